@@ -1,0 +1,67 @@
+# Two commands do everything on a fresh Debian machine:
+#   make run    set up, build, start Tarvo on the demo device world
+#   make test   set up, build, run every test through CTest
+# SANITIZE=address (address + undefined behaviour) or SANITIZE=thread picks a sanitizer build.
+
+SHELL      := /bin/bash
+SANITIZE   ?=
+BUILD_TYPE ?= RelWithDebInfo
+JOBS       ?= $(shell nproc)
+
+ifeq ($(SANITIZE),)
+BUILD_DIR  ?= build
+else
+BUILD_DIR  ?= build-$(SANITIZE)
+endif
+
+ifeq ($(CI),true)
+WERROR := ON
+else
+WERROR ?= OFF
+endif
+
+DEB_PACKAGES := cmake ninja-build g++ pkg-config make \
+	qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6sql6-sqlite \
+	libtinyxml-dev libavcodec-dev libavutil-dev libswscale-dev libavformat-dev \
+	libxcb1-dev libxcb-image0-dev libxcb-shm0-dev \
+	libgtest-dev libgmock-dev googletest \
+	sqlite3 libxml2-utils xvfb xauth
+
+.PHONY: all deps configure build test run bench clean format
+
+all: build
+
+deps:
+	@missing=$$(for p in $(DEB_PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+	if [ -z "$$missing" ]; then echo "deps: all Debian packages present"; \
+	elif [ "$$(id -u)" = 0 ]; then echo "deps: installing$$(printf ' %s' $$missing)"; \
+		apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
+	else echo "deps: missing packages; run as root:"; echo "  sudo apt-get install -y$$(printf ' %s' $$missing)"; exit 1; fi
+
+$(BUILD_DIR)/build.ninja:
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+		-DPELKO_WERROR=$(WERROR) -DPELKO_SANITIZE=$(SANITIZE)
+
+configure: deps $(BUILD_DIR)/build.ninja
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
+
+run: build
+	@if [ -x $(BUILD_DIR)/bin/Tarvo ]; then \
+		$(BUILD_DIR)/bin/Tarvo --world platform/devsim/worlds/demo.json; \
+	else \
+		echo "Tarvo is not there yet: the program's start-up is not built. Everything else was built into $(BUILD_DIR)/."; \
+	fi
+
+bench: build
+	cmake --build $(BUILD_DIR) --target benchmarks -j $(JOBS)
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build build-address build-thread

@@ -1,0 +1,88 @@
+# Build helpers: a folder is a target. Warnings, visibility, sanitizers and labels live here only.
+
+function(pelko_add_subdirectories)
+    foreach(dir IN LISTS ARGN)
+        if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
+            add_subdirectory(${dir})
+        endif()
+    endforeach()
+endfunction()
+
+function(pelko_apply_common target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(PELKO_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+    if(PELKO_SANITIZE STREQUAL "address")
+        target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+        target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    elseif(PELKO_SANITIZE STREQUAL "thread")
+        target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+        target_link_options(${target} PRIVATE -fsanitize=thread)
+    endif()
+    set_target_properties(${target} PROPERTIES
+        CXX_VISIBILITY_PRESET hidden
+        C_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+    # Every target includes from the top of the tree: #include "core/api/SessionRegistry.h".
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+endfunction()
+
+# pelko_add_library(name [STATIC|SHARED] SOURCES ... [DEPENDS ...] [PUBLIC_INCLUDES ...])
+# Core libraries must never list Qt6::Widgets; the check below refuses it.
+function(pelko_add_library name)
+    cmake_parse_arguments(ARG "STATIC;SHARED" "" "SOURCES;DEPENDS;PUBLIC_INCLUDES" ${ARGN})
+    set(kind STATIC)
+    if(ARG_SHARED)
+        set(kind SHARED)
+    endif()
+    add_library(${name} ${kind} ${ARG_SOURCES})
+    pelko_apply_common(${name})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    if(rel MATCHES "^(core|platform)/" AND "Qt6::Widgets" IN_LIST ARG_DEPENDS)
+        message(FATAL_ERROR "${name}: core and platform libraries must not link Qt Widgets")
+    endif()
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${ARG_PUBLIC_INCLUDES})
+    if(ARG_DEPENDS)
+        target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+    endif()
+endfunction()
+
+# pelko_add_executable(name SOURCES ... [DEPENDS ...])
+function(pelko_add_executable name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    pelko_apply_common(${name})
+    if(ARG_DEPENDS)
+        target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
+    endif()
+endfunction()
+
+# pelko_add_test(name SOURCES ... [DEPENDS ...] [LABELS ...] [TIMEOUT seconds] [QTEST])
+# GoogleTest programs get one CTest entry per test case, each run in its own process with a
+# fresh temporary application directory (tests/support/test_main.cpp). QTEST programs are
+# Qt Test programs for widgets, run with the offscreen platform.
+function(pelko_add_test name)
+    cmake_parse_arguments(ARG "QTEST" "TIMEOUT" "SOURCES;DEPENDS;LABELS" ${ARGN})
+    if(NOT ARG_SOURCES)
+        return()
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    pelko_apply_common(${name})
+    set(env "QT_QPA_PLATFORM=offscreen")
+    if(ARG_QTEST)
+        target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} Qt6::Test)
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
+            ENVIRONMENT "${env}")
+    else()
+        target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} pelko_test_main GTest::gtest GTest::gmock)
+        gtest_discover_tests(${name}
+            DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
+    endif()
+endfunction()

@@ -1,0 +1,57 @@
+// Start and end of the library, and the capability queries.
+#include "PelkoClient.h"
+#include "core/api/AppThread.h"
+#include "core/api/ClientOptions.h"
+#include "core/api/SessionRegistry.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+// Guards the pump pointer: two threads calling Init at once still build one pump.
+QMutex g_lifecycleMutex;
+CAppThread* g_pump = nullptr;
+} // namespace
+
+PELKO_CLIENT_API int Pelko_Client_Init(int /*reserved*/, Pelko_EventCallback callback, void* user, int optionWord)
+{
+    QMutexLocker lock(&g_lifecycleMutex);
+    CSessionRegistry::instance()->setEventCallback(callback, user);
+    if (!g_pump)
+        g_pump = new CAppThread;
+    pelko::clientOptions().setOptionWord(optionWord);
+    pelko::clientOptions().setSearchCallback(callback, user);
+    return 0;
+}
+
+PELKO_CLIENT_API int Pelko_Client_UnInit(void)
+{
+    QMutexLocker lock(&g_lifecycleMutex);
+    if (!g_pump)
+        return 0;
+    // No event reaches the application once this returns: the callback is detached first (waiting
+    // for calls in flight on other threads), then the pump and everything behind it go.
+    CSessionRegistry::detachEventCallback();
+    g_pump->stop();
+    delete g_pump;
+    g_pump = nullptr;
+    return 0;
+}
+
+PELKO_CLIENT_API int Pelko_Client_GetVendorCap(void)
+{
+    // Bits 0-3: own protocol, ONVIF, Hikvision, Dahua; bit 7 is the program's to read.
+    return (1 << 0) | (1 << 1) | (1 << 2) | (1 << 3) | (1 << 7);
+}
+
+PELKO_CLIENT_API int Pelko_Client_GetPlatformCap(void)
+{
+    // Bit 0 local accounts, bit 1 cloud accounts.
+    return 3;
+}
+
+PELKO_CLIENT_API int Pelko_Client_RegisterAllCallback(int kind, void* callback, void* user)
+{
+    pelko::clientOptions().registerCallback(kind, callback, user);
+    return 1;
+}

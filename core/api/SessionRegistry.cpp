@@ -1,0 +1,364 @@
+#include "core/api/SessionRegistry.h"
+
+#include "core/engine/LogicMdl.h"
+
+#include <QByteArray>
+#include <QMutexLocker>
+#include <QReadWriteLock>
+
+namespace {
+
+QMutex g_instanceMutex;
+std::atomic<CSessionRegistry*> g_instance{nullptr};
+
+// The callback outlives any one registry: writers on SDK or store threads may raise events while
+// the registry is being rebuilt or torn down. Readers hold the lock only while the callback runs,
+// so detaching waits for calls in flight; recursive so a callback may raise events itself.
+QReadWriteLock g_callbackLock(QReadWriteLock::Recursive);
+Pelko_EventCallback g_callback = nullptr;
+void* g_callbackUser = nullptr;
+
+} // namespace
+
+CSessionRegistry* CSessionRegistry::instance()
+{
+    if (CSessionRegistry* registry = g_instance.load(std::memory_order_acquire))
+        return registry;
+    QMutexLocker lock(&g_instanceMutex);
+    if (CSessionRegistry* registry = g_instance.load(std::memory_order_acquire))
+        return registry;
+    auto* registry = new CSessionRegistry;
+    g_instance.store(registry, std::memory_order_release);
+    return registry;
+}
+
+CSessionRegistry* CSessionRegistry::existing()
+{
+    return g_instance.load(std::memory_order_acquire);
+}
+
+void CSessionRegistry::destroy()
+{
+    QMutexLocker lock(&g_instanceMutex);
+    CSessionRegistry* registry = g_instance.load(std::memory_order_acquire);
+    if (!registry)
+        return;
+    // The pointer stays valid while the module threads are stopped inside the destructor, so a
+    // module that raises an event on its way out still finds this registry.
+    delete registry;
+    g_instance.store(nullptr, std::memory_order_release);
+}
+
+CSessionRegistry::CSessionRegistry()
+{
+    m_ownedSessions.reserve(kLiveSessions + kAuxSessions + kWindowSessions);
+    for (int i = 0; i < kLiveSessions; ++i)
+        m_liveByIndex[i] = makeSession(i);
+    for (unsigned i = 0; i < kAuxSessions; ++i)
+        m_aux[i] = makeSession(static_cast<int>(i));
+    for (int i = 0; i < kWindowSessions; ++i)
+        m_windowSessions[i] = makeSession(i);
+    m_cursor = m_liveByIndex.end();
+}
+
+CSessionRegistry::~CSessionRegistry()
+{
+    releaseLogicModule();
+    {
+        QMutexLocker lock(&m_eventMutex);
+        m_events.clear();
+    }
+    {
+        QMutexLocker lock(&m_requestMutex);
+        m_requests.clear();
+    }
+    clearAlarmLinks();
+    QMutexLocker lock(&m_sessionMutex);
+    m_liveByIndex.clear();
+    m_liveByWindow.clear();
+    m_windowSessions.clear();
+    m_ownedSessions.clear();
+}
+
+ChannelSession* CSessionRegistry::makeSession(int index)
+{
+    m_ownedSessions.push_back(std::make_unique<ChannelSession>(index));
+    return m_ownedSessions.back().get();
+}
+
+CLogicMdl* CSessionRegistry::logicModule()
+{
+    QMutexLocker lock(&m_logicMutex);
+    if (!m_logic)
+        m_logic = new CLogicMdl;
+    return m_logic;
+}
+
+void CSessionRegistry::releaseLogicModule()
+{
+    CLogicMdl* logic = nullptr;
+    {
+        QMutexLocker lock(&m_logicMutex);
+        logic = m_logic;
+        m_logic = nullptr;
+    }
+    delete logic;
+}
+
+void CSessionRegistry::setEventCallback(Pelko_EventCallback callback, void* user)
+{
+    QWriteLocker lock(&g_callbackLock);
+    g_callback = callback;
+    g_callbackUser = user;
+}
+
+void CSessionRegistry::detachEventCallback()
+{
+    QWriteLocker lock(&g_callbackLock);
+    g_callback = nullptr;
+    g_callbackUser = nullptr;
+}
+
+int CSessionRegistry::notify(int kind, int code, int deviceId, int nParam1, int nParam2, void* pData1,
+                             void* pData2, int nParam3)
+{
+    QReadLocker lock(&g_callbackLock);
+    if (!g_callback)
+        return 0;
+    return g_callback(kind, code, deviceId, nParam1, nParam2, pData1, pData2, nParam3, g_callbackUser);
+}
+
+int CSessionRegistry::notifyApp(int kind, int code, int deviceId, int nParam1, int nParam2, void* pData1,
+                                void* pData2, int nParam3)
+{
+    return notify(kind, code, deviceId, nParam1, nParam2, pData1, pData2, nParam3);
+}
+
+void CSessionRegistry::notifyText(const QString& text)
+{
+    QByteArray bytes = text.toLocal8Bit();
+    notifyApp(7, 0, 0, 0, bytes.size(), bytes.data(), nullptr, 0);
+}
+
+int CSessionRegistry::queueEvent(const ModuleMessage& message)
+{
+    // The id is taken before the lock; the queue is ordered by id, so two writers that race for
+    // the lock still come out in the order of their ids.
+    const int id = ++m_eventCounter;
+    QMutexLocker lock(&m_eventMutex);
+    m_events.emplace(id, message);
+    return id;
+}
+
+int CSessionRegistry::popEvent(ModuleMessage* out)
+{
+    QMutexLocker lock(&m_eventMutex);
+    if (m_events.empty())
+        return -1;
+    auto it = m_events.begin();
+    if (out)
+        *out = it->second;
+    m_events.erase(it);
+    return 0;
+}
+
+int CSessionRegistry::takeEvent(int id, ModuleMessage* out)
+{
+    QMutexLocker lock(&m_eventMutex);
+    auto it = m_events.find(id);
+    if (it == m_events.end())
+        return -1;
+    if (out)
+        *out = it->second;
+    m_events.erase(it);
+    return 0;
+}
+
+size_t CSessionRegistry::queuedEventCount() const
+{
+    QMutexLocker lock(&m_eventMutex);
+    return m_events.size();
+}
+
+uint32_t CSessionRegistry::nextSequence()
+{
+    return ++m_sequenceCounter;
+}
+
+void CSessionRegistry::rememberRequest(ModuleMessage* request)
+{
+    if (!request)
+        return;
+    request->sequence = nextSequence();
+    QMutexLocker lock(&m_requestMutex);
+    m_requests[request->sequence] = *request;
+}
+
+int CSessionRegistry::takeRequest(uint32_t sequence, ModuleMessage* out)
+{
+    QMutexLocker lock(&m_requestMutex);
+    auto it = m_requests.find(sequence);
+    if (it == m_requests.end())
+        return -1;
+    if (out)
+        *out = it->second;
+    m_requests.erase(it);
+    return 0;
+}
+
+size_t CSessionRegistry::pendingRequestCount() const
+{
+    QMutexLocker lock(&m_requestMutex);
+    return m_requests.size();
+}
+
+int CSessionRegistry::storeAlarmLink(AlarmLinkTicket* ticket)
+{
+    if (!ticket)
+        return -1;
+    const int id = ++m_ticketCounter;
+    ticket->id = id;
+    QMutexLocker lock(&m_ticketMutex);
+    m_tickets[id] = *ticket;
+    return id;
+}
+
+int CSessionRegistry::takeAlarmLink(int id, AlarmLinkTicket* out)
+{
+    QMutexLocker lock(&m_ticketMutex);
+    auto it = m_tickets.find(id);
+    if (it == m_tickets.end())
+        return -1;
+    if (out)
+        *out = it->second;
+    m_tickets.erase(it);
+    return 0;
+}
+
+void CSessionRegistry::clearAlarmLinks()
+{
+    std::map<int, AlarmLinkTicket> tickets;
+    {
+        QMutexLocker lock(&m_ticketMutex);
+        tickets.swap(m_tickets);
+    }
+    for (auto& [id, ticket] : tickets) {
+        if (ticket.policy && ticket.releasePolicy)
+            ticket.releasePolicy(ticket.policy);
+    }
+}
+
+ChannelSession* CSessionRegistry::channelSession(int index)
+{
+    QMutexLocker lock(&m_sessionMutex);
+    auto it = m_liveByIndex.find(index);
+    return it == m_liveByIndex.end() ? nullptr : it->second;
+}
+
+ChannelSession* CSessionRegistry::auxSession(unsigned index)
+{
+    return index < kAuxSessions ? m_aux[index] : nullptr;
+}
+
+void CSessionRegistry::setAuxRenderWindow(uintptr_t renderWindow, unsigned index)
+{
+    if (index < kAuxSessions)
+        m_aux[index]->setRenderWindow(renderWindow);
+}
+
+void CSessionRegistry::bindLiveWindow(uintptr_t renderWindow, int index)
+{
+    QMutexLocker lock(&m_sessionMutex);
+    auto it = m_liveByIndex.find(index);
+    if (it != m_liveByIndex.end()) {
+        it->second->setRenderWindow(renderWindow);
+        return;
+    }
+    ChannelSession* session = makeSession(index);
+    session->setRenderWindow(renderWindow);
+    m_liveByIndex[index] = session;
+    m_liveByWindow[renderWindow] = session;
+}
+
+ChannelSession* CSessionRegistry::sessionByRenderWindow(uintptr_t renderWindow)
+{
+    QMutexLocker lock(&m_sessionMutex);
+    auto it = m_liveByWindow.find(renderWindow);
+    return it == m_liveByWindow.end() ? nullptr : it->second;
+}
+
+void CSessionRegistry::resetSessionByRenderWindow(uintptr_t renderWindow)
+{
+    if (ChannelSession* session = sessionByRenderWindow(renderWindow))
+        session->reset();
+}
+
+ChannelSession* CSessionRegistry::playbackSession(int window)
+{
+    if (window < 0)
+        return nullptr;
+    QMutexLocker lock(&m_sessionMutex);
+    auto it = m_windowSessions.find(window);
+    return it == m_windowSessions.end() ? nullptr : it->second;
+}
+
+void CSessionRegistry::bindPlaybackWindow(uintptr_t renderWindow, int window)
+{
+    QMutexLocker lock(&m_sessionMutex);
+    auto it = window < 0 ? m_windowSessions.end() : m_windowSessions.find(window);
+    if (it != m_windowSessions.end()) {
+        it->second->setRenderWindow(renderWindow);
+        return;
+    }
+    ChannelSession* session = makeSession(window);
+    session->setRenderWindow(renderWindow);
+    m_windowSessions[window] = session;
+}
+
+void CSessionRegistry::setPlaybackRenderWindow(uintptr_t renderWindow, int window)
+{
+    if (ChannelSession* session = playbackSession(window))
+        session->setRenderWindow(renderWindow);
+}
+
+ChannelSession* CSessionRegistry::firstChannelSession()
+{
+    QMutexLocker lock(&m_sessionMutex);
+    m_cursor = m_liveByIndex.begin();
+    return m_cursor == m_liveByIndex.end() ? nullptr : m_cursor->second;
+}
+
+ChannelSession* CSessionRegistry::nextChannelSession()
+{
+    QMutexLocker lock(&m_sessionMutex);
+    if (m_cursor == m_liveByIndex.end())
+        return nullptr;
+    ++m_cursor;
+    return m_cursor == m_liveByIndex.end() ? nullptr : m_cursor->second;
+}
+
+ChannelSession* CSessionRegistry::findLiveSession(int deviceId, int channel)
+{
+    QMutexLocker lock(&m_sessionMutex);
+    for (auto& [index, session] : m_liveByIndex) {
+        if (session->kind() == ChannelSession::KindLive && session->deviceId() == deviceId &&
+            session->channel() == channel)
+            return session;
+    }
+    return nullptr;
+}
+
+ChannelSession* CSessionRegistry::findPlaybackSession(int deviceId, int channel)
+{
+    QMutexLocker lock(&m_sessionMutex);
+    for (int window = 0; window < kWindowSessions; ++window) {
+        auto it = m_windowSessions.find(window);
+        if (it == m_windowSessions.end())
+            continue;
+        ChannelSession* session = it->second;
+        if (session->kind() != ChannelSession::KindNone && session->kind() != ChannelSession::KindLive &&
+            session->deviceId() == deviceId && session->channel() == channel)
+            return session;
+    }
+    return nullptr;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The library's error and trace log: one text file per run under ErrorLog/ in the application
+// directory, written by one background thread. Callers only queue a line and return.
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QWaitCondition>
+#include <atomic>
+
+class CWriteLogThread : public QThread
+{
+public:
+    static constexpr const char* kStartLine =
+        "--------------------->Tarvo Error Info Start<----------------------";
+
+    // The writer, created and started on first use.
+    static CWriteLogThread* instance();
+    // Stops and deletes the writer; lines queued before the call are written first.
+    static void destroyInstance();
+
+    // Queues one line; never touches the file.
+    void append(const QString& line);
+    QString fileName() const { return m_fileName; }
+
+protected:
+    void run() override;
+
+private:
+    CWriteLogThread();
+    ~CWriteLogThread() override;
+
+    void writeLine(const QString& line);
+
+    QString m_fileName;
+    QMutex m_mutex;
+    QWaitCondition m_wake;
+    QStringList m_queue;
+    std::atomic<bool> m_stop{false};
+};

@@ -1,0 +1,6 @@
+#include "core/engine/ConfigureMdl.h"
+
+int CConfigureMdl::HandleRequest(BusMessage&)
+{
+    return -1;
+}

@@ -1,0 +1,6 @@
+#include "core/engine/DevControlMdl.h"
+
+int CDevControlMdl::HandleRequest(BusMessage&)
+{
+    return -1;
+}

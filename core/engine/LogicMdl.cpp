@@ -1,0 +1,210 @@
+#include "core/engine/LogicMdl.h"
+
+#include "core/api/DebugLog.h"
+#include "core/engine/ConfigureMdl.h"
+#include "core/engine/DevControlMdl.h"
+#include "core/engine/LoginDeviceMdl.h"
+#include "core/engine/MonitorMdl.h"
+#include "core/engine/PlayBackMdl.h"
+#include "core/engine/RecordMdl.h"
+
+#include <QMutexLocker>
+
+namespace {
+void trace(const char* step)
+{
+    qCDebug(lcPelkoEngine).noquote() << step << pelko::debugTime();
+}
+
+template <typename T>
+void safeDelete(T*& module, const char* step)
+{
+    trace(step);
+    delete module;
+    module = nullptr;
+}
+} // namespace
+
+CLogicMdl::CLogicMdl() : CProcessBase(nullptr, true)
+{
+    setParentModule(this);
+    m_monitorMdl = new CMonitorMdl(this);
+    m_logDevMdl = new CLoginDeviceMdl(this);
+    m_cfgMdl = new CConfigureMdl(this);
+    m_devCtrlMdl = new CDevControlMdl(this);
+    m_playbackMdl = new CPlayBackMdl(this);
+    m_recordMdl = new CRecordMdl(this);
+    m_alarmMdl = new AlarmModule;
+    m_monitorMdl->StartThread(kInheritPriority);
+    m_logDevMdl->StartThread(kInheritPriority);
+    m_cfgMdl->StartThread(kInheritPriority);
+    m_devCtrlMdl->StartThread(kInheritPriority);
+    m_playbackMdl->StartThread(kInheritPriority);
+    StartThread(kInheritPriority);
+}
+
+CLogicMdl::~CLogicMdl()
+{
+    trace("StopThread() before");
+    StopThread(-1);
+    StopAllThread();
+    safeDelete(m_monitorMdl, "SAFE_DELETE(m_monitorMdl) before");
+    safeDelete(m_logDevMdl, "SAFE_DELETE(m_logDevMdl) before");
+    safeDelete(m_cfgMdl, "SAFE_DELETE(m_cfgMdl) before");
+    safeDelete(m_devCtrlMdl, "SAFE_DELETE(m_devCtrlMdl) before");
+    safeDelete(m_playbackMdl, "SAFE_DELETE(m_playbackMdl) before");
+    safeDelete(m_alarmMdl, "SAFE_DELETE(m_alarmMdl) before");
+    trace("SAFE_DELETE(m_alarmMdl) before");
+    // The recording module is stopped but kept: its workers are its own business.
+}
+
+void CLogicMdl::StopAllThread()
+{
+    trace("StopAllThread() before");
+    trace("m_recordMdl->stopRecordThread() before");
+    m_recordMdl->stopRecordThread();
+    trace("m_monitorMdl->StopThread() before");
+    m_monitorMdl->StopThread(-1);
+    trace(" m_logDevMdl->StopThread before");
+    m_logDevMdl->StopThread(-1);
+    trace("m_cfgMdl->StopThread() before");
+    m_cfgMdl->StopThread(-1);
+    trace("m_devCtrlMdl->StopThread() before");
+    m_devCtrlMdl->StopThread(-1);
+    trace("  m_playbackMdl->StopThread() before");
+    m_playbackMdl->StopThread(-1);
+    trace("  m_playbackMdl->StopThread() after");
+}
+
+int CLogicMdl::routeFor(int type)
+{
+    if (type >= 152 && type <= 199)
+        return kRouteMonitor;
+    if (type >= 202 && type <= 249)
+        return kRouteLogin;
+    if (type >= 252 && type <= 349)
+        return kRouteConfigure;
+    if (type >= 352 && type <= 399)
+        return kRouteDevControl;
+    if (type >= 402 && type <= 499)
+        return kRoutePlayback;
+    return kRouteRouter;
+}
+
+void CLogicMdl::route(const ModuleMessage& message)
+{
+    BusMessage bus;
+    bus.msg = message;
+    bus.replyRoute = kRouteApp;
+    bus.route = routeFor(message.type);
+    post(bus);
+}
+
+void CLogicMdl::setAppCallback(AppCallback callback, void* user)
+{
+    QMutexLocker lock(&m_callbackMutex);
+    m_appCallback = callback;
+    m_appUser = user;
+}
+
+CProcessBase* CLogicMdl::moduleForRoute(int route) const
+{
+    switch (route) {
+    case kRouteMonitor:
+        return m_monitorMdl;
+    case kRouteDevControl:
+        return m_devCtrlMdl;
+    case kRoutePlayback:
+        return m_playbackMdl;
+    case kRouteConfigure:
+        return m_cfgMdl;
+    case kRouteLogin:
+        return m_logDevMdl;
+    default:
+        return nullptr;
+    }
+}
+
+int CLogicMdl::HandleDirect(BusMessage& message)
+{
+    if (CProcessBase* module = moduleForRoute(message.route)) {
+        module->post(message);
+        return 0;
+    }
+    if (message.route == kRouteApp) {
+        QMutexLocker lock(&m_callbackMutex);
+        if (m_appCallback)
+            m_appCallback(message, m_appUser);
+        return 0;
+    }
+    switch (message.msg.kind) {
+    case kMessageRequest:
+        return HandleRequest(message);
+    case kMessageResponse: {
+        BusMessage request;
+        if (takePending(message.msg.sequence, &request) == 0)
+            HandleResponse(message, request);
+        return 0;
+    }
+    case kMessageNotify:
+        return HandleNotify(message);
+    default:
+        return 0;
+    }
+}
+
+int CLogicMdl::HandleNotify(BusMessage& message)
+{
+    switch (message.msg.type) {
+    case 101: {
+        // A device went offline: live view closes its windows, then device control stops its talk.
+        BusMessage offline;
+        offline.msg.kind = kMessageNotify;
+        offline.msg.lDeviceID = message.msg.lDeviceID;
+        offline.replyRoute = kRouteRouter;
+        offline.msg.type = 177;
+        offline.route = kRouteMonitor;
+        m_monitorMdl->post(offline);
+        offline.msg.type = 354;
+        offline.route = kRouteDevControl;
+        m_devCtrlMdl->post(offline);
+        break;
+    }
+    case 701:
+        m_logDevMdl->onJcsdkValue(message.msg.param8);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CLogicMdl::queueDeviceLogin(int deviceId)
+{
+    m_logDevMdl->queueDeviceLogin(deviceId);
+}
+
+void CLogicMdl::queueDeviceRelogin(int deviceId)
+{
+    m_logDevMdl->queueDeviceRelogin(deviceId);
+}
+
+void CLogicMdl::reconnectDevice(int deviceId)
+{
+    m_logDevMdl->reconnectDevice(deviceId);
+}
+
+void CLogicMdl::setAutoModifyDeviceIp(bool enable)
+{
+    m_logDevMdl->setAutoModifyDeviceIp(enable);
+}
+
+void CLogicMdl::StartCheckAllDevLinkStatus()
+{
+    m_logDevMdl->StartCheckAllDevLinkStatus();
+}
+
+bool CLogicMdl::isRecording(int deviceId, int channel)
+{
+    return m_monitorMdl->isRecording(deviceId, channel);
+}

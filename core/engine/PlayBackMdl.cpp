@@ -1,0 +1,6 @@
+#include "core/engine/PlayBackMdl.h"
+
+int CPlayBackMdl::HandleRequest(BusMessage&)
+{
+    return -1;
+}

@@ -1,0 +1,405 @@
+// The session registry, the event pump and the library's start and end.
+#include "PelkoClient.h"
+#include "core/api/AppPaths.h"
+#include "core/api/AppThread.h"
+#include "core/api/SessionRegistry.h"
+#include "core/api/WriteLogThread.h"
+#include "tests/support/Wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QMutex>
+#include <QMutexLocker>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+using pelko::test::waitUntil;
+
+namespace {
+
+struct Event
+{
+    int kind, code;
+    long device;
+    int p1, p2;
+    void* d1;
+    void* d2;
+    int p3;
+    void* user;
+};
+
+// Records every event the library raises.
+struct EventLog
+{
+    static QMutex mutex;
+    static std::vector<Event> events;
+
+    static int callback(int kind, int code, long device, int p1, int p2, void* d1, void* d2, int p3, void* user)
+    {
+        QMutexLocker lock(&mutex);
+        events.push_back({kind, code, device, p1, p2, d1, d2, p3, user});
+        return 0;
+    }
+    static size_t count()
+    {
+        QMutexLocker lock(&mutex);
+        return events.size();
+    }
+    static std::vector<Event> take()
+    {
+        QMutexLocker lock(&mutex);
+        std::vector<Event> out;
+        out.swap(events);
+        return out;
+    }
+};
+QMutex EventLog::mutex;
+std::vector<Event> EventLog::events;
+
+// A fresh registry with the recording callback and no pump; torn down after each test.
+class RegistryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EventLog::take();
+        CSessionRegistry::instance()->setEventCallback(&EventLog::callback, this);
+    }
+    void TearDown() override
+    {
+        CSessionRegistry::detachEventCallback();
+        CSessionRegistry::destroy();
+        pumpSinks() = PumpSinks{};
+    }
+};
+
+ModuleMessage notification(int type)
+{
+    ModuleMessage message;
+    message.type = type;
+    message.kind = kMessageNotify;
+    return message;
+}
+
+} // namespace
+
+TEST_F(RegistryTest, PopOnAnEmptyQueueLeavesTheRecordUntouched)
+{
+    ModuleMessage out;
+    out.type = 4242;
+    EXPECT_EQ(CSessionRegistry::instance()->popEvent(&out), -1);
+    EXPECT_EQ(out.type, 4242);
+}
+
+TEST_F(RegistryTest, EventsFromThreeThreadsArriveInQueueOrder)
+{
+    CSessionRegistry* registry = CSessionRegistry::instance();
+    constexpr int kPerThread = 1000;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 3; ++t) {
+        writers.emplace_back([registry, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                ModuleMessage message;
+                message.param1 = t;
+                message.param2 = i;
+                message.param3 = registry->queueEvent(message);
+            }
+        });
+    }
+    for (auto& writer : writers)
+        writer.join();
+
+    // Popped oldest first: every writer's own events in the order it queued them.
+    int nextOfThread[3] = {0, 0, 0};
+    int popped = 0;
+    ModuleMessage message;
+    while (registry->popEvent(&message) == 0) {
+        ++popped;
+        ASSERT_EQ(message.param2, nextOfThread[message.param1]++);
+    }
+    EXPECT_EQ(popped, 3 * kPerThread);
+}
+
+TEST_F(RegistryTest, SessionsExistFromTheStartAndLookupsAnswerNullOutsideThem)
+{
+    CSessionRegistry* registry = CSessionRegistry::instance();
+    ASSERT_NE(registry->channelSession(0), nullptr);
+    ASSERT_NE(registry->channelSession(255), nullptr);
+    EXPECT_EQ(registry->channelSession(255)->index(), 255);
+    EXPECT_EQ(registry->channelSession(256), nullptr);
+    EXPECT_NE(registry->auxSession(8), nullptr);
+    EXPECT_EQ(registry->auxSession(9), nullptr);
+    EXPECT_EQ(registry->playbackSession(-1), nullptr);
+    EXPECT_EQ(registry->playbackSession(256), nullptr);
+
+    registry->bindPlaybackWindow(0x500, 256);
+    ASSERT_NE(registry->playbackSession(256), nullptr);
+    EXPECT_EQ(registry->playbackSession(256)->renderWindow(), 0x500u);
+
+    // Binding an existing live window only changes its render window.
+    registry->bindLiveWindow(0x600, 3);
+    EXPECT_EQ(registry->channelSession(3)->renderWindow(), 0x600u);
+    EXPECT_EQ(registry->sessionByRenderWindow(0x600), nullptr);
+
+    int walked = 0;
+    for (ChannelSession* s = registry->firstChannelSession(); s; s = registry->nextChannelSession())
+        ++walked;
+    EXPECT_EQ(walked, 256);
+}
+
+TEST_F(RegistryTest, FindLiveSessionTakesTheFirstLiveWindowOfTheChannel)
+{
+    CSessionRegistry* registry = CSessionRegistry::instance();
+    for (int index : {9, 4}) {
+        ChannelSession* session = registry->channelSession(index);
+        session->setKind(ChannelSession::KindLive);
+        session->setDeviceId(3);
+        session->setChannel(1);
+    }
+    registry->channelSession(2)->setDeviceId(3); // not live: kind stays none
+    registry->channelSession(2)->setChannel(1);
+    ASSERT_NE(registry->findLiveSession(3, 1), nullptr);
+    EXPECT_EQ(registry->findLiveSession(3, 1)->index(), 4);
+    EXPECT_EQ(registry->findLiveSession(3, 2), nullptr);
+}
+
+TEST(ChannelSessionRecord, ResetKeepsWindowIndexAndStream)
+{
+    ChannelSession session(12);
+    session.setRenderWindow(0x77);
+    session.setStream(1);
+    session.setKind(ChannelSession::KindLive);
+    session.setPlayState(ChannelSession::Playing);
+    session.setSpeed(4096);
+    session.setRecording(1);
+    session.setSounding(1);
+    session.setReopenPending(1);
+    session.reset();
+    EXPECT_EQ(session.renderWindow(), 0x77u);
+    EXPECT_EQ(session.index(), 12);
+    EXPECT_EQ(session.stream(), 1);
+    EXPECT_EQ(session.kind(), 0);
+    EXPECT_EQ(session.playState(), 0);
+    EXPECT_EQ(session.speed(), ChannelSession::kNormalSpeed);
+    EXPECT_EQ(session.isRecording(), 0);
+    EXPECT_EQ(session.isSounding(), 0);
+    EXPECT_EQ(session.reopenPending(), 0);
+}
+
+TEST_F(RegistryTest, ResponsesReachTheirHandleOnceAndStraysAreDropped)
+{
+    int previewCalls = 0;
+    ModuleMessage seenRequest, seenResponse;
+    pumpSinks().previewResponse = [&](const ModuleMessage& req, const ModuleMessage& resp) {
+        ++previewCalls;
+        seenRequest = req;
+        seenResponse = resp;
+    };
+    ModuleMessage request;
+    request.type = 152;
+    request.param2 = 17;
+    CSessionRegistry::instance()->rememberRequest(&request);
+    ASSERT_NE(request.sequence, 0u);
+
+    ModuleMessage response = request;
+    response.kind = kMessageResponse;
+    response.result = 1;
+    ModuleMessage stray = response;
+    stray.sequence = request.sequence + 50;
+
+    CAppThread::dispatch(stray);
+    CAppThread::dispatch(response);
+    CAppThread::dispatch(response);
+    EXPECT_EQ(previewCalls, 1);
+    EXPECT_EQ(seenRequest.param2, 17);
+    EXPECT_EQ(seenResponse.result, 1);
+    EXPECT_EQ(CSessionRegistry::instance()->pendingRequestCount(), 0u);
+}
+
+TEST_F(RegistryTest, PumpTurnsNotificationsIntoEvents)
+{
+    ModuleMessage alarm = notification(5);
+    alarm.lDeviceID = 4;
+    alarm.param1 = 2;  // channel
+    alarm.param2 = 3;  // alarm type
+    alarm.param8 = 1700000000;
+    alarm.param9 = 1;  // alarm state
+    CAppThread::dispatch(alarm);
+
+    ModuleMessage failedSearch = notification(402);
+    failedSearch.lDeviceID = 6;
+    failedSearch.result = -1;
+    failedSearch.param8 = 5;
+    CAppThread::dispatch(failedSearch);
+
+    ModuleMessage found = notification(402);
+    found.lDeviceID = 6;
+    std::strcpy(found.text, "record");
+    CAppThread::dispatch(found);
+
+    const auto events = EventLog::take();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].kind, 8);
+    EXPECT_EQ(events[0].code, 3);
+    EXPECT_EQ(events[0].device, 4);
+    EXPECT_EQ(events[0].p1, 2);
+    EXPECT_EQ(events[0].p2, 1700000000);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(events[0].d1), 1);
+    EXPECT_EQ(events[0].user, this);
+
+    EXPECT_EQ(events[1].kind, 1);
+    EXPECT_EQ(events[1].code, 12);
+    EXPECT_EQ(events[1].p1, 5);
+    EXPECT_EQ(events[1].p2, -1);
+    EXPECT_EQ(events[1].d1, nullptr);
+
+    EXPECT_EQ(events[2].code, 12);
+    ASSERT_NE(events[2].d1, nullptr);
+}
+
+TEST_F(RegistryTest, UpgradeProgressAdvancesABatchOnlyOnItsFirstTwoStates)
+{
+    int steps = 0;
+    pumpSinks().upgradeBatchStep = [&](const ModuleMessage&) { ++steps; };
+    for (int state : {0, 1, 2}) {
+        ModuleMessage progress = notification(28);
+        progress.lDeviceID = 9;
+        progress.param1 = 2;
+        progress.param3 = state;
+        CAppThread::dispatch(progress);
+    }
+    const auto events = EventLog::take();
+    ASSERT_EQ(events.size(), 3u);
+    for (const Event& e : events) {
+        EXPECT_EQ(e.kind, 4);
+        EXPECT_EQ(e.code, 6);
+        EXPECT_EQ(e.p1, 2);
+    }
+    EXPECT_EQ(steps, 2);
+}
+
+TEST(RegistryWithoutCallback, NotifyAppCallsNothingAndAnswersZero)
+{
+    EXPECT_EQ(CSessionRegistry::instance()->notifyApp(1, 3, 1, 0, 1, nullptr, nullptr, 0), 0);
+    CSessionRegistry::destroy();
+}
+
+// ---- Start and end of the library ------------------------------------------------------------
+
+class LibraryLifecycle : public ::testing::Test
+{
+protected:
+    void SetUp() override { EventLog::take(); }
+    void TearDown() override
+    {
+        Pelko_Client_UnInit();
+        pumpSinks() = PumpSinks{};
+    }
+};
+
+TEST_F(LibraryLifecycle, CapabilitiesAndRepeatedStartAndEnd)
+{
+    EXPECT_EQ(Pelko_Client_UnInit(), 0); // without Init
+    EXPECT_EQ(Pelko_Client_Init(0, &EventLog::callback, nullptr, 0), 0);
+    EXPECT_EQ(Pelko_Client_GetVendorCap(), 143);
+    EXPECT_EQ(Pelko_Client_GetPlatformCap(), 3);
+    EXPECT_EQ(Pelko_Client_RegisterAllCallback(2, nullptr, nullptr), 1);
+    EXPECT_EQ(Pelko_Client_UnInit(), 0);
+    EXPECT_EQ(Pelko_Client_UnInit(), 0);
+    // The library starts again after an end.
+    EXPECT_EQ(Pelko_Client_Init(0, &EventLog::callback, nullptr, 0), 0);
+    EXPECT_NE(CSessionRegistry::existing(), nullptr);
+}
+
+TEST_F(LibraryLifecycle, ARequestTravelsThroughTheBusAndBackToItsHandle)
+{
+    QMutex mutex;
+    std::vector<std::pair<ModuleMessage, ModuleMessage>> answers;
+    pumpSinks().previewResponse = [&](const ModuleMessage& req, const ModuleMessage& resp) {
+        QMutexLocker lock(&mutex);
+        answers.emplace_back(req, resp);
+    };
+    ASSERT_EQ(Pelko_Client_Init(0, &EventLog::callback, nullptr, 0), 0);
+
+    ModuleMessage stop;
+    stop.type = 152; // stop a live window: answered by the live-view module
+    stop.kind = kMessageRequest;
+    stop.param2 = 3;
+    CAppThread::post(&stop);
+    EXPECT_NE(stop.sequence, 0u);
+    ASSERT_TRUE(waitUntil([&] {
+        QMutexLocker lock(&mutex);
+        return !answers.empty();
+    }));
+    QMutexLocker lock(&mutex);
+    EXPECT_EQ(answers[0].first.sequence, stop.sequence);
+    EXPECT_EQ(answers[0].first.param2, 3);
+    EXPECT_EQ(answers[0].second.kind, kMessageResponse);
+    EXPECT_EQ(answers[0].second.result, -1);
+    EXPECT_EQ(CSessionRegistry::instance()->pendingRequestCount(), 0u);
+}
+
+TEST_F(LibraryLifecycle, SecondInitReplacesTheCallbackAndKeepsOnePump)
+{
+    static std::atomic<int> firstCalls{0};
+    auto first = [](int, int, long, int, int, void*, void*, int, void*) {
+        ++firstCalls;
+        return 0;
+    };
+    ASSERT_EQ(Pelko_Client_Init(0, first, nullptr, 0), 0);
+    const int threadsAfterFirst = QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    ASSERT_EQ(Pelko_Client_Init(0, &EventLog::callback, nullptr, 0), 0);
+    const int threadsAfterSecond = QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    EXPECT_EQ(threadsAfterSecond, threadsAfterFirst);
+
+    ModuleMessage alarm = notification(5);
+    alarm.lDeviceID = 2;
+    CSessionRegistry::instance()->queueEvent(alarm);
+    ASSERT_TRUE(waitUntil([] { return EventLog::count() == 1; }));
+    EXPECT_EQ(firstCalls.load(), 0);
+}
+
+TEST_F(LibraryLifecycle, NoEventReachesTheApplicationAfterUnInit)
+{
+    ASSERT_EQ(Pelko_Client_Init(0, &EventLog::callback, nullptr, 0), 0);
+    std::atomic<bool> stop{false};
+    // A writer on its own thread keeps raising events while the library ends.
+    std::thread writer([&] {
+        while (!stop.load())
+            CSessionRegistry::notify(1, 3, 1, 0, 1);
+    });
+    ASSERT_TRUE(waitUntil([] { return EventLog::count() > 0; }));
+    ASSERT_EQ(Pelko_Client_UnInit(), 0);
+    const size_t afterUnInit = EventLog::count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    stop = true;
+    writer.join();
+    EXPECT_EQ(EventLog::count(), afterUnInit);
+    EXPECT_EQ(CSessionRegistry::existing(), nullptr);
+}
+
+// ---- Error log ------------------------------------------------------------------------------
+
+TEST(ErrorLog, OneFilePerRunStartingWithTheStartLineAndKeepingLinesInOrder)
+{
+    CWriteLogThread* writer = CWriteLogThread::instance();
+    const QString fileName = writer->fileName();
+    EXPECT_TRUE(fileName.startsWith(pelko::appDirectory() + "/ErrorLog/Tarvo_Error_Log_"));
+    EXPECT_TRUE(QFileInfo(fileName).fileName().contains(QRegularExpression(
+        R"(^Tarvo_Error_Log_\d{4}_\d{2}_\d{2}_\d{2}_\d{2}_\d{2}\.txt$)")));
+    for (int i = 0; i < 50; ++i)
+        writer->append(QStringLiteral("line %1 é").arg(i));
+    // Ending the writer still writes what was queued.
+    CWriteLogThread::destroyInstance();
+
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_GE(lines.size(), 51);
+    EXPECT_EQ(lines[0], QByteArray("--------------------->Tarvo Error Info Start<----------------------\r"));
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(lines[i + 1], QStringLiteral("line %1 é\r").arg(i).toUtf8());
+}

@@ -1,0 +1,245 @@
+// The module bus: routing by type range, the module run loop, replies, and stopping.
+#include "core/engine/LogicMdl.h"
+#include "core/engine/MyThread.h"
+#include "tests/support/Wait.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QMutexLocker>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <map>
+#include <thread>
+#include <vector>
+
+using pelko::test::waitUntil;
+
+TEST(ModuleBus, RoutesTypesByRangeAtTheEdges)
+{
+    const struct {
+        int type;
+        int route;
+    } cases[] = {
+        {0, kRouteRouter},      {151, kRouteRouter},     {152, kRouteMonitor},    {199, kRouteMonitor},
+        {200, kRouteRouter},    {201, kRouteRouter},     {202, kRouteLogin},      {249, kRouteLogin},
+        {250, kRouteRouter},    {251, kRouteRouter},     {252, kRouteConfigure},  {349, kRouteConfigure},
+        {350, kRouteRouter},    {351, kRouteRouter},     {352, kRouteDevControl}, {399, kRouteDevControl},
+        {400, kRouteRouter},    {401, kRouteRouter},     {402, kRoutePlayback},   {499, kRoutePlayback},
+        {500, kRouteRouter},    {701, kRouteRouter},     {-1, kRouteRouter},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CLogicMdl::routeFor(c.type), c.route) << "type " << c.type;
+}
+
+namespace {
+
+// Collects what the router hands to the application side.
+struct AppSide
+{
+    QMutex mutex;
+    std::vector<BusMessage> received;
+
+    static int collect(const BusMessage& message, void* user)
+    {
+        auto* self = static_cast<AppSide*>(user);
+        QMutexLocker lock(&self->mutex);
+        self->received.push_back(message);
+        return 0;
+    }
+    size_t count()
+    {
+        QMutexLocker lock(&mutex);
+        return received.size();
+    }
+};
+
+ModuleMessage request(int type, uint32_t sequence)
+{
+    ModuleMessage message;
+    message.type = type;
+    message.kind = kMessageRequest;
+    message.sequence = sequence;
+    message.lDeviceID = 7;
+    return message;
+}
+
+} // namespace
+
+TEST(ModuleBus, RequestWithoutCaseComesBackAsMinusOneToTheApplication)
+{
+    AppSide app;
+    CLogicMdl router;
+    router.setAppCallback(&AppSide::collect, &app);
+    // One request per module route; each module answers a type it has no case for with -1.
+    const std::map<int, uint32_t> sequenceOfType = {{162, 11}, {203, 12}, {300, 13}, {355, 14}, {450, 15}};
+    for (const auto& [type, sequence] : sequenceOfType)
+        router.route(request(type, sequence));
+    ASSERT_TRUE(waitUntil([&] { return app.count() == sequenceOfType.size(); }));
+
+    QMutexLocker lock(&app.mutex);
+    std::map<int, uint32_t> answered;
+    for (const BusMessage& reply : app.received) {
+        EXPECT_EQ(reply.msg.kind, kMessageResponse);
+        EXPECT_EQ(reply.msg.result, -1);
+        EXPECT_EQ(reply.route, kRouteApp);
+        EXPECT_EQ(reply.msg.lDeviceID, 7);
+        answered[reply.msg.type] = reply.msg.sequence;
+    }
+    EXPECT_EQ(answered, sequenceOfType);
+}
+
+TEST(ModuleBus, RouterDropsRequestsOfItsOwnRanges)
+{
+    AppSide app;
+    CLogicMdl router;
+    router.setAppCallback(&AppSide::collect, &app);
+    for (int type : {200, 201, 250, 251, 350, 351, 400, 401, 500})
+        router.route(request(type, 1));
+    // A request the modules answer is the marker that everything before it has been handled.
+    router.route(request(152, 2));
+    ASSERT_TRUE(waitUntil([&] { return app.count() >= 1; }));
+    QMutexLocker lock(&app.mutex);
+    ASSERT_EQ(app.received.size(), 1u);
+    EXPECT_EQ(app.received[0].msg.type, 152);
+}
+
+namespace {
+
+// A module whose insides the tests can drive by hand.
+class ProbeModule : public CProcessBase
+{
+public:
+    using CProcessBase::CProcessBase;
+    using CProcessBase::handleOne;
+
+    std::atomic<int> responses{0};
+    std::atomic<int> lastResult{0};
+    std::atomic<bool> blockHandler{false};
+    std::atomic<bool> inHandler{false};
+
+protected:
+    int HandleRequest(BusMessage&) override
+    {
+        inHandler = true;
+        while (blockHandler.load())
+            QThread::msleep(1);
+        inHandler = false;
+        return 5;
+    }
+    int HandleResponse(BusMessage& reply, BusMessage&) override
+    {
+        ++responses;
+        lastResult = reply.msg.result;
+        return 0;
+    }
+};
+
+} // namespace
+
+TEST(ModuleBus, RepliesMatchPendingRequestsOnceAndUnknownSequencesAreDropped)
+{
+    ProbeModule sender(nullptr);
+    ProbeModule handler(&sender);
+
+    BusMessage out;
+    out.msg.type = 300;
+    out.msg.kind = kMessageRequest;
+    out.route = kRouteConfigure;
+    out.replyRoute = kRouteLogin;
+    ASSERT_EQ(sender.sendMessage(&out, &handler), 0);
+    EXPECT_EQ(out.msg.sequence, 1u);
+    EXPECT_EQ(sender.pendingCount(), 1u);
+
+    // The handler's non-zero result becomes a reply posted to its parent, routes swapped.
+    ASSERT_TRUE(handler.handleOne());
+    ASSERT_EQ(sender.queuedCount(), 1u);
+    BusMessage stray;
+    stray.msg.kind = kMessageResponse;
+    stray.msg.sequence = 99;
+    sender.post(stray);
+    BusMessage duplicate;
+    CProcessBase::makeReply(out, &duplicate, 5);
+    sender.post(duplicate);
+
+    while (sender.handleOne()) {
+    }
+    EXPECT_EQ(sender.responses.load(), 1);
+    EXPECT_EQ(sender.lastResult.load(), 5);
+    EXPECT_EQ(sender.pendingCount(), 0u);
+}
+
+TEST(ModuleBus, SendWithoutTargetOrParentFails)
+{
+    ProbeModule orphan(nullptr);
+    BusMessage message;
+    EXPECT_EQ(orphan.sendMessage(&message), -1);
+    EXPECT_EQ(orphan.pendingCount(), 0u);
+}
+
+TEST(ModuleBus, HeldMessagesAreTakenOnce)
+{
+    ProbeModule module(nullptr);
+    BusMessage held;
+    held.msg.type = 166;
+    const int id = module.holdMessage(held);
+    BusMessage out;
+    EXPECT_EQ(module.takeHeld(id, &out), 0);
+    EXPECT_EQ(out.msg.type, 166);
+    EXPECT_EQ(module.takeHeld(id, &out), -1);
+}
+
+TEST(ModuleBus, StopThreadGivesUpOnAStuckHandlerAfterItsTimeout)
+{
+    ProbeModule parent(nullptr);
+    ProbeModule module(&parent);
+    module.blockHandler = true;
+    module.StartThread(CProcessBase::kInheritPriority);
+    BusMessage stuck;
+    stuck.msg.kind = kMessageRequest;
+    module.post(stuck);
+    ASSERT_TRUE(waitUntil([&] { return module.inHandler.load(); }));
+
+    QElapsedTimer timer;
+    timer.start();
+    module.StopThread(200);
+    EXPECT_GE(timer.elapsed(), 190);
+    EXPECT_TRUE(module.isRunning());
+    module.blockHandler = false;
+    EXPECT_TRUE(module.wait(QDeadlineTimer(5000)));
+}
+
+namespace {
+struct WorkerProbe
+{
+    std::atomic<bool> release{false};
+    std::atomic<bool> finished{false};
+    static void run(void* user)
+    {
+        auto* probe = static_cast<WorkerProbe*>(user);
+        while (!probe->release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        probe->finished = true;
+    }
+};
+} // namespace
+
+TEST(WorkerThread, WithoutAFunctionEndsAtOnce)
+{
+    CMyThread worker;
+    worker.start();
+    EXPECT_TRUE(worker.wait(2000));
+    EXPECT_FALSE(worker.isRunning());
+}
+
+TEST(WorkerThread, DeletingAWorkerLeavesItsFunctionRunningToItsEnd)
+{
+    WorkerProbe probe;
+    auto* worker = new CMyThread;
+    worker->init(&WorkerProbe::run, &probe);
+    worker->start();
+    ASSERT_TRUE(worker->isRunning());
+    delete worker;
+    EXPECT_FALSE(probe.finished.load());
+    probe.release = true;
+    EXPECT_TRUE(waitUntil([&] { return probe.finished.load(); }));
+}
