@@ -3,10 +3,10 @@
 // export deletes its line here; this file goes when it is empty.
 #include "PelkoClient.h"
 
+// clang-format off
 #define PELKO_UNBUILT(name, params) \
     PELKO_CLIENT_API int name params { return PELKO_CLIENT_ERROR_NOT_SUPPORTED; }
 
-// clang-format off
 PELKO_UNBUILT(Pelko_Client_UserLogin, (const char*, const char*, int, const char*))
 PELKO_UNBUILT(Pelko_Client_GetLoginedUser, (Pelko_UserInfo*))
 PELKO_UNBUILT(Pelko_Client_GetUserPower, (int))

@@ -17,6 +17,9 @@
 #ifndef PELKO_CLIENT_H
 #define PELKO_CLIENT_H
 
+// The aligned tables and field comments read better as written.
+// clang-format off
+
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -734,5 +737,7 @@ PELKO_CLIENT_API Pelko_DeviceInfo* initDeviceInfo(Pelko_DeviceInfo* info);
 // Clears a LAN record and sets its port to 34567.
 PELKO_CLIENT_API void initLanDeviceInfo(Pelko_LanDeviceInfo* info);
 #endif
+
+// clang-format on
 
 #endif // PELKO_CLIENT_H
