@@ -55,7 +55,10 @@ CLogicMdl::~CLogicMdl()
     safeDelete(m_playbackMdl, "SAFE_DELETE(m_playbackMdl) before");
     safeDelete(m_alarmMdl, "SAFE_DELETE(m_alarmMdl) before");
     trace("SAFE_DELETE(m_alarmMdl) before");
-    // The recording module is stopped but kept: its workers are its own business.
+    // The recording module's workers were stopped above; it is deleted too, so that a library
+    // started and ended again does not leave one behind per run.
+    delete m_recordMdl;
+    m_recordMdl = nullptr;
 }
 
 void CLogicMdl::StopAllThread()

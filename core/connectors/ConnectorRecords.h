@@ -1,0 +1,75 @@
+#pragma once
+// Records that cross the connector interface: what the modules hand a connector and what a
+// connector hands back. Plain data with fixed-width fields, copied by value.
+#include "PelkoClient.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// A record search on a device: 74 words built by the playback module. Connectors read the login
+// handle, channel, begin and end (time_t), record type and the most files per answer.
+struct RecordQuery
+{
+    int32_t words[74];
+
+    enum Word : int {
+        kLoginHandle = 3,
+        kDeviceId = 4,
+        kChannel = 5,
+        kBegin = 6,
+        kEnd = 7,
+        kRecordType = 8,
+        kMaxFiles = 9,
+    };
+    int32_t& at(Word w) { return words[w]; }
+    int32_t at(Word w) const { return words[w]; }
+};
+static_assert(sizeof(RecordQuery) == 74 * 4, "RecordQuery is 74 words");
+
+// A broken-down local date and time as the SDKs report them.
+struct RecordTime
+{
+    int32_t year, month, day, weekday, hour, minute, second, reserved;
+};
+static_assert(sizeof(RecordTime) == 32, "RecordTime is eight words");
+
+// One file found on a device. A new entry is all zero before a connector fills it.
+struct RecordFileEntry
+{
+    int32_t channel;
+    int32_t size;       // as the SDK reports it
+    int32_t recordType; // 1 alarm, 2 motion, 3 regular, 4 manual
+    char fileName[108];
+    RecordTime begin;
+    RecordTime end;
+    int32_t extra[3];   // extra[0] from the SDK's file record; extra[1] and [2] passed on into Pelko_RecordInfo
+};
+static_assert(sizeof(RecordFileEntry) == 196, "RecordFileEntry is 196 bytes");
+static_assert(offsetof(RecordFileEntry, extra) == 47 * 4, "RecordFileEntry extra words start at word 47");
+
+// Parameters of a PTZ command; their meaning depends on the command (speed, preset, cruise).
+struct PtzParams
+{
+    int32_t p1;
+    int32_t p2;
+    int32_t p3;
+    uint8_t stop;
+};
+
+// Changing a found device's address without logging in to it.
+struct ModifyIpRequest
+{
+    Pelko_LanDeviceInfo device; // with the new address, mask and gateway in its address texts
+    char userName[64];
+    char password[64];
+    char hostMac[32];           // MAC of the computer's first network interface that is up
+    int32_t flag;
+};
+static_assert(sizeof(ModifyIpRequest) == 424 + 64 + 64 + 32 + 4, "ModifyIpRequest layout");
+
+// The stream callback a connector routes SDK data to: (stream handle, data type, data, size, user).
+using StreamDataCallback = void (*)(int32_t streamHandle, int32_t dataType, const uint8_t* data, int32_t size,
+                                    void* user);
+// The answer of a record search: (login handle, entries, count or -1 on failure, user).
+using RecordListCallback = void (*)(int32_t loginHandle, const RecordFileEntry* entries, int32_t count,
+                                    void* user);
