@@ -1,0 +1,57 @@
+#include "core/api/Secrets.h"
+
+#include "core/api/AppPaths.h"
+
+#include <QFileInfo>
+#include <QSettings>
+#include <cctype>
+#include <memory>
+
+namespace pelko {
+
+namespace {
+
+QByteArray keySetting(const QSettings* settings, const char* name, const char* defaultHex)
+{
+    const QByteArray fallback = QByteArray::fromHex(defaultHex);
+    if (!settings)
+        return fallback;
+    const QString text = settings->value(QStringLiteral("Secrets/") + QLatin1String(name)).toString();
+    if (text.size() != 16)
+        return fallback;
+    for (const QChar c : text) {
+        if (!isxdigit(static_cast<unsigned char>(c.toLatin1())))
+            return fallback;
+    }
+    return QByteArray::fromHex(text.toLatin1());
+}
+
+Secrets loadSecrets()
+{
+    const QString path = appDirectory() + QStringLiteral("/config.ini");
+    std::unique_ptr<QSettings> settings;
+    if (QFileInfo::exists(path))
+        settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+
+    Secrets s;
+    s.deviceKeyA = keySetting(settings.get(), "deviceKeyA", "e83fa61d5b27c940");
+    s.deviceKeyB = keySetting(settings.get(), "deviceKeyB", "5fd2a8c63e1b7094");
+    s.clientKey = keySetting(settings.get(), "clientKey", "9c4e7b3fa5d2816e");
+    s.defaultAdminPassword = QByteArrayLiteral("plume");
+    if (settings) {
+        const QVariant admin = settings->value(QStringLiteral("Secrets/defaultAdminPassword"));
+        if (admin.isValid())
+            s.defaultAdminPassword = admin.toString().toUtf8();
+    }
+    return s;
+}
+
+} // namespace
+
+const Secrets& secrets()
+{
+    static const Secrets s = loadSecrets();
+    return s;
+}
+
+} // namespace pelko

@@ -1,0 +1,127 @@
+#pragma once
+// The device store: the client's managed devices and device groups for the logged-in client user,
+// cached in memory in id order and written through to "devices.db" in the user's data directory.
+// Under a cloud account everything stays in memory.
+//
+// Lookups return the cached record itself, valid until it is removed and its last reference is
+// dropped. Code that keeps a record while another thread may remove the device takes a reference
+// (acquireDevice) and gives it back with releaseDeviceInfo. Code that only reads fields should
+// prefer the copying forms, which hold the lock while they copy.
+#include "PelkoClient.h"
+#include "core/stores/StoreBase.h"
+
+#include <QByteArray>
+#include <QRecursiveMutex>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class CDeviceInfoManager
+{
+public:
+    static constexpr const char* kConnectionName = "devices";
+    static constexpr const char* kFileName = "devices.db";
+    static const char* const kCreateDevices;
+    static const char* const kCreateGroups;
+    static constexpr const char* kDefaultGroupName = "Default Group";
+
+    // The store, created on first call.
+    static CDeviceInfoManager* instance();
+    // Deletes the store (tests and process teardown); the next instance() starts afresh.
+    static void destroyInstance();
+
+    bool loadDevices();
+    bool loadGroups();
+
+    // 1 when stored and cached (record->ID set to the new id), 0 otherwise.
+    int addDevice(Pelko_DeviceInfo* record);
+    int addGroup(Pelko_DeviceGroupInfo* group);
+    // 1 when the cached record was replaced and (local account) the row updated; 0 when the id is
+    // unknown or the UPDATE failed (the cache keeps the new values then).
+    int updateDevice(const Pelko_DeviceInfo& record);
+    // Drops the store's reference and the row; always true.
+    bool removeDevice(int deviceId);
+    bool removeGroup(int groupId);
+    // Renames a cached group and its row; false when unknown or the UPDATE failed.
+    bool renameGroup(int groupId, const QByteArray& name);
+
+    Pelko_DeviceInfo* getDevice(int deviceId);
+    Pelko_DeviceGroupInfo* getGroup(int groupId);
+    Pelko_DeviceInfo* getDeviceByName(const QByteArray& name);
+    Pelko_DeviceInfo* getDeviceByAddress(const QByteArray& address);
+    Pelko_DeviceInfo* getDeviceByCloudId(const QByteArray& cloudId);
+    // Key "CloudID_MAC"; null for keys of 36 characters or more or keys that do not split.
+    Pelko_DeviceInfo* getDeviceByIdString(const QByteArray& key);
+    Pelko_DeviceInfo* getDeviceByLoginHandle(int handle);
+    Pelko_DeviceInfo* getDeviceByUpgradeHandle(int handle);
+    Pelko_DeviceInfo* getDeviceAt(int position);
+    // The last group in id order with that name.
+    Pelko_DeviceGroupInfo* getGroupByName(const QByteArray& name);
+    // 0-based position of a device in id order; -1 when it is not stored.
+    int positionOf(int deviceId);
+
+    // Shared cursors over the devices and groups in id order. The cursor is a key, so removing
+    // the record under it does not disturb the walk.
+    Pelko_DeviceInfo* getFirstDevice();
+    Pelko_DeviceInfo* getNextDevice();
+    Pelko_DeviceGroupInfo* getFirstGroup();
+    Pelko_DeviceGroupInfo* getNextGroup();
+
+    // Copying forms for callers on other threads: the copy is made under the lock.
+    bool copyDevice(int deviceId, Pelko_DeviceInfo* out);
+    bool copyGroup(int groupId, Pelko_DeviceGroupInfo* out);
+    bool copyFirstDevice(Pelko_DeviceInfo* out);
+    bool copyNextDevice(Pelko_DeviceInfo* out);
+    bool copyFirstGroup(Pelko_DeviceGroupInfo* out);
+    bool copyNextGroup(Pelko_DeviceGroupInfo* out);
+
+    // A reference for the time a caller keeps the record (a login attempt); null when unknown.
+    Pelko_DeviceInfo* acquireDevice(int deviceId);
+    // Drops one reference; the record is freed once it was removed and no reference is left.
+    static void releaseDeviceInfo(Pelko_DeviceInfo* record);
+
+    int deviceCount();
+    int groupCount();
+
+    // Reads one row straight from the database: -1 for a null record, 0 under a cloud account,
+    // else 1 (the record is filled, password deciphered, when the row exists).
+    int readDeviceRow(int deviceId, Pelko_DeviceInfo* out);
+    int readGroupRow(int groupId, Pelko_DeviceGroupInfo* out);
+
+    // The database behind the store, for batched writes and for tests.
+    CStoreBase& store() { return m_store; }
+
+private:
+    CDeviceInfoManager();
+    ~CDeviceInfoManager();
+
+    bool isCloud() const;
+    void fillFromRow(const QSqlQuery& row, Pelko_DeviceInfo* record) const;
+    static QVariantList rowValues(const Pelko_DeviceInfo& record, const QByteArray& passwordHex);
+    Pelko_DeviceInfo* findDevice(const std::function<bool(const Pelko_DeviceInfo&)>& match);
+    int nextFreeDeviceId() const;
+    int nextFreeGroupId() const;
+
+    std::map<int, Pelko_DeviceInfo*> m_devices;
+    QRecursiveMutex m_deviceMutex;
+    std::map<int, Pelko_DeviceGroupInfo*> m_groups;
+    QRecursiveMutex m_groupMutex;
+    // Cursors: the smallest id not yet returned, or none when the walk ended.
+    int m_deviceCursor = 0;
+    bool m_deviceCursorEnded = true;
+    int m_groupCursor = 0;
+    bool m_groupCursorEnded = true;
+    // Records dropped by a reload that nobody holds: kept until the store goes, since lookups
+    // handed out pointers to them.
+    std::vector<Pelko_DeviceInfo*> m_retiredDevices;
+    std::vector<Pelko_DeviceGroupInfo*> m_retiredGroups;
+    CStoreBase m_store;
+};
+
+// Free forms of the record helpers, as the rest of the library names them.
+inline void releaseDeviceInfo(Pelko_DeviceInfo* record)
+{
+    CDeviceInfoManager::releaseDeviceInfo(record);
+}

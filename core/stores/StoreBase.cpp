@@ -1,0 +1,213 @@
+#include "core/stores/StoreBase.h"
+
+#include "core/api/SessionRegistry.h"
+#include "core/api/WriteLogThread.h"
+#include "core/stores/DataDirectory.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlError>
+#include <QThread>
+#include <QDebug>
+#include <map>
+#include <utility>
+
+namespace {
+
+std::atomic<quint64> g_storeSerial{0};
+std::atomic<quint64> g_threadSerial{0};
+
+// Connections opened by this thread, keyed by store serial; removed when the thread ends.
+struct ThreadConnections {
+    quint64 serial = ++g_threadSerial;
+    std::map<quint64, QString> byStore; // one live connection per store in this thread
+
+    static void drop(const QString& connection)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(connection, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+
+    ~ThreadConnections()
+    {
+        // At process exit the main thread's connections go with Qt's own teardown.
+        if (!QCoreApplication::instance())
+            return;
+        for (const auto& entry : byStore)
+            drop(entry.second);
+    }
+};
+
+thread_local ThreadConnections t_connections;
+
+} // namespace
+
+CStoreBase::CStoreBase(QString name, QString fileName, QStringList createStatements)
+    : m_name(std::move(name)), m_fileName(std::move(fileName)), m_createStatements(std::move(createStatements)),
+      m_serial(++g_storeSerial), m_directoryProvider([] { return pelko::dataDirectory(); })
+{
+}
+
+CStoreBase::~CStoreBase()
+{
+    // Only this thread's connection can be removed here; other threads drop theirs when they end.
+    auto it = t_connections.byStore.find(m_serial);
+    if (it != t_connections.byStore.end()) {
+        ThreadConnections::drop(it->second);
+        t_connections.byStore.erase(it);
+    }
+}
+
+void CStoreBase::setDirectoryProvider(std::function<QString()> provider)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_directoryProvider = std::move(provider);
+}
+
+QString CStoreBase::filePath() const
+{
+    std::function<QString()> provider;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        provider = m_directoryProvider;
+    }
+    const QString directory = provider ? provider() : QString();
+    if (directory.isEmpty())
+        return {};
+    return QStringLiteral("%1/%2").arg(directory, m_fileName);
+}
+
+QString CStoreBase::connectionNameFor(const QString& path) const
+{
+    // Unique per store, thread and file: Qt forbids using one connection from two threads.
+    return QStringLiteral("%1#%2#%3#%4")
+        .arg(m_name)
+        .arg(m_serial)
+        .arg(t_connections.serial)
+        .arg(qHash(path), 0, 16);
+}
+
+bool CStoreBase::openConnection(const QString& connection, const QString& path, QSqlDatabase* out)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    db.setDatabaseName(path);
+    if (!db.open()) {
+        const QString error = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connection);
+        bool first = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            first = m_failedPaths.insert(path).second;
+        }
+        if (first)
+            onOpenFailed(path, error);
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_failedPaths.erase(path);
+    }
+    // Tables are created when missing, with the exact statements, so the stored schema reads as
+    // they are written.
+    const QStringList existing = db.tables();
+    QStringList created;
+    for (const QString& statement : m_createStatements) {
+        const QString table = statement.section(QLatin1Char(' '), 2, 2).section(QLatin1Char('('), 0, 0).trimmed();
+        if (existing.contains(table, Qt::CaseInsensitive))
+            continue;
+        QSqlQuery q(db);
+        if (q.exec(statement))
+            created << table;
+        else
+            qDebug() << "create table" << table << "failed:" << q.lastError().text();
+    }
+    onOpened(db, created);
+    *out = db;
+    return true;
+}
+
+bool CStoreBase::database(QSqlDatabase* db)
+{
+    const QString path = filePath();
+    if (path.isEmpty())
+        return false;
+    const QString connection = connectionNameFor(path);
+    auto it = t_connections.byStore.find(m_serial);
+    if (it != t_connections.byStore.end()) {
+        if (it->second == connection) {
+            QSqlDatabase existing = QSqlDatabase::database(connection, false);
+            if (existing.isOpen()) {
+                *db = existing;
+                return true;
+            }
+        }
+        // The directory changed (another user logged in) or the connection was lost.
+        ThreadConnections::drop(it->second);
+        t_connections.byStore.erase(it);
+    }
+    QSqlDatabase opened;
+    if (!openConnection(connection, path, &opened))
+        return false;
+    t_connections.byStore[m_serial] = connection;
+    *db = opened;
+    return true;
+}
+
+bool CStoreBase::exec(const QString& sql, const QVariantList& values, QSqlQuery* query, QString* error)
+{
+    QSqlDatabase db;
+    if (!database(&db)) {
+        if (error)
+            *error = QStringLiteral("database %1 is not open").arg(m_name);
+        return false;
+    }
+    QSqlQuery q(db);
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok && error)
+        *error = q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
+    if (query)
+        *query = std::move(q);
+    return ok;
+}
+
+void CStoreBase::onOpened(QSqlDatabase&, const QStringList&)
+{
+}
+
+void CStoreBase::onOpenFailed(const QString&, const QString& driverError)
+{
+    CWriteLogThread::instance()->append(
+        QStringLiteral("database %1 open failed, last error = %2").arg(m_name, driverError));
+    QByteArray text = driverError.toLocal8Bit();
+    CSessionRegistry::notify(7, 0, 0, 0, 0, text.data());
+}
+
+CStoreBase::Transaction::Transaction(CStoreBase& store)
+{
+    if (store.database(&m_db))
+        m_active = m_db.transaction();
+}
+
+CStoreBase::Transaction::~Transaction()
+{
+    if (m_active)
+        m_db.rollback();
+}
+
+bool CStoreBase::Transaction::commit()
+{
+    if (!m_active)
+        return false;
+    m_active = false;
+    return m_db.commit();
+}

@@ -1,0 +1,83 @@
+#pragma once
+// Base of every SQLite store of the library.
+//
+// Qt allows a database connection only in the thread that opened it, so the base keeps one named
+// connection per database file and per thread that uses the store; each is opened on first use in
+// its thread and removed when that thread ends. At every open the tables are created from the
+// store's exact CREATE statements when they are missing. An open failure writes the error-log line
+// "database <name> open failed, last error = <driver text>" and raises event (7,0) with the driver
+// text. Every statement binds its values; no value is ever pasted into SQL text.
+//
+// The database file lies in a directory given by the store (by default the per-user data
+// directory). While that directory is empty nothing is opened and nothing is created, so a store
+// used before a client login never writes a file anywhere. When the directory changes (a login as
+// another user) the next statement opens the new user's file.
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <set>
+
+class CStoreBase
+{
+public:
+    // name: the connection's base name and the name in log lines ("devices"); fileName: the file
+    // inside the directory ("devices.db"); createStatements: the CREATE TABLE texts, in order.
+    CStoreBase(QString name, QString fileName, QStringList createStatements);
+    virtual ~CStoreBase();
+    CStoreBase(const CStoreBase&) = delete;
+    CStoreBase& operator=(const CStoreBase&) = delete;
+
+    // Directory of the file; by default pelko::dataDirectory(). The users store lies elsewhere.
+    void setDirectoryProvider(std::function<QString()> provider);
+    // Full path of the file for the current directory, empty while there is no directory.
+    QString filePath() const;
+    const QString& name() const { return m_name; }
+
+    // The calling thread's open connection to the current file. False (and *db untouched) when
+    // there is no directory or the file does not open.
+    bool database(QSqlDatabase* db);
+
+    // Prepares sql, binds values in order to its "?" placeholders and runs it. query, when given,
+    // receives the executed statement for reading rows. error receives the driver's text.
+    bool exec(const QString& sql, const QVariantList& values = {}, QSqlQuery* query = nullptr,
+              QString* error = nullptr);
+
+    // Groups writes: one transaction on the calling thread's connection, committed by commit() or
+    // rolled back when the guard goes out of scope first.
+    class Transaction
+    {
+    public:
+        explicit Transaction(CStoreBase& store);
+        ~Transaction();
+        bool active() const { return m_active; }
+        bool commit();
+
+    private:
+        QSqlDatabase m_db;
+        bool m_active = false;
+    };
+
+protected:
+    // Called in the opening thread once the tables exist; created names the tables made by this
+    // open (empty when they were all there).
+    virtual void onOpened(QSqlDatabase& db, const QStringList& created);
+    // Called once per file when it does not open; the default writes the log line and raises (7,0).
+    virtual void onOpenFailed(const QString& path, const QString& driverError);
+
+private:
+    QString connectionNameFor(const QString& path) const;
+    bool openConnection(const QString& connection, const QString& path, QSqlDatabase* db);
+
+    const QString m_name;
+    const QString m_fileName;
+    const QStringList m_createStatements;
+    const quint64 m_serial;
+    std::function<QString()> m_directoryProvider;
+    mutable std::mutex m_mutex; // guards m_directoryProvider and m_failedPaths
+    std::set<QString> m_failedPaths;
+};
