@@ -45,7 +45,8 @@ struct RecordFileEntry
     int32_t extra[3];   // extra[0] from the SDK's file record; extra[1] and [2] passed on into Pelko_RecordInfo
 };
 static_assert(sizeof(RecordFileEntry) == 196, "RecordFileEntry is 196 bytes");
-static_assert(offsetof(RecordFileEntry, extra) == 47 * 4, "RecordFileEntry extra words start at word 47");
+// Words 47 and 48 (extra[1], extra[2]) are what the playback module passes on.
+static_assert(offsetof(RecordFileEntry, extra) == 46 * 4, "RecordFileEntry extra words start at word 46");
 
 // Parameters of a PTZ command; their meaning depends on the command (speed, preset, cruise).
 struct PtzParams

@@ -2,6 +2,7 @@
 #include "PelkoClient.h"
 #include "core/api/AppPaths.h"
 #include "core/api/AppThread.h"
+#include "core/api/PlaybackRegistry.h"
 #include "core/api/SessionRegistry.h"
 #include "core/api/WriteLogThread.h"
 #include "tests/support/Wait.h"
@@ -402,4 +403,48 @@ TEST(ErrorLog, OneFilePerRunStartingWithTheStartLineAndKeepingLinesInOrder)
     EXPECT_EQ(lines[0], QByteArray("--------------------->Tarvo Error Info Start<----------------------\r"));
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(lines[i + 1], QStringLiteral("line %1 é\r").arg(i).toUtf8());
+}
+
+// ---- Playback registry ------------------------------------------------------------------------
+
+TEST(PlaybackRegistry, KeepsSessionsAndSearchResultsByTheirIds)
+{
+    CPlaybackRegistry* registry = CPlaybackRegistry::instance();
+    RecordQuery query{};
+    EXPECT_EQ(registry->getQueryRequest(1, &query), -1);
+
+    FilePlaybackSession first;
+    first.window = 256;
+    RecordFileInfo file;
+    std::strcpy(file.FilePath, "a.h264");
+    first.files.append(file);
+    ASSERT_EQ(registry->addFileSession(256, first), 0);
+    FilePlaybackSession second = first;
+    second.window = 257;
+    ASSERT_EQ(registry->addFileSession(256, second), 0); // replaces
+    ASSERT_NE(registry->findFileSession(256), nullptr);
+    EXPECT_EQ(registry->findFileSession(256)->window, 257);
+    EXPECT_EQ(registry->findFileSession(256)->files.size(), 1);
+    EXPECT_EQ(registry->removeFileSession(256), 0);
+    EXPECT_EQ(registry->removeFileSession(256), -1);
+    EXPECT_EQ(registry->findFileSession(256), nullptr);
+
+    TimeSession span;
+    span.begin = 100;
+    span.end = 200;
+    registry->addTimeSession(5, span);
+    ASSERT_NE(registry->findTimeSession(5), nullptr);
+    EXPECT_EQ(registry->findTimeSession(5)->end, 200);
+
+    RecordQueryResult result;
+    result.deviceId = 3;
+    result.entries.resize(2);
+    result.count = 2;
+    registry->setQueryResult(0, result);
+    RecordQueryResult out;
+    ASSERT_EQ(registry->getQueryResult(0, &out), 0);
+    EXPECT_EQ(out.entries.size(), 2u);
+    EXPECT_EQ(registry->removeQueryResult(0), 0);
+    EXPECT_EQ(registry->getQueryResult(0, &out), -1);
+    CPlaybackRegistry::destroy();
 }

@@ -1,0 +1,110 @@
+#include "core/api/PlaybackRegistry.h"
+
+#include <QMutexLocker>
+
+namespace {
+QMutex g_instanceMutex;
+CPlaybackRegistry* g_instance = nullptr;
+} // namespace
+
+CPlaybackRegistry* CPlaybackRegistry::instance()
+{
+    QMutexLocker lock(&g_instanceMutex);
+    if (!g_instance)
+        g_instance = new CPlaybackRegistry;
+    return g_instance;
+}
+
+void CPlaybackRegistry::destroy()
+{
+    QMutexLocker lock(&g_instanceMutex);
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+int CPlaybackRegistry::getQueryRequest(int deviceId, RecordQuery* out)
+{
+    QMutexLocker lock(&m_queryMutex);
+    auto it = m_queryRequests.find(deviceId);
+    if (it == m_queryRequests.end())
+        return -1;
+    if (out)
+        *out = it->second;
+    return 0;
+}
+
+void CPlaybackRegistry::setQueryRequest(int deviceId, const RecordQuery& query)
+{
+    QMutexLocker lock(&m_queryMutex);
+    m_queryRequests[deviceId] = query;
+}
+
+void CPlaybackRegistry::removeQueryRequest(int deviceId)
+{
+    QMutexLocker lock(&m_queryMutex);
+    m_queryRequests.erase(deviceId);
+}
+
+int CPlaybackRegistry::setQueryResult(int number, const RecordQueryResult& result)
+{
+    QMutexLocker lock(&m_queryMutex);
+    m_queryResults[number] = result;
+    return 0;
+}
+
+int CPlaybackRegistry::getQueryResult(int number, RecordQueryResult* out)
+{
+    QMutexLocker lock(&m_queryMutex);
+    auto it = m_queryResults.find(number);
+    if (it == m_queryResults.end())
+        return -1;
+    if (out)
+        *out = it->second;
+    return 0;
+}
+
+int CPlaybackRegistry::removeQueryResult(int number)
+{
+    QMutexLocker lock(&m_queryMutex);
+    return m_queryResults.erase(number) ? 0 : -1;
+}
+
+int CPlaybackRegistry::addFileSession(int id, const FilePlaybackSession& session)
+{
+    QMutexLocker lock(&m_fileMutex);
+    m_fileSessions[id] = session;
+    return 0;
+}
+
+FilePlaybackSession* CPlaybackRegistry::findFileSession(int id)
+{
+    QMutexLocker lock(&m_fileMutex);
+    auto it = m_fileSessions.find(id);
+    return it == m_fileSessions.end() ? nullptr : &it->second;
+}
+
+int CPlaybackRegistry::removeFileSession(int id)
+{
+    QMutexLocker lock(&m_fileMutex);
+    return m_fileSessions.erase(id) ? 0 : -1;
+}
+
+int CPlaybackRegistry::addTimeSession(int id, const TimeSession& session)
+{
+    QMutexLocker lock(&m_timeMutex);
+    m_timeSessions[id] = session;
+    return 0;
+}
+
+TimeSession* CPlaybackRegistry::findTimeSession(int id)
+{
+    QMutexLocker lock(&m_timeMutex);
+    auto it = m_timeSessions.find(id);
+    return it == m_timeSessions.end() ? nullptr : &it->second;
+}
+
+int CPlaybackRegistry::removeTimeSession(int id)
+{
+    QMutexLocker lock(&m_timeMutex);
+    return m_timeSessions.erase(id) ? 0 : -1;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// Records of playback and download that outlive a single window: the file list of a playback, the
+// span of a time download, and stored record-search results.
+#include "PelkoClient.h"
+#include "core/connectors/ConnectorRecords.h"
+#include "core/stores/RecordingRecords.h"
+
+#include <QMutex>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+// The session of a playback or download by file.
+struct FilePlaybackSession
+{
+    int32_t id = 0;
+    int32_t deviceId = 0;
+    int32_t channel = 0;
+    int32_t window = -1;       // -1 for a download
+    uintptr_t renderWindow = 0; // null for a download
+    int64_t startTime = 0;     // where the first file starts; 0 = from its beginning
+    int32_t currentIndex = 0;  // position in the file list
+    int32_t playerKind = 0;    // vendor the local files were recorded from; 0 for downloads
+    RecordFileList files;
+    uint8_t spare[2] = {0, 0};
+    Pelko_PlayPositionCallback positionCallback = nullptr;
+    void* positionUser = nullptr;
+};
+
+// The session of a download by time.
+struct TimeSession
+{
+    int32_t id = 0;
+    int32_t spare1 = 0;
+    int32_t begin = 0;
+    int32_t end = 0;
+    int32_t spare2 = 0;
+    int32_t deviceId = 0;
+    int32_t channel = 0;
+    int32_t window = -1;
+    uintptr_t renderWindow = 0;
+    Pelko_PlayPositionCallback positionCallback = nullptr;
+    void* positionUser = nullptr;
+};
+
+// The stored answer of one record search: its entries are owned by the header.
+struct RecordQueryResult
+{
+    int32_t count = 0;
+    int32_t deviceId = 0;
+    std::vector<RecordFileEntry> entries;
+};
+
+class CPlaybackRegistry
+{
+public:
+    static CPlaybackRegistry* instance();
+    static void destroy();
+
+    int getQueryRequest(int deviceId, RecordQuery* out);
+    void setQueryRequest(int deviceId, const RecordQuery& query);
+    void removeQueryRequest(int deviceId);
+
+    int setQueryResult(int number, const RecordQueryResult& result);
+    int getQueryResult(int number, RecordQueryResult* out);
+    int removeQueryResult(int number);
+
+    int addFileSession(int id, const FilePlaybackSession& session);
+    // The stored session; the pointer stays valid until the session is removed.
+    FilePlaybackSession* findFileSession(int id);
+    int removeFileSession(int id);
+
+    int addTimeSession(int id, const TimeSession& session);
+    TimeSession* findTimeSession(int id);
+    int removeTimeSession(int id);
+
+private:
+    QMutex m_queryMutex;
+    std::map<int, RecordQuery> m_queryRequests;
+    std::map<int, RecordQueryResult> m_queryResults;
+    QMutex m_fileMutex;
+    std::map<int, FilePlaybackSession> m_fileSessions;
+    QMutex m_timeMutex;
+    std::map<int, TimeSession> m_timeSessions;
+};
