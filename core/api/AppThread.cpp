@@ -1,5 +1,6 @@
 #include "core/api/AppThread.h"
 
+#include "core/api/AlarmHandle.h"
 #include "core/api/DebugLog.h"
 #include "core/api/SessionRegistry.h"
 #include "core/engine/LogicMdl.h"
@@ -30,6 +31,8 @@ CAppThread::~CAppThread()
 {
     if (isRunning())
         stop();
+    // The alarm handle's thread ends with the library, so nothing of it runs after UnInit.
+    CAlarmHandle::destroyInstance();
     PumpSinks& sinks = pumpSinks();
     if (sinks.releasePreviewHandle)
         sinks.releasePreviewHandle();
@@ -132,7 +135,7 @@ void dispatchNotify(ModuleMessage& message)
         call(sinks.previewNotify, message);
         break;
     case 2:
-        call(sinks.alarmNotify, message);
+        CAlarmHandle::instance()->post(message);
         break;
     case 5:
         registry->notifyApp(8, asInt(message.param2), device, asInt(message.param1), asInt(message.param8),

@@ -21,7 +21,6 @@ struct PumpSinks
     ResponseSink configureResponse; // 274-280
     ResponseSink playbackResponse;  // 402-404, 406, 407, 415
     NotifySink previewNotify;       // 1, 3, 4, 6, 10, 11, 12
-    NotifySink alarmNotify;         // 2
     NotifySink playbackNotify;      // 7
     NotifySink clientContextNotify; // 8: a device's record was saved after its login
     NotifySink configureNotify;     // 16-21

@@ -394,3 +394,9 @@ int CXmlAlarmLinkManager::save(const char* path) const
     }
     return document.SaveFile(path) ? 0 : kUnreadable;
 }
+
+AlarmLinkStore& alarmLinkStore()
+{
+    static AlarmLinkStore store;
+    return store;
+}

@@ -145,3 +145,14 @@ private:
     std::map<QString, std::unique_ptr<CXmlAlarmLinkDevice>>::iterator m_cursor;
     std::map<int32_t, std::unique_ptr<CXmlAlarmSet>> m_alarmSets;
 };
+
+#include <QMutex>
+
+// The user's linkage file as the library keeps it: loaded by the reload after each client login,
+// looked up by the alarm handle under the mutex.
+struct AlarmLinkStore
+{
+    QMutex mutex;
+    CXmlAlarmLinkManager links;
+};
+AlarmLinkStore& alarmLinkStore();

@@ -1,10 +1,14 @@
 // The session registry, the event pump and the library's start and end.
 #include "PelkoClient.h"
+#include "core/api/AlarmHandle.h"
 #include "core/api/AppPaths.h"
 #include "core/api/AppThread.h"
 #include "core/api/PlaybackRegistry.h"
 #include "core/api/SessionRegistry.h"
 #include "core/api/WriteLogThread.h"
+#include "core/stores/DataDirectory.h"
+#include "core/stores/DeviceInfoManager.h"
+#include "core/stores/XmlAlarmLink.h"
 #include "tests/support/Wait.h"
 
 #include <QDir>
@@ -447,4 +451,88 @@ TEST(PlaybackRegistry, KeepsSessionsAndSearchResultsByTheirIds)
     EXPECT_EQ(registry->removeQueryResult(0), 0);
     EXPECT_EQ(registry->getQueryResult(0, &out), -1);
     CPlaybackRegistry::destroy();
+}
+
+// ---- Alarm handle -----------------------------------------------------------------------------
+
+TEST_F(LibraryLifecycle, DeviceAlarmsBecomeAlarmEventsInArrivalOrder)
+{
+    ASSERT_EQ(Pelko_Client_Init(0, &EventLog::callback, nullptr, 0), 0);
+    for (int type : {4, 2}) {
+        ModuleMessage alarm = notification(2);
+        alarm.lDeviceID = 12;
+        alarm.param1 = 3;          // channel
+        alarm.param2 = type;       // alarm type
+        alarm.param3 = 0;          // state: started
+        alarm.param8 = 1700000100 + type;
+        CSessionRegistry::instance()->queueEvent(alarm);
+    }
+    ASSERT_TRUE(waitUntil([] { return EventLog::count() == 2; }));
+    const auto events = EventLog::take();
+    EXPECT_EQ(events[0].kind, 8);
+    EXPECT_EQ(events[0].code, 4);
+    EXPECT_EQ(events[0].device, 12);
+    EXPECT_EQ(events[0].p1, 3);
+    EXPECT_EQ(events[0].p2, 1700000104);
+    EXPECT_EQ(events[1].code, 2);
+    EXPECT_EQ(events[1].p2, 1700000102);
+}
+
+TEST(AlarmHandleQueue, StopEmptiesTheQueueAndRaisesNothingMore)
+{
+    CAlarmHandle* handle = CAlarmHandle::instance();
+    ASSERT_TRUE(handle->StopThread(1000));
+    for (int i = 0; i < 3; ++i) {
+        ModuleMessage alarm = notification(2);
+        handle->post(alarm);
+    }
+    EXPECT_TRUE(handle->StopThread(1000));
+    EXPECT_EQ(handle->queuedCount(), 0u);
+    CAlarmHandle::destroyInstance();
+}
+
+TEST_F(RegistryTest, LinkageStepRaisesATicketForAnActionWithPolicies)
+{
+    const QString dataDir = pelko::appDirectory() + "/data/users/linkage";
+    QDir().mkpath(dataDir);
+    pelko::setDataDirectory(dataDir);
+    Pelko_DeviceInfo device;
+    initDeviceInfo(&device);
+    std::strcpy(device.Name, "cam");
+    std::strcpy(device.Address, "127.0.0.5");
+    ASSERT_EQ(CDeviceInfoManager::instance()->addDevice(&device), 1);
+    {
+        AlarmLinkStore& store = alarmLinkStore();
+        QMutexLocker lock(&store.mutex);
+        store.links.clearDevices();
+        CXmlAlarmLinkAction* action = store.links.addDevice(device.ID, 1, 0)->addAction(kMotionDetect);
+        CXmlAlarmLinkPolicy policy;
+        policy.window = 2;
+        action->addPolicy(policy);
+        store.links.addDevice(device.ID, 2, 0)->addAction(kMotionDetect); // no policy
+    }
+    CAlarmHandle* handle = CAlarmHandle::instance();
+    CSessionRegistry* registry = CSessionRegistry::instance();
+
+    handle->linkAlarm(device.ID, 1, kMotionDetect, 1, 1700000000);
+    ModuleMessage ticketNote, alarmNote;
+    ASSERT_EQ(registry->popEvent(&ticketNote), 0);
+    EXPECT_EQ(ticketNote.type, 4);
+    EXPECT_EQ(ticketNote.param3, 1);
+    AlarmLinkTicket ticket;
+    ASSERT_EQ(registry->takeAlarmLink(static_cast<int>(ticketNote.param1), &ticket), 0);
+    ASSERT_NE(ticket.policy, nullptr);
+    EXPECT_FALSE(static_cast<CXmlAlarmLinkAction*>(ticket.policy)->hasNoPolicy());
+    ticket.releasePolicy(ticket.policy);
+    ASSERT_EQ(registry->popEvent(&alarmNote), 0);
+    EXPECT_EQ(alarmNote.type, 5);
+    EXPECT_EQ(alarmNote.param9, 1);
+    EXPECT_EQ(alarmNote.param8, 1700000000);
+
+    // No policy, or an alarm that ends: no ticket; an ending alarm raises nothing here.
+    handle->linkAlarm(device.ID, 2, kMotionDetect, 0, 1);
+    handle->linkAlarm(device.ID + 100, 1, kMotionDetect, 1, 1); // unknown device
+    EXPECT_EQ(registry->popEvent(&alarmNote), -1);
+    CAlarmHandle::destroyInstance();
+    CDeviceInfoManager::destroyInstance();
 }

@@ -1,0 +1,48 @@
+#pragma once
+// Moves device alarms off the event pump: each alarm notification is queued here and, on this
+// handle's own thread, turned into the notification the pump delivers as event (8, alarm type).
+// The library does not filter alarms; what is shown, logged or sounded is the program's choice.
+#include "core/api/ModuleMessage.h"
+
+#include <QMutex>
+#include <QThread>
+#include <atomic>
+#include <deque>
+
+class CXmlAlarmLinkAction;
+
+class CAlarmHandle : public QThread
+{
+public:
+    // The handle, created and started on first use.
+    static CAlarmHandle* instance();
+    // Stops and deletes the handle when it exists; queued alarms are dropped.
+    static void destroyInstance();
+
+    void post(const ModuleMessage& message);
+    int take(ModuleMessage* out);
+
+    // The linkage step: looks the alarm up in the linkage file and raises a ticket for an action
+    // with policies; a starting alarm (state 1) is also reported as an event.
+    void linkAlarm(int deviceId, int channel, int alarmType, int state, int alarmTime);
+    // A copy of the linkage action for the device channel and alarm type, or null; the caller owns it.
+    CXmlAlarmLinkAction* findLinkAction(int deviceId, int channel, int alarmType);
+
+    virtual void StartThread(int priority);
+    // Empties the queue, stops the thread and waits up to timeoutMs; true when it ended.
+    virtual bool StopThread(int timeoutMs);
+    size_t queuedCount();
+
+protected:
+    void run() override;
+
+private:
+    CAlarmHandle() = default;
+    ~CAlarmHandle() override;
+
+    static void queueToPump(const ModuleMessage& message);
+
+    QMutex m_mutex;
+    std::deque<ModuleMessage> m_queue;
+    std::atomic<bool> m_stop{false};
+};
