@@ -1,0 +1,54 @@
+#pragma once
+// One port's H.264/H.265 decoder: FFmpeg's parser cuts the bytes into pictures, the decoder
+// turns them into frames. Several frames may come out of one packet, and none out of another.
+#include "platform/player/engine/Bitstream.h"
+#include "platform/player/engine/FfmpegPtr.h"
+
+#include <functional>
+
+namespace pelko::player {
+
+class VideoDecoder {
+public:
+    struct Stats {
+        uint64_t gated = 0;   // packets dropped before the first key picture
+        uint64_t errors = 0;  // packets the decoder refused
+    };
+
+    bool open(Codec codec);
+    bool isOpen() const { return bool(m_context); }
+    Codec codec() const { return m_codec; }
+    void close();
+    // Forgets every buffered byte and picture; decoding restarts at the next key picture.
+    void reset();
+    // Waits for a key picture again (after data was dropped) without dropping buffered pictures.
+    void requireKey() { m_waitKey = true; }
+
+    // Decodes one unit. wholeFrame: the bytes are one complete picture (skip the parser's
+    // look-ahead); key: the source already knows this is a key picture. pts travels with the
+    // picture to frame->pts. onFrame gets every frame that comes out.
+    void decode(const uint8_t* data, size_t size, bool wholeFrame, bool key, int64_t pts,
+                const std::function<void(AVFrame*)>& onFrame);
+    // Drains the parser and decoder at the end of a file.
+    void flush(const std::function<void(AVFrame*)>& onFrame);
+
+    const Stats& stats() const { return m_stats; }
+    // Frame rate the stream declares (its timing information), 0 when it declares none.
+    double declaredFrameRate() const;
+
+private:
+    void sendPacket(const uint8_t* data, int size, bool key, int64_t pts,
+                    const std::function<void(AVFrame*)>& onFrame);
+    void receiveFrames(const std::function<void(AVFrame*)>& onFrame);
+
+    Codec m_codec = Codec::Unknown;
+    CodecContextPtr m_context;
+    ParserPtr m_parser;
+    ParserPtr m_wholeParser;  // same codec, for units that are whole pictures
+    PacketPtr m_packet;
+    FramePtr m_frame;
+    bool m_waitKey = true;
+    Stats m_stats;
+};
+
+} // namespace pelko::player

@@ -1,0 +1,431 @@
+#include "platform/player/engine/XDisplay.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/shm.h>
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+namespace pelko::player {
+
+namespace {
+
+int64_t nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// How often a renderer asks the server for its window's size and visibility.
+constexpr int64_t kGeometryPeriodMs = 200;
+
+} // namespace
+
+// ---- XDisplay --------------------------------------------------------------------------------
+
+XDisplay* XDisplay::instance()
+{
+    // Made once and kept for the life of the process: workers may still draw while it ends.
+    static XDisplay* display = [] {
+        auto* d = new XDisplay();
+        if (!d->connect()) {
+            delete d;
+            return static_cast<XDisplay*>(nullptr);
+        }
+        return d;
+    }();
+    return display;
+}
+
+bool XDisplay::connect()
+{
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name)
+        return false;
+    m_connection = xcb_connect(name, nullptr);
+    if (!m_connection || xcb_connection_has_error(m_connection)) {
+        if (m_connection)
+            xcb_disconnect(m_connection);
+        m_connection = nullptr;
+        return false;
+    }
+    m_maxRequestBytes = size_t(xcb_get_maximum_request_length(m_connection)) * 4;
+    xcb_shm_query_version_reply_t* shm =
+        xcb_shm_query_version_reply(m_connection, xcb_shm_query_version(m_connection), nullptr);
+    m_shm = shm != nullptr && std::getenv("PELKO_PLAYER_NO_SHM") == nullptr;
+    std::free(shm);
+    return true;
+}
+
+bool XDisplay::usable() const
+{
+    return m_connection && !xcb_connection_has_error(m_connection);
+}
+
+AVPixelFormat XDisplay::pixelFormat(uint8_t depth, xcb_visualid_t visual, int* bytesPerPixel) const
+{
+    const xcb_setup_t* setup = xcb_get_setup(m_connection);
+    int bpp = 0;
+    for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it)) {
+        if (it.data->depth == depth)
+            bpp = it.data->bits_per_pixel;
+    }
+    const xcb_visualtype_t* type = nullptr;
+    for (auto s = xcb_setup_roots_iterator(setup); s.rem && !type; xcb_screen_next(&s)) {
+        for (auto d = xcb_screen_allowed_depths_iterator(s.data); d.rem && !type; xcb_depth_next(&d)) {
+            for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
+                if (v.data->visual_id == visual) {
+                    type = v.data;
+                    break;
+                }
+            }
+        }
+    }
+    if (!type || type->_class != XCB_VISUAL_CLASS_TRUE_COLOR)
+        return AV_PIX_FMT_NONE;
+    const bool lsb = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    if (bpp == 32 && type->red_mask == 0xff0000 && type->green_mask == 0xff00 && type->blue_mask == 0xff) {
+        *bytesPerPixel = 4;
+        return lsb ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_0RGB;
+    }
+    if (bpp == 32 && type->red_mask == 0xff && type->green_mask == 0xff00 && type->blue_mask == 0xff0000) {
+        *bytesPerPixel = 4;
+        return lsb ? AV_PIX_FMT_RGB0 : AV_PIX_FMT_0BGR;
+    }
+    if (bpp == 16 && type->red_mask == 0xf800 && type->green_mask == 0x07e0 && type->blue_mask == 0x001f) {
+        *bytesPerPixel = 2;
+        return lsb ? AV_PIX_FMT_RGB565LE : AV_PIX_FMT_RGB565BE;
+    }
+    return AV_PIX_FMT_NONE;
+}
+
+void XDisplay::drainEvents()
+{
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection))
+        std::free(event);
+}
+
+// ---- FrameScaler -----------------------------------------------------------------------------
+
+namespace {
+
+// yuvj formats are the full-range twins of the plain ones; the scaler wants the plain ones.
+AVPixelFormat plainFormat(AVPixelFormat f, bool* fullRange)
+{
+    switch (f) {
+    case AV_PIX_FMT_YUVJ420P: *fullRange = true; return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P: *fullRange = true; return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P: *fullRange = true; return AV_PIX_FMT_YUV444P;
+    default: return f;
+    }
+}
+
+bool isYuv(AVPixelFormat f)
+{
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(f);
+    return d && !(d->flags & AV_PIX_FMT_FLAG_RGB) && d->nb_components >= 3;
+}
+
+} // namespace
+
+void FrameScaler::buildHueTable(int hue)
+{
+    m_hueTable.resize(65536);
+    const double angle = (hue - 64) / 64.0 * M_PI;
+    const double c = std::cos(angle), s = std::sin(angle);
+    for (int u = 0; u < 256; ++u) {
+        for (int v = 0; v < 256; ++v) {
+            const double du = u - 128, dv = v - 128;
+            const int nu = int(std::lround(du * c - dv * s + 128));
+            const int nv = int(std::lround(du * s + dv * c + 128));
+            m_hueTable[size_t(u << 8 | v)] =
+                uint16_t(std::clamp(nu, 0, 255) << 8 | std::clamp(nv, 0, 255));
+        }
+    }
+    m_hueTableFor = hue;
+}
+
+bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const ColourSettings& colour,
+                        int dstWidth, int dstHeight, AVPixelFormat dstFormat, uint8_t* dst, int dstStride)
+{
+    if (!frame || frame->width <= 0 || frame->height <= 0 || dstWidth <= 0 || dstHeight <= 0)
+        return false;
+    bool fullRange = frame->color_range == AVCOL_RANGE_JPEG;
+    const AVPixelFormat srcFormat = plainFormat(AVPixelFormat(frame->format), &fullRange);
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(srcFormat);
+    if (!desc)
+        return false;
+
+    // The shown part of the picture; chroma-aligned so the plane offsets stay exact.
+    int x = 0, y = 0, w = frame->width, h = frame->height;
+    if (crop.enabled) {
+        const int alignX = 1 << desc->log2_chroma_w, alignY = 1 << desc->log2_chroma_h;
+        const int left = std::clamp(crop.left, 0, frame->width - 1) & ~(alignX - 1);
+        const int top = std::clamp(crop.top, 0, frame->height - 1) & ~(alignY - 1);
+        const int right = std::clamp(crop.right, left + 1, frame->width);
+        const int bottom = std::clamp(crop.bottom, top + 1, frame->height);
+        x = left;
+        y = top;
+        w = right - left;
+        h = bottom - top;
+    }
+    const uint8_t* planes[4] = {};
+    int strides[4] = {};
+    const int planeCount = av_pix_fmt_count_planes(srcFormat);
+    for (int p = 0; p < planeCount && p < 4; ++p) {
+        const bool chroma = p == 1 || p == 2;
+        const int px = chroma ? (x >> desc->log2_chroma_w) : x;
+        const int py = chroma ? (y >> desc->log2_chroma_h) : y;
+        const int step = desc->comp[p < desc->nb_components ? p : 0].step;
+        planes[p] = frame->data[p] + ptrdiff_t(py) * frame->linesize[p] + ptrdiff_t(px) * step;
+        strides[p] = frame->linesize[p];
+    }
+
+    // Hue: turn every chroma pair of the shown part through the table (8-bit planar only).
+    const bool turnHue = colour.hue != 64 && srcFormat == AV_PIX_FMT_YUV420P;
+    if (turnHue) {
+        if (m_hueTableFor != colour.hue || m_hueTable.empty())
+            buildHueTable(colour.hue);
+        const int cw = (w + 1) >> 1, ch = (h + 1) >> 1;
+        for (auto& plane : m_chroma)
+            plane.resize(size_t(cw) * size_t(ch));
+        for (int row = 0; row < ch; ++row) {
+            const uint8_t* u = planes[1] + ptrdiff_t(row) * strides[1];
+            const uint8_t* v = planes[2] + ptrdiff_t(row) * strides[2];
+            uint8_t* nu = m_chroma[0].data() + size_t(row) * size_t(cw);
+            uint8_t* nv = m_chroma[1].data() + size_t(row) * size_t(cw);
+            for (int i = 0; i < cw; ++i) {
+                const uint16_t t = m_hueTable[size_t(u[i] << 8 | v[i])];
+                nu[i] = uint8_t(t >> 8);
+                nv[i] = uint8_t(t);
+            }
+        }
+        planes[1] = m_chroma[0].data();
+        planes[2] = m_chroma[1].data();
+        strides[1] = strides[2] = cw;
+    }
+
+    Key key;
+    key.srcW = w;
+    key.srcH = h;
+    key.srcFmt = srcFormat;
+    key.dstW = dstWidth;
+    key.dstH = dstHeight;
+    key.dstFmt = dstFormat;
+    key.colorspace = frame->colorspace;
+    key.range = fullRange ? 1 : 0;
+    key.colour = colour;
+    key.colour.hue = 64;  // hue is done above, not in the scaler
+    if (!m_sws || !(key == m_key)) {
+        // Same size: the cheapest filter is exact. Otherwise bilinear, fast enough for many ports.
+        const int flags = (w == dstWidth && h == dstHeight) ? SWS_POINT : SWS_FAST_BILINEAR;
+        m_sws.reset(sws_getContext(w, h, srcFormat, dstWidth, dstHeight, dstFormat, flags, nullptr,
+                                   nullptr, nullptr));
+        if (!m_sws)
+            return false;
+        const AVPixFmtDescriptor* dstDesc = av_pix_fmt_desc_get(dstFormat);
+        const bool toRgb = dstDesc && (dstDesc->flags & AV_PIX_FMT_FLAG_RGB);
+        if (isYuv(srcFormat)) {
+            int space = frame->colorspace;
+            if (space == AVCOL_SPC_UNSPECIFIED || space == AVCOL_SPC_RGB || space > AVCOL_SPC_BT2020_CL)
+                space = frame->height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+            const int* coefficients = sws_getCoefficients(space);
+            // Brightness moves luma by up to 128 levels either way; contrast and saturation
+            // scale by value / 64 (0 flat, 64 unchanged, 128 doubled).
+            const int brightness = toRgb ? (colour.brightness - 64) * 2 * 256 : 0;
+            const int contrast = toRgb ? (colour.contrast << 16) / 64 : 1 << 16;
+            const int saturation = toRgb ? (colour.saturation << 16) / 64 : 1 << 16;
+            sws_setColorspaceDetails(m_sws.get(), coefficients, fullRange ? 1 : 0, coefficients,
+                                     toRgb ? 1 : (fullRange ? 1 : 0), brightness, contrast, saturation);
+        }
+        m_key = key;
+    }
+    uint8_t* dstPlanes[4] = { dst, nullptr, nullptr, nullptr };
+    int dstStrides[4] = { dstStride, 0, 0, 0 };
+    return sws_scale(m_sws.get(), planes, strides, 0, h, dstPlanes, dstStrides) > 0;
+}
+
+// ---- WindowRenderer --------------------------------------------------------------------------
+
+WindowRenderer::WindowRenderer()
+    : m_display(XDisplay::instance())
+{
+}
+
+WindowRenderer::~WindowRenderer()
+{
+    releaseWindowResources();
+    releaseSharedMemory();
+}
+
+void WindowRenderer::setWindow(uint32_t window)
+{
+    if (window == m_window && !m_windowGone)
+        return;
+    releaseWindowResources();
+    m_window = window;
+    m_windowGone = false;
+    m_geometryAt = 0;
+}
+
+void WindowRenderer::releaseWindowResources()
+{
+    if (m_gc && m_display && m_display->usable()) {
+        xcb_free_gc(m_display->connection(), m_gc);
+        xcb_flush(m_display->connection());
+    }
+    m_gc = 0;
+    m_width = m_height = 0;
+    m_viewable = false;
+    m_format = AV_PIX_FMT_NONE;
+}
+
+bool WindowRenderer::refreshGeometry()
+{
+    xcb_connection_t* c = m_display->connection();
+    const auto geometryCookie = xcb_get_geometry(c, m_window);
+    const auto attributesCookie = xcb_get_window_attributes(c, m_window);
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, geometryCookie, nullptr);
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(c, attributesCookie, nullptr);
+    m_display->drainEvents();
+    const bool ok = geometry && attributes;
+    if (ok) {
+        m_width = geometry->width;
+        m_height = geometry->height;
+        m_viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        if (geometry->depth != m_depth || m_format == AV_PIX_FMT_NONE) {
+            m_depth = geometry->depth;
+            m_format = m_display->pixelFormat(m_depth, attributes->visual, &m_bytesPerPixel);
+        }
+    }
+    std::free(geometry);
+    std::free(attributes);
+    if (!ok) {
+        // The window is gone: nothing is drawn until a new window is given.
+        m_windowGone = true;
+        releaseWindowResources();
+        return false;
+    }
+    if (!m_gc) {
+        m_gc = xcb_generate_id(c);
+        const uint32_t values[] = { 0 };  // no GraphicsExposure events
+        xcb_create_gc(c, m_gc, m_window, XCB_GC_GRAPHICS_EXPOSURES, values);
+    }
+    m_geometryAt = nowMs();
+    return true;
+}
+
+bool WindowRenderer::ensureSharedMemory(size_t bytes)
+{
+    if (m_shmBroken || !m_display->shmAvailable())
+        return false;
+    if (m_shmSegment && m_shmSize >= bytes)
+        return true;
+    releaseSharedMemory();
+    const size_t size = (bytes + 0xFFFF) & ~size_t(0xFFFF);
+    const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (id < 0) {
+        m_shmBroken = true;
+        return false;
+    }
+    void* address = shmat(id, nullptr, 0);
+    if (address == reinterpret_cast<void*>(-1)) {
+        shmctl(id, IPC_RMID, nullptr);
+        m_shmBroken = true;
+        return false;
+    }
+    xcb_connection_t* c = m_display->connection();
+    const uint32_t segment = xcb_generate_id(c);
+    xcb_generic_error_t* error =
+        xcb_request_check(c, xcb_shm_attach_checked(c, segment, uint32_t(id), 0));
+    // Marked for removal at once: it goes away when both sides have detached, even after a crash.
+    shmctl(id, IPC_RMID, nullptr);
+    if (error) {
+        // A server on another machine cannot share memory with us: send the pixels instead.
+        std::free(error);
+        shmdt(address);
+        m_shmBroken = true;
+        return false;
+    }
+    m_shmSegment = segment;
+    m_shmId = id;
+    m_shmAddress = static_cast<uint8_t*>(address);
+    m_shmSize = size;
+    return true;
+}
+
+void WindowRenderer::releaseSharedMemory()
+{
+    if (!m_shmSegment)
+        return;
+    if (m_display && m_display->usable()) {
+        xcb_shm_detach(m_display->connection(), m_shmSegment);
+        xcb_flush(m_display->connection());
+    }
+    shmdt(m_shmAddress);
+    m_shmSegment = 0;
+    m_shmId = -1;
+    m_shmAddress = nullptr;
+    m_shmSize = 0;
+}
+
+WindowRenderer::Result WindowRenderer::draw(const AVFrame* frame, const CropSettings& crop,
+                                            const ColourSettings& colour)
+{
+    if (!m_display || !m_display->usable() || m_window == 0 || m_windowGone)
+        return Result::NoWindow;
+    if (m_geometryAt == 0 || nowMs() - m_geometryAt >= kGeometryPeriodMs) {
+        if (!refreshGeometry())
+            return Result::NoWindow;
+    }
+    if (!m_viewable || m_width <= 0 || m_height <= 0)
+        return Result::Hidden;
+    if (m_format == AV_PIX_FMT_NONE)
+        return Result::Failed;
+
+    xcb_connection_t* c = m_display->connection();
+    const int stride = m_width * m_bytesPerPixel;
+    const size_t bytes = size_t(stride) * size_t(m_height);
+    if (ensureSharedMemory(bytes)) {
+        if (!m_scaler.scale(frame, crop, colour, m_width, m_height, m_format, m_shmAddress, stride))
+            return Result::Failed;
+        // Checked, and waited for: the server has read the segment before the next picture
+        // is scaled into it.
+        xcb_generic_error_t* error = xcb_request_check(
+            c, xcb_shm_put_image_checked(c, m_window, m_gc, uint16_t(m_width), uint16_t(m_height), 0, 0,
+                                         uint16_t(m_width), uint16_t(m_height), 0, 0, m_depth,
+                                         XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_shmSegment, 0));
+        if (error) {
+            std::free(error);
+            m_geometryAt = 0;  // the window may have changed or gone: ask again next time
+            return Result::Failed;
+        }
+        return Result::Drawn;
+    }
+
+    m_pixels.resize(bytes);
+    if (!m_scaler.scale(frame, crop, colour, m_width, m_height, m_format, m_pixels.data(), stride))
+        return Result::Failed;
+    // Strips below the server's request size limit (the request header takes 24 bytes).
+    const size_t limit = std::min<size_t>(m_display->maxRequestBytes(), 4u << 20);
+    const int rowsPerStrip = std::max(1, int((limit - 64) / size_t(stride)));
+    for (int row = 0; row < m_height; row += rowsPerStrip) {
+        const int rows = std::min(rowsPerStrip, m_height - row);
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, m_gc, uint16_t(m_width), uint16_t(rows), 0,
+                      int16_t(row), 0, m_depth, uint32_t(size_t(rows) * size_t(stride)),
+                      m_pixels.data() + size_t(row) * size_t(stride));
+    }
+    xcb_flush(c);
+    return Result::Drawn;
+}
+
+} // namespace pelko::player

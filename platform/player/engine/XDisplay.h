@@ -1,0 +1,132 @@
+#pragma once
+// The engine's own connection to the X server, shared by every port's worker (xcb is thread
+// safe), and the per-port renderer that puts pictures into a foreign window: the window of a
+// video widget, given to the engine as its X window id.
+#include "platform/player/engine/FfmpegPtr.h"
+
+#include <cstdint>
+#include <vector>
+#include <xcb/xcb.h>
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
+namespace pelko::player {
+
+class XDisplay {
+public:
+    // The connection, made on first use from DISPLAY; null when there is no display.
+    static XDisplay* instance();
+
+    xcb_connection_t* connection() const { return m_connection; }
+    bool usable() const;
+    bool shmAvailable() const { return m_shm; }
+    size_t maxRequestBytes() const { return m_maxRequestBytes; }
+    // Pixel layout of windows of the given depth and visual; AV_PIX_FMT_NONE when unsupported.
+    AVPixelFormat pixelFormat(uint8_t depth, xcb_visualid_t visual, int* bytesPerPixel) const;
+    // Reads and discards what the server sent unasked (errors of unchecked requests).
+    void drainEvents();
+
+private:
+    XDisplay() = default;
+    bool connect();
+
+    xcb_connection_t* m_connection = nullptr;
+    bool m_shm = false;
+    size_t m_maxRequestBytes = 0;
+};
+
+struct ColourSettings {
+    int brightness = 64;
+    int contrast = 64;
+    int saturation = 64;
+    int hue = 64;
+    bool operator==(const ColourSettings& o) const
+    {
+        return brightness == o.brightness && contrast == o.contrast && saturation == o.saturation && hue == o.hue;
+    }
+    bool operator!=(const ColourSettings& o) const { return !(*this == o); }
+    bool neutral() const { return *this == ColourSettings(); }
+};
+
+struct CropSettings {
+    bool enabled = false;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const CropSettings& o) const
+    {
+        return enabled == o.enabled && left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+    }
+};
+
+// Scales a decoded picture (or the cropped part of it) to a target size and pixel format,
+// applying the colour settings on the way: brightness, contrast and saturation in the YUV to
+// RGB conversion, hue by turning the chroma planes.
+class FrameScaler {
+public:
+    bool scale(const AVFrame* frame, const CropSettings& crop, const ColourSettings& colour,
+               int dstWidth, int dstHeight, AVPixelFormat dstFormat, uint8_t* dst, int dstStride);
+
+private:
+    struct Key {
+        int srcW = 0, srcH = 0, srcFmt = -1, dstW = 0, dstH = 0, dstFmt = -1, colorspace = -1, range = -1;
+        ColourSettings colour;
+        bool operator==(const Key& o) const
+        {
+            return srcW == o.srcW && srcH == o.srcH && srcFmt == o.srcFmt && dstW == o.dstW && dstH == o.dstH
+                && dstFmt == o.dstFmt && colorspace == o.colorspace && range == o.range && colour == o.colour;
+        }
+    };
+    void buildHueTable(int hue);
+
+    SwsPtr m_sws;
+    Key m_key;
+    int m_hueTableFor = 64;
+    std::vector<uint16_t> m_hueTable;     // (u << 8 | v) -> (u' << 8 | v')
+    std::vector<uint8_t> m_chroma[2];     // turned chroma planes
+};
+
+class WindowRenderer {
+public:
+    enum class Result { Drawn, NoWindow, Hidden, Failed };
+
+    WindowRenderer();
+    ~WindowRenderer();
+    WindowRenderer(const WindowRenderer&) = delete;
+    WindowRenderer& operator=(const WindowRenderer&) = delete;
+
+    void setWindow(uint32_t window);
+    uint32_t window() const { return m_window; }
+    Result draw(const AVFrame* frame, const CropSettings& crop, const ColourSettings& colour);
+    int drawnWidth() const { return m_width; }
+    int drawnHeight() const { return m_height; }
+    bool usedSharedMemory() const { return m_shmSegment != 0; }
+
+private:
+    bool refreshGeometry();
+    void releaseWindowResources();
+    bool ensureSharedMemory(size_t bytes);
+    void releaseSharedMemory();
+
+    XDisplay* m_display = nullptr;
+    uint32_t m_window = 0;
+    uint32_t m_gc = 0;
+    bool m_windowGone = false;
+    // Geometry read from the server, refreshed a few times a second.
+    int64_t m_geometryAt = 0;
+    int m_width = 0, m_height = 0;
+    uint8_t m_depth = 0;
+    bool m_viewable = false;
+    AVPixelFormat m_format = AV_PIX_FMT_NONE;
+    int m_bytesPerPixel = 0;
+    // MIT-SHM segment; without it, a local buffer sent in strips.
+    uint32_t m_shmSegment = 0;
+    int m_shmId = -1;
+    uint8_t* m_shmAddress = nullptr;
+    size_t m_shmSize = 0;
+    bool m_shmBroken = false;
+    std::vector<uint8_t> m_pixels;
+    FrameScaler m_scaler;
+};
+
+} // namespace pelko::player
