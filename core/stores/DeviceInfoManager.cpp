@@ -568,6 +568,26 @@ bool CDeviceInfoManager::copyNextGroup(Pelko_DeviceGroupInfo* out)
     return true;
 }
 
+std::vector<Pelko_DeviceInfo> CDeviceInfoManager::devices()
+{
+    QMutexLocker lock(&m_deviceMutex);
+    std::vector<Pelko_DeviceInfo> out;
+    out.reserve(m_devices.size());
+    for (const auto& entry : m_devices)
+        out.push_back(*entry.second);
+    return out;
+}
+
+std::vector<Pelko_DeviceGroupInfo> CDeviceInfoManager::groups()
+{
+    QMutexLocker lock(&m_groupMutex);
+    std::vector<Pelko_DeviceGroupInfo> out;
+    out.reserve(m_groups.size());
+    for (const auto& entry : m_groups)
+        out.push_back(*entry.second);
+    return out;
+}
+
 Pelko_DeviceInfo* CDeviceInfoManager::acquireDevice(int deviceId)
 {
     QMutexLocker lock(&m_deviceMutex);

@@ -77,6 +77,10 @@ public:
     bool copyFirstGroup(Pelko_DeviceGroupInfo* out);
     bool copyNextGroup(Pelko_DeviceGroupInfo* out);
 
+    // Copies of every device / group in id order, taken under the lock; the shared cursors stay.
+    std::vector<Pelko_DeviceInfo> devices();
+    std::vector<Pelko_DeviceGroupInfo> groups();
+
     // A reference for the time a caller keeps the record (a login attempt); null when unknown.
     Pelko_DeviceInfo* acquireDevice(int deviceId);
     // Drops one reference; the record is freed once it was removed and no reference is left.

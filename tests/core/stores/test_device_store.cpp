@@ -4,6 +4,7 @@
 #include "core/api/Cipher.h"
 #include "tests/support/Wait.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -316,13 +317,14 @@ TEST_F(DeviceStoreFixture, NoDataDirectoryMeansNoFile)
 {
     pelko::setDataDirectory(QString());
     CDeviceInfoManager::destroyInstance();
-    const QStringList before = QDir(pelko::appDirectory()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     Pelko_DeviceInfo d = device("cam", "127.0.0.5");
     EXPECT_EQ(store()->addDevice(&d), 0);
     EXPECT_FALSE(store()->loadDevices());
     EXPECT_EQ(store()->deviceCount(), 0);
     EXPECT_FALSE(QFileInfo::exists("/devices.db"));
-    EXPECT_EQ(QDir(pelko::appDirectory()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/devices.db"));
+    QDirIterator files(pelko::appDirectory(), {"*.db"}, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_FALSE(files.hasNext()) << files.next().toStdString();
     EXPECT_TRUE(StoreEvents::take().empty()); // not an open failure: nothing was opened
 }
 

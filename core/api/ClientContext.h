@@ -1,0 +1,215 @@
+#pragma once
+// The library's client-wide state: the facade over the device store for the device and group
+// exports, the logged-in client user and the per-user data directory, and the run-time device
+// tables that the modules keep here (login states, open channel streams, recording flags, the
+// configuration block read from each device, LAN search results, searched devices) together with
+// the removal handshake with the device login module.
+//
+// Device removal waits for the device's logout. The context asks for the logout through its
+// session control (by default a device-removal notification, type 204, to the login module); the
+// login module answers by calling completeDeviceRemoval() with the logout result.
+#include "PelkoClient.h"
+#include "core/api/CloudDevices.h"
+
+#include <QByteArray>
+#include <QMutex>
+#include <QSemaphore>
+#include <QString>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// What the context asks of the device session engine. The default forwards to the module bus;
+// tests and, later, a simulated device world may put their own in place.
+class IDeviceSessionControl
+{
+public:
+    virtual ~IDeviceSessionControl() = default;
+    // Log the device in now (it answered the reachability check).
+    virtual void queueLogin(int deviceId) = 0;
+    // Log the device in later (it did not answer).
+    virtual void queueRelogin(int deviceId) = 0;
+    // Log out and in again (its login data changed).
+    virtual void reconnect(int deviceId) = 0;
+    // One pass over every device: ping, then login or retry queue.
+    virtual void checkAllLinks() = 0;
+    // Start the logout of a device that is being removed; the answer comes through
+    // CClientContext::completeDeviceRemoval, from another thread.
+    virtual void requestRemovalLogout(int deviceId) = 0;
+};
+
+class CClientContext
+{
+public:
+    static constexpr int kMaxDevices = 1000;
+    static constexpr int kRemoveByKeyWaitMs = 5000;
+    static constexpr int kAddPingTimeoutMs = 100;
+    static constexpr size_t kAuxRecordSize = 1092;
+    static constexpr size_t kInfoBlockWords = 576;
+
+    // The context, created on first use.
+    static CClientContext* instance();
+    // The context when it exists, else null.
+    static CClientContext* existing();
+    // Deletes the context (Pelko_Client_UnInit, through the event pump's teardown).
+    static void destroyInstance();
+
+    // ---- The logged-in client user ------------------------------------------------------------
+    // Stores the login record, the account kind and the data directory: kind 0
+    // <application directory>/data/users/<name>, kind 1 .../data/cloudusers/<name>, else empty.
+    void setLoginUser(const Pelko_UserInfo& user);
+    Pelko_UserInfo loginUser() const;
+    QString dataDirectory() const;
+    bool isCloudAccount() const;
+    // Held by the reload after a client login for the whole reload, and by the list exports.
+    QMutex& deviceListMutex() { return m_deviceListMutex; }
+
+    // ---- Devices and groups ---------------------------------------------------------------------
+    // Lookups return the device store's cached record (see CDeviceInfoManager for its lifetime).
+    Pelko_DeviceInfo* getDeviceById(int deviceId);
+    Pelko_DeviceInfo* getDeviceByName(const QByteArray& name);
+    Pelko_DeviceInfo* getDeviceByKey(const QByteArray& key);
+    Pelko_DeviceInfo* getDeviceByCloudId(const QByteArray& cloudId);
+    Pelko_DeviceInfo* getDeviceByLoginHandle(int handle);
+    Pelko_DeviceInfo* getDeviceByUpgradeHandle(int handle);
+    Pelko_DeviceInfo* getDeviceAt(int position);
+    int deviceCount();
+    bool copyDevice(int deviceId, Pelko_DeviceInfo* out);
+    bool firstDevice(Pelko_DeviceInfo* out);
+    bool nextDevice(Pelko_DeviceInfo* out);
+    // Copies in id order, without moving the shared cursors.
+    std::vector<Pelko_DeviceInfo> devices();
+    std::vector<Pelko_DeviceGroupInfo> groups();
+    bool firstGroup(Pelko_DeviceGroupInfo* out);
+    bool nextGroup(Pelko_DeviceGroupInfo* out);
+
+    // The new group's id; -1 when a group of that name exists (record->ID is -1 then too); the
+    // record's id as the store left it (0) when the store refused.
+    int addGroup(const QByteArray& name);
+    bool removeGroup(int groupId);
+    bool getGroup(int groupId, Pelko_DeviceGroupInfo* out);
+    bool reloadGroups();
+
+    // Checks name, address and group in this order, stores the record, pings its address and
+    // queues its login, reserves the first free live window for it. The new id, or -12, -13, -6, 0.
+    int addDevice(Pelko_DeviceInfo* record);
+    // 0 done; -1 another device has the new name; -2 unknown device; -3 the store refused.
+    int editDevice(int deviceId, const Pelko_DeviceInfo& record);
+    // -2 unknown device; 0 removed at once (never logged in); else the logout result (the device
+    // is removed when it is 0 or more).
+    int removeDevice(int deviceId);
+    // 1 removed, 0 not (no such device, or no logout within 5000 ms).
+    int removeDeviceByKey(const QByteArray& key);
+    // Removes every device; devices whose logout fails stay. Always 1.
+    int removeAllDevices();
+    // Forgets a device: its row and record, its login state, its tables keyed by id and its
+    // channel-stream entries.
+    void purgeDevice(int deviceId);
+    // Writes the cached record back to its row (after a login filled channel counts).
+    int saveDevice(int deviceId);
+    // Store removal only.
+    bool dropDevice(int deviceId);
+    // Reloads the device store, rewinds its cursor and checks every device's link.
+    bool reloadDevices();
+
+    // ---- The removal handshake --------------------------------------------------------------------
+    // Called by the login module when it has logged out a device for a removal.
+    void completeDeviceRemoval(int logoutResult);
+    int lastRemoveResult() const { return m_removeResult.load(); }
+
+    // Replaces the session control; null restores the default (the module bus).
+    void setSessionControl(std::shared_ptr<IDeviceSessionControl> control);
+
+    // ---- Run-time device tables ---------------------------------------------------------------
+    // Device-channel key "<device>:<channel>".
+    static QString channelKey(int deviceId, int channel);
+
+    int getDeviceLoginState(int deviceId);
+    void setDeviceLoginState(int deviceId, int state);
+
+    // Open flag and stream of a device channel; false when the channel has no entry.
+    bool getChannelStreamEntry(int deviceId, int channel, int* open, int* stream);
+    void setChannelStreamEntry(int deviceId, int channel, int open, int stream);
+    // Sets both values of every entry of the device.
+    void setDeviceStreamEntries(int deviceId, int open, int stream);
+
+    bool isChannelRecording(int deviceId, int channel);
+    void setChannelRecording(int deviceId, int channel, bool recording);
+    // Iteration over the recording flags: 0 and the entry, -1 when empty or at the end.
+    int firstChannelRecording(QString* key, bool* recording);
+    int nextChannelRecording(QString* key, bool* recording);
+
+    void setDeviceInfoBlock(int deviceId, const int32_t* words, size_t count);
+    bool getDeviceInfoBlock(int deviceId, int32_t* words, size_t count);
+
+    void setDeviceAuxRecord(int deviceId, const uint8_t* record, size_t size);
+    bool getDeviceAuxRecord(int deviceId, uint8_t* record, size_t size);
+    // The four int32 after the count, only when the count is above 0.
+    bool getDeviceAuxWords(int deviceId, int32_t out[4]);
+
+    // 4 when the configuration answer carried the flag, else 1.
+    void setDeviceDivision(int deviceId, bool flag);
+    // The division while the device is online (state 2), else 0.
+    int getDeviceDivision(int deviceId);
+
+    // LAN results by search key.
+    void storeLanDevice(const QByteArray& key, const Pelko_LanDeviceInfo& record);
+    int findLanDevice(const QByteArray& key, Pelko_LanDeviceInfo* out);
+    int countLanDevicesWithAddress(const Pelko_LanDeviceInfo& record);
+    int countLanDevicesWithSerial(const QByteArray& serial);
+
+    // Devices reported by the configuration module's device search, in arrival order.
+    void appendSearchedDevice(const Pelko_LanDeviceInfo& record);
+    int firstSearchedDevice(Pelko_LanDeviceInfo* out);
+    int nextSearchedDevice(Pelko_LanDeviceInfo* out);
+    int findSearchedDevice(const QByteArray& address, Pelko_LanDeviceInfo* out);
+    void clearSearchedDevices();
+
+private:
+    CClientContext();
+    ~CClientContext();
+    CClientContext(const CClientContext&) = delete;
+    CClientContext& operator=(const CClientContext&) = delete;
+
+    std::shared_ptr<IDeviceSessionControl> sessionControl() const;
+    // Waits for one permit more than were available when the wait started; false on time-out.
+    bool waitForRemoval(int timeoutMs);
+    void reserveLiveWindow(int deviceId);
+
+    QSemaphore m_removeSemaphore{0};
+    // One removal waits at a time, so the result it reads is its own.
+    QMutex m_removalMutex;
+
+    QMutex m_deviceAuxMutex;
+    std::map<int, std::array<uint8_t, kAuxRecordSize>> m_deviceAuxRecords;
+    QMutex m_deviceInfoBlockMutex;
+    std::map<int, std::array<int32_t, kInfoBlockWords>> m_deviceInfoBlocks;
+    std::map<QByteArray, Pelko_LanDeviceInfo> m_lanDevices;
+    QMutex m_loginStateMutex;
+    std::map<int, int> m_loginStates;
+    QMutex m_channelStreamMutex;
+    std::map<QString, std::pair<int, int>> m_channelStreams;
+    QMutex m_lanDeviceMutex;
+    QMutex m_channelRecordingMutex;
+    std::map<QString, bool> m_channelRecording;
+    QString m_channelRecordingCursor;
+    bool m_channelRecordingCursorEnded = true;
+    QMutex m_searchedDeviceMutex;
+    std::vector<Pelko_LanDeviceInfo> m_searchedDevices;
+    size_t m_searchedCursor = 0;
+    QMutex m_deviceDivisionMutex;
+    std::map<int, int> m_deviceDivisions;
+
+    mutable QMutex m_loginUserMutex;
+    Pelko_UserInfo m_loginUser{};
+    QMutex m_deviceListMutex;
+    std::atomic<int> m_removeResult{-1};
+
+    mutable QMutex m_controlMutex;
+    mutable std::shared_ptr<IDeviceSessionControl> m_sessionControl;
+};

@@ -1,0 +1,618 @@
+// The client context and the device and group exports: the add checks and their order, the device
+// limit, editing, the removal handshake, the run-time tables and the LAN results.
+#include "ClientContextFixture.h"
+#include "core/api/CloudDevices.h"
+#include "core/stores/StoreBase.h"
+#include "tests/support/Wait.h"
+
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <chrono>
+#include <cstring>
+
+using namespace pelko::test;
+
+namespace {
+
+int addByIp(const char* address, const char* name, long group = 0, const char* password = "pw")
+{
+    return Pelko_Client_AddDeviceByIP(address, 34567, "admin", password, 0, name, group);
+}
+
+Pelko_DeviceInfo info(long id)
+{
+    Pelko_DeviceInfo d;
+    initDeviceInfo(&d);
+    EXPECT_EQ(Pelko_Client_GetDeviceInfo(id, &d), 1) << id;
+    return d;
+}
+
+int rowCount()
+{
+    QSqlQuery q;
+    if (!CDeviceInfoManager::instance()->store().exec("SELECT COUNT(*) FROM Devices", {}, &q) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+Pelko_LanDeviceInfo lanRecord(const char* serial, const char* mac, const char* address, int port)
+{
+    Pelko_LanDeviceInfo lan;
+    initLanDeviceInfo(&lan);
+    std::strcpy(lan.Serial, serial);
+    std::strcpy(lan.MAC, mac);
+    std::strcpy(lan.Address, address);
+    lan.Port = port;
+    return lan;
+}
+
+} // namespace
+
+TEST_F(ClientContextFixture, AddByAddressFillsTheRecord)
+{
+    struct {
+        const char* address;
+        const char* name;
+        const char* expectedName;
+        int loginType;
+    } cases[] = {
+        {"127.0.0.2", "Gate", "Gate", 0},
+        {"127.0.0.3", nullptr, "127.0.0.3", 0}, // null name: the address
+        {"127.0.0.4", "", "", 0},               // empty name stays empty
+        {"::1", "six", "six", 5},               // a colon means IPv6
+    };
+    for (const auto& c : cases) {
+        const int id = Pelko_Client_AddDeviceByIP(c.address, 8000, nullptr, "secret", 1, c.name, 0);
+        ASSERT_GT(id, 0) << c.address;
+        const Pelko_DeviceInfo d = info(id);
+        EXPECT_STREQ(d.Name, c.expectedName);
+        EXPECT_STREQ(d.Address, c.address);
+        EXPECT_STREQ(d.UserName, "admin");
+        EXPECT_STREQ(d.Password, "secret");
+        EXPECT_EQ(d.Port, 8000);
+        EXPECT_EQ(d.Vendor, 1);
+        EXPECT_EQ(d.LoginType, c.loginType);
+        EXPECT_EQ(d.DeviceType, 2);
+    }
+    EXPECT_EQ(rowCount(), 4);
+}
+
+TEST_F(ClientContextFixture, ReachableDevicesLogInNowOthersLater)
+{
+    const int near = addByIp("127.0.0.5", "near");
+    const int far = addByIp("127.0.0.200", "far");
+    const int none = Pelko_Client_AddDeviceByUUID("uuid-1", nullptr, nullptr, 0, nullptr, 0);
+    ASSERT_GT(near, 0);
+    ASSERT_GT(far, 0);
+    ASSERT_GT(none, 0);
+    EXPECT_EQ(control->get(control->logins), std::vector<int>{near});
+    EXPECT_EQ(control->get(control->relogins), (std::vector<int>{far, none}));
+}
+
+TEST_F(ClientContextFixture, RefusalsComeInTheirOrder)
+{
+    ASSERT_GT(addByIp("127.0.0.2", "cam"), 0);
+    struct {
+        const char* what;
+        const char* address;
+        const char* name;
+        long group;
+        int expected;
+    } cases[] = {
+        {"name and address both used: the name is reported", "127.0.0.2", "cam", 0, -12},
+        {"name and unknown group", "127.0.0.9", "cam", 77, -12},
+        {"address used", "127.0.0.2", "other", 0, -13},
+        {"address used and unknown group", "127.0.0.2", "other", 77, -13},
+        {"unknown group", "127.0.0.9", "other", 77, -6},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(addByIp(c.address, c.name, c.group), c.expected) << c.what;
+    EXPECT_EQ(rowCount(), 1);
+    // An empty address is not compared with other empty addresses.
+    EXPECT_GT(Pelko_Client_AddDeviceByUUID("u1", nullptr, nullptr, 0, "a", 0), 0);
+    EXPECT_GT(Pelko_Client_AddDeviceByUUID("u2", nullptr, nullptr, 0, "b", 0), 0);
+}
+
+TEST_F(ClientContextFixture, ThousandDevicesIsTheLimit)
+{
+    {
+        CStoreBase::Transaction batch(store()->store());
+        for (int i = 0; i < CClientContext::kMaxDevices; ++i) {
+            Pelko_DeviceInfo d;
+            initDeviceInfo(&d);
+            std::snprintf(d.Name, sizeof d.Name, "dev%d", i);
+            ASSERT_EQ(store()->addDevice(&d), 1);
+        }
+        ASSERT_TRUE(batch.commit());
+    }
+    EXPECT_EQ(addByIp("127.0.0.2", "one more"), -100);
+    EXPECT_EQ(Pelko_Client_AddDeviceByUUID("uuid", nullptr, nullptr, 0, "one more", 0), -100);
+    EXPECT_EQ(Pelko_Client_AddDeviceByID("SN_00:11", nullptr, nullptr, 0, "one more", 0), -100);
+    EXPECT_EQ(rowCount(), 1000);
+    EXPECT_EQ(store()->deviceCount(), 1000);
+    // One removal makes room again.
+    EXPECT_EQ(Pelko_Client_RemoveDevice(store()->getDeviceAt(0)->ID), 0);
+    EXPECT_GT(addByIp("127.0.0.2", "one more"), 0);
+}
+
+TEST_F(ClientContextFixture, AddByKeyAndByUuid)
+{
+    EXPECT_EQ(Pelko_Client_AddDeviceByID("no-underscore", nullptr, nullptr, 0, nullptr, 0), -1);
+    EXPECT_EQ(Pelko_Client_AddDeviceByID(nullptr, nullptr, nullptr, 0, nullptr, 0), -1);
+
+    // Not among the LAN results: a cloud-serial device.
+    const int bySerial = Pelko_Client_AddDeviceByID("SN100_00:11:22:33:44:55", "u", "p", 3, nullptr, 0);
+    ASSERT_GT(bySerial, 0);
+    Pelko_DeviceInfo d = info(bySerial);
+    EXPECT_STREQ(d.Name, "SN100");
+    EXPECT_STREQ(d.CloudID, "SN100");
+    EXPECT_STREQ(d.Address, "");
+    EXPECT_STREQ(d.MAC, "");
+    EXPECT_EQ(d.LoginType, 2);
+    EXPECT_EQ(d.Vendor, 0);
+
+    // Found by a LAN search: reached by the address it reported.
+    ctx()->storeLanDevice("SN200_00:aa:bb:cc:dd:ee", lanRecord("SN200", "00:aa:bb:cc:dd:ee", "127.0.0.20", 9000));
+    const int byLan = Pelko_Client_AddDeviceByID("SN200_00:aa:bb:cc:dd:ee", nullptr, nullptr, 3, "lan", 0);
+    ASSERT_GT(byLan, 0);
+    d = info(byLan);
+    EXPECT_STREQ(d.Address, "127.0.0.20");
+    EXPECT_EQ(d.Port, 9000);
+    EXPECT_EQ(d.Vendor, 3);
+    EXPECT_STREQ(d.MAC, "00:aa:bb:cc:dd:ee");
+    EXPECT_EQ(d.LoginType, -1);
+
+    // A UUID longer than its field is cut and terminated inside it.
+    const std::string longUuid(100, 'u');
+    const int byUuid = Pelko_Client_AddDeviceByUUID(longUuid.c_str(), nullptr, nullptr, 0, nullptr, 0);
+    ASSERT_GT(byUuid, 0);
+    d = info(byUuid);
+    EXPECT_EQ(std::strlen(d.CloudID), 63u);
+    EXPECT_EQ(std::strlen(d.Name), 63u);
+    EXPECT_EQ(d.LoginType, 4);
+}
+
+TEST_F(ClientContextFixture, NewDeviceKeepsTheFirstIdleLiveWindow)
+{
+    ChannelSession* first = CSessionRegistry::instance()->channelSession(0);
+    first->setAssigned(1); // window 0 is taken
+    const int id = addByIp("127.0.0.2", "cam");
+    ASSERT_GT(id, 0);
+    ChannelSession* reserved = CSessionRegistry::instance()->channelSession(1);
+    EXPECT_EQ(reserved->deviceId(), id);
+    EXPECT_EQ(reserved->assigned(), 1);
+    EXPECT_EQ(reserved->reopenPending(), 1);
+    EXPECT_EQ(reserved->channel(), 0);
+    EXPECT_EQ(reserved->stream(), 1);
+    EXPECT_EQ(first->deviceId(), 0);
+
+    for (int i = 0; i < CSessionRegistry::kLiveSessions; ++i)
+        CSessionRegistry::instance()->channelSession(i)->setAssigned(1);
+    EXPECT_GT(addByIp("127.0.0.3", "all windows busy"), 0);
+}
+
+TEST_F(ClientContextFixture, EditDevice)
+{
+    const int a = addByIp("127.0.0.2", "a");
+    const int b = addByIp("127.0.0.3", "b");
+    takeEvents();
+    EXPECT_EQ(Pelko_Client_EditDevice(a, nullptr), -1);
+    Pelko_DeviceInfo edit = info(a);
+    EXPECT_EQ(Pelko_Client_EditDevice(999, &edit), 0);
+
+    // Another device's name: refused, nothing changes.
+    std::strcpy(edit.Name, "b");
+    EXPECT_EQ(Pelko_Client_EditDevice(a, &edit), -12);
+    EXPECT_STREQ(info(a).Name, "a");
+
+    // Only the name: event (1,1) without a reconnect.
+    std::strcpy(edit.Name, "O'Brien");
+    EXPECT_EQ(Pelko_Client_EditDevice(a, &edit), 1);
+    EXPECT_STREQ(info(a).Name, "O'Brien");
+    EXPECT_TRUE(control->get(control->reconnects).empty());
+    auto events = takeEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, 1);
+    EXPECT_EQ(events[0].code, 1);
+    EXPECT_EQ(events[0].device, a);
+    EXPECT_EQ(events[0].p2, 1);
+
+    // The port: reconnect, then the event.
+    edit.Port = 9001;
+    EXPECT_EQ(Pelko_Client_EditDevice(a, &edit), 1);
+    EXPECT_EQ(control->get(control->reconnects), std::vector<int>{a});
+    EXPECT_EQ(takeEvents().size(), 1u);
+
+    // Run-time fields of the given record are not taken over.
+    Pelko_DeviceInfo runtime = info(b);
+    runtime.LoginHandle = 55;
+    runtime.ID = 12345;
+    EXPECT_EQ(Pelko_Client_EditDevice(b, &runtime), 1);
+    EXPECT_EQ(info(b).LoginHandle, 0);
+
+    // The row follows.
+    CDeviceInfoManager::destroyInstance();
+    ASSERT_TRUE(store()->loadDevices());
+    EXPECT_STREQ(info(a).Name, "O'Brien");
+    EXPECT_EQ(info(a).Port, 9001);
+}
+
+TEST_F(ClientContextFixture, EditReportsAStoreFailure)
+{
+    const int a = addByIp("127.0.0.2", "a");
+    Pelko_DeviceInfo edit = info(a);
+    // The database can no longer be opened: the UPDATE fails.
+    pelko::setDataDirectory(userDir + "/gone/away");
+    std::strcpy(edit.Password, "new");
+    EXPECT_EQ(Pelko_Client_EditDevice(a, &edit), 0);
+}
+
+TEST_F(ClientContextFixture, EditByKey)
+{
+    const int id = Pelko_Client_AddDeviceByID("SN9_00:01", nullptr, nullptr, 0, "x", 0);
+    ASSERT_GT(id, 0);
+    Pelko_DeviceInfo d = info(id);
+    std::strcpy(d.MAC, "00:01");
+    ASSERT_EQ(store()->updateDevice(d), 1);
+    EXPECT_EQ(Pelko_Client_EditDeviceByID("SN9_00:01", "root", "pw2", "renamed", 0), 1);
+    d = info(id);
+    EXPECT_STREQ(d.UserName, "root");
+    EXPECT_STREQ(d.Password, "pw2");
+    EXPECT_STREQ(d.Name, "renamed");
+    EXPECT_EQ(Pelko_Client_EditDeviceByID("SN9_00:02", "root", "pw2", "renamed", 0), 0);
+}
+
+TEST_F(ClientContextFixture, RemovingANeverLoggedInDeviceIsImmediate)
+{
+    const int id = addByIp("127.0.0.2", "cam");
+    ctx()->setDeviceLoginState(id, 3);
+    ctx()->setChannelStreamEntry(id, 0, 1, 0);
+    EXPECT_EQ(Pelko_Client_RemoveDevice(id), 0);
+    EXPECT_TRUE(control->get(control->removals).empty());
+    EXPECT_EQ(rowCount(), 0);
+    Pelko_DeviceInfo d;
+    EXPECT_EQ(Pelko_Client_GetDeviceInfo(id, &d), -2);
+    EXPECT_EQ(ctx()->getDeviceLoginState(id), 0);
+    EXPECT_FALSE(ctx()->getChannelStreamEntry(id, 0, nullptr, nullptr));
+    // Unknown devices are reported as such, not with the last logout result.
+    EXPECT_EQ(Pelko_Client_RemoveDevice(id), -2);
+}
+
+TEST_F(ClientContextFixture, RemovalWaitsForTheLogout)
+{
+    const int a = addByIp("127.0.0.2", "a");
+    const int b = addByIp("127.0.0.3", "b");
+    markLoggedIn(a);
+    markLoggedIn(b);
+
+    control->removalAnswer = 1;
+    EXPECT_EQ(Pelko_Client_RemoveDevice(a), 1);
+    EXPECT_EQ(control->get(control->removals), std::vector<int>{a});
+    EXPECT_EQ(rowCount(), 1);
+
+    // A failed logout keeps the device.
+    control->removalAnswer = -3;
+    EXPECT_EQ(Pelko_Client_RemoveDevice(b), -3);
+    EXPECT_EQ(info(b).ID, b);
+    EXPECT_EQ(rowCount(), 1);
+}
+
+TEST_F(ClientContextFixture, RemoveByKey)
+{
+    const int id = Pelko_Client_AddDeviceByID("SN1_00:01", nullptr, nullptr, 0, "k", 0);
+    Pelko_DeviceInfo d = info(id);
+    std::strcpy(d.MAC, "00:01");
+    d.LoginHandle = 3;
+    ASSERT_EQ(store()->updateDevice(d), 1);
+    EXPECT_EQ(Pelko_Client_RemoveDeviceByID("SN1_00:02"), 0);
+    EXPECT_EQ(Pelko_Client_RemoveDeviceByID("nokey"), 0);
+    control->removalAnswer = -5; // the answer's value does not matter, only that it came
+    EXPECT_EQ(Pelko_Client_RemoveDeviceByID("SN1_00:01"), 1);
+    EXPECT_EQ(rowCount(), 0);
+}
+
+TEST_F(ClientContextFixture, RemoveAllKeepsDevicesWhoseLogoutFailed)
+{
+    const int a = addByIp("127.0.0.2", "a");
+    const int b = addByIp("127.0.0.3", "b");
+    const int c = addByIp("127.0.0.4", "c");
+    markLoggedIn(b);
+    control->removalAnswer = -1;
+    EXPECT_EQ(Pelko_Client_RemoveAllDevice(), 1);
+    EXPECT_EQ(control->get(control->removals), std::vector<int>{b});
+    Pelko_DeviceInfo d;
+    EXPECT_EQ(Pelko_Client_GetDeviceInfo(a, &d), -2);
+    EXPECT_EQ(Pelko_Client_GetDeviceInfo(c, &d), -2);
+    EXPECT_EQ(Pelko_Client_GetDeviceInfo(b, &d), 1);
+}
+
+TEST_F(ClientContextFixture, PurgeMatchesTheWholeDeviceId)
+{
+    struct {
+        int device;
+        int channel;
+    } entries[] = {{1, 0}, {1, 3}, {10, 0}, {12, 1}, {100, 2}, {21, 0}};
+    for (const auto& e : entries)
+        ctx()->setChannelStreamEntry(e.device, e.channel, 1, 1);
+    ctx()->setDeviceStreamEntries(1, 0, 0);
+    int open = -1, stream = -1;
+    ASSERT_TRUE(ctx()->getChannelStreamEntry(1, 3, &open, &stream));
+    EXPECT_EQ(open, 0);
+    ASSERT_TRUE(ctx()->getChannelStreamEntry(12, 1, &open, &stream));
+    EXPECT_EQ(open, 1);
+    EXPECT_EQ(stream, 1);
+
+    ctx()->purgeDevice(1);
+    EXPECT_FALSE(ctx()->getChannelStreamEntry(1, 0, nullptr, nullptr));
+    EXPECT_FALSE(ctx()->getChannelStreamEntry(1, 3, nullptr, nullptr));
+    for (const auto& e : entries) {
+        if (e.device != 1) {
+            EXPECT_TRUE(ctx()->getChannelStreamEntry(e.device, e.channel, nullptr, nullptr)) << e.device;
+        }
+    }
+}
+
+TEST_F(ClientContextFixture, ListsRespectGroupAndCapacity)
+{
+    const int g = Pelko_Client_AddGroup("Yard");
+    ASSERT_GT(g, 0);
+    EXPECT_EQ(Pelko_Client_AddGroup("Yard"), -1);
+    EXPECT_EQ(Pelko_Client_AddGroup(nullptr), -1);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_GT(addByIp(("127.0.0." + std::to_string(10 + i)).c_str(), ("y" + std::to_string(i)).c_str(), g), 0);
+    ASSERT_GT(addByIp("127.0.0.30", "default"), 0);
+
+    Pelko_DeviceInfo out[4];
+    int count = 2;
+    EXPECT_EQ(Pelko_Client_GetLocalDeviceList(g, out, &count), 2);
+    EXPECT_EQ(count, 2);
+    EXPECT_STREQ(out[0].Name, "y0");
+    EXPECT_STREQ(out[1].Name, "y1");
+    count = 4;
+    EXPECT_EQ(Pelko_Client_GetLocalDeviceList(0, out, &count), 1);
+    EXPECT_STREQ(out[0].Name, "default");
+    count = 0;
+    EXPECT_EQ(Pelko_Client_GetLocalDeviceList(g, out, &count), -1);
+    count = 4;
+    EXPECT_EQ(Pelko_Client_GetLocalDeviceList(g, nullptr, &count), -1);
+
+    Pelko_DeviceGroupInfo groups[4];
+    count = 4;
+    EXPECT_EQ(Pelko_Client_GetGroupList(groups, &count), 2);
+    EXPECT_EQ(groups[0].ID, 0);
+    EXPECT_STREQ(groups[0].Name, "Default Group");
+    EXPECT_STREQ(groups[1].Name, "Yard");
+    count = 1;
+    EXPECT_EQ(Pelko_Client_GetGroupList(groups, &count), 1);
+    count = 0;
+    EXPECT_EQ(Pelko_Client_GetGroupList(groups, &count), -1);
+
+    Pelko_DeviceGroupInfo one{};
+    EXPECT_EQ(Pelko_Client_GetGroupInfo(g, &one), 1);
+    EXPECT_STREQ(one.Name, "Yard");
+    EXPECT_EQ(Pelko_Client_RemoveGroup(g), 1);
+    EXPECT_EQ(Pelko_Client_RemoveGroup(g), 0);
+    EXPECT_EQ(Pelko_Client_GetGroupInfo(g, &one), 0);
+    EXPECT_EQ(Pelko_Client_EditGroup(1, 2), 0);
+    EXPECT_EQ(Pelko_Client_RemoveGroupByName("Default Group"), 0);
+    EXPECT_EQ(Pelko_Client_GetCloudDeviceList(0, 0), -25);
+}
+
+TEST_F(ClientContextFixture, FirstAndNextWalkInIdOrder)
+{
+    Pelko_DeviceInfo d;
+    EXPECT_EQ(Pelko_Client_GetFirstDevice(&d, 0), 0);
+    const int a = addByIp("127.0.0.2", "a");
+    const int b = addByIp("127.0.0.3", "b");
+    ASSERT_EQ(Pelko_Client_GetFirstDevice(&d, 0), 1);
+    EXPECT_EQ(d.ID, a);
+    ASSERT_EQ(Pelko_Client_GetNextDevice(&d, 0), 1);
+    EXPECT_EQ(d.ID, b);
+    EXPECT_EQ(Pelko_Client_GetNextDevice(&d, 0), 0);
+
+    Pelko_DeviceInfo byKey;
+    d = info(a);
+    std::strcpy(d.CloudID, "SNX");
+    std::strcpy(d.MAC, "m1");
+    ASSERT_EQ(store()->updateDevice(d), 1);
+    EXPECT_EQ(Pelko_Client_GetDeviceByID("SNX_m1", &byKey), 1);
+    EXPECT_EQ(byKey.ID, a);
+    EXPECT_EQ(Pelko_Client_GetDeviceByID("SNX_m2", &byKey), 0);
+    EXPECT_EQ(Pelko_Client_GetDeviceByCloudID("SNX", &byKey), 1);
+    EXPECT_EQ(Pelko_Client_GetDeviceByCloudID("nothing", &byKey), 0);
+}
+
+TEST_F(ClientContextFixture, LanResultsMatchAndUpdateManagedDevices)
+{
+    Pelko_LanDeviceInfo out;
+    EXPECT_EQ(ctx()->findLanDevice("SN_00:01", nullptr), -1);
+    EXPECT_EQ(ctx()->findLanDevice("SN_00:01", &out), 0);
+    ctx()->storeLanDevice("AAA_00:01", lanRecord("AAA", "00:01", "127.0.0.40", 1));
+    ctx()->storeLanDevice("BBB_00:02", lanRecord("BBB", "00:02", "127.0.0.41", 2));
+    EXPECT_EQ(ctx()->findLanDevice("BBB_00:02", &out), 1);
+    EXPECT_EQ(out.Port, 2);
+    EXPECT_EQ(ctx()->findLanDevice("BBB_00:0", &out), 0); // exact otherwise
+    // Twelve zeros are taken out and the rest is looked for inside the stored keys.
+    EXPECT_EQ(ctx()->findLanDevice("000000000000_00:02", &out), 1);
+    EXPECT_EQ(out.Port, 2);
+    EXPECT_EQ(ctx()->countLanDevicesWithAddress(lanRecord("", "", "127.0.0.40", 0)), 1);
+    EXPECT_EQ(ctx()->countLanDevicesWithSerial("BBB"), 1);
+
+    // A managed device answering to a key takes the address found; its name follows when it was
+    // the address.
+    const int id = Pelko_Client_AddDeviceByID("CCC_00:03", nullptr, nullptr, 0, nullptr, 0);
+    Pelko_DeviceInfo d = info(id);
+    std::strcpy(d.MAC, "00:03");
+    std::strcpy(d.Address, "127.0.0.150");
+    std::strcpy(d.Name, "127.0.0.150");
+    ASSERT_EQ(store()->updateDevice(d), 1);
+    takeEvents();
+    const size_t loginsBefore = control->get(control->logins).size();
+    ctx()->storeLanDevice("CCC_00:03", lanRecord("CCC", "00:03", "127.0.0.42", 4321));
+    d = info(id);
+    EXPECT_STREQ(d.Address, "127.0.0.42");
+    EXPECT_STREQ(d.Name, "127.0.0.42");
+    EXPECT_EQ(d.Port, 4321);
+    const auto events = takeEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].code, 1);
+    EXPECT_TRUE(control->get(control->reconnects).empty());
+    EXPECT_EQ(control->get(control->logins).size(), loginsBefore + 1); // 127.0.0.42 answers
+    // An online device is not queued again.
+    ctx()->setDeviceLoginState(id, 2);
+    ctx()->storeLanDevice("CCC_00:03", lanRecord("CCC", "00:03", "127.0.0.43", 4321));
+    EXPECT_EQ(control->get(control->logins).size(), loginsBefore + 1);
+}
+
+TEST_F(ClientContextFixture, SmallTablesKeepTheirValues)
+{
+    EXPECT_EQ(ctx()->getDeviceLoginState(5), 0);
+    ctx()->setDeviceLoginState(5, 2);
+    EXPECT_EQ(ctx()->getDeviceLoginState(5), 2);
+
+    ctx()->setDeviceDivision(5, true);
+    EXPECT_EQ(ctx()->getDeviceDivision(5), 4);
+    ctx()->setDeviceLoginState(5, 3);
+    EXPECT_EQ(ctx()->getDeviceDivision(5), 0);
+
+    QString key;
+    bool recording = false;
+    EXPECT_EQ(ctx()->firstChannelRecording(&key, &recording), -1);
+    ctx()->setChannelRecording(5, 1, true);
+    ctx()->setChannelRecording(5, 2, false);
+    EXPECT_TRUE(ctx()->isChannelRecording(5, 1));
+    EXPECT_FALSE(ctx()->isChannelRecording(5, 2));
+    EXPECT_EQ(ctx()->firstChannelRecording(&key, &recording), 0);
+    EXPECT_EQ(key, QStringLiteral("5:1"));
+    EXPECT_EQ(ctx()->nextChannelRecording(&key, &recording), 0);
+    EXPECT_EQ(key, QStringLiteral("5:2"));
+    EXPECT_EQ(ctx()->nextChannelRecording(&key, &recording), -1);
+
+    int32_t block[CClientContext::kInfoBlockWords] = {};
+    block[0] = 11;
+    block[575] = 22;
+    ctx()->setDeviceInfoBlock(5, block, CClientContext::kInfoBlockWords);
+    int32_t back[CClientContext::kInfoBlockWords] = {};
+    ASSERT_TRUE(ctx()->getDeviceInfoBlock(5, back, CClientContext::kInfoBlockWords));
+    EXPECT_EQ(back[575], 22);
+
+    uint8_t aux[CClientContext::kAuxRecordSize] = {};
+    int32_t words[4];
+    ctx()->setDeviceAuxRecord(5, aux, sizeof aux);
+    EXPECT_FALSE(ctx()->getDeviceAuxWords(5, words)); // count 0
+    const int32_t head[5] = {1, 10, 20, 30, 40};
+    std::memcpy(aux, head, sizeof head);
+    ctx()->setDeviceAuxRecord(5, aux, sizeof aux);
+    ASSERT_TRUE(ctx()->getDeviceAuxWords(5, words));
+    EXPECT_EQ(words[3], 40);
+    ctx()->purgeDevice(5);
+    EXPECT_FALSE(ctx()->getDeviceAuxWords(5, words));
+    EXPECT_FALSE(ctx()->getDeviceInfoBlock(5, back, CClientContext::kInfoBlockWords));
+
+    Pelko_LanDeviceInfo found;
+    EXPECT_EQ(ctx()->firstSearchedDevice(&found), -1);
+    ctx()->appendSearchedDevice(lanRecord("S1", "", "127.0.0.61", 1));
+    ctx()->appendSearchedDevice(lanRecord("S2", "", "127.0.0.62", 2));
+    EXPECT_EQ(ctx()->firstSearchedDevice(&found), 0);
+    EXPECT_STREQ(found.Serial, "S1");
+    EXPECT_EQ(ctx()->nextSearchedDevice(&found), 0);
+    EXPECT_STREQ(found.Serial, "S2");
+    EXPECT_EQ(ctx()->nextSearchedDevice(&found), -1);
+    EXPECT_EQ(ctx()->findSearchedDevice("127.0.0.62", &found), 0);
+    EXPECT_EQ(ctx()->findSearchedDevice("127.0.0.63", &found), -1);
+}
+
+TEST_F(ClientContextFixture, LoginUserSetsKindAndDirectory)
+{
+    Pelko_UserInfo user{};
+    std::strcpy(user.Name, "alice");
+    user.AccountType = 1;
+    ctx()->setLoginUser(user);
+    EXPECT_TRUE(ctx()->isCloudAccount());
+    EXPECT_EQ(ctx()->dataDirectory(), pelko::appDirectory() + "/data/cloudusers/alice");
+    user.AccountType = 0;
+    ctx()->setLoginUser(user);
+    EXPECT_FALSE(ctx()->isCloudAccount());
+    EXPECT_EQ(ctx()->dataDirectory(), pelko::appDirectory() + "/data/users/alice");
+    user.AccountType = 7;
+    ctx()->setLoginUser(user);
+    EXPECT_EQ(ctx()->dataDirectory(), QString());
+    EXPECT_STREQ(ctx()->loginUser().Name, "alice");
+}
+
+namespace {
+
+class FakeCloud : public pelko::ICloudDeviceAccount
+{
+public:
+    int addDevice(const pelko::CloudAddDeviceRecord& r, const char*, const char*) override
+    {
+        lastSerial = r.serial;
+        lastPort = r.port;
+        lastAddress = r.address;
+        return answer;
+    }
+    int changeDeviceInfo(const pelko::CloudDeviceRecord& r, const char*, const char*) override
+    {
+        lastSerial = r.serial;
+        return answer;
+    }
+    int deleteDevice(const char* cloudId, const char*, const char*) override
+    {
+        lastSerial = cloudId;
+        return answer;
+    }
+    int answer = 1;
+    std::string lastSerial, lastPort, lastAddress;
+};
+
+} // namespace
+
+TEST_F(ClientContextFixture, CloudAccountGoesThroughTheAccountFirst)
+{
+    EXPECT_EQ(pelko::mapCloudError(-30), -5);
+    EXPECT_EQ(pelko::mapCloudError(-22), -7);
+    EXPECT_EQ(pelko::mapCloudError(-21), -8);
+    EXPECT_EQ(pelko::mapCloudError(-12), -4);
+    EXPECT_EQ(pelko::mapCloudError(-1), 0);
+    EXPECT_EQ(pelko::mapCloudError(-7), -1);
+
+    pelko::setAccountKind(pelko::AccountCloud);
+    CDeviceInfoManager::destroyInstance();
+    auto cloud = std::make_shared<FakeCloud>();
+    pelko::setCloudDeviceAccount(cloud);
+
+    const int id = Pelko_Client_AddDeviceByID("CLOUD1_00:01", nullptr, nullptr, 0, "c1", 0);
+    ASSERT_EQ(id, 1);
+    EXPECT_EQ(cloud->lastSerial, "CLOUD1");
+    EXPECT_EQ(cloud->lastPort, "34567");
+    EXPECT_EQ(cloud->lastAddress, "127.0.0.1");
+
+    cloud->answer = -22;
+    EXPECT_EQ(Pelko_Client_AddDeviceByID("CLOUD2_00:02", nullptr, nullptr, 0, "c2", 0), -7);
+    Pelko_DeviceInfo edit = info(id);
+    std::strcpy(edit.Name, "renamed");
+    EXPECT_EQ(Pelko_Client_EditDevice(id, &edit), -7);
+    EXPECT_STREQ(info(id).Name, "c1");
+    EXPECT_EQ(Pelko_Client_RemoveDevice(id), -7);
+    EXPECT_EQ(Pelko_Client_RemoveDevice(99), -2);
+
+    cloud->answer = 1;
+    EXPECT_EQ(Pelko_Client_EditDevice(id, &edit), 1);
+    EXPECT_STREQ(info(id).Name, "renamed");
+    EXPECT_EQ(Pelko_Client_RemoveDevice(id), 0);
+    EXPECT_EQ(cloud->lastSerial, "CLOUD1");
+    pelko::setCloudDeviceAccount(nullptr);
+    EXPECT_FALSE(QFileInfo::exists(pelko::appDirectory() + "/data/cloudusers"));
+}
+
+TEST_F(ClientContextFixture, LoopbackDevicePingsReachableForReal)
+{
+    QString why;
+    if (!pelko::icmpAvailable(&why))
+        GTEST_SKIP() << "ICMP sockets are not permitted here: " << why.toStdString();
+    pelko::setPingHook({});
+    const int id = addByIp("127.0.0.1", "loopback");
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(control->get(control->logins), std::vector<int>{id});
+}
