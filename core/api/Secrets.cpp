@@ -26,9 +26,10 @@ QByteArray keySetting(const QSettings* settings, const char* name, const char* d
     return QByteArray::fromHex(text.toLatin1());
 }
 
-Secrets loadSecrets()
+} // namespace
+
+Secrets readSecrets(const QString& path)
 {
-    const QString path = appDirectory() + QStringLiteral("/config.ini");
     std::unique_ptr<QSettings> settings;
     if (QFileInfo::exists(path))
         settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
@@ -46,11 +47,9 @@ Secrets loadSecrets()
     return s;
 }
 
-} // namespace
-
 const Secrets& secrets()
 {
-    static const Secrets s = loadSecrets();
+    static const Secrets s = readSecrets(appDirectory() + QStringLiteral("/config.ini"));
     return s;
 }
 

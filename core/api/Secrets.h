@@ -3,6 +3,7 @@
 // the application's config.ini beside the executable may override it (group "Secrets"). The GUI's
 // password cipher takes its key from here too, so one place decides what is built in.
 #include <QByteArray>
+#include <QString>
 
 namespace pelko {
 
@@ -18,5 +19,8 @@ struct Secrets {
 // 8 bytes of hexadecimal is ignored in favour of the default. "Secrets/defaultAdminPassword" is
 // plain text.
 const Secrets& secrets();
+// Reads the values from an INI file as secrets() does (defaults when the file or a key is
+// missing or malformed).
+Secrets readSecrets(const QString& iniPath);
 
 } // namespace pelko

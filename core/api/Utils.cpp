@@ -1,6 +1,7 @@
 #include "core/api/Utils.h"
 
 #include "core/api/AppPaths.h"
+#include "core/api/ModuleMessage.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -127,6 +128,26 @@ void drainSemaphore(QSemaphore& semaphore)
         const int available = semaphore.available();
         if (available <= 0 || !semaphore.tryAcquire(available, int(deadline.remainingTime())))
             break;
+    }
+}
+
+QString tipText(const ModuleMessage& message)
+{
+    if (message.type == 7)
+        return QStringLiteral("Tip.Playback or download error!");
+    if (message.type != 403)
+        return {};
+    switch (message.result) {
+    case 2:
+        return QStringLiteral("Tip.The channel is opened!");
+    case 3:
+        return QStringLiteral("Tip.Open file failed!");
+    case 4:
+        return QStringLiteral("Tip.No power!");
+    case 5:
+        return QStringLiteral("Tip.The device is removed!");
+    default:
+        return QStringLiteral("Tip.Unknown error!");
     }
 }
 

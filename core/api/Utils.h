@@ -3,6 +3,8 @@
 // creation, and a few geometry and command-text helpers kept for completeness.
 #include <QByteArray>
 #include <QSemaphore>
+
+struct ModuleMessage;
 #include <QString>
 #include <cstdint>
 #include <ctime>
@@ -47,6 +49,11 @@ bool makePath(const QByteArray& path);
 
 // Takes every permit that is available, waiting at most 100 ms for them.
 void drainSemaphore(QSemaphore& semaphore);
+
+// The user tip for a failed playback or download message: "Tip.Playback or download error!" for
+// type 7; for type 403 by result (2 channel opened, 3 open file failed, 4 no power, 5 device
+// removed, else unknown error); empty for other types.
+QString tipText(const ModuleMessage& message);
 
 // "qprocess::start\n" ... "qprocess::restart\n" for codes 0-4; empty for others.
 QByteArray commandText(int code);

@@ -3,6 +3,8 @@
 #include "core/api/Cipher.h"
 #include "core/api/Secrets.h"
 
+#include <QSettings>
+#include <QTemporaryDir>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -234,4 +236,27 @@ TEST(Cipher, UnusedHelpersBehave)
     EXPECT_EQ(first, QByteArray("one"));
     EXPECT_EQ(second, QByteArray("two"));
     EXPECT_FALSE(decryptPasswordPair(pair.left(16), &first, &second));
+}
+
+TEST(Cipher, KeysCanBeOverriddenFromTheSettingsFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ini = dir.path() + "/config.ini";
+    {
+        QSettings settings(ini, QSettings::IniFormat);
+        settings.setValue("Secrets/deviceKeyA", "0011223344556677");
+        settings.setValue("Secrets/deviceKeyB", "not-hex-at-all!!"); // refused: default stays
+        settings.setValue("Secrets/clientKey", "00112233");          // wrong length: default stays
+        settings.setValue("Secrets/defaultAdminPassword", "changed");
+    }
+    const Secrets s = readSecrets(ini);
+    EXPECT_EQ(s.deviceKeyA.toHex(), QByteArray("0011223344556677"));
+    EXPECT_EQ(s.deviceKeyB.toHex(), QByteArray("5fd2a8c63e1b7094"));
+    EXPECT_EQ(s.clientKey.toHex(), QByteArray("9c4e7b3fa5d2816e"));
+    EXPECT_EQ(s.defaultAdminPassword, QByteArray("changed"));
+    // A missing file gives every default.
+    const Secrets none = readSecrets(dir.path() + "/absent.ini");
+    EXPECT_EQ(none.deviceKeyA.toHex(), QByteArray("e83fa61d5b27c940"));
+    EXPECT_EQ(none.defaultAdminPassword, QByteArray("plume"));
 }

@@ -2,6 +2,7 @@
 // directory creation, time conversions and the small unused helpers.
 #include "core/api/AppPaths.h"
 #include "core/api/CodePage.h"
+#include "core/api/ModuleMessage.h"
 #include "core/api/Utils.h"
 
 #include <QDir>
@@ -224,4 +225,27 @@ TEST(Utils, DrainSemaphoreTakesEverything)
     EXPECT_EQ(s.available(), 0);
     drainSemaphore(s); // nothing available: returns
     EXPECT_EQ(s.available(), 0);
+}
+
+TEST(Utils, TipTexts)
+{
+    struct {
+        int type;
+        int result;
+        const char* text;
+    } cases[] = {
+        {7, 0, "Tip.Playback or download error!"},
+        {403, 2, "Tip.The channel is opened!"},
+        {403, 3, "Tip.Open file failed!"},
+        {403, 4, "Tip.No power!"},
+        {403, 5, "Tip.The device is removed!"},
+        {403, 9, "Tip.Unknown error!"},
+        {402, 2, ""},
+    };
+    for (const auto& c : cases) {
+        ModuleMessage m;
+        m.type = c.type;
+        m.result = c.result;
+        EXPECT_EQ(tipText(m), QString::fromLatin1(c.text)) << c.type << "/" << c.result;
+    }
 }
