@@ -1,0 +1,143 @@
+#pragma once
+// The world's state. One mutex guards devices, sessions, media and faults; nothing blocks while
+// holding it (answer delays and thread joins happen after it is released).
+#include "platform/devsim/Clip.h"
+#include "platform/devsim/DevSim.h"
+#include "platform/devsim/Threads.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace devsim::detail {
+
+struct DeviceState
+{
+    Device dev;
+    std::vector<Recording> recordings; // ordered by begin
+    std::vector<LogEntry> logs;        // ordered by position
+    std::map<std::pair<int, int>, std::vector<uint8_t>> configs;
+    std::set<std::pair<int, int>> rebootOnSave;
+    std::shared_ptr<std::atomic<int64_t>> clockOffset = std::make_shared<std::atomic<int64_t>>(0);
+    std::chrono::milliseconds delay{0};
+    std::vector<UpgradeStep> upgradeScript;
+    DeviceStats stats;
+    std::vector<std::shared_ptr<const Clip>> mainClips; // per channel
+    std::vector<std::shared_ptr<const Clip>> subClips;
+    bool linksLost = false; // links were lost since the device last answered
+    uint64_t rebootEpoch = 0;
+};
+
+struct SessionState
+{
+    int deviceId = 0;
+    SessionListener* listener = nullptr;
+    std::string user;
+    bool lost = false;
+    bool alarms = false;
+};
+
+// State shared between a playback's control calls and its thread (under the job's mutex).
+struct PlaybackControl
+{
+    bool paused = false;
+    int speed = 0;
+    int64_t seekFrame = -1;
+    int64_t totalFrames = 0;
+    int fps = 25;
+    int clipFrames = 1;
+    std::vector<bool> clipKeys;
+};
+
+struct StreamControl
+{
+    std::atomic<bool> keyFrame{false};
+    int channel = 0;
+    int stream = 0;
+};
+
+struct MediaState
+{
+    enum Kind { Stream, Playback, Talk, Upgrade } kind = Stream;
+    int session = 0;
+    int deviceId = 0;
+    std::shared_ptr<Job> job;
+    std::shared_ptr<PlaybackControl> playback;
+    std::shared_ptr<StreamControl> stream;
+    std::shared_ptr<std::atomic<int>> upgradeStatus;
+    bool download = false;
+};
+
+struct ParsedWorld
+{
+    std::map<int, DeviceState> devices;
+    std::vector<CloudAccount> cloudAccounts;
+    Settings settings;
+};
+
+// Reads a world file's JSON; clips resolve against baseDir.
+bool parseWorld(const std::string& json, const std::string& baseDir, ParsedWorld* out, std::string* error);
+
+// Recording sizes from the channel's main clip, and file names that carry the type.
+int recordingSizeKb(const DeviceState& device, const Recording& recording);
+std::string recordingFileName(const Recording& recording, Codec codec);
+
+// One 40 ms block of G.711 A-law: the tone a device sends back while talking.
+const std::vector<uint8_t>& toneBlock();
+uint8_t linearToAlaw(int16_t sample);
+
+int64_t nowUtc();
+
+class WorldState
+{
+public:
+    WorldState();
+    ~WorldState();
+
+    std::mutex mutex;
+    std::map<int, DeviceState> devices;
+    std::vector<CloudAccount> cloudAccounts;
+    Settings settings;
+    std::string file;
+    std::map<int, SessionState> sessions;
+    std::map<int, MediaState> media;
+    struct Fault
+    {
+        int deviceId;
+        Op op;
+        int code;
+    };
+    std::vector<Fault> faults;
+    std::set<SessionListener*> listeners;
+    Dispatcher events;
+
+    static int nextId();
+
+    // ---- under the mutex ----
+    std::optional<int> takeFaultLocked(int deviceId, Op op);
+    DeviceState* deviceLocked(int id);
+    void addLogLocked(DeviceState& device, const std::string& type, const std::string& user,
+                      const std::string& content);
+    // Marks the device's sessions lost and collects their media; the caller stops the jobs
+    // (withoutLock) and then the events go out.
+    std::vector<std::shared_ptr<Job>> loseLinksLocked(int deviceId, std::vector<std::pair<int, SessionListener*>>* lost);
+    void postLost(const std::vector<std::pair<int, SessionListener*>>& lost, int deviceId);
+
+    // ---- without the mutex ----
+    // Checks the session, takes a fault of op, then waits as long as the device takes to answer.
+    Outcome enter(int session, Op op, int waitMs, int* deviceId, std::string* user = nullptr);
+    // Waits as long as a call to a device that does not answer takes.
+    Outcome noAnswer(int waitMs);
+    void dropLinks(int deviceId);
+    void replace(ParsedWorld world, const std::string& file);
+    static void stopJobs(const std::vector<std::shared_ptr<Job>>& jobs);
+};
+
+} // namespace devsim::detail
+
+namespace devsim {
+class WorldImpl : public detail::WorldState
+{
+};
+} // namespace devsim

@@ -1,0 +1,538 @@
+// The world's media: live streams, playback and download, talk and upgrade, each on a thread of
+// its own so that a slow consumer holds up only itself.
+#include "platform/devsim/WorldImpl.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace devsim::detail {
+
+namespace {
+
+constexpr int kStartWaitMs = 5000;
+// A consumer that falls this far behind loses the backlog instead of getting a burst.
+constexpr auto kMaxLag = std::chrono::seconds(1);
+
+std::chrono::microseconds frameInterval(int fps)
+{
+    return std::chrono::microseconds(1000000 / std::max(1, fps));
+}
+
+// The key frame at or before index in a clip.
+int64_t keyAtOrBefore(const std::vector<bool>& keys, int64_t frame)
+{
+    const int64_t n = int64_t(keys.size());
+    int64_t i = frame;
+    while (i > 0 && !keys[size_t(i % n)])
+        --i;
+    return i;
+}
+
+std::vector<UpgradeStep> defaultUpgradeScript(int total, bool online)
+{
+    std::vector<UpgradeStep> steps;
+    if (online)
+        for (int p : {0, 50, 100})
+            steps.push_back(UpgradeStep{2, -2, p, 50});   // fetching the firmware
+    for (int k = 0; k <= 4; ++k)
+        steps.push_back(UpgradeStep{2, total, int(int64_t(total) * k / 4), 50}); // sending it
+    for (int p : {25, 50, 75, 100})
+        steps.push_back(UpgradeStep{2, -1, p, 50});       // the device writes it
+    steps.push_back(UpgradeStep{2, total, -1, 50});       // transfer finished
+    steps.push_back(UpgradeStep{1, total, total, 50});    // done
+    return steps;
+}
+
+} // namespace
+
+uint8_t linearToAlaw(int16_t sample)
+{
+    // G.711 A-law: sign, 3-bit segment, 4-bit mantissa, even bits inverted.
+    int pcm = sample >> 3; // 13-bit magnitude range
+    uint8_t mask;
+    if (pcm >= 0) {
+        mask = 0xD5;
+    } else {
+        mask = 0x55;
+        pcm = -pcm - 1;
+    }
+    static const int segmentEnd[8] = {0x1F, 0x3F, 0x7F, 0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF};
+    int segment = 0;
+    while (segment < 8 && pcm > segmentEnd[segment])
+        ++segment;
+    if (segment >= 8)
+        return uint8_t(0x7F ^ mask);
+    uint8_t value = uint8_t(segment << 4);
+    value |= segment < 2 ? uint8_t((pcm >> 1) & 0x0F) : uint8_t((pcm >> segment) & 0x0F);
+    return uint8_t(value ^ mask);
+}
+
+const std::vector<uint8_t>& toneBlock()
+{
+    // 40 ms of a 1 kHz tone at 8 kHz: a whole number of periods, so blocks join without a click.
+    static const std::vector<uint8_t> block = [] {
+        std::vector<uint8_t> b(320);
+        for (size_t i = 0; i < b.size(); ++i)
+            b[i] = linearToAlaw(int16_t(8000 * std::sin(2 * M_PI * 1000.0 * double(i) / 8000.0)));
+        return b;
+    }();
+    return block;
+}
+
+} // namespace devsim::detail
+
+namespace devsim {
+
+using namespace detail;
+
+Outcome World::openStream(int session, int channel, int stream, FrameSink sink, int* streamId)
+{
+    if (streamId)
+        *streamId = 0;
+    int deviceId = 0;
+    Outcome o = d->enter(session, Op::Stream, kStartWaitMs, &deviceId);
+    if (!o.ok())
+        return o;
+    std::lock_guard<std::mutex> lock(d->mutex);
+    DeviceState* s = d->deviceLocked(deviceId);
+    auto sit = d->sessions.find(session);
+    if (!s || sit == d->sessions.end() || sit->second.lost)
+        return Outcome{Status::NotLoggedIn, 0};
+    if (channel < 0 || size_t(channel) >= s->mainClips.size() || stream < 0 || stream > 1 || !sink)
+        return Outcome{Status::InvalidArgument, 0};
+    std::shared_ptr<const Clip> clip = (stream == 0 ? s->mainClips : s->subClips)[size_t(channel)];
+    auto control = std::make_shared<StreamControl>();
+    control->channel = channel;
+    control->stream = stream;
+    auto clock = s->clockOffset;
+    auto job = std::make_shared<Job>();
+    job->start([clip, control, clock, sink = std::move(sink)](Job& self) {
+        const auto interval = frameInterval(clip->info.fps);
+        const size_t n = clip->frames.size();
+        size_t index = 0;
+        int64_t sequence = 0;
+        auto next = Clock::now();
+        while (!self.stopping()) {
+            if (control->keyFrame.exchange(false) && !clip->frames[index].key) {
+                // The next key frame of the clip, at once.
+                size_t k = index;
+                do
+                    k = (k + 1) % n;
+                while (!clip->frames[k].key);
+                index = k;
+            }
+            Frame f;
+            f.data = clip->frameData(index);
+            f.size = clip->frames[index].size;
+            f.key = clip->frames[index].key;
+            f.codec = clip->info.codec;
+            f.width = clip->info.width;
+            f.height = clip->info.height;
+            f.fps = clip->info.fps;
+            f.time = nowUtc() + clock->load();
+            f.sequence = sequence++;
+            sink(f);
+            index = (index + 1) % n;
+            next += interval;
+            const auto now = Clock::now();
+            if (now - next > kMaxLag)
+                next = now;
+            if (!self.sleepUntil(next))
+                break;
+        }
+    });
+    const int id = WorldState::nextId();
+    MediaState m;
+    m.kind = MediaState::Stream;
+    m.session = session;
+    m.deviceId = deviceId;
+    m.job = job;
+    m.stream = control;
+    d->media[id] = m;
+    if (streamId)
+        *streamId = id;
+    return Outcome{};
+}
+
+bool World::closeStream(int streamId)
+{
+    std::shared_ptr<Job> job;
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        auto it = d->media.find(streamId);
+        if (it == d->media.end() || it->second.kind != MediaState::Stream)
+            return false;
+        job = it->second.job;
+        d->media.erase(it);
+    }
+    job->stop();
+    return true;
+}
+
+Outcome World::requestKeyFrame(int session, int channel, int stream)
+{
+    int deviceId = 0;
+    Outcome o = d->enter(session, Op::KeyFrame, 0, &deviceId);
+    if (!o.ok())
+        return o;
+    std::lock_guard<std::mutex> lock(d->mutex);
+    DeviceState* s = d->deviceLocked(deviceId);
+    if (!s)
+        return Outcome{Status::NotLoggedIn, 0};
+    if (channel < 0 || channel >= s->dev.channelCount() || stream < 0 || stream > 1)
+        return Outcome{Status::InvalidArgument, 0};
+    ++s->stats.keyFrameRequests;
+    // Every stream of that channel and kind on the device starts its next frame with a key frame.
+    for (auto& [id, m] : d->media)
+        if (m.kind == MediaState::Stream && m.deviceId == deviceId && m.stream && m.stream->channel == channel &&
+            m.stream->stream == stream)
+            m.stream->keyFrame = true;
+    return Outcome{};
+}
+
+Outcome World::openPlayback(int session, const PlaybackRequest& request, FrameSink frames, PositionSink position,
+                            int* playbackId)
+{
+    if (playbackId)
+        *playbackId = 0;
+    int deviceId = 0;
+    Outcome o = d->enter(session, request.download ? Op::Download : Op::Playback, kStartWaitMs, &deviceId);
+    if (!o.ok())
+        return o;
+    std::lock_guard<std::mutex> lock(d->mutex);
+    DeviceState* s = d->deviceLocked(deviceId);
+    auto sit = d->sessions.find(session);
+    if (!s || sit == d->sessions.end() || sit->second.lost)
+        return Outcome{Status::NotLoggedIn, 0};
+    const int channel = request.channel;
+    if (channel < 0 || size_t(channel) >= s->mainClips.size() || !frames)
+        return Outcome{Status::InvalidArgument, 0};
+    int64_t begin = request.begin;
+    int64_t end = request.end;
+    int64_t sizeKb = 0;
+    if (!request.fileName.empty()) {
+        auto it = std::find_if(s->recordings.begin(), s->recordings.end(), [&](const Recording& r) {
+            return r.channel == channel && r.fileName == request.fileName;
+        });
+        if (it == s->recordings.end())
+            return Outcome{Status::NotFound, 0};
+        begin = it->begin;
+        end = it->end;
+        sizeKb = it->sizeKb;
+    } else {
+        if (end <= begin)
+            return Outcome{Status::InvalidArgument, 0};
+        const bool any = std::any_of(s->recordings.begin(), s->recordings.end(), [&](const Recording& r) {
+            return r.channel == channel && r.end > begin && r.begin < end;
+        });
+        if (!any)
+            return Outcome{Status::NotFound, 0};
+        Recording span;
+        span.channel = channel;
+        span.begin = begin;
+        span.end = end;
+        sizeKb = recordingSizeKb(*s, span);
+    }
+    std::shared_ptr<const Clip> clip = s->mainClips[size_t(channel)];
+    auto control = std::make_shared<PlaybackControl>();
+    control->totalFrames = (end - begin) * clip->info.fps;
+    control->fps = clip->info.fps;
+    control->clipFrames = int(clip->frames.size());
+    for (const ClipFrame& f : clip->frames)
+        control->clipKeys.push_back(f.key);
+    const bool download = request.download;
+    const int downloadSpeed = d->settings.downloadSpeed;
+    auto job = std::make_shared<Job>();
+    job->start([clip, control, begin, sizeKb, download, downloadSpeed, frames = std::move(frames),
+                position = std::move(position)](Job& self) {
+        const auto base = frameInterval(clip->info.fps);
+        const auto reportEvery = std::chrono::milliseconds(download ? 250 : 500);
+        const int64_t total = control->totalFrames;
+        const int64_t n = int64_t(clip->frames.size());
+        int64_t frame = 0;
+        auto next = Clock::now();
+        auto lastReport = Clock::now() - std::chrono::hours(1);
+        auto report = [&](bool finished) {
+            if (position)
+                position(sizeKb, total > 0 ? sizeKb * std::min(frame, total) / total : sizeKb, finished);
+            lastReport = Clock::now();
+        };
+        while (frame < total) {
+            bool paused;
+            int speed;
+            {
+                std::lock_guard<std::mutex> lock(self.mutex());
+                if (control->seekFrame >= 0) {
+                    frame = control->seekFrame;
+                    control->seekFrame = -1;
+                    next = Clock::now();
+                }
+                paused = control->paused;
+                speed = control->speed;
+            }
+            if (paused) {
+                if (!self.waitFor([&] { return !control->paused || control->seekFrame >= 0; }))
+                    return;
+                next = Clock::now();
+                continue;
+            }
+            if (frame >= total)
+                break;
+            const size_t index = size_t(frame % n);
+            Frame f;
+            f.data = clip->frameData(index);
+            f.size = clip->frames[index].size;
+            f.key = clip->frames[index].key;
+            f.codec = clip->info.codec;
+            f.width = clip->info.width;
+            f.height = clip->info.height;
+            f.fps = clip->info.fps;
+            f.time = begin + frame / clip->info.fps;
+            f.sequence = frame;
+            frames(f);
+            ++frame;
+            std::chrono::microseconds interval = base;
+            if (download)
+                interval = base / downloadSpeed;
+            else if (speed > 0)
+                interval = base / (1 << std::min(speed, 3));
+            else if (speed < 0)
+                interval = base * (1 << std::min(-speed, 3));
+            next += interval;
+            const auto now = Clock::now();
+            if (now - next > kMaxLag)
+                next = now;
+            if (now - lastReport >= reportEvery)
+                report(false);
+            if (next > now) {
+                if (!self.sleepUntil(next))
+                    return;
+            } else if (self.stopping()) {
+                return;
+            }
+        }
+        report(true);
+    });
+    const int id = WorldState::nextId();
+    MediaState m;
+    m.kind = MediaState::Playback;
+    m.session = session;
+    m.deviceId = deviceId;
+    m.job = job;
+    m.playback = control;
+    m.download = download;
+    d->media[id] = m;
+    if (playbackId)
+        *playbackId = id;
+    return Outcome{};
+}
+
+bool World::closePlayback(int playbackId)
+{
+    std::shared_ptr<Job> job;
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        auto it = d->media.find(playbackId);
+        if (it == d->media.end() || it->second.kind != MediaState::Playback)
+            return false;
+        job = it->second.job;
+        d->media.erase(it);
+    }
+    job->stop();
+    return true;
+}
+
+Outcome World::controlPlayback(int playbackId, PlaybackAction action, int value)
+{
+    std::shared_ptr<Job> job;
+    std::shared_ptr<PlaybackControl> control;
+    int deviceId = 0;
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        auto it = d->media.find(playbackId);
+        if (it == d->media.end() || it->second.kind != MediaState::Playback)
+            return Outcome{Status::InvalidArgument, 0};
+        auto sit = d->sessions.find(it->second.session);
+        if (sit == d->sessions.end() || sit->second.lost)
+            return Outcome{Status::NotLoggedIn, 0};
+        deviceId = it->second.deviceId;
+        if (auto code = d->takeFaultLocked(deviceId, Op::PlaybackControl))
+            return Outcome{Status::Fault, *code};
+        job = it->second.job;
+        control = it->second.playback;
+    }
+    {
+        std::lock_guard<std::mutex> lock(job->mutex());
+        switch (action) {
+        case PlaybackAction::Pause: control->paused = true; break;
+        case PlaybackAction::Resume: control->paused = false; break;
+        case PlaybackAction::Seek: {
+            if (value < 0)
+                return Outcome{Status::InvalidArgument, 0};
+            const int64_t frame = std::min<int64_t>(int64_t(value) * control->fps, control->totalFrames);
+            // Decoding can only start at a key frame.
+            control->seekFrame = keyAtOrBefore(control->clipKeys, frame);
+            break;
+        }
+        case PlaybackAction::Speed:
+            if (value < -3 || value > 3)
+                return Outcome{Status::InvalidArgument, 0};
+            control->speed = value;
+            break;
+        }
+    }
+    job->wake();
+    return Outcome{};
+}
+
+Outcome World::startTalk(int session, AudioSink sink, int* talkId)
+{
+    if (talkId)
+        *talkId = 0;
+    int deviceId = 0;
+    Outcome o = d->enter(session, Op::Talk, kStartWaitMs, &deviceId);
+    if (!o.ok())
+        return o;
+    std::lock_guard<std::mutex> lock(d->mutex);
+    auto sit = d->sessions.find(session);
+    if (sit == d->sessions.end() || sit->second.lost)
+        return Outcome{Status::NotLoggedIn, 0};
+    if (!sink)
+        return Outcome{Status::InvalidArgument, 0};
+    auto job = std::make_shared<Job>();
+    job->start([sink = std::move(sink)](Job& self) {
+        const auto interval = std::chrono::milliseconds(40);
+        auto next = Clock::now();
+        while (!self.stopping()) {
+            const std::vector<uint8_t>& block = toneBlock();
+            sink(block.data(), block.size());
+            next += interval;
+            const auto now = Clock::now();
+            if (now - next > kMaxLag)
+                next = now;
+            if (!self.sleepUntil(next))
+                break;
+        }
+    });
+    const int id = WorldState::nextId();
+    MediaState m;
+    m.kind = MediaState::Talk;
+    m.session = session;
+    m.deviceId = deviceId;
+    m.job = job;
+    d->media[id] = m;
+    if (talkId)
+        *talkId = id;
+    return Outcome{};
+}
+
+bool World::stopTalk(int talkId)
+{
+    std::shared_ptr<Job> job;
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        auto it = d->media.find(talkId);
+        if (it == d->media.end() || it->second.kind != MediaState::Talk)
+            return false;
+        job = it->second.job;
+        d->media.erase(it);
+    }
+    job->stop();
+    return true;
+}
+
+Outcome World::sendTalk(int talkId, const uint8_t* data, size_t size)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    auto it = d->media.find(talkId);
+    if (it == d->media.end() || it->second.kind != MediaState::Talk)
+        return Outcome{Status::InvalidArgument, 0};
+    auto sit = d->sessions.find(it->second.session);
+    if (sit == d->sessions.end() || sit->second.lost)
+        return Outcome{Status::NotLoggedIn, 0};
+    if (!data && size)
+        return Outcome{Status::InvalidArgument, 0};
+    if (DeviceState* s = d->deviceLocked(it->second.deviceId))
+        s->stats.talkBytesReceived += int64_t(size);
+    return Outcome{};
+}
+
+Outcome World::startUpgrade(int session, const std::string& path, bool online, UpgradeSink sink, int* upgradeId)
+{
+    if (upgradeId)
+        *upgradeId = 0;
+    int deviceId = 0;
+    std::string user;
+    Outcome o = d->enter(session, Op::Upgrade, kStartWaitMs, &deviceId, &user);
+    if (!o.ok())
+        return o;
+    int total = 8 * 1024 * 1024;
+    if (!online) {
+        const QFileInfo file(QString::fromStdString(path));
+        if (path.empty() || !file.isFile())
+            return Outcome{Status::InvalidArgument, 0};
+        total = int(std::min<qint64>(file.size(), INT32_MAX));
+    }
+    std::lock_guard<std::mutex> lock(d->mutex);
+    DeviceState* s = d->deviceLocked(deviceId);
+    auto sit = d->sessions.find(session);
+    if (!s || sit == d->sessions.end() || sit->second.lost)
+        return Outcome{Status::NotLoggedIn, 0};
+    std::vector<UpgradeStep> steps = s->upgradeScript.empty() ? defaultUpgradeScript(total, online) : s->upgradeScript;
+    auto status = std::make_shared<std::atomic<int>>(2);
+    auto job = std::make_shared<Job>();
+    WorldImpl* impl = d.get();
+    job->start([steps, status, sink = std::move(sink), impl, deviceId, user](Job& self) {
+        for (const UpgradeStep& step : steps) {
+            if (!self.sleepUntil(Clock::now() + std::chrono::milliseconds(std::max(0, step.delayMs))))
+                return;
+            status->store(step.status);
+            if (sink)
+                sink(step.status, step.total, step.sent);
+            if (step.status == 1 || step.status == 3) {
+                std::lock_guard<std::mutex> lock(impl->mutex);
+                if (DeviceState* dev = impl->deviceLocked(deviceId))
+                    impl->addLogLocked(*dev, step.status == 1 ? "Upgrade" : "Update", user,
+                                       step.status == 1 ? "Upgrade,Success" : "Upgrade,Failed");
+            }
+        }
+    });
+    const int id = WorldState::nextId();
+    MediaState m;
+    m.kind = MediaState::Upgrade;
+    m.session = session;
+    m.deviceId = deviceId;
+    m.job = job;
+    m.upgradeStatus = status;
+    d->media[id] = m;
+    if (upgradeId)
+        *upgradeId = id;
+    return Outcome{};
+}
+
+int World::upgradeStatus(int upgradeId) const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    auto it = d->media.find(upgradeId);
+    if (it == d->media.end() || it->second.kind != MediaState::Upgrade)
+        return 0;
+    return it->second.upgradeStatus->load();
+}
+
+bool World::closeUpgrade(int upgradeId)
+{
+    std::shared_ptr<Job> job;
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        auto it = d->media.find(upgradeId);
+        if (it == d->media.end() || it->second.kind != MediaState::Upgrade)
+            return false;
+        job = it->second.job;
+        d->media.erase(it);
+    }
+    job->stop();
+    return true;
+}
+
+} // namespace devsim
