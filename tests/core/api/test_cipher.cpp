@@ -1,11 +1,13 @@
 // Password cipher, hex text form and MD5 digests. Expected ciphertexts were produced with an
 // independent Blowfish implementation (ECB, the keys below, zero padding to whole blocks).
 #include "core/api/Cipher.h"
+#include "core/api/DesCodec.h"
 #include "core/api/Secrets.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
 #include <cstring>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace pelko;
@@ -259,4 +261,43 @@ TEST(Cipher, KeysCanBeOverriddenFromTheSettingsFile)
     const Secrets none = readSecrets(dir.path() + "/absent.ini");
     EXPECT_EQ(none.deviceKeyA.toHex(), QByteArray("e83fa61d5b27c940"));
     EXPECT_EQ(none.defaultAdminPassword, QByteArray("plume"));
+}
+
+TEST(Cipher, DesCodecVectors)
+{
+    // Expected values come from a standard DES implementation run on bit-reversed bytes, since
+    // this codec takes the bits of each byte least significant first.
+    struct {
+        QByteArray key;
+        QByteArray plain;
+        const char* cipher;
+    } cases[] = {
+        // The textbook vector, expressed in least-significant-first bit order.
+        {QByteArray::fromHex("C82CEA9ED93DFB8F"), QByteArray::fromHex("80C4A2E691D5B3F7"), "A117C82AF0502DA0"},
+        {QByteArray::fromHex("133457799BBCDFF1"), QByteArray::fromHex("0123456789ABCDEF"), "FB277DB61F972025"},
+        {QByteArray::fromHex("0123456789ABCDEFFEDCBA9876543210"),
+         QByteArray::fromHex("00112233445566778899AABBCCDDEEFF"), "21AF22EF40B07762B0F777A45462D3F3"},
+        {"abcde", "hello", "92CCFB5BA90E8F87"},                             // short key and partial block
+        {"0123456789ab", "0123456789", "8679EB59B390EA2C77A42A43FE8F427A"}, // 12-byte key: triple DES
+    };
+    for (const auto& c : cases) {
+        const size_t blocks = (size_t(c.plain.size()) + 7) / 8;
+        std::vector<uint8_t> out(blocks * 8 + 1, 0xEE);
+        const auto* key = reinterpret_cast<const uint8_t*>(c.key.constData());
+        ASSERT_TRUE(desEncrypt(reinterpret_cast<const uint8_t*>(c.plain.constData()), out.data(),
+                               size_t(c.plain.size()), blocks * 8, key, size_t(c.key.size())));
+        EXPECT_EQ(bytesToHex(QByteArray(reinterpret_cast<const char*>(out.data()), int(blocks * 8))),
+                  QByteArray(c.cipher))
+            << c.key.toHex().constData();
+        EXPECT_EQ(out[blocks * 8], 0xEE); // nothing written past the blocks
+        std::vector<uint8_t> back(blocks * 8, 0);
+        ASSERT_TRUE(desDecrypt(out.data(), back.data(), blocks * 8, back.size(), key, size_t(c.key.size())));
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(back.data()), c.plain.size()), c.plain);
+    }
+    uint8_t buffer[8] = {};
+    const uint8_t key[8] = {1};
+    EXPECT_FALSE(desEncrypt(nullptr, buffer, 8, 8, key, 8));
+    EXPECT_FALSE(desEncrypt(buffer, buffer, 0, 8, key, 8));
+    EXPECT_FALSE(desEncrypt(buffer, buffer, 8, 8, nullptr, 8));
+    EXPECT_FALSE(desEncrypt(buffer, buffer, 9, 8, key, 8)); // two blocks do not fit
 }
