@@ -31,6 +31,7 @@ struct Port::Worker {
     std::unique_ptr<WindowRenderer> renderer;
     std::vector<MediaUnit> undetected;
     size_t undetectedBytes = 0;
+    uint64_t gatedBeforeDecoder = 0;  // pictures dropped before the decoder could be opened
     double headerRate = 0.0;  // from the private I-frame header
     Clock::time_point due;
     bool paced = false;
@@ -112,6 +113,7 @@ void Port::resetCounters()
     m_steps = 0;
     m_speed = 0;
     m_crop = CropSettings();
+    m_sound = false;  // a new source starts silent until its sound is turned on
     m_refreshRequested = false;
     m_resetRequested = false;
     m_requireKey = false;
@@ -697,7 +699,7 @@ bool Port::diagnostics(PelkoPlayerDiagnostics* out)
     if (!out)
         return fail(PELKO_PLAYER_ERR_PARAM);
     *out = m_diag;
-    out->displayConnected = XDisplay::instance() ? 1 : 0;
+    out->displayConnected = XDisplay::existing() ? 1 : 0;
     return true;
 }
 
@@ -865,7 +867,7 @@ void Port::processUnit(Worker& w, MediaUnit& unit, std::unique_lock<std::mutex>&
         w.decoder.decode(u.data.data(), u.size, u.wholeFrame, u.key, pts,
                          [&](AVFrame* frame) { handleFrame(w, frame, lock); });
         lock.lock();
-        m_diag.framesGated = w.decoder.stats().gated;
+        m_diag.framesGated = w.gatedBeforeDecoder + w.decoder.stats().gated;
         m_diag.decodeErrors = w.decoder.stats().errors;
         lock.unlock();
     };
@@ -880,6 +882,14 @@ void Port::processUnit(Worker& w, MediaUnit& unit, std::unique_lock<std::mutex>&
         }
         if (codec == Codec::Unknown)
             codec = detectCodec(unit.data.data(), unit.size);
+        if (codec == Codec::Unknown && unit.wholeFrame && !unit.key) {
+            // A picture that depends on others before any parameter set: it could never be
+            // decoded, it waits for a key picture like any other.
+            lock.lock();
+            m_diag.framesGated = ++w.gatedBeforeDecoder;
+            lock.unlock();
+            return;
+        }
         if (codec == Codec::Unknown) {
             // No parameter set yet: hold the data (within a bound) until one shows the codec.
             w.undetectedBytes += unit.size;

@@ -93,7 +93,7 @@ private:
     void startWorker();
     void stopWorker(std::unique_lock<std::mutex>& lock);
     void clearQueue();
-    void resetCounters();
+    void resetCounters();  // at every open: a new source starts from scratch
     bool hasWork() const;
     void workerMain(uint64_t generation);
     void processUnit(Worker& w, MediaUnit& unit, std::unique_lock<std::mutex>& lock);

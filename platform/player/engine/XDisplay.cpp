@@ -1,6 +1,7 @@
 #include "platform/player/engine/XDisplay.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -31,6 +32,10 @@ constexpr int64_t kGeometryPeriodMs = 200;
 
 // ---- XDisplay --------------------------------------------------------------------------------
 
+namespace {
+std::atomic<XDisplay*> g_display { nullptr };
+} // namespace
+
 XDisplay* XDisplay::instance()
 {
     // Made once and kept for the life of the process: workers may still draw while it ends.
@@ -40,9 +45,15 @@ XDisplay* XDisplay::instance()
             delete d;
             return static_cast<XDisplay*>(nullptr);
         }
+        g_display = d;
         return d;
     }();
     return display;
+}
+
+XDisplay* XDisplay::existing()
+{
+    return g_display.load();
 }
 
 bool XDisplay::connect()

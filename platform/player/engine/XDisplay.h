@@ -18,6 +18,8 @@ class XDisplay {
 public:
     // The connection, made on first use from DISPLAY; null when there is no display.
     static XDisplay* instance();
+    // The connection if one was made already; never connects.
+    static XDisplay* existing();
 
     xcb_connection_t* connection() const { return m_connection; }
     bool usable() const;

@@ -1,0 +1,326 @@
+// Streams fed to a port: decoding, framing, key-frame gating, buffer bounds, recording, sound.
+#include "PlayerFixture.h"
+#include "platform/player/dunmo/Dunmo.h"
+
+#include <algorithm>
+#include <atomic>
+#include <ctime>
+
+namespace pelko::test {
+namespace {
+
+constexpr int kDunmo = PELKO_PLAYER_FAMILY_DUNMO;
+constexpr uint32_t kStreamBuffer = 4096000;
+const uint8_t kOneByteHeader[1] = { 0 };
+
+class StreamTest : public PlayerTest {
+protected:
+    // Opens a real-time stream on a Dunmo port the way the decode channel does, and plays it
+    // without a window.
+    int openPlaying(int port, uint32_t buffer = kStreamBuffer)
+    {
+        use(kDunmo, port);
+        EXPECT_EQ(Dunmo_OpenStream(port, kOneByteHeader, 1, buffer), 1);
+        EXPECT_EQ(Dunmo_SetStreamOpenMode(port, DUNMO_STREAM_REALTIME), 1);
+        EXPECT_EQ(Dunmo_Play(port, 0), 1);
+        return port;
+    }
+    void feedPictures(int port, size_t from, size_t to)
+    {
+        for (size_t i = from; i < to; ++i) {
+            const auto framed = withPrivateHeader(subClip()[i], 25, kSubWidth, kSubHeight);
+            ASSERT_EQ(Dunmo_InputData(port, framed.data(), uint32_t(framed.size())), 1) << "picture " << i;
+        }
+    }
+    bool waitDecoded(int port, uint64_t count)
+    {
+        return waitUntil([&] { return diagnostics(kDunmo, port).framesDecoded >= count; });
+    }
+};
+
+struct Chunking {
+    const char* name;
+    size_t pieceSize;     // 0: one picture per call
+    size_t leadingBytes;  // bytes of a vendor header before the first frame
+};
+
+class StreamChunkingTest : public StreamTest, public ::testing::WithParamInterface<Chunking> {};
+
+TEST_P(StreamChunkingTest, DecodesEveryPictureOfThePrivateStream)
+{
+    const Chunking c = GetParam();
+    const int port = openPlaying(10);
+    std::vector<uint8_t> stream(c.leadingBytes, 0x5A);
+    const auto framed = privateStream(subClip(), kSubWidth, kSubHeight);
+    stream.insert(stream.end(), framed.begin(), framed.end());
+    if (c.pieceSize == 0) {
+        feedPictures(port, 0, subClip().size());
+    } else {
+        for (size_t at = 0; at < stream.size(); at += c.pieceSize) {
+            const size_t n = std::min(c.pieceSize, stream.size() - at);
+            ASSERT_EQ(Dunmo_InputData(port, stream.data() + at, uint32_t(n)), 1);
+        }
+    }
+    ASSERT_TRUE(waitDecoded(port, kClipFrames)) << diagnostics(kDunmo, port).framesDecoded;
+    const auto d = diagnostics(kDunmo, port);
+    EXPECT_EQ(d.framesDecoded, uint64_t(kClipFrames));
+    EXPECT_EQ(d.decodeErrors, 0u);
+    EXPECT_EQ(d.framesGated, 0u);
+    EXPECT_EQ(d.codec, PELKO_PLAYER_CODEC_H264);
+    int32_t w = 0, h = 0;
+    ASSERT_EQ(Dunmo_GetPictureSize(port, &w, &h), 1);
+    EXPECT_EQ(w, kSubWidth);
+    EXPECT_EQ(h, kSubHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, StreamChunkingTest,
+                         ::testing::Values(Chunking { "WholePictures", 0, 0 }, Chunking { "SevenBytes", 7, 0 },
+                                           Chunking { "KiloBytes", 1000, 0 }, Chunking { "TwoMegaBytes", 2 << 20, 0 },
+                                           Chunking { "AfterVendorHeader", 1000, 40 }),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StreamTest, FiftyPacketsGiveAtLeastFortyFivePicturesOfTheSubStream)
+{
+    const int port = openPlaying(11);
+    feedPictures(port, 0, 50);
+    ASSERT_TRUE(waitDecoded(port, 45));
+    const auto d = diagnostics(kDunmo, port);
+    EXPECT_GE(d.framesDecoded, 45u);
+    EXPECT_EQ(d.width, kSubWidth);
+    EXPECT_EQ(d.height, kSubHeight);
+    EXPECT_EQ(d.framesDrawn, 0u);  // no window
+}
+
+TEST_F(StreamTest, PicturesBeforeTheFirstKeyPictureAreDropped)
+{
+    // Joining the stream in the middle of a group: pictures 5..24 cannot be decoded right.
+    const int port = openPlaying(12);
+    feedPictures(port, 5, 50);
+    ASSERT_TRUE(waitDecoded(port, 25));
+    ASSERT_TRUE(waitUntil([&] { return diagnostics(kDunmo, port).queuedBytes == 0; }));
+    const auto d = diagnostics(kDunmo, port);
+    EXPECT_EQ(d.framesGated, 20u);
+    EXPECT_EQ(d.framesDecoded, 25u);
+    EXPECT_EQ(d.decodeErrors, 0u);
+}
+
+TEST_F(StreamTest, PacketLargerThanTheBufferIsRefusedAndTheStreamGoesOn)
+{
+    const uint32_t buffer = 256 * 1024;  // holds the whole clip: nothing is dropped
+    const int port = openPlaying(13, buffer);
+    std::vector<uint8_t> huge(buffer + 1, 0x11);
+    EXPECT_EQ(Dunmo_InputData(port, huge.data(), uint32_t(huge.size())), 0);
+    EXPECT_EQ(Dunmo_GetLastError(port), uint32_t(DUNMO_ERR_BUF_OVER));
+    EXPECT_EQ(diagnostics(kDunmo, port).bytesInput, 0u);
+    feedPictures(port, 0, 50);
+    ASSERT_TRUE(waitDecoded(port, 50));
+    EXPECT_EQ(diagnostics(kDunmo, port).decodeErrors, 0u);
+}
+
+TEST_F(StreamTest, FullRealTimeBufferDropsTheOldestAndRestartsAtAKeyPicture)
+{
+    // Not playing yet: everything queues, and the buffer bound drops the oldest pictures.
+    const int port = use(kDunmo, 14);
+    ASSERT_EQ(Dunmo_OpenStream(port, kOneByteHeader, 1, PELKO_PLAYER_MIN_BUFFER), 1);
+    ASSERT_EQ(Dunmo_SetStreamOpenMode(port, DUNMO_STREAM_REALTIME), 1);
+    feedPictures(port, 0, 50);
+    auto d = diagnostics(kDunmo, port);
+    EXPECT_GT(d.framesDropped, 0u);
+    EXPECT_LE(d.queuedBytes, PELKO_PLAYER_MIN_BUFFER);
+    ASSERT_EQ(Dunmo_Play(port, 0), 1);
+    ASSERT_TRUE(waitUntil([&] { return diagnostics(kDunmo, port).queuedBytes == 0; }));
+    // Now fed at the pace it is played: nothing more is dropped, and the key picture at the
+    // start lets every picture decode.
+    for (size_t i = 0; i < subClip().size(); ++i) {
+        feedPictures(port, i, i + 1);
+        ASSERT_TRUE(waitUntil([&] { return diagnostics(kDunmo, port).queuedBytes == 0; }));
+    }
+    // Every picture fed is accounted for: dropped from the buffer, dropped waiting for a key
+    // picture, or decoded; and nothing broken reaches the decoder.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto x = diagnostics(kDunmo, port);
+        return x.framesDropped + x.framesGated + x.framesDecoded == 100;
+    }));
+    const auto after = diagnostics(kDunmo, port);
+    EXPECT_EQ(after.framesDropped, d.framesDropped);
+    EXPECT_EQ(after.framesDecoded, 50u);
+    EXPECT_EQ(after.decodeErrors, 0u);
+}
+
+TEST_F(StreamTest, FileModeHoldsTheFeederBackInsteadOfDropping)
+{
+    const int port = use(kDunmo, 15);
+    ASSERT_EQ(Dunmo_OpenStream(port, kOneByteHeader, 1, PELKO_PLAYER_MIN_BUFFER), 1);
+    ASSERT_EQ(Dunmo_SetStreamOpenMode(port, DUNMO_STREAM_FILE), 1);
+    // Not playing: the buffer fills and then the port refuses more.
+    size_t accepted = 0;
+    int refusedAt = -1;
+    for (size_t i = 0; i < subClip().size(); ++i) {
+        const auto framed = withPrivateHeader(subClip()[i], 25, kSubWidth, kSubHeight);
+        if (!Dunmo_InputData(port, framed.data(), uint32_t(framed.size()))) {
+            refusedAt = int(i);
+            break;
+        }
+        accepted += framed.size();
+    }
+    ASSERT_GE(refusedAt, 0);
+    EXPECT_EQ(Dunmo_GetLastError(port), uint32_t(DUNMO_ERR_BUF_OVER));
+    EXPECT_LE(accepted, size_t(PELKO_PLAYER_MIN_BUFFER));
+    EXPECT_EQ(diagnostics(kDunmo, port).framesDropped, 0u);
+}
+
+TEST_F(StreamTest, PlayerRecordingWritesTheDataAsFed)
+{
+    const int port = openPlaying(16);
+    const std::string file = path("record.h264");
+    EXPECT_EQ(Dunmo_StartRecord(port, file.c_str(), 0), 1);
+    EXPECT_EQ(Dunmo_StartRecord(port, file.c_str(), 0), 0);  // one recording at a time
+    std::vector<uint8_t> expected;
+    for (size_t i = 0; i < 10; ++i) {
+        const auto framed = withPrivateHeader(subClip()[i], 25, kSubWidth, kSubHeight);
+        expected.insert(expected.end(), framed.begin(), framed.end());
+        ASSERT_EQ(Dunmo_InputData(port, framed.data(), uint32_t(framed.size())), 1);
+    }
+    EXPECT_EQ(Dunmo_StopRecord(port), 1);
+    const auto after = withPrivateHeader(subClip()[10], 25, kSubWidth, kSubHeight);
+    ASSERT_EQ(Dunmo_InputData(port, after.data(), uint32_t(after.size())), 1);
+    EXPECT_EQ(readFile(file), expected);
+    EXPECT_EQ(Dunmo_StopRecord(port), 0);
+}
+
+struct AudioCase {
+    uint8_t sample;
+    uint16_t volume;
+    int peak;
+};
+
+class AudioTest : public StreamTest, public ::testing::WithParamInterface<AudioCase> {};
+
+TEST_P(AudioTest, ALawFramesAreDecodedAtTheVolume)
+{
+    const AudioCase c = GetParam();
+    const int port = openPlaying(17);
+    ASSERT_EQ(Dunmo_SetVolume(port, c.volume), 1);
+    const auto frame = privateAudioFrame(std::vector<uint8_t>(320, c.sample));
+    // Sound off: audio is not decoded. The picture after it shows when it was handled.
+    ASSERT_EQ(Dunmo_InputData(port, frame.data(), uint32_t(frame.size())), 1);
+    feedPictures(port, 0, 1);
+    ASSERT_TRUE(waitDecoded(port, 1));
+    EXPECT_EQ(diagnostics(kDunmo, port).audioFramesDecoded, 0u);
+    ASSERT_EQ(Dunmo_PlaySound(port), 1);
+    ASSERT_EQ(Dunmo_InputData(port, frame.data(), uint32_t(frame.size())), 1);
+    ASSERT_TRUE(waitUntil([&] { return diagnostics(kDunmo, port).audioFramesDecoded == 1; }));
+    EXPECT_EQ(diagnostics(kDunmo, port).lastAudioPeak, c.peak);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, AudioTest,
+                         ::testing::Values(AudioCase { 0xD5, 0xFFFF, 8 }, AudioCase { 0x55, 0xFFFF, 8 },
+                                           AudioCase { 0xAA, 0xFFFF, 32256 }, AudioCase { 0xAA, 0x8000, 16128 },
+                                           AudioCase { 0xAA, 0, 0 }));
+
+TEST_F(StreamTest, StopAllSoundSilencesEveryPort)
+{
+    use(kDunmo, 18);
+    use(kDunmo, 19);
+    ASSERT_EQ(Dunmo_PlaySound(18), 1);
+    ASSERT_EQ(Dunmo_PlaySound(19), 1);
+    EXPECT_EQ(PelkoPlayer_IsSoundOn(kDunmo, 18), 1);
+    ASSERT_EQ(Dunmo_StopAllSound(), 1);
+    EXPECT_EQ(PelkoPlayer_IsSoundOn(kDunmo, 18), 0);
+    EXPECT_EQ(PelkoPlayer_IsSoundOn(kDunmo, 19), 0);
+}
+
+TEST_F(StreamTest, StreamClockComesFromTheKeyPictureHeader)
+{
+    const int port = openPlaying(20);
+    FrameClock clock;  // 2024-05-06 07:08:09
+    const auto framed = withPrivateHeader(subClip()[0], 25, kSubWidth, kSubHeight, clock);
+    ASSERT_EQ(Dunmo_InputData(port, framed.data(), uint32_t(framed.size())), 1);
+    ASSERT_TRUE(waitDecoded(port, 1));
+    std::tm tm {};
+    tm.tm_year = 124;
+    tm.tm_mon = 4;
+    tm.tm_mday = 6;
+    tm.tm_hour = 7;
+    tm.tm_min = 8;
+    tm.tm_sec = 9;
+    tm.tm_isdst = -1;
+    EXPECT_EQ(Dunmo_GetPlayedTime(port), uint32_t(std::mktime(&tm)));
+}
+
+TEST_F(StreamTest, DecodedPicturesReachTheDecodeCallbackAsPackedI420)
+{
+    struct Seen {
+        std::atomic<int> calls { 0 };
+        std::atomic<int> size { 0 };
+        std::atomic<int> width { 0 };
+        std::atomic<int> topLeftLuma { -1 };
+    } seen;
+    const int port = openPlaying(21);
+    ASSERT_EQ(Dunmo_SetDecodeCallBack(port,
+                                      [](int32_t, const uint8_t* data, int32_t size, const DunmoFrameInfo* info, void* user) {
+                                          auto* s = static_cast<Seen*>(user);
+                                          s->size = size;
+                                          s->width = info->width;
+                                          // Centre of the top-left quadrant, below the moving bar.
+                                          s->topLeftLuma = data[(info->height / 4) * info->width + info->width / 4];
+                                          ++s->calls;
+                                      },
+                                      &seen),
+              1);
+    feedPictures(port, 0, 10);
+    ASSERT_TRUE(waitUntil([&] { return seen.calls == 10; }));
+    EXPECT_EQ(seen.size, kSubWidth * kSubHeight * 3 / 2);
+    EXPECT_EQ(seen.width, kSubWidth);
+    // The red quadrant's luma (BT.601): about 16 + (65.7 * 220 + 129 * 30 + 25 * 30) / 256 = 90.
+    EXPECT_NEAR(seen.topLeftLuma, 90, 6);
+}
+
+TEST_F(StreamTest, PortsAreCheckedAndCallsOutOfOrderFail)
+{
+    EXPECT_EQ(Dunmo_OpenStream(-1, nullptr, 0, kStreamBuffer), 0);
+    EXPECT_EQ(Dunmo_GetLastError(-1), uint32_t(DUNMO_ERR_PORT));
+    EXPECT_EQ(Dunmo_OpenStream(DUNMO_MAX_PORT, nullptr, 0, kStreamBuffer), 0);
+
+    const int port = use(kDunmo, 22);
+    const uint8_t data[8] = { 0, 0, 1, 0xFD, 0, 0, 0, 0 };
+    EXPECT_EQ(Dunmo_InputData(port, data, sizeof data), 0);
+    EXPECT_EQ(Dunmo_GetLastError(port), uint32_t(DUNMO_ERR_ORDER));
+    EXPECT_EQ(Dunmo_Play(port, 0), 0);
+    EXPECT_EQ(Dunmo_CloseStream(port), 0);
+    EXPECT_EQ(Dunmo_OpenStream(port, nullptr, 0, PELKO_PLAYER_MIN_BUFFER - 1), 0);
+    EXPECT_EQ(Dunmo_GetLastError(port), uint32_t(DUNMO_ERR_PARAM));
+    ASSERT_EQ(Dunmo_OpenStream(port, nullptr, 0, kStreamBuffer), 1);
+    EXPECT_EQ(Dunmo_OpenStream(port, nullptr, 0, kStreamBuffer), 0);
+    EXPECT_EQ(Dunmo_GetLastError(port), uint32_t(DUNMO_ERR_PORT_BUSY));
+    EXPECT_EQ(Dunmo_OpenFile(port, "/nonexistent"), 0);
+    EXPECT_EQ(Dunmo_GetLastError(port), uint32_t(DUNMO_ERR_PORT_BUSY));
+    EXPECT_EQ(Dunmo_CapturePicture(port, path("none.bmp").c_str(), DUNMO_CAPTURE_BMP), 0);
+    EXPECT_EQ(Dunmo_GetLastError(port), uint32_t(DUNMO_ERR_NO_PICTURE));
+    EXPECT_EQ(Dunmo_PrevFrame(port), 0);
+    EXPECT_EQ(Dunmo_GetLastError(port), uint32_t(DUNMO_ERR_NOT_SUPPORTED));
+    EXPECT_EQ(Dunmo_InputData(port, nullptr, 10), 0);
+    EXPECT_EQ(Dunmo_GetLastError(port), uint32_t(DUNMO_ERR_PARAM));
+    EXPECT_EQ(Dunmo_CloseStream(port), 1);
+    EXPECT_EQ(Dunmo_CloseStream(port), 0);
+}
+
+TEST_F(StreamTest, StopDropsTheQueueAndPlayStartsAgainAtAKeyPicture)
+{
+    const int port = openPlaying(23);
+    feedPictures(port, 0, 30);
+    ASSERT_TRUE(waitDecoded(port, 30));
+    ASSERT_EQ(Dunmo_Stop(port), 1);
+    ASSERT_EQ(Dunmo_Play(port, 0), 1);
+    // The decoder starts over: P-pictures 30..34 wait for the key picture 25 never sent again.
+    feedPictures(port, 30, 35);
+    feedPictures(port, 0, 5);
+    ASSERT_TRUE(waitDecoded(port, 35));
+    const auto d = diagnostics(kDunmo, port);
+    EXPECT_EQ(d.framesGated, 5u);
+    EXPECT_EQ(d.framesDecoded, 35u);
+    EXPECT_EQ(d.decodeErrors, 0u);
+}
+
+} // namespace
+} // namespace pelko::test
