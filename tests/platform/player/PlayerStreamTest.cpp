@@ -189,6 +189,7 @@ TEST_F(StreamTest, PlayerRecordingWritesTheDataAsFed)
 }
 
 struct AudioCase {
+    const char* name;
     uint8_t sample;
     uint16_t volume;
     int peak;
@@ -214,9 +215,12 @@ TEST_P(AudioTest, ALawFramesAreDecodedAtTheVolume)
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, AudioTest,
-                         ::testing::Values(AudioCase { 0xD5, 0xFFFF, 8 }, AudioCase { 0x55, 0xFFFF, 8 },
-                                           AudioCase { 0xAA, 0xFFFF, 32256 }, AudioCase { 0xAA, 0x8000, 16128 },
-                                           AudioCase { 0xAA, 0, 0 }));
+                         ::testing::Values(AudioCase { "SmallestPositive", 0xD5, 0xFFFF, 8 },
+                                           AudioCase { "SmallestNegative", 0x55, 0xFFFF, 8 },
+                                           AudioCase { "Loudest", 0xAA, 0xFFFF, 32256 },
+                                           AudioCase { "LoudestAtHalfVolume", 0xAA, 0x8000, 16128 },
+                                           AudioCase { "Muted", 0xAA, 0, 0 }),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StreamTest, StopAllSoundSilencesEveryPort)
 {

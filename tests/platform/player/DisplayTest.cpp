@@ -1,0 +1,338 @@
+// Pictures drawn into native X windows: the engine's own connection puts each picture into a
+// window made here, and the window's pixels are read back with GetImage. Needs an X server:
+// the one in DISPLAY, or an Xvfb started for the test; without either the tests are skipped.
+#include "PlayerFixture.h"
+#include "platform/player/dunmo/Dunmo.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+extern char** environ;
+
+namespace pelko::test {
+namespace {
+
+constexpr int kDunmo = PELKO_PLAYER_FAMILY_DUNMO;
+constexpr uint32_t kStreamBuffer = 4096000;
+
+// An Xvfb of our own when the environment has no display; stopped (by its pid) at the end.
+class OwnXServer {
+public:
+    ~OwnXServer()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool start()
+    {
+        // Xvfb picks a free display number itself and writes it to the pipe: tests running in
+        // parallel never race for the same number.
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        const std::string fd = std::to_string(fds[1]);
+        const char* argv[] = { "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr };
+        pid_t pid = 0;
+        const int spawned = posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ);
+        close(fds[1]);
+        if (spawned != 0) {
+            close(fds[0]);
+            return false;
+        }
+        m_pid = pid;
+        std::string number;
+        pollfd wait { fds[0], POLLIN, 0 };
+        while (number.find('\n') == std::string::npos && poll(&wait, 1, 10000) > 0) {
+            char buf[16];
+            const ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0)
+                break;
+            number.append(buf, size_t(n));
+        }
+        close(fds[0]);
+        if (number.empty() || number.find('\n') == std::string::npos)
+            return false;
+        const std::string name = ":" + number.substr(0, number.find('\n'));
+        setenv("DISPLAY", name.c_str(), 1);
+        return true;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+OwnXServer& ownServer()
+{
+    static OwnXServer server;
+    return server;
+}
+
+bool haveDisplay()
+{
+    static const bool have = [] {
+        const char* d = std::getenv("DISPLAY");
+        if (d && *d)
+            return true;
+        return ownServer().start();
+    }();
+    return have;
+}
+
+class DisplayTest : public PlayerTest {
+protected:
+    void SetUp() override
+    {
+        PlayerTest::SetUp();
+        if (IsSkipped())
+            return;
+        if (!haveDisplay())
+            GTEST_SKIP() << "no X display and no Xvfb";
+        m_conn = xcb_connect(nullptr, nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(m_conn));
+        m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
+        if (m_screen->root_depth != 24)
+            GTEST_SKIP() << "the test reads 24-bit pixels";
+    }
+    void TearDown() override
+    {
+        PlayerTest::TearDown();
+        if (m_conn) {
+            for (xcb_window_t w : m_windows)
+                xcb_destroy_window(m_conn, w);
+            xcb_flush(m_conn);
+            xcb_disconnect(m_conn);
+        }
+    }
+
+    xcb_window_t createWindow(int width, int height, bool map = true)
+    {
+        const xcb_window_t w = xcb_generate_id(m_conn);
+        const uint32_t values[] = { m_screen->black_pixel };
+        xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, w, m_screen->root, 10, 10, uint16_t(width), uint16_t(height), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, XCB_CW_BACK_PIXEL, values);
+        m_windows.push_back(w);
+        if (map)
+            mapWindow(w);
+        xcb_flush(m_conn);
+        return w;
+    }
+    void mapWindow(xcb_window_t w)
+    {
+        xcb_map_window(m_conn, w);
+        xcb_flush(m_conn);
+        ASSERT_TRUE(waitUntil([&] {
+            auto* a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, w), nullptr);
+            const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(a);
+            return viewable;
+        }));
+    }
+    // Pixel of the window as the server holds it.
+    Rgb pixel(xcb_window_t w, int x, int y)
+    {
+        auto* image = xcb_get_image_reply(
+            m_conn, xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, w, int16_t(x), int16_t(y), 1, 1, ~0u), nullptr);
+        Rgb rgb { -1, -1, -1 };
+        if (image && xcb_get_image_data_length(image) >= 4) {
+            const uint8_t* p = xcb_get_image_data(image);
+            rgb = Rgb { p[2], p[1], p[0] };  // 32-bit pixels, blue in the low byte
+        }
+        std::free(image);
+        return rgb;
+    }
+    Rgb quadrantPixel(xcb_window_t w, int width, int height, int q)
+    {
+        return pixel(w, (q & 1) ? width * 3 / 4 : width / 4, (q & 2) ? height * 3 / 4 : height / 4);
+    }
+    int playInto(int port, xcb_window_t window)
+    {
+        use(kDunmo, port);
+        EXPECT_EQ(Dunmo_OpenStream(port, nullptr, 0, kStreamBuffer), 1);
+        EXPECT_EQ(Dunmo_Play(port, window), 1);
+        return port;
+    }
+    void feedClip(int port)
+    {
+        const auto framed = privateStream(subClip(), kSubWidth, kSubHeight);
+        ASSERT_EQ(Dunmo_InputData(port, framed.data(), uint32_t(framed.size())), 1);
+        ASSERT_TRUE(waitUntil([&] {
+            const auto d = diagnostics(kDunmo, port);
+            return d.framesDrawn + d.framesNotDrawn == uint64_t(kClipFrames);
+        }));
+    }
+
+    xcb_connection_t* m_conn = nullptr;
+    xcb_screen_t* m_screen = nullptr;
+    std::vector<xcb_window_t> m_windows;
+};
+
+struct WindowSize {
+    const char* name;
+    int width, height;
+};
+
+class DisplaySizeTest : public DisplayTest, public ::testing::WithParamInterface<WindowSize> {};
+
+TEST_P(DisplaySizeTest, ThePictureFillsTheWindow)
+{
+    const WindowSize s = GetParam();
+    const xcb_window_t window = createWindow(s.width, s.height);
+    const int port = playInto(60, window);
+    feedClip(port);
+    const auto d = diagnostics(kDunmo, port);
+    EXPECT_EQ(d.framesDrawn, uint64_t(kClipFrames));
+    EXPECT_EQ(d.drawWidth, s.width);
+    EXPECT_EQ(d.drawHeight, s.height);
+    EXPECT_EQ(d.displayConnected, 1);
+    for (int q = 0; q < 4; ++q) {
+        const Rgb want = quadrantColour(q);
+        const Rgb got = quadrantPixel(window, s.width, s.height, q);
+        EXPECT_NEAR(got.r, want.r, 16) << "quadrant " << q;
+        EXPECT_NEAR(got.g, want.g, 16) << "quadrant " << q;
+        EXPECT_NEAR(got.b, want.b, 16) << "quadrant " << q;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DisplaySizeTest,
+                         ::testing::Values(WindowSize { "Same", kSubWidth, kSubHeight }, WindowSize { "Larger", 704, 576 },
+                                           WindowSize { "Smaller", 176, 144 }, WindowSize { "Wide", 800, 200 }),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DisplayTest, DisplayRegionShowsOnlyThatPartOfThePicture)
+{
+    const xcb_window_t window = createWindow(kSubWidth, kSubHeight);
+    const int port = playInto(61, window);
+    // The bottom-left quadrant (blue) alone, scaled to the whole window.
+    const DunmoRect rect { 0, kSubHeight / 2, kSubWidth / 2, kSubHeight };
+    ASSERT_EQ(Dunmo_SetDisplayRegion(port, 0, &rect, 0, 1), 1);
+    feedClip(port);
+    for (int q = 0; q < 4; ++q) {
+        const Rgb got = quadrantPixel(window, kSubWidth, kSubHeight, q);
+        EXPECT_NEAR(got.b, quadrantColour(2).b, 16) << "quadrant " << q;
+        EXPECT_LT(got.r, 70) << "quadrant " << q;
+    }
+}
+
+struct ColourCase {
+    const char* name;
+    int brightness, contrast, saturation, hue;
+    bool (*holds)(const Rgb& red);  // what the red quadrant looks like then
+    const char* expectation;
+};
+
+class DisplayColourTest : public DisplayTest, public ::testing::WithParamInterface<ColourCase> {};
+
+TEST_P(DisplayColourTest, ColourSettingsChangeTheDrawnPicture)
+{
+    const ColourCase c = GetParam();
+    const xcb_window_t window = createWindow(kSubWidth, kSubHeight);
+    const int port = playInto(62, window);
+    ASSERT_EQ(Dunmo_SetColor(port, 0, c.brightness, c.contrast, c.saturation, c.hue), 1);
+    feedClip(port);
+    const Rgb red = quadrantPixel(window, kSubWidth, kSubHeight, 0);
+    EXPECT_TRUE(c.holds(red)) << c.expectation << ": got " << red.r << "," << red.g << "," << red.b;
+    // The capture keeps the picture as decoded.
+    std::vector<uint8_t> rgb(size_t(kSubWidth) * kSubHeight * 3);
+    ASSERT_EQ(PelkoPlayer_CopyLastFrameRgb(kDunmo, port, rgb.data(), rgb.size(), nullptr, nullptr), 1);
+    const uint8_t* p = &rgb[(size_t(kSubHeight / 4) * kSubWidth + kSubWidth / 4) * 3];
+    EXPECT_NEAR(p[0], quadrantColour(0).r, 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, DisplayColourTest,
+    ::testing::Values(
+        ColourCase { "Neutral", 64, 64, 64, 64, [](const Rgb& c) { return c.r > 190 && c.g < 60 && c.b < 60; }, "red" },
+        ColourCase { "Bright", 128, 64, 64, 64, [](const Rgb& c) { return c.r > 240 && c.g > 120 && c.b > 120; },
+                     "red lifted towards white" },
+        ColourCase { "Dark", 0, 64, 64, 64, [](const Rgb& c) { return c.r < 110 && c.g < 10; }, "red pushed down" },
+        ColourCase { "Grey", 64, 64, 0, 64,
+                     [](const Rgb& c) { return std::abs(c.r - c.g) < 12 && std::abs(c.r - c.b) < 12; }, "no colour" },
+        ColourCase { "Flat", 64, 0, 64, 64,
+                     [](const Rgb& c) { return std::abs(c.r - c.g) < 12 && std::abs(c.r - c.b) < 12; },
+                     "no contrast, one grey" },
+        ColourCase { "HueTurned", 64, 64, 64, 128, [](const Rgb& c) { return c.r < c.g && c.r < c.b; },
+                     "red turned to cyan" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DisplayTest, HiddenWindowIsNotDrawnUntilShown)
+{
+    const xcb_window_t window = createWindow(kSubWidth, kSubHeight, false);
+    const int port = playInto(63, window);
+    feedClip(port);
+    auto d = diagnostics(kDunmo, port);
+    EXPECT_EQ(d.framesDrawn, 0u);
+    EXPECT_EQ(d.framesNotDrawn, uint64_t(kClipFrames));
+    EXPECT_EQ(d.framesDecoded, uint64_t(kClipFrames));
+    mapWindow(window);
+    // The renderer looks at the window again within a fifth of a second; a refresh then draws
+    // the last picture.
+    ASSERT_TRUE(waitUntil([&] {
+        Dunmo_RefreshPlay(port);
+        return diagnostics(kDunmo, port).framesDrawn > 0;
+    }));
+    const Rgb got = quadrantPixel(window, kSubWidth, kSubHeight, 3);
+    EXPECT_NEAR(got.g, quadrantColour(3).g, 16);
+}
+
+TEST_F(DisplayTest, RenderOffStopsDrawingButNotDecoding)
+{
+    const xcb_window_t window = createWindow(kSubWidth, kSubHeight);
+    const int port = playInto(64, window);
+    const int32_t off = 0;
+    ASSERT_EQ(Dunmo_SetRenderOption(port, DUNMO_RENDER_ENABLE, &off), 1);
+    feedClip(port);
+    const auto d = diagnostics(kDunmo, port);
+    EXPECT_EQ(d.framesDrawn, 0u);
+    EXPECT_EQ(d.framesDecoded, uint64_t(kClipFrames));
+    EXPECT_EQ(pixel(window, kSubWidth / 4, kSubHeight / 4).r, 0);  // still the black background
+}
+
+TEST_F(DisplayTest, AWindowThatGoesAwayOnlyStopsTheDrawing)
+{
+    const xcb_window_t window = createWindow(kSubWidth, kSubHeight);
+    const int port = playInto(65, window);
+    feedClip(port);
+    ASSERT_EQ(diagnostics(kDunmo, port).framesDrawn, uint64_t(kClipFrames));
+    xcb_destroy_window(m_conn, window);
+    xcb_flush(m_conn);
+    m_windows.clear();
+    const auto framed = privateStream(subClip(), kSubWidth, kSubHeight);
+    ASSERT_EQ(Dunmo_InputData(port, framed.data(), uint32_t(framed.size())), 1);
+    ASSERT_TRUE(waitUntil([&] { return diagnostics(kDunmo, port).framesDecoded == 2u * kClipFrames; }));
+    const auto d = diagnostics(kDunmo, port);
+    EXPECT_LT(d.framesDrawn, 2u * kClipFrames);
+    EXPECT_EQ(d.decodeErrors, 0u);
+    // A new window takes over.
+    const xcb_window_t next = createWindow(kSubWidth, kSubHeight);
+    ASSERT_EQ(Dunmo_Play(port, next), 1);
+    ASSERT_EQ(Dunmo_InputData(port, framed.data(), uint32_t(framed.size())), 1);
+    ASSERT_TRUE(waitUntil([&] { return diagnostics(kDunmo, port).framesDecoded == 3u * kClipFrames; }));
+    EXPECT_NEAR(quadrantPixel(next, kSubWidth, kSubHeight, 0).r, quadrantColour(0).r, 16);
+}
+
+TEST_F(DisplayTest, DrawsInStripsWithoutSharedMemory)
+{
+    // The engine decides once per process; this test needs to be the first to draw in it.
+    setenv("PELKO_PLAYER_NO_SHM", "1", 1);
+    const xcb_window_t window = createWindow(704, 576);
+    const int port = playInto(66, window);
+    feedClip(port);
+    const auto d = diagnostics(kDunmo, port);
+    if (d.sharedMemory)
+        GTEST_SKIP() << "the engine connected before this test; run it in its own process";
+    EXPECT_EQ(d.framesDrawn, uint64_t(kClipFrames));
+    for (int q = 0; q < 4; ++q)
+        EXPECT_NEAR(quadrantPixel(window, 704, 576, q).b, quadrantColour(q).b, 16) << "quadrant " << q;
+}
+
+} // namespace
+} // namespace pelko::test
