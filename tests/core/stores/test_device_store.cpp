@@ -315,16 +315,23 @@ TEST_F(DeviceStoreFixture, CloudAccountKeepsEverythingInMemory)
 
 TEST_F(DeviceStoreFixture, NoDataDirectoryMeansNoFile)
 {
+    const auto databaseFiles = [] {
+        QStringList found;
+        QDirIterator it(pelko::appDirectory(), {"*.db"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next();
+        return found;
+    };
     pelko::setDataDirectory(QString());
     CDeviceInfoManager::destroyInstance();
+    const QStringList before = databaseFiles();
     Pelko_DeviceInfo d = device("cam", "127.0.0.5");
     EXPECT_EQ(store()->addDevice(&d), 0);
     EXPECT_FALSE(store()->loadDevices());
     EXPECT_EQ(store()->deviceCount(), 0);
     EXPECT_FALSE(QFileInfo::exists("/devices.db"));
     EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/devices.db"));
-    QDirIterator files(pelko::appDirectory(), {"*.db"}, QDir::Files, QDirIterator::Subdirectories);
-    EXPECT_FALSE(files.hasNext()) << files.next().toStdString();
+    EXPECT_EQ(databaseFiles(), before);
     EXPECT_TRUE(StoreEvents::take().empty()); // not an open failure: nothing was opened
 }
 
