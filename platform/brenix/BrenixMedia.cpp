@@ -1,0 +1,481 @@
+// Brenix media handles: real-time streams, playback and download, talk and upgrade. Each handle's
+// callbacks run on the world's thread of that handle; stopping a handle waits for that thread.
+#include "platform/brenix/BrenixInternal.h"
+
+#include <QDir>
+#include <QString>
+
+#include <cstring>
+
+using namespace brenix;
+
+namespace {
+
+devsim::World& world()
+{
+    return devsim::World::instance();
+}
+
+bool checkLogin(int32_t handle, int32_t* code)
+{
+    Sdk& sdk = Sdk::instance();
+    if (!sdk.initialised()) {
+        *code = BRENIX_ERR_NOT_INITIALISED;
+        return false;
+    }
+    if (!sdk.knownLogin(handle)) {
+        *code = BRENIX_ERR_NOT_LOGGED_IN;
+        return false;
+    }
+    return true;
+}
+
+void registerMedia(int32_t handle, MediaKind kind, const std::shared_ptr<Delivery>& delivery)
+{
+    Sdk& sdk = Sdk::instance();
+    std::lock_guard<std::mutex> lock(sdk.mutex);
+    sdk.media[handle] = Media{kind, delivery->login, delivery};
+}
+
+// One frame behind its private header, to the data callback and, for a download, to its file.
+void deliverFrame(Delivery& d, const devsim::Frame& frame)
+{
+    BrenixDataCallback callback;
+    void* user;
+    int32_t handle;
+    std::FILE* file;
+    {
+        std::lock_guard<std::mutex> lock(d.mutex);
+        callback = d.data;
+        user = d.dataUser;
+        handle = d.handle;
+        file = d.file;
+    }
+    if (!callback && !file)
+        return;
+    d.buffer.resize(16 + frame.size);
+    const size_t header = writeFrameHeader(d.buffer.data(), frame);
+    std::memcpy(d.buffer.data() + header, frame.data, frame.size);
+    const size_t length = header + frame.size;
+    if (file) {
+        std::lock_guard<std::mutex> lock(d.mutex);
+        if (d.file && std::fwrite(d.buffer.data(), 1, length, d.file) != length)
+            d.fileFailed = true;
+    }
+    if (callback)
+        callback(handle, BRENIX_DATA_MEDIA, d.buffer.data(), int32_t(length), user);
+}
+
+void deliverPosition(Delivery& d, int64_t totalKb, int64_t doneKb, bool finished)
+{
+    BrenixPositionCallback callback;
+    void* user;
+    int32_t handle;
+    {
+        std::lock_guard<std::mutex> lock(d.mutex);
+        if (finished && d.file) {
+            // The file is whole before anyone hears that the download ended.
+            std::fclose(d.file);
+            d.file = nullptr;
+        }
+        callback = d.position;
+        user = d.positionUser;
+        handle = d.handle;
+    }
+    if (callback)
+        callback(handle, int32_t(std::min<int64_t>(totalKb, INT32_MAX)),
+                 finished ? -1 : int32_t(std::min<int64_t>(doneKb, INT32_MAX)), user);
+}
+
+int32_t openPlayback(int32_t loginHandle, const devsim::PlaybackRequest& request, std::shared_ptr<Delivery> d,
+                     MediaKind kind)
+{
+    d->login = loginHandle;
+    std::unique_lock<std::mutex> hold(d->mutex); // deliveries wait until the handle is known
+    int id = 0;
+    const devsim::Outcome o = world().openPlayback(
+        loginHandle, request, [d](const devsim::Frame& f) { deliverFrame(*d, f); },
+        [d](int64_t total, int64_t done, bool finished) { deliverPosition(*d, total, done, finished); }, &id);
+    if (!o.ok()) {
+        if (d->file) {
+            std::fclose(d->file);
+            d->file = nullptr;
+        }
+        return fail(codeOf(o), 0);
+    }
+    d->handle = id;
+    registerMedia(id, kind, d);
+    return succeed(id);
+}
+
+std::string fileNameOf(const BrenixFileRecord* file)
+{
+    return readText(file->fileName, sizeof file->fileName);
+}
+
+int32_t stopPlayback(int32_t handle, MediaKind kind)
+{
+    if (handle == 0)
+        return fail(BRENIX_ERR_INVALID_HANDLE, 0);
+    auto d = Sdk::instance().takeMedia(handle, kind);
+    if (!d)
+        return fail(BRENIX_ERR_INVALID_HANDLE, 0);
+    world().closePlayback(handle); // returns after the handle's last callback
+    std::lock_guard<std::mutex> lock(d->mutex);
+    if (d->file) {
+        std::fclose(d->file);
+        d->file = nullptr;
+    }
+    return succeed(1);
+}
+
+std::string twoDigits(int v)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d", v % 100);
+    return text;
+}
+
+std::string compactTime(const int32_t f[6])
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", f[0] % 10000, f[1] % 100, f[2] % 100, f[3] % 100,
+                  f[4] % 100, f[5] % 100);
+    return text;
+}
+
+} // namespace
+
+// ---- Real-time streams ----
+
+BRENIX_API int32_t Brenix_StartRealPlay(int32_t loginHandle, const BrenixStreamRequest* request)
+{
+    int32_t code = 0;
+    if (!checkLogin(loginHandle, &code))
+        return fail(code, 0);
+    if (!request)
+        return fail(BRENIX_ERR_INVALID_PARAM, 0);
+    auto d = std::make_shared<Delivery>();
+    d->login = loginHandle;
+    std::unique_lock<std::mutex> hold(d->mutex);
+    int id = 0;
+    const devsim::Outcome o = world().openStream(
+        loginHandle, request->channel, request->stream, [d](const devsim::Frame& f) { deliverFrame(*d, f); }, &id);
+    if (!o.ok())
+        return fail(codeOf(o), 0);
+    d->handle = id;
+    registerMedia(id, MediaKind::Stream, d);
+    return succeed(id);
+}
+
+BRENIX_API int32_t Brenix_StopRealPlay(int32_t streamHandle, int32_t reserved)
+{
+    (void)reserved;
+    auto d = Sdk::instance().takeMedia(streamHandle, MediaKind::Stream);
+    if (!d)
+        return fail(BRENIX_ERR_INVALID_HANDLE, 0);
+    world().closeStream(streamHandle); // returns after the stream's last callback
+    return succeed(1);
+}
+
+BRENIX_API int32_t Brenix_SetRealDataCallback(int32_t streamHandle, BrenixDataCallback callback, void* user)
+{
+    std::shared_ptr<Delivery> d;
+    {
+        Sdk& sdk = Sdk::instance();
+        std::lock_guard<std::mutex> lock(sdk.mutex);
+        auto it = sdk.media.find(streamHandle);
+        if (it == sdk.media.end() || it->second.kind != MediaKind::Stream)
+            return fail(BRENIX_ERR_INVALID_HANDLE, 0);
+        d = it->second.delivery;
+    }
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->data = callback;
+    d->dataUser = user;
+    return succeed(1);
+}
+
+BRENIX_API int32_t Brenix_MakeKeyFrame(int32_t loginHandle, int32_t channel, int32_t stream)
+{
+    int32_t code = 0;
+    if (!checkLogin(loginHandle, &code))
+        return fail(code, 0);
+    const devsim::Outcome o = world().requestKeyFrame(loginHandle, channel, stream);
+    return o.ok() ? succeed(1) : fail(codeOf(o), 0);
+}
+
+// ---- Playback and download ----
+
+BRENIX_API int32_t Brenix_PlayBackByFile(int32_t loginHandle, const BrenixFileRecord* file,
+                                         BrenixPositionCallback position, BrenixDataCallback data, void* user)
+{
+    int32_t code = 0;
+    if (!checkLogin(loginHandle, &code))
+        return fail(code, 0);
+    if (!file)
+        return fail(BRENIX_ERR_INVALID_PARAM, 0);
+    devsim::PlaybackRequest request;
+    request.channel = file->channel;
+    request.fileName = fileNameOf(file);
+    auto d = std::make_shared<Delivery>();
+    d->data = data;
+    d->dataUser = user;
+    d->position = position;
+    d->positionUser = user;
+    return openPlayback(loginHandle, request, d, MediaKind::Playback);
+}
+
+BRENIX_API int32_t Brenix_PlayBackByTime(int32_t loginHandle, const BrenixTimeCondition* condition,
+                                         BrenixDataCallback data, void* dataUser, BrenixPositionCallback position,
+                                         void* positionUser)
+{
+    int32_t code = 0;
+    if (!checkLogin(loginHandle, &code))
+        return fail(code, 0);
+    if (!condition)
+        return fail(BRENIX_ERR_INVALID_PARAM, 0);
+    devsim::PlaybackRequest request;
+    request.channel = condition->channel;
+    request.begin = fromLocalFields(condition->begin);
+    request.end = fromLocalFields(condition->end);
+    auto d = std::make_shared<Delivery>();
+    d->data = data;
+    d->dataUser = dataUser;
+    d->position = position;
+    d->positionUser = positionUser;
+    return openPlayback(loginHandle, request, d, MediaKind::Playback);
+}
+
+BRENIX_API int32_t Brenix_StopPlayBack(int32_t playbackHandle)
+{
+    return stopPlayback(playbackHandle, MediaKind::Playback);
+}
+
+BRENIX_API int32_t Brenix_PlayBackControl(int32_t playbackHandle, int32_t action, int32_t value)
+{
+    MediaKind kind;
+    {
+        Sdk& sdk = Sdk::instance();
+        std::lock_guard<std::mutex> lock(sdk.mutex);
+        auto it = sdk.media.find(playbackHandle);
+        if (it == sdk.media.end() ||
+            (it->second.kind != MediaKind::Playback && it->second.kind != MediaKind::Download))
+            return fail(BRENIX_ERR_INVALID_HANDLE, 0);
+        kind = it->second.kind;
+    }
+    devsim::PlaybackAction a;
+    int v = 0;
+    switch (action) {
+    case BRENIX_PLAY_PAUSE: a = devsim::PlaybackAction::Pause; break;
+    case BRENIX_PLAY_RESUME: a = devsim::PlaybackAction::Resume; break;
+    case BRENIX_PLAY_SEEK:
+        a = devsim::PlaybackAction::Seek;
+        v = value;
+        break;
+    case BRENIX_PLAY_FAST:
+    case BRENIX_PLAY_SLOW:
+        if (value < 0 || value > 3 || kind == MediaKind::Download)
+            return fail(BRENIX_ERR_INVALID_PARAM, 0);
+        a = devsim::PlaybackAction::Speed;
+        v = action == BRENIX_PLAY_FAST ? value : -value;
+        break;
+    default: return fail(BRENIX_ERR_INVALID_PARAM, 0);
+    }
+    const devsim::Outcome o = world().controlPlayback(playbackHandle, a, v);
+    return o.ok() ? succeed(1) : fail(codeOf(o), 0);
+}
+
+BRENIX_API int32_t Brenix_DownloadByFile(int32_t loginHandle, const BrenixFileRecord* file, const char* path,
+                                         BrenixPositionCallback position, void* user, int32_t reserved)
+{
+    (void)reserved;
+    int32_t code = 0;
+    if (!checkLogin(loginHandle, &code))
+        return fail(code, 0);
+    if (!file || !path || !*path)
+        return fail(BRENIX_ERR_INVALID_PARAM, 0);
+    auto d = std::make_shared<Delivery>();
+    d->position = position;
+    d->positionUser = user;
+    d->file = std::fopen(path, "wb");
+    if (!d->file)
+        return fail(BRENIX_ERR_INVALID_PARAM, 0);
+    devsim::PlaybackRequest request;
+    request.channel = file->channel;
+    request.fileName = fileNameOf(file);
+    request.download = true;
+    const int32_t handle = openPlayback(loginHandle, request, d, MediaKind::Download);
+    if (!handle)
+        std::remove(path);
+    return handle;
+}
+
+BRENIX_API int32_t Brenix_DownloadByTime(int32_t loginHandle, BrenixTimeCondition* condition, const char* directory,
+                                         int32_t reserved1, BrenixPositionCallback position, void* user,
+                                         int32_t reserved2)
+{
+    (void)reserved1;
+    (void)reserved2;
+    int32_t code = 0;
+    if (!checkLogin(loginHandle, &code))
+        return fail(code, 0);
+    if (!condition || !directory || !*directory)
+        return fail(BRENIX_ERR_INVALID_PARAM, 0);
+    const int deviceId = world().sessionDevice(loginHandle);
+    const auto clip = world().channelClip(deviceId, condition->channel, 0);
+    if (!clip)
+        return fail(BRENIX_ERR_INVALID_PARAM, 0);
+    // "ch01_20240102030405_20240102033000.h264": fits the condition's 40-byte name field.
+    const std::string name = "ch" + twoDigits(condition->channel + 1) + "_" + compactTime(condition->begin) + "_" +
+                             compactTime(condition->end) + (clip->codec == devsim::Codec::H265 ? ".h265" : ".h264");
+    const std::string path = QDir(QString::fromUtf8(directory)).filePath(QString::fromStdString(name)).toStdString();
+    auto d = std::make_shared<Delivery>();
+    d->position = position;
+    d->positionUser = user;
+    d->file = std::fopen(path.c_str(), "wb");
+    if (!d->file)
+        return fail(BRENIX_ERR_INVALID_PARAM, 0);
+    copyText(condition->fileName, sizeof condition->fileName, name);
+    devsim::PlaybackRequest request;
+    request.channel = condition->channel;
+    request.begin = fromLocalFields(condition->begin);
+    request.end = fromLocalFields(condition->end);
+    request.download = true;
+    const int32_t handle = openPlayback(loginHandle, request, d, MediaKind::Download);
+    if (!handle) {
+        std::remove(path.c_str());
+        std::memset(condition->fileName, 0, sizeof condition->fileName);
+    }
+    return handle;
+}
+
+BRENIX_API int32_t Brenix_StopDownload(int32_t downloadHandle)
+{
+    return stopPlayback(downloadHandle, MediaKind::Download);
+}
+
+// ---- Talk ----
+
+BRENIX_API int32_t Brenix_StartTalk(int32_t loginHandle, BrenixTalkCallback callback, void* user)
+{
+    int32_t code = 0;
+    if (!checkLogin(loginHandle, &code))
+        return fail(code, 0);
+    auto d = std::make_shared<Delivery>();
+    d->login = loginHandle;
+    d->talk = callback;
+    d->talkUser = user;
+    std::unique_lock<std::mutex> hold(d->mutex);
+    int id = 0;
+    const devsim::Outcome o = world().startTalk(
+        loginHandle,
+        [d](const uint8_t* alaw, size_t size) {
+            BrenixTalkCallback cb;
+            void* u;
+            int32_t handle;
+            {
+                std::lock_guard<std::mutex> lock(d->mutex);
+                cb = d->talk;
+                u = d->talkUser;
+                handle = d->handle;
+            }
+            if (!cb)
+                return;
+            d->buffer.resize(8 + size);
+            writeAudioHeader(d->buffer.data(), size);
+            std::memcpy(d->buffer.data() + 8, alaw, size);
+            cb(handle, reinterpret_cast<char*>(d->buffer.data()), int32_t(d->buffer.size()), BRENIX_DATA_MEDIA, u);
+        },
+        &id);
+    if (!o.ok())
+        return fail(codeOf(o), 0);
+    d->handle = id;
+    registerMedia(id, MediaKind::Talk, d);
+    return succeed(id);
+}
+
+BRENIX_API int32_t Brenix_SendTalkData(int32_t talkHandle, const char* data, int32_t length)
+{
+    if (!data || length <= 0)
+        return fail(BRENIX_ERR_INVALID_PARAM, 0);
+    const devsim::Outcome o = world().sendTalk(talkHandle, reinterpret_cast<const uint8_t*>(data), size_t(length));
+    return o.ok() ? succeed(1) : fail(o.status == devsim::Status::InvalidArgument ? BRENIX_ERR_INVALID_HANDLE : codeOf(o), 0);
+}
+
+BRENIX_API int32_t Brenix_StopTalk(int32_t talkHandle)
+{
+    auto d = Sdk::instance().takeMedia(talkHandle, MediaKind::Talk);
+    if (!d)
+        return fail(BRENIX_ERR_INVALID_HANDLE, 0);
+    world().stopTalk(talkHandle);
+    return succeed(1);
+}
+
+// ---- Upgrade ----
+
+static int32_t startUpgrade(int32_t loginHandle, const char* path, bool online, BrenixUpgradeCallback callback,
+                            void* user)
+{
+    int32_t code = 0;
+    if (!checkLogin(loginHandle, &code))
+        return fail(code, 0);
+    if (!path)
+        return fail(BRENIX_ERR_INVALID_PARAM, 0);
+    auto d = std::make_shared<Delivery>();
+    d->login = loginHandle;
+    d->upgrade = callback;
+    d->upgradeUser = user;
+    std::unique_lock<std::mutex> hold(d->mutex);
+    int id = 0;
+    const devsim::Outcome o = world().startUpgrade(
+        loginHandle, path, online,
+        [d](int status, int total, int sent) {
+            (void)status; // read back with Brenix_GetUpgradeState
+            BrenixUpgradeCallback cb;
+            void* u;
+            int32_t handle;
+            {
+                std::lock_guard<std::mutex> lock(d->mutex);
+                cb = d->upgrade;
+                u = d->upgradeUser;
+                handle = d->handle;
+            }
+            if (cb)
+                cb(d->login, handle, total, sent, u);
+        },
+        &id);
+    if (!o.ok())
+        return fail(codeOf(o), 0);
+    d->handle = id;
+    registerMedia(id, MediaKind::Upgrade, d);
+    return succeed(id);
+}
+
+BRENIX_API int32_t Brenix_StartUpgrade(int32_t loginHandle, const char* path, int32_t reserved,
+                                       BrenixUpgradeCallback callback, void* user)
+{
+    (void)reserved;
+    return startUpgrade(loginHandle, path, false, callback, user);
+}
+
+BRENIX_API int32_t Brenix_StartOnlineUpgrade(int32_t loginHandle, const char* path, int32_t reserved,
+                                             BrenixUpgradeCallback callback, void* user)
+{
+    (void)reserved;
+    return startUpgrade(loginHandle, path, true, callback, user);
+}
+
+BRENIX_API int32_t Brenix_GetUpgradeState(int32_t upgradeHandle)
+{
+    const int status = world().upgradeStatus(upgradeHandle);
+    return status ? succeed(status) : fail(BRENIX_ERR_INVALID_HANDLE, 0);
+}
+
+BRENIX_API int32_t Brenix_CloseUpgrade(int32_t upgradeHandle)
+{
+    auto d = Sdk::instance().takeMedia(upgradeHandle, MediaKind::Upgrade);
+    if (!d)
+        return fail(BRENIX_ERR_INVALID_HANDLE, 0);
+    world().closeUpgrade(upgradeHandle);
+    return succeed(1);
+}
