@@ -3,8 +3,11 @@
 #include "PelkoClient.h"
 #include "tools/pelkoctl/Output.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,16 @@ int printGroup(int result, const Pelko_DeviceGroupInfo& g)
 {
     if (result == 1)
         Output::instance().line("GROUP " + std::to_string(g.ID) + " name=\"" + g.Name + "\"");
+    return result;
+}
+
+// Prints a client user as one line (the password is never shown).
+int printUser(int result, const Pelko_UserInfo& u)
+{
+    if (result == 1)
+        Output::instance().line("USER " + std::to_string(u.ID) + " name=\"" + std::string(u.Name, strnlen(u.Name, 64)) +
+                                "\" account=" + std::to_string(u.AccountType) + " type=" + std::to_string(u.Type) +
+                                " right=" + std::to_string(u.Right));
     return result;
 }
 
@@ -172,6 +185,176 @@ const std::vector<CommandDef>& exportCommands()
         {"removedevice", "<deviceId>", [](const Args& a) { return Pelko_Client_RemoveDevice(a.l(0)); }},
         {"removedevicebyid", "<key>", [](const Args& a) { return Pelko_Client_RemoveDeviceByID(a.str(0)); }},
         {"removealldevice", "", [](const Args&) { return Pelko_Client_RemoveAllDevice(); }},
+        {"userlogin", "<name> <password> <accountType> [server]",
+         [](const Args& a) {
+             return Pelko_Client_UserLogin(a.str(0), a.str(1), a.i(2), a.count() > 3 ? a.str(3) : nullptr);
+         }},
+        {"getlogineduser", "",
+         [](const Args&) {
+             Pelko_UserInfo u{};
+             return printUser(Pelko_Client_GetLoginedUser(&u), u);
+         }},
+        {"getuserpower", "<right>", [](const Args& a) { return Pelko_Client_GetUserPower(a.i(0)); }},
+        {"getfirstuser", "",
+         [](const Args&) {
+             Pelko_UserInfo u{};
+             return printUser(Pelko_Client_GetFirstUser(&u), u);
+         }},
+        {"getnextuser", "",
+         [](const Args&) {
+             Pelko_UserInfo u{};
+             return printUser(Pelko_Client_GetNextUser(&u), u);
+         }},
+        {"checkuserexist", "<name>", [](const Args& a) { return Pelko_Client_CheckUserExist(a.str(0)); }},
+        {"adduser", "<name> <password> <rights>",
+         [](const Args& a) { return Pelko_Client_AddUser(a.str(0), a.str(1), a.i(2)); }},
+        {"edituser", "<name> <newName> <newPassword> <rights>",
+         [](const Args& a) { return Pelko_Client_EditUser(a.str(0), a.str(1), a.str(2), a.i(3)); }},
+        {"removeuser", "<name>", [](const Args& a) { return Pelko_Client_RemoveUser(a.str(0)); }},
+        {"adddevicetouser", "<name> <deviceId>",
+         [](const Args& a) { return Pelko_Client_AddDeviceToUser(a.str(0), a.l(1)); }},
+        {"removedevicefromuser", "<name> <deviceId>",
+         [](const Args& a) { return Pelko_Client_RemoveDeviceFromUser(a.str(0), a.l(1)); }},
+        {"checkappupdate", "<version>",
+         [](const Args& a) {
+             std::vector<char> info(PELKO_APP_UPDATE_INFO_SIZE, '\0');
+             std::snprintf(info.data(), 32, "%s", a.str(0) ? a.str(0) : "");
+             const int result = Pelko_Client_CheckAppUpdate(info.data());
+             if (result >= 0)
+                 Output::instance().line("UPDATE version=\"" + std::string(info.data()) + "\" address=\"" +
+                                         std::string(info.data() + 32) + "\" text=\"" + std::string(info.data() + 160) +
+                                         "\"");
+             return result;
+         }},
+        {"setcapturepath", "<path>", [](const Args& a) { return Pelko_Client_SetCapturePath(a.str(0)); }},
+        {"getcapturepath", "[size]",
+         [](const Args& a) {
+             std::vector<char> out(size_t(std::max(a.iOr(0, 512), 1)), '\0');
+             const int result = Pelko_Client_GetCapturePath(out.data(), a.iOr(0, 512));
+             if (result == 1)
+                 Output::instance().line("PATH \"" + std::string(out.data(), strnlen(out.data(), out.size())) + "\"");
+             return result;
+         }},
+        {"setdownloadpath", "<path>", [](const Args& a) { return Pelko_Client_SetDownloadPath(a.str(0)); }},
+        {"getdownloadpath", "[size]",
+         [](const Args& a) {
+             std::vector<char> out(size_t(std::max(a.iOr(0, 512), 1)), '\0');
+             const int result = Pelko_Client_GetDownloadPath(out.data(), a.iOr(0, 512));
+             if (result == 1)
+                 Output::instance().line("PATH \"" + std::string(out.data(), strnlen(out.data(), out.size())) + "\"");
+             return result;
+         }},
+        {"recordpath", "<set 0|1> [path]",
+         [](const Args& a) {
+             std::vector<char> buffer(260, '\0');
+             if (a.count() > 1 && a.str(1))
+                 std::snprintf(buffer.data(), buffer.size(), "%s", a.str(1));
+             const int result = Pelko_Client_RecordPath(buffer.data(), a.i(0) != 0);
+             if (result == 1 && a.i(0) == 0)
+                 Output::instance().line("PATH \"" + std::string(buffer.data()) + "\"");
+             return result;
+         }},
+        {"setrecordsettings", "<leaveSpace> <packageTime> <isCover> [disk ...]",
+         [](const Args& a) {
+             auto s = std::make_unique<Pelko_RecordSettings>();
+             *s = Pelko_RecordSettings{};
+             s->LeaveSpace = a.i(0);
+             s->PackageTime = a.i(1);
+             s->IsCover = a.i(2) != 0;
+             for (size_t n = 3; n < a.count() && s->DiskCount < PELKO_MAX_RECORD_DISKS; ++n)
+                 std::snprintf(s->Disks[s->DiskCount++], PELKO_RECORD_DISK_PATH_SIZE, "%s", a.str(n) ? a.str(n) : "");
+             return Pelko_Client_SetRecordSettings(s.get());
+         }},
+        {"getrecordsettings", "",
+         [](const Args&) {
+             auto s = std::make_unique<Pelko_RecordSettings>();
+             const int result = Pelko_Client_GetRecordSettings(s.get());
+             if (result == 1) {
+                 std::string line = "RECORDSETTINGS leavespace=" + std::to_string(s->LeaveSpace) +
+                                    " packagetime=" + std::to_string(s->PackageTime) +
+                                    " iscover=" + std::to_string(s->IsCover ? 1 : 0) + " disks=";
+                 for (int n = 0; n < s->DiskCount; ++n)
+                     line += std::string(n ? "," : "") + s->Disks[n];
+                 Output::instance().line(line);
+             }
+             return result;
+         }},
+        {"setrecordplan", "<window> <enable> <begin> <end> <everyDay> <days MTWTFSS as 0/1 text>",
+         [](const Args& a) {
+             RecordPlanEntry p{};
+             p.Wnd = a.i(0);
+             p.Enable = uint8_t(a.i(1) != 0);
+             p.DaysOfWeek = 1;
+             p.Begin = a.i(2);
+             p.End = a.i(3);
+             p.bDaysWeek = uint8_t(a.i(4) != 0);
+             const std::string days = a.count() > 5 && a.str(5) ? a.str(5) : "";
+             uint8_t* flags[] = {&p.bMon, &p.bTue, &p.bWedn, &p.bThur, &p.bFri, &p.bSat, &p.bSun};
+             for (size_t n = 0; n < 7 && n < days.size(); ++n)
+                 *flags[n] = uint8_t(days[n] == '1');
+             return Pelko_Client_SetRecordPlan(&p);
+         }},
+        {"getrecordplan", "<window>",
+         [](const Args& a) {
+             RecordPlanEntry p{};
+             const int result = Pelko_Client_GetRecordPlan(a.i(0), &p);
+             if (result == 1) {
+                 const uint8_t flags[] = {p.bMon, p.bTue, p.bWedn, p.bThur, p.bFri, p.bSat, p.bSun};
+                 std::string days;
+                 for (uint8_t f : flags)
+                     days += f ? '1' : '0';
+                 Output::instance().line("PLAN " + std::to_string(p.Wnd) + " enable=" + std::to_string(p.Enable) +
+                                         " begin=" + std::to_string(p.Begin) + " end=" + std::to_string(p.End) +
+                                         " everyday=" + std::to_string(p.bDaysWeek) + " days=" + days);
+             }
+             return result;
+         }},
+        {"setalarmsettings", "<window> <type> <enable> <sound> <maxWnd> [soundFile]",
+         [](const Args& a) {
+             auto s = std::make_unique<Pelko_AlarmSettings>();
+             *s = Pelko_AlarmSettings{};
+             for (int k = 0; k < PELKO_ALARM_TYPE_COUNT; ++k) {
+                 s->Types[k].Type = k;
+                 s->Types[k].Sound = 1;
+             }
+             Pelko_Client_GetAlarmSettings(a.i(0), s.get());
+             const int type = a.i(1);
+             if (type >= 0 && type < PELKO_ALARM_TYPE_COUNT) {
+                 AlarmTypeSetting& t = s->Types[type];
+                 t.Enable = uint8_t(a.i(2) != 0);
+                 t.Sound = uint8_t(a.i(3) != 0);
+                 t.MaxWnd = uint8_t(a.i(4) != 0);
+                 std::snprintf(t.SoundFile, sizeof t.SoundFile, "%s", a.count() > 5 && a.str(5) ? a.str(5) : "");
+             }
+             return Pelko_Client_SetAlarmSettings(a.i(0), s.get());
+         }},
+        {"getalarmsettings", "<window>",
+         [](const Args& a) {
+             auto s = std::make_unique<Pelko_AlarmSettings>();
+             *s = Pelko_AlarmSettings{};
+             const int result = Pelko_Client_GetAlarmSettings(a.i(0), s.get());
+             if (result == 1) {
+                 for (const AlarmTypeSetting& t : s->Types)
+                     Output::instance().line("ALARM device=" + std::to_string(s->DevID) + " channel=" +
+                                             std::to_string(s->Channel) + " type=" + std::to_string(t.Type) +
+                                             " enable=" + std::to_string(t.Enable) + " sound=" +
+                                             std::to_string(t.Sound) + " maxwnd=" + std::to_string(t.MaxWnd) +
+                                             " file=\"" + t.SoundFile + "\"");
+             }
+             return result;
+         }},
+        {"addrecordplandevice", "", [](const Args&) { return Pelko_Client_AddRecordPlanDevice(RecordPlanDeviceInfo{}); }},
+        {"getallrecordplandevices", "",
+         [](const Args&) {
+             RecordPlanDeviceInfo d{};
+             return Pelko_Client_GetAllRecordPlanDevices(&d, 0);
+         }},
+        {"addrecordplantime", "", [](const Args&) { return Pelko_Client_AddRecordPlanTime(nullptr); }},
+        {"getrecordplantimebyidandchannel", "<deviceId> <channel>",
+         [](const Args& a) {
+             RecordPlanTimeInfo t{};
+             return Pelko_Client_GetRecordPlanTimeByIDandChannel(&t, a.l(0), a.i(1));
+         }},
     };
     return commands;
 }

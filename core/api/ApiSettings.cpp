@@ -1,0 +1,172 @@
+// Exports of the per-user paths, the record settings, the window record plans and the alarm
+// settings.
+#include "PelkoClient.h"
+#include "core/api/CodePage.h"
+#include "core/api/SessionRegistry.h"
+#include "core/api/UserSettings.h"
+#include "core/stores/AlarmManager.h"
+
+#include <QMutexLocker>
+
+namespace {
+
+using pelko::CRecordSettingsCache;
+using pelko::CUserPaths;
+
+// The record path is handed out without a size; callers provide a path buffer of this size.
+constexpr size_t kRecordPathBufferSize = 260;
+
+// Copies a path into the caller's buffer: at most size - 1 bytes and a terminator.
+int copyPath(const QString& path, char* out, int size)
+{
+    if (!out || size <= 0)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    pelko::copyBounded(path.toLocal8Bit(), out, size_t(size));
+    return PELKO_CLIENT_SUCCESS;
+}
+
+// Device and channel shown in a live window; false when the index names no live window.
+bool windowChannel(int window, int32_t* deviceId, int32_t* channel)
+{
+    ChannelSession* session = CSessionRegistry::instance()->channelSession(window);
+    if (!session)
+        return false;
+    *deviceId = session->deviceId();
+    *channel = session->channel();
+    return true;
+}
+
+} // namespace
+
+PELKO_CLIENT_API int Pelko_Client_SetCapturePath(const char* path)
+{
+    if (!path)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    CUserPaths::instance()->setCapturePath(QString::fromLocal8Bit(path));
+    CUserPaths::instance()->savePathSettings();
+    return PELKO_CLIENT_SUCCESS;
+}
+
+PELKO_CLIENT_API int Pelko_Client_GetCapturePath(char* out, int size)
+{
+    return copyPath(CUserPaths::instance()->capturePath(), out, size);
+}
+
+PELKO_CLIENT_API int Pelko_Client_SetDownloadPath(const char* path)
+{
+    if (!path)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    CUserPaths::instance()->setDownloadPath(QString::fromLocal8Bit(path));
+    CUserPaths::instance()->savePathSettings();
+    return PELKO_CLIENT_SUCCESS;
+}
+
+PELKO_CLIENT_API int Pelko_Client_GetDownloadPath(char* out, int size)
+{
+    return copyPath(CUserPaths::instance()->downloadPath(), out, size);
+}
+
+PELKO_CLIENT_API int Pelko_Client_RecordPath(char* path, bool set)
+{
+    if (!path)
+        return 0;
+    if (set) {
+        if (!*path)
+            return 0;
+        // Kept for the next save of the paths; never read back from the file.
+        CUserPaths::instance()->setRecordPath(QString::fromLocal8Bit(path));
+        return PELKO_CLIENT_SUCCESS;
+    }
+    pelko::copyBounded(CUserPaths::instance()->recordPath().toLocal8Bit(), path, kRecordPathBufferSize);
+    return PELKO_CLIENT_SUCCESS;
+}
+
+PELKO_CLIENT_API int Pelko_Client_SetRecordSettings(const Pelko_RecordSettings* settings)
+{
+    if (!settings)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    CRecordSettingsCache::instance()->setFromRecord(*settings);
+    return PELKO_CLIENT_SUCCESS;
+}
+
+PELKO_CLIENT_API int Pelko_Client_GetRecordSettings(Pelko_RecordSettings* out)
+{
+    return CRecordSettingsCache::instance()->copyTo(out) ? PELKO_CLIENT_SUCCESS : 0;
+}
+
+PELKO_CLIENT_API int Pelko_Client_SetRecordPlan(const RecordPlanEntry* plan)
+{
+    if (!plan)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    CRecordSettingsCache::instance()->setRecordPlan(*plan);
+    return PELKO_CLIENT_SUCCESS;
+}
+
+PELKO_CLIENT_API int Pelko_Client_GetRecordPlan(int window, RecordPlanEntry* out)
+{
+    if (!out)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    return CRecordSettingsCache::instance()->getRecordPlan(window, out);
+}
+
+PELKO_CLIENT_API int Pelko_Client_SetAlarmSettings(int window, const Pelko_AlarmSettings* settings)
+{
+    int32_t deviceId = -1;
+    int32_t channel = -1;
+    if (!windowChannel(window, &deviceId, &channel))
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    if (!settings)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+
+    CAlarmSettingsCache* cache = CAlarmSettingsCache::instance();
+    AlarmChannelSettings* entry = nullptr;
+    {
+        QMutexLocker lock(&cache->mutex());
+        bool created = false;
+        entry = cache->findOrCreateLocked(deviceId, channel, &created);
+        if (created)
+            CAlarmManager::instance()->insertAlarmSettings(entry->snapshot());
+    }
+    // The record speaks for the window's channel, whatever identity the caller wrote in it.
+    Pelko_AlarmSettings values = *settings;
+    values.DevID = deviceId;
+    values.Channel = channel;
+    entry->updateFrom(values);
+    return PELKO_CLIENT_SUCCESS;
+}
+
+PELKO_CLIENT_API int Pelko_Client_GetAlarmSettings(int window, Pelko_AlarmSettings* out)
+{
+    int32_t deviceId = -1;
+    int32_t channel = -1;
+    if (!out || !windowChannel(window, &deviceId, &channel))
+        return PELKO_CLIENT_ERROR_DEVICE_NOTEXIST;
+    out->DevID = deviceId;
+    out->Channel = channel;
+    Pelko_AlarmSettings stored;
+    if (!CAlarmSettingsCache::instance()->copy(deviceId, channel, &stored))
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    for (int k = 0; k < PELKO_ALARM_TYPE_COUNT; ++k)
+        out->Types[k] = stored.Types[k];
+    return PELKO_CLIENT_SUCCESS;
+}
+
+PELKO_CLIENT_API int Pelko_Client_AddRecordPlanDevice(RecordPlanDeviceInfo)
+{
+    return 0;
+}
+
+PELKO_CLIENT_API int Pelko_Client_GetAllRecordPlanDevices(RecordPlanDeviceInfo*, int)
+{
+    return 0;
+}
+
+PELKO_CLIENT_API int Pelko_Client_AddRecordPlanTime(const RecordPlanTimeInfo*)
+{
+    return 0;
+}
+
+PELKO_CLIENT_API int Pelko_Client_GetRecordPlanTimeByIDandChannel(RecordPlanTimeInfo*, long, int)
+{
+    return 0;
+}

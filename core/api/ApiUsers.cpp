@@ -1,0 +1,155 @@
+// Exports of the client users, the client login and the update check.
+#include "PelkoClient.h"
+#include "core/api/ClientContext.h"
+#include "core/api/ClientLogin.h"
+#include "core/api/CodePage.h"
+#include "core/stores/UserInfoManager.h"
+#include "platform/quorcloud/QuorCloudClientAPI.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+CUserInfoManager* users()
+{
+    return CUserInfoManager::instance();
+}
+
+// Copies a fixed text field into a caller's field of the same size: at most size - 1 bytes and a
+// terminator, whatever the source holds.
+template <size_t N> void copyField(char* out, const char (&field)[N])
+{
+    pelko::copyBounded(pelko::fieldBytes(field), out, N);
+}
+
+} // namespace
+
+PELKO_CLIENT_API int Pelko_Client_UserLogin(const char* name, const char* password, int accountType,
+                                            const char* server)
+{
+    return pelko::CClientLogin::instance()->login(name, password, accountType, server);
+}
+
+PELKO_CLIENT_API int Pelko_Client_GetLoginedUser(Pelko_UserInfo* out)
+{
+    if (!out)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    *out = CClientContext::instance()->loginUser();
+    return PELKO_CLIENT_SUCCESS;
+}
+
+PELKO_CLIENT_API int Pelko_Client_GetUserPower(int right)
+{
+    const Pelko_UserInfo user = CClientContext::instance()->loginUser();
+    return (uint32_t(user.Right) >> (right & 31)) & 1u;
+}
+
+PELKO_CLIENT_API int Pelko_Client_GetFirstUser(Pelko_UserInfo* out)
+{
+    if (!out)
+        return 0;
+    return users()->copyFirstUser(out) ? 1 : 0;
+}
+
+PELKO_CLIENT_API int Pelko_Client_GetNextUser(Pelko_UserInfo* out)
+{
+    if (!out)
+        return 0;
+    return users()->copyNextUser(out) ? 1 : 0;
+}
+
+PELKO_CLIENT_API int Pelko_Client_CheckUserExist(const char* name)
+{
+    if (!name)
+        return 0;
+    return users()->userExists(QByteArray(name)) ? 1 : 0;
+}
+
+PELKO_CLIENT_API int Pelko_Client_AddUser(const char* name, const char* password, int rights)
+{
+    if (!name || !password)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    // A user's name is also the name of its data directory.
+    if (!pelko::isSafeUserName(QByteArray(name)))
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    if (users()->userExists(QByteArray(name)))
+        return PELKO_CLIENT_ERROR_USER_HASEXIST;
+    Pelko_UserInfo user;
+    std::memset(&user, 0, sizeof user);
+    pelko::copyToField(user.Name, name);
+    pelko::copyToField(user.Password, password);
+    user.Type = 1;
+    user.Right = rights;
+    return users()->addUser(user);
+}
+
+PELKO_CLIENT_API int Pelko_Client_RemoveUser(const char* name)
+{
+    if (!name)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    if (!users()->userExists(QByteArray(name)))
+        return PELKO_CLIENT_ERROR_USER_NOTEXIST;
+    return users()->removeUserByName(QByteArray(name)) ? 1 : 0;
+}
+
+PELKO_CLIENT_API int Pelko_Client_EditUser(const char* name, const char* newName, const char* newPassword,
+                                           int rights)
+{
+    if (!name || !newName || !newPassword)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    if (!pelko::isSafeUserName(QByteArray(newName)))
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    Pelko_UserInfo current;
+    if (!users()->copyUserByName(QByteArray(name), &current))
+        return PELKO_CLIENT_ERROR_USER_NOTEXIST;
+    Pelko_UserInfo user;
+    std::memset(&user, 0, sizeof user);
+    user.ID = current.ID;
+    pelko::copyToField(user.Name, newName);
+    pelko::copyToField(user.Password, newPassword);
+    user.AccountType = 0;
+    user.Type = current.Type;
+    user.Right = rights;
+    return users()->updateUser(current.ID, &user);
+}
+
+PELKO_CLIENT_API int Pelko_Client_AddDeviceToUser(const char*, long)
+{
+    return PELKO_CLIENT_ERROR_NOT_SUPPORTED;
+}
+
+PELKO_CLIENT_API int Pelko_Client_RemoveDeviceFromUser(const char*, long)
+{
+    return PELKO_CLIENT_ERROR_NOT_SUPPORTED;
+}
+
+PELKO_CLIENT_API int Pelko_Client_CheckAppUpdate(char* info)
+{
+    if (!info)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    constexpr size_t kIdentSize = 32;
+    constexpr size_t kText1Offset = 32;
+    constexpr size_t kText2Offset = 160;
+    static_assert(kText2Offset + sizeof(QuorCloud_UpdateAnswer::Text2) == PELKO_APP_UPDATE_INFO_SIZE,
+                  "the caller's buffer holds the identification and both answer texts");
+
+    const pelko::CloudSettings& settings = pelko::cloudSettings();
+    // The connection result is not looked at: the check itself reports a failure.
+    QuorCloudClient_Init(settings.updateServer.constData(), pelko::kCloudPort, pelko::kCloudTimeoutMs);
+
+    QuorCloud_UpdateAnswer answer;
+    std::memset(&answer, 0, sizeof answer);
+    std::memcpy(answer.Ident, info, kIdentSize);
+    auto version = std::make_unique<QuorCloud_VersionInfo>();
+    std::memset(version.get(), 0, sizeof *version);
+    version->Kind[0] = '1';
+    pelko::copyToField(version->Version, settings.clientVersion);
+
+    if (QuorCloudClient_TestUpdate(&answer, version.get(), 1) < 0)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    copyField(info + kText1Offset, answer.Text1);
+    copyField(info + kText2Offset, answer.Text2);
+    copyField(info, answer.Ident);
+    return answer.Status;
+}

@@ -1,0 +1,345 @@
+#include "core/api/ClientLogin.h"
+
+#include "core/api/AppPaths.h"
+#include "core/api/ClientContext.h"
+#include "core/api/CloudDevices.h"
+#include "core/api/CodePage.h"
+#include "core/api/SessionRegistry.h"
+#include "core/api/UserSettings.h"
+#include "core/api/WriteLogThread.h"
+#include "core/engine/LogicMdl.h"
+#include "core/engine/MyThread.h"
+#include "core/stores/AlarmManager.h"
+#include "core/stores/DataDirectory.h"
+#include "core/stores/DeviceInfoManager.h"
+#include "core/stores/UserInfoManager.h"
+#include "platform/quorcloud/QuorCloudClientAPI.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QSettings>
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace pelko {
+
+namespace {
+
+constexpr int32_t kCloudLoginId = 2;
+constexpr int32_t kCloudLoginType = 1;
+constexpr int32_t kAllRights = 0xFFFF;
+
+// ---- Settings --------------------------------------------------------------------------------
+
+CloudSettings loadCloudSettings()
+{
+    CloudSettings s;
+    s.updateServer = QByteArrayLiteral("127.0.0.1");
+    s.clientVersion = QByteArrayLiteral("V0.1.0");
+    const QString path = appDirectory() + QStringLiteral("/config.ini");
+    if (!QFileInfo::exists(path))
+        return s;
+    QSettings settings(path, QSettings::IniFormat);
+    const QString server = settings.value(QStringLiteral("Cloud/UpdateServer")).toString();
+    if (!server.isEmpty())
+        s.updateServer = server.toLocal8Bit();
+    const QString version = settings.value(QStringLiteral("Cloud/ClientVersion")).toString();
+    if (!version.isEmpty())
+        s.clientVersion = version.toLocal8Bit();
+    return s;
+}
+
+// ---- The cloud account's device calls --------------------------------------------------------
+
+class QuorCloudDeviceAccount final : public ICloudDeviceAccount
+{
+public:
+    int addDevice(const CloudAddDeviceRecord& record, const char* account, const char* password) override
+    {
+        static_assert(sizeof(QuorCloud_AddDeviceInfo) == sizeof(CloudAddDeviceRecord), "same wire record");
+        QuorCloud_AddDeviceInfo wire;
+        std::memcpy(&wire, &record, sizeof wire);
+        return QuorCloudClient_AddDevice(wire, account, password);
+    }
+    int changeDeviceInfo(const CloudDeviceRecord& record, const char* account, const char* password) override
+    {
+        static_assert(sizeof(QuorCloud_DeviceInfo) == sizeof(CloudDeviceRecord), "same wire record");
+        QuorCloud_DeviceInfo wire;
+        std::memcpy(&wire, &record, sizeof wire);
+        return QuorCloudClient_ChangeDevInfo(&wire, account, password);
+    }
+    int deleteDevice(const char* cloudId, const char* account, const char* password) override
+    {
+        return QuorCloudClient_DeleteDevice(cloudId, account, password);
+    }
+};
+
+void installCloudDeviceAccount()
+{
+    // A test may have put its own account in place; it is left alone.
+    if (!cloudDeviceAccount())
+        setCloudDeviceAccount(std::make_shared<QuorCloudDeviceAccount>());
+}
+
+// ---- Reload steps and worker state -----------------------------------------------------------
+
+std::mutex g_stepMutex;
+std::multimap<ReloadStage, std::function<void()>> g_steps;
+std::function<void()> g_linkCheck;
+
+void runSteps(ReloadStage stage)
+{
+    std::vector<std::function<void()>> steps;
+    {
+        std::lock_guard<std::mutex> lock(g_stepMutex);
+        auto range = g_steps.equal_range(stage);
+        for (auto it = range.first; it != range.second; ++it)
+            steps.push_back(it->second);
+    }
+    for (const auto& step : steps)
+        step();
+}
+
+void checkAllLinks()
+{
+    std::function<void()> check;
+    {
+        std::lock_guard<std::mutex> lock(g_stepMutex);
+        check = g_linkCheck;
+    }
+    if (check)
+        check();
+    else
+        CSessionRegistry::instance()->logicModule()->StartCheckAllDevLinkStatus();
+}
+
+struct ReloadWorkerState
+{
+    std::mutex mutex;
+    bool busy = false;  // a pass runs or is about to
+    bool rerun = false; // a login came while a pass ran: run once more
+    std::atomic<int> finished{0};
+    CMyThread worker;
+};
+
+ReloadWorkerState& workerState()
+{
+    static ReloadWorkerState* state = new ReloadWorkerState; // the worker may outlive static teardown
+    return *state;
+}
+
+void makeUserDirectory(const char* kind, const QByteArray& name)
+{
+    QDir app(appDirectory());
+    app.mkpath(QStringLiteral("data/%1/%2").arg(QLatin1String(kind), QString::fromLocal8Bit(name)));
+}
+
+} // namespace
+
+const CloudSettings& cloudSettings()
+{
+    static const CloudSettings s = loadCloudSettings();
+    return s;
+}
+
+bool isSafeUserName(const QByteArray& name)
+{
+    if (name.isEmpty() || name == ".")
+        return false;
+    return !name.contains('/') && !name.contains('\\') && !name.contains("..") && !name.contains('\0');
+}
+
+void registerReloadStep(ReloadStage stage, std::function<void()> step)
+{
+    if (!step)
+        return;
+    std::lock_guard<std::mutex> lock(g_stepMutex);
+    g_steps.emplace(stage, std::move(step));
+}
+
+void setReloadLinkCheck(std::function<void()> check)
+{
+    std::lock_guard<std::mutex> lock(g_stepMutex);
+    g_linkCheck = std::move(check);
+}
+
+// ---- Login -----------------------------------------------------------------------------------
+
+CClientLogin* CClientLogin::instance()
+{
+    static CClientLogin* login = new CClientLogin;
+    return login;
+}
+
+int CClientLogin::login(const char* name, const char* password, int accountType, const char* server)
+{
+    switch (accountType) {
+    case AccountLocal:
+    case AccountCloud:
+        break;
+    case 2:
+        return PELKO_CLIENT_ERROR_NOT_SUPPORTED;
+    default:
+        return PELKO_CLIENT_ERROR_UNKNOWN;
+    }
+    if (!name || !password)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    if (accountType == AccountCloud && !server)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    // The name becomes a directory below data/: a name that would leave it is refused before
+    // anything is looked up or created.
+    const QByteArray userName(name);
+    if (!isSafeUserName(userName))
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    return accountType == AccountLocal ? loginLocal(userName, QByteArray(password))
+                                       : loginCloud(userName, QByteArray(password), server);
+}
+
+int CClientLogin::loginLocal(const QByteArray& name, const QByteArray& password)
+{
+    Pelko_UserInfo user;
+    if (!CUserInfoManager::instance()->copyUserByName(name, &user))
+        return PELKO_CLIENT_ERROR_USER_NOTEXIST;
+    if (fieldBytes(user.Password) != password)
+        return PELKO_CLIENT_ERROR_INVALID_PASSWORD;
+
+    CClientContext* context = CClientContext::instance();
+    const Pelko_UserInfo current = context->loginUser();
+    // The same local user again: nothing to reload.
+    if (accountKind() == AccountLocal && !dataDirectory().isEmpty() && fieldBytes(current.Name) == name)
+        return PELKO_CLIENT_SUCCESS;
+
+    user.AccountType = AccountLocal;
+    context->setLoginUser(user);
+    makeUserDirectory("users", name);
+    restartReloadWorker();
+    return PELKO_CLIENT_SUCCESS;
+}
+
+int CClientLogin::loginCloud(const QByteArray& name, const QByteArray& password, const char* server)
+{
+    installCloudDeviceAccount();
+    const int connected = QuorCloudClient_Init(server, kCloudPort, kCloudTimeoutMs);
+    if (connected < 1)
+        return mapCloudError(connected);
+
+    // The account's devices are fetched before anything changes, so a failed login leaves the
+    // previous login record, account kind and data directory in place.
+    std::vector<QuorCloud_DeviceInfo> list(QUORCLOUD_MAX_DEVICES);
+    std::memset(list.data(), 0, QUORCLOUD_DEVICE_LIST_SIZE);
+    const int count = QuorCloudClient_GetDeviceByUserName(list.data(), name.constData(), password.constData());
+    if (count < 0)
+        return mapCloudError(count);
+
+    Pelko_UserInfo user;
+    std::memset(&user, 0, sizeof user);
+    user.ID = kCloudLoginId;
+    copyToField(user.Name, name);
+    copyToField(user.Password, password);
+    user.AccountType = AccountCloud;
+    user.Type = kCloudLoginType;
+    user.Right = kAllRights;
+    CClientContext* context = CClientContext::instance();
+    context->setLoginUser(user);
+
+    const int records = std::min(count, QUORCLOUD_MAX_DEVICES);
+    for (int i = 0; i < records; ++i) {
+        const QuorCloud_DeviceInfo& entry = list[size_t(i)];
+        Pelko_DeviceInfo device;
+        initDeviceInfo(&device);
+        copyToField(device.CloudID, fieldBytes(entry.SerialNo));
+        copyToField(device.Name, fieldBytes(entry.DeviceName));
+        copyToField(device.UserName, fieldBytes(entry.UserName));
+        copyToField(device.Password, fieldBytes(entry.Password));
+        device.Reserved1 = 1;
+        device.LoginType = 2;
+        device.DeviceType = 2;
+        device.GroupID = 0;
+        // A device whose name is already used is refused (-12); the others are still added.
+        context->addDevice(&device);
+    }
+    makeUserDirectory("cloudusers", name);
+    restartReloadWorker();
+    return PELKO_CLIENT_SUCCESS;
+}
+
+// ---- Reload worker ---------------------------------------------------------------------------
+
+void CClientLogin::restartReloadWorker()
+{
+    ReloadWorkerState& state = workerState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.busy) {
+        state.rerun = true;
+        return;
+    }
+    state.busy = true;
+    // The previous pass has finished its work; let its thread end before starting anew.
+    state.worker.wait(-1);
+    state.worker.init(&CClientLogin::reloadWorker, this);
+    state.worker.start();
+}
+
+bool CClientLogin::stopReloadWorker(int timeoutMs)
+{
+    ReloadWorkerState& state = workerState();
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.rerun = false;
+    }
+    return state.worker.wait(timeoutMs);
+}
+
+int CClientLogin::finishedReloads() const
+{
+    return workerState().finished.load();
+}
+
+void CClientLogin::reloadWorker(void* self)
+{
+    auto* login = static_cast<CClientLogin*>(self);
+    ReloadWorkerState& state = workerState();
+    for (;;) {
+        login->reloadUserData();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (!state.rerun) {
+            state.busy = false;
+            return;
+        }
+        state.rerun = false;
+    }
+}
+
+void CClientLogin::reloadUserData()
+{
+    CClientContext* context = CClientContext::existing();
+    if (!context)
+        return;
+    {
+        QMutexLocker lock(&context->deviceListMutex());
+        // A cloud account's devices are the account's list, in memory only: the device store
+        // is not read from disk for it.
+        if (accountKind() != AccountCloud) {
+            context->reloadGroups();
+            CDeviceInfoManager::instance()->loadDevices();
+        }
+        Pelko_DeviceInfo first;
+        context->firstDevice(&first); // rewinds the shared device cursor
+        checkAllLinks();
+
+        runSteps(ReloadStage::ViewsAndTours);
+        runSteps(ReloadStage::XmlFiles);
+        CUserPaths::instance()->loadUserSettings();
+        runSteps(ReloadStage::RecordPlans);
+        CAlarmManager::instance()->loadAlarmSettings();
+    }
+    workerState().finished.fetch_add(1);
+    CSessionRegistry::notify(3, 21, -1, -1, -1, nullptr, nullptr, 0);
+}
+
+} // namespace pelko

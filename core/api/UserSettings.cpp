@@ -1,0 +1,548 @@
+#include "core/api/UserSettings.h"
+
+#include "core/api/AppPaths.h"
+#include "core/api/CodePage.h"
+#include "core/stores/DataDirectory.h"
+
+#include <QDir>
+#include <QMutexLocker>
+#include <QSettings>
+#include <QStringList>
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace pelko {
+
+namespace {
+
+const QString kCapturePathKey = QStringLiteral("Path/CapturePath");
+const QString kRecordPathKey = QStringLiteral("Path/RecordPath");
+const QString kDownloadPathKey = QStringLiteral("Path/DownloadPath");
+const QString kIsCoverKey = QStringLiteral("Record/IsCover");
+const QString kLeaveSpaceKey = QStringLiteral("Record/LeaveSpace");
+const QString kPackageTimeKey = QStringLiteral("Record/PackageTime");
+const QString kDisksKey = QStringLiteral("Record/Disks");
+
+constexpr int kDefaultPackageTime = 30;
+
+std::mutex g_singletonMutex;
+CRecordSettingsCache* g_recordSettings = nullptr;
+CPtzTables* g_ptzTables = nullptr;
+
+QString settingsBase()
+{
+    const QString dataDir = dataDirectory();
+    return dataDir.isEmpty() ? appDirectory() : dataDir;
+}
+
+// A default directory of the user, created when missing.
+QString defaultDirectory(const QString& base, const char* name)
+{
+    const QString path = base + QLatin1Char('/') + QLatin1String(name);
+    QDir().mkpath(path);
+    return path;
+}
+
+} // namespace
+
+QString userSettingsFile()
+{
+    return settingsBase() + QStringLiteral("/config.ini");
+}
+
+// ---- Paths -----------------------------------------------------------------------------------
+
+CUserPaths* CUserPaths::instance()
+{
+    static CUserPaths* paths = new CUserPaths; // lives as long as the process
+    return paths;
+}
+
+QString CUserPaths::capturePath() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_capturePath;
+}
+
+QString CUserPaths::recordPath() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_recordPath;
+}
+
+QString CUserPaths::downloadPath() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_downloadPath;
+}
+
+void CUserPaths::setCapturePath(const QString& path)
+{
+    QMutexLocker lock(&m_mutex);
+    m_capturePath = path;
+}
+
+void CUserPaths::setRecordPath(const QString& path)
+{
+    QMutexLocker lock(&m_mutex);
+    m_recordPath = path;
+}
+
+void CUserPaths::setDownloadPath(const QString& path)
+{
+    QMutexLocker lock(&m_mutex);
+    m_downloadPath = path;
+}
+
+void CUserPaths::loadUserSettings()
+{
+    const QString base = settingsBase();
+    QSettings settings(base + QStringLiteral("/config.ini"), QSettings::IniFormat);
+    QString capture = settings.value(kCapturePathKey).toString();
+    QString download = settings.value(kDownloadPathKey).toString();
+    if (capture.isEmpty())
+        capture = defaultDirectory(base, "pictures");
+    if (download.isEmpty())
+        download = defaultDirectory(base, "downloads");
+    {
+        QMutexLocker lock(&m_mutex);
+        m_capturePath = capture;
+        m_downloadPath = download;
+    }
+
+    CRecordSettingsCache::Values values;
+    values.isCover = settings.value(kIsCoverKey, false).toBool();
+    values.leaveSpace = settings.value(kLeaveSpaceKey, 0).toInt();
+    values.packageTime = settings.value(kPackageTimeKey, kDefaultPackageTime).toInt();
+    for (const QString& disk : settings.value(kDisksKey).toStringList())
+        values.disks.append(disk.toLocal8Bit());
+    CRecordSettingsCache::instance()->setValues(values);
+}
+
+void CUserPaths::savePathSettings()
+{
+    QString capture, record, download;
+    {
+        QMutexLocker lock(&m_mutex);
+        capture = m_capturePath;
+        record = m_recordPath;
+        download = m_downloadPath;
+    }
+    QSettings settings(userSettingsFile(), QSettings::IniFormat);
+    settings.setValue(kCapturePathKey, capture);
+    settings.setValue(kRecordPathKey, record);
+    settings.setValue(kDownloadPathKey, download);
+    settings.sync();
+}
+
+// ---- Record plans ----------------------------------------------------------------------------
+
+bool isDayEnabled(const RecordPlanEntry& entry, int weekday)
+{
+    switch (weekday) {
+    case 1: return entry.bMon != 0;
+    case 2: return entry.bTue != 0;
+    case 3: return entry.bWedn != 0;
+    case 4: return entry.bThur != 0;
+    case 5: return entry.bFri != 0;
+    case 6: return entry.bSat != 0;
+    case 7: return entry.bSun != 0;
+    default: return false;
+    }
+}
+
+bool planWantsRecording(const RecordPlanEntry& entry, const QDateTime& now)
+{
+    if (!entry.Enable)
+        return false;
+    const QTime time = now.time();
+    const int seconds = time.hour() * 3600 + time.minute() * 60 + time.second();
+    if (!entry.bDaysWeek && !isDayEnabled(entry, now.date().dayOfWeek()))
+        return false;
+    if (entry.Begin == 0 && entry.End == 0)
+        return true;
+    return entry.Begin <= seconds && seconds <= entry.End;
+}
+
+// ---- Record settings cache -------------------------------------------------------------------
+
+CRecordSettingsCache* CRecordSettingsCache::instance()
+{
+    std::lock_guard<std::mutex> lock(g_singletonMutex);
+    if (!g_recordSettings)
+        g_recordSettings = new CRecordSettingsCache;
+    return g_recordSettings;
+}
+
+void CRecordSettingsCache::destroyInstance()
+{
+    std::lock_guard<std::mutex> lock(g_singletonMutex);
+    delete g_recordSettings;
+    g_recordSettings = nullptr;
+}
+
+CRecordSettingsCache::Values CRecordSettingsCache::values() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_values;
+}
+
+void CRecordSettingsCache::setValues(const Values& values)
+{
+    QMutexLocker lock(&m_mutex);
+    m_values = values;
+}
+
+bool CRecordSettingsCache::copyTo(Pelko_RecordSettings* out) const
+{
+    if (!out)
+        return false;
+    QMutexLocker lock(&m_mutex);
+    std::memset(out, 0, sizeof *out);
+    out->LeaveSpace = m_values.leaveSpace;
+    out->PackageTime = m_values.packageTime;
+    out->IsCover = m_values.isCover;
+    const int count = std::min<int>(m_values.disks.size(), PELKO_MAX_RECORD_DISKS);
+    out->DiskCount = count;
+    for (int i = 0; i < count; ++i)
+        copyToField(out->Disks[i], m_values.disks.at(i));
+    return true;
+}
+
+void CRecordSettingsCache::setFromRecord(const Pelko_RecordSettings& settings)
+{
+    Values values;
+    values.isCover = settings.IsCover;
+    values.leaveSpace = settings.LeaveSpace;
+    values.packageTime = settings.PackageTime;
+    const int count = std::clamp<int>(settings.DiskCount, 0, PELKO_MAX_RECORD_DISKS);
+    QStringList disks;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray disk = fieldBytes(settings.Disks[i]);
+        values.disks.append(disk);
+        disks.append(QString::fromLocal8Bit(disk));
+    }
+    setValues(values);
+
+    // The record settings always go to the data directory's file, the one the reload reads.
+    QSettings file(userSettingsFile(), QSettings::IniFormat);
+    file.setValue(kIsCoverKey, values.isCover);
+    file.setValue(kLeaveSpaceKey, values.leaveSpace);
+    file.setValue(kPackageTimeKey, values.packageTime);
+    file.setValue(kDisksKey, disks);
+    file.sync();
+}
+
+bool CRecordSettingsCache::diskReady() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_diskReady;
+}
+
+QByteArray CRecordSettingsCache::recordPath() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_recordPath;
+}
+
+void CRecordSettingsCache::setDiskState(bool ready, const QByteArray& recordPath)
+{
+    QMutexLocker lock(&m_mutex);
+    m_diskReady = ready;
+    m_recordPath = recordPath;
+}
+
+void CRecordSettingsCache::setRecordPlan(const RecordPlanEntry& entry)
+{
+    RecordPlanSlot* slot = nullptr;
+    IRecordPlanStore* store = nullptr;
+    {
+        QMutexLocker lock(&m_mutex);
+        store = m_planStore;
+        auto& owned = m_plans[entry.Wnd];
+        if (!owned) {
+            owned = std::make_unique<RecordPlanSlot>();
+            owned->entry = entry;
+            if (store)
+                store->addRecordPlan(entry);
+        }
+        slot = owned.get();
+    }
+    // Plans are never removed, so the slot outlives the lock.
+    QMutexLocker entryLock(&slot->lock);
+    slot->entry = entry;
+    if (store)
+        store->updateRecordPlan(slot->entry);
+}
+
+int CRecordSettingsCache::getRecordPlan(int window, RecordPlanEntry* out) const
+{
+    QMutexLocker lock(&m_mutex);
+    auto it = m_plans.find(window);
+    if (it == m_plans.end())
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    if (!it->second)
+        return PELKO_CLIENT_ERROR_DEVICE_NOTEXIST;
+    if (out) {
+        QMutexLocker entryLock(&it->second->lock);
+        *out = it->second->entry;
+    }
+    return PELKO_CLIENT_SUCCESS;
+}
+
+void CRecordSettingsCache::loadRecordPlan(const RecordPlanEntry& entry)
+{
+    QMutexLocker lock(&m_mutex);
+    auto& owned = m_plans[entry.Wnd];
+    if (!owned)
+        owned = std::make_unique<RecordPlanSlot>();
+    QMutexLocker entryLock(&owned->lock);
+    owned->entry = entry;
+}
+
+size_t CRecordSettingsCache::planCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_plans.size();
+}
+
+void CRecordSettingsCache::applyPlans(const QDateTime& now, const PlanSink& sink)
+{
+    std::vector<std::pair<int, bool>> decisions;
+    QByteArray path;
+    {
+        QMutexLocker lock(&m_mutex);
+        path = m_recordPath;
+        for (auto& plan : m_plans) {
+            if (!plan.second)
+                continue;
+            QMutexLocker entryLock(&plan.second->lock);
+            decisions.emplace_back(plan.second->entry.Wnd, planWantsRecording(plan.second->entry, now));
+        }
+    }
+    if (!sink)
+        return;
+    for (const auto& decision : decisions)
+        sink(decision.first, decision.second, path);
+}
+
+void CRecordSettingsCache::setPlanStore(IRecordPlanStore* store)
+{
+    QMutexLocker lock(&m_mutex);
+    m_planStore = store;
+}
+
+// ---- PTZ tables ------------------------------------------------------------------------------
+
+CPtzTables* CPtzTables::instance()
+{
+    std::lock_guard<std::mutex> lock(g_singletonMutex);
+    if (!g_ptzTables)
+        g_ptzTables = new CPtzTables;
+    return g_ptzTables;
+}
+
+void CPtzTables::destroyInstance()
+{
+    std::lock_guard<std::mutex> lock(g_singletonMutex);
+    delete g_ptzTables;
+    g_ptzTables = nullptr;
+}
+
+QString CPtzTables::channelKey(int deviceId, int channel)
+{
+    return QStringLiteral("%1:%2").arg(deviceId).arg(channel);
+}
+
+void CPtzTables::setPtzPreset(const QString& key, const PtzPresetRecord& preset)
+{
+    QMutexLocker lock(&m_presetMutex);
+    std::list<PtzPresetRecord>& presets = m_presets[key];
+    for (PtzPresetRecord& existing : presets) {
+        if (existing.number() == preset.number()) {
+            existing = preset;
+            return;
+        }
+    }
+    presets.push_back(preset);
+}
+
+void CPtzTables::removePtzPreset(const QString& key, const PtzPresetRecord& preset)
+{
+    QMutexLocker lock(&m_presetMutex);
+    auto it = m_presets.find(key);
+    if (it == m_presets.end())
+        return;
+    it->second.remove_if([&](const PtzPresetRecord& p) { return p.number() == preset.number(); });
+}
+
+bool CPtzTables::findPtzPreset(const QString& key, int number, PtzPresetRecord* out) const
+{
+    QMutexLocker lock(&m_presetMutex);
+    auto it = m_presets.find(key);
+    if (it == m_presets.end())
+        return false;
+    for (const PtzPresetRecord& preset : it->second) {
+        if (preset.number() == number) {
+            if (out)
+                *out = preset;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CPtzTables::getPtzPresets(const QString& key, std::list<PtzPresetRecord>* out) const
+{
+    QMutexLocker lock(&m_presetMutex);
+    auto it = m_presets.find(key);
+    if (it == m_presets.end())
+        return false;
+    if (out)
+        *out = it->second;
+    return true;
+}
+
+bool CPtzTables::hasPtzPresets(const QString& key) const
+{
+    QMutexLocker lock(&m_presetMutex);
+    return m_presets.count(key) != 0;
+}
+
+void CPtzTables::updatePresetBytes(const QString& key, const PtzPresetRecord& preset)
+{
+    QMutexLocker lock(&m_presetMutex);
+    auto it = m_presets.find(key);
+    if (it == m_presets.end())
+        return;
+    for (PtzPresetRecord& existing : it->second) {
+        if (existing.number() == preset.number()) {
+            existing.bytes[2] = preset.bytes[2];
+            existing.bytes[3] = preset.bytes[3];
+        }
+    }
+}
+
+void CPtzTables::setPtzPresetList(const QString& key, const std::list<PtzPresetRecord>& presets)
+{
+    if (presets.empty()) {
+        QMutexLocker lock(&m_presetMutex);
+        auto it = m_presets.find(key);
+        if (it != m_presets.end())
+            it->second.clear();
+        return;
+    }
+    for (const PtzPresetRecord& preset : presets)
+        setPtzPreset(key, preset);
+}
+
+void CPtzTables::addCruisePoint(const QString& key, const PtzCruisePointRecord& record)
+{
+    QMutexLocker lock(&m_cruiseMutex);
+    m_cruises[key][record.cruise].push_back(record.point);
+}
+
+void CPtzTables::removeCruisePoint(const QString& key, const PtzCruisePointRecord& record, int position)
+{
+    QMutexLocker lock(&m_cruiseMutex);
+    auto keyIt = m_cruises.find(key);
+    if (keyIt == m_cruises.end())
+        return;
+    auto cruiseIt = keyIt->second.find(record.cruise);
+    if (cruiseIt == keyIt->second.end())
+        return;
+    std::list<PtzPresetRecord>& points = cruiseIt->second;
+    if (position == -1) {
+        points.remove_if([&](const PtzPresetRecord& p) { return p.number() == record.point.number(); });
+        return;
+    }
+    if (position < 0 || size_t(position) >= points.size())
+        return;
+    auto it = points.begin();
+    std::advance(it, position);
+    points.erase(it);
+}
+
+void CPtzTables::clearCruise(const QString& key, int cruise)
+{
+    QMutexLocker lock(&m_cruiseMutex);
+    auto keyIt = m_cruises.find(key);
+    if (keyIt != m_cruises.end())
+        keyIt->second.erase(cruise);
+}
+
+void CPtzTables::removePresetFromCruises(const QString& key, const PtzPresetRecord& preset)
+{
+    QMutexLocker lock(&m_cruiseMutex);
+    auto keyIt = m_cruises.find(key);
+    if (keyIt == m_cruises.end())
+        return;
+    for (auto& cruise : keyIt->second)
+        cruise.second.remove_if([&](const PtzPresetRecord& p) { return p.number() == preset.number(); });
+}
+
+int CPtzTables::getCruisePresetNumbers(const QString& key, int cruise, QList<int>* out) const
+{
+    const std::list<PtzPresetRecord> points = cruisePoints(key, cruise);
+    if (out) {
+        for (const PtzPresetRecord& point : points)
+            out->append(point.number());
+    }
+    return int(points.size());
+}
+
+bool CPtzTables::hasPtzCruises(const QString& key) const
+{
+    QMutexLocker lock(&m_cruiseMutex);
+    return m_cruises.count(key) != 0;
+}
+
+std::list<PtzPresetRecord> CPtzTables::cruisePoints(const QString& key, int cruise) const
+{
+    QMutexLocker lock(&m_cruiseMutex);
+    auto keyIt = m_cruises.find(key);
+    if (keyIt == m_cruises.end())
+        return {};
+    auto cruiseIt = keyIt->second.find(cruise);
+    return cruiseIt == keyIt->second.end() ? std::list<PtzPresetRecord>() : cruiseIt->second;
+}
+
+int CPtzTables::getCruiseState(const QString& key, PtzCruiseState* out) const
+{
+    QMutexLocker lock(&m_cruiseStateMutex);
+    auto it = m_cruiseStates.find(key);
+    if (it == m_cruiseStates.end())
+        return -1;
+    if (out)
+        *out = it->second;
+    return 0;
+}
+
+int CPtzTables::setCruiseState(const QString& key, const PtzCruiseState& state)
+{
+    QMutexLocker lock(&m_cruiseStateMutex);
+    m_cruiseStates[key] = state;
+    return 0;
+}
+
+void CPtzTables::clear()
+{
+    {
+        QMutexLocker lock(&m_presetMutex);
+        m_presets.clear();
+    }
+    {
+        QMutexLocker lock(&m_cruiseMutex);
+        m_cruises.clear();
+    }
+    QMutexLocker lock(&m_cruiseStateMutex);
+    m_cruiseStates.clear();
+}
+
+int getClientOptions(ClientOptionsRecord* /*options*/)
+{
+    return 0;
+}
+
+} // namespace pelko

@@ -1,0 +1,218 @@
+#pragma once
+// Per-user settings of the client: the capture, record and download paths, the local record
+// settings with the per-window record plans, and the PTZ preset, cruise and cruise-run tables
+// that the configuration module keeps per device channel.
+//
+// The settings file is "config.ini" in the user's data directory (the application directory
+// before any login). The program keeps its own keys in the same file.
+#include "PelkoClient.h"
+#include "core/stores/RecordingRecords.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+
+namespace pelko {
+
+// "<base>/config.ini": base is the data directory, or the application directory when no user
+// has logged in yet.
+QString userSettingsFile();
+
+// Capture, record and download paths (Unicode inside, local 8-bit at the API).
+class CUserPaths
+{
+public:
+    static CUserPaths* instance();
+
+    QString capturePath() const;
+    QString recordPath() const;
+    QString downloadPath() const;
+    void setCapturePath(const QString& path);
+    void setRecordPath(const QString& path);
+    void setDownloadPath(const QString& path);
+
+    // Reads the paths and the record settings from the settings file (one step of the reload
+    // after a client login). Missing capture and download paths become "<base>/pictures" and
+    // "<base>/downloads", which are created. The record path is never read back.
+    void loadUserSettings();
+    // Writes "Path/CapturePath", "Path/RecordPath" and "Path/DownloadPath".
+    void savePathSettings();
+
+private:
+    CUserPaths() = default;
+
+    mutable QMutex m_mutex;
+    QString m_capturePath;
+    QString m_recordPath;
+    QString m_downloadPath;
+};
+
+// Decides whether a window's plan wants recording at `now` (local time): enabled, a counted day
+// (every day, or the flag of now's weekday) and inside [Begin, End] in seconds of the day, or
+// the whole day when both are 0.
+bool isDayEnabled(const RecordPlanEntry& entry, int weekday);
+bool planWantsRecording(const RecordPlanEntry& entry, const QDateTime& now);
+
+// Where the window record plans are kept across runs. The recorded-files store registers itself
+// here; until one is registered the plans live in memory only.
+class IRecordPlanStore
+{
+public:
+    virtual ~IRecordPlanStore() = default;
+    virtual bool addRecordPlan(const RecordPlanEntry& entry) = 0;
+    virtual bool updateRecordPlan(const RecordPlanEntry& entry) = 0;
+};
+
+// The local record settings and the per-window record plans.
+class CRecordSettingsCache
+{
+public:
+    struct Values
+    {
+        int32_t leaveSpace = 5000; // MB to keep free on a record disk
+        int32_t packageTime = 0;   // minutes per recording file
+        bool isCover = false;      // overwrite the oldest recordings when the disks are full
+        QList<QByteArray> disks;   // record disk paths, local 8-bit
+    };
+
+    // Created on first use, never destroyed by the library.
+    static CRecordSettingsCache* instance();
+    static void destroyInstance();
+
+    // Guards the values, the disk state and the plan map.
+    QMutex& mutex() { return m_mutex; }
+
+    Values values() const;
+    void setValues(const Values& values);
+    // The record settings exports' record; false for a null pointer.
+    bool copyTo(Pelko_RecordSettings* out) const;
+    // Takes the record's values and writes the four "Record/..." keys to the settings file.
+    void setFromRecord(const Pelko_RecordSettings& settings);
+
+    // Kept by the recording module's disk watcher.
+    bool diskReady() const;
+    QByteArray recordPath() const;
+    void setDiskState(bool ready, const QByteArray& recordPath);
+
+    // Plans. setRecordPlan creates the window's entry (and its stored row) when absent and then
+    // copies the values in; getRecordPlan gives 1, or -1 when the window has no plan.
+    void setRecordPlan(const RecordPlanEntry& entry);
+    int getRecordPlan(int window, RecordPlanEntry* out) const;
+    // Loaded plans (the recorded-files store after a login): inserted or overwritten in place.
+    void loadRecordPlan(const RecordPlanEntry& entry);
+    size_t planCount() const;
+
+    // One scheduler pass: for every window's plan, start (true) or stop (false) its plan
+    // recording with the record path. The sink posts the request; it is called without the
+    // cache's mutex.
+    using PlanSink = std::function<void(int window, bool start, const QByteArray& recordPath)>;
+    void applyPlans(const QDateTime& now, const PlanSink& sink);
+
+    void setPlanStore(IRecordPlanStore* store);
+
+private:
+    CRecordSettingsCache() = default;
+
+    mutable QMutex m_mutex;
+    Values m_values;
+    bool m_diskReady = false;
+    QByteArray m_recordPath;
+    std::map<int, std::unique_ptr<RecordPlanSlot>> m_plans;
+    IRecordPlanStore* m_planStore = nullptr;
+};
+
+// The 68-byte PTZ preset record the configuration module exchanges with the connectors. Only
+// byte 1 (the preset number) is read here; bytes 2 and 3 are copied by updatePresetBytes.
+struct PtzPresetRecord
+{
+    uint8_t bytes[68] = {};
+    uint8_t number() const { return bytes[1]; }
+};
+static_assert(sizeof(PtzPresetRecord) == 68, "PtzPresetRecord is 68 bytes");
+
+// A cruise point to add or remove: the cruise number, then the point.
+struct PtzCruisePointRecord
+{
+    uint8_t cruise = 0;
+    PtzPresetRecord point;
+};
+static_assert(sizeof(PtzCruisePointRecord) == 69, "PtzCruisePointRecord is 69 bytes");
+
+// The run state of a cruise, as the configuration module stores it.
+struct PtzCruiseState
+{
+    int32_t values[4] = {0, 0, 0, 0};
+};
+
+// PTZ presets, cruises and cruise states per device-channel key ("<device>:<channel>"). Each
+// table has its own mutex, held for the whole of each operation. Nothing is persisted.
+class CPtzTables
+{
+public:
+    static CPtzTables* instance();
+    static void destroyInstance();
+    static QString channelKey(int deviceId, int channel);
+
+    // A preset with the same number is overwritten; otherwise a copy is appended.
+    void setPtzPreset(const QString& key, const PtzPresetRecord& preset);
+    // Removes every preset of the key with the preset's number.
+    void removePtzPreset(const QString& key, const PtzPresetRecord& preset);
+    // Copy of the first preset with that number; false when none.
+    bool findPtzPreset(const QString& key, int number, PtzPresetRecord* out) const;
+    // The key's presets in order; false for an unknown key.
+    bool getPtzPresets(const QString& key, std::list<PtzPresetRecord>* out) const;
+    bool hasPtzPresets(const QString& key) const;
+    // Copies bytes 2 and 3 of preset into every preset with its number.
+    void updatePresetBytes(const QString& key, const PtzPresetRecord& preset);
+    // Sets each preset in turn; an empty list empties the key's list.
+    void setPtzPresetList(const QString& key, const std::list<PtzPresetRecord>& presets);
+
+    // Appends the point to its cruise, creating the cruise when absent.
+    void addCruisePoint(const QString& key, const PtzCruisePointRecord& record);
+    // position -1: removes every point of the cruise with the point's preset number; otherwise
+    // the point at that position.
+    void removeCruisePoint(const QString& key, const PtzCruisePointRecord& record, int position);
+    void clearCruise(const QString& key, int cruise);
+    // Removes the preset's points from every cruise of the key.
+    void removePresetFromCruises(const QString& key, const PtzPresetRecord& preset);
+    // Appends the preset numbers of the cruise's points to out; their number.
+    int getCruisePresetNumbers(const QString& key, int cruise, QList<int>* out) const;
+    bool hasPtzCruises(const QString& key) const;
+    // The cruise's points in order (empty when absent).
+    std::list<PtzPresetRecord> cruisePoints(const QString& key, int cruise) const;
+
+    // 0 and the state, or -1 when the key has none.
+    int getCruiseState(const QString& key, PtzCruiseState* out) const;
+    int setCruiseState(const QString& key, const PtzCruiseState& state);
+
+    // Empties every table (the client context's teardown).
+    void clear();
+
+private:
+    CPtzTables() = default;
+
+    mutable QMutex m_presetMutex;
+    std::map<QString, std::list<PtzPresetRecord>> m_presets;
+    mutable QMutex m_cruiseMutex;
+    std::map<QString, std::map<int32_t, std::list<PtzPresetRecord>>> m_cruises;
+    mutable QMutex m_cruiseStateMutex;
+    std::map<QString, PtzCruiseState> m_cruiseStates;
+};
+
+// The client options record that the live-view module asks for; nothing fills it, so the
+// question leaves the caller's initial values.
+struct ClientOptionsRecord
+{
+    QString texts[4];
+    int32_t values[5] = {1, 0, 0, 15, 0};
+};
+int getClientOptions(ClientOptionsRecord* options);
+
+} // namespace pelko
