@@ -4,18 +4,20 @@
 #include "core/api/WriteLogThread.h"
 #include "core/stores/DataDirectory.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QSqlError>
 #include <QThread>
 #include <QDebug>
 #include <map>
+#include <pthread.h>
 #include <utility>
 
 namespace {
 
 std::atomic<quint64> g_storeSerial{0};
 std::atomic<quint64> g_threadSerial{0};
+// The library is loaded with the program, so its static data is set up on the main thread.
+const pthread_t g_mainThread = pthread_self();
 
 // Connections opened by this thread, keyed by store serial; removed when the thread ends.
 struct ThreadConnections {
@@ -34,8 +36,9 @@ struct ThreadConnections {
 
     ~ThreadConnections()
     {
-        // At process exit the main thread's connections go with Qt's own teardown.
-        if (!QCoreApplication::instance())
+        // The main thread's connections are left to Qt's own teardown at process exit, when
+        // its plugins may already be gone; every other thread removes its own as it ends.
+        if (pthread_equal(pthread_self(), g_mainThread))
             return;
         for (const auto& entry : byStore)
             drop(entry.second);

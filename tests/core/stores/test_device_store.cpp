@@ -381,6 +381,13 @@ TEST_F(DeviceStoreFixture, EachThreadUsesItsOwnConnection)
     for (auto& th : threads)
         th.join();
     EXPECT_EQ(added.load(), 20);
+    // Each worker removed its connection as it ended; the main thread's own stays.
+    QStringList open;
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        if (name.startsWith("devices#"))
+            open << name;
+    }
+    EXPECT_EQ(open.size(), 1) << open.join(' ').toStdString();
     ASSERT_TRUE(store()->loadDevices());
     EXPECT_EQ(store()->deviceCount(), 20);
 }
