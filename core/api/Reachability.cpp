@@ -12,7 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-Q_LOGGING_CATEGORY(lcPing, "pelko.ping")
+// The console texts of a ping are debug output, shown with QT_LOGGING_RULES="pelko.ping.debug=true".
+Q_LOGGING_CATEGORY(lcPing, "pelko.ping", QtInfoMsg)
 
 namespace pelko {
 
