@@ -78,6 +78,9 @@ struct LeakCheckPause {
 #if defined(__SANITIZE_ADDRESS__)
     LeakCheckPause() { __lsan_disable(); }
     ~LeakCheckPause() { __lsan_enable(); }
+#else
+    LeakCheckPause() {}
+    ~LeakCheckPause() {}
 #endif
 };
 
