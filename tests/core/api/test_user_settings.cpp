@@ -1,0 +1,449 @@
+// Per-user settings: paths and record settings in the user's config.ini, record plans, alarm
+// settings of live windows, and the PTZ tables.
+#include "test_login_fixture.h"
+
+#include "core/api/CodePage.h"
+#include "core/api/UserSettings.h"
+
+#include <QDate>
+#include <QFile>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <cstring>
+#include <list>
+#include <memory>
+#include <vector>
+
+namespace pelko::test {
+namespace {
+
+class UserSettingsTest : public LoginFixture
+{
+protected:
+    void SetUp() override
+    {
+        LoginFixture::SetUp();
+        CRecordSettingsCache::destroyInstance();
+        CUserPaths::instance()->setCapturePath(QString());
+        CUserPaths::instance()->setRecordPath(QString());
+        CUserPaths::instance()->setDownloadPath(QString());
+    }
+    void TearDown() override
+    {
+        CSessionRegistry::instance()->channelSession(3)->init(3);
+        LoginFixture::TearDown();
+        CRecordSettingsCache::destroyInstance();
+    }
+
+    void loginAdmin()
+    {
+        ASSERT_EQ(Pelko_Client_UserLogin("admin", "plume", 0, nullptr), 1);
+        ASSERT_TRUE(waitForReloads(reloadsSinceSetUp() + 1));
+    }
+
+    static QString userDir() { return appDir() + QStringLiteral("/data/users/admin"); }
+
+    static std::unique_ptr<Pelko_RecordSettings> recordSettings()
+    {
+        auto s = std::make_unique<Pelko_RecordSettings>();
+        std::memset(s.get(), 0, sizeof *s);
+        return s;
+    }
+};
+
+TEST_F(UserSettingsTest, WithoutASettingsFileALoginGivesTheDefaults)
+{
+    loginAdmin();
+    char path[512] = {};
+    ASSERT_EQ(Pelko_Client_GetCapturePath(path, sizeof path), 1);
+    EXPECT_EQ(QString::fromLocal8Bit(path), userDir() + QStringLiteral("/pictures"));
+    EXPECT_TRUE(QDir(path).exists());
+    ASSERT_EQ(Pelko_Client_GetDownloadPath(path, sizeof path), 1);
+    EXPECT_EQ(QString::fromLocal8Bit(path), userDir() + QStringLiteral("/downloads"));
+    EXPECT_TRUE(QDir(path).exists());
+
+    auto s = recordSettings();
+    ASSERT_EQ(Pelko_Client_GetRecordSettings(s.get()), 1);
+    EXPECT_EQ(s->LeaveSpace, 0);
+    EXPECT_EQ(s->PackageTime, 30);
+    EXPECT_FALSE(s->IsCover);
+    EXPECT_EQ(s->DiskCount, 0);
+    EXPECT_EQ(Pelko_Client_GetRecordSettings(nullptr), 0);
+}
+
+TEST_F(UserSettingsTest, RecordSettingsComeBackAfterARestart)
+{
+    // Before any login the cache holds its construction values.
+    auto s = recordSettings();
+    ASSERT_EQ(Pelko_Client_GetRecordSettings(s.get()), 1);
+    EXPECT_EQ(s->LeaveSpace, 5000);
+    EXPECT_EQ(s->PackageTime, 0);
+
+    loginAdmin();
+    s = recordSettings();
+    s->LeaveSpace = 2048;
+    s->PackageTime = 45;
+    s->IsCover = true;
+    s->DiskCount = 2;
+    pelko::copyToField(s->Disks[0], "/srv/rec a");
+    pelko::copyToField(s->Disks[1], "/srv/rec,b");
+    ASSERT_EQ(Pelko_Client_SetRecordSettings(s.get()), 1);
+
+    // One settings file, lower case, in the user's directory.
+    EXPECT_TRUE(QFile::exists(userDir() + QStringLiteral("/config.ini")));
+    EXPECT_FALSE(QFile::exists(userDir() + QStringLiteral("/Config.ini")));
+
+    // A restart: the library's state is gone, the same user logs in again.
+    CClientLogin::instance()->stopReloadWorker(5000);
+    CRecordSettingsCache::destroyInstance();
+    CClientContext::destroyInstance();
+    ctx()->setSessionControl(control);
+    auto fresh = recordSettings();
+    ASSERT_EQ(Pelko_Client_GetRecordSettings(fresh.get()), 1);
+    EXPECT_EQ(fresh->LeaveSpace, 5000);
+    loginAdmin();
+
+    auto back = recordSettings();
+    ASSERT_EQ(Pelko_Client_GetRecordSettings(back.get()), 1);
+    EXPECT_EQ(back->LeaveSpace, 2048);
+    EXPECT_EQ(back->PackageTime, 45);
+    EXPECT_TRUE(back->IsCover);
+    ASSERT_EQ(back->DiskCount, 2);
+    EXPECT_STREQ(back->Disks[0], "/srv/rec a");
+    EXPECT_STREQ(back->Disks[1], "/srv/rec,b");
+}
+
+TEST_F(UserSettingsTest, PathsAreSavedAndReadBack)
+{
+    loginAdmin();
+    EXPECT_EQ(Pelko_Client_SetCapturePath(nullptr), -1);
+    EXPECT_EQ(Pelko_Client_SetDownloadPath(nullptr), -1);
+    ASSERT_EQ(Pelko_Client_SetCapturePath("/srv/snaps"), 1);
+    ASSERT_EQ(Pelko_Client_SetDownloadPath("/srv/downloads"), 1);
+    char record[260] = "/srv/records";
+    ASSERT_EQ(Pelko_Client_RecordPath(record, true), 1);
+    ASSERT_EQ(Pelko_Client_SetCapturePath("/srv/snaps2"), 1); // saves the record path too
+
+    QSettings ini(userDir() + QStringLiteral("/config.ini"), QSettings::IniFormat);
+    EXPECT_EQ(ini.value(QStringLiteral("Path/CapturePath")).toString(), QStringLiteral("/srv/snaps2"));
+    EXPECT_EQ(ini.value(QStringLiteral("Path/DownloadPath")).toString(), QStringLiteral("/srv/downloads"));
+    EXPECT_EQ(ini.value(QStringLiteral("Path/RecordPath")).toString(), QStringLiteral("/srv/records"));
+
+    // Read back as they are at the next reload; the record path is never read back.
+    CUserPaths::instance()->setRecordPath(QString());
+    CUserPaths::instance()->loadUserSettings();
+    char path[512] = {};
+    ASSERT_EQ(Pelko_Client_GetCapturePath(path, sizeof path), 1);
+    EXPECT_STREQ(path, "/srv/snaps2");
+    ASSERT_EQ(Pelko_Client_GetDownloadPath(path, sizeof path), 1);
+    EXPECT_STREQ(path, "/srv/downloads");
+    char got[260] = "junk";
+    ASSERT_EQ(Pelko_Client_RecordPath(got, false), 1);
+    EXPECT_STREQ(got, "");
+}
+
+TEST_F(UserSettingsTest, GetPathCopiesAtMostSizeMinusOneAndTerminates)
+{
+    ASSERT_EQ(Pelko_Client_SetCapturePath("/abcdefgh"), 1);
+    struct Case {
+        int size;
+        const char* expected;
+    };
+    const Case cases[] = {{1, ""}, {4, "/ab"}, {9, "/abcdefg"}, {10, "/abcdefgh"}, {64, "/abcdefgh"}};
+    for (const Case& c : cases) {
+        std::vector<char> buffer(80, '#');
+        ASSERT_EQ(Pelko_Client_GetCapturePath(buffer.data(), c.size), 1) << c.size;
+        EXPECT_STREQ(buffer.data(), c.expected) << c.size;
+        for (size_t i = size_t(c.size); i < buffer.size(); ++i)
+            ASSERT_EQ(buffer[i], '#') << "byte " << i << " written for size " << c.size;
+    }
+    char out[8];
+    EXPECT_EQ(Pelko_Client_GetCapturePath(out, 0), -1);
+    EXPECT_EQ(Pelko_Client_GetCapturePath(out, -3), -1);
+    EXPECT_EQ(Pelko_Client_GetCapturePath(nullptr, 8), -1);
+    EXPECT_EQ(Pelko_Client_GetDownloadPath(nullptr, 8), -1);
+}
+
+TEST_F(UserSettingsTest, RecordPathSetAndGet)
+{
+    EXPECT_EQ(Pelko_Client_RecordPath(nullptr, true), 0);
+    EXPECT_EQ(Pelko_Client_RecordPath(nullptr, false), 0);
+    char path[260] = "/data/rec";
+    ASSERT_EQ(Pelko_Client_RecordPath(path, true), 1);
+    char empty[260] = "";
+    EXPECT_EQ(Pelko_Client_RecordPath(empty, true), 0);
+    char got[260] = {};
+    ASSERT_EQ(Pelko_Client_RecordPath(got, false), 1);
+    EXPECT_STREQ(got, "/data/rec");
+}
+
+TEST_F(UserSettingsTest, RecordSettingsBeforeALoginGoBesideTheProgram)
+{
+    // Nothing is written at the root of the file system when no user is logged in.
+    auto s = recordSettings();
+    s->LeaveSpace = 1;
+    ASSERT_EQ(Pelko_Client_SetRecordSettings(s.get()), 1);
+    EXPECT_EQ(pelko::userSettingsFile(), appDir() + QStringLiteral("/config.ini"));
+    QSettings ini(appDir() + QStringLiteral("/config.ini"), QSettings::IniFormat);
+    EXPECT_EQ(ini.value(QStringLiteral("Record/LeaveSpace")).toInt(), 1);
+    QFile::remove(appDir() + QStringLiteral("/config.ini"));
+}
+
+TEST_F(UserSettingsTest, RecordPlansPerWindow)
+{
+    class CountingStore : public IRecordPlanStore
+    {
+    public:
+        bool addRecordPlan(const RecordPlanEntry& e) override
+        {
+            added.push_back(e.Wnd);
+            return true;
+        }
+        bool updateRecordPlan(const RecordPlanEntry& e) override
+        {
+            updated.push_back(e.Wnd);
+            lastBegin = e.Begin;
+            return true;
+        }
+        std::vector<int> added, updated;
+        int lastBegin = -1;
+    } store;
+    CRecordSettingsCache::instance()->setPlanStore(&store);
+
+    RecordPlanEntry out{};
+    EXPECT_EQ(Pelko_Client_GetRecordPlan(5, &out), -1);
+    RecordPlanEntry plan = defaultRecordPlanEntry(5);
+    plan.Enable = 1;
+    plan.Begin = 3600;
+    plan.End = 7200;
+    plan.bSun = 1;
+    ASSERT_EQ(Pelko_Client_SetRecordPlan(&plan), 1);
+    plan.Begin = 1800;
+    ASSERT_EQ(Pelko_Client_SetRecordPlan(&plan), 1);
+    ASSERT_EQ(Pelko_Client_GetRecordPlan(5, &out), 1);
+    EXPECT_EQ(std::memcmp(&out, &plan, sizeof plan), 0);
+    EXPECT_EQ(store.added, std::vector<int>{5});
+    EXPECT_EQ(store.updated, (std::vector<int>{5, 5}));
+    EXPECT_EQ(store.lastBegin, 1800);
+    EXPECT_EQ(Pelko_Client_SetRecordPlan(nullptr), -1);
+    CRecordSettingsCache::instance()->setPlanStore(nullptr);
+}
+
+TEST_F(UserSettingsTest, PlanDecisions)
+{
+    const QDate sunday(2024, 6, 2); // a Sunday
+    const QDate monday(2024, 6, 3);
+    auto at = [](const QDate& day, int h, int m, int s) { return QDateTime(day, QTime(h, m, s)); };
+    RecordPlanEntry window = defaultRecordPlanEntry(0);
+    window.Enable = 1;
+    window.Begin = 3600;
+    window.End = 7200;
+    window.bDaysWeek = 1;
+    struct Case {
+        QDateTime when;
+        bool expected;
+    };
+    const Case windowCases[] = {
+        {at(monday, 0, 59, 59), false}, {at(monday, 1, 0, 0), true}, {at(monday, 2, 0, 0), true},
+        {at(monday, 2, 0, 1), false},
+    };
+    for (const Case& c : windowCases)
+        EXPECT_EQ(planWantsRecording(window, c.when), c.expected) << c.when.toString().toStdString();
+
+    RecordPlanEntry allDay = defaultRecordPlanEntry(1);
+    allDay.Enable = 1;
+    allDay.Begin = 0;
+    allDay.End = 0;
+    allDay.bSun = 1;
+    EXPECT_TRUE(planWantsRecording(allDay, at(sunday, 23, 59, 59)));
+    EXPECT_TRUE(planWantsRecording(allDay, at(sunday, 0, 0, 0)));
+    EXPECT_FALSE(planWantsRecording(allDay, at(monday, 12, 0, 0)));
+    allDay.Enable = 0;
+    EXPECT_FALSE(planWantsRecording(allDay, at(sunday, 12, 0, 0)));
+
+    EXPECT_TRUE(isDayEnabled(allDay, 7));
+    EXPECT_FALSE(isDayEnabled(allDay, 0));
+    EXPECT_FALSE(isDayEnabled(allDay, 8));
+
+    // A scheduler pass asks to start the wanted windows and stop the others, with the record path.
+    CRecordSettingsCache* cache = CRecordSettingsCache::instance();
+    cache->setDiskState(true, "/disk/Records");
+    cache->loadRecordPlan(window);
+    cache->loadRecordPlan(allDay);
+    std::vector<std::tuple<int, bool, QByteArray>> calls;
+    cache->applyPlans(at(monday, 1, 30, 0), [&](int w, bool start, const QByteArray& path) {
+        calls.emplace_back(w, start, path);
+    });
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], std::make_tuple(0, true, QByteArray("/disk/Records")));
+    EXPECT_EQ(calls[1], std::make_tuple(1, false, QByteArray("/disk/Records")));
+}
+
+TEST_F(UserSettingsTest, AlarmSettingsOfALiveWindow)
+{
+    loginAdmin();
+    ChannelSession* session = CSessionRegistry::instance()->channelSession(3);
+    ASSERT_NE(session, nullptr);
+    session->setDeviceId(7);
+    session->setChannel(2);
+
+    auto out = std::make_unique<Pelko_AlarmSettings>();
+    EXPECT_EQ(Pelko_Client_GetAlarmSettings(3, out.get()), -1); // the channel has no settings yet
+    EXPECT_EQ(Pelko_Client_GetAlarmSettings(3, nullptr), -2);
+    EXPECT_EQ(Pelko_Client_GetAlarmSettings(300, out.get()), -2);
+
+    Pelko_AlarmSettings in = defaultAlarmSettings(99, 99); // the window decides the channel
+    in.Types[2].Enable = 1;
+    in.Types[2].MaxWnd = 1;
+    pelko::copyToField(in.Types[2].SoundFile, "/sounds/motion.wav");
+    EXPECT_EQ(Pelko_Client_SetAlarmSettings(300, &in), -1);
+    ASSERT_EQ(Pelko_Client_SetAlarmSettings(3, &in), 1);
+    in.Types[5].Enable = 1;
+    ASSERT_EQ(Pelko_Client_SetAlarmSettings(3, &in), 1);
+
+    std::memset(out.get(), 0, sizeof *out);
+    ASSERT_EQ(Pelko_Client_GetAlarmSettings(3, out.get()), 1);
+    EXPECT_EQ(out->DevID, 7);
+    EXPECT_EQ(out->Channel, 2);
+    EXPECT_EQ(out->Types[2].Enable, 1);
+    EXPECT_EQ(out->Types[2].MaxWnd, 1);
+    EXPECT_STREQ(out->Types[2].SoundFile, "/sounds/motion.wav");
+    EXPECT_EQ(out->Types[5].Enable, 1);
+    EXPECT_EQ(out->Types[0].Enable, 0);
+
+    // Seven rows for the channel in the user's alarmSetting.db, holding the latest values.
+    int rows = 0, enabled = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test-alarm-export"));
+        db.setDatabaseName(userDir() + QStringLiteral("/alarmSetting.db"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT Type, Enable FROM Alarm WHERE DevID=7 AND Channel=2")));
+        while (q.next()) {
+            ++rows;
+            enabled += q.value(1).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("test-alarm-export"));
+    EXPECT_EQ(rows, 7);
+    EXPECT_EQ(enabled, 2);
+
+    // The next login's reload brings them back into an empty cache.
+    CAlarmSettingsCache::instance()->clear();
+    CAlarmManager::instance()->loadAlarmSettings();
+    ASSERT_EQ(Pelko_Client_GetAlarmSettings(3, out.get()), 1);
+    EXPECT_EQ(out->Types[5].Enable, 1);
+}
+
+PtzPresetRecord preset(int number, uint8_t mark)
+{
+    PtzPresetRecord p;
+    p.bytes[1] = uint8_t(number);
+    p.bytes[10] = mark;
+    return p;
+}
+
+PtzCruisePointRecord point(int cruise, int number, uint8_t mark)
+{
+    PtzCruisePointRecord r;
+    r.cruise = uint8_t(cruise);
+    r.point = preset(number, mark);
+    return r;
+}
+
+std::vector<std::pair<int, int>> numbersAndMarks(const std::list<PtzPresetRecord>& list)
+{
+    std::vector<std::pair<int, int>> out;
+    for (const PtzPresetRecord& p : list)
+        out.emplace_back(p.number(), p.bytes[10]);
+    return out;
+}
+
+TEST(PtzTablesTest, PresetsPerChannelKey)
+{
+    CPtzTables::destroyInstance();
+    CPtzTables* t = CPtzTables::instance();
+    const QString key = CPtzTables::channelKey(4, 1);
+    EXPECT_EQ(key, QStringLiteral("4:1"));
+    EXPECT_FALSE(t->hasPtzPresets(key));
+
+    t->setPtzPreset(key, preset(3, 1));
+    t->setPtzPreset(key, preset(5, 2));
+    t->setPtzPreset(key, preset(3, 9)); // same number: overwritten in place
+    std::list<PtzPresetRecord> list;
+    ASSERT_TRUE(t->getPtzPresets(key, &list));
+    EXPECT_EQ(numbersAndMarks(list), (std::vector<std::pair<int, int>>{{3, 9}, {5, 2}}));
+    EXPECT_FALSE(t->getPtzPresets(CPtzTables::channelKey(4, 2), &list));
+
+    PtzPresetRecord found;
+    ASSERT_TRUE(t->findPtzPreset(key, 5, &found));
+    EXPECT_EQ(found.bytes[10], 2);
+    EXPECT_FALSE(t->findPtzPreset(key, 6, &found));
+
+    PtzPresetRecord bytes = preset(5, 0);
+    bytes.bytes[2] = 0x11;
+    bytes.bytes[3] = 0x22;
+    t->updatePresetBytes(key, bytes);
+    ASSERT_TRUE(t->findPtzPreset(key, 5, &found));
+    EXPECT_EQ(found.bytes[2], 0x11);
+    EXPECT_EQ(found.bytes[3], 0x22);
+    EXPECT_EQ(found.bytes[10], 2);
+
+    t->removePtzPreset(key, preset(3, 0));
+    ASSERT_TRUE(t->getPtzPresets(key, &list));
+    EXPECT_EQ(numbersAndMarks(list), (std::vector<std::pair<int, int>>{{5, 2}}));
+    t->setPtzPresetList(key, {});
+    ASSERT_TRUE(t->getPtzPresets(key, &list));
+    EXPECT_TRUE(list.empty());
+    CPtzTables::destroyInstance();
+}
+
+TEST(PtzTablesTest, CruisePointsAndStates)
+{
+    CPtzTables::destroyInstance();
+    CPtzTables* t = CPtzTables::instance();
+    const QString key = CPtzTables::channelKey(2, 0);
+    t->addCruisePoint(key, point(1, 4, 1));
+    t->addCruisePoint(key, point(1, 7, 2));
+    t->addCruisePoint(key, point(1, 4, 3));
+    t->addCruisePoint(key, point(1, 8, 4));
+    t->addCruisePoint(key, point(2, 4, 5));
+    EXPECT_TRUE(t->hasPtzCruises(key));
+
+    // Position -1 removes every point of that preset and keeps the others in order.
+    t->removeCruisePoint(key, point(1, 4, 0), -1);
+    EXPECT_EQ(numbersAndMarks(t->cruisePoints(key, 1)), (std::vector<std::pair<int, int>>{{7, 2}, {8, 4}}));
+    // A position removes the point there.
+    t->removeCruisePoint(key, point(1, 0, 0), 1);
+    EXPECT_EQ(numbersAndMarks(t->cruisePoints(key, 1)), (std::vector<std::pair<int, int>>{{7, 2}}));
+    t->removeCruisePoint(key, point(1, 0, 0), 5); // past the end: nothing
+
+    QList<int> numbers;
+    EXPECT_EQ(t->getCruisePresetNumbers(key, 2, &numbers), 1);
+    EXPECT_EQ(numbers, QList<int>{4});
+
+    t->addCruisePoint(key, point(2, 7, 6));
+    t->removePresetFromCruises(key, preset(7, 0));
+    EXPECT_TRUE(t->cruisePoints(key, 1).empty());
+    EXPECT_EQ(numbersAndMarks(t->cruisePoints(key, 2)), (std::vector<std::pair<int, int>>{{4, 5}}));
+    t->clearCruise(key, 2);
+    EXPECT_TRUE(t->cruisePoints(key, 2).empty());
+
+    PtzCruiseState state;
+    EXPECT_EQ(t->getCruiseState(key, &state), -1);
+    PtzCruiseState set;
+    set.values[0] = 1;
+    set.values[3] = 44;
+    EXPECT_EQ(t->setCruiseState(key, set), 0);
+    ASSERT_EQ(t->getCruiseState(key, &state), 0);
+    EXPECT_EQ(state.values[3], 44);
+
+    t->clear();
+    EXPECT_FALSE(t->hasPtzCruises(key));
+    EXPECT_EQ(t->getCruiseState(key, &state), -1);
+    CPtzTables::destroyInstance();
+}
+
+} // namespace
+} // namespace pelko::test
