@@ -68,9 +68,33 @@ struct ModifyIpRequest
 };
 static_assert(sizeof(ModifyIpRequest) == 424 + 64 + 64 + 32 + 4, "ModifyIpRequest layout");
 
+// The condition of a device log query (72 bytes): the log type (0 all, else a category 1-7), the
+// position to continue from, and the span as eight words each (year, month, day, 0, hour, minute,
+// second, 0). The answer area holds a count and up to 128 entries of 160 bytes (20484 bytes).
+struct DeviceLogQuery
+{
+    int32_t type;
+    int32_t position;
+    int32_t begin[8];
+    int32_t end[8];
+};
+static_assert(sizeof(DeviceLogQuery) == 72, "DeviceLogQuery is 72 bytes");
+constexpr int32_t kDeviceLogAnswerSize = 20484;
+
 // The stream callback a connector routes SDK data to: (stream handle, data type, data, size, user).
 using StreamDataCallback = void (*)(int32_t streamHandle, int32_t dataType, const uint8_t* data, int32_t size,
                                     void* user);
 // The answer of a record search: (login handle, entries, count or -1 on failure, user).
 using RecordListCallback = void (*)(int32_t loginHandle, const RecordFileEntry* entries, int32_t count,
                                     void* user);
+// Progress of a playback or download: (handle, total, current; -1 once at the end, user).
+using PositionCallback = void (*)(int32_t handle, int32_t total, int32_t current, void* user);
+// Audio received while talking: (talk handle, data, length, unused, user).
+using TalkDataCallback = void (*)(int32_t talkHandle, char* data, int32_t length, int32_t unused, void* user);
+// The callbacks RegisterAllCallback stores. Kind 0, alarms: (login handle, alarm kind, the SDK's
+// alarm data, its length, user). Kind 1, lost logins: (0, login handle, user).
+using AlarmMessageCallback = void (*)(int32_t loginHandle, int32_t alarmKind, const char* data, int32_t length,
+                                      void* user);
+using DeviceDisconnectCallback = void (*)(int32_t unused, int32_t loginHandle, void* user);
+// RegisterAllCallback takes either kind through this type.
+using ConnectorCallback = void (*)();
