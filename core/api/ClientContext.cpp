@@ -317,7 +317,7 @@ int CClientContext::editDevice(int deviceId, const Pelko_DeviceInfo& record)
         return -2;
     Pelko_DeviceInfo updated = record;
     updated.ID = deviceId;
-    if (store()->updateDevice(updated) != 1)
+    if (store()->updateDevice(updated, true) != 1)
         return -3;
     if (!sameLoginData(previous, updated))
         sessionControl()->reconnect(deviceId);
@@ -653,7 +653,7 @@ void CClientContext::storeLanDevice(const QByteArray& key, const Pelko_LanDevice
         device.Port = record.Port;
         deviceId = device.ID;
         // Written straight to the store: the row and event (1,1), without a reconnect.
-        if (store()->updateDevice(device) == 1)
+        if (store()->updateDevice(device, true) == 1)
             CSessionRegistry::notify(1, 1, deviceId, 0, 1);
     }
     if (getDeviceLoginState(deviceId) == 2)

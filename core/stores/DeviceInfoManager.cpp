@@ -291,7 +291,7 @@ int CDeviceInfoManager::addGroup(Pelko_DeviceGroupInfo* group)
     return 1;
 }
 
-int CDeviceInfoManager::updateDevice(const Pelko_DeviceInfo& record)
+int CDeviceInfoManager::updateDevice(const Pelko_DeviceInfo& record, bool keepLoginFields)
 {
     Pelko_DeviceInfo copy = record;
     {
@@ -299,6 +299,17 @@ int CDeviceInfoManager::updateDevice(const Pelko_DeviceInfo& record)
         auto it = m_devices.find(record.ID);
         if (it == m_devices.end())
             return 0;
+        if (keepLoginFields) {
+            const Pelko_DeviceInfo& stored = *it->second;
+            copy.LoginResult = stored.LoginResult;
+            copy.LoginHandle = stored.LoginHandle;
+            copy.UpgradeHandle = stored.UpgradeHandle;
+            copy.AnalogChan = stored.AnalogChan;
+            copy.DigitalChan = stored.DigitalChan;
+            copy.AlarmInputChan = stored.AlarmInputChan;
+            copy.AlarmChan = stored.AlarmChan;
+            copy.DeviceType = stored.DeviceType;
+        }
         std::lock_guard<std::mutex> refs(g_refMutex);
         copy.RefCount = it->second->RefCount;
         copy.Removed = it->second->Removed;

@@ -39,8 +39,10 @@ public:
     int addDevice(Pelko_DeviceInfo* record);
     int addGroup(Pelko_DeviceGroupInfo* group);
     // 1 when the cached record was replaced and (local account) the row updated; 0 when the id is
-    // unknown or the UPDATE failed (the cache keeps the new values then).
-    int updateDevice(const Pelko_DeviceInfo& record);
+    // unknown or the UPDATE failed (the cache keeps the new values then). keepLoginFields keeps
+    // what only a login writes (result, handles, channel counts, device type) as stored, so an
+    // edit made from an older copy cannot undo a login that finished meanwhile.
+    int updateDevice(const Pelko_DeviceInfo& record, bool keepLoginFields = false);
     // Drops the store's reference and the row; always true.
     bool removeDevice(int deviceId);
     bool removeGroup(int groupId);

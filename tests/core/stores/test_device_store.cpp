@@ -418,3 +418,27 @@ TEST_F(DeviceStoreFixture, RolledBackBatchLeavesNoRows)
     RawDb raw(dbPath());
     EXPECT_EQ(raw.column("SELECT COUNT(*) FROM Devices"), QStringList{"0"});
 }
+
+TEST_F(DeviceStoreFixture, EditFromAnOlderCopyKeepsWhatALoginWrote)
+{
+    Pelko_DeviceInfo d = device("cam", "127.0.0.5");
+    ASSERT_EQ(store()->addDevice(&d), 1);
+    Pelko_DeviceInfo older = *store()->getDevice(d.ID);
+    // A login finishes meanwhile.
+    Pelko_DeviceInfo login = older;
+    login.LoginHandle = 9;
+    login.LoginResult = 1;
+    login.AnalogChan = 16;
+    ASSERT_EQ(store()->updateDevice(login), 1);
+    // The edit made from the older copy changes the name only.
+    std::strcpy(older.Name, "renamed");
+    ASSERT_EQ(store()->updateDevice(older, true), 1);
+    const Pelko_DeviceInfo* now = store()->getDevice(d.ID);
+    EXPECT_STREQ(now->Name, "renamed");
+    EXPECT_EQ(now->LoginHandle, 9);
+    EXPECT_EQ(now->LoginResult, 1);
+    EXPECT_EQ(now->AnalogChan, 16);
+    // Without the flag the whole record is taken, as the login module writes it.
+    ASSERT_EQ(store()->updateDevice(older), 1);
+    EXPECT_EQ(store()->getDevice(d.ID)->LoginHandle, 0);
+}
