@@ -82,7 +82,7 @@ static_assert(sizeof(DeviceLogQuery) == 72, "DeviceLogQuery is 72 bytes");
 constexpr int32_t kDeviceLogAnswerSize = 20484;
 
 // The stream callback a connector routes SDK data to: (stream handle, data type, data, size, user).
-using StreamDataCallback = void (*)(int32_t streamHandle, int32_t dataType, const uint8_t* data, int32_t size,
+using StreamDataCallback = void (*)(int32_t streamHandle, int32_t dataType, uint8_t* data, int32_t size,
                                     void* user);
 // The answer of a record search: (login handle, entries, count or -1 on failure, user).
 using RecordListCallback = void (*)(int32_t loginHandle, const RecordFileEntry* entries, int32_t count,

@@ -446,11 +446,7 @@ int32_t CQuorConnect::PlayBackByRecordFile(int32_t loginHandle, int32_t, const R
     if (!file)
         return 0;
     const BrenixFileRecord record = fileRecordOf(*file);
-    const int32_t handle = Brenix_PlayBackByFile(loginHandle, &record, position, &CQuorConnect::onStreamData, this);
-    // The playback's blocks go to the caller through the stream table, like a live stream's.
-    if (handle)
-        addStreamCallback(handle, data, user);
-    return handle;
+    return Brenix_PlayBackByFile(loginHandle, &record, position, data, user);
 }
 
 int32_t CQuorConnect::DownLoadByTime(int32_t loginHandle, int32_t channel, int64_t begin, int64_t end, char* nameOut,
@@ -476,11 +472,7 @@ int32_t CQuorConnect::PlayBackByTime(int32_t loginHandle, int32_t channel, int64
                                      PositionCallback position, StreamDataCallback data, void* user, int32_t)
 {
     const BrenixTimeCondition condition = timeConditionOf(channel, begin, end);
-    const int32_t handle =
-        Brenix_PlayBackByTime(loginHandle, &condition, &CQuorConnect::onStreamData, this, position, user);
-    if (handle)
-        addStreamCallback(handle, data, user);
-    return handle;
+    return Brenix_PlayBackByTime(loginHandle, &condition, data, user, position, user);
 }
 
 int32_t CQuorConnect::PausePlayBack(int32_t handle, int32_t, int32_t, int32_t pause)
@@ -492,9 +484,7 @@ bool CQuorConnect::StopPlayBack(int32_t handle, int32_t, int32_t)
 {
     if (handle == 0)
         return false;
-    const bool stopped = Brenix_StopPlayBack(handle) != 0;
-    removeStreamCallback(handle);
-    return stopped;
+    return Brenix_StopPlayBack(handle) != 0;
 }
 
 bool CQuorConnect::StopDownLoad(int32_t handle, int32_t, int32_t)

@@ -52,7 +52,7 @@ int ISocketInterFace::findStreamCallback(int32_t streamHandle, StreamEntry* out)
     return 0;
 }
 
-void ISocketInterFace::routeStreamData(int32_t streamHandle, int32_t dataType, const uint8_t* data, int32_t size)
+void ISocketInterFace::routeStreamData(int32_t streamHandle, int32_t dataType, uint8_t* data, int32_t size)
 {
     StreamEntry entry;
     // The caller's callback runs after the table's lock is released.

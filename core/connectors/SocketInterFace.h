@@ -85,7 +85,7 @@ public:
 
     // Hands one SDK block to the caller's callback of its stream; dropped without an entry, or
     // with a null callback or user value.
-    void routeStreamData(int32_t streamHandle, int32_t dataType, const uint8_t* data, int32_t size);
+    void routeStreamData(int32_t streamHandle, int32_t dataType, uint8_t* data, int32_t size);
 
 private:
     std::mutex m_mutex;
