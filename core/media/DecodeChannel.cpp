@@ -1,0 +1,75 @@
+#include "core/media/DecodeChannel.h"
+
+#include <algorithm>
+
+namespace pelko::media {
+
+int volumeFromLevel(int level)
+{
+    level = std::clamp(level, 0, kVolumeLevels);
+    return level * kVolumeMax / kVolumeLevels;
+}
+
+int levelFromVolume(int volume)
+{
+    volume = std::clamp(volume, 0, kVolumeMax);
+    // Rounded to the nearest level: the set side rounds toward zero, so a plain division would
+    // read every level but 10 back one lower.
+    return (volume * kVolumeLevels + kVolumeMax / 2) / kVolumeMax;
+}
+
+} // namespace pelko::media
+
+CDecodeChannel::CDecodeChannel(int32_t port)
+    : m_port(port)
+{
+}
+
+CDecodeChannel::~CDecodeChannel()
+{
+    if (m_playerRecordFile)
+        std::fclose(m_playerRecordFile);
+    if (m_recordFile)
+        std::fclose(m_recordFile);
+}
+
+void CDecodeChannel::SetWnd(uintptr_t window)
+{
+    if (window)
+        m_window.store(window);
+}
+
+uintptr_t CDecodeChannel::GetWnd() const
+{
+    return m_window.load();
+}
+
+void CDecodeChannel::ReservedQuery(int*, int*, int, int, int)
+{
+}
+
+bool CDecodeChannel::ReservedCheck()
+{
+    return false;
+}
+
+void CDecodeChannel::SetPort(int32_t port)
+{
+    m_port.store(port);
+}
+
+int32_t CDecodeChannel::GetPort() const
+{
+    return m_port.load();
+}
+
+int CDecodeChannel::ReservedValue()
+{
+    return 0;
+}
+
+std::string CDecodeChannel::recordPath() const
+{
+    std::lock_guard<std::mutex> lock(m_recordMutex);
+    return std::string(m_recordPath);
+}
