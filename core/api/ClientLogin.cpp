@@ -13,6 +13,7 @@
 #include "core/stores/DataDirectory.h"
 #include "core/stores/DeviceInfoManager.h"
 #include "core/stores/UserInfoManager.h"
+#include "core/stores/XmlAlarmLink.h"
 #include "platform/quorcloud/QuorCloudClientAPI.h"
 
 #include <QDir>
@@ -333,6 +334,12 @@ void CClientLogin::reloadUserData()
         checkAllLinks();
 
         runSteps(ReloadStage::ViewsAndTours);
+        {
+            // The load's result is not looked at: a missing or broken file leaves what it could read.
+            AlarmLinkStore& links = alarmLinkStore();
+            QMutexLocker linkLock(&links.mutex);
+            links.links.load((dataDirectory() + QStringLiteral("/alarmlink.xml")).toLocal8Bit().constData());
+        }
         runSteps(ReloadStage::XmlFiles);
         CUserPaths::instance()->loadUserSettings();
         runSteps(ReloadStage::RecordPlans);

@@ -4,6 +4,7 @@
 
 #include "core/api/CodePage.h"
 #include "core/api/UserSettings.h"
+#include "core/stores/XmlAlarmLink.h"
 
 #include <QDate>
 #include <QFile>
@@ -334,6 +335,37 @@ TEST_F(UserSettingsTest, AlarmSettingsOfALiveWindow)
     CAlarmManager::instance()->loadAlarmSettings();
     ASSERT_EQ(Pelko_Client_GetAlarmSettings(3, out.get()), 1);
     EXPECT_EQ(out->Types[5].Enable, 1);
+}
+
+TEST_F(UserSettingsTest, TheReloadReadsTheUsersAlarmLinkageFileAndRegisteredSteps)
+{
+    ASSERT_TRUE(QDir().mkpath(userDir()));
+    {
+        QFile file(userDir() + QStringLiteral("/alarmlink.xml"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<AlarmLink>\n"
+                   "  <AlarmDevice DevID=\"12\" Channel=\"3\" ChannelType=\"0\"/>\n</AlarmLink>\n");
+    }
+    // Steps of other parts run in their stage, in registration order, on the reload worker.
+    static std::vector<std::string> order;
+    static QString seenDirectory;
+    order.clear();
+    static bool registered = false;
+    if (!registered) {
+        registerReloadStep(ReloadStage::RecordPlans, [] { order.push_back("plans"); });
+        registerReloadStep(ReloadStage::ViewsAndTours, [] {
+            order.push_back("views");
+            seenDirectory = pelko::dataDirectory();
+        });
+        registerReloadStep(ReloadStage::XmlFiles, [] { order.push_back("xml"); });
+        registered = true;
+    }
+    loginAdmin();
+    EXPECT_EQ(order, (std::vector<std::string>{"views", "xml", "plans"}));
+    EXPECT_EQ(seenDirectory, userDir());
+    AlarmLinkStore& links = alarmLinkStore();
+    QMutexLocker lock(&links.mutex);
+    EXPECT_TRUE(links.links.contains(12, 3, 0));
 }
 
 PtzPresetRecord preset(int number, uint8_t mark)
