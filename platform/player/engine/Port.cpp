@@ -343,8 +343,10 @@ bool Port::play(uintptr_t window)
         return fail(PELKO_PLAYER_ERR_ORDER);
     if (window > 0xFFFFFFFFu)
         return fail(PELKO_PLAYER_ERR_PARAM);  // X window ids are 32 bits
-    if (window)
+    if (window) {
         m_window = window;
+        ++m_windowGeneration;
+    }
     m_playing = true;
     m_paused = false;
     m_steps = 0;
@@ -1086,6 +1088,7 @@ bool Port::drawFrame(Worker& w, const AVFrame* frame, std::unique_lock<std::mute
 {
     lock.lock();
     const uintptr_t window = m_window;
+    const uint64_t windowGeneration = m_windowGeneration;
     const bool render = m_render;
     const ColourSettings colour = m_colour[0];
     const CropSettings crop = m_crop;
@@ -1094,8 +1097,8 @@ bool Port::drawFrame(Worker& w, const AVFrame* frame, std::unique_lock<std::mute
     WindowRenderer::Result result = WindowRenderer::Result::NoWindow;
     if (render && window && frame) {
         if (!w.renderer)
-            w.renderer = std::make_unique<WindowRenderer>();
-        w.renderer->setWindow(uint32_t(window));
+            w.renderer = std::make_unique<WindowRenderer>(m_number);
+        w.renderer->setWindow(uint32_t(window), windowGeneration);
         result = w.renderer->draw(frame, crop, colour);
     }
 

@@ -136,6 +136,7 @@ private:
     int m_steps = 0;                // pictures still to show one by one while paused
     int m_speed = 0;
     uintptr_t m_window = 0;
+    uint64_t m_windowGeneration = 0;  // counts the windows given by Play
     bool m_render = true;
     bool m_refreshRequested = false;
     bool m_resetRequested = false;

@@ -30,7 +30,7 @@ constexpr int64_t kGeometryPeriodMs = 200;
 
 } // namespace
 
-// ---- XDisplay --------------------------------------------------------------------------------
+// ---- XDisplay and its connections ------------------------------------------------------------
 
 namespace {
 std::atomic<XDisplay*> g_display { nullptr };
@@ -40,8 +40,12 @@ XDisplay* XDisplay::instance()
 {
     // Made once and kept for the life of the process: workers may still draw while it ends.
     static XDisplay* display = [] {
+        const char* name = std::getenv("DISPLAY");
+        if (!name || !*name)
+            return static_cast<XDisplay*>(nullptr);
         auto* d = new XDisplay();
-        if (!d->connect()) {
+        d->m_name = name;
+        if (!d->connectionFor(0)) {
             delete d;
             return static_cast<XDisplay*>(nullptr);
         }
@@ -56,11 +60,28 @@ XDisplay* XDisplay::existing()
     return g_display.load();
 }
 
-bool XDisplay::connect()
+XConnection* XDisplay::connectionFor(int port)
 {
-    const char* name = std::getenv("DISPLAY");
-    if (!name || !*name)
-        return false;
+    const int slot = (port < 0 ? -port : port) % kConnections;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_links[slot] && !m_failed[slot]) {
+        auto link = std::make_unique<XConnection>();
+        if (link->connect(m_name.c_str()))
+            m_links[slot] = std::move(link);
+        else
+            m_failed[slot] = true;
+    }
+    return m_links[slot].get();
+}
+
+XConnection::~XConnection()
+{
+    if (m_connection)
+        xcb_disconnect(m_connection);
+}
+
+bool XConnection::connect(const char* name)
+{
     m_connection = xcb_connect(name, nullptr);
     if (!m_connection || xcb_connection_has_error(m_connection)) {
         if (m_connection)
@@ -76,12 +97,12 @@ bool XDisplay::connect()
     return true;
 }
 
-bool XDisplay::usable() const
+bool XConnection::usable() const
 {
     return m_connection && !xcb_connection_has_error(m_connection);
 }
 
-AVPixelFormat XDisplay::pixelFormat(uint8_t depth, xcb_visualid_t visual, int* bytesPerPixel) const
+AVPixelFormat XConnection::pixelFormat(uint8_t depth, xcb_visualid_t visual, int* bytesPerPixel) const
 {
     const xcb_setup_t* setup = xcb_get_setup(m_connection);
     int bpp = 0;
@@ -118,7 +139,7 @@ AVPixelFormat XDisplay::pixelFormat(uint8_t depth, xcb_visualid_t visual, int* b
     return AV_PIX_FMT_NONE;
 }
 
-void XDisplay::drainEvents()
+void XConnection::drainEvents()
 {
     while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection))
         std::free(event);
@@ -266,40 +287,64 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
 
 // ---- WindowRenderer --------------------------------------------------------------------------
 
-WindowRenderer::WindowRenderer()
-    : m_display(XDisplay::instance())
+WindowRenderer::WindowRenderer(int port)
 {
+    if (XDisplay* display = XDisplay::instance())
+        m_display = display->connectionFor(port);
 }
 
 WindowRenderer::~WindowRenderer()
 {
-    releaseWindowResources();
+    forgetWindow();
     releaseSharedMemory();
 }
 
-void WindowRenderer::setWindow(uint32_t window)
+void WindowRenderer::setWindow(uint32_t window, uint64_t generation)
 {
-    if (window == m_window && !m_windowGone)
+    if (window == m_window && generation == m_windowGeneration)
         return;
-    releaseWindowResources();
+    forgetWindow();
     m_window = window;
+    m_windowGeneration = generation;
     m_windowGone = false;
-    m_geometryAt = 0;
 }
 
-void WindowRenderer::releaseWindowResources()
+void WindowRenderer::dropPending()
 {
+    if (!m_display || !m_display->usable())
+        return;
+    xcb_connection_t* c = m_display->connection();
+    // Answers nobody will read must be given up, or the connection keeps them.
+    if (m_attributesPending)
+        xcb_discard_reply(c, m_attributesCookie.sequence);
+    m_attributesPending = false;
+    for (PendingGeometry* q : { &m_checkGeometry, &m_stripQuery }) {
+        if (q->pending)
+            xcb_discard_reply(c, q->cookie.sequence);
+        q->pending = false;
+    }
+}
+
+void WindowRenderer::forgetWindow()
+{
+    dropPending();
+    // Pictures still being read from shared memory belong to the old window: wait, ignore.
+    if (m_shmSegment && m_display && m_display->usable()) {
+        collectGeometry(m_fence[0], false);
+        collectGeometry(m_fence[1], false);
+    }
     if (m_gc && m_display && m_display->usable()) {
         xcb_free_gc(m_display->connection(), m_gc);
         xcb_flush(m_display->connection());
     }
     m_gc = 0;
+    m_known = false;
     m_width = m_height = 0;
     m_viewable = false;
     m_format = AV_PIX_FMT_NONE;
 }
 
-bool WindowRenderer::refreshGeometry()
+bool WindowRenderer::queryNow()
 {
     xcb_connection_t* c = m_display->connection();
     const auto geometryCookie = xcb_get_geometry(c, m_window);
@@ -307,32 +352,76 @@ bool WindowRenderer::refreshGeometry()
     xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, geometryCookie, nullptr);
     xcb_get_window_attributes_reply_t* attributes =
         xcb_get_window_attributes_reply(c, attributesCookie, nullptr);
-    m_display->drainEvents();
     const bool ok = geometry && attributes;
     if (ok) {
         m_width = geometry->width;
         m_height = geometry->height;
+        m_depth = geometry->depth;
         m_viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        if (geometry->depth != m_depth || m_format == AV_PIX_FMT_NONE) {
-            m_depth = geometry->depth;
-            m_format = m_display->pixelFormat(m_depth, attributes->visual, &m_bytesPerPixel);
-        }
+        m_format = m_display->pixelFormat(m_depth, attributes->visual, &m_bytesPerPixel);
     }
     std::free(geometry);
     std::free(attributes);
     if (!ok) {
         // The window is gone: nothing is drawn until a new window is given.
+        forgetWindow();
         m_windowGone = true;
-        releaseWindowResources();
         return false;
     }
-    if (!m_gc) {
-        m_gc = xcb_generate_id(c);
-        const uint32_t values[] = { 0 };  // no GraphicsExposure events
-        xcb_create_gc(c, m_gc, m_window, XCB_GC_GRAPHICS_EXPOSURES, values);
-    }
-    m_geometryAt = nowMs();
+    m_gc = xcb_generate_id(c);
+    const uint32_t values[] = { 0 };  // no GraphicsExposure events
+    xcb_create_gc(c, m_gc, m_window, XCB_GC_GRAPHICS_EXPOSURES, values);
+    m_known = true;
+    m_checkedAt = nowMs();
     return true;
+}
+
+void WindowRenderer::sendChecks()
+{
+    xcb_connection_t* c = m_display->connection();
+    m_attributesCookie = xcb_get_window_attributes(c, m_window);
+    m_attributesPending = true;
+    if (!m_checkGeometry.pending) {
+        m_checkGeometry.cookie = xcb_get_geometry(c, m_window);
+        m_checkGeometry.pending = true;
+    }
+    xcb_flush(c);
+    m_checkedAt = nowMs();
+    m_display->drainEvents();  // errors of requests to windows that went away
+}
+
+void WindowRenderer::collectGeometry(PendingGeometry& query, bool apply)
+{
+    if (!query.pending)
+        return;
+    query.pending = false;
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(m_display->connection(), query.cookie, nullptr);
+    if (!apply) {
+        std::free(geometry);
+        return;
+    }
+    if (!geometry) {
+        m_windowGone = true;
+        return;
+    }
+    m_width = geometry->width;
+    m_height = geometry->height;
+    std::free(geometry);
+}
+
+void WindowRenderer::collectChecks()
+{
+    if (m_attributesPending) {
+        m_attributesPending = false;
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(m_display->connection(), m_attributesCookie, nullptr);
+        if (attributes)
+            m_viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        else
+            m_windowGone = true;
+        std::free(attributes);
+    }
+    collectGeometry(m_checkGeometry);
 }
 
 bool WindowRenderer::ensureSharedMemory(size_t bytes)
@@ -342,8 +431,8 @@ bool WindowRenderer::ensureSharedMemory(size_t bytes)
     if (m_shmSegment && m_shmSize >= bytes)
         return true;
     releaseSharedMemory();
-    const size_t size = (bytes + 0xFFFF) & ~size_t(0xFFFF);
-    const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    const size_t half = (bytes + 0xFFFF) & ~size_t(0xFFFF);
+    const int id = shmget(IPC_PRIVATE, 2 * half, IPC_CREAT | 0600);
     if (id < 0) {
         m_shmBroken = true;
         return false;
@@ -368,9 +457,9 @@ bool WindowRenderer::ensureSharedMemory(size_t bytes)
         return false;
     }
     m_shmSegment = segment;
-    m_shmId = id;
     m_shmAddress = static_cast<uint8_t*>(address);
-    m_shmSize = size;
+    m_shmSize = half;
+    m_shmHalf = 0;
     return true;
 }
 
@@ -379,12 +468,14 @@ void WindowRenderer::releaseSharedMemory()
     if (!m_shmSegment)
         return;
     if (m_display && m_display->usable()) {
+        // The server may still read a picture from the segment: wait for it first.
+        collectGeometry(m_fence[0], m_known);
+        collectGeometry(m_fence[1], m_known);
         xcb_shm_detach(m_display->connection(), m_shmSegment);
         xcb_flush(m_display->connection());
     }
     shmdt(m_shmAddress);
     m_shmSegment = 0;
-    m_shmId = -1;
     m_shmAddress = nullptr;
     m_shmSize = 0;
 }
@@ -394,9 +485,14 @@ WindowRenderer::Result WindowRenderer::draw(const AVFrame* frame, const CropSett
 {
     if (!m_display || !m_display->usable() || m_window == 0 || m_windowGone)
         return Result::NoWindow;
-    if (m_geometryAt == 0 || nowMs() - m_geometryAt >= kGeometryPeriodMs) {
-        if (!refreshGeometry())
-            return Result::NoWindow;
+    if (!m_known && !queryNow())
+        return Result::NoWindow;
+    collectChecks();
+    if (!m_windowGone && nowMs() - m_checkedAt >= kGeometryPeriodMs)
+        sendChecks();
+    if (m_windowGone) {
+        forgetWindow();
+        return Result::NoWindow;
     }
     if (!m_viewable || m_width <= 0 || m_height <= 0)
         return Result::Hidden;
@@ -404,37 +500,52 @@ WindowRenderer::Result WindowRenderer::draw(const AVFrame* frame, const CropSett
         return Result::Failed;
 
     xcb_connection_t* c = m_display->connection();
+    if (m_shmSegment) {
+        // The half about to be used: its size query says the server is done with it (and
+        // tells the window's size of a picture ago).
+        collectGeometry(m_fence[m_shmHalf]);
+        if (m_windowGone) {
+            forgetWindow();
+            return Result::NoWindow;
+        }
+    }
     const int stride = m_width * m_bytesPerPixel;
     const size_t bytes = size_t(stride) * size_t(m_height);
     if (ensureSharedMemory(bytes)) {
-        if (!m_scaler.scale(frame, crop, colour, m_width, m_height, m_format, m_shmAddress, stride))
+        const int half = m_shmHalf;
+        m_shmHalf ^= 1;
+        uint8_t* pixels = m_shmAddress + size_t(half) * m_shmSize;
+        if (!m_scaler.scale(frame, crop, colour, m_width, m_height, m_format, pixels, stride))
             return Result::Failed;
-        // Checked, and waited for: the server has read the segment before the next picture
-        // is scaled into it.
-        xcb_generic_error_t* error = xcb_request_check(
-            c, xcb_shm_put_image_checked(c, m_window, m_gc, uint16_t(m_width), uint16_t(m_height), 0, 0,
-                                         uint16_t(m_width), uint16_t(m_height), 0, 0, m_depth,
-                                         XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_shmSegment, 0));
-        if (error) {
-            std::free(error);
-            m_geometryAt = 0;  // the window may have changed or gone: ask again next time
-            return Result::Failed;
-        }
+        xcb_shm_put_image(c, m_window, m_gc, uint16_t(m_width), uint16_t(m_height), 0, 0, uint16_t(m_width),
+                          uint16_t(m_height), 0, 0, m_depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_shmSegment,
+                          uint32_t(size_t(half) * m_shmSize));
+        m_fence[half].cookie = xcb_get_geometry(c, m_window);
+        m_fence[half].pending = true;
+        xcb_flush(c);
         return Result::Drawn;
     }
 
-    m_pixels.resize(bytes);
-    if (!m_scaler.scale(frame, crop, colour, m_width, m_height, m_format, m_pixels.data(), stride))
+    collectGeometry(m_stripQuery);
+    if (m_windowGone) {
+        forgetWindow();
+        return Result::NoWindow;
+    }
+    const int rowBytes = m_width * m_bytesPerPixel;
+    m_pixels.resize(size_t(rowBytes) * size_t(m_height));
+    if (!m_scaler.scale(frame, crop, colour, m_width, m_height, m_format, m_pixels.data(), rowBytes))
         return Result::Failed;
     // Strips below the server's request size limit (the request header takes 24 bytes).
     const size_t limit = std::min<size_t>(m_display->maxRequestBytes(), 4u << 20);
-    const int rowsPerStrip = std::max(1, int((limit - 64) / size_t(stride)));
+    const int rowsPerStrip = std::max(1, int((limit - 64) / size_t(rowBytes)));
     for (int row = 0; row < m_height; row += rowsPerStrip) {
         const int rows = std::min(rowsPerStrip, m_height - row);
         xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, m_gc, uint16_t(m_width), uint16_t(rows), 0,
-                      int16_t(row), 0, m_depth, uint32_t(size_t(rows) * size_t(stride)),
-                      m_pixels.data() + size_t(row) * size_t(stride));
+                      int16_t(row), 0, m_depth, uint32_t(size_t(rows) * size_t(rowBytes)),
+                      m_pixels.data() + size_t(row) * size_t(rowBytes));
     }
+    m_stripQuery.cookie = xcb_get_geometry(c, m_window);
+    m_stripQuery.pending = true;
     xcb_flush(c);
     return Result::Drawn;
 }

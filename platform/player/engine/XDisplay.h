@@ -5,6 +5,9 @@
 #include "platform/player/engine/FfmpegPtr.h"
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -14,13 +17,11 @@ extern "C" {
 
 namespace pelko::player {
 
-class XDisplay {
+// One connection to the X server. xcb serialises the threads that share a connection, so the
+// ports are spread over a few of them (XDisplay::connectionFor).
+class XConnection {
 public:
-    // The connection, made on first use from DISPLAY; null when there is no display.
-    static XDisplay* instance();
-    // The connection if one was made already; never connects.
-    static XDisplay* existing();
-
+    ~XConnection();
     xcb_connection_t* connection() const { return m_connection; }
     bool usable() const;
     bool shmAvailable() const { return m_shm; }
@@ -31,12 +32,33 @@ public:
     void drainEvents();
 
 private:
-    XDisplay() = default;
-    bool connect();
+    friend class XDisplay;
+    bool connect(const char* name);
 
     xcb_connection_t* m_connection = nullptr;
     bool m_shm = false;
     size_t m_maxRequestBytes = 0;
+};
+
+// The engine's connections to the display named by DISPLAY, made on first use.
+class XDisplay {
+public:
+    // Null when there is no display (DISPLAY unset, or the server does not answer).
+    static XDisplay* instance();
+    // The display if it was opened already; never connects.
+    static XDisplay* existing();
+
+    // The connection a port draws through; null when it cannot be made.
+    XConnection* connectionFor(int port);
+
+private:
+    static constexpr int kConnections = 8;
+    XDisplay() = default;
+
+    std::string m_name;
+    std::mutex m_mutex;
+    std::unique_ptr<XConnection> m_links[kConnections];
+    bool m_failed[kConnections] = {};
 };
 
 struct ColourSettings {
@@ -88,16 +110,21 @@ private:
     std::vector<uint8_t> m_chroma[2];     // turned chroma planes
 };
 
+// Puts pictures into one foreign window. The window's size and visibility are followed
+// without waiting on the server: every picture sent is followed by a size query whose answer is
+// read a picture later, and the visibility is asked a few times a second the same way.
 class WindowRenderer {
 public:
     enum class Result { Drawn, NoWindow, Hidden, Failed };
 
-    WindowRenderer();
+    explicit WindowRenderer(int port);
     ~WindowRenderer();
     WindowRenderer(const WindowRenderer&) = delete;
     WindowRenderer& operator=(const WindowRenderer&) = delete;
 
-    void setWindow(uint32_t window);
+    // generation: changes whenever the window is given anew (a window that went away is tried
+    // again only then).
+    void setWindow(uint32_t window, uint64_t generation);
     uint32_t window() const { return m_window; }
     Result draw(const AVFrame* frame, const CropSettings& crop, const ColourSettings& colour);
     int drawnWidth() const { return m_width; }
@@ -105,28 +132,47 @@ public:
     bool usedSharedMemory() const { return m_shmSegment != 0; }
 
 private:
-    bool refreshGeometry();
-    void releaseWindowResources();
+    struct PendingGeometry {
+        bool pending = false;
+        xcb_get_geometry_cookie_t cookie {};
+    };
+    bool queryNow();                       // first look at a window: asks and waits
+    void sendChecks();                     // visibility and size, answered later
+    void collectChecks();
+    void collectGeometry(PendingGeometry& query, bool apply = true);
+    void forgetWindow();                   // the window is gone or replaced
+    void dropPending();
     bool ensureSharedMemory(size_t bytes);
     void releaseSharedMemory();
 
-    XDisplay* m_display = nullptr;
+    XConnection* m_display = nullptr;
     uint32_t m_window = 0;
+    uint64_t m_windowGeneration = 0;
     uint32_t m_gc = 0;
+    bool m_known = false;
     bool m_windowGone = false;
-    // Geometry read from the server, refreshed a few times a second.
-    int64_t m_geometryAt = 0;
     int m_width = 0, m_height = 0;
     uint8_t m_depth = 0;
     bool m_viewable = false;
     AVPixelFormat m_format = AV_PIX_FMT_NONE;
     int m_bytesPerPixel = 0;
-    // MIT-SHM segment; without it, a local buffer sent in strips.
+
+    int64_t m_checkedAt = 0;
+    bool m_attributesPending = false;
+    xcb_get_window_attributes_cookie_t m_attributesCookie {};
+    PendingGeometry m_checkGeometry;
+
+    // MIT-SHM segment of two halves used in turn: the server reads one picture while the next
+    // is scaled into the other. The size query sent after a half's picture tells, when
+    // answered, that the server is done with that half. Without MIT-SHM, a local buffer is sent
+    // in strips.
     uint32_t m_shmSegment = 0;
-    int m_shmId = -1;
     uint8_t* m_shmAddress = nullptr;
-    size_t m_shmSize = 0;
+    size_t m_shmSize = 0;  // bytes of one half
     bool m_shmBroken = false;
+    int m_shmHalf = 0;
+    PendingGeometry m_fence[2];
+    PendingGeometry m_stripQuery;
     std::vector<uint8_t> m_pixels;
     FrameScaler m_scaler;
 };

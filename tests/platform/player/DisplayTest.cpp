@@ -160,14 +160,20 @@ protected:
         EXPECT_EQ(Dunmo_Play(port, window), 1);
         return port;
     }
-    void feedClip(int port)
+    // Feeds the clip and waits until every picture decoded so far (total) was handled.
+    void feedClip(int port, uint64_t total = kClipFrames)
     {
         const auto framed = privateStream(subClip(), kSubWidth, kSubHeight);
         ASSERT_EQ(Dunmo_InputData(port, framed.data(), uint32_t(framed.size())), 1);
         ASSERT_TRUE(waitUntil([&] {
             const auto d = diagnostics(kDunmo, port);
-            return d.framesDrawn + d.framesNotDrawn == uint64_t(kClipFrames);
+            return d.framesDrawn + d.framesNotDrawn == total;
         }));
+    }
+    void feedPicture(int port, size_t index)
+    {
+        const auto framed = withPrivateHeader(subClip()[index], 25, kSubWidth, kSubHeight);
+        ASSERT_EQ(Dunmo_InputData(port, framed.data(), uint32_t(framed.size())), 1);
     }
 
     xcb_connection_t* m_conn = nullptr;
@@ -305,25 +311,35 @@ TEST_F(DisplayTest, AWindowThatGoesAwayOnlyStopsTheDrawing)
     xcb_destroy_window(m_conn, window);
     xcb_flush(m_conn);
     m_windows.clear();
-    const auto framed = privateStream(subClip(), kSubWidth, kSubHeight);
-    ASSERT_EQ(Dunmo_InputData(port, framed.data(), uint32_t(framed.size())), 1);
-    ASSERT_TRUE(waitUntil([&] { return diagnostics(kDunmo, port).framesDecoded == 2u * kClipFrames; }));
+    // Fed on: the engine notices within a fifth of a second that the window is gone, stops
+    // drawing and goes on decoding.
+    size_t next = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto framed = withPrivateHeader(subClip()[next++ % subClip().size()], 25, kSubWidth, kSubHeight);
+        Dunmo_InputData(port, framed.data(), uint32_t(framed.size()));
+        return diagnostics(kDunmo, port).framesNotDrawn >= 5;
+    }));
+    while (next % subClip().size() != 0)
+        feedPicture(port, next++ % subClip().size());
+    const uint64_t decodedBefore = uint64_t(kClipFrames) + next;
+    ASSERT_TRUE(waitUntil([&] { return diagnostics(kDunmo, port).framesDecoded == decodedBefore; }));
     const auto d = diagnostics(kDunmo, port);
-    EXPECT_LT(d.framesDrawn, 2u * kClipFrames);
     EXPECT_EQ(d.decodeErrors, 0u);
+    EXPECT_EQ(d.framesDrawn + d.framesNotDrawn, d.framesDecoded);
     // A new window takes over.
-    const xcb_window_t next = createWindow(kSubWidth, kSubHeight);
-    ASSERT_EQ(Dunmo_Play(port, next), 1);
-    ASSERT_EQ(Dunmo_InputData(port, framed.data(), uint32_t(framed.size())), 1);
-    ASSERT_TRUE(waitUntil([&] { return diagnostics(kDunmo, port).framesDecoded == 3u * kClipFrames; }));
-    EXPECT_NEAR(quadrantPixel(next, kSubWidth, kSubHeight, 0).r, quadrantColour(0).r, 16);
+    const xcb_window_t other = createWindow(kSubWidth, kSubHeight);
+    ASSERT_EQ(Dunmo_Play(port, other), 1);
+    const uint64_t drawnBefore = d.framesDrawn;
+    feedClip(port, decodedBefore + kClipFrames);
+    EXPECT_EQ(diagnostics(kDunmo, port).framesDrawn, drawnBefore + kClipFrames);
+    EXPECT_NEAR(quadrantPixel(other, kSubWidth, kSubHeight, 0).r, quadrantColour(0).r, 16);
 }
 
 TEST_F(DisplayTest, DrawsInStripsWithoutSharedMemory)
 {
     // The engine decides once per process; this test needs to be the first to draw in it.
     setenv("PELKO_PLAYER_NO_SHM", "1", 1);
-    const xcb_window_t window = createWindow(704, 576);
+    const xcb_window_t window = createWindow(kSubWidth, kSubHeight);
     const int port = playInto(66, window);
     feedClip(port);
     const auto d = diagnostics(kDunmo, port);
@@ -331,7 +347,7 @@ TEST_F(DisplayTest, DrawsInStripsWithoutSharedMemory)
         GTEST_SKIP() << "the engine connected before this test; run it in its own process";
     EXPECT_EQ(d.framesDrawn, uint64_t(kClipFrames));
     for (int q = 0; q < 4; ++q)
-        EXPECT_NEAR(quadrantPixel(window, 704, 576, q).b, quadrantColour(q).b, 16) << "quadrant " << q;
+        EXPECT_NEAR(quadrantPixel(window, kSubWidth, kSubHeight, q).b, quadrantColour(q).b, 16) << "quadrant " << q;
 }
 
 } // namespace
