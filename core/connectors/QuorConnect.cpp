@@ -793,15 +793,24 @@ void CQuorConnect::toSixWords(int64_t seconds, int32_t out[6])
 
 int64_t CQuorConnect::fromSixWords(const int32_t w[6])
 {
-    std::tm tm{};
-    tm.tm_year = w[0] - 1900;
-    tm.tm_mon = w[1] - 1;
-    tm.tm_mday = w[2];
-    tm.tm_hour = w[3];
-    tm.tm_min = w[4];
-    tm.tm_sec = w[5];
-    tm.tm_isdst = -1;
-    return int64_t(std::mktime(&tm));
+    // The words read as UTC, then moved by the local offset at that moment. mktime would do the
+    // same but rereads the time zone on every call, which is not safe on many threads at once.
+    std::tm fields{};
+    fields.tm_year = w[0] - 1900;
+    fields.tm_mon = w[1] - 1;
+    fields.tm_mday = w[2];
+    fields.tm_hour = w[3];
+    fields.tm_min = w[4];
+    fields.tm_sec = w[5];
+    const std::time_t asUtc = timegm(&fields);
+    std::tm local{};
+    localtime_r(&asUtc, &local);
+    const long offset = local.tm_gmtoff;
+    std::time_t t = asUtc - offset;
+    localtime_r(&t, &local);
+    if (local.tm_gmtoff != offset) // the offset changes in between (daylight saving)
+        t = asUtc - local.tm_gmtoff;
+    return int64_t(t);
 }
 
 int64_t CQuorConnect::fromBrenixTime(const BrenixTime& time)

@@ -100,15 +100,24 @@ BrenixTime toLocalTime(int64_t utc)
 
 int64_t fromLocalFields(const int32_t f[6])
 {
+    // The fields read as UTC, then moved by the local offset at that moment. mktime would do the
+    // same but rereads the time zone on every call, which is not safe on many threads at once.
+    std::tm fields{};
+    fields.tm_year = f[0] - 1900;
+    fields.tm_mon = f[1] - 1;
+    fields.tm_mday = f[2];
+    fields.tm_hour = f[3];
+    fields.tm_min = f[4];
+    fields.tm_sec = f[5];
+    const std::time_t asUtc = timegm(&fields);
     std::tm local{};
-    local.tm_year = f[0] - 1900;
-    local.tm_mon = f[1] - 1;
-    local.tm_mday = f[2];
-    local.tm_hour = f[3];
-    local.tm_min = f[4];
-    local.tm_sec = f[5];
-    local.tm_isdst = -1;
-    return int64_t(std::mktime(&local));
+    localtime_r(&asUtc, &local);
+    std::time_t t = asUtc - local.tm_gmtoff;
+    const long offset = local.tm_gmtoff;
+    localtime_r(&t, &local);
+    if (local.tm_gmtoff != offset) // the offset changes in between (daylight saving)
+        t = asUtc - local.tm_gmtoff;
+    return int64_t(t);
 }
 
 int64_t fromLocalTime(const BrenixTime& time)

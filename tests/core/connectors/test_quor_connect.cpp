@@ -95,9 +95,16 @@ QByteArray md5Middle(const QByteArray& text)
 
 } // namespace
 
+// Each test ends by releasing the connector, which waits for its search workers.
+class QuorConnect : public ::testing::Test
+{
+protected:
+    void TearDown() override { releaseConnector(0, 0); }
+};
+
 // ---- Logins ----
 
-TEST(QuorConnect, ALoginFillsTheWorkingCopyAndSetsTheDeviceClock)
+TEST_F(QuorConnect, ALoginFillsTheWorkingCopyAndSetsTheDeviceClock)
 {
     loadWorld();
     Pelko_DeviceInfo working = deviceRecord("127.0.0.11", "admin", "s3cret-pw");
@@ -119,7 +126,7 @@ TEST(QuorConnect, ALoginFillsTheWorkingCopyAndSetsTheDeviceClock)
                    "ip=127.0.0.11,port=34567, login succeed,device type = 1");
 }
 
-TEST(QuorConnect, AWrongPasswordGivesMinus7AndNoPasswordReachesTheLog)
+TEST_F(QuorConnect, AWrongPasswordGivesMinus7AndNoPasswordReachesTheLog)
 {
     loadWorld();
     Pelko_DeviceInfo record = deviceRecord("127.0.0.11", "admin", "wrong-pw-123");
@@ -143,7 +150,7 @@ TEST(QuorConnect, AWrongPasswordGivesMinus7AndNoPasswordReachesTheLog)
     EXPECT_FALSE(log.contains("s3cret-pw"));
 }
 
-TEST(QuorConnect, LoginTypes)
+TEST_F(QuorConnect, LoginTypes)
 {
     loadWorld();
     // Cloud serial: logged as such; the serial the device reports lands in CloudID.
@@ -176,7 +183,7 @@ TEST(QuorConnect, LoginTypes)
 
 // ---- Streams ----
 
-TEST(QuorConnect, AStreamReachesTheCallerThroughTheTable)
+TEST_F(QuorConnect, AStreamReachesTheCallerThroughTheTable)
 {
     loadWorld();
     const int32_t login = loginNvr();
@@ -202,7 +209,7 @@ TEST(QuorConnect, AStreamReachesTheCallerThroughTheTable)
     EXPECT_EQ(connector()->ConnectChanel(login, 9, 0, 0, &onBlock, &blocks), 0);
 }
 
-TEST(QuorConnect, AStreamWithoutUserValueDeliversNothing)
+TEST_F(QuorConnect, AStreamWithoutUserValueDeliversNothing)
 {
     loadWorld();
     const int32_t login = loginNvr();
@@ -220,7 +227,7 @@ TEST(QuorConnect, AStreamWithoutUserValueDeliversNothing)
 
 // ---- Record search ----
 
-TEST(QuorConnect, ARecordSearchOver130FilesReports64_64_2OnAWorker)
+TEST_F(QuorConnect, ARecordSearchOver130FilesReports64_64_2OnAWorker)
 {
     loadWorld();
     const int32_t login = loginNvr();
@@ -245,7 +252,7 @@ TEST(QuorConnect, ARecordSearchOver130FilesReports64_64_2OnAWorker)
     EXPECT_EQ(first.end.minute, 1);
 }
 
-TEST(QuorConnect, RecordTypesComeFromTheFileNames)
+TEST_F(QuorConnect, RecordTypesComeFromTheFileNames)
 {
     loadWorld();
     const int32_t login = loginNvr();
@@ -264,7 +271,7 @@ TEST(QuorConnect, RecordTypesComeFromTheFileNames)
     EXPECT_EQ(CQuorConnect::recordTypeOfName("x[A][H]"), 4);
 }
 
-TEST(QuorConnect, EmptyAndRefusedSearchesReportOnceWithTheChannel)
+TEST_F(QuorConnect, EmptyAndRefusedSearchesReportOnceWithTheChannel)
 {
     loadWorld();
     const int32_t login = loginNvr();
@@ -284,7 +291,7 @@ TEST(QuorConnect, EmptyAndRefusedSearchesReportOnceWithTheChannel)
     EXPECT_EQ(refused.entries[0].fileName[0], '\0');
 }
 
-TEST(QuorConnect, OverlappingSearchesAnswerTheirOwnCallers)
+TEST_F(QuorConnect, OverlappingSearchesAnswerTheirOwnCallers)
 {
     loadWorld();
     const int32_t login = loginNvr();
@@ -304,7 +311,7 @@ TEST(QuorConnect, OverlappingSearchesAnswerTheirOwnCallers)
 
 // ---- LAN search and IP change ----
 
-TEST(QuorConnect, LanSearchFillsRecordsAndMakesASerialFromTheMac)
+TEST_F(QuorConnect, LanSearchFillsRecordsAndMakesASerialFromTheMac)
 {
     loadWorld();
     std::vector<Pelko_LanDeviceInfo> out(10);
@@ -332,7 +339,7 @@ TEST(QuorConnect, LanSearchFillsRecordsAndMakesASerialFromTheMac)
     EXPECT_FALSE(connector()->SearchDevice(out.data(), 10, &count, 3000));
 }
 
-TEST(QuorConnect, LanSearchV2FillsUpToTheCapacityAndFiltersIPv6)
+TEST_F(QuorConnect, LanSearchV2FillsUpToTheCapacityAndFiltersIPv6)
 {
     std::string devices;
     for (int i = 0; i < 12; ++i) {
@@ -354,7 +361,7 @@ TEST(QuorConnect, LanSearchV2FillsUpToTheCapacityAndFiltersIPv6)
     EXPECT_STREQ(out[1].IPv6Address, "::1");
 }
 
-TEST(QuorConnect, AnIpChangeWithAWrongPasswordReportsInvalidPassword)
+TEST_F(QuorConnect, AnIpChangeWithAWrongPasswordReportsInvalidPassword)
 {
     loadWorld();
     std::vector<Pelko_LanDeviceInfo> out(10);
@@ -377,7 +384,7 @@ TEST(QuorConnect, AnIpChangeWithAWrongPasswordReportsInvalidPassword)
 
 // ---- Configuration and device log ----
 
-TEST(QuorConnect, ConfigurationResultsRawAndMapped)
+TEST_F(QuorConnect, ConfigurationResultsRawAndMapped)
 {
     loadWorld();
     const int32_t login = loginNvr();
@@ -404,7 +411,7 @@ TEST(QuorConnect, ConfigurationResultsRawAndMapped)
     EXPECT_EQ(connector()->GetDevConfig(login, 0, 65536, -1, record, sizeof record, &returned, 1), 0);
 }
 
-TEST(QuorConnect, DeviceLogQueries)
+TEST_F(QuorConnect, DeviceLogQueries)
 {
     loadWorld();
     const int32_t login = loginNvr();
@@ -478,7 +485,7 @@ void onLost(int32_t first, int32_t login, void* user)
 }
 } // namespace
 
-TEST(QuorConnect, AlarmsArriveWithTheirKinds)
+TEST_F(QuorConnect, AlarmsArriveWithTheirKinds)
 {
     loadWorld();
     Alarms alarms;
@@ -501,7 +508,7 @@ TEST(QuorConnect, AlarmsArriveWithTheirKinds)
     EXPECT_EQ(CQuorConnect::alarmKindOfEvent(-1), 0);
 }
 
-TEST(QuorConnect, AnInjectedDisconnectReachesTheDisconnectCallbackOnALibraryThread)
+TEST_F(QuorConnect, AnInjectedDisconnectReachesTheDisconnectCallbackOnALibraryThread)
 {
     loadWorld();
     Lost lost;
@@ -546,7 +553,7 @@ void onProgress(int32_t, int32_t total, int32_t current, void* user)
 }
 } // namespace
 
-TEST(QuorConnect, PlaybackAndDownloadOfRecordFiles)
+TEST_F(QuorConnect, PlaybackAndDownloadOfRecordFiles)
 {
     loadWorld();
     const int32_t login = loginNvr();
@@ -606,7 +613,7 @@ TEST(QuorConnect, PlaybackAndDownloadOfRecordFiles)
     EXPECT_TRUE(connector()->StopPlayBack(byTime, 0, 0));
 }
 
-TEST(QuorConnect, PtzTimeTalkAndReboot)
+TEST_F(QuorConnect, PtzTimeTalkAndReboot)
 {
     loadWorld();
     const int32_t login = loginNvr();
@@ -646,7 +653,7 @@ TEST(QuorConnect, PtzTimeTalkAndReboot)
 
 // ---- Helpers ----
 
-TEST(QuorConnect, SplitTextAndTimeConversions)
+TEST_F(QuorConnect, SplitTextAndTimeConversions)
 {
     using Pieces = std::vector<std::pair<int, int>>;
     EXPECT_EQ(CQuorConnect::splitText("a,bb,c", ',', 5), (Pieces{{0, 2}, {2, 3}, {5, 1}}));
@@ -663,4 +670,24 @@ TEST(QuorConnect, SplitTextAndTimeConversions)
     CQuorConnect::toSixWords(t, six);
     EXPECT_EQ(six[1], 3);
     EXPECT_EQ(CQuorConnect::fromSixWords(six), t);
+
+    // In a zone with daylight saving the conversion agrees with the C library's, in summer,
+    // in winter and on the day the clocks change.
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    for (int64_t utc : {int64_t(1719835200), int64_t(1704110400), int64_t(1711846800), int64_t(1711850400)}) {
+        const BrenixTime local = CQuorConnect::toBrenixTime(utc);
+        EXPECT_EQ(CQuorConnect::fromBrenixTime(local), utc) << utc;
+        std::tm tm{};
+        tm.tm_year = local.year - 1900;
+        tm.tm_mon = local.month - 1;
+        tm.tm_mday = local.day;
+        tm.tm_hour = local.hour;
+        tm.tm_min = local.minute;
+        tm.tm_sec = local.second;
+        tm.tm_isdst = -1;
+        EXPECT_EQ(int64_t(std::mktime(&tm)), utc) << utc;
+    }
+    EXPECT_EQ(CQuorConnect::toBrenixTime(1719835200).isDst, 1);
+    EXPECT_EQ(CQuorConnect::toBrenixTime(1704110400).isDst, 0);
 }
