@@ -5,6 +5,7 @@
 #include "platform/player/dunmo/Dunmo.h"
 
 #include <csignal>
+#include <functional>
 #include <cstdlib>
 #include <memory>
 #include <poll.h>
@@ -153,6 +154,21 @@ protected:
     {
         return pixel(w, (q & 1) ? width * 3 / 4 : width / 4, (q & 2) ? height * 3 / 4 : height / 4);
     }
+    // The engine sends pictures without waiting for the server to take them, and the server
+    // serves its clients in turn: a pixel is read until it holds, or the deadline passes.
+    Rgb settledQuadrant(xcb_window_t w, int width, int height, int q, const std::function<bool(const Rgb&)>& holds)
+    {
+        Rgb got {};
+        waitUntil([&] {
+            got = quadrantPixel(w, width, height, q);
+            return holds(got);
+        });
+        return got;
+    }
+    static bool near(const Rgb& a, const Rgb& b, int tolerance = 16)
+    {
+        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    }
     int playInto(int port, xcb_window_t window)
     {
         use(kDunmo, port);
@@ -201,7 +217,7 @@ TEST_P(DisplaySizeTest, ThePictureFillsTheWindow)
     EXPECT_EQ(d.displayConnected, 1);
     for (int q = 0; q < 4; ++q) {
         const Rgb want = quadrantColour(q);
-        const Rgb got = quadrantPixel(window, s.width, s.height, q);
+        const Rgb got = settledQuadrant(window, s.width, s.height, q, [&](const Rgb& c) { return near(c, want); });
         EXPECT_NEAR(got.r, want.r, 16) << "quadrant " << q;
         EXPECT_NEAR(got.g, want.g, 16) << "quadrant " << q;
         EXPECT_NEAR(got.b, want.b, 16) << "quadrant " << q;
@@ -222,7 +238,8 @@ TEST_F(DisplayTest, DisplayRegionShowsOnlyThatPartOfThePicture)
     ASSERT_EQ(Dunmo_SetDisplayRegion(port, 0, &rect, 0, 1), 1);
     feedClip(port);
     for (int q = 0; q < 4; ++q) {
-        const Rgb got = quadrantPixel(window, kSubWidth, kSubHeight, q);
+        const Rgb got = settledQuadrant(window, kSubWidth, kSubHeight, q,
+                                        [&](const Rgb& c) { return near(c, quadrantColour(2)); });
         EXPECT_NEAR(got.b, quadrantColour(2).b, 16) << "quadrant " << q;
         EXPECT_LT(got.r, 70) << "quadrant " << q;
     }
@@ -244,7 +261,7 @@ TEST_P(DisplayColourTest, ColourSettingsChangeTheDrawnPicture)
     const int port = playInto(62, window);
     ASSERT_EQ(Dunmo_SetColor(port, 0, c.brightness, c.contrast, c.saturation, c.hue), 1);
     feedClip(port);
-    const Rgb red = quadrantPixel(window, kSubWidth, kSubHeight, 0);
+    const Rgb red = settledQuadrant(window, kSubWidth, kSubHeight, 0, c.holds);
     EXPECT_TRUE(c.holds(red)) << c.expectation << ": got " << red.r << "," << red.g << "," << red.b;
     // The capture keeps the picture as decoded.
     std::vector<uint8_t> rgb(size_t(kSubWidth) * kSubHeight * 3);
@@ -285,7 +302,8 @@ TEST_F(DisplayTest, HiddenWindowIsNotDrawnUntilShown)
         Dunmo_RefreshPlay(port);
         return diagnostics(kDunmo, port).framesDrawn > 0;
     }));
-    const Rgb got = quadrantPixel(window, kSubWidth, kSubHeight, 3);
+    const Rgb got = settledQuadrant(window, kSubWidth, kSubHeight, 3,
+                                    [&](const Rgb& c) { return near(c, quadrantColour(3)); });
     EXPECT_NEAR(got.g, quadrantColour(3).g, 16);
 }
 
@@ -332,7 +350,8 @@ TEST_F(DisplayTest, AWindowThatGoesAwayOnlyStopsTheDrawing)
     const uint64_t drawnBefore = d.framesDrawn;
     feedClip(port, decodedBefore + kClipFrames);
     EXPECT_EQ(diagnostics(kDunmo, port).framesDrawn, drawnBefore + kClipFrames);
-    EXPECT_NEAR(quadrantPixel(other, kSubWidth, kSubHeight, 0).r, quadrantColour(0).r, 16);
+    const Rgb got = settledQuadrant(other, kSubWidth, kSubHeight, 0, [&](const Rgb& c) { return near(c, quadrantColour(0)); });
+    EXPECT_NEAR(got.r, quadrantColour(0).r, 16);
 }
 
 TEST_F(DisplayTest, DrawsInStripsWithoutSharedMemory)
@@ -346,8 +365,10 @@ TEST_F(DisplayTest, DrawsInStripsWithoutSharedMemory)
     if (d.sharedMemory)
         GTEST_SKIP() << "the engine connected before this test; run it in its own process";
     EXPECT_EQ(d.framesDrawn, uint64_t(kClipFrames));
-    for (int q = 0; q < 4; ++q)
-        EXPECT_NEAR(quadrantPixel(window, kSubWidth, kSubHeight, q).b, quadrantColour(q).b, 16) << "quadrant " << q;
+    for (int q = 0; q < 4; ++q) {
+        const Rgb got = settledQuadrant(window, kSubWidth, kSubHeight, q, [&](const Rgb& c) { return near(c, quadrantColour(q)); });
+        EXPECT_NEAR(got.b, quadrantColour(q).b, 16) << "quadrant " << q;
+    }
 }
 
 } // namespace
