@@ -165,7 +165,12 @@ INSTANTIATE_TEST_SUITE_P(Scale, VolumeScaleTest,
                          ::testing::Values(VolumeCase { 0, 0 }, VolumeCase { 3276, 0 }, VolumeCase { 3277, 1 },
                                            VolumeCase { 6553, 1 }, VolumeCase { 32767, 5 }, VolumeCase { 32768, 5 },
                                            VolumeCase { 62258, 9 }, VolumeCase { 62259, 10 },
-                                           VolumeCase { 65535, 10 }, VolumeCase { -5, 0 }, VolumeCase { 70000, 10 }));
+                                           VolumeCase { 65535, 10 }, VolumeCase { -5, 0 }, VolumeCase { 70000, 10 }),
+                         [](const auto& info) {
+                             const int v = info.param.volume;
+                             return (v < 0 ? "Minus" + std::to_string(-v) : std::to_string(v)) + "ReadsAs"
+                                    + std::to_string(info.param.level);
+                         });
 
 TEST(VolumeScale, LevelsOutsideTheScaleAreClamped)
 {
