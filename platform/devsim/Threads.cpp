@@ -123,18 +123,6 @@ void Dispatcher::forget(SessionListener* listener)
     m_cv.wait(lock, [&] { return m_running != listener || !m_busy; });
 }
 
-void Dispatcher::drain()
-{
-    if (onThread())
-        return;
-    std::unique_lock<std::mutex> lock(m_mutex);
-    const auto now = Clock::now();
-    m_cv.wait(lock, [&] {
-        const bool due = std::any_of(m_tasks.begin(), m_tasks.end(), [&](const Task& t) { return t.due <= now; });
-        return !due && !m_busy;
-    });
-}
-
 void Dispatcher::loop()
 {
     std::unique_lock<std::mutex> lock(m_mutex);

@@ -64,8 +64,6 @@ public:
     // Drops the listener's queued tasks and waits for its running one (unless on this thread).
     void forget(SessionListener* listener);
     bool onThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
-    // Waits until every task due by now has run (tests).
-    void drain();
 
 private:
     struct Task
