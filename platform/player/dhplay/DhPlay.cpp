@@ -5,11 +5,51 @@
 
 #include <cstring>
 #include <ctime>
+#include <mutex>
 
 namespace {
 
 constexpr int kFamily = PELKO_PLAYER_FAMILY_DHPLAY;
 constexpr int kOptionPlayer = 1;
+
+// Two file-end hooks per port over the engine's one.
+struct FileEndHooks {
+    DhPlayFileEndCallback first = nullptr;
+    void* firstUser = nullptr;
+    DhPlayFileEndCallback second = nullptr;
+    void* secondUser = nullptr;
+};
+
+std::mutex g_hooksMutex;
+FileEndHooks g_fileEnd[DHPLAY_MAX_PORT];
+
+void onFileEnd(int32_t port, void*)
+{
+    FileEndHooks hooks;
+    {
+        std::lock_guard<std::mutex> lock(g_hooksMutex);
+        hooks = g_fileEnd[port];
+    }
+    if (hooks.first)
+        hooks.first(port, hooks.firstUser);
+    if (hooks.second)
+        hooks.second(port, hooks.secondUser);
+}
+
+int32_t setFileEndHook(int32_t port, bool second, DhPlayFileEndCallback callback, void* user)
+{
+    if (port < 0 || port >= DHPLAY_MAX_PORT)
+        return PelkoPlayer_SetFileEndCallback(kFamily, port, nullptr, nullptr);  // a bad port: the engine says so
+    bool any;
+    {
+        std::lock_guard<std::mutex> lock(g_hooksMutex);
+        FileEndHooks& hooks = g_fileEnd[port];
+        (second ? hooks.second : hooks.first) = callback;
+        (second ? hooks.secondUser : hooks.firstUser) = user;
+        any = hooks.first || hooks.second;
+    }
+    return PelkoPlayer_SetFileEndCallback(kFamily, port, any ? onFileEnd : nullptr, nullptr);
+}
 
 int32_t failWith(int32_t port, int error)
 {
@@ -174,9 +214,9 @@ DHPLAY_API int32_t DhPlay_CatchPic(int32_t port, const char* path)
     return PelkoPlayer_CaptureBmp(kFamily, port, path);
 }
 
-DHPLAY_API int32_t DhPlay_SetPlayCallBack(int32_t port, DhPlayPlayCallback callback, void* user)
+DHPLAY_API int32_t DhPlay_SetFileEndCallBack(int32_t port, DhPlayFileEndCallback callback, void* user)
 {
-    return PelkoPlayer_SetPositionCallback(kFamily, port, callback, user);
+    return setFileEndHook(port, false, callback, user);
 }
 
 DHPLAY_API int32_t DhPlay_StartDataRecord(int32_t port, const char* path, int32_t)
@@ -213,7 +253,7 @@ DHPLAY_API int32_t DhPlay_QueryInfo(int32_t port, int32_t query, char* buffer, i
     return 1;
 }
 
-DHPLAY_API int32_t DhPlay_SetFileEndCallBack(int32_t port, DhPlayFileEndCallback callback, void* user)
+DHPLAY_API int32_t DhPlay_SetFileEndNotify(int32_t port, DhPlayFileEndCallback callback, void* user)
 {
-    return PelkoPlayer_SetFileEndCallback(kFamily, port, callback, user);
+    return setFileEndHook(port, true, callback, user);
 }

@@ -27,9 +27,8 @@ typedef uintptr_t DHPLAY_HWND;  // native window handle: an X11 window id
 // Queries of DhPlay_QueryInfo.
 #define DHPLAY_QUERY_FRAME_TIME  1  // six int32_t: year, month (1-12), day, hour, minute, second
 
+// Called on the port's own thread when a file has played to its end.
 typedef void (*DhPlayFileEndCallback)(int32_t port, void* user);
-typedef void (*DhPlayPlayCallback)(int32_t port, float position, int64_t frameNumber,
-                                   int64_t frameTime, void* user);
 
 DHPLAY_API int32_t DhPlay_OpenFile(int32_t port, const char* path);                    // 3
 DHPLAY_API int32_t DhPlay_CloseFile(int32_t port);                                     // 4
@@ -65,9 +64,9 @@ DHPLAY_API int32_t DhPlay_GetColor(int32_t port, uint32_t region, int32_t* brigh
                                    int32_t* contrast, int32_t* saturation, int32_t* hue); // 89
 // Writes the last picture as a 24-bit BMP.
 DHPLAY_API int32_t DhPlay_CatchPic(int32_t port, const char* path);                    // 94
-// Called for every picture shown.
-DHPLAY_API int32_t DhPlay_SetPlayCallBack(int32_t port, DhPlayPlayCallback callback,
-                                          void* user);                                 // 95
+// The two file-end hooks of a port; both are called when a file ends (null: none).
+DHPLAY_API int32_t DhPlay_SetFileEndCallBack(int32_t port, DhPlayFileEndCallback callback,
+                                             void* user);                              // 95
 // Writes the stream data given to the port from now on to the file; kind is kept (0).
 DHPLAY_API int32_t DhPlay_StartDataRecord(int32_t port, const char* path, int32_t kind); // 96
 DHPLAY_API int32_t DhPlay_StopDataRecord(int32_t port);                                // 97
@@ -76,7 +75,7 @@ DHPLAY_API int32_t DhPlay_StopDataRecord(int32_t port);                         
 // stream without a clock fails.
 DHPLAY_API int32_t DhPlay_QueryInfo(int32_t port, int32_t query, char* buffer, int32_t size,
                                     int32_t* written);                                 // 101
-DHPLAY_API int32_t DhPlay_SetFileEndCallBack(int32_t port, DhPlayFileEndCallback callback,
-                                             void* user);                              // 125
+DHPLAY_API int32_t DhPlay_SetFileEndNotify(int32_t port, DhPlayFileEndCallback callback,
+                                           void* user);                                // 125
 
 #endif // DHPLAY_H

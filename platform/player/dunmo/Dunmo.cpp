@@ -79,6 +79,44 @@ int32_t setDecodeHook(int32_t port, bool second, DunmoDecodeCallback callback, v
     return PelkoPlayer_SetDecodeCallback(kFamily, port, any ? onDecoded : nullptr, nullptr);
 }
 
+// Two file-end hooks per port over the engine's one.
+struct FileEndHooks {
+    DunmoFileEndCallback first = nullptr;
+    void* firstUser = nullptr;
+    DunmoFileEndCallback second = nullptr;
+    void* secondUser = nullptr;
+};
+
+FileEndHooks g_fileEnd[DUNMO_MAX_PORT];
+
+void onFileEnd(int32_t port, void*)
+{
+    FileEndHooks hooks;
+    {
+        std::lock_guard<std::mutex> lock(g_hooksMutex);
+        hooks = g_fileEnd[port];
+    }
+    if (hooks.first)
+        hooks.first(port, hooks.firstUser);
+    if (hooks.second)
+        hooks.second(port, hooks.secondUser);
+}
+
+int32_t setFileEndHook(int32_t port, bool second, DunmoFileEndCallback callback, void* user)
+{
+    if (port < 0 || port >= DUNMO_MAX_PORT)
+        return PelkoPlayer_SetFileEndCallback(kFamily, port, nullptr, nullptr);  // a bad port: the engine says so
+    bool any;
+    {
+        std::lock_guard<std::mutex> lock(g_hooksMutex);
+        FileEndHooks& hooks = g_fileEnd[port];
+        (second ? hooks.second : hooks.first) = callback;
+        (second ? hooks.secondUser : hooks.firstUser) = user;
+        any = hooks.first || hooks.second;
+    }
+    return PelkoPlayer_SetFileEndCallback(kFamily, port, any ? onFileEnd : nullptr, nullptr);
+}
+
 int32_t failWith(int32_t port, int error)
 {
     PelkoPlayer_SetLastError(kFamily, port, error);
@@ -99,7 +137,12 @@ DUNMO_API int32_t Dunmo_CloseFile(int32_t port)
 
 DUNMO_API int32_t Dunmo_SetFileEndCallBack(int32_t port, DunmoFileEndCallback callback, void* user)
 {
-    return PelkoPlayer_SetFileEndCallback(kFamily, port, callback, user);
+    return setFileEndHook(port, false, callback, user);
+}
+
+DUNMO_API int32_t Dunmo_SetFileEndNotify(int32_t port, DunmoFileEndCallback callback, void* user)
+{
+    return setFileEndHook(port, true, callback, user);
 }
 
 DUNMO_API int32_t Dunmo_OpenStream(int32_t port, const uint8_t* header, uint32_t headerSize, uint32_t bufferSize)
@@ -180,11 +223,6 @@ DUNMO_API int32_t Dunmo_SetPlayPos(int32_t port, float position)
 DUNMO_API float Dunmo_GetPlayPos(int32_t port)
 {
     return PelkoPlayer_GetPosition(kFamily, port);
-}
-
-DUNMO_API int32_t Dunmo_SetPlayCallBack(int32_t port, DunmoPlayCallback callback, void* user)
-{
-    return PelkoPlayer_SetPositionCallback(kFamily, port, callback, user);
 }
 
 DUNMO_API int32_t Dunmo_SetPlayMode(int32_t port, int32_t mode)

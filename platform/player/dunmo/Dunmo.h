@@ -70,9 +70,8 @@ typedef struct DunmoFrameInfo {
     int64_t frameTime;    // stream clock, seconds since 1970; 0 when the stream has none
 } DunmoFrameInfo;
 
+// Called on the port's own thread when a file has played to its end.
 typedef void (*DunmoFileEndCallback)(int32_t port, void* user);
-typedef void (*DunmoPlayCallback)(int32_t port, float position, int64_t frameNumber,
-                                  int64_t frameTime, void* user);
 typedef void (*DunmoDecodeCallback)(int32_t port, const uint8_t* data, int32_t size,
                                     const DunmoFrameInfo* info, void* user);
 typedef void (*DunmoAudioCaptureCallback)(const uint8_t* data, uint32_t length, void* user);
@@ -81,9 +80,11 @@ typedef void (*DunmoProgressCallback)(int32_t percent, void* user);
 // ---- Files -----------------------------------------------------------------------------------
 DUNMO_API int32_t Dunmo_OpenFile(int32_t port, const char* path);                    // 1
 DUNMO_API int32_t Dunmo_CloseFile(int32_t port);                                     // 2
-// Registers the callback for the end of a file (null: none).
+// The two file-end hooks of a port; both are called when a file ends (null: none).
 DUNMO_API int32_t Dunmo_SetFileEndCallBack(int32_t port, DunmoFileEndCallback callback,
-                                           void* user);                              // 52
+                                           void* user);                              // 13
+DUNMO_API int32_t Dunmo_SetFileEndNotify(int32_t port, DunmoFileEndCallback callback,
+                                         void* user);                                // 52
 
 // ---- Streams ---------------------------------------------------------------------------------
 // header: the stream's own header (may be null with size 0); bufferSize: bytes of data the
@@ -111,9 +112,6 @@ DUNMO_API int32_t Dunmo_PrevFrame(int32_t port);                                
 DUNMO_API int32_t Dunmo_SetPlayPos(int32_t port, float position);                    // 10
 // Position 0..1 of a file; 0 for a stream; -1 on error.
 DUNMO_API float Dunmo_GetPlayPos(int32_t port);                                      // 11
-// Called for every picture shown.
-DUNMO_API int32_t Dunmo_SetPlayCallBack(int32_t port, DunmoPlayCallback callback,
-                                        void* user);                                 // 13
 DUNMO_API int32_t Dunmo_SetPlayMode(int32_t port, int32_t mode);                     // 31
 DUNMO_API int32_t Dunmo_RefreshPlay(int32_t port);                                   // 36
 DUNMO_API int32_t Dunmo_GetPictureSize(int32_t port, int32_t* width, int32_t* height); // 38

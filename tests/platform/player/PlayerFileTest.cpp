@@ -14,6 +14,7 @@ constexpr int kDunmo = PELKO_PLAYER_FAMILY_DUNMO;
 
 struct FileEvents {
     std::atomic<int> ends { 0 };
+    std::atomic<int> notifies { 0 };
     std::atomic<int> shown { 0 };
     std::atomic<int64_t> lastFrame { -1 };
     std::atomic<float> lastPosition { -1.0f };
@@ -72,15 +73,18 @@ TEST_P(FileKindTest, PlaysToTheEndAndSaysSo)
                                                            : annexBStream(subClip())));
     FileEvents events;
     const int port = use(kDunmo, 30);
+    ASSERT_EQ(Dunmo_SetFileEndNotify(port, [](int32_t, void* user) { ++static_cast<FileEvents*>(user)->notifies; },
+                                     &events),
+              1);
     ASSERT_EQ(Dunmo_SetFileEndCallBack(port, onFileEnd, &events), 1);
-    ASSERT_EQ(Dunmo_SetPlayCallBack(port, onShown, &events), 1);
+    ASSERT_EQ(PelkoPlayer_SetPositionCallback(kDunmo, port, onShown, &events), 1);
     ASSERT_EQ(Dunmo_OpenFile(port, file.c_str()), 1);
     EXPECT_EQ(PelkoPlayer_GetFileFrameCount(kDunmo, port), kClipFrames);
     for (int i = 0; i < 4; ++i)
         ASSERT_EQ(Dunmo_Fast(port), 1);  // 16 times: the 2-second clip plays in an eighth
     EXPECT_EQ(Dunmo_Fast(port), 0);
     ASSERT_EQ(Dunmo_Play(port, 0), 1);
-    ASSERT_TRUE(waitUntil([&] { return events.ends == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return events.ends == 1 && events.notifies == 1; }));
     EXPECT_EQ(events.shown, kClipFrames);
     EXPECT_EQ(events.lastFrame, kClipFrames - 1);
     EXPECT_FLOAT_EQ(events.lastPosition, 1.0f);
@@ -101,7 +105,7 @@ TEST_F(FileTest, SeeksAndStepsToExactPictures)
     const std::string file = writePrivateClip("seek.h264");
     FileEvents events;
     const int port = use(kDunmo, 31);
-    ASSERT_EQ(Dunmo_SetPlayCallBack(port, onShown, &events), 1);
+    ASSERT_EQ(PelkoPlayer_SetPositionCallback(kDunmo, port, onShown, &events), 1);
     ASSERT_EQ(Dunmo_OpenFile(port, file.c_str()), 1);
     ASSERT_EQ(Dunmo_Play(port, 0), 1);
     ASSERT_EQ(Dunmo_Pause(port, 1), 1);
@@ -157,6 +161,28 @@ TEST_F(FileTest, ClosingFromTheFileEndCallbackDoesNotHang)
     // The port is usable again at once.
     ASSERT_EQ(Dunmo_OpenFile(ctx.port, file.c_str()), 1);
     EXPECT_EQ(Dunmo_CloseFile(ctx.port), 1);
+}
+
+TEST_F(FileTest, DhPlayCallsBothFileEndHooks)
+{
+    const std::string file = writePrivateClip("dhplay.h264");
+    FileEvents events;
+    const int port = use(PELKO_PLAYER_FAMILY_DHPLAY, 34);
+    // As the decode channel does: a hook that does nothing when the file opens, then its own.
+    ASSERT_EQ(DhPlay_SetFileEndNotify(port, [](int32_t, void* user) { ++static_cast<FileEvents*>(user)->notifies; },
+                                      &events),
+              1);
+    ASSERT_EQ(DhPlay_OpenFile(port, file.c_str()), 1);
+    ASSERT_EQ(PelkoPlayer_SetSpeed(PELKO_PLAYER_FAMILY_DHPLAY, port, PELKO_PLAYER_SPEED_MAX), 1);
+    ASSERT_EQ(DhPlay_Play(port, 0), 1);
+    ASSERT_EQ(DhPlay_SetFileEndCallBack(port, onFileEnd, &events), 1);
+    ASSERT_TRUE(waitUntil([&] { return events.ends == 1 && events.notifies == 1; }));
+    EXPECT_FLOAT_EQ(DhPlay_GetPlayPos(port), 1.0f);
+    // Taken off again: the next end reaches the remaining hook only.
+    ASSERT_EQ(DhPlay_SetFileEndNotify(port, nullptr, nullptr), 1);
+    ASSERT_EQ(DhPlay_SetPlayPos(port, 0.9f), 1);
+    ASSERT_TRUE(waitUntil([&] { return events.ends == 2; }));
+    EXPECT_EQ(events.notifies, 1);
 }
 
 TEST_F(FileTest, FilesThatAreNoStreamAreRefused)

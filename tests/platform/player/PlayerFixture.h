@@ -3,6 +3,8 @@
 // ports that are closed again after every test whatever it left open.
 #include "ClipMaker.h"
 #include "PelkoPlayer.h"
+#include "platform/player/dhplay/DhPlay.h"
+#include "platform/player/dunmo/Dunmo.h"
 #include "tests/support/Wait.h"
 
 #include <cstdlib>
@@ -44,6 +46,16 @@ protected:
     void TearDown() override
     {
         for (const auto& [family, port] : m_used) {
+            // The libraries' own hooks first: they point into the finished test.
+            if (family == PELKO_PLAYER_FAMILY_DUNMO) {
+                Dunmo_SetFileEndCallBack(port, nullptr, nullptr);
+                Dunmo_SetFileEndNotify(port, nullptr, nullptr);
+                Dunmo_SetDecodeCallBack(port, nullptr, nullptr);
+                Dunmo_SetDecodeCallBackEx(port, nullptr, nullptr);
+            } else if (family == PELKO_PLAYER_FAMILY_DHPLAY) {
+                DhPlay_SetFileEndCallBack(port, nullptr, nullptr);
+                DhPlay_SetFileEndNotify(port, nullptr, nullptr);
+            }
             PelkoPlayer_SetDecodeCallback(family, port, nullptr, nullptr);
             PelkoPlayer_SetFileEndCallback(family, port, nullptr, nullptr);
             PelkoPlayer_SetPositionCallback(family, port, nullptr, nullptr);
