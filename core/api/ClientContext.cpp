@@ -325,15 +325,20 @@ int CClientContext::editDevice(int deviceId, const Pelko_DeviceInfo& record)
     return 0;
 }
 
-bool CClientContext::waitForRemoval(int timeoutMs)
+bool CClientContext::requestRemoval(int deviceId, int timeoutMs)
 {
-    // Permits left by answers that came after an earlier wait gave up are taken along.
-    const int wanted = m_removeSemaphore.available() + 1;
+    // An answer that came after an earlier wait gave up left a permit behind: it is dropped before
+    // this removal is asked for, so the wait below is for this removal's own answer even when that
+    // answer arrives before the wait begins.
+    const int stale = m_removeSemaphore.available();
+    if (stale > 0)
+        m_removeSemaphore.tryAcquire(stale);
+    sessionControl()->requestRemovalLogout(deviceId);
     if (timeoutMs < 0) {
-        m_removeSemaphore.acquire(wanted);
+        m_removeSemaphore.acquire();
         return true;
     }
-    return m_removeSemaphore.tryAcquire(wanted, timeoutMs);
+    return m_removeSemaphore.tryAcquire(1, timeoutMs);
 }
 
 void CClientContext::completeDeviceRemoval(int logoutResult)
@@ -352,8 +357,7 @@ int CClientContext::removeDevice(int deviceId)
         return 0;
     }
     QMutexLocker removal(&m_removalMutex);
-    sessionControl()->requestRemovalLogout(deviceId);
-    waitForRemoval(-1);
+    requestRemoval(deviceId, -1);
     const int result = m_removeResult.load();
     if (result >= 0)
         purgeDevice(deviceId);
@@ -379,8 +383,7 @@ int CClientContext::removeDeviceByKey(const QByteArray& key)
     int result = 1;
     if (loggedIn) {
         QMutexLocker removal(&m_removalMutex);
-        sessionControl()->requestRemovalLogout(deviceId);
-        result = waitForRemoval(kRemoveByKeyWaitMs) ? 1 : 0;
+        result = requestRemoval(deviceId, kRemoveByKeyWaitMs) ? 1 : 0;
     }
     if (result == 1)
         purgeDevice(deviceId);
@@ -398,8 +401,7 @@ int CClientContext::removeAllDevices()
             continue;
         }
         QMutexLocker removal(&m_removalMutex);
-        sessionControl()->requestRemovalLogout(deviceId);
-        waitForRemoval(-1);
+        requestRemoval(deviceId, -1);
         if (m_removeResult.load() >= 0)
             purgeDevice(deviceId);
     }

@@ -177,8 +177,9 @@ private:
     CClientContext& operator=(const CClientContext&) = delete;
 
     std::shared_ptr<IDeviceSessionControl> sessionControl() const;
-    // Waits for one permit more than were available when the wait started; false on time-out.
-    bool waitForRemoval(int timeoutMs);
+    // Asks the login side to log the device out for removal and waits (-1: without limit) for
+    // its answer; false on time-out.
+    bool requestRemoval(int deviceId, int timeoutMs);
     void reserveLiveWindow(int deviceId);
 
     QSemaphore m_removeSemaphore{0};

@@ -42,6 +42,10 @@ public:
         if (!answerRemovals)
             return;
         const int result = removalAnswer;
+        if (answerInline) { // the answer arrives before the remover starts waiting
+            CClientContext::instance()->completeDeviceRemoval(result);
+            return;
+        }
         threads.emplace_back([result] { CClientContext::instance()->completeDeviceRemoval(result); });
     }
     ~RecordingSessionControl() override
@@ -59,6 +63,7 @@ public:
     std::vector<int> logins, relogins, reconnects, removals;
     std::atomic<int> linkChecks{0};
     bool answerRemovals = true;
+    bool answerInline = false;
     int removalAnswer = 1;
     std::vector<std::thread> threads;
 

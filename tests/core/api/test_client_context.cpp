@@ -297,6 +297,24 @@ TEST_F(ClientContextFixture, RemovalWaitsForTheLogout)
     EXPECT_EQ(rowCount(), 1);
 }
 
+TEST_F(ClientContextFixture, RemovalSeesAnAnswerThatCameFirstAndOnlyItsOwn)
+{
+    const int a = addByIp("127.0.0.2", "a");
+    const int b = addByIp("127.0.0.3", "b");
+    markLoggedIn(a);
+    markLoggedIn(b);
+    // An answer left over from a removal that gave up must not count for the next one.
+    ctx()->completeDeviceRemoval(-9);
+    control->answerInline = true;
+    control->removalAnswer = 2;
+    EXPECT_EQ(Pelko_Client_RemoveDevice(a), 2);
+    EXPECT_EQ(control->get(control->removals), std::vector<int>{a});
+    EXPECT_EQ(rowCount(), 1);
+    control->removalAnswer = -4;
+    EXPECT_EQ(Pelko_Client_RemoveDevice(b), -4);
+    EXPECT_EQ(rowCount(), 1);
+}
+
 TEST_F(ClientContextFixture, RemoveByKey)
 {
     const int id = Pelko_Client_AddDeviceByID("SN1_00:01", nullptr, nullptr, 0, "k", 0);
