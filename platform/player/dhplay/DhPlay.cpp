@@ -253,6 +253,11 @@ DHPLAY_API int32_t DhPlay_QueryInfo(int32_t port, int32_t query, char* buffer, i
     return 1;
 }
 
+DHPLAY_API int32_t DhPlay_SetPlayCallBack(int32_t port, DhPlayPlayCallback callback, void* user)
+{
+    return PelkoPlayer_SetPositionCallback(kFamily, port, callback, user);
+}
+
 DHPLAY_API int32_t DhPlay_SetFileEndNotify(int32_t port, DhPlayFileEndCallback callback, void* user)
 {
     return setFileEndHook(port, true, callback, user);

@@ -29,6 +29,10 @@ typedef uintptr_t DHPLAY_HWND;  // native window handle: an X11 window id
 
 // Called on the port's own thread when a file has played to its end.
 typedef void (*DhPlayFileEndCallback)(int32_t port, void* user);
+// Called on the port's own thread for every picture shown: position 0..1 of a file (0 for a
+// stream), the picture's number and its stream clock (seconds since 1970, 0 when none).
+typedef void (*DhPlayPlayCallback)(int32_t port, float position, int64_t frameNumber,
+                                   int64_t frameTime, void* user);
 
 DHPLAY_API int32_t DhPlay_OpenFile(int32_t port, const char* path);                    // 3
 DHPLAY_API int32_t DhPlay_CloseFile(int32_t port);                                     // 4
@@ -77,5 +81,7 @@ DHPLAY_API int32_t DhPlay_QueryInfo(int32_t port, int32_t query, char* buffer, i
                                     int32_t* written);                                 // 101
 DHPLAY_API int32_t DhPlay_SetFileEndNotify(int32_t port, DhPlayFileEndCallback callback,
                                            void* user);                                // 125
+// Progress of playing, picture by picture (no ordinal of its own; null: none).
+DHPLAY_API int32_t DhPlay_SetPlayCallBack(int32_t port, DhPlayPlayCallback callback, void* user);
 
 #endif // DHPLAY_H

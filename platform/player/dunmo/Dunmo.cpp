@@ -145,6 +145,11 @@ DUNMO_API int32_t Dunmo_SetFileEndNotify(int32_t port, DunmoFileEndCallback call
     return setFileEndHook(port, true, callback, user);
 }
 
+DUNMO_API int32_t Dunmo_SetPlayCallBack(int32_t port, DunmoPlayCallback callback, void* user)
+{
+    return PelkoPlayer_SetPositionCallback(kFamily, port, callback, user);
+}
+
 DUNMO_API int32_t Dunmo_OpenStream(int32_t port, const uint8_t* header, uint32_t headerSize, uint32_t bufferSize)
 {
     return PelkoPlayer_OpenStream(kFamily, port, header, headerSize, bufferSize);

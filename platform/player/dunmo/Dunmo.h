@@ -72,6 +72,10 @@ typedef struct DunmoFrameInfo {
 
 // Called on the port's own thread when a file has played to its end.
 typedef void (*DunmoFileEndCallback)(int32_t port, void* user);
+// Called on the port's own thread for every picture shown: position 0..1 of a file (0 for a
+// stream), the picture's number and its stream clock (seconds since 1970, 0 when none).
+typedef void (*DunmoPlayCallback)(int32_t port, float position, int64_t frameNumber,
+                                  int64_t frameTime, void* user);
 typedef void (*DunmoDecodeCallback)(int32_t port, const uint8_t* data, int32_t size,
                                     const DunmoFrameInfo* info, void* user);
 typedef void (*DunmoAudioCaptureCallback)(const uint8_t* data, uint32_t length, void* user);
@@ -85,6 +89,8 @@ DUNMO_API int32_t Dunmo_SetFileEndCallBack(int32_t port, DunmoFileEndCallback ca
                                            void* user);                              // 13
 DUNMO_API int32_t Dunmo_SetFileEndNotify(int32_t port, DunmoFileEndCallback callback,
                                          void* user);                                // 52
+// Progress of playing, picture by picture (no ordinal of its own; null: none).
+DUNMO_API int32_t Dunmo_SetPlayCallBack(int32_t port, DunmoPlayCallback callback, void* user);
 
 // ---- Streams ---------------------------------------------------------------------------------
 // header: the stream's own header (may be null with size 0); bufferSize: bytes of data the
