@@ -335,9 +335,12 @@ void CClientLogin::reloadUserData()
 
         runSteps(ReloadStage::ViewsAndTours);
         {
-            // The load's result is not looked at: a missing or broken file leaves what it could read.
+            // The load's result is not looked at: a missing or broken file leaves what it could
+            // read. Nothing of the previous user's file stays.
             AlarmLinkStore& links = alarmLinkStore();
             QMutexLocker linkLock(&links.mutex);
+            links.links.clearDevices();
+            links.links.clearAlarmSets();
             links.links.load((dataDirectory() + QStringLiteral("/alarmlink.xml")).toLocal8Bit().constData());
         }
         runSteps(ReloadStage::XmlFiles);

@@ -363,9 +363,20 @@ TEST_F(UserSettingsTest, TheReloadReadsTheUsersAlarmLinkageFileAndRegisteredStep
     loginAdmin();
     EXPECT_EQ(order, (std::vector<std::string>{"views", "xml", "plans"}));
     EXPECT_EQ(seenDirectory, userDir());
+    {
+        AlarmLinkStore& links = alarmLinkStore();
+        QMutexLocker lock(&links.mutex);
+        EXPECT_TRUE(links.links.contains(12, 3, 0));
+    }
+
+    // Another user without a linkage file does not see the first user's entries.
+    ASSERT_GT(Pelko_Client_AddUser("second", "2nd", 1), 0);
+    ASSERT_EQ(Pelko_Client_UserLogin("second", "2nd", 0, nullptr), 1);
+    ASSERT_TRUE(waitForReloads(2));
     AlarmLinkStore& links = alarmLinkStore();
     QMutexLocker lock(&links.mutex);
-    EXPECT_TRUE(links.links.contains(12, 3, 0));
+    EXPECT_FALSE(links.links.contains(12, 3, 0));
+    EXPECT_EQ(links.links.deviceCount(), 0u);
 }
 
 PtzPresetRecord preset(int number, uint8_t mark)
