@@ -277,10 +277,12 @@ TEST_F(QuorConnect, EmptyAndRefusedSearchesReportOnceWithTheChannel)
     const int32_t login = loginNvr();
     const int64_t begin = World::instance().recordings(1, 0).front().begin;
     Reports empty, refused;
-    connector()->QueryRecordFiles(query(login, 1, begin - 86400, begin - 3600), &onRecords, &empty);
+    // One after the other: the injected fault goes to whichever search asks the device first.
     World::instance().failNextCall(1, BRENIX_ERR_NO_RIGHT, devsim::Op::RecordSearch);
     connector()->QueryRecordFiles(query(login, 1, begin, begin + 3600), &onRecords, &refused);
-    ASSERT_TRUE(waitUntil([&] { return empty.size() == 1 && refused.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return refused.size() == 1; }));
+    connector()->QueryRecordFiles(query(login, 1, begin - 86400, begin - 3600), &onRecords, &empty);
+    ASSERT_TRUE(waitUntil([&] { return empty.size() == 1; }));
     EXPECT_FALSE(waitUntil([&] { return empty.size() > 1 || refused.size() > 1; }, std::chrono::milliseconds(100)));
     std::lock_guard<std::mutex> a(empty.mutex);
     std::lock_guard<std::mutex> b(refused.mutex);
