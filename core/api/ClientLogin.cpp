@@ -125,7 +125,7 @@ struct ReloadWorkerState
     bool busy = false;  // a pass runs or is about to
     bool rerun = false; // a login came while a pass ran: run once more
     std::atomic<int> finished{0};
-    CMyThread worker;
+    std::unique_ptr<CMyThread> worker = std::make_unique<CMyThread>();
 };
 
 ReloadWorkerState& workerState()
@@ -133,6 +133,21 @@ ReloadWorkerState& workerState()
     static ReloadWorkerState* state = new ReloadWorkerState; // the worker may outlive static teardown
     return *state;
 }
+
+// At process exit the thread of the last, finished pass is joined; a pass still running keeps
+// its state, which is never freed.
+struct ReloadWorkerExit
+{
+    ~ReloadWorkerExit()
+    {
+        ReloadWorkerState& state = workerState();
+        if (!state.worker->wait(1000))
+            return;
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (!state.busy)
+            state.worker.reset();
+    }
+} g_reloadWorkerExit;
 
 void makeUserDirectory(const char* kind, const QByteArray& name)
 {
@@ -279,21 +294,25 @@ void CClientLogin::restartReloadWorker()
         state.rerun = true;
         return;
     }
+    if (!state.worker)
+        return; // the process is ending
     state.busy = true;
     // The previous pass has finished its work; let its thread end before starting anew.
-    state.worker.wait(-1);
-    state.worker.init(&CClientLogin::reloadWorker, this);
-    state.worker.start();
+    state.worker->wait(-1);
+    state.worker->init(&CClientLogin::reloadWorker, this);
+    state.worker->start();
 }
 
 bool CClientLogin::stopReloadWorker(int timeoutMs)
 {
     ReloadWorkerState& state = workerState();
+    CMyThread* worker = nullptr;
     {
         std::lock_guard<std::mutex> lock(state.mutex);
         state.rerun = false;
+        worker = state.worker.get(); // only the exit guard drops it, when no pass runs
     }
-    return state.worker.wait(timeoutMs);
+    return !worker || worker->wait(timeoutMs);
 }
 
 int CClientLogin::finishedReloads() const
