@@ -9,7 +9,6 @@
 
 PELKO_UNBUILT(Pelko_Client_SearchDevice, (Pelko_LanDeviceInfo*, int*, int, int, int))
 PELKO_UNBUILT(Pelko_Client_ModifyIPWithoutLogin, (const char*, const char*, int, const char*, const char*, const char*, const char*))
-PELKO_UNBUILT(Pelko_Client_EnableAutoModDeviceIP, (int))
 PELKO_UNBUILT(Pelko_Client_CreatePlayWindow, (int, PELKO_HWND, int))
 PELKO_UNBUILT(Pelko_Client_StartPreview, (long, int, int, int, int))
 PELKO_UNBUILT(Pelko_Client_StopPreviewByWnd, (int))

@@ -174,7 +174,7 @@ int CLogicMdl::HandleNotify(BusMessage& message)
         break;
     }
     case 701:
-        m_logDevMdl->onJcsdkValue(message.msg.param8);
+        m_logDevMdl->onDeviceDisconnected(int(message.msg.param8));
         break;
     default:
         break;
@@ -184,17 +184,17 @@ int CLogicMdl::HandleNotify(BusMessage& message)
 
 void CLogicMdl::queueDeviceLogin(int deviceId)
 {
-    m_logDevMdl->queueDeviceLogin(deviceId);
+    m_logDevMdl->queueLogin(deviceId);
 }
 
 void CLogicMdl::queueDeviceRelogin(int deviceId)
 {
-    m_logDevMdl->queueDeviceRelogin(deviceId);
+    m_logDevMdl->queueRelogin(deviceId);
 }
 
 void CLogicMdl::reconnectDevice(int deviceId)
 {
-    m_logDevMdl->reconnectDevice(deviceId);
+    m_logDevMdl->reconnect(deviceId);
 }
 
 void CLogicMdl::setAutoModifyDeviceIp(bool enable)

@@ -1,12 +1,785 @@
 #include "core/engine/LoginDeviceMdl.h"
 
-int CLoginDeviceMdl::HandleRequest(BusMessage&)
+#include "core/api/ClientContext.h"
+#include "core/api/CodePage.h"
+#include "core/api/DebugLog.h"
+#include "core/api/Reachability.h"
+#include "core/api/SessionRegistry.h"
+#include "core/api/UserSettings.h"
+#include "core/connectors/SocketInterFace.h"
+#include "core/stores/DeviceInfoManager.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHostAddress>
+#include <QMutexLocker>
+#include <QNetworkAddressEntry>
+#include <QNetworkInterface>
+#include <QSettings>
+#include <QTime>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The vendors whose connectors report disconnects and alarms to this module, in the order they
+// are registered. Vendor 2 reports neither.
+constexpr int kCallbackVendors[] = {0, 3, 1};
+
+// SDK callbacks come on the SDKs' own threads and may already be on their way when the module
+// unregisters; they reach a module only while it is in this set, and the destructor leaves the
+// set under the same lock, so no callback runs into a module that is going.
+QMutex& liveMutex()
 {
-    return -1;
+    static QMutex mutex;
+    return mutex;
 }
 
-void CLoginDeviceMdl::queueDeviceLogin(int) {}
-void CLoginDeviceMdl::queueDeviceRelogin(int) {}
-void CLoginDeviceMdl::reconnectDevice(int) {}
-void CLoginDeviceMdl::StartCheckAllDevLinkStatus() {}
-void CLoginDeviceMdl::onJcsdkValue(intptr_t) {}
+std::set<const CLoginDeviceMdl*>& liveModules()
+{
+    static std::set<const CLoginDeviceMdl*> modules;
+    return modules;
+}
+
+QMutex g_hostSourceMutex;
+CLoginDeviceMdl::HostInterfaceSource g_hostSource;
+
+void trace(const char* step)
+{
+    qCDebug(lcPelkoEngine).noquote() << step << pelko::debugTime();
+}
+
+int32_t wordAt(const uint8_t* data, size_t offset)
+{
+    int32_t value;
+    std::memcpy(&value, data + offset, sizeof value);
+    return value;
+}
+
+// The first interface that is up, in the system's order; only that one is looked at.
+bool systemHostInterface(CLoginDeviceMdl::HostInterface* out)
+{
+    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
+        if (!(iface.flags() & QNetworkInterface::IsUp))
+            continue;
+        out->mac = iface.hardwareAddress().left(31).toLatin1();
+        for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
+            if (!entry.ip().isNull() && entry.ip().protocol() == QAbstractSocket::IPv4Protocol) {
+                out->address = entry.ip().toString().toLatin1();
+                out->netmask = entry.netmask().toString().toLatin1();
+                return true;
+            }
+        }
+        return false;
+    }
+    return false;
+}
+
+bool hostInterface(CLoginDeviceMdl::HostInterface* out)
+{
+    CLoginDeviceMdl::HostInterfaceSource source;
+    {
+        QMutexLocker lock(&g_hostSourceMutex);
+        source = g_hostSource;
+    }
+    return source ? source(out) : systemHostInterface(out);
+}
+
+int lanRecordsWithAddress(CClientContext* context, const QByteArray& address)
+{
+    Pelko_LanDeviceInfo probe;
+    std::memset(&probe, 0, sizeof probe);
+    pelko::copyToField(probe.Address, address);
+    return context->countLanDevicesWithAddress(probe);
+}
+
+// The id of the device logged in with this handle, or 0. Works on copies: the record may be
+// removed on another thread meanwhile.
+int deviceOfLoginHandle(int loginHandle)
+{
+    CClientContext* context = CClientContext::existing();
+    if (!context || loginHandle <= 0)
+        return 0;
+    for (const Pelko_DeviceInfo& device : context->devices()) {
+        if (device.LoginHandle == loginHandle)
+            return device.ID;
+    }
+    return 0;
+}
+
+} // namespace
+
+class CLoginDeviceMdl::LoginGuard
+{
+public:
+    LoginGuard(CLoginDeviceMdl* module, int deviceId) : m_module(module), m_deviceId(deviceId)
+    {
+        m_module->beginLogin(m_deviceId);
+    }
+    ~LoginGuard() { m_module->endLogin(m_deviceId); }
+    LoginGuard(const LoginGuard&) = delete;
+    LoginGuard& operator=(const LoginGuard&) = delete;
+
+private:
+    CLoginDeviceMdl* m_module;
+    int m_deviceId;
+};
+
+// ---- Lifetime ---------------------------------------------------------------------------------------
+
+CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase* parentModule) : CProcessBase(parentModule)
+{
+    {
+        QMutexLocker lock(&liveMutex());
+        liveModules().insert(this);
+    }
+    for (int vendor : kCallbackVendors) {
+        if (ISocketInterFace* connector = getConnector(0, vendor)) {
+            connector->RegisterAllCallback(1, reinterpret_cast<ConnectorCallback>(&onSdkDisconnect), this);
+            connector->RegisterAllCallback(0, reinterpret_cast<ConnectorCallback>(&onSdkAlarm), this);
+        }
+    }
+    m_reloginStop = false;
+    m_reloginWorker.init(&reloginWorker, this);
+    m_reloginWorker.start();
+    m_alarmStop = false;
+    m_alarmWorker.init(&alarmWorker, this);
+    m_alarmWorker.start();
+    m_linkStop = false;
+    m_linkWorker.init(&linkWorker, this);
+    m_linkWorker.start();
+    m_autoModifyIp = false;
+    // Sockets need no process-wide start-up on Linux (the WinSock start of other builds).
+    m_checkAllStop = true;
+    m_checkAllWorker.init(&checkAllWorker, this);
+}
+
+CLoginDeviceMdl::~CLoginDeviceMdl()
+{
+    // The router stops the module thread before it deletes a module; a module deleted on its own
+    // stops it here, so that no handler runs while the members go.
+    StopThread(-1);
+    if (isRunning())
+        wait();
+
+    trace("RegisterAllCallback before");
+    for (int vendor : kCallbackVendors) {
+        if (ISocketInterFace* connector = getConnector(0, vendor)) {
+            connector->RegisterAllCallback(1, nullptr, nullptr);
+            connector->RegisterAllCallback(0, nullptr, nullptr);
+        }
+    }
+    {
+        QMutexLocker lock(&liveMutex());
+        liveModules().erase(this);
+    }
+    trace("StopReloginThread() before");
+    m_reloginStop = true;
+    wakeAll();
+    m_reloginWorker.wait(-1);
+    trace("StopAlarmThread() before");
+    m_alarmStop = true;
+    wakeAll();
+    m_alarmWorker.wait(-1);
+    trace("StopAlarmLinkThread() before");
+    m_linkStop = true;
+    wakeAll();
+    m_linkWorker.wait(-1);
+    trace("StopCheckAllDevLinkStatus() before");
+    m_checkAllStop = true;
+    wakeAll();
+    m_checkAllWorker.wait(-1);
+    // Nothing to clean up for sockets on Linux; the lines mark where other builds end WinSock.
+    trace("WSACleanup() before");
+    trace("WSACleanup() after");
+}
+
+bool CLoginDeviceMdl::pause(const std::atomic<bool>& stopFlag, int ms)
+{
+    std::unique_lock<std::mutex> lock(m_pauseMutex);
+    m_pauseWake.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stopFlag.load(); });
+    return !stopFlag.load();
+}
+
+void CLoginDeviceMdl::wakeAll()
+{
+    {
+        // Taken so that a worker between its flag test and its wait does not miss the wake.
+        std::lock_guard<std::mutex> lock(m_pauseMutex);
+    }
+    m_pauseWake.notify_all();
+}
+
+// ---- Queues ---------------------------------------------------------------------------------------
+
+void CLoginDeviceMdl::queueLogin(int deviceId)
+{
+    if (deviceId <= 0)
+        return;
+    QMutexLocker lock(&m_queueMutex);
+    m_loginQueue.remove(deviceId);
+    m_retryQueue.remove(deviceId);
+    m_loginQueue.push_back(deviceId);
+}
+
+void CLoginDeviceMdl::queueRelogin(int deviceId)
+{
+    if (deviceId <= 0)
+        return;
+    QMutexLocker lock(&m_queueMutex);
+    m_loginQueue.remove(deviceId);
+    m_retryQueue.remove(deviceId);
+    m_retryQueue.push_back(deviceId);
+}
+
+void CLoginDeviceMdl::removeFromQueues(int deviceId)
+{
+    QMutexLocker lock(&m_queueMutex);
+    m_loginQueue.remove(deviceId);
+    m_retryQueue.remove(deviceId);
+}
+
+int CLoginDeviceMdl::takeNext()
+{
+    QMutexLocker lock(&m_queueMutex);
+    std::list<int>& queue = m_loginQueue.empty() ? m_retryQueue : m_loginQueue;
+    if (queue.empty())
+        return 0;
+    const int id = queue.front();
+    queue.pop_front();
+    return id;
+}
+
+std::vector<int> CLoginDeviceMdl::loginQueue() const
+{
+    QMutexLocker lock(&m_queueMutex);
+    return {m_loginQueue.begin(), m_loginQueue.end()};
+}
+
+std::vector<int> CLoginDeviceMdl::retryQueue() const
+{
+    QMutexLocker lock(&m_queueMutex);
+    return {m_retryQueue.begin(), m_retryQueue.end()};
+}
+
+void CLoginDeviceMdl::reconnect(int deviceId)
+{
+    logout(deviceId, 0);
+    queueLogin(deviceId);
+}
+
+// ---- Messages -------------------------------------------------------------------------------------
+
+void CLoginDeviceMdl::notifyApp(int type, int deviceId, intptr_t param8, int replyRoute)
+{
+    BusMessage message;
+    message.msg.kind = kMessageNotify;
+    message.msg.type = type;
+    message.msg.lDeviceID = deviceId;
+    message.msg.param8 = param8;
+    message.replyRoute = replyRoute;
+    message.route = kRouteApp;
+    sendMessage(&message);
+}
+
+int CLoginDeviceMdl::HandleRequest(BusMessage& message)
+{
+    const int deviceId = int(message.msg.lDeviceID);
+    switch (message.msg.type) {
+    case 202: {
+        bool changed = false;
+        const int result = login(deviceId, &changed);
+        if (changed)
+            notifyApp(8, deviceId);
+        if (result == 0 || result == 1) {
+            BusMessage reply;
+            makeReply(message, &reply, result);
+            sendMessage(&reply);
+            notifyApp(1, deviceId, 0);
+            return 0;
+        }
+        return result;
+    }
+    case 203: {
+        CClientContext* context = CClientContext::existing();
+        if (!context)
+            return -1;
+        QMutexLocker lock(&m_queueMutex);
+        Pelko_DeviceInfo device;
+        // A device that is not there has nothing to purge.
+        if (!context->copyDevice(deviceId, &device))
+            return -1;
+        const int state = context->getDeviceLoginState(deviceId);
+        if (state == 0 || state == 3) {
+            context->purgeDevice(deviceId);
+            return 0;
+        }
+        return -1;
+    }
+    default:
+        return -1;
+    }
+}
+
+int CLoginDeviceMdl::HandleNotify(BusMessage& message)
+{
+    CClientContext* context = CClientContext::existing();
+    const int deviceId = int(message.msg.lDeviceID);
+    switch (message.msg.type) {
+    case 204: {
+        const int handle = int(message.msg.param8);
+        if (handle != 0) {
+            // The application's answer to a lost connection: log that login out. A removal that
+            // waits meanwhile is not this logout's; it goes on waiting for its own.
+            logout(deviceId, handle);
+            break;
+        }
+        const int result = message.msg.result != 0 ? message.msg.result : logout(deviceId, 0);
+        if (context)
+            context->completeDeviceRemoval(result);
+        break;
+    }
+    case 205: {
+        ISocketInterFace* connector = getConnector(0, int(message.msg.param2));
+        if (connector && message.msg.param8 != 0)
+            connector->DisconnectDevice(int32_t(message.msg.param8));
+        if (context)
+            context->completeDeviceRemoval(0);
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+int CLoginDeviceMdl::HandleResponse(BusMessage& reply, BusMessage&)
+{
+    BusMessage held;
+    if (takeHeld(reply.msg.context, &held) != 0)
+        return -1;
+    if (held.msg.type != 154)
+        return -1;
+    const int deviceId = int(held.msg.lDeviceID);
+    logout(deviceId, 0);
+    BusMessage lost;
+    lost.msg.kind = kMessageNotify;
+    lost.msg.type = 1;
+    lost.msg.param1 = deviceId;
+    lost.replyRoute = kRouteLogin;
+    lost.route = kRouteApp;
+    sendMessage(&lost);
+    return 0;
+}
+
+// ---- Login and logout -----------------------------------------------------------------------------
+
+void CLoginDeviceMdl::beginLogin(int deviceId)
+{
+    QMutexLocker lock(&m_loginGuardMutex);
+    while (m_loggingIn.count(deviceId))
+        m_loginGuardDone.wait(&m_loginGuardMutex);
+    m_loggingIn.insert(deviceId);
+}
+
+void CLoginDeviceMdl::endLogin(int deviceId)
+{
+    QMutexLocker lock(&m_loginGuardMutex);
+    m_loggingIn.erase(deviceId);
+    m_loginGuardDone.wakeAll();
+}
+
+int CLoginDeviceMdl::login(int deviceId, bool* changed)
+{
+    if (changed)
+        *changed = false;
+    CClientContext* context = CClientContext::existing();
+    if (!context)
+        return -1;
+    CDeviceInfoManager* store = CDeviceInfoManager::instance();
+    // A reference for the time of the attempt, released on every path.
+    std::unique_ptr<Pelko_DeviceInfo, void (*)(Pelko_DeviceInfo*)> reference(store->acquireDevice(deviceId),
+                                                                           &CDeviceInfoManager::releaseDeviceInfo);
+    Pelko_DeviceInfo device;
+    if (!reference || !store->copyDevice(deviceId, &device))
+        return -2;
+    ISocketInterFace* connector = getConnector(0, device.Vendor);
+    if (!connector)
+        return 0;
+
+    // The relogin worker and request 202 may both want this device: the second waits, then
+    // finds it online.
+    LoginGuard guard(this, deviceId);
+    if (context->getDeviceLoginState(deviceId) == 2)
+        return 1;
+    if (!store->copyDevice(deviceId, &device))
+        return -2;
+    Pelko_DeviceInfo working = device;
+    context->setDeviceLoginState(deviceId, 1);
+    qCDebug(lcPelkoEngine).noquote() << "pSocket->ConnectDevice() before" << pelko::fieldText(device.Address)
+                                     << pelko::debugTime();
+    const int32_t handle = connector->ConnectDevice(working, &working);
+    qCDebug(lcPelkoEngine).noquote() << "pSocket->ConnectDevice() after" << pelko::fieldText(device.Address)
+                                     << pelko::debugTime();
+
+    int result;
+    int loginResult;
+    if (handle > 0) {
+        // Only what the login reports goes back, under the store's lock: an edit made while the
+        // device logged in stays, and a device removed meanwhile is not brought back.
+        const bool cloudIdSet = pelko::fieldBytes(working.CloudID) != pelko::fieldBytes(device.CloudID);
+        bool countsChanged = false;
+        const bool stored = store->updateLoginFields(deviceId, [&](Pelko_DeviceInfo& fields) {
+            countsChanged = fields.AnalogChan != working.AnalogChan || fields.DigitalChan != working.DigitalChan ||
+                            fields.AlarmChan != working.AlarmChan;
+            fields.LoginResult = working.LoginResult;
+            fields.AnalogChan = working.AnalogChan;
+            fields.DigitalChan = working.DigitalChan;
+            fields.AlarmInputChan = working.AlarmInputChan;
+            fields.AlarmChan = working.AlarmChan;
+            fields.DeviceType = working.DeviceType;
+            if (cloudIdSet)
+                std::memcpy(fields.CloudID, working.CloudID, sizeof fields.CloudID);
+            fields.LoginHandle = handle;
+            return countsChanged;
+        });
+        if (!stored) {
+            // Removed while it logged in: the new login must not outlive the device.
+            connector->DisconnectDevice(handle);
+            return -2;
+        }
+        context->setDeviceLoginState(deviceId, 2);
+        if (!store->copyDevice(deviceId, &device)) {
+            // Removed just after the write: the removal saw no login handle, so it is ended here.
+            connector->DisconnectDevice(handle);
+            context->setDeviceLoginState(deviceId, 0);
+            return -2;
+        }
+        connector->SubscribeAlarm(handle, 1);
+        if (changed)
+            *changed = countsChanged;
+        loginResult = working.LoginResult;
+        result = kLoginDone;
+    } else {
+        const bool stored = store->updateLoginFields(deviceId, [&](Pelko_DeviceInfo& fields) {
+            fields.LoginResult = working.LoginResult;
+            return false;
+        });
+        if (!stored)
+            return -2;
+        loginResult = working.LoginResult;
+        result = loginResult;
+    }
+    CSessionRegistry::notify(1, 3, deviceId, 0, loginResult);
+    return result;
+}
+
+int CLoginDeviceMdl::logout(int deviceId, int sdkHandle)
+{
+    CClientContext* context = CClientContext::existing();
+    if (!context)
+        return -1;
+    Pelko_DeviceInfo device;
+    if (!context->copyDevice(deviceId, &device))
+        return -1;
+    ISocketInterFace* connector = getConnector(0, device.Vendor);
+    if (!connector)
+        return -1;
+    if (context->getDeviceLoginState(deviceId) == 0)
+        return 0;
+    CDeviceInfoManager* store = CDeviceInfoManager::instance();
+
+    if (sdkHandle != 0) {
+        if (!connector->DisconnectDevice(sdkHandle))
+            return -1;
+        // A login made since the connection was lost keeps its own handle and state.
+        bool current = false;
+        store->updateLoginFields(deviceId, [&](Pelko_DeviceInfo& fields) {
+            current = fields.LoginHandle == sdkHandle;
+            if (current)
+                fields.LoginHandle = 0;
+            return false;
+        });
+        if (current) {
+            context->setDeviceLoginState(deviceId, 3);
+            context->setDeviceStreamEntries(deviceId, 0, 0);
+            queueLogin(deviceId);
+        }
+    } else {
+        if (!connector->DisconnectDevice(device.LoginHandle))
+            return -1;
+        store->updateLoginFields(deviceId, [&](Pelko_DeviceInfo& fields) {
+            if (fields.LoginHandle == device.LoginHandle)
+                fields.LoginHandle = 0;
+            return false;
+        });
+        context->setDeviceLoginState(deviceId, 0);
+        notifyApp(1, deviceId, 0);
+    }
+    notifyApp(30, deviceId, 0, kRouteConfigure);
+    return 1;
+}
+
+void CLoginDeviceMdl::onDeviceDisconnected(int loginHandle)
+{
+    const int deviceId = deviceOfLoginHandle(loginHandle);
+    if (deviceId == 0)
+        return;
+    if (CClientContext* context = CClientContext::existing())
+        context->setDeviceLoginState(deviceId, 3);
+    notifyApp(1, deviceId, loginHandle);
+}
+
+// ---- SDK callbacks ----------------------------------------------------------------------------------
+
+void CLoginDeviceMdl::onSdkDisconnect(int32_t, int32_t loginHandle, void* user)
+{
+    QMutexLocker lock(&liveMutex());
+    auto* self = static_cast<CLoginDeviceMdl*>(user);
+    if (liveModules().count(self))
+        self->onDeviceDisconnected(loginHandle);
+}
+
+void CLoginDeviceMdl::onSdkAlarm(int32_t loginHandle, int32_t alarmKind, const char* data, int32_t length,
+                                 void* user)
+{
+    QMutexLocker lock(&liveMutex());
+    auto* self = static_cast<CLoginDeviceMdl*>(user);
+    if (liveModules().count(self))
+        self->queueAlarm(loginHandle, alarmKind, data, length);
+}
+
+void CLoginDeviceMdl::queueAlarm(int32_t loginHandle, int32_t alarmKind, const char* data, int32_t length)
+{
+    AlarmRecord record;
+    std::memset(&record, 0, sizeof record);
+    record.loginHandle = loginHandle;
+    record.alarmKind = alarmKind;
+    const int32_t copied = data ? std::clamp<int32_t>(length, 0, int32_t(sizeof record.data)) : 0;
+    if (copied > 0)
+        std::memcpy(record.data, data, size_t(copied));
+    record.length = copied;
+    record.deviceId = deviceOfLoginHandle(loginHandle);
+    if (record.deviceId == 0)
+        return; // an alarm of no managed device
+    QMutexLocker lock(&m_alarmMutex);
+    m_alarmQueue.push_back(record);
+}
+
+void CLoginDeviceMdl::sendAlarm(const AlarmRecord& record)
+{
+    const QDate date(wordAt(record.data, 12), wordAt(record.data, 16), wordAt(record.data, 20));
+    const QTime time(wordAt(record.data, 28), wordAt(record.data, 32), wordAt(record.data, 36));
+    // The device's local date and time; a record without a valid one gives time 0.
+    const int64_t when = date.isValid() && time.isValid() ? QDateTime(date, time, Qt::LocalTime).toSecsSinceEpoch() : 0;
+    BusMessage message;
+    message.msg.kind = kMessageNotify;
+    message.msg.type = 2;
+    message.msg.lDeviceID = record.deviceId;
+    message.msg.param1 = wordAt(record.data, 0);
+    message.msg.param2 = record.alarmKind;
+    message.msg.param3 = wordAt(record.data, 8);
+    message.msg.param8 = intptr_t(when);
+    message.replyRoute = kRouteLogin;
+    message.route = kRouteApp;
+    sendMessage(&message);
+}
+
+// ---- Workers ----------------------------------------------------------------------------------------
+
+void CLoginDeviceMdl::checkAllWorker(void* self)
+{
+    static_cast<CLoginDeviceMdl*>(self)->runCheckAll();
+}
+
+void CLoginDeviceMdl::reloginWorker(void* self)
+{
+    static_cast<CLoginDeviceMdl*>(self)->runRelogin();
+}
+
+void CLoginDeviceMdl::alarmWorker(void* self)
+{
+    static_cast<CLoginDeviceMdl*>(self)->runAlarms();
+}
+
+void CLoginDeviceMdl::linkWorker(void* self)
+{
+    auto* module = static_cast<CLoginDeviceMdl*>(self);
+    while (module->pause(module->m_linkStop, kPauseMs)) {
+    }
+}
+
+void CLoginDeviceMdl::StartCheckAllDevLinkStatus()
+{
+    m_checkAllStop = false;
+    m_checkAllWorker.start();
+}
+
+void CLoginDeviceMdl::runCheckAll()
+{
+    CClientContext* context = CClientContext::existing();
+    if (!context)
+        return;
+    // The devices as they are when the pass starts, in id order.
+    const std::vector<Pelko_DeviceInfo> devices = context->devices();
+    for (const Pelko_DeviceInfo& device : devices) {
+        if (m_checkAllStop)
+            break;
+        const QByteArray address = pelko::fieldBytes(device.Address);
+        if (!address.isEmpty()) {
+            if (pelko::pingHost(address.constData(), kPingCheckAllMs))
+                queueLogin(device.ID);
+            else
+                queueRelogin(device.ID);
+        } else if (!pelko::fieldBytes(device.CloudID).isEmpty()) {
+            queueLogin(device.ID); // reached through the cloud: nothing to ping
+        }
+        if (!pause(m_checkAllStop, 10))
+            break;
+    }
+}
+
+void CLoginDeviceMdl::runRelogin()
+{
+    while (!m_reloginStop) {
+        const int deviceId = takeNext();
+        if (deviceId == 0) {
+            pause(m_reloginStop, kPauseMs);
+            continue;
+        }
+        reloginOne(deviceId);
+    }
+}
+
+void CLoginDeviceMdl::reloginOne(int deviceId)
+{
+    CClientContext* context = CClientContext::existing();
+    Pelko_DeviceInfo device;
+    if (!context || !context->copyDevice(deviceId, &device))
+        return; // gone: dropped without a pause
+
+    if (moveAddressIfNeeded(deviceId)) {
+        pause(m_reloginStop, kPauseMs);
+        return;
+    }
+
+    bool changed = false;
+    const int result = login(deviceId, &changed);
+    if (result >= 1 || result == -2) {
+        if (result == kLoginDone)
+            notifyApp(1, deviceId, 0);
+        removeFromQueues(deviceId);
+    } else if (result == -7 || result == -8) {
+        // A wrong password or user is not tried again until something queues the device anew.
+    } else {
+        queueRelogin(deviceId);
+    }
+    pause(m_reloginStop, kPauseMs);
+}
+
+bool CLoginDeviceMdl::moveAddressIfNeeded(int deviceId)
+{
+    CClientContext* context = CClientContext::existing();
+    Pelko_DeviceInfo device;
+    if (!m_autoModifyIp || !context || !context->copyDevice(deviceId, &device))
+        return false;
+    const QByteArray address = pelko::fieldBytes(device.Address);
+    if (device.Vendor != 0 || address.isEmpty())
+        return false;
+
+    const QByteArray key = pelko::fieldBytes(device.CloudID) + '_' + pelko::fieldBytes(device.MAC);
+    Pelko_LanDeviceInfo lan;
+    std::memset(&lan, 0, sizeof lan);
+    const bool found = context->findLanDevice(key, &lan) >= 1;
+    const bool conflict = lanRecordsWithAddress(context, address) >= 2;
+    if (!conflict && !(found && !pelko::pingHost(address.constData(), kPingReloginMs)))
+        return false;
+    if (!found || pelko::fieldBytes(lan.MAC).isEmpty()) {
+        // Nothing to send the change to: tried again later. The caller pauses before the next
+        // device, so a lasting address conflict does not keep the worker spinning.
+        queueRelogin(deviceId);
+        return true;
+    }
+
+    HostInterface host;
+    if (!hostInterface(&host))
+        return false; // no IPv4 address to take a subnet from: no change
+    int a = 0, b = 0, c = 0, d = 0;
+    if (std::sscanf(host.address.constData(), "%d.%d.%d.%d", &a, &b, &c, &d) != 4)
+        return false;
+    // Candidates are only ever taken within the loopback network, where the simulated devices
+    // live; an interface of any other network gives no change.
+    if (a != 127)
+        return false;
+
+    ModifyIpRequest request;
+    std::memset(&request, 0, sizeof request);
+    request.device = lan;
+    pelko::copyToField(request.hostMac, host.mac.left(31));
+    char candidate[32];
+    for (int m = 11; m <= 254 && !m_reloginStop; ++m) {
+        if (m == d)
+            continue;
+        std::snprintf(candidate, sizeof candidate, "%d.%d.%d.%d", a, b, c, m);
+        if (pelko::pingHost(candidate, kPingReloginMs) || lanRecordsWithAddress(context, candidate) > 0)
+            continue;
+        char gateway[32];
+        std::snprintf(gateway, sizeof gateway, "%d.%d.%d.1", a, b, c);
+        pelko::copyToField(request.device.Address, QByteArray(candidate).left(15));
+        pelko::copyToField(request.device.Mask, host.netmask.left(15));
+        pelko::copyToField(request.device.Gateway, QByteArray(gateway));
+        pelko::copyToField(request.userName, autoModifyUser());
+        pelko::copyToField(request.password, autoModifyPassword());
+        request.flag = 1;
+        ISocketInterFace* connector = getConnector(0, 0);
+        const int changedAddress = connector ? connector->ModifyIPWithoutLogin(&request) : 0;
+        std::memset(request.password, 0, sizeof request.password);
+        if (changedAddress == 1 && !m_reloginStop)
+            context->storeLanDevice(key, request.device);
+        break; // only the first free candidate is tried
+    }
+    return false;
+}
+
+void CLoginDeviceMdl::runAlarms()
+{
+    while (!m_alarmStop) {
+        AlarmRecord record;
+        bool taken = false;
+        {
+            QMutexLocker lock(&m_alarmMutex);
+            if (!m_alarmQueue.empty()) {
+                record = m_alarmQueue.front();
+                m_alarmQueue.pop_front();
+                taken = true;
+            }
+        }
+        if (!taken) {
+            pause(m_alarmStop, kPauseMs);
+            continue;
+        }
+        sendAlarm(record);
+    }
+}
+
+// ---- Settings ---------------------------------------------------------------------------------------
+
+void CLoginDeviceMdl::setHostInterfaceSource(HostInterfaceSource source)
+{
+    QMutexLocker lock(&g_hostSourceMutex);
+    g_hostSource = std::move(source);
+}
+
+QByteArray CLoginDeviceMdl::autoModifyUser()
+{
+    QSettings settings(pelko::userSettingsFile(), QSettings::IniFormat);
+    return settings.value(QStringLiteral("AutoModifyIP/User"), QStringLiteral("admin")).toString().toLocal8Bit();
+}
+
+QByteArray CLoginDeviceMdl::autoModifyPassword()
+{
+    QSettings settings(pelko::userSettingsFile(), QSettings::IniFormat);
+    return settings.value(QStringLiteral("AutoModifyIP/Password"), QString()).toString().toLocal8Bit();
+}

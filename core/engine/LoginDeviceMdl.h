@@ -1,30 +1,160 @@
 #pragma once
-// The module for device login: logs devices in and out, watches their links, queues their alarms.
-// Until its message handlers are built, every request is answered as a type without a case (-1)
-// and notifications are dropped.
+// The module for device login (route 7, message types 202-249). It keeps every managed device
+// logged in: a relogin worker drains a login queue (devices that answered a ping) and a retry
+// queue (the others, tried in turn for as long as the library runs), and other modules ask for a
+// login with request 202. It logs devices out for a removal (notification 204) and after a lost
+// connection, turns SDK disconnects into state 3 and a device-lost notification, and turns SDK
+// alarms into alarm notifications for the application. Optionally it moves an unreachable device
+// of the own protocol into this computer's subnet before it logs it in.
+//
+// Device records are the client context's; the login states (0 logged out, 1 logging in,
+// 2 online, 3 disconnected) are kept there too.
 #include "core/engine/ProcessBase.h"
+#include "core/engine/MyThread.h"
 
+#include <QByteArray>
+#include <QMutex>
+#include <QWaitCondition>
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
+
+class ISocketInterFace;
+struct ModifyIpRequest;
 
 class CLoginDeviceMdl : public CProcessBase
 {
 public:
-    explicit CLoginDeviceMdl(CProcessBase* parentModule) : CProcessBase(parentModule) {}
+    // One SDK alarm waiting for the alarm worker (zero-filled when made).
+    struct AlarmRecord
+    {
+        int32_t deviceId;
+        int32_t loginHandle;
+        int32_t alarmKind; // as the connector mapped the device's event word
+        // The SDK's alarm data as delivered; by byte offset: 0 channel, 8 status, 12 year,
+        // 16 month, 20 day, 28 hour, 32 minute, 36 second (int32 each).
+        uint8_t data[256];
+        int32_t length;
+    };
 
-    // What the client context asks of device login through the router. Until the login work is
-    // built they record nothing and start nothing.
-    virtual void queueDeviceLogin(int deviceId);
-    virtual void queueDeviceRelogin(int deviceId);
-    virtual void reconnectDevice(int deviceId);
-    virtual void StartCheckAllDevLinkStatus();
+    // The computer's network interface the automatic address move takes its subnet from.
+    struct HostInterface
+    {
+        QByteArray mac;     // hardware address text
+        QByteArray address; // IPv4, dotted
+        QByteArray netmask; // dotted
+    };
+    using HostInterfaceSource = std::function<bool(HostInterface* out)>;
+
+    // Login results of login() besides the connector's API codes.
+    static constexpr int kLoginDone = 100;
+    static constexpr int kPingCheckAllMs = 200;
+    static constexpr int kPingReloginMs = 1000;
+    static constexpr int kPauseMs = 100;
+
+    explicit CLoginDeviceMdl(CProcessBase* parentModule);
+    ~CLoginDeviceMdl() override;
+
+    // Moves the id to the end of the login queue (out of the retry queue).
+    void queueLogin(int deviceId);
+    // Moves the id to the end of the retry queue (out of the login queue).
+    void queueRelogin(int deviceId);
+    // Logout (as for an edit), then queueLogin.
+    void reconnect(int deviceId);
+    // One pass over every device: ping, then login or retry queue; a cloud-only device is queued
+    // for login without a ping. Started after the client user's login.
+    void StartCheckAllDevLinkStatus();
     void setAutoModifyDeviceIp(bool enable) { m_autoModifyIp = enable; }
     bool autoModifyDeviceIp() const { return m_autoModifyIp; }
-    // The value a JCSDK device reports through the router (notification 701).
-    virtual void onJcsdkValue(intptr_t value);
+
+    // The device with this login handle lost its connection: state 3 and notification 1.
+    void onDeviceDisconnected(int loginHandle);
+
+    // Logs a device in. 100 logged in; 1 already online; 0 no connector for its vendor; -1 no
+    // client context; -2 no such device (also when it was removed while it logged in); else the
+    // device's LoginResult (an API code). changed is set when the login changed the channel
+    // counts that decide the device record's row.
+    int login(int deviceId, bool* changed);
+    // Logs a device out. sdkHandle non-zero: a lost connection of that login (state 3 and back to
+    // the login queue); 0: a removal or reconnect (state 0). 1 done, 0 already logged out, -1
+    // failed (no context, device, connector, or the connector refused).
+    int logout(int deviceId, int sdkHandle);
+
+    // Copies of the queues, for tests and diagnostics.
+    std::vector<int> loginQueue() const;
+    std::vector<int> retryQueue() const;
+
+    // Where the address move finds this computer's interface; an empty function restores the
+    // system's first interface that is up.
+    static void setHostInterfaceSource(HostInterfaceSource source);
+    // The per-user account the address move sends to the device ("AutoModifyIP/User", default
+    // "admin"; "AutoModifyIP/Password", default empty) in the user's config.ini.
+    static QByteArray autoModifyUser();
+    static QByteArray autoModifyPassword();
 
 protected:
     int HandleRequest(BusMessage& message) override;
+    int HandleNotify(BusMessage& message) override;
+    int HandleResponse(BusMessage& reply, BusMessage& request) override;
 
 private:
+    static void checkAllWorker(void* self);
+    static void reloginWorker(void* self);
+    static void alarmWorker(void* self);
+    static void linkWorker(void* self);
+    static void onSdkDisconnect(int32_t unused, int32_t loginHandle, void* user);
+    static void onSdkAlarm(int32_t loginHandle, int32_t alarmKind, const char* data, int32_t length, void* user);
+
+    void runCheckAll();
+    void runRelogin();
+    void runAlarms();
+    void reloginOne(int deviceId);
+    // True when the address move decided what to do without a login now (step a: retry later).
+    bool moveAddressIfNeeded(int deviceId);
+    void queueAlarm(int32_t loginHandle, int32_t alarmKind, const char* data, int32_t length);
+    void sendAlarm(const AlarmRecord& record);
+    // Takes the next id: the login queue first, then the retry queue; 0 when both are empty.
+    int takeNext();
+    void removeFromQueues(int deviceId);
+    // A notification to the application (route 6); replyRoute is this module's unless given.
+    void notifyApp(int type, int deviceId, intptr_t param8 = 0, int replyRoute = 7);
+    // Waits up to ms or until the flag is set; false when it was set.
+    bool pause(const std::atomic<bool>& stopFlag, int ms);
+    void wakeAll();
+
+    // One login of a device at a time (request 202 and the relogin worker); a second caller
+    // waits for the first to finish.
+    void beginLogin(int deviceId);
+    void endLogin(int deviceId);
+    class LoginGuard;
+
+    CMyThread m_checkAllWorker;
+    std::atomic<bool> m_checkAllStop{true};
+    CMyThread m_reloginWorker;
+    std::list<int> m_loginQueue;
+    std::list<int> m_retryQueue;
+    mutable QMutex m_queueMutex;
+    std::atomic<bool> m_reloginStop{false};
+    CMyThread m_alarmWorker;
+    std::deque<AlarmRecord> m_alarmQueue;
+    QMutex m_alarmMutex;
+    std::atomic<bool> m_alarmStop{false};
+    CMyThread m_linkWorker;
+    std::atomic<bool> m_linkStop{false};
     std::atomic<bool> m_autoModifyIp{false};
+
+    // Workers sleep here so that teardown wakes them at once.
+    std::mutex m_pauseMutex;
+    std::condition_variable m_pauseWake;
+
+    QMutex m_loginGuardMutex;
+    QWaitCondition m_loginGuardDone;
+    std::set<int> m_loggingIn;
 };

@@ -43,6 +43,12 @@ public:
     // what only a login writes (result, handles, channel counts, device type) as stored, so an
     // edit made from an older copy cannot undo a login that finished meanwhile.
     int updateDevice(const Pelko_DeviceInfo& record, bool keepLoginFields = false);
+    // What a login or logout reports, written under the store's lock so that an edit or removal
+    // made meanwhile is kept: change gets a copy of the cached record, and of what it edits only
+    // LoginResult, LoginHandle, the four channel counts, DeviceType and CloudID are taken back.
+    // When change returns true those of them that the row keeps are written to the row as well.
+    // False (change not called) when the device is not stored. (DeviceLoginFields.cpp)
+    bool updateLoginFields(int deviceId, const std::function<bool(Pelko_DeviceInfo& fields)>& change);
     // Drops the store's reference and the row; always true.
     bool removeDevice(int deviceId);
     bool removeGroup(int groupId);

@@ -185,6 +185,8 @@ const std::vector<CommandDef>& exportCommands()
         {"removedevice", "<deviceId>", [](const Args& a) { return Pelko_Client_RemoveDevice(a.l(0)); }},
         {"removedevicebyid", "<key>", [](const Args& a) { return Pelko_Client_RemoveDeviceByID(a.str(0)); }},
         {"removealldevice", "", [](const Args&) { return Pelko_Client_RemoveAllDevice(); }},
+        {"enableautomoddeviceip", "<enable>",
+         [](const Args& a) { return Pelko_Client_EnableAutoModDeviceIP(a.i(0)); }},
         {"userlogin", "<name> <password> <accountType> [server]",
          [](const Args& a) {
              return Pelko_Client_UserLogin(a.str(0), a.str(1), a.i(2), a.count() > 3 ? a.str(3) : nullptr);

@@ -1,0 +1,14 @@
+// Exports that reach the device login module.
+#include "PelkoClient.h"
+#include "core/api/SessionRegistry.h"
+#include "core/engine/LogicMdl.h"
+
+PELKO_CLIENT_API int Pelko_Client_EnableAutoModDeviceIP(int enable)
+{
+    // The flag lives in the login module, which exists from Pelko_Client_Init on.
+    CSessionRegistry* registry = CSessionRegistry::existing();
+    if (!registry)
+        return 0;
+    registry->logicModule()->setAutoModifyDeviceIp(enable != 0);
+    return 1;
+}

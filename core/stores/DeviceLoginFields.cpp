@@ -1,0 +1,58 @@
+// The part of the device store that a device login writes: only the fields the login reports,
+// under the store's lock, so that a login that ran for seconds never undoes an edit or brings a
+// removed device back.
+#include "core/stores/DeviceInfoManager.h"
+
+#include "core/api/CodePage.h"
+
+#include <QMutexLocker>
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+// The columns a login can change; every value is bound.
+const QString kUpdateLoginColumns = QStringLiteral(
+    "UPDATE Devices SET CloudID=?, AnalogChan=?, DigitalChan=?, AlarmChan=?, DeviceType=?, AlarmInputChan=? "
+    "WHERE ID=?");
+
+} // namespace
+
+bool CDeviceInfoManager::updateLoginFields(int deviceId, const std::function<bool(Pelko_DeviceInfo& fields)>& change)
+{
+    QMutexLocker lock(&m_deviceMutex);
+    auto it = m_devices.find(deviceId);
+    if (it == m_devices.end() || !change)
+        return false;
+    Pelko_DeviceInfo& stored = *it->second;
+    // The reference count and the removed flag change under their own lock; the copy leaves them
+    // out and nothing writes them back.
+    Pelko_DeviceInfo fields;
+    std::memset(&fields, 0, sizeof fields);
+    std::memcpy(&fields, &stored, offsetof(Pelko_DeviceInfo, RefCount));
+    const bool rowChanged = change(fields);
+
+    stored.LoginResult = fields.LoginResult;
+    stored.LoginHandle = fields.LoginHandle;
+    stored.AnalogChan = fields.AnalogChan;
+    stored.DigitalChan = fields.DigitalChan;
+    stored.AlarmInputChan = fields.AlarmInputChan;
+    stored.AlarmChan = fields.AlarmChan;
+    stored.DeviceType = fields.DeviceType;
+    std::memcpy(stored.CloudID, fields.CloudID, sizeof stored.CloudID);
+    stored.CloudID[sizeof stored.CloudID - 1] = '\0';
+
+    if (rowChanged && !isCloud()) {
+        // Written while the lock is held, so that two logins of one device reach the row in the
+        // order they reached the cache.
+        const QVariantList values{QString::fromUtf8(pelko::fieldBytes(stored.CloudID)),
+                                  stored.AnalogChan,
+                                  stored.DigitalChan,
+                                  stored.AlarmChan,
+                                  stored.DeviceType,
+                                  stored.AlarmInputChan,
+                                  stored.ID};
+        m_store.exec(kUpdateLoginColumns, values);
+    }
+    return true;
+}

@@ -1,0 +1,664 @@
+// The device login module: the link check after a client login, the relogin worker's queues and
+// what each login result does next, login requests, logouts for removals and lost connections,
+// the per-device login guard, SDK alarms and the automatic address move.
+#include "tests/core/engine/test_login_module_fixture.h"
+
+#include "core/api/UserSettings.h"
+
+#include <QSettings>
+#include <algorithm>
+#include <thread>
+
+namespace loginmodule::test {
+namespace {
+
+// 1 answers; 2 does not answer by address; 3 is another device that answers; 4 is reached only
+// through the cloud; 5 answers slowly.
+const char* const kWorld = R"({
+  "settings": { "failDelayMs": 10 },
+  "devices": [
+    { "id": 1, "name": "Front", "address": "127.0.0.21", "cloudSerial": "SN-FRONT", "mac": "00:12:34:00:00:01",
+      "analogChannels": 2, "digitalChannels": 1, "alarmInputs": 4, "alarmOutputs": 1, "deviceType": 1,
+      "users": [ { "name": "admin", "password": "pw1" } ] },
+    { "id": 2, "name": "Yard", "address": "127.0.0.22", "reachable": false,
+      "users": [ { "name": "admin", "password": "pw2" } ] },
+    { "id": 3, "name": "Hall", "address": "127.0.0.23", "reachable": false,
+      "users": [ { "name": "admin", "password": "pw3" } ] },
+    { "id": 4, "name": "Shed", "cloudSerial": "SN-SHED", "users": [ { "name": "admin", "password": "" } ] },
+    { "id": 5, "name": "Slow", "address": "127.0.0.25", "answerDelayMs": 300, "analogChannels": 2,
+      "cloudSerial": "SN-SLOW", "users": [ { "name": "admin", "password": "" } ] },
+    { "id": 6, "name": "Lobby", "address": "127.0.0.26", "users": [ { "name": "admin", "password": "" } ] }
+  ]
+})";
+
+class LoginModuleTest : public LoginModuleFixture
+{
+protected:
+    void SetUp() override
+    {
+        LoginModuleFixture::SetUp();
+        loadWorld(kWorld);
+    }
+};
+
+TEST_F(LoginModuleTest, LinkCheckLogsReachableDevicesInAtOnceAndCloudDevicesWithoutAPing)
+{
+    const int front = addDevice({"Front", "127.0.0.21", "pw1"});
+    const int yard = addDevice({"Yard", "127.0.0.22", "pw2"});
+    const int shed = addDevice({"Shed", "", "", 2, "SN-SHED"});
+    const int bare = addDevice({"Bare", "", ""}); // neither address nor cloud id
+    startBus();
+    module()->StartCheckAllDevLinkStatus();
+
+    ASSERT_TRUE(waitOnline(front));
+    ASSERT_TRUE(waitOnline(shed));
+    ASSERT_TRUE(waitUntil([&] { return Recorder::loginResults(yard).size() >= 2; }));
+
+    // The pass pinged the two addresses in id order, with its 200 ms limit, and nothing else.
+    std::vector<std::pair<std::string, int>> pings;
+    for (const auto& p : Recorder::pingList()) {
+        if (p.second == CLoginDeviceMdl::kPingCheckAllMs)
+            pings.push_back(p);
+    }
+    const std::vector<std::pair<std::string, int>> expected{{"127.0.0.21", 200}, {"127.0.0.22", 200}};
+    EXPECT_EQ(pings, expected);
+    EXPECT_EQ(Recorder::pingList().size(), 2u);
+
+    // Devices that answered went first; the one that did not is tried in the retry queue.
+    std::vector<long> order;
+    for (const Event& e : Recorder::eventsOf(1)) {
+        if (e.code == 3 && std::find(order.begin(), order.end(), e.device) == order.end())
+            order.push_back(e.device);
+    }
+    EXPECT_EQ(order, (std::vector<long>{front, shed, yard}));
+    EXPECT_EQ(Recorder::loginResults(front), std::vector<int>{1});
+    EXPECT_EQ(Recorder::loginResults(shed), std::vector<int>{1});
+    EXPECT_TRUE(Recorder::loginResults(bare).empty());
+    EXPECT_EQ(ctx()->getDeviceLoginState(bare), 0);
+    EXPECT_EQ(world().stats(4).logins, 1);
+    // A successful relogin tells the application with handle 0 (no effect there).
+    const auto lost = m_app.ofType(1);
+    ASSERT_FALSE(lost.empty());
+    EXPECT_EQ(lost[0].msg.param8, 0);
+    EXPECT_EQ(lost[0].route, kRouteApp);
+    EXPECT_EQ(lost[0].replyRoute, kRouteLogin);
+}
+
+TEST_F(LoginModuleTest, WhatTheWorkerDoesAfterEachLoginResult)
+{
+    const int yard = addDevice({"Yard", "127.0.0.22", "pw2"});
+    const int hall = addDevice({"Hall", "127.0.0.23", "pw3"});
+    const int wrongPassword = addDevice({"Front", "127.0.0.21", "not-pw1"});
+    Pelko_DeviceInfo noUser;
+    initDeviceInfo(&noUser);
+    pelko::copyToField(noUser.Name, "Lobby");
+    pelko::copyToField(noUser.Address, "127.0.0.26");
+    pelko::copyToField(noUser.UserName, "nobody");
+    ASSERT_EQ(store()->addDevice(&noUser), 1);
+    startBus();
+    module()->queueRelogin(yard);
+    module()->queueRelogin(hall);
+    module()->queueLogin(wrongPassword);
+    module()->queueLogin(noUser.ID);
+
+    // Unreachable devices are retried in turn, each going to the back of the retry queue.
+    ASSERT_TRUE(waitUntil([&] {
+        return Recorder::loginResults(yard).size() >= 3 && Recorder::loginResults(hall).size() >= 3;
+    }));
+    std::vector<long> retried;
+    for (const Event& e : Recorder::eventsOf(1)) {
+        if (e.code == 3 && (e.device == yard || e.device == hall))
+            retried.push_back(e.device);
+    }
+    for (size_t n = 0; n + 1 < retried.size(); ++n)
+        EXPECT_NE(retried[n], retried[n + 1]) << "attempt " << n;
+    for (int result : Recorder::loginResults(yard)) {
+        EXPECT_LT(result, 0);
+        EXPECT_NE(result, -7);
+    }
+    EXPECT_EQ(ctx()->getDeviceLoginState(yard), 1); // a failed login leaves it logging in
+
+    // A wrong password or an unknown user is tried once and then left alone.
+    EXPECT_EQ(Recorder::loginResults(wrongPassword), std::vector<int>{-7});
+    EXPECT_EQ(Recorder::loginResults(noUser.ID), std::vector<int>{-8});
+    EXPECT_EQ(world().stats(1).failedLogins, 1);
+    EXPECT_EQ(world().stats(6).failedLogins, 1);
+    EXPECT_EQ(device(wrongPassword).LoginResult, -7);
+    const auto queued = [&](int id) {
+        const auto a = module()->loginQueue(), b = module()->retryQueue();
+        return std::count(a.begin(), a.end(), id) + std::count(b.begin(), b.end(), id);
+    };
+    EXPECT_EQ(queued(wrongPassword), 0);
+    EXPECT_EQ(queued(noUser.ID), 0);
+}
+
+TEST_F(LoginModuleTest, QueuesHoldAnIdOnceAcrossBoth)
+{
+    startBus();
+    // Ids of no device: the worker drops them, so the queues are read before it gets there.
+    CLoginDeviceMdl& m = *module();
+    m.queueLogin(900);
+    m.queueRelogin(901);
+    m.queueRelogin(900);
+    m.queueLogin(902);
+    m.queueLogin(901);
+    const auto login = m.loginQueue();
+    const auto retry = m.retryQueue();
+    std::vector<int> all(login);
+    all.insert(all.end(), retry.begin(), retry.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_TRUE(std::adjacent_find(all.begin(), all.end()) == all.end());
+    EXPECT_TRUE(waitUntil([&] { return m.loginQueue().empty() && m.retryQueue().empty(); }));
+}
+
+TEST_F(LoginModuleTest, AnOnlineDeviceIsNotLoggedInAgain)
+{
+    const int front = addDevice({"Front", "127.0.0.21", "pw1"});
+    startBus();
+    module()->queueLogin(front);
+    ASSERT_TRUE(waitOnline(front));
+    const Pelko_DeviceInfo online = device(front);
+    EXPECT_EQ(online.LoginResult, 1);
+    EXPECT_STREQ(online.CloudID, "SN-FRONT"); // the serial the device reports
+    EXPECT_EQ(online.DeviceType, 1);
+
+    bool changed = true;
+    EXPECT_EQ(module()->login(front, &changed), 1);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(world().stats(1).logins, 1);
+    EXPECT_EQ(world().stats(1).sessions, 1);
+    EXPECT_TRUE(world().stats(1).alarmSubscribed);
+    EXPECT_EQ(device(front).LoginHandle, online.LoginHandle);
+}
+
+TEST_F(LoginModuleTest, ALoginRequestSavesChangedChannelCountsAndSaysSo)
+{
+    // The device reports 2 analog channels and 4 alarm inputs.
+    struct Case {
+        const char* name;
+        int storedAnalog;
+        int storedAlarmInputs;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"analog count changes", 0, 4, true},
+        {"only the alarm inputs change", 2, 0, false},
+    };
+    startBus();
+    uint32_t sequence = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int id = addDevice({"Front", "127.0.0.21", "pw1", 0, "", "", c.storedAnalog, c.storedAlarmInputs});
+        Pelko_DeviceInfo stored = device(id);
+        stored.DigitalChan = 1;
+        stored.AlarmChan = 1;
+        ASSERT_EQ(store()->updateDevice(stored), 1);
+
+        route(202, kMessageRequest, id, ++sequence);
+        ASSERT_TRUE(waitUntil([&] { return !m_app.ofType(202, kMessageResponse).empty(); }));
+        const BusMessage answer = m_app.ofType(202, kMessageResponse).back();
+        EXPECT_EQ(answer.msg.result, CLoginDeviceMdl::kLoginDone);
+        EXPECT_EQ(answer.msg.sequence, sequence);
+        EXPECT_EQ(answer.route, kRouteApp);
+        EXPECT_EQ(m_app.ofType(8).size(), c.saved ? 1u : 0u);
+
+        Pelko_DeviceInfo row;
+        std::memset(&row, 0, sizeof row);
+        ASSERT_EQ(store()->readDeviceRow(id, &row), 1);
+        EXPECT_EQ(row.AnalogChan, c.saved ? 2 : c.storedAnalog);
+        EXPECT_EQ(row.AlarmInputChan, c.saved ? 4 : c.storedAlarmInputs);
+        EXPECT_EQ(device(id).AlarmInputChan, 4); // the record in memory has what the device said
+
+        // Log it out and drop it, so the next case starts from a fresh record.
+        EXPECT_EQ(ctx()->removeDevice(id), 1);
+        m_app.mutex.lock();
+        m_app.messages.clear();
+        m_app.mutex.unlock();
+    }
+}
+
+TEST_F(LoginModuleTest, ALoginRequestForAnOnlineDeviceAnswersOne)
+{
+    const int front = addDevice({"Front", "127.0.0.21", "pw1"});
+    startBus();
+    route(202, kMessageRequest, front, 7);
+    ASSERT_TRUE(waitUntil([&] { return m_app.ofType(202, kMessageResponse).size() == 1; }));
+    route(202, kMessageRequest, front, 8);
+    ASSERT_TRUE(waitUntil([&] { return m_app.ofType(202, kMessageResponse).size() == 2; }));
+    const auto answers = m_app.ofType(202, kMessageResponse);
+    EXPECT_EQ(answers[0].msg.result, 100);
+    EXPECT_EQ(answers[1].msg.result, 1);
+    EXPECT_EQ(answers[1].msg.sequence, 8u);
+    // The answer of 1 comes with a device-lost notification without handle.
+    ASSERT_TRUE(waitUntil([&] { return !m_app.ofType(1).empty(); }));
+    EXPECT_EQ(m_app.ofType(1)[0].msg.lDeviceID, front);
+    EXPECT_EQ(m_app.ofType(1)[0].msg.param8, 0);
+    EXPECT_EQ(world().stats(1).logins, 1);
+    EXPECT_EQ(Recorder::loginResults(front), std::vector<int>{1});
+}
+
+TEST_F(LoginModuleTest, AnEditMadeWhileTheDeviceLogsInIsKept)
+{
+    const int slow = addDevice({"Slow", "127.0.0.25", ""});
+    startBus();
+    module()->queueLogin(slow);
+    ASSERT_TRUE(waitState(slow, 1));
+    Pelko_DeviceInfo edited = device(slow);
+    pelko::copyToField(edited.Name, "Slow, renamed");
+    ASSERT_EQ(ctx()->editDevice(slow, edited), 0);
+
+    ASSERT_TRUE(waitOnline(slow));
+    const Pelko_DeviceInfo after = device(slow);
+    EXPECT_STREQ(after.Name, "Slow, renamed");
+    EXPECT_EQ(after.AnalogChan, 2);
+    EXPECT_STREQ(after.CloudID, "SN-SLOW");
+    Pelko_DeviceInfo row;
+    std::memset(&row, 0, sizeof row);
+    ASSERT_EQ(store()->readDeviceRow(slow, &row), 1);
+    EXPECT_STREQ(row.Name, "Slow, renamed");
+    EXPECT_EQ(row.AnalogChan, 2); // the changed count reached the row
+    EXPECT_STREQ(row.CloudID, "SN-SLOW");
+}
+
+TEST_F(LoginModuleTest, ADeviceRemovedWhileItLogsInLeavesNoRowAndNoSession)
+{
+    const int slow = addDevice({"Slow", "127.0.0.25", ""});
+    startBus();
+    module()->queueLogin(slow);
+    ASSERT_TRUE(waitState(slow, 1));
+    EXPECT_EQ(ctx()->removeDevice(slow), 0); // no login handle yet: removed at once
+
+    // The device accepted the login; the module ends it because the device is gone.
+    ASSERT_TRUE(waitUntil([] { return world().stats(5).logins == 1 && world().stats(5).sessions == 0; }));
+    EXPECT_EQ(store()->getDevice(slow), nullptr);
+    Pelko_DeviceInfo row;
+    std::memset(&row, 0, sizeof row);
+    store()->readDeviceRow(slow, &row);
+    EXPECT_NE(row.ID, slow);
+    EXPECT_NE(ctx()->getDeviceLoginState(slow), 2);
+    EXPECT_TRUE(Recorder::loginResults(slow).empty());
+}
+
+TEST_F(LoginModuleTest, TheWorkerAndALoginRequestNeverLogOneDeviceInTwice)
+{
+    const int slow = addDevice({"Slow", "127.0.0.25", ""});
+    const int marker = addDevice({"Front", "127.0.0.21", "pw1"});
+    startBus();
+    module()->queueLogin(slow);
+    module()->queueLogin(marker); // the worker reaches it only once it is done with the first
+    route(202, kMessageRequest, slow, 3);
+    ASSERT_TRUE(waitUntil([&] { return !m_app.ofType(202, kMessageResponse).empty(); }));
+    ASSERT_TRUE(waitOnline(marker));
+    ASSERT_TRUE(waitOnline(slow));
+    // Whichever came second found the device online.
+    const int answer = m_app.ofType(202, kMessageResponse)[0].msg.result;
+    EXPECT_TRUE(answer == 1 || answer == 100) << answer;
+    EXPECT_EQ(world().stats(5).logins, 1);
+    EXPECT_EQ(world().stats(5).sessions, 1);
+    EXPECT_EQ(Recorder::loginResults(slow), std::vector<int>{1});
+}
+
+TEST_F(LoginModuleTest, RemovingAnOnlineDeviceLogsItOutFirst)
+{
+    const int front = addDevice({"Front", "127.0.0.21", "pw1"});
+    startBus();
+    module()->queueLogin(front);
+    ASSERT_TRUE(waitOnline(front));
+    EXPECT_EQ(ctx()->removeDevice(front), 1);
+    EXPECT_EQ(world().stats(1).sessions, 0);
+    EXPECT_EQ(store()->getDevice(front), nullptr);
+    EXPECT_EQ(ctx()->lastRemoveResult(), 1);
+    // The logout told the application, and the configuration side (reply route 4).
+    ASSERT_TRUE(waitUntil([&] { return m_app.ofType(30).size() == 1; }));
+    EXPECT_EQ(m_app.ofType(30)[0].replyRoute, kRouteConfigure);
+    EXPECT_EQ(m_app.ofType(30)[0].msg.lDeviceID, front);
+}
+
+TEST_F(LoginModuleTest, ALostConnectionIsLoggedOutAndTheDeviceComesBack)
+{
+    const int front = addDevice({"Front", "127.0.0.21", "pw1"});
+    m_app.answerLostDevices = true;
+    startBus();
+    module()->queueLogin(front);
+    ASSERT_TRUE(waitOnline(front));
+    const int firstHandle = device(front).LoginHandle;
+    ctx()->setChannelStreamEntry(front, 0, 1, 77);
+
+    world().dropLink(1);
+    ASSERT_TRUE(waitUntil([&] { return !m_app.lostStates().empty(); }));
+    EXPECT_EQ(m_app.lostStates()[0], 3);
+    const auto lost = m_app.ofType(1);
+    auto withHandle = std::find_if(lost.begin(), lost.end(), [](const BusMessage& b) { return b.msg.param8 != 0; });
+    ASSERT_NE(withHandle, lost.end());
+    EXPECT_EQ(withHandle->msg.param8, firstHandle);
+    EXPECT_EQ(withHandle->msg.lDeviceID, front);
+
+    ASSERT_TRUE(waitUntil([&] { return Recorder::loginResults(front).size() == 2; }));
+    ASSERT_TRUE(waitOnline(front));
+    EXPECT_NE(device(front).LoginHandle, firstHandle);
+    EXPECT_EQ(world().stats(1).logins, 2);
+    EXPECT_EQ(world().stats(1).sessions, 1); // the lost login was logged out
+    int open = -1, stream = -1;
+    ASSERT_TRUE(ctx()->getChannelStreamEntry(front, 0, &open, &stream));
+    EXPECT_EQ(open, 0);
+    EXPECT_EQ(stream, 0);
+}
+
+// Asks the module bus for everything but the removal's logout, which the test sends itself.
+class HeldRemovalControl : public IDeviceSessionControl
+{
+public:
+    explicit HeldRemovalControl(CLogicMdl* router) : m_router(router) {}
+    void queueLogin(int id) override { m_router->queueDeviceLogin(id); }
+    void queueRelogin(int id) override { m_router->queueDeviceRelogin(id); }
+    void reconnect(int id) override { m_router->reconnectDevice(id); }
+    void checkAllLinks() override { m_router->StartCheckAllDevLinkStatus(); }
+    void requestRemovalLogout(int id) override { requested = id; }
+    std::atomic<int> requested{0};
+
+private:
+    CLogicMdl* m_router;
+};
+
+TEST_F(LoginModuleTest, OnlyTheRemovalsOwnLogoutEndsAWaitingRemoval)
+{
+    const int front = addDevice({"Front", "127.0.0.21", "pw1"});
+    startBus();
+    auto control = std::make_shared<HeldRemovalControl>(m_router);
+    ctx()->setSessionControl(control);
+    module()->queueLogin(front);
+    ASSERT_TRUE(waitOnline(front));
+    const int handle = device(front).LoginHandle;
+
+    std::atomic<bool> done{false};
+    std::atomic<int> result{0};
+    std::thread removal([&] {
+        result = ctx()->removeDevice(front);
+        done = true;
+    });
+    // A failed check leaves no removal waiting behind it.
+    struct Join
+    {
+        std::thread& thread;
+        std::atomic<bool>& done;
+        ~Join()
+        {
+            if (!done.load())
+                CClientContext::instance()->completeDeviceRemoval(-1);
+            thread.join();
+        }
+    } join{removal, done};
+    ASSERT_TRUE(waitUntil([&] { return control->requested.load() == front; }));
+
+    // The application's answer to a lost connection arrives first: it logs that login out and the
+    // device logs in again, while the removal keeps waiting.
+    route(204, kMessageNotify, front, 0, handle);
+    ASSERT_TRUE(waitUntil([&] { return world().stats(1).logins == 2; }));
+    ASSERT_TRUE(waitOnline(front));
+    EXPECT_FALSE(done.load());
+
+    route(204, kMessageNotify, front);
+    ASSERT_TRUE(waitUntil([&] { return done.load(); }));
+    EXPECT_EQ(result.load(), 1);
+    EXPECT_EQ(world().stats(1).sessions, 0);
+    EXPECT_EQ(store()->getDevice(front), nullptr);
+}
+
+TEST_F(LoginModuleTest, TheLogoutOfALostLoginLeavesANewerLoginAlone)
+{
+    const int front = addDevice({"Front", "127.0.0.21", "pw1"});
+    const int marker = addDevice({"Lobby", "127.0.0.26", ""});
+    startBus();
+    module()->queueLogin(front);
+    ASSERT_TRUE(waitOnline(front));
+    const int lostHandle = device(front).LoginHandle;
+    world().dropLink(1);
+    ASSERT_TRUE(waitState(front, 3));
+    // Something logs it in again before the application answers the loss.
+    module()->queueLogin(front);
+    ASSERT_TRUE(waitOnline(front));
+    const int newHandle = device(front).LoginHandle;
+    ASSERT_NE(newHandle, lostHandle);
+
+    route(204, kMessageNotify, front, 0, lostHandle);
+    ASSERT_TRUE(waitUntil([&] { return m_app.ofType(30).size() == 1; }));
+    // Whatever the logout queued is done before the worker reaches a device queued after it.
+    module()->queueLogin(marker);
+    ASSERT_TRUE(waitOnline(marker));
+    EXPECT_EQ(device(front).LoginHandle, newHandle);
+    EXPECT_EQ(ctx()->getDeviceLoginState(front), 2);
+    EXPECT_EQ(world().stats(1).logins, 2);
+    EXPECT_EQ(world().stats(1).sessions, 1); // the lost one ended, the new one kept
+}
+
+TEST_F(LoginModuleTest, ARefusedLogoutKeepsTheDeviceAndItsLogin)
+{
+    const int front = addDevice({"Front", "127.0.0.21", "pw1"});
+    startBus();
+    module()->queueLogin(front);
+    ASSERT_TRUE(waitOnline(front));
+    const int handle = device(front).LoginHandle;
+    world().failNextCall(1, -11000, devsim::Op::Logout);
+    EXPECT_EQ(ctx()->removeDevice(front), -1);
+    EXPECT_EQ(device(front).ID, front);
+    EXPECT_EQ(device(front).LoginHandle, handle);
+    EXPECT_EQ(ctx()->getDeviceLoginState(front), 2);
+    EXPECT_EQ(world().stats(1).sessions, 1);
+}
+
+TEST_F(LoginModuleTest, PurgeRequestTakesOnlyADeviceThatIsNotLoggedIn)
+{
+    const int front = addDevice({"Front", "127.0.0.21", "pw1"});
+    const int idle = addDevice({"Lobby", "127.0.0.26", ""});
+    startBus();
+    module()->queueLogin(front);
+    ASSERT_TRUE(waitOnline(front));
+    route(203, kMessageRequest, front, 41);
+    route(203, kMessageRequest, idle, 42);
+    ASSERT_TRUE(waitUntil([&] { return store()->getDevice(idle) == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return m_app.ofType(203, kMessageResponse).size() == 1; }));
+    const BusMessage answer = m_app.ofType(203, kMessageResponse)[0];
+    EXPECT_EQ(answer.msg.sequence, 41u);
+    EXPECT_EQ(answer.msg.result, -1);
+    EXPECT_NE(store()->getDevice(front), nullptr);
+}
+
+TEST_F(LoginModuleTest, DeviceAlarmsBecomeAlarmNotificationsInOrder)
+{
+    const int front = addDevice({"Front", "127.0.0.21", "pw1"});
+    startBus();
+    module()->queueLogin(front);
+    ASSERT_TRUE(waitOnline(front));
+
+    // An alarm of a login that belongs to no managed device is dropped.
+    Pelko_DeviceInfo other;
+    initDeviceInfo(&other);
+    pelko::copyToField(other.Address, "127.0.0.26");
+    Pelko_DeviceInfo working = other;
+    const int32_t stray = getConnector(0, 0)->ConnectDevice(other, &working);
+    ASSERT_GT(stray, 0);
+    ASSERT_TRUE(getConnector(0, 0)->SubscribeAlarm(stray, 1));
+    world().raiseAlarm(6, 0, devsim::AlarmKind::Motion);
+
+    const int64_t before = world().deviceClock(1);
+    world().raiseAlarm(1, 2, devsim::AlarmKind::Motion, 0);  // event word 4
+    world().raiseAlarm(1, 1, devsim::AlarmKind::Blind, 1);   // event word 6
+    const int64_t after = world().deviceClock(1);
+    ASSERT_TRUE(waitUntil([&] { return m_app.ofType(2).size() >= 2; }));
+    const auto alarms = m_app.ofType(2);
+    ASSERT_EQ(alarms.size(), 2u);
+    struct Expected {
+        int channel, kind, status;
+    };
+    const Expected expected[] = {{2, 2, 0}, {1, 4, 1}};
+    for (size_t n = 0; n < 2; ++n) {
+        SCOPED_TRACE(n);
+        const ModuleMessage& m = alarms[n].msg;
+        EXPECT_EQ(m.lDeviceID, front);
+        EXPECT_EQ(m.param1, expected[n].channel);
+        EXPECT_EQ(m.param2, expected[n].kind);
+        EXPECT_EQ(m.param3, expected[n].status);
+        EXPECT_GE(m.param8, before);
+        EXPECT_LE(m.param8, after);
+        EXPECT_EQ(alarms[n].route, kRouteApp);
+    }
+    getConnector(0, 0)->DisconnectDevice(stray);
+}
+
+TEST_F(LoginModuleTest, TheExportSwitchesTheAddressMoveOfTheLoginModule)
+{
+    CSessionRegistry::destroy();
+    EXPECT_EQ(Pelko_Client_EnableAutoModDeviceIP(1), 0); // no module bus yet
+    CSessionRegistry::instance()->setEventCallback(&Recorder::onEvent, nullptr);
+    startBus();
+    EXPECT_FALSE(module()->autoModifyDeviceIp()); // off until asked for
+    EXPECT_EQ(Pelko_Client_EnableAutoModDeviceIP(1), 1);
+    EXPECT_TRUE(module()->autoModifyDeviceIp());
+    EXPECT_EQ(Pelko_Client_EnableAutoModDeviceIP(0), 1);
+    EXPECT_FALSE(module()->autoModifyDeviceIp());
+}
+
+// ---- The automatic address move -----------------------------------------------------------------
+
+// 1 does not answer at its address; 2 answers at 127.0.0.11, the first candidate.
+const char* const kMoveWorld = R"({
+  "settings": { "failDelayMs": 10 },
+  "devices": [
+    { "id": 1, "name": "Moved", "address": "127.0.0.31", "mac": "00:12:34:00:00:31", "cloudSerial": "SN-MOVE",
+      "reachable": false, "users": [ %USERS% ] },
+    { "id": 2, "name": "Neighbour", "address": "127.0.0.11" }
+  ]
+})";
+
+struct MoveCase
+{
+    const char* name;
+    bool enabled;
+    const char* settingsUser;     // null: no setting, the default applies
+    const char* settingsPassword;
+    const char* deviceUsers;
+    bool moved;
+};
+
+class AddressMoveTest : public LoginModuleFixture, public ::testing::WithParamInterface<MoveCase>
+{
+protected:
+    void SetUp() override
+    {
+        LoginModuleFixture::SetUp();
+        std::string json = kMoveWorld;
+        json.replace(json.find("%USERS%"), 7, GetParam().deviceUsers);
+        loadWorld(json);
+        CLoginDeviceMdl::setHostInterfaceSource([](CLoginDeviceMdl::HostInterface* out) {
+            out->mac = "02:00:00:00:00:20";
+            out->address = "127.0.0.20";
+            out->netmask = "255.0.0.0";
+            return true;
+        });
+    }
+
+    static Pelko_LanDeviceInfo lanRecord(const char* address, const char* mac, const char* serial)
+    {
+        Pelko_LanDeviceInfo r;
+        std::memset(&r, 0, sizeof r);
+        pelko::copyToField(r.Name, "found");
+        pelko::copyToField(r.Address, address);
+        pelko::copyToField(r.Mask, "255.0.0.0");
+        pelko::copyToField(r.Gateway, "127.0.0.1");
+        pelko::copyToField(r.MAC, mac);
+        pelko::copyToField(r.Serial, serial);
+        r.Port = 34567;
+        return r;
+    }
+};
+
+TEST_P(AddressMoveTest, AnUnreachableDeviceIsMovedToTheFirstFreeAddressOfThisSubnet)
+{
+    const MoveCase& c = GetParam();
+    if (c.settingsUser) {
+        QSettings settings(pelko::userSettingsFile(), QSettings::IniFormat);
+        settings.setValue("AutoModifyIP/User", c.settingsUser);
+        settings.setValue("AutoModifyIP/Password", c.settingsPassword);
+    }
+    const int moved = addDevice({"Moved", "127.0.0.31", "", 0, "SN-MOVE", "00:12:34:00:00:31"});
+    if (c.settingsUser) {
+        // The device is logged in with the account it has.
+        Pelko_DeviceInfo d = device(moved);
+        pelko::copyToField(d.UserName, c.settingsUser);
+        pelko::copyToField(d.Password, c.settingsPassword);
+        ASSERT_EQ(store()->updateDevice(d), 1);
+    }
+    startBus();
+    module()->setAutoModifyDeviceIp(c.enabled);
+    // Another found device holds 127.0.0.12, so after .11 (which answers) that one is skipped too.
+    ctx()->storeLanDevice("OTHER_00:12:34:00:00:99", lanRecord("127.0.0.12", "00:12:34:00:00:99", "OTHER"));
+    // The device's own search result; storing it queues the device (it does not answer).
+    ctx()->storeLanDevice("SN-MOVE_00:12:34:00:00:31", lanRecord("127.0.0.31", "00:12:34:00:00:31", "SN-MOVE"));
+
+    if (c.moved) {
+        ASSERT_TRUE(waitOnline(moved));
+        EXPECT_STREQ(device(moved).Address, "127.0.0.13");
+        const auto d = world().device(1);
+        EXPECT_EQ(d->address, "127.0.0.13");
+        EXPECT_EQ(d->mask, "255.0.0.0");
+        EXPECT_EQ(d->gateway, "127.0.0.1");
+        Pelko_LanDeviceInfo lan;
+        ASSERT_EQ(ctx()->findLanDevice("SN-MOVE_00:12:34:00:00:31", &lan), 1);
+        EXPECT_STREQ(lan.Address, "127.0.0.13");
+    } else {
+        ASSERT_TRUE(waitUntil([&] { return Recorder::loginResults(moved).size() >= 2; }));
+        EXPECT_STREQ(device(moved).Address, "127.0.0.31");
+        EXPECT_EQ(world().device(1)->address, "127.0.0.31");
+        Pelko_LanDeviceInfo lan;
+        ASSERT_EQ(ctx()->findLanDevice("SN-MOVE_00:12:34:00:00:31", &lan), 1);
+        EXPECT_STREQ(lan.Address, "127.0.0.31");
+    }
+    // The scan never asked about an address outside the loopback network.
+    for (const auto& p : Recorder::pingList())
+        EXPECT_EQ(p.first.rfind("127.", 0), 0u) << p.first;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AddressMoveTest,
+    ::testing::Values(
+        MoveCase{"off_by_default", false, nullptr, nullptr, R"({ "name": "admin", "password": "" })", false},
+        MoveCase{"default_account", true, nullptr, nullptr, R"({ "name": "admin", "password": "" })", true},
+        MoveCase{"account_from_user_settings", true, "installer", "s3t", R"({ "name": "installer", "password": "s3t" })",
+                 true},
+        MoveCase{"default_account_refused", true, nullptr, nullptr, R"({ "name": "installer", "password": "s3t" })",
+                 false}),
+    [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LoginModuleFixture, AnAddressHeldByTwoFoundDevicesIsMovedEvenWhenItAnswers)
+{
+    loadWorld(R"({ "settings": { "failDelayMs": 10 }, "devices": [
+      { "id": 1, "name": "Twin", "address": "127.0.0.31", "mac": "00:12:34:00:00:31", "cloudSerial": "SN-TWIN" } ] })");
+    CLoginDeviceMdl::setHostInterfaceSource([](CLoginDeviceMdl::HostInterface* out) {
+        out->mac = "02:00:00:00:00:20";
+        out->address = "127.0.0.20";
+        out->netmask = "255.0.0.0";
+        return true;
+    });
+    const int twin = addDevice({"Twin", "127.0.0.31", "", 0, "SN-TWIN", "00:12:34:00:00:31"});
+    startBus();
+    module()->setAutoModifyDeviceIp(true);
+    Pelko_LanDeviceInfo a;
+    std::memset(&a, 0, sizeof a);
+    pelko::copyToField(a.Address, "127.0.0.31");
+    pelko::copyToField(a.Mask, "255.0.0.0");
+    pelko::copyToField(a.MAC, "00:12:34:00:00:31");
+    a.Port = 34567;
+    Pelko_LanDeviceInfo b = a;
+    pelko::copyToField(b.MAC, "00:12:34:00:00:77");
+    // The other holder first: storing the device's own result queues its login.
+    ctx()->storeLanDevice("SOMEONE_00:12:34:00:00:77", b);
+    ctx()->storeLanDevice("SN-TWIN_00:12:34:00:00:31", a);
+
+    ASSERT_TRUE(waitUntil([&] { return world().device(1)->address != "127.0.0.31"; }));
+    EXPECT_EQ(world().device(1)->address, "127.0.0.11");
+    ASSERT_TRUE(waitOnline(twin));
+    EXPECT_STREQ(device(twin).Address, "127.0.0.11");
+}
+
+} // namespace
+} // namespace loginmodule::test
