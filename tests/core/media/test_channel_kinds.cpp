@@ -99,7 +99,7 @@ TEST_P(ChannelKindStreamTest, OperationsOnAStreamFollowThePlayerKind)
 
     // Capture: a picture file, a player that has no picture, or nothing asked at all.
     PelkoPlayer_SetLastError(PELKO_PLAYER_FAMILY_DUNMO, port, PELKO_PLAYER_NOERROR);
-    const std::string shot = path("shot.bmp");
+    const std::string shot = path(std::string("shot-") + c.name + ".bmp");
     EXPECT_EQ(channel.CapturePicture(shot.c_str()), c.captures);
     EXPECT_EQ(fileExists(shot), c.captures);
     EXPECT_EQ(Dunmo_GetLastError(port) == DUNMO_ERR_NO_PICTURE, c.captureAsksPlayer);
@@ -124,7 +124,7 @@ TEST_P(ChannelKindStreamTest, OperationsOnAStreamFollowThePlayerKind)
     else
         EXPECT_EQ(channel.GetPlayedTime(), 0);
 
-    const std::string recording = path("player-record.dat");
+    const std::string recording = path(std::string("player-record-") + c.name + ".dat");
     EXPECT_EQ(channel.StartPlayerRecord(recording.c_str(), 0), c.playerRecord);
     EXPECT_EQ(fileExists(recording), c.playerRecord);
     EXPECT_EQ(channel.StopPlayerRecord(), c.playerRecord);

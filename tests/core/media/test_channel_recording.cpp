@@ -33,7 +33,7 @@ TEST_P(RecordingKindTest, TheFileLagsOnePacketBehind)
     CDecodeSoftChannel& channel = makeChannel(50 + kind);
     channel.open(kind, kStreamModeRealTime);
     channel.StartPreview();
-    const std::string file = path("rec/raw.h264");
+    const std::string file = path("rec/raw-" + std::to_string(kind) + ".h264");
     ASSERT_TRUE(channel.StartRecord(file.c_str()));
     EXPECT_TRUE(channel.IsRecording());
     EXPECT_EQ(channel.recordPath(), file);
