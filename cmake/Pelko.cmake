@@ -73,6 +73,8 @@ function(pelko_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     pelko_apply_common(${name})
     set(env "QT_QPA_PLATFORM=offscreen")
+    # A list of labels must reach set_tests_properties as one argument.
+    string(REPLACE ";" "\\;" labels "${ARG_LABELS}")
     if(ARG_QTEST)
         target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} Qt6::Test)
         add_test(NAME ${name} COMMAND ${name})
@@ -83,6 +85,6 @@ function(pelko_add_test name)
         gtest_discover_tests(${name}
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
-            PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
+            PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
     endif()
 endfunction()

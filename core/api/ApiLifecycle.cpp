@@ -1,6 +1,10 @@
 // Start and end of the library, and the capability queries.
 #include "PelkoClient.h"
 #include "core/api/AppThread.h"
+#include "core/api/ClientContext.h"
+#include "core/api/ClientLogin.h"
+#include "core/api/UserSettings.h"
+#include "core/stores/UserInfoManager.h"
 #include "core/api/ClientOptions.h"
 #include "core/api/SessionRegistry.h"
 
@@ -19,6 +23,12 @@ PELKO_CLIENT_API int Pelko_Client_Init(int /*reserved*/, Pelko_EventCallback cal
     CSessionRegistry::instance()->setEventCallback(callback, user);
     if (!g_pump)
         g_pump = new CAppThread;
+    // The client context keeps devices, groups and device states; its creation also starts the
+    // error log. The pump's destructor releases it at UnInit.
+    CClientContext::instance();
+    // The users store exists from the first start: a fresh directory gets users.db with the
+    // administrator at once.
+    CUserInfoManager::instance();
     pelko::clientOptions().setOptionWord(optionWord);
     pelko::clientOptions().setSearchCallback(callback, user);
     return 0;
@@ -32,6 +42,10 @@ PELKO_CLIENT_API int Pelko_Client_UnInit(void)
     // No event reaches the application once this returns: the callback is detached first (waiting
     // for calls in flight on other threads), then the pump and everything behind it go.
     CSessionRegistry::detachEventCallback();
+    // A reload still running would touch the client context that goes below.
+    pelko::CClientLogin::instance()->stopReloadWorker(1000);
+    pelko::CUserPaths::instance()->savePathSettings();
+    pelko::CPtzTables::instance()->clear();
     g_pump->stop();
     delete g_pump;
     g_pump = nullptr;

@@ -89,6 +89,8 @@ void CClientContext::destroyInstance()
 
 CClientContext::CClientContext()
 {
+    // The error log starts with the context, so every run of the library leaves its log file.
+    CWriteLogThread::instance();
     // The session records ask the context for device names; the event pump hands it the
     // notification that a device's record was saved after its login, and releases it at the end.
     pelko::setDeviceNameLookup([](int deviceId, QString* name) {
@@ -110,6 +112,7 @@ CClientContext::~CClientContext()
 {
     pelko::setDeviceNameLookup({});
     pumpSinks().clientContextNotify = nullptr;
+    CWriteLogThread::destroyInstance();
 }
 
 // ---- The logged-in client user ------------------------------------------------------------------

@@ -155,6 +155,10 @@ void CDeviceInfoManager::fillFromRow(const QSqlQuery& row, Pelko_DeviceInfo* rec
 
 bool CDeviceInfoManager::loadDevices()
 {
+    // A cloud account's devices live in memory only: there is no database to read them from, and
+    // reading one would replace the account's list.
+    if (isCloud())
+        return false;
     QSqlQuery query;
     if (!m_store.exec(QStringLiteral("SELECT * FROM Devices"), {}, &query)) {
         log(QStringLiteral("read all devices from db failed, select* from devices error"));
@@ -185,6 +189,8 @@ bool CDeviceInfoManager::loadDevices()
 
 bool CDeviceInfoManager::loadGroups()
 {
+    if (isCloud())
+        return false;
     QSqlQuery query;
     if (!m_store.exec(QStringLiteral("SELECT * FROM Groups"), {}, &query)) {
         log(QStringLiteral("read all groups from db failed, select* from groups err"));

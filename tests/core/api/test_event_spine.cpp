@@ -403,10 +403,13 @@ TEST(ErrorLog, OneFilePerRunStartingWithTheStartLineAndKeepingLinesInOrder)
     QFile file(fileName);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
-    ASSERT_GE(lines.size(), 51);
     EXPECT_EQ(lines[0], QByteArray("--------------------->Tarvo Error Info Start<----------------------\r"));
+    // Other writers of this process may have written before; ours follow one another in order.
+    const qsizetype first = lines.indexOf(QStringLiteral("line 0 é\r").toUtf8());
+    ASSERT_GT(first, 0);
+    ASSERT_GE(lines.size(), first + 50);
     for (int i = 0; i < 50; ++i)
-        EXPECT_EQ(lines[i + 1], QStringLiteral("line %1 é\r").arg(i).toUtf8());
+        EXPECT_EQ(lines[first + i], QStringLiteral("line %1 é\r").arg(i).toUtf8());
 }
 
 // ---- Playback registry ------------------------------------------------------------------------
