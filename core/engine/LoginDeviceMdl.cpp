@@ -378,17 +378,18 @@ int CLoginDeviceMdl::HandleResponse(BusMessage& reply, BusMessage&)
 
 void CLoginDeviceMdl::beginLogin(int deviceId)
 {
-    QMutexLocker lock(&m_loginGuardMutex);
-    while (m_loggingIn.count(deviceId))
-        m_loginGuardDone.wait(&m_loginGuardMutex);
+    std::unique_lock<std::mutex> lock(m_loginGuardMutex);
+    m_loginGuardDone.wait(lock, [&] { return m_loggingIn.count(deviceId) == 0; });
     m_loggingIn.insert(deviceId);
 }
 
 void CLoginDeviceMdl::endLogin(int deviceId)
 {
-    QMutexLocker lock(&m_loginGuardMutex);
-    m_loggingIn.erase(deviceId);
-    m_loginGuardDone.wakeAll();
+    {
+        std::lock_guard<std::mutex> lock(m_loginGuardMutex);
+        m_loggingIn.erase(deviceId);
+    }
+    m_loginGuardDone.notify_all();
 }
 
 int CLoginDeviceMdl::login(int deviceId, bool* changed)
@@ -399,11 +400,10 @@ int CLoginDeviceMdl::login(int deviceId, bool* changed)
     if (!context)
         return -1;
     CDeviceInfoManager* store = CDeviceInfoManager::instance();
-    // A reference for the time of the attempt, released on every path.
-    std::unique_ptr<Pelko_DeviceInfo, void (*)(Pelko_DeviceInfo*)> reference(store->acquireDevice(deviceId),
-                                                                           &CDeviceInfoManager::releaseDeviceInfo);
+    // The attempt works on copies and writes back through the store, so it keeps no pointer to
+    // the cached record and needs no reference on it.
     Pelko_DeviceInfo device;
-    if (!reference || !store->copyDevice(deviceId, &device))
+    if (!store->copyDevice(deviceId, &device))
         return -2;
     ISocketInterFace* connector = getConnector(0, device.Vendor);
     if (!connector)

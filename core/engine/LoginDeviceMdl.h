@@ -14,7 +14,6 @@
 
 #include <QByteArray>
 #include <QMutex>
-#include <QWaitCondition>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -154,7 +153,7 @@ private:
     std::mutex m_pauseMutex;
     std::condition_variable m_pauseWake;
 
-    QMutex m_loginGuardMutex;
-    QWaitCondition m_loginGuardDone;
+    std::mutex m_loginGuardMutex;
+    std::condition_variable m_loginGuardDone;
     std::set<int> m_loggingIn;
 };
