@@ -431,7 +431,9 @@ int CLoginDeviceMdl::login(int deviceId, bool* changed)
         // device logged in stays, and a device removed meanwhile is not brought back.
         const bool cloudIdSet = pelko::fieldBytes(working.CloudID) != pelko::fieldBytes(device.CloudID);
         bool countsChanged = false;
+        int32_t previousHandle = 0;
         const bool stored = store->updateLoginFields(deviceId, [&](Pelko_DeviceInfo& fields) {
+            previousHandle = fields.LoginHandle;
             countsChanged = fields.AnalogChan != working.AnalogChan || fields.DigitalChan != working.DigitalChan ||
                             fields.AlarmChan != working.AlarmChan;
             fields.LoginResult = working.LoginResult;
@@ -450,6 +452,9 @@ int CLoginDeviceMdl::login(int deviceId, bool* changed)
             connector->DisconnectDevice(handle);
             return -2;
         }
+        // A lost login that nobody has logged out yet ends now, so that no handle is left behind.
+        if (previousHandle > 0 && previousHandle != handle)
+            connector->DisconnectDevice(previousHandle);
         context->setDeviceLoginState(deviceId, 2);
         if (!store->copyDevice(deviceId, &device)) {
             // Removed just after the write: the removal saw no login handle, so it is ended here.

@@ -404,7 +404,7 @@ TEST_F(LoginModuleTest, OnlyTheRemovalsOwnLogoutEndsAWaitingRemoval)
     EXPECT_EQ(store()->getDevice(front), nullptr);
 }
 
-TEST_F(LoginModuleTest, TheLogoutOfALostLoginLeavesANewerLoginAlone)
+TEST_F(LoginModuleTest, ANewLoginEndsTheLostOneAndALateAnswerChangesNothing)
 {
     const int front = addDevice({"Front", "127.0.0.21", "pw1"});
     const int marker = addDevice({"Lobby", "127.0.0.26", ""});
@@ -414,21 +414,24 @@ TEST_F(LoginModuleTest, TheLogoutOfALostLoginLeavesANewerLoginAlone)
     const int lostHandle = device(front).LoginHandle;
     world().dropLink(1);
     ASSERT_TRUE(waitState(front, 3));
-    // Something logs it in again before the application answers the loss.
+    // Something logs it in again before the application answers the loss; the new login ends
+    // the lost one.
     module()->queueLogin(front);
     ASSERT_TRUE(waitOnline(front));
     const int newHandle = device(front).LoginHandle;
     ASSERT_NE(newHandle, lostHandle);
+    EXPECT_EQ(world().stats(1).sessions, 1);
 
+    // The late answer changes nothing. The module thread handles messages in order, so once the
+    // login request behind it is answered, the answer has been handled.
     route(204, kMessageNotify, front, 0, lostHandle);
-    ASSERT_TRUE(waitUntil([&] { return m_app.ofType(30).size() == 1; }));
-    // Whatever the logout queued is done before the worker reaches a device queued after it.
-    module()->queueLogin(marker);
-    ASSERT_TRUE(waitOnline(marker));
+    route(202, kMessageRequest, marker, 5);
+    ASSERT_TRUE(waitUntil([&] { return !m_app.ofType(202, kMessageResponse).empty(); }));
+    EXPECT_TRUE(module()->loginQueue().empty());
     EXPECT_EQ(device(front).LoginHandle, newHandle);
     EXPECT_EQ(ctx()->getDeviceLoginState(front), 2);
     EXPECT_EQ(world().stats(1).logins, 2);
-    EXPECT_EQ(world().stats(1).sessions, 1); // the lost one ended, the new one kept
+    EXPECT_EQ(world().stats(1).sessions, 1);
 }
 
 TEST_F(LoginModuleTest, ARefusedLogoutKeepsTheDeviceAndItsLogin)
