@@ -12,10 +12,9 @@
 #include <mutex>
 #include <string>
 
-// Called by the player for every picture it shows: position 0..1 of a file (0 for a stream),
-// the picture's number and its stream clock (seconds since 1970, 0 when unknown).
-using DecodePlayCallback = void (*)(int32_t port, float position, int64_t frameNumber, int64_t frameTime,
-                                    void* user);
+// Called by the player when a file has played to its end, with the channel's port: the local
+// playback moves on to its next file.
+using DecodePlayCallback = void (*)(int32_t port, void* user);
 // A channel's status report to its owner (the pool).
 using DecodeStatusCallback = void (*)(int32_t port, int32_t status, void* user);
 
@@ -139,7 +138,7 @@ public:
     virtual bool SetPlayerMode(int mode) = 0;
     // 40: false.
     virtual bool ReservedCheck();
-    // 41: the player's per-picture callback.
+    // 41: the player's file-end callback.
     virtual bool SetPlayCallback(int reserved, DecodePlayCallback callback, void* user) = 0;
     // 42
     virtual bool SetStatusCallback(int reserved, DecodeStatusCallback callback, void* user) = 0;

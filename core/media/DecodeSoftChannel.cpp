@@ -165,14 +165,14 @@ bool CDecodeSoftChannel::OpenFile(int32_t kind, const char* path)
     case kPlayerOnvif:
     case kPlayerPlainFile:
     case kPlayerFileOnly:
-        Dunmo_SetFileEndCallBack(port, nullptr, this);
+        Dunmo_SetFileEndNotify(port, nullptr, this);
         opened = Dunmo_OpenFile(port, file) != 0;
         break;
     case kPlayerHikvision:
         opened = PlayM4_OpenFile(port, file) != 0;
         break;
     case kPlayerDahua:
-        DhPlay_SetFileEndCallBack(port, ignoreFileEnd, this);
+        DhPlay_SetFileEndNotify(port, ignoreFileEnd, this);
         opened = DhPlay_OpenFile(port, file) != 0;
         break;
     default:
@@ -632,9 +632,9 @@ bool CDecodeSoftChannel::SetPlayerMode(int mode)
 bool CDecodeSoftChannel::SetPlayCallback(int, DecodePlayCallback callback, void* user)
 {
     if (isDunmoKind())
-        return Dunmo_SetPlayCallBack(GetPort(), callback, user) != 0;
+        return Dunmo_SetFileEndCallBack(GetPort(), callback, user) != 0;
     if (playerKind() == kPlayerDahua)
-        return DhPlay_SetPlayCallBack(GetPort(), callback, user) != 0;
+        return DhPlay_SetFileEndCallBack(GetPort(), callback, user) != 0;
     return false;
 }
 
