@@ -1,11 +1,434 @@
 #include "core/engine/MonitorMdl.h"
 
-int CMonitorMdl::HandleRequest(BusMessage&)
+#include "core/api/ClientContext.h"
+#include "core/api/DebugLog.h"
+#include "core/api/SessionRegistry.h"
+#include "core/api/UserSettings.h"
+#include "core/media/DecodeChannel.h"
+#include "core/media/DecodeChannelPool.h"
+
+#include <QMutexLocker>
+#include <QStorageInfo>
+#include <atomic>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+namespace {
+// Streams closed by device, for the debug log.
+std::atomic<int> g_closedChannels{0};
+} // namespace
+
+CMonitorMdl::CMonitorMdl(CProcessBase* parentModule) : CProcessBase(parentModule)
 {
-    return -1;
+    m_splitWorker.init(&CMonitorMdl::packageSplitWorker, this);
 }
 
-bool CMonitorMdl::isRecording(int, int)
+CMonitorMdl::~CMonitorMdl()
 {
-    return false;
+    // The router stops the module thread before it deletes the module; a module deleted on its
+    // own stops it here, so that no handler runs while the sessions go.
+    StopThread(-1);
+    if (isRunning())
+        wait();
+    stopAllLocalRecords();
+    stopPackageSplit();
+    QMutexLocker lock(&m_sessionMutex);
+    for (auto& [key, session] : m_sessions) {
+        if (session->playerRecording)
+            stopPlayerRecordLocked(session.get());
+        closeSessionLocked(session.get());
+    }
+    m_sessions.clear();
+}
+
+QString CMonitorMdl::sessionKey(int deviceId, int channel)
+{
+    return QStringLiteral("%1:%2").arg(deviceId).arg(channel);
+}
+
+size_t CMonitorMdl::sessionCount() const
+{
+    QMutexLocker lock(&m_sessionMutex);
+    return m_sessions.size();
+}
+
+bool CMonitorMdl::findSession(const QString& key, SessionState* out) const
+{
+    QMutexLocker lock(&m_sessionMutex);
+    auto it = m_sessions.find(key);
+    if (it == m_sessions.end())
+        return false;
+    if (out) {
+        const RealTimeSession& s = *it->second;
+        out->window = s.window.load();
+        out->streamHandle = s.streamHandle;
+        out->streamKind = s.streamKind;
+        out->decodePort = s.decodePort.load();
+        out->playerRecording = s.playerRecording != 0;
+        out->localRecording = s.localRecording != 0;
+        out->localRecordWindow = s.localRecordWindow;
+        out->localRecordFile = s.localRecordFile;
+        out->soundOn = s.soundOn != 0;
+    }
+    return true;
+}
+
+bool CMonitorMdl::isRecording(int deviceId, int channel)
+{
+    QMutexLocker lock(&m_sessionMutex);
+    auto it = m_sessions.find(sessionKey(deviceId, channel));
+    if (it == m_sessions.end())
+        return false;
+    RealTimeSession* session = it->second.get();
+    CDecodeChannel* decoder = session->decodePort >= 0 ? CDecodeChannelPool::instance()->channel(session->decodePort)
+                                                       : nullptr;
+    session->localRecording = decoder && decoder->IsRecording() ? 1 : 0;
+    return session->localRecording != 0;
+}
+
+int CMonitorMdl::checkCaptureDiskSpace() const
+{
+    constexpr qint64 kMinimumFreeMb = 21;
+    const QStorageInfo storage(pelko::CUserPaths::instance()->capturePath());
+    if (!storage.isValid() || !storage.isReady())
+        return -1;
+    return storage.bytesAvailable() / (1024 * 1024) < kMinimumFreeMb ? -1 : 0;
+}
+
+// ---- Messages ---------------------------------------------------------------------------------------
+
+void CMonitorMdl::notifyApplication(BusMessage& message)
+{
+    message.msg.kind = kMessageNotify;
+    message.replyRoute = kRouteMonitor;
+    message.route = kRouteApp;
+    sendMessage(&message);
+}
+
+void CMonitorMdl::reply(const BusMessage& request, int result)
+{
+    BusMessage answer;
+    makeReply(request, &answer, result);
+    sendMessage(&answer);
+}
+
+void CMonitorMdl::sendOpenResult(int result, int stream, int window, int channel, int deviceId)
+{
+    BusMessage message;
+    message.msg.type = kNotifyOpenResult;
+    message.msg.param1 = result;
+    message.msg.param2 = stream;
+    message.msg.param3 = window;
+    message.msg.param4 = channel;
+    message.msg.param10 = deviceId;
+    message.msg.lDeviceID = 0; // a live window, not an auxiliary session
+    notifyApplication(message);
+}
+
+void CMonitorMdl::sendRecordFile(const RealTimeSession& session, bool player, int splitFlag)
+{
+    BusMessage message;
+    message.msg.type = kNotifyRecordFile;
+    message.msg.lDeviceID = session.deviceId;
+    message.msg.param1 = session.channel;
+    message.msg.param2 = splitFlag;
+    message.msg.param3 = player ? session.playerRecordWindow : session.localRecordWindow;
+    message.msg.param4 = 4; // manual recording
+    message.msg.param8 = player ? session.playerRecordStart : session.localRecordStart;
+    message.msg.param9 = player ? session.playerRecordEnd : session.localRecordEnd;
+    ModuleMessage::setText(message.msg.text, (player ? session.playerRecordFile : session.localRecordFile).toLocal8Bit());
+    ModuleMessage::setText(message.msg.text2, (player ? session.playerRecordRoot : session.localRecordRoot).toLocal8Bit());
+    notifyApplication(message);
+}
+
+void CMonitorMdl::holdForLogin(const BusMessage& message)
+{
+    BusMessage login = message;
+    login.msg.type = 202;
+    login.msg.kind = kMessageRequest;
+    login.msg.context = holdMessage(message);
+    login.replyRoute = kRouteMonitor;
+    login.route = kRouteLogin;
+    sendMessage(&login);
+}
+
+int CMonitorMdl::HandleRequest(BusMessage& message)
+{
+    switch (message.msg.type) {
+    case 152:
+        return closeByWindow(message);
+    case 153:
+        return closeByCamera(message);
+    case 154:
+        return closeByDevice(message, true);
+    case 157:
+        return startPlayerRecord(message);
+    case 158:
+        return stopPlayerRecord(message);
+    case 159:
+        return startLocalRecord(message);
+    case 160:
+        return stopLocalRecord(message);
+    case 161:
+        return stopAllLocalRecords();
+    case 168:
+        return handleCapture(message, false);
+    default:
+        // 155, 156, 162-167 and every other type: no case.
+        return -1;
+    }
+}
+
+int CMonitorMdl::HandleNotify(BusMessage& message)
+{
+    switch (message.msg.type) {
+    case 166:
+        handleOpenVideo(message, false);
+        break;
+    case 169:
+        setSound(message, true);
+        break;
+    case 170:
+        setSound(message, false);
+        break;
+    case 171:
+        setColour(message);
+        break;
+    case 172:
+        setVolume(message);
+        break;
+    case 173:
+        readVolume(message);
+        break;
+    case 174: {
+        QMutexLocker lock(&m_sessionMutex);
+        if (CDecodeChannel* decoder = openChannelLocked(sessionKey(int(message.msg.lDeviceID), int(message.msg.param1))))
+            decoder->ReservedQuery(nullptr, nullptr, int(message.msg.param2), int(message.msg.param3),
+                                   int(message.msg.param4));
+        break;
+    }
+    case 175:
+        setDisplayRegion(message);
+        break;
+    case 176:
+        setRenderStatus(message);
+        break;
+    case 177:
+        closeByDevice(message, false);
+        break;
+    default:
+        return -1;
+    }
+    return 0;
+}
+
+int CMonitorMdl::HandleResponse(BusMessage& reply, BusMessage& request)
+{
+    if (request.msg.type != 202)
+        return -1;
+    BusMessage held;
+    if (takeHeld(request.msg.context, &held) != 0)
+        return -1;
+    const int deviceId = int(held.msg.lDeviceID);
+    BusMessage answered;
+    answered.msg.type = kNotifyDeviceLost;
+    answered.msg.param1 = deviceId;
+    notifyApplication(answered);
+
+    CClientContext* context = CClientContext::existing();
+    const bool online = context && context->getDeviceLoginState(deviceId) == 2;
+    if (held.msg.type == 168) {
+        handleCapture(held, true);
+    } else if (held.msg.type == 166) {
+        // The open waited for the login: it is carried out now, or answered as failed, so the
+        // window learns how its open ended.
+        if (online) {
+            handleOpenVideo(held, true);
+        } else {
+            const int result = reply.msg.result < 0 ? reply.msg.result : -1;
+            sendOpenResult(result, int(held.msg.param2), int(held.msg.param9), int(held.msg.param1), deviceId);
+        }
+    }
+    return 0;
+}
+
+// ---- Closing ------------------------------------------------------------------------------------------
+
+int CMonitorMdl::closeByWindow(const BusMessage& message)
+{
+    const int deviceId = int(message.msg.lDeviceID);
+    const int channel = int(message.msg.param1);
+    {
+        QMutexLocker lock(&m_sessionMutex);
+        auto it = m_sessions.find(sessionKey(deviceId, channel));
+        // A channel that has moved on to another window is not this window's to close.
+        if (it == m_sessions.end() || it->second->window != int(message.msg.param2))
+            return -1;
+        closeAndRemoveLocked(it, true);
+    }
+    if (CClientContext* context = CClientContext::existing())
+        context->setChannelStreamEntry(deviceId, channel, 0, 0);
+    reply(message, 0);
+    return 0;
+}
+
+int CMonitorMdl::closeByCamera(const BusMessage& message)
+{
+    const int deviceId = int(message.msg.lDeviceID);
+    const int channel = int(message.msg.param1);
+    {
+        QMutexLocker lock(&m_sessionMutex);
+        auto it = m_sessions.find(sessionKey(deviceId, channel));
+        if (it == m_sessions.end())
+            return -1;
+        closeAndRemoveLocked(it, true);
+    }
+    if (CClientContext* context = CClientContext::existing())
+        context->setChannelStreamEntry(deviceId, channel, 0, 0);
+    reply(message, 0);
+    return 0;
+}
+
+int CMonitorMdl::closeByDevice(const BusMessage& message, bool answer)
+{
+    const int deviceId = int(message.msg.lDeviceID);
+    std::vector<int> channels;
+    {
+        QMutexLocker lock(&m_sessionMutex);
+        for (auto it = m_sessions.begin(); it != m_sessions.end();) {
+            if (it->second->deviceId != deviceId) {
+                ++it;
+                continue;
+            }
+            channels.push_back(it->second->channel);
+            if (answer && it->second->streamHandle != 0)
+                qCDebug(lcPelkoEngine).noquote() << "close channel " << ++g_closedChannels;
+            auto next = std::next(it);
+            closeAndRemoveLocked(it, true);
+            it = next;
+        }
+    }
+    if (CClientContext* context = CClientContext::existing()) {
+        for (int channel : channels)
+            context->setChannelStreamEntry(deviceId, channel, 0, 0);
+    }
+    if (answer)
+        reply(message, 0);
+    return 0;
+}
+
+void CMonitorMdl::closeAndRemoveLocked(SessionMap::iterator it, bool reportPlayer)
+{
+    RealTimeSession* session = it->second.get();
+    stopRecordingsLocked(session, reportPlayer);
+    closeSessionLocked(session);
+    m_sessions.erase(it);
+}
+
+// ---- Adjustments ------------------------------------------------------------------------------------
+
+CDecodeChannel* CMonitorMdl::openChannelLocked(const QString& key)
+{
+    auto it = m_sessions.find(key);
+    if (it == m_sessions.end() || it->second->decodePort < 0)
+        return nullptr;
+    CDecodeChannel* decoder = CDecodeChannelPool::instance()->channel(it->second->decodePort);
+    return decoder && decoder->isOpen() ? decoder : nullptr;
+}
+
+void CMonitorMdl::setSound(const BusMessage& message, bool on)
+{
+    const int deviceId = int(message.msg.lDeviceID);
+    const int channel = int(message.msg.param1);
+    {
+        QMutexLocker lock(&m_sessionMutex);
+        const QString key = sessionKey(deviceId, channel);
+        CDecodeChannel* decoder = openChannelLocked(key);
+        if (!decoder)
+            return;
+        const bool done = on ? decoder->OpenSound() : decoder->CloseSound();
+        if (done)
+            m_sessions[key]->soundOn = on ? 1 : 0;
+    }
+    BusMessage sound;
+    sound.msg.type = kNotifySound;
+    sound.msg.lDeviceID = deviceId;
+    sound.msg.param1 = channel;
+    sound.msg.param2 = on ? 1 : 0;
+    sound.msg.param3 = -1;
+    notifyApplication(sound);
+}
+
+void CMonitorMdl::setColour(const BusMessage& message)
+{
+    const int deviceId = int(message.msg.lDeviceID);
+    const int channel = int(message.msg.param1);
+    bool done = false;
+    {
+        QMutexLocker lock(&m_sessionMutex);
+        CDecodeChannel* decoder = openChannelLocked(sessionKey(deviceId, channel));
+        if (!decoder)
+            return;
+        // The fourth value rides in the sequence field: notifications carry no sequence number.
+        done = decoder->SetColor(int(message.msg.param2), int(message.msg.param3), message.msg.context,
+                                 int(message.msg.sequence));
+    }
+    BusMessage colour;
+    colour.msg.type = kNotifyColour;
+    colour.msg.lDeviceID = deviceId;
+    colour.msg.param1 = channel;
+    colour.msg.param2 = done ? 1 : 0;
+    notifyApplication(colour);
+}
+
+void CMonitorMdl::setVolume(const BusMessage& message)
+{
+    QMutexLocker lock(&m_sessionMutex);
+    if (CDecodeChannel* decoder = openChannelLocked(sessionKey(int(message.msg.lDeviceID), int(message.msg.param1))))
+        decoder->SetVolume(pelko::media::volumeFromLevel(int(message.msg.param2)));
+}
+
+void CMonitorMdl::readVolume(const BusMessage& message)
+{
+    int level = 0;
+    {
+        QMutexLocker lock(&m_sessionMutex);
+        if (CDecodeChannel* decoder =
+                openChannelLocked(sessionKey(int(message.msg.lDeviceID), int(message.msg.param1))))
+            level = pelko::media::levelFromVolume(decoder->GetVolume());
+    }
+    BusMessage volume;
+    volume.msg.type = kNotifyVolume;
+    volume.msg.lDeviceID = message.msg.lDeviceID;
+    volume.msg.param1 = message.msg.param1;
+    volume.msg.param2 = level;
+    notifyApplication(volume);
+}
+
+void CMonitorMdl::setDisplayRegion(const BusMessage& message)
+{
+    int32_t words[4];
+    std::memcpy(&words[0], message.msg.text, 2 * sizeof(int32_t));
+    std::memcpy(&words[2], message.msg.text2, 2 * sizeof(int32_t));
+    QMutexLocker lock(&m_sessionMutex);
+    if (CDecodeChannel* decoder = openChannelLocked(sessionKey(int(message.msg.lDeviceID), int(message.msg.param1))))
+        decoder->SetDisplayRegion(uintptr_t(message.msg.param5), words[0], words[1], words[2], words[3],
+                                  reinterpret_cast<void*>(message.msg.param3), (message.msg.param4 & 0xFF) != 0);
+}
+
+void CMonitorMdl::setRenderStatus(const BusMessage& message)
+{
+    const int first = int(message.msg.param1);
+    const int end = int(message.msg.param2);
+    const bool render = message.msg.param3 != 0;
+    QMutexLocker lock(&m_sessionMutex);
+    for (auto& [key, session] : m_sessions) {
+        const int port = session->decodePort;
+        const bool selected = end == -1 ? port == first : port >= first && port < end;
+        if (!selected || port < 0)
+            continue;
+        if (CDecodeChannel* decoder = CDecodeChannelPool::instance()->channel(port))
+            decoder->SetRenderStatus(render);
+    }
 }

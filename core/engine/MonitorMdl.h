@@ -1,17 +1,186 @@
 #pragma once
-// The module for live view: opens device channels in windows, moves streams, records locally.
-// Until its message handlers are built, every request is answered as a type without a case (-1)
-// and notifications are dropped.
+// The module for live view (route 1, message types 152-199). It owns every live stream of the
+// library: one real-time session per device channel that is open, recorded or being captured.
+// A session opens its stream through the connector of the device's vendor into the decode
+// channel whose port is the window number; the stream's data goes from the SDK's thread straight
+// into that channel. The module closes, moves, records, captures and adjusts the streams, answers
+// the preview handle's requests, and reports open results, finished record files and picture
+// size changes to the application.
+//
+// Lock order: the session mutex, then the decode-channel pool's lookup mutex, then a channel's
+// recording mutex.
+#include "core/engine/MyThread.h"
 #include "core/engine/ProcessBase.h"
+
+#include <QMutex>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+
+class CDecodeChannel;
+class ISocketInterFace;
+
+// One device channel that the module streams. The data callback reads only the atomics, on the
+// SDK's thread and without the session mutex; every other field is touched under it.
+struct RealTimeSession
+{
+    static constexpr int32_t kCapturePort = 490;
+
+    RealTimeSession(int32_t device, int32_t channelNumber, int32_t windowNumber)
+        : deviceId(device), channel(channelNumber)
+    {
+        window = windowNumber;
+    }
+
+    int32_t deviceId = 0;
+    int32_t channel = 0;
+    std::atomic<int32_t> window{0};   // the live window that shows it; 490 for a capture-only session
+    int32_t streamHandle = 0;         // the connector's handle, 0 without a stream
+    int32_t streamKind = 0;           // 0 main, 1 sub
+    std::atomic<int32_t> decodePort{-1};
+    std::atomic<CDecodeChannel*> decoder{nullptr}; // the channel of decodePort while the stream runs
+    uint8_t playerRecording = 0;
+    uint8_t soundOn = 0;
+    int32_t playerRecordStart = 0; // seconds since 1970
+    int32_t playerRecordEnd = 0;
+    QString playerRecordFile;
+    QString playerRecordRoot;
+    int32_t playerRecordWindow = 0;
+    uint8_t localRecording = 0;
+    int32_t localRecordStart = 0;
+    int32_t localRecordEnd = 0;
+    QString localRecordFile;
+    QString localRecordRoot;
+    int32_t localRecordWindow = 0;
+    int32_t spare = 0;
+    std::atomic<int32_t> lastWidth{0};
+    std::atomic<int32_t> lastHeight{0};
+    uint8_t streamFlag = 0;
+
+    // What the stream was opened with, so that it is closed even when the device record has gone
+    // meanwhile (a stream left running would feed a freed session).
+    ISocketInterFace* connector = nullptr;
+    int32_t loginHandle = 0;
+};
 
 class CMonitorMdl : public CProcessBase
 {
 public:
-    explicit CMonitorMdl(CProcessBase* parentModule) : CProcessBase(parentModule) {}
+    // Picture size changes, record files and open results go to the application; these are the
+    // types of the notifications the module sends there.
+    static constexpr int kNotifyDeviceLost = 1;
+    static constexpr int kNotifyOpenResult = 3;
+    static constexpr int kNotifyRecordFile = 10;
+    static constexpr int kNotifyVolume = 13;
+    static constexpr int kNotifySound = 26;
+    static constexpr int kNotifyColour = 27;
+    // A capture of a channel that is not open waits this long at most for its first picture.
+    static constexpr int kCaptureWaitMs = 2000;
+    static constexpr int kPackageSplitPeriodMs = 1000;
+    // Player recordings are split after this many minutes when the client options give none.
+    static constexpr int kDefaultPlayerRecordMinutes = 3;
+    // A decoded picture's size is reported as event (3,7).
+    static constexpr int kEventWindow = 3;
+    static constexpr int kEventPictureSize = 7;
 
-    // True while a local recording of the device channel runs.
+    explicit CMonitorMdl(CProcessBase* parentModule);
+    ~CMonitorMdl() override;
+
+    // True while a local recording of the device channel runs (asks the decode channel).
     virtual bool isRecording(int deviceId, int channel);
+
+    // Sessions now kept; for diagnostics and tests.
+    size_t sessionCount() const;
+    // Copies of a session's state by its "<device>:<channel>" key; false when there is none.
+    struct SessionState
+    {
+        int32_t window = 0;
+        int32_t streamHandle = 0;
+        int32_t streamKind = 0;
+        int32_t decodePort = -1;
+        bool playerRecording = false;
+        bool localRecording = false;
+        int32_t localRecordWindow = 0;
+        QString localRecordFile;
+        bool soundOn = false;
+    };
+    bool findSession(const QString& key, SessionState* out) const;
+    bool packageSplitRunning() const;
+
+    // Stops every player recording and reports each file with the given split flag.
+    void stopAllPlayerRecords(int splitFlag);
+    // Stops every local recording and reports each file; 1.
+    int stopAllLocalRecords();
+    void startPackageSplit();
+    void stopPackageSplit();
+    // 0 when the capture directory has 21 MB free, -1 when it has less or cannot be read.
+    int checkCaptureDiskSpace() const;
 
 protected:
     int HandleRequest(BusMessage& message) override;
+    int HandleNotify(BusMessage& message) override;
+    int HandleResponse(BusMessage& reply, BusMessage& request) override;
+
+private:
+    using SessionMap = std::map<QString, std::unique_ptr<RealTimeSession>>;
+
+    static QString sessionKey(int deviceId, int channel);
+    // Sends a notification to the application (route 6).
+    void notifyApplication(BusMessage& message);
+    // Answers a request itself with the given result.
+    void reply(const BusMessage& request, int result);
+    void sendOpenResult(int result, int stream, int window, int channel, int deviceId);
+    void sendRecordFile(const RealTimeSession& session, bool player, int splitFlag);
+    // Asks the login module for the device's login and keeps the message until it answers.
+    void holdForLogin(const BusMessage& message);
+
+    // ---- Streams (MonitorOpen.cpp) ----
+    void handleOpenVideo(const BusMessage& message, bool afterLogin);
+    bool openSessionLocked(RealTimeSession* session, uintptr_t renderWindow, int port);
+    // Closes the stream and the decode channel; -100 when the connector refused the close.
+    int closeSessionLocked(RealTimeSession* session);
+    // Closes and forgets every other session that decodes into the port.
+    void releasePortLocked(int port, const RealTimeSession* keep);
+    // Stops and reports both recordings of a session, closes and removes it.
+    void closeAndRemoveLocked(SessionMap::iterator it, bool reportPlayer);
+    int handleCapture(const BusMessage& message, bool afterLogin);
+    bool captureLocked(RealTimeSession* session, const char* path);
+    static void onStreamData(int32_t streamHandle, int32_t dataType, uint8_t* data, int32_t size, void* user);
+
+    // ---- Requests and notifications (MonitorMdl.cpp) ----
+    int closeByWindow(const BusMessage& message);
+    int closeByCamera(const BusMessage& message);
+    int closeByDevice(const BusMessage& message, bool answer);
+    void setSound(const BusMessage& message, bool on);
+    void setColour(const BusMessage& message);
+    void setVolume(const BusMessage& message);
+    void readVolume(const BusMessage& message);
+    void setDisplayRegion(const BusMessage& message);
+    void setRenderStatus(const BusMessage& message);
+    CDecodeChannel* openChannelLocked(const QString& key);
+
+    // ---- Recording (MonitorRecording.cpp) ----
+    int startPlayerRecord(const BusMessage& message);
+    int stopPlayerRecord(const BusMessage& message);
+    int startLocalRecord(const BusMessage& message);
+    int stopLocalRecord(const BusMessage& message);
+    bool startPlayerRecordLocked(RealTimeSession* session, const QString& root);
+    void stopPlayerRecordLocked(RealTimeSession* session);
+    bool stopLocalRecordLocked(RealTimeSession* session);
+    // Stops and reports a session's recordings before its stream goes.
+    void stopRecordingsLocked(RealTimeSession* session, bool reportPlayer);
+    // The first record disk with more free space than the settings keep free; false when none.
+    bool recordDiskAvailable();
+    static void packageSplitWorker(void* self);
+    void runPackageSplit();
+    void splitPass();
+
+    mutable QMutex m_sessionMutex;
+    SessionMap m_sessions;
+
+    CMyThread m_splitWorker;
+    std::atomic<bool> m_splitStop{true};
+    std::atomic<bool> m_splitRunning{false};
 };

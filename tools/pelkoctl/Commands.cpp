@@ -1,6 +1,7 @@
 #include "tools/pelkoctl/Commands.h"
 
 #include "PelkoClient.h"
+#include "tools/pelkoctl/LiveView.h"
 #include "tools/pelkoctl/Output.h"
 
 #include <algorithm>
@@ -357,8 +358,83 @@ const std::vector<CommandDef>& exportCommands()
              RecordPlanTimeInfo t{};
              return Pelko_Client_GetRecordPlanTimeByIDandChannel(&t, a.l(0), a.i(1));
          }},
+        {"createplaywindow", "<window> <handle> <mode>",
+         [](const Args& a) { return Pelko_Client_CreatePlayWindow(a.i(0), PELKO_HWND(a.i64(1)), a.i(2)); }},
+        {"startpreview", "<deviceId> <window> <channel> <stream> <noRestart>",
+         [](const Args& a) { return Pelko_Client_StartPreview(a.l(0), a.i(1), a.i(2), a.i(3), a.i(4)); }},
+        {"stoppreviewbywnd", "<window>", [](const Args& a) { return Pelko_Client_StopPreviewByWnd(a.i(0)); }},
+        {"stoppreview", "<deviceId> <channel>", [](const Args& a) { return Pelko_Client_StopPreview(a.l(0), a.i(1)); }},
+        {"startpreviewall", "<stream>", [](const Args& a) { return Pelko_Client_StartPreviewAll(a.i(0)); }},
+        {"iswindowplaying", "<window>", [](const Args& a) { return Pelko_Client_IsWindowPlaying(a.i(0)); }},
+        {"getwndchannelinfo", "<window>",
+         [](const Args& a) {
+             long device = 0;
+             int channel = 0;
+             const int result = Pelko_Client_GetWndChannelInfo(a.i(0), &device, &channel);
+             if (result >= 0)
+                 Output::instance().line("WND " + std::to_string(a.i(0)) + " device=" + std::to_string(device) +
+                                         " channel=" + std::to_string(channel));
+             return result;
+         }},
+        {"displayregion", "<window> <r1> <r2> <r3> <r4> <r5> <flag>",
+         [](const Args& a) {
+             return Pelko_Client_DisplayRegion(a.i(0), a.i(1), a.i(2), a.i(3), a.i(4), a.i(5), nullptr, a.i(6));
+         }},
+        {"getvideosize", "<window>",
+         [](const Args& a) {
+             int width = 0, height = 0;
+             const int result = Pelko_Client_GetVideoSize(a.i(0), &width, &height);
+             if (result == 1)
+                 Output::instance().line("VIDEOSIZE " + std::to_string(width) + "x" + std::to_string(height));
+             return result;
+         }},
+        {"setplayrenderstatus", "<window> <end> <on>",
+         [](const Args& a) { return Pelko_Client_SetPlayRenderStatus(a.i(0), a.i(1), a.i(2)); }},
+        {"istouring", "", [](const Args&) { return Pelko_Client_IsTouring(); }},
+        {"capturebywnd", "<window> [path]",
+         [](const Args& a) { return Pelko_Client_CaptureByWnd(a.i(0), 0, a.count() > 1 ? a.str(1) : nullptr); }},
+        {"capturebychannel", "<deviceId> <channel> [path]",
+         [](const Args& a) {
+             return Pelko_Client_CaptureByChannel(a.l(0), a.i(1), 0, a.count() > 2 ? a.str(2) : nullptr);
+         }},
+        {"savecaptureinfo", "", [](const Args&) { return Pelko_Client_SaveCaptureInfo(0); }},
+        {"querycaptureinfo", "", [](const Args&) { return Pelko_Client_QueryCaptureInfo(0, 0, 0, 0, 0, 0); }},
+        {"startmanualrecord", "<window> [path]",
+         [](const Args& a) { return Pelko_Client_StartManualRecord(a.i(0), 0, a.count() > 1 ? a.str(1) : nullptr); }},
+        {"stopmanualrecord", "<window>", [](const Args& a) { return Pelko_Client_StopManualRecord(a.i(0)); }},
+        {"isrecording", "<window>", [](const Args& a) { return Pelko_Client_isRecording(a.i(0)); }},
+        {"startalarmrecord", "<deviceId> <channel> <a> <b> <c>",
+         [](const Args& a) { return Pelko_Client_StartAlarmRecord(a.l(0), a.i(1), a.i(2), a.i(3), a.i(4)); }},
+        {"stopalarmrecord", "<deviceId> <channel>",
+         [](const Args& a) { return Pelko_Client_StopAlarmRecord(a.l(0), a.i(1), 0, 0, 0); }},
+        {"stopallrecord", "", [](const Args&) { return Pelko_Client_StopAllRecord(); }},
+        {"opensound", "<window>", [](const Args& a) { return Pelko_Client_OpenSound(a.i(0)); }},
+        {"closesound", "<window>", [](const Args& a) { return Pelko_Client_CloseSound(a.i(0)); }},
+        {"issounding", "<window>", [](const Args& a) { return Pelko_Client_isSounding(a.i(0)); }},
+        {"getcolorinfo", "<window>",
+         [](const Args& a) {
+             int values[4] = {-1, -1, -1, -1};
+             const int result = Pelko_Client_GetColorInfo(a.i(0), values);
+             Output::instance().line("COLOR " + std::to_string(values[0]) + " " + std::to_string(values[1]) + " " +
+                                     std::to_string(values[2]) + " " + std::to_string(values[3]));
+             return result;
+         }},
+        {"setcolorinfo", "<window> <brightness> <contrast> <saturation> <hue>",
+         [](const Args& a) {
+             const int values[4] = {a.i(1), a.i(2), a.i(3), a.i(4)};
+             return Pelko_Client_SetColorInfo(a.i(0), values);
+         }},
+        {"sendptzcommand", "<window> <command> <value1> <value2>",
+         [](const Args& a) { return Pelko_Client_SendPTZCommand(a.i(0), a.i(1), a.i(2), a.i(3)); }},
+        {"setfisheyemode", "<deviceId> <value> <mode>",
+         [](const Args& a) { return Pelko_Client_SetFishEyeMode(a.l(0), a.i(1), a.i(2)); }},
     };
-    return commands;
+    static const std::vector<CommandDef> withDriver = [] {
+        std::vector<CommandDef> all = commands;
+        all.insert(all.end(), liveViewCommands().begin(), liveViewCommands().end());
+        return all;
+    }();
+    return withDriver;
 }
 
 } // namespace pelkoctl

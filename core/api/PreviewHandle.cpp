@@ -1,0 +1,821 @@
+#include "core/api/PreviewHandle.h"
+
+#include "core/api/AppPaths.h"
+#include "core/api/AppThread.h"
+#include "core/api/ChannelSession.h"
+#include "core/api/ClientContext.h"
+#include "core/api/CodePage.h"
+#include "core/api/SessionRegistry.h"
+#include "core/api/UserSettings.h"
+#include "core/media/DecodeChannel.h"
+#include "core/media/DecodeChannelPool.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QThread>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+QMutex g_instanceMutex;
+CPreviewHandle* g_instance = nullptr;
+
+QMutex g_recordSinkMutex;
+CPreviewHandle::RecordFileSink g_recordSink;
+
+using ResponseFn = void (*)(const ModuleMessage&, const ModuleMessage&);
+using NotifyFn = void (*)(const ModuleMessage&);
+using ReleaseFn = void (*)();
+
+// The pump makes the handle before the module bus starts, so that the first lost device is
+// already answered; a hook registered ahead of this one still runs first.
+[[maybe_unused]] const bool g_madeAtStartup = [] {
+    std::function<void()>& hook = CAppThread::startupHook();
+    std::function<void()> before = hook;
+    hook = [before] {
+        if (before)
+            before();
+        CPreviewHandle::instance();
+    };
+    return true;
+}();
+
+int asInt(intptr_t value)
+{
+    return static_cast<int>(value);
+}
+
+ModuleMessage message(int type, int kind, int deviceId)
+{
+    ModuleMessage m;
+    m.type = type;
+    m.kind = kind;
+    m.lDeviceID = deviceId;
+    return m;
+}
+
+CSessionRegistry* registry()
+{
+    return CSessionRegistry::instance();
+}
+
+// "<capture path>/<local time>.bmp". Before a client user has a capture path the pictures go
+// under the application directory rather than the top of the file system.
+QByteArray defaultCaptureFile()
+{
+    QString directory = pelko::CUserPaths::instance()->capturePath();
+    if (directory.isEmpty())
+        directory = pelko::appDirectory() + QStringLiteral("/pictures");
+    return QStringLiteral("%1/%2.bmp")
+        .arg(directory, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")))
+        .toLocal8Bit();
+}
+
+bool shows(const ChannelSession* session, int deviceId, int channel)
+{
+    return session && session->deviceId() == deviceId && session->channel() == channel;
+}
+
+} // namespace
+
+// ---- Lifetime -----------------------------------------------------------------------------------------
+
+CPreviewHandle* CPreviewHandle::instance()
+{
+    QMutexLocker lock(&g_instanceMutex);
+    if (!g_instance)
+        g_instance = new CPreviewHandle;
+    return g_instance;
+}
+
+CPreviewHandle* CPreviewHandle::existing()
+{
+    QMutexLocker lock(&g_instanceMutex);
+    return g_instance;
+}
+
+void CPreviewHandle::destroyInstance()
+{
+    QMutexLocker lock(&g_instanceMutex);
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+CPreviewHandle::CPreviewHandle()
+{
+    PumpSinks& sinks = pumpSinks();
+    if (!sinks.previewResponse)
+        sinks.previewResponse = &CPreviewHandle::responseSink;
+    if (!sinks.previewNotify)
+        sinks.previewNotify = &CPreviewHandle::notifySink;
+    if (!sinks.releasePreviewHandle)
+        sinks.releasePreviewHandle = &CPreviewHandle::releaseSink;
+}
+
+CPreviewHandle::~CPreviewHandle()
+{
+    // Only the entries that are still this handle's are cleared; a stand-in stays.
+    PumpSinks& sinks = pumpSinks();
+    if (const ResponseFn* fn = sinks.previewResponse.target<ResponseFn>(); fn && *fn == &CPreviewHandle::responseSink)
+        sinks.previewResponse = nullptr;
+    if (const NotifyFn* fn = sinks.previewNotify.target<NotifyFn>(); fn && *fn == &CPreviewHandle::notifySink)
+        sinks.previewNotify = nullptr;
+    if (const ReleaseFn* fn = sinks.releasePreviewHandle.target<ReleaseFn>();
+        fn && *fn == &CPreviewHandle::releaseSink)
+        sinks.releasePreviewHandle = nullptr;
+    QMutexLocker lock(&m_storedMutex);
+    m_stored.clear();
+}
+
+void CPreviewHandle::responseSink(const ModuleMessage& request, const ModuleMessage& response)
+{
+    if (CPreviewHandle* handle = existing())
+        handle->onResponse(request, response);
+}
+
+void CPreviewHandle::notifySink(const ModuleMessage& message)
+{
+    if (CPreviewHandle* handle = existing())
+        handle->onNotify(message);
+}
+
+void CPreviewHandle::releaseSink()
+{
+    destroyInstance();
+}
+
+void CPreviewHandle::setRecordFileSink(RecordFileSink sink)
+{
+    QMutexLocker lock(&g_recordSinkMutex);
+    g_recordSink = std::move(sink);
+}
+
+ChannelSession* CPreviewHandle::liveSession(int window)
+{
+    if (window < 0)
+        return nullptr;
+    return registry()->channelSession(window);
+}
+
+void CPreviewHandle::post(ModuleMessage& m)
+{
+    CAppThread::post(&m);
+}
+
+// ---- Live windows -------------------------------------------------------------------------------------
+
+void CPreviewHandle::startPreview(int deviceId, int channel, int window, int stream, int assigned, int extra,
+                                  bool stopFirst)
+{
+    ChannelSession* session = liveSession(window);
+    for (int retry = 0; !session && retry < 4; ++retry) {
+        session = liveSession(window);
+        QThread::msleep(5);
+    }
+    if (!session)
+        return;
+    if (session->kind() == ChannelSession::KindLive && stopFirst)
+        stopPreviewByWindow(window, 0);
+    ModuleMessage m = message(166, kMessageNotify, deviceId);
+    m.param1 = channel;
+    m.param2 = stream;
+    m.param3 = assigned;
+    m.param4 = extra & 0xFF;
+    m.param5 = intptr_t(session->renderWindow());
+    m.param9 = window;
+    session->setDeviceId(deviceId);
+    session->setChannel(channel);
+    session->setStream(stream);
+    session->setPlayState(ChannelSession::Playing);
+    session->setKind(ChannelSession::KindLive);
+    session->setAssigned(assigned);
+    post(m);
+}
+
+void CPreviewHandle::stopPreviewByWindow(int window, int flag)
+{
+    ChannelSession* session = liveSession(window);
+    if (!session || session->kind() != ChannelSession::KindLive)
+        return;
+    ModuleMessage m = message(152, kMessageRequest, session->deviceId());
+    m.param1 = session->channel();
+    m.param2 = window;
+    m.param3 = session->isRecording();
+    m.param5 = intptr_t(session->renderWindow());
+    m.param9 = session->streamHandle();
+    m.param10 = flag;
+    post(m);
+    session->reset();
+}
+
+void CPreviewHandle::stopPreview(int deviceId, int channel)
+{
+    bool found = false;
+    int32_t handle = 0;
+    for (int index = 0; index < kLiveWindows; ++index) {
+        ChannelSession* session = liveSession(index);
+        if (shows(session, deviceId, channel)) {
+            found = true;
+            handle = session->streamHandle();
+        }
+    }
+    for (unsigned index = 0; index < CSessionRegistry::kAuxSessions; ++index) {
+        ChannelSession* session = registry()->auxSession(index);
+        if (shows(session, deviceId, channel)) {
+            found = true;
+            handle = session->streamHandle();
+        }
+    }
+    if (!found)
+        return;
+    ModuleMessage m = message(153, kMessageRequest, deviceId);
+    m.param1 = channel;
+    m.param9 = handle;
+    post(m);
+}
+
+void CPreviewHandle::stopAllPreview()
+{
+    for (int index = 0; index < kLiveWindows; ++index) {
+        ChannelSession* session = liveSession(index);
+        if (!session || session->kind() != ChannelSession::KindLive)
+            continue;
+        ModuleMessage m = message(152, kMessageRequest, session->deviceId());
+        m.param1 = session->channel();
+        m.param2 = index;
+        m.param5 = intptr_t(session->renderWindow());
+        m.param9 = session->streamHandle();
+        post(m);
+        session->reset();
+    }
+}
+
+void CPreviewHandle::stopDevicePreview(int deviceId, int logoutFlag)
+{
+    for (int index = 0; index < kLiveWindows; ++index) {
+        ChannelSession* session = liveSession(index);
+        if (session && session->deviceId() == deviceId)
+            session->reset();
+    }
+    for (unsigned index = 0; index < CSessionRegistry::kAuxSessions; ++index) {
+        ChannelSession* session = registry()->auxSession(index);
+        if (session && session->deviceId() == deviceId)
+            session->reset();
+    }
+    ModuleMessage m = message(154, kMessageRequest, deviceId);
+    m.param1 = logoutFlag & 0xFF;
+    post(m);
+}
+
+void CPreviewHandle::removeDeviceStreams(int deviceId)
+{
+    Pelko_DeviceInfo device;
+    CClientContext* context = CClientContext::existing();
+    if (context && context->copyDevice(deviceId, &device) && device.LoginHandle > 0)
+        stopDevicePreview(deviceId, 1);
+    stopTalk(deviceId);
+}
+
+void CPreviewHandle::startTalk(int deviceId, int value)
+{
+    ModuleMessage m = message(352, kMessageRequest, deviceId);
+    m.param1 = value;
+    post(m);
+    registry()->setTalkDevice(deviceId);
+}
+
+void CPreviewHandle::stopTalk(int deviceId)
+{
+    ModuleMessage m = message(353, kMessageRequest, deviceId);
+    post(m);
+    registry()->setTalkDevice(0);
+}
+
+void CPreviewHandle::notifyDeviceOffline(int deviceId)
+{
+    ModuleMessage m = message(101, kMessageNotify, deviceId);
+    post(m);
+}
+
+// ---- Pictures and recording -------------------------------------------------------------------------
+
+void CPreviewHandle::postCapture(int deviceId, int channel, int window, int assigned, const char* path,
+                                 bool byWindow)
+{
+    ModuleMessage m = message(168, kMessageRequest, deviceId);
+    m.param1 = channel;
+    m.param2 = window;
+    if (byWindow)
+        m.param3 = assigned;
+    if (path && *path) {
+        ModuleMessage::setText(m.text, path);
+        // A caller that names the file is not answered (the automatic snapshots).
+        if (byWindow)
+            m.param4 = 1;
+    } else {
+        ModuleMessage::setText(m.text, defaultCaptureFile().constData());
+    }
+    post(m);
+}
+
+bool CPreviewHandle::captureByWindow(int window, const char* path)
+{
+    ChannelSession* session = liveSession(window);
+    if (!session || session->playState() != ChannelSession::Playing)
+        return false;
+    postCapture(session->deviceId(), session->channel(), window, session->assigned(), path, true);
+    return true;
+}
+
+void CPreviewHandle::captureByChannel(int deviceId, int channel, const char* path)
+{
+    postCapture(deviceId, channel, -1, 0, path, false);
+}
+
+void CPreviewHandle::startManualRecord(ChannelSession* session, const char* path)
+{
+    if (!session)
+        return;
+    ModuleMessage m = message(157, kMessageRequest, session->deviceId());
+    m.param1 = session->channel();
+    m.context = session->index();
+    if (path && *path)
+        ModuleMessage::setText(m.text, path);
+    else
+        ModuleMessage::setText(m.text, pelko::CUserPaths::instance()->recordPath().toLocal8Bit().constData());
+    post(m);
+}
+
+void CPreviewHandle::stopManualRecord(ChannelSession* session)
+{
+    if (!session)
+        return;
+    ModuleMessage m = message(158, kMessageRequest, session->deviceId());
+    m.param1 = session->channel();
+    m.context = session->index();
+    post(m);
+}
+
+void CPreviewHandle::startPlanRecord(int window, const char* path)
+{
+    ChannelSession* session = liveSession(window);
+    if (!session || session->playState() != ChannelSession::Playing || !path || !*path)
+        return;
+    ModuleMessage m = message(159, kMessageRequest, session->deviceId());
+    m.param1 = session->channel();
+    m.param2 = window;
+    ModuleMessage::setText(m.text, path);
+    post(m);
+}
+
+void CPreviewHandle::stopPlanRecord(int window)
+{
+    ChannelSession* session = liveSession(window);
+    if (!session || session->playState() != ChannelSession::Playing)
+        return;
+    ModuleMessage m = message(160, kMessageRequest, session->deviceId());
+    m.param1 = session->channel();
+    post(m);
+}
+
+void CPreviewHandle::stopAllRecord()
+{
+    ModuleMessage m = message(161, kMessageRequest, 0);
+    post(m);
+}
+
+void CPreviewHandle::startAlarmRecord(int deviceId, int channel, int a, int b, int c)
+{
+    ModuleMessage m = message(162, kMessageRequest, deviceId);
+    m.param1 = channel;
+    m.param2 = a;
+    m.param8 = b;
+    m.param9 = c;
+    post(m);
+}
+
+// ---- Sound, colour, region, render, PTZ ------------------------------------------------------------
+
+bool CPreviewHandle::openSound(int window)
+{
+    ChannelSession* session = liveSession(window);
+    if (!session || session->playState() != ChannelSession::Playing)
+        return false;
+    ModuleMessage m = message(169, kMessageNotify, session->deviceId());
+    m.param1 = session->channel();
+    post(m);
+    return true;
+}
+
+bool CPreviewHandle::closeSound(int window)
+{
+    ChannelSession* session = liveSession(window);
+    if (!session || session->playState() != ChannelSession::Playing)
+        return false;
+    ModuleMessage m = message(170, kMessageNotify, session->deviceId());
+    m.param1 = session->channel();
+    post(m);
+    return true;
+}
+
+bool CPreviewHandle::setColor(int window, int c1, int c2, int c3, int c4)
+{
+    ChannelSession* session = liveSession(window);
+    if (!session || session->playState() == ChannelSession::Idle)
+        return false;
+    ModuleMessage m = message(171, kMessageNotify, session->deviceId());
+    m.param1 = session->channel();
+    m.param2 = c1;
+    m.param3 = c2;
+    m.context = c3;
+    // Notifications carry no sequence number, so the field holds the fourth value.
+    m.sequence = uint32_t(c4);
+    post(m);
+    return true;
+}
+
+void CPreviewHandle::getColor(int window, int out[4])
+{
+    ChannelSession* session = liveSession(window);
+    if (!session || !out)
+        return;
+    CDecodeChannel* decoder = CDecodeChannelPool::instance()->channel(window);
+    if (!decoder || session->playState() == ChannelSession::Idle)
+        return;
+    int values[4] = {64, 64, 64, 64};
+    decoder->GetColor(&values[0], &values[1], &values[2], &values[3]);
+    std::memcpy(out, values, sizeof values);
+}
+
+void CPreviewHandle::setVolume(ChannelSession* session, int level)
+{
+    if (!session)
+        return;
+    ModuleMessage m = message(172, kMessageNotify, session->deviceId());
+    m.param1 = session->channel();
+    m.param2 = level;
+    post(m);
+}
+
+void CPreviewHandle::readVolume(ChannelSession* session)
+{
+    if (!session)
+        return;
+    ModuleMessage m = message(173, kMessageNotify, session->deviceId());
+    m.param1 = session->channel();
+    post(m);
+}
+
+int CPreviewHandle::displayRegion(int window, int r1, int r2, int r3, int r4, int r5, void* data, int flag)
+{
+    ChannelSession* session = liveSession(window);
+    if (!session)
+        return 0;
+    ModuleMessage m = message(175, kMessageNotify, session->deviceId());
+    m.param1 = session->channel();
+    m.param2 = r5;
+    m.param3 = reinterpret_cast<intptr_t>(data);
+    m.param4 = flag & 0xFF;
+    m.param5 = intptr_t(session->renderWindow());
+    const int32_t first[2] = {r1, r2};
+    const int32_t second[2] = {r3, r4};
+    std::memcpy(m.text, first, sizeof first);
+    std::memcpy(m.text2, second, sizeof second);
+    post(m);
+    return 1;
+}
+
+void CPreviewHandle::setRenderStatus(int window, int value, int flag)
+{
+    ModuleMessage m = message(176, kMessageNotify, 0);
+    m.param1 = window;
+    m.param2 = value;
+    m.param3 = flag != 0 ? 1 : 0;
+    post(m);
+}
+
+void CPreviewHandle::sendPtzCommand(int window, int command, int value1, int value2)
+{
+    ChannelSession* session = liveSession(window);
+    if (!session || session->kind() != ChannelSession::KindLive)
+        return;
+    ModuleMessage m = message(0, kMessageRequest, session->deviceId());
+    m.param1 = session->channel();
+    m.param2 = command;
+    if (command >= 0 && command <= 7) {
+        m.type = 260;
+        m.param3 = value1;
+        m.param9 = value2;
+    } else if (command >= 8 && command <= 13) {
+        m.type = 261;
+        m.param3 = value1;
+        m.param9 = value2;
+    } else if (command == 17 || command == 18 || command == 19) {
+        m.type = 253 + (command - 17);
+        m.param8 = value2;
+    } else if (command == 26 || command == 27) {
+        // stay << 16 | preset << 8 | cruise
+        m.type = command == 26 ? 257 : 258;
+        m.param3 = value2 & 0xFF;
+        m.param4 = (value2 >> 8) & 0xFF;
+        m.param8 = value2 >> 16;
+    } else if (command == 28 || command == 29) {
+        m.type = 262;
+        m.param3 = value2;
+    } else if (command == 30) {
+        m.type = 259;
+        m.param3 = value2 & 0xFF;
+    } else {
+        return;
+    }
+    post(m);
+}
+
+void CPreviewHandle::setFishEyeMode(int deviceId, int a, int b)
+{
+    ModuleMessage m = message(269, kMessageRequest, deviceId);
+    m.param1 = a;
+    m.param2 = b;
+    post(m);
+}
+
+// ---- Stored messages ----------------------------------------------------------------------------------
+
+int CPreviewHandle::storeMessage(const ModuleMessage& stored)
+{
+    const int id = ++m_storedCounter;
+    QMutexLocker lock(&m_storedMutex);
+    m_stored[id] = stored;
+    return id;
+}
+
+int CPreviewHandle::takeStoredMessage(int id, ModuleMessage* out)
+{
+    QMutexLocker lock(&m_storedMutex);
+    auto it = m_stored.find(id);
+    if (it == m_stored.end())
+        return -1;
+    if (out)
+        *out = it->second;
+    m_stored.erase(it);
+    return 0;
+}
+
+// ---- Answers ----------------------------------------------------------------------------------------
+
+void CPreviewHandle::onResponse(const ModuleMessage& request, const ModuleMessage& response)
+{
+    CSessionRegistry* reg = registry();
+    CClientContext* context = CClientContext::existing();
+    const int deviceId = asInt(request.lDeviceID);
+    const int channel = asInt(request.param1);
+    const auto channelClosed = [&] {
+        int open = 0;
+        int stream = 0;
+        return !context || !context->getChannelStreamEntry(deviceId, channel, &open, &stream) || open == 0;
+    };
+    switch (response.type) {
+    case 152: {
+        if (!channelClosed())
+            break; // still shown in another window
+        const int window = asInt(request.param2);
+        ChannelSession* session = liveSession(window);
+        if (shows(session, deviceId, channel) && session->streamHandle() == asInt(request.param9))
+            session->reset();
+        reg->notifyApp(2, 1, deviceId, channel, window, nullptr, nullptr, 0);
+        reg->notifyApp(3, 1, deviceId, channel, window, nullptr, nullptr, 0);
+        break;
+    }
+    case 153: {
+        Pelko_DeviceInfo device;
+        if (!context || !context->copyDevice(deviceId, &device) || !channelClosed())
+            break;
+        for (int index = 0; index < kLiveWindows; ++index) {
+            ChannelSession* session = liveSession(index);
+            if (!shows(session, deviceId, channel))
+                continue;
+            reg->notifyApp(3, 1, deviceId, channel, index, nullptr, nullptr, 0);
+            reg->notifyApp(2, 1, deviceId, channel, index, nullptr, nullptr, 0);
+            session->reset();
+        }
+        for (unsigned index = 0; index < CSessionRegistry::kAuxSessions; ++index) {
+            ChannelSession* session = reg->auxSession(index);
+            if (!shows(session, deviceId, channel))
+                continue;
+            reg->notifyApp(3, 1, deviceId, channel, int(index), nullptr, nullptr, 0);
+            reg->notifyApp(2, 1, deviceId, channel, int(index), nullptr, nullptr, 0);
+            session->reset();
+        }
+        break;
+    }
+    case 154:
+        if (response.result == 0 && (request.param1 & 0xFF) != 0) {
+            ModuleMessage logout = message(204, kMessageNotify, deviceId);
+            post(logout);
+        }
+        break;
+    case 157:
+    case 158:
+        if (ChannelSession* session = liveSession(request.context))
+            session->setRecording(context && context->isChannelRecording(deviceId, channel) ? 1 : 0);
+        break;
+    case 164:
+        if (response.result == 0 && request.param5 != 0) {
+            liveSession(asInt(request.param3));
+            if (request.param6 != 0)
+                liveSession(asInt(request.param10));
+        }
+        break;
+    case 168: {
+        // A picture that was not written is reported without a path.
+        char path[sizeof request.text];
+        std::memcpy(path, request.text, sizeof path);
+        path[sizeof path - 1] = '\0';
+        reg->notifyApp(3, 2, deviceId, channel, asInt(request.param2), response.result == 0 ? path : nullptr,
+                       nullptr, 0);
+        break;
+    }
+    case 202:
+        reg->notifyApp(1, 3, deviceId, 0, response.result, nullptr, nullptr, 0);
+        break;
+    case 281: {
+        ModuleMessage stored;
+        if (takeStoredMessage(request.context, &stored) == 0)
+            startPreview(asInt(stored.lDeviceID), asInt(stored.param1), asInt(stored.param2), asInt(stored.param9),
+                         asInt(stored.param3), 0, true);
+        break;
+    }
+    case 352:
+        if (response.result != 0)
+            reg->setTalkDevice(0);
+        break;
+    default:
+        break;
+    }
+}
+
+void CPreviewHandle::onNotify(const ModuleMessage& m)
+{
+    switch (m.type) {
+    case 1:
+        onDeviceLost(m);
+        break;
+    case 3:
+        onOpenResult(m);
+        break;
+    case 4: {
+        AlarmLinkTicket ticket;
+        if (registry()->takeAlarmLink(asInt(m.param1), &ticket) == 0 && ticket.policy && ticket.releasePolicy)
+            ticket.releasePolicy(ticket.policy);
+        break;
+    }
+    case 6:
+        if (liveSession(asInt(m.param3)) && m.param1 == 0) {
+            if (CClientContext* context = CClientContext::existing()) {
+                Pelko_DeviceInfo device;
+                context->copyDevice(asInt(m.lDeviceID), &device);
+            }
+        }
+        break;
+    case 10:
+        onRecordFileFinished(m);
+        break;
+    default:
+        break;
+    }
+}
+
+void CPreviewHandle::onDeviceLost(const ModuleMessage& m)
+{
+    const int deviceId = asInt(m.lDeviceID);
+    CClientContext* context = CClientContext::existing();
+    Pelko_DeviceInfo device;
+    if (!context || !context->copyDevice(deviceId, &device))
+        return;
+    if (context->getDeviceLoginState(deviceId) == 2) {
+        // A login has ended with the device online (the login module says so with no handle).
+        if (m.param8 == 0)
+            reopenWindows(deviceId);
+        return;
+    }
+    if (m.param8 == 0)
+        return;
+    CSessionRegistry* reg = registry();
+    for (int index = 0; index < kLiveWindows; ++index) {
+        ChannelSession* session = liveSession(index);
+        if (!session || session->assigned() != 1 || session->deviceId() != deviceId)
+            continue;
+        session->setReopenPending(1);
+        reg->notifyApp(2, 3, deviceId, session->channel(), index, nullptr, nullptr, session->stream());
+        reg->notifyApp(3, 1, deviceId, session->channel(), index, nullptr, nullptr, 0);
+    }
+    reg->notifyApp(1, 4, deviceId, 0, 0, nullptr, nullptr, 0);
+    ModuleMessage logout = message(204, kMessageNotify, deviceId);
+    logout.param8 = m.param8;
+    post(logout);
+    notifyDeviceOffline(deviceId);
+}
+
+void CPreviewHandle::reopenWindows(int deviceId)
+{
+    for (int index = 0; index < kLiveWindows; ++index) {
+        ChannelSession* session = liveSession(index);
+        // Only windows that showed the device when it was lost; a window merely kept for a newly
+        // added device is opened by the program's live view.
+        if (!session || !session->reopenPending() || session->assigned() != 1 || session->deviceId() != deviceId ||
+            session->kind() != ChannelSession::KindLive)
+            continue;
+        // The open in flight is not asked for twice by a second login notice.
+        session->setReopenPending(0);
+        startPreview(deviceId, session->channel(), index, session->stream(), 1, 0, false);
+    }
+}
+
+void CPreviewHandle::onOpenResult(const ModuleMessage& m)
+{
+    const bool auxiliary = m.lDeviceID == 1;
+    const int index = asInt(m.param3);
+    ChannelSession* session = auxiliary ? registry()->auxSession(unsigned(index)) : liveSession(index);
+    if (!session)
+        return;
+    const int result = asInt(m.param1);
+    const int stream = asInt(m.param2);
+    const int deviceId = asInt(m.param10);
+    const int channel = asInt(m.param4);
+    CSessionRegistry* reg = registry();
+    if (result == 0) {
+        session->setReopenPending(0);
+        session->setPlayState(ChannelSession::Playing);
+        session->setKind(ChannelSession::KindLive);
+        session->setDeviceId(deviceId);
+        session->setChannel(channel);
+        if (auxiliary)
+            session->setOpenTime(int32_t(std::time(nullptr)));
+        if (!auxiliary) {
+            // The stream has moved here: a window that showed the channel before shows nothing now.
+            for (int other = 0; other < kLiveWindows; ++other) {
+                ChannelSession* previous = liveSession(other);
+                if (other == index || !previous || previous->kind() != ChannelSession::KindLive ||
+                    !shows(previous, deviceId, channel))
+                    continue;
+                previous->reset();
+                reg->notifyApp(3, 1, deviceId, channel, other, nullptr, nullptr, 0);
+            }
+        }
+    } else if (shows(session, deviceId, channel)) {
+        session->reset();
+    }
+    reg->notifyApp(2, 0, deviceId, channel, stream, nullptr, nullptr, result);
+    if (result < 0)
+        reg->notifyApp(3, 1, deviceId, channel, index, nullptr, nullptr, result);
+    else
+        reg->notifyApp(3, 0, session->deviceId(), session->channel(), index, nullptr, nullptr, result);
+}
+
+void CPreviewHandle::onRecordFileFinished(const ModuleMessage& m)
+{
+    const int deviceId = asInt(m.lDeviceID);
+    const int channel = asInt(m.param1);
+    CClientContext* context = CClientContext::existing();
+    Pelko_DeviceInfo device;
+    if (!context || !context->copyDevice(deviceId, &device))
+        return;
+    const bool recording = m.param2 != 0 && m.param2 != 2;
+    context->setChannelRecording(deviceId, channel, recording);
+    if (ChannelSession* session = registry()->findLiveSession(deviceId, channel))
+        session->setRecording(recording ? 1 : 0);
+
+    const QString path = QStringLiteral("%1/%2/%3")
+                             .arg(QString::fromLocal8Bit(m.text2))
+                             .arg(asInt(m.param3) + 1)
+                             .arg(QString::fromLocal8Bit(m.text));
+    const QFileInfo file(path);
+    if (!file.exists())
+        return;
+    if (file.size() <= kSmallestRecordFile) {
+        QFile::remove(path);
+        return;
+    }
+    RecordFileInfo info;
+    info.DevID = uint32_t(deviceId);
+    info.Local = 1;
+    info.Type = uint8_t(m.param4 & 0xFF);
+    info.Channel = uint8_t(m.param1 & 0xFF);
+    info.Wnd = uint8_t(m.param3 & 0xFF);
+    info.StartTime = int32_t(m.param8);
+    info.EndTime = int32_t(m.param9);
+    pelko::copyToField(info.FilePath, path.toLocal8Bit());
+    info.FileSize = int32_t(file.size() / 1024);
+    pelko::copyToField(info.Address, pelko::fieldBytes(device.Address));
+    info.Provider = device.Vendor;
+    RecordFileSink sink;
+    {
+        QMutexLocker lock(&g_recordSinkMutex);
+        sink = g_recordSink;
+    }
+    if (sink)
+        sink(info);
+}

@@ -1,0 +1,302 @@
+// Live-view module: opening, moving and closing streams, and pictures taken from them.
+#include "core/engine/MonitorMdl.h"
+
+#include "core/api/ClientContext.h"
+#include "core/api/DebugLog.h"
+#include "core/api/SessionRegistry.h"
+#include "core/connectors/SocketInterFace.h"
+#include "core/media/DecodeChannel.h"
+#include "core/media/DecodeChannelPool.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QMutexLocker>
+#include <QThread>
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+void trace(const QString& text)
+{
+    qCDebug(lcPelkoEngine).noquote() << text;
+}
+
+void stopDecoder(CDecodeChannel* decoder)
+{
+    decoder->SetDisplayRegion(0, 0, 0, 0, 0, nullptr, false);
+    decoder->Stop();
+    decoder->CloseStream();
+}
+
+} // namespace
+
+// ---- Open video (notification 166) ------------------------------------------------------------------
+
+void CMonitorMdl::handleOpenVideo(const BusMessage& message, bool afterLogin)
+{
+    const ModuleMessage& m = message.msg;
+    const int deviceId = int(m.lDeviceID);
+    const int channel = int(m.param1);
+    const int stream = int(m.param2);
+    const int window = int(m.param9);
+    trace(QStringLiteral("CMonitorMdl::HandleOpenVideo() before"));
+
+    CClientContext* context = CClientContext::existing();
+    Pelko_DeviceInfo device;
+    if (!context || !context->copyDevice(deviceId, &device)) {
+        // An unknown device cannot be opened; the window is told so rather than left waiting.
+        sendOpenResult(-1, stream, window, channel, deviceId);
+        return;
+    }
+    if (context->getDeviceLoginState(deviceId) != 2) {
+        // Not online: the device is logged in first and the open carried out when the login has
+        // ended (HandleResponse). A login that ended without bringing it online fails the open.
+        if (afterLogin)
+            sendOpenResult(-1, stream, window, channel, deviceId);
+        else
+            holdForLogin(message);
+        return;
+    }
+
+    const bool capture = m.param8 != 0 && m.text[0] != '\0';
+    const uintptr_t renderWindow = uintptr_t(m.param5);
+    bool opened = false;
+    {
+        QMutexLocker lock(&m_sessionMutex);
+        const QString key = sessionKey(deviceId, channel);
+        auto it = m_sessions.find(key);
+        if (it == m_sessions.end())
+            it = m_sessions.emplace(key, std::make_unique<RealTimeSession>(deviceId, channel, window)).first;
+        RealTimeSession* session = it->second.get();
+
+        if (session->streamHandle != 0 && session->streamKind == stream && session->window == window) {
+            // Already shown there: only the render surface may have changed.
+            CDecodeChannel* decoder = session->decoder.load();
+            if (decoder && decoder->isOpen())
+                decoder->SetWnd(renderWindow);
+            if (capture)
+                captureLocked(session, m.text);
+            lock.unlock();
+            sendOpenResult(0, stream, window, channel, deviceId);
+            trace(QStringLiteral("CMonitorMdl::HandleOpenVideo() Mid after"));
+            return;
+        }
+
+        session->streamKind = stream;
+        session->streamFlag = uint8_t(m.param4 & 0xFF);
+        trace(QStringLiteral("pRealsession->OpenVideo()"));
+        opened = openSessionLocked(session, renderWindow, window);
+        if (opened) {
+            if (capture)
+                captureLocked(session, m.text);
+            context->setChannelStreamEntry(deviceId, channel, 1, stream);
+        } else if (session->streamHandle == 0) {
+            // Nothing runs for the channel any more: the session goes, with any recording it had.
+            closeAndRemoveLocked(it, true);
+        }
+    }
+    sendOpenResult(opened ? 0 : -1, stream, window, channel, deviceId);
+    trace(QStringLiteral("CMonitorMdl::HandleOpenVideo() after"));
+}
+
+void CMonitorMdl::releasePortLocked(int port, const RealTimeSession* keep)
+{
+    for (auto it = m_sessions.begin(); it != m_sessions.end();) {
+        if (it->second.get() == keep || it->second->decodePort != port) {
+            ++it;
+            continue;
+        }
+        // A window shows one stream: the channel it showed before gives the port up.
+        const int deviceId = it->second->deviceId;
+        const int channel = it->second->channel;
+        auto next = std::next(it);
+        closeAndRemoveLocked(it, true);
+        it = next;
+        if (CClientContext* context = CClientContext::existing())
+            context->setChannelStreamEntry(deviceId, channel, 0, 0);
+    }
+}
+
+bool CMonitorMdl::openSessionLocked(RealTimeSession* session, uintptr_t renderWindow, int port)
+{
+    const int oldPort = session->decodePort;
+    const int oldWindow = session->window;
+    CDecodeChannel* const oldDecoder = session->decoder.load();
+    const auto restore = [&] {
+        // The stream that ran before still feeds its own port.
+        if (session->streamHandle != 0) {
+            session->decodePort = oldPort;
+            session->window = oldWindow;
+        }
+    };
+    session->decodePort = port;
+    if (port != RealTimeSession::kCapturePort)
+        session->window = port;
+
+    CClientContext* context = CClientContext::existing();
+    Pelko_DeviceInfo device;
+    ISocketInterFace* connector = nullptr;
+    CDecodeChannel* decoder = CDecodeChannelPool::instance()->channel(port);
+    if (context && context->copyDevice(session->deviceId, &device))
+        connector = getConnector(0, device.Vendor);
+    if (!connector || !decoder) {
+        restore();
+        return false;
+    }
+    releasePortLocked(port, session);
+
+    decoder->SetWnd(renderWindow);
+    decoder->SetStreamFlag(session->streamFlag ? 1 : 0);
+    const bool open = decoder->open(device.Vendor, kStreamModeRealTime);
+    trace(QStringLiteral("pChannel->open() result = %1").arg(open));
+    if (!open) {
+        restore();
+        return false;
+    }
+    const bool playing = decoder->StartPreview();
+    trace(QStringLiteral("pChannel->StartPreview() result = %1").arg(playing));
+    if (!playing) {
+        restore();
+        return false;
+    }
+
+    if (session->streamHandle != 0) {
+        if (session->connector)
+            session->connector->DisconnectChanel(session->streamHandle, session->loginHandle, session->channel);
+        session->streamHandle = 0;
+        session->connector = nullptr;
+    }
+    if (oldDecoder && oldDecoder != decoder) {
+        // The stream leaves the window it was shown in: that port closes.
+        session->decoder = nullptr;
+        stopDecoder(oldDecoder);
+    }
+    // The new window has not been told the picture size yet.
+    session->lastWidth = 0;
+    session->lastHeight = 0;
+    session->decoder = decoder;
+    const int32_t handle = connector->ConnectChanel(device.LoginHandle, session->channel, session->streamKind,
+                                                    renderWindow, &CMonitorMdl::onStreamData, session);
+    trace(QStringLiteral("pSocket->ConnectChanel() result = %1").arg(handle));
+    if (handle == 0) {
+        session->decoder = nullptr;
+        stopDecoder(decoder);
+        session->decodePort = -1;
+        return false;
+    }
+    session->streamHandle = handle;
+    session->connector = connector;
+    session->loginHandle = device.LoginHandle;
+    return true;
+}
+
+int CMonitorMdl::closeSessionLocked(RealTimeSession* session)
+{
+    int result = 0;
+    if (session->streamHandle != 0 && session->connector) {
+        // The connector returns from the close only after the stream's last callback.
+        if (!session->connector->DisconnectChanel(session->streamHandle, session->loginHandle, session->channel))
+            result = -100;
+    }
+    session->decoder = nullptr;
+    if (session->decodePort >= 0) {
+        if (CDecodeChannel* decoder = CDecodeChannelPool::instance()->channel(session->decodePort))
+            stopDecoder(decoder);
+    }
+    session->streamHandle = 0;
+    session->streamKind = 0;
+    session->playerRecording = 0;
+    session->streamFlag = 0;
+    session->decodePort = -1;
+    session->connector = nullptr;
+    session->loginHandle = 0;
+    return result;
+}
+
+void CMonitorMdl::onStreamData(int32_t, int32_t, uint8_t* data, int32_t size, void* user)
+{
+    auto* session = static_cast<RealTimeSession*>(user);
+    if (!session)
+        return;
+    CDecodeChannel* decoder = session->decoder.load();
+    if (!decoder)
+        return;
+    decoder->InputData(0, data, size);
+    int width = 0;
+    int height = 0;
+    if (!decoder->GetPictureSize(&width, &height) || width <= 0 || height <= 0)
+        return;
+    if (width == session->lastWidth && height == session->lastHeight)
+        return;
+    session->lastWidth = width;
+    session->lastHeight = height;
+    const int window = session->window;
+    // A capture-only stream has no window to tell.
+    if (window != RealTimeSession::kCapturePort)
+        CSessionRegistry::notify(kEventWindow, kEventPictureSize, window, width, height);
+}
+
+// ---- Capture (request 168) ----------------------------------------------------------------------------
+
+int CMonitorMdl::handleCapture(const BusMessage& message, bool afterLogin)
+{
+    const ModuleMessage& m = message.msg;
+    const int deviceId = int(m.lDeviceID);
+    const int channel = int(m.param1);
+    CClientContext* context = CClientContext::existing();
+    const bool online = context && context->getDeviceLoginState(deviceId) == 2;
+    if (!online && !afterLogin) {
+        holdForLogin(message);
+        return 0;
+    }
+    bool captured = false;
+    if (online) {
+        QMutexLocker lock(&m_sessionMutex);
+        const QString key = sessionKey(deviceId, channel);
+        auto it = m_sessions.find(key);
+        const bool created = it == m_sessions.end();
+        if (created)
+            it = m_sessions
+                     .emplace(key, std::make_unique<RealTimeSession>(deviceId, channel, RealTimeSession::kCapturePort))
+                     .first;
+        RealTimeSession* session = it->second.get();
+        bool openedHere = false;
+        if (session->streamHandle == 0) {
+            openedHere = openSessionLocked(session, 0, RealTimeSession::kCapturePort);
+            if (openedHere) {
+                // A picture is there once one has been decoded; the wait ends then.
+                CDecodeChannel* decoder = session->decoder.load();
+                const QDeadlineTimer deadline(kCaptureWaitMs);
+                int width = 0;
+                int height = 0;
+                while (!deadline.hasExpired() && !(decoder && decoder->GetPictureSize(&width, &height)))
+                    QThread::msleep(10);
+            }
+        }
+        captured = session->streamHandle != 0 && captureLocked(session, m.text);
+        if (openedHere)
+            closeSessionLocked(session);
+        if (created || openedHere)
+            closeAndRemoveLocked(it, true);
+    }
+    // A failed capture is answered too, so the caller learns that no picture was written.
+    if ((m.param4 & 0xFF) == 0)
+        reply(message, captured ? 0 : -1);
+    return 0;
+}
+
+bool CMonitorMdl::captureLocked(RealTimeSession* session, const char* path)
+{
+    if (!path || !*path)
+        return false;
+    const QString file = QString::fromLocal8Bit(path);
+    const int slash = std::max(file.lastIndexOf(QLatin1Char('/')), file.lastIndexOf(QLatin1Char('\\')));
+    if (slash > 0) {
+        const QString directory = file.left(slash);
+        if (!QDir(directory).exists())
+            QDir().mkpath(directory);
+    }
+    CDecodeChannel* decoder = session->decoder.load();
+    return decoder && decoder->CapturePicture(path);
+}

@@ -1,0 +1,322 @@
+// Live-view module: the player's own recording and the local recording of a live stream, and the
+// package split that closes recording files after their length.
+#include "core/engine/MonitorMdl.h"
+
+#include "core/api/ClientContext.h"
+#include "core/api/DebugLog.h"
+#include "core/api/SessionRegistry.h"
+#include "core/api/UserSettings.h"
+#include "core/media/DecodeChannel.h"
+#include "core/media/DecodeChannelPool.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QMutexLocker>
+#include <QStorageInfo>
+#include <QThread>
+
+namespace {
+
+int32_t nowSeconds()
+{
+    return int32_t(QDateTime::currentSecsSinceEpoch());
+}
+
+QString timeName()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+}
+
+// "<root>/<window + 1>" with doubled slashes folded, created with its parents.
+QString windowDirectory(const QString& root, int window)
+{
+    QString directory = QStringLiteral("%1/%2").arg(root).arg(window + 1);
+    directory.replace(QStringLiteral("//"), QStringLiteral("/"));
+    if (!QDir(directory).exists())
+        QDir().mkpath(directory);
+    return directory;
+}
+
+// Minutes of one player recording file: the client options give none, so 3.
+int playerRecordMinutes()
+{
+    pelko::ClientOptionsRecord options;
+    pelko::getClientOptions(&options);
+    const int minutes = options.values[1];
+    return minutes > 0 ? minutes : CMonitorMdl::kDefaultPlayerRecordMinutes;
+}
+
+} // namespace
+
+// ---- Player recording (157, 158) ------------------------------------------------------------------
+
+bool CMonitorMdl::startPlayerRecordLocked(RealTimeSession* session, const QString& root)
+{
+    CDecodeChannel* decoder = session->decoder.load();
+    // An empty root would put the files at the top of the file system.
+    if (!decoder || root.isEmpty())
+        return false;
+    const int window = session->window;
+    const QString name = QStringLiteral("%1.avi").arg(timeName());
+    const QString path = windowDirectory(root, window) + QLatin1Char('/') + name;
+    const bool started = decoder->StartPlayerRecord(path.toLocal8Bit().constData(), 0);
+    session->playerRecording = started ? 1 : 0;
+    if (started) {
+        session->playerRecordFile = name;
+        session->playerRecordRoot = root;
+        session->playerRecordWindow = window;
+        session->playerRecordStart = nowSeconds();
+        if (CClientContext* context = CClientContext::existing())
+            context->setChannelRecording(session->deviceId, session->channel, true);
+    }
+    return started;
+}
+
+void CMonitorMdl::stopPlayerRecordLocked(RealTimeSession* session)
+{
+    if (CDecodeChannel* decoder = session->decoder.load())
+        decoder->StopPlayerRecord();
+    session->playerRecording = 0;
+    session->playerRecordEnd = nowSeconds();
+}
+
+int CMonitorMdl::startPlayerRecord(const BusMessage& message)
+{
+    const QString root = QString::fromLocal8Bit(message.msg.text);
+    {
+        QMutexLocker lock(&m_sessionMutex);
+        auto it = m_sessions.find(sessionKey(int(message.msg.lDeviceID), int(message.msg.param1)));
+        if (it == m_sessions.end() || it->second->playerRecording)
+            return -1;
+        if (!startPlayerRecordLocked(it->second.get(), root))
+            return -1;
+    }
+    startPackageSplit();
+    reply(message, 0);
+    return 0;
+}
+
+int CMonitorMdl::stopPlayerRecord(const BusMessage& message)
+{
+    {
+        QMutexLocker lock(&m_sessionMutex);
+        auto it = m_sessions.find(sessionKey(int(message.msg.lDeviceID), int(message.msg.param1)));
+        if (it == m_sessions.end() || !it->second->playerRecording)
+            return -1;
+        RealTimeSession* session = it->second.get();
+        stopPlayerRecordLocked(session);
+        if (CClientContext* context = CClientContext::existing())
+            context->setChannelRecording(session->deviceId, session->channel, session->localRecording != 0);
+        reply(message, 0);
+        sendRecordFile(*session, true, 0);
+    }
+    return 0;
+}
+
+// ---- Local recording (159-161) ------------------------------------------------------------------------
+
+bool CMonitorMdl::recordDiskAvailable()
+{
+    pelko::CRecordSettingsCache* settings = pelko::CRecordSettingsCache::instance();
+    pelko::CRecordSettingsCache::Values values = settings->values();
+    if (values.disks.isEmpty()) {
+        // The settings may still be on their way after a login.
+        QThread::msleep(1000);
+        values = settings->values();
+    }
+    for (const QByteArray& disk : values.disks) {
+        const QStorageInfo storage(QString::fromLocal8Bit(disk));
+        if (!storage.isValid() || !storage.isReady())
+            continue;
+        if (storage.bytesAvailable() / (1024 * 1024) > values.leaveSpace)
+            return true;
+    }
+    return false;
+}
+
+int CMonitorMdl::startLocalRecord(const BusMessage& message)
+{
+    const int deviceId = int(message.msg.lDeviceID);
+    const int channel = int(message.msg.param1);
+    const int window = int(message.msg.param2);
+    const QString root = QString::fromLocal8Bit(message.msg.text);
+    if (root.isEmpty() || !recordDiskAvailable())
+        return -1;
+    CClientContext* context = CClientContext::existing();
+    Pelko_DeviceInfo device;
+    if (!context || !context->copyDevice(deviceId, &device))
+        return -1;
+
+    bool started = false;
+    {
+        QMutexLocker lock(&m_sessionMutex);
+        auto it = m_sessions.find(sessionKey(deviceId, channel));
+        if (it == m_sessions.end())
+            return -1;
+        RealTimeSession* session = it->second.get();
+        if (session->localRecording) {
+            if (session->localRecordWindow == window)
+                return -1;
+            // The recording moves to the new window's folder; the file that ends here is reported
+            // like any other, so it is indexed and recycled.
+            stopLocalRecordLocked(session);
+            sendRecordFile(*session, false, 0);
+        }
+        CSessionRegistry::notify(1, 13, deviceId, channel, window);
+
+        const QString name = QStringLiteral("%1%2").arg(timeName(), device.Vendor != 0 ? QStringLiteral(".h264")
+                                                                                     : QStringLiteral(".avi"));
+        const QString path = windowDirectory(root, window) + QLatin1Char('/') + name;
+        CDecodeChannel* decoder = session->decoder.load();
+        if (decoder && decoder->IsRecording()) {
+            started = true;
+        } else if (decoder && decoder->StartRecord(path.toLocal8Bit().constData())) {
+            started = true;
+            session->localRecordFile = name;
+            session->localRecordStart = nowSeconds();
+        }
+        if (started) {
+            session->localRecordRoot = root;
+            session->localRecordWindow = window;
+        }
+        if (started != (session->localRecording != 0))
+            CSessionRegistry::notify(3, 3, deviceId, channel, window, reinterpret_cast<void*>(intptr_t(started)));
+        session->localRecording = started ? 1 : 0;
+    }
+    if (!started)
+        return -1;
+    startPackageSplit();
+    reply(message, 0);
+    return 0;
+}
+
+bool CMonitorMdl::stopLocalRecordLocked(RealTimeSession* session)
+{
+    session->localRecording = 0;
+    session->localRecordEnd = nowSeconds();
+    int wasH265 = 0;
+    CDecodeChannel* decoder = session->decoder.load();
+    const bool stopped = decoder && decoder->StopRecord(&wasH265);
+    if (wasH265 && stopped && !session->localRecordFile.isEmpty()) {
+        // The channel restarted the file as a raw H.265 stream under that extension.
+        const int dot = session->localRecordFile.lastIndexOf(QLatin1Char('.'));
+        session->localRecordFile = (dot >= 0 ? session->localRecordFile.left(dot) : session->localRecordFile) +
+                                   QStringLiteral(".h265");
+    }
+    if (stopped)
+        CSessionRegistry::notify(3, 4, session->deviceId, session->channel, session->localRecordWindow,
+                                 reinterpret_cast<void*>(intptr_t(1)));
+    return stopped;
+}
+
+int CMonitorMdl::stopLocalRecord(const BusMessage& message)
+{
+    const int deviceId = int(message.msg.lDeviceID);
+    const int channel = int(message.msg.param1);
+    QMutexLocker lock(&m_sessionMutex);
+    auto it = m_sessions.find(sessionKey(deviceId, channel));
+    if (it == m_sessions.end() || !it->second->localRecording)
+        return -1;
+    RealTimeSession* session = it->second.get();
+    CSessionRegistry::notify(1, 14, deviceId, channel, -1);
+    stopLocalRecordLocked(session);
+    reply(message, 0);
+    sendRecordFile(*session, false, 0);
+    return 0;
+}
+
+int CMonitorMdl::stopAllLocalRecords()
+{
+    QMutexLocker lock(&m_sessionMutex);
+    for (auto& [key, session] : m_sessions) {
+        if (!session->localRecording)
+            continue;
+        stopLocalRecordLocked(session.get());
+        sendRecordFile(*session, false, 0);
+    }
+    return 1;
+}
+
+void CMonitorMdl::stopAllPlayerRecords(int splitFlag)
+{
+    QMutexLocker lock(&m_sessionMutex);
+    for (auto& [key, session] : m_sessions) {
+        if (!session->playerRecording)
+            continue;
+        stopPlayerRecordLocked(session.get());
+        sendRecordFile(*session, true, splitFlag);
+    }
+}
+
+void CMonitorMdl::stopRecordingsLocked(RealTimeSession* session, bool reportPlayer)
+{
+    if (session->playerRecording) {
+        stopPlayerRecordLocked(session);
+        if (reportPlayer)
+            sendRecordFile(*session, true, 0);
+    }
+    if (session->localRecording) {
+        stopLocalRecordLocked(session);
+        sendRecordFile(*session, false, 0);
+    }
+}
+
+// ---- Package split ----------------------------------------------------------------------------------
+
+void CMonitorMdl::packageSplitWorker(void* self)
+{
+    static_cast<CMonitorMdl*>(self)->runPackageSplit();
+}
+
+bool CMonitorMdl::packageSplitRunning() const
+{
+    return m_splitWorker.isRunning();
+}
+
+void CMonitorMdl::startPackageSplit()
+{
+    if (m_splitWorker.isRunning())
+        return;
+    m_splitStop = false;
+    m_splitWorker.start();
+}
+
+void CMonitorMdl::stopPackageSplit()
+{
+    m_splitStop = true;
+    m_splitWorker.wait(-1);
+}
+
+void CMonitorMdl::runPackageSplit()
+{
+    while (!m_splitStop) {
+        const QDeadlineTimer next(kPackageSplitPeriodMs);
+        while (!m_splitStop && !next.hasExpired())
+            QThread::msleep(20);
+        if (m_splitStop)
+            break;
+        splitPass();
+    }
+}
+
+void CMonitorMdl::splitPass()
+{
+    const int32_t now = nowSeconds();
+    const int playerMinutes = playerRecordMinutes();
+    const int localMinutes = pelko::CRecordSettingsCache::instance()->values().packageTime;
+    QMutexLocker lock(&m_sessionMutex);
+    for (auto& [key, session] : m_sessions) {
+        RealTimeSession* s = session.get();
+        if (s->playerRecording && now - s->playerRecordStart >= playerMinutes * 60) {
+            const QString root = s->playerRecordRoot;
+            stopPlayerRecordLocked(s);
+            sendRecordFile(*s, true, 1);
+            startPlayerRecordLocked(s, root);
+        }
+        // A package time of 0 (settings not loaded) keeps the file going rather than ending it at once.
+        if (s->localRecording && localMinutes > 0 && now - s->localRecordStart >= localMinutes * 60) {
+            stopLocalRecordLocked(s);
+            sendRecordFile(*s, false, 1);
+        }
+    }
+}
