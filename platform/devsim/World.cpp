@@ -119,6 +119,55 @@ void WorldState::stopJobs(const std::vector<std::shared_ptr<Job>>& jobs)
             job->stop();
 }
 
+DeviceState* WorldState::liveDeviceLocked(int session, int deviceId)
+{
+    auto it = sessions.find(session);
+    if (it == sessions.end() || it->second.lost)
+        return nullptr;
+    return deviceLocked(deviceId);
+}
+
+int WorldState::addMediaLocked(MediaState m)
+{
+    const int id = nextId();
+    media[id] = std::move(m);
+    return id;
+}
+
+void WorldState::postDeviceBackLocked(int deviceId)
+{
+    for (SessionListener* l : listeners)
+        events.post(l, [l, deviceId] { l->onDeviceBack(deviceId); });
+}
+
+bool WorldState::closeMedia(int id, MediaState::Kind kind)
+{
+    std::shared_ptr<Job> job;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = media.find(id);
+        if (it == media.end() || it->second.kind != kind)
+            return false;
+        job = it->second.job;
+        media.erase(it);
+    }
+    job->stop();
+    return true;
+}
+
+Outcome WorldState::answerAfter(std::chrono::milliseconds delay, int waitMs)
+{
+    if (delay.count() > 0) {
+        const auto wait = std::chrono::milliseconds(waitMs > 0 ? waitMs : 5000);
+        if (delay > wait) {
+            std::this_thread::sleep_for(wait);
+            return Outcome{Status::TimedOut, 0};
+        }
+        std::this_thread::sleep_for(delay);
+    }
+    return Outcome{};
+}
+
 void WorldState::dropLinks(int deviceId)
 {
     std::vector<std::pair<int, SessionListener*>> lost;
@@ -163,15 +212,7 @@ Outcome WorldState::enter(int session, Op op, int waitMs, int* deviceId, std::st
             return Outcome{Status::Fault, *code};
         delay = d->delay;
     }
-    if (delay.count() > 0) {
-        const auto wait = std::chrono::milliseconds(waitMs > 0 ? waitMs : 5000);
-        if (delay > wait) {
-            std::this_thread::sleep_for(wait);
-            return Outcome{Status::TimedOut, 0};
-        }
-        std::this_thread::sleep_for(delay);
-    }
-    return Outcome{};
+    return answerAfter(delay, waitMs);
 }
 
 void WorldState::replace(ParsedWorld world, const std::string& worldFile)
@@ -430,8 +471,7 @@ void World::setOnline(int deviceId, bool online)
     }
     if (back) {
         std::lock_guard<std::mutex> lock(d->mutex);
-        for (SessionListener* l : d->listeners)
-            d->events.post(l, [l, deviceId] { l->onDeviceBack(deviceId); });
+        d->postDeviceBackLocked(deviceId);
     }
 }
 
@@ -453,8 +493,7 @@ void World::setReachable(int deviceId, bool reachable)
     }
     if (back) {
         std::lock_guard<std::mutex> lock(d->mutex);
-        for (SessionListener* l : d->listeners)
-            d->events.post(l, [l, deviceId] { l->onDeviceBack(deviceId); });
+        d->postDeviceBackLocked(deviceId);
     }
 }
 
@@ -612,14 +651,8 @@ Outcome World::login(const LoginTarget& target, int vendor, const std::string& u
     }
     if (!deviceId)
         return d->noAnswer(timeoutMs);
-    if (delay.count() > 0) {
-        const auto wait = std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 5000);
-        if (delay > wait) {
-            std::this_thread::sleep_for(wait);
-            return Outcome{Status::TimedOut, 0};
-        }
-        std::this_thread::sleep_for(delay);
-    }
+    if (Outcome waited = WorldState::answerAfter(delay, timeoutMs); !waited.ok())
+        return waited;
     std::lock_guard<std::mutex> lock(d->mutex);
     DeviceState* s = d->deviceLocked(deviceId);
     if (!s || !s->dev.online)
@@ -708,111 +741,82 @@ Outcome World::subscribeAlarms(int session, bool on)
 Outcome World::getConfig(int session, int command, int channel, size_t requestedSize, std::vector<uint8_t>* out,
                          int waitMs)
 {
-    int deviceId = 0;
-    Outcome o = d->enter(session, Op::Config, waitMs, &deviceId);
-    if (!o.ok())
-        return o;
-    std::lock_guard<std::mutex> lock(d->mutex);
-    DeviceState* s = d->deviceLocked(deviceId);
-    if (!s)
-        return Outcome{Status::NotLoggedIn, 0};
-    if (channel < -1 || channel >= std::max(1, s->dev.channelCount()))
-        return Outcome{Status::InvalidArgument, 0};
-    auto it = s->configs.find({command, channel});
-    if (it != s->configs.end())
-        *out = it->second;
-    else
-        out->assign(std::min<size_t>(requestedSize, 16 * 1024 * 1024), 0);
-    return Outcome{};
+    return d->onDevice(session, Op::Config, waitMs, [&](DeviceState& s, const std::string&) {
+        if (channel < -1 || channel >= std::max(1, s.dev.channelCount()))
+            return Outcome{Status::InvalidArgument, 0};
+        auto it = s.configs.find({command, channel});
+        if (it != s.configs.end())
+            *out = it->second;
+        else
+            out->assign(std::min<size_t>(requestedSize, 16 * 1024 * 1024), 0);
+        return Outcome{};
+    });
 }
 
 Outcome World::setConfig(int session, int command, int channel, const uint8_t* data, size_t size, int waitMs)
 {
-    int deviceId = 0;
-    std::string user;
-    Outcome o = d->enter(session, Op::Config, waitMs, &deviceId, &user);
-    if (!o.ok())
-        return o;
-    std::lock_guard<std::mutex> lock(d->mutex);
-    DeviceState* s = d->deviceLocked(deviceId);
-    if (!s)
-        return Outcome{Status::NotLoggedIn, 0};
-    if (channel < -1 || channel >= std::max(1, s->dev.channelCount()) || (!data && size) || size > 16 * 1024 * 1024)
-        return Outcome{Status::InvalidArgument, 0};
-    s->configs[{command, channel}] = std::vector<uint8_t>(data, data + size);
-    ++s->stats.configWrites;
-    d->addLogLocked(*s, "SaveConfig", user, user + ":Config " + std::to_string(command));
-    if (s->rebootOnSave.count({command, channel}))
-        return Outcome{Status::SavedNeedsReboot, 0};
-    return Outcome{};
+    return d->onDevice(session, Op::Config, waitMs, [&](DeviceState& s, const std::string& user) {
+        if (channel < -1 || channel >= std::max(1, s.dev.channelCount()) || (!data && size) ||
+            size > 16 * 1024 * 1024)
+            return Outcome{Status::InvalidArgument, 0};
+        s.configs[{command, channel}] = std::vector<uint8_t>(data, data + size);
+        ++s.stats.configWrites;
+        d->addLogLocked(s, "SaveConfig", user, user + ":Config " + std::to_string(command));
+        if (s.rebootOnSave.count({command, channel}))
+            return Outcome{Status::SavedNeedsReboot, 0};
+        return Outcome{};
+    });
 }
 
 Outcome World::findRecordings(int session, int channel, RecordType type, int64_t begin, int64_t end,
                               size_t maxCount, std::vector<Recording>* out, int waitMs)
 {
-    int deviceId = 0;
-    Outcome o = d->enter(session, Op::RecordSearch, waitMs, &deviceId);
-    if (!o.ok())
-        return o;
-    out->clear();
-    std::lock_guard<std::mutex> lock(d->mutex);
-    DeviceState* s = d->deviceLocked(deviceId);
-    if (!s)
-        return Outcome{Status::NotLoggedIn, 0};
-    if (channel < 0 || channel >= s->dev.channelCount())
-        return Outcome{Status::InvalidArgument, 0};
-    for (const Recording& r : s->recordings) {
-        if (out->size() >= maxCount)
-            break;
-        if (r.channel == channel && (type == RecordType::All || r.type == type) && r.end > begin && r.begin < end)
-            out->push_back(r);
-    }
-    return Outcome{};
+    return d->onDevice(session, Op::RecordSearch, waitMs, [&](DeviceState& s, const std::string&) {
+        out->clear();
+        if (channel < 0 || channel >= s.dev.channelCount())
+            return Outcome{Status::InvalidArgument, 0};
+        for (const Recording& r : s.recordings) {
+            if (out->size() >= maxCount)
+                break;
+            if (r.channel == channel && (type == RecordType::All || r.type == type) && r.end > begin &&
+                r.begin < end)
+                out->push_back(r);
+        }
+        return Outcome{};
+    });
 }
 
 Outcome World::findLogs(int session, int category, int64_t begin, int64_t end, int position, size_t maxCount,
                         std::vector<LogEntry>* out, int waitMs)
 {
-    int deviceId = 0;
-    Outcome o = d->enter(session, Op::Log, waitMs, &deviceId);
-    if (!o.ok())
-        return o;
-    out->clear();
-    std::lock_guard<std::mutex> lock(d->mutex);
-    DeviceState* s = d->deviceLocked(deviceId);
-    if (!s)
-        return Outcome{Status::NotLoggedIn, 0};
-    for (const LogEntry& e : s->logs) {
-        if (out->size() >= maxCount)
-            break;
-        if (e.position >= position && e.time >= begin && e.time <= end &&
-            (category == 0 || logCategory(e.type) == category))
-            out->push_back(e);
-    }
-    return Outcome{};
+    return d->onDevice(session, Op::Log, waitMs, [&](DeviceState& s, const std::string&) {
+        out->clear();
+        for (const LogEntry& e : s.logs) {
+            if (out->size() >= maxCount)
+                break;
+            if (e.position >= position && e.time >= begin && e.time <= end &&
+                (category == 0 || logCategory(e.type) == category))
+                out->push_back(e);
+        }
+        return Outcome{};
+    });
 }
 
 Outcome World::ptz(int session, int channel, int command, int p1, int p2, int p3, bool stop)
 {
-    int deviceId = 0;
-    Outcome o = d->enter(session, Op::Ptz, 0, &deviceId);
-    if (!o.ok())
-        return o;
-    std::lock_guard<std::mutex> lock(d->mutex);
-    DeviceState* s = d->deviceLocked(deviceId);
-    if (!s)
-        return Outcome{Status::NotLoggedIn, 0};
-    if (channel < 0 || channel >= s->dev.channelCount() || command < 0)
-        return Outcome{Status::InvalidArgument, 0};
-    DeviceStats& st = s->stats;
-    ++st.ptzCommands;
-    st.lastPtzCommand = command;
-    st.lastPtzChannel = channel;
-    st.lastPtzValues[0] = p1;
-    st.lastPtzValues[1] = p2;
-    st.lastPtzValues[2] = p3;
-    st.lastPtzStop = stop;
-    return Outcome{};
+    return d->onDevice(session, Op::Ptz, 0, [&](DeviceState& s, const std::string&) {
+        if (channel < 0 || channel >= s.dev.channelCount() || command < 0)
+            return Outcome{Status::InvalidArgument, 0};
+        DeviceStats& st = s.stats;
+        ++st.ptzCommands;
+        st.lastPtzCommand = command;
+        st.lastPtzChannel = channel;
+        st.lastPtzValues[0] = p1;
+        st.lastPtzValues[1] = p2;
+        st.lastPtzValues[2] = p3;
+        st.lastPtzStop = stop;
+        return Outcome{};
+    });
 }
 
 Outcome World::reboot(int session, int waitMs)
@@ -846,29 +850,21 @@ Outcome World::reboot(int session, int waitMs)
         s->dev.online = true;
         s->linksLost = false;
         if (s->dev.reachable)
-            for (SessionListener* l : impl->listeners)
-                impl->events.post(l, [l, deviceId] { l->onDeviceBack(deviceId); });
+            impl->postDeviceBackLocked(deviceId);
     }, std::chrono::milliseconds(rebootMs));
     return Outcome{};
 }
 
 Outcome World::setTime(int session, int64_t utcSeconds)
 {
-    int deviceId = 0;
-    std::string user;
-    Outcome o = d->enter(session, Op::Time, 0, &deviceId, &user);
-    if (!o.ok())
-        return o;
-    std::lock_guard<std::mutex> lock(d->mutex);
-    DeviceState* s = d->deviceLocked(deviceId);
-    if (!s)
-        return Outcome{Status::NotLoggedIn, 0};
-    if (utcSeconds <= 0)
-        return Outcome{Status::InvalidArgument, 0};
-    s->clockOffset->store(utcSeconds - nowUtc());
-    ++s->stats.timeSets;
-    d->addLogLocked(*s, "SetTime", user, user + ",SetTime");
-    return Outcome{};
+    return d->onDevice(session, Op::Time, 0, [&](DeviceState& s, const std::string& user) {
+        if (utcSeconds <= 0)
+            return Outcome{Status::InvalidArgument, 0};
+        s.clockOffset->store(utcSeconds - nowUtc());
+        ++s.stats.timeSets;
+        d->addLogLocked(s, "SetTime", user, user + ",SetTime");
+        return Outcome{};
+    });
 }
 
 Outcome World::lanSearch(int vendor, int timeoutMs, std::vector<Device>* out)

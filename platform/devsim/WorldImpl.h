@@ -123,10 +123,36 @@ public:
     // (withoutLock) and then the events go out.
     std::vector<std::shared_ptr<Job>> loseLinksLocked(int deviceId, std::vector<std::pair<int, SessionListener*>>* lost);
     void postLost(const std::vector<std::pair<int, SessionListener*>>& lost, int deviceId);
+    // The device, if the session that reached it is still there and not lost.
+    DeviceState* liveDeviceLocked(int session, int deviceId);
+    // Keeps a started media job under a new id and returns the id.
+    int addMediaLocked(MediaState media);
+    // Tells every listener the device answers again.
+    void postDeviceBackLocked(int deviceId);
 
     // ---- without the mutex ----
     // Checks the session, takes a fault of op, then waits as long as the device takes to answer.
     Outcome enter(int session, Op op, int waitMs, int* deviceId, std::string* user = nullptr);
+    // enter(), then body(device, user) under the mutex; a device gone meanwhile is NotLoggedIn.
+    template <typename Body>
+    Outcome onDevice(int session, Op op, int waitMs, Body body)
+    {
+        int deviceId = 0;
+        std::string user;
+        Outcome o = enter(session, op, waitMs, &deviceId, &user);
+        if (!o.ok())
+            return o;
+        std::lock_guard<std::mutex> lock(mutex);
+        DeviceState* s = deviceLocked(deviceId);
+        if (!s)
+            return Outcome{Status::NotLoggedIn, 0};
+        return body(*s, user);
+    }
+    // Sleeps as long as a device with this answer delay takes; TimedOut when that is past the wait
+    // (0: the usual 5 s).
+    static Outcome answerAfter(std::chrono::milliseconds delay, int waitMs);
+    // Removes a media entry of that kind and stops its job; false when there is none.
+    bool closeMedia(int id, MediaState::Kind kind);
     // Waits as long as a call to a device that does not answer takes.
     Outcome noAnswer(int waitMs);
     void dropLinks(int deviceId);

@@ -19,6 +19,30 @@ std::chrono::microseconds frameInterval(int fps)
     return std::chrono::microseconds(1000000 / std::max(1, fps));
 }
 
+// The clip's frame at index, as a device sends it; time and sequence are the caller's.
+Frame clipFrame(const Clip& clip, size_t index)
+{
+    Frame f;
+    f.data = clip.frameData(index);
+    f.size = clip.frames[index].size;
+    f.key = clip.frames[index].key;
+    f.codec = clip.info.codec;
+    f.width = clip.info.width;
+    f.height = clip.info.height;
+    f.fps = clip.info.fps;
+    return f;
+}
+
+// Moves next on by interval, dropping a backlog longer than kMaxLag; the current time.
+Clock::time_point nextDue(Clock::time_point& next, std::chrono::microseconds interval)
+{
+    next += interval;
+    const auto now = Clock::now();
+    if (now - next > kMaxLag)
+        next = now;
+    return now;
+}
+
 // The key frame at or before index in a clip.
 int64_t keyAtOrBefore(const std::vector<bool>& keys, int64_t frame)
 {
@@ -95,9 +119,8 @@ Outcome World::openStream(int session, int channel, int stream, FrameSink sink, 
     if (!o.ok())
         return o;
     std::lock_guard<std::mutex> lock(d->mutex);
-    DeviceState* s = d->deviceLocked(deviceId);
-    auto sit = d->sessions.find(session);
-    if (!s || sit == d->sessions.end() || sit->second.lost)
+    DeviceState* s = d->liveDeviceLocked(session, deviceId);
+    if (!s)
         return Outcome{Status::NotLoggedIn, 0};
     if (channel < 0 || size_t(channel) >= s->mainClips.size() || stream < 0 || stream > 1 || !sink)
         return Outcome{Status::InvalidArgument, 0};
@@ -122,34 +145,23 @@ Outcome World::openStream(int session, int channel, int stream, FrameSink sink, 
                 while (!clip->frames[k].key);
                 index = k;
             }
-            Frame f;
-            f.data = clip->frameData(index);
-            f.size = clip->frames[index].size;
-            f.key = clip->frames[index].key;
-            f.codec = clip->info.codec;
-            f.width = clip->info.width;
-            f.height = clip->info.height;
-            f.fps = clip->info.fps;
+            Frame f = clipFrame(*clip, index);
             f.time = nowUtc() + clock->load();
             f.sequence = sequence++;
             sink(f);
             index = (index + 1) % n;
-            next += interval;
-            const auto now = Clock::now();
-            if (now - next > kMaxLag)
-                next = now;
+            nextDue(next, interval);
             if (!self.sleepUntil(next))
                 break;
         }
     });
-    const int id = WorldState::nextId();
     MediaState m;
     m.kind = MediaState::Stream;
     m.session = session;
     m.deviceId = deviceId;
     m.job = job;
     m.stream = control;
-    d->media[id] = m;
+    const int id = d->addMediaLocked(std::move(m));
     if (streamId)
         *streamId = id;
     return Outcome{};
@@ -157,38 +169,22 @@ Outcome World::openStream(int session, int channel, int stream, FrameSink sink, 
 
 bool World::closeStream(int streamId)
 {
-    std::shared_ptr<Job> job;
-    {
-        std::lock_guard<std::mutex> lock(d->mutex);
-        auto it = d->media.find(streamId);
-        if (it == d->media.end() || it->second.kind != MediaState::Stream)
-            return false;
-        job = it->second.job;
-        d->media.erase(it);
-    }
-    job->stop();
-    return true;
+    return d->closeMedia(streamId, MediaState::Stream);
 }
 
 Outcome World::requestKeyFrame(int session, int channel, int stream)
 {
-    int deviceId = 0;
-    Outcome o = d->enter(session, Op::KeyFrame, 0, &deviceId);
-    if (!o.ok())
-        return o;
-    std::lock_guard<std::mutex> lock(d->mutex);
-    DeviceState* s = d->deviceLocked(deviceId);
-    if (!s)
-        return Outcome{Status::NotLoggedIn, 0};
-    if (channel < 0 || channel >= s->dev.channelCount() || stream < 0 || stream > 1)
-        return Outcome{Status::InvalidArgument, 0};
-    ++s->stats.keyFrameRequests;
-    // Every stream of that channel and kind on the device starts its next frame with a key frame.
-    for (auto& [id, m] : d->media)
-        if (m.kind == MediaState::Stream && m.deviceId == deviceId && m.stream && m.stream->channel == channel &&
-            m.stream->stream == stream)
-            m.stream->keyFrame = true;
-    return Outcome{};
+    return d->onDevice(session, Op::KeyFrame, 0, [&](DeviceState& s, const std::string&) {
+        if (channel < 0 || channel >= s.dev.channelCount() || stream < 0 || stream > 1)
+            return Outcome{Status::InvalidArgument, 0};
+        ++s.stats.keyFrameRequests;
+        // Every stream of that channel and kind on the device starts its next frame with a key frame.
+        for (auto& [id, m] : d->media)
+            if (m.kind == MediaState::Stream && m.deviceId == s.dev.id && m.stream && m.stream->channel == channel &&
+                m.stream->stream == stream)
+                m.stream->keyFrame = true;
+        return Outcome{};
+    });
 }
 
 Outcome World::openPlayback(int session, const PlaybackRequest& request, FrameSink frames, PositionSink position,
@@ -201,9 +197,8 @@ Outcome World::openPlayback(int session, const PlaybackRequest& request, FrameSi
     if (!o.ok())
         return o;
     std::lock_guard<std::mutex> lock(d->mutex);
-    DeviceState* s = d->deviceLocked(deviceId);
-    auto sit = d->sessions.find(session);
-    if (!s || sit == d->sessions.end() || sit->second.lost)
+    DeviceState* s = d->liveDeviceLocked(session, deviceId);
+    if (!s)
         return Outcome{Status::NotLoggedIn, 0};
     const int channel = request.channel;
     if (channel < 0 || size_t(channel) >= s->mainClips.size() || !frames)
@@ -280,14 +275,7 @@ Outcome World::openPlayback(int session, const PlaybackRequest& request, FrameSi
             if (frame >= total)
                 break;
             const size_t index = size_t(frame % n);
-            Frame f;
-            f.data = clip->frameData(index);
-            f.size = clip->frames[index].size;
-            f.key = clip->frames[index].key;
-            f.codec = clip->info.codec;
-            f.width = clip->info.width;
-            f.height = clip->info.height;
-            f.fps = clip->info.fps;
+            Frame f = clipFrame(*clip, index);
             f.time = begin + frame / clip->info.fps;
             f.sequence = frame;
             frames(f);
@@ -299,10 +287,7 @@ Outcome World::openPlayback(int session, const PlaybackRequest& request, FrameSi
                 interval = base / (1 << std::min(speed, 3));
             else if (speed < 0)
                 interval = base * (1 << std::min(-speed, 3));
-            next += interval;
-            const auto now = Clock::now();
-            if (now - next > kMaxLag)
-                next = now;
+            const auto now = nextDue(next, interval);
             if (now - lastReport >= reportEvery)
                 report(false);
             if (next > now) {
@@ -314,7 +299,6 @@ Outcome World::openPlayback(int session, const PlaybackRequest& request, FrameSi
         }
         report(true);
     });
-    const int id = WorldState::nextId();
     MediaState m;
     m.kind = MediaState::Playback;
     m.session = session;
@@ -322,7 +306,7 @@ Outcome World::openPlayback(int session, const PlaybackRequest& request, FrameSi
     m.job = job;
     m.playback = control;
     m.download = download;
-    d->media[id] = m;
+    const int id = d->addMediaLocked(std::move(m));
     if (playbackId)
         *playbackId = id;
     return Outcome{};
@@ -330,17 +314,7 @@ Outcome World::openPlayback(int session, const PlaybackRequest& request, FrameSi
 
 bool World::closePlayback(int playbackId)
 {
-    std::shared_ptr<Job> job;
-    {
-        std::lock_guard<std::mutex> lock(d->mutex);
-        auto it = d->media.find(playbackId);
-        if (it == d->media.end() || it->second.kind != MediaState::Playback)
-            return false;
-        job = it->second.job;
-        d->media.erase(it);
-    }
-    job->stop();
-    return true;
+    return d->closeMedia(playbackId, MediaState::Playback);
 }
 
 Outcome World::controlPlayback(int playbackId, PlaybackAction action, int value)
@@ -407,21 +381,17 @@ Outcome World::startTalk(int session, AudioSink sink, int* talkId)
         while (!self.stopping()) {
             const std::vector<uint8_t>& block = toneBlock();
             sink(block.data(), block.size());
-            next += interval;
-            const auto now = Clock::now();
-            if (now - next > kMaxLag)
-                next = now;
+            nextDue(next, interval);
             if (!self.sleepUntil(next))
                 break;
         }
     });
-    const int id = WorldState::nextId();
     MediaState m;
     m.kind = MediaState::Talk;
     m.session = session;
     m.deviceId = deviceId;
     m.job = job;
-    d->media[id] = m;
+    const int id = d->addMediaLocked(std::move(m));
     if (talkId)
         *talkId = id;
     return Outcome{};
@@ -429,17 +399,7 @@ Outcome World::startTalk(int session, AudioSink sink, int* talkId)
 
 bool World::stopTalk(int talkId)
 {
-    std::shared_ptr<Job> job;
-    {
-        std::lock_guard<std::mutex> lock(d->mutex);
-        auto it = d->media.find(talkId);
-        if (it == d->media.end() || it->second.kind != MediaState::Talk)
-            return false;
-        job = it->second.job;
-        d->media.erase(it);
-    }
-    job->stop();
-    return true;
+    return d->closeMedia(talkId, MediaState::Talk);
 }
 
 Outcome World::sendTalk(int talkId, const uint8_t* data, size_t size)
@@ -475,9 +435,8 @@ Outcome World::startUpgrade(int session, const std::string& path, bool online, U
         total = int(std::min<qint64>(file.size(), INT32_MAX));
     }
     std::lock_guard<std::mutex> lock(d->mutex);
-    DeviceState* s = d->deviceLocked(deviceId);
-    auto sit = d->sessions.find(session);
-    if (!s || sit == d->sessions.end() || sit->second.lost)
+    DeviceState* s = d->liveDeviceLocked(session, deviceId);
+    if (!s)
         return Outcome{Status::NotLoggedIn, 0};
     std::vector<UpgradeStep> steps = s->upgradeScript.empty() ? defaultUpgradeScript(total, online) : s->upgradeScript;
     auto status = std::make_shared<std::atomic<int>>(2);
@@ -498,14 +457,13 @@ Outcome World::startUpgrade(int session, const std::string& path, bool online, U
             }
         }
     });
-    const int id = WorldState::nextId();
     MediaState m;
     m.kind = MediaState::Upgrade;
     m.session = session;
     m.deviceId = deviceId;
     m.job = job;
     m.upgradeStatus = status;
-    d->media[id] = m;
+    const int id = d->addMediaLocked(std::move(m));
     if (upgradeId)
         *upgradeId = id;
     return Outcome{};
@@ -522,17 +480,7 @@ int World::upgradeStatus(int upgradeId) const
 
 bool World::closeUpgrade(int upgradeId)
 {
-    std::shared_ptr<Job> job;
-    {
-        std::lock_guard<std::mutex> lock(d->mutex);
-        auto it = d->media.find(upgradeId);
-        if (it == d->media.end() || it->second.kind != MediaState::Upgrade)
-            return false;
-        job = it->second.job;
-        d->media.erase(it);
-    }
-    job->stop();
-    return true;
+    return d->closeMedia(upgradeId, MediaState::Upgrade);
 }
 
 } // namespace devsim
