@@ -2,59 +2,24 @@
 #include "DhPlay.h"
 
 #include "PelkoPlayer.h"
+#include "platform/player/engine/FaceHooks.h"
 
 #include <cstring>
 #include <ctime>
-#include <mutex>
 
 namespace {
+
+namespace face = pelkoplayer::face;
 
 constexpr int kFamily = PELKO_PLAYER_FAMILY_DHPLAY;
 constexpr int kOptionPlayer = 1;
 
 // Two file-end hooks per port over the engine's one.
-struct FileEndHooks {
-    DhPlayFileEndCallback first = nullptr;
-    void* firstUser = nullptr;
-    DhPlayFileEndCallback second = nullptr;
-    void* secondUser = nullptr;
-};
-
-std::mutex g_hooksMutex;
-FileEndHooks g_fileEnd[DHPLAY_MAX_PORT];
-
-void onFileEnd(int32_t port, void*)
-{
-    FileEndHooks hooks;
-    {
-        std::lock_guard<std::mutex> lock(g_hooksMutex);
-        hooks = g_fileEnd[port];
-    }
-    if (hooks.first)
-        hooks.first(port, hooks.firstUser);
-    if (hooks.second)
-        hooks.second(port, hooks.secondUser);
-}
-
-int32_t setFileEndHook(int32_t port, bool second, DhPlayFileEndCallback callback, void* user)
-{
-    if (port < 0 || port >= DHPLAY_MAX_PORT)
-        return PelkoPlayer_SetFileEndCallback(kFamily, port, nullptr, nullptr);  // a bad port: the engine says so
-    bool any;
-    {
-        std::lock_guard<std::mutex> lock(g_hooksMutex);
-        FileEndHooks& hooks = g_fileEnd[port];
-        (second ? hooks.second : hooks.first) = callback;
-        (second ? hooks.secondUser : hooks.firstUser) = user;
-        any = hooks.first || hooks.second;
-    }
-    return PelkoPlayer_SetFileEndCallback(kFamily, port, any ? onFileEnd : nullptr, nullptr);
-}
+face::PortHooks<DhPlayFileEndCallback, DHPLAY_MAX_PORT> g_fileEnd;
 
 int32_t failWith(int32_t port, int error)
 {
-    PelkoPlayer_SetLastError(kFamily, port, error);
-    return 0;
+    return face::failWith(kFamily, port, error);
 }
 
 } // namespace
@@ -159,8 +124,7 @@ DHPLAY_API int32_t DhPlay_StopSound(int32_t port)
 
 DHPLAY_API uint32_t DhPlay_GetVolume(int32_t port)
 {
-    const int volume = PelkoPlayer_GetVolume(kFamily, port);
-    return volume < 0 ? 0u : uint32_t(volume);
+    return face::volumeOf(kFamily, port);
 }
 
 DHPLAY_API int32_t DhPlay_GetPlayerOption(int32_t port)
@@ -171,9 +135,7 @@ DHPLAY_API int32_t DhPlay_GetPlayerOption(int32_t port)
 
 DHPLAY_API int32_t DhPlay_PrepareSeek(int32_t port)
 {
-    if (PelkoPlayer_GetSource(kFamily, port) == PELKO_PLAYER_SOURCE_FILE)
-        return 1;  // a file seeks by itself
-    return PelkoPlayer_ResetBuffer(kFamily, port);
+    return face::dropStreamBuffer(kFamily, port);
 }
 
 DHPLAY_API int32_t DhPlay_PrevFrame(int32_t port)
@@ -185,9 +147,7 @@ DHPLAY_API int32_t DhPlay_ResetBuffer(int32_t port, uint32_t buffer)
 {
     if (buffer != DHPLAY_BUF_VIDEO_SOURCE && buffer != DHPLAY_BUF_VIDEO_RENDER)
         return failWith(port, PELKO_PLAYER_ERR_PARAM);
-    if (PelkoPlayer_GetSource(kFamily, port) == PELKO_PLAYER_SOURCE_FILE)
-        return 1;
-    return PelkoPlayer_ResetBuffer(kFamily, port);
+    return face::dropStreamBuffer(kFamily, port);
 }
 
 DHPLAY_API int32_t DhPlay_SetPlayerOption(int32_t port, int32_t value)
@@ -198,14 +158,14 @@ DHPLAY_API int32_t DhPlay_SetPlayerOption(int32_t port, int32_t value)
 DHPLAY_API int32_t DhPlay_SetColor(int32_t port, uint32_t region, int32_t brightness, int32_t contrast,
                                    int32_t saturation, int32_t hue)
 {
-    return PelkoPlayer_SetColor(kFamily, port, region < 0x7fffffffu ? int(region) : -1, brightness, contrast,
+    return PelkoPlayer_SetColor(kFamily, port, face::colorRegion(region), brightness, contrast,
                                 saturation, hue);
 }
 
 DHPLAY_API int32_t DhPlay_GetColor(int32_t port, uint32_t region, int32_t* brightness, int32_t* contrast,
                                    int32_t* saturation, int32_t* hue)
 {
-    return PelkoPlayer_GetColor(kFamily, port, region < 0x7fffffffu ? int(region) : -1, brightness, contrast,
+    return PelkoPlayer_GetColor(kFamily, port, face::colorRegion(region), brightness, contrast,
                                 saturation, hue);
 }
 
@@ -216,7 +176,7 @@ DHPLAY_API int32_t DhPlay_CatchPic(int32_t port, const char* path)
 
 DHPLAY_API int32_t DhPlay_SetFileEndCallBack(int32_t port, DhPlayFileEndCallback callback, void* user)
 {
-    return setFileEndHook(port, false, callback, user);
+    return face::setFileEndHook(kFamily, g_fileEnd, port, false, callback, user);
 }
 
 DHPLAY_API int32_t DhPlay_StartDataRecord(int32_t port, const char* path, int32_t)
@@ -260,5 +220,5 @@ DHPLAY_API int32_t DhPlay_SetPlayCallBack(int32_t port, DhPlayPlayCallback callb
 
 DHPLAY_API int32_t DhPlay_SetFileEndNotify(int32_t port, DhPlayFileEndCallback callback, void* user)
 {
-    return setFileEndHook(port, true, callback, user);
+    return face::setFileEndHook(kFamily, g_fileEnd, port, true, callback, user);
 }

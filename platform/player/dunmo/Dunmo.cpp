@@ -2,12 +2,14 @@
 #include "Dunmo.h"
 
 #include "PelkoPlayer.h"
+#include "platform/player/engine/FaceHooks.h"
 
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 namespace {
+
+namespace face = pelkoplayer::face;
 
 constexpr int kFamily = PELKO_PLAYER_FAMILY_DUNMO;
 
@@ -19,24 +21,12 @@ constexpr int kOptionPlayMode = 3;    // Dunmo_SetPlayMode
 constexpr int kOptionFrameKind = 4;   // last frame kind of Dunmo_InputDataEx
 
 // Dunmo gives decoded pictures as one packed I420 block; two callbacks may want them.
-struct DecodeHooks {
-    DunmoDecodeCallback first = nullptr;
-    void* firstUser = nullptr;
-    DunmoDecodeCallback second = nullptr;
-    void* secondUser = nullptr;
-};
-
-std::mutex g_hooksMutex;
-DecodeHooks g_hooks[DUNMO_MAX_PORT];
+face::PortHooks<DunmoDecodeCallback, DUNMO_MAX_PORT> g_hooks;
 
 void onDecoded(int32_t port, const PelkoPlayerFrame* frame, void*)
 {
-    DecodeHooks hooks;
-    {
-        std::lock_guard<std::mutex> lock(g_hooksMutex);
-        hooks = g_hooks[port];
-    }
-    if (!hooks.first && !hooks.second)
+    const face::HookPair<DunmoDecodeCallback> hooks = g_hooks.at(port);
+    if (!hooks.any())
         return;
     const int w = frame->width, h = frame->height;
     const int cw = (w + 1) / 2, ch = (h + 1) / 2;
@@ -57,70 +47,24 @@ void onDecoded(int32_t port, const PelkoPlayerFrame* frame, void*)
     info.type = DUNMO_FRAME_I420;
     info.frameNumber = frame->frameNumber;
     info.frameTime = frame->frameTime;
-    if (hooks.first)
-        hooks.first(port, packed.data(), int32_t(packed.size()), &info, hooks.firstUser);
-    if (hooks.second)
-        hooks.second(port, packed.data(), int32_t(packed.size()), &info, hooks.secondUser);
+    hooks.call(port, packed.data(), int32_t(packed.size()), &info);
 }
 
 int32_t setDecodeHook(int32_t port, bool second, DunmoDecodeCallback callback, void* user)
 {
-    if (port < 0 || port >= DUNMO_MAX_PORT)
+    if (!g_hooks.inRange(port))
         return PelkoPlayer_SetDecodeCallback(kFamily, port, nullptr, nullptr);  // a bad port: the engine says so
-    bool any;
-    {
-        std::lock_guard<std::mutex> lock(g_hooksMutex);
-        DecodeHooks& hooks = g_hooks[port];
-        (second ? hooks.second : hooks.first) = callback;
-        (second ? hooks.secondUser : hooks.firstUser) = user;
-        any = hooks.first || hooks.second;
-    }
+    const bool any = g_hooks.set(port, second, callback, user);
     // Only a port with a consumer pays for packing its pictures.
     return PelkoPlayer_SetDecodeCallback(kFamily, port, any ? onDecoded : nullptr, nullptr);
 }
 
 // Two file-end hooks per port over the engine's one.
-struct FileEndHooks {
-    DunmoFileEndCallback first = nullptr;
-    void* firstUser = nullptr;
-    DunmoFileEndCallback second = nullptr;
-    void* secondUser = nullptr;
-};
-
-FileEndHooks g_fileEnd[DUNMO_MAX_PORT];
-
-void onFileEnd(int32_t port, void*)
-{
-    FileEndHooks hooks;
-    {
-        std::lock_guard<std::mutex> lock(g_hooksMutex);
-        hooks = g_fileEnd[port];
-    }
-    if (hooks.first)
-        hooks.first(port, hooks.firstUser);
-    if (hooks.second)
-        hooks.second(port, hooks.secondUser);
-}
-
-int32_t setFileEndHook(int32_t port, bool second, DunmoFileEndCallback callback, void* user)
-{
-    if (port < 0 || port >= DUNMO_MAX_PORT)
-        return PelkoPlayer_SetFileEndCallback(kFamily, port, nullptr, nullptr);  // a bad port: the engine says so
-    bool any;
-    {
-        std::lock_guard<std::mutex> lock(g_hooksMutex);
-        FileEndHooks& hooks = g_fileEnd[port];
-        (second ? hooks.second : hooks.first) = callback;
-        (second ? hooks.secondUser : hooks.firstUser) = user;
-        any = hooks.first || hooks.second;
-    }
-    return PelkoPlayer_SetFileEndCallback(kFamily, port, any ? onFileEnd : nullptr, nullptr);
-}
+face::PortHooks<DunmoFileEndCallback, DUNMO_MAX_PORT> g_fileEnd;
 
 int32_t failWith(int32_t port, int error)
 {
-    PelkoPlayer_SetLastError(kFamily, port, error);
-    return 0;
+    return face::failWith(kFamily, port, error);
 }
 
 } // namespace
@@ -137,12 +81,12 @@ DUNMO_API int32_t Dunmo_CloseFile(int32_t port)
 
 DUNMO_API int32_t Dunmo_SetFileEndCallBack(int32_t port, DunmoFileEndCallback callback, void* user)
 {
-    return setFileEndHook(port, false, callback, user);
+    return face::setFileEndHook(kFamily, g_fileEnd, port, false, callback, user);
 }
 
 DUNMO_API int32_t Dunmo_SetFileEndNotify(int32_t port, DunmoFileEndCallback callback, void* user)
 {
-    return setFileEndHook(port, true, callback, user);
+    return face::setFileEndHook(kFamily, g_fileEnd, port, true, callback, user);
 }
 
 DUNMO_API int32_t Dunmo_SetPlayCallBack(int32_t port, DunmoPlayCallback callback, void* user)
@@ -254,9 +198,7 @@ DUNMO_API int32_t Dunmo_GetPlayerOption(int32_t port)
 DUNMO_API int32_t Dunmo_PrepareSeek(int32_t port)
 {
     // A seek makes everything buffered stale: the data after it starts at a key frame.
-    if (PelkoPlayer_GetSource(kFamily, port) == PELKO_PLAYER_SOURCE_FILE)
-        return 1;  // a file seeks by itself
-    return PelkoPlayer_ResetBuffer(kFamily, port);
+    return face::dropStreamBuffer(kFamily, port);
 }
 
 DUNMO_API int32_t Dunmo_SetOption(int32_t port, int32_t value)
@@ -286,9 +228,7 @@ DUNMO_API int32_t Dunmo_ResetBuffer(int32_t port, uint32_t buffer)
 {
     if (buffer != DUNMO_BUF_VIDEO_SOURCE && buffer != DUNMO_BUF_VIDEO_RENDER)
         return failWith(port, PELKO_PLAYER_ERR_PARAM);
-    if (PelkoPlayer_GetSource(kFamily, port) == PELKO_PLAYER_SOURCE_FILE)
-        return 1;  // a file has no buffered stream data to drop
-    return PelkoPlayer_ResetBuffer(kFamily, port);
+    return face::dropStreamBuffer(kFamily, port);
 }
 
 DUNMO_API int32_t Dunmo_SetPlayerOption(int32_t port, int32_t value)
@@ -340,21 +280,20 @@ DUNMO_API int32_t Dunmo_StopSound(int32_t port)
 
 DUNMO_API uint32_t Dunmo_GetVolume(int32_t port)
 {
-    const int volume = PelkoPlayer_GetVolume(kFamily, port);
-    return volume < 0 ? 0u : uint32_t(volume);
+    return face::volumeOf(kFamily, port);
 }
 
 DUNMO_API int32_t Dunmo_SetColor(int32_t port, uint32_t region, int32_t brightness, int32_t contrast,
                                  int32_t saturation, int32_t hue)
 {
-    return PelkoPlayer_SetColor(kFamily, port, region < 0x7fffffffu ? int(region) : -1, brightness, contrast,
+    return PelkoPlayer_SetColor(kFamily, port, face::colorRegion(region), brightness, contrast,
                                 saturation, hue);
 }
 
 DUNMO_API int32_t Dunmo_GetColor(int32_t port, uint32_t region, int32_t* brightness, int32_t* contrast,
                                  int32_t* saturation, int32_t* hue)
 {
-    return PelkoPlayer_GetColor(kFamily, port, region < 0x7fffffffu ? int(region) : -1, brightness, contrast,
+    return PelkoPlayer_GetColor(kFamily, port, face::colorRegion(region), brightness, contrast,
                                 saturation, hue);
 }
 

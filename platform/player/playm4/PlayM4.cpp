@@ -2,6 +2,7 @@
 #include "PlayM4.h"
 
 #include "PelkoPlayer.h"
+#include "platform/player/engine/FaceHooks.h"
 
 namespace {
 constexpr int kFamily = PELKO_PLAYER_FAMILY_PLAYM4;
@@ -14,8 +15,7 @@ PLAYM4_API int32_t PlayM4_OpenStream(int32_t port, const uint8_t* header, uint32
     if (headerSize != 0) {
         if (!header || headerSize != PLAYM4_STREAM_HEADER_SIZE || header[0] != kHeaderMagic[0]
             || header[1] != kHeaderMagic[1] || header[2] != kHeaderMagic[2] || header[3] != kHeaderMagic[3]) {
-            PelkoPlayer_SetLastError(kFamily, port, PELKO_PLAYER_ERR_PARAM);
-            return 0;
+            return pelkoplayer::face::failWith(kFamily, port, PELKO_PLAYER_ERR_PARAM);
         }
     }
     return PelkoPlayer_OpenStream(kFamily, port, header, headerSize, bufferSize);
@@ -23,10 +23,8 @@ PLAYM4_API int32_t PlayM4_OpenStream(int32_t port, const uint8_t* header, uint32
 
 PLAYM4_API int32_t PlayM4_SetStreamOpenMode(int32_t port, uint32_t mode)
 {
-    if (mode != PLAYM4_STREAM_REALTIME && mode != PLAYM4_STREAM_FILE) {
-        PelkoPlayer_SetLastError(kFamily, port, PELKO_PLAYER_ERR_PARAM);
-        return 0;
-    }
+    if (mode != PLAYM4_STREAM_REALTIME && mode != PLAYM4_STREAM_FILE)
+        return pelkoplayer::face::failWith(kFamily, port, PELKO_PLAYER_ERR_PARAM);
     return PelkoPlayer_SetStreamMode(kFamily, port,
                                      mode == PLAYM4_STREAM_FILE ? PELKO_PLAYER_STREAM_FILE : PELKO_PLAYER_STREAM_REALTIME);
 }
