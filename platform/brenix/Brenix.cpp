@@ -105,27 +105,22 @@ void Sdk::onDeviceBack(int deviceId)
         callback(handle, login.address.c_str(), login.port, user);
 }
 
-namespace {
-
 devsim::World& world()
 {
     return devsim::World::instance();
 }
 
-// The session behind a login handle, or the failure code for an unknown one.
-bool checkLogin(int32_t handle, int32_t* code)
+int32_t loginError(int32_t handle)
 {
     Sdk& sdk = Sdk::instance();
-    if (!sdk.initialised()) {
-        *code = BRENIX_ERR_NOT_INITIALISED;
-        return false;
-    }
-    if (!sdk.knownLogin(handle)) {
-        *code = BRENIX_ERR_NOT_LOGGED_IN;
-        return false;
-    }
-    return true;
+    if (!sdk.initialised())
+        return BRENIX_ERR_NOT_INITIALISED;
+    if (!sdk.knownLogin(handle))
+        return BRENIX_ERR_NOT_LOGGED_IN;
+    return BRENIX_OK;
 }
+
+namespace {
 
 void fillDeviceInfo(BrenixDeviceInfo* info, const devsim::Device& dev)
 {
@@ -274,10 +269,8 @@ BRENIX_API int32_t Brenix_Cleanup(void)
         case MediaKind::Talk: world().stopTalk(handle); break;
         case MediaKind::Upgrade: world().closeUpgrade(handle); break;
         }
-        if (m.delivery && m.delivery->file) {
-            std::fclose(m.delivery->file);
-            m.delivery->file = nullptr;
-        }
+        if (m.delivery)
+            m.delivery->closeFile();
     }
     for (auto& [handle, l] : logins)
         world().logout(handle);
@@ -318,8 +311,7 @@ BRENIX_API int32_t Brenix_LoginEx(const char* address, uint16_t port, const char
 BRENIX_API int32_t Brenix_Logout(int32_t loginHandle)
 {
     Sdk& sdk = Sdk::instance();
-    int32_t code = 0;
-    if (!checkLogin(loginHandle, &code))
+    if (const int32_t code = loginError(loginHandle))
         return fail(code, 0);
     const devsim::Outcome o = world().logout(loginHandle);
     if (!o.ok() && o.status != devsim::Status::NotLoggedIn)
@@ -340,10 +332,7 @@ BRENIX_API int32_t Brenix_Logout(int32_t loginHandle)
     }
     for (auto& delivery : closed) {
         std::lock_guard<std::mutex> lock(delivery->mutex);
-        if (delivery->file) {
-            std::fclose(delivery->file);
-            delivery->file = nullptr;
-        }
+        delivery->closeFile();
     }
     return succeed(1);
 }
@@ -370,8 +359,7 @@ BRENIX_API int32_t Brenix_SetReconnectCallback(BrenixReconnectCallback callback,
 
 static int32_t alarmListen(int32_t loginHandle, bool on)
 {
-    int32_t code = 0;
-    if (!checkLogin(loginHandle, &code))
+    if (const int32_t code = loginError(loginHandle))
         return fail(code, 0);
     const devsim::Outcome o = world().subscribeAlarms(loginHandle, on);
     return o.ok() ? succeed(1) : fail(codeOf(o), 0);
@@ -394,8 +382,7 @@ BRENIX_API int32_t Brenix_GetConfig(int32_t loginHandle, int32_t command, int32_
 {
     if (returned)
         *returned = 0;
-    int32_t code = 0;
-    if (!checkLogin(loginHandle, &code))
+    if (const int32_t code = loginError(loginHandle))
         return fail(code, code);
     if (!buffer || size < 0)
         return fail(BRENIX_ERR_INVALID_PARAM, BRENIX_ERR_INVALID_PARAM);
@@ -413,8 +400,7 @@ BRENIX_API int32_t Brenix_GetConfig(int32_t loginHandle, int32_t command, int32_
 BRENIX_API int32_t Brenix_SetConfig(int32_t loginHandle, int32_t command, int32_t channel, const void* buffer,
                                     int32_t size, int32_t waitMs)
 {
-    int32_t code = 0;
-    if (!checkLogin(loginHandle, &code))
+    if (const int32_t code = loginError(loginHandle))
         return fail(code, code);
     if ((!buffer && size) || size < 0)
         return fail(BRENIX_ERR_INVALID_PARAM, BRENIX_ERR_INVALID_PARAM);
@@ -458,8 +444,7 @@ BRENIX_API int32_t Brenix_SetNetConfigWithoutLogin(int32_t command, int32_t chan
 BRENIX_API int32_t Brenix_GetSpecialConfig(int32_t loginHandle, void* buffer, int32_t kind, int32_t waitMs)
 {
     (void)waitMs;
-    int32_t code = 0;
-    if (!checkLogin(loginHandle, &code))
+    if (const int32_t code = loginError(loginHandle))
         return fail(code, 0);
     if (!buffer)
         return fail(BRENIX_ERR_INVALID_PARAM, 0);
@@ -479,8 +464,7 @@ BRENIX_API int32_t Brenix_GetSpecialConfig(int32_t loginHandle, void* buffer, in
 BRENIX_API int32_t Brenix_FindDeviceLog(int32_t loginHandle, const BrenixLogCondition* condition, void* buffer,
                                         int32_t size, int32_t waitMs)
 {
-    int32_t code = 0;
-    if (!checkLogin(loginHandle, &code))
+    if (const int32_t code = loginError(loginHandle))
         return fail(code, 0);
     if (!condition || !buffer || size < int32_t(sizeof(int32_t)) || condition->position < 0)
         return fail(BRENIX_ERR_INVALID_PARAM, 0);
@@ -511,8 +495,7 @@ BRENIX_API int32_t Brenix_FindRecordFiles(int32_t loginHandle, const BrenixSearc
 {
     if (count)
         *count = 0;
-    int32_t code = 0;
-    if (!checkLogin(loginHandle, &code))
+    if (const int32_t code = loginError(loginHandle))
         return fail(code, 0);
     if (!condition || !files || !count || bufferSize < 0 || condition->type < 0 || condition->type > 4)
         return fail(BRENIX_ERR_INVALID_PARAM, 0);
@@ -542,8 +525,7 @@ BRENIX_API int32_t Brenix_FindRecordFiles(int32_t loginHandle, const BrenixSearc
 static int32_t ptz(int32_t loginHandle, int32_t channel, int32_t command, int32_t p1, int32_t p2, int32_t p3,
                    bool stop)
 {
-    int32_t code = 0;
-    if (!checkLogin(loginHandle, &code))
+    if (const int32_t code = loginError(loginHandle))
         return fail(code, 0);
     const devsim::Outcome o = world().ptz(loginHandle, channel, command, p1, p2, p3, stop);
     return o.ok() ? succeed(1) : fail(codeOf(o), 0);
@@ -570,8 +552,7 @@ BRENIX_API int32_t Brenix_PTZControlBlock(int32_t loginHandle, int32_t channel, 
 
 BRENIX_API int32_t Brenix_DeviceControl(int32_t loginHandle, int32_t type, int32_t waitMs)
 {
-    int32_t code = 0;
-    if (!checkLogin(loginHandle, &code))
+    if (const int32_t code = loginError(loginHandle))
         return fail(code, 0);
     if (type != 0)
         return fail(BRENIX_ERR_NOT_SUPPORTED, 0);
@@ -581,8 +562,7 @@ BRENIX_API int32_t Brenix_DeviceControl(int32_t loginHandle, int32_t type, int32
 
 BRENIX_API int32_t Brenix_SetDeviceTime(int32_t loginHandle, const BrenixTime* time)
 {
-    int32_t code = 0;
-    if (!checkLogin(loginHandle, &code))
+    if (const int32_t code = loginError(loginHandle))
         return fail(code, 0);
     if (!time || time->month < 1 || time->month > 12 || time->day < 1 || time->day > 31)
         return fail(BRENIX_ERR_INVALID_PARAM, 0);

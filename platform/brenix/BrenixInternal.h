@@ -53,6 +53,15 @@ struct Delivery
     std::FILE* file = nullptr; // a download's target
     bool fileFailed = false;
     std::vector<uint8_t> buffer; // used on the delivering thread only
+
+    // Closes a download's file; the caller holds mutex once others can see the delivery.
+    void closeFile()
+    {
+        if (file) {
+            std::fclose(file);
+            file = nullptr;
+        }
+    }
 };
 
 struct Login
@@ -100,6 +109,10 @@ public:
     void onAlarm(int session, const devsim::Alarm& alarm) override;
     void onDeviceBack(int deviceId) override;
 };
+
+devsim::World& world();
+// 0 for a known login handle of an initialised library, else the failure code.
+int32_t loginError(int32_t handle);
 
 // Sets the calling thread's last error and returns value.
 int32_t fail(int32_t code, int32_t value = 0);

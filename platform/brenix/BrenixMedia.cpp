@@ -11,30 +11,42 @@ using namespace brenix;
 
 namespace {
 
-devsim::World& world()
+// Opens a handle in the world through open(&id) with the delivery held, so that nothing reaches the
+// callbacks before the handle is known; a handle opened is kept as a media handle of that kind.
+template <typename Open>
+int32_t openMedia(int32_t loginHandle, MediaKind kind, const std::shared_ptr<Delivery>& d, Open open)
 {
-    return devsim::World::instance();
+    d->login = loginHandle;
+    std::unique_lock<std::mutex> hold(d->mutex);
+    int id = 0;
+    const devsim::Outcome o = open(&id);
+    if (!o.ok()) {
+        d->closeFile();
+        return fail(codeOf(o), 0);
+    }
+    d->handle = id;
+    {
+        Sdk& sdk = Sdk::instance();
+        std::lock_guard<std::mutex> lock(sdk.mutex);
+        sdk.media[id] = Media{kind, loginHandle, d};
+    }
+    return succeed(id);
 }
 
-bool checkLogin(int32_t handle, int32_t* code)
+// A callback of a delivery with its user value and the handle, read under the delivery's lock.
+template <typename Callback>
+struct Target
 {
-    Sdk& sdk = Sdk::instance();
-    if (!sdk.initialised()) {
-        *code = BRENIX_ERR_NOT_INITIALISED;
-        return false;
-    }
-    if (!sdk.knownLogin(handle)) {
-        *code = BRENIX_ERR_NOT_LOGGED_IN;
-        return false;
-    }
-    return true;
-}
+    Callback callback;
+    void* user;
+    int32_t handle;
+};
 
-void registerMedia(int32_t handle, MediaKind kind, const std::shared_ptr<Delivery>& delivery)
+template <typename Callback>
+Target<Callback> targetOf(Delivery& d, Callback Delivery::*callback, void* Delivery::*user)
 {
-    Sdk& sdk = Sdk::instance();
-    std::lock_guard<std::mutex> lock(sdk.mutex);
-    sdk.media[handle] = Media{kind, delivery->login, delivery};
+    std::lock_guard<std::mutex> lock(d.mutex);
+    return Target<Callback>{d.*callback, d.*user, d.handle};
 }
 
 // One frame behind its private header, to the data callback and, for a download, to its file.
@@ -68,44 +80,25 @@ void deliverFrame(Delivery& d, const devsim::Frame& frame)
 
 void deliverPosition(Delivery& d, int64_t totalKb, int64_t doneKb, bool finished)
 {
-    BrenixPositionCallback callback;
-    void* user;
-    int32_t handle;
-    {
+    if (finished) {
+        // The file is whole before anyone hears that the download ended.
         std::lock_guard<std::mutex> lock(d.mutex);
-        if (finished && d.file) {
-            // The file is whole before anyone hears that the download ended.
-            std::fclose(d.file);
-            d.file = nullptr;
-        }
-        callback = d.position;
-        user = d.positionUser;
-        handle = d.handle;
+        d.closeFile();
     }
-    if (callback)
-        callback(handle, int32_t(std::min<int64_t>(totalKb, INT32_MAX)),
-                 finished ? -1 : int32_t(std::min<int64_t>(doneKb, INT32_MAX)), user);
+    const auto to = targetOf(d, &Delivery::position, &Delivery::positionUser);
+    if (to.callback)
+        to.callback(to.handle, int32_t(std::min<int64_t>(totalKb, INT32_MAX)),
+                    finished ? -1 : int32_t(std::min<int64_t>(doneKb, INT32_MAX)), to.user);
 }
 
 int32_t openPlayback(int32_t loginHandle, const devsim::PlaybackRequest& request, std::shared_ptr<Delivery> d,
                      MediaKind kind)
 {
-    d->login = loginHandle;
-    std::unique_lock<std::mutex> hold(d->mutex); // deliveries wait until the handle is known
-    int id = 0;
-    const devsim::Outcome o = world().openPlayback(
-        loginHandle, request, [d](const devsim::Frame& f) { deliverFrame(*d, f); },
-        [d](int64_t total, int64_t done, bool finished) { deliverPosition(*d, total, done, finished); }, &id);
-    if (!o.ok()) {
-        if (d->file) {
-            std::fclose(d->file);
-            d->file = nullptr;
-        }
-        return fail(codeOf(o), 0);
-    }
-    d->handle = id;
-    registerMedia(id, kind, d);
-    return succeed(id);
+    return openMedia(loginHandle, kind, d, [&](int* id) {
+        return world().openPlayback(
+            loginHandle, request, [d](const devsim::Frame& f) { deliverFrame(*d, f); },
+            [d](int64_t total, int64_t done, bool finished) { deliverPosition(*d, total, done, finished); }, id);
+    });
 }
 
 std::string fileNameOf(const BrenixFileRecord* file)
@@ -122,10 +115,7 @@ int32_t stopPlayback(int32_t handle, MediaKind kind)
         return fail(BRENIX_ERR_INVALID_HANDLE, 0);
     world().closePlayback(handle); // returns after the handle's last callback
     std::lock_guard<std::mutex> lock(d->mutex);
-    if (d->file) {
-        std::fclose(d->file);
-        d->file = nullptr;
-    }
+    d->closeFile();
     return succeed(1);
 }
 
@@ -150,22 +140,15 @@ std::string compactTime(const int32_t f[6])
 
 BRENIX_API int32_t Brenix_StartRealPlay(int32_t loginHandle, const BrenixStreamRequest* request)
 {
-    int32_t code = 0;
-    if (!checkLogin(loginHandle, &code))
+    if (const int32_t code = loginError(loginHandle))
         return fail(code, 0);
     if (!request)
         return fail(BRENIX_ERR_INVALID_PARAM, 0);
     auto d = std::make_shared<Delivery>();
-    d->login = loginHandle;
-    std::unique_lock<std::mutex> hold(d->mutex);
-    int id = 0;
-    const devsim::Outcome o = world().openStream(
-        loginHandle, request->channel, request->stream, [d](const devsim::Frame& f) { deliverFrame(*d, f); }, &id);
-    if (!o.ok())
-        return fail(codeOf(o), 0);
-    d->handle = id;
-    registerMedia(id, MediaKind::Stream, d);
-    return succeed(id);
+    return openMedia(loginHandle, MediaKind::Stream, d, [&](int* id) {
+        return world().openStream(loginHandle, request->channel, request->stream,
+                                  [d](const devsim::Frame& f) { deliverFrame(*d, f); }, id);
+    });
 }
 
 BRENIX_API int32_t Brenix_StopRealPlay(int32_t streamHandle, int32_t reserved)
@@ -197,8 +180,7 @@ BRENIX_API int32_t Brenix_SetRealDataCallback(int32_t streamHandle, BrenixDataCa
 
 BRENIX_API int32_t Brenix_MakeKeyFrame(int32_t loginHandle, int32_t channel, int32_t stream)
 {
-    int32_t code = 0;
-    if (!checkLogin(loginHandle, &code))
+    if (const int32_t code = loginError(loginHandle))
         return fail(code, 0);
     const devsim::Outcome o = world().requestKeyFrame(loginHandle, channel, stream);
     return o.ok() ? succeed(1) : fail(codeOf(o), 0);
@@ -209,8 +191,7 @@ BRENIX_API int32_t Brenix_MakeKeyFrame(int32_t loginHandle, int32_t channel, int
 BRENIX_API int32_t Brenix_PlayBackByFile(int32_t loginHandle, const BrenixFileRecord* file,
                                          BrenixPositionCallback position, BrenixDataCallback data, void* user)
 {
-    int32_t code = 0;
-    if (!checkLogin(loginHandle, &code))
+    if (const int32_t code = loginError(loginHandle))
         return fail(code, 0);
     if (!file)
         return fail(BRENIX_ERR_INVALID_PARAM, 0);
@@ -229,8 +210,7 @@ BRENIX_API int32_t Brenix_PlayBackByTime(int32_t loginHandle, const BrenixTimeCo
                                          BrenixDataCallback data, void* dataUser, BrenixPositionCallback position,
                                          void* positionUser)
 {
-    int32_t code = 0;
-    if (!checkLogin(loginHandle, &code))
+    if (const int32_t code = loginError(loginHandle))
         return fail(code, 0);
     if (!condition)
         return fail(BRENIX_ERR_INVALID_PARAM, 0);
@@ -289,8 +269,7 @@ BRENIX_API int32_t Brenix_DownloadByFile(int32_t loginHandle, const BrenixFileRe
                                          BrenixPositionCallback position, void* user, int32_t reserved)
 {
     (void)reserved;
-    int32_t code = 0;
-    if (!checkLogin(loginHandle, &code))
+    if (const int32_t code = loginError(loginHandle))
         return fail(code, 0);
     if (!file || !path || !*path)
         return fail(BRENIX_ERR_INVALID_PARAM, 0);
@@ -316,8 +295,7 @@ BRENIX_API int32_t Brenix_DownloadByTime(int32_t loginHandle, BrenixTimeConditio
 {
     (void)reserved1;
     (void)reserved2;
-    int32_t code = 0;
-    if (!checkLogin(loginHandle, &code))
+    if (const int32_t code = loginError(loginHandle))
         return fail(code, 0);
     if (!condition || !directory || !*directory)
         return fail(BRENIX_ERR_INVALID_PARAM, 0);
@@ -358,40 +336,26 @@ BRENIX_API int32_t Brenix_StopDownload(int32_t downloadHandle)
 
 BRENIX_API int32_t Brenix_StartTalk(int32_t loginHandle, BrenixTalkCallback callback, void* user)
 {
-    int32_t code = 0;
-    if (!checkLogin(loginHandle, &code))
+    if (const int32_t code = loginError(loginHandle))
         return fail(code, 0);
     auto d = std::make_shared<Delivery>();
-    d->login = loginHandle;
     d->talk = callback;
     d->talkUser = user;
-    std::unique_lock<std::mutex> hold(d->mutex);
-    int id = 0;
-    const devsim::Outcome o = world().startTalk(
-        loginHandle,
-        [d](const uint8_t* alaw, size_t size) {
-            BrenixTalkCallback cb;
-            void* u;
-            int32_t handle;
-            {
-                std::lock_guard<std::mutex> lock(d->mutex);
-                cb = d->talk;
-                u = d->talkUser;
-                handle = d->handle;
-            }
-            if (!cb)
-                return;
-            d->buffer.resize(8 + size);
-            writeAudioHeader(d->buffer.data(), size);
-            std::memcpy(d->buffer.data() + 8, alaw, size);
-            cb(handle, reinterpret_cast<char*>(d->buffer.data()), int32_t(d->buffer.size()), BRENIX_DATA_MEDIA, u);
-        },
-        &id);
-    if (!o.ok())
-        return fail(codeOf(o), 0);
-    d->handle = id;
-    registerMedia(id, MediaKind::Talk, d);
-    return succeed(id);
+    return openMedia(loginHandle, MediaKind::Talk, d, [&](int* id) {
+        return world().startTalk(
+            loginHandle,
+            [d](const uint8_t* alaw, size_t size) {
+                const auto to = targetOf(*d, &Delivery::talk, &Delivery::talkUser);
+                if (!to.callback)
+                    return;
+                d->buffer.resize(8 + size);
+                writeAudioHeader(d->buffer.data(), size);
+                std::memcpy(d->buffer.data() + 8, alaw, size);
+                to.callback(to.handle, reinterpret_cast<char*>(d->buffer.data()), int32_t(d->buffer.size()),
+                            BRENIX_DATA_MEDIA, to.user);
+            },
+            id);
+    });
 }
 
 BRENIX_API int32_t Brenix_SendTalkData(int32_t talkHandle, const char* data, int32_t length)
@@ -416,39 +380,24 @@ BRENIX_API int32_t Brenix_StopTalk(int32_t talkHandle)
 static int32_t startUpgrade(int32_t loginHandle, const char* path, bool online, BrenixUpgradeCallback callback,
                             void* user)
 {
-    int32_t code = 0;
-    if (!checkLogin(loginHandle, &code))
+    if (const int32_t code = loginError(loginHandle))
         return fail(code, 0);
     if (!path)
         return fail(BRENIX_ERR_INVALID_PARAM, 0);
     auto d = std::make_shared<Delivery>();
-    d->login = loginHandle;
     d->upgrade = callback;
     d->upgradeUser = user;
-    std::unique_lock<std::mutex> hold(d->mutex);
-    int id = 0;
-    const devsim::Outcome o = world().startUpgrade(
-        loginHandle, path, online,
-        [d](int status, int total, int sent) {
-            (void)status; // read back with Brenix_GetUpgradeState
-            BrenixUpgradeCallback cb;
-            void* u;
-            int32_t handle;
-            {
-                std::lock_guard<std::mutex> lock(d->mutex);
-                cb = d->upgrade;
-                u = d->upgradeUser;
-                handle = d->handle;
-            }
-            if (cb)
-                cb(d->login, handle, total, sent, u);
-        },
-        &id);
-    if (!o.ok())
-        return fail(codeOf(o), 0);
-    d->handle = id;
-    registerMedia(id, MediaKind::Upgrade, d);
-    return succeed(id);
+    return openMedia(loginHandle, MediaKind::Upgrade, d, [&](int* id) {
+        return world().startUpgrade(
+            loginHandle, path, online,
+            [d](int status, int total, int sent) {
+                (void)status; // read back with Brenix_GetUpgradeState
+                const auto to = targetOf(*d, &Delivery::upgrade, &Delivery::upgradeUser);
+                if (to.callback)
+                    to.callback(d->login, to.handle, total, sent, to.user);
+            },
+            id);
+    });
 }
 
 BRENIX_API int32_t Brenix_StartUpgrade(int32_t loginHandle, const char* path, int32_t reserved,
