@@ -29,6 +29,18 @@ template <size_t N> std::string fieldText(const char (&field)[N])
     return std::string(field, strnlen(field, N));
 }
 
+// A device record of the account: the serial with the name and login of device, all else zero.
+template <typename Info> QuorCloud_DeviceInfo deviceRecord(const std::string& serial, const Info& device)
+{
+    QuorCloud_DeviceInfo record;
+    std::memset(&record, 0, sizeof record);
+    setField(record.SerialNo, serial);
+    setField(record.DeviceName, fieldText(device.DeviceName));
+    setField(record.UserName, fieldText(device.UserName));
+    setField(record.Password, fieldText(device.Password));
+    return record;
+}
+
 // What this process changed in one account since the world was loaded.
 struct AccountChanges
 {
@@ -66,14 +78,11 @@ public:
             return *fault;
         if (!buffer || !user || !password)
             return QUORCLOUD_ERROR_BAD_ARGUMENT;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        std::vector<QuorCloud_DeviceInfo> devices;
-        const int checked = accountDevicesLocked(user, password, &devices);
-        if (checked < 0)
-            return checked;
-        const size_t count = std::min<size_t>(devices.size(), QUORCLOUD_MAX_DEVICES);
-        std::memcpy(buffer, devices.data(), count * sizeof(QuorCloud_DeviceInfo));
-        return static_cast<int>(count);
+        return onAccount(user, password, [&](const Devices& devices, AccountChanges&) {
+            const size_t count = std::min<size_t>(devices.size(), QUORCLOUD_MAX_DEVICES);
+            std::memcpy(buffer, devices.data(), count * sizeof(QuorCloud_DeviceInfo));
+            return static_cast<int>(count);
+        });
     }
 
     int addDevice(const QuorCloud_AddDeviceInfo& device, const char* user, const char* password)
@@ -85,25 +94,15 @@ public:
         const std::string serial = fieldText(device.SerialNo);
         if (serial.empty())
             return QUORCLOUD_ERROR_BAD_ARGUMENT;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        std::vector<QuorCloud_DeviceInfo> devices;
-        const int checked = accountDevicesLocked(user, password, &devices);
-        if (checked < 0)
-            return checked;
-        if (findSerial(devices, serial))
-            return QUORCLOUD_ERROR_DEVICE_BOUND;
-        QuorCloud_DeviceInfo record;
-        std::memset(&record, 0, sizeof record);
-        setField(record.SerialNo, serial);
-        setField(record.DeviceName, fieldText(device.DeviceName));
-        setField(record.UserName, fieldText(device.UserName));
-        setField(record.Password, fieldText(device.Password));
-        AccountChanges& changes = m_changes[user];
-        changes.removed.erase(std::remove(changes.removed.begin(), changes.removed.end(), serial),
-                              changes.removed.end());
-        changes.edited.erase(serial);
-        changes.added.push_back(record);
-        return 1;
+        return onAccount(user, password, [&](const Devices& devices, AccountChanges& changes) {
+            if (findSerial(devices, serial))
+                return QUORCLOUD_ERROR_DEVICE_BOUND;
+            changes.removed.erase(std::remove(changes.removed.begin(), changes.removed.end(), serial),
+                                  changes.removed.end());
+            changes.edited.erase(serial);
+            changes.added.push_back(deviceRecord(serial, device));
+            return 1;
+        });
     }
 
     int changeDevice(const QuorCloud_DeviceInfo* device, const char* user, const char* password)
@@ -113,28 +112,19 @@ public:
         if (!device || !user || !password)
             return QUORCLOUD_ERROR_BAD_ARGUMENT;
         const std::string serial = fieldText(device->SerialNo);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        std::vector<QuorCloud_DeviceInfo> devices;
-        const int checked = accountDevicesLocked(user, password, &devices);
-        if (checked < 0)
-            return checked;
-        if (serial.empty() || !findSerial(devices, serial))
-            return QUORCLOUD_ERROR_NO_SUCH_DEVICE;
-        QuorCloud_DeviceInfo record;
-        std::memset(&record, 0, sizeof record);
-        setField(record.SerialNo, serial);
-        setField(record.DeviceName, fieldText(device->DeviceName));
-        setField(record.UserName, fieldText(device->UserName));
-        setField(record.Password, fieldText(device->Password));
-        AccountChanges& changes = m_changes[user];
-        for (QuorCloud_DeviceInfo& added : changes.added) {
-            if (fieldText(added.SerialNo) == serial) {
-                added = record;
-                return 1;
+        return onAccount(user, password, [&](const Devices& devices, AccountChanges& changes) {
+            if (serial.empty() || !findSerial(devices, serial))
+                return QUORCLOUD_ERROR_NO_SUCH_DEVICE;
+            const QuorCloud_DeviceInfo record = deviceRecord(serial, *device);
+            for (QuorCloud_DeviceInfo& added : changes.added) {
+                if (fieldText(added.SerialNo) == serial) {
+                    added = record;
+                    return 1;
+                }
             }
-        }
-        changes.edited[serial] = record;
-        return 1;
+            changes.edited[serial] = record;
+            return 1;
+        });
     }
 
     int deleteDevice(const char* serial, const char* user, const char* password)
@@ -143,22 +133,20 @@ public:
             return *fault;
         if (!serial || !user || !password)
             return QUORCLOUD_ERROR_BAD_ARGUMENT;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        std::vector<QuorCloud_DeviceInfo> devices;
-        const int checked = accountDevicesLocked(user, password, &devices);
-        if (checked < 0)
-            return checked;
-        if (!*serial || !findSerial(devices, serial))
-            return QUORCLOUD_ERROR_NO_SUCH_DEVICE;
-        AccountChanges& changes = m_changes[user];
-        const auto before = changes.added.size();
-        changes.added.erase(std::remove_if(changes.added.begin(), changes.added.end(),
-                                           [&](const QuorCloud_DeviceInfo& d) { return fieldText(d.SerialNo) == serial; }),
-                            changes.added.end());
-        if (changes.added.size() == before)
-            changes.removed.push_back(serial);
-        changes.edited.erase(serial);
-        return 1;
+        return onAccount(user, password, [&](const Devices& devices, AccountChanges& changes) {
+            if (!*serial || !findSerial(devices, serial))
+                return QUORCLOUD_ERROR_NO_SUCH_DEVICE;
+            const auto before = changes.added.size();
+            changes.added.erase(std::remove_if(changes.added.begin(), changes.added.end(),
+                                               [&](const QuorCloud_DeviceInfo& d) {
+                                                   return fieldText(d.SerialNo) == serial;
+                                               }),
+                                changes.added.end());
+            if (changes.added.size() == before)
+                changes.removed.push_back(serial);
+            changes.edited.erase(serial);
+            return 1;
+        });
     }
 
     int testUpdate(QuorCloud_UpdateAnswer* answer, const QuorCloud_VersionInfo* version, int kind)
@@ -201,6 +189,20 @@ private:
     static std::optional<int> takeFault()
     {
         return devsim::World::instance().takeFault(0, devsim::Op::Cloud);
+    }
+
+    using Devices = std::vector<QuorCloud_DeviceInfo>;
+
+    // Under the lock, once the connection and the account check out: body(the account's devices as
+    // they stand now, the changes this process keeps for it); else the check's error.
+    template <typename Body> int onAccount(const char* user, const char* password, Body body)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Devices devices;
+        const int checked = accountDevicesLocked(user, password, &devices);
+        if (checked < 0)
+            return checked;
+        return body(devices, m_changes[user]);
     }
 
     static const QuorCloud_DeviceInfo* findSerial(const std::vector<QuorCloud_DeviceInfo>& devices,
