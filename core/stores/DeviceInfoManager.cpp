@@ -29,6 +29,14 @@ std::mutex g_instanceMutex;
 // already left the store.
 std::mutex g_refMutex;
 
+// A copy of a stored device. The reference count changes under the reference lock alone (a
+// releasing thread holds no store lock), so the copy takes it too.
+Pelko_DeviceInfo copyOf(const Pelko_DeviceInfo& stored)
+{
+    std::lock_guard<std::mutex> refs(g_refMutex);
+    return stored;
+}
+
 const QString kInsertDevice = QStringLiteral(
     "INSERT INTO Devices (GroupID, Name, Address, Port,CloudID,MAC,UserName,Password,AnalogChan, "
     "DigitalChan,AlarmChan,DeviceType,LoginType,Vendor,AlarmInputChan) VALUES(?,?,?,?, ?,?, ?,?, ?, ?, ?, ?, ?, ?,?)");
@@ -531,7 +539,7 @@ bool CDeviceInfoManager::copyDevice(int deviceId, Pelko_DeviceInfo* out)
     auto it = m_devices.find(deviceId);
     if (it == m_devices.end() || !out)
         return false;
-    *out = *it->second;
+    *out = copyOf(*it->second);
     return true;
 }
 
@@ -551,7 +559,7 @@ bool CDeviceInfoManager::copyFirstDevice(Pelko_DeviceInfo* out)
     const Pelko_DeviceInfo* d = getFirstDevice();
     if (!d || !out)
         return false;
-    *out = *d;
+    *out = copyOf(*d);
     return true;
 }
 
@@ -561,7 +569,7 @@ bool CDeviceInfoManager::copyNextDevice(Pelko_DeviceInfo* out)
     const Pelko_DeviceInfo* d = getNextDevice();
     if (!d || !out)
         return false;
-    *out = *d;
+    *out = copyOf(*d);
     return true;
 }
 
@@ -591,7 +599,7 @@ std::vector<Pelko_DeviceInfo> CDeviceInfoManager::devices()
     std::vector<Pelko_DeviceInfo> out;
     out.reserve(m_devices.size());
     for (const auto& entry : m_devices)
-        out.push_back(*entry.second);
+        out.push_back(copyOf(*entry.second));
     return out;
 }
 
