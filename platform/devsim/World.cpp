@@ -119,19 +119,35 @@ void WorldState::stopJobs(const std::vector<std::shared_ptr<Job>>& jobs)
             job->stop();
 }
 
-DeviceState* WorldState::liveDeviceLocked(int session, int deviceId)
+bool WorldState::sessionLiveLocked(int session) const
 {
     auto it = sessions.find(session);
-    if (it == sessions.end() || it->second.lost)
-        return nullptr;
-    return deviceLocked(deviceId);
+    return it != sessions.end() && !it->second.lost;
 }
 
-int WorldState::addMediaLocked(MediaState m)
+MediaState* WorldState::mediaLocked(int id, MediaState::Kind kind)
 {
-    const int id = nextId();
-    media[id] = std::move(m);
-    return id;
+    auto it = media.find(id);
+    return it == media.end() || it->second.kind != kind ? nullptr : &it->second;
+}
+
+DeviceState* WorldState::liveDeviceLocked(int session, int deviceId)
+{
+    return sessionLiveLocked(session) ? deviceLocked(deviceId) : nullptr;
+}
+
+MediaState& WorldState::addMediaLocked(MediaState::Kind kind, int session, int deviceId, std::shared_ptr<Job> job,
+                                       int* id)
+{
+    const int newId = nextId();
+    MediaState& m = media[newId];
+    m.kind = kind;
+    m.session = session;
+    m.deviceId = deviceId;
+    m.job = std::move(job);
+    if (id)
+        *id = newId;
+    return m;
 }
 
 void WorldState::postDeviceBackLocked(int deviceId)
@@ -145,11 +161,11 @@ bool WorldState::closeMedia(int id, MediaState::Kind kind)
     std::shared_ptr<Job> job;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        auto it = media.find(id);
-        if (it == media.end() || it->second.kind != kind)
+        const MediaState* m = mediaLocked(id, kind);
+        if (!m)
             return false;
-        job = it->second.job;
-        media.erase(it);
+        job = m->job;
+        media.erase(id);
     }
     job->stop();
     return true;
@@ -719,8 +735,7 @@ int World::sessionDevice(int session) const
 bool World::sessionLost(int session) const
 {
     std::lock_guard<std::mutex> lock(d->mutex);
-    auto it = d->sessions.find(session);
-    return it == d->sessions.end() || it->second.lost;
+    return !d->sessionLiveLocked(session);
 }
 
 Outcome World::subscribeAlarms(int session, bool on)

@@ -123,10 +123,14 @@ public:
     // (withoutLock) and then the events go out.
     std::vector<std::shared_ptr<Job>> loseLinksLocked(int deviceId, std::vector<std::pair<int, SessionListener*>>* lost);
     void postLost(const std::vector<std::pair<int, SessionListener*>>& lost, int deviceId);
+    bool sessionLiveLocked(int session) const;
+    // The media entry of that id and kind, or null.
+    MediaState* mediaLocked(int id, MediaState::Kind kind);
     // The device, if the session that reached it is still there and not lost.
     DeviceState* liveDeviceLocked(int session, int deviceId);
-    // Keeps a started media job under a new id and returns the id.
-    int addMediaLocked(MediaState media);
+    // Keeps a started media job under a new id, written to *id when asked; the entry, for the kind's
+    // own state.
+    MediaState& addMediaLocked(MediaState::Kind kind, int session, int deviceId, std::shared_ptr<Job> job, int* id);
     // Tells every listener the device answers again.
     void postDeviceBackLocked(int deviceId);
 

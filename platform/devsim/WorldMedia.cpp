@@ -53,6 +53,14 @@ int64_t keyAtOrBefore(const std::vector<bool>& keys, int64_t frame)
     return i;
 }
 
+// The start of every media call: no id until there is one, then the usual entry with the start wait.
+Outcome enterMedia(WorldState& world, int session, Op op, int* id, int* deviceId, std::string* user = nullptr)
+{
+    if (id)
+        *id = 0;
+    return world.enter(session, op, kStartWaitMs, deviceId, user);
+}
+
 std::vector<UpgradeStep> defaultUpgradeScript(int total, bool online)
 {
     std::vector<UpgradeStep> steps;
@@ -112,10 +120,8 @@ using namespace detail;
 
 Outcome World::openStream(int session, int channel, int stream, FrameSink sink, int* streamId)
 {
-    if (streamId)
-        *streamId = 0;
     int deviceId = 0;
-    Outcome o = d->enter(session, Op::Stream, kStartWaitMs, &deviceId);
+    Outcome o = enterMedia(*d, session, Op::Stream, streamId, &deviceId);
     if (!o.ok())
         return o;
     std::lock_guard<std::mutex> lock(d->mutex);
@@ -155,15 +161,7 @@ Outcome World::openStream(int session, int channel, int stream, FrameSink sink, 
                 break;
         }
     });
-    MediaState m;
-    m.kind = MediaState::Stream;
-    m.session = session;
-    m.deviceId = deviceId;
-    m.job = job;
-    m.stream = control;
-    const int id = d->addMediaLocked(std::move(m));
-    if (streamId)
-        *streamId = id;
+    d->addMediaLocked(MediaState::Stream, session, deviceId, job, streamId).stream = control;
     return Outcome{};
 }
 
@@ -190,10 +188,8 @@ Outcome World::requestKeyFrame(int session, int channel, int stream)
 Outcome World::openPlayback(int session, const PlaybackRequest& request, FrameSink frames, PositionSink position,
                             int* playbackId)
 {
-    if (playbackId)
-        *playbackId = 0;
     int deviceId = 0;
-    Outcome o = d->enter(session, request.download ? Op::Download : Op::Playback, kStartWaitMs, &deviceId);
+    Outcome o = enterMedia(*d, session, request.download ? Op::Download : Op::Playback, playbackId, &deviceId);
     if (!o.ok())
         return o;
     std::lock_guard<std::mutex> lock(d->mutex);
@@ -299,16 +295,9 @@ Outcome World::openPlayback(int session, const PlaybackRequest& request, FrameSi
         }
         report(true);
     });
-    MediaState m;
-    m.kind = MediaState::Playback;
-    m.session = session;
-    m.deviceId = deviceId;
-    m.job = job;
+    MediaState& m = d->addMediaLocked(MediaState::Playback, session, deviceId, job, playbackId);
     m.playback = control;
     m.download = download;
-    const int id = d->addMediaLocked(std::move(m));
-    if (playbackId)
-        *playbackId = id;
     return Outcome{};
 }
 
@@ -324,17 +313,16 @@ Outcome World::controlPlayback(int playbackId, PlaybackAction action, int value)
     int deviceId = 0;
     {
         std::lock_guard<std::mutex> lock(d->mutex);
-        auto it = d->media.find(playbackId);
-        if (it == d->media.end() || it->second.kind != MediaState::Playback)
+        const MediaState* m = d->mediaLocked(playbackId, MediaState::Playback);
+        if (!m)
             return Outcome{Status::InvalidArgument, 0};
-        auto sit = d->sessions.find(it->second.session);
-        if (sit == d->sessions.end() || sit->second.lost)
+        if (!d->sessionLiveLocked(m->session))
             return Outcome{Status::NotLoggedIn, 0};
-        deviceId = it->second.deviceId;
+        deviceId = m->deviceId;
         if (auto code = d->takeFaultLocked(deviceId, Op::PlaybackControl))
             return Outcome{Status::Fault, *code};
-        job = it->second.job;
-        control = it->second.playback;
+        job = m->job;
+        control = m->playback;
     }
     {
         std::lock_guard<std::mutex> lock(job->mutex());
@@ -362,15 +350,12 @@ Outcome World::controlPlayback(int playbackId, PlaybackAction action, int value)
 
 Outcome World::startTalk(int session, AudioSink sink, int* talkId)
 {
-    if (talkId)
-        *talkId = 0;
     int deviceId = 0;
-    Outcome o = d->enter(session, Op::Talk, kStartWaitMs, &deviceId);
+    Outcome o = enterMedia(*d, session, Op::Talk, talkId, &deviceId);
     if (!o.ok())
         return o;
     std::lock_guard<std::mutex> lock(d->mutex);
-    auto sit = d->sessions.find(session);
-    if (sit == d->sessions.end() || sit->second.lost)
+    if (!d->sessionLiveLocked(session))
         return Outcome{Status::NotLoggedIn, 0};
     if (!sink)
         return Outcome{Status::InvalidArgument, 0};
@@ -386,14 +371,7 @@ Outcome World::startTalk(int session, AudioSink sink, int* talkId)
                 break;
         }
     });
-    MediaState m;
-    m.kind = MediaState::Talk;
-    m.session = session;
-    m.deviceId = deviceId;
-    m.job = job;
-    const int id = d->addMediaLocked(std::move(m));
-    if (talkId)
-        *talkId = id;
+    d->addMediaLocked(MediaState::Talk, session, deviceId, job, talkId);
     return Outcome{};
 }
 
@@ -405,26 +383,23 @@ bool World::stopTalk(int talkId)
 Outcome World::sendTalk(int talkId, const uint8_t* data, size_t size)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
-    auto it = d->media.find(talkId);
-    if (it == d->media.end() || it->second.kind != MediaState::Talk)
+    const MediaState* m = d->mediaLocked(talkId, MediaState::Talk);
+    if (!m)
         return Outcome{Status::InvalidArgument, 0};
-    auto sit = d->sessions.find(it->second.session);
-    if (sit == d->sessions.end() || sit->second.lost)
+    if (!d->sessionLiveLocked(m->session))
         return Outcome{Status::NotLoggedIn, 0};
     if (!data && size)
         return Outcome{Status::InvalidArgument, 0};
-    if (DeviceState* s = d->deviceLocked(it->second.deviceId))
+    if (DeviceState* s = d->deviceLocked(m->deviceId))
         s->stats.talkBytesReceived += int64_t(size);
     return Outcome{};
 }
 
 Outcome World::startUpgrade(int session, const std::string& path, bool online, UpgradeSink sink, int* upgradeId)
 {
-    if (upgradeId)
-        *upgradeId = 0;
     int deviceId = 0;
     std::string user;
-    Outcome o = d->enter(session, Op::Upgrade, kStartWaitMs, &deviceId, &user);
+    Outcome o = enterMedia(*d, session, Op::Upgrade, upgradeId, &deviceId, &user);
     if (!o.ok())
         return o;
     int total = 8 * 1024 * 1024;
@@ -457,25 +432,15 @@ Outcome World::startUpgrade(int session, const std::string& path, bool online, U
             }
         }
     });
-    MediaState m;
-    m.kind = MediaState::Upgrade;
-    m.session = session;
-    m.deviceId = deviceId;
-    m.job = job;
-    m.upgradeStatus = status;
-    const int id = d->addMediaLocked(std::move(m));
-    if (upgradeId)
-        *upgradeId = id;
+    d->addMediaLocked(MediaState::Upgrade, session, deviceId, job, upgradeId).upgradeStatus = status;
     return Outcome{};
 }
 
 int World::upgradeStatus(int upgradeId) const
 {
     std::lock_guard<std::mutex> lock(d->mutex);
-    auto it = d->media.find(upgradeId);
-    if (it == d->media.end() || it->second.kind != MediaState::Upgrade)
-        return 0;
-    return it->second.upgradeStatus->load();
+    const MediaState* m = d->mediaLocked(upgradeId, MediaState::Upgrade);
+    return m ? m->upgradeStatus->load() : 0;
 }
 
 bool World::closeUpgrade(int upgradeId)
