@@ -58,18 +58,6 @@ private:
     bool m_ok = true;
 };
 
-bool readAt(int fd, uint64_t offset, uint8_t* out, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = pread(fd, out + done, size - done, off_t(offset + done));
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 int failConvert(int error)
 {
     g_convertError = error;

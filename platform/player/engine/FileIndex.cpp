@@ -9,18 +9,6 @@ namespace pelko::player {
 
 namespace {
 
-bool readAt(int fd, uint64_t offset, uint8_t* out, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = pread(fd, out + done, size - done, off_t(offset + done));
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 // Walks the private frame headers by their lengths; reads only the headers.
 void indexPrivate(int fd, uint64_t fileSize, uint64_t start, FileIndex& index)
 {
@@ -96,6 +84,18 @@ bool isKey(Codec codec, uint8_t b0) {
 }
 
 } // namespace
+
+size_t readAtMost(int fd, uint64_t offset, uint8_t* out, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = pread(fd, out + done, size - done, off_t(offset + done));
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    return done;
+}
 
 void splitAccessUnits(Codec codec, const uint8_t* data, size_t size,
                       const std::function<void(size_t, size_t, bool)>& unit)

@@ -35,6 +35,15 @@ struct FileIndex {
     size_t keyEntryAtOrBefore(int64_t n) const;
 };
 
+// Reads up to size bytes at offset across short reads; the count read, short at the end of the
+// file or on an error.
+size_t readAtMost(int fd, uint64_t offset, uint8_t* out, size_t size);
+// True when all size bytes at offset could be read.
+inline bool readAt(int fd, uint64_t offset, uint8_t* out, size_t size)
+{
+    return readAtMost(fd, offset, out, size) == size;
+}
+
 // Reads the file's frame table. Returns false when the file cannot be read; an index without
 // video frames means the file is no stream the engine can play.
 bool buildFileIndex(int fd, FileIndex& index);

@@ -824,13 +824,7 @@ void Port::workerMain(uint64_t generation)
             const FileEntry entry = index->entries[m_cursor++];
             lock.unlock();
             std::vector<uint8_t> payload(entry.size);
-            size_t done = 0;
-            while (done < entry.size) {
-                const ssize_t n = pread(fd, payload.data() + done, entry.size - done, off_t(entry.offset + done));
-                if (n <= 0)
-                    break;
-                done += size_t(n);
-            }
+            const size_t done = readAtMost(fd, entry.offset, payload.data(), entry.size);
             setUnitPayload(unit, payload.data(), done);
             unit.kind = entry.audio ? MediaUnit::Kind::Audio : MediaUnit::Kind::Video;
             unit.wholeFrame = true;
