@@ -262,13 +262,7 @@ BRENIX_API int32_t Brenix_Cleanup(void)
     // No event reaches the callbacks once this returns.
     world().removeListener(&sdk);
     for (auto& [handle, m] : media) {
-        switch (m.kind) {
-        case MediaKind::Stream: world().closeStream(handle); break;
-        case MediaKind::Playback:
-        case MediaKind::Download: world().closePlayback(handle); break;
-        case MediaKind::Talk: world().stopTalk(handle); break;
-        case MediaKind::Upgrade: world().closeUpgrade(handle); break;
-        }
+        endInWorld(handle, m.kind);
         if (m.delivery)
             m.delivery->closeFile();
     }

@@ -111,6 +111,8 @@ public:
 };
 
 devsim::World& world();
+// Ends a media handle in the world; returns after the handle's last callback.
+void endInWorld(int32_t handle, MediaKind kind);
 // 0 for a known login handle of an initialised library, else the failure code.
 int32_t loginError(int32_t handle);
 

@@ -9,6 +9,17 @@
 
 using namespace brenix;
 
+void brenix::endInWorld(int32_t handle, MediaKind kind)
+{
+    switch (kind) {
+    case MediaKind::Stream: world().closeStream(handle); break;
+    case MediaKind::Playback:
+    case MediaKind::Download: world().closePlayback(handle); break;
+    case MediaKind::Talk: world().stopTalk(handle); break;
+    case MediaKind::Upgrade: world().closeUpgrade(handle); break;
+    }
+}
+
 namespace {
 
 // Opens a handle in the world through open(&id) with the delivery held, so that nothing reaches the
@@ -106,14 +117,13 @@ std::string fileNameOf(const BrenixFileRecord* file)
     return readText(file->fileName, sizeof file->fileName);
 }
 
-int32_t stopPlayback(int32_t handle, MediaKind kind)
+// Forgets a media handle of that kind, ends it in the world and closes a download's file.
+int32_t closeMedia(int32_t handle, MediaKind kind)
 {
-    if (handle == 0)
-        return fail(BRENIX_ERR_INVALID_HANDLE, 0);
     auto d = Sdk::instance().takeMedia(handle, kind);
     if (!d)
         return fail(BRENIX_ERR_INVALID_HANDLE, 0);
-    world().closePlayback(handle); // returns after the handle's last callback
+    endInWorld(handle, kind);
     std::lock_guard<std::mutex> lock(d->mutex);
     d->closeFile();
     return succeed(1);
@@ -154,11 +164,7 @@ BRENIX_API int32_t Brenix_StartRealPlay(int32_t loginHandle, const BrenixStreamR
 BRENIX_API int32_t Brenix_StopRealPlay(int32_t streamHandle, int32_t reserved)
 {
     (void)reserved;
-    auto d = Sdk::instance().takeMedia(streamHandle, MediaKind::Stream);
-    if (!d)
-        return fail(BRENIX_ERR_INVALID_HANDLE, 0);
-    world().closeStream(streamHandle); // returns after the stream's last callback
-    return succeed(1);
+    return closeMedia(streamHandle, MediaKind::Stream);
 }
 
 BRENIX_API int32_t Brenix_SetRealDataCallback(int32_t streamHandle, BrenixDataCallback callback, void* user)
@@ -228,7 +234,7 @@ BRENIX_API int32_t Brenix_PlayBackByTime(int32_t loginHandle, const BrenixTimeCo
 
 BRENIX_API int32_t Brenix_StopPlayBack(int32_t playbackHandle)
 {
-    return stopPlayback(playbackHandle, MediaKind::Playback);
+    return closeMedia(playbackHandle, MediaKind::Playback);
 }
 
 BRENIX_API int32_t Brenix_PlayBackControl(int32_t playbackHandle, int32_t action, int32_t value)
@@ -329,7 +335,7 @@ BRENIX_API int32_t Brenix_DownloadByTime(int32_t loginHandle, BrenixTimeConditio
 
 BRENIX_API int32_t Brenix_StopDownload(int32_t downloadHandle)
 {
-    return stopPlayback(downloadHandle, MediaKind::Download);
+    return closeMedia(downloadHandle, MediaKind::Download);
 }
 
 // ---- Talk ----
@@ -368,11 +374,7 @@ BRENIX_API int32_t Brenix_SendTalkData(int32_t talkHandle, const char* data, int
 
 BRENIX_API int32_t Brenix_StopTalk(int32_t talkHandle)
 {
-    auto d = Sdk::instance().takeMedia(talkHandle, MediaKind::Talk);
-    if (!d)
-        return fail(BRENIX_ERR_INVALID_HANDLE, 0);
-    world().stopTalk(talkHandle);
-    return succeed(1);
+    return closeMedia(talkHandle, MediaKind::Talk);
 }
 
 // ---- Upgrade ----
@@ -422,9 +424,5 @@ BRENIX_API int32_t Brenix_GetUpgradeState(int32_t upgradeHandle)
 
 BRENIX_API int32_t Brenix_CloseUpgrade(int32_t upgradeHandle)
 {
-    auto d = Sdk::instance().takeMedia(upgradeHandle, MediaKind::Upgrade);
-    if (!d)
-        return fail(BRENIX_ERR_INVALID_HANDLE, 0);
-    world().closeUpgrade(upgradeHandle);
-    return succeed(1);
+    return closeMedia(upgradeHandle, MediaKind::Upgrade);
 }
