@@ -58,6 +58,7 @@ struct RealTimeSession
     std::atomic<int32_t> lastWidth{0};
     std::atomic<int32_t> lastHeight{0};
     uint8_t streamFlag = 0;
+    int32_t vendor = 0; // of the device, which decides the local recording's file form
 
     // What the stream was opened with, so that it is closed even when the device record has gone
     // meanwhile (a stream left running would feed a freed session).
@@ -169,6 +170,8 @@ private:
     bool startPlayerRecordLocked(RealTimeSession* session, const QString& root);
     void stopPlayerRecordLocked(RealTimeSession* session);
     bool stopLocalRecordLocked(RealTimeSession* session);
+    // A new local recording file of the session in the window's folder below root.
+    bool startLocalFileLocked(RealTimeSession* session, const QString& root, int window);
     // Stops and reports a session's recordings before its stream goes.
     void stopRecordingsLocked(RealTimeSession* session, bool reportPlayer);
     // The first record disk with more free space than the settings keep free; false when none.

@@ -167,7 +167,24 @@ bool CMonitorMdl::openSessionLocked(RealTimeSession* session, uintptr_t renderWi
         session->streamHandle = 0;
         session->connector = nullptr;
     }
+    // Recordings are written by the decode channel the stream passes through: when the stream
+    // leaves it, their files end here (and are reported) and go on in the new channel.
+    bool resumeLocal = false;
+    bool resumePlayer = false;
+    const QString localRoot = session->localRecordRoot;
+    const int localWindow = session->localRecordWindow;
+    const QString playerRoot = session->playerRecordRoot;
     if (oldDecoder && oldDecoder != decoder) {
+        if (session->localRecording) {
+            resumeLocal = true;
+            stopLocalRecordLocked(session);
+            sendRecordFile(*session, false, 0);
+        }
+        if (session->playerRecording) {
+            resumePlayer = true;
+            stopPlayerRecordLocked(session);
+            sendRecordFile(*session, true, 0);
+        }
         // The stream leaves the window it was shown in: that port closes.
         session->decoder = nullptr;
         stopDecoder(oldDecoder);
@@ -188,6 +205,17 @@ bool CMonitorMdl::openSessionLocked(RealTimeSession* session, uintptr_t renderWi
     session->streamHandle = handle;
     session->connector = connector;
     session->loginHandle = device.LoginHandle;
+    session->vendor = device.Vendor;
+    if (resumeLocal && startLocalFileLocked(session, localRoot, localWindow)) {
+        session->localRecording = 1;
+        CSessionRegistry::notify(3, 3, session->deviceId, session->channel, localWindow,
+                                 reinterpret_cast<void*>(intptr_t(1)));
+    }
+    if (resumePlayer)
+        startPlayerRecordLocked(session, playerRoot);
+    // Pictures decode from a key frame on: one at once spares the window the wait for the next
+    // one when the stream's first came before its data callback was in place.
+    connector->MakeKeyFrame(device.LoginHandle, session->channel, session->streamKind);
     return true;
 }
 

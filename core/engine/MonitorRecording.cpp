@@ -134,17 +134,31 @@ bool CMonitorMdl::recordDiskAvailable()
     return false;
 }
 
+bool CMonitorMdl::startLocalFileLocked(RealTimeSession* session, const QString& root, int window)
+{
+    CDecodeChannel* decoder = session->decoder.load();
+    if (!decoder)
+        return false;
+    const QString name = QStringLiteral("%1%2").arg(timeName(), session->vendor != 0 ? QStringLiteral(".h264")
+                                                                                   : QStringLiteral(".avi"));
+    const QString path = windowDirectory(root, window) + QLatin1Char('/') + name;
+    if (!decoder->StartRecord(path.toLocal8Bit().constData()))
+        return false;
+    session->localRecordFile = name;
+    session->localRecordStart = nowSeconds();
+    session->localRecordRoot = root;
+    session->localRecordWindow = window;
+    return true;
+}
+
 int CMonitorMdl::startLocalRecord(const BusMessage& message)
 {
     const int deviceId = int(message.msg.lDeviceID);
     const int channel = int(message.msg.param1);
     const int window = int(message.msg.param2);
     const QString root = QString::fromLocal8Bit(message.msg.text);
+    // An empty root would put the files at the top of the file system.
     if (root.isEmpty() || !recordDiskAvailable())
-        return -1;
-    CClientContext* context = CClientContext::existing();
-    Pelko_DeviceInfo device;
-    if (!context || !context->copyDevice(deviceId, &device))
         return -1;
 
     bool started = false;
@@ -164,20 +178,13 @@ int CMonitorMdl::startLocalRecord(const BusMessage& message)
         }
         CSessionRegistry::notify(1, 13, deviceId, channel, window);
 
-        const QString name = QStringLiteral("%1%2").arg(timeName(), device.Vendor != 0 ? QStringLiteral(".h264")
-                                                                                     : QStringLiteral(".avi"));
-        const QString path = windowDirectory(root, window) + QLatin1Char('/') + name;
         CDecodeChannel* decoder = session->decoder.load();
         if (decoder && decoder->IsRecording()) {
             started = true;
-        } else if (decoder && decoder->StartRecord(path.toLocal8Bit().constData())) {
-            started = true;
-            session->localRecordFile = name;
-            session->localRecordStart = nowSeconds();
-        }
-        if (started) {
             session->localRecordRoot = root;
             session->localRecordWindow = window;
+        } else {
+            started = startLocalFileLocked(session, root, window);
         }
         if (started != (session->localRecording != 0))
             CSessionRegistry::notify(3, 3, deviceId, channel, window, reinterpret_cast<void*>(intptr_t(started)));

@@ -1,0 +1,351 @@
+// Live windows end to end: a device channel opens in a window, moves to another window, closes,
+// is opened for a device that is not logged in yet, is captured, and comes back after its device
+// was lost.
+#include "tests/core/engine/test_monitor_fixture.h"
+
+#include "core/api/UserSettings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace monitortest {
+namespace {
+
+// Own-protocol devices whose channels stream the 352x288 clip on both streams.
+const char* const kWorld = R"({
+  "settings": { "failDelayMs": 30 },
+  "devices": [
+    { "id": 1, "name": "Hall", "address": "127.0.0.71", "analogChannels": 4,
+      "streams": { "main": "sub-352x288.h264", "sub": "sub-352x288.h264" },
+      "users": [ { "name": "admin", "password": "hall-pw" } ] },
+    { "id": 2, "name": "Yard", "address": "127.0.0.72", "analogChannels": 2,
+      "streams": { "main": "sub-352x288.h264" },
+      "users": [ { "name": "admin", "password": "yard-pw" } ] }
+  ]
+})";
+
+const DeviceSeed kHall{"Hall", "127.0.0.71", "hall-pw"};
+const DeviceSeed kYard{"Yard", "127.0.0.72", "yard-pw"};
+const DeviceSeed kYardWrongPassword{"Yard", "127.0.0.72", "not-it"};
+
+class LiveView : public LiveViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        LiveViewFixture::SetUp();
+        loadWorld(kWorld);
+    }
+
+    // Starts the library with the devices stored and logs the first of them in.
+    int startOnline(const std::vector<DeviceSeed>& seeds = {kHall})
+    {
+        const std::vector<int> ids = addDevices(seeds);
+        start();
+        bindWindows(0, 8);
+        login(ids[0]);
+        EXPECT_TRUE(waitUntil([&] { return online(ids[0]); }));
+        return ids[0];
+    }
+
+    static uint64_t decoded(int port) { return diagnostics(port).framesDecoded; }
+};
+
+TEST_F(LiveView, OpenMoveAndStopAWindow)
+{
+    const int hall = startOnline();
+
+    ASSERT_EQ(Pelko_Client_StartPreview(hall, 3, 0, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(3));
+    const int opened = Events::indexOf([](const Event& e) { return e.kind == 2 && e.code == 0; });
+    const int shown = Events::indexOf([](const Event& e) { return e.kind == 3 && e.code == 0 && e.p2 == 3; });
+    ASSERT_GE(opened, 0);
+    EXPECT_LT(opened, shown);
+    const Event openResult = Events::of(2, 0).at(0);
+    EXPECT_EQ(openResult.device, hall);
+    EXPECT_EQ(openResult.p1, 0);
+    EXPECT_EQ(openResult.p3, 0);
+
+    // Pictures flow on port 3 and their size is reported for window 3.
+    ASSERT_TRUE(waitUntil([] { return decoded(3) >= 10; }));
+    ASSERT_TRUE(waitUntil([] {
+        for (const Event& e : Events::of(3, 7)) {
+            if (e.device == 3)
+                return true;
+        }
+        return false;
+    }));
+    for (const Event& e : Events::of(3, 7)) {
+        EXPECT_EQ(e.p1, 352);
+        EXPECT_EQ(e.p2, 288);
+    }
+    int width = 0, height = 0;
+    EXPECT_EQ(Pelko_Client_GetVideoSize(3, &width, &height), 1);
+    EXPECT_EQ(width, 352);
+    EXPECT_EQ(height, 288);
+    long device = 0;
+    int channel = -1;
+    EXPECT_EQ(Pelko_Client_GetWndChannelInfo(3, &device, &channel), 1);
+    EXPECT_EQ(device, hall);
+    EXPECT_EQ(channel, 0);
+    EXPECT_EQ(world().stats(1).streams, 1);
+
+    // The same channel in window 5: one stream, now shown there; window 3 is closed.
+    ASSERT_EQ(Pelko_Client_StartPreview(hall, 5, 0, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(5));
+    EXPECT_EQ(Events::ofWindow(3, 1, 3).size(), 1u);
+    EXPECT_FALSE(portOpen(3));
+    EXPECT_EQ(Pelko_Client_IsWindowPlaying(3), 0);
+    EXPECT_EQ(Pelko_Client_IsWindowPlaying(5), 1);
+    const uint64_t before = decoded(5);
+    ASSERT_TRUE(waitUntil([&] { return decoded(5) >= before + 5; }));
+    EXPECT_EQ(world().stats(1).streams, 1);
+    CMonitorMdl::SessionState state;
+    ASSERT_TRUE(monitor()->findSession(QStringLiteral("%1:0").arg(hall), &state));
+    EXPECT_EQ(state.window, 5);
+    EXPECT_EQ(state.decodePort, 5);
+
+    // Stopping gives (2,1) then (3,1) and leaves nothing open.
+    ASSERT_EQ(Pelko_Client_StopPreviewByWnd(5), 1);
+    ASSERT_TRUE(waitUntil([] { return !Events::ofWindow(3, 1, 5).empty(); }));
+    const int stopped = Events::indexOf([](const Event& e) { return e.kind == 2 && e.code == 1 && e.p2 == 5; });
+    const int closed = Events::indexOf([](const Event& e) { return e.kind == 3 && e.code == 1 && e.p2 == 5; });
+    ASSERT_GE(stopped, 0);
+    EXPECT_LT(stopped, closed);
+    EXPECT_FALSE(portOpen(5));
+    EXPECT_EQ(monitor()->sessionCount(), 0u);
+    EXPECT_TRUE(waitUntil([] { return world().stats(1).streams == 0; }));
+    int open = 1, stream = 1;
+    CClientContext::instance()->getChannelStreamEntry(hall, 0, &open, &stream);
+    EXPECT_EQ(open, 0);
+    EXPECT_EQ(Pelko_Client_IsWindowPlaying(5), 0);
+}
+
+TEST_F(LiveView, TheSameOpenAgainOnlyRebindsAnotherStreamKindReconnects)
+{
+    const int hall = startOnline();
+    ASSERT_EQ(Pelko_Client_StartPreview(hall, 2, 1, 0, 1), 1);
+    ASSERT_TRUE(waitOpened(2));
+    CMonitorMdl::SessionState first;
+    ASSERT_TRUE(monitor()->findSession(QStringLiteral("%1:1").arg(hall), &first));
+
+    Events::clear();
+    ASSERT_EQ(Pelko_Client_StartPreview(hall, 2, 1, 0, 1), 1);
+    ASSERT_TRUE(waitOpened(2));
+    CMonitorMdl::SessionState again;
+    ASSERT_TRUE(monitor()->findSession(QStringLiteral("%1:1").arg(hall), &again));
+    EXPECT_EQ(again.streamHandle, first.streamHandle);
+    EXPECT_TRUE(Events::of(3, 1).empty());
+
+    Events::clear();
+    ASSERT_EQ(Pelko_Client_StartPreview(hall, 2, 1, 1, 1), 1);
+    ASSERT_TRUE(waitOpened(2));
+    CMonitorMdl::SessionState sub;
+    ASSERT_TRUE(monitor()->findSession(QStringLiteral("%1:1").arg(hall), &sub));
+    EXPECT_NE(sub.streamHandle, first.streamHandle);
+    EXPECT_EQ(sub.streamKind, 1);
+    EXPECT_EQ(sub.decodePort, 2);
+    EXPECT_EQ(Events::of(2, 0).at(0).p2, 1);
+    EXPECT_TRUE(waitUntil([] { return world().stats(1).streams == 1; }));
+}
+
+TEST_F(LiveView, StoppingAChannelClosesItAndReportsItsWindow)
+{
+    const int hall = startOnline();
+    ASSERT_EQ(Pelko_Client_StartPreview(hall, 1, 2, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(1));
+    ASSERT_EQ(Pelko_Client_StopPreview(hall, 2), 1);
+    ASSERT_TRUE(waitUntil([] { return !Events::ofWindow(2, 1, 1).empty(); }));
+    EXPECT_EQ(Events::ofWindow(3, 1, 1).size(), 1u);
+    EXPECT_EQ(Pelko_Client_IsWindowPlaying(1), 0);
+    EXPECT_FALSE(portOpen(1));
+    EXPECT_EQ(monitor()->sessionCount(), 0u);
+}
+
+TEST_F(LiveView, ADeviceNotLoggedInIsLoggedInAndThenOpened)
+{
+    const std::vector<int> ids = addDevices({kHall, kYard});
+    start();
+    bindWindows(0, 4);
+    const int yard = ids[1];
+    ASSERT_EQ(loginState(yard), 0);
+
+    ASSERT_EQ(Pelko_Client_StartPreview(yard, 2, 1, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(2));
+    EXPECT_TRUE(online(yard));
+    const std::vector<Event> results = Events::of(2, 0);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].device, yard);
+    EXPECT_EQ(results[0].p3, 0);
+    EXPECT_TRUE(waitUntil([] { return diagnostics(2).framesDecoded > 0; }));
+    EXPECT_EQ(world().stats(2).logins, 1);
+    EXPECT_EQ(world().stats(2).streams, 1);
+}
+
+TEST_F(LiveView, AnOpenWhoseLoginFailsIsAnsweredAsFailed)
+{
+    const std::vector<int> ids = addDevices({kYardWrongPassword});
+    start();
+    bindWindows(0, 4);
+    ASSERT_EQ(Pelko_Client_StartPreview(ids[0], 1, 0, 0, 0), 1);
+    ASSERT_TRUE(waitUntil([] { return !Events::ofWindow(3, 1, 1).empty(); }));
+    const std::vector<Event> results = Events::of(2, 0);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].p3, PELKO_CLIENT_ERROR_INVALID_PASSWORD);
+    EXPECT_EQ(Events::ofWindow(3, 1, 1).at(0).p3, PELKO_CLIENT_ERROR_INVALID_PASSWORD);
+    EXPECT_EQ(Pelko_Client_IsWindowPlaying(1), 0);
+    EXPECT_EQ(monitor()->sessionCount(), 0u);
+    EXPECT_TRUE(Events::of(3, 0).empty());
+}
+
+TEST_F(LiveView, OpeningAnUnknownDeviceFails)
+{
+    startOnline();
+    ASSERT_EQ(Pelko_Client_StartPreview(99, 4, 0, 0, 0), 1);
+    ASSERT_TRUE(waitUntil([] { return !Events::ofWindow(3, 1, 4).empty(); }));
+    EXPECT_LT(Events::of(2, 0).at(0).p3, 0);
+    EXPECT_EQ(Pelko_Client_IsWindowPlaying(4), 0);
+}
+
+TEST_F(LiveView, ACaptureWithoutPathIsNamedByTheTimeAndReported)
+{
+    const int hall = startOnline();
+    const QString pictures = pelko::appDirectory() + QStringLiteral("/shots/") + QUuid::createUuid().toString(QUuid::Id128);
+    ASSERT_EQ(Pelko_Client_SetCapturePath(pictures.toLocal8Bit().constData()), 1);
+    EXPECT_EQ(Pelko_Client_CaptureByWnd(6, 0, nullptr), 0); // window 6 does not play
+
+    ASSERT_EQ(Pelko_Client_StartPreview(hall, 6, 0, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(6));
+    ASSERT_TRUE(waitUntil([] { return diagnostics(6).framesDecoded > 0; }));
+    ASSERT_EQ(Pelko_Client_CaptureByWnd(6, 0, nullptr), 1);
+    ASSERT_TRUE(waitUntil([] { return !Events::of(3, 2).empty(); }));
+    const Event shot = Events::of(3, 2).at(0);
+    EXPECT_EQ(shot.device, hall);
+    EXPECT_EQ(shot.p1, 0);
+    EXPECT_EQ(shot.p2, 6);
+    const QFileInfo file(QString::fromStdString(shot.text));
+    EXPECT_EQ(file.absolutePath(), QDir(pictures).absolutePath());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{17}\\.bmp$")).match(file.fileName()).hasMatch())
+        << file.fileName().toStdString();
+    QFile bmp(file.filePath());
+    ASSERT_TRUE(bmp.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bmp.read(2), QByteArray("BM"));
+}
+
+TEST_F(LiveView, ACaptureOfAChannelNotOpenOpensItForThePictureOnly)
+{
+    const int hall = startOnline();
+    const QString path = pelko::appDirectory() + QStringLiteral("/by-channel/") +
+                         QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral("/shot.bmp");
+    ASSERT_EQ(Pelko_Client_CaptureByChannel(hall, 3, 0, path.toLocal8Bit().constData()), 1);
+    ASSERT_TRUE(waitUntil([] { return !Events::of(3, 2).empty(); }, 10s));
+    const Event shot = Events::of(3, 2).at(0);
+    EXPECT_EQ(shot.p1, 3);
+    EXPECT_EQ(shot.p2, -1);
+    EXPECT_EQ(shot.text, path.toStdString());
+    EXPECT_TRUE(QFileInfo(path).size() > 54);
+    // The stream was opened on the capture port only for the picture.
+    EXPECT_EQ(monitor()->sessionCount(), 0u);
+    EXPECT_FALSE(portOpen(RealTimeSession::kCapturePort));
+    EXPECT_TRUE(waitUntil([] { return world().stats(1).streams == 0; }));
+    EXPECT_TRUE(Events::of(3, 7).empty());
+}
+
+TEST_F(LiveView, AFailedCaptureIsReportedWithoutAPath)
+{
+    const int hall = startOnline();
+    // A channel the device does not have opens no stream.
+    ASSERT_EQ(Pelko_Client_CaptureByChannel(hall, 9, 0, "unused.bmp"), 1);
+    ASSERT_TRUE(waitUntil([] { return !Events::of(3, 2).empty(); }));
+    EXPECT_EQ(Events::of(3, 2).at(0).d1, 0);
+    EXPECT_EQ(monitor()->sessionCount(), 0u);
+}
+
+TEST_F(LiveView, ALostDeviceMarksItsWindowsAndTheyReopenWhenItIsBack)
+{
+    const int hall = startOnline();
+    ASSERT_EQ(Pelko_Client_StartPreview(hall, 1, 0, 0, 0), 1);
+    ASSERT_EQ(Pelko_Client_StartPreview(hall, 2, 1, 1, 0), 1);
+    ASSERT_TRUE(waitOpened(1));
+    ASSERT_TRUE(waitOpened(2));
+    Events::clear();
+
+    world().setOnline(1, false);
+    ASSERT_TRUE(waitUntil([] { return !Events::of(1, 4).empty(); }));
+    for (int window : {1, 2}) {
+        SCOPED_TRACE(window);
+        const std::vector<Event> lost = Events::ofWindow(2, 3, window);
+        ASSERT_EQ(lost.size(), 1u);
+        EXPECT_EQ(lost[0].p1, window - 1);  // the channel
+        EXPECT_EQ(lost[0].p3, window - 1);  // the stream
+        EXPECT_EQ(Events::ofWindow(3, 1, window).size(), 1u);
+        EXPECT_EQ(session(window)->reopenPending(), 1);
+    }
+    // (1,4) comes after the windows.
+    EXPECT_GT(Events::indexOf([](const Event& e) { return e.kind == 1 && e.code == 4; }),
+              Events::indexOf([](const Event& e) { return e.kind == 3 && e.code == 1; }));
+    EXPECT_TRUE(waitUntil([] { return monitor()->sessionCount() == 0; }));
+    EXPECT_FALSE(portOpen(1));
+    EXPECT_NE(loginState(hall), 2);
+
+    world().setOnline(1, true);
+    ASSERT_TRUE(waitOpened(1, 15s));
+    ASSERT_TRUE(waitOpened(2));
+    EXPECT_EQ(session(1)->reopenPending(), 0);
+    EXPECT_EQ(session(2)->reopenPending(), 0);
+    CMonitorMdl::SessionState second;
+    ASSERT_TRUE(monitor()->findSession(QStringLiteral("%1:1").arg(hall), &second));
+    EXPECT_EQ(second.streamKind, 1);
+    const uint64_t before = diagnostics(1).framesDecoded;
+    EXPECT_TRUE(waitUntil([&] { return diagnostics(1).framesDecoded > before + 5; }));
+    EXPECT_EQ(world().stats(1).streams, 2);
+}
+
+TEST_F(LiveView, AStoppedWindowOfALostDeviceIsNotReopened)
+{
+    const int hall = startOnline();
+    ASSERT_EQ(Pelko_Client_StartPreview(hall, 1, 0, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(1));
+    world().setOnline(1, false);
+    ASSERT_TRUE(waitUntil([] { return !Events::of(1, 4).empty(); }));
+    // The program closes the window when told that its device was lost.
+    ASSERT_EQ(Pelko_Client_StopPreviewByWnd(1), 1);
+    Events::clear();
+    world().setOnline(1, true);
+    ASSERT_TRUE(waitUntil([&] { return online(hall); }, 15s));
+    // An open asked for after the device came back is answered after the login notice, which
+    // would have reopened window 1.
+    ASSERT_EQ(Pelko_Client_StartPreview(hall, 2, 1, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(2));
+    EXPECT_EQ(Events::of(2, 0).size(), 1u);
+    EXPECT_TRUE(Events::ofWindow(3, 0, 1).empty());
+    EXPECT_EQ(Pelko_Client_IsWindowPlaying(1), 0);
+    EXPECT_EQ(monitor()->sessionCount(), 1u);
+}
+
+TEST_F(LiveView, ColourAndSoundReachTheWindowsDecoder)
+{
+    const int hall = startOnline();
+    ASSERT_EQ(Pelko_Client_StartPreview(hall, 7, 0, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(7));
+
+    const int colour[4] = {10, 20, 30, 40};
+    EXPECT_EQ(Pelko_Client_SetColorInfo(7, colour), 0);
+    ASSERT_TRUE(waitUntil([] { return !Events::of(3, 20).empty(); }));
+    int read[4] = {0, 0, 0, 0};
+    EXPECT_EQ(Pelko_Client_GetColorInfo(7, read), 0);
+    EXPECT_EQ(std::vector<int>(read, read + 4), std::vector<int>(colour, colour + 4));
+
+    EXPECT_EQ(Pelko_Client_OpenSound(7), 1);
+    EXPECT_EQ(Pelko_Client_isSounding(7), 1);
+    ASSERT_TRUE(waitUntil([] { return !Events::of(3, 19).empty(); }));
+    EXPECT_EQ(Events::of(3, 19).at(0).p2, 1);
+    EXPECT_EQ(PelkoPlayer_IsSoundOn(PELKO_PLAYER_FAMILY_DUNMO, 7), 1);
+    EXPECT_EQ(Pelko_Client_CloseSound(7), 1);
+    EXPECT_EQ(Pelko_Client_isSounding(7), 0);
+    ASSERT_TRUE(waitUntil([] { return PelkoPlayer_IsSoundOn(PELKO_PLAYER_FAMILY_DUNMO, 7) == 0; }));
+}
+
+} // namespace
+} // namespace monitortest

@@ -1,0 +1,270 @@
+// Local recording of a live window: files per window folder, reported when they end; a stream
+// that moves to another window and a recording that moves to another window's plan end their
+// file with a report of its own.
+//
+// Local recordings are raw stream files for every vendor but the own protocol (whose AVI files
+// are not written by this build), so the device here is a Dahua one, reached through a small
+// connector over the simulated world.
+#include "tests/core/engine/test_monitor_fixture.h"
+
+#include "core/api/AppThread.h"
+#include "core/api/PreviewHandle.h"
+#include "core/api/UserSettings.h"
+#include "core/connectors/SocketInterFace.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace monitortest {
+namespace {
+
+constexpr int kVendor = 3;
+
+// Logins and live streams of vendor-3 devices of the world; everything else is refused.
+class WorldConnector : public ISocketInterFace
+{
+public:
+    int32_t ConnectDevice(Pelko_DeviceInfo device, Pelko_DeviceInfo* working) override
+    {
+        devsim::LoginTarget target;
+        target.text = device.Address;
+        target.port = device.Port;
+        int session = 0;
+        devsim::Device found;
+        const devsim::Outcome o = devsim::World::instance().login(target, kVendor, device.UserName, device.Password,
+                                                                  1000, nullptr, &session, &found);
+        if (!o.ok()) {
+            working->LoginResult = o.status == devsim::Status::WrongPassword ? PELKO_CLIENT_ERROR_INVALID_PASSWORD
+                                                                              : PELKO_CLIENT_ERROR_TIMEOUT;
+            return 0;
+        }
+        working->LoginResult = 1;
+        working->AnalogChan = found.analogChannels;
+        working->DigitalChan = found.digitalChannels;
+        return session;
+    }
+    bool DisconnectDevice(int32_t loginHandle) override
+    {
+        return devsim::World::instance().logout(loginHandle).ok();
+    }
+    int32_t ConnectChanel(int32_t loginHandle, int32_t channel, int32_t stream, PELKO_HWND, StreamDataCallback callback,
+                          void* user) override
+    {
+        auto id = std::make_shared<std::atomic<int>>(0);
+        int streamId = 0;
+        const devsim::Outcome o = devsim::World::instance().openStream(
+            loginHandle, channel, stream,
+            [id, callback, user](const devsim::Frame& f) {
+                callback(id->load(), 0, const_cast<uint8_t*>(f.data), int32_t(f.size), user);
+            },
+            &streamId);
+        id->store(streamId);
+        return o.ok() ? streamId : 0;
+    }
+    bool DisconnectChanel(int32_t streamHandle, int32_t, int32_t) override
+    {
+        return devsim::World::instance().closeStream(streamHandle);
+    }
+    int32_t MakeKeyFrame(int32_t loginHandle, int32_t channel, int32_t stream) override
+    {
+        return devsim::World::instance().requestKeyFrame(loginHandle, channel, stream).ok() ? 1 : 0;
+    }
+    bool SubscribeAlarm(int32_t, int32_t) override { return true; }
+    int32_t RegisterAllCallback(int32_t, ConnectorCallback, void*) override { return 1; }
+
+    int32_t GetDevConfig(int32_t, int32_t, int32_t, int32_t, void*, int32_t, int32_t*, int32_t) override { return 0; }
+    int32_t SetDevConfig(int32_t, int32_t, int32_t, int32_t, void*, int32_t, int32_t) override { return 0; }
+    int32_t PtzControl(int32_t, int32_t, int32_t, const PtzParams*, const void*, int32_t, int32_t) override { return 0; }
+    int32_t StartTalk(int32_t, void*, TalkDataCallback, void*) override { return 0; }
+    int32_t StopTalk(int32_t, int32_t) override { return 0; }
+    bool SendTalkData(int32_t, const char*, int32_t) override { return false; }
+    int32_t QueryRecordFiles(RecordQuery, RecordListCallback, void*) override { return -1; }
+    int32_t PlayBackByRecordFile(int32_t, int32_t, const RecordFileInfo*, PositionCallback, StreamDataCallback, void*,
+                                 PELKO_HWND) override
+    {
+        return 0;
+    }
+    int32_t DownLoadByRecordFile(int32_t, int32_t, const RecordFileInfo*, const char*, PositionCallback, void*) override
+    {
+        return 0;
+    }
+    int32_t PlayBackByTime(int32_t, int32_t, int64_t, int64_t, PositionCallback, StreamDataCallback, void*,
+                           int32_t) override
+    {
+        return 0;
+    }
+    int32_t PausePlayBack(int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    bool StopPlayBack(int32_t, int32_t, int32_t) override { return false; }
+    bool StopDownLoad(int32_t, int32_t, int32_t) override { return false; }
+    int32_t SeekPlayBack(int32_t, int64_t, int64_t) override { return 0; }
+    bool SearchDevice(Pelko_LanDeviceInfo*, int32_t, int32_t* count, int32_t) override
+    {
+        if (count)
+            *count = 0;
+        return false;
+    }
+    int32_t SyncDeviceTime(int32_t) override { return 0; }
+    int32_t ModifyIPWithoutLogin(ModifyIpRequest*) override { return 0; }
+    int32_t QueryDeviceLog(int32_t, DeviceLogQuery*, void*, int32_t, int32_t) override { return 0; }
+    int32_t RebootDevice(int32_t) override { return 0; }
+};
+
+const char* const kWorld = R"({
+  "devices": [
+    { "id": 1, "name": "Dock", "vendor": 3, "address": "127.0.0.91", "analogChannels": 2,
+      "streams": { "main": "sub-352x288.h264" },
+      "users": [ { "name": "admin", "password": "dock-pw" } ] }
+  ]
+})";
+
+class LocalRecording : public LiveViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        LiveViewFixture::SetUp();
+        registerConnectorMaker(kVendor, [] { return static_cast<ISocketInterFace*>(new WorldConnector); });
+        loadWorld(kWorld);
+        m_root = pelko::appDirectory() + QStringLiteral("/records/") + QUuid::createUuid().toString(QUuid::Id128);
+        ASSERT_TRUE(QDir().mkpath(m_root));
+        pelko::CRecordSettingsCache::Values values;
+        values.leaveSpace = 0;
+        values.packageTime = 30;
+        values.disks = {m_root.toLocal8Bit()};
+        pelko::CRecordSettingsCache::instance()->setValues(values);
+        CPreviewHandle::setRecordFileSink([this](const RecordFileInfo& file) {
+            QMutexLocker lock(&m_filesMutex);
+            m_files.push_back(file);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        CPreviewHandle::setRecordFileSink({});
+        LiveViewFixture::TearDown();
+    }
+
+    std::vector<RecordFileInfo> files()
+    {
+        QMutexLocker lock(&m_filesMutex);
+        return m_files;
+    }
+
+    // The recording files below a window's folder ("<root>/<window + 1>").
+    QStringList recordingsOf(int window) const
+    {
+        QStringList out;
+        QDirIterator it(QStringLiteral("%1/%2").arg(m_root).arg(window + 1), {QStringLiteral("*.h264")}, QDir::Files);
+        while (it.hasNext())
+            out << it.next();
+        return out;
+    }
+    bool growing(int window, qint64 bytes) const
+    {
+        const QStringList found = recordingsOf(window);
+        return found.size() == 1 && QFileInfo(found[0]).size() > bytes;
+    }
+
+    QString m_root;
+    QMutex m_filesMutex;
+    std::vector<RecordFileInfo> m_files;
+};
+
+TEST_F(LocalRecording, ARecordingMovedToAnotherWindowReportsTheFileItEnds)
+{
+    const int dock = addDevices({{"Dock", "127.0.0.91", "dock-pw", kVendor}})[0];
+    start();
+    bindWindows(0, 4);
+    login(dock);
+    ASSERT_TRUE(waitUntil([&] { return online(dock); }));
+    ASSERT_EQ(Pelko_Client_StartPreview(dock, 1, 0, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(1));
+    CPreviewHandle* preview = CPreviewHandle::instance();
+    const QByteArray root = m_root.toLocal8Bit();
+
+    preview->startPlanRecord(1, root.constData());
+    ASSERT_TRUE(waitUntil([] { return !Events::of(3, 3).empty(); }));
+    EXPECT_EQ(Events::of(1, 13).at(0).p2, 1);
+    EXPECT_EQ(Events::of(3, 3).at(0).p2, 1);
+    EXPECT_EQ(Pelko_Client_isRecording(1), 1);
+    ASSERT_TRUE(waitUntil([&] { return growing(1, 4096); }));
+    const QString firstFile = recordingsOf(1).at(0);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("/\\d{17}\\.h264$")).match(firstFile).hasMatch())
+        << firstFile.toStdString();
+
+    // A second start in the same window is refused: nothing new starts (the capture behind it is
+    // answered after it, so its event shows that the start has been handled).
+    preview->startPlanRecord(1, root.constData());
+    ASSERT_EQ(Pelko_Client_CaptureByWnd(1, 0, nullptr), 1);
+    ASSERT_TRUE(waitUntil([] { return !Events::of(3, 2).empty(); }));
+    EXPECT_EQ(Events::of(1, 13).size(), 1u);
+    EXPECT_TRUE(files().empty());
+
+    // The stream moves to window 2: the file written through window 1's decoder ends there and is
+    // reported; the recording goes on in a new file of window 1's folder.
+    ASSERT_EQ(Pelko_Client_StartPreview(dock, 2, 0, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(2));
+    ASSERT_TRUE(waitUntil([&] { return files().size() == 1; }));
+    const RecordFileInfo first = files().at(0);
+    EXPECT_EQ(QString::fromLocal8Bit(first.FilePath), firstFile);
+    EXPECT_EQ(first.Wnd, 1);
+    EXPECT_EQ(first.Channel, 0);
+    EXPECT_EQ(first.DevID, uint32_t(dock));
+    EXPECT_EQ(first.Type, 4);
+    EXPECT_EQ(first.Provider, kVendor);
+    EXPECT_STREQ(first.Address, "127.0.0.91");
+    EXPECT_EQ(first.FileSize, int32_t(QFileInfo(firstFile).size() / 1024));
+    EXPECT_LE(first.StartTime, first.EndTime);
+    EXPECT_EQ(Pelko_Client_isRecording(2), 1);
+    ASSERT_TRUE(waitUntil([&] { return recordingsOf(1).size() == 2; }));
+    QString continued;
+    for (const QString& file : recordingsOf(1)) {
+        if (file != firstFile)
+            continued = file;
+    }
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(continued).size() > 4096; }));
+
+    // The plan of window 2 takes the recording over: the file of window 1's folder ends with a
+    // report, and the next one is written in window 2's folder.
+    preview->startPlanRecord(2, root.constData());
+    ASSERT_TRUE(waitUntil([&] { return files().size() == 2; }));
+    EXPECT_EQ(QString::fromLocal8Bit(files().at(1).FilePath), continued);
+    EXPECT_EQ(files().at(1).Wnd, 1);
+    ASSERT_TRUE(waitUntil([] { return Events::ofWindow(3, 3, 2).size() == 1; }));
+    EXPECT_EQ(Events::ofWindow(3, 4, 1).size(), 2u);
+
+    ASSERT_TRUE(waitUntil([&] { return growing(2, 4096); }));
+    preview->stopPlanRecord(2);
+    ASSERT_TRUE(waitUntil([&] { return files().size() == 3; }));
+    const RecordFileInfo last = files().at(2);
+    EXPECT_EQ(last.Wnd, 2);
+    EXPECT_EQ(QString::fromLocal8Bit(last.FilePath), recordingsOf(2).at(0));
+    EXPECT_EQ(Events::of(1, 14).size(), 1u);
+    EXPECT_EQ(Events::ofWindow(3, 4, 2).size(), 1u);
+    EXPECT_EQ(Pelko_Client_isRecording(2), 0);
+    EXPECT_FALSE(CClientContext::instance()->isChannelRecording(dock, 0));
+}
+
+TEST_F(LocalRecording, ClosingARecordingWindowEndsAndReportsItsFile)
+{
+    const int dock = addDevices({{"Dock", "127.0.0.91", "dock-pw", kVendor}})[0];
+    start();
+    bindWindows(0, 4);
+    ASSERT_EQ(Pelko_Client_StartPreview(dock, 3, 1, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(3));
+    CPreviewHandle::instance()->startPlanRecord(3, m_root.toLocal8Bit().constData());
+    ASSERT_TRUE(waitUntil([&] { return growing(3, 4096); }));
+    ASSERT_EQ(Pelko_Client_StopPreviewByWnd(3), 1);
+    ASSERT_TRUE(waitUntil([&] { return files().size() == 1; }));
+    EXPECT_EQ(files().at(0).Channel, 1);
+    EXPECT_EQ(files().at(0).Wnd, 3);
+    EXPECT_EQ(monitor()->sessionCount(), 0u);
+}
+
+} // namespace
+} // namespace monitortest
