@@ -270,13 +270,15 @@ void CPreviewHandle::stopDevicePreview(int deviceId, int logoutFlag)
     post(m);
 }
 
-void CPreviewHandle::removeDeviceStreams(int deviceId)
+bool CPreviewHandle::removeDeviceStreams(int deviceId)
 {
     Pelko_DeviceInfo device;
     CClientContext* context = CClientContext::existing();
-    if (context && context->copyDevice(deviceId, &device) && device.LoginHandle > 0)
+    const bool loggedIn = context && context->copyDevice(deviceId, &device) && device.LoginHandle > 0;
+    if (loggedIn)
         stopDevicePreview(deviceId, 1);
     stopTalk(deviceId);
+    return loggedIn;
 }
 
 void CPreviewHandle::startTalk(int deviceId, int value)

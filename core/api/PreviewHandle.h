@@ -47,8 +47,10 @@ public:
     void stopPreview(int deviceId, int channel);
     void stopAllPreview();
     void stopDevicePreview(int deviceId, int logoutFlag);
-    // Device removal: closes the device's streams (the answer logs it out) and stops its talk.
-    void removeDeviceStreams(int deviceId);
+    // Device removal: closes the device's streams, whose answer has the login module log it out
+    // (notification 204), and stops its talk. False when the device has no login, so no logout
+    // will follow.
+    bool removeDeviceStreams(int deviceId);
     void startTalk(int deviceId, int value);
     void stopTalk(int deviceId);
     void notifyDeviceOffline(int deviceId);

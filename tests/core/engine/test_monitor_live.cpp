@@ -3,6 +3,7 @@
 // was lost.
 #include "tests/core/engine/test_monitor_fixture.h"
 
+#include "core/api/PreviewHandle.h"
 #include "core/api/UserSettings.h"
 
 #include <QFile>
@@ -322,6 +323,26 @@ TEST_F(LiveView, AStoppedWindowOfALostDeviceIsNotReopened)
     EXPECT_TRUE(Events::ofWindow(3, 0, 1).empty());
     EXPECT_EQ(Pelko_Client_IsWindowPlaying(1), 0);
     EXPECT_EQ(monitor()->sessionCount(), 1u);
+}
+
+TEST_F(LiveView, ClosingADevicesStreamsForItsRemovalLogsItOutAfterwards)
+{
+    const int hall = startOnline();
+    ASSERT_EQ(Pelko_Client_StartPreview(hall, 1, 0, 0, 0), 1);
+    ASSERT_EQ(Pelko_Client_StartPreview(hall, 2, 3, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(1));
+    ASSERT_TRUE(waitOpened(2));
+
+    EXPECT_TRUE(CPreviewHandle::instance()->removeDeviceStreams(hall));
+    EXPECT_EQ(Pelko_Client_IsWindowPlaying(1), 0);
+    EXPECT_EQ(Pelko_Client_IsWindowPlaying(2), 0);
+    ASSERT_TRUE(waitUntil([&] { return loginState(hall) == 0; }));
+    EXPECT_EQ(monitor()->sessionCount(), 0u);
+    EXPECT_FALSE(portOpen(1));
+    EXPECT_FALSE(portOpen(2));
+    EXPECT_TRUE(waitUntil([] { return world().stats(1).sessions == 0 && world().stats(1).streams == 0; }));
+    // Logged out: nothing more to close, and no logout would follow.
+    EXPECT_FALSE(CPreviewHandle::instance()->removeDeviceStreams(hall));
 }
 
 TEST_F(LiveView, ColourAndSoundReachTheWindowsDecoder)
