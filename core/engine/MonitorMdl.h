@@ -13,6 +13,7 @@
 #include "core/engine/ProcessBase.h"
 
 #include <QMutex>
+#include <QRecursiveMutex>
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -180,7 +181,9 @@ private:
     void runPackageSplit();
     void splitPass();
 
-    mutable QMutex m_sessionMutex;
+    // Recursive: events reach the application's callback on this module's thread with the mutex
+    // held, and a callback may ask the module (isRecording) on that same thread.
+    mutable QRecursiveMutex m_sessionMutex;
     SessionMap m_sessions;
 
     CMyThread m_splitWorker;
