@@ -7,7 +7,6 @@
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
 
-#include <QMutexLocker>
 #include <QStorageInfo>
 #include <atomic>
 #include <cstring>
@@ -33,7 +32,7 @@ CMonitorMdl::~CMonitorMdl()
         wait();
     stopAllLocalRecords();
     stopPackageSplit();
-    QMutexLocker lock(&m_sessionMutex);
+    std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
     for (auto& [key, session] : m_sessions) {
         if (session->playerRecording)
             stopPlayerRecordLocked(session.get());
@@ -49,13 +48,13 @@ QString CMonitorMdl::sessionKey(int deviceId, int channel)
 
 size_t CMonitorMdl::sessionCount() const
 {
-    QMutexLocker lock(&m_sessionMutex);
+    std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
     return m_sessions.size();
 }
 
 bool CMonitorMdl::findSession(const QString& key, SessionState* out) const
 {
-    QMutexLocker lock(&m_sessionMutex);
+    std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
     auto it = m_sessions.find(key);
     if (it == m_sessions.end())
         return false;
@@ -76,7 +75,7 @@ bool CMonitorMdl::findSession(const QString& key, SessionState* out) const
 
 bool CMonitorMdl::isRecording(int deviceId, int channel)
 {
-    QMutexLocker lock(&m_sessionMutex);
+    std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
     auto it = m_sessions.find(sessionKey(deviceId, channel));
     if (it == m_sessions.end())
         return false;
@@ -202,7 +201,7 @@ int CMonitorMdl::HandleNotify(BusMessage& message)
         readVolume(message);
         break;
     case 174: {
-        QMutexLocker lock(&m_sessionMutex);
+        std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
         if (CDecodeChannel* decoder = openChannelLocked(sessionKey(int(message.msg.lDeviceID), int(message.msg.param1))))
             decoder->ReservedQuery(nullptr, nullptr, int(message.msg.param2), int(message.msg.param3),
                                    int(message.msg.param4));
@@ -260,7 +259,7 @@ int CMonitorMdl::closeByWindow(const BusMessage& message)
     const int deviceId = int(message.msg.lDeviceID);
     const int channel = int(message.msg.param1);
     {
-        QMutexLocker lock(&m_sessionMutex);
+        std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
         auto it = m_sessions.find(sessionKey(deviceId, channel));
         // A channel that has moved on to another window is not this window's to close.
         if (it == m_sessions.end() || it->second->window != int(message.msg.param2))
@@ -278,7 +277,7 @@ int CMonitorMdl::closeByCamera(const BusMessage& message)
     const int deviceId = int(message.msg.lDeviceID);
     const int channel = int(message.msg.param1);
     {
-        QMutexLocker lock(&m_sessionMutex);
+        std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
         auto it = m_sessions.find(sessionKey(deviceId, channel));
         if (it == m_sessions.end())
             return -1;
@@ -295,7 +294,7 @@ int CMonitorMdl::closeByDevice(const BusMessage& message, bool answer)
     const int deviceId = int(message.msg.lDeviceID);
     std::vector<int> channels;
     {
-        QMutexLocker lock(&m_sessionMutex);
+        std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
         for (auto it = m_sessions.begin(); it != m_sessions.end();) {
             if (it->second->deviceId != deviceId) {
                 ++it;
@@ -342,7 +341,7 @@ void CMonitorMdl::setSound(const BusMessage& message, bool on)
     const int deviceId = int(message.msg.lDeviceID);
     const int channel = int(message.msg.param1);
     {
-        QMutexLocker lock(&m_sessionMutex);
+        std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
         const QString key = sessionKey(deviceId, channel);
         CDecodeChannel* decoder = openChannelLocked(key);
         if (!decoder)
@@ -366,7 +365,7 @@ void CMonitorMdl::setColour(const BusMessage& message)
     const int channel = int(message.msg.param1);
     bool done = false;
     {
-        QMutexLocker lock(&m_sessionMutex);
+        std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
         CDecodeChannel* decoder = openChannelLocked(sessionKey(deviceId, channel));
         if (!decoder)
             return;
@@ -384,7 +383,7 @@ void CMonitorMdl::setColour(const BusMessage& message)
 
 void CMonitorMdl::setVolume(const BusMessage& message)
 {
-    QMutexLocker lock(&m_sessionMutex);
+    std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
     if (CDecodeChannel* decoder = openChannelLocked(sessionKey(int(message.msg.lDeviceID), int(message.msg.param1))))
         decoder->SetVolume(pelko::media::volumeFromLevel(int(message.msg.param2)));
 }
@@ -393,7 +392,7 @@ void CMonitorMdl::readVolume(const BusMessage& message)
 {
     int level = 0;
     {
-        QMutexLocker lock(&m_sessionMutex);
+        std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
         if (CDecodeChannel* decoder =
                 openChannelLocked(sessionKey(int(message.msg.lDeviceID), int(message.msg.param1))))
             level = pelko::media::levelFromVolume(decoder->GetVolume());
@@ -411,7 +410,7 @@ void CMonitorMdl::setDisplayRegion(const BusMessage& message)
     int32_t words[4];
     std::memcpy(&words[0], message.msg.text, 2 * sizeof(int32_t));
     std::memcpy(&words[2], message.msg.text2, 2 * sizeof(int32_t));
-    QMutexLocker lock(&m_sessionMutex);
+    std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
     if (CDecodeChannel* decoder = openChannelLocked(sessionKey(int(message.msg.lDeviceID), int(message.msg.param1))))
         decoder->SetDisplayRegion(uintptr_t(message.msg.param5), words[0], words[1], words[2], words[3],
                                   reinterpret_cast<void*>(message.msg.param3), (message.msg.param4 & 0xFF) != 0);
@@ -422,7 +421,7 @@ void CMonitorMdl::setRenderStatus(const BusMessage& message)
     const int first = int(message.msg.param1);
     const int end = int(message.msg.param2);
     const bool render = message.msg.param3 != 0;
-    QMutexLocker lock(&m_sessionMutex);
+    std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
     for (auto& [key, session] : m_sessions) {
         const int port = session->decodePort;
         const bool selected = end == -1 ? port == first : port >= first && port < end;

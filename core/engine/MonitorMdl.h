@@ -12,13 +12,12 @@
 #include "core/engine/MyThread.h"
 #include "core/engine/ProcessBase.h"
 
-#include <QMutex>
-#include <QRecursiveMutex>
 #include <QString>
 #include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 
 class CDecodeChannel;
 class ISocketInterFace;
@@ -183,7 +182,7 @@ private:
 
     // Recursive: events reach the application's callback on this module's thread with the mutex
     // held, and a callback may ask the module (isRecording) on that same thread.
-    mutable QRecursiveMutex m_sessionMutex;
+    mutable std::recursive_mutex m_sessionMutex;
     SessionMap m_sessions;
 
     CMyThread m_splitWorker;

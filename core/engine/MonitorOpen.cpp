@@ -10,7 +10,6 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QMutexLocker>
 #include <QThread>
 #include <algorithm>
 #include <iterator>
@@ -63,7 +62,7 @@ void CMonitorMdl::handleOpenVideo(const BusMessage& message, bool afterLogin)
     const uintptr_t renderWindow = uintptr_t(m.param5);
     bool opened = false;
     {
-        QMutexLocker lock(&m_sessionMutex);
+        std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
         const QString key = sessionKey(deviceId, channel);
         auto it = m_sessions.find(key);
         if (it == m_sessions.end())
@@ -280,7 +279,7 @@ int CMonitorMdl::handleCapture(const BusMessage& message, bool afterLogin)
     }
     bool captured = false;
     if (online) {
-        QMutexLocker lock(&m_sessionMutex);
+        std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
         const QString key = sessionKey(deviceId, channel);
         auto it = m_sessions.find(key);
         const bool created = it == m_sessions.end();

@@ -11,7 +11,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QMutexLocker>
 #include <QStorageInfo>
 #include <QThread>
 
@@ -84,7 +83,7 @@ int CMonitorMdl::startPlayerRecord(const BusMessage& message)
 {
     const QString root = QString::fromLocal8Bit(message.msg.text);
     {
-        QMutexLocker lock(&m_sessionMutex);
+        std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
         auto it = m_sessions.find(sessionKey(int(message.msg.lDeviceID), int(message.msg.param1)));
         if (it == m_sessions.end() || it->second->playerRecording)
             return -1;
@@ -99,7 +98,7 @@ int CMonitorMdl::startPlayerRecord(const BusMessage& message)
 int CMonitorMdl::stopPlayerRecord(const BusMessage& message)
 {
     {
-        QMutexLocker lock(&m_sessionMutex);
+        std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
         auto it = m_sessions.find(sessionKey(int(message.msg.lDeviceID), int(message.msg.param1)));
         if (it == m_sessions.end() || !it->second->playerRecording)
             return -1;
@@ -163,7 +162,7 @@ int CMonitorMdl::startLocalRecord(const BusMessage& message)
 
     bool started = false;
     {
-        QMutexLocker lock(&m_sessionMutex);
+        std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
         auto it = m_sessions.find(sessionKey(deviceId, channel));
         if (it == m_sessions.end())
             return -1;
@@ -220,7 +219,7 @@ int CMonitorMdl::stopLocalRecord(const BusMessage& message)
 {
     const int deviceId = int(message.msg.lDeviceID);
     const int channel = int(message.msg.param1);
-    QMutexLocker lock(&m_sessionMutex);
+    std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
     auto it = m_sessions.find(sessionKey(deviceId, channel));
     if (it == m_sessions.end() || !it->second->localRecording)
         return -1;
@@ -234,7 +233,7 @@ int CMonitorMdl::stopLocalRecord(const BusMessage& message)
 
 int CMonitorMdl::stopAllLocalRecords()
 {
-    QMutexLocker lock(&m_sessionMutex);
+    std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
     for (auto& [key, session] : m_sessions) {
         if (!session->localRecording)
             continue;
@@ -246,7 +245,7 @@ int CMonitorMdl::stopAllLocalRecords()
 
 void CMonitorMdl::stopAllPlayerRecords(int splitFlag)
 {
-    QMutexLocker lock(&m_sessionMutex);
+    std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
     for (auto& [key, session] : m_sessions) {
         if (!session->playerRecording)
             continue;
@@ -311,7 +310,7 @@ void CMonitorMdl::splitPass()
     const int32_t now = nowSeconds();
     const int playerMinutes = playerRecordMinutes();
     const int localMinutes = pelko::CRecordSettingsCache::instance()->values().packageTime;
-    QMutexLocker lock(&m_sessionMutex);
+    std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
     for (auto& [key, session] : m_sessions) {
         RealTimeSession* s = session.get();
         if (s->playerRecording && now - s->playerRecordStart >= playerMinutes * 60) {
