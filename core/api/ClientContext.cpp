@@ -1,4 +1,5 @@
 #include "core/api/ClientContext.h"
+#include "core/api/PreviewHandle.h"
 
 #include "core/api/AppPaths.h"
 #include "core/api/AppThread.h"
@@ -45,6 +46,10 @@ public:
     void checkAllLinks() override { CSessionRegistry::instance()->logicModule()->StartCheckAllDevLinkStatus(); }
     void requestRemovalLogout(int deviceId) override
     {
+        // A logged-in device's live streams close first; the answer to that close asks the login
+        // module for the removal's logout. Otherwise the logout is asked for directly.
+        if (CPreviewHandle::instance()->removeDeviceStreams(deviceId))
+            return;
         ModuleMessage message;
         message.type = 204;
         message.kind = kMessageNotify;

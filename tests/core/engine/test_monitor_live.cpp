@@ -345,6 +345,21 @@ TEST_F(LiveView, ClosingADevicesStreamsForItsRemovalLogsItOutAfterwards)
     EXPECT_FALSE(CPreviewHandle::instance()->removeDeviceStreams(hall));
 }
 
+TEST_F(LiveView, RemovingAShownDeviceClosesItsWindowsBeforeItGoes)
+{
+    const int hall = startOnline();
+    ASSERT_EQ(Pelko_Client_StartPreview(hall, 4, 0, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(4));
+
+    EXPECT_EQ(Pelko_Client_RemoveDevice(hall), 1);
+    Pelko_DeviceInfo gone;
+    EXPECT_EQ(Pelko_Client_GetDeviceInfo(hall, &gone), -2);
+    EXPECT_EQ(Pelko_Client_IsWindowPlaying(4), 0);
+    EXPECT_EQ(monitor()->sessionCount(), 0u);
+    EXPECT_FALSE(portOpen(4));
+    EXPECT_TRUE(waitUntil([] { return world().stats(1).sessions == 0 && world().stats(1).streams == 0; }));
+}
+
 TEST_F(LiveView, ColourAndSoundReachTheWindowsDecoder)
 {
     const int hall = startOnline();
