@@ -2,8 +2,35 @@
 // What the library knows of one video window: the device channel it shows, whether it plays,
 // records or sounds, and for playback windows the state of the playback.
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <ctime>
+
+// A field that several threads read and write one at a time (the program's thread through the
+// exports, the event pump with answers, the tour runner): each access is atomic, and no access
+// depends on another, so relaxed order is enough.
+template <typename T>
+class SessionField
+{
+public:
+    SessionField(T value = T()) : m_value(value) {}
+    SessionField(const SessionField& other) : m_value(other.load()) {}
+    SessionField& operator=(const SessionField& other)
+    {
+        m_value.store(other.load(), std::memory_order_relaxed);
+        return *this;
+    }
+    SessionField& operator=(T value)
+    {
+        m_value.store(value, std::memory_order_relaxed);
+        return *this;
+    }
+    operator T() const { return load(); }
+    T load() const { return m_value.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<T> m_value;
+};
 
 class ChannelSession
 {
@@ -72,27 +99,27 @@ public:
     void setOpenTime(int32_t v) { m_openTime = v; }
 
 private:
-    uintptr_t m_renderWindow = 0;
-    int32_t m_index = 0;
-    int32_t m_playState = 0;
-    int32_t m_kind = 0;
-    int32_t m_assigned = 0;
-    int32_t m_stream = 0;
-    uint8_t m_reopenPending = 0;
-    int32_t m_deviceId = 0;
-    int32_t m_channel = 0;
-    int32_t m_speed = kNormalSpeed;
-    int32_t m_currentFileLocal = 0;
-    int32_t m_currentFileSize = 0;
-    int32_t m_streamHandle = 0;
-    int32_t m_playbackId = 0;
-    int32_t m_currentFileBegin = 0;
-    int32_t m_currentFileEnd = 0;
-    int32_t m_currentTime = 0;
-    uint8_t m_byTime = 0;
-    uint8_t m_playbackSpare = 0;
-    uint8_t m_recording = 0;
-    uint8_t m_sounding = 0;
-    int32_t m_openTime = 0;
+    SessionField<uintptr_t> m_renderWindow = 0;
+    SessionField<int32_t> m_index = 0;
+    SessionField<int32_t> m_playState = 0;
+    SessionField<int32_t> m_kind = 0;
+    SessionField<int32_t> m_assigned = 0;
+    SessionField<int32_t> m_stream = 0;
+    SessionField<uint8_t> m_reopenPending = 0;
+    SessionField<int32_t> m_deviceId = 0;
+    SessionField<int32_t> m_channel = 0;
+    SessionField<int32_t> m_speed = kNormalSpeed;
+    SessionField<int32_t> m_currentFileLocal = 0;
+    SessionField<int32_t> m_currentFileSize = 0;
+    SessionField<int32_t> m_streamHandle = 0;
+    SessionField<int32_t> m_playbackId = 0;
+    SessionField<int32_t> m_currentFileBegin = 0;
+    SessionField<int32_t> m_currentFileEnd = 0;
+    SessionField<int32_t> m_currentTime = 0;
+    SessionField<uint8_t> m_byTime = 0;
+    SessionField<uint8_t> m_playbackSpare = 0;
+    SessionField<uint8_t> m_recording = 0;
+    SessionField<uint8_t> m_sounding = 0;
+    SessionField<int32_t> m_openTime = 0;
     char m_text[264] = {};
 };

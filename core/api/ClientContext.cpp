@@ -46,9 +46,11 @@ public:
     void checkAllLinks() override { CSessionRegistry::instance()->logicModule()->StartCheckAllDevLinkStatus(); }
     void requestRemovalLogout(int deviceId) override
     {
-        // A logged-in device's live streams close first; the answer to that close asks the login
-        // module for the removal's logout. Otherwise the logout is asked for directly.
-        if (CPreviewHandle::instance()->removeDeviceStreams(deviceId))
+        // With the live view running, a logged-in device's streams close first and the answer to
+        // that close asks the login module for the removal's logout. Otherwise the logout is asked
+        // for directly.
+        CPreviewHandle* preview = CPreviewHandle::existing();
+        if (preview && preview->removeDeviceStreams(deviceId))
             return;
         ModuleMessage message;
         message.type = 204;
