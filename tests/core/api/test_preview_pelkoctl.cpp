@@ -57,7 +57,8 @@ TEST_F(PelkoctlLiveViewTest, OpenMoveCaptureAndStopAWindow)
     const QStringList lines = run(QStringLiteral(
         "init; userlogin admin plume 0; waitev 3 21 5000; adddevicebyip 127.0.0.61 34567 admin cam-pw 0 Cam 0; "
         "waitev 1 3 5000; window 3; window 5; startpreview 1 3 0 1 0; waitev 2 0 5000; waitev 3 0 5000; "
-        "waitev 3 7 5000; portstats 3; startpreview 1 5 0 1 0; waitev 3 0 5000; waitev 3 7 5000; portstats 3; "
+        "waitev 3 7 5000; portstats 3; startpreview 1 5 0 1 0; waitev 3 0 5000; waitev 3 1 5000; waitev 3 7 5000; "
+        "portstats 3; "
         "portstats 5; capturebywnd 5; waitev 3 2 5000; stoppreviewbywnd 5; waitev 2 1 5000; waitev 3 1 5000; "
         "portstats 5; iswindowplaying 5; uninit"));
     const QString all = lines.join(QLatin1Char('\n'));
