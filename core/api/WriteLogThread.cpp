@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMutexLocker>
+#include <chrono>
 
 namespace {
 QMutex g_writerMutex;
@@ -41,10 +42,10 @@ CWriteLogThread::CWriteLogThread()
 CWriteLogThread::~CWriteLogThread()
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_stop.store(true);
-        m_wake.wakeAll();
     }
+    m_wake.notify_all();
     if (!wait(QDeadlineTimer(10000))) {
         // The writer is stuck on the disk; it is left to end on its own.
         exit(0);
@@ -54,9 +55,11 @@ CWriteLogThread::~CWriteLogThread()
 
 void CWriteLogThread::append(const QString& line)
 {
-    QMutexLocker lock(&m_mutex);
-    m_queue.append(line);
-    m_wake.wakeOne();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.append(line);
+    }
+    m_wake.notify_one();
 }
 
 void CWriteLogThread::run()
@@ -64,12 +67,12 @@ void CWriteLogThread::run()
     for (;;) {
         QString line;
         {
-            QMutexLocker lock(&m_mutex);
+            std::unique_lock<std::mutex> lock(m_mutex);
             if (m_queue.isEmpty()) {
                 // Lines queued before a stop are still written, so nothing is lost at shutdown.
                 if (m_stop.load())
                     return;
-                m_wake.wait(&m_mutex, 1000);
+                m_wake.wait_for(lock, std::chrono::milliseconds(1000));
                 continue;
             }
             line = m_queue.takeFirst();

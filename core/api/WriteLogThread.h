@@ -1,12 +1,12 @@
 #pragma once
 // The library's error and trace log: one text file per run under ErrorLog/ in the application
 // directory, written by one background thread. Callers only queue a line and return.
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QThread>
-#include <QWaitCondition>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 class CWriteLogThread : public QThread
 {
@@ -33,8 +33,9 @@ private:
     void writeLine(const QString& line);
 
     QString m_fileName;
-    QMutex m_mutex;
-    QWaitCondition m_wake;
+    // Standard primitives: the thread checker follows them through the wait.
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
     QStringList m_queue;
     std::atomic<bool> m_stop{false};
 };
