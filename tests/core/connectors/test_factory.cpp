@@ -1,5 +1,6 @@
 // The connector factory, its release rules, and the base class's stream-callback table.
 #include "tests/core/connectors/connector_fixture.h"
+#include "tests/support/NullConnector.h"
 
 #include <atomic>
 #include <vector>
@@ -9,49 +10,12 @@ namespace {
 std::atomic<int> g_made{0};
 std::atomic<int> g_deleted{0};
 
-// A connector that answers nothing: only what the base class does is under test.
-class NullConnector : public ISocketInterFace
+// A connector that answers nothing, counted: only what the base class does is under test.
+class NullConnector : public pelko::test::NullConnector
 {
 public:
     NullConnector() { ++g_made; }
     ~NullConnector() override { ++g_deleted; }
-    int32_t ConnectDevice(Pelko_DeviceInfo, Pelko_DeviceInfo*) override { return 0; }
-    bool DisconnectDevice(int32_t) override { return false; }
-    int32_t ConnectChanel(int32_t, int32_t, int32_t, PELKO_HWND, StreamDataCallback, void*) override { return 0; }
-    bool DisconnectChanel(int32_t, int32_t, int32_t) override { return false; }
-    int32_t GetDevConfig(int32_t, int32_t, int32_t, int32_t, void*, int32_t, int32_t*, int32_t) override { return 0; }
-    int32_t SetDevConfig(int32_t, int32_t, int32_t, int32_t, void*, int32_t, int32_t) override { return 0; }
-    int32_t MakeKeyFrame(int32_t, int32_t, int32_t) override { return 0; }
-    int32_t PtzControl(int32_t, int32_t, int32_t, const PtzParams*, const void*, int32_t, int32_t) override { return 0; }
-    int32_t StartTalk(int32_t, void*, TalkDataCallback, void*) override { return 0; }
-    int32_t StopTalk(int32_t, int32_t) override { return 0; }
-    bool SendTalkData(int32_t, const char*, int32_t) override { return false; }
-    int32_t QueryRecordFiles(RecordQuery, RecordListCallback, void*) override { return 0; }
-    int32_t PlayBackByRecordFile(int32_t, int32_t, const RecordFileInfo*, PositionCallback, StreamDataCallback, void*,
-                                 PELKO_HWND) override
-    {
-        return 0;
-    }
-    int32_t DownLoadByRecordFile(int32_t, int32_t, const RecordFileInfo*, const char*, PositionCallback, void*) override
-    {
-        return 0;
-    }
-    int32_t PlayBackByTime(int32_t, int32_t, int64_t, int64_t, PositionCallback, StreamDataCallback, void*,
-                           int32_t) override
-    {
-        return 0;
-    }
-    int32_t PausePlayBack(int32_t, int32_t, int32_t, int32_t) override { return 0; }
-    bool StopPlayBack(int32_t, int32_t, int32_t) override { return false; }
-    bool StopDownLoad(int32_t, int32_t, int32_t) override { return false; }
-    int32_t SeekPlayBack(int32_t, int64_t, int64_t) override { return 0; }
-    bool SearchDevice(Pelko_LanDeviceInfo*, int32_t, int32_t*, int32_t) override { return false; }
-    int32_t SyncDeviceTime(int32_t) override { return 0; }
-    int32_t ModifyIPWithoutLogin(ModifyIpRequest*) override { return 0; }
-    bool SubscribeAlarm(int32_t, int32_t) override { return false; }
-    int32_t QueryDeviceLog(int32_t, DeviceLogQuery*, void*, int32_t, int32_t) override { return 0; }
-    int32_t RebootDevice(int32_t) override { return 0; }
-    int32_t RegisterAllCallback(int32_t, ConnectorCallback, void*) override { return 0; }
 };
 
 ISocketInterFace* makeNull()

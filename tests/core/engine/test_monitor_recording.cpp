@@ -11,6 +11,7 @@
 #include "core/api/PreviewHandle.h"
 #include "core/api/UserSettings.h"
 #include "core/connectors/SocketInterFace.h"
+#include "tests/support/NullConnector.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -26,7 +27,7 @@ namespace {
 constexpr int kVendor = 3;
 
 // Logins and live streams of vendor-3 devices of the world; everything else is refused.
-class WorldConnector : public ISocketInterFace
+class WorldConnector : public pelko::test::NullConnector
 {
 public:
     int32_t ConnectDevice(Pelko_DeviceInfo device, Pelko_DeviceInfo* working) override
@@ -77,41 +78,13 @@ public:
     bool SubscribeAlarm(int32_t, int32_t) override { return true; }
     int32_t RegisterAllCallback(int32_t, ConnectorCallback, void*) override { return 1; }
 
-    int32_t GetDevConfig(int32_t, int32_t, int32_t, int32_t, void*, int32_t, int32_t*, int32_t) override { return 0; }
-    int32_t SetDevConfig(int32_t, int32_t, int32_t, int32_t, void*, int32_t, int32_t) override { return 0; }
-    int32_t PtzControl(int32_t, int32_t, int32_t, const PtzParams*, const void*, int32_t, int32_t) override { return 0; }
-    int32_t StartTalk(int32_t, void*, TalkDataCallback, void*) override { return 0; }
-    int32_t StopTalk(int32_t, int32_t) override { return 0; }
-    bool SendTalkData(int32_t, const char*, int32_t) override { return false; }
     int32_t QueryRecordFiles(RecordQuery, RecordListCallback, void*) override { return -1; }
-    int32_t PlayBackByRecordFile(int32_t, int32_t, const RecordFileInfo*, PositionCallback, StreamDataCallback, void*,
-                                 PELKO_HWND) override
-    {
-        return 0;
-    }
-    int32_t DownLoadByRecordFile(int32_t, int32_t, const RecordFileInfo*, const char*, PositionCallback, void*) override
-    {
-        return 0;
-    }
-    int32_t PlayBackByTime(int32_t, int32_t, int64_t, int64_t, PositionCallback, StreamDataCallback, void*,
-                           int32_t) override
-    {
-        return 0;
-    }
-    int32_t PausePlayBack(int32_t, int32_t, int32_t, int32_t) override { return 0; }
-    bool StopPlayBack(int32_t, int32_t, int32_t) override { return false; }
-    bool StopDownLoad(int32_t, int32_t, int32_t) override { return false; }
-    int32_t SeekPlayBack(int32_t, int64_t, int64_t) override { return 0; }
     bool SearchDevice(Pelko_LanDeviceInfo*, int32_t, int32_t* count, int32_t) override
     {
         if (count)
             *count = 0;
         return false;
     }
-    int32_t SyncDeviceTime(int32_t) override { return 0; }
-    int32_t ModifyIPWithoutLogin(ModifyIpRequest*) override { return 0; }
-    int32_t QueryDeviceLog(int32_t, DeviceLogQuery*, void*, int32_t, int32_t) override { return 0; }
-    int32_t RebootDevice(int32_t) override { return 0; }
 };
 
 const char* const kWorld = R"({
