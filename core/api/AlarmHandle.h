@@ -2,7 +2,7 @@
 // Moves device alarms off the event pump: each alarm notification is queued here and, on this
 // handle's own thread, turned into the notification the pump delivers as event (8, alarm type).
 // The library does not filter alarms; what is shown, logged or sounded is the program's choice.
-#include "core/api/ModuleMessage.h"
+#include "core/base/ModuleMessage.h"
 
 #include <QMutex>
 #include <QThread>

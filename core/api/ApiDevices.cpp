@@ -3,9 +3,9 @@
 #include "PelkoClient.h"
 #include "core/api/ClientContext.h"
 #include "core/api/CloudDevices.h"
-#include "core/api/CodePage.h"
-#include "core/api/LanSearchRecords.h"
-#include "core/api/WriteLogThread.h"
+#include "core/base/CodePage.h"
+#include "core/base/LanSearchRecords.h"
+#include "core/base/WriteLogThread.h"
 
 #include <QMutexLocker>
 #include <cstring>

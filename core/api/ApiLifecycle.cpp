@@ -3,9 +3,9 @@
 #include "core/api/AppThread.h"
 #include "core/api/ClientContext.h"
 #include "core/api/ClientLogin.h"
-#include "core/api/UserSettings.h"
+#include "core/stores/UserSettings.h"
 #include "core/stores/UserInfoManager.h"
-#include "core/api/ClientOptions.h"
+#include "core/stores/ClientOptions.h"
 #include "core/api/SessionRegistry.h"
 
 #include <QMutex>

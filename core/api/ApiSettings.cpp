@@ -1,9 +1,9 @@
 // Exports of the per-user paths, the record settings, the window record plans and the alarm
 // settings.
 #include "PelkoClient.h"
-#include "core/api/CodePage.h"
+#include "core/base/CodePage.h"
 #include "core/api/SessionRegistry.h"
-#include "core/api/UserSettings.h"
+#include "core/stores/UserSettings.h"
 #include "core/stores/AlarmManager.h"
 
 #include <QMutexLocker>

@@ -2,7 +2,7 @@
 #include "PelkoClient.h"
 #include "core/api/ClientContext.h"
 #include "core/api/ClientLogin.h"
-#include "core/api/CodePage.h"
+#include "core/base/CodePage.h"
 #include "core/stores/UserInfoManager.h"
 #include "platform/quorcloud/QuorCloudClientAPI.h"
 

@@ -1,7 +1,7 @@
 #include "core/api/AppThread.h"
 
 #include "core/api/AlarmHandle.h"
-#include "core/api/DebugLog.h"
+#include "core/base/DebugLog.h"
 #include "core/api/SessionRegistry.h"
 #include "core/engine/LogicMdl.h"
 

@@ -2,7 +2,7 @@
 // The event pump: the one library thread that hands module answers to the request handle that
 // asked and turns notifications into calls of the application's event callback. It is also the
 // door the other way: every request handle posts its messages through post().
-#include "core/api/ModuleMessage.h"
+#include "core/base/ModuleMessage.h"
 
 #include <QThread>
 #include <atomic>

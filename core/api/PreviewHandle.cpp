@@ -1,12 +1,12 @@
 #include "core/api/PreviewHandle.h"
 
-#include "core/api/AppPaths.h"
+#include "core/base/AppPaths.h"
 #include "core/api/AppThread.h"
 #include "core/api/ChannelSession.h"
 #include "core/api/ClientContext.h"
-#include "core/api/CodePage.h"
+#include "core/base/CodePage.h"
 #include "core/api/SessionRegistry.h"
-#include "core/api/UserSettings.h"
+#include "core/stores/UserSettings.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
 

@@ -9,7 +9,7 @@
 // always answered) and releases it when it ends; exports called outside that time make one on
 // first use. A pump sink that is already taken when the handle is made (a test standing in for
 // the application side) is left in place.
-#include "core/api/ModuleMessage.h"
+#include "core/base/ModuleMessage.h"
 #include "core/stores/RecordingRecords.h"
 
 #include <QMutex>

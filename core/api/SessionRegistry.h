@@ -4,7 +4,7 @@
 // bus router, the window sessions and the alarm-link tickets.
 #include "PelkoClient.h"
 #include "core/api/ChannelSession.h"
-#include "core/api/ModuleMessage.h"
+#include "core/base/ModuleMessage.h"
 
 #include <QMutex>
 #include <atomic>

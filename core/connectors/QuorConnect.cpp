@@ -1,10 +1,10 @@
 #include "core/connectors/QuorConnect.h"
 
-#include "core/api/AppPaths.h"
-#include "core/api/DebugLog.h"
-#include "core/api/LanSearchRecords.h"
-#include "core/api/Reachability.h"
-#include "core/engine/MyThread.h"
+#include "core/base/AppPaths.h"
+#include "core/base/DebugLog.h"
+#include "core/base/LanSearchRecords.h"
+#include "core/base/Reachability.h"
+#include "core/base/MyThread.h"
 
 #include <QLoggingCategory>
 #include <arpa/inet.h>

@@ -1,7 +1,7 @@
 // The devices this library reaches live in the simulated device world on loopback addresses, and
 // every loopback address answers a real ping. The world decides for the addresses it knows, so a
 // device it holds unreachable times out as a real one would; other addresses get a real echo.
-#include "core/api/Reachability.h"
+#include "core/base/Reachability.h"
 #include "platform/devsim/DevSim.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #include "core/engine/LogicMdl.h"
 
-#include "core/api/DebugLog.h"
+#include "core/base/DebugLog.h"
 #include "core/engine/ConfigureMdl.h"
 #include "core/engine/DevControlMdl.h"
 #include "core/engine/LoginDeviceMdl.h"

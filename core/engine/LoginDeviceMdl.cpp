@@ -1,11 +1,11 @@
 #include "core/engine/LoginDeviceMdl.h"
 
 #include "core/api/ClientContext.h"
-#include "core/api/CodePage.h"
-#include "core/api/DebugLog.h"
-#include "core/api/Reachability.h"
+#include "core/base/CodePage.h"
+#include "core/base/DebugLog.h"
+#include "core/base/Reachability.h"
 #include "core/api/SessionRegistry.h"
-#include "core/api/UserSettings.h"
+#include "core/stores/UserSettings.h"
 #include "core/connectors/SocketInterFace.h"
 #include "core/stores/DeviceInfoManager.h"
 

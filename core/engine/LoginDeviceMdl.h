@@ -10,7 +10,7 @@
 // Device records are the client context's; the login states (0 logged out, 1 logging in,
 // 2 online, 3 disconnected) are kept there too.
 #include "core/engine/ProcessBase.h"
-#include "core/engine/MyThread.h"
+#include "core/base/MyThread.h"
 
 #include <QByteArray>
 #include <QMutex>

@@ -9,7 +9,7 @@
 //
 // Lock order: the session mutex, then the decode-channel pool's lookup mutex, then a channel's
 // recording mutex.
-#include "core/engine/MyThread.h"
+#include "core/base/MyThread.h"
 #include "core/engine/ProcessBase.h"
 
 #include <QString>

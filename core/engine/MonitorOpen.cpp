@@ -2,7 +2,7 @@
 #include "core/engine/MonitorMdl.h"
 
 #include "core/api/ClientContext.h"
-#include "core/api/DebugLog.h"
+#include "core/base/DebugLog.h"
 #include "core/api/SessionRegistry.h"
 #include "core/connectors/SocketInterFace.h"
 #include "core/media/DecodeChannel.h"

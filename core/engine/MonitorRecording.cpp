@@ -3,9 +3,9 @@
 #include "core/engine/MonitorMdl.h"
 
 #include "core/api/ClientContext.h"
-#include "core/api/DebugLog.h"
+#include "core/base/DebugLog.h"
 #include "core/api/SessionRegistry.h"
-#include "core/api/UserSettings.h"
+#include "core/stores/UserSettings.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
 

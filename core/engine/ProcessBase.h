@@ -1,7 +1,7 @@
 #pragma once
 // A module of the bus: a thread with an inbound queue, the requests it sent and waits on, and the
 // messages it parks while it waits for something else. The run loop is the same for every module.
-#include "core/api/ModuleMessage.h"
+#include "core/base/ModuleMessage.h"
 
 #include <QMutex>
 #include <QThread>

@@ -1,7 +1,7 @@
 #include "core/media/DecodeChannelPool.h"
 
 #include "core/api/AppThread.h"
-#include "core/api/ModuleMessage.h"
+#include "core/base/ModuleMessage.h"
 #include "core/api/SessionRegistry.h"
 #include "core/media/DecodeSoftChannel.h"
 #include "platform/player/dunmo/Dunmo.h"

@@ -1,7 +1,7 @@
 #include "core/media/DecodeSoftChannel.h"
 
-#include "core/api/CodePage.h"
-#include "core/api/DebugLog.h"
+#include "core/base/CodePage.h"
+#include "core/base/DebugLog.h"
 #include "platform/player/dhplay/DhPlay.h"
 #include "platform/player/dunmo/Dunmo.h"
 #include "platform/player/playm4/PlayM4.h"

@@ -1,10 +1,10 @@
 #include "core/stores/DeviceInfoManager.h"
 
-#include "core/api/Cipher.h"
-#include "core/api/CodePage.h"
-#include "core/api/LanSearchRecords.h"
-#include "core/api/Secrets.h"
-#include "core/api/WriteLogThread.h"
+#include "core/base/Cipher.h"
+#include "core/base/CodePage.h"
+#include "core/base/LanSearchRecords.h"
+#include "core/base/Secrets.h"
+#include "core/base/WriteLogThread.h"
 #include "core/stores/DataDirectory.h"
 
 #include <QMutexLocker>

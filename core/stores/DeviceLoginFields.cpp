@@ -3,7 +3,7 @@
 // removed device back.
 #include "core/stores/DeviceInfoManager.h"
 
-#include "core/api/CodePage.h"
+#include "core/base/CodePage.h"
 
 #include <QMutexLocker>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "core/stores/StoreBase.h"
 
 #include "core/api/SessionRegistry.h"
-#include "core/api/WriteLogThread.h"
+#include "core/base/WriteLogThread.h"
 #include "core/stores/DataDirectory.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "core/stores/UserInfoManager.h"
 
-#include "core/api/AppPaths.h"
-#include "core/api/Cipher.h"
-#include "core/api/CodePage.h"
-#include "core/api/Secrets.h"
+#include "core/base/AppPaths.h"
+#include "core/base/Cipher.h"
+#include "core/base/CodePage.h"
+#include "core/base/Secrets.h"
 #include "core/stores/StoreBase.h"
 
 #include <QDebug>

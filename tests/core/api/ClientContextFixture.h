@@ -3,9 +3,9 @@
 // place of the module bus, a reachability hook that answers for test addresses, and a record of
 // the events raised.
 #include "PelkoClient.h"
-#include "core/api/AppPaths.h"
+#include "core/base/AppPaths.h"
 #include "core/api/ClientContext.h"
-#include "core/api/Reachability.h"
+#include "core/base/Reachability.h"
 #include "core/api/SessionRegistry.h"
 #include "core/stores/DataDirectory.h"
 #include "core/stores/DeviceInfoManager.h"

@@ -1,8 +1,8 @@
 // Password cipher, hex text form and MD5 digests. Expected ciphertexts were produced with an
 // independent Blowfish implementation (ECB, the keys below, zero padding to whole blocks).
-#include "core/api/Cipher.h"
-#include "core/api/DesCodec.h"
-#include "core/api/Secrets.h"
+#include "core/base/Cipher.h"
+#include "core/base/DesCodec.h"
+#include "core/base/Secrets.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

@@ -1,11 +1,11 @@
 // The session registry, the event pump and the library's start and end.
 #include "PelkoClient.h"
 #include "core/api/AlarmHandle.h"
-#include "core/api/AppPaths.h"
+#include "core/base/AppPaths.h"
 #include "core/api/AppThread.h"
 #include "core/api/PlaybackRegistry.h"
 #include "core/api/SessionRegistry.h"
-#include "core/api/WriteLogThread.h"
+#include "core/base/WriteLogThread.h"
 #include "core/stores/DataDirectory.h"
 #include "core/stores/DeviceInfoManager.h"
 #include "core/stores/XmlAlarmLink.h"

@@ -1,7 +1,7 @@
 // Records of LAN search results and managed devices: initialisers, search keys, the serial made
 // from a MAC, and the device-key split.
-#include "core/api/Cipher.h"
-#include "core/api/LanSearchRecords.h"
+#include "core/base/Cipher.h"
+#include "core/base/LanSearchRecords.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include "test_login_fixture.h"
 
 #include "core/api/CloudDevices.h"
-#include "core/api/CodePage.h"
-#include "core/api/UserSettings.h"
+#include "core/base/CodePage.h"
+#include "core/stores/UserSettings.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -1,11 +1,11 @@
 // The preview handle and the live-view exports without a device world: the requests they post,
 // and how the answers and notifications that the pump hands them become window state and events.
 #include "PelkoClient.h"
-#include "core/api/AppPaths.h"
+#include "core/base/AppPaths.h"
 #include "core/api/AppThread.h"
 #include "core/api/ChannelSession.h"
 #include "core/api/ClientContext.h"
-#include "core/api/CodePage.h"
+#include "core/base/CodePage.h"
 #include "core/api/PreviewHandle.h"
 #include "core/api/SessionRegistry.h"
 #include "core/stores/DataDirectory.h"

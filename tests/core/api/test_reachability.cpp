@@ -1,6 +1,6 @@
 // Reachability check: checksum, the echo-reply check on crafted packets, the hook, and a real echo
 // to loopback (the only address tests ever ping).
-#include "core/api/Reachability.h"
+#include "core/base/Reachability.h"
 
 #include <arpa/inet.h>
 #include <cstring>

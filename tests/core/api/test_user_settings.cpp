@@ -2,8 +2,8 @@
 // settings of live windows, and the PTZ tables.
 #include "test_login_fixture.h"
 
-#include "core/api/CodePage.h"
-#include "core/api/UserSettings.h"
+#include "core/base/CodePage.h"
+#include "core/stores/UserSettings.h"
 #include "core/stores/XmlAlarmLink.h"
 
 #include <QDate>

@@ -1,9 +1,9 @@
 // Utility helpers: code-page and UTF-8 helpers, bounded copies, text and path splitting,
 // directory creation, time conversions and the small unused helpers.
-#include "core/api/AppPaths.h"
-#include "core/api/CodePage.h"
-#include "core/api/ModuleMessage.h"
-#include "core/api/Utils.h"
+#include "core/base/AppPaths.h"
+#include "core/base/CodePage.h"
+#include "core/base/ModuleMessage.h"
+#include "core/base/Utils.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 // A world for the own-protocol connector, a device record for it, and a connector that does
 // nothing for the factory tests.
-#include "core/api/AppPaths.h"
+#include "core/base/AppPaths.h"
 #include "core/connectors/QuorConnect.h"
 #include "platform/devsim/DevSim.h"
 #include "tests/support/Wait.h"

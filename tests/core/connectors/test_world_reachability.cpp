@@ -1,5 +1,5 @@
 // The simulated world answers pings for the devices it knows; other addresses get a real echo.
-#include "core/api/Reachability.h"
+#include "core/base/Reachability.h"
 #include "platform/devsim/DevSim.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // the per-device login guard, SDK alarms and the automatic address move.
 #include "tests/core/engine/test_login_module_fixture.h"
 
-#include "core/api/UserSettings.h"
+#include "core/stores/UserSettings.h"
 
 #include <QSettings>
 #include <algorithm>

@@ -3,11 +3,11 @@
 // world: a fresh per-user data directory, a ping seam that the world answers (no echo leaves the
 // process), a record of the events raised and of the messages the bus hands to the application.
 #include "PelkoClient.h"
-#include "core/api/AppPaths.h"
+#include "core/base/AppPaths.h"
 #include "core/api/AppThread.h"
 #include "core/api/ClientContext.h"
-#include "core/api/CodePage.h"
-#include "core/api/Reachability.h"
+#include "core/base/CodePage.h"
+#include "core/base/Reachability.h"
 #include "core/api/SessionRegistry.h"
 #include "core/connectors/SocketInterFace.h"
 #include "core/engine/LogicMdl.h"

@@ -1,6 +1,6 @@
 // The module bus: routing by type range, the module run loop, replies, and stopping.
 #include "core/engine/LogicMdl.h"
-#include "core/engine/MyThread.h"
+#include "core/base/MyThread.h"
 #include "tests/support/Wait.h"
 
 #include <QElapsedTimer>

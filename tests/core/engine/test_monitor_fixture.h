@@ -5,9 +5,9 @@
 // every event of the library recorded with a copy of its text.
 #include "PelkoClient.h"
 #include "PelkoPlayer.h"
-#include "core/api/AppPaths.h"
+#include "core/base/AppPaths.h"
 #include "core/api/ClientContext.h"
-#include "core/api/CodePage.h"
+#include "core/base/CodePage.h"
 #include "core/api/SessionRegistry.h"
 #include "core/engine/LogicMdl.h"
 #include "core/engine/MonitorMdl.h"

@@ -4,7 +4,7 @@
 #include "tests/core/engine/test_monitor_fixture.h"
 
 #include "core/api/PreviewHandle.h"
-#include "core/api/UserSettings.h"
+#include "core/stores/UserSettings.h"
 
 #include <QFile>
 #include <QFileInfo>

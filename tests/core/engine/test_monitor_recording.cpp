@@ -9,7 +9,7 @@
 
 #include "core/api/AppThread.h"
 #include "core/api/PreviewHandle.h"
-#include "core/api/UserSettings.h"
+#include "core/stores/UserSettings.h"
 #include "core/connectors/SocketInterFace.h"
 #include "tests/support/NullConnector.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A fresh per-user data directory for each test, the device store recreated on it, and a record
 // of the events the stores raise.
-#include "core/api/AppPaths.h"
+#include "core/base/AppPaths.h"
 #include "core/api/SessionRegistry.h"
 #include "core/stores/DataDirectory.h"
 #include "core/stores/DeviceInfoManager.h"

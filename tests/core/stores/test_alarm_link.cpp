@@ -1,5 +1,5 @@
 // The alarm linkage file: loading its codes, keeping what was read, and writing it back.
-#include "core/api/AppPaths.h"
+#include "core/base/AppPaths.h"
 #include "core/stores/XmlAlarmLink.h"
 
 #include <QFile>

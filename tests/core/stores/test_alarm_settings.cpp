@@ -1,7 +1,7 @@
 // The alarm settings store: seven rows per channel in alarmSetting.db, loaded into the cache
 // keyed by the (device, channel) pair.
-#include "core/api/AppPaths.h"
-#include "core/api/CodePage.h"
+#include "core/base/AppPaths.h"
+#include "core/base/CodePage.h"
 #include "core/stores/AlarmManager.h"
 #include "core/stores/DataDirectory.h"
 #include "core/stores/StoreBase.h"

@@ -1,7 +1,7 @@
 // The device store: schema, enciphered passwords, cached records in id order, the reference
 // rules of removal, cloud accounts in memory, and the lookups.
 #include "StoreFixture.h"
-#include "core/api/Cipher.h"
+#include "core/base/Cipher.h"
 #include "tests/support/Wait.h"
 
 #include <QDirIterator>

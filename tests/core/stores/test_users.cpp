@@ -1,9 +1,9 @@
 // The client users store: one users.db under data/users, the built-in administrator, passwords
 // enciphered at rest, bound statements, rename conflicts and the shared cursor.
-#include "core/api/AppPaths.h"
-#include "core/api/Cipher.h"
-#include "core/api/CodePage.h"
-#include "core/api/Secrets.h"
+#include "core/base/AppPaths.h"
+#include "core/base/Cipher.h"
+#include "core/base/CodePage.h"
+#include "core/base/Secrets.h"
 #include "core/api/SessionRegistry.h"
 #include "core/stores/StoreBase.h"
 #include "core/stores/UserInfoManager.h"

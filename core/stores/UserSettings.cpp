@@ -1,7 +1,7 @@
-#include "core/api/UserSettings.h"
+#include "core/stores/UserSettings.h"
 
-#include "core/api/AppPaths.h"
-#include "core/api/CodePage.h"
+#include "core/base/AppPaths.h"
+#include "core/base/CodePage.h"
 #include "core/stores/DataDirectory.h"
 
 #include <QDir>

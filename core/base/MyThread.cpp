@@ -1,4 +1,4 @@
-#include "core/engine/MyThread.h"
+#include "core/base/MyThread.h"
 
 #include <chrono>
 

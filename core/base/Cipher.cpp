@@ -1,13 +1,13 @@
-#include "core/api/Cipher.h"
+#include "core/base/Cipher.h"
 
-#include "core/api/Secrets.h"
+#include "core/base/Secrets.h"
 
 #include <QCryptographicHash>
 #include <cstring>
 #include <vector>
 
 namespace {
-#include "core/api/CipherTables.inc"
+#include "core/base/CipherTables.inc"
 
 uint32_t loadBigEndian(const uint8_t* p)
 {

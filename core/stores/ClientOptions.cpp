@@ -1,4 +1,4 @@
-#include "core/api/ClientOptions.h"
+#include "core/stores/ClientOptions.h"
 
 #include <QMutexLocker>
 

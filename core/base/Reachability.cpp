@@ -1,4 +1,4 @@
-#include "core/api/Reachability.h"
+#include "core/base/Reachability.h"
 
 #include <QLoggingCategory>
 #include <arpa/inet.h>

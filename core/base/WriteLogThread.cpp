@@ -1,6 +1,6 @@
-#include "core/api/WriteLogThread.h"
+#include "core/base/WriteLogThread.h"
 
-#include "core/api/AppPaths.h"
+#include "core/base/AppPaths.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "core/api/Utils.h"
+#include "core/base/Utils.h"
 
-#include "core/api/AppPaths.h"
-#include "core/api/ModuleMessage.h"
+#include "core/base/AppPaths.h"
+#include "core/base/ModuleMessage.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

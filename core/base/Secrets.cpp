@@ -1,6 +1,6 @@
-#include "core/api/Secrets.h"
+#include "core/base/Secrets.h"
 
-#include "core/api/AppPaths.h"
+#include "core/base/AppPaths.h"
 
 #include <QFileInfo>
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "core/api/DesCodec.h"
+#include "core/base/DesCodec.h"
 
 #include <array>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "core/api/DebugLog.h"
+#include "core/base/DebugLog.h"
 
 Q_LOGGING_CATEGORY(lcPelkoApi, "pelko.api", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcPelkoEngine, "pelko.engine", QtInfoMsg)

@@ -1,4 +1,4 @@
-#include "core/api/CodePage.h"
+#include "core/base/CodePage.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "core/api/AppPaths.h"
+#include "core/base/AppPaths.h"
 
 #include <QDir>
 #include <QFileInfo>

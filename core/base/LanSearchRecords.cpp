@@ -1,7 +1,7 @@
-#include "core/api/LanSearchRecords.h"
+#include "core/base/LanSearchRecords.h"
 
-#include "core/api/Cipher.h"
-#include "core/api/CodePage.h"
+#include "core/base/Cipher.h"
+#include "core/base/CodePage.h"
 
 #include <cctype>
 #include <cstdio>
