@@ -1,9 +1,12 @@
 #include "core/api/AppThread.h"
 
 #include "core/api/AlarmHandle.h"
+#include "core/api/PreviewHandle.h"
 #include "core/base/DebugLog.h"
 #include "core/api/SessionRegistry.h"
+#include "core/connectors/SocketInterFace.h"
 #include "core/engine/LogicMdl.h"
+#include "core/media/DecodeChannelPool.h"
 
 PumpSinks& pumpSinks()
 {
@@ -11,16 +14,22 @@ PumpSinks& pumpSinks()
     return sinks;
 }
 
-std::function<void()>& CAppThread::startupHook()
+void CAppThread::startLibraryParts()
 {
-    static std::function<void()> hook;
-    return hook;
+    getConnector(0, 0);
+    CDecodeChannelPool::instance()->init(CDecodeChannelPool::kMaxChannels);
+    CPreviewHandle::instance();
+}
+
+void CAppThread::releaseConnectors()
+{
+    releaseConnector(0, 0);
+    releaseConnector(0, 5);
 }
 
 CAppThread::CAppThread()
 {
-    if (startupHook())
-        startupHook()();
+    startLibraryParts();
     CLogicMdl* logic = CSessionRegistry::instance()->logicModule();
     logic->setAppCallback(&CAppThread::onModuleMessage, this);
     m_stop.store(false);
@@ -41,8 +50,7 @@ CAppThread::~CAppThread()
     CSessionRegistry::destroy();
     if (sinks.releaseClientContext)
         sinks.releaseClientContext();
-    if (sinks.releaseConnectors)
-        sinks.releaseConnectors();
+    releaseConnectors();
 }
 
 int CAppThread::onModuleMessage(const BusMessage& message, void* user)

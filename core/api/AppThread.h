@@ -32,7 +32,6 @@ struct PumpSinks
     std::function<void()> releasePreviewHandle;
     std::function<void()> releasePlaybackHandle;
     std::function<void()> releaseClientContext;
-    std::function<void()> releaseConnectors;
 };
 
 // The process-wide sink table.
@@ -41,9 +40,12 @@ PumpSinks& pumpSinks();
 class CAppThread : public QThread
 {
 public:
-    // Hooks run by the constructor before the module bus starts: the own-protocol connector and
-    // the decode-channel pool register theirs when those parts of the library exist.
-    static std::function<void()>& startupHook();
+    // The parts that live from the library's start to its end, made by the constructor before the
+    // module bus starts: the own-protocol connector, the sized decode-channel pool and the preview
+    // handle (so the first lost device is already answered).
+    static void startLibraryParts();
+    // Releases the connectors of vendors 0 and 5, last of all at the end of the pump.
+    static void releaseConnectors();
 
     CAppThread();
     ~CAppThread() override;

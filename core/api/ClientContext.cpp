@@ -76,8 +76,10 @@ bool sameLoginData(const Pelko_DeviceInfo& a, const Pelko_DeviceInfo& b)
 CClientContext* CClientContext::instance()
 {
     QMutexLocker lock(&g_instanceMutex);
-    if (!g_instance)
+    if (!g_instance) {
         g_instance = new CClientContext;
+        IDeviceTables::setCurrent(g_instance);
+    }
     return g_instance;
 }
 
@@ -90,6 +92,7 @@ CClientContext* CClientContext::existing()
 void CClientContext::destroyInstance()
 {
     QMutexLocker lock(&g_instanceMutex);
+    IDeviceTables::setCurrent(nullptr);
     delete g_instance;
     g_instance = nullptr;
 }

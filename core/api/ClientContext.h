@@ -10,6 +10,7 @@
 // login module answers by calling completeDeviceRemoval() with the logout result.
 #include "PelkoClient.h"
 #include "core/api/CloudDevices.h"
+#include "core/engine/DeviceTables.h"
 
 #include <QByteArray>
 #include <QMutex>
@@ -43,7 +44,9 @@ public:
     virtual void requestRemovalLogout(int deviceId) = 0;
 };
 
-class CClientContext
+// The modules reach the run-time tables through IDeviceTables; the context is in place there from
+// its construction to its destruction.
+class CClientContext : public IDeviceTables
 {
 public:
     static constexpr int kMaxDevices = 1000;

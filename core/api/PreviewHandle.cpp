@@ -30,19 +30,6 @@ using ResponseFn = void (*)(const ModuleMessage&, const ModuleMessage&);
 using NotifyFn = void (*)(const ModuleMessage&);
 using ReleaseFn = void (*)();
 
-// The pump makes the handle before the module bus starts, so that the first lost device is
-// already answered; a hook registered ahead of this one still runs first.
-[[maybe_unused]] const bool g_madeAtStartup = [] {
-    std::function<void()>& hook = CAppThread::startupHook();
-    std::function<void()> before = hook;
-    hook = [before] {
-        if (before)
-            before();
-        CPreviewHandle::instance();
-    };
-    return true;
-}();
-
 int asInt(intptr_t value)
 {
     return static_cast<int>(value);

@@ -1,5 +1,6 @@
 #include "core/api/SessionRegistry.h"
 
+#include "core/base/EventSink.h"
 #include "core/engine/LogicMdl.h"
 
 #include <QByteArray>
@@ -18,6 +19,25 @@ QReadWriteLock g_callbackLock(QReadWriteLock::Recursive);
 Pelko_EventCallback g_callback = nullptr;
 void* g_callbackUser = nullptr;
 
+// The lower layers raise events and queue pump messages through this sink. It holds no state of
+// its own, so it stays in place when a registry ends: a late writer reaches the callback (if one is
+// still set) or the next registry, as a direct call would.
+class RegistryEventSink final : public pelko::IEventSink
+{
+public:
+    int notify(int kind, int code, int deviceId, int nParam1, int nParam2, void* pData1, void* pData2,
+               int nParam3) override
+    {
+        return CSessionRegistry::notify(kind, code, deviceId, nParam1, nParam2, pData1, pData2, nParam3);
+    }
+    int queueEvent(const ModuleMessage& message) override
+    {
+        return CSessionRegistry::instance()->queueEvent(message);
+    }
+};
+
+RegistryEventSink g_eventSink;
+
 } // namespace
 
 CSessionRegistry* CSessionRegistry::instance()
@@ -29,6 +49,7 @@ CSessionRegistry* CSessionRegistry::instance()
         return registry;
     auto* registry = new CSessionRegistry;
     g_instance.store(registry, std::memory_order_release);
+    pelko::setEventSink(&g_eventSink);
     return registry;
 }
 

@@ -15,6 +15,11 @@
 // The console texts of a ping are debug output, shown with QT_LOGGING_RULES="pelko.ping.debug=true".
 Q_LOGGING_CATEGORY(lcPing, "pelko.ping", QtInfoMsg)
 
+// A simulated device world in the process answers for its own addresses through this function
+// when it defines one: -1 not an address of the world, 0 it does not answer now, 1 it answers. The
+// reference is weak, so the library loads without any such world and then pings for real.
+extern "C" __attribute__((weak)) int PelkoStandIn_IsReachable(const char* address);
+
 namespace pelko {
 
 namespace {
@@ -269,6 +274,11 @@ bool pingHost(const char* host, int timeoutMs)
     if (hook && *hook) {
         if (const std::optional<bool> decided = (*hook)(QByteArray(host), timeoutMs))
             return *decided;
+    }
+    if (PelkoStandIn_IsReachable) {
+        const int known = PelkoStandIn_IsReachable(host);
+        if (known >= 0)
+            return known == 1;
     }
 
     in_addr address{};

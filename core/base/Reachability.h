@@ -3,8 +3,9 @@
 // used when the process may open one (root or CAP_NET_RAW), otherwise an ICMP datagram socket
 // (net.ipv4.ping_group_range); when neither is allowed the host counts as unreachable.
 //
-// The check sits behind a hook so that a simulated device world can answer for its own addresses:
-// a hook that returns a value decides, one that returns nothing lets the real echo run.
+// The check sits behind a hook so that a test can answer for any address: a hook that returns a
+// value decides, one that returns nothing lets the check go on. Next a simulated device world in the
+// process answers for its own addresses (see Reachability.cpp), then the real echo runs.
 #include <QByteArray>
 #include <QString>
 #include <chrono>

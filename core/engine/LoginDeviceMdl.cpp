@@ -1,10 +1,10 @@
 #include "core/engine/LoginDeviceMdl.h"
 
-#include "core/api/ClientContext.h"
+#include "core/engine/DeviceTables.h"
 #include "core/base/CodePage.h"
 #include "core/base/DebugLog.h"
 #include "core/base/Reachability.h"
-#include "core/api/SessionRegistry.h"
+#include "core/base/EventSink.h"
 #include "core/stores/UserSettings.h"
 #include "core/connectors/SocketInterFace.h"
 #include "core/stores/DeviceInfoManager.h"
@@ -87,7 +87,7 @@ bool hostInterface(CLoginDeviceMdl::HostInterface* out)
     return source ? source(out) : systemHostInterface(out);
 }
 
-int lanRecordsWithAddress(CClientContext* context, const QByteArray& address)
+int lanRecordsWithAddress(IDeviceTables* context, const QByteArray& address)
 {
     Pelko_LanDeviceInfo probe;
     std::memset(&probe, 0, sizeof probe);
@@ -99,7 +99,7 @@ int lanRecordsWithAddress(CClientContext* context, const QByteArray& address)
 // removed on another thread meanwhile.
 int deviceOfLoginHandle(int loginHandle)
 {
-    CClientContext* context = CClientContext::existing();
+    IDeviceTables* context = IDeviceTables::current();
     if (!context || loginHandle <= 0)
         return 0;
     for (const Pelko_DeviceInfo& device : context->devices()) {
@@ -303,7 +303,7 @@ int CLoginDeviceMdl::HandleRequest(BusMessage& message)
         return result;
     }
     case 203: {
-        CClientContext* context = CClientContext::existing();
+        IDeviceTables* context = IDeviceTables::current();
         if (!context)
             return -1;
         QMutexLocker lock(&m_queueMutex);
@@ -325,7 +325,7 @@ int CLoginDeviceMdl::HandleRequest(BusMessage& message)
 
 int CLoginDeviceMdl::HandleNotify(BusMessage& message)
 {
-    CClientContext* context = CClientContext::existing();
+    IDeviceTables* context = IDeviceTables::current();
     const int deviceId = int(message.msg.lDeviceID);
     switch (message.msg.type) {
     case 204: {
@@ -396,7 +396,7 @@ int CLoginDeviceMdl::login(int deviceId, bool* changed)
 {
     if (changed)
         *changed = false;
-    CClientContext* context = CClientContext::existing();
+    IDeviceTables* context = IDeviceTables::current();
     if (!context)
         return -1;
     CDeviceInfoManager* store = CDeviceInfoManager::instance();
@@ -477,13 +477,13 @@ int CLoginDeviceMdl::login(int deviceId, bool* changed)
         loginResult = working.LoginResult;
         result = loginResult;
     }
-    CSessionRegistry::notify(1, 3, deviceId, 0, loginResult);
+    pelko::raiseEvent(1, 3, deviceId, 0, loginResult);
     return result;
 }
 
 int CLoginDeviceMdl::logout(int deviceId, int sdkHandle)
 {
-    CClientContext* context = CClientContext::existing();
+    IDeviceTables* context = IDeviceTables::current();
     if (!context)
         return -1;
     Pelko_DeviceInfo device;
@@ -532,7 +532,7 @@ void CLoginDeviceMdl::onDeviceDisconnected(int loginHandle)
     const int deviceId = deviceOfLoginHandle(loginHandle);
     if (deviceId == 0)
         return;
-    if (CClientContext* context = CClientContext::existing())
+    if (IDeviceTables* context = IDeviceTables::current())
         context->setDeviceLoginState(deviceId, 3);
     notifyApp(1, deviceId, loginHandle);
 }
@@ -624,7 +624,7 @@ void CLoginDeviceMdl::StartCheckAllDevLinkStatus()
 
 void CLoginDeviceMdl::runCheckAll()
 {
-    CClientContext* context = CClientContext::existing();
+    IDeviceTables* context = IDeviceTables::current();
     if (!context)
         return;
     // The devices as they are when the pass starts, in id order.
@@ -660,7 +660,7 @@ void CLoginDeviceMdl::runRelogin()
 
 void CLoginDeviceMdl::reloginOne(int deviceId)
 {
-    CClientContext* context = CClientContext::existing();
+    IDeviceTables* context = IDeviceTables::current();
     Pelko_DeviceInfo device;
     if (!context || !context->copyDevice(deviceId, &device))
         return; // gone: dropped without a pause
@@ -686,7 +686,7 @@ void CLoginDeviceMdl::reloginOne(int deviceId)
 
 bool CLoginDeviceMdl::moveAddressIfNeeded(int deviceId)
 {
-    CClientContext* context = CClientContext::existing();
+    IDeviceTables* context = IDeviceTables::current();
     Pelko_DeviceInfo device;
     if (!m_autoModifyIp || !context || !context->copyDevice(deviceId, &device))
         return false;

@@ -1,8 +1,7 @@
 #include "core/engine/MonitorMdl.h"
 
-#include "core/api/ClientContext.h"
+#include "core/engine/DeviceTables.h"
 #include "core/base/DebugLog.h"
-#include "core/api/SessionRegistry.h"
 #include "core/stores/UserSettings.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
@@ -235,7 +234,7 @@ int CMonitorMdl::HandleResponse(BusMessage& reply, BusMessage& request)
     answered.msg.param1 = deviceId;
     notifyApplication(answered);
 
-    CClientContext* context = CClientContext::existing();
+    IDeviceTables* context = IDeviceTables::current();
     const bool online = context && context->getDeviceLoginState(deviceId) == 2;
     if (held.msg.type == 168) {
         handleCapture(held, true);
@@ -266,7 +265,7 @@ int CMonitorMdl::closeByWindow(const BusMessage& message)
             return -1;
         closeAndRemoveLocked(it, true);
     }
-    if (CClientContext* context = CClientContext::existing())
+    if (IDeviceTables* context = IDeviceTables::current())
         context->setChannelStreamEntry(deviceId, channel, 0, 0);
     reply(message, 0);
     return 0;
@@ -283,7 +282,7 @@ int CMonitorMdl::closeByCamera(const BusMessage& message)
             return -1;
         closeAndRemoveLocked(it, true);
     }
-    if (CClientContext* context = CClientContext::existing())
+    if (IDeviceTables* context = IDeviceTables::current())
         context->setChannelStreamEntry(deviceId, channel, 0, 0);
     reply(message, 0);
     return 0;
@@ -308,7 +307,7 @@ int CMonitorMdl::closeByDevice(const BusMessage& message, bool answer)
             it = next;
         }
     }
-    if (CClientContext* context = CClientContext::existing()) {
+    if (IDeviceTables* context = IDeviceTables::current()) {
         for (int channel : channels)
             context->setChannelStreamEntry(deviceId, channel, 0, 0);
     }

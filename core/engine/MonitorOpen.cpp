@@ -1,9 +1,9 @@
 // Live-view module: opening, moving and closing streams, and pictures taken from them.
 #include "core/engine/MonitorMdl.h"
 
-#include "core/api/ClientContext.h"
+#include "core/engine/DeviceTables.h"
 #include "core/base/DebugLog.h"
-#include "core/api/SessionRegistry.h"
+#include "core/base/EventSink.h"
 #include "core/connectors/SocketInterFace.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
@@ -41,7 +41,7 @@ void CMonitorMdl::handleOpenVideo(const BusMessage& message, bool afterLogin)
     const int window = int(m.param9);
     trace(QStringLiteral("CMonitorMdl::HandleOpenVideo() before"));
 
-    CClientContext* context = CClientContext::existing();
+    IDeviceTables* context = IDeviceTables::current();
     Pelko_DeviceInfo device;
     if (!context || !context->copyDevice(deviceId, &device)) {
         // An unknown device cannot be opened; the window is told so rather than left waiting.
@@ -112,7 +112,7 @@ void CMonitorMdl::releasePortLocked(int port, const RealTimeSession* keep)
         auto next = std::next(it);
         closeAndRemoveLocked(it, true);
         it = next;
-        if (CClientContext* context = CClientContext::existing())
+        if (IDeviceTables* context = IDeviceTables::current())
             context->setChannelStreamEntry(deviceId, channel, 0, 0);
     }
 }
@@ -133,7 +133,7 @@ bool CMonitorMdl::openSessionLocked(RealTimeSession* session, uintptr_t renderWi
     if (port != RealTimeSession::kCapturePort)
         session->window = port;
 
-    CClientContext* context = CClientContext::existing();
+    IDeviceTables* context = IDeviceTables::current();
     Pelko_DeviceInfo device;
     ISocketInterFace* connector = nullptr;
     CDecodeChannel* decoder = CDecodeChannelPool::instance()->channel(port);
@@ -207,8 +207,8 @@ bool CMonitorMdl::openSessionLocked(RealTimeSession* session, uintptr_t renderWi
     session->vendor = device.Vendor;
     if (resumeLocal && startLocalFileLocked(session, localRoot, localWindow)) {
         session->localRecording = 1;
-        CSessionRegistry::notify(3, 3, session->deviceId, session->channel, localWindow,
-                                 reinterpret_cast<void*>(intptr_t(1)));
+        pelko::raiseEvent(3, 3, session->deviceId, session->channel, localWindow,
+                          reinterpret_cast<void*>(intptr_t(1)));
     }
     if (resumePlayer)
         startPlayerRecordLocked(session, playerRoot);
@@ -261,7 +261,7 @@ void CMonitorMdl::onStreamData(int32_t, int32_t, uint8_t* data, int32_t size, vo
     const int window = session->window;
     // A capture-only stream has no window to tell.
     if (window != RealTimeSession::kCapturePort)
-        CSessionRegistry::notify(kEventWindow, kEventPictureSize, window, width, height);
+        pelko::raiseEvent(kEventWindow, kEventPictureSize, window, width, height);
 }
 
 // ---- Capture (request 168) ----------------------------------------------------------------------------
@@ -271,7 +271,7 @@ int CMonitorMdl::handleCapture(const BusMessage& message, bool afterLogin)
     const ModuleMessage& m = message.msg;
     const int deviceId = int(m.lDeviceID);
     const int channel = int(m.param1);
-    CClientContext* context = CClientContext::existing();
+    IDeviceTables* context = IDeviceTables::current();
     const bool online = context && context->getDeviceLoginState(deviceId) == 2;
     if (!online && !afterLogin) {
         holdForLogin(message);

@@ -2,9 +2,9 @@
 // package split that closes recording files after their length.
 #include "core/engine/MonitorMdl.h"
 
-#include "core/api/ClientContext.h"
+#include "core/engine/DeviceTables.h"
 #include "core/base/DebugLog.h"
-#include "core/api/SessionRegistry.h"
+#include "core/base/EventSink.h"
 #include "core/stores/UserSettings.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
@@ -65,7 +65,7 @@ bool CMonitorMdl::startPlayerRecordLocked(RealTimeSession* session, const QStrin
         session->playerRecordRoot = root;
         session->playerRecordWindow = window;
         session->playerRecordStart = nowSeconds();
-        if (CClientContext* context = CClientContext::existing())
+        if (IDeviceTables* context = IDeviceTables::current())
             context->setChannelRecording(session->deviceId, session->channel, true);
     }
     return started;
@@ -104,7 +104,7 @@ int CMonitorMdl::stopPlayerRecord(const BusMessage& message)
             return -1;
         RealTimeSession* session = it->second.get();
         stopPlayerRecordLocked(session);
-        if (CClientContext* context = CClientContext::existing())
+        if (IDeviceTables* context = IDeviceTables::current())
             context->setChannelRecording(session->deviceId, session->channel, session->localRecording != 0);
         reply(message, 0);
         sendRecordFile(*session, true, 0);
@@ -175,7 +175,7 @@ int CMonitorMdl::startLocalRecord(const BusMessage& message)
             stopLocalRecordLocked(session);
             sendRecordFile(*session, false, 0);
         }
-        CSessionRegistry::notify(1, 13, deviceId, channel, window);
+        pelko::raiseEvent(1, 13, deviceId, channel, window);
 
         CDecodeChannel* decoder = session->decoder.load();
         if (decoder && decoder->IsRecording()) {
@@ -186,7 +186,7 @@ int CMonitorMdl::startLocalRecord(const BusMessage& message)
             started = startLocalFileLocked(session, root, window);
         }
         if (started != (session->localRecording != 0))
-            CSessionRegistry::notify(3, 3, deviceId, channel, window, reinterpret_cast<void*>(intptr_t(started)));
+            pelko::raiseEvent(3, 3, deviceId, channel, window, reinterpret_cast<void*>(intptr_t(started)));
         session->localRecording = started ? 1 : 0;
     }
     if (!started)
@@ -210,8 +210,8 @@ bool CMonitorMdl::stopLocalRecordLocked(RealTimeSession* session)
                                    QStringLiteral(".h265");
     }
     if (stopped)
-        CSessionRegistry::notify(3, 4, session->deviceId, session->channel, session->localRecordWindow,
-                                 reinterpret_cast<void*>(intptr_t(1)));
+        pelko::raiseEvent(3, 4, session->deviceId, session->channel, session->localRecordWindow,
+                          reinterpret_cast<void*>(intptr_t(1)));
     return stopped;
 }
 
@@ -224,7 +224,7 @@ int CMonitorMdl::stopLocalRecord(const BusMessage& message)
     if (it == m_sessions.end() || !it->second->localRecording)
         return -1;
     RealTimeSession* session = it->second.get();
-    CSessionRegistry::notify(1, 14, deviceId, channel, -1);
+    pelko::raiseEvent(1, 14, deviceId, channel, -1);
     stopLocalRecordLocked(session);
     reply(message, 0);
     sendRecordFile(*session, false, 0);

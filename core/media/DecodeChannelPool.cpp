@@ -1,8 +1,7 @@
 #include "core/media/DecodeChannelPool.h"
 
-#include "core/api/AppThread.h"
 #include "core/base/ModuleMessage.h"
-#include "core/api/SessionRegistry.h"
+#include "core/base/EventSink.h"
 #include "core/media/DecodeSoftChannel.h"
 #include "platform/player/dunmo/Dunmo.h"
 
@@ -21,19 +20,6 @@ bool isTalkKind(int kind)
 {
     return kind == 0 || kind == 1;
 }
-
-// The event pump's construction sizes the pool before the module bus starts; a hook registered
-// before it keeps whatever was registered ahead of it.
-[[maybe_unused]] const bool g_poolSizedAtStartup = [] {
-    std::function<void()>& hook = CAppThread::startupHook();
-    std::function<void()> before = hook;
-    hook = [before] {
-        if (before)
-            before();
-        CDecodeChannelPool::instance()->init(CDecodeChannelPool::kMaxChannels);
-    };
-    return true;
-}();
 
 } // namespace
 
@@ -185,7 +171,7 @@ void CDecodeChannelPool::reportStatus(int port, int status, int64_t now)
     message.kind = kMessageNotify;
     message.param1 = port;
     message.lDeviceID = status;
-    CSessionRegistry::instance()->queueEvent(message);
+    pelko::queueEvent(message);
 }
 
 int CDecodeChannelPool::releaseChannel(int port)

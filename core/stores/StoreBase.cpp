@@ -1,6 +1,6 @@
 #include "core/stores/StoreBase.h"
 
-#include "core/api/SessionRegistry.h"
+#include "core/base/EventSink.h"
 #include "core/base/WriteLogThread.h"
 #include "core/stores/DataDirectory.h"
 
@@ -192,7 +192,7 @@ void CStoreBase::onOpenFailed(const QString&, const QString& driverError)
     CWriteLogThread::instance()->append(
         QStringLiteral("database %1 open failed, last error = %2").arg(m_name, driverError));
     QByteArray text = driverError.toLocal8Bit();
-    CSessionRegistry::notify(7, 0, 0, 0, 0, text.data());
+    pelko::raiseEvent(7, 0, 0, 0, 0, text.data());
 }
 
 CStoreBase::Transaction::Transaction(CStoreBase& store)

@@ -126,8 +126,7 @@ TEST_F(PoolTest, ThreadsAskingForOnePortGetOneChannel)
 
 TEST_F(PoolTest, TheEventPumpStartupSizesThePool)
 {
-    ASSERT_TRUE(bool(CAppThread::startupHook()));
-    CAppThread::startupHook()();
+    CAppThread::startLibraryParts();
     EXPECT_EQ(CDecodeChannelPool::instance()->count(), 320);
     EXPECT_NE(CDecodeChannelPool::instance()->channel(490), nullptr);
 }

@@ -1,0 +1,27 @@
+#pragma once
+// Where the lower layers of the library hand what must reach the application: an event for its
+// callback, or a module message for the event pump's queue. The session registry puts itself in
+// place when it is made; until then both calls drop what they are given and answer 0.
+#include "core/base/ModuleMessage.h"
+
+namespace pelko {
+
+class IEventSink
+{
+public:
+    virtual ~IEventSink() = default;
+    // Calls the application's event callback on the calling thread; 0 when none is registered.
+    virtual int notify(int kind, int code, int deviceId, int nParam1, int nParam2, void* pData1, void* pData2,
+                       int nParam3) = 0;
+    // Queues a module message for the event pump.
+    virtual int queueEvent(const ModuleMessage& message) = 0;
+};
+
+// Installs the sink; null removes it. The sink must live as long as anything may call through it.
+void setEventSink(IEventSink* sink);
+
+int raiseEvent(int kind, int code, int deviceId, int nParam1, int nParam2, void* pData1 = nullptr,
+               void* pData2 = nullptr, int nParam3 = 0);
+int queueEvent(const ModuleMessage& message);
+
+} // namespace pelko
