@@ -24,14 +24,43 @@ function(pelko_apply_common target)
         CXX_VISIBILITY_PRESET hidden
         C_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
-    # Every target includes from the top of the tree: #include "core/api/SessionRegistry.h".
-    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+    # Every target includes from the top of the tree: #include "core/api/SessionRegistry.h". The
+    # core's own layers see less (pelko_add_core_layer).
+    get_target_property(layer ${target} PELKO_CORE_LAYER)
+    if(NOT layer)
+        target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+    endif()
 endfunction()
 
-# pelko_add_library(name [STATIC|SHARED] SOURCES ... [DEPENDS ...] [PUBLIC_INCLUDES ...])
+# The include root of a core layer: a folder in the build tree that holds symbolic links to the
+# layer's own folder, the core folders it declares below it and platform/, so that
+# #include "core/base/X.h" keeps its form and an include of any other core folder is not found.
+function(pelko_layer_include_root out layer)
+    set(root ${CMAKE_BINARY_DIR}/layers/${layer})
+    file(REMOVE_RECURSE ${root})
+    file(MAKE_DIRECTORY ${root}/core)
+    foreach(folder IN LISTS ARGN)
+        file(CREATE_LINK ${CMAKE_SOURCE_DIR}/core/${folder} ${root}/core/${folder} SYMBOLIC)
+    endforeach()
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/platform ${root}/platform SYMBOLIC)
+    set(${out} ${root} PARENT_SCOPE)
+endfunction()
+
+# The include root of the stand-ins' users: platform/ only.
+function(pelko_platform_include_root out)
+    set(root ${CMAKE_BINARY_DIR}/layers/platform-users)
+    if(NOT EXISTS ${root}/platform)
+        file(MAKE_DIRECTORY ${root})
+        file(CREATE_LINK ${CMAKE_SOURCE_DIR}/platform ${root}/platform SYMBOLIC)
+    endif()
+    set(${out} ${root} PARENT_SCOPE)
+endfunction()
+
+# pelko_add_library(name [STATIC|SHARED] SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...]
+#                   [PUBLIC_INCLUDES ...])
 # Core libraries must never list Qt6::Widgets; the check below refuses it.
 function(pelko_add_library name)
-    cmake_parse_arguments(ARG "STATIC;SHARED" "" "SOURCES;DEPENDS;PUBLIC_INCLUDES" ${ARGN})
+    cmake_parse_arguments(ARG "STATIC;SHARED" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS;PUBLIC_INCLUDES" ${ARGN})
     set(kind STATIC)
     if(ARG_SHARED)
         set(kind SHARED)
@@ -42,7 +71,36 @@ function(pelko_add_library name)
     if(rel MATCHES "^(core|platform)/" AND "Qt6::Widgets" IN_LIST ARG_DEPENDS)
         message(FATAL_ERROR "${name}: core and platform libraries must not link Qt Widgets")
     endif()
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${ARG_PUBLIC_INCLUDES})
+    # A stand-in's users see platform/ through it, not the whole tree, so linking one does not
+    # open the core's other folders to a core layer.
+    if(rel MATCHES "^platform/")
+        pelko_platform_include_root(root)
+        target_include_directories(${name} PUBLIC ${root} ${ARG_PUBLIC_INCLUDES})
+    else()
+        target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${ARG_PUBLIC_INCLUDES})
+    endif()
+    if(ARG_DEPENDS)
+        target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+    endif()
+    if(ARG_PRIVATE_DEPENDS)
+        target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_DEPENDS})
+    endif()
+endfunction()
+
+# pelko_add_core_layer(name LAYER folder [BELOW folders...] SOURCES ... [DEPENDS ...])
+# One folder of the core as a static library. It sees the headers of its own folder, of the core
+# folders named in BELOW, of platform/ and the public header, nothing else of the core: an include
+# that goes the wrong way does not build. DEPENDS names the libraries of the folders below.
+function(pelko_add_core_layer name)
+    cmake_parse_arguments(ARG "" "LAYER" "BELOW;SOURCES;DEPENDS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES PELKO_CORE_LAYER ${ARG_LAYER})
+    pelko_apply_common(${name})
+    if("Qt6::Widgets" IN_LIST ARG_DEPENDS)
+        message(FATAL_ERROR "${name}: core and platform libraries must not link Qt Widgets")
+    endif()
+    pelko_layer_include_root(root ${ARG_LAYER} ${ARG_LAYER} ${ARG_BELOW})
+    target_include_directories(${name} PUBLIC ${root} ${CMAKE_SOURCE_DIR}/core/api/include)
     if(ARG_DEPENDS)
         target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
     endif()

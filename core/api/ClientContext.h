@@ -46,7 +46,7 @@ public:
 
 // The modules reach the run-time tables through IDeviceTables; the context is in place there from
 // its construction to its destruction.
-class CClientContext : public IDeviceTables
+class CClientContext final : public IDeviceTables
 {
 public:
     static constexpr int kMaxDevices = 1000;

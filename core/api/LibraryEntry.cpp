@@ -1,2 +1,2 @@
 // The shared library has no work to do at load or unload: everything starts in Pelko_Client_Init.
-// The exported functions come from the core archives linked whole into this library.
+// The exported functions come from the exports archive, linked whole into this library.
