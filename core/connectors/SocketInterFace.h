@@ -99,7 +99,7 @@ ISocketInterFace* getConnector(int ignored, int vendor);
 // Deletes and forgets the singleton of vendor 0, 1 or 3; vendor 2 and others change nothing.
 void releaseConnector(int ignored, int vendor);
 
-// Connectors of vendors 1 to 3 register how they are made (a static registrar in their source).
+// Connectors of vendors 1 to 3 register how they are made, from the library's start-up code.
 using ConnectorMaker = ISocketInterFace* (*)();
 void registerConnectorMaker(int vendor, ConnectorMaker maker);
 
