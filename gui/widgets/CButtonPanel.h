@@ -1,0 +1,71 @@
+#pragma once
+// A titled group of large picture buttons with a line under it naming the button under the mouse.
+#include <QIcon>
+#include <QSize>
+#include <QToolButton>
+#include <QWidget>
+
+class QButtonGroup;
+class QFrame;
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+
+class CFunToolButton : public QToolButton
+{
+    Q_OBJECT
+
+public:
+    explicit CFunToolButton(QWidget* parent = nullptr);
+
+    void setPictures(const QString& normal, const QString& hover, const QString& pressed);
+    void setId(int id) { m_id = id; }
+    int id() const { return m_id; }
+
+signals:
+    void btnClicked(int id);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    QString m_normal;
+    QString m_hover;
+    QString m_pressed;
+    bool m_usePictures = false;
+    int m_id = -1;
+};
+
+class CButtonPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CButtonPanel(QWidget* parent = nullptr);
+
+    int addButton(const QString& text, const QString& tip, const QIcon& icon, int id, QSize size,
+                  const QString& picture);
+    int addButton(const QString& text, const QString& tip, const QIcon& icon, int id, int width, int height,
+                  const QString& picture);
+    void setTitle(const QString& title);
+    void setButtonHidden(int id, bool hidden);
+
+    QAbstractButton* button(int id) const;
+    QLabel* tipLabel() const { return m_tip; }
+
+signals:
+    void btnClicked(int id);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QButtonGroup* m_group = nullptr;
+    QHBoxLayout* m_row = nullptr;
+    QGroupBox* m_box = nullptr;
+    QLabel* m_tip = nullptr;
+    QFrame* m_filler = nullptr;
+};

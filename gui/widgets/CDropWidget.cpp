@@ -1,0 +1,35 @@
+#include "gui/widgets/CDropWidget.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+
+CDropWidget::CDropWidget(QWidget* parent) : QWidget(parent) { setAcceptDrops(true); }
+
+bool CDropWidget::fromElsewhere(const QDropEvent* event) const
+{
+    return qobject_cast<CDropWidget*>(event->source()) != this;
+}
+
+void CDropWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (fromElsewhere(event))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void CDropWidget::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (fromElsewhere(event))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void CDropWidget::dropEvent(QDropEvent* event)
+{
+    if (!fromElsewhere(event))
+        return;
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}

@@ -1,0 +1,116 @@
+#include "gui/widgets/CFancyDialog.h"
+
+#include "gui/widgets/KitEnvironment.h"
+
+#include <QBitmap>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWindow>
+
+CWindow::CWindow(QWidget* parent) : QFrame(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    setContentsMargins(6, 38, 6, 6);
+}
+
+void CWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QLinearGradient caption(0, 0, 0, 55);
+    caption.setColorAt(0, kit::skinColor(9));
+    caption.setColorAt(1, kit::skinColor(10));
+    painter.fillRect(QRect(0, 0, width(), 55), caption);
+    painter.fillRect(QRect(0, 56, width(), std::max(0, height() - 56)), kit::skinColor(21));
+    painter.save();
+    painter.setOpacity(0.6);
+    painter.fillRect(QRect(0, 55, width(), 2), kit::skinColor(3));
+    painter.restore();
+    QFont font = painter.font();
+    font.setPointSize(15);
+    font.setWeight(QFont::Bold);
+    painter.setFont(font);
+    painter.setPen(QColor(57, 57, 57));
+    painter.drawText(QRect(0, 0, width(), 55), Qt::AlignCenter, windowTitle());
+}
+
+void CWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || childAt(event->position().toPoint())) {
+        QFrame::mousePressEvent(event);
+        return;
+    }
+    if (QWindow* handle = windowHandle(); handle && handle->startSystemMove())
+        return;
+    m_dragging = true;
+    m_pressOffset = event->globalPosition().toPoint() - pos();
+}
+
+void CWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragging)
+        move(event->globalPosition().toPoint() - m_pressOffset);
+    QFrame::mouseMoveEvent(event);
+}
+
+void CWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_dragging = false;
+    QFrame::mouseReleaseEvent(event);
+}
+
+CFancyDialog::CFancyDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setWindowOpacity(0.5);
+    resize(400, 300);
+    m_window = new CWindow(nullptr);
+    m_window->setMinimumSize(400, 300);
+    m_window->installEventFilter(this);
+}
+
+CFancyDialog::~CFancyDialog()
+{
+    delete m_window;
+}
+
+void CFancyDialog::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::darkGray);
+}
+
+void CFancyDialog::centreWindow()
+{
+    m_window->move(pos() + QPoint((width() - m_window->width()) / 2, (height() - m_window->height()) / 2));
+}
+
+void CFancyDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    centreWindow();
+}
+
+void CFancyDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    centreWindow();
+    m_window->show();
+}
+
+bool CFancyDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Resize) {
+        const QSize size = m_window->size();
+        QBitmap mask(size);
+        mask.fill(Qt::color0);
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::color1);
+        painter.setBrush(Qt::color1);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 15, 15);
+        painter.drawPath(path);
+        painter.end();
+        m_window->setMask(mask);
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// A dimming dialog with a floating, rounded content window centred over it. The program does not
+// show it yet.
+#include <QDialog>
+#include <QFrame>
+
+class CWindow : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit CWindow(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    // An empty spot of the frame drags the window, as a caption would.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool m_dragging = false;
+    QPoint m_pressOffset;
+};
+
+class CFancyDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CFancyDialog(QWidget* parent = nullptr);
+    ~CFancyDialog() override;
+
+    CWindow* contentWindow() const { return m_window; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void centreWindow();
+
+    CWindow* m_window = nullptr;
+};

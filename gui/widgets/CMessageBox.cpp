@@ -1,0 +1,297 @@
+#include "gui/widgets/CMessageBox.h"
+
+#include "gui/widgets/KitEnvironment.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+CMessageBox::AnswerHook& answerHook()
+{
+    static CMessageBox::AnswerHook hook;
+    return hook;
+}
+
+// The area the backdrop covers: the parent's window on screen, or, with no parent, the primary
+// screen's work area.
+QRect parentArea(QWidget* parent)
+{
+    if (parent)
+        return QRect(parent->mapToGlobal(QPoint(0, 0)), parent->size());
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        return screen->availableGeometry();
+    return QRect(0, 0, 800, 600);
+}
+} // namespace
+
+CMessageBox::CMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                         QDialogButtonBox::StandardButtons buttons, QWidget* parent, bool centreOnParent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_centreOnParent(centreOnParent)
+{
+    buildContent(title, text);
+    m_iconLabel->setPixmap(QMessageBox::standardIcon(icon));
+    place();
+    m_buttonBox->setStandardButtons(buttons);
+}
+
+CMessageBox::CMessageBox(QWidget* parent) : QDialog(parent)
+{
+    setGeometry(parentArea(parent));
+    buildContent(QString(), QString());
+}
+
+CMessageBox::~CMessageBox()
+{
+    m_customButtons.clear();
+}
+
+void CMessageBox::buildContent(const QString& title, const QString& text)
+{
+    m_boxFrame = new QFrame(this, Qt::Window | Qt::FramelessWindowHint);
+    m_boxFrame->installEventFilter(this);
+    m_boxFrame->setMinimumWidth(250);
+
+    m_textLabel = new QLabel(m_boxFrame);
+    m_textLabel->setObjectName("qt_msgbox_label");
+    m_textLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_textLabel->setOpenExternalLinks(true);
+    m_textLabel->setContentsMargins(2, 0, 30, 0);
+    m_textLabel->setIndent(9);
+
+    m_iconLabel = new QLabel(m_boxFrame);
+    m_iconLabel->setObjectName("msgboxex_icon_label");
+    m_iconLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    m_buttonBox = new QDialogButtonBox(m_boxFrame);
+    m_buttonBox->setObjectName("msgbox_buttonbox");
+    m_buttonBox->setCenterButtons(true);
+    connect(m_buttonBox, &QDialogButtonBox::clicked, this, &CMessageBox::_q_buttonClicked);
+
+    auto* grid = new QGridLayout(m_boxFrame);
+    grid->addWidget(m_iconLabel, 0, 0, Qt::AlignTop);
+    grid->addWidget(m_textLabel, 0, 1);
+    grid->setRowStretch(1, 100);
+    auto* line = new QFrame(m_boxFrame);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    grid->addWidget(line, 2, 0, 1, 2);
+    grid->addWidget(m_buttonBox, 3, 0, 1, 2);
+    grid->setSizeConstraint(QLayout::SetNoConstraint);
+
+    if (!title.isEmpty() || !text.isEmpty()) {
+        setWindowTitle(title);
+        m_textLabel->setText(text);
+        const bool rich = m_textLabel->textFormat() == Qt::RichText
+            || (m_textLabel->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+        m_textLabel->setWordWrap(rich);
+    }
+
+    setModal(true);
+    setWindowOpacity(0.5);
+}
+
+void CMessageBox::place()
+{
+    const QRect area = parentArea(parentWidget());
+    m_boxFrame->adjustSize();
+    if (m_centreOnParent) {
+        const QSize frame = m_boxFrame->size();
+        setGeometry(QRect(QPoint(area.x() + (area.width() - frame.width()) / 2,
+                                 area.y() + (area.height() - frame.height()) / 2),
+                          frame));
+    } else {
+        setGeometry(area);
+    }
+}
+
+void CMessageBox::centreFrame()
+{
+    const QRect backdrop = geometry();
+    m_boxFrame->move(backdrop.x() + (backdrop.width() - m_boxFrame->width()) / 2,
+                     backdrop.y() + (backdrop.height() - m_boxFrame->height()) / 2);
+}
+
+int CMessageBox::showMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                                const QString& button0, const QString& button1, const QString& button2,
+                                int /*defaultButton*/, int /*escapeButton*/, bool centre)
+{
+    // Callers pass the active window; without one the box belongs to the main window, and
+    // without that it covers the primary screen.
+    if (!parent)
+        parent = kit::mainWindow();
+    CMessageBox box(icon, title, text, QDialogButtonBox::NoButton, parent, centre);
+    box.addButton(button0.isEmpty() ? QDialogButtonBox::tr("OK") : button0, QMessageBox::ActionRole);
+    if (!button1.isEmpty())
+        box.addButton(button1, QMessageBox::ActionRole);
+    if (!button2.isEmpty())
+        box.addButton(button2, QMessageBox::ActionRole);
+    return box.exec();
+}
+
+int CMessageBox::warning(QWidget* parent, const QString& title, const QString& text, const QString& button0,
+                         const QString& button1, const QString& button2, int defaultButton, int escapeButton,
+                         bool centre)
+{
+    return showMessageBox(parent, QMessageBox::Warning, title, text, button0, button1, button2, defaultButton,
+                          escapeButton, centre);
+}
+
+int CMessageBox::question(QWidget* parent, const QString& title, const QString& text, const QString& button0,
+                          const QString& button1, const QString& button2, int defaultButton, int escapeButton,
+                          bool centre)
+{
+    return showMessageBox(parent, QMessageBox::Question, title, text, button0, button1, button2, defaultButton,
+                          escapeButton, centre);
+}
+
+QString CMessageBox::richText(const QString& pattern, const QStringList& names)
+{
+    QString result = pattern;
+    for (const QString& name : names)
+        result = result.arg(name.toHtmlEscaped());
+    if (!Qt::mightBeRichText(result))
+        result = "<p>" + result + "</p>";
+    return result;
+}
+
+QPushButton* CMessageBox::addButton(const QString& text, QMessageBox::ButtonRole role)
+{
+    auto* button = new QPushButton(text);
+    m_buttonBox->addButton(button, static_cast<QDialogButtonBox::ButtonRole>(role));
+    m_customButtons.append(button);
+    return button;
+}
+
+void CMessageBox::addButton(QAbstractButton* button, QMessageBox::ButtonRole role)
+{
+    if (!button)
+        return;
+    m_buttonBox->addButton(button, static_cast<QDialogButtonBox::ButtonRole>(role));
+    m_customButtons.append(button);
+}
+
+void CMessageBox::removeButton(QAbstractButton* button)
+{
+    m_customButtons.removeAll(button);
+    m_buttonBox->removeButton(button);
+}
+
+void CMessageBox::setIconPixmap(const QPixmap& pixmap) { m_iconLabel->setPixmap(pixmap); }
+
+void CMessageBox::setAnswerHook(AnswerHook hook) { answerHook() = std::move(hook); }
+
+void CMessageBox::_q_buttonClicked(QAbstractButton* button)
+{
+    m_boxFrame->hide();
+    m_clickedButton = button;
+    int result = m_customButtons.indexOf(button);
+    if (result < 0) {
+        const QDialogButtonBox::StandardButton standard = m_buttonBox->standardButton(button);
+        result = standard != QDialogButtonBox::NoButton ? int(standard) : -1;
+    }
+    done(result);
+}
+
+void CMessageBox::done(int result)
+{
+    m_boxFrame->hide();
+    QDialog::done(result);
+}
+
+// Leaving the box without a button must not read as the first button, which every caller
+// takes as "Yes".
+void CMessageBox::reject() { done(-1); }
+
+bool CMessageBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_boxFrame) {
+        switch (event->type()) {
+        case QEvent::Paint: {
+            QPainter painter(m_boxFrame);
+            painter.setBrush(QColor("#f4f4f4"));
+            painter.drawRoundedRect(m_boxFrame->rect().adjusted(0, 0, -1, -1), 5, 5, Qt::AbsoluteSize);
+            break;
+        }
+        case QEvent::Resize: {
+            const QSize size = m_boxFrame->size();
+            QBitmap mask(size);
+            mask.fill(Qt::color0);
+            QPainter painter(&mask);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::color1);
+            painter.setBrush(Qt::color1);
+            QPainterPath path;
+            const int w = size.width(), h = size.height();
+            path.moveTo(6, 0);
+            path.lineTo(w - 6, 0);
+            path.arcTo(w - 12, 0, 12, 12, 90, -90);
+            path.lineTo(w, h - 6);
+            path.arcTo(w - 12, h - 12, 12, 12, 0, -90);
+            path.lineTo(6, h);
+            path.arcTo(0, h - 12, 12, 12, 270, -90);
+            path.lineTo(0, 6);
+            path.arcTo(0, 0, 12, 12, 180, -90);
+            path.closeSubpath();
+            painter.drawPath(path);
+            painter.end();
+            m_boxFrame->setMask(mask);
+            break;
+        }
+        case QEvent::KeyPress:
+            // The box frame is its own window and holds the focus, so Escape arrives here.
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                reject();
+                return true;
+            }
+            break;
+        case QEvent::Close:
+            if (isVisible()) {
+                reject();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CMessageBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+}
+
+void CMessageBox::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    centreFrame();
+}
+
+void CMessageBox::showEvent(QShowEvent*)
+{
+    // Buttons come after construction, so the box's size and with it the placement are only
+    // final now.
+    place();
+    centreFrame();
+    m_boxFrame->show();
+    m_boxFrame->activateWindow();
+    if (answerHook()) {
+        QPointer<CMessageBox> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->isVisible() && answerHook())
+                answerHook()(self);
+        });
+    }
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The program's modal question box: a half-transparent black backdrop over the window it belongs
+// to, and a light rounded box with an icon, the message and up to three text buttons centred on
+// it. The static functions return the number of the clicked button, or -1 when the box was closed
+// without one (Escape, a window close).
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QList>
+#include <QMessageBox>
+#include <functional>
+
+class QAbstractButton;
+class QFrame;
+class QLabel;
+
+class CMessageBox : public QDialog
+{
+    Q_OBJECT
+
+public:
+    CMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                QDialogButtonBox::StandardButtons buttons, QWidget* parent, bool centreOnParent);
+    explicit CMessageBox(QWidget* parent);
+    ~CMessageBox() override;
+
+    static int showMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                              const QString& button0, const QString& button1, const QString& button2,
+                              int defaultButton, int escapeButton, bool centre);
+    static int warning(QWidget* parent, const QString& title, const QString& text, const QString& button0,
+                       const QString& button1 = QString(), const QString& button2 = QString(),
+                       int defaultButton = 0, int escapeButton = -1, bool centre = false);
+    static int question(QWidget* parent, const QString& title, const QString& text, const QString& button0,
+                        const QString& button1 = QString(), const QString& button2 = QString(),
+                        int defaultButton = 0, int escapeButton = -1, bool centre = false);
+
+    // Rich text with outside names (device names, user names) put in place of %1, %2 ...: each
+    // name is escaped so that it shows as typed and can neither format nor link.
+    static QString richText(const QString& pattern, const QStringList& names);
+
+    QPushButton* addButton(const QString& text, QMessageBox::ButtonRole role);
+    void addButton(QAbstractButton* button, QMessageBox::ButtonRole role);
+    void removeButton(QAbstractButton* button);
+    void setIconPixmap(const QPixmap& pixmap);
+    QAbstractButton* clickedButton() const { return m_clickedButton; }
+
+    // What tests and the screens tool look at and press.
+    QFrame* boxFrame() const { return m_boxFrame; }
+    QLabel* textLabel() const { return m_textLabel; }
+    QList<QAbstractButton*> textButtons() const { return m_customButtons; }
+
+    // Test hook: called in the GUI thread, once the box runs modally, with the box. The hook answers
+    // it the way a user would (a click, a key) or leaves it to the user when it returns.
+    using AnswerHook = std::function<void(CMessageBox*)>;
+    static void setAnswerHook(AnswerHook hook);
+
+    void done(int result) override;
+    void reject() override;
+
+protected slots:
+    void _q_buttonClicked(QAbstractButton* button);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildContent(const QString& title, const QString& text);
+    void place();
+    void centreFrame();
+
+    QFrame* m_boxFrame = nullptr;
+    QLabel* m_textLabel = nullptr;
+    QLabel* m_iconLabel = nullptr;
+    QDialogButtonBox* m_buttonBox = nullptr;
+    QList<QAbstractButton*> m_customButtons;
+    QAbstractButton* m_clickedButton = nullptr;
+    bool m_centreOnParent = false;
+};

@@ -1,0 +1,216 @@
+#include "gui/widgets/CTitleBar.h"
+
+#include "gui/widgets/KitEnvironment.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QToolButton>
+#include <QWindow>
+
+CTitleBar::CTitleBar(QWidget* window) : QFrame(window), m_window(window)
+{
+    m_minButton = new QToolButton(this);
+    m_maxButton = new QToolButton(this);
+    m_closeButton = new QToolButton(this);
+    for (QToolButton* button : {m_minButton, m_maxButton, m_closeButton})
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    m_closeButton->setObjectName("SysClose");
+    m_closeButton->setToolTip(tr("Close"));
+    m_maxButton->setObjectName("SysMax");
+    m_maxButton->setToolTip(tr("Max"));
+    m_minButton->setObjectName("SysMin");
+    m_minButton->setToolTip(tr("Min"));
+
+    connect(m_minButton, &QToolButton::clicked, this, [this] { onMinimal(); });
+    connect(m_maxButton, &QToolButton::clicked, this, [this](bool b) { onMaxNormal(b); });
+    connect(m_closeButton, &QToolButton::clicked, this, [this] { onClose(); });
+
+    // With the system frame the window manager draws these buttons.
+    if (kit::hasFrame()) {
+        m_minButton->hide();
+        m_maxButton->hide();
+        m_closeButton->hide();
+    }
+}
+
+void CTitleBar::loadButtonIcons(const QString& skinDir)
+{
+    setObjectName("DlgTitleBar");
+    for (QToolButton* button : {m_minButton, m_maxButton, m_closeButton})
+        button->setFixedSize(m_buttonSize);
+    m_minButton->setIcon(QIcon(skinDir + "/buttons/sys_min.png"));
+    m_maxButton->setIcon(QIcon(skinDir + "/buttons/sys_max.png"));
+    m_maxButton->setCheckable(true);
+    m_closeButton->setIcon(QIcon(skinDir + "/buttons/sys_cls.png"));
+}
+
+void CTitleBar::setTitle(QString title)
+{
+    m_title = title;
+    if (m_window)
+        m_window->setWindowTitle(title);
+    update();
+}
+
+void CTitleBar::setTitleColor(const QColor& color)
+{
+    m_titleColor = color;
+    update();
+}
+
+void CTitleBar::setTitleAlignment(int alignment)
+{
+    m_titleAlignment = alignment;
+    update();
+}
+
+void CTitleBar::setMinButtonHidden(bool hidden)
+{
+    m_doubleClickLocked = hidden;
+    m_minButton->setHidden(hidden);
+}
+
+void CTitleBar::setFollowBar(CTitleBar* bar)
+{
+    if (!bar)
+        return;
+    m_follow = true;
+    m_followBar = bar;
+}
+
+void CTitleBar::moveFollowWindow(int x, int y)
+{
+    if (m_follow && m_window)
+        m_window->move(x, y);
+}
+
+void CTitleBar::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_dragging = true;
+    if (m_window) {
+        m_windowX = m_window->pos().x();
+        m_windowY = m_window->pos().y();
+    }
+    const QPoint global = event->globalPosition().toPoint();
+    m_mouseX = global.x();
+    m_mouseY = global.y();
+}
+
+void CTitleBar::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragging || !m_window)
+        return;
+    const QPoint global = event->globalPosition().toPoint();
+    const QPoint offset(global.x() - m_mouseX, global.y() - m_mouseY);
+    if (m_maximized) {
+        onMaxNormal(true);
+        // Restored: the drag goes on from where the restored window now is.
+        m_windowX = m_window->pos().x();
+        m_windowY = m_window->pos().y();
+    }
+    // A top-level window is moved by the window manager when it can; it then owns the drag.
+    if (m_window->isWindow() && !m_followBar) {
+        if (QWindow* handle = m_window->windowHandle(); handle && handle->startSystemMove()) {
+            m_dragging = false;
+            return;
+        }
+    }
+    m_window->move(m_windowX + offset.x(), m_windowY + offset.y());
+    if (m_followBar) {
+        const QRect g = m_window->geometry();
+        m_followBar->moveFollowWindow(g.right() + 1, g.top());
+    }
+}
+
+void CTitleBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragging = false;
+    QFrame::mouseReleaseEvent(event);
+}
+
+void CTitleBar::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && !m_doubleClickLocked)
+        onMaxNormal(!m_maximized);
+}
+
+void CTitleBar::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    const int w = m_closeButton->width();
+    const int h = m_closeButton->height();
+    const int y = (height() - h) / 2;
+    const int closeX = width() - w - 5;
+    const int maxX = closeX - w - 2;
+    const int minX = maxX - w - 2;
+    m_closeButton->move(closeX, y);
+    m_maxButton->move(maxX, y);
+    m_minButton->move(minX, y);
+}
+
+void CTitleBar::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    QFont font = painter.font();
+    font.setPointSize(12);
+    font.setWeight(QFont::Bold);
+    painter.setFont(font);
+    painter.setPen(m_titleColor);
+    painter.drawText(rect(), m_titleAlignment, m_title);
+}
+
+CDialogTitle::CDialogTitle(QWidget* window) : CTitleBar(window)
+{
+    m_maximized = false;
+    m_minButton->hide();
+}
+
+void CDialogTitle::setSkinPath(const QString& skinDir)
+{
+    m_skinDir = skinDir;
+    loadButtonIcons(skinDir);
+    setTitleAlignment(Qt::AlignCenter);
+}
+
+void CDialogTitle::onMinimal()
+{
+    if (m_window)
+        m_window->showMinimized();
+}
+
+void CDialogTitle::onMaxNormal(bool)
+{
+    if (!m_window)
+        return;
+    if (m_maximized) {
+        m_window->setGeometry(m_normalGeometry);
+        m_maxButton->setIcon(QIcon(m_skinDir + "/buttons/sys_max.png"));
+        m_maxButton->setToolTip(tr("Max"));
+    } else {
+        m_normalGeometry = m_window->geometry();
+        QScreen* screen = m_window->screen();
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen)
+            m_window->setGeometry(screen->availableGeometry());
+        m_maxButton->setIcon(QIcon(m_skinDir + "/buttons/sys_normal.png"));
+        m_maxButton->setToolTip(tr("Normal"));
+    }
+    m_maximized = !m_maximized;
+    m_maxButton->setChecked(m_maximized);
+}
+
+void CDialogTitle::onClose()
+{
+    if (m_window)
+        m_window->hide();
+    emit closed();
+}

@@ -1,0 +1,143 @@
+#include "gui/widgets/FancyMessageBox.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGraphicsOpacityEffect>
+#include <QLinearGradient>
+#include <QMutex>
+#include <QPainter>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QThread>
+
+namespace {
+QMutex g_instanceLock;
+FancyMessageBox* g_instance = nullptr;
+
+QFont toastFont(QFont font)
+{
+    font.setWeight(QFont::Bold); // 75 in the old scale
+    font.setPointSize(10);
+    return font;
+}
+
+bool onGuiThread()
+{
+    return qApp && QThread::currentThread() == qApp->thread();
+}
+
+// A worker reporting before the toast exists must not create a widget in its own thread: the
+// text goes to the GUI thread, which creates the toast there and shows it.
+void deliverOnGuiThread(const QString& text)
+{
+    if (!qApp)
+        return;
+    QMetaObject::invokeMethod(qApp, [text] { showMessage(text); }, Qt::QueuedConnection);
+}
+} // namespace
+
+FancyMessageBox::FancyMessageBox(QWidget* parent) : QLabel(parent) { setUp(); }
+
+FancyMessageBox::FancyMessageBox(const QString& text, QWidget* parent) : QLabel(text, parent) { setUp(); }
+
+void FancyMessageBox::setUp()
+{
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedHeight(50);
+
+    m_effect = new QGraphicsOpacityEffect(this);
+    setGraphicsEffect(m_effect);
+
+    // In for 1200 ms, full for 1500 ms, out in the last 300 ms.
+    m_animation = new QPropertyAnimation(this, "opacity", this);
+    m_animation->setDuration(3000);
+    m_animation->setStartValue(0.0);
+    m_animation->setKeyValueAt(0.4, 1.0);
+    m_animation->setKeyValueAt(0.9, 1.0);
+    m_animation->setEndValue(0.0);
+
+    connect(m_animation, &QPropertyAnimation::finished, this, &QWidget::hide);
+    connect(this, &FancyMessageBox::signal_message, this, &FancyMessageBox::slot_message, Qt::AutoConnection);
+}
+
+FancyMessageBox* FancyMessageBox::instance()
+{
+    QMutexLocker lock(&g_instanceLock);
+    if (!g_instance && onGuiThread())
+        g_instance = new FancyMessageBox();
+    return g_instance;
+}
+
+void FancyMessageBox::releaseInstance()
+{
+    FancyMessageBox* toast = nullptr;
+    {
+        QMutexLocker lock(&g_instanceLock);
+        toast = g_instance;
+        g_instance = nullptr;
+    }
+    delete toast;
+}
+
+double FancyMessageBox::opacity() const { return m_effect->opacity(); }
+
+void FancyMessageBox::setOpacity(double value) { m_effect->setOpacity(value); }
+
+void FancyMessageBox::restartFade()
+{
+    if (m_animation->state() == QAbstractAnimation::Running)
+        m_animation->stop();
+    show();
+    m_effect->setOpacity(0.0);
+    m_animation->start(QAbstractAnimation::KeepWhenStopped);
+}
+
+void FancyMessageBox::slot_message(QString text)
+{
+    setText(text);
+    const QFontMetrics metrics(toastFont(font()));
+    resize(metrics.horizontalAdvance(text) + 20, 50);
+    restartFade();
+}
+
+void FancyMessageBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(QColor("#7f7f7f"));
+    QLinearGradient gradient(0, 0, 0, height());
+    gradient.setColorAt(0, QColor("#aaaaaa"));
+    gradient.setColorAt(1, QColor("#646464"));
+    painter.setBrush(gradient);
+    painter.drawRect(QRect(QPoint(0, 0), QPoint(width() - 1, height() - 1)));
+
+    painter.setPen(QColor("#dedede"));
+    painter.setFont(toastFont(painter.font()));
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+}
+
+void FancyMessageBox::showEvent(QShowEvent*) {}
+
+void showMessage(const QString& text)
+{
+    FancyMessageBox* toast = FancyMessageBox::instance();
+    if (!toast) {
+        deliverOnGuiThread(text);
+        return;
+    }
+    if (QThread::currentThread() != toast->thread()) {
+        emit toast->signal_message(text);
+        return;
+    }
+    toast->slot_message(text);
+}
+
+void postMessage(const QString& text)
+{
+    FancyMessageBox* toast = FancyMessageBox::instance();
+    if (!toast) {
+        deliverOnGuiThread(text);
+        return;
+    }
+    emit toast->signal_message(text);
+}
