@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -32,6 +33,20 @@ QRect parentArea(QWidget* parent)
         return screen->availableGeometry();
     return QRect(0, 0, 800, 600);
 }
+QPixmap standardIcon(QMessageBox::Icon icon, QWidget* widget)
+{
+    QStyle::StandardPixmap which;
+    switch (icon) {
+    case QMessageBox::Information: which = QStyle::SP_MessageBoxInformation; break;
+    case QMessageBox::Warning: which = QStyle::SP_MessageBoxWarning; break;
+    case QMessageBox::Critical: which = QStyle::SP_MessageBoxCritical; break;
+    case QMessageBox::Question: which = QStyle::SP_MessageBoxQuestion; break;
+    default: return QPixmap();
+    }
+    QStyle* style = widget->style();
+    const int size = style->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, widget);
+    return style->standardIcon(which, nullptr, widget).pixmap(size, size);
+}
 } // namespace
 
 CMessageBox::CMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
@@ -39,7 +54,7 @@ CMessageBox::CMessageBox(QMessageBox::Icon icon, const QString& title, const QSt
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_centreOnParent(centreOnParent)
 {
     buildContent(title, text);
-    m_iconLabel->setPixmap(QMessageBox::standardIcon(icon));
+    m_iconLabel->setPixmap(standardIcon(icon, this));
     place();
     m_buttonBox->setStandardButtons(buttons);
 }
@@ -290,8 +305,10 @@ void CMessageBox::showEvent(QShowEvent*)
     if (answerHook()) {
         QPointer<CMessageBox> self(this);
         QTimer::singleShot(0, this, [self] {
-            if (self && self->isVisible() && answerHook())
-                answerHook()(self);
+            // A copy: the hook may replace itself while it runs.
+            const AnswerHook hook = answerHook();
+            if (self && self->isVisible() && hook)
+                hook(self);
         });
     }
 }

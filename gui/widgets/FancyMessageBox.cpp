@@ -69,6 +69,12 @@ FancyMessageBox* FancyMessageBox::instance()
     return g_instance;
 }
 
+FancyMessageBox* FancyMessageBox::instanceIfCreated()
+{
+    QMutexLocker lock(&g_instanceLock);
+    return g_instance;
+}
+
 void FancyMessageBox::releaseInstance()
 {
     FancyMessageBox* toast = nullptr;

@@ -20,6 +20,8 @@ public:
     // widget and answers null while none exists.
     static FancyMessageBox* instance();
     static void releaseInstance();
+    // The toast when it exists, without creating it.
+    static FancyMessageBox* instanceIfCreated();
 
     double opacity() const;
     void setOpacity(double value);

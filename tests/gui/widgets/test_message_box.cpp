@@ -1,0 +1,210 @@
+#include "gui/widgets/CMessageBox.h"
+#include "gui/widgets/KitEnvironment.h"
+#include "tests/gui/widgets/KitTest.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTextDocument>
+
+namespace {
+// What the hook saw of the box while it ran.
+struct Seen
+{
+    QStringList buttons;
+    QRect backdrop;
+    QRect frame;
+    bool wordWrap = false;
+    double opacity = 0;
+    QColor backdropColour;
+    QString text;
+};
+
+// Runs the hook once for the next box: records it, then answers it with `answer`.
+void answerNextBox(Seen* seen, std::function<void(CMessageBox*)> answer)
+{
+    CMessageBox::setAnswerHook([seen, answer](CMessageBox* box) {
+        CMessageBox::setAnswerHook(nullptr);
+        for (QAbstractButton* b : box->textButtons())
+            seen->buttons << b->text();
+        seen->backdrop = box->geometry();
+        seen->frame = box->boxFrame()->geometry();
+        seen->wordWrap = box->textLabel()->wordWrap();
+        seen->opacity = box->windowOpacity();
+        seen->text = box->textLabel()->text();
+        seen->backdropColour = box->grab().toImage().pixelColor(2, 2);
+        answer(box);
+    });
+}
+
+auto clickButton(int index)
+{
+    return [index](CMessageBox* box) { QTest::mouseClick(box->textButtons().at(index), Qt::LeftButton); };
+}
+} // namespace
+
+class TestMessageBox : public QObject
+{
+    Q_OBJECT
+
+    QWidget* m_parent = nullptr;
+
+private slots:
+    void init()
+    {
+        m_parent = new QWidget;
+        m_parent->setGeometry(100, 80, 640, 480);
+        m_parent->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_parent));
+    }
+    void cleanup()
+    {
+        CMessageBox::setAnswerHook(nullptr);
+        kit::setMainWindowProvider(nullptr);
+        delete m_parent;
+    }
+
+    void returnsTheClickedButton_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<int>("click");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("two, second") << QStringList{"Yes", "No", ""} << 1 << QStringList{"Yes", "No"};
+        QTest::newRow("two, first") << QStringList{"Yes", "No", ""} << 0 << QStringList{"Yes", "No"};
+        QTest::newRow("three, third") << QStringList{"A", "B", "C"} << 2 << QStringList{"A", "B", "C"};
+        QTest::newRow("empty first is OK") << QStringList{"", "", ""} << 0 << QStringList{"OK"};
+        QTest::newRow("empty second skipped") << QStringList{"Yes", "", "Later"} << 1 << QStringList{"Yes", "Later"};
+    }
+    void returnsTheClickedButton()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(int, click);
+        QFETCH(QStringList, shown);
+        Seen seen;
+        answerNextBox(&seen, clickButton(click));
+        // The default and escape numbers change nothing.
+        const int result = CMessageBox::question(m_parent, "Prompt", "Delete it?", texts[0], texts[1], texts[2], 2, 1,
+                                                 false);
+        QCOMPARE(result, click);
+        QCOMPARE(seen.buttons, shown);
+    }
+
+    void escapeOrCloseIsNotYes_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Escape on the box") << 0;
+        QTest::newRow("Escape on the backdrop") << 1;
+        QTest::newRow("box window closed") << 2;
+        QTest::newRow("backdrop closed") << 3;
+    }
+    void escapeOrCloseIsNotYes()
+    {
+        QFETCH(int, how);
+        Seen seen;
+        answerNextBox(&seen, [how](CMessageBox* box) {
+            switch (how) {
+            case 0: QTest::keyClick(box->boxFrame(), Qt::Key_Escape); break;
+            case 1: QTest::keyClick(box, Qt::Key_Escape); break;
+            case 2: box->boxFrame()->close(); break;
+            default: box->close(); break;
+            }
+        });
+        QCOMPARE(CMessageBox::question(m_parent, "Prompt", "Reboot?", "Yes", "No", "", 0, -1, false), -1);
+    }
+
+    void backdropCoversTheParentAndTheBoxSitsInItsMiddle()
+    {
+        Seen seen;
+        answerNextBox(&seen, clickButton(0));
+        CMessageBox::question(m_parent, "Prompt", "Format the disk?", "Yes", "No", "", 0, -1, false);
+        QCOMPARE(seen.backdrop, m_parent->geometry());
+        QVERIFY(qAbs(seen.opacity - 0.5) < 0.01);
+        QCOMPARE(seen.backdropColour, QColor(Qt::black));
+        QVERIFY(seen.frame.width() >= 250);
+        QCOMPARE(seen.frame.center().x() / 2, seen.backdrop.center().x() / 2);
+        QCOMPARE(seen.frame.center().y() / 2, seen.backdrop.center().y() / 2);
+    }
+
+    void centringFlagMakesTheBackdropAsSmallAsTheBox()
+    {
+        Seen seen;
+        answerNextBox(&seen, clickButton(0));
+        CMessageBox::question(m_parent, "Prompt", "Stop playback?", "Yes", "No", "", 0, -1, true);
+        QCOMPARE(seen.backdrop.size(), seen.frame.size());
+        QCOMPARE(seen.backdrop.topLeft(), seen.frame.topLeft());
+        QVERIFY(qAbs(seen.backdrop.center().x() - m_parent->geometry().center().x()) <= 1);
+        QVERIFY(qAbs(seen.backdrop.center().y() - m_parent->geometry().center().y()) <= 1);
+    }
+
+    void richTextWrapsPlainTextDoesNot_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("wraps");
+        QTest::newRow("plain") << QString("Are you sure to delete this User?") << false;
+        QTest::newRow("rich") << QString("<b>Upgrade</b> the device now?") << true;
+    }
+    void richTextWrapsPlainTextDoesNot()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, wraps);
+        Seen seen;
+        answerNextBox(&seen, clickButton(0));
+        CMessageBox::warning(m_parent, "Prompt", text, "OK");
+        QCOMPARE(seen.wordWrap, wraps);
+    }
+
+    void namesInRichTextShowAsTyped()
+    {
+        const QString name = "<img src=x>Cam & \"Gate\"";
+        const QString text = CMessageBox::richText("Reboot <b>%1</b>?", {name});
+        QVERIFY(!text.contains("<img"));
+        Seen seen;
+        answerNextBox(&seen, clickButton(0));
+        CMessageBox::question(m_parent, "Prompt", text, "Yes", "No");
+        QTextDocument doc;
+        doc.setHtml(seen.text);
+        QCOMPARE(doc.toPlainText(), "Reboot " + name + "?");
+        // A plain pattern becomes rich text too, so an escaped name is never shown as entities.
+        QVERIFY(Qt::mightBeRichText(CMessageBox::richText("Delete %1?", {"a<b"})));
+    }
+
+    void withoutParentFallsBackToMainWindowThenScreen()
+    {
+        Seen seen;
+        kit::setMainWindowProvider([this] { return m_parent; });
+        answerNextBox(&seen, clickButton(0));
+        CMessageBox::question(nullptr, "Prompt", "No active window", "Yes", "No");
+        QCOMPARE(seen.backdrop, m_parent->geometry());
+
+        kit::setMainWindowProvider(nullptr);
+        Seen onScreen;
+        answerNextBox(&onScreen, clickButton(1));
+        QCOMPARE(CMessageBox::question(nullptr, "Prompt", "No window at all", "Yes", "No"), 1);
+        QCOMPARE(onScreen.backdrop, QGuiApplication::primaryScreen()->availableGeometry());
+    }
+
+    void boxIsALightRoundedFrame()
+    {
+        QImage frameImage;
+        QRegion mask;
+        CMessageBox::setAnswerHook([&](CMessageBox* box) {
+            CMessageBox::setAnswerHook(nullptr);
+            frameImage = box->boxFrame()->grab().toImage();
+            mask = box->boxFrame()->mask();
+            QTest::mouseClick(box->textButtons().at(0), Qt::LeftButton);
+        });
+        CMessageBox::question(m_parent, "Prompt", "Look", "Yes", "No");
+        QVERIFY(!frameImage.isNull());
+        const QPoint inside(frameImage.width() - 8, frameImage.height() / 2);
+        QCOMPARE(frameImage.pixelColor(inside), QColor("#f4f4f4"));
+        // Rounded corners: the very corner is outside the mask, the middle inside.
+        QVERIFY(!mask.contains(QPoint(0, 0)));
+        QVERIFY(mask.contains(QPoint(frameImage.width() / 2, frameImage.height() / 2)));
+    }
+};
+
+KIT_TEST(TestMessageBox);
+#include "test_message_box.moc"

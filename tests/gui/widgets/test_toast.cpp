@@ -1,0 +1,173 @@
+#include "gui/widgets/FancyMessageBox.h"
+#include "tests/gui/widgets/KitTest.h"
+
+#include <QPropertyAnimation>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+namespace {
+QFont toastFont()
+{
+    QFont font = FancyMessageBox::instance()->font();
+    font.setWeight(QFont::Bold);
+    font.setPointSize(10);
+    return font;
+}
+
+int expectedWidth(const QString& text) { return QFontMetrics(toastFont()).horizontalAdvance(text) + 20; }
+} // namespace
+
+class TestToast : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { FancyMessageBox::releaseInstance(); }
+
+    void sizeFollowsTheText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("short") << QString("Success!");
+        QTest::newRow("long, not wrapped") << QString(120, QChar('W'));
+    }
+    void sizeFollowsTheText()
+    {
+        QFETCH(QString, text);
+        showMessage(text);
+        FancyMessageBox* toast = FancyMessageBox::instance();
+        QVERIFY(toast->isVisible());
+        QCOMPARE(toast->text(), text);
+        QCOMPARE(toast->size(), QSize(expectedWidth(text), 50));
+        if (text.isEmpty())
+            QCOMPARE(toast->width(), 20);
+    }
+
+    void isAToolWindowOnTop()
+    {
+        FancyMessageBox* toast = FancyMessageBox::instance();
+        QVERIFY(toast->isWindow());
+        QCOMPARE(int(toast->windowFlags() & (Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)),
+                 0x4080B);
+        QVERIFY(toast->testAttribute(Qt::WA_TranslucentBackground));
+    }
+
+    void fadesInStaysAndFadesOut_data()
+    {
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("start") << 0 << 0.0;
+        QTest::newRow("half way in") << 600 << 0.5;
+        QTest::newRow("in") << 1200 << 1.0;
+        QTest::newRow("held") << 2700 << 1.0;
+        QTest::newRow("half way out") << 2850 << 0.5;
+    }
+    void fadesInStaysAndFadesOut()
+    {
+        QFETCH(int, ms);
+        QFETCH(double, opacity);
+        showMessage("fade");
+        FancyMessageBox* toast = FancyMessageBox::instance();
+        QCOMPARE(toast->fadeAnimation()->duration(), 3000);
+        toast->fadeAnimation()->setCurrentTime(ms);
+        QVERIFY(qAbs(toast->opacity() - opacity) < 0.01);
+    }
+
+    void hidesAtTheEndAndShowsAgainInPlace()
+    {
+        showMessage("one");
+        FancyMessageBox* toast = FancyMessageBox::instance();
+        const QPoint place = toast->pos();
+        toast->fadeAnimation()->setCurrentTime(3000);
+        QVERIFY(!toast->isVisible());
+        QCOMPARE(FancyMessageBox::instance(), toast); // hidden, not deleted
+        showMessage("two");
+        QVERIFY(toast->isVisible());
+        QCOMPARE(toast->pos(), place);
+        QCOMPARE(toast->fadeAnimation()->state(), QAbstractAnimation::Running);
+    }
+
+    void secondMessageRestartsTheFade()
+    {
+        showMessage("first");
+        FancyMessageBox* toast = FancyMessageBox::instance();
+        toast->fadeAnimation()->setCurrentTime(2500);
+        showMessage("second and longer");
+        QCOMPARE(toast->text(), QString("second and longer"));
+        QCOMPARE(toast->width(), expectedWidth("second and longer"));
+        QVERIFY(toast->fadeAnimation()->currentTime() < 100);
+        QVERIFY(toast->opacity() < 0.1);
+        // The first message's end passes: still up, for the second's full period.
+        toast->fadeAnimation()->setCurrentTime(600);
+        QVERIFY(toast->isVisible());
+        toast->fadeAnimation()->setCurrentTime(3000);
+        QVERIFY(!toast->isVisible());
+    }
+
+    void paintsGreyGradientWithBorderAndLightText()
+    {
+        showMessage("MMMM");
+        FancyMessageBox* toast = FancyMessageBox::instance();
+        toast->fadeAnimation()->stop();
+        toast->setOpacity(1.0);
+        const QImage image = toast->grab().toImage();
+        QVERIFY(kittest::near(image.pixelColor(0, 0), QColor("#7f7f7f"), 4));
+        QVERIFY(kittest::near(image.pixelColor(3, 1), QColor("#aaaaaa"), 8));
+        QVERIFY(kittest::near(image.pixelColor(3, 48), QColor("#646464"), 8));
+        // The text is drawn in #dedede somewhere in the middle row band.
+        bool light = false;
+        for (int x = 10; x < image.width() - 10 && !light; ++x)
+            for (int y = 15; y < 35 && !light; ++y)
+                light = image.pixelColor(x, y).lightness() > 200;
+        QVERIFY(light);
+    }
+
+    void workerThreadBeforeTheToastExistsCreatesNoWidgetThere()
+    {
+        QVERIFY(!FancyMessageBox::instanceIfCreated());
+        bool createdOffTheGuiThread = true;
+        QThread* worker = QThread::create([&createdOffTheGuiThread] {
+            createdOffTheGuiThread = FancyMessageBox::instance() != nullptr;
+            showMessage("from a worker");
+        });
+        worker->start();
+        QVERIFY(worker->wait(5000));
+        delete worker;
+        QVERIFY(!createdOffTheGuiThread);
+        QTRY_VERIFY_WITH_TIMEOUT(FancyMessageBox::instanceIfCreated() != nullptr, 5000);
+        FancyMessageBox* toast = FancyMessageBox::instance();
+        QCOMPARE(toast->thread(), qApp->thread());
+        QTRY_COMPARE_WITH_TIMEOUT(toast->text(), QString("from a worker"), 5000);
+        QVERIFY(toast->isVisible());
+        QCOMPARE(toast->size(), QSize(expectedWidth("from a worker"), 50));
+    }
+
+    void workerThreadGoesThroughTheQueuedSignal()
+    {
+        FancyMessageBox* toast = FancyMessageBox::instance();
+        toast->fadeAnimation()->setDuration(300); // the wait below ends when it hides
+        QSignalSpy spy(toast, &FancyMessageBox::signal_message);
+        QThread* worker = QThread::create([] { showMessage("worker text"); });
+        worker->start();
+        QVERIFY(worker->wait(5000));
+        delete worker;
+        QCOMPARE(spy.count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(toast->isVisible(), 5000);
+        QCOMPARE(toast->text(), QString("worker text"));
+        QTRY_VERIFY_WITH_TIMEOUT(!toast->isVisible(), 5000);
+    }
+
+    void postMessageAlwaysUsesTheSignal()
+    {
+        FancyMessageBox* toast = FancyMessageBox::instance();
+        QSignalSpy spy(toast, &FancyMessageBox::signal_message);
+        postMessage("Capture Failed!");
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(toast->text(), QString("Capture Failed!"));
+        QVERIFY(toast->isVisible());
+    }
+};
+
+KIT_TEST(TestToast);
+#include "test_toast.moc"
