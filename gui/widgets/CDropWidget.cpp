@@ -5,9 +5,11 @@
 
 CDropWidget::CDropWidget(QWidget* parent) : QWidget(parent) { setAcceptDrops(true); }
 
+QObject* CDropWidget::dragSource(const QDropEvent* event) const { return event->source(); }
+
 bool CDropWidget::fromElsewhere(const QDropEvent* event) const
 {
-    return qobject_cast<CDropWidget*>(event->source()) != this;
+    return qobject_cast<CDropWidget*>(dragSource(event)) != this;
 }
 
 void CDropWidget::dragEnterEvent(QDragEnterEvent* event)

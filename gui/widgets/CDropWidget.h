@@ -14,6 +14,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Where the running drag started; a test seam, since only a real drag loop sets it.
+    virtual QObject* dragSource(const QDropEvent* event) const;
 
 private:
     bool fromElsewhere(const QDropEvent* event) const;

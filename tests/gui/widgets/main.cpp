@@ -34,9 +34,19 @@ int main(int argc, char** argv)
         return 3;
 
     QApplication app(argc, argv);
+    // "gui_widgets_test TestDrawer [qtest options]" runs one class.
+    QString only;
+    if (argc > 1 && argv[1][0] != '-') {
+        only = QString::fromLocal8Bit(argv[1]);
+        argv[1] = argv[0];
+        --argc;
+        ++argv;
+    }
     int failures = 0;
     for (const auto& factory : kittest::registry()) {
         std::unique_ptr<QObject> test(factory());
+        if (!only.isEmpty() && only != test->metaObject()->className())
+            continue;
         failures += QTest::qExec(test.get(), argc, argv);
     }
     return failures == 0 ? 0 : 1;
