@@ -81,7 +81,8 @@ void CLoadingWidget::updateUpgradeProgress(long deviceID, long, int, int progres
     auto showProgress = [this, progress](const QString& caption, int minimum, int maximum) {
         m_upgradeCaption->setText(caption);
         m_upgradeProgress->setRange(minimum, maximum);
-        m_upgradeProgress->setValue(progress);
+        // A progress outside the range shows as the nearest end, not as an empty bar.
+        m_upgradeProgress->setValue(qBound(minimum, progress, maximum));
         onShowUpgrading();
     };
     switch (state) {
