@@ -64,6 +64,7 @@ CFancyDialog::CFancyDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::F
     resize(400, 300);
     m_window = new CWindow(nullptr);
     m_window->setMinimumSize(400, 300);
+    m_window->resize(400, 300);
     m_window->installEventFilter(this);
 }
 
