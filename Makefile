@@ -27,7 +27,7 @@ DEB_PACKAGES := cmake ninja-build g++ pkg-config make \
 	libgtest-dev libgmock-dev googletest \
 	sqlite3 libxml2-utils xvfb xauth
 
-.PHONY: all deps configure build test run bench clean format
+.PHONY: all deps configure build test run bench screens clean format
 
 all: build
 
@@ -59,6 +59,10 @@ run: build
 
 bench: build
 	cmake --build $(BUILD_DIR) --target benchmarks -j $(JOBS)
+
+# Pictures of the program's widgets for review, under Xvfb: $(BUILD_DIR)/screens/index.md.
+screens: build
+	tools/screens/run_screens.sh $(BUILD_DIR)/bin/tarvo_screens $(BUILD_DIR)/screens
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -118,7 +118,17 @@ void CMessageBox::buildContent(const QString& title, const QString& text)
 void CMessageBox::place()
 {
     const QRect area = parentArea(parentWidget());
-    m_boxFrame->adjustSize();
+    QLayout* layout = m_boxFrame->layout();
+    layout->invalidate();
+    layout->activate();
+    if (!m_boxFrame->isVisible())
+        m_boxFrame->adjustSize();
+    // A wrapped text needs the height for the width it got, or its last lines are cut off.
+    if (layout->hasHeightForWidth()) {
+        const int needed = layout->totalHeightForWidth(m_boxFrame->width());
+        if (needed > m_boxFrame->height())
+            m_boxFrame->resize(m_boxFrame->width(), needed);
+    }
     if (m_centreOnParent) {
         const QSize frame = m_boxFrame->size();
         setGeometry(QRect(QPoint(area.x() + (area.width() - frame.width()) / 2,
@@ -301,6 +311,10 @@ void CMessageBox::showEvent(QShowEvent*)
     place();
     centreFrame();
     m_boxFrame->show();
+    // Shown, the frame's widgets have their final fonts and sizes; a wrapped text may need more
+    // height than was known before.
+    place();
+    centreFrame();
     m_boxFrame->activateWindow();
     if (answerHook()) {
         QPointer<CMessageBox> self(this);

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -21,6 +22,7 @@ struct Seen
     double opacity = 0;
     QColor backdropColour;
     QString text;
+    bool textFits = false;
 };
 
 // Runs the hook once for the next box: records it, then answers it with `answer`.
@@ -35,6 +37,8 @@ void answerNextBox(Seen* seen, std::function<void(CMessageBox*)> answer)
         seen->wordWrap = box->textLabel()->wordWrap();
         seen->opacity = box->windowOpacity();
         seen->text = box->textLabel()->text();
+        QLabel* label = box->textLabel();
+        seen->textFits = !label->wordWrap() || label->height() >= label->heightForWidth(label->width());
         seen->backdropColour = box->grab().toImage().pixelColor(2, 2);
         answer(box);
     });
@@ -145,6 +149,10 @@ private slots:
         QTest::addColumn<bool>("wraps");
         QTest::newRow("plain") << QString("Are you sure to delete this User?") << false;
         QTest::newRow("rich") << QString("<b>Upgrade</b> the device now?") << true;
+        QTest::newRow("rich and long") << QString("<b>Save Config</b> failed. The device did not answer in time; "
+                                                  "check its network connection and its user rights, then try "
+                                                  "again. Whether to restart immediately?")
+                                       << true;
     }
     void richTextWrapsPlainTextDoesNot()
     {
@@ -154,6 +162,7 @@ private slots:
         answerNextBox(&seen, clickButton(0));
         CMessageBox::warning(m_parent, "Prompt", text, "OK");
         QCOMPARE(seen.wordWrap, wraps);
+        QVERIFY(seen.textFits); // no line cut off
     }
 
     void namesInRichTextShowAsTyped()

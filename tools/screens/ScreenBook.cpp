@@ -1,0 +1,87 @@
+#include "tools/screens/ScreenBook.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextStream>
+#include <QWidget>
+#include <utility>
+#include <vector>
+
+namespace {
+std::vector<std::pair<QString, ScreenSet>>& sets()
+{
+    static std::vector<std::pair<QString, ScreenSet>> all;
+    return all;
+}
+
+QString g_skinDir;
+} // namespace
+
+ScreenSetRegistration::ScreenSetRegistration(const char* area, ScreenSet set)
+{
+    sets().emplace_back(QString::fromLatin1(area), set);
+}
+
+QString ScreenBook::skinDir() { return g_skinDir; }
+
+void setScreensSkinDir(const QString& dir) { g_skinDir = dir; }
+
+void ScreenBook::settle()
+{
+    // A few rounds: a show posts layout requests, which post paints.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 150)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void ScreenBook::addWidget(const QString& name, const QString& caption, QWidget* widget)
+{
+    if (!widget->isVisible())
+        widget->show();
+    settle();
+    addImage(name, caption, widget->grab().toImage());
+}
+
+void ScreenBook::addImage(const QString& name, const QString& caption, const QImage& image)
+{
+    const QString file = name + ".png";
+    if (image.isNull() || !image.save(QDir(m_outputDir).filePath(file), "PNG")) {
+        ++m_failures;
+        return;
+    }
+    m_entries.append({m_area, file, caption});
+}
+
+bool ScreenBook::writeIndex() const
+{
+    QFile index(QDir(m_outputDir).filePath("index.md"));
+    if (!index.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    QTextStream out(&index);
+    out << "# Screens\n\nOne picture per widget state, written by `make screens`.\n";
+    QString area;
+    for (const Entry& e : m_entries) {
+        if (e.area != area) {
+            area = e.area;
+            out << "\n## " << area << "\n\n";
+        }
+        out << "- [" << e.file << "](" << e.file << "): " << e.caption << "\n";
+    }
+    return true;
+}
+
+int runScreenSets(ScreenBook& book, const QString& only)
+{
+    int ran = 0;
+    for (const auto& [area, set] : sets()) {
+        if (!only.isEmpty() && area != only)
+            continue;
+        book.m_area = area;
+        set(book);
+        ++ran;
+    }
+    return ran;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The screens tool's book of pictures. Each area of the program adds one file of shots:
+//
+//     PELKO_SCREENS(liveview)
+//     {
+//         CLiveViewPage page;
+//         ...
+//         book.addWidget("liveview-grid-4", "Live view with four windows", &page);
+//     }
+//
+// and lists it in tools/screens/CMakeLists.txt. Every shot becomes <name>.png in the output
+// folder and one line of index.md.
+#include <QImage>
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+class ScreenBook
+{
+public:
+    explicit ScreenBook(QString outputDir) : m_outputDir(std::move(outputDir)) {}
+
+    // A widget as it is now: shown (if it is not yet), laid out, painted.
+    void addWidget(const QString& name, const QString& caption, QWidget* widget);
+    void addImage(const QString& name, const QString& caption, const QImage& image);
+
+    // Lets queued events, layouts and paints settle before a picture is taken.
+    static void settle();
+
+    // The folder of the skin the shots use.
+    static QString skinDir();
+
+    bool writeIndex() const;
+    int count() const { return int(m_entries.size()); }
+    int failures() const { return m_failures; }
+
+private:
+    struct Entry
+    {
+        QString area;
+        QString file;
+        QString caption;
+    };
+    QString m_outputDir;
+    QList<Entry> m_entries;
+    int m_failures = 0;
+
+    friend int runScreenSets(ScreenBook& book, const QString& only);
+    QString m_area;
+};
+
+using ScreenSet = void (*)(ScreenBook& book);
+
+struct ScreenSetRegistration
+{
+    ScreenSetRegistration(const char* area, ScreenSet set);
+};
+
+int runScreenSets(ScreenBook& book, const QString& only);
+
+#define PELKO_SCREENS(area)                                                                                  \
+    static void screens_##area(ScreenBook& book);                                                            \
+    static const ScreenSetRegistration screensRegistration_##area(#area, &screens_##area);                   \
+    static void screens_##area(ScreenBook& book)

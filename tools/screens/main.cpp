@@ -1,0 +1,49 @@
+// make screens: writes one PNG per widget state worth seeing, and an index, for a person to
+// review the look. Runs on a real X display (the Makefile starts Xvfb when there is none).
+//
+//   tarvo_screens <output folder> [area]
+#include "tools/screens/SampleSkin.h"
+#include "tools/screens/ScreenBook.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+
+void setScreensSkinDir(const QString& dir);
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <output folder> [area]\n", argv[0]);
+        return 2;
+    }
+    // The shots run in an application directory of their own, with our sample skin as the
+    // default skin, so nothing of a real installation is read or changed.
+    QTemporaryDir appDir(QDir::tempPath() + "/pelko-screens-XXXXXX");
+    if (!appDir.isValid())
+        return 2;
+    setenv("PELKO_APP_DIR", appDir.path().toLocal8Bit().constData(), 1);
+    const QString skin = appDir.path() + "/skin/default";
+    if (!sampleskin::write(skin)) {
+        std::fprintf(stderr, "cannot write the sample skin to %s\n", qPrintable(skin));
+        return 1;
+    }
+    setScreensSkinDir(skin);
+
+    QApplication app(argc, argv);
+    const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    if (!QDir().mkpath(output)) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(output));
+        return 1;
+    }
+    ScreenBook book(output);
+    runScreenSets(book, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
+    if (!book.writeIndex()) {
+        std::fprintf(stderr, "cannot write the index\n");
+        return 1;
+    }
+    std::printf("screens: %d pictures in %s (%d failed)\n", book.count(), qPrintable(output), book.failures());
+    return book.failures() == 0 ? 0 : 1;
+}
