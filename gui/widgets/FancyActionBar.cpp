@@ -103,11 +103,15 @@ void FancyToolButton::paintEvent(QPaintEvent*)
     const QIcon ico = action ? action->icon() : icon();
     QRect iconRect(0, 0, 32, 32);
     const bool titled = action && action->property("titledAction").toBool();
-    iconRect.moveCenter(titled ? QPoint(r.center().x(), r.top() + 22) : r.center());
+    // A titled button keeps its top for the icon; the heading and subtitle follow.
+    if (titled)
+        iconRect.moveCenter(QPoint(r.center().x(), r.top() + 18));
+    else
+        iconRect.moveCenter(r.center());
     PanelPainter::drawIconWithShadow(ico, iconRect, &painter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
     if (titled) {
         const int textWidth = r.width() - 6;
-        int y = iconRect.bottom() + 4;
+        int y = r.top() + 35;
         const QString heading = action->property("heading").toString();
         if (!heading.isEmpty()) {
             const QFont bold = boldPanelFont(font());

@@ -116,6 +116,18 @@ QColor normalColour() { return QColor(130, 210, 130); }
 QColor closeColour() { return QColor(235, 110, 100); }
 QColor loadingDotColour() { return QColor(40, 90, 160); }
 
+QColor skinColour(int role)
+{
+    switch (role) {
+    case 3: return QColor(138, 138, 138);  // border
+    case 5: return QColor(30, 30, 30);     // title text
+    case 9: return QColor(223, 233, 245);  // dialog caption, top
+    case 10: return QColor(185, 205, 229); // dialog caption, bottom
+    case 21: return QColor(244, 244, 244); // dialog body
+    default: return QColor();
+    }
+}
+
 bool writeAnimatedGif(const QString& path, const QList<QImage>& frames, int delayCentiseconds)
 {
     if (frames.isEmpty())

@@ -18,6 +18,9 @@ QColor maximiseColour();
 QColor normalColour();
 QColor closeColour();
 
+// Colours of the skin colour roles this skin fills (the others are invalid).
+QColor skinColour(int role);
+
 // The loading animation's first frame colour at its top dot, for pixel checks.
 QColor loadingDotColour();
 

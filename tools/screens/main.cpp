@@ -2,6 +2,7 @@
 // review the look. Runs on a real X display (the Makefile starts Xvfb when there is none).
 //
 //   tarvo_screens <output folder> [area]
+#include "gui/widgets/KitEnvironment.h"
 #include "tools/screens/SampleSkin.h"
 #include "tools/screens/ScreenBook.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
         return 1;
     }
     setScreensSkinDir(skin);
+    kit::setSkinColorProvider(&sampleskin::skinColour);
 
     QApplication app(argc, argv);
     const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
