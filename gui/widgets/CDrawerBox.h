@@ -49,6 +49,8 @@ public:
     CDrawerBoxItem* currentItem() const { return m_currentItem; }
     QWidget* currentPage() const { return m_currentPage; }
     QList<CDrawerBoxItem*> items() const { return m_items; }
+    // For drawers that place more widgets between the headers.
+    QVBoxLayout* boxLayout() const { return m_layout; }
 
     void setSizeConstraint(int constraint);
     void setAlignment(int alignment);
