@@ -231,11 +231,13 @@ void loadingShots(ScreenBook& book)
     auto* layout = new QVBoxLayout(&page);
     layout->addWidget(samplePage());
     page.show();
-    book.addWidget("loading-plain", "Configuration page, enabled: no overlay", &page);
+    book.addWidget("loading-first-show",
+                   "Loading page just shown, before its first enable change: the overlay is still up", &page);
     page.setEnabled(false);
     book.addWidget("loading-overlay", "Configuration page waiting for the device: disabled, loading picture running",
                    &page);
     page.setEnabled(true);
+    book.addWidget("loading-plain", "Configuration page after the device answered: enabled, no overlay", &page);
     page.updateUpgradeProgress(1, 0, 0, 40, 3, 0);
     book.addWidget("loading-downloading", "Firmware upgrade, state 3: \"Downloading\" at 40 of 0..100", &page);
     page.updateUpgradeProgress(1, 0, 0, 0, 5, 0);
