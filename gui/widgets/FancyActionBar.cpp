@@ -27,7 +27,7 @@ FancyToolButton::FancyToolButton(QWidget* parent) : QToolButton(parent)
 
 void FancyToolButton::animateFader(float to)
 {
-    auto* animation = new QPropertyAnimation(this, "fader");
+    auto* animation = new QPropertyAnimation(this, "fader", this);
     animation->setDuration(125);
     animation->setEndValue(to);
     animation->start(QAbstractAnimation::DeleteWhenStopped);

@@ -189,9 +189,22 @@ private slots:
                           kittest::skinDir() + "/buttons/sys_cls.png", QString());
         QVERIFY(button.hasPixmaps());
         QVERIFY(kittest::near(kittest::pixelAt(&button, QPoint(1, 1)), QColor(120, 170, 240)));
+        // Hover, press and release swap the pictures: hover sys_cls, pressed sys_normal.
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), button.mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(&button, &enter);
+        QVERIFY(kittest::near(kittest::pixelAt(&button, QPoint(1, 1)), QColor(235, 110, 100)));
+        kittest::sendMouse(&button, QEvent::MouseButtonPress, QPoint(5, 5), button.mapToGlobal(QPoint(5, 5)),
+                           Qt::LeftButton, Qt::LeftButton);
+        QVERIFY(kittest::near(kittest::pixelAt(&button, QPoint(1, 1)), QColor(130, 210, 130)));
+        kittest::sendMouse(&button, QEvent::MouseButtonRelease, QPoint(5, 5), button.mapToGlobal(QPoint(5, 5)),
+                           Qt::LeftButton, Qt::NoButton);
+        QVERIFY(kittest::near(kittest::pixelAt(&button, QPoint(1, 1)), QColor(120, 170, 240)));
         button.setCheckable(true);
         button.setChecked(true);
         QVERIFY(kittest::near(kittest::pixelAt(&button, QPoint(1, 1)), QColor(130, 210, 130)));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&button, &leave);
+        QVERIFY(kittest::near(kittest::pixelAt(&button, QPoint(1, 1)), QColor(130, 210, 130))); // still checked
 
         CMyToolButton missing("y");
         missing.setPixmaps(kittest::skinDir() + "/buttons/no_such.png", QString(), QString(), QString());

@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmapCache>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTest>
@@ -298,6 +300,39 @@ private slots:
         QCOMPARE(PanelPainter::borderColor().value(), base.value() / 2);
         QVERIFY(PanelPainter::highlightColor().value() > base.value());
         QVERIFY(PanelPainter::shadowColor().value() < base.value());
+    }
+
+    void gradientsArePaintedOnceAndCached()
+    {
+        PanelPainter::setPanelBaseColor(QColor(80, 90, 100));
+        QPixmapCache::clear();
+        QImage target(40, 24, QImage::Format_ARGB32);
+        target.fill(Qt::transparent);
+        QPainter painter(&target);
+        const QRect span(0, 0, 40, 24);
+        PanelPainter::verticalGradient(&painter, span, span);
+        PanelPainter::horizontalGradient(&painter, span, span);
+        PanelPainter::menuGradient(&painter, span, span);
+        painter.end();
+        const QString rgb = QString::number(PanelPainter::baseColor().rgb());
+        QPixmap cached;
+        QVERIFY(QPixmapCache::find(QString("mh_vertical 40 24 40 24 %1").arg(rgb), &cached));
+        QVERIFY(QPixmapCache::find(QString("mh_horizontal 40 24 40 24 %1 0").arg(rgb), &cached));
+        QVERIFY(QPixmapCache::find(QString("mh_menu 40 24 40 24 %1").arg(rgb), &cached));
+        QCOMPARE(target.pixelColor(20, 12).alpha(), 255); // painted over the whole span
+    }
+
+    void actionButtonFadesInOnHover()
+    {
+        FancyToolButton button;
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(&button, &enter);
+        auto* fade = button.findChild<QPropertyAnimation*>();
+        QVERIFY(fade);
+        QCOMPARE(fade->duration(), 125);
+        fade->setCurrentTime(125);
+        QCOMPARE(button.fader(), 1.0f);
+        QTRY_VERIFY_WITH_TIMEOUT(!button.findChild<QPropertyAnimation*>(), 5000); // deletes itself
     }
 
     void tintKeepsLightnessAndAlpha()
