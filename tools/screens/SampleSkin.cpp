@@ -56,7 +56,7 @@ QList<QImage> loadingFrames()
     return frames;
 }
 
-// GIF pieces. Colour codes are 7 bits wide, so every LZW code of a frame fits one byte as long
+// GIF writing. Colour codes are 7 bits wide, so every LZW code of a frame fits one byte as long
 // as the code table is cleared before it grows to 256 entries.
 constexpr int kCodeSize = 7;
 constexpr int kClear = 1 << kCodeSize;

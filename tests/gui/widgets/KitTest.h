@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the widget kit's tests: the registry that lets main() run every test class,
+// What the widget kit's tests share: the registry that lets main() run every test class,
 // the sample skin's folder, and synthetic mouse input with explicit global positions (the
 // offscreen platform has no real pointer).
 #include <QApplication>
