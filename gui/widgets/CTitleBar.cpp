@@ -108,12 +108,10 @@ void CTitleBar::mouseMoveEvent(QMouseEvent* event)
         return;
     const QPoint global = event->globalPosition().toPoint();
     const QPoint offset(global.x() - m_mouseX, global.y() - m_mouseY);
-    if (m_maximized) {
+    // A drag restores a maximised window, which then keeps its corner where the maximised one
+    // had it, so the caption stays under the mouse.
+    if (m_maximized)
         onMaxNormal(true);
-        // Restored: the drag goes on from where the restored window now is.
-        m_windowX = m_window->pos().x();
-        m_windowY = m_window->pos().y();
-    }
     // A top-level window is moved by the window manager when it can; it then owns the drag.
     if (m_window->isWindow() && !m_followBar) {
         if (QWindow* handle = m_window->windowHandle(); handle && handle->startSystemMove()) {

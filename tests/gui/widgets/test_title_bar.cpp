@@ -101,8 +101,10 @@ private slots:
         kittest::drag(m_title, QPoint(100, 10), {QPoint(30, 20)});
         QVERIFY(!m_title->isMaximized());
         QCOMPARE(m_dialog->size(), normal.size());
-        QCOMPARE(m_dialog->pos(), normal.topLeft() + QPoint(30, 20));
-        QVERIFY(m_dialog->pos() != maximisedPos);
+        QCOMPARE(m_dialog->pos(), maximisedPos + QPoint(30, 20));
+        kittest::drag(m_title, QPoint(100, 10), {QPoint(5, 5)}); // restored: an ordinary drag
+        QCOMPARE(m_dialog->pos(), maximisedPos + QPoint(35, 25));
+        QCOMPARE(m_dialog->size(), normal.size());
     }
 
     void doubleClickMaximisesUnlessLocked()
