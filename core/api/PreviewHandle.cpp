@@ -7,6 +7,7 @@
 #include "core/base/CodePage.h"
 #include "core/api/SessionRegistry.h"
 #include "core/stores/UserSettings.h"
+#include "core/base/WriteLogThread.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
 
@@ -682,45 +683,32 @@ void CPreviewHandle::onDeviceLost(const ModuleMessage& m)
     const int deviceId = asInt(m.lDeviceID);
     CClientContext* context = CClientContext::existing();
     Pelko_DeviceInfo device;
-    if (!context || !context->copyDevice(deviceId, &device))
-        return;
-    if (context->getDeviceLoginState(deviceId) == 2) {
-        // A login has ended with the device online (the login module says so with no handle).
-        if (m.param8 == 0)
-            reopenWindows(deviceId);
-        return;
-    }
-    if (m.param8 == 0)
+    // A device online again, or a notice without a login handle (a login that has ended, a
+    // logout), needs nothing here: whoever shows the device's windows opens them again.
+    if (!context || !context->copyDevice(deviceId, &device) || context->getDeviceLoginState(deviceId) == 2 ||
+        m.param8 == 0)
         return;
     CSessionRegistry* reg = registry();
     for (int index = 0; index < kLiveWindows; ++index) {
         ChannelSession* session = liveSession(index);
         if (!session || session->assigned() != 1 || session->deviceId() != deviceId)
             continue;
+        const int channel = session->channel();
+        const int stream = session->stream();
+        reg->notifyApp(2, 3, deviceId, channel, index, nullptr, nullptr, stream);
+        reg->notifyApp(3, 1, deviceId, channel, index, nullptr, nullptr, 0);
+        // The window is reported closed and its stream goes with the device, so it no longer
+        // reads as playing; it keeps the device channel it waits for.
+        session->reset();
+        session->setDeviceId(deviceId);
+        session->setChannel(channel);
         session->setReopenPending(1);
-        reg->notifyApp(2, 3, deviceId, session->channel(), index, nullptr, nullptr, session->stream());
-        reg->notifyApp(3, 1, deviceId, session->channel(), index, nullptr, nullptr, 0);
     }
     reg->notifyApp(1, 4, deviceId, 0, 0, nullptr, nullptr, 0);
     ModuleMessage logout = message(204, kMessageNotify, deviceId);
     logout.param8 = m.param8;
     post(logout);
     notifyDeviceOffline(deviceId);
-}
-
-void CPreviewHandle::reopenWindows(int deviceId)
-{
-    for (int index = 0; index < kLiveWindows; ++index) {
-        ChannelSession* session = liveSession(index);
-        // Only windows that showed the device when it was lost; a window merely kept for a newly
-        // added device is opened by the program's live view.
-        if (!session || !session->reopenPending() || session->assigned() != 1 || session->deviceId() != deviceId ||
-            session->kind() != ChannelSession::KindLive)
-            continue;
-        // The open in flight is not asked for twice by a second login notice.
-        session->setReopenPending(0);
-        startPreview(deviceId, session->channel(), index, session->stream(), 1, 0, false);
-    }
 }
 
 void CPreviewHandle::onOpenResult(const ModuleMessage& m)
@@ -805,6 +793,12 @@ void CPreviewHandle::onRecordFileFinished(const ModuleMessage& m)
         QMutexLocker lock(&g_recordSinkMutex);
         sink = g_recordSink;
     }
-    if (sink)
-        sink(info);
+    if (sink) {
+        if (!sink(info))
+            CWriteLogThread::instance()->append(QStringLiteral("Record file not indexed: %1").arg(path));
+        return;
+    }
+    // Nothing takes the file into the recorded-files index yet: it stays on disk, and the log
+    // says where, so that it is not lost from sight.
+    CWriteLogThread::instance()->append(QStringLiteral("Record file kept, no record index to enter it: %1").arg(path));
 }

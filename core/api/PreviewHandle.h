@@ -32,8 +32,10 @@ public:
     static CPreviewHandle* existing();
     static void destroyInstance();
 
-    // Where a finished local recording file is entered; the recorded-files store registers itself
-    // here. Until then finished files are only checked (and small ones deleted).
+    // The one way a finished recording file (notification 10) enters the recorded-files index:
+    // the index registers its add operation here, which answers whether the file was entered.
+    // Until one is registered, files are kept on disk and named in the error log; files of
+    // kSmallestRecordFile bytes or less are deleted either way.
     using RecordFileSink = std::function<bool(const RecordFileInfo& file)>;
     static void setRecordFileSink(RecordFileSink sink);
 
@@ -102,8 +104,6 @@ private:
     void postCapture(int deviceId, int channel, int window, int assigned, const char* path, bool byWindow);
 
     void onDeviceLost(const ModuleMessage& message);
-    // The device is online again: its windows that wait for it are opened.
-    void reopenWindows(int deviceId);
     void onOpenResult(const ModuleMessage& message);
     void onRecordFileFinished(const ModuleMessage& message);
 

@@ -263,7 +263,9 @@ int CMonitorMdl::closeByWindow(const BusMessage& message)
         // A channel that has moved on to another window is not this window's to close.
         if (it == m_sessions.end() || it->second->window != int(message.msg.param2))
             return -1;
-        closeAndRemoveLocked(it, true);
+        // The player's recording is reported only when the stop asks for it (the window's
+        // recording byte); the local recording always is.
+        closeAndRemoveLocked(it, (message.msg.param3 & 0xFF) != 0);
     }
     if (IDeviceTables* context = IDeviceTables::current())
         context->setChannelStreamEntry(deviceId, channel, 0, 0);
@@ -362,21 +364,19 @@ void CMonitorMdl::setColour(const BusMessage& message)
 {
     const int deviceId = int(message.msg.lDeviceID);
     const int channel = int(message.msg.param1);
-    bool done = false;
     {
         std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
         CDecodeChannel* decoder = openChannelLocked(sessionKey(deviceId, channel));
         if (!decoder)
             return;
         // The fourth value rides in the sequence field: notifications carry no sequence number.
-        done = decoder->SetColor(int(message.msg.param2), int(message.msg.param3), message.msg.context,
-                                 int(message.msg.sequence));
+        decoder->SetColor(int(message.msg.param2), int(message.msg.param3), message.msg.context,
+                          int(message.msg.sequence));
     }
     BusMessage colour;
     colour.msg.type = kNotifyColour;
     colour.msg.lDeviceID = deviceId;
     colour.msg.param1 = channel;
-    colour.msg.param2 = done ? 1 : 0;
     notifyApplication(colour);
 }
 

@@ -43,14 +43,13 @@ void CMonitorMdl::handleOpenVideo(const BusMessage& message, bool afterLogin)
 
     IDeviceTables* context = IDeviceTables::current();
     Pelko_DeviceInfo device;
-    if (!context || !context->copyDevice(deviceId, &device)) {
-        // An unknown device cannot be opened; the window is told so rather than left waiting.
-        sendOpenResult(-1, stream, window, channel, deviceId);
+    if (!context || !context->copyDevice(deviceId, &device))
         return;
-    }
     if (context->getDeviceLoginState(deviceId) != 2) {
-        // Not online: the device is logged in first and the open carried out when the login has
-        // ended (HandleResponse). A login that ended without bringing it online fails the open.
+        // Not online: the device is logged in first and the open carried out once, when the
+        // login has ended (HandleResponse); the login module waits for a login already under way
+        // rather than starting a second one. A login that ended without bringing the device
+        // online fails the open, so the window is not left marked as playing with nothing in it.
         if (afterLogin)
             sendOpenResult(-1, stream, window, channel, deviceId);
         else
@@ -307,9 +306,9 @@ int CMonitorMdl::handleCapture(const BusMessage& message, bool afterLogin)
         if (created || openedHere)
             closeAndRemoveLocked(it, true);
     }
-    // A failed capture is answered too, so the caller learns that no picture was written.
-    if ((m.param4 & 0xFF) == 0)
-        reply(message, captured ? 0 : -1);
+    // Only a picture that was written is answered; a failed capture is not.
+    if (captured && (m.param4 & 0xFF) == 0)
+        reply(message, 0);
     return 0;
 }
 

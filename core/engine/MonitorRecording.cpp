@@ -170,10 +170,9 @@ int CMonitorMdl::startLocalRecord(const BusMessage& message)
         if (session->localRecording) {
             if (session->localRecordWindow == window)
                 return -1;
-            // The recording moves to the new window's folder; the file that ends here is reported
-            // like any other, so it is indexed and recycled.
+            // The recording moves to the new window's folder; the file that ends here is not
+            // reported.
             stopLocalRecordLocked(session);
-            sendRecordFile(*session, false, 0);
         }
         pelko::raiseEvent(1, 13, deviceId, channel, window);
 

@@ -13,9 +13,10 @@ int volumeFromLevel(int level)
 int levelFromVolume(int volume)
 {
     volume = std::clamp(volume, 0, kVolumeMax);
-    // Rounded to the nearest level: the set side rounds toward zero, so a plain division would
-    // read every level but 10 back one lower.
-    return (volume * kVolumeLevels + kVolumeMax / 2) / kVolumeMax;
+    // The set side rounds toward zero, so a plain division would read most levels one lower;
+    // one is added below the top level, which also reads level 0 back as 1.
+    const int level = volume * kVolumeLevels / kVolumeMax;
+    return level < kVolumeLevels ? level + 1 : level;
 }
 
 } // namespace pelko::media

@@ -44,8 +44,8 @@ constexpr int kVolumeMax = 0xFFFF;
 // A level as the raw player volume: level x 65535 / 10, rounded toward zero; levels outside
 // 0..10 are clamped.
 int volumeFromLevel(int level);
-// A raw player volume read back as the nearest level, so every level reads back as itself
-// (0 reads 0, 5 reads 5, 10 reads 10).
+// A raw player volume read back as a level: raw x 10 / 65535, plus 1 below 10 (so level 0
+// reads back as 1, 5 as 5 and 10 as 10).
 int levelFromVolume(int volume);
 
 } // namespace pelko::media

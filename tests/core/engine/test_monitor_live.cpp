@@ -1,6 +1,6 @@
 // Live windows end to end: a device channel opens in a window, moves to another window, closes,
-// is opened for a device that is not logged in yet, is captured, and comes back after its device
-// was lost.
+// is opened once for a device that is not logged in yet, is captured (only pictures written are
+// answered), and is closed when its device is lost, left for the caller to open again.
 #include "tests/core/engine/test_monitor_fixture.h"
 
 #include "core/api/PreviewHandle.h"
@@ -200,13 +200,16 @@ TEST_F(LiveView, AnOpenWhoseLoginFailsIsAnsweredAsFailed)
     EXPECT_TRUE(Events::of(3, 0).empty());
 }
 
-TEST_F(LiveView, OpeningAnUnknownDeviceFails)
+TEST_F(LiveView, AnOpenForADeviceTheClientDoesNotKnowIsNotAnswered)
 {
-    startOnline();
+    const int hall = startOnline();
     ASSERT_EQ(Pelko_Client_StartPreview(99, 4, 0, 0, 0), 1);
-    ASSERT_TRUE(waitUntil([] { return !Events::ofWindow(3, 1, 4).empty(); }));
-    EXPECT_LT(Events::of(2, 0).at(0).p3, 0);
-    EXPECT_EQ(Pelko_Client_IsWindowPlaying(4), 0);
+    // An open asked after it is answered after it: by then the first has been handled.
+    ASSERT_EQ(Pelko_Client_StartPreview(hall, 5, 0, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(5));
+    EXPECT_EQ(Events::of(2, 0).size(), 1u);
+    EXPECT_TRUE(Events::ofWindow(3, 1, 4).empty());
+    EXPECT_EQ(monitor()->sessionCount(), 1u);
 }
 
 TEST_F(LiveView, ACaptureWithoutPathIsNamedByTheTimeAndReported)
@@ -253,54 +256,134 @@ TEST_F(LiveView, ACaptureOfAChannelNotOpenOpensItForThePictureOnly)
     EXPECT_TRUE(Events::of(3, 7).empty());
 }
 
-TEST_F(LiveView, AFailedCaptureIsReportedWithoutAPath)
+TEST_F(LiveView, FailedCapturesAreNotAnswered)
 {
     const int hall = startOnline();
-    // A channel the device does not have opens no stream.
-    ASSERT_EQ(Pelko_Client_CaptureByChannel(hall, 9, 0, "unused.bmp"), 1);
+    // Window 6 is asked for a channel the device does not have; its capture is posted while the
+    // open is on its way, so the capture finds no stream and cannot open one either.
+    ASSERT_EQ(Pelko_Client_StartPreview(hall, 6, 9, 0, 0), 1);
+    ASSERT_EQ(Pelko_Client_CaptureByWnd(6, 0, nullptr), 1);
+
+    // A path that cannot be written: its folder would have to be made below a plain file.
+    const QString base = pelko::appDirectory() + QStringLiteral("/shots-") + QUuid::createUuid().toString(QUuid::Id128);
+    ASSERT_TRUE(QDir().mkpath(base));
+    QFile blocker(base + QStringLiteral("/blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString unwritable = blocker.fileName() + QStringLiteral("/shot.bmp");
+    ASSERT_EQ(Pelko_Client_StartPreview(hall, 4, 0, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(4));
+    ASSERT_TRUE(waitUntil([] { return diagnostics(4).framesDecoded > 0; }));
+    ASSERT_EQ(Pelko_Client_CaptureByChannel(hall, 0, 0, unwritable.toLocal8Bit().constData()), 1);
+
+    // A capture that works, asked last, is answered after the others have been handled.
+    const QString written = base + QStringLiteral("/shot.bmp");
+    ASSERT_EQ(Pelko_Client_CaptureByChannel(hall, 0, 0, written.toLocal8Bit().constData()), 1);
     ASSERT_TRUE(waitUntil([] { return !Events::of(3, 2).empty(); }));
-    EXPECT_EQ(Events::of(3, 2).at(0).d1, 0);
-    EXPECT_EQ(monitor()->sessionCount(), 0u);
+    const std::vector<Event> shots = Events::of(3, 2);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].text, written.toStdString());
+    EXPECT_GT(QFileInfo(written).size(), 54);
+    EXPECT_FALSE(QFileInfo::exists(unwritable));
+    EXPECT_EQ(Events::ofWindow(3, 1, 6).size(), 1u);
+    // Only window 4's stream is left.
+    EXPECT_EQ(monitor()->sessionCount(), 1u);
 }
 
-TEST_F(LiveView, ALostDeviceMarksItsWindowsAndTheyReopenWhenItIsBack)
+TEST_F(LiveView, ALostDeviceClosesItsWindowsAndTheCallerReopensThem)
 {
     const int hall = startOnline();
-    ASSERT_EQ(Pelko_Client_StartPreview(hall, 1, 0, 0, 0), 1);
-    ASSERT_EQ(Pelko_Client_StartPreview(hall, 2, 1, 1, 0), 1);
-    ASSERT_TRUE(waitOpened(1));
+    ASSERT_EQ(Pelko_Client_StartPreview(hall, 2, 0, 0, 0), 1);
+    ASSERT_EQ(Pelko_Client_StartPreview(hall, 3, 1, 1, 0), 1);
     ASSERT_TRUE(waitOpened(2));
+    ASSERT_TRUE(waitOpened(3));
     Events::clear();
 
     world().setOnline(1, false);
     ASSERT_TRUE(waitUntil([] { return !Events::of(1, 4).empty(); }));
-    for (int window : {1, 2}) {
-        SCOPED_TRACE(window);
-        const std::vector<Event> lost = Events::ofWindow(2, 3, window);
-        ASSERT_EQ(lost.size(), 1u);
-        EXPECT_EQ(lost[0].p1, window - 1);  // the channel
-        EXPECT_EQ(lost[0].p3, window - 1);  // the stream
-        EXPECT_EQ(Events::ofWindow(3, 1, window).size(), 1u);
-        EXPECT_EQ(session(window)->reopenPending(), 1);
+    // Each window is reported lost with its channel and stream, then closed; the device after them.
+    std::vector<std::vector<long>> reported;
+    for (const Event& e : Events::all()) {
+        if (e.kind == 2 || (e.kind == 3 && (e.code == 0 || e.code == 1)) || (e.kind == 1 && e.code == 4))
+            reported.push_back({e.kind, e.code, e.device, e.p1, e.p2, e.p3});
     }
-    // (1,4) comes after the windows.
-    EXPECT_GT(Events::indexOf([](const Event& e) { return e.kind == 1 && e.code == 4; }),
-              Events::indexOf([](const Event& e) { return e.kind == 3 && e.code == 1; }));
+    const std::vector<std::vector<long>> expected = {
+        {2, 3, hall, 0, 2, 0}, {3, 1, hall, 0, 2, 0}, {2, 3, hall, 1, 3, 1}, {3, 1, hall, 1, 3, 0}, {1, 4, hall, 0, 0, 0}};
+    EXPECT_EQ(reported, expected);
     EXPECT_TRUE(waitUntil([] { return monitor()->sessionCount() == 0; }));
-    EXPECT_FALSE(portOpen(1));
-    EXPECT_NE(loginState(hall), 2);
+    EXPECT_FALSE(portOpen(2));
+    for (int window : {2, 3}) {
+        SCOPED_TRACE(window);
+        // Closed, and marked as waiting for its device channel.
+        EXPECT_EQ(Pelko_Client_IsWindowPlaying(window), 0);
+        EXPECT_EQ(session(window)->reopenPending(), 1);
+        long device = 0;
+        int channel = -1;
+        EXPECT_EQ(Pelko_Client_GetWndChannelInfo(window, &device, &channel), 0);
+        EXPECT_EQ(device, hall);
+        EXPECT_EQ(channel, window - 2);
+    }
 
     world().setOnline(1, true);
-    ASSERT_TRUE(waitOpened(1, 15s));
+    ASSERT_TRUE(waitUntil(
+        [] {
+            for (const Event& e : Events::of(1, 3)) {
+                if (e.p2 == 1)
+                    return true;
+            }
+            return false;
+        },
+        15s));
+    // The library opens nothing by itself: an open asked now is the only one answered.
+    ASSERT_EQ(Pelko_Client_StartPreview(hall, 5, 2, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(5));
+    EXPECT_EQ(Events::of(2, 0).size(), 1u);
+    EXPECT_TRUE(Events::ofWindow(3, 0, 2).empty());
+    EXPECT_TRUE(Events::ofWindow(3, 0, 3).empty());
+    EXPECT_EQ(Pelko_Client_IsWindowPlaying(2), 0);
+    EXPECT_EQ(world().stats(1).streams, 1);
+
+    // The caller opens window 2 again.
+    ASSERT_EQ(Pelko_Client_StartPreview(hall, 2, 0, 0, 0), 1);
     ASSERT_TRUE(waitOpened(2));
-    EXPECT_EQ(session(1)->reopenPending(), 0);
+    EXPECT_EQ(Pelko_Client_IsWindowPlaying(2), 1);
     EXPECT_EQ(session(2)->reopenPending(), 0);
-    CMonitorMdl::SessionState second;
-    ASSERT_TRUE(monitor()->findSession(QStringLiteral("%1:1").arg(hall), &second));
-    EXPECT_EQ(second.streamKind, 1);
-    const uint64_t before = diagnostics(1).framesDecoded;
-    EXPECT_TRUE(waitUntil([&] { return diagnostics(1).framesDecoded > before + 5; }));
-    EXPECT_EQ(world().stats(1).streams, 2);
+    EXPECT_TRUE(waitUntil([] { return diagnostics(2).framesDecoded > 5; }));
+}
+
+TEST_F(LiveView, AnOpenAskedRightAfterAddingADeviceOpensItsWindowOnce)
+{
+    start();
+    bindWindows(0, 4);
+    // The device takes its time to answer, so that the open below is asked while it logs in.
+    world().setAnswerDelay(2, 300ms);
+    const long yard = Pelko_Client_AddDeviceByIP("127.0.0.72", 34567, "admin", "yard-pw", 0, "Yard", 0);
+    ASSERT_GT(yard, 0);
+    // Adding the device kept window 0 for its channel 0; the caller asks for it before the
+    // device's login has ended.
+    ASSERT_EQ(session(0)->reopenPending(), 1);
+    ASSERT_TRUE(waitUntil([&] { return loginState(yard) == 1; }));
+    world().setAnswerDelay(2, 0ms);
+    ASSERT_EQ(Pelko_Client_StartPreview(yard, 0, 0, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(0, 10s));
+    ASSERT_TRUE(waitUntil([] {
+        for (const Event& e : Events::of(1, 3)) {
+            if (e.p2 == 1)
+                return true;
+        }
+        return false;
+    }));
+    // An open asked after the login is answered after anything the login set off.
+    ASSERT_EQ(Pelko_Client_StartPreview(yard, 1, 1, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(1));
+    EXPECT_EQ(Events::ofWindow(3, 0, 0).size(), 1u);
+    int opensOfChannel0 = 0;
+    for (const Event& e : Events::of(2, 0))
+        opensOfChannel0 += e.p1 == 0 ? 1 : 0;
+    EXPECT_EQ(opensOfChannel0, 1);
+    EXPECT_EQ(session(0)->reopenPending(), 0);
+    EXPECT_EQ(world().stats(2).logins, 1);
+    EXPECT_EQ(world().stats(2).streams, 2);
 }
 
 TEST_F(LiveView, AStoppedWindowOfALostDeviceIsNotReopened)
@@ -369,6 +452,10 @@ TEST_F(LiveView, ColourAndSoundReachTheWindowsDecoder)
     const int colour[4] = {10, 20, 30, 40};
     EXPECT_EQ(Pelko_Client_SetColorInfo(7, colour), 0);
     ASSERT_TRUE(waitUntil([] { return !Events::of(3, 20).empty(); }));
+    const Event colourChanged = Events::of(3, 20).at(0);
+    EXPECT_EQ(colourChanged.device, hall);
+    EXPECT_EQ(colourChanged.p1, 0);
+    EXPECT_EQ(colourChanged.p2, 0);
     int read[4] = {0, 0, 0, 0};
     EXPECT_EQ(Pelko_Client_GetColorInfo(7, read), 0);
     EXPECT_EQ(std::vector<int>(read, read + 4), std::vector<int>(colour, colour + 4));

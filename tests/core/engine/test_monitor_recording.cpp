@@ -1,6 +1,8 @@
-// Local recording of a live window: files per window folder, reported when they end; a stream
-// that moves to another window and a recording that moves to another window's plan end their
-// file with a report of its own.
+// Local recording of a live window: files per window folder, reported when they end. A stream
+// that moves to another window ends its file with a report; a recording that moves to another
+// window's plan ends its file without one. A window's player recording is reported when the
+// window is stopped only when the stop asks for it, and a finished file is kept (and said so in
+// the error log) while no recorded-files index takes it.
 //
 // Local recordings are raw stream files for every vendor but the own protocol (whose AVI files
 // are not written by this build), so the device here is a Dahua one, reached through a small
@@ -10,6 +12,7 @@
 #include "core/api/AppThread.h"
 #include "core/api/PreviewHandle.h"
 #include "core/stores/UserSettings.h"
+#include "core/base/WriteLogThread.h"
 #include "core/connectors/SocketInterFace.h"
 #include "tests/support/NullConnector.h"
 
@@ -148,7 +151,7 @@ protected:
     std::vector<RecordFileInfo> m_files;
 };
 
-TEST_F(LocalRecording, ARecordingMovedToAnotherWindowReportsTheFileItEnds)
+TEST_F(LocalRecording, AStreamMovedToAnotherWindowReportsItsFileAMovedRecordingDoesNot)
 {
     const int dock = addDevices({{"Dock", "127.0.0.91", "dock-pw", kVendor}})[0];
     start();
@@ -202,19 +205,17 @@ TEST_F(LocalRecording, ARecordingMovedToAnotherWindowReportsTheFileItEnds)
     }
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(continued).size() > 4096; }));
 
-    // The plan of window 2 takes the recording over: the file of window 1's folder ends with a
-    // report, and the next one is written in window 2's folder.
+    // The plan of window 2 takes the recording over: the file of window 1's folder ends without a
+    // report of its own, and the next one is written in window 2's folder.
     preview->startPlanRecord(2, root.constData());
-    ASSERT_TRUE(waitUntil([&] { return files().size() == 2; }));
-    EXPECT_EQ(QString::fromLocal8Bit(files().at(1).FilePath), continued);
-    EXPECT_EQ(files().at(1).Wnd, 1);
     ASSERT_TRUE(waitUntil([] { return Events::ofWindow(3, 3, 2).size() == 1; }));
     EXPECT_EQ(Events::ofWindow(3, 4, 1).size(), 2u);
+    EXPECT_TRUE(QFileInfo::exists(continued));
 
     ASSERT_TRUE(waitUntil([&] { return growing(2, 4096); }));
     preview->stopPlanRecord(2);
-    ASSERT_TRUE(waitUntil([&] { return files().size() == 3; }));
-    const RecordFileInfo last = files().at(2);
+    ASSERT_TRUE(waitUntil([&] { return files().size() == 2; }));
+    const RecordFileInfo last = files().at(1);
     EXPECT_EQ(last.Wnd, 2);
     EXPECT_EQ(QString::fromLocal8Bit(last.FilePath), recordingsOf(2).at(0));
     EXPECT_EQ(Events::of(1, 14).size(), 1u);
@@ -237,6 +238,75 @@ TEST_F(LocalRecording, ClosingARecordingWindowEndsAndReportsItsFile)
     EXPECT_EQ(files().at(0).Channel, 1);
     EXPECT_EQ(files().at(0).Wnd, 3);
     EXPECT_EQ(monitor()->sessionCount(), 0u);
+}
+
+TEST_F(LocalRecording, AStoppedWindowReportsItsPlayerRecordingOnlyWhenTheStopAsksForIt)
+{
+    const int dock = addDevices({{"Dock", "127.0.0.91", "dock-pw", kVendor}})[0];
+    start();
+    bindWindows(0, 4);
+    const QByteArray root = m_root.toLocal8Bit();
+    CPreviewHandle* preview = CPreviewHandle::instance();
+    for (int window : {1, 2}) {
+        ASSERT_EQ(Pelko_Client_StartPreview(dock, window, window - 1, 0, 0), 1);
+        ASSERT_TRUE(waitOpened(window));
+        ASSERT_EQ(Pelko_Client_StartManualRecord(window, 0, root.constData()), 1);
+        preview->startPlanRecord(window, root.constData());
+    }
+    const auto recordingBoth = [&](int window) {
+        const QDir folder(QStringLiteral("%1/%2").arg(m_root).arg(window + 1));
+        const QFileInfoList found = folder.entryInfoList({QStringLiteral("*.avi"), QStringLiteral("*.h264")}, QDir::Files);
+        return found.size() == 2 && found[0].size() > 4096 && found[1].size() > 4096 &&
+               session(window)->isRecording() == 1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return recordingBoth(1) && recordingBoth(2); }));
+    const auto reportedOf = [&](int window) {
+        QStringList names;
+        for (const RecordFileInfo& file : files()) {
+            if (file.Wnd == window)
+                names << QFileInfo(QString::fromLocal8Bit(file.FilePath)).suffix();
+        }
+        names.sort();
+        return names;
+    };
+
+    // Stopped by its window, whose session records: both files are reported.
+    ASSERT_EQ(Pelko_Client_StopPreviewByWnd(1), 1);
+    ASSERT_TRUE(waitUntil([] { return !Events::ofWindow(3, 1, 1).empty(); }));
+    EXPECT_EQ(reportedOf(1), QStringList({QStringLiteral("avi"), QStringLiteral("h264")}));
+
+    // Stopped with every live window (as a tour does), without asking for the recording: only the
+    // local recording is reported; the player's file stays where it is.
+    preview->stopAllPreview();
+    ASSERT_TRUE(waitUntil([] { return !Events::ofWindow(3, 1, 2).empty(); }));
+    EXPECT_EQ(reportedOf(2), QStringList({QStringLiteral("h264")}));
+    EXPECT_EQ(QDir(QStringLiteral("%1/3").arg(m_root)).entryList({QStringLiteral("*.avi")}, QDir::Files).size(), 1);
+    EXPECT_EQ(monitor()->sessionCount(), 0u);
+}
+
+TEST_F(LocalRecording, AFinishedFileIsKeptAndLoggedWhileNoIndexTakesIt)
+{
+    CPreviewHandle::setRecordFileSink({});
+    const int dock = addDevices({{"Dock", "127.0.0.91", "dock-pw", kVendor}})[0];
+    start();
+    bindWindows(0, 4);
+    ASSERT_EQ(Pelko_Client_StartPreview(dock, 2, 0, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(2));
+    CPreviewHandle::instance()->startPlanRecord(2, m_root.toLocal8Bit().constData());
+    ASSERT_TRUE(waitUntil([&] { return growing(2, 4096); }));
+    const QString file = recordingsOf(2).at(0);
+    CPreviewHandle::instance()->stopPlanRecord(2);
+    ASSERT_TRUE(waitUntil([] { return !Events::of(1, 14).empty(); }));
+
+    QFile log(CWriteLogThread::instance()->fileName());
+    ASSERT_TRUE(waitUntil([&] {
+        if (!log.open(QIODevice::ReadOnly))
+            return false;
+        const bool found = log.readAll().contains(file.toLocal8Bit());
+        log.close();
+        return found;
+    }));
+    EXPECT_GT(QFileInfo(file).size(), 4096);
 }
 
 } // namespace
