@@ -344,7 +344,7 @@ TEST_F(PreviewHandleTest, ASnapshotAnswerCarriesThePathOnlyWhenThePictureWasWrit
     EXPECT_EQ(e[1].d1, 0);
 }
 
-TEST_F(PreviewHandleTest, ALostDeviceMarksItsAssignedWindowsAndAsksForItsLogout)
+TEST_F(PreviewHandleTest, ALostDeviceClosesAndMarksItsAssignedWindowsAndAsksForItsLogout)
 {
     const int device = addDevice("Lost", "127.0.0.5");
     CClientContext::instance()->setDeviceLoginState(device, 3);
@@ -370,6 +370,15 @@ TEST_F(PreviewHandleTest, ALostDeviceMarksItsAssignedWindowsAndAsksForItsLogout)
     EXPECT_EQ(session(1)->reopenPending(), 1);
     EXPECT_EQ(session(4)->reopenPending(), 1);
     EXPECT_EQ(session(6)->reopenPending(), 0);
+    // The lost windows are closed but still name the device channel they wait for.
+    EXPECT_EQ(Pelko_Client_IsWindowPlaying(4), 0);
+    EXPECT_EQ(Pelko_Client_IsWindowPlaying(6), 1);
+    long shown = 0;
+    int channel = -1;
+    EXPECT_EQ(Pelko_Client_GetWndChannelInfo(4, &shown, &channel), 0);
+    EXPECT_EQ(shown, device);
+    EXPECT_EQ(channel, 2);
+    EXPECT_EQ(session(4)->stream(), 1);
 
     // Online again before the notice was handled: nothing more.
     CClientContext::instance()->setDeviceLoginState(device, 2);
