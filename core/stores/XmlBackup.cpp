@@ -316,3 +316,22 @@ int CXmlDrivesInfo::save(const char* path) const
     }
     return write(document, QByteArray(path));
 }
+
+// ---- The user's documents -----------------------------------------------------------------------
+
+void BackupSettingsStore::reload(const QString& directory)
+{
+    auto freshBackup = std::make_unique<CXmlBackUpManager>();
+    auto freshPeriods = std::make_unique<CXmlBackupPeriodTimeManager>();
+    freshBackup->load((directory + QStringLiteral("/backup.xml")).toLocal8Bit().constData());
+    freshPeriods->load((directory + QStringLiteral("/backupPeriod.xml")).toLocal8Bit().constData());
+    QMutexLocker lock(&mutex);
+    backup = std::move(freshBackup);
+    periods = std::move(freshPeriods);
+}
+
+BackupSettingsStore& backupSettingsStore()
+{
+    static BackupSettingsStore* store = new BackupSettingsStore; // used by the reload worker until exit
+    return *store;
+}

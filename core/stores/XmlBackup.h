@@ -202,3 +202,21 @@ private:
     QStringList m_drives;
     int m_cursor = 0;
 };
+
+#include <QMutex>
+
+// The user's backup settings as the library keeps them: read afresh from "backup.xml" and
+// "backupPeriod.xml" by the reload after each client login, so nothing of an earlier user's
+// files stays. Used under the mutex.
+struct BackupSettingsStore
+{
+    QMutex mutex;
+    std::unique_ptr<CXmlBackUpManager> backup = std::make_unique<CXmlBackUpManager>();
+    std::unique_ptr<CXmlBackupPeriodTimeManager> periods = std::make_unique<CXmlBackupPeriodTimeManager>();
+    CXmlDrivesInfo drives; // no file is named for it; nothing loads or saves it
+
+    // Replaces both documents with what the files in directory hold; the results are not looked
+    // at: a missing or broken file leaves the defaults (and what it could read).
+    void reload(const QString& directory);
+};
+BackupSettingsStore& backupSettingsStore();
