@@ -1,4 +1,5 @@
 // The AI face store: one table per day in aiface.db, written by the store's own thread.
+#include "SqliteShell.h"
 #include "StoreFixture.h"
 #include "core/stores/AiFaceInfoManager.h"
 #include "tests/support/Wait.h"
@@ -71,6 +72,8 @@ TEST_F(AiFaceTest, TheDayTableIsCreatedWithItsExactStatement)
     ASSERT_TRUE(query.next());
     const QString sql = query.value(0).toString();
     EXPECT_EQ(sql, CAiFaceInfoManager::createDayTableStatement(table));
+    const QString shown = pelko::test::shellSchema(m_userDir + "/aiface.db");
+    EXPECT_TRUE(shown.contains(sql + ";\n")) << shown.toStdString();
     EXPECT_TRUE(sql.startsWith("CREATE TABLE aifce_2026_3_5 (ID INTEGER PRIMARY KEY AUTOINCREMENT,CV_Rect_left "
                                "INTEGER NOT NULL,CV_Rect_top INTEGER NOT NULL,"));
     EXPECT_TRUE(sql.contains(",CV_Attribute_male_count INTEGER NOT NULL,CV_Pointf_points_array_X_1 FLOAT NOT NULL,"

@@ -1,4 +1,5 @@
 // The device-based record plan store: its tables, slots, schedules and the hand-over value.
+#include "SqliteShell.h"
 #include "StoreFixture.h"
 #include "core/stores/RecordPlanManager.h"
 #include "tests/support/Wait.h"
@@ -124,6 +125,9 @@ TEST_F(RecordPlanTest, TablesAreCreatedWithTheirExactStatements)
     EXPECT_EQ(schema, (std::map<QString, QString>{{"Devices", CRecordPlanManager::kCreateDevices},
                                                   {"Time", CRecordPlanManager::kCreateTime}}));
     EXPECT_FALSE(plan()->createTables(0)) << "the table exists";
+    const QString shown = pelko::test::shellSchema(m_userDir + "/recordplan.db");
+    EXPECT_TRUE(shown.contains(QString(CRecordPlanManager::kCreateDevices) + ";\n")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QString(CRecordPlanManager::kCreateTime) + ";\n")) << shown.toStdString();
 }
 
 TEST_F(RecordPlanTest, SlotsKeepTheirPasswordThroughSavesAndLoads)
