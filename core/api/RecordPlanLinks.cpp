@@ -1,8 +1,8 @@
 // What the record-plan store asks of the rest of the library: the side it serves (the option word
 // given to Pelko_Client_Init), the live windows of its slots, and a reload of the device list.
 #include "core/api/ClientContext.h"
-#include "core/stores/ClientOptions.h"
 #include "core/api/PreviewHandle.h"
+#include "core/stores/ClientOptions.h"
 #include "core/stores/RecordPlanManager.h"
 
 namespace {

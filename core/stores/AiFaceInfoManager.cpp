@@ -44,7 +44,8 @@ QStringList pointColumns()
 {
     QStringList names;
     for (int i = 1; i <= 6; ++i)
-        names << QStringLiteral("CV_Pointf_points_array_X_%1").arg(i) << QStringLiteral("CV_Pointf_points_array_Y_%1").arg(i);
+        names << QStringLiteral("CV_Pointf_points_array_X_%1").arg(i)
+              << QStringLiteral("CV_Pointf_points_array_Y_%1").arg(i);
     for (int i = 1; i <= 68; ++i)
         names << QStringLiteral("CV_Pointf_points_wholearray_X_%1").arg(i)
               << QStringLiteral("CV_Pointf_points_wholearray_Y_%1").arg(i);
@@ -99,10 +100,14 @@ QString CAiFaceInfoManager::dayTableName(const QDate& date)
 QString CAiFaceInfoManager::createDayTableStatement(const QString& table)
 {
     QString columns = QStringLiteral(
-        "CV_Rect_left INTEGER NOT NULL,CV_Rect_top INTEGER NOT NULL,CV_Rect_right INTEGER NOT NULL,CV_Rect_bottom "
-        "INTEGER NOT NULL,CV_Rect_score FLOAT NOT NULL,points_count INTEGER NOT NULL,yaw INTEGER NOT NULL,pitch "
-        "INTEGER NOT NULL,roll INTEGER NOT NULL,eye_dist INTEGER NOT NULL,FaceID INTEGER NOT NULL,CV_Attribute_glasses "
-        "INTEGER NOT NULL,CV_Attribute_male INTEGER NOT NULL,CV_Attribute_smiling INTEGER NOT NULL,CV_Attribute_hat "
+        "CV_Rect_left INTEGER NOT NULL,CV_Rect_top INTEGER NOT NULL,CV_Rect_right INTEGER NOT "
+        "NULL,CV_Rect_bottom "
+        "INTEGER NOT NULL,CV_Rect_score FLOAT NOT NULL,points_count INTEGER NOT NULL,yaw INTEGER NOT "
+        "NULL,pitch "
+        "INTEGER NOT NULL,roll INTEGER NOT NULL,eye_dist INTEGER NOT NULL,FaceID INTEGER NOT "
+        "NULL,CV_Attribute_glasses "
+        "INTEGER NOT NULL,CV_Attribute_male INTEGER NOT NULL,CV_Attribute_smiling INTEGER NOT "
+        "NULL,CV_Attribute_hat "
         "INTEGER NOT NULL,CV_Attribute_age INTEGER NOT NULL,CV_Attribute_glasses_count INTEGER NOT "
         "NULL,CV_Attribute_male_count INTEGER NOT NULL,");
     for (const QString& name : pointColumns())
@@ -117,7 +122,8 @@ QString CAiFaceInfoManager::createFeatureTableStatement()
     for (int i = 1; i <= 1000; ++i)
         columns += QStringLiteral("FeatureID_%1 FLOAT NOT NULL,").arg(i);
     columns.chop(1);
-    return QStringLiteral("CREATE TABLE faceFeatureInfo (ID INTEGER PRIMARY KEY AUTOINCREMENT,%1)").arg(columns);
+    return QStringLiteral("CREATE TABLE faceFeatureInfo (ID INTEGER PRIMARY KEY AUTOINCREMENT,%1)")
+        .arg(columns);
 }
 
 QString CAiFaceInfoManager::insertFeatureStatement()
@@ -131,7 +137,8 @@ QString CAiFaceInfoManager::insertFeatureStatement()
     return QStringLiteral("INSERT INTO faceFeatureInfo (%1)VALUES(%2)").arg(names.join(','), marks.join(','));
 }
 
-CAiFaceInfoManager::CAiFaceInfoManager() : m_store(QString::fromLatin1(kConnectionName), QString::fromLatin1(kFileName), {})
+CAiFaceInfoManager::CAiFaceInfoManager()
+    : m_store(QString::fromLatin1(kConnectionName), QString::fromLatin1(kFileName), {})
 {
     // Opening reports a file that does not open (event (7,0)); the thread runs either way.
     QSqlDatabase db;
@@ -241,8 +248,9 @@ void CAiFaceInfoManager::insert(const Pelko_AIFaceInfo_CV_Face& face)
     for (int n = 0; n < insertColumnCount(); ++n)
         marks << QStringLiteral("?");
     QString error;
-    if (!m_store.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES(%3)").arg(table, insertColumns(), marks.join(',')),
-                      values, nullptr, &error)) {
+    if (!m_store.exec(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES(%3)").arg(table, insertColumns(), marks.join(',')),
+            values, nullptr, &error)) {
         qCDebug(lcPelkoApi) << "CAiFaceInfoManager::insertAiFaceInfo" << error;
         // A table that went missing under the store is made again for the next record.
         m_createdTable.clear();

@@ -20,9 +20,10 @@
 namespace {
 
 // The Devices columns in table order; a line may name any of them, each at most once.
-const char* const kDeviceColumns[] = {"ID",         "GroupID",     "Name",      "Address",    "Port",      "CloudID",
-                                      "MAC",        "UserName",    "Password",  "AnalogChan", "DigitalChan",
-                                      "AlarmChan",  "DeviceType",  "LoginType", "Vendor",     "AlarmInputChan"};
+const char* const kDeviceColumns[] = {"ID",         "GroupID",    "Name",        "Address",
+                                      "Port",       "CloudID",    "MAC",         "UserName",
+                                      "Password",   "AnalogChan", "DigitalChan", "AlarmChan",
+                                      "DeviceType", "LoginType",  "Vendor",      "AlarmInputChan"};
 constexpr int kColumnCount = int(sizeof kDeviceColumns / sizeof kDeviceColumns[0]);
 
 const QString& fixedInsert()
@@ -121,7 +122,8 @@ private:
     {
         skipSpace();
         const qsizetype start = m_pos;
-        while (m_pos < m_text.size() && (m_text[m_pos].isLetterOrNumber() || m_text[m_pos] == QLatin1Char('_')) &&
+        while (m_pos < m_text.size() &&
+               (m_text[m_pos].isLetterOrNumber() || m_text[m_pos] == QLatin1Char('_')) &&
                m_text[m_pos].unicode() < 128)
             ++m_pos;
         return m_text.mid(start, m_pos - start);
@@ -170,7 +172,8 @@ private:
         const qsizetype start = m_pos;
         if (c == QLatin1Char('-') || c == QLatin1Char('+'))
             ++m_pos;
-        while (m_pos < m_text.size() && m_text[m_pos] >= QLatin1Char('0') && m_text[m_pos] <= QLatin1Char('9'))
+        while (m_pos < m_text.size() && m_text[m_pos] >= QLatin1Char('0') &&
+               m_text[m_pos] <= QLatin1Char('9'))
             ++m_pos;
         bool ok = false;
         const qlonglong number = m_text.mid(start, m_pos - start).toLongLong(&ok);
@@ -220,7 +223,8 @@ int CDeviceInfoManager::exportBackup(const QString& directory)
             if (!table.startsWith(QLatin1String("Devices")))
                 continue;
             QSqlQuery query;
-            if (!m_store.exec(QStringLiteral("select * from %1").arg(db.driver()->escapeIdentifier(table, QSqlDriver::TableName)),
+            if (!m_store.exec(QStringLiteral("select * from %1")
+                                  .arg(db.driver()->escapeIdentifier(table, QSqlDriver::TableName)),
                               {}, &query))
                 continue;
             while (query.next()) {
@@ -268,7 +272,8 @@ int CDeviceInfoManager::importBackup(const QString& directory, BackupImportCount
         if (raw.trimmed().isEmpty())
             continue;
         QVariantList values;
-        if (cloud || !LineParser(QString::fromUtf8(raw)).parse(&values) || !m_store.exec(fixedInsert(), values)) {
+        if (cloud || !LineParser(QString::fromUtf8(raw)).parse(&values) ||
+            !m_store.exec(fixedInsert(), values)) {
             ++tally.skipped;
             continue;
         }

@@ -16,16 +16,23 @@
 #include <vector>
 
 const char* const CRecordPlanManager::kCreateDevices =
-    "CREATE TABLE Devices (ID INTEGER PRIMARY KEY AUTOINCREMENT,DeviceID  INTEGER NOT NULL,Name VARCHAR(64) NOT "
-    "NULL,Address VARCHAR(64),Port INTEGER NOT NULL,CloudID VARCHAR(64),MAC VARCHAR(32),UserName VARCHAR(64) NOT "
-    "NULL,Password VARCHAR(64),RecordChannel INTEGER NOT NULL,ChannelName VARCHAR(64),DeviceType INTEGER,LoginType "
+    "CREATE TABLE Devices (ID INTEGER PRIMARY KEY AUTOINCREMENT,DeviceID  INTEGER NOT NULL,Name VARCHAR(64) "
+    "NOT "
+    "NULL,Address VARCHAR(64),Port INTEGER NOT NULL,CloudID VARCHAR(64),MAC VARCHAR(32),UserName VARCHAR(64) "
+    "NOT "
+    "NULL,Password VARCHAR(64),RecordChannel INTEGER NOT NULL,ChannelName VARCHAR(64),DeviceType "
+    "INTEGER,LoginType "
     "INTEGER NOT NULL,VendorType INTEGER,RecordLen INTEGER,AlarmRecordLen INTEGER)";
 const char* const CRecordPlanManager::kCreateTime =
     "CREATE TABLE Time (ID INTEGER PRIMARY KEY AUTOINCREMENT,DeviceID  INTEGER NOT NULL,Channel  INTEGER NOT "
-    "NULL,WeekDay INTEGER NOT NULL,PeriodNum INTEGER NOT NULL,RecordType_0 INTEGER NOT NULL,StartTime_0 INTEGER NOT "
-    "NULL,EndTime_0 INTEGER NOT NULL,RecordType_1 INTEGER NOT NULL,StartTime_1 INTEGER NOT NULL,EndTime_1 INTEGER NOT "
-    "NULL,RecordType_2 INTEGER NOT NULL,StartTime_2 INTEGER NOT NULL,EndTime_2 INTEGER NOT NULL,RecordType_3 INTEGER "
-    "NOT NULL,StartTime_3 INTEGER NOT NULL,EndTime_3 INTEGER NOT NULL,RecordType_4 INTEGER NOT NULL,StartTime_4 "
+    "NULL,WeekDay INTEGER NOT NULL,PeriodNum INTEGER NOT NULL,RecordType_0 INTEGER NOT NULL,StartTime_0 "
+    "INTEGER NOT "
+    "NULL,EndTime_0 INTEGER NOT NULL,RecordType_1 INTEGER NOT NULL,StartTime_1 INTEGER NOT NULL,EndTime_1 "
+    "INTEGER NOT "
+    "NULL,RecordType_2 INTEGER NOT NULL,StartTime_2 INTEGER NOT NULL,EndTime_2 INTEGER NOT NULL,RecordType_3 "
+    "INTEGER "
+    "NOT NULL,StartTime_3 INTEGER NOT NULL,EndTime_3 INTEGER NOT NULL,RecordType_4 INTEGER NOT "
+    "NULL,StartTime_4 "
     "INTEGER NOT NULL,EndTime_4 INTEGER NOT NULL,RecordType_5 INTEGER NOT NULL,StartTime_5 INTEGER NOT "
     "NULL,EndTime_5 INTEGER NOT NULL)";
 
@@ -47,21 +54,24 @@ CRecordPlanManager::Links currentLinks()
 }
 
 const QString kSelectSlot = QStringLiteral("SELECT * FROM Devices where ID=?");
-const QString kDeviceColumns = QStringLiteral(
-    "DeviceID,Name, Address, Port,CloudID,MAC,UserName,Password,RecordChannel, "
-    "ChannelName,DeviceType,LoginType,VendorType,RecordLen,AlarmRecordLen");
+const QString kDeviceColumns =
+    QStringLiteral("DeviceID,Name, Address, Port,CloudID,MAC,UserName,Password,RecordChannel, "
+                   "ChannelName,DeviceType,LoginType,VendorType,RecordLen,AlarmRecordLen");
 const QString kUpdateSlot = QStringLiteral(
     "UPDATE Devices SET Name=?,Address=?,Port=?,CloudID=?,MAC=?,UserName=?,Password=?, ChannelName=?, "
-    "DeviceType=?,LoginType=?, VendorType=?,RecordLen=?,AlarmRecordLen=?,DeviceID=?, RecordChannel=? WHERE ID=?");
-const QString kInsertDay = QStringLiteral(
-    "INSERT INTO Time (DeviceID,Channel,WeekDay, PeriodNum, "
-    "RecordType_0,StartTime_0,EndTime_0,RecordType_1,StartTime_1,EndTime_1,RecordType_2,StartTime_2,EndTime_2,"
-    "RecordType_3,StartTime_3,EndTime_3,RecordType_4,StartTime_4,EndTime_4,RecordType_5,StartTime_5,EndTime_5) "
-    "VALUES(?,?,?,?, ?,?, ?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    "DeviceType=?,LoginType=?, VendorType=?,RecordLen=?,AlarmRecordLen=?,DeviceID=?, RecordChannel=? WHERE "
+    "ID=?");
+const QString kInsertDay = QStringLiteral("INSERT INTO Time (DeviceID,Channel,WeekDay, PeriodNum, "
+                                          "RecordType_0,StartTime_0,EndTime_0,RecordType_1,StartTime_1,"
+                                          "EndTime_1,RecordType_2,StartTime_2,EndTime_2,"
+                                          "RecordType_3,StartTime_3,EndTime_3,RecordType_4,StartTime_4,"
+                                          "EndTime_4,RecordType_5,StartTime_5,EndTime_5) "
+                                          "VALUES(?,?,?,?, ?,?, ?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
 const QString kUpdateDay = QStringLiteral(
     "UPDATE Time SET PeriodNum=?, "
     "RecordType_0=?,StartTime_0=?,EndTime_0=?,RecordType_1=?,StartTime_1=?,EndTime_1=?,RecordType_2=?,"
-    "StartTime_2=?,EndTime_2=?,RecordType_3=?,StartTime_3=?,EndTime_3=?,RecordType_4=?,StartTime_4=?,EndTime_4=?,"
+    "StartTime_2=?,EndTime_2=?,RecordType_3=?,StartTime_3=?,EndTime_3=?,RecordType_4=?,StartTime_4=?,EndTime_"
+    "4=?,"
     "RecordType_5=?,StartTime_5=?,EndTime_5=? WHERE DeviceID=? AND Channel=? AND WeekDay=?");
 const QString kSelectDay = QStringLiteral("SELECT* FROM Time WHERE DeviceID=? AND Channel=? AND WeekDay=?");
 
@@ -82,15 +92,28 @@ template <size_t N> QString text(const char (&field)[N])
 
 QString encipheredPassword(const RecordPlanDeviceInfo& slot)
 {
-    return QString::fromLatin1(pelko::encryptPasswordHex(pelko::fieldBytes(slot.Password), pelko::secrets().deviceKeyA));
+    return QString::fromLatin1(
+        pelko::encryptPasswordHex(pelko::fieldBytes(slot.Password), pelko::secrets().deviceKeyA));
 }
 
 // The slot's fields in the order of the UPDATE's placeholders (its id last).
 QVariantList updateValues(const RecordPlanDeviceInfo& s)
 {
-    return {text(s.Name),     text(s.Address),      s.Port,          text(s.CloudID),  text(s.MAC),
-            text(s.UserName), encipheredPassword(s), text(s.ChannelName), s.DeviceType, s.LoginType,
-            s.VendorType,     s.RecordLen,          s.AlarmRecordLen, s.DeviceID,       s.RecordChannel,
+    return {text(s.Name),
+            text(s.Address),
+            s.Port,
+            text(s.CloudID),
+            text(s.MAC),
+            text(s.UserName),
+            encipheredPassword(s),
+            text(s.ChannelName),
+            s.DeviceType,
+            s.LoginType,
+            s.VendorType,
+            s.RecordLen,
+            s.AlarmRecordLen,
+            s.DeviceID,
+            s.RecordChannel,
             s.ID};
 }
 
@@ -400,13 +423,14 @@ int CRecordPlanManager::saveDevice(RecordPlanDeviceInfo* slot)
         values << slot->ID;
     values << slot->DeviceID << text(slot->Name) << text(slot->Address) << slot->Port << text(slot->CloudID)
            << text(slot->MAC) << text(slot->UserName) << encipheredPassword(*slot) << slot->RecordChannel
-           << text(slot->ChannelName) << slot->DeviceType << slot->LoginType << slot->VendorType << slot->RecordLen
-           << slot->AlarmRecordLen;
+           << text(slot->ChannelName) << slot->DeviceType << slot->LoginType << slot->VendorType
+           << slot->RecordLen << slot->AlarmRecordLen;
     QStringList marks;
     for (int n = 0; n < values.size(); ++n)
         marks << QStringLiteral("?");
-    const QString sql = QStringLiteral("INSERT INTO Devices (%1%2) VALUES(%3)")
-                            .arg(numbered ? QStringLiteral("ID,") : QString(), kDeviceColumns, marks.join(','));
+    const QString sql =
+        QStringLiteral("INSERT INTO Devices (%1%2) VALUES(%3)")
+            .arg(numbered ? QStringLiteral("ID,") : QString(), kDeviceColumns, marks.join(','));
     const bool inserted = m_store.exec(sql, values, &query, &error);
     log(QStringLiteral("database insert device, result = %1").arg(inserted ? 1 : 0));
     if (!inserted) {
@@ -416,7 +440,8 @@ int CRecordPlanManager::saveDevice(RecordPlanDeviceInfo* slot)
     bool ok = false;
     const int id = query.lastInsertId().toInt(&ok);
     if (!ok) {
-        log(QStringLiteral("database insert device failed, select* from devices, device name = %1").arg(text(slot->Name)));
+        log(QStringLiteral("database insert device failed, select* from devices, device name = %1")
+                .arg(text(slot->Name)));
         return 1;
     }
     slot->ID = id;
@@ -569,7 +594,8 @@ int CRecordPlanManager::getAllDevices(RecordPlanDeviceInfo* out, int capacity)
     return count;
 }
 
-void CRecordPlanManager::applyDeviceChange(const RecordPlanDeviceInfo* oldSlot, const RecordPlanDeviceInfo* newSlot)
+void CRecordPlanManager::applyDeviceChange(const RecordPlanDeviceInfo* oldSlot,
+                                           const RecordPlanDeviceInfo* newSlot)
 {
     if (!oldSlot)
         return;
@@ -638,7 +664,8 @@ bool CRecordPlanManager::updateTime(const RecordPlanTimeInfo& schedule)
 
 bool CRecordPlanManager::deleteTime(int deviceId, int channel)
 {
-    return m_store.exec(QStringLiteral("DELETE From Time WHERE DeviceID=? AND Channel=?"), {deviceId, channel});
+    return m_store.exec(QStringLiteral("DELETE From Time WHERE DeviceID=? AND Channel=?"),
+                        {deviceId, channel});
 }
 
 bool CRecordPlanManager::loadTimes()

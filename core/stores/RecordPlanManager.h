@@ -31,16 +31,32 @@ public:
     static constexpr const char* kHandOverKey = "RecordPlan/RecordPlanType";
     static constexpr int kSlots = 36;
 
-    enum Side { WriterSide = 0, ReaderSide = 1 };
-    enum HandOver { Idle = 0, SlotsSaved = 1, TimesSaved = 3, Reloaded = 4 };
-    enum Source { FromDatabase = 0, FromMemory = 1 };
+    enum Side
+    {
+        WriterSide = 0,
+        ReaderSide = 1
+    };
+    enum HandOver
+    {
+        Idle = 0,
+        SlotsSaved = 1,
+        TimesSaved = 3,
+        Reloaded = 4
+    };
+    enum Source
+    {
+        FromDatabase = 0,
+        FromMemory = 1
+    };
 
     // What the store needs of the rest of the library, set by it at start-up. Unset parts do
     // nothing (the side is then the writer's).
-    struct Links {
+    struct Links
+    {
         std::function<int()> side; // the option word given to Pelko_Client_Init
         std::function<void(int window)> stopWindow;
-        std::function<void(int deviceId, int channel, int window)> openWindow; // stream 1, window stopped first
+        std::function<void(int deviceId, int channel, int window)>
+            openWindow; // stream 1, window stopped first
         std::function<void()> reloadDevices;
     };
     static void setLinks(Links links);

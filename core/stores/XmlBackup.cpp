@@ -48,7 +48,8 @@ CXmlBackupDisk* CXmlBackUpManager::addDisk(int32_t diskId)
     return m_disks.append(std::make_unique<CXmlBackupDisk>(diskId));
 }
 
-CXmlBackupChannel* CXmlBackUpManager::addChannel(int32_t device, int32_t channel, const QByteArray& name, int32_t type)
+CXmlBackupChannel* CXmlBackUpManager::addChannel(int32_t device, int32_t channel, const QByteArray& name,
+                                                 int32_t type)
 {
     return m_channels.append(std::make_unique<CXmlBackupChannel>(device, channel, name, type));
 }
@@ -103,7 +104,8 @@ int CXmlBackUpManager::load(const char* path)
         Cover = intAttribute(main, "Cover") != 0;
         if (const char* name = main->Attribute("Name"))
             pelko::copyToField(Name, name);
-        for (const TiXmlElement* disk = main->FirstChildElement("Disk"); disk; disk = disk->NextSiblingElement("Disk"))
+        for (const TiXmlElement* disk = main->FirstChildElement("Disk"); disk;
+             disk = disk->NextSiblingElement("Disk"))
             addDisk(intAttribute(disk, "Diskid"));
     }
     const TiXmlElement* channels = root->FirstChildElement("ChannelS");
@@ -203,7 +205,8 @@ int CXmlBackupPeriodTimeManager::load(const char* path)
         CXmlBackupWeek* week = addWeek(intAttribute(w, "WeekNo"));
         int32_t index = 0;
         for (const TiXmlElement* p = w->FirstChildElement("Period"); p; p = p->NextSiblingElement("Period"))
-            week->addPeriod(index++, intAttribute(p, "Status"), intAttribute(p, "StartTime"), intAttribute(p, "EndTime"));
+            week->addPeriod(index++, intAttribute(p, "Status"), intAttribute(p, "StartTime"),
+                            intAttribute(p, "EndTime"));
     }
     return kOk;
 }

@@ -82,7 +82,8 @@ private:
 
 // ---- Window ---------------------------------------------------------------------------------------
 
-XMLChannel* XMLWindow::addChannel(int32_t id, int32_t no, int32_t subStream, int32_t timeSpan, int32_t presetPos)
+XMLChannel* XMLWindow::addChannel(int32_t id, int32_t no, int32_t subStream, int32_t timeSpan,
+                                  int32_t presetPos)
 {
     m_channels.push_back(std::make_unique<XMLChannel>(id, no, subStream, timeSpan, presetPos));
     return m_channels.back().get();
@@ -470,9 +471,11 @@ int XMLMonitorScheme::save(int)
                 auto* i = new TiXmlElement("ITask");
                 i->SetAttribute("id", int(item->id));
                 char number[16];
-                std::snprintf(number, sizeof number, "%lu", static_cast<unsigned long>(uint32_t(item->beginTime)));
+                std::snprintf(number, sizeof number, "%lu",
+                              static_cast<unsigned long>(uint32_t(item->beginTime)));
                 i->SetAttribute("beginTime", number);
-                std::snprintf(number, sizeof number, "%lu", static_cast<unsigned long>(uint32_t(item->endTime)));
+                std::snprintf(number, sizeof number, "%lu",
+                              static_cast<unsigned long>(uint32_t(item->endTime)));
                 i->SetAttribute("endTime", number);
                 p->LinkEndChild(i);
             }
@@ -523,34 +526,40 @@ int XMLMonitorScheme::load(const char* path)
             created->createWindows(windows);
             XMLTask* task = created.get();
             m_tasks.push_back(std::move(created));
-            for (const TiXmlElement* w = t->FirstChildElement("Window"); w; w = w->NextSiblingElement("Window")) {
+            for (const TiXmlElement* w = t->FirstChildElement("Window"); w;
+                 w = w->NextSiblingElement("Window")) {
                 int32_t wndNO = 0;
                 if (!read.integer(w, "wndNO", &wndNO))
                     return kMissingAttribute;
                 XMLWindow* window = task->window(wndNO - 1);
                 if (!window)
                     continue;
-                for (const TiXmlElement* c = w->FirstChildElement("Channel"); c; c = c->NextSiblingElement("Channel")) {
+                for (const TiXmlElement* c = w->FirstChildElement("Channel"); c;
+                     c = c->NextSiblingElement("Channel")) {
                     XMLChannel values;
                     if (!read.integer(c, "id", &values.id) || !read.integer(c, "no", &values.no) ||
                         !read.integer(c, "subStream", &values.subStream) ||
                         !read.integer(c, "timeSpan", &values.timeSpan) ||
                         !read.integer(c, "presetPos", &values.presetPos))
                         return kMissingAttribute;
-                    window->addChannel(values.id, values.no, values.subStream, values.timeSpan, values.presetPos);
+                    window->addChannel(values.id, values.no, values.subStream, values.timeSpan,
+                                       values.presetPos);
                 }
             }
         }
     }
     if (const TiXmlElement* projects = root->FirstChildElement("Projects")) {
-        for (const TiXmlElement* p = projects->FirstChildElement("Project"); p; p = p->NextSiblingElement("Project")) {
+        for (const TiXmlElement* p = projects->FirstChildElement("Project"); p;
+             p = p->NextSiblingElement("Project")) {
             const char* name = read.text(p, "name");
             if (!name)
                 return kMissingAttribute;
             XMLProject* project = addProject(name);
-            for (const TiXmlElement* i = p->FirstChildElement("ITask"); i; i = i->NextSiblingElement("ITask")) {
+            for (const TiXmlElement* i = p->FirstChildElement("ITask"); i;
+                 i = i->NextSiblingElement("ITask")) {
                 XMLItemTask item;
-                if (!read.integer(i, "id", &item.id) || !read.unsignedInteger(i, "beginTime", &item.beginTime) ||
+                if (!read.integer(i, "id", &item.id) ||
+                    !read.unsignedInteger(i, "beginTime", &item.beginTime) ||
                     !read.unsignedInteger(i, "endTime", &item.endTime))
                     return kMissingAttribute;
                 project->addItemTask(item.id, item.beginTime, item.endTime);

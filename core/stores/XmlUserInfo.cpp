@@ -163,7 +163,8 @@ int CXmlUserInfo::save(const char* path) const
     root->SetAttribute("UserName", pelko::fieldBytes(UserName).constData());
     root->SetAttribute("PicturePath", pelko::fieldBytes(PicturePath).constData());
     root->SetAttribute("UserPhone", pelko::fieldBytes(UserPhone).constData());
-    root->SetAttribute("UserPassword", encipherPassword(pelko::fieldBytes(UserPassword).constData()).constData());
+    root->SetAttribute("UserPassword",
+                       encipherPassword(pelko::fieldBytes(UserPassword).constData()).constData());
     setUnsigned(root, "UserID", UserID);
     root->SetAttribute("UserType", int(UserType));
     root->SetAttribute("UserPower", int(UserPower));
@@ -234,7 +235,8 @@ int CXmlUserList::addUser(const CXmlUserEntry& user)
 {
     const QString name = QString::fromUtf8(pelko::fieldBytes(user.UserName));
     for (const auto& entry : m_users) {
-        if (QString::fromUtf8(pelko::fieldBytes(entry.second.UserName)).compare(name, Qt::CaseInsensitive) == 0)
+        if (QString::fromUtf8(pelko::fieldBytes(entry.second.UserName)).compare(name, Qt::CaseInsensitive) ==
+            0)
             return -1;
     }
     // A loaded document may hold ids at or past the counter; a new user never takes one of them.

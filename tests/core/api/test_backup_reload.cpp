@@ -19,8 +19,9 @@ TEST_F(BackupReloadTest, EachLoginReadsItsOwnUsersBackupDocuments)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
     };
-    write("backup.xml", "<BackupManager><Maininfo Name=\"nightly\" PacketTime=\"30\"><Disk Diskid=\"2\"/></Maininfo>"
-                        "</BackupManager>");
+    write("backup.xml",
+          "<BackupManager><Maininfo Name=\"nightly\" PacketTime=\"30\"><Disk Diskid=\"2\"/></Maininfo>"
+          "</BackupManager>");
     write("backupPeriod.xml", "<BackupManager><Weeks><Week WeekNo=\"3\"><Period Status=\"1\"/></Week></Weeks>"
                               "</BackupManager>");
     ASSERT_EQ(Pelko_Client_UserLogin("admin", "plume", 0, nullptr), 1);

@@ -30,8 +30,8 @@ protected:
         EXPECT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
         QStringList out;
-        const QStringList lines =
-            QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines = QString::fromLocal8Bit(process.readAllStandardOutput())
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         for (const QString& line : lines) {
             if (!line.startsWith(QStringLiteral("EV ")))
                 out << line;
@@ -47,19 +47,21 @@ protected:
 TEST_F(PelkoctlDeviceBackupTest, AnotherUserImportsTheExportedList)
 {
     const QString dir = m_exportDir.path();
-    const QStringList lines = run(
-        QStringLiteral("init; userlogin admin plume 0; waitev 3 21 5000; addgroup Hall; "
-                       "adddevicebyip 127.0.0.61 34567 admin pw-a 0 Gate 1; "
-                       "adddevicebyip 127.0.0.62 34567 admin pw-b 0 Yard 0; "
-                       "exportdevicesdb %1; exportdevicesdb %1/missing; importdevicesdb %1; adduser bob secret 1; "
-                       "userlogin bob secret 0; waitev 3 21 5000; importdevicesdb %1; importdevicesdb %1/missing; "
-                       "getlocaldevicelist 0 8; userlogin admin plume 0; waitev 3 21 5000; userlogin bob secret 0; "
-                       "waitev 3 21 5000; getlocaldevicelist 0 8; getlocaldevicelist 1 8; uninit")
-            .arg(dir));
+    const QStringList lines =
+        run(QStringLiteral(
+                "init; userlogin admin plume 0; waitev 3 21 5000; addgroup Hall; "
+                "adddevicebyip 127.0.0.61 34567 admin pw-a 0 Gate 1; "
+                "adddevicebyip 127.0.0.62 34567 admin pw-b 0 Yard 0; "
+                "exportdevicesdb %1; exportdevicesdb %1/missing; importdevicesdb %1; adduser bob secret 1; "
+                "userlogin bob secret 0; waitev 3 21 5000; importdevicesdb %1; importdevicesdb %1/missing; "
+                "getlocaldevicelist 0 8; userlogin admin plume 0; waitev 3 21 5000; userlogin bob secret 0; "
+                "waitev 3 21 5000; getlocaldevicelist 0 8; getlocaldevicelist 1 8; uninit")
+                .arg(dir));
     const QString all = lines.join(QLatin1Char('\n'));
     EXPECT_EQ(lines.filter(QStringLiteral("WAIT timeout")).size(), 0) << all.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("RET exportdevicesdb 0"))) << all.toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("RET exportdevicesdb -1"))) << "a directory that does not exist";
+    EXPECT_TRUE(lines.contains(QStringLiteral("RET exportdevicesdb -1")))
+        << "a directory that does not exist";
     EXPECT_EQ(lines.filter(QStringLiteral("RET importdevicesdb 0")).size(), 2) << all.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("RET importdevicesdb -1"))) << all.toStdString();
 

@@ -53,8 +53,8 @@ protected:
     int rowsIn(const QString& table)
     {
         QSqlQuery query;
-        if (!CAiFaceInfoManager::instance()->store().exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table), {},
-                                                          &query) ||
+        if (!CAiFaceInfoManager::instance()->store().exec(
+                QStringLiteral("SELECT COUNT(*) FROM %1").arg(table), {}, &query) ||
             !query.next())
             return -1;
         return query.value(0).toInt();
@@ -74,10 +74,12 @@ TEST_F(AiFaceTest, TheDayTableIsCreatedWithItsExactStatement)
     EXPECT_EQ(sql, CAiFaceInfoManager::createDayTableStatement(table));
     const QString shown = pelko::test::shellSchema(m_userDir + "/aiface.db");
     EXPECT_TRUE(shown.contains(sql + ";\n")) << shown.toStdString();
-    EXPECT_TRUE(sql.startsWith("CREATE TABLE aifce_2026_3_5 (ID INTEGER PRIMARY KEY AUTOINCREMENT,CV_Rect_left "
-                               "INTEGER NOT NULL,CV_Rect_top INTEGER NOT NULL,"));
-    EXPECT_TRUE(sql.contains(",CV_Attribute_male_count INTEGER NOT NULL,CV_Pointf_points_array_X_1 FLOAT NOT NULL,"
-                             "CV_Pointf_points_array_Y_1 FLOAT NOT NULL,"));
+    EXPECT_TRUE(
+        sql.startsWith("CREATE TABLE aifce_2026_3_5 (ID INTEGER PRIMARY KEY AUTOINCREMENT,CV_Rect_left "
+                       "INTEGER NOT NULL,CV_Rect_top INTEGER NOT NULL,"));
+    EXPECT_TRUE(
+        sql.contains(",CV_Attribute_male_count INTEGER NOT NULL,CV_Pointf_points_array_X_1 FLOAT NOT NULL,"
+                     "CV_Pointf_points_array_Y_1 FLOAT NOT NULL,"));
     EXPECT_TRUE(sql.endsWith("CV_Pointf_points_wholearray_Y_68 FLOAT NOT NULL,score FLOAT NOT NULL)"));
     ASSERT_TRUE(store->store().exec(QStringLiteral("SELECT * FROM %1").arg(table), {}, &query));
     EXPECT_EQ(query.record().count(), 1 + 18 + 12 + 136 + 1);
@@ -92,10 +94,11 @@ TEST_F(AiFaceTest, QueuedFacesGoIntoTheTableOfTheirDay)
     ASSERT_TRUE(pelko::test::waitUntil([&] { return rowsIn("aifce_2026_3_5") == 1; }));
 
     QSqlQuery query;
-    ASSERT_TRUE(store->store().exec("SELECT CV_Rect_left, CV_Rect_bottom, CV_Rect_score, FaceID, CV_Attribute_age, "
-                                    "CV_Attribute_male_count, CV_Pointf_points_array_Y_6, "
-                                    "CV_Pointf_points_wholearray_X_68, score FROM aifce_2026_3_5",
-                                    {}, &query));
+    ASSERT_TRUE(
+        store->store().exec("SELECT CV_Rect_left, CV_Rect_bottom, CV_Rect_score, FaceID, CV_Attribute_age, "
+                            "CV_Attribute_male_count, CV_Pointf_points_array_Y_6, "
+                            "CV_Pointf_points_wholearray_X_68, score FROM aifce_2026_3_5",
+                            {}, &query));
     ASSERT_TRUE(query.next());
     EXPECT_EQ(query.value(0).toInt(), 10);
     EXPECT_EQ(query.value(1).toInt(), 240);

@@ -128,8 +128,10 @@ TEST_F(DeviceBackupTest, ImportRecreatesTheRowsAndAddsNothingTwice)
 
 TEST_F(DeviceBackupTest, ImportTakesOnlyLinesOfTheExportedForm)
 {
-    const QByteArray valid = QByteArray(kColumnPart) + " values(1,0,'Kept','127.0.0.7',34567,'','','admin','',,,,2,0,0,);";
-    const struct {
+    const QByteArray valid =
+        QByteArray(kColumnPart) + " values(1,0,'Kept','127.0.0.7',34567,'','','admin','',,,,2,0,0,);";
+    const struct
+    {
         const char* line;
         const char* why;
     } hostile[] = {
@@ -137,27 +139,37 @@ TEST_F(DeviceBackupTest, ImportTakesOnlyLinesOfTheExportedForm)
         {"DELETE FROM Devices;", "a statement of another kind"},
         {"update Devices set Name='x';", "a statement of another kind"},
         {"ATTACH DATABASE 'evil.db' AS evil;", "a statement of another kind"},
-        {"insert into Devices(ID,GroupID,Name,Port,UserName,LoginType) values(9,0,'x',1,'u',0); drop table Devices;",
+        {"insert into Devices(ID,GroupID,Name,Port,UserName,LoginType) values(9,0,'x',1,'u',0); drop table "
+         "Devices;",
          "a second statement after the insert"},
         {"insert into Devices(ID,GroupID,Name,Port,UserName,LoginType) values(9,0,'x',1,'u',0) -- c;",
          "a comment"},
-        {"insert into Devices(ID,GroupID,Name,Port,UserName,LoginType) values(9,0,'x',1,'u',0)", "no semicolon"},
+        {"insert into Devices(ID,GroupID,Name,Port,UserName,LoginType) values(9,0,'x',1,'u',0)",
+         "no semicolon"},
         {"insert into Groups(ID,Name) values(9,'x');", "another table"},
         {"insert into sqlite_master(name) values('x');", "another table"},
-        {"insert into Devices(ID,GroupID,Name,Port,UserName,Evil) values(9,0,'x',1,'u',0);", "an unknown column"},
-        {"insert into Devices(ID,ID,Name,Port,UserName,LoginType) values(9,9,'x',1,'u',0);", "a column twice"},
-        {"insert into Devices(ID,GroupID,Name,Port,UserName,LoginType) values(9,0,'x',1,'u');", "a value missing"},
-        {"insert into Devices(ID,GroupID,Name,Port,UserName,LoginType) values(9,0,'x',1,'u',0,7);", "a value too many"},
-        {"insert into Devices(ID,GroupID,Name,Port,UserName,LoginType) values(9,0,'x,1,'u',0);", "an open quote"},
+        {"insert into Devices(ID,GroupID,Name,Port,UserName,Evil) values(9,0,'x',1,'u',0);",
+         "an unknown column"},
+        {"insert into Devices(ID,ID,Name,Port,UserName,LoginType) values(9,9,'x',1,'u',0);",
+         "a column twice"},
+        {"insert into Devices(ID,GroupID,Name,Port,UserName,LoginType) values(9,0,'x',1,'u');",
+         "a value missing"},
+        {"insert into Devices(ID,GroupID,Name,Port,UserName,LoginType) values(9,0,'x',1,'u',0,7);",
+         "a value too many"},
+        {"insert into Devices(ID,GroupID,Name,Port,UserName,LoginType) values(9,0,'x,1,'u',0);",
+         "an open quote"},
         {"insert into Devices(ID,GroupID,Name,Port,UserName,LoginType) values(9,0,(select 1),1,'u',0);",
          "an expression"},
         {"insert into Devices(ID,GroupID,Name,Port,UserName,LoginType) values(9,0,'a'||'b',1,'u',0);",
          "an expression"},
         {"insert into Devices(ID,GroupID,Name,Port,UserName,LoginType) values(9,0,x'00',1,'u',0);",
          "a blob form the export never writes"},
-        {"insert into Devices(ID,GroupID,Name,Port,UserName,LoginType) values(9,0,E'0g',1,'u',0);", "bad hex"},
-        {"insert into Devices(ID,GroupID,Name,Port,UserName,LoginType) values(9,0,'x',1.5,'u',0);", "a fraction"},
-        {"insert into Devices(ID,GroupID,Name,Port,UserName,LoginType) values(99999999999999999999,0,'x',1,'u',0);",
+        {"insert into Devices(ID,GroupID,Name,Port,UserName,LoginType) values(9,0,E'0g',1,'u',0);",
+         "bad hex"},
+        {"insert into Devices(ID,GroupID,Name,Port,UserName,LoginType) values(9,0,'x',1.5,'u',0);",
+         "a fraction"},
+        {"insert into Devices(ID,GroupID,Name,Port,UserName,LoginType) "
+         "values(99999999999999999999,0,'x',1,'u',0);",
          "a number out of range"},
         {"insert into Devices(ID,GroupID,Name,Port,UserName,LoginType) select 9,0,'x',1,'u',0;", "a select"},
         {"insert into Devices(ID,GroupID,Name,Port,UserName) values(9,0,'x',1,'u');",
@@ -179,14 +191,15 @@ TEST_F(DeviceBackupTest, ImportReadsTheLiteralFormsOfOlderFiles)
 {
     // Written as the earlier export wrote them: no escaping, lower-case keywords, empty integers,
     // a binary value in E'' form, null, blank lines and Windows line ends.
-    writeFile(m_userDir,
-              QByteArray(kColumnPart) +
-                  " values(4,0,'Old','127.0.0.8',34567,'','','admin','',,,,2,0,0,);\r\n"
-                  "\n" +
-                  QByteArray(kColumnPart) +
-                  " values(5,0,'Bytes','127.0.0.9',-1,E'0a0b',null,'admin','',1,2,3,2,0,1,4);\n"
-                  "INSERT  INTO  devices ( ID , GroupID , Name , Port , UserName , LoginType ) VALUES ( 6 , 0 , "
-                  "'Spaced' , +80 , 'u' , 0 ) ;\n");
+    writeFile(
+        m_userDir,
+        QByteArray(kColumnPart) +
+            " values(4,0,'Old','127.0.0.8',34567,'','','admin','',,,,2,0,0,);\r\n"
+            "\n" +
+            QByteArray(kColumnPart) +
+            " values(5,0,'Bytes','127.0.0.9',-1,E'0a0b',null,'admin','',1,2,3,2,0,1,4);\n"
+            "INSERT  INTO  devices ( ID , GroupID , Name , Port , UserName , LoginType ) VALUES ( 6 , 0 , "
+            "'Spaced' , +80 , 'u' , 0 ) ;\n");
     CDeviceInfoManager::BackupImportCounts counts;
     ASSERT_EQ(store()->importBackup(m_userDir, &counts), 0);
     EXPECT_EQ(counts.added, 3);
@@ -194,7 +207,8 @@ TEST_F(DeviceBackupTest, ImportReadsTheLiteralFormsOfOlderFiles)
     EXPECT_EQ(rows(), (QStringList{"4:Old", "5:Bytes", "6:Spaced"}));
 
     QSqlQuery query;
-    ASSERT_TRUE(store()->store().exec("SELECT CloudID, MAC, AnalogChan, Port FROM Devices WHERE ID=?", {5}, &query));
+    ASSERT_TRUE(
+        store()->store().exec("SELECT CloudID, MAC, AnalogChan, Port FROM Devices WHERE ID=?", {5}, &query));
     ASSERT_TRUE(query.next());
     EXPECT_EQ(query.value(0).toByteArray(), QByteArray("\x0a\x0b", 2)) << "E'0a0b' binds the two bytes";
     EXPECT_TRUE(query.value(1).isNull());

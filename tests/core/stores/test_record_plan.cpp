@@ -26,7 +26,8 @@ protected:
         links.side = [this] { return m_side; };
         links.stopWindow = [](int window) { record("stop " + std::to_string(window)); };
         links.openWindow = [](int device, int channel, int window) {
-            record("open " + std::to_string(device) + ":" + std::to_string(channel) + " in " + std::to_string(window));
+            record("open " + std::to_string(device) + ":" + std::to_string(channel) + " in " +
+                   std::to_string(window));
         };
         links.reloadDevices = [] { record("reload devices"); };
         CRecordPlanManager::setLinks(links);
@@ -116,9 +117,10 @@ TEST_F(RecordPlanTest, TablesAreCreatedWithTheirExactStatements)
     plan();
     ASSERT_TRUE(QFile::exists(m_userDir + "/recordplan.db"));
     QSqlQuery query;
-    ASSERT_TRUE(plan()->store().exec("SELECT name, sql FROM sqlite_master WHERE type='table' AND name<>'sqlite_sequence' "
-                                     "ORDER BY name",
-                                     {}, &query));
+    ASSERT_TRUE(plan()->store().exec(
+        "SELECT name, sql FROM sqlite_master WHERE type='table' AND name<>'sqlite_sequence' "
+        "ORDER BY name",
+        {}, &query));
     std::map<QString, QString> schema;
     while (query.next())
         schema[query.value(0).toString()] = query.value(1).toString();
@@ -221,9 +223,12 @@ TEST_F(RecordPlanTest, SchedulesRoundTripAndWeekDaySevenIsIgnored)
     for (int device : {7, 9}) {
         row[0] = device;
         ASSERT_TRUE(plan()->store().exec(
-            "INSERT INTO Time (DeviceID,Channel,WeekDay,PeriodNum,RecordType_0,StartTime_0,EndTime_0,RecordType_1,"
-            "StartTime_1,EndTime_1,RecordType_2,StartTime_2,EndTime_2,RecordType_3,StartTime_3,EndTime_3,RecordType_4,"
-            "StartTime_4,EndTime_4,RecordType_5,StartTime_5,EndTime_5) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+            "INSERT INTO Time "
+            "(DeviceID,Channel,WeekDay,PeriodNum,RecordType_0,StartTime_0,EndTime_0,RecordType_1,"
+            "StartTime_1,EndTime_1,RecordType_2,StartTime_2,EndTime_2,RecordType_3,StartTime_3,EndTime_3,"
+            "RecordType_4,"
+            "StartTime_4,EndTime_4,RecordType_5,StartTime_5,EndTime_5) "
+            "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
             row));
         row[1] = 1;
     }
@@ -254,7 +259,8 @@ TEST_F(RecordPlanTest, TheWriterSavesOnlyWhileTheHandOverValueIsIdle)
         setHandOver(value);
         EXPECT_FALSE(plan()->saveQueuedOnce()) << value;
     }
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Time"), 0) << "nothing saved while the reader side has not reloaded";
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Time"), 0)
+        << "nothing saved while the reader side has not reloaded";
     setHandOver(0);
     ASSERT_TRUE(plan()->saveQueuedOnce());
     EXPECT_EQ(plan()->getRecordPlanType(), 3);
@@ -274,16 +280,22 @@ TEST_F(RecordPlanTest, TheStoresThreadSavesQueuedSlots)
 
 TEST_F(RecordPlanTest, SyncStepsOfBothSides)
 {
-    const struct {
+    const struct
+    {
         int side;
         int before;
         int after;
     } cases[] = {
-        {CRecordPlanManager::WriterSide, 4, 0},  {CRecordPlanManager::WriterSide, -3, 0},
-        {CRecordPlanManager::WriterSide, 9, 0},  {CRecordPlanManager::WriterSide, 1, 1},
-        {CRecordPlanManager::WriterSide, 3, 3},  {CRecordPlanManager::ReaderSide, 1, 4},
-        {CRecordPlanManager::ReaderSide, 3, 4},  {CRecordPlanManager::ReaderSide, 4, 0},
-        {CRecordPlanManager::ReaderSide, 0, 0},  {CRecordPlanManager::ReaderSide, -3, -3},
+        {CRecordPlanManager::WriterSide, 4, 0},
+        {CRecordPlanManager::WriterSide, -3, 0},
+        {CRecordPlanManager::WriterSide, 9, 0},
+        {CRecordPlanManager::WriterSide, 1, 1},
+        {CRecordPlanManager::WriterSide, 3, 3},
+        {CRecordPlanManager::ReaderSide, 1, 4},
+        {CRecordPlanManager::ReaderSide, 3, 4},
+        {CRecordPlanManager::ReaderSide, 4, 0},
+        {CRecordPlanManager::ReaderSide, 0, 0},
+        {CRecordPlanManager::ReaderSide, -3, -3},
         {2, 4, 4},
     };
     for (const auto& c : cases) {
@@ -321,7 +333,8 @@ TEST_F(RecordPlanTest, ASlotChangeMovesTheLiveView)
     const RecordPlanDeviceInfo otherDevice = slot(3, 8, 0);
     const RecordPlanDeviceInfo sameChannel = slot(3, 7, 0);
     const RecordPlanDeviceInfo otherChannel = slot(4, 7, 2);
-    const struct {
+    const struct
+    {
         const RecordPlanDeviceInfo* oldSlot;
         const RecordPlanDeviceInfo* newSlot;
         std::vector<std::string> calls;

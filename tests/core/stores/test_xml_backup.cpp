@@ -67,8 +67,9 @@ TEST(BackupFile, SavedDocumentLoadsBackEqual)
     ASSERT_EQ(backup.save(), kOk);
     const QByteArray text = readFile(path);
     EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>")) << text.constData();
-    EXPECT_TRUE(text.contains("<Maininfo Name='Night &lt;&amp;&gt; &quot;backup&quot;' PacketTime=\"30\" Cover=\"1\" "
-                              "Reservetime=\"7\" Linkpackettime=\"2\">"))
+    EXPECT_TRUE(
+        text.contains("<Maininfo Name='Night &lt;&amp;&gt; &quot;backup&quot;' PacketTime=\"30\" Cover=\"1\" "
+                      "Reservetime=\"7\" Linkpackettime=\"2\">"))
         << text.constData();
     EXPECT_TRUE(text.contains("<Channel DevID=\"5\" ChannelNo=\"2\" Name=\"Gate\" channeltype=\"1\" />"))
         << text.constData();
@@ -94,7 +95,8 @@ TEST(BackupFile, SavedDocumentLoadsBackEqual)
 
 TEST(BackupFile, LoadCodesAndWhatEachKeeps)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         const char* content;
         int code;
@@ -106,18 +108,38 @@ TEST(BackupFile, LoadCodesAndWhatEachKeeps)
         {"not XML", "<BackupManager><Maininfo", kUnreadable, 15, false, {}, {}},
         {"another root", "<?xml version=\"1.0\" ?><Backup/>", kNoRoot, 15, false, {}, {}},
         {"only Name: the numbers become 0",
-         "<BackupManager><Maininfo Name=\"n\"/></BackupManager>", kOk, 0, false, {}, {}},
+         "<BackupManager><Maininfo Name=\"n\"/></BackupManager>",
+         kOk,
+         0,
+         false,
+         {},
+         {}},
         {"no Maininfo: defaults, channels read",
-         "<BackupManager><ChannelS><Channel DevID=\"1\" ChannelNo=\"2\" Name=\"c\"/></ChannelS></BackupManager>", kOk,
-         15, false, {}, {"c"}},
+         "<BackupManager><ChannelS><Channel DevID=\"1\" ChannelNo=\"2\" "
+         "Name=\"c\"/></ChannelS></BackupManager>",
+         kOk,
+         15,
+         false,
+         {},
+         {"c"}},
         {"disks outside Maininfo are not disks",
-         "<BackupManager><Disk Diskid=\"4\"/><Maininfo PacketTime=\"9x\" Cover=\"2\"><Disk Diskid=\"5\"/><Disk/>"
+         "<BackupManager><Disk Diskid=\"4\"/><Maininfo PacketTime=\"9x\" Cover=\"2\"><Disk "
+         "Diskid=\"5\"/><Disk/>"
          "</Maininfo></BackupManager>",
-         kOk, 9, true, {5, 0}, {}},
+         kOk,
+         9,
+         true,
+         {5, 0},
+         {}},
         {"a Channel without Name stops the load",
-         "<BackupManager><ChannelS><Channel Name=\"a\"/><Channel DevID=\"1\"/><Channel Name=\"c\"/></ChannelS>"
+         "<BackupManager><ChannelS><Channel Name=\"a\"/><Channel DevID=\"1\"/><Channel "
+         "Name=\"c\"/></ChannelS>"
          "</BackupManager>",
-         kMissingAttribute, 15, false, {}, {"a"}},
+         kMissingAttribute,
+         15,
+         false,
+         {},
+         {"a"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,8 +158,11 @@ TEST(BackupFile, LoadCodesAndWhatEachKeeps)
 TEST(BackupFile, AShorterNameReplacesALongerOneWhole)
 {
     CXmlBackUpManager backup;
-    ASSERT_EQ(backup.load(writeFile("<BackupManager><Maininfo Name=\"longer name\"/></BackupManager>").constData()), kOk);
-    ASSERT_EQ(backup.load(writeFile("<BackupManager><Maininfo Name=\"short\"/></BackupManager>").constData()), kOk);
+    ASSERT_EQ(
+        backup.load(writeFile("<BackupManager><Maininfo Name=\"longer name\"/></BackupManager>").constData()),
+        kOk);
+    ASSERT_EQ(backup.load(writeFile("<BackupManager><Maininfo Name=\"short\"/></BackupManager>").constData()),
+              kOk);
     EXPECT_STREQ(backup.Name, "short");
     // A Maininfo without Name keeps the name.
     ASSERT_EQ(backup.load(writeFile("<BackupManager><Maininfo/></BackupManager>").constData()), kOk);
@@ -193,7 +218,8 @@ TEST(BackupPeriodFile, SavedWeeksLoadBackWithIndexesFromPositions)
     EXPECT_EQ(loaded.findWeek(3)->periodCount(), 0u);
     EXPECT_EQ(loaded.findWeek(2), nullptr);
 
-    const struct {
+    const struct
+    {
         const char* content;
         int code;
         size_t weeks;
@@ -238,14 +264,18 @@ TEST(DriveList, SavedListLoadsBackWithoutDuplicates)
     loaded.clear();
     EXPECT_EQ(loaded.firstDrive(&drive), -1);
 
-    const struct {
+    const struct
+    {
         const char* content;
         int code;
         QStringList after;
     } cases[] = {
-        {"<DrivesInfo><Drive FilePath=\"/a\"/><Drive FilePath=\"/a\"/><Drive FilePath=\"/b\"/></DrivesInfo>", kOk,
+        {"<DrivesInfo><Drive FilePath=\"/a\"/><Drive FilePath=\"/a\"/><Drive FilePath=\"/b\"/></DrivesInfo>",
+         kOk,
          {"/a", "/b"}},
-        {"<DrivesInfo><Drive FilePath=\"/c\"/><Drive/><Drive FilePath=\"/d\"/></DrivesInfo>", kMissingAttribute, {"/c"}},
+        {"<DrivesInfo><Drive FilePath=\"/c\"/><Drive/><Drive FilePath=\"/d\"/></DrivesInfo>",
+         kMissingAttribute,
+         {"/c"}},
         {"<Drives/>", kNoRoot, {}},
     };
     for (const auto& c : cases) {

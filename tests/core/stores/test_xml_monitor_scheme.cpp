@@ -12,7 +12,8 @@ namespace {
 QByteArray writeFile(const char* content)
 {
     const QByteArray path =
-        (pelko::appDirectory() + "/scheme-" + QUuid::createUuid().toString(QUuid::Id128) + ".xml").toLocal8Bit();
+        (pelko::appDirectory() + "/scheme-" + QUuid::createUuid().toString(QUuid::Id128) + ".xml")
+            .toLocal8Bit();
     QFile file(QString::fromLocal8Bit(path));
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(content);
@@ -65,7 +66,8 @@ TEST(MonitorScheme, SavedSchemeLoadsBackEqual)
 
     const QByteArray text = readFile(path.constData());
     EXPECT_TRUE(text.contains("<Tasks idCreator=\"2\">")) << text.constData();
-    EXPECT_TRUE(text.contains("<ITask id=\"2\" beginTime=\"3600\" endTime=\"4000000000\" />")) << text.constData();
+    EXPECT_TRUE(text.contains("<ITask id=\"2\" beginTime=\"3600\" endTime=\"4000000000\" />"))
+        << text.constData();
 
     XMLMonitorScheme loaded;
     ASSERT_EQ(loaded.load(path.constData()), 0);
@@ -103,15 +105,17 @@ TEST(MonitorScheme, EmptySlotsAreLeftOutAndWindowsOutsideTheCountIgnored)
     ASSERT_EQ(scheme.save(), 0);
     const QByteArray text = readFile(path.constData());
     QStringList numbers;
-    for (const auto& match : QRegularExpression("<Window wndNO=\"(\\d+)\"").globalMatch(QString::fromUtf8(text)))
+    for (const auto& match :
+         QRegularExpression("<Window wndNO=\"(\\d+)\"").globalMatch(QString::fromUtf8(text)))
         numbers << match.captured(1);
     EXPECT_EQ(numbers, (QStringList{"1", "2", "4"})) << text.constData();
 
     // wndNO 70 has no slot: the window and its channels are skipped.
-    ASSERT_EQ(scheme.load(writeFile("<MonitorScheme><Tasks idCreator=\"5\"><Task id=\"5\" name=\"x\" windows=\"1\">"
-                                    "<Window wndNO=\"70\"><Channel id=\"1\" no=\"1\" subStream=\"0\" timeSpan=\"0\" "
-                                    "presetPos=\"0\"/></Window><Window wndNO=\"1\"/></Task></Tasks></MonitorScheme>")
-                              .constData()),
+    ASSERT_EQ(scheme.load(
+                  writeFile("<MonitorScheme><Tasks idCreator=\"5\"><Task id=\"5\" name=\"x\" windows=\"1\">"
+                            "<Window wndNO=\"70\"><Channel id=\"1\" no=\"1\" subStream=\"0\" timeSpan=\"0\" "
+                            "presetPos=\"0\"/></Window><Window wndNO=\"1\"/></Task></Tasks></MonitorScheme>")
+                      .constData()),
               0);
     ASSERT_NE(scheme.findTask(5), nullptr);
     EXPECT_EQ(scheme.findTask(5)->window(0)->channelCount(), 0u);
@@ -120,7 +124,8 @@ TEST(MonitorScheme, EmptySlotsAreLeftOutAndWindowsOutsideTheCountIgnored)
 
 TEST(MonitorScheme, LoadFailuresGiveTheirCodeAndTextAndKeepWhatWasRead)
 {
-    const struct {
+    const struct
+    {
         const char* content;
         int code;
         const char* error;
@@ -133,11 +138,13 @@ TEST(MonitorScheme, LoadFailuresGiveTheirCodeAndTextAndKeepWhatWasRead)
          "Not Found Attribute=[idCreator]", 0, 0},
         {"<MonitorScheme><Tasks idCreator=\"1\"><Task name=\"a\" windows=\"1\"/></Tasks></MonitorScheme>",
          XMLMonitorScheme::kMissingAttribute, "Not Found Attribute=[id]", 0, 0},
-        {"<MonitorScheme><Tasks idCreator=\"2\"><Task id=\"1\" name=\"a\" windows=\"1\"/><Task id=\"2\" windows=\"1\"/>"
+        {"<MonitorScheme><Tasks idCreator=\"2\"><Task id=\"1\" name=\"a\" windows=\"1\"/><Task id=\"2\" "
+         "windows=\"1\"/>"
          "</Tasks></MonitorScheme>",
          XMLMonitorScheme::kMissingAttribute, "Not Found Attribute=[name]", 1, 0},
         {"<MonitorScheme><Tasks idCreator=\"1\"><Task id=\"1\" name=\"a\" windows=\"1\"><Window wndNO=\"1\">"
-         "<Channel id=\"1\" no=\"0\" subStream=\"0\" timeSpan=\"0\"/></Window></Task></Tasks></MonitorScheme>",
+         "<Channel id=\"1\" no=\"0\" subStream=\"0\" "
+         "timeSpan=\"0\"/></Window></Task></Tasks></MonitorScheme>",
          XMLMonitorScheme::kMissingAttribute, "Not Found Attribute=[presetPos]", 1, 0},
         {"<MonitorScheme><Projects><Project name=\"p\"><ITask id=\"1\" beginTime=\"0\"/></Project></Projects>"
          "</MonitorScheme>",

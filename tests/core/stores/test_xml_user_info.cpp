@@ -14,7 +14,8 @@ namespace {
 
 QByteArray freshPath()
 {
-    return (pelko::appDirectory() + "/user-" + QUuid::createUuid().toString(QUuid::Id128) + ".xml").toLocal8Bit();
+    return (pelko::appDirectory() + "/user-" + QUuid::createUuid().toString(QUuid::Id128) + ".xml")
+        .toLocal8Bit();
 }
 
 QByteArray writeFile(const char* content)
@@ -72,8 +73,10 @@ TEST(UserInfoDocument, SavedProfileLoadsBackWithThePasswordEnciphered)
     EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>")) << text.constData();
     EXPECT_FALSE(text.contains("s3cret")) << "the password is never written in clear";
     const QByteArray cipher = pelko::encryptPasswordHex("s3cret & more", pelko::secrets().clientKey);
-    EXPECT_TRUE(text.contains("<Userinfo UserName=\"operator\" PicturePath=\"/pics/op.png\" UserPhone=\"+1 555\" "
-                              "UserPassword=\"" + cipher + "\" UserID=\"4000000000\" UserType=\"2\" UserPower=\"127\">"))
+    EXPECT_TRUE(
+        text.contains("<Userinfo UserName=\"operator\" PicturePath=\"/pics/op.png\" UserPhone=\"+1 555\" "
+                      "UserPassword=\"" +
+                      cipher + "\" UserID=\"4000000000\" UserType=\"2\" UserPower=\"127\">"))
         << text.constData();
     EXPECT_TRUE(text.contains("<UserDevice DeviceName=\"Gate\" DeviceIP=\"127.0.0.5\" DeviceType=\"2\" "
                               "DevicePort=\"34567\" />"))
@@ -100,39 +103,53 @@ TEST(UserInfoDocument, SavedProfileLoadsBackWithThePasswordEnciphered)
 TEST(UserInfoDocument, AnOlderDocumentWithAPasswordInClearStillLoads)
 {
     CXmlUserInfo info;
-    ASSERT_EQ(info.load(writeFile("<Userinfo UserName=\"u\" PicturePath=\"\" UserPhone=\"\" UserPassword=\"plain pw\" "
-                                  "UserID=\"3\" UserType=\"1\" UserPower=\"2\"/>")
-                            .constData()),
-              kOk);
+    ASSERT_EQ(
+        info.load(
+            writeFile("<Userinfo UserName=\"u\" PicturePath=\"\" UserPhone=\"\" UserPassword=\"plain pw\" "
+                      "UserID=\"3\" UserType=\"1\" UserPower=\"2\"/>")
+                .constData()),
+        kOk);
     EXPECT_STREQ(info.UserPassword, "plain pw");
 }
 
 TEST(UserInfoDocument, LoadCodesKeepTheDevicesReadBefore)
 {
-    const char* head = "<Userinfo UserName=\"u\" PicturePath=\"p\" UserPhone=\"1\" UserPassword=\"\" UserID=\"3\" "
-                       "UserType=\"1\" UserPower=\"2\">";
-    const struct {
+    const char* head =
+        "<Userinfo UserName=\"u\" PicturePath=\"p\" UserPhone=\"1\" UserPassword=\"\" UserID=\"3\" "
+        "UserType=\"1\" UserPower=\"2\">";
+    const struct
+    {
         std::string content;
         int code;
         std::vector<std::string> devices;
     } cases[] = {
         {"<Userinfo", kUnreadable, {"127.0.0.9"}},
         {"<User/>", kNoRoot, {}},
-        {"<Userinfo UserName=\"u\" PicturePath=\"p\" UserPassword=\"\" UserID=\"3\" UserType=\"1\" UserPower=\"2\"/>",
-         kMissingText, {}},
-        {"<Userinfo UserName=\"u\" PicturePath=\"p\" UserPhone=\"1\" UserPassword=\"\" UserType=\"1\" UserPower=\"2\"/>",
-         kMissingInteger, {}},
-        {std::string(head) + "<UserDevice DeviceName=\"a\" DeviceIP=\"127.0.0.1\" DeviceType=\"0\" DevicePort=\"1\"/>"
-                             "<UserDevice DeviceName=\"b\" DeviceType=\"0\" DevicePort=\"1\"/>"
-                             "<UserDevice DeviceName=\"c\" DeviceIP=\"127.0.0.3\" DeviceType=\"0\" DevicePort=\"1\"/>"
-                             "</Userinfo>",
-         kMissingText, {"127.0.0.1"}},
-        {std::string(head) + "<UserDevice DeviceName=\"a\" DeviceIP=\"127.0.0.1\" DeviceType=\"0\"/></Userinfo>",
-         kMissingInteger, {}},
-        {std::string(head) + "<UserDevice DeviceName=\"a\" DeviceIP=\"127.0.0.1\" DeviceType=\"0\" DevicePort=\"1\"/>"
-                             "<UserDevice DeviceName=\"a2\" DeviceIP=\"127.0.0.1\" DeviceType=\"0\" DevicePort=\"2\"/>"
-                             "</Userinfo>",
-         kOk, {"127.0.0.1", "127.0.0.1"}},
+        {"<Userinfo UserName=\"u\" PicturePath=\"p\" UserPassword=\"\" UserID=\"3\" UserType=\"1\" "
+         "UserPower=\"2\"/>",
+         kMissingText,
+         {}},
+        {"<Userinfo UserName=\"u\" PicturePath=\"p\" UserPhone=\"1\" UserPassword=\"\" UserType=\"1\" "
+         "UserPower=\"2\"/>",
+         kMissingInteger,
+         {}},
+        {std::string(head) +
+             "<UserDevice DeviceName=\"a\" DeviceIP=\"127.0.0.1\" DeviceType=\"0\" DevicePort=\"1\"/>"
+             "<UserDevice DeviceName=\"b\" DeviceType=\"0\" DevicePort=\"1\"/>"
+             "<UserDevice DeviceName=\"c\" DeviceIP=\"127.0.0.3\" DeviceType=\"0\" DevicePort=\"1\"/>"
+             "</Userinfo>",
+         kMissingText,
+         {"127.0.0.1"}},
+        {std::string(head) +
+             "<UserDevice DeviceName=\"a\" DeviceIP=\"127.0.0.1\" DeviceType=\"0\"/></Userinfo>",
+         kMissingInteger,
+         {}},
+        {std::string(head) +
+             "<UserDevice DeviceName=\"a\" DeviceIP=\"127.0.0.1\" DeviceType=\"0\" DevicePort=\"1\"/>"
+             "<UserDevice DeviceName=\"a2\" DeviceIP=\"127.0.0.1\" DeviceType=\"0\" DevicePort=\"2\"/>"
+             "</Userinfo>",
+         kOk,
+         {"127.0.0.1", "127.0.0.1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
@@ -240,7 +257,8 @@ TEST(UserListDocument, IdsNamesAndTheCounter)
 
 TEST(UserListDocument, LoadCodes)
 {
-    const struct {
+    const struct
+    {
         const char* content;
         int code;
         size_t users;
@@ -248,9 +266,11 @@ TEST(UserListDocument, LoadCodes)
         {"<Userinfo", kUnreadable, 1},
         {"<Users/>", kNoRoot, 0},
         {"<Userinfo><GlobalID/></Userinfo>", kMissingInteger, 0},
-        {"<Userinfo><User UserID=\"1\" UserName=\"a\"/><User UserName=\"b\"/></Userinfo>", kMissingInteger, 1},
+        {"<Userinfo><User UserID=\"1\" UserName=\"a\"/><User UserName=\"b\"/></Userinfo>", kMissingInteger,
+         1},
         {"<Userinfo><User UserID=\"1\" UserName=\"a\"/><User UserID=\"2\"/></Userinfo>", kMissingText, 1},
-        {"<Userinfo><User UserID=\"1\" UserName=\"a\"/><User UserID=\"1\" UserName=\"b\"/></Userinfo>", kOk, 1},
+        {"<Userinfo><User UserID=\"1\" UserName=\"a\"/><User UserID=\"1\" UserName=\"b\"/></Userinfo>", kOk,
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
