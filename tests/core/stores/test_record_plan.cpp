@@ -273,9 +273,12 @@ TEST_F(RecordPlanTest, TheStoresThreadSavesQueuedSlots)
 {
     plan()->startThread();
     plan()->queueDevice(slot(36, 7, 2));
-    EXPECT_TRUE(pelko::test::waitUntil([&] { return plan()->getRecordPlanType() == 1; }));
-    EXPECT_EQ(scalar("SELECT RecordChannel FROM Devices WHERE ID=36"), 2);
+    // Waits on the row, not on config.ini, which the thread reads at every pass.
+    EXPECT_TRUE(
+        pelko::test::waitUntil([&] { return scalar("SELECT RecordChannel FROM Devices WHERE ID=36") == 2; }));
+    // The hand-over value is written before the thread looks at its stop flag again.
     EXPECT_TRUE(plan()->stopThread());
+    EXPECT_EQ(plan()->getRecordPlanType(), 1);
 }
 
 TEST_F(RecordPlanTest, SyncStepsOfBothSides)
