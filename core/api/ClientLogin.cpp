@@ -14,6 +14,7 @@
 #include "core/stores/DeviceInfoManager.h"
 #include "core/stores/UserInfoManager.h"
 #include "core/stores/XmlAlarmLink.h"
+#include "core/stores/XmlBackup.h"
 #include "platform/quorcloud/QuorCloudClientAPI.h"
 
 #include <QDir>
@@ -362,6 +363,7 @@ void CClientLogin::reloadUserData()
             links.links.clearAlarmSets();
             links.links.load((dataDirectory() + QStringLiteral("/alarmlink.xml")).toLocal8Bit().constData());
         }
+        backupSettingsStore().reload(dataDirectory());
         runSteps(ReloadStage::XmlFiles);
         CUserPaths::instance()->loadUserSettings();
         runSteps(ReloadStage::RecordPlans);

@@ -62,8 +62,6 @@ PELKO_UNBUILT(Pelko_Client_GetAlarmArmConfig, (long, int, int, void*))
 PELKO_UNBUILT(Pelko_Client_SetAlarmArmConfig, (long, int, int, void*))
 PELKO_UNBUILT(AddPrivateHead, (const Pelko_FrameInfo*, int, int, FILE*))
 PELKO_UNBUILT(AddPrivateHead1, (const Pelko_FrameInfo*, void*, int, int))
-PELKO_UNBUILT(Pelko_Client_ExportDevicesDB, (QString))
-PELKO_UNBUILT(Pelko_Client_ImportDevicesDB, (QString))
 PELKO_UNBUILT(Pelko_Client_QueryDeviceLogInfo, (QString, int, int, int64_t, int64_t, int))
 PELKO_UNBUILT(Pelko_Client_ChangedRecordFormatFromH264ToAVI, (QString, QString))
 // clang-format on

@@ -102,6 +102,21 @@ public:
     int readDeviceRow(int deviceId, Pelko_DeviceInfo* out);
     int readGroupRow(int groupId, Pelko_DeviceGroupInfo* out);
 
+    // The device-list backup file "devices.backup" in a directory (DeviceBackup.cpp).
+    static constexpr const char* kBackupFileName = "devices.backup";
+    struct BackupImportCounts {
+        int added = 0;   // rows inserted
+        int skipped = 0; // non-empty lines not taken: not of the exported form, or refused by the table
+    };
+    // Writes one line per Devices row: 0, or -1 when the directory is empty or the file cannot be
+    // written. Texts are quoted with their single quotes doubled.
+    int exportBackup(const QString& directory);
+    // Adds the rows of the file to the database (not to the cached list, which the next
+    // loadDevices reads): 0 once the whole file was read, -1 when it is missing or unreadable.
+    // Only lines of the exported form are taken, their values bound into one fixed INSERT; every
+    // other line is skipped, so the file can never run a statement of its own.
+    int importBackup(const QString& directory, BackupImportCounts* counts = nullptr);
+
     // The database behind the store, for batched writes and for tests.
     CStoreBase& store() { return m_store; }
 
