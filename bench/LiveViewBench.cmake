@@ -1,11 +1,18 @@
 # The live view benchmark (included from bench/CMakeLists.txt). Not a test: it is built and run by
-# the target `benchmarks` only. Run it under xvfb-run to include drawing:
-#   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/live_view_bench [seconds [sub|main]]
+# the target `benchmarks` only, under Xvfb when xvfb-run is there (drawing included), else
+# decoding only. By hand:
+#   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/live_view_bench [seconds [case]]
 pelko_add_executable(live_view_bench
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/LiveViewBench.cpp
-    DEPENDS pelko_core devsim pelkoplayer PkgConfig::XCB Qt6::Core)
+    DEPENDS pelko_core devsim pelkoplayer PkgConfig::FFMPEG PkgConfig::XCB Qt6::Core)
+find_program(PELKO_XVFB_RUN xvfb-run)
+if(PELKO_XVFB_RUN)
+    set(live_view_bench_command ${PELKO_XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:live_view_bench>)
+else()
+    set(live_view_bench_command $<TARGET_FILE:live_view_bench>)
+endif()
 add_custom_target(live_view_benchmark
-    COMMAND live_view_bench
+    COMMAND ${live_view_bench_command}
     DEPENDS live_view_bench
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     USES_TERMINAL)

@@ -1,51 +1,226 @@
-// Live view throughput: 1, 16 and 64 live windows opened through the exports on channels of
-// simulated own-protocol devices (the whole path: preview handle, live-view module, connector,
-// device stream, decode channel, player), as the program opens them. With an X display every
-// window is a native window of its own, tiled as the client's split layouts are; without one the
-// players decode only.
+// Live view against plain decoding: windows opened through the exports on channels of simulated
+// own-protocol devices (the whole path: preview handle, live-view module, connector, device
+// stream, decode channel, player) streaming the world's camera clips, each window a native window
+// of its own tiled over the screen as the client's split layouts are. The baseline is plain
+// single-thread FFmpeg decoding of the same clip in the same run, so the ratio holds when the
+// machine's speed drifts.
 //
-//   live_view_bench [seconds [sub|main]]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" live_view_bench [seconds [case]]
 //
-// Prints per scenario: the time from StartPreview to the window's first decoded picture
-// (min / median / max), pictures per second per stream, and the CPU time of the process per
-// stream (the simulated devices' stream threads included) as a share of one core and per picture.
+// Prints per case: the pipeline's CPU per picture (this process, the simulated cameras included,
+// plus the X server's when it runs on this machine), plain decoding's CPU per picture and their
+// ratio; pictures per second per stream, drops; first-picture times after StartPreview (also with
+// a world that ignores key-frame requests); resident memory and threads before, during and after.
+// Without a display the players decode only, and the figures say so.
 #include "PelkoClient.h"
 #include "PelkoPlayer.h"
-#include "core/api/ClientContext.h"
-#include "core/base/CodePage.h"
-#include "core/api/SessionRegistry.h"
-#include "core/engine/LogicMdl.h"
-#include "core/engine/MonitorMdl.h"
-#include "core/stores/DataDirectory.h"
-#include "core/stores/DeviceInfoManager.h"
 #include "platform/devsim/DevSim.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 #include <xcb/xcb.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kDevices = 4;
 constexpr int kChannelsPerDevice = 16;
+constexpr int kDevicesPerClip = 4;
 
-double cpuSeconds()
+std::vector<long> g_devices;  // the library's ids; the world's are 1, 2, ... in the same order
+
+struct Case {
+    const char* name;
+    const char* clip;
+    int windows;
+};
+
+const Case kCases[] = {
+    {"64 x CIF H.264", "sub-352x288.h264", 64},   {"64 x CIF H.265", "sub-352x288.h265", 64},
+    {"16 x D1 H.264", "main-704x576.h264", 16},   {"16 x D1 H.265", "main-704x576.h265", 16},
+    {"16 x 1080p H.264", "main-1920x1080.h264", 16}, {"1 x CIF H.264 full screen", "sub-352x288.h264", 1},
+};
+const char* const kClips[] = {"sub-352x288.h264", "sub-352x288.h265", "main-704x576.h264", "main-704x576.h265",
+                              "main-1920x1080.h264"};
+
+double processCpu()
 {
     rusage u {};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double threadCpu()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The X server of DISPLAY when it runs on this machine (Xvfb, Xorg), else 0.
+int xServerPid()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display)
+        return 0;
+    std::string number = display;
+    number = number.substr(number.find(':'));
+    number = number.substr(0, number.find('.'));
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return 0;
+    int found = 0;
+    while (dirent* e = readdir(proc)) {
+        const int pid = std::atoi(e->d_name);
+        if (pid <= 0)
+            continue;
+        std::ifstream in("/proc/" + std::string(e->d_name) + "/cmdline", std::ios::binary);
+        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::string> args;
+        std::stringstream split(all);
+        for (std::string a; std::getline(split, a, '\0');)
+            args.push_back(a);
+        if (args.empty())
+            continue;
+        const std::string& program = args[0];
+        const bool server = program.find("Xvfb") != std::string::npos || program.find("Xorg") != std::string::npos;
+        if (server && std::find(args.begin(), args.end(), number) != args.end()) {
+            found = pid;
+            break;
+        }
+    }
+    closedir(proc);
+    return found;
+}
+
+double pidCpu(int pid)
+{
+    if (pid <= 0)
+        return 0.0;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return 0.0;
+    std::stringstream rest(line.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; rest >> field; ++i) {
+        if (i == 14)
+            utime = std::stoull(field);
+        if (i == 15) {
+            stime = std::stoull(field);
+            break;
+        }
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+struct Footprint {
+    long rssKb = 0;
+    int threads = 0;
+};
+
+Footprint footprint()
+{
+    Footprint f;
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            f.rssKb = std::atol(line.c_str() + 6);
+        else if (line.rfind("Threads:", 0) == 0)
+            f.threads = std::atoi(line.c_str() + 8);
+    }
+    return f;
+}
+
+std::vector<uint8_t> clipBytes(const char* clip)
+{
+    QFile file(QStringLiteral(":/devsim/clips/") + QString::fromLatin1(clip));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// Plain FFmpeg: the clip cut by its parser, decoded on this thread by a single-thread decoder,
+// looped until `pictures` were decoded. CPU seconds per picture of this thread.
+double plainDecode(const char* clip, int pictures)
+{
+    const std::vector<uint8_t> bytes = clipBytes(clip);
+    const AVCodecID id = std::strstr(clip, ".h265") ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264;
+    const AVCodec* codec = avcodec_find_decoder(id);
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    context->thread_count = 1;
+    avcodec_open2(context, codec, nullptr);
+    AVCodecParserContext* parser = av_parser_init(id);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    int decoded = 0;
+    const double start = threadCpu();
+    while (decoded < pictures && !bytes.empty()) {
+        const uint8_t* p = bytes.data();
+        size_t left = bytes.size();
+        while (left > 0 && decoded < pictures) {
+            uint8_t* out = nullptr;
+            int outSize = 0;
+            const int used = av_parser_parse2(parser, context, &out, &outSize, p, int(left), AV_NOPTS_VALUE,
+                                              AV_NOPTS_VALUE, 0);
+            p += used;
+            left -= size_t(used);
+            if (outSize == 0)
+                continue;
+            packet->data = out;
+            packet->size = outSize;
+            if (avcodec_send_packet(context, packet) < 0)
+                continue;
+            while (avcodec_receive_frame(context, frame) == 0)
+                ++decoded;
+        }
+    }
+    const double cpu = threadCpu() - start;
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    av_parser_close(parser);
+    avcodec_free_context(&context);
+    return decoded ? cpu / decoded : 0.0;
+}
+
+std::string world()
+{
+    std::string json = R"({ "devices": [)";
+    int id = 1;
+    for (const char* clip : kClips) {
+        for (int d = 0; d < kDevicesPerClip; ++d, ++id) {
+            json += (id > 1 ? "," : "") + std::string(R"({ "id": )") + std::to_string(id) + R"(, "name": "Bench)" +
+                    std::to_string(id) + R"(", "address": "127.0.1.)" + std::to_string(id) +
+                    R"(", "analogChannels": 16, "streams": { "main": ")" + clip + R"(", "sub": ")" + clip +
+                    R"(" }, "users": [ { "name": "admin", "password": "" } ] })";
+        }
+    }
+    return json + "] }";
 }
 
 PelkoPlayerDiagnostics diagnostics(int port)
@@ -55,19 +230,17 @@ PelkoPlayerDiagnostics diagnostics(int port)
     return d;
 }
 
-std::string world(const char* clip)
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds deadline)
 {
-    std::string json = R"({ "devices": [)";
-    for (int d = 1; d <= kDevices; ++d) {
-        json += (d > 1 ? "," : "") + std::string(R"({ "id": )") + std::to_string(d) + R"(, "name": "Bench)" +
-                std::to_string(d) + R"(", "address": "127.0.0.10)" + std::to_string(d) +
-                R"(", "analogChannels": 16, "streams": { "main": ")" + clip +
-                R"(" }, "users": [ { "name": "admin", "password": "" } ] })";
+    const auto end = Clock::now() + deadline;
+    while (!done()) {
+        if (Clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return json + "] }";
+    return true;
 }
 
-// Native windows tiled over the screen, one per live window; empty without a display.
 std::vector<uintptr_t> nativeWindows(xcb_connection_t* x, int count)
 {
     std::vector<uintptr_t> out;
@@ -90,7 +263,7 @@ std::vector<uintptr_t> nativeWindows(xcb_connection_t* x, int count)
         out.push_back(w);
     }
     xcb_flush(x);
-    std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr)); // mapped by now
+    std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
     return out;
 }
 
@@ -102,133 +275,181 @@ void destroyWindows(xcb_connection_t* x, const std::vector<uintptr_t>& windows)
         xcb_flush(x);
 }
 
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds deadline)
-{
-    const auto end = Clock::now() + deadline;
-    while (!done()) {
-        if (Clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+struct Opened {
+    std::vector<uintptr_t> native;
+    std::vector<double> firstPictureMs;
+};
 
-void run(int windows, double seconds, const std::vector<int>& devices, xcb_connection_t* x)
+// Opens `windows` windows on the devices of the clip and waits for each one's first picture.
+Opened open(int windows, int clipIndex, xcb_connection_t* x)
 {
-    const std::vector<uintptr_t> native = nativeWindows(x, windows);
+    Opened o;
+    o.native = nativeWindows(x, windows);
     for (int w = 0; w < windows; ++w)
-        Pelko_Client_CreatePlayWindow(w, native.empty() ? PELKO_HWND(0x10000 + w) : native[size_t(w)], 0);
-
-    // StartPreview of every window, then the first decoded picture of each.
-    std::vector<double> firstPicture(size_t(windows), -1.0);
+        Pelko_Client_CreatePlayWindow(w, o.native.empty() ? PELKO_HWND(0x10000 + w) : o.native[size_t(w)], 0);
+    o.firstPictureMs.assign(size_t(windows), -1.0);
     std::vector<Clock::time_point> asked(static_cast<size_t>(windows));
     for (int w = 0; w < windows; ++w) {
         asked[size_t(w)] = Clock::now();
-        Pelko_Client_StartPreview(devices[size_t(w / kChannelsPerDevice)], w, w % kChannelsPerDevice, 0, 0);
+        const long device = g_devices[size_t(clipIndex * kDevicesPerClip + w / kChannelsPerDevice)];
+        Pelko_Client_StartPreview(device, w, w % kChannelsPerDevice, 0, 0);
     }
-    const bool allShown = waitFor(
+    const bool all = waitFor(
         [&] {
-            bool all = true;
+            bool done = true;
             for (int w = 0; w < windows; ++w) {
-                if (firstPicture[size_t(w)] >= 0)
+                if (o.firstPictureMs[size_t(w)] >= 0)
                     continue;
-                // A port keeps the figures of its last source until it opens again.
-                if (PelkoPlayer_GetSource(PELKO_PLAYER_FAMILY_DUNMO, w) != PELKO_PLAYER_SOURCE_NONE &&
-                    diagnostics(w).framesDecoded > 0)
-                    firstPicture[size_t(w)] =
+                if (PelkoPlayer_GetSource(PELKO_PLAYER_FAMILY_DUNMO, w) != PELKO_PLAYER_SOURCE_NONE
+                    && diagnostics(w).framesDecoded > 0)
+                    o.firstPictureMs[size_t(w)] =
                         std::chrono::duration<double, std::milli>(Clock::now() - asked[size_t(w)]).count();
                 else
-                    all = false;
+                    done = false;
             }
-            return all;
+            return done;
         },
         std::chrono::seconds(20));
-    if (!allShown)
-        std::printf("%d windows: not every window showed a picture within 20 s\n", windows);
+    if (!all)
+        std::printf("  not every window showed a picture within 20 s\n");
+    return o;
+}
 
-    // A second to settle, then the measured span.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    uint64_t decodedBefore = 0;
+void close(int windows, xcb_connection_t* x, const Opened& o)
+{
     for (int w = 0; w < windows; ++w)
-        decodedBefore += diagnostics(w).framesDecoded;
-    const double cpuStart = cpuSeconds();
+        Pelko_Client_StopPreviewByWnd(w);
+    waitFor(
+        [&] {
+            for (int w = 0; w < windows; ++w)
+                if (PelkoPlayer_GetSource(PELKO_PLAYER_FAMILY_DUNMO, w) != PELKO_PLAYER_SOURCE_NONE)
+                    return false;
+            return true;
+        },
+        std::chrono::seconds(20));
+    destroyWindows(x, o.native);
+}
+
+std::string spread(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    char text[96];
+    std::snprintf(text, sizeof text, "min %.0f / median %.0f / max %.0f ms", values.front(),
+                  values[values.size() / 2], values.back());
+    return text;
+}
+
+void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
+{
+    const int clipIndex =
+        int(std::find_if(std::begin(kClips), std::end(kClips), [&](const char* n) { return !std::strcmp(n, c.clip); })
+            - std::begin(kClips));
+    // Plain decoding first, on an otherwise idle process: the fairest figure for it.
+    const int plainPictures = int(std::max(100.0, 25.0 * seconds * std::min(c.windows, 16)));
+    const double plain = plainDecode(c.clip, plainPictures);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Footprint before = footprint();
+    const Opened o = open(c.windows, clipIndex, x);
+
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // settle
+    uint64_t decodedBefore = 0, droppedBefore = 0;
+    for (int w = 0; w < c.windows; ++w) {
+        const PelkoPlayerDiagnostics d = diagnostics(w);
+        decodedBefore += d.framesDecoded;
+        droppedBefore += d.framesDropped;
+    }
+    const double cpuStart = processCpu();
+    const double xStart = pidCpu(xPid);
     const auto wallStart = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const double cpu = cpuSeconds() - cpuStart;
+    const double cpu = processCpu() - cpuStart;
+    const double xCpu = pidCpu(xPid) - xStart;
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
-    uint64_t decoded = 0, drawn = 0, dropped = 0, gated = 0, errors = 0;
-    for (int w = 0; w < windows; ++w) {
+    uint64_t decoded = 0, drawn = 0, dropped = 0, errors = 0;
+    for (int w = 0; w < c.windows; ++w) {
         const PelkoPlayerDiagnostics d = diagnostics(w);
         decoded += d.framesDecoded;
         drawn += d.framesDrawn;
         dropped += d.framesDropped;
-        gated += d.framesGated;
         errors += d.decodeErrors;
     }
     decoded -= decodedBefore;
+    dropped -= droppedBefore;
+    const Footprint during = footprint();
 
-    std::vector<double> sorted = firstPicture;
-    std::sort(sorted.begin(), sorted.end());
-    const double perStreamFps = double(decoded) / wall / windows;
-    std::printf("%2d windows: first picture after StartPreview min %.0f ms, median %.0f ms, max %.0f ms\n", windows,
-                sorted.front(), sorted[sorted.size() / 2], sorted.back());
-    std::printf("            %.1f pictures/s per stream; CPU per stream %.2f%% of a core (%.3f ms per picture); "
-                "drawn %llu, dropped %llu, gated %llu, errors %llu\n",
-                perStreamFps, 100.0 * cpu / wall / windows, decoded ? 1000.0 * cpu / double(decoded) : 0.0,
-                static_cast<unsigned long long>(drawn), static_cast<unsigned long long>(dropped),
-                static_cast<unsigned long long>(gated), static_cast<unsigned long long>(errors));
+    close(c.windows, x, o);
+    // Threads and memory a moment after the last window closed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const Footprint after = footprint();
 
-    for (int w = 0; w < windows; ++w)
-        Pelko_Client_StopPreviewByWnd(w);
-    CMonitorMdl* monitor = CSessionRegistry::instance()->logicModule()->monitorModule();
-    if (!waitFor([&] { return monitor->sessionCount() == 0; }, std::chrono::seconds(20)))
-        std::printf("            %zu sessions still open after the stop\n", monitor->sessionCount());
-    destroyWindows(x, native);
+    const double perPicture = decoded ? (cpu + xCpu) / double(decoded) : 0.0;
+    std::printf("%s (%s)\n", c.name, c.clip);
+    std::printf("  pipeline %.3f ms/picture (process %.3f + X server %.3f), %.2f cores; plain decode %.3f ms/picture;"
+                " ratio %.2fx (process alone %.2fx)\n",
+                1000 * perPicture, decoded ? 1000 * cpu / double(decoded) : 0.0,
+                decoded ? 1000 * xCpu / double(decoded) : 0.0, (cpu + xCpu) / wall, 1000 * plain,
+                plain > 0 ? perPicture / plain : 0.0, plain > 0 && decoded ? cpu / double(decoded) / plain : 0.0);
+    std::printf("  %.1f pictures/s per stream, drawn %llu, dropped %llu, decode errors %llu\n",
+                double(decoded) / wall / c.windows, static_cast<unsigned long long>(drawn),
+                static_cast<unsigned long long>(dropped), static_cast<unsigned long long>(errors));
+    std::printf("  first picture after StartPreview: %s\n", spread(o.firstPictureMs).c_str());
+    std::printf("  memory %ld / %ld / %ld MB, threads %d / %d / %d (before / during / after)\n", before.rssKb / 1024,
+                during.rssKb / 1024, after.rssKb / 1024, before.threads, during.threads, after.threads);
+}
+
+// First pictures when the devices ignore every key-frame request: at most a GOP is the bound.
+void runIgnoredKeyFrames(xcb_connection_t* x)
+{
+    const int windows = 16;
+    const int clipIndex = 0;
+    for (int d = 0; d < windows / kChannelsPerDevice; ++d)
+        for (int i = 0; i < 1000; ++i)
+            devsim::World::instance().failNextCall(1 + clipIndex * kDevicesPerClip + d, 1, devsim::Op::KeyFrame);
+    const Opened o = open(windows, clipIndex, x);
+    std::printf("16 x CIF H.264, key-frame requests ignored (GOP 1000 ms)\n  first picture after StartPreview: %s\n",
+                spread(o.firstPictureMs).c_str());
+    close(windows, x, o);
+    devsim::World::instance().clearFaults();
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
-    const bool main = argc > 2 && std::strcmp(argv[2], "main") == 0;
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 4.0;
+    const char* only = argc > 2 ? argv[2] : nullptr;
     QTemporaryDir appDir(QDir::tempPath() + "/pelko-live-bench-XXXXXX");
     setenv("PELKO_APP_DIR", appDir.path().toLocal8Bit().constData(), 1);
     QCoreApplication app(argc, argv);
 
-    const char* clip = main ? "main-704x576.h264" : "sub-352x288.h264";
     std::string error;
-    if (!devsim::World::instance().loadJson(world(clip), {}, &error)) {
+    if (!devsim::World::instance().loadJson(world(), {}, &error)) {
         std::printf("world refused: %s\n", error.c_str());
         return 1;
     }
-    const QString userDir = appDir.path() + "/data/users/bench";
-    QDir().mkpath(userDir);
-    pelko::setAccountKind(pelko::AccountLocal);
-    pelko::setDataDirectory(userDir);
-    CDeviceInfoManager::instance()->loadGroups();
-    std::vector<int> devices;
-    for (int d = 1; d <= kDevices; ++d) {
-        Pelko_DeviceInfo info;
-        initDeviceInfo(&info);
-        pelko::copyToField(info.Name, QByteArray("Bench") + QByteArray::number(d));
-        pelko::copyToField(info.Address, QByteArray("127.0.0.10") + QByteArray::number(d));
-        CDeviceInfoManager::instance()->addDevice(&info);
-        devices.push_back(info.ID);
+    // A fresh library and client user, and the devices added and logged in as the program does it.
+    if (Pelko_Client_Init(0, nullptr, nullptr, 0) != 0 || Pelko_Client_UserLogin("admin", "plume", 0, nullptr) != 1) {
+        std::printf("the library did not start\n");
+        return 1;
     }
-
-    Pelko_Client_Init(0, nullptr, nullptr, 0);
-    for (int id : devices)
-        CSessionRegistry::instance()->logicModule()->queueDeviceLogin(id);
+    const int deviceCount = int(std::size(kClips)) * kDevicesPerClip;
+    std::vector<long>& ids = g_devices;
+    for (int n = 1; n <= deviceCount; ++n) {
+        const std::string address = "127.0.1." + std::to_string(n);
+        const std::string name = "Bench" + std::to_string(n);
+        ids.push_back(Pelko_Client_AddDeviceByIP(address.c_str(), 34567, "admin", "", 0, name.c_str(), 0));
+    }
     if (!waitFor(
             [&] {
-                for (int id : devices) {
-                    if (CClientContext::instance()->getDeviceLoginState(id) != 2)
+                for (long id : ids) {
+                    Pelko_DeviceInfo info {};
+                    if (Pelko_Client_GetDeviceInfo(id, &info) != 1 || info.LoginHandle <= 0)
                         return false;
                 }
                 return true;
             },
-            std::chrono::seconds(10))) {
+            std::chrono::seconds(20))) {
         std::printf("the simulated devices did not log in\n");
         return 1;
     }
@@ -241,14 +462,21 @@ int main(int argc, char** argv)
             x = nullptr;
         }
     }
-    std::printf("live view: %s clip (%s), %.1f s per scenario, %s, %u cores\n", main ? "main" : "sub", clip, seconds,
-                x ? "drawing into native windows" : "no display: decoding only", std::thread::hardware_concurrency());
-    for (int windows : {1, 16, 64})
-        run(windows, seconds, devices, x);
+    const int xPid = x ? xServerPid() : 0;
+    double load[3] = {};
+    getloadavg(load, 3);
+    std::printf("live view against plain decoding: %.1f s per case, %s%s, %u cores, load %.1f %.1f %.1f\n", seconds,
+                x ? "drawing into native windows" : "no display: decoding only",
+                x ? (xPid ? " (X server CPU counted)" : " (X server CPU not found)") : "",
+                std::thread::hardware_concurrency(), load[0], load[1], load[2]);
+    for (const Case& c : kCases)
+        if (!only || std::strstr(c.name, only))
+            runCase(c, seconds, x, xPid);
+    if (!only || std::strstr("ignored", only))
+        runIgnoredKeyFrames(x);
 
     Pelko_Client_UnInit();
     if (x)
         xcb_disconnect(x);
-    CDeviceInfoManager::destroyInstance();
     return 0;
 }
