@@ -1,5 +1,6 @@
 // PelkoPlayer: the one video player engine behind the three player libraries (Dunmo, PlayM4,
-// dhplay). It decodes H.264 and H.265 with FFmpeg on one worker thread per port, scales each
+// dhplay). It decodes H.264 and H.265 with FFmpeg on a bounded pool of worker threads that serve
+// the ports in turn (one port on one thread at a time, its pictures in order), scales each
 // picture straight to the size of the native window it plays into and draws it there through
 // its own X connection. Without an X display it decodes without drawing.
 //
@@ -8,7 +9,7 @@
 //
 // Every function returns 1 for success and 0 for failure unless its comment says otherwise; the
 // reason of a failure is the port's last error (PelkoPlayer_GetLastError). All functions are
-// thread-safe; callbacks run on the port's worker thread and may call back into the engine
+// thread-safe; callbacks run on the worker thread serving the port and may call back into the engine
 // (closing the port from inside its own callback included).
 #ifndef PELKO_PLAYER_H
 #define PELKO_PLAYER_H

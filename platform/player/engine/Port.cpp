@@ -20,13 +20,30 @@ constexpr auto kFileModeInputWait = std::chrono::milliseconds(500);
 // Units held while the codec is not known yet (a stream that starts without parameter sets).
 constexpr size_t kMaxUndetectedBytes = 8u * 1024 * 1024;
 constexpr double kDefaultFrameRate = 25.0;
+// Units one turn decodes at most before the next port gets its turn.
+constexpr int kUnitsPerTurn = 8;
+// Payload buffers kept per port for the units to come.
+constexpr size_t kSpareBuffers = 8;
+constexpr size_t kUnitPadding = 64;  // AV_INPUT_BUFFER_PADDING_SIZE, as the demuxer pads
 
 bool validColour(int v) { return v >= PELKO_PLAYER_COLOR_MIN && v <= PELKO_PLAYER_COLOR_MAX; }
 
 } // namespace
 
+struct Port::Shown {
+    FramePtr frame;
+    int64_t number = 0;
+    int64_t clock = 0;
+    bool isTarget = false;
+    bool fromFile = false;
+};
+
 struct Port::Worker {
     uint64_t generation = 0;
+    std::shared_ptr<const FileIndex> index;  // the file source's, fixed for the worker's life
+    int fd = -1;
+    std::deque<Shown> toShow;  // decoded, in order, each waiting for its turn on screen
+    bool endFlushed = false;   // the pictures held in the decoder at the end of the file are out
     VideoDecoder decoder;
     std::unique_ptr<WindowRenderer> renderer;
     std::vector<MediaUnit> undetected;
@@ -59,6 +76,7 @@ Port::Port(int family, int number)
     : m_family(family)
     , m_number(number)
 {
+    m_demuxer.useSpareBuffers(&m_spareBuffers);
 }
 
 Port::~Port()
@@ -121,34 +139,49 @@ void Port::resetCounters()
 
 void Port::startWorker()
 {
-    const uint64_t generation = ++m_generation;
-    m_thread = std::thread([this, generation] { workerMain(generation); });
+    auto worker = std::make_shared<Worker>();
+    worker->generation = ++m_generation;
+    worker->index = m_index;
+    worker->fd = m_fd;
+    m_worker = std::move(worker);
+    wake();
+}
+
+void Port::wake()
+{
+    if (m_worker)
+        DecodePool::instance().wake(this);
 }
 
 void Port::stopWorker(std::unique_lock<std::mutex>& lock)
 {
     ++m_generation;
-    m_wake.notify_all();
     m_space.notify_all();
-    std::thread thread = std::move(m_thread);
-    if (!thread.joinable())
-        return;
-    if (thread.get_id() == std::this_thread::get_id()) {
-        // Closed from the port's own callback: the worker ends by itself when it returns.
-        thread.detach();
-        return;
-    }
+    std::shared_ptr<Worker> worker = std::move(m_worker);
     lock.unlock();
-    thread.join();
+    // After this no turn of the port runs, except the one that closes it from its own callback:
+    // that one holds the worker too and ends when it sees the new generation.
+    DecodePool::instance().leave(this);
+    worker.reset();
     lock.lock();
+    if (m_worker)
+        wake();  // a new source opened meanwhile
 }
 
 void Port::clearQueue()
 {
+    for (MediaUnit& unit : m_queue)
+        recycle(unit);
     m_queue.clear();
     m_queuedBytes = 0;
     m_diag.queuedBytes = 0;
     m_space.notify_all();
+}
+
+void Port::recycle(MediaUnit& unit)
+{
+    if (m_spareBuffers.size() < kSpareBuffers && unit.data.capacity() > 0)
+        m_spareBuffers.push_back(std::move(unit.data));
 }
 
 bool Port::openStream(const uint8_t* header, uint32_t headerLength, uint32_t bufferSize)
@@ -197,7 +230,7 @@ bool Port::setStreamMode(int mode)
         return fail(PELKO_PLAYER_ERR_ORDER);
     m_streamMode = mode;
     m_space.notify_all();
-    m_wake.notify_all();
+    wake();
     return true;
 }
 
@@ -259,7 +292,7 @@ bool Port::inputData(const uint8_t* data, uint32_t length)
     });
     m_diag.queuedBytes = int32_t(m_queuedBytes);
     if (queued)
-        m_wake.notify_all();
+        wake();
     return true;
 }
 
@@ -350,7 +383,7 @@ bool Port::play(uintptr_t window)
     m_playing = true;
     m_paused = false;
     m_steps = 0;
-    m_wake.notify_all();
+    wake();
     return true;
 }
 
@@ -372,7 +405,7 @@ bool Port::stop()
         m_seekTarget = -1;
         m_fileEnded = false;
     }
-    m_wake.notify_all();
+    wake();
     return true;
 }
 
@@ -383,7 +416,7 @@ bool Port::pause(bool pause)
         return fail(PELKO_PLAYER_ERR_ORDER);
     m_paused = pause;
     m_steps = 0;
-    m_wake.notify_all();
+    wake();
     return true;
 }
 
@@ -396,7 +429,7 @@ bool Port::changeSpeed(int delta)
     if (next < PELKO_PLAYER_SPEED_MIN || next > PELKO_PLAYER_SPEED_MAX)
         return fail(PELKO_PLAYER_ERR_PARAM);
     m_speed = next;
-    m_wake.notify_all();
+    wake();
     return true;
 }
 
@@ -408,7 +441,7 @@ bool Port::setSpeed(int level)
     if (level < PELKO_PLAYER_SPEED_MIN || level > PELKO_PLAYER_SPEED_MAX)
         return fail(PELKO_PLAYER_ERR_PARAM);
     m_speed = level;
-    m_wake.notify_all();
+    wake();
     return true;
 }
 
@@ -426,7 +459,7 @@ bool Port::nextFrame()
     m_playing = true;
     m_paused = true;
     ++m_steps;
-    m_wake.notify_all();
+    wake();
     return true;
 }
 
@@ -445,7 +478,7 @@ bool Port::prevFrame()
     m_steps = 0;
     m_seekTarget = current - 1;
     m_seekPending = true;
-    m_wake.notify_all();
+    wake();
     return true;
 }
 
@@ -462,7 +495,7 @@ bool Port::setPosition(float position)
     m_seekTarget = std::min<int64_t>(count - 1, int64_t(std::floor(double(position) * double(count))));
     m_seekPending = true;
     m_steps = 0;
-    m_wake.notify_all();
+    wake();
     return true;
 }
 
@@ -525,7 +558,7 @@ bool Port::resetBuffer()
         m_demuxer.reset();
         m_resetRequested = true;
     }
-    m_wake.notify_all();
+    wake();
     return true;
 }
 
@@ -535,7 +568,7 @@ bool Port::refresh()
     if (m_source == Source::None)
         return fail(PELKO_PLAYER_ERR_ORDER);
     m_refreshRequested = true;
-    m_wake.notify_all();
+    wake();
     return true;
 }
 
@@ -545,7 +578,7 @@ bool Port::setRender(bool enable)
     m_render = enable;
     if (enable)
         m_refreshRequested = m_source != Source::None;
-    m_wake.notify_all();
+    wake();
     return true;
 }
 
@@ -568,7 +601,7 @@ bool Port::setDisplayRegion(int region, const PelkoPlayerRect* rect, bool enable
         m_crop.bottom = rect->bottom;
     }
     m_refreshRequested = m_source != Source::None && m_paused;
-    m_wake.notify_all();
+    wake();
     return true;
 }
 
@@ -610,7 +643,7 @@ bool Port::setColor(int region, int b, int c, int s, int h)
         return fail(PELKO_PLAYER_ERR_PARAM);
     m_colour[size_t(region)] = ColourSettings { b, c, s, h };
     m_refreshRequested = m_source != Source::None && m_paused;
-    m_wake.notify_all();
+    wake();
     return true;
 }
 
@@ -752,17 +785,20 @@ bool Port::hasWork() const
     return m_seekPending || !m_fileEnded;
 }
 
-void Port::workerMain(uint64_t generation)
+TurnResult Port::runTurn()
 {
-    Worker w;
-    w.generation = generation;
     std::unique_lock<std::mutex> lock(m_mutex);
-    const std::shared_ptr<const FileIndex> index = m_index;
-    const int fd = m_fd;
+    // Held for the whole turn: a callback that closes the port leaves it to this turn to drop.
+    const std::shared_ptr<Worker> worker = m_worker;
+    if (!worker || worker->generation != m_generation)
+        return TurnResult::idle();
+    Worker& w = *worker;
+    const uint64_t generation = w.generation;
+    const std::shared_ptr<const FileIndex>& index = w.index;
+    int budget = kUnitsPerTurn;
     for (;;) {
-        m_wake.wait(lock, [&] { return generation != m_generation || hasWork(); });
         if (generation != m_generation)
-            return;
+            return TurnResult::idle();
         if (m_resetRequested) {
             m_resetRequested = false;
             m_requireKey = false;
@@ -770,6 +806,8 @@ void Port::workerMain(uint64_t generation)
             w.undetected.clear();
             w.undetectedBytes = 0;
             w.paced = false;
+            w.toShow.clear();
+            w.endFlushed = false;
             continue;
         }
         if (m_refreshRequested) {
@@ -782,6 +820,42 @@ void Port::workerMain(uint64_t generation)
             }
             continue;
         }
+
+        // Pictures already decoded come first, each when its time has come.
+        if (!w.toShow.empty()) {
+            if (m_seekPending || !m_playing) {
+                w.toShow.clear();
+                continue;
+            }
+            Shown& next = w.toShow.front();
+            const bool paced = next.fromFile || m_streamMode == PELKO_PLAYER_STREAM_FILE;
+            if (!next.isTarget) {
+                if (m_paused) {
+                    if (m_steps <= 0) {
+                        w.paced = false;  // after a pause, playing goes on from then
+                        return TurnResult::idle();  // play, pause and step wake the port
+                    }
+                    --m_steps;
+                } else if (paced) {
+                    const auto now = Clock::now();
+                    if (!w.paced) {
+                        w.due = now;
+                        w.paced = true;
+                    }
+                    if (now < w.due)
+                        return TurnResult::until(w.due);
+                }
+            }
+            Shown shown = std::move(next);
+            w.toShow.pop_front();
+            showFrame(w, shown, lock);
+            if (--budget <= 0)
+                return TurnResult::again();
+            continue;
+        }
+
+        if (!hasWork())
+            return TurnResult::idle();
         if (m_requireKey) {
             m_requireKey = false;
             w.decoder.requireKey();
@@ -801,16 +875,18 @@ void Port::workerMain(uint64_t generation)
                 m_cursor = index->keyEntryAtOrBefore(m_seekTarget);
                 w.decoder.reset();
                 w.paced = false;
+                w.endFlushed = false;
             }
             if (m_cursor >= index->entries.size()) {
-                // End of the file: take out the pictures still in the decoder, then report it.
-                lock.unlock();
-                w.decoder.flush([&](AVFrame* frame) { handleFrame(w, frame, lock); });
-                lock.lock();
-                if (generation != m_generation)
-                    return;
-                if (m_cursor < index->entries.size() || m_seekPending || m_resetRequested)
-                    continue;  // moved meanwhile
+                if (!w.endFlushed) {
+                    // End of the file: take out the pictures still in the decoder; they are shown
+                    // before the end is reported.
+                    w.endFlushed = true;
+                    lock.unlock();
+                    w.decoder.flush([&](AVFrame* frame) { handleFrame(w, frame, lock); });
+                    lock.lock();
+                    continue;
+                }
                 m_fileEnded = true;
                 m_seekTarget = -1;
                 const Callback end = m_fileEnd;
@@ -822,10 +898,17 @@ void Port::workerMain(uint64_t generation)
                 continue;
             }
             const FileEntry entry = index->entries[m_cursor++];
+            w.endFlushed = false;
+            if (!m_spareBuffers.empty()) {
+                unit.data = std::move(m_spareBuffers.back());
+                m_spareBuffers.pop_back();
+            }
             lock.unlock();
-            std::vector<uint8_t> payload(entry.size);
-            const size_t done = readAtMost(fd, entry.offset, payload.data(), entry.size);
-            setUnitPayload(unit, payload.data(), done);
+            // Read straight into the unit's buffer, zero padding after the bytes read.
+            unit.data.resize(entry.size + kUnitPadding);
+            const size_t done = readAtMost(w.fd, entry.offset, unit.data.data(), entry.size);
+            std::memset(unit.data.data() + done, 0, unit.data.size() - done);
+            unit.size = done;
             unit.kind = entry.audio ? MediaUnit::Kind::Audio : MediaUnit::Kind::Video;
             unit.wholeFrame = true;
             unit.key = entry.key;
@@ -838,6 +921,9 @@ void Port::workerMain(uint64_t generation)
         lock.unlock();
         processUnit(w, unit, lock);
         lock.lock();
+        recycle(unit);
+        if (--budget <= 0)
+            return TurnResult::again();
     }
 }
 
@@ -1023,59 +1109,46 @@ void Port::handleFrame(Worker& w, AVFrame* frame, std::unique_lock<std::mutex>& 
         }
     }
 
-    // Wait for the picture's turn: paused, stepping, or paced by the frame rate.
+    // The picture waits for its time on screen (paused, stepping, paced) in the port's turns.
     lock.lock();
-    const bool paced = fromFile || m_streamMode == PELKO_PLAYER_STREAM_FILE;
-    for (;;) {
-        if (w.generation != m_generation || m_resetRequested || m_seekPending || !m_playing) {
-            lock.unlock();
-            return;
-        }
-        if (isTarget)
-            break;
-        if (m_paused) {
-            if (m_steps > 0) {
-                --m_steps;
-                break;
-            }
-            m_wake.wait(lock);
-            w.paced = false;  // after a pause, playing goes on from now
-            continue;
-        }
-        if (!paced)
-            break;
+    if (w.generation == m_generation && !m_resetRequested)
+        w.toShow.push_back(Shown {referenceFrame(frame), number, clock, isTarget, fromFile});
+    lock.unlock();
+}
+
+void Port::showFrame(Worker& w, Shown& shown, std::unique_lock<std::mutex>& lock)
+{
+    if (shown.fromFile || m_streamMode == PELKO_PLAYER_STREAM_FILE) {
+        const double seconds = 1.0 / (w.frameRate() * std::pow(2.0, m_speed));
         const auto now = Clock::now();
         if (!w.paced) {
             w.due = now;
             w.paced = true;
         }
-        if (now >= w.due)
-            break;
-        m_wake.wait_until(lock, w.due);
-    }
-    if (paced) {
-        const double seconds = 1.0 / (w.frameRate() * std::pow(2.0, m_speed));
-        const auto now = Clock::now();
         // Behind by more than a few pictures (a slow window, a busy machine): pace from now
         // instead of rushing the pictures out.
         if (now - w.due > std::chrono::milliseconds(200))
             w.due = now;
         w.due += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     }
-    if (isTarget)
+    const int64_t number = shown.number;
+    if (shown.isTarget)
         m_seekTarget = -1;
     m_shownFrame = number;
-    m_shownClock = clock;
+    m_shownClock = shown.clock;
     m_shownSeconds = double(number + 1) / w.frameRate();
-    const float position = fromFile && m_index ? float(double(number + 1) / double(m_index->videoCount())) : 0.0f;
+    const float position =
+        shown.fromFile && m_index ? float(double(number + 1) / double(m_index->videoCount())) : 0.0f;
     const Callback positionCb = m_positionCb;
     lock.unlock();
 
-    drawFrame(w, frame, lock);
+    drawFrame(w, shown.frame.get(), lock);
+    shown.frame.reset();
 
     if (positionCb.function)
-        reinterpret_cast<PelkoPlayerPositionCallback>(positionCb.function)(m_number, position, number, clock,
+        reinterpret_cast<PelkoPlayerPositionCallback>(positionCb.function)(m_number, position, number, shown.clock,
                                                                            positionCb.user);
+    lock.lock();
 }
 
 bool Port::drawFrame(Worker& w, const AVFrame* frame, std::unique_lock<std::mutex>& lock)

@@ -1,8 +1,10 @@
 #pragma once
 // One player port: a stream or file source, the play state that the API changes, and the
-// worker thread that decodes, paces and draws. Everything the API touches lives under the
-// port's mutex; FFmpeg and X objects belong to the worker alone.
+// worker state that decodes, paces and draws in turns given by the decode pool. Everything the
+// API touches lives under the port's mutex; FFmpeg and X objects belong to the worker state,
+// which only the port's running turn uses.
 #include "PelkoPlayer.h"
+#include "platform/player/engine/DecodePool.h"
 #include "platform/player/engine/FfmpegPtr.h"
 #include "platform/player/engine/FileIndex.h"
 #include "platform/player/engine/StreamDemuxer.h"
@@ -81,37 +83,42 @@ public:
     bool diagnostics(PelkoPlayerDiagnostics* out);
     bool copyLastFrameRgb(uint8_t* buffer, size_t size, int32_t* width, int32_t* height);
 
+    // One turn of decoding and drawing, run by the decode pool: everything that can be done now.
+    TurnResult runTurn();
+
 private:
     enum class Source { None, Stream, File };
     struct Callback {
         void* function = nullptr;
         void* user = nullptr;
     };
-    struct Worker;  // the worker thread's own state (decoder, renderer, pacing)
+    struct Worker;  // the worker's own state (decoder, renderer, pacing)
+    struct Shown;   // a decoded picture waiting for its time on screen
 
     bool fail(int error);  // sets the last error and returns false
     void startWorker();
     void stopWorker(std::unique_lock<std::mutex>& lock);
+    void wake();  // under the mutex: the worker has something to do
     void clearQueue();
     void resetCounters();  // at every open: a new source starts from scratch
     bool hasWork() const;
-    void workerMain(uint64_t generation);
     void processUnit(Worker& w, MediaUnit& unit, std::unique_lock<std::mutex>& lock);
     void handleFrame(Worker& w, AVFrame* frame, std::unique_lock<std::mutex>& lock);
+    void showFrame(Worker& w, Shown& shown, std::unique_lock<std::mutex>& lock);
     void decodeAudio(const MediaUnit& unit);
     bool drawFrame(Worker& w, const AVFrame* frame, std::unique_lock<std::mutex>& lock);
+    void recycle(MediaUnit& unit);  // under the mutex: the unit's buffer serves a later one
 
     const int m_family;
     const int m_number;
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;   // the worker waits on it
     std::condition_variable m_space;  // InputData waits on it for room in file mode
     int m_lastError = PELKO_PLAYER_NOERROR;
 
     Source m_source = Source::None;
     uint64_t m_generation = 0;  // changes whenever a source closes: the worker of the old one ends
-    std::thread m_thread;
+    std::shared_ptr<Worker> m_worker;  // a running turn holds it too, so a close from its callback is safe
 
     // Stream source.
     int m_streamMode = PELKO_PLAYER_STREAM_REALTIME;
@@ -119,6 +126,7 @@ private:
     std::vector<uint8_t> m_streamHeader;
     StreamDemuxer m_demuxer;
     std::deque<MediaUnit> m_queue;
+    std::vector<std::vector<uint8_t>> m_spareBuffers;  // payload buffers of units already decoded
     size_t m_queuedBytes = 0;
     bool m_requireKey = false;  // data was dropped: decoding restarts at a key picture
 

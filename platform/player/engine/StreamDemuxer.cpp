@@ -20,6 +20,15 @@ void setUnitPayload(MediaUnit& unit, const uint8_t* data, size_t size)
     unit.size = size;
 }
 
+void StreamDemuxer::setPayload(MediaUnit& unit, const uint8_t* data, size_t size)
+{
+    if (m_spares && !m_spares->empty()) {
+        unit.data = std::move(m_spares->back());
+        m_spares->pop_back();
+    }
+    setUnitPayload(unit, data, size);
+}
+
 void StreamDemuxer::reset()
 {
     m_format = Format::Unknown;
@@ -32,7 +41,7 @@ void StreamDemuxer::feed(const uint8_t* data, size_t size, const std::function<v
         return;
     if (m_format == Format::AnnexB) {
         MediaUnit unit;
-        setUnitPayload(unit, data, size);
+        setPayload(unit, data, size);
         emit(std::move(unit));
         return;
     }
@@ -65,7 +74,7 @@ void StreamDemuxer::feed(const uint8_t* data, size_t size, const std::function<v
         } else {
             m_format = Format::AnnexB;
             MediaUnit unit;
-            setUnitPayload(unit, buf + used, len - used);
+            setPayload(unit, buf + used, len - used);
             m_carry.clear();
             emit(std::move(unit));
             return;
@@ -108,7 +117,7 @@ size_t StreamDemuxer::parsePrivate(const uint8_t* buf, size_t len, const std::fu
             break;
         MediaUnit unit;
         const uint8_t* body = h + headerSize;
-        setUnitPayload(unit, body, payload);
+        setPayload(unit, body, payload);
         if (h[3] == kPrivateIFrame || h[3] == kPrivatePFrame) {
             unit.kind = MediaUnit::Kind::Video;
             unit.wholeFrame = true;

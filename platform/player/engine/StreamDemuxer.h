@@ -34,15 +34,20 @@ public:
     // Feeds bytes; every complete unit is handed to emit in stream order.
     void feed(const uint8_t* data, size_t size, const std::function<void(MediaUnit&&)>& emit);
     void reset();
+    // Buffers that new units take their payload storage from, instead of allocating it (the
+    // owner's, guarded as the demuxer is).
+    void useSpareBuffers(std::vector<std::vector<uint8_t>>* spares) { m_spares = spares; }
     Format format() const { return m_format; }
     uint64_t skippedBytes() const { return m_skipped; }
 
 private:
     size_t parsePrivate(const uint8_t* data, size_t size, const std::function<void(MediaUnit&&)>& emit);
+    void setPayload(MediaUnit& unit, const uint8_t* data, size_t size);
 
     Format m_format = Format::Unknown;
     std::vector<uint8_t> m_carry;  // bytes of a unit not yet complete
     uint64_t m_skipped = 0;
+    std::vector<std::vector<uint8_t>>* m_spares = nullptr;
 };
 
 } // namespace pelko::player

@@ -1,0 +1,197 @@
+#include "platform/player/engine/DecodePool.h"
+
+#include "platform/player/engine/Port.h"
+
+#include <algorithm>
+#include <malloc.h>
+#include <thread>
+
+namespace pelko::player {
+
+namespace {
+
+// A thread with nothing to do for this long ends; the next work starts one again.
+constexpr auto kIdleExit = std::chrono::milliseconds(1000);
+
+// The port whose turn runs on this thread.
+thread_local Port* t_turnOf = nullptr;
+
+int workerLimit()
+{
+    // Decoding is CPU work: more threads than cores only adds switching.
+    const unsigned cores = std::thread::hardware_concurrency();
+    return int(std::clamp(cores, 2u, 16u));
+}
+
+} // namespace
+
+DecodePool& DecodePool::instance()
+{
+    // Kept for the life of the process: threads may still end their last wait while it exits.
+    static DecodePool* pool = new DecodePool();
+    return *pool;
+}
+
+DecodePool::DecodePool()
+    : m_limit(workerLimit())
+{
+}
+
+int DecodePool::threadCount()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_threads;
+}
+
+size_t DecodePool::portCount()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_slots.size();
+}
+
+void DecodePool::enqueueLocked(Port* port, Slot& slot, bool byWorker)
+{
+    if (slot.timed)
+        dropTimerLocked(port);
+    slot.queued = true;
+    m_queue.push_back(port);
+    if (byWorker)
+        return;  // the worker that queued it goes on with the queue
+    if (m_idle > 0) {
+        m_ready.notify_one();
+    } else if (m_threads < m_limit) {
+        ++m_threads;
+        std::thread([this] { work(); }).detach();
+    }
+}
+
+void DecodePool::dropTimerLocked(Port* port)
+{
+    for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
+        if (it->second == port) {
+            m_timers.erase(it);
+            break;
+        }
+    }
+    m_slots[port].timed = false;
+}
+
+void DecodePool::wake(Port* port)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Slot& slot = m_slots[port];
+    slot.left = false;
+    if (slot.running) {
+        slot.again = true;
+        return;
+    }
+    if (!slot.queued)
+        enqueueLocked(port, slot, false);
+}
+
+void DecodePool::leave(Port* port)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    auto it = m_slots.find(port);
+    if (it == m_slots.end())
+        return;
+    if (it->second.queued)
+        m_queue.erase(std::find(m_queue.begin(), m_queue.end(), port));
+    it->second.queued = false;
+    if (it->second.timed)
+        dropTimerLocked(port);
+    if (it->second.running) {
+        if (t_turnOf == port) {
+            it->second.left = true;
+            it->second.again = false;
+            return;
+        }
+        m_turnEnded.wait(lock, [&] {
+            auto s = m_slots.find(port);
+            return s == m_slots.end() || !s->second.running;
+        });
+        it = m_slots.find(port);
+        if (it == m_slots.end())
+            return;
+        if (it->second.queued)
+            m_queue.erase(std::find(m_queue.begin(), m_queue.end(), port));
+        if (it->second.timed)
+            dropTimerLocked(port);
+    }
+    m_slots.erase(port);
+}
+
+void DecodePool::fireTimersLocked(Clock::time_point now)
+{
+    while (!m_timers.empty() && m_timers.begin()->first <= now) {
+        Port* port = m_timers.begin()->second;
+        m_timers.erase(m_timers.begin());
+        Slot& slot = m_slots[port];
+        slot.timed = false;
+        if (!slot.queued && !slot.running) {
+            slot.queued = true;
+            m_queue.push_back(port);
+            if (m_idle > 0)
+                m_ready.notify_one();
+        }
+    }
+}
+
+void DecodePool::work()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    auto idleSince = Clock::now();
+    for (;;) {
+        fireTimersLocked(Clock::now());
+        if (!m_queue.empty()) {
+            Port* port = m_queue.front();
+            m_queue.pop_front();
+            Slot& slot = m_slots[port];
+            slot.queued = false;
+            slot.running = true;
+            slot.again = false;
+            lock.unlock();
+            t_turnOf = port;
+            const TurnResult next = port->runTurn();
+            t_turnOf = nullptr;
+            lock.lock();
+            auto it = m_slots.find(port);
+            if (it != m_slots.end()) {
+                Slot& s = it->second;
+                s.running = false;
+                if (s.left) {
+                    m_slots.erase(it);
+                } else if (s.again || next.kind == TurnResult::Kind::Again) {
+                    s.again = false;
+                    enqueueLocked(port, s, true);
+                } else if (next.kind == TurnResult::Kind::At) {
+                    s.timed = true;
+                    m_timers.emplace(next.at, port);
+                }
+            }
+            m_turnEnded.notify_all();
+            idleSince = Clock::now();
+            continue;
+        }
+        auto until = idleSince + kIdleExit;
+        if (!m_timers.empty())
+            until = std::min(until, m_timers.begin()->first);
+        ++m_idle;
+        m_ready.wait_until(lock, until);
+        --m_idle;
+        const auto now = Clock::now();
+        // One thread stays while a port waits for its time.
+        if (m_queue.empty() && now - idleSince >= kIdleExit && (m_timers.empty() || m_threads > 1)) {
+            --m_threads;
+            if (m_threads == 0 && m_slots.empty()) {
+                // Every port has closed: what the decoders and pictures freed goes back to the
+                // system instead of staying with the threads' heaps.
+                lock.unlock();
+                malloc_trim(0);
+            }
+            return;
+        }
+    }
+}
+
+} // namespace pelko::player

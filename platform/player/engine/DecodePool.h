@@ -1,0 +1,71 @@
+#pragma once
+// The decode workers: a bounded set of threads shared by every port. A port with work asks for a
+// turn (wake); turns are given in the order they were asked for, one port on one thread at a time,
+// so each port's pictures stay in order while a few warm threads serve many ports instead of a
+// sleeping thread per port. A turn never waits: it does what is there and says when it wants the
+// next one (at once, at a time, or when woken). Threads that stay idle end, and the memory the
+// decoders gave back is returned to the system once no port is left.
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+namespace pelko::player {
+
+class Port;
+
+struct TurnResult {
+    enum class Kind { Idle, Again, At };
+    Kind kind = Kind::Idle;
+    std::chrono::steady_clock::time_point at {};
+    static TurnResult idle() { return {}; }
+    static TurnResult again() { return {Kind::Again, {}}; }
+    static TurnResult until(std::chrono::steady_clock::time_point t) { return {Kind::At, t}; }
+};
+
+class DecodePool {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    static DecodePool& instance();
+
+    // The port has work or its state changed: it gets a turn soon. May be called under the
+    // port's mutex (the pool never takes a port's mutex while holding its own).
+    void wake(Port* port);
+    // The port gets no further turn. Waits for a turn of it running on another thread; called
+    // from the port's own turn (a callback that closes it), returns at once.
+    void leave(Port* port);
+
+    // Threads now serving turns; ports with a place in the pool.
+    int threadCount();
+    size_t portCount();
+
+private:
+    struct Slot {
+        bool queued = false;
+        bool running = false;
+        bool again = false;   // woken while its turn ran
+        bool left = false;    // left from its own turn: forgotten when the turn ends
+        bool timed = false;
+    };
+
+    DecodePool();
+    void work();
+    void fireTimersLocked(Clock::time_point now);
+    void enqueueLocked(Port* port, Slot& slot, bool byWorker);
+    void dropTimerLocked(Port* port);
+
+    const int m_limit;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;      // idle threads wait for a turn to give or a time
+    std::condition_variable m_turnEnded;  // leave waits for a running turn
+    std::deque<Port*> m_queue;
+    std::multimap<Clock::time_point, Port*> m_timers;
+    std::unordered_map<Port*, Slot> m_slots;
+    int m_threads = 0;
+    int m_idle = 0;
+};
+
+} // namespace pelko::player
