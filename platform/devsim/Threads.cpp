@@ -28,6 +28,12 @@ void Job::start(std::function<void(Job&)> body)
     m_threadId = m_thread.get_id();
 }
 
+void Job::startShared(std::function<void()> onStop)
+{
+    std::lock_guard<std::mutex> join(m_joinMutex);
+    m_onStop = std::move(onStop);
+}
+
 void Job::stop()
 {
     {
@@ -35,6 +41,19 @@ void Job::stop()
         m_stop = true;
     }
     m_cv.notify_all();
+    std::function<void()> onStop;
+    {
+        std::lock_guard<std::mutex> join(m_joinMutex);
+        onStop = std::move(m_onStop);
+        m_onStop = nullptr;
+    }
+    if (onStop) {
+        // Run without the join lock: the work's last step may itself stop the job.
+        onStop();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_finished = true;
+        return;
+    }
     std::lock_guard<std::mutex> join(m_joinMutex);
     if (!m_thread.joinable())
         return;

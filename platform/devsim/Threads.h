@@ -1,6 +1,7 @@
 #pragma once
-// The world's own threads: one job thread per stream, playback, talk and upgrade, and one event
-// thread that hands link losses and alarms to the stand-ins.
+// The world's own threads: one sender thread per device for its live streams, one job thread per
+// playback, talk and upgrade, and one event thread that hands link losses and alarms to the
+// stand-ins.
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -25,6 +26,9 @@ public:
     ~Job();
 
     void start(std::function<void(Job&)> body);
+    // A job whose work runs on a thread shared with others: stop() runs onStop once, which ends
+    // the work and returns after its last step (or at once from that shared thread).
+    void startShared(std::function<void()> onStop);
     // Asks the body to end and waits until it has (no wait when called from the body itself).
     void stop();
     bool stopping() const;
@@ -49,6 +53,7 @@ private:
     std::thread m_thread;
     std::thread::id m_threadId;
     std::mutex m_joinMutex;
+    std::function<void()> m_onStop;
 };
 
 // One thread running tasks in order, each when it is due. Tasks tagged with a listener can be

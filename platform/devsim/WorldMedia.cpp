@@ -1,10 +1,12 @@
-// The world's media: live streams, playback and download, talk and upgrade, each on a thread of
-// its own so that a slow consumer holds up only itself.
+// The world's media: live streams on one sender thread per device (as a camera sends all its
+// streams), playback and download, talk and upgrade each on a thread of its own so that a slow
+// consumer holds up only itself.
 #include "platform/devsim/WorldImpl.h"
 
 #include <QFileInfo>
 
 #include <cmath>
+#include <thread>
 
 namespace devsim::detail {
 
@@ -76,6 +78,122 @@ std::vector<UpgradeStep> defaultUpgradeScript(int total, bool online)
     return steps;
 }
 
+// Sends every live stream of one device from one thread, each frame when it is due.
+class StreamSender : public std::enable_shared_from_this<StreamSender>
+{
+public:
+    struct Stream
+    {
+        std::shared_ptr<const Clip> clip;
+        std::shared_ptr<StreamControl> control;
+        std::shared_ptr<std::atomic<int64_t>> clock;
+        FrameSink sink;
+        size_t index = 0;
+        int64_t sequence = 0;
+        Clock::time_point next;
+        bool removed = false;
+    };
+
+    // The device's sender, made when its first stream starts.
+    static std::shared_ptr<StreamSender> forDevice(int deviceId)
+    {
+        static std::mutex mutex;
+        static std::map<int, std::weak_ptr<StreamSender>> senders;
+        std::lock_guard<std::mutex> lock(mutex);
+        std::shared_ptr<StreamSender> sender = senders[deviceId].lock();
+        if (!sender) {
+            sender = std::make_shared<StreamSender>();
+            senders[deviceId] = sender;
+        }
+        return sender;
+    }
+
+    void add(int key, Stream stream)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        stream.next = Clock::now();
+        m_streams[key] = std::move(stream);
+        if (!m_running) {
+            m_running = true;
+            std::thread([self = shared_from_this()] { self->loop(); }).detach();
+        }
+        m_cv.notify_all();
+    }
+
+    // Ends a stream; returns after its last frame went out (at once on the sender's own thread).
+    void remove(int key)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        auto it = m_streams.find(key);
+        if (it == m_streams.end())
+            return;
+        if (m_sending == key) {
+            it->second.removed = true;
+            if (std::this_thread::get_id() == m_thread)
+                return;
+            m_cv.wait(lock, [&] { return m_sending != key; });
+            return;
+        }
+        m_streams.erase(it);
+        m_cv.notify_all();
+    }
+
+private:
+    void loop()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_thread = std::this_thread::get_id();
+        for (;;) {
+            if (m_streams.empty()) {
+                m_running = false;
+                m_thread = {};
+                return;
+            }
+            auto due = m_streams.begin();
+            for (auto it = m_streams.begin(); it != m_streams.end(); ++it)
+                if (it->second.next < due->second.next)
+                    due = it;
+            if (due->second.next > Clock::now()) {
+                m_cv.wait_until(lock, due->second.next);
+                continue;
+            }
+            const int key = due->first;
+            Stream& s = due->second;
+            const size_t n = s.clip->frames.size();
+            if (s.control->keyFrame.exchange(false) && !s.clip->frames[s.index].key) {
+                // The next key frame of the clip, at once.
+                size_t k = s.index;
+                do
+                    k = (k + 1) % n;
+                while (!s.clip->frames[k].key);
+                s.index = k;
+            }
+            Frame f = clipFrame(*s.clip, s.index);
+            f.time = nowUtc() + s.clock->load();
+            f.sequence = s.sequence++;
+            s.index = (s.index + 1) % n;
+            nextDue(s.next, frameInterval(s.clip->info.fps));
+            m_sending = key;
+            lock.unlock();
+            s.sink(f);  // the stream stays while it is being sent: remove waits for it
+            lock.lock();
+            m_sending = kNone;
+            auto it = m_streams.find(key);
+            if (it != m_streams.end() && it->second.removed)
+                m_streams.erase(it);
+            m_cv.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::map<int, Stream> m_streams;
+    static constexpr int kNone = -1;
+    int m_sending = kNone;  // the stream whose frame is out now
+    bool m_running = false;
+    std::thread::id m_thread;
+};
+
 } // namespace
 
 uint8_t linearToAlaw(int16_t sample)
@@ -134,34 +252,19 @@ Outcome World::openStream(int session, int channel, int stream, FrameSink sink, 
     auto control = std::make_shared<StreamControl>();
     control->channel = channel;
     control->stream = stream;
-    auto clock = s->clockOffset;
+    StreamSender::Stream sent;
+    sent.clip = clip;
+    sent.control = control;
+    sent.clock = s->clockOffset;
+    sent.sink = std::move(sink);
     auto job = std::make_shared<Job>();
-    job->start([clip, control, clock, sink = std::move(sink)](Job& self) {
-        const auto interval = frameInterval(clip->info.fps);
-        const size_t n = clip->frames.size();
-        size_t index = 0;
-        int64_t sequence = 0;
-        auto next = Clock::now();
-        while (!self.stopping()) {
-            if (control->keyFrame.exchange(false) && !clip->frames[index].key) {
-                // The next key frame of the clip, at once.
-                size_t k = index;
-                do
-                    k = (k + 1) % n;
-                while (!clip->frames[k].key);
-                index = k;
-            }
-            Frame f = clipFrame(*clip, index);
-            f.time = nowUtc() + clock->load();
-            f.sequence = sequence++;
-            sink(f);
-            index = (index + 1) % n;
-            nextDue(next, interval);
-            if (!self.sleepUntil(next))
-                break;
-        }
-    });
-    d->addMediaLocked(MediaState::Stream, session, deviceId, job, streamId).stream = control;
+    int key = 0;
+    d->addMediaLocked(MediaState::Stream, session, deviceId, job, &key).stream = control;
+    if (streamId)
+        *streamId = key;
+    std::shared_ptr<StreamSender> sender = StreamSender::forDevice(deviceId);
+    job->startShared([sender, key] { sender->remove(key); });
+    sender->add(key, std::move(sent));
     return Outcome{};
 }
 
