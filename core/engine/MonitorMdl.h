@@ -10,6 +10,7 @@
 // Lock order: the session mutex, then the decode-channel pool's lookup mutex, then a channel's
 // recording mutex.
 #include "core/base/MyThread.h"
+#include "core/engine/LiveStreamWatch.h"
 #include "core/engine/ProcessBase.h"
 
 #include <QString>
@@ -59,6 +60,7 @@ struct RealTimeSession
     std::atomic<int32_t> lastHeight{0};
     uint8_t streamFlag = 0;
     int32_t vendor = 0; // of the device, which decides the local recording's file form
+    LiveStreamWatch watch; // key-frame repeats and picture-size checks of the data path
 
     // What the stream was opened with, so that it is closed even when the device record has gone
     // meanwhile (a stream left running would feed a freed session).

@@ -212,14 +212,16 @@ bool CMonitorMdl::openSessionLocked(RealTimeSession* session, uintptr_t renderWi
     if (resumePlayer)
         startPlayerRecordLocked(session, playerRoot);
     // Pictures decode from a key frame on: one at once spares the window the wait for the next
-    // one when the stream's first came before its data callback was in place.
-    connector->MakeKeyFrame(device.LoginHandle, session->channel, session->streamKind);
+    // one when the stream's first came before its data callback was in place. The watch asks
+    // again (bounded) until a picture came, for devices that let a request go.
+    session->watch.start(connector, device.LoginHandle, session->channel, session->streamKind);
     return true;
 }
 
 int CMonitorMdl::closeSessionLocked(RealTimeSession* session)
 {
     int result = 0;
+    session->watch.stop();
     if (session->streamHandle != 0 && session->connector) {
         // The connector returns from the close only after the stream's last callback.
         if (!session->connector->DisconnectChanel(session->streamHandle, session->loginHandle, session->channel))
@@ -249,6 +251,8 @@ void CMonitorMdl::onStreamData(int32_t, int32_t, uint8_t* data, int32_t size, vo
     if (!decoder)
         return;
     decoder->InputData(0, data, size);
+    if (!session->watch.onPacket(data, size, session->lastWidth > 0))
+        return;
     int width = 0;
     int height = 0;
     if (!decoder->GetPictureSize(&width, &height) || width <= 0 || height <= 0)
