@@ -141,8 +141,40 @@ AVPixelFormat XConnection::pixelFormat(uint8_t depth, xcb_visualid_t visual, int
 
 void XConnection::drainEvents()
 {
-    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection))
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+        if ((event->response_type & 0x7f) == XCB_VISIBILITY_NOTIFY) {
+            const auto* v = reinterpret_cast<const xcb_visibility_notify_event_t*>(event);
+            std::lock_guard<std::mutex> lock(m_visibilityMutex);
+            auto it = m_covered.find(v->window);
+            if (it != m_covered.end())
+                it->second = v->state == XCB_VISIBILITY_FULLY_OBSCURED;
+        }
         std::free(event);
+    }
+}
+
+void XConnection::followVisibility(uint32_t window)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_visibilityMutex);
+        m_covered[window] = false;  // until the server says otherwise
+    }
+    // This connection's own interest in the window: the program's is left as it is.
+    const uint32_t mask[] = { XCB_EVENT_MASK_VISIBILITY_CHANGE };
+    xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, mask);
+}
+
+void XConnection::forgetVisibility(uint32_t window)
+{
+    std::lock_guard<std::mutex> lock(m_visibilityMutex);
+    m_covered.erase(window);
+}
+
+bool XConnection::fullyCovered(uint32_t window)
+{
+    std::lock_guard<std::mutex> lock(m_visibilityMutex);
+    auto it = m_covered.find(window);
+    return it != m_covered.end() && it->second;
 }
 
 // ---- FrameScaler -----------------------------------------------------------------------------
@@ -337,6 +369,8 @@ void WindowRenderer::forgetWindow()
         xcb_free_gc(m_display->connection(), m_gc);
         xcb_flush(m_display->connection());
     }
+    if (m_known && m_display)
+        m_display->forgetVisibility(m_window);
     m_gc = 0;
     m_known = false;
     m_width = m_height = 0;
@@ -371,6 +405,7 @@ bool WindowRenderer::queryNow()
     m_gc = xcb_generate_id(c);
     const uint32_t values[] = { 0 };  // no GraphicsExposure events
     xcb_create_gc(c, m_gc, m_window, XCB_GC_GRAPHICS_EXPOSURES, values);
+    m_display->followVisibility(m_window);
     m_known = true;
     m_checkedAt = nowMs();
     return true;
@@ -495,6 +530,11 @@ WindowRenderer::Result WindowRenderer::draw(const AVFrame* frame, const CropSett
         return Result::NoWindow;
     }
     if (!m_viewable || m_width <= 0 || m_height <= 0)
+        return Result::Hidden;
+    // Nothing of a window covered whole can be seen: no picture until the server says that part
+    // of it shows again (its word is read here, without a round trip).
+    m_display->drainEvents();
+    if (m_display->fullyCovered(m_window))
         return Result::Hidden;
     if (m_format == AV_PIX_FMT_NONE)
         return Result::Failed;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -28,8 +29,13 @@ public:
     size_t maxRequestBytes() const { return m_maxRequestBytes; }
     // Pixel layout of windows of the given depth and visual; AV_PIX_FMT_NONE when unsupported.
     AVPixelFormat pixelFormat(uint8_t depth, xcb_visualid_t visual, int* bytesPerPixel) const;
-    // Reads and discards what the server sent unasked (errors of unchecked requests).
+    // Reads what the server sent unasked: errors of unchecked requests are dropped, visibility
+    // changes of the windows followed are kept.
     void drainEvents();
+    // Follows whether a window is covered whole by others (asks the server to tell its changes).
+    void followVisibility(uint32_t window);
+    void forgetVisibility(uint32_t window);
+    bool fullyCovered(uint32_t window);
 
 private:
     friend class XDisplay;
@@ -38,6 +44,8 @@ private:
     xcb_connection_t* m_connection = nullptr;
     bool m_shm = false;
     size_t m_maxRequestBytes = 0;
+    std::mutex m_visibilityMutex;
+    std::unordered_map<uint32_t, bool> m_covered;  // followed windows: covered whole by others
 };
 
 // The engine's connections to the display named by DISPLAY, made on first use.

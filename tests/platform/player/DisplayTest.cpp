@@ -307,6 +307,41 @@ TEST_F(DisplayTest, HiddenWindowIsNotDrawnUntilShown)
     EXPECT_NEAR(got.g, quadrantColour(3).g, 16);
 }
 
+TEST_F(DisplayTest, CoveredWindowIsNotDrawnUntilUncovered)
+{
+    const xcb_window_t window = createWindow(kSubWidth, kSubHeight);
+    const int port = playInto(66, window);
+    size_t next = 0;
+    feedPicture(port, next++);
+    ASSERT_TRUE(waitUntil([&] { return diagnostics(kDunmo, port).framesDrawn == 1; }));
+    // Live pictures go on, one every few polls, while another window is put over the whole of it.
+    int polls = 0;
+    const auto feedNow = [&] {
+        if (++polls % 5 == 0 && next < subClip().size())
+            feedPicture(port, next++);
+    };
+    createWindow(kSubWidth, kSubHeight);
+    ASSERT_TRUE(waitUntil([&] {
+        feedNow();
+        return diagnostics(kDunmo, port).framesNotDrawn > 0;
+    }));
+    const uint64_t drawn = diagnostics(kDunmo, port).framesDrawn;
+    for (int i = 0; i < 5; ++i)
+        feedPicture(port, next++);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto d = diagnostics(kDunmo, port);
+        return d.framesDrawn + d.framesNotDrawn == next;
+    }));
+    EXPECT_EQ(diagnostics(kDunmo, port).framesDrawn, drawn);
+
+    xcb_unmap_window(m_conn, m_windows.back());
+    xcb_flush(m_conn);
+    EXPECT_TRUE(waitUntil([&] {
+        feedNow();
+        return diagnostics(kDunmo, port).framesDrawn > drawn;
+    }));
+}
+
 TEST_F(DisplayTest, RenderOffStopsDrawingButNotDecoding)
 {
     const xcb_window_t window = createWindow(kSubWidth, kSubHeight);

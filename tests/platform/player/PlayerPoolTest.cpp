@@ -1,0 +1,113 @@
+// The decode workers: many ports are served by a bounded set of threads, one turn of a port at a
+// time so that its pictures keep their order, and the threads go again once the ports close.
+#include "PlayerFixture.h"
+#include "platform/player/dunmo/Dunmo.h"
+
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace pelko::test {
+namespace {
+
+constexpr int kDunmo = PELKO_PLAYER_FAMILY_DUNMO;
+constexpr int kPorts = 40;
+constexpr int kFirstPort = 200;
+const uint8_t kOneByteHeader[1] = {0};
+
+int processThreads()
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("Threads:", 0) == 0)
+            return std::stoi(line.substr(8));
+    return -1;
+}
+
+struct PortRecord {
+    std::mutex mutex;
+    std::vector<int64_t> numbers;
+    std::atomic<int> inside {0};
+    std::atomic<int> overlaps {0};
+};
+
+struct Shared {
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    PortRecord ports[kPorts];
+};
+
+void onPicture(int32_t port, const PelkoPlayerFrame* frame, void* user)
+{
+    auto* shared = static_cast<Shared*>(user);
+    PortRecord& r = shared->ports[port - kFirstPort];
+    if (r.inside.fetch_add(1) != 0)
+        r.overlaps.fetch_add(1);
+    {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        r.numbers.push_back(frame->frameNumber);
+    }
+    {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->threads.insert(std::this_thread::get_id());
+    }
+    r.inside.fetch_sub(1);
+}
+
+class DecodePoolTest : public PlayerTest {};
+
+TEST_F(DecodePoolTest, ManyPortsShareFewThreadsKeepTheirOrderAndTheThreadsGoAfterwards)
+{
+    const int threadsBefore = processThreads();
+    ASSERT_GT(threadsBefore, 0);
+    static Shared shared;  // callbacks may still be finishing when the ports are closed
+    for (int i = 0; i < kPorts; ++i) {
+        const int port = use(kDunmo, kFirstPort + i);
+        ASSERT_EQ(Dunmo_OpenStream(port, kOneByteHeader, 1, 4096000), 1);
+        ASSERT_EQ(Dunmo_SetStreamOpenMode(port, DUNMO_STREAM_REALTIME), 1);
+        ASSERT_EQ(PelkoPlayer_SetDecodeCallback(kDunmo, port, &onPicture, &shared), 1);
+        ASSERT_EQ(Dunmo_Play(port, 0), 1);
+    }
+    // Fed as live cameras feed them: a picture of every stream in turn.
+    for (size_t p = 0; p < subClip().size(); ++p) {
+        const auto framed = withPrivateHeader(subClip()[p], 25, kSubWidth, kSubHeight);
+        for (int i = 0; i < kPorts; ++i)
+            ASSERT_EQ(Dunmo_InputData(kFirstPort + i, framed.data(), uint32_t(framed.size())), 1);
+    }
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (int i = 0; i < kPorts; ++i)
+                if (diagnostics(kDunmo, kFirstPort + i).framesDecoded < uint64_t(kClipFrames))
+                    return false;
+            return true;
+        },
+        std::chrono::seconds(60)));
+
+    std::vector<int64_t> inOrder(kClipFrames);
+    for (int n = 0; n < kClipFrames; ++n)
+        inOrder[size_t(n)] = n;
+    for (int i = 0; i < kPorts; ++i) {
+        PortRecord& r = shared.ports[i];
+        std::lock_guard<std::mutex> lock(r.mutex);
+        EXPECT_EQ(r.numbers, inOrder) << "port " << kFirstPort + i;
+        EXPECT_EQ(r.overlaps.load(), 0) << "two turns of port " << kFirstPort + i << " ran at once";
+    }
+    {
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        EXPECT_LT(shared.threads.size(), size_t(kPorts));
+        EXPECT_LE(shared.threads.size(), size_t(16));
+    }
+
+    for (int i = 0; i < kPorts; ++i) {
+        PelkoPlayer_SetDecodeCallback(kDunmo, kFirstPort + i, nullptr, nullptr);
+        ASSERT_EQ(Dunmo_CloseStream(kFirstPort + i), 1);
+    }
+    EXPECT_TRUE(waitUntil([&] { return processThreads() <= threadsBefore; }, std::chrono::seconds(20)))
+        << processThreads() << " threads, " << threadsBefore << " before the ports opened";
+}
+
+} // namespace
+} // namespace pelko::test
