@@ -344,9 +344,10 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
     const int clipIndex =
         int(std::find_if(std::begin(kClips), std::end(kClips), [&](const char* n) { return !std::strcmp(n, c.clip); })
             - std::begin(kClips));
-    // Plain decoding first, on an otherwise idle process: the fairest figure for it.
+    // Plain decoding on an otherwise idle process, before and after the case: the machine's
+    // speed drifts, and their mean is the baseline.
     const int plainPictures = int(std::max(100.0, 25.0 * seconds * std::min(c.windows, 16)));
-    const double plain = plainDecode(c.clip, plainPictures);
+    const double plainBefore = plainDecode(c.clip, plainPictures);
 
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const Footprint before = footprint();
@@ -382,13 +383,16 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
     // Threads and memory a moment after the last window closed.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const Footprint after = footprint();
+    const double plainAfter = plainDecode(c.clip, plainPictures);
+    const double plain = (plainBefore + plainAfter) / 2;
 
     const double perPicture = decoded ? (cpu + xCpu) / double(decoded) : 0.0;
     std::printf("%s (%s)\n", c.name, c.clip);
-    std::printf("  pipeline %.3f ms/picture (process %.3f + X server %.3f), %.2f cores; plain decode %.3f ms/picture;"
-                " ratio %.2fx (process alone %.2fx)\n",
+    std::printf("  pipeline %.3f ms/picture (process %.3f + X server %.3f), %.2f cores; plain decode %.3f ms/picture"
+                " (%.3f before, %.3f after); ratio %.2fx (process alone %.2fx)\n",
                 1000 * perPicture, decoded ? 1000 * cpu / double(decoded) : 0.0,
                 decoded ? 1000 * xCpu / double(decoded) : 0.0, (cpu + xCpu) / wall, 1000 * plain,
+                1000 * plainBefore, 1000 * plainAfter,
                 plain > 0 ? perPicture / plain : 0.0, plain > 0 && decoded ? cpu / double(decoded) / plain : 0.0);
     std::printf("  %.1f pictures/s per stream, drawn %llu, dropped %llu, decode errors %llu\n",
                 double(decoded) / wall / c.windows, static_cast<unsigned long long>(drawn),
