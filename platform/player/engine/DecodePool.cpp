@@ -18,9 +18,11 @@ thread_local Port* t_turnOf = nullptr;
 
 int workerLimit()
 {
-    // Decoding is CPU work: more threads than cores only adds switching.
+    // Decoding is CPU work: threads are added only while every one is busy, so on a machine of
+    // its own the pool stays near the cores it needs. Twice the cores leaves room for threads
+    // that other programs push off their core, without going back to a thread per port.
     const unsigned cores = std::thread::hardware_concurrency();
-    return int(std::clamp(cores, 2u, 16u));
+    return int(std::clamp(2 * cores, 4u, 32u));
 }
 
 } // namespace

@@ -98,7 +98,6 @@ TEST_F(DecodePoolTest, ManyPortsShareFewThreadsKeepTheirOrderAndTheThreadsGoAfte
     {
         std::lock_guard<std::mutex> lock(shared.mutex);
         EXPECT_LT(shared.threads.size(), size_t(kPorts));
-        EXPECT_LE(shared.threads.size(), size_t(16));
     }
 
     for (int i = 0; i < kPorts; ++i) {
