@@ -26,6 +26,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kChannelsPerDevice = 16;
 constexpr int kDevicesPerClip = 4;
+
+std::atomic<bool> g_userDataLoaded{false};
+
+int onEvent(int kind, int code, long, int, int, void*, void*, int, void*)
+{
+    if (kind == 3 && code == 21)
+        g_userDataLoaded = true;
+    return 0;
+}
 
 std::vector<long> g_devices;  // the library's ids; the world's are 1, 2, ... in the same order
 
@@ -380,8 +390,11 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
     const Footprint during = footprint();
 
     close(c.windows, x, o);
-    // Threads and memory a moment after the last window closed.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Threads and memory once the threads are back to the figure before (or after 5 s).
+    const auto closed = Clock::now();
+    waitFor([&] { return footprint().threads <= before.threads; }, std::chrono::seconds(5));
+    const double settleMs = std::chrono::duration<double, std::milli>(Clock::now() - closed).count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const Footprint after = footprint();
     const double plainAfter = plainDecode(c.clip, plainPictures);
     const double plain = (plainBefore + plainAfter) / 2;
@@ -398,8 +411,10 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
                 double(decoded) / wall / c.windows, static_cast<unsigned long long>(drawn),
                 static_cast<unsigned long long>(dropped), static_cast<unsigned long long>(errors));
     std::printf("  first picture after StartPreview: %s\n", spread(o.firstPictureMs).c_str());
-    std::printf("  memory %ld / %ld / %ld MB, threads %d / %d / %d (before / during / after)\n", before.rssKb / 1024,
-                during.rssKb / 1024, after.rssKb / 1024, before.threads, during.threads, after.threads);
+    std::printf("  memory %ld / %ld / %ld MB, threads %d / %d / %d (before / during / after; threads back %.0f ms"
+                " after the close)\n",
+                before.rssKb / 1024, during.rssKb / 1024, after.rssKb / 1024, before.threads, during.threads,
+                after.threads, settleMs);
 }
 
 // First pictures when the devices ignore every key-frame request: at most a GOP is the bound.
@@ -432,9 +447,14 @@ int main(int argc, char** argv)
         std::printf("world refused: %s\n", error.c_str());
         return 1;
     }
-    // A fresh library and client user, and the devices added and logged in as the program does it.
-    if (Pelko_Client_Init(0, nullptr, nullptr, 0) != 0 || Pelko_Client_UserLogin("admin", "plume", 0, nullptr) != 1) {
+    // A fresh library and client user, and the devices added and logged in as the program does it:
+    // once the user's data has been loaded (event 3, 21).
+    if (Pelko_Client_Init(0, &onEvent, nullptr, 0) != 0 || Pelko_Client_UserLogin("admin", "plume", 0, nullptr) != 1) {
         std::printf("the library did not start\n");
+        return 1;
+    }
+    if (!waitFor([] { return g_userDataLoaded.load(); }, std::chrono::seconds(30))) {
+        std::printf("the user's data did not load\n");
         return 1;
     }
     const int deviceCount = int(std::size(kClips)) * kDevicesPerClip;
@@ -442,7 +462,12 @@ int main(int argc, char** argv)
     for (int n = 1; n <= deviceCount; ++n) {
         const std::string address = "127.0.1." + std::to_string(n);
         const std::string name = "Bench" + std::to_string(n);
-        ids.push_back(Pelko_Client_AddDeviceByIP(address.c_str(), 34567, "admin", "", 0, name.c_str(), 0));
+        const int id = Pelko_Client_AddDeviceByIP(address.c_str(), 34567, "admin", "", 0, name.c_str(), 0);
+        if (id <= 0) {
+            std::printf("device %s not added: %d\n", address.c_str(), id);
+            return 1;
+        }
+        ids.push_back(id);
     }
     if (!waitFor(
             [&] {
@@ -453,7 +478,7 @@ int main(int argc, char** argv)
                 }
                 return true;
             },
-            std::chrono::seconds(20))) {
+            std::chrono::seconds(60))) {
         std::printf("the simulated devices did not log in\n");
         return 1;
     }

@@ -91,6 +91,16 @@ void DecodePool::wake(Port* port)
         enqueueLocked(port, slot, false);
 }
 
+void DecodePool::releaseMemoryWhenIdle()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_slots.empty())
+            return;
+    }
+    malloc_trim(0);
+}
+
 void DecodePool::leave(Port* port)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -186,8 +196,7 @@ void DecodePool::work()
         if (m_queue.empty() && now - idleSince >= kIdleExit && (m_timers.empty() || m_threads > 1)) {
             --m_threads;
             if (m_threads == 0 && m_slots.empty()) {
-                // Every port has closed: what the decoders and pictures freed goes back to the
-                // system instead of staying with the threads' heaps.
+                // The last thread's own leftovers go back too.
                 lock.unlock();
                 malloc_trim(0);
             }

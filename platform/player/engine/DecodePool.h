@@ -38,6 +38,10 @@ public:
     // from the port's own turn (a callback that closes it), returns at once.
     void leave(Port* port);
 
+    // When no port is left: what the decoders and pictures freed goes back to the system
+    // instead of staying with the threads' heaps. Called after a port's source closed.
+    void releaseMemoryWhenIdle();
+
     // Threads now serving turns; ports with a place in the pool.
     int threadCount();
     size_t portCount();

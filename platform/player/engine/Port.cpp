@@ -211,6 +211,7 @@ bool Port::closeStream()
     m_source = Source::None;
     stopWorker(lock);
     clearQueue();
+    m_spareBuffers.clear();
     m_demuxer.reset();
     m_playing = false;
     m_lastFrame.reset();
@@ -218,6 +219,8 @@ bool Port::closeStream()
         std::fclose(m_record);
         m_record = nullptr;
     }
+    lock.unlock();
+    DecodePool::instance().releaseMemoryWhenIdle();
     return true;
 }
 
@@ -343,6 +346,9 @@ bool Port::closeFile()
         ::close(m_fd);
     m_fd = -1;
     m_index.reset();
+    m_spareBuffers.clear();
+    lock.unlock();
+    DecodePool::instance().releaseMemoryWhenIdle();
     return true;
 }
 
