@@ -288,10 +288,32 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
     key.range = fullRange ? 1 : 0;
     key.colour = colour;
     key.colour.hue = 64;  // hue is done above, not in the scaler
+    // A picture made larger is scaled in its own planes first, then converted at the window's
+    // size without scaling (swscale's fast path); smaller or same-size pictures go in one step.
+    const bool enlarge = srcFormat == AV_PIX_FMT_YUV420P && int64_t(dstWidth) * dstHeight > int64_t(w) * h;
     if (!m_sws || !(key == m_key)) {
+        m_enlarge.reset();
+        m_enlarged.reset();
+        int fromW = w, fromH = h;
+        AVPixelFormat fromFormat = srcFormat;
+        if (enlarge) {
+            m_enlarge.reset(sws_getContext(w, h, srcFormat, dstWidth, dstHeight, AV_PIX_FMT_YUV420P,
+                                           SWS_FAST_BILINEAR, nullptr, nullptr, nullptr));
+            m_enlarged.reset(av_frame_alloc());
+            if (!m_enlarge || !m_enlarged)
+                return false;
+            m_enlarged->width = dstWidth;
+            m_enlarged->height = dstHeight;
+            m_enlarged->format = AV_PIX_FMT_YUV420P;
+            if (av_frame_get_buffer(m_enlarged.get(), 0) < 0)
+                return false;
+            fromW = dstWidth;
+            fromH = dstHeight;
+            fromFormat = AV_PIX_FMT_YUV420P;
+        }
         // Same size: the cheapest filter is exact. Otherwise bilinear, fast enough for many ports.
-        const int flags = (w == dstWidth && h == dstHeight) ? SWS_POINT : SWS_FAST_BILINEAR;
-        m_sws.reset(sws_getContext(w, h, srcFormat, dstWidth, dstHeight, dstFormat, flags, nullptr,
+        const int flags = (fromW == dstWidth && fromH == dstHeight) ? SWS_POINT : SWS_FAST_BILINEAR;
+        m_sws.reset(sws_getContext(fromW, fromH, fromFormat, dstWidth, dstHeight, dstFormat, flags, nullptr,
                                    nullptr, nullptr));
         if (!m_sws)
             return false;
@@ -314,6 +336,11 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
     }
     uint8_t* dstPlanes[4] = { dst, nullptr, nullptr, nullptr };
     int dstStrides[4] = { dstStride, 0, 0, 0 };
+    if (m_enlarge) {
+        if (sws_scale(m_enlarge.get(), planes, strides, 0, h, m_enlarged->data, m_enlarged->linesize) <= 0)
+            return false;
+        return sws_scale(m_sws.get(), m_enlarged->data, m_enlarged->linesize, 0, dstHeight, dstPlanes, dstStrides) > 0;
+    }
     return sws_scale(m_sws.get(), planes, strides, 0, h, dstPlanes, dstStrides) > 0;
 }
 

@@ -112,6 +112,10 @@ private:
     void buildHueTable(int hue);
 
     SwsPtr m_sws;
+    // Enlarging: the picture is scaled in YUV first (m_enlarge into m_enlarged) and converted to
+    // the window's pixels at that size by m_sws, which costs about half of doing both at once.
+    SwsPtr m_enlarge;
+    FramePtr m_enlarged;
     Key m_key;
     int m_hueTableFor = 64;
     std::vector<uint16_t> m_hueTable;     // (u << 8 | v) -> (u' << 8 | v')
