@@ -58,7 +58,8 @@ int onEvent(int kind, int code, long, int, int, void*, void*, int, void*)
     return 0;
 }
 
-std::vector<long> g_devices;  // the library's ids; the world's are 1, 2, ... in the same order
+std::vector<long> g_devices;
+double g_idleCores = 0;  // the process with no window open  // the library's ids; the world's are 1, 2, ... in the same order
 
 struct Case {
     const char* name;
@@ -407,6 +408,10 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
                 decoded ? 1000 * xCpu / double(decoded) : 0.0, (cpu + xCpu) / wall, 1000 * plain,
                 1000 * plainBefore, 1000 * plainAfter,
                 plain > 0 ? perPicture / plain : 0.0, plain > 0 && decoded ? cpu / double(decoded) / plain : 0.0);
+    if (decoded && plain > 0)
+        std::printf("  without the library's idle cost: %.3f ms/picture, ratio %.2fx\n",
+                    1000 * (cpu + xCpu - g_idleCores * wall) / double(decoded),
+                    (cpu + xCpu - g_idleCores * wall) / double(decoded) / plain);
     std::printf("  %.1f pictures/s per stream, drawn %llu, dropped %llu, decode errors %llu\n",
                 double(decoded) / wall / c.windows, static_cast<unsigned long long>(drawn),
                 static_cast<unsigned long long>(dropped), static_cast<unsigned long long>(errors));
@@ -498,6 +503,17 @@ int main(int argc, char** argv)
                 x ? "drawing into native windows" : "no display: decoding only",
                 x ? (xPid ? " (X server CPU counted)" : " (X server CPU not found)") : "",
                 std::thread::hardware_concurrency(), load[0], load[1], load[2]);
+    // What the library costs with no window open (module threads' polls, the event pump): part
+    // of every case's figure, and most of it for a single window.
+    {
+        const double cpuStart = processCpu();
+        const auto wallStart = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const double idle = (processCpu() - cpuStart) / std::chrono::duration<double>(Clock::now() - wallStart).count();
+        g_idleCores = idle;
+        std::printf("no window open: %.1f%% of a core (%.3f ms per 40 ms picture interval)\n", 100 * idle,
+                    1000 * idle / 25);
+    }
     for (const Case& c : kCases)
         if (!only || std::strstr(c.name, only))
             runCase(c, seconds, x, xPid);
