@@ -736,6 +736,37 @@ PELKO_CLIENT_API int Pelko_Client_ChangedRecordFormatFromH264ToAVI(QString sourc
 PELKO_CLIENT_API Pelko_DeviceInfo* initDeviceInfo(Pelko_DeviceInfo* info);
 // Clears a LAN record and sets its port to 34567.
 PELKO_CLIENT_API void initLanDeviceInfo(Pelko_LanDeviceInfo* info);
+
+// ---- Password cipher helpers (C++ callers only) ----------------------------------------------
+// The program enciphers its remembered password exactly as the library enciphers the passwords of
+// its users store: Blowfish in ECB mode under the client key, written as upper-case hex text.
+#define PELKO_CLIENT_CXX_API __attribute__((visibility("default")))
+
+// One Blowfish engine (16 rounds, published initial tables). The key is cycled into the P-array
+// (at most 56 bytes are used); chain is the first block of the chained modes, its high byte first.
+// A length of 0 or one that is not a multiple of 8 does nothing.
+class PELKO_CLIENT_CXX_API BlowfishCipher {
+public:
+    enum Mode { ECB = 0, CBC = 1, CFB = 2 };
+    BlowfishCipher(const unsigned char* key, int keyLength, uint64_t chain = 0);
+    ~BlowfishCipher();
+    BlowfishCipher(const BlowfishCipher&) = delete;
+    BlowfishCipher& operator=(const BlowfishCipher&) = delete;
+    void encrypt(unsigned char* buffer, int length, int mode = ECB);
+    void encrypt(const unsigned char* in, unsigned char* out, int length, int mode = ECB);
+    void decrypt(unsigned char* buffer, int length, int mode = ECB);
+    void decrypt(const unsigned char* in, unsigned char* out, int length, int mode = ECB);
+private:
+    void* m_engine;
+};
+// Two upper-case hex digits per byte, high half first, no terminator; true.
+PELKO_CLIENT_CXX_API bool hexEncode(const unsigned char* bytes, char* out, int count);
+// An even number of the digits 0-9 and A-F, one byte per pair into out (at most outSize bytes);
+// false for anything else or when out is too small.
+PELKO_CLIENT_CXX_API bool hexDecode(const char* text, unsigned char* out, int outSize);
+// Copies the client key (the library's "Secrets/clientKey" setting) into out; its length, or -1
+// when out is null or smaller than the key.
+PELKO_CLIENT_CXX_API int clientCipherKey(unsigned char* out, int outSize);
 #endif
 
 // clang-format on

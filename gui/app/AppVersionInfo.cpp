@@ -1,0 +1,168 @@
+#include "gui/app/AppVersionInfo.h"
+
+#include "gui/app/AppDirectory.h"
+#include "gui/app/ClientSettings.h"
+
+#include "PelkoClient.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <cstring>
+
+namespace {
+
+CAppVersionInfo* g_versionInfo = nullptr;
+CAppVersionInfo::UpdateCheck g_updateCheck;
+
+// The loop's tick counter starts ten ticks short of a check: the first check comes about one
+// second after start, later ones every 6001 ticks (about ten minutes).
+std::atomic<int> g_tick{5990};
+constexpr int kCheckTick = 6000;
+
+} // namespace
+
+CAppVersionInfo* CAppVersionInfo::instance()
+{
+    if (!g_versionInfo)
+        g_versionInfo = new CAppVersionInfo;
+    return g_versionInfo;
+}
+
+void CAppVersionInfo::setUpdateCheck(UpdateCheck check)
+{
+    g_updateCheck = std::move(check);
+}
+
+QString CAppVersionInfo::updaterPath()
+{
+    return appDirectory() + QStringLiteral("/Lofter");
+}
+
+CAppVersionInfo::CAppVersionInfo()
+{
+    readVersionFile();
+    m_running = true;
+    m_updateAvailable = false;
+    start(QThread::InheritPriority);
+}
+
+CAppVersionInfo::~CAppVersionInfo()
+{
+    stopChecking();
+}
+
+void CAppVersionInfo::readVersionFile()
+{
+    const QString path = appDirectory() + QStringLiteral("/version.txt");
+    m_versionFileExists = QFileInfo::exists(path);
+    QSettings file(path, QSettings::IniFormat);
+    m_local.versionText = file.value(QStringLiteral("info/version")).toString();
+    const QStringList parts = m_local.versionText.split(QLatin1Char('.'));
+    if (parts.size() > 4) {
+        QString first = parts[0];
+        if (first.startsWith(QLatin1Char('V')))
+            first = first.mid(1);
+        m_local.number[0] = first.toUInt();
+        for (int i = 1; i < 5; ++i)
+            m_local.number[i] = parts[i].toUInt();
+    }
+    m_local.releaseDate =
+        QDateTime(QDate::fromString(file.value(QStringLiteral("info/releasedate")).toString(), QStringLiteral("yyyyMMdd")),
+                  QTime(0, 0));
+    m_local.email = file.value(QStringLiteral("info/email")).toString();
+    m_local.homepage = file.value(QStringLiteral("info/homepage")).toString();
+    m_local.whatsNew = file.value(QStringLiteral("info/whatsnew")).toString();
+    m_local.appName = file.value(QStringLiteral("info/appname")).toString();
+    m_updatable = file.value(QStringLiteral("info/updatable"), false).toBool();
+}
+
+sVersionRecord CAppVersionInfo::offeredVersion() const
+{
+    std::lock_guard<std::mutex> lock(m_offeredMutex);
+    return m_offered;
+}
+
+bool CAppVersionInfo::checkUpdate()
+{
+    char info[PELKO_APP_UPDATE_INFO_SIZE];
+    std::memset(info, 0, sizeof info);
+    std::snprintf(info, 32, "%d.%d.%d.%d", int(m_local.number[0]) - 1, 20, int(m_local.number[2]),
+                  int(m_local.number[3]));
+    // The facade's wrapper is this very call; it is made here without the facade so that the
+    // check thread never creates it.
+    const bool available = g_updateCheck ? g_updateCheck(info) : Pelko_Client_CheckAppUpdate(info) > 0;
+    m_updateAvailable = available;
+    ++m_checksRun;
+
+    const QStringList parts = QString::fromLocal8Bit(info, int(strnlen(info, 32))).split(QLatin1Char('.'));
+    sVersionRecord offered;
+    offered.number[0] = m_local.number[0];
+    offered.number[1] = 20;
+    // An answer with fewer than four parts names no minor numbers: they read as 0.
+    offered.number[2] = parts.size() > 2 ? parts[2].toUInt() : 0;
+    offered.number[3] = parts.size() > 3 ? parts[3].toUInt() : 0;
+    offered.downloadAddress = QString::fromLocal8Bit(info + 32, int(strnlen(info + 32, 128)));
+    offered.whatsNew = QString::fromLocal8Bit(info + 160, int(strnlen(info + 160, 1024)));
+    offered.versionText = QStringLiteral("V%1.%2.%3.%4")
+                              .arg(offered.number[0])
+                              .arg(offered.number[1])
+                              .arg(offered.number[2])
+                              .arg(offered.number[3]);
+    {
+        std::lock_guard<std::mutex> lock(m_offeredMutex);
+        m_offered = offered;
+    }
+    return available;
+}
+
+void CAppVersionInfo::run()
+{
+    const int tickMs = waitMs(QStringLiteral("VersionTickMs"), 100);
+    while (m_running.load()) {
+        if (g_tick.fetch_add(1) == kCheckTick) {
+            if (checkUpdate() && m_updatable)
+                emit appUpdated(true);
+            g_tick = 0;
+        }
+        QThread::msleep(static_cast<unsigned long>(tickMs));
+    }
+}
+
+bool CAppVersionInfo::runUpdater()
+{
+    if (!m_updateAvailable.load())
+        return false;
+    qDebug() << "start run update";
+    const QString dir = appDirectory();
+    QDir(dir).mkpath(QStringLiteral("updates"));
+    const sVersionRecord offered = offeredVersion();
+    const QString appName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    const QStringList arguments{offered.downloadAddress, dir + QStringLiteral("/updates/"), appName, dir};
+    const bool started = QProcess::startDetached(updaterPath(), arguments, dir);
+    m_updateAvailable = false;
+    m_running = false;
+    emit appUpdated(false);
+    return started;
+}
+
+void CAppVersionInfo::startChecking()
+{
+    m_running = true;
+    if (!isRunning())
+        start(QThread::InheritPriority);
+}
+
+void CAppVersionInfo::stopChecking()
+{
+    m_running = false;
+    quit();
+    if (!wait(200)) {
+        // The loop looks at the flag every tick; a check still waiting on the network is left
+        // to end on its own rather than being killed mid-call.
+        wait();
+    }
+}

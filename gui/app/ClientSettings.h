@@ -1,0 +1,116 @@
+#pragma once
+// The program's own settings: the application config.ini beside the executable (cached after the
+// first read, written back at shut-down) and the per-user config.ini under data/users/<user>/.
+// Every key has its default here; a missing file or key reads as the default and nothing is
+// written because something is missing. All of it runs in the GUI thread, except the alarm
+// switches, which the facade's alarm gate reads on library threads (see alarmSwitches()).
+#include <QSize>
+#include <QString>
+
+struct sLoginInfo {
+    sLoginInfo() = default;
+    sLoginInfo(QString user, QString pwd, int type)
+        : userName(std::move(user)), password(std::move(pwd)), accountType(type)
+    {
+    }
+    QString userName = QStringLiteral("admin");
+    QString password;     // hex cipher text of the password, empty when none is remembered
+    int accountType = 0;  // 0 local account, 1 cloud account
+};
+
+// The application settings file and the per-user file of a user.
+QString clientSettingsPath();
+QString userSettingsPath(const QString& userName);
+
+void loadClientSettings();
+void saveClientSettings();
+bool clientSettingsLoaded();
+
+bool getShowTheme();
+QString getTheme();
+QString getLanguage();
+QSize getWindowSize();
+QSize getMinimizeSize();
+bool getHasFrame();
+int getWindowStatus();
+bool getAutoLogin();
+bool getSavePassword();
+bool getShowWizard();
+int getWizardWaitTime();
+bool getAutoCapture();
+int getAutoCaptureTime();
+int getLogsNumType();
+bool getMotionDetect();
+bool getVideoLoss();
+bool getBlindDetect();
+bool getIOAlarm();
+bool getSoundMD();
+bool getSoundVL();
+bool getSoundBD();
+bool getSoundIOAlarm();
+bool getAlarmRecord();
+int getPreRecordTime();
+QString getCloudRegisterUrl();
+QString getCloudUrl();
+QString getDefaultVendor();
+QString getDefaultPort();
+QString getDefaultUser();
+// The proposed device password; a value stored as the program's cipher text reads deciphered.
+QString getDefaultPwd();
+sLoginInfo getLoginInfo();
+QString getMainLicence();
+QString getLoginLicence();
+// "DefaultDeviceInfo/CloudName": read straight from the cache, as its users do.
+QString cachedCloudName();
+QString getSoundFile(int alarmKind);  // "AlarmGlobal/SoundFile*" of alarm kinds 0, 1, 2, 4
+
+void setTheme(const QString& theme);
+void setLanguage(const QString& language);
+void setWindowSize(int width, int height);
+void setMinimizeSize(int width, int height);
+void setHasFrame(bool on);
+void setWindowStatus(int status);
+void setAutoLogin(bool on);
+// Switching "remember password" off also forgets the remembered password.
+void setSavePassword(bool on);
+void setShowWizard(bool on);
+void setWizardWaitTime(int seconds);
+void setAutoCapture(bool on);
+void setAutoCaptureTime(int seconds);
+void setLogsNumType(int index);
+void setMotionDetect(bool on);
+void setVideoLoss(bool on);
+void setBlindDetect(bool on);
+void setIOAlarm(bool on);
+void setSoundMD(bool on);
+void setSoundVL(bool on);
+void setSoundBD(bool on);
+void setSoundIOAlarm(bool on);
+void setAlarmRecord(bool on);
+void setPreRecordTime(int seconds);
+// Stores the login triple. The password must be the hex cipher text (or empty); anything else,
+// or any password while "remember password" is off, is stored as empty.
+void setLoginInfo(const QString& userName, const QString& password, int accountType);
+
+// The alarm switches as one copy, safe to take on any thread.
+struct AlarmSwitches {
+    bool motionDetect, videoLoss, blindDetect, ioAlarm;
+    bool soundMD, soundVL, soundBD, soundIOAlarm;
+};
+AlarmSwitches alarmSwitches();
+
+// Per-user record-plan keys of the remembered user; each getter reads the file anew.
+int getDiskReserveSpace();
+int getFilePacketTime();
+bool getOverWrite();
+int getAlarmRecordDelayTime();
+QString getDiskNo();
+void setDiskReserveSpace(int value);
+void setFilePacketTime(int value);
+void setOverWrite(bool value);
+void setAlarmRecordDelayTime(int value);
+void setDiskNo(const QString& value);
+
+// Long waits (LAN search, update checks, countdowns) are read through here so tests can shorten
+// them: "Timing/<name>" of the application file in milliseconds, else the default.
+int waitMs(const QString& name, int defaultMs);

@@ -1,0 +1,232 @@
+#pragma once
+// CGlobalLogic: the program's one door to the library. It initialises the library with its event
+// callback, turns every library event into a queued Qt signal carrying copies, and offers one
+// method per library operation the pages need. Pages never include any other core header.
+#include "PelkoClient.h"
+#include "gui/app/PelkoMetaTypes.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <functional>
+
+// 1 on success with 16 bytes (network order) in out; 0 with a message on standard output.
+int parseIpv6Address(const char* text, unsigned char out[16]);
+
+class ISoundPlayer;
+
+class CGlobalLogic : public QObject
+{
+    Q_OBJECT
+
+public:
+    static CGlobalLogic* instance();
+    static void releaseInstance();
+
+    // What the facade hands to the parts of the program built around it. Each is optional; an
+    // empty one means that part is not there (records and toasts are then dropped).
+    struct Hooks {
+        std::function<int(const Pelko_LogInfo&)> addLog;           // the local log store's queue
+        std::function<void(int days)> setLogSavingDays;            // its purge horizon
+        std::function<void(const QString&)> postMessage;           // a toast, from any thread
+        std::function<void(long device)> resumeDevicePreview;      // reopen windows of a returned device
+        std::function<void(int window)> removeMonitorByWnd;        // the open-window records
+        std::function<void(long device, int channel, int window, int stream)> addReconnectMonitor;
+        std::function<QString()> soundDir;                         // folder of the alarm sounds
+    };
+    void setHooks(Hooks hooks);
+    // Where alarm sounds go; the default plays them with QSoundEffect.
+    void setSoundPlayer(ISoundPlayer* player);
+
+    static QString errorString(int code);
+    static QString upgradeErrorString(int code);
+    static void* ipv6ToHex(char* out, const char* text);
+    static int ipv6PrefixLength(const char* hexA, const char* hexB);
+
+    // The library's event callback and the position callback of playbacks and downloads. Tests
+    // feed crafted events through onLibraryEvent exactly as the library would.
+    static int onLibraryEvent(int kind, int code, long dev, int p1, int p2, void* d1, void* d2, int p3, void* user);
+    static void onPlayPosition(int window, int position, int64_t playedTime, void* user);
+
+    // ---- client users and login ----
+    int userLogin(const QString& user, const QString& password, int type, const char* server);
+    int loadUsers();
+    int addUser(const QString& name, const QString& password, int rights);
+    int editUser(const QString& oldName, const QString& newName, const QString& password, int rights);
+    bool removeUser(const QString& name);
+    int addDeviceToUser(const QString& name, long device);
+    int removeDeviceFromUser(const QString& name, long device);
+    int checkUserExist(const char* name);
+    int getLoginedUser(Pelko_UserInfo* out);
+    int getUserPower(int right);
+
+    // ---- devices, groups and the LAN ----
+    int getVendorCap();
+    int getPlatformCap();
+    int addGroup(const QString& name);
+    int removeGroup(long group);
+    int getGroupList(Pelko_DeviceGroupInfo* buffer, int* count);
+    int getGroupInfo(long group, Pelko_DeviceGroupInfo* out);
+    int getDeviceInfo(long device, Pelko_DeviceInfo* out);
+    int getFirstDevice(Pelko_DeviceInfo* out, int reserved = 0);
+    int getNextDevice(Pelko_DeviceInfo* out, int reserved = 0);
+    int addDevice(long group, int loginType, const QString& address, int port, const QString& cloudId,
+                  const QString& user, const QString& password, const QString& name, int vendor);
+    int editDevice(long device, const Pelko_DeviceInfo* info);
+    int removeDevice(long device);
+    int loadDevices();
+    int exportDevicesDB(QString path);
+    int importDevicesDB(QString path);
+    int searchDevice(int timeoutMs, int includeAdded, int mode);
+    int modifyIPWithoutLogin(const char* key, const char* address, int port, const char* mask, const char* gateway,
+                             const char* user, const char* password);
+    int enableAutoModDeviceIP(int enable);
+    int rebootDevice(long device);
+    int sycDeviceTime(long device);
+    int searchWifiDevices(long device, int channel, void* buffer);
+    // Stops every channel of the device wherever it plays; the result of reading its record.
+    int stopDevice(long device);
+
+    // ---- device configuration and upgrade ----
+    int setDecoderSplit(long device, int windowCount, int index);
+    int getDeviceConfig(long device, int channel, int type, void* buffer, int length, int flag);
+    int setDeviceConfig(long device, int channel, int type, void* buffer, int length);
+    int getDeviceConfig_V2(long device, int reserved1, int type, void* record, int reserved2, int reserved3);
+    int setDeviceConfig_V2(long device, int reserved1, int type, void* record, int reserved2);
+    int getDeviceEncodeConfigBitRateValue(long device, int reserved, void* encodeRecord, int channel, int stream,
+                                          void* videoFormat);
+    int getDeviceEncodeConfigBitRateValueByFrameChanged(long device, int reserved1, void* encodeRecord, int channel,
+                                                        void* videoFormat, int stream, int reserved2);
+    int getAlarmArmConfig(long device, int channel, int type, void* record);
+    int setAlarmArmConfig(long device, int channel, int type, void* record);
+    int setAlarmSettings(int window, const Pelko_AlarmSettings* settings);
+    int startDeviceUpgrade(long device, const char* path, int value, int kind);
+    int startDeviceBatchUpgrade(const char* path, int value, long* devices, int count);
+    bool checkAppVersionUpdate(char* info);
+    int addRecordPlanDevice(RecordPlanDeviceInfo record);
+    int getAllRecordPlanDevices(RecordPlanDeviceInfo* out, int reserved);
+    int addRecordPlanTime(const RecordPlanTimeInfo* plan);
+    int getRecordPlanTimeByIDandChannel(RecordPlanTimeInfo* out, long device, int channel);
+    int registerAllCallback(int kind, void* callback, void* user);
+
+    // ---- public emitters ----
+    void notifyPlaybackTimePos(long a, long b, long c);
+    int postAiFaceInfo(int a, Pelko_AIFaceInfo_CV_Face* face, unsigned char* picture, int b, int c);
+    void notifyDownloadFilesPos(long dev, int p1, int p2, const char* text1, const char* text2, long p3);
+    void notifyDownloadByTimePos(long dev, int p1, int p2, const char* text1, const char* text2, long p3);
+
+    // The live-view page that runs a tour (null when none runs); read on library threads.
+    std::atomic<QObject*> m_tourPage{nullptr};
+
+    // The playback state and last playback, as the event code keeps them (0 none, 1 device
+    // playback, 2 local-file playback).
+    int playbackState() const { return m_playbackState.load(); }
+
+signals:
+    void searchDeviceStarted();
+    void searchedOneDevice(Pelko_LanDeviceInfo info, int mode);
+    void searchDeviceEnded();
+    void clearAddedDevice();
+    void groupAdded(Pelko_DeviceGroupInfo group);
+    void deviceAdded(Pelko_DeviceInfo device);
+    void deviceRemoved(Pelko_DeviceInfo device);
+    void updateDeviceInfo(Pelko_DeviceInfo device);
+    void updateDeviceStatus(long device, int status);
+    void playbackTimePos(long window, long position, long time);
+    void playbackStateChanged();
+    void playSound(QString file);
+    void maximazeWindow(int window);
+    void resolutionChanged(int window, int width, int height);
+    void updateRealPlayStatus(long device, int channel, int status);
+    void closeVideoByDeviceDisConnect(long device, int channel, int window, int stream);
+    void deviceConnected(long device);
+    void deviceDisconected(long device);
+    void realPlayStarted(long device, int channel, int stream);
+    void realPlayStoped(long device, int channel);
+    void showVideoRsp(int window, long tag);
+    void closeVideoRsp(int window);
+    void recordSearched(long device, long channel, Pelko_RecordInfo record, int result);
+    void playbackStoped(bool stopped, long device = 0, int channel = 0, int value = 0);
+    void emitChangedNextFramedStyle(bool on);
+    void emitChangedPreFramedStyle(bool on);
+    void emitChangedFastedStyle(bool on);
+    void emitChangedSlowedStyle(bool on);
+    void emitChangedPausedStyle(bool on);
+    void emitChangedStopedStyle(bool on);
+    void playbackSlowedSpeed(int speed);
+    void playbackFastedSpeed(int speed);
+    void capturePicture(long device, int channel, int window, QString path);
+    void capturePictureByDeviceConfig(long device, int channel, int window, QString path);
+    void alarmMessage(long device, int channel, int kind, bool start, QDateTime time);
+    void deviceLogInfoSearch(Pelko_LogInfo entry, int count);
+    void userAdded(Pelko_UserInfo user);
+    void projectAdded(Pelko_ProjectInfo project);
+    void projectRemoved(int tourIndex);
+    void openPlaybackRsp(int window, long tag);
+    void closePlayBackRsp(int window);
+    void deviceConfigUpdated(long device, int channel, int type, const char* buffer, int length, int result);
+    void deviceConfigSaved(long device, int channel, int type, int result);
+    void outputModeConfigChanged(long device, int channel);
+    void alarmInfo(Pelko_LogInfo alarm);
+    void getQualifiedRate(long device, int channel, int value, char* buffer);
+    void deviceConfigGetEncodeBitRateValue(long device, int channel, int value, char* buffer, int value2);
+    void viewProjectAdded(int id, QString name);
+    void clearViewProjects();
+    void emitLoginfoDeviceBtnState(long device, int p1, int p2);
+    void notifyRebootResult(long device, int result);
+    void tourChangeWindowMode(int windowCount);
+    void groupRemoved(long group);
+    void updateRecordStatus(long device, int channel, int window, bool on);
+    // The two texts are the facade's own copies, owned by the signal's arguments.
+    void updateDownloadFilesPos(long device, int p1, int p2, QByteArray text1, QByteArray text2, long p3);
+    void downloadByTimePosChanged(long device, int p1, int p2, QString text1, QString text2, long p3);
+    void updateDownloadFileState(long device, int p1, QByteArray text, int p2);
+    void downloadByTimeState(long device, int p1, QString text, int p2);
+    void updateChannelNames(long device, char* names, int result);
+    void updateFishEyeEnable(long device, bool enabled, int p1, int p2);
+    void config(long device);
+    void updateDeviceUpgradeProgress(long device, long p3, int p1, int p2, int d1, int d2);
+    void updateDeviceBatchUpgradeProgress(long device, long p3, int p1, int p2, int d1, int d2);
+    void updateDeviceDisconnectStatus(long device, int status);
+    void showFishEyeEnable(int window, long device, int channel);
+    void showVideoPicture(int window, char* data, ulong size, int p1, int d2, int p2);
+    void emitSetAiFaceInfo(int a, Pelko_AIFaceInfo_CV_Face* face, unsigned char* picture, int b, int c);
+
+public slots:
+    void onUpdateDeviceStatus(long device, int status);
+    void onUpdateRealPlayStatus(long device, int channel, int status);
+    void onCloseVideoByDeviceDisConnect(long device, int channel, int window, int stream);
+    void onAlarmInfo(Pelko_LogInfo alarm);
+    void onNotifyRebootResult(long device, int result);
+    void onGetChannelName(long device, char* names);
+    int onUpdateTalkStatus(long device, int status);
+
+private:
+    CGlobalLogic();
+    ~CGlobalLogic() override;
+
+    void dispatch(int kind, int code, long dev, int p1, int p2, void* d1, void* d2, int p3);
+    void playbackStateStep(int p3);
+    void postMessage(const QString& text) const;
+    void playAlarmSound(int kind);
+
+    // Operation-log writers.
+    void addLog(const Pelko_LogInfo& record) const;
+    void logLogin();
+    void logPreview(long device, int channel, int status);
+    void logRecord(long device, int channel, int kind);
+    void logPlayback(long device, int channel, int kind, int textIndex);
+    void logSound(long device, int channel, int state);
+    void logTalk(long device, int status);
+    void logPtz(long device, int channel);
+    void logColor(long device, int channel);
+    void logRemoveView(const Pelko_ViewProjectInfo& view);
+
+    std::atomic<long> m_lastPlaybackDevice{0};
+    std::atomic<int> m_lastPlaybackChannel{0};
+    std::atomic<int> m_playbackState{0};
+    Hooks m_hooks;
+    ISoundPlayer* m_soundPlayer = nullptr;
+    ISoundPlayer* m_defaultSoundPlayer = nullptr;
+};

@@ -1,0 +1,64 @@
+#pragma once
+// Shared pieces of the program-core tests. Every test runs in its own process with a fresh
+// application directory (PELKO_APP_DIR, set by the test main).
+#include "gui/app/AppDirectory.h"
+#include "gui/app/GlobalLogic.h"
+#include "gui/app/SoundPlayer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <cstdlib>
+#include <mutex>
+
+namespace guitest {
+
+// Waits, running the event loop, until done() holds or the deadline passes.
+template <typename Pred>
+bool waitFor(Pred done, int deadlineMs = 5000)
+{
+    return QTest::qWaitFor(done, deadlineMs);
+}
+
+inline QString writeFile(const QString& relative, const QByteArray& content)
+{
+    const QString path = appDirectory() + QLatin1Char('/') + relative;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    file.write(content);
+    return path;
+}
+
+// Names the world file for the library's device stand-ins; must run before the library's first use.
+inline void useWorld(const QByteArray& json)
+{
+    const QString path = writeFile(QStringLiteral("world.json"), json);
+    setenv("PELKO_WORLD", path.toLocal8Bit().constData(), 1);
+}
+
+class RecordingSoundPlayer : public ISoundPlayer
+{
+public:
+    void play(const QString& path) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_played << path;
+    }
+    QStringList played() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_played;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_played;
+};
+
+} // namespace guitest

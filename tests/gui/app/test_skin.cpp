@@ -1,0 +1,203 @@
+// The skin: colour texts, the role table with its fallbacks, the style-sheet substitution, and
+// the shipped default skin holding every picture the program names.
+#include "gui/app/AppDirectory.h"
+#include "gui/app/ClientSettings.h"
+#include "gui/app/Skin.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QColor kDarkBlue(0, 0, 128);
+
+void writeSkinXml(const QString& theme, const QByteArray& colours)
+{
+    const QString dir = appDirectory() + QStringLiteral("/skin/") + theme;
+    QDir().mkpath(dir);
+    QFile f(dir + QStringLiteral("/skin.xml"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\"?>\n<Skin><Other><Item name=\"#StaticText\" value=\"#ffffff\"/></Other><Color>\n" +
+            colours + "</Color></Skin>\n");
+}
+
+TEST(Skin, ColourTexts)
+{
+    const QColor start(9, 9, 9);
+    const struct {
+        const char* text;
+        QColor expected;  // start means "left as it was"
+    } cases[] = {
+        {"#010203", QColor(1, 2, 3)},
+        {"rgb(1,2,3)", QColor(1, 2, 3)},
+        {"  #0A0b0C ", QColor(10, 11, 12)},
+        {"RGB( 1, 2 ,3)", QColor(1, 2, 3)},
+        {"rgb(,1,,2,3)", QColor(1, 2, 3)},
+        {"#abc", start},
+        {"#12345g", start},
+        {"#1234567", start},
+        {"rgb(1,2)", start},
+        {"rgb(1,2,3,4)", start},
+        {"rgb(a,b,c)", start},
+        {"", start},
+        {"red", start},
+    };
+    for (const auto& c : cases) {
+        QColor colour = start;
+        parseSkinColor(QString::fromLatin1(c.text), colour);
+        EXPECT_EQ(colour, c.expected) << c.text;
+    }
+}
+
+TEST(Skin, RolesRepeatTheColourBeforeThem)
+{
+    setTheme(QStringLiteral("plain"));
+    // "#StaticText" and "#ButtonText" missing; "#TitleBackBegin" the first good entry;
+    // "#TitleBackEnd" unparsable; "#LoginBack" given twice (the later wins).
+    writeSkinXml(QStringLiteral("plain"),
+                 "<Item name=\"#TitleBackBegin\" value=\"rgb(10,20,30)\"/>\n"
+                 "<Item name=\"#TitleBackEnd\" value=\"#abc\"/>\n"
+                 "<Item name=\"#MainTitleBackBegin\" value=\"#102030\"/>\n"
+                 "<Item name=\"#LoginBack\" value=\"#000001\"/>\n"
+                 "<Item name=\"#LoginBack\" value=\"#000002\"/>\n"
+                 "<Item value=\"#ffffff\"/>\n"
+                 "<Item name=\"#Border\"/>\n"
+                 "<Item name=\"#Border\" value=\"#0000ff\"/>\n");
+    loadSkin();
+    EXPECT_EQ(skinPath(), QDir(appDirectory()).absolutePath() + QStringLiteral("/skin/plain"));
+    const struct {
+        int role;
+        QColor expected;
+    } cases[] = {
+        {SkinColor_StaticText, kDarkBlue},           // before the first good entry
+        {SkinColor_ButtonText, kDarkBlue},
+        {SkinColor_TitleBackBegin, QColor(10, 20, 30)},
+        {SkinColor_TitleBackEnd, QColor(10, 20, 30)},  // "#abc" repeats the colour before it
+        {SkinColor_MainTitleBackBegin, QColor(16, 32, 48)},
+        {SkinColor_MainTitleBackEnd, QColor(16, 32, 48)},
+        {SkinColor_LoginBack, QColor(0, 0, 2)},
+        {SkinColor_VideoWidgetSelected, QColor(0, 0, 2)},
+        {SkinColor_VideoWidgetUnSelected, QColor(0, 0, 2)},
+        {SkinColor_Border, QColor(0, 0, 255)},
+        {SkinColor_LoginTitlePartBack, QColor(0, 0, 255)},
+        {SkinColor_PlaybackTimeLine, kDarkBlue},      // never filled
+        {1, kDarkBlue},
+        {99, kDarkBlue},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(skinColor(c.role), c.expected) << c.role;
+}
+
+TEST(Skin, MissingButtonTextRepeatsStaticText)
+{
+    writeSkinXml(QStringLiteral("default"), "<Item name=\"#StaticText\" value=\"#112233\"/>\n");
+    loadSkin();
+    EXPECT_EQ(skinColor(SkinColor_StaticText), QColor(0x11, 0x22, 0x33));
+    EXPECT_EQ(skinColor(SkinColor_ButtonText), QColor(0x11, 0x22, 0x33));
+}
+
+TEST(Skin, StyleSheetNamesAndSkinPath)
+{
+    writeSkinXml(QStringLiteral("default"),
+                 "<Item name=\"#Border\" value=\"#0000ff\"/>\n"
+                 "<Item name=\"#BorderDark\" value=\"#000011\"/>\n"
+                 "<Item name=\"#Text\" value=\"rgb(1,2,3)\"/>\n");
+    loadSkin();
+    QString sheet = QStringLiteral("QWidget{color:#Text;border:1px solid #Border;}"
+                                   "QToolButton{image:url(@skinpath/buttons/skin.png);} #text #BorderDark");
+    applySkin(sheet);
+    const QString skin = QDir(appDirectory()).absolutePath() + QStringLiteral("/skin/default");
+    // Names go in ascending order, so "#Border" is replaced inside "#BorderDark" too.
+    EXPECT_EQ(sheet, QStringLiteral("QWidget{color:rgb(1,2,3);border:1px solid #0000ff;}"
+                                    "QToolButton{image:url(") +
+                         skin + QStringLiteral("/buttons/skin.png);} #text #0000ffDark"));
+}
+
+TEST(Skin, NoSkinFileLeavesEverythingDefault)
+{
+    setTheme(QStringLiteral("absent"));
+    loadSkin();
+    EXPECT_EQ(skinColor(SkinColor_Border), kDarkBlue);
+    QString sheet = QStringLiteral("a{color:#Border;background:url(@skinpath/x.png)}");
+    applySkin(sheet);
+    EXPECT_TRUE(sheet.contains(QStringLiteral("#Border")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("/skin/absent/x.png")));
+}
+
+// Every picture of the skin folder that the program's pages name.
+QStringList pictureNames()
+{
+    QStringList names = {
+        "skin.xml", "style.ss",
+        "icons/tarvo.png", "icons/IPC_Connected.png", "icons/IPC_Disconnected.png", "icons/IPC_RealPlayed.png",
+        "icons/DVR_Connected.png", "icons/DVR_Disconnected.png", "icons/Channel_Connected.png",
+        "icons/Channel_Disconnected.png", "icons/Group.png", "icons/View.png", "icons/wnd_backgroud.png",
+        "icons/extend.png", "icons/PanelLeftArrow.png", "icons/PanelRightArrow.png", "icons/iris_narrow.png",
+        "icons/iris_enlarg.png", "icons/image_narrow.png", "icons/image_enlarg.png", "icons/focus_narrow.png",
+        "icons/focus_enlarg.png",
+        "buttons/sys_min.png", "buttons/sys_max.png", "buttons/sys_normal.png", "buttons/sys_cls.png",
+        "buttons/skin.png", "buttons/update.png", "buttons/arrowdown.png", "buttons/reduce.png", "buttons/plus.png",
+        "buttons/config.png", "buttons/ptz_start.png", "buttons/ptz_stop.png", "buttons/preset_jump.png",
+        "buttons/StartTour.png", "buttons/StopTour.png", "buttons/StartRecordAll.png", "buttons/StopRecordAll.png",
+        "buttons/MaximazeWindow.png", "buttons/SaveView.png",
+        "logos/logo_top_main.png", "logos/logo_top_login.png",
+        "image/loading_124_124.gif", "image/alarmtip.gif",
+    };
+    for (int split : {1, 4, 6, 8, 9, 16, 25, 36, 64})
+        names << QStringLiteral("buttons/split%1.png").arg(split);
+    for (const char* page : {"Home", "Monitor", "DeviceManager", "PlayBack", "RecordSettings", "Log", "AlarmInfo",
+                             "DeviceConfig", "AlarmConfig", "TourConfig", "UserManager", "SystemConfig", "Map",
+                             "decoder", "Backup", "BatchUpgrade"}) {
+        for (const char* suffix : {".png", "_hover.png", "_pressed.png"})
+            names << QStringLiteral("buttons/") + QLatin1String(page) + QLatin1String(suffix);
+    }
+    return names;
+}
+
+TEST(Skin, DefaultSkinHoldsEveryPictureThePagesName)
+{
+    const QString skin = QStringLiteral(PELKO_SOURCE_SKIN_DIR) + QStringLiteral("/default/");
+    for (const QString& name : pictureNames()) {
+        const QString path = skin + name;
+        ASSERT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+        const bool readable = name.endsWith(QStringLiteral(".png")) ||
+                              (name.endsWith(QStringLiteral(".gif")) &&
+                               QImageReader::supportedImageFormats().contains("gif"));
+        if (readable) {
+            EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
+        }
+    }
+    const QString sounds = QStringLiteral(PELKO_SOURCE_SKIN_DIR) + QStringLiteral("/../sound/en_us/");
+    for (const char* sound : {"lost.wav", "outAlarm.wav", "motion.wav", "cover.wav"}) {
+        QFile wav(sounds + QLatin1String(sound));
+        ASSERT_TRUE(wav.open(QIODevice::ReadOnly)) << sound;
+        EXPECT_TRUE(wav.read(4) == "RIFF") << sound;
+    }
+}
+
+TEST(Skin, DefaultSkinFillsEveryRole)
+{
+    const QString target = appDirectory() + QStringLiteral("/skin/default");
+    QDir().mkpath(target);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PELKO_SOURCE_SKIN_DIR) + QStringLiteral("/default/skin.xml"),
+                            target + QStringLiteral("/skin.xml")));
+    loadSkin();
+    for (int role : {0, 2, 3, 4, 5, 9, 10, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23})
+        EXPECT_NE(skinColor(role), kDarkBlue) << role;
+
+    QFile style(QStringLiteral(PELKO_SOURCE_SKIN_DIR) + QStringLiteral("/default/style.ss"));
+    ASSERT_TRUE(style.open(QIODevice::ReadOnly));
+    QString sheet = QString::fromUtf8(style.readAll());
+    applySkin(sheet);
+    EXPECT_FALSE(sheet.contains(QStringLiteral("@skinpath")));
+    // Every colour name of the sheet is one skin.xml defines (object names follow a class name).
+    EXPECT_FALSE(sheet.contains(QRegularExpression(QStringLiteral("(^|[^A-Za-z0-9_])#[A-Z][A-Za-z]+"))))
+        << sheet.toStdString();
+}
+
+} // namespace
