@@ -295,3 +295,42 @@ TEST_F(EventScript, TourConfigurationAndOtherEvents)
 }
 
 } // namespace
+
+namespace {
+
+// Buffers the pages own travel as pointer values: queued receivers find the page's own buffer.
+TEST_F(EventScript, PageBuffersTravelAsTheirPointers)
+{
+    char config[64] = "config record";
+    char rate[16] = {};
+    char names[PELKO_CHANNEL_NAMES_SIZE] = "CH1";
+    const char* gotConfig = nullptr;
+    char* gotRate = nullptr;
+    char* gotNames = nullptr;
+    int gotLength = 0;
+    QObject::connect(logic, &CGlobalLogic::deviceConfigUpdated, logic,
+                     [&](long, int, int, const char* buffer, int length, int) {
+                         gotConfig = buffer;
+                         gotLength = length;
+                     });
+    QObject::connect(logic, &CGlobalLogic::getQualifiedRate, logic,
+                     [&](long, int, int, char* buffer) { gotRate = buffer; });
+    QObject::connect(logic, &CGlobalLogic::updateChannelNames, logic,
+                     [&](long, char* buffer, int) { gotNames = buffer; });
+    int faces = 0;
+    QObject::connect(logic, &CGlobalLogic::emitSetAiFaceInfo, logic,
+                     [&](int, Pelko_AIFaceInfo_CV_Face*, unsigned char*, int, int) { ++faces; });
+
+    rec->feed(4, 0, 3, 1, 42, config, reinterpret_cast<void*>(64), 1);
+    rec->feed(4, 2, 3, 1, 0, rate, nullptr, 5);
+    rec->feed(4, 4, 3, 0, 1, names);
+    std::thread([&] { logic->postAiFaceInfo(1, nullptr, nullptr, 2, 3); }).join();
+    rec->settle();
+    EXPECT_EQ(gotConfig, config);
+    EXPECT_EQ(gotLength, 64);
+    EXPECT_EQ(gotRate, rate);
+    EXPECT_EQ(gotNames, names);
+    EXPECT_EQ(faces, 1);
+}
+
+} // namespace
