@@ -278,6 +278,8 @@ CGlobalLogic::~CGlobalLogic()
 {
     // No event arrives once this returns; only then may the hooks and players go.
     Pelko_Client_UnInit();
+    if (m_hooks.releaseLogStore)
+        m_hooks.releaseLogStore();
     delete m_defaultSoundPlayer;
 }
 

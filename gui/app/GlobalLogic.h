@@ -29,6 +29,7 @@ public:
     struct Hooks {
         std::function<int(const Pelko_LogInfo&)> addLog;           // the local log store's queue
         std::function<void(int days)> setLogSavingDays;            // its purge horizon
+        std::function<void()> releaseLogStore;                     // the store goes with the facade
         std::function<void(const QString&)> postMessage;           // a toast, from any thread
         std::function<void(long device)> resumeDevicePreview;      // reopen windows of a returned device
         std::function<void(int window)> removeMonitorByWnd;        // the open-window records

@@ -334,3 +334,24 @@ TEST_F(EventScript, PageBuffersTravelAsTheirPointers)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FacadeLifecycle, LogStoreGoesWithTheFacadeAfterTheLibraryStops)
+{
+    CGlobalLogic* first = CGlobalLogic::instance();
+    EXPECT_EQ(CGlobalLogic::instance(), first);
+    bool released = false;
+    CGlobalLogic::Hooks hooks;
+    hooks.releaseLogStore = [&] { released = true; };
+    first->setHooks(hooks);
+    CGlobalLogic::releaseInstance();
+    EXPECT_TRUE(released);
+    // A new facade starts the library again.
+    CGlobalLogic* second = CGlobalLogic::instance();
+    EXPECT_NE(second, nullptr);
+    EXPECT_EQ(second->playbackState(), 0);
+    CGlobalLogic::releaseInstance();
+}
+
+} // namespace
