@@ -509,7 +509,8 @@ int CGlobalLogic::searchDevice(int timeoutMs, int includeAdded, int mode)
     int count = kLanRecordCount;
     const int result = Pelko_Client_SearchDevice(records.data(), &count, includeAdded, timeoutMs, mode);
     emit searchDeviceStarted();
-    count = std::max(0, std::min(count, kLanRecordCount));
+    // A refused search found nothing, whatever the count still says.
+    count = result < 0 ? 0 : std::max(0, std::min(count, kLanRecordCount));
     for (int i = 0; i < count; ++i)
         emit searchedOneDevice(records[size_t(i)], mode);
     emit searchDeviceEnded();

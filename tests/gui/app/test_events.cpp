@@ -355,3 +355,18 @@ TEST(FacadeLifecycle, LogStoreGoesWithTheFacadeAfterTheLibraryStops)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EventScript, ASearchThatFindsNothingStillStartsAndEnds)
+{
+    QStringList order;
+    QObject::connect(logic, &CGlobalLogic::searchDeviceStarted, logic, [&] { order << QStringLiteral("started"); });
+    QObject::connect(logic, &CGlobalLogic::searchedOneDevice, logic,
+                     [&](Pelko_LanDeviceInfo, int) { order << QStringLiteral("device"); });
+    QObject::connect(logic, &CGlobalLogic::searchDeviceEnded, logic, [&] { order << QStringLiteral("ended"); });
+    logic->searchDevice(50, 0, 0);
+    EXPECT_EQ(order, QStringList({QStringLiteral("started"), QStringLiteral("ended")}));
+}
+
+} // namespace
