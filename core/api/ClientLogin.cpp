@@ -10,6 +10,8 @@
 #include "core/engine/LogicMdl.h"
 #include "core/base/MyThread.h"
 #include "core/stores/AlarmManager.h"
+#include "core/stores/TourInfoManager.h"
+#include "core/stores/ViewProjectInfoManager.h"
 #include "core/stores/DataDirectory.h"
 #include "core/stores/DeviceInfoManager.h"
 #include "core/stores/UserInfoManager.h"
@@ -353,6 +355,8 @@ void CClientLogin::reloadUserData()
         context->firstDevice(&first); // rewinds the shared device cursor
         checkAllLinks();
 
+        CViewProjectInfoManager::instance()->loadViewProjects();
+        CTourInfoManager::instance()->loadTourProjects();
         runSteps(ReloadStage::ViewsAndTours);
         {
             // The load's result is not looked at: a missing or broken file leaves what it could

@@ -1,0 +1,136 @@
+// Tour projects and saved views: the exports over the tour store and the view store. Reads copy
+// whole records out of the stores' caches.
+#include "PelkoClient.h"
+#include "core/api/ChannelSession.h"
+#include "core/api/SessionRegistry.h"
+#include "core/base/CodePage.h"
+#include "core/stores/TourInfoManager.h"
+#include "core/stores/ViewProjectInfoManager.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kViewWindowLimit = 500; // first window + count must stay below this
+
+CTourInfoManager* tours()
+{
+    return CTourInfoManager::instance();
+}
+
+CViewProjectInfoManager* views()
+{
+    return CViewProjectInfoManager::instance();
+}
+
+} // namespace
+
+// ---- Tour projects --------------------------------------------------------------------------------
+
+PELKO_CLIENT_API int Pelko_Client_GetTourProjectsCount(void)
+{
+    return tours()->count();
+}
+
+PELKO_CLIENT_API int Pelko_Client_GetFirstTourProject(Pelko_ProjectInfo* out)
+{
+    if (!out)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    return tours()->getFirstTourProject(out) ? 1 : -2;
+}
+
+PELKO_CLIENT_API int Pelko_Client_GetNextTourProject(Pelko_ProjectInfo* out)
+{
+    if (!out)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    return tours()->getNextTourProject(out) ? 1 : -2;
+}
+
+PELKO_CLIENT_API int Pelko_Client_GetTourProject(int tourIndex, Pelko_ProjectInfo* out)
+{
+    if (!out)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    return tours()->getTourProject(tourIndex, out) ? 1 : 0;
+}
+
+PELKO_CLIENT_API int Pelko_Client_AppendTourProject(Pelko_ProjectInfo* project)
+{
+    if (!project)
+        return 0;
+    return tours()->addTourProject(project);
+}
+
+PELKO_CLIENT_API int Pelko_Client_EditTourProject(int tourIndex, const Pelko_ProjectInfo* project)
+{
+    if (!project)
+        return 0;
+    return tours()->updateTourProject(tourIndex, *project);
+}
+
+PELKO_CLIENT_API int Pelko_Client_RemoveTourProject(int tourIndex)
+{
+    return tours()->removeTourProject(tourIndex);
+}
+
+// ---- Saved views ----------------------------------------------------------------------------------
+
+PELKO_CLIENT_API int Pelko_Client_CreateViewProject(const char* name, int firstWindow, int count)
+{
+    if (!name || firstWindow < 0 || count < 0 || firstWindow + count >= kViewWindowLimit)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    if (views()->getViewProjectByName(name))
+        return PELKO_CLIENT_ERROR_VIEW_NAMEHASEXIST;
+
+    Pelko_ViewProjectInfo view;
+    std::memset(&view, 0, sizeof view);
+    pelko::copyToField(view.Name, name);
+    view.WindowMode = count;
+    if (count == 0)
+        return PELKO_CLIENT_ERROR_NOT_PLAYING;
+
+    // The record holds 64 windows; windows of a larger range beyond the 64th are not saved.
+    const int saved = std::min(count, int(sizeof view.WndInfo / sizeof view.WndInfo[0]));
+    bool anyPlaying = false;
+    CSessionRegistry* registry = CSessionRegistry::instance();
+    for (int i = 0; i < saved; ++i) {
+        ChannelSession* session = registry->channelSession(firstWindow + i);
+        if (!session || session->playState() != 1)
+            continue;
+        Pelko_ProjectWndInfo& entry = view.WndInfo[i];
+        entry.isValid = 1;
+        entry.DeviceID = session->deviceId();
+        entry.Channel = session->channel();
+        entry.Stream = session->stream();
+        anyPlaying = true;
+    }
+    if (!anyPlaying)
+        return PELKO_CLIENT_ERROR_NOT_PLAYING;
+    return views()->addViewProject(&view);
+}
+
+PELKO_CLIENT_API int Pelko_Client_GetFirstViewProject(Pelko_ViewProjectInfo* out)
+{
+    if (!out)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    return views()->getFirstViewProject(out) ? 1 : -2;
+}
+
+PELKO_CLIENT_API int Pelko_Client_GetNextViewProject(Pelko_ViewProjectInfo* out)
+{
+    if (!out)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    return views()->getNextViewProject(out) ? 1 : -2;
+}
+
+PELKO_CLIENT_API int Pelko_Client_GetViewProject(int projectId, Pelko_ViewProjectInfo* out)
+{
+    if (!out)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    return views()->getViewProject(projectId, out) ? 1 : 0;
+}
+
+PELKO_CLIENT_API int Pelko_Client_RemoveViewProject(int projectId)
+{
+    return views()->removeViewProject(projectId);
+}
