@@ -44,6 +44,59 @@ int printDeviceList(int result, const std::vector<Pelko_DeviceInfo>& list)
     return result;
 }
 
+// Window entries of a tour or view as "window=device/channel/stream", valid ones only.
+std::string windowEntries(const Pelko_ProjectWndInfo (&entries)[64])
+{
+    std::string text;
+    for (int w = 0; w < 64; ++w) {
+        const Pelko_ProjectWndInfo& e = entries[w];
+        if (!e.isValid)
+            continue;
+        text += " " + std::to_string(w) + "=" + std::to_string(e.DeviceID) + "/" + std::to_string(e.Channel) + "/" +
+                std::to_string(e.Stream);
+    }
+    return text;
+}
+
+int printTour(int result, const Pelko_ProjectInfo& p)
+{
+    if (result == 1)
+        Output::instance().line("TOUR " + std::to_string(p.TourIndex) + " name=\"" +
+                                std::string(p.Name, strnlen(p.Name, sizeof p.Name)) + "\" stay=" +
+                                std::to_string(p.StayTime) + " mode=" + std::to_string(p.WindowMode) +
+                                windowEntries(p.WndInfo));
+    return result;
+}
+
+int printView(int result, const Pelko_ViewProjectInfo& v)
+{
+    if (result == 1)
+        Output::instance().line("VIEW " + std::to_string(v.ProjectID) + " name=\"" +
+                                std::string(v.Name, strnlen(v.Name, sizeof v.Name)) + "\" mode=" +
+                                std::to_string(v.WindowMode) + windowEntries(v.WndInfo));
+    return result;
+}
+
+// A tour project from "<name> <stay> <mode> [window device channel stream]...", from argument first.
+std::unique_ptr<Pelko_ProjectInfo> tourFromArgs(const Args& a, size_t first)
+{
+    auto p = std::make_unique<Pelko_ProjectInfo>();
+    *p = Pelko_ProjectInfo{};
+    std::snprintf(p->Name, sizeof p->Name, "%s", a.str(first) ? a.str(first) : "");
+    p->StayTime = a.i(first + 1);
+    p->WindowMode = a.i(first + 2);
+    for (size_t n = first + 3; n + 4 <= a.count(); n += 4) {
+        const int w = a.i(n);
+        if (w < 0 || w >= 64)
+            continue;
+        p->WndInfo[w].isValid = 1;
+        p->WndInfo[w].DeviceID = a.i(n + 1);
+        p->WndInfo[w].Channel = a.i(n + 2);
+        p->WndInfo[w].Stream = a.i(n + 3);
+    }
+    return p;
+}
+
 int printGroup(int result, const Pelko_DeviceGroupInfo& g)
 {
     if (result == 1)
@@ -395,6 +448,49 @@ const std::vector<CommandDef>& exportCommands()
         {"setplayrenderstatus", "<window> <end> <on>",
          [](const Args& a) { return Pelko_Client_SetPlayRenderStatus(a.i(0), a.i(1), a.i(2)); }},
         {"istouring", "", [](const Args&) { return Pelko_Client_IsTouring(); }},
+        {"gettourcount", "", [](const Args&) { return Pelko_Client_GetTourProjectsCount(); }},
+        {"appendtour", "<name> <stay> <mode> [<window> <deviceId> <channel> <stream>]...",
+         [](const Args& a) {
+             auto p = tourFromArgs(a, 0);
+             const int result = Pelko_Client_AppendTourProject(p.get());
+             return printTour(result, *p);
+         }},
+        {"edittour", "<index> <name> <stay> <mode> [<window> <deviceId> <channel> <stream>]...",
+         [](const Args& a) { return Pelko_Client_EditTourProject(a.i(0), tourFromArgs(a, 1).get()); }},
+        {"removetour", "<index>", [](const Args& a) { return Pelko_Client_RemoveTourProject(a.i(0)); }},
+        {"gettour", "<index>",
+         [](const Args& a) {
+             auto p = std::make_unique<Pelko_ProjectInfo>();
+             return printTour(Pelko_Client_GetTourProject(a.i(0), p.get()), *p);
+         }},
+        {"firsttour", "",
+         [](const Args&) {
+             auto p = std::make_unique<Pelko_ProjectInfo>();
+             return printTour(Pelko_Client_GetFirstTourProject(p.get()), *p);
+         }},
+        {"nexttour", "",
+         [](const Args&) {
+             auto p = std::make_unique<Pelko_ProjectInfo>();
+             return printTour(Pelko_Client_GetNextTourProject(p.get()), *p);
+         }},
+        {"createview", "<name> <firstWindow> <count>",
+         [](const Args& a) { return Pelko_Client_CreateViewProject(a.str(0), a.i(1), a.i(2)); }},
+        {"getview", "<projectId>",
+         [](const Args& a) {
+             auto v = std::make_unique<Pelko_ViewProjectInfo>();
+             return printView(Pelko_Client_GetViewProject(a.i(0), v.get()), *v);
+         }},
+        {"firstview", "",
+         [](const Args&) {
+             auto v = std::make_unique<Pelko_ViewProjectInfo>();
+             return printView(Pelko_Client_GetFirstViewProject(v.get()), *v);
+         }},
+        {"nextview", "",
+         [](const Args&) {
+             auto v = std::make_unique<Pelko_ViewProjectInfo>();
+             return printView(Pelko_Client_GetNextViewProject(v.get()), *v);
+         }},
+        {"removeview", "<projectId>", [](const Args& a) { return Pelko_Client_RemoveViewProject(a.i(0)); }},
         {"capturebywnd", "<window> [path]",
          [](const Args& a) { return Pelko_Client_CaptureByWnd(a.i(0), 0, a.count() > 1 ? a.str(1) : nullptr); }},
         {"capturebychannel", "<deviceId> <channel> [path]",
