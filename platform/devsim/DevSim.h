@@ -265,6 +265,8 @@ struct DeviceStats
     int timeSets = 0;
     int configWrites = 0;
     int64_t talkBytesReceived = 0;
+    int64_t talkBlocksReceived = 0;
+    std::vector<uint8_t> lastTalkBlock; // the last block the client sent while talking
     bool alarmSubscribed = false; // any session subscribed
 };
 

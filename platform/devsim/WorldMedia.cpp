@@ -493,8 +493,11 @@ Outcome World::sendTalk(int talkId, const uint8_t* data, size_t size)
         return Outcome{Status::NotLoggedIn, 0};
     if (!data && size)
         return Outcome{Status::InvalidArgument, 0};
-    if (DeviceState* s = d->deviceLocked(m->deviceId))
+    if (DeviceState* s = d->deviceLocked(m->deviceId)) {
         s->stats.talkBytesReceived += int64_t(size);
+        ++s->stats.talkBlocksReceived;
+        s->stats.lastTalkBlock.assign(data, data + size);
+    }
     return Outcome{};
 }
 

@@ -448,6 +448,10 @@ const std::vector<CommandDef>& exportCommands()
         {"setplayrenderstatus", "<window> <end> <on>",
          [](const Args& a) { return Pelko_Client_SetPlayRenderStatus(a.i(0), a.i(1), a.i(2)); }},
         {"istouring", "", [](const Args&) { return Pelko_Client_IsTouring(); }},
+        {"starttalk", "<deviceId>", [](const Args& a) { return Pelko_Client_StartTalk(a.l(0)); }},
+        {"stoptalk", "<deviceId>", [](const Args& a) { return Pelko_Client_StopTalk(a.l(0)); }},
+        {"rebootdevice", "<deviceId>", [](const Args& a) { return Pelko_Client_RebootDevice(a.l(0)); }},
+        {"syncdevicetime", "<deviceId>", [](const Args& a) { return Pelko_Client_SycDeviceTime(a.l(0)); }},
         {"gettourcount", "", [](const Args&) { return Pelko_Client_GetTourProjectsCount(); }},
         {"appendtour", "<name> <stay> <mode> [<window> <deviceId> <channel> <stream>]...",
          [](const Args& a) {
