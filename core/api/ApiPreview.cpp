@@ -116,6 +116,18 @@ PELKO_CLIENT_API int Pelko_Client_SetPlayRenderStatus(int window, int end, int o
     return 1;
 }
 
+PELKO_CLIENT_API int Pelko_Client_StartTour(int firstWindow)
+{
+    handle()->startTour(firstWindow);
+    return 1;
+}
+
+PELKO_CLIENT_API int Pelko_Client_StopTour(void)
+{
+    handle()->stopTour();
+    return 1;
+}
+
 PELKO_CLIENT_API int Pelko_Client_IsTouring(void)
 {
     return CSessionRegistry::instance()->touring() == 1 ? 1 : 0;

@@ -4,6 +4,7 @@
 #include "core/api/AppThread.h"
 #include "core/api/ChannelSession.h"
 #include "core/api/ClientContext.h"
+#include "core/api/MonitorProcess.h"
 #include "core/base/CodePage.h"
 #include "core/api/SessionRegistry.h"
 #include "core/stores/UserSettings.h"
@@ -92,7 +93,7 @@ void CPreviewHandle::destroyInstance()
     g_instance = nullptr;
 }
 
-CPreviewHandle::CPreviewHandle()
+CPreviewHandle::CPreviewHandle() : m_tourRunner(new CMonitorProcess(this))
 {
     PumpSinks& sinks = pumpSinks();
     if (!sinks.previewResponse)
@@ -105,6 +106,8 @@ CPreviewHandle::CPreviewHandle()
 
 CPreviewHandle::~CPreviewHandle()
 {
+    m_tourRunner->stopTour();
+    delete m_tourRunner;
     // Only the entries that are still this handle's are cleared; a stand-in stays.
     PumpSinks& sinks = pumpSinks();
     if (const ResponseFn* fn = sinks.previewResponse.target<ResponseFn>(); fn && *fn == &CPreviewHandle::responseSink)
@@ -239,6 +242,27 @@ void CPreviewHandle::stopAllPreview()
         post(m);
         session->reset();
     }
+}
+
+void CPreviewHandle::startTour(int firstWindow)
+{
+    QMutexLocker lock(&m_tourMutex);
+    m_tourRunner->stopTour();
+    m_tourRunner->setWindowBase(0);
+    stopAllPreview();
+    registry()->setTouring(0);
+    m_tourRunner->setWindowBase(firstWindow);
+    m_tourRunner->startTour();
+    registry()->setTouring(1);
+}
+
+void CPreviewHandle::stopTour()
+{
+    QMutexLocker lock(&m_tourMutex);
+    m_tourRunner->stopTour();
+    m_tourRunner->setWindowBase(0);
+    stopAllPreview();
+    registry()->setTouring(0);
 }
 
 void CPreviewHandle::stopDevicePreview(int deviceId, int logoutFlag)

@@ -19,6 +19,7 @@
 #include <map>
 
 class ChannelSession;
+class CMonitorProcess;
 
 class CPreviewHandle
 {
@@ -48,6 +49,10 @@ public:
     // Posts the close of a device channel wherever it plays (153); sessions reset on the answer.
     void stopPreview(int deviceId, int channel);
     void stopAllPreview();
+    // Tours: every live window is stopped, then the tour runner shows the tour projects in the 64
+    // windows from firstWindow on. The registry's touring flag follows.
+    void startTour(int firstWindow);
+    void stopTour();
     void stopDevicePreview(int deviceId, int logoutFlag);
     // Device removal: closes the device's streams, whose answer has the login module log it out
     // (notification 204), and stops its talk. False when the device has no login, so no logout
@@ -106,6 +111,9 @@ private:
     void onDeviceLost(const ModuleMessage& message);
     void onOpenResult(const ModuleMessage& message);
     void onRecordFileFinished(const ModuleMessage& message);
+
+    QMutex m_tourMutex; // one tour start or stop at a time
+    CMonitorProcess* m_tourRunner = nullptr;
 
     QMutex m_storedMutex;
     std::map<int32_t, ModuleMessage> m_stored;

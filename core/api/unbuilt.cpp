@@ -9,8 +9,6 @@
 
 PELKO_UNBUILT(Pelko_Client_SearchDevice, (Pelko_LanDeviceInfo*, int*, int, int, int))
 PELKO_UNBUILT(Pelko_Client_ModifyIPWithoutLogin, (const char*, const char*, int, const char*, const char*, const char*, const char*))
-PELKO_UNBUILT(Pelko_Client_StartTour, (int))
-PELKO_UNBUILT(Pelko_Client_StopTour, ())
 PELKO_UNBUILT(Pelko_Client_QueryDeviceRecord, (long, int, int64_t, int64_t, int, int))
 PELKO_UNBUILT(Pelko_Client_QureyLocalRecordByChannel, (long, int, int64_t, int64_t, int, Pelko_RecordInfo*, int*))
 PELKO_UNBUILT(Pelko_Client_QureyLocalRecordByWnd, (int, int64_t, int64_t, int, Pelko_RecordInfo*, int*))

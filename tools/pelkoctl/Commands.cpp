@@ -447,6 +447,8 @@ const std::vector<CommandDef>& exportCommands()
          }},
         {"setplayrenderstatus", "<window> <end> <on>",
          [](const Args& a) { return Pelko_Client_SetPlayRenderStatus(a.i(0), a.i(1), a.i(2)); }},
+        {"starttour", "<firstWindow>", [](const Args& a) { return Pelko_Client_StartTour(a.i(0)); }},
+        {"stoptour", "", [](const Args&) { return Pelko_Client_StopTour(); }},
         {"istouring", "", [](const Args&) { return Pelko_Client_IsTouring(); }},
         {"starttalk", "<deviceId>", [](const Args& a) { return Pelko_Client_StartTalk(a.l(0)); }},
         {"stoptalk", "<deviceId>", [](const Args& a) { return Pelko_Client_StopTalk(a.l(0)); }},

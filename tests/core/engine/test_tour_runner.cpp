@@ -1,0 +1,116 @@
+// Tours: the runner shows every tour project of the store in turn in a block of live windows,
+// each for its stay time, reporting each switch as event (3,17) with the project's window mode.
+#include "tests/core/engine/test_monitor_fixture.h"
+
+#include "core/stores/TourInfoManager.h"
+
+#include <cstring>
+
+namespace monitortest {
+namespace {
+
+const char* const kWorld = R"({
+  "settings": { "failDelayMs": 30 },
+  "devices": [
+    { "id": 1, "name": "Hall", "address": "127.0.0.91", "analogChannels": 2,
+      "streams": { "main": "sub-352x288.h264", "sub": "sub-352x288.h264" },
+      "users": [ { "name": "admin", "password": "hall-pw" } ] }
+  ]
+})";
+
+const DeviceSeed kHall{"Hall", "127.0.0.91", "hall-pw"};
+
+class TourRunner : public LiveViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        LiveViewFixture::SetUp();
+        CTourInfoManager::destroyInstance();
+        loadWorld(kWorld);
+    }
+    void TearDown() override
+    {
+        Pelko_Client_StopTour();
+        LiveViewFixture::TearDown();
+        CTourInfoManager::destroyInstance();
+    }
+
+    static void addTour(const char* name, int stay, int mode, const std::vector<std::pair<int, int>>& windows,
+                        int device)
+    {
+        Pelko_ProjectInfo p;
+        std::memset(&p, 0, sizeof p);
+        std::strncpy(p.Name, name, sizeof p.Name - 1);
+        p.StayTime = stay;
+        p.WindowMode = mode;
+        for (const auto& [window, channel] : windows) {
+            p.WndInfo[window].isValid = 1;
+            p.WndInfo[window].DeviceID = device;
+            p.WndInfo[window].Channel = channel;
+        }
+        ASSERT_EQ(Pelko_Client_AppendTourProject(&p), 1);
+    }
+
+    static std::vector<int> tourModes()
+    {
+        std::vector<int> modes;
+        for (const Event& e : Events::of(3, 17))
+            modes.push_back(e.p2);
+        return modes;
+    }
+};
+
+TEST_F(TourRunner, ProjectsAlternateInTheBlockOfWindows)
+{
+    const std::vector<int> ids = addDevices({kHall});
+    start();
+    bindWindows(8, 4);
+    login(ids[0]);
+    ASSERT_TRUE(waitUntil([&] { return online(ids[0]); }, 10s));
+    addTour("both", 2, 4, {{0, 0}, {1, 1}}, ids[0]);
+    addTour("one", 2, 9, {{1, 0}}, ids[0]);
+
+    EXPECT_EQ(Pelko_Client_IsTouring(), 0);
+    ASSERT_EQ(Pelko_Client_StartTour(8), 1);
+    EXPECT_EQ(Pelko_Client_IsTouring(), 1);
+    ASSERT_TRUE(waitUntil([] { return tourModes().size() >= 3; }, 15s));
+    const std::vector<int> modes = tourModes();
+    EXPECT_EQ(std::vector<int>(modes.begin(), modes.begin() + 3), (std::vector<int>{4, 9, 4}));
+    // The first project opened windows 8 and 9 of the block; the second showed channel 0 in window 9.
+    EXPECT_TRUE(waitOpened(8));
+    EXPECT_TRUE(waitUntil([] {
+        for (const Event& e : Events::ofWindow(3, 0, 9))
+            if (e.p1 == 0)
+                return true;
+        return false;
+    }));
+    EXPECT_TRUE(Events::ofWindow(3, 0, 7).empty());
+
+    ASSERT_EQ(Pelko_Client_StopTour(), 1);
+    EXPECT_EQ(Pelko_Client_IsTouring(), 0);
+    // Stopping closes every live window of the tour.
+    EXPECT_TRUE(waitUntil([] {
+        for (int w = 8; w < 10; ++w) {
+            const ChannelSession* s = CSessionRegistry::instance()->channelSession(w);
+            if (s->kind() != ChannelSession::KindNone)
+                return false;
+        }
+        return true;
+    }));
+}
+
+TEST_F(TourRunner, AnEmptyStoreRunsAndStopsQuietly)
+{
+    start();
+    ASSERT_EQ(Pelko_Client_StartTour(0), 1);
+    EXPECT_EQ(Pelko_Client_IsTouring(), 1);
+    // A second start restarts the runner on another block.
+    ASSERT_EQ(Pelko_Client_StartTour(64), 1);
+    ASSERT_EQ(Pelko_Client_StopTour(), 1);
+    EXPECT_EQ(Pelko_Client_IsTouring(), 0);
+    EXPECT_TRUE(Events::of(3, 17).empty());
+}
+
+} // namespace
+} // namespace monitortest
