@@ -225,13 +225,18 @@ PELKO_PLAYER_API int PelkoPlayer_CopyLastFrameRgb(int family, int port, uint8_t*
 PELKO_PLAYER_API int PelkoPlayer_DisplayAvailable(void);
 
 // ---- Audio capture and file conversion (no port) ---------------------------------------------
-// Delivers blocks of blockBytes of signed 16-bit mono PCM (or 8-bit when bits is 8) at the
-// given rate from the capture thread. There is no microphone behind it: the blocks are silence,
-// delivered at the real rate, so talk paths run end to end.
+// Delivers blocks of blockBytes of signed 16-bit mono PCM (or unsigned 8-bit when bits is 8) at
+// the given rate from the capture thread, read from the default audio input. 0 when there is no
+// input device or it cannot record the format, or a capture runs already. With a capture file set
+// the file's bytes are delivered instead, at the real rate and from the start again at its end.
 PELKO_PLAYER_API int PelkoPlayer_StartAudioCapture(PelkoPlayerAudioCaptureCallback callback,
                                                    int bits, int sampleRate, int blockBytes,
                                                    void* user);
 PELKO_PLAYER_API int PelkoPlayer_StopAudioCapture(void);
+// Sets the capture file for the following captures; null or "" goes back to the microphone.
+PELKO_PLAYER_API int PelkoPlayer_SetAudioCaptureFile(const char* path);
+// 1 when the machine has a default audio input device.
+PELKO_PLAYER_API int PelkoPlayer_AudioInputAvailable(void);
 // Converts a recorded stream file (private framed or Annex-B, H.264) into an AVI file with one
 // video stream; progress 0..100 is reported as the file is read. H.265 files are refused.
 PELKO_PLAYER_API int PelkoPlayer_ConvertToAvi(const char* source, const char* target,

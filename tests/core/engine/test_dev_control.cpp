@@ -5,6 +5,9 @@
 #include "core/engine/DevControlMdl.h"
 #include "core/engine/G711.h"
 
+#include <QFile>
+#include <array>
+#include <cmath>
 #include <tuple>
 
 namespace monitortest {
@@ -124,7 +127,31 @@ protected:
     {
         LiveViewFixture::SetUp();
         loadWorld(kWorld);
+        // The microphone is a file: one 640-byte block of a 1 kHz tone, repeated.
+        for (size_t i = 0; i < m_tone.size(); ++i)
+            m_tone[i] = int16_t(std::lround(8000.0 * std::sin(2.0 * M_PI * 1000.0 * double(i) / 8000.0)));
+        const QString path = m_userDir + "/tone.pcm";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(m_tone.data()), qint64(m_tone.size() * sizeof(int16_t)));
+        file.close();
+        PelkoPlayer_SetAudioCaptureFile(path.toLocal8Bit().constData());
     }
+    void TearDown() override
+    {
+        LiveViewFixture::TearDown();
+        PelkoPlayer_SetAudioCaptureFile(nullptr);
+    }
+
+    std::vector<uint8_t> encodedTone() const
+    {
+        std::vector<uint8_t> out;
+        for (int16_t s : m_tone)
+            out.push_back(pelko::encodeAlawSample(s));
+        return out;
+    }
+
+    std::array<int16_t, 320> m_tone{};
 
     // Starts the library with the devices and logs the first in.
     std::vector<int> startOnline(const std::vector<DeviceSeed>& seeds)
@@ -172,6 +199,7 @@ TEST_F(DevControl, TalkSendsBlocksAndPlaysTheDevicesAudio)
     EXPECT_EQ(std::vector<uint8_t>(stats.lastTalkBlock.begin(), stats.lastTalkBlock.begin() + 8),
               (std::vector<uint8_t>{0x00, 0x00, 0x01, 0xFA, 0x0E, 0x02, 0x40, 0x01}));
     EXPECT_EQ(stats.talkBytesReceived % 328, 0);
+    EXPECT_EQ(std::vector<uint8_t>(stats.lastTalkBlock.begin() + 8, stats.lastTalkBlock.end()), encodedTone());
     // The device's audio reaches the talk port.
     EXPECT_TRUE(waitUntil([&] { return diagnostics(TalkSession::kTalkAudioPort).bytesInput > inputBefore; }));
 
@@ -204,6 +232,23 @@ TEST_F(DevControl, TalkIsRefusedForUnknownOfflineAndOtherVendorDevices)
     ASSERT_EQ(Pelko_Client_RebootDevice(999), 1);
     ASSERT_TRUE(waitEvent(1, 7, 999));
     EXPECT_TRUE(Events::of(1, 5).empty());
+    EXPECT_EQ(world().stats(1).talkBlocksReceived, 0);
+}
+
+TEST_F(DevControl, WithoutAMicrophoneTalkDoesNotStart)
+{
+    PelkoPlayer_SetAudioCaptureFile(nullptr);
+    const int hall = startOnline({kHall})[0];
+    ASSERT_EQ(Pelko_Client_StartTalk(hall), 1);
+    ASSERT_EQ(Pelko_Client_RebootDevice(999), 1);
+    ASSERT_TRUE(waitEvent(1, 7, 999));
+    if (PelkoPlayer_AudioInputAvailable()) {
+        // A machine with a sound card talks through it.
+        EXPECT_EQ(Events::of(1, 5).size(), 1u);
+        return;
+    }
+    EXPECT_TRUE(Events::of(1, 5).empty());
+    EXPECT_FALSE(portOpen(TalkSession::kTalkAudioPort));
     EXPECT_EQ(world().stats(1).talkBlocksReceived, 0);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/player/dunmo/Dunmo.h"
 
 #include <atomic>
+#include <cstdio>
 #include <set>
 #include <thread>
 
@@ -291,12 +292,23 @@ void onCaptured(const uint8_t*, uint32_t length, void* user)
 TEST_F(PoolTest, AudioCaptureDeliversBlocksUntilClosed)
 {
     CaptureCount count;
+    // The microphone is a file of one block.
+    const std::string file = path("capture.pcm");
+    {
+        std::FILE* f = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        const std::vector<uint8_t> bytes(640, 0);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    PelkoPlayer_SetAudioCaptureFile(file.c_str());
     EXPECT_FALSE(m_pool->openAudioCapture(onCaptured, 16, 8000, 640, 0, &count, 1));
     ASSERT_TRUE(m_pool->openAudioCapture(onCaptured, 16, 8000, 640, 0, &count, 0));
     EXPECT_TRUE(waitUntil([&] { return count.blocks.load() >= 2; }));
     EXPECT_EQ(count.lastLength.load(), 640u);
     EXPECT_FALSE(m_pool->closeAudioCapture(3));
     EXPECT_TRUE(m_pool->closeAudioCapture(0));
+    PelkoPlayer_SetAudioCaptureFile(nullptr);
 }
 
 // ---- File conversion -----------------------------------------------------------------------

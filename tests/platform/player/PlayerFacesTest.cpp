@@ -6,6 +6,7 @@
 #include "platform/player/playm4/PlayM4.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 namespace pelko::test {
@@ -230,12 +231,29 @@ TEST_F(FacesTest, AudioCaptureDeliversBlocksUntilClosed)
     struct Blocks {
         std::atomic<int> count { 0 };
         std::atomic<uint32_t> size { 0 };
+        std::atomic<int> firstByte { -1 };
     } blocks;
-    const auto onBlock = [](const uint8_t*, uint32_t length, void* user) {
+    const auto onBlock = [](const uint8_t* data, uint32_t length, void* user) {
         auto* b = static_cast<Blocks*>(user);
         b->size = length;
+        b->firstByte = data[0];
         ++b->count;
     };
+    // Without a microphone nothing is captured; a capture file stands in for it.
+    ASSERT_EQ(PelkoPlayer_SetAudioCaptureFile(nullptr), 1);
+    if (!PelkoPlayer_AudioInputAvailable())
+        EXPECT_EQ(Dunmo_OpenAudioCapture(onBlock, 16, 8000, 640, &blocks), 0);
+    const std::string file = path("capture.pcm");
+    {
+        std::FILE* f = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        const std::vector<uint8_t> bytes(640, 0x5A);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    ASSERT_EQ(PelkoPlayer_SetAudioCaptureFile((file + ".missing").c_str()), 1);
+    EXPECT_EQ(Dunmo_OpenAudioCapture(onBlock, 16, 8000, 640, &blocks), 0);
+    ASSERT_EQ(PelkoPlayer_SetAudioCaptureFile(file.c_str()), 1);
     ASSERT_EQ(Dunmo_OpenAudioCapture(onBlock, 16, 8000, 640, &blocks), 1);
     EXPECT_EQ(Dunmo_OpenAudioCapture(onBlock, 16, 8000, 640, &blocks), 0);  // one capture at a time
     ASSERT_TRUE(waitUntil([&] { return blocks.count >= 3; }));
@@ -246,7 +264,9 @@ TEST_F(FacesTest, AudioCaptureDeliversBlocksUntilClosed)
     ASSERT_EQ(Dunmo_OpenAudioCapture(onBlock, 16, 8000, 640, &blocks), 1);
     ASSERT_TRUE(waitUntil([&] { return blocks.count > after; }));
     ASSERT_EQ(Dunmo_CloseAudioCapture(), 1);
+    EXPECT_EQ(blocks.firstByte, 0x5A);
     EXPECT_EQ(Dunmo_OpenAudioCapture(onBlock, 12, 8000, 640, &blocks), 0);
+    PelkoPlayer_SetAudioCaptureFile(nullptr);
 }
 
 TEST_F(FacesTest, H265StreamsDecodeToo)
