@@ -71,7 +71,7 @@ TEST(ModuleBus, RequestWithoutCaseComesBackAsMinusOneToTheApplication)
     CLogicMdl router;
     router.setAppCallback(&AppSide::collect, &app);
     // One request per module route; each module answers a type it has no case for with -1.
-    const std::map<int, uint32_t> sequenceOfType = {{162, 11}, {203, 12}, {300, 13}, {355, 14}, {450, 15}};
+    const std::map<int, uint32_t> sequenceOfType = {{162, 11}, {203, 12}, {300, 13}, {360, 14}, {450, 15}};
     for (const auto& [type, sequence] : sequenceOfType)
         router.route(request(type, sequence));
     ASSERT_TRUE(waitUntil([&] { return app.count() == sequenceOfType.size(); }));
