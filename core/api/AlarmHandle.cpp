@@ -1,6 +1,8 @@
 #include "core/api/AlarmHandle.h"
 
 #include "core/api/SessionRegistry.h"
+#include "core/base/MessageCodes.h"
+#include "core/base/WriteLogThread.h"
 #include "core/stores/DeviceInfoManager.h"
 #include "core/stores/XmlAlarmLink.h"
 
@@ -21,7 +23,8 @@ CAlarmHandle* CAlarmHandle::instance()
     QMutexLocker lock(&g_instanceMutex);
     if (!g_instance) {
         g_instance = new CAlarmHandle;
-        g_instance->StartThread(7);
+        g_instance->setObjectName(QStringLiteral("alarm-handle"));
+        g_instance->StartThread(kInheritPriority);
     }
     return g_instance;
 }
@@ -35,20 +38,58 @@ void CAlarmHandle::destroyInstance()
 
 CAlarmHandle::~CAlarmHandle()
 {
-    {
-        QMutexLocker lock(&m_mutex);
-        m_queue.clear();
-    }
-    m_stop.store(true);
+    requestStop();
     wait();
     QMutexLocker lock(&m_mutex);
     m_queue.clear();
 }
 
-void CAlarmHandle::post(const ModuleMessage& message)
+void CAlarmHandle::requestStop()
 {
     QMutexLocker lock(&m_mutex);
-    m_queue.push_back(message);
+    m_queue.clear();
+    m_stop.store(true);
+    m_wake.wakeAll();
+}
+
+bool CAlarmHandle::post(const ModuleMessage& message)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_queue.size() < kQueueCapacity) {
+            m_queue.push_back(message);
+            m_wake.wakeOne();
+            return true;
+        }
+        ++m_dropped;
+        if (m_fullReported)
+            return false;
+        m_fullReported = true;
+    }
+    CWriteLogThread::instance()->append(QStringLiteral("alarm queue full (%1 alarms): alarm of device %2 dropped")
+                                           .arg(kQueueCapacity)
+                                           .arg(qlonglong(message.lDeviceID)));
+    return false;
+}
+
+size_t CAlarmHandle::droppedCount()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_dropped;
+}
+
+bool CAlarmHandle::waitAlarm(ModuleMessage* out)
+{
+    QMutexLocker lock(&m_mutex);
+    while (m_queue.empty() && !m_stop.load())
+        m_wake.wait(&m_mutex);
+    if (m_stop.load())
+        return false;
+    *out = m_queue.front();
+    m_queue.pop_front();
+    if (m_fullReported && m_queue.size() <= kQueueCapacity / 2)
+        m_fullReported = false;
+    return true;
 }
 
 int CAlarmHandle::take(ModuleMessage* out)
@@ -76,11 +117,7 @@ void CAlarmHandle::StartThread(int priority)
 
 bool CAlarmHandle::StopThread(int timeoutMs)
 {
-    {
-        QMutexLocker lock(&m_mutex);
-        m_queue.clear();
-    }
-    m_stop.store(true);
+    requestStop();
     return wait(QDeadlineTimer(timeoutMs));
 }
 
@@ -94,17 +131,13 @@ void CAlarmHandle::queueToPump(const ModuleMessage& message)
 
 void CAlarmHandle::run()
 {
-    while (!m_stop.load()) {
-        ModuleMessage alarm;
-        if (take(&alarm) != 0) {
-            QThread::msleep(10);
-            continue;
-        }
-        if (alarm.type != 2)
+    ModuleMessage alarm;
+    while (waitAlarm(&alarm)) {
+        if (alarm.type != pelko::kNotifyDeviceAlarm)
             continue;
         ModuleMessage event;
         event.kind = kMessageNotify;
-        event.type = 5;
+        event.type = pelko::kNotifyAlarmEvent;
         event.param1 = alarm.param1;
         event.param2 = alarm.param2;
         event.lDeviceID = alarm.lDeviceID;
@@ -145,7 +178,7 @@ void CAlarmHandle::linkAlarm(int deviceId, int channel, int alarmType, int state
         const int id = CSessionRegistry::instance()->storeAlarmLink(&ticket);
         ModuleMessage link;
         link.kind = kMessageNotify;
-        link.type = 4;
+        link.type = pelko::kNotifyAlarmLinkTicket;
         link.param1 = id;
         link.param3 = state;
         queueToPump(link);
@@ -153,7 +186,7 @@ void CAlarmHandle::linkAlarm(int deviceId, int channel, int alarmType, int state
     if (state == 1) {
         ModuleMessage event;
         event.kind = kMessageNotify;
-        event.type = 5;
+        event.type = pelko::kNotifyAlarmEvent;
         event.lDeviceID = deviceId;
         event.param1 = channel;
         event.param2 = alarmType;

@@ -6,6 +6,7 @@
 
 #include <QMutex>
 #include <QThread>
+#include <QWaitCondition>
 #include <atomic>
 #include <deque>
 
@@ -19,8 +20,14 @@ public:
     // Stops and deletes the handle when it exists; queued alarms are dropped.
     static void destroyInstance();
 
-    void post(const ModuleMessage& message);
+    static constexpr int kInheritPriority = 7;
+    // At most this many alarms wait; one more is dropped and reported in the error log.
+    static constexpr size_t kQueueCapacity = 1024;
+
+    // Queues an alarm and wakes the handle's thread; false when the queue was full.
+    bool post(const ModuleMessage& message);
     int take(ModuleMessage* out);
+    size_t droppedCount();
 
     // The linkage step: looks the alarm up in the linkage file and raises a ticket for an action
     // with policies; a starting alarm (state 1) is also reported as an event.
@@ -42,7 +49,14 @@ private:
 
     static void queueToPump(const ModuleMessage& message);
 
+    // Sleeps until an alarm is queued; false once a stop was asked for.
+    bool waitAlarm(ModuleMessage* out);
+    void requestStop();
+
     QMutex m_mutex;
+    QWaitCondition m_wake;
     std::deque<ModuleMessage> m_queue;
+    size_t m_dropped = 0;
+    bool m_fullReported = false;
     std::atomic<bool> m_stop{false};
 };

@@ -3,6 +3,7 @@
 #include "core/api/AlarmHandle.h"
 #include "core/api/PreviewHandle.h"
 #include "core/base/DebugLog.h"
+#include "core/base/MessageCodes.h"
 #include "core/api/SessionRegistry.h"
 #include "core/connectors/SocketInterFace.h"
 #include "core/engine/LogicMdl.h"
@@ -33,7 +34,8 @@ CAppThread::CAppThread()
     CLogicMdl* logic = CSessionRegistry::instance()->logicModule();
     logic->setAppCallback(&CAppThread::onModuleMessage, this);
     m_stop.store(false);
-    start(static_cast<QThread::Priority>(7));
+    setObjectName(QStringLiteral("event-pump"));
+    start(static_cast<QThread::Priority>(kInheritPriority));
 }
 
 CAppThread::~CAppThread()
@@ -74,20 +76,18 @@ int CAppThread::post(ModuleMessage* message)
 void CAppThread::stop()
 {
     m_stop.store(true);
+    if (CSessionRegistry* registry = CSessionRegistry::existing())
+        registry->wakeEventWaiter();
     wait();
 }
 
 void CAppThread::run()
 {
     CSessionRegistry* registry = CSessionRegistry::instance();
-    while (!m_stop.load()) {
-        ModuleMessage message;
-        if (registry->popEvent(&message) != 0) {
-            QThread::msleep(10);
-            continue;
-        }
+    ModuleMessage message;
+    // Sleeps until an event is queued or a stop is asked for; a burst is drained back to back.
+    while (registry->waitEvent(&message, m_stop) == 0)
         dispatch(message);
-    }
 }
 
 namespace {
@@ -110,6 +110,7 @@ void* asPointer(intptr_t value)
 
 void dispatchResponse(const ModuleMessage& response)
 {
+    using namespace pelko;
     ModuleMessage request;
     if (CSessionRegistry::instance()->takeRequest(response.sequence, &request) != 0)
         return;
@@ -117,15 +118,29 @@ void dispatchResponse(const ModuleMessage& response)
     const int type = response.type;
     const PumpSinks::ResponseSink* sink = nullptr;
     switch (type) {
-    case 152: case 153: case 154: case 157: case 158: case 164: case 168: case 202: case 281: case 352:
-    case 353:
+    case kRequestCloseByWindow:
+    case kRequestCloseByCamera:
+    case kRequestCloseByDevice:
+    case kRequestStartPlayerRecord:
+    case kRequestStopPlayerRecord:
+    case kRequestMonitorUnused:
+    case kRequestCapture:
+    case kRequestLogin:
+    case kRequestParameterBlock:
+    case kRequestStartTalk:
+    case kRequestStopTalk:
         sink = &sinks.previewResponse;
         break;
-    case 402: case 403: case 404: case 406: case 407: case 415:
+    case kRequestRecordSearch:
+    case kRequestPlaybackOpen:
+    case kRequestPlaybackStop:
+    case kRequestPlaybackPause:
+    case kRequestPlaybackSeek:
+    case kRequestPlaybackUnused:
         sink = &sinks.playbackResponse;
         break;
     default:
-        if (type >= 274 && type <= 280)
+        if (type >= kRequestConfigureFirst && type <= kRequestConfigureLast)
             sink = &sinks.configureResponse;
         break;
     }
@@ -135,69 +150,85 @@ void dispatchResponse(const ModuleMessage& response)
 
 void dispatchNotify(ModuleMessage& message)
 {
+    using namespace pelko;
     const PumpSinks& sinks = pumpSinks();
     CSessionRegistry* registry = CSessionRegistry::instance();
     const int device = asInt(message.lDeviceID);
     switch (message.type) {
-    case 1: case 3: case 4: case 6: case 10: case 11: case 12:
+    case kNotifyDeviceLost:
+    case kNotifyOpenVideoResult:
+    case kNotifyAlarmLinkTicket:
+    case kNotifyPreviewNoEffect:
+    case kNotifyRecordFileDone:
+    case kNotifyPreviewIgnored:
+    case kNotifyRecordModule:
         call(sinks.previewNotify, message);
         break;
-    case 2:
+    case kNotifyDeviceAlarm:
         CAlarmHandle::instance()->post(message);
         break;
-    case 5:
-        registry->notifyApp(8, asInt(message.param2), device, asInt(message.param1), asInt(message.param8),
-                            asPointer(message.param9), nullptr, 0);
+    case kNotifyAlarmEvent:
+        registry->notifyApp(alarmEvent(asInt(message.param2)), device, asInt(message.param1),
+                            asInt(message.param8), asPointer(message.param9));
         break;
-    case 7:
+    case kNotifyPlaybackProgress:
         call(sinks.playbackNotify, message);
         break;
-    case 8:
+    case kNotifyDeviceRecordSaved:
         call(sinks.clientContextNotify, message);
         break;
-    case 13:
+    case kNotifyVolume:
         // The volume answer only finds its session; nothing shows it.
         registry->findLiveSession(device, asInt(message.param1));
         break;
-    case 16: case 17: case 18: case 19: case 20: case 21:
+    case kNotifyConfigRead:
+    case kNotifyConfigSaved:
+    case kNotifyEncodeValues:
+    case kNotifyChannelNames:
+    case kNotifyFishEye:
+    case kNotifyEncodeBitRate:
         call(sinks.configureNotify, message);
         break;
-    case 22: case 23: case 24:
+    case kNotifyRebootResult:
+    case kNotifyTimeSyncResult:
+    case kNotifyDevControlUnsent:
         call(sinks.devControlNotify, message);
         break;
-    case 25:
-        registry->notifyApp(3, 18, device, asInt(message.param1), asInt(message.param2), asPointer(message.param9),
-                            nullptr, 0);
+    case kNotifyPtzStarted:
+        registry->notifyApp(kEventPtzStarted, device, asInt(message.param1), asInt(message.param2),
+                            asPointer(message.param9));
         break;
-    case 26:
-        registry->notifyApp(3, 19, device, asInt(message.param1), asInt(message.param2), asPointer(message.param9),
-                            nullptr, 0);
+    case kNotifySoundSwitched:
+        registry->notifyApp(kEventSoundSwitched, device, asInt(message.param1), asInt(message.param2),
+                            asPointer(message.param9));
         break;
-    case 27:
-        registry->notifyApp(3, 20, device, asInt(message.param1), asInt(message.param2), nullptr, nullptr, 0);
+    case kNotifyColourChanged:
+        registry->notifyApp(kEventColourChanged, device, asInt(message.param1), asInt(message.param2));
         break;
-    case 28:
-        registry->notifyApp(4, 6, device, asInt(message.param1), asInt(message.param2), asPointer(message.param3),
-                            asPointer(message.param4), asInt(message.param8));
+    case kNotifyUpgradeProgress:
+        registry->notifyApp(kEventUpgradeProgress, device, asInt(message.param1), asInt(message.param2),
+                            asPointer(message.param3), asPointer(message.param4), asInt(message.param8));
+        // Batch upgrade (param1 2): the device ended (param3 0 done, 1 failed), so the next one starts.
         if (message.param1 == 2 && (message.param3 == 0 || message.param3 == 1))
             call(sinks.upgradeBatchStep, message);
         if (device == -1)
             qCDebug(lcPelkoApi) << "LOT_Notify_UpdateDeviceUpgradeProgress   lDeviceID = -1";
         break;
-    case 30:
+    case kNotifyDeviceLoggedIn:
         call(sinks.configureDeviceLoggedIn, message);
         break;
-    case 272:
-        registry->notifyApp(1, 10, device, 0, asInt(message.param1), message.area(), nullptr, 0);
+    case kNotifyDeviceLogEntry:
+        registry->notifyApp(kEventDeviceLogEntry, device, 0, asInt(message.param1), message.area());
         break;
-    case 273:
-        registry->notifyApp(1, 11, device, asInt(message.param1), asInt(message.param2), message.area(), nullptr, 0);
+    case kNotifyDeviceLogPage:
+        registry->notifyApp(kEventDeviceLogPage, device, asInt(message.param1), asInt(message.param2),
+                            message.area());
         break;
-    case 402:
+    case kNotifyRecordFound:
         if (message.result < 0)
-            registry->notifyApp(1, 12, device, asInt(message.param8), message.result, nullptr, nullptr, 0);
+            registry->notifyApp(kEventRecordFound, device, asInt(message.param8), message.result);
         else
-            registry->notifyApp(1, 12, device, 0, asInt(message.param1), message.area(), nullptr, 0);
+            registry->notifyApp(kEventRecordFound, device, 0, asInt(message.param1), message.area());
         break;
     default:
         break;

@@ -47,12 +47,14 @@ public:
     // Releases the connectors of vendors 0 and 5, last of all at the end of the pump.
     static void releaseConnectors();
 
+    static constexpr int kInheritPriority = 7;
+
     CAppThread();
     ~CAppThread() override;
 
     // Remembers a request (writing its sequence into the caller's record) and routes it. Any thread.
     static int post(ModuleMessage* message);
-    // Sets the stop flag and waits for the loop to end, without limit.
+    // Sets the stop flag, wakes the loop and waits for it to end, without limit.
     void stop();
 
     // Handles one message as the loop does; exposed for tests that drive the pump by hand.

@@ -1,11 +1,13 @@
 #include "core/api/SessionRegistry.h"
 
 #include "core/base/EventSink.h"
+#include "core/base/WriteLogThread.h"
 #include "core/engine/LogicMdl.h"
 
 #include <QByteArray>
 #include <QMutexLocker>
-#include <QReadWriteLock>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -13,11 +15,24 @@ QMutex g_instanceMutex;
 std::atomic<CSessionRegistry*> g_instance{nullptr};
 
 // The callback outlives any one registry: writers on SDK or store threads may raise events while
-// the registry is being rebuilt or torn down. Readers hold the lock only while the callback runs,
-// so detaching waits for calls in flight; recursive so a callback may raise events itself.
-QReadWriteLock g_callbackLock(QReadWriteLock::Recursive);
+// the registry is being rebuilt or torn down. No lock is held while the callback runs: a call
+// copies the callback out and counts itself in flight, and changing the callback waits until the
+// calls of other threads have left it. A call further up the changing thread's own stack (a
+// callback that changes the callback) cannot end first, so it is not waited for.
+std::mutex g_callbackMutex;
+std::condition_variable g_callbackIdle;
 Pelko_EventCallback g_callback = nullptr;
 void* g_callbackUser = nullptr;
+int g_callsInFlight = 0;
+thread_local int t_callDepth = 0;
+
+void replaceCallback(Pelko_EventCallback callback, void* user)
+{
+    std::unique_lock<std::mutex> lock(g_callbackMutex);
+    g_callback = callback;
+    g_callbackUser = user;
+    g_callbackIdle.wait(lock, [] { return g_callsInFlight <= t_callDepth; });
+}
 
 // The lower layers raise events and queue pump messages through this sink. It holds no state of
 // its own, so it stays in place when a registry ends: a late writer reaches the callback (if one is
@@ -128,25 +143,36 @@ void CSessionRegistry::releaseLogicModule()
 
 void CSessionRegistry::setEventCallback(Pelko_EventCallback callback, void* user)
 {
-    QWriteLocker lock(&g_callbackLock);
-    g_callback = callback;
-    g_callbackUser = user;
+    replaceCallback(callback, user);
 }
 
 void CSessionRegistry::detachEventCallback()
 {
-    QWriteLocker lock(&g_callbackLock);
-    g_callback = nullptr;
-    g_callbackUser = nullptr;
+    replaceCallback(nullptr, nullptr);
 }
 
 int CSessionRegistry::notify(int kind, int code, int deviceId, int nParam1, int nParam2, void* pData1,
                              void* pData2, int nParam3)
 {
-    QReadLocker lock(&g_callbackLock);
-    if (!g_callback)
-        return 0;
-    return g_callback(kind, code, deviceId, nParam1, nParam2, pData1, pData2, nParam3, g_callbackUser);
+    Pelko_EventCallback callback;
+    void* user;
+    {
+        std::lock_guard<std::mutex> lock(g_callbackMutex);
+        if (!g_callback)
+            return 0;
+        callback = g_callback;
+        user = g_callbackUser;
+        ++g_callsInFlight;
+    }
+    ++t_callDepth;
+    const int result = callback(kind, code, deviceId, nParam1, nParam2, pData1, pData2, nParam3, user);
+    --t_callDepth;
+    {
+        std::lock_guard<std::mutex> lock(g_callbackMutex);
+        --g_callsInFlight;
+    }
+    g_callbackIdle.notify_all();
+    return result;
 }
 
 int CSessionRegistry::notifyApp(int kind, int code, int deviceId, int nParam1, int nParam2, void* pData1,
@@ -158,7 +184,7 @@ int CSessionRegistry::notifyApp(int kind, int code, int deviceId, int nParam1, i
 void CSessionRegistry::notifyText(const QString& text)
 {
     QByteArray bytes = text.toLocal8Bit();
-    notifyApp(7, 0, 0, 0, bytes.size(), bytes.data(), nullptr, 0);
+    notifyApp(pelko::kEventStoreError, 0, 0, bytes.size(), bytes.data(), nullptr, 0);
 }
 
 int CSessionRegistry::queueEvent(const ModuleMessage& message)
@@ -166,21 +192,77 @@ int CSessionRegistry::queueEvent(const ModuleMessage& message)
     // The id is taken before the lock; the queue is ordered by id, so two writers that race for
     // the lock still come out in the order of their ids.
     const int id = ++m_eventCounter;
-    QMutexLocker lock(&m_eventMutex);
-    m_events.emplace(id, message);
-    return id;
+    {
+        QMutexLocker lock(&m_eventMutex);
+        if (m_events.size() < m_eventCapacity) {
+            m_events.emplace(id, message);
+            m_eventWake.wakeOne();
+            return id;
+        }
+        ++m_eventsDropped;
+        if (m_eventsFullReported)
+            return -1;
+        m_eventsFullReported = true;
+    }
+    CWriteLogThread::instance()->append(QStringLiteral("event queue full (%1 events): type %2 kind %3 dropped")
+                                            .arg(eventCapacity())
+                                            .arg(message.type)
+                                            .arg(message.kind));
+    return -1;
 }
 
 int CSessionRegistry::popEvent(ModuleMessage* out)
 {
     QMutexLocker lock(&m_eventMutex);
+    return takeOldestEvent(out);
+}
+
+int CSessionRegistry::waitEvent(ModuleMessage* out, const std::atomic<bool>& stop)
+{
+    QMutexLocker lock(&m_eventMutex);
+    while (m_events.empty() && !stop.load())
+        m_eventWake.wait(&m_eventMutex);
+    if (stop.load())
+        return -1;
+    return takeOldestEvent(out);
+}
+
+void CSessionRegistry::wakeEventWaiter()
+{
+    // Taken so that a waiter between its stop test and its sleep does not miss the wake.
+    QMutexLocker lock(&m_eventMutex);
+    m_eventWake.wakeAll();
+}
+
+int CSessionRegistry::takeOldestEvent(ModuleMessage* out)
+{
     if (m_events.empty())
         return -1;
     auto it = m_events.begin();
     if (out)
         *out = it->second;
     m_events.erase(it);
+    if (m_eventsFullReported && m_events.size() <= m_eventCapacity / 2)
+        m_eventsFullReported = false;
     return 0;
+}
+
+void CSessionRegistry::setEventCapacity(size_t capacity)
+{
+    QMutexLocker lock(&m_eventMutex);
+    m_eventCapacity = capacity > 0 ? capacity : 1;
+}
+
+size_t CSessionRegistry::eventCapacity() const
+{
+    QMutexLocker lock(&m_eventMutex);
+    return m_eventCapacity;
+}
+
+size_t CSessionRegistry::droppedEventCount() const
+{
+    QMutexLocker lock(&m_eventMutex);
+    return m_eventsDropped;
 }
 
 int CSessionRegistry::takeEvent(int id, ModuleMessage* out)

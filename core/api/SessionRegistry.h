@@ -4,9 +4,11 @@
 // bus router, the window sessions and the alarm-link tickets.
 #include "PelkoClient.h"
 #include "core/api/ChannelSession.h"
+#include "core/base/MessageCodes.h"
 #include "core/base/ModuleMessage.h"
 
 #include <QMutex>
+#include <QWaitCondition>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -33,6 +35,8 @@ public:
     static constexpr int kLiveSessions = 256;
     static constexpr int kWindowSessions = 64;
     static constexpr unsigned kAuxSessions = 9;
+    // The event queue holds at most this many events; one more is dropped and reported.
+    static constexpr size_t kEventCapacity = 16384;
 
     // The registry, built on first call.
     static CSessionRegistry* instance();
@@ -48,22 +52,42 @@ public:
 
     // The application's callback. Stored by Pelko_Client_Init, cleared before teardown.
     void setEventCallback(Pelko_EventCallback callback, void* user);
-    // Clears the callback and returns once no call of it is in flight on any thread, so no event
-    // reaches the application afterwards.
+    // Clears the callback and returns once no call of it is in flight on another thread, so no
+    // event reaches the application afterwards.
     static void detachEventCallback();
-    // Calls the registered callback on the calling thread; 0 when none is registered.
+    // Calls the registered callback on the calling thread, holding no lock while it runs; 0 when
+    // none is registered.
     int notifyApp(int kind, int code, int deviceId, int nParam1, int nParam2, void* pData1, void* pData2,
                   int nParam3);
+    int notifyApp(pelko::EventCode event, int deviceId, int nParam1, int nParam2, void* pData1 = nullptr,
+                  void* pData2 = nullptr, int nParam3 = 0)
+    {
+        return notify(event.kind, event.code, deviceId, nParam1, nParam2, pData1, pData2, nParam3);
+    }
     // Same, without building a registry: writers on threads that may outlive the library's
     // session (SDK callbacks, stores) use it.
     static int notify(int kind, int code, int deviceId, int nParam1, int nParam2, void* pData1 = nullptr,
                       void* pData2 = nullptr, int nParam3 = 0);
+    static int notify(pelko::EventCode event, int deviceId, int nParam1, int nParam2, void* pData1 = nullptr,
+                      void* pData2 = nullptr, int nParam3 = 0)
+    {
+        return notify(event.kind, event.code, deviceId, nParam1, nParam2, pData1, pData2, nParam3);
+    }
     // Raises (7,0) with a text in the local code page: length in nParam2, bytes in pData1.
     void notifyText(const QString& text);
 
-    // Event queue between the module bus and the pump, delivered in the order queued.
+    // Event queue between the module bus and the pump, delivered in the order queued. A queued
+    // event wakes the pump; -1 when the queue is full (the first drop of a full spell goes to the
+    // error log).
     int queueEvent(const ModuleMessage& message);
     int popEvent(ModuleMessage* out);
+    // Takes the oldest event, sleeping until one is queued; -1 once stop is set and the sleeper
+    // woken with wakeEventWaiter().
+    int waitEvent(ModuleMessage* out, const std::atomic<bool>& stop);
+    void wakeEventWaiter();
+    void setEventCapacity(size_t capacity);
+    size_t eventCapacity() const;
+    size_t droppedEventCount() const;
     int takeEvent(int id, ModuleMessage* out);
     size_t queuedEventCount() const;
 
@@ -105,9 +129,16 @@ private:
 
     ChannelSession* makeSession(int index);
 
+    // With the event lock held.
+    int takeOldestEvent(ModuleMessage* out);
+
     mutable QMutex m_eventMutex;
+    QWaitCondition m_eventWake;
     std::map<int, ModuleMessage> m_events;
     std::atomic<int32_t> m_eventCounter{0};
+    size_t m_eventCapacity = kEventCapacity;
+    size_t m_eventsDropped = 0;
+    bool m_eventsFullReported = false;
 
     mutable QMutex m_requestMutex;
     std::map<uint32_t, ModuleMessage> m_requests;

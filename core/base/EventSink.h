@@ -2,6 +2,7 @@
 // Where the lower layers of the library hand what must reach the application: an event for its
 // callback, or a module message for the event pump's queue. The session registry puts itself in
 // place when it is made; until then both calls drop what they are given and answer 0.
+#include "core/base/MessageCodes.h"
 #include "core/base/ModuleMessage.h"
 
 namespace pelko {
@@ -22,6 +23,11 @@ void setEventSink(IEventSink* sink);
 
 int raiseEvent(int kind, int code, int deviceId, int nParam1, int nParam2, void* pData1 = nullptr,
                void* pData2 = nullptr, int nParam3 = 0);
+inline int raiseEvent(EventCode event, int deviceId, int nParam1, int nParam2, void* pData1 = nullptr,
+                      void* pData2 = nullptr, int nParam3 = 0)
+{
+    return raiseEvent(event.kind, event.code, deviceId, nParam1, nParam2, pData1, pData2, nParam3);
+}
 int queueEvent(const ModuleMessage& message);
 
 } // namespace pelko

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMutexLocker>
-#include <chrono>
 
 namespace {
 QMutex g_writerMutex;
@@ -72,7 +71,8 @@ void CWriteLogThread::run()
                 // Lines queued before a stop are still written, so nothing is lost at shutdown.
                 if (m_stop.load())
                     return;
-                m_wake.wait_for(lock, std::chrono::milliseconds(1000));
+                // Sleeps until a line is queued or a stop is asked for; both wake it.
+                m_wake.wait(lock);
                 continue;
             }
             line = m_queue.takeFirst();

@@ -1,6 +1,8 @@
 #include "core/engine/ConfigureMdl.h"
 
+#include "core/base/MessageCodes.h"
+
 int CConfigureMdl::HandleRequest(BusMessage&)
 {
-    return -1;
+    return pelko::kResultNoCase;
 }

@@ -1,6 +1,7 @@
 #include "core/engine/LogicMdl.h"
 
 #include "core/base/DebugLog.h"
+#include "core/base/MessageCodes.h"
 #include "core/engine/ConfigureMdl.h"
 #include "core/engine/DevControlMdl.h"
 #include "core/engine/LoginDeviceMdl.h"
@@ -35,6 +36,13 @@ CLogicMdl::CLogicMdl() : CProcessBase(nullptr, true)
     m_playbackMdl = new CPlayBackMdl(this);
     m_recordMdl = new CRecordMdl(this);
     m_alarmMdl = new AlarmModule;
+    setModuleName("router");
+    m_monitorMdl->setModuleName("live-view");
+    m_logDevMdl->setModuleName("login");
+    m_cfgMdl->setModuleName("configure");
+    m_devCtrlMdl->setModuleName("dev-control");
+    m_playbackMdl->setModuleName("playback");
+    m_recordMdl->setModuleName("recording");
     m_monitorMdl->StartThread(kInheritPriority);
     m_logDevMdl->StartThread(kInheritPriority);
     m_cfgMdl->StartThread(kInheritPriority);
@@ -81,16 +89,18 @@ void CLogicMdl::StopAllThread()
 
 int CLogicMdl::routeFor(int type)
 {
-    if (type >= 152 && type <= 199)
-        return kRouteMonitor;
-    if (type >= 202 && type <= 249)
-        return kRouteLogin;
-    if (type >= 252 && type <= 349)
-        return kRouteConfigure;
-    if (type >= 352 && type <= 399)
-        return kRouteDevControl;
-    if (type >= 402 && type <= 499)
-        return kRoutePlayback;
+    static constexpr struct {
+        pelko::TypeRange types;
+        Route route;
+    } kRoutes[] = {
+        {pelko::kMonitorTypes, kRouteMonitor},       {pelko::kLoginTypes, kRouteLogin},
+        {pelko::kConfigureTypes, kRouteConfigure},   {pelko::kDevControlTypes, kRouteDevControl},
+        {pelko::kPlaybackTypes, kRoutePlayback},
+    };
+    for (const auto& entry : kRoutes) {
+        if (entry.types.contains(type))
+            return entry.route;
+    }
     return kRouteRouter;
 }
 
@@ -159,21 +169,21 @@ int CLogicMdl::HandleDirect(BusMessage& message)
 int CLogicMdl::HandleNotify(BusMessage& message)
 {
     switch (message.msg.type) {
-    case 101: {
+    case pelko::kNotifyDeviceOffline: {
         // A device went offline: live view closes its windows, then device control stops its talk.
         BusMessage offline;
         offline.msg.kind = kMessageNotify;
         offline.msg.lDeviceID = message.msg.lDeviceID;
         offline.replyRoute = kRouteRouter;
-        offline.msg.type = 177;
+        offline.msg.type = pelko::kNotifyMonitorDeviceOffline;
         offline.route = kRouteMonitor;
         m_monitorMdl->post(offline);
-        offline.msg.type = 354;
+        offline.msg.type = pelko::kNotifyDevControlDeviceOffline;
         offline.route = kRouteDevControl;
         m_devCtrlMdl->post(offline);
         break;
     }
-    case 701:
+    case pelko::kNotifyConnectorDisconnect:
         m_logDevMdl->onDeviceDisconnected(int(message.msg.param8));
         break;
     default:

@@ -5,6 +5,8 @@
 #include "core/base/DebugLog.h"
 #include "core/base/Reachability.h"
 #include "core/base/EventSink.h"
+#include "core/base/MessageCodes.h"
+#include "core/base/WriteLogThread.h"
 #include "core/stores/UserSettings.h"
 #include "core/connectors/SocketInterFace.h"
 #include "core/stores/DeviceInfoManager.h"
@@ -203,6 +205,13 @@ bool CLoginDeviceMdl::pause(const std::atomic<bool>& stopFlag, int ms)
     return !stopFlag.load();
 }
 
+bool CLoginDeviceMdl::waitForWork(const std::atomic<bool>& stopFlag, const std::function<bool()>& hasWork)
+{
+    std::unique_lock<std::mutex> lock(m_pauseMutex);
+    m_pauseWake.wait(lock, [&] { return stopFlag.load() || hasWork(); });
+    return !stopFlag.load();
+}
+
 void CLoginDeviceMdl::wakeAll()
 {
     {
@@ -218,20 +227,26 @@ void CLoginDeviceMdl::queueLogin(int deviceId)
 {
     if (deviceId <= 0)
         return;
-    QMutexLocker lock(&m_queueMutex);
-    m_loginQueue.remove(deviceId);
-    m_retryQueue.remove(deviceId);
-    m_loginQueue.push_back(deviceId);
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_loginQueue.remove(deviceId);
+        m_retryQueue.remove(deviceId);
+        m_loginQueue.push_back(deviceId);
+    }
+    wakeAll();
 }
 
 void CLoginDeviceMdl::queueRelogin(int deviceId)
 {
     if (deviceId <= 0)
         return;
-    QMutexLocker lock(&m_queueMutex);
-    m_loginQueue.remove(deviceId);
-    m_retryQueue.remove(deviceId);
-    m_retryQueue.push_back(deviceId);
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_loginQueue.remove(deviceId);
+        m_retryQueue.remove(deviceId);
+        m_retryQueue.push_back(deviceId);
+    }
+    wakeAll();
 }
 
 void CLoginDeviceMdl::removeFromQueues(int deviceId)
@@ -239,6 +254,12 @@ void CLoginDeviceMdl::removeFromQueues(int deviceId)
     QMutexLocker lock(&m_queueMutex);
     m_loginQueue.remove(deviceId);
     m_retryQueue.remove(deviceId);
+}
+
+bool CLoginDeviceMdl::queuesEmpty() const
+{
+    QMutexLocker lock(&m_queueMutex);
+    return m_loginQueue.empty() && m_retryQueue.empty();
 }
 
 int CLoginDeviceMdl::takeNext()
@@ -288,38 +309,38 @@ int CLoginDeviceMdl::HandleRequest(BusMessage& message)
 {
     const int deviceId = int(message.msg.lDeviceID);
     switch (message.msg.type) {
-    case 202: {
+    case pelko::kRequestLogin: {
         bool changed = false;
         const int result = login(deviceId, &changed);
         if (changed)
-            notifyApp(8, deviceId);
-        if (result == 0 || result == 1) {
+            notifyApp(pelko::kNotifyDeviceRecordSaved, deviceId);
+        if (result == PELKO_CLIENT_ERROR_UNKNOWN || result == PELKO_CLIENT_SUCCESS) {
             BusMessage reply;
             makeReply(message, &reply, result);
             sendMessage(&reply);
-            notifyApp(1, deviceId, 0);
+            notifyApp(pelko::kNotifyDeviceLost, deviceId, 0);
             return 0;
         }
         return result;
     }
-    case 203: {
+    case pelko::kRequestPurgeDevice: {
         IDeviceTables* context = IDeviceTables::current();
         if (!context)
-            return -1;
+            return pelko::kResultFailed;
         QMutexLocker lock(&m_queueMutex);
         Pelko_DeviceInfo device;
         // A device that is not there has nothing to purge.
         if (!context->copyDevice(deviceId, &device))
-            return -1;
+            return pelko::kResultFailed;
         const int state = context->getDeviceLoginState(deviceId);
-        if (state == 0 || state == 3) {
+        if (state == pelko::kLoginStateLoggedOut || state == pelko::kLoginStateDisconnected) {
             context->purgeDevice(deviceId);
             return 0;
         }
-        return -1;
+        return pelko::kResultFailed;
     }
     default:
-        return -1;
+        return pelko::kResultNoCase;
     }
 }
 
@@ -328,7 +349,7 @@ int CLoginDeviceMdl::HandleNotify(BusMessage& message)
     IDeviceTables* context = IDeviceTables::current();
     const int deviceId = int(message.msg.lDeviceID);
     switch (message.msg.type) {
-    case 204: {
+    case pelko::kNotifyLogoutForRemoval: {
         const int handle = int(message.msg.param8);
         if (handle != 0) {
             // The application's answer to a lost connection: log that login out. A removal that
@@ -341,7 +362,7 @@ int CLoginDeviceMdl::HandleNotify(BusMessage& message)
             context->completeDeviceRemoval(result);
         break;
     }
-    case 205: {
+    case pelko::kNotifyDisconnectForRemoval: {
         ISocketInterFace* connector = getConnector(0, int(message.msg.param2));
         if (connector && message.msg.param8 != 0)
             connector->DisconnectDevice(int32_t(message.msg.param8));
@@ -359,14 +380,14 @@ int CLoginDeviceMdl::HandleResponse(BusMessage& reply, BusMessage&)
 {
     BusMessage held;
     if (takeHeld(reply.msg.context, &held) != 0)
-        return -1;
-    if (held.msg.type != 154)
-        return -1;
+        return pelko::kResultFailed;
+    if (held.msg.type != pelko::kRequestCloseByDevice)
+        return pelko::kResultFailed;
     const int deviceId = int(held.msg.lDeviceID);
     logout(deviceId, 0);
     BusMessage lost;
     lost.msg.kind = kMessageNotify;
-    lost.msg.type = 1;
+    lost.msg.type = pelko::kNotifyDeviceLost;
     lost.msg.param1 = deviceId;
     lost.replyRoute = kRouteLogin;
     lost.route = kRouteApp;
@@ -398,26 +419,26 @@ int CLoginDeviceMdl::login(int deviceId, bool* changed)
         *changed = false;
     IDeviceTables* context = IDeviceTables::current();
     if (!context)
-        return -1;
+        return pelko::kResultFailed;
     CDeviceInfoManager* store = CDeviceInfoManager::instance();
     // The attempt works on copies and writes back through the store, so it keeps no pointer to
     // the cached record and needs no reference on it.
     Pelko_DeviceInfo device;
     if (!store->copyDevice(deviceId, &device))
-        return -2;
+        return PELKO_CLIENT_ERROR_DEVICE_NOTEXIST;
     ISocketInterFace* connector = getConnector(0, device.Vendor);
     if (!connector)
-        return 0;
+        return PELKO_CLIENT_ERROR_UNKNOWN;
 
     // The relogin worker and request 202 may both want this device: the second waits, then
     // finds it online.
     LoginGuard guard(this, deviceId);
-    if (context->getDeviceLoginState(deviceId) == 2)
-        return 1;
+    if (context->getDeviceLoginState(deviceId) == pelko::kLoginStateOnline)
+        return PELKO_CLIENT_SUCCESS;
     if (!store->copyDevice(deviceId, &device))
-        return -2;
+        return PELKO_CLIENT_ERROR_DEVICE_NOTEXIST;
     Pelko_DeviceInfo working = device;
-    context->setDeviceLoginState(deviceId, 1);
+    context->setDeviceLoginState(deviceId, pelko::kLoginStateLoggingIn);
     qCDebug(lcPelkoEngine).noquote() << "pSocket->ConnectDevice() before" << pelko::fieldText(device.Address)
                                      << pelko::debugTime();
     const int32_t handle = connector->ConnectDevice(working, &working);
@@ -450,17 +471,17 @@ int CLoginDeviceMdl::login(int deviceId, bool* changed)
         if (!stored) {
             // Removed while it logged in: the new login must not outlive the device.
             connector->DisconnectDevice(handle);
-            return -2;
+            return PELKO_CLIENT_ERROR_DEVICE_NOTEXIST;
         }
         // A lost login that nobody has logged out yet ends now, so that no handle is left behind.
         if (previousHandle > 0 && previousHandle != handle)
             connector->DisconnectDevice(previousHandle);
-        context->setDeviceLoginState(deviceId, 2);
+        context->setDeviceLoginState(deviceId, pelko::kLoginStateOnline);
         if (!store->copyDevice(deviceId, &device)) {
             // Removed just after the write: the removal saw no login handle, so it is ended here.
             connector->DisconnectDevice(handle);
-            context->setDeviceLoginState(deviceId, 0);
-            return -2;
+            context->setDeviceLoginState(deviceId, pelko::kLoginStateLoggedOut);
+            return PELKO_CLIENT_ERROR_DEVICE_NOTEXIST;
         }
         connector->SubscribeAlarm(handle, 1);
         if (changed)
@@ -473,11 +494,11 @@ int CLoginDeviceMdl::login(int deviceId, bool* changed)
             return false;
         });
         if (!stored)
-            return -2;
+            return PELKO_CLIENT_ERROR_DEVICE_NOTEXIST;
         loginResult = working.LoginResult;
         result = loginResult;
     }
-    pelko::raiseEvent(1, 3, deviceId, 0, loginResult);
+    pelko::raiseEvent(pelko::kEventDeviceLogin, deviceId, 0, loginResult);
     return result;
 }
 
@@ -485,20 +506,20 @@ int CLoginDeviceMdl::logout(int deviceId, int sdkHandle)
 {
     IDeviceTables* context = IDeviceTables::current();
     if (!context)
-        return -1;
+        return pelko::kResultFailed;
     Pelko_DeviceInfo device;
     if (!context->copyDevice(deviceId, &device))
-        return -1;
+        return pelko::kResultFailed;
     ISocketInterFace* connector = getConnector(0, device.Vendor);
     if (!connector)
-        return -1;
-    if (context->getDeviceLoginState(deviceId) == 0)
+        return pelko::kResultFailed;
+    if (context->getDeviceLoginState(deviceId) == pelko::kLoginStateLoggedOut)
         return 0;
     CDeviceInfoManager* store = CDeviceInfoManager::instance();
 
     if (sdkHandle != 0) {
         if (!connector->DisconnectDevice(sdkHandle))
-            return -1;
+            return pelko::kResultFailed;
         // A login made since the connection was lost keeps its own handle and state.
         bool current = false;
         store->updateLoginFields(deviceId, [&](Pelko_DeviceInfo& fields) {
@@ -508,22 +529,22 @@ int CLoginDeviceMdl::logout(int deviceId, int sdkHandle)
             return false;
         });
         if (current) {
-            context->setDeviceLoginState(deviceId, 3);
+            context->setDeviceLoginState(deviceId, pelko::kLoginStateDisconnected);
             context->setDeviceStreamEntries(deviceId, 0, 0);
             queueLogin(deviceId);
         }
     } else {
         if (!connector->DisconnectDevice(device.LoginHandle))
-            return -1;
+            return pelko::kResultFailed;
         store->updateLoginFields(deviceId, [&](Pelko_DeviceInfo& fields) {
             if (fields.LoginHandle == device.LoginHandle)
                 fields.LoginHandle = 0;
             return false;
         });
-        context->setDeviceLoginState(deviceId, 0);
-        notifyApp(1, deviceId, 0);
+        context->setDeviceLoginState(deviceId, pelko::kLoginStateLoggedOut);
+        notifyApp(pelko::kNotifyDeviceLost, deviceId, 0);
     }
-    notifyApp(30, deviceId, 0, kRouteConfigure);
+    notifyApp(pelko::kNotifyDeviceLoggedIn, deviceId, 0, kRouteConfigure);
     return 1;
 }
 
@@ -533,8 +554,8 @@ void CLoginDeviceMdl::onDeviceDisconnected(int loginHandle)
     if (deviceId == 0)
         return;
     if (IDeviceTables* context = IDeviceTables::current())
-        context->setDeviceLoginState(deviceId, 3);
-    notifyApp(1, deviceId, loginHandle);
+        context->setDeviceLoginState(deviceId, pelko::kLoginStateDisconnected);
+    notifyApp(pelko::kNotifyDeviceLost, deviceId, loginHandle);
 }
 
 // ---- SDK callbacks ----------------------------------------------------------------------------------
@@ -569,8 +590,36 @@ void CLoginDeviceMdl::queueAlarm(int32_t loginHandle, int32_t alarmKind, const c
     record.deviceId = deviceOfLoginHandle(loginHandle);
     if (record.deviceId == 0)
         return; // an alarm of no managed device
+    {
+        QMutexLocker lock(&m_alarmMutex);
+        if (m_alarmQueue.size() < kAlarmQueueCapacity) {
+            m_alarmQueue.push_back(record);
+        } else {
+            ++m_alarmsDropped;
+            if (m_alarmsFullReported)
+                return;
+            m_alarmsFullReported = true;
+            lock.unlock();
+            CWriteLogThread::instance()->append(
+                QStringLiteral("login module alarm queue full (%1 alarms): alarm of device %2 dropped")
+                    .arg(kAlarmQueueCapacity)
+                    .arg(record.deviceId));
+            return;
+        }
+    }
+    wakeAll();
+}
+
+size_t CLoginDeviceMdl::alarmsDropped() const
+{
     QMutexLocker lock(&m_alarmMutex);
-    m_alarmQueue.push_back(record);
+    return m_alarmsDropped;
+}
+
+bool CLoginDeviceMdl::alarmsWaiting() const
+{
+    QMutexLocker lock(&m_alarmMutex);
+    return !m_alarmQueue.empty();
 }
 
 void CLoginDeviceMdl::sendAlarm(const AlarmRecord& record)
@@ -581,7 +630,7 @@ void CLoginDeviceMdl::sendAlarm(const AlarmRecord& record)
     const int64_t when = date.isValid() && time.isValid() ? QDateTime(date, time, Qt::LocalTime).toSecsSinceEpoch() : 0;
     BusMessage message;
     message.msg.kind = kMessageNotify;
-    message.msg.type = 2;
+    message.msg.type = pelko::kNotifyDeviceAlarm;
     message.msg.lDeviceID = record.deviceId;
     message.msg.param1 = wordAt(record.data, 0);
     message.msg.param2 = record.alarmKind;
@@ -611,9 +660,9 @@ void CLoginDeviceMdl::alarmWorker(void* self)
 
 void CLoginDeviceMdl::linkWorker(void* self)
 {
+    // The alarm-link worker has nothing to do; it sleeps until teardown wakes it.
     auto* module = static_cast<CLoginDeviceMdl*>(self);
-    while (module->pause(module->m_linkStop, kPauseMs)) {
-    }
+    module->waitForWork(module->m_linkStop, [] { return false; });
 }
 
 void CLoginDeviceMdl::StartCheckAllDevLinkStatus()
@@ -648,13 +697,10 @@ void CLoginDeviceMdl::runCheckAll()
 
 void CLoginDeviceMdl::runRelogin()
 {
-    while (!m_reloginStop) {
-        const int deviceId = takeNext();
-        if (deviceId == 0) {
-            pause(m_reloginStop, kPauseMs);
-            continue;
-        }
-        reloginOne(deviceId);
+    // Sleeps while both queues are empty; queueing a device wakes it.
+    while (waitForWork(m_reloginStop, [this] { return !queuesEmpty(); })) {
+        if (const int deviceId = takeNext())
+            reloginOne(deviceId);
     }
 }
 
@@ -672,11 +718,11 @@ void CLoginDeviceMdl::reloginOne(int deviceId)
 
     bool changed = false;
     const int result = login(deviceId, &changed);
-    if (result >= 1 || result == -2) {
+    if (result >= PELKO_CLIENT_SUCCESS || result == PELKO_CLIENT_ERROR_DEVICE_NOTEXIST) {
         if (result == kLoginDone)
-            notifyApp(1, deviceId, 0);
+            notifyApp(pelko::kNotifyDeviceLost, deviceId, 0);
         removeFromQueues(deviceId);
-    } else if (result == -7 || result == -8) {
+    } else if (result == PELKO_CLIENT_ERROR_INVALID_PASSWORD || result == PELKO_CLIENT_ERROR_USER_NOTEXIST) {
         // A wrong password or user is not tried again until something queues the device anew.
     } else {
         queueRelogin(deviceId);
@@ -750,7 +796,8 @@ bool CLoginDeviceMdl::moveAddressIfNeeded(int deviceId)
 
 void CLoginDeviceMdl::runAlarms()
 {
-    while (!m_alarmStop) {
+    // Sleeps until an SDK alarm is queued.
+    while (waitForWork(m_alarmStop, [this] { return alarmsWaiting(); })) {
         AlarmRecord record;
         bool taken = false;
         {
@@ -759,13 +806,12 @@ void CLoginDeviceMdl::runAlarms()
                 record = m_alarmQueue.front();
                 m_alarmQueue.pop_front();
                 taken = true;
+                if (m_alarmQueue.size() <= kAlarmQueueCapacity / 2)
+                    m_alarmsFullReported = false;
             }
         }
-        if (!taken) {
-            pause(m_alarmStop, kPauseMs);
-            continue;
-        }
-        sendAlarm(record);
+        if (taken)
+            sendAlarm(record);
     }
 }
 

@@ -9,8 +9,9 @@
 //
 // Device records are the client context's; the login states (0 logged out, 1 logging in,
 // 2 online, 3 disconnected) are kept there too.
-#include "core/engine/ProcessBase.h"
+#include "core/base/MessageCodes.h"
 #include "core/base/MyThread.h"
+#include "core/engine/ProcessBase.h"
 
 #include <QByteArray>
 #include <QMutex>
@@ -53,10 +54,12 @@ public:
     using HostInterfaceSource = std::function<bool(HostInterface* out)>;
 
     // Login results of login() besides the connector's API codes.
-    static constexpr int kLoginDone = 100;
+    static constexpr int kLoginDone = pelko::kLoginDone;
     static constexpr int kPingCheckAllMs = 200;
     static constexpr int kPingReloginMs = 1000;
     static constexpr int kPauseMs = 100;
+    // SDK alarms waiting for the alarm worker; one more is dropped and reported in the error log.
+    static constexpr size_t kAlarmQueueCapacity = 1024;
 
     explicit CLoginDeviceMdl(CProcessBase* parentModule);
     ~CLoginDeviceMdl() override;
@@ -89,6 +92,8 @@ public:
     // Copies of the queues, for tests and diagnostics.
     std::vector<int> loginQueue() const;
     std::vector<int> retryQueue() const;
+    // SDK alarms dropped because the alarm queue was full.
+    size_t alarmsDropped() const;
 
     // Where the address move finds this computer's interface; an empty function restores the
     // system's first interface that is up.
@@ -115,7 +120,8 @@ private:
     void runRelogin();
     void runAlarms();
     void reloginOne(int deviceId);
-    // True when the address move decided what to do without a login now (step a: retry later).
+    // True when the address move decided what to do without a login now (the device goes back to
+    // the retry queue).
     bool moveAddressIfNeeded(int deviceId);
     void queueAlarm(int32_t loginHandle, int32_t alarmKind, const char* data, int32_t length);
     void sendAlarm(const AlarmRecord& record);
@@ -126,7 +132,12 @@ private:
     void notifyApp(int type, int deviceId, intptr_t param8 = 0, int replyRoute = 7);
     // Waits up to ms or until the flag is set; false when it was set.
     bool pause(const std::atomic<bool>& stopFlag, int ms);
+    // Sleeps until hasWork() holds or the flag is set; false when it was set. Whatever makes work
+    // calls wakeAll() after it.
+    bool waitForWork(const std::atomic<bool>& stopFlag, const std::function<bool()>& hasWork);
     void wakeAll();
+    bool queuesEmpty() const;
+    bool alarmsWaiting() const;
 
     // One login of a device at a time (request 202 and the relogin worker); a second caller
     // waits for the first to finish.
@@ -143,7 +154,9 @@ private:
     std::atomic<bool> m_reloginStop{false};
     CMyThread m_alarmWorker;
     std::deque<AlarmRecord> m_alarmQueue;
-    QMutex m_alarmMutex;
+    mutable QMutex m_alarmMutex;
+    size_t m_alarmsDropped = 0;
+    bool m_alarmsFullReported = false;
     std::atomic<bool> m_alarmStop{false};
     CMyThread m_linkWorker;
     std::atomic<bool> m_linkStop{false};

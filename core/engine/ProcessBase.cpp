@@ -1,5 +1,7 @@
 #include "core/engine/ProcessBase.h"
 
+#include "core/base/WriteLogThread.h"
+
 #include <QMutexLocker>
 
 CProcessBase::CProcessBase(CProcessBase* parentModule, bool directMode)
@@ -24,16 +26,71 @@ CProcessBase::~CProcessBase()
     // QThread must not be destroyed while running; a module that would not stop in time is
     // given its last chance here rather than aborting the process.
     if (isRunning()) {
-        m_stop.store(true);
+        {
+            QMutexLocker lock(&m_queueMutex);
+            m_stop.store(true);
+            m_queueWake.wakeAll();
+        }
         wait();
     }
 }
 
 int CProcessBase::post(const BusMessage& message)
 {
+    bool report = false;
+    size_t capacity = 0;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        if (m_queue.size() >= m_capacity) {
+            ++m_dropped;
+            report = !m_fullReported;
+            m_fullReported = true;
+            capacity = m_capacity;
+        } else {
+            m_queue.push_back(message);
+            m_queueWake.wakeOne();
+        }
+    }
+    if (!report)
+        return 0;
+    // Written once per full spell, outside the queue's lock: a module that cannot keep up must
+    // not also be flooded by its own report.
+    CWriteLogThread::instance()->append(QStringLiteral("%1 queue full (%2 messages): type %3 kind %4 dropped")
+                                            .arg(QLatin1String(m_name))
+                                            .arg(capacity)
+                                            .arg(message.msg.type)
+                                            .arg(message.msg.kind));
+    return -1;
+}
+
+void CProcessBase::setModuleName(const char* name)
+{
+    m_name = name;
+    setObjectName(QString::fromLatin1(name));
+}
+
+void CProcessBase::setQueueCapacity(size_t capacity)
+{
     QMutexLocker lock(&m_queueMutex);
-    m_queue.push_back(message);
-    return 0;
+    m_capacity = capacity > 0 ? capacity : 1;
+}
+
+size_t CProcessBase::queueCapacity() const
+{
+    QMutexLocker lock(&m_queueMutex);
+    return m_capacity;
+}
+
+size_t CProcessBase::droppedCount() const
+{
+    QMutexLocker lock(&m_queueMutex);
+    return m_dropped;
+}
+
+size_t CProcessBase::idleWaits() const
+{
+    QMutexLocker lock(&m_queueMutex);
+    return m_idleWaits;
 }
 
 int CProcessBase::sendMessage(BusMessage* message, CProcessBase* target)
@@ -47,8 +104,12 @@ int CProcessBase::sendMessage(BusMessage* message, CProcessBase* target)
         QMutexLocker lock(&m_pendingMutex);
         m_pending[message->msg.sequence] = *message;
     }
-    target->post(*message);
-    return 0;
+    if (target->post(*message) == 0)
+        return 0;
+    // Dropped by a full queue: no answer will come, so nothing waits for one.
+    if (message->msg.kind == kMessageRequest)
+        takePending(message->msg.sequence, nullptr);
+    return -1;
 }
 
 void CProcessBase::makeReply(const BusMessage& request, BusMessage* out, int result)
@@ -100,7 +161,12 @@ void CProcessBase::StartThread(int priority)
 
 void CProcessBase::StopThread(int timeoutMs)
 {
-    m_stop.store(true);
+    {
+        // Set under the queue's lock so that a thread between its test and its sleep still wakes.
+        QMutexLocker lock(&m_queueMutex);
+        m_stop.store(true);
+        m_queueWake.wakeAll();
+    }
     if (!isRunning())
         return;
     const int waitMs = timeoutMs == -1 ? kDefaultStopWaitMs : timeoutMs;
@@ -128,10 +194,33 @@ size_t CProcessBase::heldCount() const
 
 void CProcessBase::run()
 {
-    while (!m_stop.load()) {
-        if (!handleOne())
-            QThread::msleep(10);
+    BusMessage message;
+    while (takeNext(&message))
+        handle(message);
+}
+
+bool CProcessBase::takeNext(BusMessage* out)
+{
+    QMutexLocker lock(&m_queueMutex);
+    while (m_queue.empty()) {
+        if (m_stop.load())
+            return false;
+        ++m_idleWaits;
+        m_queueWake.wait(&m_queueMutex);
     }
+    if (m_stop.load())
+        return false;
+    *out = m_queue.front();
+    m_queue.pop_front();
+    endFullSpell();
+    return true;
+}
+
+void CProcessBase::endFullSpell()
+{
+    // Half empty again: the next full queue is a new spell and is reported again.
+    if (m_fullReported && m_queue.size() <= m_capacity / 2)
+        m_fullReported = false;
 }
 
 bool CProcessBase::handleOne()
@@ -143,10 +232,17 @@ bool CProcessBase::handleOne()
             return false;
         message = m_queue.front();
         m_queue.pop_front();
+        endFullSpell();
     }
+    handle(message);
+    return true;
+}
+
+void CProcessBase::handle(BusMessage& message)
+{
     if (m_direct) {
         HandleDirect(message);
-        return true;
+        return;
     }
     switch (message.msg.kind) {
     case kMessageRequest: {
@@ -170,7 +266,6 @@ bool CProcessBase::handleOne()
     default:
         break;
     }
-    return true;
 }
 
 int CProcessBase::HandleDirect(BusMessage&)

@@ -1,10 +1,12 @@
 #pragma once
 // A module of the bus: a thread with an inbound queue, the requests it sent and waits on, and the
-// messages it parks while it waits for something else. The run loop is the same for every module.
+// messages it parks while it waits for something else. The run loop is the same for every module:
+// it sleeps on the queue's wait condition until a post or a stop request wakes it.
 #include "core/base/ModuleMessage.h"
 
 #include <QMutex>
 #include <QThread>
+#include <QWaitCondition>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -15,11 +17,15 @@ class CProcessBase : public QThread
 public:
     static constexpr int kInheritPriority = 7;
     static constexpr int kDefaultStopWaitMs = 5000;
+    // A queue holds at most this many messages; a post to a full queue is dropped and reported.
+    static constexpr size_t kDefaultQueueCapacity = 8192;
 
     explicit CProcessBase(CProcessBase* parentModule = nullptr, bool directMode = false);
     ~CProcessBase() override;
 
-    // Appends a copy to the inbound queue; any thread may call it.
+    // Appends a copy to the inbound queue and wakes the module; any thread may call it. -1 when
+    // the queue is full: the message is dropped and the first drop of a full spell goes to the
+    // error log.
     int post(const BusMessage& message);
     // Sends to the target, or to the parent when none is given; -1 when there is neither.
     // A request first gets this module's next sequence number and is remembered until answered.
@@ -32,19 +38,30 @@ public:
     int takePending(uint32_t sequence, BusMessage* out);
 
     virtual void StartThread(int priority);
-    // Sets the stop flag and waits; -1 waits 5000 ms. A module that does not stop in time is asked
-    // to leave its event loop and left running.
+    // Sets the stop flag, wakes the thread and waits; -1 waits 5000 ms. A module that does not stop
+    // in time is asked to leave its event loop and left running.
     virtual void StopThread(int timeoutMs);
 
     CProcessBase* parentModule() const { return m_parent; }
+    // A short name for the error log and the thread's name; a literal.
+    void setModuleName(const char* name);
+    // Changes the queue's bound (at least 1); messages already queued stay.
+    void setQueueCapacity(size_t capacity);
+    size_t queueCapacity() const;
+    // Messages dropped because the queue was full.
+    size_t droppedCount() const;
+    // How many times the run loop has gone to sleep on an empty queue; tests use it to know that
+    // the thread waits before they post.
+    size_t idleWaits() const;
     size_t queuedCount() const;
     size_t pendingCount() const;
     size_t heldCount() const;
 
 protected:
     void run() override;
-    // One message taken and handled; false when the queue was empty.
+    // One message taken and handled without waiting; false when the queue was empty.
     bool handleOne();
+    void handle(BusMessage& message);
 
     virtual int HandleDirect(BusMessage& message);
     virtual int HandleRequest(BusMessage& message);
@@ -55,12 +72,23 @@ protected:
     void setParentModule(CProcessBase* parentModule) { m_parent = parentModule; }
 
 private:
+    // Takes the oldest message, sleeping until one is posted; false when a stop was asked for.
+    bool takeNext(BusMessage* out);
+    // Called with the queue's lock held after a message was taken.
+    void endFullSpell();
+
     std::atomic<bool> m_stop{false};
     CProcessBase* m_parent;
     bool m_direct;
+    const char* m_name = "module";
 
     mutable QMutex m_queueMutex;
+    QWaitCondition m_queueWake;
     std::deque<BusMessage> m_queue;
+    size_t m_capacity = kDefaultQueueCapacity;
+    size_t m_dropped = 0;
+    bool m_fullReported = false;
+    size_t m_idleWaits = 0;
 
     mutable QMutex m_pendingMutex;
     std::map<uint32_t, BusMessage> m_pending;
