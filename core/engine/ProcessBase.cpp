@@ -37,22 +37,20 @@ CProcessBase::~CProcessBase()
 
 int CProcessBase::post(const BusMessage& message)
 {
-    bool report = false;
     size_t capacity = 0;
     {
         QMutexLocker lock(&m_queueMutex);
-        if (m_queue.size() >= m_capacity) {
-            ++m_dropped;
-            report = !m_fullReported;
-            m_fullReported = true;
-            capacity = m_capacity;
-        } else {
+        if (m_queue.size() < m_capacity) {
             m_queue.push_back(message);
             m_queueWake.wakeOne();
+            return 0;
         }
+        ++m_dropped;
+        if (m_fullReported)
+            return -1;
+        m_fullReported = true;
+        capacity = m_capacity;
     }
-    if (!report)
-        return 0;
     // Written once per full spell, outside the queue's lock: a module that cannot keep up must
     // not also be flooded by its own report.
     CWriteLogThread::instance()->append(QStringLiteral("%1 queue full (%2 messages): type %3 kind %4 dropped")

@@ -539,3 +539,90 @@ TEST_F(RegistryTest, LinkageStepRaisesATicketForAnActionWithPolicies)
     CAlarmHandle::destroyInstance();
     CDeviceInfoManager::destroyInstance();
 }
+
+// ---- Waking, bounds and the callback's locks ------------------------------------------------------
+
+namespace {
+QString errorLogText()
+{
+    QFile file(CWriteLogThread::instance()->fileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(file.readAll());
+}
+} // namespace
+
+TEST_F(RegistryTest, AFullEventQueueDropsTheEventAndReportsIt)
+{
+    CSessionRegistry* registry = CSessionRegistry::instance();
+    registry->setEventCapacity(2);
+    EXPECT_GT(registry->queueEvent(notification(27)), 0);
+    EXPECT_GT(registry->queueEvent(notification(26)), 0);
+    EXPECT_EQ(registry->queueEvent(notification(25)), -1);
+    EXPECT_EQ(registry->queueEvent(notification(28)), -1);
+    EXPECT_EQ(registry->queuedEventCount(), 2u);
+    EXPECT_EQ(registry->droppedEventCount(), 2u);
+    ASSERT_TRUE(waitUntil([] { return errorLogText().contains("event queue full (2 events): type 25 kind 2 dropped"); }));
+    EXPECT_EQ(errorLogText().count("event queue full"), 1);
+    // What was queued is delivered in order.
+    ModuleMessage out;
+    ASSERT_EQ(registry->popEvent(&out), 0);
+    EXPECT_EQ(out.type, 27);
+    ASSERT_EQ(registry->popEvent(&out), 0);
+    EXPECT_EQ(out.type, 26);
+}
+
+TEST_F(RegistryTest, AWaitingTakerIsWokenByAnEventAndByAStop)
+{
+    CSessionRegistry* registry = CSessionRegistry::instance();
+    std::atomic<bool> stop{false};
+    std::vector<int> taken;
+    std::atomic<bool> ended{false};
+    // The taker sleeps without a time limit: only a queued event or the stop's wake gets it going.
+    std::thread taker([&] {
+        ModuleMessage message;
+        while (registry->waitEvent(&message, stop) == 0)
+            taken.push_back(message.type);
+        ended = true;
+    });
+    for (int type : {25, 26, 27})
+        registry->queueEvent(notification(type));
+    ASSERT_TRUE(waitUntil([&] { return registry->queuedEventCount() == 0; }));
+    stop = true;
+    registry->wakeEventWaiter();
+    ASSERT_TRUE(waitUntil([&] { return ended.load(); }));
+    taker.join();
+    EXPECT_EQ(taken, (std::vector<int>{25, 26, 27}));
+}
+
+TEST(EventCallback, ACallbackMayDetachItselfWhileItRuns)
+{
+    static std::atomic<int> calls{0};
+    CSessionRegistry::instance()->setEventCallback(
+        [](int, int, long, int, int, void*, void*, int, void*) {
+            ++calls;
+            // No lock of the library is held here, so the callback may change the registration.
+            CSessionRegistry::detachEventCallback();
+            return 7;
+        },
+        nullptr);
+    EXPECT_EQ(CSessionRegistry::notify(1, 3, 1, 0, 1), 7);
+    EXPECT_EQ(CSessionRegistry::notify(1, 3, 1, 0, 1), 0);
+    EXPECT_EQ(calls.load(), 1);
+    CSessionRegistry::destroy();
+}
+
+TEST(AlarmHandleQueue, AFullQueueDropsTheAlarmAndReportsIt)
+{
+    CAlarmHandle* handle = CAlarmHandle::instance();
+    ASSERT_TRUE(handle->StopThread(1000)); // nothing drains the queue from here on
+    ModuleMessage alarm = notification(2);
+    alarm.lDeviceID = 31;
+    for (size_t i = 0; i < CAlarmHandle::kQueueCapacity; ++i)
+        ASSERT_TRUE(handle->post(alarm));
+    EXPECT_FALSE(handle->post(alarm));
+    EXPECT_EQ(handle->droppedCount(), 1u);
+    EXPECT_EQ(handle->queuedCount(), CAlarmHandle::kQueueCapacity);
+    ASSERT_TRUE(waitUntil([] { return errorLogText().contains("alarm queue full (1024 alarms): alarm of device 31 dropped"); }));
+    CAlarmHandle::destroyInstance();
+}

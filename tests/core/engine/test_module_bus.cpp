@@ -1,9 +1,11 @@
 // The module bus: routing by type range, the module run loop, replies, and stopping.
 #include "core/engine/LogicMdl.h"
 #include "core/base/MyThread.h"
+#include "core/base/WriteLogThread.h"
 #include "tests/support/Wait.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <atomic>
@@ -242,4 +244,117 @@ TEST(WorkerThread, DeletingAWorkerLeavesItsFunctionRunningToItsEnd)
     EXPECT_FALSE(probe.finished.load());
     probe.release = true;
     EXPECT_TRUE(waitUntil([&] { return probe.finished.load(); }));
+}
+
+// ---- Waking, stopping and bounds of a module's queue -------------------------------------------
+
+namespace {
+
+// Records the types of the notifications it handles, in order.
+class RecordingModule : public CProcessBase
+{
+public:
+    using CProcessBase::CProcessBase;
+    using CProcessBase::handleOne;
+
+    std::vector<int> handled()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_handled;
+    }
+
+protected:
+    int HandleNotify(BusMessage& message) override
+    {
+        QMutexLocker lock(&m_mutex);
+        m_handled.push_back(message.msg.type);
+        return 0;
+    }
+
+private:
+    QMutex m_mutex;
+    std::vector<int> m_handled;
+};
+
+BusMessage notify(int type)
+{
+    BusMessage message;
+    message.msg.kind = kMessageNotify;
+    message.msg.type = type;
+    return message;
+}
+
+// The error log's text so far.
+QString errorLogText()
+{
+    QFile file(CWriteLogThread::instance()->fileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(file.readAll());
+}
+
+} // namespace
+
+// An idle module sleeps without a time limit, so a post that did not wake it would never be
+// handled: the deadline here is only there to fail instead of hanging.
+TEST(ModuleQueue, APostWakesAWaitingModuleAndMessagesKeepTheirOrder)
+{
+    RecordingModule module(nullptr);
+    module.StartThread(CProcessBase::kInheritPriority);
+    ASSERT_TRUE(waitUntil([&] { return module.idleWaits() >= 1; }));
+
+    for (int type : {171, 169, 170})
+        ASSERT_EQ(module.post(notify(type)), 0);
+    ASSERT_TRUE(waitUntil([&] { return module.handled().size() == 3; }));
+    EXPECT_EQ(module.handled(), (std::vector<int>{171, 169, 170}));
+
+    // Asleep again, and woken again by the next post.
+    ASSERT_TRUE(waitUntil([&] { return module.idleWaits() >= 2; }));
+    module.post(notify(175));
+    ASSERT_TRUE(waitUntil([&] { return module.handled().size() == 4; }));
+    module.StopThread(-1);
+}
+
+TEST(ModuleQueue, AStopRequestWakesAWaitingModule)
+{
+    RecordingModule module(nullptr);
+    module.StartThread(CProcessBase::kInheritPriority);
+    ASSERT_TRUE(waitUntil([&] { return module.idleWaits() >= 1; }));
+    // Without the wake the sleeping thread would outlast the stop's wait and still run.
+    module.StopThread(-1);
+    EXPECT_FALSE(module.isRunning());
+}
+
+TEST(ModuleQueue, AFullQueueDropsThePostAndReportsOncePerFullSpell)
+{
+    RecordingModule module(nullptr);
+    module.setModuleName("probe-queue");
+    module.setQueueCapacity(4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(module.post(notify(160 + i)), 0);
+    EXPECT_EQ(module.post(notify(170)), -1);
+    EXPECT_EQ(module.post(notify(171)), -1);
+    EXPECT_EQ(module.queuedCount(), 4u);
+    EXPECT_EQ(module.droppedCount(), 2u);
+
+    // A request dropped on the way leaves nothing waiting for its answer.
+    RecordingModule sender(nullptr);
+    BusMessage request;
+    request.msg.kind = kMessageRequest;
+    EXPECT_EQ(sender.sendMessage(&request, &module), -1);
+    EXPECT_EQ(sender.pendingCount(), 0u);
+
+    const QString firstReport = QStringLiteral("probe-queue queue full (4 messages): type 170 kind 2 dropped");
+    ASSERT_TRUE(waitUntil([&] { return errorLogText().contains(firstReport); }));
+    EXPECT_EQ(errorLogText().count(QStringLiteral("probe-queue queue full")), 1);
+
+    // Drained to half, the next full spell is reported again.
+    ASSERT_TRUE(module.handleOne());
+    ASSERT_TRUE(module.handleOne());
+    EXPECT_EQ(module.post(notify(172)), 0);
+    EXPECT_EQ(module.post(notify(173)), 0);
+    EXPECT_EQ(module.post(notify(174)), -1);
+    ASSERT_TRUE(waitUntil([&] { return errorLogText().contains("type 174 kind 2 dropped"); }));
+    EXPECT_EQ(errorLogText().count(QStringLiteral("probe-queue queue full")), 2);
+    EXPECT_EQ(module.handled(), (std::vector<int>{160, 161}));
 }
