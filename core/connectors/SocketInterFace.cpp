@@ -1,6 +1,8 @@
 #include "core/connectors/SocketInterFace.h"
 
+#include "PelkoClient.h"
 #include "core/connectors/QuorConnect.h"
+#include "platform/brenix/Brenix.h"
 
 #include <cstdio>
 
@@ -119,82 +121,82 @@ namespace {
 int mapBrenix(int code)
 {
     if (code >= 0)
-        return 1;
+        return PELKO_CLIENT_SUCCESS;
     switch (code) {
-    case -10000: return -25;
-    case -10001: return -11;
-    case -10002: return -1;
-    case -10005: return -4;
-    case -10007: return -2;
-    case -11000:
-    case -11001: return -25;
-    case -11200:
-    case -11202: return -10;
-    case -11201: return -21;
-    case -11300: return -15;
-    case -11301:
-    case -11314:
-    case -11315: return -7;
-    case -11302: return -8;
-    case -11303: return -27;
-    case -11304: return -28;
-    case -11307: return -3;
-    case -11400:
-    case -11401: return -100;
-    case -11404: return -40;
-    case -11405: return -41;
-    case -11613: return -4;
-    case -11700: return -42;
+    case BRENIX_ERR_NOT_SUPPORTED: return PELKO_CLIENT_ERROR_NOT_SUPPORTED;
+    case BRENIX_ERR_NOT_INITIALISED: return PELKO_CLIENT_ERROR_NOT_INITIALISED;
+    case BRENIX_ERR_INVALID_PARAM: return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    case BRENIX_ERR_TIMEOUT: return PELKO_CLIENT_ERROR_TIMEOUT;
+    case BRENIX_ERR_NO_DEVICE: return PELKO_CLIENT_ERROR_DEVICE_NOTEXIST;
+    case BRENIX_ERR_UNKNOWN_COMMAND:
+    case BRENIX_ERR_BAD_REQUEST: return PELKO_CLIENT_ERROR_NOT_SUPPORTED;
+    case BRENIX_ERR_CONFIG_FAILED:
+    case BRENIX_ERR_CONFIG_BAD_VALUE: return PELKO_CLIENT_ERROR_CONFIG_FAILED;
+    case BRENIX_ERR_CONFIG_NOT_FOUND: return PELKO_CLIENT_ERROR_CONFIG_NOTEXIST;
+    case BRENIX_ERR_NO_RIGHT: return PELKO_CLIENT_ERROR_NO_POWER;
+    case BRENIX_ERR_WRONG_PASSWORD:
+    case BRENIX_ERR_PASSWORD_FORMAT:
+    case BRENIX_ERR_PASSWORD_REJECTED: return PELKO_CLIENT_ERROR_INVALID_PASSWORD;
+    case BRENIX_ERR_NO_SUCH_USER: return PELKO_CLIENT_ERROR_USER_NOTEXIST;
+    case BRENIX_ERR_USER_LOCKED: return PELKO_CLIENT_ERROR_USER_LOCKED;
+    case BRENIX_ERR_BLACKLISTED: return PELKO_CLIENT_ERROR_IN_BLACKLIST;
+    case BRENIX_ERR_NOT_LOGGED_IN: return PELKO_CLIENT_ERROR_OFFLINE;
+    case BRENIX_ERR_SAVED_NEED_REBOOT:
+    case BRENIX_ERR_SAVED_NEED_RESTART: return PELKO_CLIENT_ERROR_NEED_REBOOT;
+    case BRENIX_ERR_VERIFY_FAILED: return PELKO_CLIENT_ERROR_VERIFY_FAILED;
+    case BRENIX_ERR_VERIFY_LOCKED: return PELKO_CLIENT_ERROR_VERIFY_LOCKED;
+    case BRENIX_ERR_NET_TIMEOUT: return PELKO_CLIENT_ERROR_TIMEOUT;
+    case BRENIX_ERR_DEVICE_BUSY: return PELKO_CLIENT_ERROR_DEVICE_BUSY;
     default: break;
     }
     std::printf("sdk untreased error = %d\n", code);
     std::fflush(stdout);
-    return 0;
+    return PELKO_CLIENT_ERROR_UNKNOWN;
 }
 
 int mapHikvision(int code)
 {
     switch (code) {
-    case 1: return -7;
-    case 2: return -15;
-    case 3: return -11;
-    case 7: return -5;
-    case 14: return -4;
-    case 17: return -1;
-    case 47: return -8;
-    default: return 0;
+    case 1: return PELKO_CLIENT_ERROR_INVALID_PASSWORD;
+    case 2: return PELKO_CLIENT_ERROR_NO_POWER;
+    case 3: return PELKO_CLIENT_ERROR_NOT_INITIALISED;
+    case 7: return PELKO_CLIENT_ERROR_CONNECT_SERVER;
+    case 14: return PELKO_CLIENT_ERROR_TIMEOUT;
+    case 17: return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    case 47: return PELKO_CLIENT_ERROR_USER_NOTEXIST;
+    default: return PELKO_CLIENT_ERROR_UNKNOWN;
     }
 }
 
 int mapDahua(int code)
 {
     if (code == 0)
-        return 1;
+        return PELKO_CLIENT_SUCCESS;
     const uint32_t raw = uint32_t(code);
     if (!(raw & 0x80000000u))
-        return 0;
+        return PELKO_CLIENT_ERROR_UNKNOWN;
     switch (raw & 0x7fffffffu) {
-    case 1: return 1;
+    case 1: return PELKO_CLIENT_SUCCESS;
     case 3:
-    case 79: return -25;
+    case 79: return PELKO_CLIENT_ERROR_NOT_SUPPORTED;
     case 4:
-    case 7: return -1;
-    case 5: return -10;
+    case 7: return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    case 5: return PELKO_CLIENT_ERROR_CONFIG_FAILED;
     case 8:
-    case 29: return -11;
+    case 29: return PELKO_CLIENT_ERROR_NOT_INITIALISED;
     case 25:
     case 148:
-    case 379: return -15;
+    case 379: return PELKO_CLIENT_ERROR_NO_POWER;
     case 100:
     case 150:
-    case 151: return -7;
+    case 151: return PELKO_CLIENT_ERROR_INVALID_PASSWORD;
     case 101:
-    case 147: return -8;
-    case 104: return -27;
-    case 105: return -28;
+    case 147: return PELKO_CLIENT_ERROR_USER_NOTEXIST;
+    case 104: return PELKO_CLIENT_ERROR_USER_LOCKED;
+    case 105: return PELKO_CLIENT_ERROR_IN_BLACKLIST;
     case 107:
-    case 108: return -3;
-    default: return 0;
+    case 108: return PELKO_CLIENT_ERROR_OFFLINE;
+    default: return PELKO_CLIENT_ERROR_UNKNOWN;
     }
 }
 

@@ -22,21 +22,22 @@ public:
     ISocketInterFace(const ISocketInterFace&) = delete;
     ISocketInterFace& operator=(const ISocketInterFace&) = delete;
 
-    // Slot 1. On success the working copy holds LoginResult 1, the channel counts and DeviceType
+    // On success the working copy holds LoginResult 1, the channel counts and DeviceType
     // as the device reports them (and, where the connector sets it, the serial in CloudID); on
     // failure its LoginResult holds an API code where the connector sets one.
     virtual int32_t ConnectDevice(Pelko_DeviceInfo device, Pelko_DeviceInfo* working) = 0;
     virtual bool DisconnectDevice(int32_t loginHandle) = 0;
-    // Slot 3: channel from 0, stream 0 main 1 sub; every data block reaches callback with user.
+    // Channel from 0, stream 0 main 1 sub; every data block reaches callback with user.
     virtual int32_t ConnectChanel(int32_t loginHandle, int32_t channel, int32_t stream, PELKO_HWND window,
                                   StreamDataCallback callback, void* user) = 0;
     virtual bool DisconnectChanel(int32_t streamHandle, int32_t reserved1, int32_t reserved2) = 0;
-    // Slots 5, 6: raw non-zero gives the SDK's own result, raw 0 the mapped result (1 success).
+    // Configuration read and write: raw non-zero gives the SDK's own result, raw 0 the mapped result (1 success).
     virtual int32_t GetDevConfig(int32_t loginHandle, int32_t reserved, int32_t command, int32_t channel,
                                  void* buffer, int32_t size, int32_t* returned, int32_t raw) = 0;
     virtual int32_t SetDevConfig(int32_t loginHandle, int32_t reserved, int32_t command, int32_t channel,
                                  void* buffer, int32_t size, int32_t raw) = 0;
-    // Slot 7: no name and no caller; every connector answers false.
+    // An operation without a name or a caller, kept so the table keeps its shape; every connector
+    // answers false.
     virtual bool UnnamedOperation(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return false; }
     virtual int32_t MakeKeyFrame(int32_t loginHandle, int32_t channel, int32_t stream) = 0;
     virtual int32_t PtzControl(int32_t loginHandle, int32_t command, int32_t channel, const PtzParams* params,
@@ -44,12 +45,12 @@ public:
     virtual int32_t StartTalk(int32_t loginHandle, void* record16, TalkDataCallback callback, void* user) = 0;
     virtual int32_t StopTalk(int32_t talkHandle, int32_t reserved) = 0;
     virtual bool SendTalkData(int32_t talkHandle, const char* data, int32_t length) = 0;
-    // Slot 13: 0 when the search was started; it completes through callback.
+    // 0 when the search was started; it completes through callback.
     virtual int32_t QueryRecordFiles(RecordQuery query, RecordListCallback callback, void* user) = 0;
     virtual int32_t PlayBackByRecordFile(int32_t loginHandle, int32_t channel, const RecordFileInfo* file,
                                          PositionCallback position, StreamDataCallback data, void* user,
                                          PELKO_HWND window) = 0;
-    // Slot 15: a transfer of a time span into a directory; nameOut (256 bytes, may be null)
+    // A transfer of a time span into a directory; nameOut (256 bytes, may be null)
     // receives the name of the file written.
     virtual int32_t DownLoadByTime(int32_t loginHandle, int32_t channel, int64_t begin, int64_t end, char* nameOut,
                                    const char* directory, PositionCallback position, int32_t reserved, void* user);
@@ -64,7 +65,7 @@ public:
     virtual int32_t SeekPlayBack(int32_t handle, int64_t seconds, int64_t bytes) = 0;
     virtual int32_t FastPlayBack(int32_t handle, int32_t channel, int32_t level);
     virtual int32_t SlowPlayBack(int32_t handle, int32_t channel, int32_t level);
-    // Slot 24: count holds the capacity on entry and the number found on return.
+    // count holds the capacity on entry and the number found on return.
     virtual bool SearchDevice(Pelko_LanDeviceInfo* out, int32_t capacity, int32_t* count, int32_t timeoutMs) = 0;
     virtual bool SearchDevice_V2(Pelko_LanDeviceInfo* out, int32_t capacity, int32_t* count, int32_t timeoutMs,
                                  int32_t ipv6);
@@ -74,7 +75,7 @@ public:
     virtual int32_t QueryDeviceLog(int32_t loginHandle, DeviceLogQuery* condition, void* answer, int32_t size,
                                    int32_t reserved) = 0;
     virtual int32_t RebootDevice(int32_t loginHandle) = 0;
-    // Slot 31: kind 0 the alarm callback (AlarmMessageCallback), kind 1 the disconnect callback
+    // Kind 0 the alarm callback (AlarmMessageCallback), kind 1 the disconnect callback
     // (DeviceDisconnectCallback); a null callback clears it.
     virtual int32_t RegisterAllCallback(int32_t kind, ConnectorCallback callback, void* user) = 0;
 

@@ -4,8 +4,8 @@
 // handle and answers the window's play, sound, picture, capture and speed operations. The
 // channel also writes the local recording of the data that passes through it.
 //
-// The virtual operations keep their historical slot order (the comment before each gives it);
-// the live-view and playback modules and the preview and playback handles call them.
+// The virtual operations keep the order they have always had; the live-view and playback modules
+// and the preview and playback handles call them.
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -61,95 +61,86 @@ public:
     CDecodeChannel(const CDecodeChannel&) = delete;
     CDecodeChannel& operator=(const CDecodeChannel&) = delete;
 
-    // 0: keeps the window handle (an X11 window id); a null handle is ignored.
+    // Keeps the window handle (an X11 window id); a null handle is ignored.
     virtual void SetWnd(uintptr_t window);
-    // 1
     virtual uintptr_t GetWnd() const;
-    // 2: the stream flag of the live session (1 or 0), for every kind.
+    // The stream flag of the live session (1 or 0), for every kind.
     virtual bool SetStreamFlag(int flag) = 0;
-    // 3: does nothing.
+    // Does nothing.
     virtual void ReservedQuery(int* first, int* second, int a, int b, int c);
-    // 4: shows only the rectangle (x1, y1)-(x2, y2) of the picture; kind 0 only. window and
+    // Shows only the rectangle (x1, y1)-(x2, y2) of the picture; kind 0 only. window and
     // data are not used.
     virtual bool SetDisplayRegion(uintptr_t window, int x1, int y1, int x2, int y2, void* data, bool enable) = 0;
-    // 5: opens a stream for the player kind; mode: DecodeStreamMode. An open channel only
+    // Opens a stream for the player kind; mode: DecodeStreamMode. An open channel only
     // takes the new kind.
     virtual bool open(int32_t kind, int mode) = 0;
-    // 6: true when not open; clears the open flag in every case.
+    // True when not open; clears the open flag in every case.
     virtual bool CloseStream() = 0;
-    // 7: opens a recorded file for the player kind; the open flag becomes the result.
+    // Opens a recorded file for the player kind; the open flag becomes the result.
     virtual bool OpenFile(int32_t kind, const char* path) = 0;
-    // 8: clears the open flag.
+    // Clears the open flag.
     virtual bool CloseFile() = 0;
-    // 9: plays into the window handle.
+    // Plays into the window handle.
     virtual bool StartPreview() = 0;
-    // 10
     virtual bool Stop() = 0;
-    // 11: one packet of the stream, on the SDK's data thread; returns the player's answer.
+    // One packet of the stream, on the SDK's data thread; returns the player's answer.
     // With `alternate` non-zero the own-protocol kinds feed value1 bytes tagged with value2.
     // handle and dataType are not used.
     virtual bool InputData(intptr_t handle, const uint8_t* data, int32_t length, int32_t dataType = 0,
                            int32_t value1 = 0, int32_t value2 = 0, int32_t alternate = 0) = 0;
-    // 12-13
     virtual bool OpenSound() = 0;
     virtual bool CloseSound() = 0;
-    // 14: the last picture as a 24-bit BMP.
+    // The last picture as a 24-bit BMP.
     virtual bool CapturePicture(const char* path) = 0;
-    // 15-16: brightness, contrast, saturation, hue; 0..128, 64 neutral.
+    // Brightness, contrast, saturation, hue; 0..128, 64 neutral.
     virtual bool SetColor(int brightness, int contrast, int saturation, int hue) = 0;
     virtual bool GetColor(int* brightness, int* contrast, int* saturation, int* hue) = 0;
-    // 17-18
     virtual bool Fast() = 0;
     virtual bool Slow() = 0;
-    // 19: pause, or resume (play again in the window kept by the player).
+    // Pause, or resume (play again in the window kept by the player).
     virtual bool Pause(bool pause) = 0;
-    // 20-21: position 0..1 of a file.
+    // Position 0..1 of a file.
     virtual bool SetPlayPos(float position) = 0;
     virtual float GetPlayPos() = 0;
-    // 22: stream clock of the picture on screen (or seconds played), kinds 0 and 1.
+    // Stream clock of the picture on screen (or seconds played), kinds 0 and 1.
     virtual int64_t GetPlayedTime() = 0;
-    // 23-24
     virtual bool NextFrame() = 0;
     virtual bool PrevFrame() = 0;
-    // 25-27: pass-throughs to the player.
+    // Pass-throughs to the player.
     virtual bool SetPlayerOption(int option, int value) = 0;
     virtual int GetPlayerOption() = 0;
     virtual bool PrepareSeek() = 0;
-    // 28: drops the player's buffered data.
+    // Drops the player's buffered data.
     virtual bool ResetBuffer() = 0;
-    // 29: draws the last picture again.
+    // Draws the last picture again.
     virtual bool RefreshPlayer() = 0;
-    // 30: time kind 1: the frame clock as six int32 (year, month 1-12, day, hour, minute,
+    // Time kind 1: the frame clock as six int32 (year, month 1-12, day, hour, minute,
     // second) in buffer; *written gets the bytes that takes (24).
     virtual bool GetFrameTime(int reserved, int timeKind, char* buffer, int size, int* written) = 0;
-    // 31-32: the player's own recording of the stream; requires the channel open.
+    // The player's own recording of the stream; requires the channel open.
     virtual bool StartPlayerRecord(const char* path, int value) = 0;
     virtual bool StopPlayerRecord() = 0;
-    // 33-35: local recording of the fed data.
+    // Local recording of the fed data.
     virtual bool StartRecord(const char* path) = 0;
     virtual bool StopRecord(int* wasH265) = 0;
     virtual bool IsRecording() = 0;
-    // 36-37: raw volume 0..0xffff (see pelko::media::volumeFromLevel).
+    // Raw volume 0..0xffff (see pelko::media::volumeFromLevel).
     virtual bool SetVolume(int volume) = 0;
     virtual int GetVolume() = 0;
-    // 38: kind 0 and 3 only; the outputs are written only on success.
+    // Kind 0 and 3 only; the outputs are written only on success.
     virtual bool GetPictureSize(int* width, int* height) = 0;
-    // 39
     virtual bool SetPlayerMode(int mode) = 0;
-    // 40: false.
+    // False.
     virtual bool ReservedCheck();
-    // 41: the player's file-end callback.
+    // The player's file-end callback.
     virtual bool SetPlayCallback(int reserved, DecodePlayCallback callback, void* user) = 0;
-    // 42
     virtual bool SetStatusCallback(int reserved, DecodeStatusCallback callback, void* user) = 0;
-    // 43-44
     virtual void SetPort(int32_t port);
     virtual int32_t GetPort() const;
-    // 45-47
     virtual int SetDecodeCallback(int kind, int value1, int value2) = 0;
     virtual int ResizeRgbBuffer(int a, int b, int c, int width, int height, int d, int e) = 0;
     virtual int ReservedValue();
-    // 48: drawing on or off; decoding goes on. 1 on success, else 0.
+    // Drawing on or off; decoding goes on. 1 on success, else 0.
     virtual int SetRenderStatus(bool render) = 0;
 
     // True while a stream or file is open on the port.

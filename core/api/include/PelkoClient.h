@@ -63,6 +63,14 @@
 #define PELKO_CLIENT_ERROR_WINDOW_NOTEXIST      (-37)
 #define PELKO_CLIENT_ERROR_USER_HASEXIST        (-38)
 #define PELKO_CLIENT_ERROR_NEED_REBOOT          (-100)
+// Codes that only a device SDK's answer maps to; exports and events that pass a device's answer
+// on (a login result, a configuration result) can carry them. For the program they mean failure.
+#define PELKO_CLIENT_ERROR_CONFIG_FAILED        (-10)
+#define PELKO_CLIENT_ERROR_NOT_INITIALISED      (-11)
+#define PELKO_CLIENT_ERROR_CONFIG_NOTEXIST      (-21)
+#define PELKO_CLIENT_ERROR_VERIFY_FAILED        (-40)
+#define PELKO_CLIENT_ERROR_VERIFY_LOCKED        (-41)
+#define PELKO_CLIENT_ERROR_DEVICE_BUSY          (-42)
 
 // ---- Basic types -----------------------------------------------------------------------------
 // A native window handle: the render surface a window number draws into.

@@ -1,7 +1,9 @@
 // SDK results to API codes: every row of the four tables and the edges around them.
+#include "PelkoClient.h"
 #include "core/connectors/SocketInterFace.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 
 namespace {
@@ -73,6 +75,32 @@ TEST(SdkError, AnUnknownBrenixCodePrintsItsLineAndGivesZero)
         EXPECT_EQ(mapSdkError(code, 0), 0) << code;
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "sdk untreased error = " + std::to_string(code) + "\n");
     }
+}
+
+// Whatever an SDK answers, the code that comes out is one the public header names, so the program
+// can tell every result apart.
+TEST(SdkError, EveryMappedCodeIsNamedInThePublicHeader)
+{
+    const std::set<int> named = {
+        PELKO_CLIENT_SUCCESS, PELKO_CLIENT_ERROR_UNKNOWN, PELKO_CLIENT_ERROR_INVALID_PARAM,
+        PELKO_CLIENT_ERROR_DEVICE_NOTEXIST, PELKO_CLIENT_ERROR_OFFLINE, PELKO_CLIENT_ERROR_TIMEOUT,
+        PELKO_CLIENT_ERROR_CONNECT_SERVER, PELKO_CLIENT_ERROR_INVALID_PASSWORD, PELKO_CLIENT_ERROR_USER_NOTEXIST,
+        PELKO_CLIENT_ERROR_CONFIG_FAILED, PELKO_CLIENT_ERROR_NOT_INITIALISED, PELKO_CLIENT_ERROR_NO_POWER,
+        PELKO_CLIENT_ERROR_CONFIG_NOTEXIST, PELKO_CLIENT_ERROR_NOT_SUPPORTED, PELKO_CLIENT_ERROR_USER_LOCKED,
+        PELKO_CLIENT_ERROR_IN_BLACKLIST, PELKO_CLIENT_ERROR_VERIFY_FAILED, PELKO_CLIENT_ERROR_VERIFY_LOCKED,
+        PELKO_CLIENT_ERROR_DEVICE_BUSY, PELKO_CLIENT_ERROR_NEED_REBOOT,
+    };
+    std::set<int> produced;
+    ::testing::internal::CaptureStdout(); // unknown Brenix codes print their line
+    for (int code = -12000; code <= 10; ++code)
+        produced.insert(mapSdkError(code, 0));
+    ::testing::internal::GetCapturedStdout();
+    for (int n = -1; n <= 1000; ++n) {
+        produced.insert(mapSdkError(n, 2));
+        produced.insert(mapSdkError(dahua(n & 0x7fffffff), 3));
+    }
+    for (int code : produced)
+        EXPECT_TRUE(named.count(code)) << "code " << code << " has no name in PelkoClient.h";
 }
 
 } // namespace
