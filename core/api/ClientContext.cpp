@@ -53,7 +53,7 @@ public:
         if (preview && preview->removeDeviceStreams(deviceId))
             return;
         ModuleMessage message;
-        message.type = 204;
+        message.type = pelko::kNotifyLogoutForRemoval;
         message.kind = kMessageNotify;
         message.lDeviceID = deviceId;
         CAppThread::post(&message);
@@ -334,7 +334,7 @@ int CClientContext::editDevice(int deviceId, const Pelko_DeviceInfo& record)
         return -3;
     if (!sameLoginData(previous, updated))
         sessionControl()->reconnect(deviceId);
-    CSessionRegistry::notify(1, 1, deviceId, 0, 1);
+    CSessionRegistry::notify(pelko::kEventDeviceEdited, deviceId, 0, 1);
     return 0;
 }
 
@@ -669,7 +669,7 @@ void CClientContext::storeLanDevice(const QByteArray& key, const Pelko_LanDevice
         deviceId = device.ID;
         // Written straight to the store: the row and event (1,1), without a reconnect.
         if (store()->updateDevice(device, true) == 1)
-            CSessionRegistry::notify(1, 1, deviceId, 0, 1);
+            CSessionRegistry::notify(pelko::kEventDeviceEdited, deviceId, 0, 1);
     }
     if (getDeviceLoginState(deviceId) == 2)
         return;

@@ -374,7 +374,7 @@ void CClientLogin::reloadUserData()
         CAlarmManager::instance()->loadAlarmSettings();
     }
     workerState().finished.fetch_add(1);
-    CSessionRegistry::notify(3, 21, -1, -1, -1, nullptr, nullptr, 0);
+    CSessionRegistry::notify(kEventUserDataReloaded, -1, -1, -1);
 }
 
 } // namespace pelko

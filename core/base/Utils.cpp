@@ -1,6 +1,7 @@
 #include "core/base/Utils.h"
 
 #include "core/base/AppPaths.h"
+#include "core/base/MessageCodes.h"
 #include "core/base/ModuleMessage.h"
 
 #include <QDeadlineTimer>
@@ -133,9 +134,9 @@ void drainSemaphore(QSemaphore& semaphore)
 
 QString tipText(const ModuleMessage& message)
 {
-    if (message.type == 7)
+    if (message.type == kNotifyPlaybackProgress)
         return QStringLiteral("Tip.Playback or download error!");
-    if (message.type != 403)
+    if (message.type != kRequestPlaybackOpen)
         return {};
     switch (message.result) {
     case 2:

@@ -192,7 +192,7 @@ void CStoreBase::onOpenFailed(const QString&, const QString& driverError)
     CWriteLogThread::instance()->append(
         QStringLiteral("database %1 open failed, last error = %2").arg(m_name, driverError));
     QByteArray text = driverError.toLocal8Bit();
-    pelko::raiseEvent(7, 0, 0, 0, 0, text.data());
+    pelko::raiseEvent(pelko::kEventStoreError, 0, 0, 0, text.data());
 }
 
 CStoreBase::Transaction::Transaction(CStoreBase& store)
