@@ -69,6 +69,55 @@ int CPlaybackRegistry::removeQueryResult(int number)
     return m_queryResults.erase(number) ? 0 : -1;
 }
 
+int CPlaybackRegistry::storeQueryResult(const RecordQueryResult& result)
+{
+    QMutexLocker lock(&m_queryMutex);
+    int number = 0;
+    while (m_queryResults.count(number))
+        ++number;
+    m_queryResults[number] = result;
+    return number;
+}
+
+void CPlaybackRegistry::clearQueryResults()
+{
+    QMutexLocker lock(&m_queryMutex);
+    for (int number = 0; m_queryResults.erase(number); ++number) {
+    }
+}
+
+bool CPlaybackRegistry::copyFileSession(int id, FilePlaybackSession* out)
+{
+    QMutexLocker lock(&m_fileMutex);
+    auto it = m_fileSessions.find(id);
+    if (it == m_fileSessions.end())
+        return false;
+    if (out)
+        *out = it->second;
+    return true;
+}
+
+int CPlaybackRegistry::setFileSessionIndex(int id, int index)
+{
+    QMutexLocker lock(&m_fileMutex);
+    auto it = m_fileSessions.find(id);
+    if (it == m_fileSessions.end())
+        return -1;
+    it->second.currentIndex = index == -1 ? it->second.currentIndex + 1 : index;
+    return it->second.currentIndex;
+}
+
+bool CPlaybackRegistry::copyTimeSession(int id, TimeSession* out)
+{
+    QMutexLocker lock(&m_timeMutex);
+    auto it = m_timeSessions.find(id);
+    if (it == m_timeSessions.end())
+        return false;
+    if (out)
+        *out = it->second;
+    return true;
+}
+
 int CPlaybackRegistry::addFileSession(int id, const FilePlaybackSession& session)
 {
     QMutexLocker lock(&m_fileMutex);

@@ -64,15 +64,24 @@ public:
     int setQueryResult(int number, const RecordQueryResult& result);
     int getQueryResult(int number, RecordQueryResult* out);
     int removeQueryResult(int number);
+    // Stores under the lowest free result number (0, 1, 2 ...) and returns that number.
+    int storeQueryResult(const RecordQueryResult& result);
+    // Removes results 0, 1, 2 ... up to the first absent one.
+    void clearQueryResults();
 
     int addFileSession(int id, const FilePlaybackSession& session);
     // The stored session; the pointer stays valid until the session is removed.
     FilePlaybackSession* findFileSession(int id);
     int removeFileSession(int id);
+    // A copy taken under the lock; false when the id has no session.
+    bool copyFileSession(int id, FilePlaybackSession* out);
+    // Sets the session's current index (index -1: raises it by one); the new index, -1 when absent.
+    int setFileSessionIndex(int id, int index);
 
     int addTimeSession(int id, const TimeSession& session);
     TimeSession* findTimeSession(int id);
     int removeTimeSession(int id);
+    bool copyTimeSession(int id, TimeSession* out);
 
 private:
     QMutex m_queryMutex;

@@ -1,6 +1,1189 @@
 #include "core/engine/PlayBackMdl.h"
 
-int CPlayBackMdl::HandleRequest(BusMessage&)
+#include "core/api/ClientContext.h"
+#include "core/api/CodePage.h"
+#include "core/api/DebugLog.h"
+#include "core/api/PlaybackRegistry.h"
+#include "core/api/SessionRegistry.h"
+#include "core/connectors/SocketInterFace.h"
+#include "core/engine/MyThread.h"
+#include "core/media/DecodeChannel.h"
+#include "core/media/DecodeChannelPool.h"
+
+#include <QDateTime>
+#include <QMutexLocker>
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+int asInt(intptr_t value)
 {
+    return static_cast<int>(value);
+}
+
+int32_t nowSeconds()
+{
+    return int32_t(std::time(nullptr));
+}
+
+// A broken-down local time of a device record as seconds since 1970.
+int64_t localToEpoch(const RecordTime& t)
+{
+    std::tm tm{};
+    tm.tm_year = t.year - 1900;
+    tm.tm_mon = t.month - 1;
+    tm.tm_mday = t.day;
+    tm.tm_hour = t.hour;
+    tm.tm_min = t.minute;
+    tm.tm_sec = t.second;
+    tm.tm_isdst = -1;
+    return int64_t(std::mktime(&tm));
+}
+
+bool copyDevice(int deviceId, Pelko_DeviceInfo* out)
+{
+    CClientContext* context = CClientContext::existing();
+    return context && context->copyDevice(deviceId, out);
+}
+
+void copyText(char (&field)[256], const char* text)
+{
+    if (!text) {
+        field[0] = '\0';
+        return;
+    }
+    std::strncpy(field, text, sizeof field - 1);
+    field[sizeof field - 1] = '\0';
+}
+
+} // namespace
+
+// ---- Callback gate ------------------------------------------------------------------------------
+
+bool CallbackGate::enter()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_closed)
+        return false;
+    ++m_active;
+    return true;
+}
+
+void CallbackGate::leave()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (--m_active == 0)
+        m_idle.notify_all();
+}
+
+void CallbackGate::open()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_closed = false;
+}
+
+void CallbackGate::close()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_closed = true;
+    m_idle.wait(lock, [this] { return m_active == 0; });
+}
+
+namespace {
+
+struct GateEntry
+{
+    explicit GateEntry(CallbackGate& gate) : m_gate(gate), m_entered(gate.enter()) {}
+    ~GateEntry()
+    {
+        if (m_entered)
+            m_gate.leave();
+    }
+    explicit operator bool() const { return m_entered; }
+    CallbackGate& m_gate;
+    const bool m_entered;
+};
+
+} // namespace
+
+// ---- Playback session ---------------------------------------------------------------------------
+
+PlaybackSession::PlaybackSession(IPlaybackListener* listener)
+    : m_listener(listener), m_worker(std::make_unique<CMyThread>())
+{
+    m_worker->init(&PlaybackSession::workerMain, this);
+    startWorker();
+}
+
+PlaybackSession::~PlaybackSession()
+{
+    stopWorker();
+    if (m_handle.load() != 0)
+        stop();
+    m_gate.close();
+}
+
+QByteArray PlaybackSession::currentFileName() const
+{
+    std::lock_guard<std::mutex> lock(m_textMutex);
+    return QByteArray(m_currentFileName);
+}
+
+QByteArray PlaybackSession::localPath() const
+{
+    std::lock_guard<std::mutex> lock(m_textMutex);
+    return QByteArray(m_localPath);
+}
+
+QByteArray PlaybackSession::downloadFileName(const QByteArray& deviceName, int channel, const QDateTime& now)
+{
+    // The name may come from a LAN search or an import: it must not leave the download folder or
+    // hide the file.
+    QByteArray name = deviceName;
+    for (qsizetype n = 0; n < name.size(); ++n) {
+        const unsigned char c = static_cast<unsigned char>(name[n]);
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F || (n == 0 && c == '.'))
+            name[n] = '_';
+    }
+    const QDate d = now.date();
+    const QTime t = now.time();
+    return name + '_' + QByteArray::number(channel + 1) + '_' +
+           QStringLiteral("%1%2%3%4%5%6")
+               .arg(d.year())
+               .arg(d.month())
+               .arg(d.day())
+               .arg(t.hour())
+               .arg(t.minute())
+               .arg(t.second())
+               .toLatin1() +
+           ".h264";
+}
+
+CDecodeChannel* PlaybackSession::decoder() const
+{
+    const int window = m_window.load();
+    if (window < 0)
+        return nullptr;
+    return CDecodeChannelPool::instance()->channel(window);
+}
+
+ISocketInterFace* PlaybackSession::connectorOf(int deviceId, int32_t* loginHandle) const
+{
+    Pelko_DeviceInfo device;
+    if (!copyDevice(deviceId, &device))
+        return nullptr;
+    if (loginHandle)
+        *loginHandle = device.LoginHandle;
+    return getConnector(0, device.Vendor);
+}
+
+void PlaybackSession::reset()
+{
+    m_mode = 0;
+    m_requestId = 0;
+    m_handle = 0;
+    m_download = false;
+    m_deviceId = 0;
+    m_channel = 0;
+    m_window = -1;
+    m_paused = false;
+    m_total = 0;
+    m_current = 0;
+    m_bySpan = false;
+    m_stalled = false;
+    {
+        std::lock_guard<std::mutex> lock(m_textMutex);
+        m_currentFileName[0] = '\0';
+        m_localPath[0] = '\0';
+    }
+    m_downloadState = 0;
+    m_speedDirection = 0;
+    m_speedLevel = 0;
+    m_lastReportSecond = 0;
+    m_spanBegin = 0;
+    m_spanEnd = 0;
+    m_lastPositionSecond = 0;
+    m_watchPosition = -1;
+    m_watchChangedAt = 0;
+    m_stallReported = false;
+    m_connector = nullptr;
+}
+
+int PlaybackSession::openByFile(bool download, const FilePlaybackSession& file, bool bySpan, int position,
+                                const char* directory)
+{
+    m_download = download;
+    m_mode = kPlayFile;
+    m_deviceId = file.deviceId;
+    m_channel = file.channel;
+    m_requestId = file.id;
+    m_bySpan = bySpan;
+    Pelko_DeviceInfo device;
+    if (!copyDevice(file.deviceId, &device))
+        return -1;
+    const bool inList = file.currentIndex >= 0 && file.currentIndex < file.files.size();
+    RecordFileInfo record;
+    if (inList)
+        record = file.files[file.currentIndex];
+    {
+        std::lock_guard<std::mutex> lock(m_textMutex);
+        copyText(m_currentFileName, inList ? record.FilePath : "");
+        copyText(m_localPath, directory);
+    }
+    ISocketInterFace* connector = getConnector(0, device.Vendor);
+    if (!connector)
+        return 0;
+    m_connector = connector;
+
+    if (download) {
+        if (m_handle.load() != 0 || !inList)
+            return 0;
+        m_mode = kDownloadFile;
+        const QByteArray name = downloadFileName(pelko::fieldBytes(device.Name), file.channel,
+                                                 QDateTime::currentDateTime());
+        const QByteArray path = QByteArray(directory ? directory : "") + '/' + name;
+        {
+            std::lock_guard<std::mutex> lock(m_textMutex);
+            copyText(m_localPath, path.constData());
+        }
+        m_gate.open();
+        const int32_t handle = connector->DownLoadByRecordFile(device.LoginHandle, file.channel, &record,
+                                                               path.constData(), &PlaybackSession::onPosition, this);
+        if (handle != 0) {
+            m_handle = handle;
+            startWorker();
+        }
+        return handle;
+    }
+
+    CDecodeChannel* channel = CDecodeChannelPool::instance()->channel(file.window);
+    if (!channel)
+        return 0;
+    channel->SetWnd(file.renderWindow);
+    const bool opened = channel->open(device.Vendor, kStreamModeFile);
+    const bool started = opened && channel->StartPreview();
+    int32_t handle = 0;
+    if (started && inList) {
+        if (m_handle.load() != 0) {
+            m_gate.close();
+            connector->StopPlayBack(m_handle.load(), 0, 0);
+            m_handle = 0;
+        }
+        m_window = file.window;
+        m_gate.open();
+        handle = connector->PlayBackByRecordFile(device.LoginHandle, file.channel, &record,
+                                                 &PlaybackSession::onPosition, &PlaybackSession::onData, this,
+                                                 file.renderWindow);
+        if (handle != 0 && file.currentIndex == 0 && file.startTime > record.StartTime &&
+            file.startTime < record.EndTime) {
+            const int64_t bytes = int64_t(position) * record.FileSize / 1000;
+            if (connector->SeekPlayBack(handle, file.startTime - record.StartTime, bytes) <= 0) {
+                m_handle = handle;
+                stop();
+                return 0;
+            }
+        }
+    }
+    if (handle != 0) {
+        m_handle = handle;
+        CSessionRegistry::notify(3, 8, file.deviceId, file.channel, file.window);
+        startWorker();
+        return handle;
+    }
+    m_gate.close();
+    m_handle = 0;
+    channel->Stop();
+    channel->CloseStream();
+    reset();
+    return 0;
+}
+
+int PlaybackSession::openByTime(bool download, const TimeSession& span, int position, const char* directory,
+                                const char* fileName)
+{
+    m_download = download;
+    m_mode = kPlayTime;
+    m_deviceId = span.deviceId;
+    m_channel = span.channel;
+    m_requestId = span.id;
+    {
+        std::lock_guard<std::mutex> lock(m_textMutex);
+        copyText(m_currentFileName, fileName);
+    }
+    Pelko_DeviceInfo device;
+    if (!copyDevice(span.deviceId, &device))
+        return -1;
+    ISocketInterFace* connector = getConnector(0, device.Vendor);
+    if (!connector)
+        return 0;
+    m_connector = connector;
+
+    if (download) {
+        m_mode = kDownloadTime;
+        char written[256] = {};
+        m_gate.open();
+        const int32_t handle = connector->DownLoadByTime(device.LoginHandle, span.channel, span.begin, span.end,
+                                                         written, directory, &PlaybackSession::onPosition, 0, this);
+        {
+            // The connector names the file it writes; the session keeps where it lies.
+            std::lock_guard<std::mutex> lock(m_textMutex);
+            written[sizeof written - 1] = '\0';
+            if (written[0] != '\0' && directory && written[0] != '/')
+                std::snprintf(m_localPath, sizeof m_localPath, "%s/%s", directory, written);
+            else
+                copyText(m_localPath, written);
+        }
+        if (handle != 0) {
+            m_handle = handle;
+            startWorker();
+        } else {
+            m_gate.close();
+        }
+        return handle;
+    }
+
+    CDecodeChannel* channel = CDecodeChannelPool::instance()->channel(span.window);
+    if (!channel)
+        return 0;
+    channel->SetWnd(span.renderWindow);
+    const bool started = channel->open(device.Vendor, kStreamModeFile) && channel->StartPreview();
+    int64_t start = span.begin;
+    if (span.begin < span.end)
+        start = span.begin + int64_t(position) * (span.end - span.begin) / 1000;
+    int32_t handle = 0;
+    if (started) {
+        m_window = span.window;
+        m_gate.open();
+        handle = connector->PlayBackByTime(device.LoginHandle, span.channel, start, span.end,
+                                           &PlaybackSession::onPosition, &PlaybackSession::onData, this, 0);
+    }
+    if (handle != 0) {
+        m_handle = handle;
+        m_spanBegin = span.begin;
+        m_spanEnd = span.end;
+        CSessionRegistry::notify(3, 8, span.deviceId, span.channel, span.window);
+        startWorker();
+        return handle;
+    }
+    m_gate.close();
+    channel->Stop();
+    channel->CloseStream();
+    reset();
+    return 0;
+}
+
+bool PlaybackSession::stop()
+{
+    const int32_t handle = m_handle.load();
+    Pelko_DeviceInfo device;
+    if (handle == 0 || !copyDevice(m_deviceId.load(), &device)) {
+        m_gate.close();
+        reset();
+        return true;
+    }
+    ISocketInterFace* connector = m_connector ? m_connector : getConnector(0, device.Vendor);
+    bool result = false;
+    if (m_download.load() || m_mode.load() == kDownloadFile || m_mode.load() == kDownloadTime) {
+        result = connector && connector->StopDownLoad(handle, 0, 0);
+        m_gate.close();
+    } else {
+        result = connector && connector->StopPlayBack(handle, 0, 0);
+        m_gate.close();
+        if (CDecodeChannel* channel = decoder()) {
+            stopWorker();
+            channel->Stop();
+            channel->CloseStream();
+        }
+        if (result)
+            CSessionRegistry::notify(3, 9, m_deviceId.load(), m_channel.load(), m_window.load());
+    }
+    reset();
+    return result;
+}
+
+bool PlaybackSession::stopDownload()
+{
+    const int32_t handle = m_handle.load();
+    if (handle == 0)
+        return true;
+    int32_t login = 0;
+    ISocketInterFace* connector = m_connector ? m_connector : connectorOf(m_deviceId.load(), &login);
+    if (!connector || !connector->StopDownLoad(handle, m_deviceId.load(), m_channel.load()))
+        return false;
+    m_gate.close();
+    m_handle = 0;
+    return true;
+}
+
+bool PlaybackSession::pause()
+{
+    const int32_t handle = m_handle.load();
+    if (handle == 0 || !m_connector)
+        return false;
+    const bool pausing = !m_paused.load();
+    if (m_connector->PausePlayBack(handle, 0, 0, pausing ? 1 : 0) <= 0)
+        return false;
+    m_paused = pausing;
+    if (m_download.load())
+        return true;
+    CDecodeChannel* channel = decoder();
+    if (channel && channel->Pause(pausing)) {
+        m_speedDirection = kNormal;
+        m_speedLevel = 0;
+    }
+    return true;
+}
+
+bool PlaybackSession::setSpeed(int direction)
+{
+    const int32_t handle = m_handle.load();
+    if (handle == 0 || !m_connector)
+        return false;
+    const int channel = m_channel.load();
+    int dir = m_speedDirection.load();
+    int level = m_speedLevel.load();
+    bool fastCall = true;
+    switch (direction) {
+    case kFaster:
+        if (dir == kSlower) {
+            level = std::max(0, level - 1);
+            if (level == 0)
+                dir = kNormal;
+            fastCall = false;
+        } else {
+            if (level + 1 > kMaxSpeedLevel)
+                return false;
+            dir = kFaster;
+            ++level;
+        }
+        break;
+    case kSlower:
+        if (dir == kFaster) {
+            level = std::max(0, level - 1);
+            if (level == 0)
+                dir = kNormal;
+        } else {
+            if (level + 1 > kMaxSpeedLevel)
+                return false;
+            dir = kSlower;
+            ++level;
+            fastCall = false;
+        }
+        break;
+    default:
+        dir = kNormal;
+        level = 0;
+        break;
+    }
+    m_speedDirection = dir;
+    m_speedLevel = level;
+    const int32_t result = fastCall ? m_connector->FastPlayBack(handle, channel, level)
+                                    : m_connector->SlowPlayBack(handle, channel, level);
+    return result > 0;
+}
+
+bool PlaybackSession::nextFrame()
+{
+    CDecodeChannel* channel = decoder();
+    if (!channel || !channel->isOpen())
+        return false;
+    m_speedDirection = kNormal;
+    m_speedLevel = 0;
+    m_paused = true;
+    return channel->NextFrame();
+}
+
+bool PlaybackSession::prevFrame()
+{
+    CDecodeChannel* channel = decoder();
+    if (!channel || !channel->isOpen())
+        return false;
+    m_speedDirection = kNormal;
+    m_speedLevel = 0;
+    m_paused = true;
+    return channel->PrevFrame();
+}
+
+bool PlaybackSession::seekByFile(int position, const FilePlaybackSession& file, bool reopen)
+{
+    const int32_t handle = m_handle.load();
+    if (handle == 0 || !m_connector)
+        return false;
+    if (reopen) {
+        const bool download = m_download.load();
+        const QByteArray directory = localPath();
+        stop();
+        return openByFile(download, file, false, position, directory.constData()) > 0;
+    }
+    m_mode = kPlayFile;
+    m_deviceId = file.deviceId;
+    m_channel = file.channel;
+    m_requestId = file.id;
+    if (CDecodeChannel* channel = decoder()) {
+        channel->ResetBuffer();
+        channel->PrepareSeek();
+    }
+    int64_t seconds = 0;
+    int64_t bytes = 0;
+    if (!file.files.isEmpty() && file.currentIndex == 0) {
+        const RecordFileInfo& first = file.files.first();
+        seconds = int64_t(first.EndTime - first.StartTime) * position / 1000;
+        bytes = int64_t(position) * first.FileSize / 1000;
+    }
+    m_connector->SeekPlayBack(handle, seconds, bytes);
+    return false;
+}
+
+bool PlaybackSession::seekByTime(int position, const TimeSession& span, bool reopen)
+{
+    if (m_handle.load() == 0 || !reopen)
+        return false;
+    const QByteArray name = currentFileName();
+    stop();
+    return openByTime(false, span, position, nullptr, name.constData()) > 0;
+}
+
+bool PlaybackSession::setDisplayRegion(uintptr_t window, int x1, int y1, int x2, int y2, void* data, bool enable)
+{
+    CDecodeChannel* channel = decoder();
+    return channel && channel->isOpen() && channel->SetDisplayRegion(window, x1, y1, x2, y2, data, enable);
+}
+
+bool PlaybackSession::openSound()
+{
+    CDecodeChannel* channel = decoder();
+    return channel && channel->isOpen() && channel->OpenSound();
+}
+
+bool PlaybackSession::closeSound()
+{
+    CDecodeChannel* channel = decoder();
+    return channel && channel->isOpen() && channel->CloseSound();
+}
+
+void PlaybackSession::onPosition(int32_t, int32_t total, int32_t current, void* user)
+{
+    auto* self = static_cast<PlaybackSession*>(user);
+    GateEntry entry(self->m_gate);
+    if (!entry || !self->m_listener || total == 0)
+        return;
+    self->m_lastPositionSecond = nowSeconds();
+    self->m_total = total;
+    int value = 0;
+    if (current == -1) {
+        value = 1000;
+        self->m_current = total;
+        self->m_lastPositionSecond = 0;
+    } else {
+        self->m_current = current;
+        value = int(uint32_t(int64_t(current) * 1000 / total));
+    }
+    self->m_listener->OnPlaybackNotify(self->m_download.load() ? 4 : 3, self, value);
+}
+
+void PlaybackSession::onData(int32_t, int32_t, uint8_t* data, int32_t size, void* user)
+{
+    auto* self = static_cast<PlaybackSession*>(user);
+    GateEntry entry(self->m_gate);
+    if (!entry || self->m_download.load())
+        return;
+    CDecodeChannel* channel = self->decoder();
+    if (channel && channel->isOpen())
+        channel->InputData(self->m_handle.load(), data, size);
+}
+
+void PlaybackSession::startWorker()
+{
+    if (m_worker->isRunning())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_workerMutex);
+        m_workerStop = false;
+    }
+    m_worker->start();
+}
+
+void PlaybackSession::stopWorker()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_workerMutex);
+        m_workerStop = true;
+    }
+    m_workerWake.notify_all();
+    m_worker->wait();
+}
+
+void PlaybackSession::workerMain(void* self)
+{
+    auto* session = static_cast<PlaybackSession*>(self);
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(session->m_workerMutex);
+            if (session->m_workerWake.wait_for(lock, std::chrono::milliseconds(kWorkerPassMs),
+                                               [session] { return session->m_workerStop; }))
+                return;
+        }
+        session->workerPass();
+    }
+}
+
+void PlaybackSession::workerPass()
+{
+    if (m_handle.load() == 0 || !m_listener)
+        return;
+    const int32_t now = nowSeconds();
+    if (now == m_lastReportSecond.load())
+        return;
+    GateEntry entry(m_gate);
+    if (!entry)
+        return;
+    if (m_download.load()) {
+        const int32_t last = m_lastPositionSecond.load();
+        if (last != 0 && now - last >= kStallSeconds) {
+            m_stalled = true;
+            const int32_t total = m_total.load();
+            const int progress = total > 0 ? int(int64_t(m_current.load()) * 1000 / total) : 0;
+            if (progress > 950)
+                m_listener->OnPlaybackNotify(4, this, 1000);
+            else
+                m_listener->OnPlaybackNotify(9, this, 0);
+        }
+        return;
+    }
+    if (m_paused.load()) {
+        m_watchChangedAt = now;
+        return;
+    }
+    CDecodeChannel* channel = decoder();
+    const int32_t begin = m_spanBegin.load();
+    const int32_t end = m_spanEnd.load();
+    if (!channel || !channel->isOpen() || begin == 0 || end == 0 || begin >= end)
+        return;
+    int32_t fields[6] = {};
+    int written = 0;
+    if (!channel->GetFrameTime(0, 1, reinterpret_cast<char*>(fields), int(sizeof fields), &written))
+        return;
+    if (fields[0] < 1971 || fields[1] == 0 || fields[2] == 0)
+        return;
+    std::tm tm{};
+    tm.tm_year = fields[0] - 1900;
+    tm.tm_mon = fields[1] - 1;
+    tm.tm_mday = fields[2];
+    tm.tm_hour = fields[3];
+    tm.tm_min = fields[4];
+    tm.tm_sec = fields[5];
+    tm.tm_isdst = -1;
+    const int64_t frameTime = int64_t(std::mktime(&tm));
+    int position = 0;
+    if (frameTime <= begin)
+        position = 0;
+    else if (frameTime >= end)
+        position = 1000;
+    else
+        position = int((frameTime - begin) * 1000 / (end - begin));
+    if (position == m_watchPosition) {
+        if (position >= 901 && !m_stallReported && now - m_watchChangedAt > kStallSeconds) {
+            position = 1000;
+            m_stallReported = true;
+        }
+    } else {
+        m_watchPosition = position;
+        m_watchChangedAt = now;
+    }
+    m_listener->OnPlaybackNotify(3, this, position);
+    m_lastReportSecond = now;
+}
+
+// ---- Module -------------------------------------------------------------------------------------
+
+CPlayBackMdl::CPlayBackMdl(CProcessBase* parentModule) : CProcessBase(parentModule)
+{
+}
+
+CPlayBackMdl::~CPlayBackMdl()
+{
+    std::map<QString, std::unique_ptr<PlaybackSession>> sessions;
+    {
+        QMutexLocker lock(&m_sessionMutex);
+        sessions.swap(m_sessions);
+    }
+    for (auto& entry : sessions) {
+        if (entry.second->handle() != 0)
+            entry.second->stop();
+    }
+    sessions.clear();
+}
+
+QString CPlayBackMdl::sessionKey(int deviceId, int channel, int mode)
+{
+    return QStringLiteral("%1:%2:%3").arg(deviceId).arg(channel).arg(mode);
+}
+
+bool CPlayBackMdl::sessionView(const QString& key, SessionView* out)
+{
+    QMutexLocker lock(&m_sessionMutex);
+    auto it = m_sessions.find(key);
+    if (it == m_sessions.end())
+        return false;
+    if (out) {
+        const PlaybackSession& s = *it->second;
+        out->handle = s.handle();
+        out->window = s.window();
+        out->speedDirection = s.speedDirection();
+        out->speedLevel = s.speedLevel();
+        out->paused = s.paused();
+        out->downloadState = s.downloadState();
+    }
+    return true;
+}
+
+size_t CPlayBackMdl::sessionCount()
+{
+    QMutexLocker lock(&m_sessionMutex);
+    return m_sessions.size();
+}
+
+PlaybackSession* CPlayBackMdl::find(const QString& key)
+{
+    QMutexLocker lock(&m_sessionMutex);
+    auto it = m_sessions.find(key);
+    return it == m_sessions.end() ? nullptr : it->second.get();
+}
+
+PlaybackSession* CPlayBackMdl::findOrCreate(const QString& key)
+{
+    QMutexLocker lock(&m_sessionMutex);
+    auto& slot = m_sessions[key];
+    if (!slot)
+        slot = std::make_unique<PlaybackSession>(this);
+    return slot.get();
+}
+
+void CPlayBackMdl::remove(const QString& key)
+{
+    std::unique_ptr<PlaybackSession> gone;
+    {
+        QMutexLocker lock(&m_sessionMutex);
+        auto it = m_sessions.find(key);
+        if (it == m_sessions.end())
+            return;
+        gone = std::move(it->second);
+        m_sessions.erase(it);
+    }
+}
+
+void CPlayBackMdl::answer(const BusMessage& request, int result)
+{
+    BusMessage reply;
+    makeReply(request, &reply, result);
+    sendMessage(&reply);
+}
+
+void CPlayBackMdl::notifyApp(int kind, int code, int deviceId, int p1, int p2, const char* text)
+{
+    QByteArray copy(text ? text : "");
+    CSessionRegistry::notify(kind, code, deviceId, p1, p2, copy.data(), nullptr, 0);
+}
+
+void CPlayBackMdl::OnPlaybackNotify(int subType, PlaybackSession* session, int value)
+{
+    if (!session)
+        return;
+    BusMessage message;
+    ModuleMessage& m = message.msg;
+    m.type = 7;
+    m.kind = kMessageNotify;
+    m.param1 = subType;
+    m.param2 = session->mode();
+    m.lDeviceID = session->requestId();
+    m.param8 = value;
+    if (subType == 4) {
+        m.param3 = session->channel();
+        m.param9 = session->deviceId();
+        ModuleMessage::setText(m.text, session->currentFileName().constData());
+        ModuleMessage::setText(m.text2, session->localPath().constData());
+        if (value <= 1000)
+            session->setDownloadState(value == 1000 ? 5 : 4);
+    }
+    message.replyRoute = kRoutePlayback;
+    message.route = kRouteApp;
+    sendMessage(&message);
+}
+
+int CPlayBackMdl::HandleRequest(BusMessage& message)
+{
+    switch (message.msg.type) {
+    case 402:
+        return searchRecords(message);
+    case 403:
+        return openSession(message);
+    case 404:
+        return stopSession(message);
+    case 405:
+        endLocalWindow(asInt(message.msg.param1));
+        return 0;
+    case 406:
+        return pauseSession(message);
+    case 407:
+        return seekSession(message);
+    case 408: case 409: case 410: case 411:
+        return stepSession(message);
+    case 415:
+        answer(message, 0);
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+int CPlayBackMdl::HandleNotify(BusMessage& message)
+{
+    switch (message.msg.type) {
+    case 412: case 413: case 414:
+        soundOrRegion(message);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// ---- Record search ------------------------------------------------------------------------------
+
+int CPlayBackMdl::searchRecords(BusMessage& message)
+{
+    const ModuleMessage& m = message.msg;
+    const int deviceId = asInt(m.lDeviceID);
+    const int32_t userValue = int32_t(m.param4);
+    CPlaybackRegistry* registry = CPlaybackRegistry::instance();
+    if (userValue != m_lastUserValue)
+        registry->clearQueryResults();
+    m_lastUserValue = userValue;
+
+    RecordQuery query;
+    std::memset(&query, 0, sizeof query);
+    registry->getQueryRequest(deviceId, &query);
+    query.at(RecordQuery::kChannel) = asInt(m.param1);
+    query.at(RecordQuery::kBegin) = int32_t(m.param9);
+    query.at(RecordQuery::kEnd) = int32_t(m.param10);
+    query.at(RecordQuery::kRecordType) = asInt(m.param3);
+    query.at(RecordQuery::kDeviceId) = deviceId;
+    query.at(RecordQuery::kMaxFiles) = kMaxRecordEntries;
+
+    Pelko_DeviceInfo device;
+    if (!copyDevice(deviceId, &device) || device.LoginHandle <= 0)
+        return -1;
+    ISocketInterFace* connector = getConnector(0, device.Vendor);
+    if (!connector)
+        return -1;
+    query.at(RecordQuery::kLoginHandle) = device.LoginHandle;
+    return connector->QueryRecordFiles(query, &CPlayBackMdl::onRecordList, this);
+}
+
+void CPlayBackMdl::onRecordList(int32_t loginHandle, const RecordFileEntry* entries, int32_t count, void* user)
+{
+    static_cast<CPlayBackMdl*>(user)->postRecordList(loginHandle, entries, count);
+}
+
+void CPlayBackMdl::postRecordList(int32_t loginHandle, const RecordFileEntry* entries, int32_t count)
+{
+    int deviceId = 0;
+    if (CClientContext* context = CClientContext::existing()) {
+        for (const Pelko_DeviceInfo& d : context->devices()) {
+            if (d.LoginHandle == loginHandle && loginHandle > 0) {
+                deviceId = d.ID;
+                break;
+            }
+        }
+    }
+    if (deviceId <= 0)
+        return;
+    if (count <= 0) {
+        BusMessage message;
+        message.msg.type = 402;
+        message.msg.kind = kMessageNotify;
+        message.msg.lDeviceID = deviceId;
+        message.msg.result = count != 0 ? count : -1;
+        message.msg.param8 = entries ? entries[0].channel : 0;
+        message.replyRoute = kRoutePlayback;
+        message.route = kRouteApp;
+        sendMessage(&message);
+        return;
+    }
+    RecordQueryResult stored;
+    stored.count = count;
+    stored.deviceId = deviceId;
+    stored.entries.assign(entries, entries + count);
+    CPlaybackRegistry::instance()->storeQueryResult(stored);
+    for (int32_t n = 0; n < count; ++n) {
+        const RecordFileEntry& e = entries[n];
+        Pelko_RecordInfo record;
+        std::memset(&record, 0, sizeof record);
+        record.DeviceID = deviceId;
+        record.Channel = e.channel;
+        record.Source = 1;
+        record.RecordType = e.recordType;
+        record.FileSize = e.size;
+        record.Param2 = e.extra[1];
+        record.Param3 = e.extra[2];
+        std::memcpy(record.FileName, e.fileName, std::min(sizeof record.FileName, sizeof e.fileName));
+        record.FileName[sizeof record.FileName - 1] = '\0';
+        record.BeginTime = int64_t(uint32_t(localToEpoch(e.begin)));
+        record.EndTime = int64_t(uint32_t(localToEpoch(e.end)));
+        BusMessage message;
+        message.msg.type = 402;
+        message.msg.kind = kMessageNotify;
+        message.msg.lDeviceID = deviceId;
+        message.msg.result = 0;
+        std::memcpy(message.msg.area(), &record, sizeof record);
+        message.replyRoute = kRoutePlayback;
+        message.route = kRouteApp;
+        sendMessage(&message);
+    }
+}
+
+// ---- Open, stop, pause, seek, speed ---------------------------------------------------------------
+
+int CPlayBackMdl::openSession(BusMessage& message)
+{
+    const int id = asInt(message.msg.param1);
+    const int mode = asInt(message.msg.param2);
+    if (mode == PlaybackSession::kPlayFile || mode == PlaybackSession::kDownloadFile)
+        return openFileSession(message, id, mode);
+    if (mode == PlaybackSession::kPlayTime || mode == PlaybackSession::kDownloadTime)
+        return openTimeSession(message, id, mode);
     return -1;
+}
+
+int CPlayBackMdl::openFileSession(BusMessage& message, int id, int mode)
+{
+    FilePlaybackSession file;
+    if (!CPlaybackRegistry::instance()->copyFileSession(id, &file)) {
+        answer(message, 0);
+        return 0;
+    }
+    Pelko_DeviceInfo device;
+    if (!copyDevice(file.deviceId, &device))
+        return 5;
+    const bool download = mode == PlaybackSession::kDownloadFile;
+    const QByteArray current = file.currentIndex >= 0 && file.currentIndex < file.files.size()
+                                   ? pelko::fieldBytes(file.files[file.currentIndex].FilePath)
+                                   : QByteArray();
+    if (download) {
+        PlaybackSession* byTime = find(sessionKey(file.deviceId, file.channel, PlaybackSession::kDownloadTime));
+        if (byTime && byTime->handle() != 0) {
+            notifyApp(3, 12, file.deviceId, file.channel, -1, current.constData());
+            return 2;
+        }
+    }
+    const QString key = sessionKey(file.deviceId, file.channel, mode);
+    PlaybackSession* session = findOrCreate(key);
+    if (session->handle() != 0) {
+        // A running download is refused whatever it reported so far: opening over it would
+        // lose its handle, and it could not be stopped any more.
+        if (download)
+            notifyApp(3, 12, file.deviceId, file.channel, -1, current.constData());
+        return 2;
+    }
+    const int result = session->openByFile(download, file, false, 0, message.msg.text);
+    if (result == 0 || result == -1)
+        return -1;
+    answer(message, 0);
+    return 0;
+}
+
+int CPlayBackMdl::openTimeSession(BusMessage& message, int id, int mode)
+{
+    TimeSession span;
+    if (!CPlaybackRegistry::instance()->copyTimeSession(id, &span)) {
+        answer(message, 0);
+        return 0;
+    }
+    Pelko_DeviceInfo device;
+    if (!copyDevice(span.deviceId, &device))
+        return 5;
+    const bool download = mode == PlaybackSession::kDownloadTime;
+    if (download) {
+        PlaybackSession* byFile = find(sessionKey(span.deviceId, span.channel, PlaybackSession::kDownloadFile));
+        if (byFile && byFile->handle() != 0) {
+            notifyApp(3, 13, span.deviceId, span.channel, -1, message.msg.text2);
+            return 2;
+        }
+    }
+    PlaybackSession* session = findOrCreate(sessionKey(span.deviceId, span.channel, mode));
+    if (session->handle() != 0) {
+        notifyApp(3, 13, span.deviceId, span.channel, -1, message.msg.text2);
+        return 2;
+    }
+    const int result = session->openByTime(download, span, 0, message.msg.text, message.msg.text2);
+    if (result == 0 || result == -1)
+        return -1;
+    answer(message, 0);
+    return 0;
+}
+
+int CPlayBackMdl::stopSession(BusMessage& message)
+{
+    const ModuleMessage& m = message.msg;
+    const int id = asInt(m.param1);
+    const int mode = asInt(m.param2);
+    if (mode == PlaybackSession::kPlayFile || mode == PlaybackSession::kDownloadFile) {
+        FilePlaybackSession file;
+        if (!CPlaybackRegistry::instance()->copyFileSession(id, &file))
+            return -1;
+        const int deviceId = mode == PlaybackSession::kDownloadFile ? file.deviceId : asInt(m.param10);
+        const int channel = mode == PlaybackSession::kDownloadFile ? file.channel : asInt(m.param4);
+        Pelko_DeviceInfo device;
+        if (!copyDevice(deviceId, &device))
+            return -1;
+        const QString key = sessionKey(deviceId, channel, mode);
+        PlaybackSession* session = find(key);
+        if (!session)
+            return -1;
+        const QByteArray name = session->currentFileName();
+        const bool stopped = session->stop();
+        if (stopped && mode == PlaybackSession::kDownloadFile)
+            notifyApp(3, 12, deviceId, channel, -2, name.constData());
+        remove(key);
+        answer(message, 0);
+        return 0;
+    }
+    TimeSession span;
+    if (!CPlaybackRegistry::instance()->copyTimeSession(id, &span))
+        return -1;
+    const bool download = span.window < 1;
+    const QString key = sessionKey(span.deviceId, span.channel,
+                                   download ? PlaybackSession::kDownloadTime : PlaybackSession::kPlayTime);
+    PlaybackSession* session = find(key);
+    if (!session)
+        return -1;
+    if (download)
+        session->stopDownload();
+    else
+        session->stop();
+    remove(key);
+    answer(message, 0);
+    return 0;
+}
+
+void CPlayBackMdl::endLocalWindow(int window)
+{
+    ChannelSession* session = CSessionRegistry::instance()->playbackSession(window);
+    if (!session || session->kind() == ChannelSession::KindNone)
+        return;
+    FilePlaybackSession file;
+    if (CPlaybackRegistry::instance()->copyFileSession(session->playbackId(), &file)) {
+        if (file.positionCallback)
+            file.positionCallback(window, -1, 0, file.positionUser);
+        CPlaybackRegistry::instance()->setFileSessionIndex(file.id, -1);
+    }
+    if (CDecodeChannel* channel = CDecodeChannelPool::instance()->channel(window)) {
+        channel->CloseSound();
+        channel->Stop();
+        channel->CloseFile();
+    }
+    session->reset();
+}
+
+int CPlayBackMdl::pauseSession(BusMessage& message)
+{
+    const ModuleMessage& m = message.msg;
+    const int id = asInt(m.param1);
+    const int mode = asInt(m.param2);
+    int deviceId = 0;
+    int channel = 0;
+    if (mode == PlaybackSession::kPlayTime || mode == PlaybackSession::kDownloadTime) {
+        TimeSession span;
+        if (!CPlaybackRegistry::instance()->copyTimeSession(id, &span))
+            return -1;
+        deviceId = span.deviceId;
+        channel = span.channel;
+    } else {
+        FilePlaybackSession file;
+        if (!CPlaybackRegistry::instance()->copyFileSession(id, &file))
+            return -1;
+        deviceId = file.deviceId;
+        channel = file.channel;
+    }
+    PlaybackSession* session = find(sessionKey(deviceId, channel, mode));
+    if (!session)
+        return -1;
+    if (!session->pause())
+        return -1;
+    answer(message, 0);
+    return 0;
+}
+
+int CPlayBackMdl::seekSession(BusMessage& message)
+{
+    const ModuleMessage& m = message.msg;
+    const int id = asInt(m.param1);
+    const int mode = asInt(m.param2);
+    const int position = asInt(m.param8);
+    const bool reopen = m.lDeviceID != 0;
+    if (mode == PlaybackSession::kPlayTime || mode == PlaybackSession::kDownloadTime) {
+        TimeSession span;
+        if (!CPlaybackRegistry::instance()->copyTimeSession(id, &span))
+            return -1;
+        PlaybackSession* session = find(sessionKey(span.deviceId, span.channel, mode));
+        if (!session || !session->seekByTime(position, span, reopen))
+            return -1;
+        answer(message, 0);
+        return 0;
+    }
+    FilePlaybackSession file;
+    if (!CPlaybackRegistry::instance()->copyFileSession(id, &file))
+        return -1;
+    PlaybackSession* session = find(sessionKey(file.deviceId, file.channel, mode));
+    if (!session || !session->seekByFile(position, file, reopen))
+        return -1;
+    answer(message, 0);
+    return 0;
+}
+
+int CPlayBackMdl::stepSession(BusMessage& message)
+{
+    const ModuleMessage& m = message.msg;
+    const int id = asInt(m.lDeviceID);
+    const int mode = asInt(m.param2);
+    FilePlaybackSession file;
+    if (!CPlaybackRegistry::instance()->copyFileSession(id, &file))
+        return -1;
+    PlaybackSession* session = find(sessionKey(file.deviceId, file.channel, mode));
+    if (!session)
+        return -1;
+    bool done = false;
+    switch (m.type) {
+    case 408: done = session->setSpeed(PlaybackSession::kFaster); break;
+    case 409: done = session->setSpeed(PlaybackSession::kSlower); break;
+    case 410: done = session->nextFrame(); break;
+    case 411: done = session->prevFrame(); break;
+    default: break;
+    }
+    if (!done)
+        return -1;
+    answer(message, 0);
+    return 0;
+}
+
+void CPlayBackMdl::soundOrRegion(BusMessage& message)
+{
+    const ModuleMessage& m = message.msg;
+    const int deviceId = asInt(m.lDeviceID);
+    const int channel = asInt(m.param1);
+    const int mode = asInt(m.param8);
+    PlaybackSession* session = find(sessionKey(deviceId, channel, mode));
+    if (!session)
+        return;
+    switch (m.type) {
+    case 412:
+        session->setDisplayRegion(uintptr_t(m.param9), asInt(m.param2), asInt(m.param3), asInt(m.param4),
+                                  asInt(m.param5), reinterpret_cast<void*>(m.param6), m.param10 != 0);
+        break;
+    case 413: session->openSound(); break;
+    case 414: session->closeSound(); break;
+    default: break;
+    }
 }

@@ -1,14 +1,205 @@
 #pragma once
-// The module for record search, playback and download of device recordings.
-// Until its message handlers are built, every request is answered as a type without a case (-1)
-// and notifications are dropped.
+// The module for record search, playback and download of device recordings (requests 402-411
+// and 415, notifications 412-414). Each running playback or download is one PlaybackSession,
+// found by "<device>:<channel>:<mode>"; a session drives one connector handle, feeds the decode
+// channel of its window and reports progress through notification 7.
+//
+// Modes: 0 playback of device record files, 1 playback of a time span, 2 download of record
+// files, 3 download of a time span.
+#include "core/connectors/ConnectorRecords.h"
 #include "core/engine/ProcessBase.h"
 
-class CPlayBackMdl : public CProcessBase
+#include <QMutex>
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+
+class CMyThread;
+class CDecodeChannel;
+class ISocketInterFace;
+class PlaybackSession;
+struct FilePlaybackSession;
+struct TimeSession;
+
+class IPlaybackListener
 {
 public:
-    explicit CPlayBackMdl(CProcessBase* parentModule) : CProcessBase(parentModule) {}
+    virtual ~IPlaybackListener() = default;
+    // subType: 3 playback progress, 4 download progress, 9 stalled download; value per mille.
+    virtual void OnPlaybackNotify(int subType, PlaybackSession* session, int value) = 0;
+};
+
+// The callbacks of one connector handle enter through the gate; closing it waits until none is
+// inside any more, so a stopped session is never touched by a late callback.
+class CallbackGate
+{
+public:
+    bool enter();
+    void leave();
+    void open();
+    void close();
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_idle;
+    int m_active = 0;
+    bool m_closed = true;
+};
+
+class PlaybackSession
+{
+public:
+    enum Mode : int32_t { kPlayFile = 0, kPlayTime = 1, kDownloadFile = 2, kDownloadTime = 3 };
+    enum Speed : int32_t { kNormal = 0, kSlower = 1, kFaster = 2 };
+    static constexpr int kMaxSpeedLevel = 3;
+    static constexpr int kStallSeconds = 30;
+    static constexpr int kWorkerPassMs = 500;
+
+    explicit PlaybackSession(IPlaybackListener* listener);
+    ~PlaybackSession();
+    PlaybackSession(const PlaybackSession&) = delete;
+    PlaybackSession& operator=(const PlaybackSession&) = delete;
+
+    // The connector handle, or 0 on failure; -1 when the device is absent.
+    int openByFile(bool download, const FilePlaybackSession& file, bool bySpan, int position,
+                   const char* directory);
+    int openByTime(bool download, const TimeSession& span, int position, const char* directory,
+                   const char* fileName);
+    bool stop();
+    bool stopDownload();
+    bool pause();
+    // 0 normal, 1 slower, 2 faster; false when refused.
+    bool setSpeed(int direction);
+    bool nextFrame();
+    bool prevFrame();
+    bool seekByFile(int position, const FilePlaybackSession& file, bool reopen);
+    bool seekByTime(int position, const TimeSession& span, bool reopen);
+    bool setDisplayRegion(uintptr_t window, int x1, int y1, int x2, int y2, void* data, bool enable);
+    bool openSound();
+    bool closeSound();
+
+    int32_t mode() const { return m_mode.load(); }
+    int32_t requestId() const { return m_requestId.load(); }
+    int32_t handle() const { return m_handle.load(); }
+    int32_t deviceId() const { return m_deviceId.load(); }
+    int32_t channel() const { return m_channel.load(); }
+    int32_t window() const { return m_window.load(); }
+    bool isDownload() const { return m_download.load(); }
+    bool paused() const { return m_paused.load(); }
+    int32_t downloadState() const { return m_downloadState.load(); }
+    void setDownloadState(int32_t state) { m_downloadState.store(state); }
+    int32_t speedDirection() const { return m_speedDirection.load(); }
+    int32_t speedLevel() const { return m_speedLevel.load(); }
+    QByteArray currentFileName() const;
+    QByteArray localPath() const;
+
+    // The file name a download of a device record is written under: the device name (path
+    // separators, control characters and a leading '.' turned into '_'), the channel from 1 and
+    // the local time, "<name>_<ch+1>_<YMDhms>.h264" with numbers without leading zeros.
+    static QByteArray downloadFileName(const QByteArray& deviceName, int channel, const class QDateTime& now);
+
+private:
+    static void onPosition(int32_t handle, int32_t total, int32_t current, void* user);
+    static void onData(int32_t handle, int32_t dataType, uint8_t* data, int32_t size, void* user);
+    static void workerMain(void* self);
+    void workerPass();
+    void startWorker();
+    void stopWorker();
+    // All fields to their start values, window -1.
+    void reset();
+    CDecodeChannel* decoder() const;
+    ISocketInterFace* connectorOf(int deviceId, int32_t* loginHandle) const;
+
+    std::atomic<int32_t> m_mode{0};
+    IPlaybackListener* const m_listener;
+    std::atomic<int32_t> m_requestId{0};
+    std::atomic<int32_t> m_handle{0};
+    std::atomic<bool> m_download{false};
+    std::atomic<int32_t> m_deviceId{0};
+    std::atomic<int32_t> m_channel{0};
+    std::atomic<int32_t> m_window{-1};
+    std::atomic<bool> m_paused{false};
+    std::atomic<int32_t> m_total{0};
+    std::atomic<int32_t> m_current{0};
+    std::atomic<bool> m_bySpan{false};
+    std::atomic<bool> m_stalled{false};
+    mutable std::mutex m_textMutex; // the two texts below
+    char m_currentFileName[256] = {};
+    char m_localPath[256] = {};
+    std::atomic<int32_t> m_downloadState{0};
+    std::atomic<int32_t> m_speedDirection{0};
+    std::atomic<int32_t> m_speedLevel{0};
+    std::atomic<int32_t> m_lastReportSecond{0};
+    std::atomic<int32_t> m_spanBegin{0};
+    std::atomic<int32_t> m_spanEnd{0};
+    std::atomic<int32_t> m_lastPositionSecond{0};
+    int32_t m_watchPosition = -1;
+    int32_t m_watchChangedAt = 0;
+    bool m_stallReported = false;
+    ISocketInterFace* m_connector = nullptr;
+
+    CallbackGate m_gate;
+    std::unique_ptr<CMyThread> m_worker;
+    std::mutex m_workerMutex;
+    std::condition_variable m_workerWake;
+    bool m_workerStop = false;
+};
+
+class CPlayBackMdl : public CProcessBase, public IPlaybackListener
+{
+public:
+    static constexpr int kMaxRecordEntries = 512;
+
+    explicit CPlayBackMdl(CProcessBase* parentModule);
+    ~CPlayBackMdl() override;
+
+    void OnPlaybackNotify(int subType, PlaybackSession* session, int value) override;
+
+    static QString sessionKey(int deviceId, int channel, int mode);
+
+    // What a session shows, for diagnostics and tests; false when the key has no session.
+    struct SessionView
+    {
+        int32_t handle = 0;
+        int32_t window = -1;
+        int32_t speedDirection = 0;
+        int32_t speedLevel = 0;
+        bool paused = false;
+        int32_t downloadState = 0;
+    };
+    bool sessionView(const QString& key, SessionView* out);
+    size_t sessionCount();
 
 protected:
     int HandleRequest(BusMessage& message) override;
+    int HandleNotify(BusMessage& message) override;
+
+private:
+    int searchRecords(BusMessage& message);
+    static void onRecordList(int32_t loginHandle, const RecordFileEntry* entries, int32_t count, void* user);
+    void postRecordList(int32_t loginHandle, const RecordFileEntry* entries, int32_t count);
+
+    int openSession(BusMessage& message);
+    int openFileSession(BusMessage& message, int id, int mode);
+    int openTimeSession(BusMessage& message, int id, int mode);
+    int stopSession(BusMessage& message);
+    void endLocalWindow(int window);
+    int pauseSession(BusMessage& message);
+    int seekSession(BusMessage& message);
+    int stepSession(BusMessage& message);
+    void soundOrRegion(BusMessage& message);
+
+    PlaybackSession* find(const QString& key);
+    PlaybackSession* findOrCreate(const QString& key);
+    void remove(const QString& key);
+    void answer(const BusMessage& request, int result);
+    void notifyApp(int kind, int code, int deviceId, int p1, int p2, const char* text);
+
+    int32_t m_lastUserValue = -1;
+    QMutex m_sessionMutex;
+    std::map<QString, std::unique_ptr<PlaybackSession>> m_sessions;
 };

@@ -1,0 +1,200 @@
+// Exports of record search, playback and download, and the recorded-files store's ties to the
+// rest of the library: finished local recordings, the record disks and the window record plans.
+#include "PelkoClient.h"
+#include "core/api/AppThread.h"
+#include "core/api/ChannelSession.h"
+#include "core/api/ClientLogin.h"
+#include "core/api/PlaybackHandle.h"
+#include "core/api/PreviewHandle.h"
+#include "core/api/SessionRegistry.h"
+#include "core/api/UserSettings.h"
+#include "core/stores/StorageManager.h"
+
+namespace {
+
+CPlaybackHandle* handle()
+{
+    return CPlaybackHandle::instance();
+}
+
+// The plans of the live windows persist in the recorded-files store.
+class StoragePlanStore : public pelko::IRecordPlanStore
+{
+public:
+    bool addRecordPlan(const RecordPlanEntry& entry) override
+    {
+        return CStorageManager::instance()->addRecordPlan(entry);
+    }
+    bool updateRecordPlan(const RecordPlanEntry& entry) override
+    {
+        return CStorageManager::instance()->updateRecordPlan(entry);
+    }
+};
+
+StoragePlanStore& planStore()
+{
+    static StoragePlanStore* store = new StoragePlanStore; // used by workers that may outlive statics
+    return *store;
+}
+
+QList<QByteArray> recordDisks()
+{
+    return pelko::CRecordSettingsCache::instance()->values().disks;
+}
+
+void wireStorage()
+{
+    CStorageManager* storage = CStorageManager::instance();
+    storage->setDiskRootsProvider(&recordDisks);
+    CPreviewHandle::setRecordFileSink([](const RecordFileInfo& file) {
+        CStorageManager* store = CStorageManager::instance();
+        store->setDiskRootsProvider(&recordDisks);
+        return store->addRecordFile(file);
+    });
+}
+
+// After a client login the plans come back from the store, and later changes are written through.
+void loadRecordPlans()
+{
+    pelko::CRecordSettingsCache* cache = pelko::CRecordSettingsCache::instance();
+    cache->setPlanStore(&planStore());
+    CStorageManager::instance()->setDiskRootsProvider(&recordDisks);
+    CStorageManager::instance()->loadRecordPlans(
+        [cache](const RecordPlanEntry& entry) { cache->loadRecordPlan(entry); });
+}
+
+[[maybe_unused]] const bool g_wired = [] {
+    std::function<void()>& hook = CAppThread::startupHook();
+    std::function<void()> before = hook;
+    hook = [before] {
+        if (before)
+            before();
+        wireStorage();
+    };
+    pelko::registerReloadStep(pelko::ReloadStage::RecordPlans, &loadRecordPlans);
+    return true;
+}();
+
+} // namespace
+
+PELKO_CLIENT_API int Pelko_Client_QueryDeviceRecord(long deviceId, int channel, int64_t begin, int64_t end,
+                                                    int recordType, int userValue)
+{
+    return CNetManager::instance()->queryDeviceRecord(deviceId, channel, begin, end, recordType, userValue);
+}
+
+PELKO_CLIENT_API int Pelko_Client_QureyLocalRecordByChannel(long deviceId, int channel, int64_t begin, int64_t end,
+                                                            int recordType, Pelko_RecordInfo* out, int* inOutCount)
+{
+    return queryLocalRecords(deviceId, channel, begin, end, recordType, out, inOutCount);
+}
+
+PELKO_CLIENT_API int Pelko_Client_QureyLocalRecordByWnd(int, int64_t, int64_t, int, Pelko_RecordInfo*, int*)
+{
+    return 0;
+}
+
+PELKO_CLIENT_API int Pelko_Client_QureyDeviceRecordByWnd(int, int64_t, int64_t, int, Pelko_RecordInfo*, int*)
+{
+    return 0;
+}
+
+PELKO_CLIENT_API int Pelko_Client_QureyDeviceRecordByChannel(long, int, int64_t, int64_t, int, Pelko_RecordInfo* out,
+                                                             int* inOutCount)
+{
+    return out && inOutCount ? 0 : -1;
+}
+
+PELKO_CLIENT_API int Pelko_Client_PlaybackByFile(int window, const Pelko_RecordInfo* files, int count, int64_t start,
+                                                 Pelko_PlayPositionCallback callback, void* user)
+{
+    if (files && count <= 0)
+        return -1;
+    return handle()->playbackByFile(window, files, count, start, callback, user);
+}
+
+PELKO_CLIENT_API int Pelko_Client_StopPlayback(int window)
+{
+    handle()->stopPlayback(window);
+    return 1;
+}
+
+PELKO_CLIENT_API int Pelko_Client_PasuePlayback(int window)
+{
+    handle()->pausePlayback(window);
+    return 1;
+}
+
+PELKO_CLIENT_API int Pelko_Client_FastPlayback(int window)
+{
+    return handle()->fastPlayback(window) ? 1 : 0;
+}
+
+PELKO_CLIENT_API int Pelko_Client_SlowPlayback(int window)
+{
+    return handle()->slowPlayback(window) ? 1 : 0;
+}
+
+PELKO_CLIENT_API int Pelko_Client_SeekPlayback(int window, int position)
+{
+    handle()->seekPlayback(window, position);
+    return 1;
+}
+
+PELKO_CLIENT_API int Pelko_Client_PlaybackNextFrame(int window)
+{
+    handle()->nextFrame(window);
+    return 1;
+}
+
+PELKO_CLIENT_API int Pelko_Client_PlaybackPreFrame(int window)
+{
+    handle()->prevFrame(window);
+    return 1;
+}
+
+PELKO_CLIENT_API int Pelko_Client_GetPlaybackStatus(int window)
+{
+    ChannelSession* session = CSessionRegistry::instance()->playbackSession(window);
+    return session ? session->playState() : 0;
+}
+
+PELKO_CLIENT_API int Pelko_Client_GetPlayStatus(int window, int* kind)
+{
+    ChannelSession* session = CSessionRegistry::instance()->playbackSession(window);
+    if (!session || session->kind() == ChannelSession::KindNone)
+        return PELKO_CLIENT_ERROR_NOT_PLAYING;
+    if (kind)
+        *kind = session->kind();
+    return session->playState();
+}
+
+PELKO_CLIENT_API int Pelko_Client_GetPlaySpeed(int window)
+{
+    ChannelSession* session = CSessionRegistry::instance()->playbackSession(window);
+    if (!session || session->kind() != ChannelSession::KindLocalFile)
+        return PELKO_CLIENT_ERROR_NOT_PLAYING;
+    return session->speed();
+}
+
+PELKO_CLIENT_API int Pelko_Client_StartDownloadRecordFile(const Pelko_RecordInfo* file,
+                                                          Pelko_PlayPositionCallback callback, void* user)
+{
+    handle()->startFileDownload(file, callback, user);
+    return 1;
+}
+
+PELKO_CLIENT_API int Pelko_Client_StopDownloadRecordFile(int downloadId)
+{
+    handle()->stopFileDownload(downloadId);
+    return 1;
+}
+
+PELKO_CLIENT_API int Pelko_Client_DownloadByTime(const Pelko_DownloadByTimeInfo* request,
+                                                 Pelko_PlayPositionCallback callback, void* user)
+{
+    if (!request)
+        return -1;
+    handle()->startTimeDownload(request, callback, user);
+    return 1;
+}

@@ -1,0 +1,986 @@
+#include "core/api/PlaybackHandle.h"
+
+#include "core/api/AppPaths.h"
+#include "core/api/AppThread.h"
+#include "core/api/ChannelSession.h"
+#include "core/api/CodePage.h"
+#include "core/api/SessionRegistry.h"
+#include "core/api/UserSettings.h"
+#include "core/engine/MyThread.h"
+#include "core/media/DecodeChannel.h"
+#include "core/media/DecodeChannelPool.h"
+#include "core/stores/StorageManager.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+QMutex g_instanceMutex;
+CPlaybackHandle* g_instance = nullptr;
+
+// Port of a decode channel to the playback window of the file session it plays.
+QMutex g_portMutex;
+std::map<int32_t, int32_t> g_portMap;
+
+using ResponseFn = void (*)(const ModuleMessage&, const ModuleMessage&);
+using NotifyFn = void (*)(const ModuleMessage&);
+using ReleaseFn = void (*)();
+
+int asInt(intptr_t value)
+{
+    return static_cast<int>(value);
+}
+
+void setPort(int port, int window)
+{
+    QMutexLocker lock(&g_portMutex);
+    g_portMap[port] = window;
+}
+
+void removePort(int port)
+{
+    QMutexLocker lock(&g_portMutex);
+    g_portMap.erase(port);
+}
+
+std::vector<std::pair<int, int>> portSnapshot()
+{
+    QMutexLocker lock(&g_portMutex);
+    return {g_portMap.begin(), g_portMap.end()};
+}
+
+CDecodeChannel* decoderOf(int window)
+{
+    if (window < CPlaybackHandle::kFirstWindow || window > CPlaybackHandle::kLastWindow)
+        return nullptr;
+    return CDecodeChannelPool::instance()->channel(window);
+}
+
+RecordFileInfo fileInfoOf(const Pelko_RecordInfo& r)
+{
+    RecordFileInfo info;
+    info.DevID = uint32_t(r.DeviceID);
+    info.Local = r.Source == 0 ? 1 : 0;
+    info.Type = uint8_t(r.RecordType & 0xFF);
+    info.Channel = uint8_t(r.Channel & 0xFF);
+    info.Wnd = 0;
+    info.StartTime = int32_t(r.BeginTime);
+    info.EndTime = int32_t(r.EndTime);
+    const size_t length = strnlen(r.FileName, sizeof r.FileName);
+    std::memcpy(info.FilePath, r.FileName, std::min(length, sizeof info.FilePath - 1));
+    info.FileSize = r.FileSize;
+    return info;
+}
+
+void event(int kind, int code, int deviceId, int p1, int p2, void* d1, void* d2, int p3)
+{
+    CSessionRegistry::notify(kind, code, deviceId, p1, p2, d1, d2, p3);
+}
+
+void* windowValue(int window)
+{
+    return reinterpret_cast<void*>(intptr_t(window));
+}
+
+} // namespace
+
+// ---- Lifetime -----------------------------------------------------------------------------------------
+
+CPlaybackHandle* CPlaybackHandle::instance()
+{
+    QMutexLocker lock(&g_instanceMutex);
+    if (!g_instance)
+        g_instance = new CPlaybackHandle;
+    return g_instance;
+}
+
+CPlaybackHandle* CPlaybackHandle::existing()
+{
+    QMutexLocker lock(&g_instanceMutex);
+    return g_instance;
+}
+
+void CPlaybackHandle::destroyInstance()
+{
+    CPlaybackHandle* handle = nullptr;
+    {
+        QMutexLocker lock(&g_instanceMutex);
+        handle = g_instance;
+        g_instance = nullptr;
+    }
+    // Deleted outside the lock: its thread may be about to look the handle up.
+    delete handle;
+}
+
+CPlaybackHandle::CPlaybackHandle() : m_worker(std::make_unique<CMyThread>())
+{
+    PumpSinks& sinks = pumpSinks();
+    if (!sinks.playbackResponse)
+        sinks.playbackResponse = &CPlaybackHandle::responseSink;
+    if (!sinks.playbackNotify)
+        sinks.playbackNotify = &CPlaybackHandle::notifySink;
+    if (!sinks.releasePlaybackHandle)
+        sinks.releasePlaybackHandle = &CPlaybackHandle::releaseSink;
+
+    m_thread.setObjectName(QStringLiteral("PelkoPlaybackHandle"));
+    m_context = new QObject;
+    m_context->moveToThread(&m_thread);
+    m_thread.start();
+
+    m_worker->init(&CPlaybackHandle::fileEndWorker, this);
+    m_worker->start();
+}
+
+CPlaybackHandle::~CPlaybackHandle()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_workerMutex);
+        m_workerStop = true;
+    }
+    m_workerWake.notify_all();
+    m_worker->wait();
+
+    std::list<int> windows;
+    {
+        QMutexLocker lock(&m_mutex);
+        windows = m_activeLocalWindows;
+    }
+    for (int window : windows)
+        stopPlayback(window);
+
+    // File ends already queued are delivered before the thread ends; they find no handle.
+    QMetaObject::invokeMethod(m_context, [context = m_context] { context->deleteLater(); }, Qt::QueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+
+    PumpSinks& sinks = pumpSinks();
+    if (const ResponseFn* fn = sinks.playbackResponse.target<ResponseFn>();
+        fn && *fn == &CPlaybackHandle::responseSink)
+        sinks.playbackResponse = nullptr;
+    if (const NotifyFn* fn = sinks.playbackNotify.target<NotifyFn>(); fn && *fn == &CPlaybackHandle::notifySink)
+        sinks.playbackNotify = nullptr;
+    if (const ReleaseFn* fn = sinks.releasePlaybackHandle.target<ReleaseFn>();
+        fn && *fn == &CPlaybackHandle::releaseSink)
+        sinks.releasePlaybackHandle = nullptr;
+}
+
+void CPlaybackHandle::responseSink(const ModuleMessage& request, const ModuleMessage& response)
+{
+    if (CPlaybackHandle* handle = existing())
+        handle->onResponse(request, response);
+}
+
+void CPlaybackHandle::notifySink(const ModuleMessage& message)
+{
+    if (CPlaybackHandle* handle = existing())
+        handle->onNotify(message);
+}
+
+void CPlaybackHandle::releaseSink()
+{
+    destroyInstance();
+}
+
+void CPlaybackHandle::onResponse(const ModuleMessage&, const ModuleMessage&)
+{
+    m_semaphore.release();
+}
+
+void CPlaybackHandle::onNotify(const ModuleMessage& message)
+{
+    if (message.type != 7)
+        return;
+    const int subType = asInt(message.param1);
+    if (subType == 3 || subType == 4)
+        onProgress(message);
+}
+
+void CPlaybackHandle::post(ModuleMessage& message)
+{
+    message.kind = kMessageRequest;
+    CAppThread::post(&message);
+}
+
+ChannelSession* CPlaybackHandle::windowSession(int window)
+{
+    return CSessionRegistry::instance()->playbackSession(window);
+}
+
+int CPlaybackHandle::windowOfPort(int port)
+{
+    QMutexLocker lock(&g_portMutex);
+    auto it = g_portMap.find(port);
+    return it == g_portMap.end() ? -1 : it->second;
+}
+
+// ---- Playback by file -----------------------------------------------------------------------------
+
+int CPlaybackHandle::playbackByFile(int window, const Pelko_RecordInfo* files, int count, int64_t start,
+                                    Pelko_PlayPositionCallback callback, void* user)
+{
+    if (!files)
+        return -1;
+    ChannelSession* session = windowSession(window);
+    if (!session)
+        return -37;
+    FilePlaybackSession file;
+    file.id = window;
+    file.deviceId = files[0].DeviceID;
+    file.channel = files[0].Channel;
+    file.window = window;
+    file.renderWindow = session->renderWindow();
+    file.startTime = start;
+    file.currentIndex = 0;
+    file.playerKind = count > 0 ? files[count - 1].Param3 : 0;
+    for (int n = 0; n < count; ++n)
+        file.files.append(fileInfoOf(files[n]));
+    file.positionCallback = callback;
+    file.positionUser = user;
+    if (files[0].Source == 1)
+        playbackByFileDevice(file);
+    else
+        openLocalFile(file, true);
+    return 1;
+}
+
+bool CPlaybackHandle::playbackByFileDevice(const FilePlaybackSession& file)
+{
+    stopPlayback(file.window);
+    if (file.currentIndex < 0 || file.currentIndex >= file.files.size())
+        return false;
+    CPlaybackRegistry::instance()->addFileSession(file.id, file);
+    ChannelSession* session = windowSession(file.window);
+    if (!session)
+        return false;
+    const RecordFileInfo& current = file.files[file.currentIndex];
+    session->setDeviceId(file.deviceId);
+    session->setChannel(file.channel);
+    session->setCurrentFileSize(current.FileSize);
+    session->setCurrentFileLocal(current.Local);
+    session->setPlaybackId(file.id);
+    session->setKind(ChannelSession::KindDevicePlayback);
+    session->setPlayState(ChannelSession::Playing);
+    session->setCurrentFileBegin(current.StartTime);
+    session->setCurrentTime(current.StartTime);
+    session->setCurrentFileEnd(current.EndTime);
+    setPort(file.window, file.window);
+
+    ModuleMessage m;
+    m.type = 403;
+    m.param1 = file.id;
+    m.param2 = 0;
+    post(m);
+    event(3, 15, file.deviceId, file.channel, 0, nullptr, windowValue(file.window), 1);
+    return true;
+}
+
+bool CPlaybackHandle::openLocalFile(FilePlaybackSession file, bool replace)
+{
+    if (file.files.isEmpty())
+        return false;
+    ChannelSession* session = windowSession(file.window);
+    if (!session)
+        return false;
+    if (replace) {
+        m_semaphore.tryAcquire(m_semaphore.available(), 100);
+        stopPlayback(file.window);
+        m_semaphore.acquire();
+        CPlaybackRegistry::instance()->addFileSession(file.id, file);
+    } else {
+        stopPlayback(file.window);
+    }
+    if (file.currentIndex < 0 || file.currentIndex >= file.files.size())
+        return false;
+    const RecordFileInfo& record = file.files[file.currentIndex];
+    CDecodeChannel* channel = decoderOf(file.window);
+    if (!channel || !channel->OpenFile(file.playerKind, record.FilePath))
+        return false;
+
+    if (replace) {
+        if (file.currentIndex == 0 && file.startTime > record.StartTime && file.startTime < record.EndTime) {
+            channel->SetPlayPos(float(double(file.startTime - record.StartTime) /
+                                      double(record.EndTime - record.StartTime)));
+        } else if (record.Type == 2) {
+            // A motion recording names its start time: the index knows the recording's span.
+            const QString path = QString::fromLocal8Bit(record.FilePath).replace(QLatin1Char('\\'), QLatin1Char('/'));
+            const QString head = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).left(14);
+            const QDateTime at = QDateTime::fromString(head, QStringLiteral("yyyyMMddhhmmss"));
+            int64_t begin = 0;
+            int64_t end = 0;
+            if (at.isValid() &&
+                CStorageManager::instance()->findRecordFileTimes(file.deviceId, file.channel,
+                                                                 int(at.toSecsSinceEpoch()), &begin, &end) &&
+                file.startTime > begin && end > begin) {
+                channel->SetPlayPos(float(double(file.startTime - begin) / double(end - begin)));
+            }
+        }
+    }
+
+    channel->SetWnd(file.renderWindow);
+    const bool started = channel->StartPreview();
+    if (started) {
+        channel->SetPlayCallback(0, &CPlaybackHandle::onPlayerFileEnd, this);
+        session->setSounding(1);
+        session->setKind(ChannelSession::KindLocalFile);
+        session->setPlaybackId(file.id);
+        session->setPlayState(ChannelSession::Playing);
+        session->setDeviceId(file.deviceId);
+        session->setChannel(file.channel);
+        {
+            QMutexLocker lock(&m_mutex);
+            if (std::find(m_activeLocalWindows.begin(), m_activeLocalWindows.end(), file.window) ==
+                m_activeLocalWindows.end())
+                m_activeLocalWindows.push_back(file.window);
+        }
+        setPort(channel->GetPort(), file.window);
+        event(3, 15, file.deviceId, file.channel, 0, nullptr, windowValue(file.window), 0);
+    }
+    return started;
+}
+
+void CPlaybackHandle::onPlayerFileEnd(int32_t port, void* user)
+{
+    auto* self = static_cast<CPlaybackHandle*>(user);
+    // The player's thread must not close its own file: the window moves on in the handle's thread.
+    QMetaObject::invokeMethod(
+        self->m_context,
+        [port] {
+            if (CPlaybackHandle* handle = existing())
+                handle->Slot_FileEnd(port);
+        },
+        Qt::QueuedConnection);
+}
+
+void CPlaybackHandle::Slot_FileEnd(int window)
+{
+    ChannelSession* session = windowSession(window);
+    FilePlaybackSession file;
+    if (session && session->kind() != ChannelSession::KindNone &&
+        CPlaybackRegistry::instance()->copyFileSession(session->playbackId(), &file)) {
+        if (file.positionCallback)
+            file.positionCallback(window, -1, 0, file.positionUser);
+        file.currentIndex = CPlaybackRegistry::instance()->setFileSessionIndex(file.id, -1);
+        if (file.currentIndex < file.files.size()) {
+            const int speed = session->speed();
+            stopPlayback(window);
+            openLocalFile(file, false);
+            int fast = 0;
+            int slow = 0;
+            switch (speed) {
+            case 2048: fast = 1; break;
+            case 4096: fast = 2; break;
+            case 8192: fast = 3; break;
+            case 512: slow = 1; break;
+            case 256: slow = 2; break;
+            case 128: slow = 3; break;
+            default: break;
+            }
+            for (int n = 0; n < fast; ++n)
+                fastPlayback(window);
+            for (int n = 0; n < slow; ++n)
+                slowPlayback(window);
+        } else {
+            stopPlayback(window);
+        }
+    }
+    QMutexLocker lock(&m_mutex);
+    m_activeLocalWindows.remove(window);
+}
+
+// ---- Window operations ----------------------------------------------------------------------------
+
+void CPlaybackHandle::stopPlayback(int window)
+{
+    ChannelSession* session = windowSession(window);
+    if (session && session->kind() == ChannelSession::KindDevicePlayback) {
+        removePort(window);
+        const int id = session->playbackId();
+        const int deviceId = session->deviceId();
+        const int channel = session->channel();
+        if (session->byTime())
+            stopTimePlayback(id);
+        else
+            advanceFilePlayback(id, true);
+        event(3, 15, deviceId, channel, 1, nullptr, windowValue(window), 1);
+    } else if (session && session->kind() == ChannelSession::KindLocalFile) {
+        if (CDecodeChannel* channel = decoderOf(window)) {
+            channel->CloseSound();
+            channel->Stop();
+            channel->CloseFile();
+            removePort(channel->GetPort());
+        }
+        const int deviceId = session->deviceId();
+        const int channel = session->channel();
+        session->reset();
+        event(3, 15, deviceId, channel, 1, nullptr, windowValue(window), 0);
+    }
+    m_semaphore.release();
+}
+
+void CPlaybackHandle::stopAllPlayback()
+{
+    for (int window = kFirstWindow; window <= kLastWindow; ++window)
+        stopPlayback(window);
+}
+
+bool CPlaybackHandle::advanceFilePlayback(int id, bool last, int index)
+{
+    FilePlaybackSession file;
+    if (!CPlaybackRegistry::instance()->copyFileSession(id, &file))
+        return false;
+    ChannelSession* session = windowSession(file.window);
+    if (!session || session->playbackId() != id)
+        return false;
+    ModuleMessage stop;
+    stop.type = 404;
+    stop.param1 = id;
+    stop.param2 = 0;
+    stop.param3 = 0;
+    stop.param4 = session->channel();
+    stop.param8 = 0;
+    stop.param9 = file.window;
+    stop.param10 = session->deviceId();
+    stop.lDeviceID = last ? 1 : 0;
+    post(stop);
+    if (last) {
+        session->reset();
+        return true;
+    }
+    const int next = CPlaybackRegistry::instance()->setFileSessionIndex(id, index);
+    session->setSpeed(ChannelSession::kNormalSpeed);
+    if (next >= 0 && next < file.files.size()) {
+        const RecordFileInfo& current = file.files[next];
+        session->setCurrentFileSize(current.FileSize);
+        session->setCurrentFileLocal(current.Local);
+        session->setCurrentFileBegin(current.StartTime);
+        session->setCurrentTime(current.StartTime);
+        session->setCurrentFileEnd(current.EndTime);
+    }
+    ModuleMessage open;
+    open.type = 403;
+    open.param1 = id;
+    open.param2 = 0;
+    post(open);
+    return true;
+}
+
+void CPlaybackHandle::pausePlayback(int window)
+{
+    ChannelSession* session = windowSession(window);
+    if (!session)
+        return;
+    const int kind = session->kind();
+    if (kind == ChannelSession::KindDevicePlayback) {
+        session->setSpeed(ChannelSession::kNormalSpeed);
+        ModuleMessage m;
+        m.type = 406;
+        m.param1 = session->playbackId();
+        m.param2 = session->byTime() ? 1 : 0;
+        m.param9 = window;
+        m.param4 = -1;
+        switch (session->playState()) {
+        case ChannelSession::Paused:
+            session->setPlayState(ChannelSession::Playing);
+            m.lDeviceID = 0;
+            break;
+        case ChannelSession::Playing:
+            session->setPlayState(ChannelSession::Paused);
+            m.lDeviceID = 1;
+            break;
+        case ChannelSession::FrameStep:
+            session->setPlayState(ChannelSession::Playing);
+            m.lDeviceID = 0;
+            m.param8 = 1;
+            break;
+        default:
+            m.lDeviceID = 1;
+            break;
+        }
+        post(m);
+    } else if (kind == ChannelSession::KindLocalFile) {
+        session->setSpeed(ChannelSession::kNormalSpeed);
+        CDecodeChannel* channel = decoderOf(window);
+        bool pausing = false;
+        bool ok = false;
+        switch (session->playState()) {
+        case ChannelSession::FrameStep:
+            ok = channel && channel->StartPreview();
+            session->setPlayState(ChannelSession::Playing);
+            break;
+        case ChannelSession::Playing:
+            pausing = true;
+            ok = channel && channel->Pause(true);
+            session->setPlayState(ChannelSession::Paused);
+            break;
+        default:
+            ok = channel && channel->Pause(false);
+            session->setPlayState(ChannelSession::Playing);
+            break;
+        }
+        if (ok)
+            session->setCurrentFileBegin(pausing ? 2 : 1);
+        event(3, 14, session->deviceId(), session->channel(), pausing ? 1 : 0, nullptr, nullptr, 0);
+    }
+}
+
+bool CPlaybackHandle::fastPlayback(int window)
+{
+    ChannelSession* session = windowSession(window);
+    if (!session)
+        return false;
+    const int kind = session->kind();
+    if ((kind != ChannelSession::KindDevicePlayback && kind != ChannelSession::KindLocalFile) ||
+        session->speed() >= 8192 || session->playState() == ChannelSession::Paused)
+        return false;
+    CDecodeChannel* channel = decoderOf(window);
+    if (!channel)
+        return false;
+    const int speed = session->speed() * 2;
+    session->setSpeed(speed);
+    const bool device = kind == ChannelSession::KindDevicePlayback;
+    if (device) {
+        ModuleMessage m;
+        m.type = 408;
+        m.lDeviceID = session->playbackId();
+        m.param8 = session->streamHandle();
+        m.param1 = speed;
+        m.param2 = 0;
+        m.param9 = window;
+        post(m);
+    }
+    channel->Fast();
+    event(3, 16, session->deviceId(), session->channel(), speed, nullptr, nullptr, device ? 1 : 0);
+    return true;
+}
+
+bool CPlaybackHandle::slowPlayback(int window)
+{
+    ChannelSession* session = windowSession(window);
+    if (!session)
+        return false;
+    const int kind = session->kind();
+    if ((kind != ChannelSession::KindDevicePlayback && kind != ChannelSession::KindLocalFile) ||
+        session->speed() <= 128 || session->playState() == ChannelSession::Paused)
+        return false;
+    CDecodeChannel* channel = decoderOf(window);
+    if (!channel)
+        return false;
+    const int speed = session->speed() / 2;
+    session->setSpeed(speed);
+    const bool device = kind == ChannelSession::KindDevicePlayback;
+    if (device) {
+        ModuleMessage m;
+        m.type = 409;
+        m.lDeviceID = session->playbackId();
+        m.param8 = session->streamHandle();
+        m.param1 = speed;
+        m.param2 = 0;
+        m.param9 = window;
+        post(m);
+    }
+    channel->Slow();
+    event(3, 16, session->deviceId(), session->channel(), speed, nullptr, nullptr, device ? 1 : 0);
+    return true;
+}
+
+void CPlaybackHandle::seekPlayback(int window, int position)
+{
+    ChannelSession* session = windowSession(window);
+    if (!session)
+        return;
+    if (session->kind() == ChannelSession::KindDevicePlayback) {
+        ModuleMessage m;
+        m.type = 407;
+        m.param1 = session->playbackId();
+        m.param2 = session->byTime() ? 1 : 0;
+        m.lDeviceID = 0;
+        m.param8 = position;
+        m.param9 = window;
+        m.param4 = -1;
+        post(m);
+    } else if (session->kind() == ChannelSession::KindLocalFile) {
+        if (CDecodeChannel* channel = decoderOf(window))
+            channel->SetPlayPos(float(unsigned(position)) / 1000.0f);
+    }
+}
+
+void CPlaybackHandle::nextFrame(int window)
+{
+    ChannelSession* session = windowSession(window);
+    if (!session)
+        return;
+    if (session->kind() == ChannelSession::KindDevicePlayback) {
+        session->setPlayState(ChannelSession::FrameStep);
+        ModuleMessage m;
+        m.type = 410;
+        m.lDeviceID = session->playbackId();
+        m.param2 = 0;
+        m.param9 = window;
+        post(m);
+    } else if (session->kind() == ChannelSession::KindLocalFile) {
+        CDecodeChannel* channel = decoderOf(window);
+        if (channel && channel->NextFrame())
+            session->setPlayState(ChannelSession::FrameStep);
+    }
+}
+
+void CPlaybackHandle::prevFrame(int window)
+{
+    ChannelSession* session = windowSession(window);
+    if (!session)
+        return;
+    if (session->kind() == ChannelSession::KindDevicePlayback) {
+        session->setPlayState(ChannelSession::FrameStep);
+        ModuleMessage m;
+        m.type = 411;
+        m.lDeviceID = session->playbackId();
+        m.param2 = 0;
+        m.param9 = window;
+        post(m);
+    } else if (session->kind() == ChannelSession::KindLocalFile) {
+        CDecodeChannel* channel = decoderOf(window);
+        if (channel && channel->PrevFrame())
+            session->setPlayState(ChannelSession::FrameStep);
+    }
+}
+
+// ---- Sound, picture size, display region ------------------------------------------------------------
+
+bool CPlaybackHandle::openSound(int window)
+{
+    ChannelSession* session = windowSession(window);
+    if (!session || session->playState() != ChannelSession::Playing)
+        return false;
+    if (session->kind() == ChannelSession::KindLocalFile) {
+        CDecodeChannel* channel = decoderOf(window);
+        return channel && channel->OpenSound();
+    }
+    ModuleMessage m;
+    m.type = 413;
+    m.kind = kMessageNotify;
+    m.lDeviceID = session->deviceId();
+    m.param1 = session->channel();
+    m.param8 = 0;
+    CAppThread::post(&m);
+    return true;
+}
+
+bool CPlaybackHandle::closeSound(int window)
+{
+    ChannelSession* session = windowSession(window);
+    if (!session || session->playState() != ChannelSession::Playing)
+        return false;
+    if (session->kind() == ChannelSession::KindLocalFile) {
+        CDecodeChannel* channel = decoderOf(window);
+        return channel && channel->CloseSound();
+    }
+    ModuleMessage m;
+    m.type = 414;
+    m.kind = kMessageNotify;
+    m.lDeviceID = session->deviceId();
+    m.param1 = session->channel();
+    m.param8 = 0;
+    CAppThread::post(&m);
+    return true;
+}
+
+bool CPlaybackHandle::videoSize(int window, int* width, int* height)
+{
+    ChannelSession* session = windowSession(window);
+    if (!session || session->playState() == 0 || session->playState() == 3)
+        return false;
+    CDecodeChannel* channel = decoderOf(window);
+    if (!channel)
+        return false;
+    channel->GetPictureSize(width, height);
+    return true;
+}
+
+bool CPlaybackHandle::displayRegion(int window, int r1, int r2, int r3, int r4, int r5, void* data, int flag)
+{
+    ChannelSession* session = windowSession(window);
+    if (!session)
+        return false;
+    if (session->kind() == ChannelSession::KindLocalFile) {
+        CDecodeChannel* channel = decoderOf(window);
+        return channel && channel->SetDisplayRegion(session->renderWindow(), r1, r2, r3, r4, data, flag != 0);
+    }
+    ModuleMessage m;
+    m.type = 412;
+    m.kind = kMessageNotify;
+    m.lDeviceID = session->deviceId();
+    m.param1 = session->channel();
+    m.param2 = r1;
+    m.param3 = r2;
+    m.param4 = r3;
+    m.param5 = r4;
+    m.param6 = reinterpret_cast<intptr_t>(data);
+    m.param8 = session->byTime();
+    m.param9 = intptr_t(session->renderWindow());
+    m.param10 = flag;
+    (void)r5;
+    CAppThread::post(&m);
+    return true;
+}
+
+// ---- Downloads --------------------------------------------------------------------------------------
+
+namespace {
+
+void setDownloadDirectory(char (&field)[256])
+{
+    QByteArray directory = pelko::CUserPaths::instance()->downloadPath().toLocal8Bit();
+    directory.truncate(CPlaybackHandle::kDownloadDirectorySize);
+    ModuleMessage::setText(field, directory.constData());
+}
+
+} // namespace
+
+int CPlaybackHandle::startFileDownload(const Pelko_RecordInfo* record, Pelko_PlayPositionCallback callback,
+                                       void* user)
+{
+    if (!record)
+        return 0;
+    FilePlaybackSession file;
+    file.id = int32_t(CSessionRegistry::instance()->nextSequence());
+    file.deviceId = record->DeviceID;
+    file.channel = record->Channel;
+    file.window = -1;
+    file.files.append(fileInfoOf(*record));
+    file.positionCallback = callback;
+    file.positionUser = user;
+    CPlaybackRegistry::instance()->addFileSession(file.id, file);
+    ModuleMessage m;
+    m.type = 403;
+    m.param1 = file.id;
+    m.param2 = 2;
+    m.lDeviceID = 0;
+    setDownloadDirectory(m.text);
+    post(m);
+    return file.id;
+}
+
+int CPlaybackHandle::startTimeDownload(const Pelko_DownloadByTimeInfo* request, Pelko_PlayPositionCallback callback,
+                                       void* user)
+{
+    if (!request)
+        return 0;
+    TimeSession span;
+    span.id = int32_t(CSessionRegistry::instance()->nextSequence());
+    span.begin = int32_t(request->BeginTime);
+    span.end = int32_t(request->EndTime);
+    span.deviceId = request->DeviceID;
+    span.channel = request->Channel;
+    span.window = -1;
+    span.positionCallback = callback;
+    span.positionUser = user;
+    CPlaybackRegistry::instance()->addTimeSession(span.id, span);
+    ModuleMessage m;
+    m.type = 403;
+    m.param1 = span.id;
+    m.param2 = 3;
+    setDownloadDirectory(m.text);
+    char name[256] = {};
+    std::memcpy(name, request->FileName, strnlen(request->FileName, sizeof request->FileName));
+    ModuleMessage::setText(m.text2, name);
+    post(m);
+    return span.id;
+}
+
+void CPlaybackHandle::stopFileDownload(int id)
+{
+    ModuleMessage m;
+    m.type = 404;
+    m.param1 = id;
+    m.param2 = 2;
+    post(m);
+}
+
+void CPlaybackHandle::stopTimeDownload(int id)
+{
+    ModuleMessage m;
+    m.type = 404;
+    m.param1 = id;
+    m.param2 = 3;
+    post(m);
+}
+
+void CPlaybackHandle::stopTimePlayback(int id)
+{
+    TimeSession span;
+    if (!CPlaybackRegistry::instance()->copyTimeSession(id, &span))
+        return;
+    ChannelSession* session = windowSession(span.window);
+    if (!session || session->playbackId() != id)
+        return;
+    ModuleMessage m;
+    m.type = 404;
+    m.param1 = id;
+    m.param2 = 1;
+    m.param9 = span.window;
+    m.param4 = -1;
+    post(m);
+    session->reset();
+}
+
+void CPlaybackHandle::onProgress(const ModuleMessage& message)
+{
+    const int mode = asInt(message.param2);
+    const int id = asInt(message.lDeviceID);
+    const int value = asInt(message.param8);
+    switch (mode) {
+    case 1: {
+        TimeSession span;
+        if (!CPlaybackRegistry::instance()->copyTimeSession(id, &span))
+            break;
+        ChannelSession* session = windowSession(span.window);
+        if (session && session->playbackId() == id && value == 1000)
+            stopTimePlayback(id);
+        break;
+    }
+    case 3: {
+        if (!CPlaybackRegistry::instance()->copyTimeSession(id, nullptr))
+            break;
+        QByteArray name(message.text, int(strnlen(message.text, sizeof message.text)));
+        QByteArray path(message.text2, int(strnlen(message.text2, sizeof message.text2)));
+        event(3, 11, asInt(message.param9), asInt(message.param3), id, name.data(), path.data(), value);
+        if (value == 1000)
+            stopTimeDownload(id);
+        break;
+    }
+    case 2: {
+        if (!CPlaybackRegistry::instance()->copyFileSession(id, nullptr))
+            break;
+        if (value == 1000)
+            stopFileDownload(id);
+        QByteArray name(message.text, int(strnlen(message.text, sizeof message.text)));
+        QByteArray path(message.text2, int(strnlen(message.text2, sizeof message.text2)));
+        event(3, 10, asInt(message.param9), asInt(message.param3), id, name.data(), path.data(), value);
+        break;
+    }
+    case 0: {
+        FilePlaybackSession file;
+        if (!CPlaybackRegistry::instance()->copyFileSession(id, &file))
+            break;
+        ChannelSession* session = windowSession(file.window);
+        if (session && session->playbackId() == id && value == 1000)
+            advanceFilePlayback(id, file.currentIndex + 1 >= file.files.size());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ---- File-end worker ----------------------------------------------------------------------------------
+
+void CPlaybackHandle::fileEndWorker(void* self)
+{
+    auto* handle = static_cast<CPlaybackHandle*>(self);
+    for (;;) {
+        handle->fileEndPass();
+        std::unique_lock<std::mutex> lock(handle->m_workerMutex);
+        if (handle->m_workerWake.wait_for(lock, std::chrono::milliseconds(kFileEndPassMs),
+                                          [handle] { return handle->m_workerStop; }))
+            return;
+    }
+}
+
+void CPlaybackHandle::fileEndPass()
+{
+    for (const auto& [port, window] : portSnapshot()) {
+        CDecodeChannel* channel = decoderOf(window);
+        FilePlaybackSession file;
+        if (!channel || !CPlaybackRegistry::instance()->copyFileSession(window, &file) || !file.positionCallback)
+            continue;
+        ChannelSession* session = windowSession(window);
+        if (!session)
+            continue;
+        if (session->playState() == ChannelSession::Idle) {
+            file.positionCallback(window, -1, 0, file.positionUser);
+        } else if (session->kind() == ChannelSession::KindLocalFile) {
+            const int64_t played = channel->GetPlayedTime();
+            file.positionCallback(window, int(channel->GetPlayPos() * 1000), played, file.positionUser);
+            if (file.files.size() == 1 && file.files.first().Type == 2 && played >= file.files.first().EndTime)
+                stopPlayback(port);
+        } else if (!file.files.isEmpty()) {
+            const RecordFileInfo& first = file.files.first();
+            const int64_t played = channel->GetPlayedTime();
+            const int64_t span = int64_t(first.EndTime) - first.StartTime;
+            const int position = span > 0 ? int((played - first.StartTime) * 1000 / span) : 0;
+            file.positionCallback(window, position, played, file.positionUser);
+        }
+    }
+}
+
+// ---- Record search ------------------------------------------------------------------------------------
+
+CNetManager* CNetManager::instance()
+{
+    static CNetManager* manager = new CNetManager;
+    return manager;
+}
+
+void CNetManager::setEventCallback(Pelko_EventCallback callback, void* user)
+{
+    if (callback)
+        m_callback = callback;
+    m_registered = 1;
+    if (user)
+        m_user = user;
+}
+
+int CNetManager::queryDeviceRecord(long deviceId, int channel, int64_t begin, int64_t end, int recordType,
+                                   int userValue)
+{
+    ModuleMessage m;
+    m.type = 402;
+    m.kind = kMessageRequest;
+    m.lDeviceID = deviceId;
+    m.param1 = channel & 0xFF;
+    m.param3 = recordType & 0xFF;
+    m.param4 = userValue;
+    m.param9 = int32_t(begin);
+    m.param10 = int32_t(end);
+    CAppThread::post(&m);
+    return 0;
+}
+
+int queryLocalRecords(long deviceId, int channel, int64_t begin, int64_t end, int recordType, Pelko_RecordInfo* out,
+                      int* inOutCount)
+{
+    if (!out || !inOutCount)
+        return -1;
+    RecordFileList rows;
+    const int found = CStorageManager::instance()->queryRecordFiles(deviceId, channel, begin, end, &rows, recordType);
+    if (found <= 0)
+        return found;
+    const int room = std::max(0, *inOutCount);
+    int written = 0;
+    for (const RecordFileInfo& row : rows) {
+        if (written >= room)
+            break;
+        Pelko_RecordInfo& r = out[written++];
+        r.DeviceID = int32_t(row.DevID);
+        r.Channel = row.Channel;
+        r.Param1 = row.Wnd;
+        r.Source = 0;
+        r.RecordType = row.Type;
+        r.FileSize = row.FileSize;
+        r.Param3 = row.Provider;
+        const size_t length = strnlen(row.FilePath, sizeof row.FilePath);
+        std::memcpy(r.FileName, row.FilePath, length);
+        r.FileName[length] = '\0';
+        r.BeginTime = int64_t(row.StartTime);
+        r.EndTime = int64_t(row.EndTime);
+    }
+    *inOutCount = written;
+    return found;
+}

@@ -1,0 +1,124 @@
+#pragma once
+// The request handle of playback and download. Device playbacks and downloads become requests of
+// the playback module; their sessions are kept in the playback registry; the module's progress
+// notifications become application events. Local recordings are played by the handle itself in
+// the window's decode channel, file after file.
+//
+// One handle per process, made on first use by any thread. It runs its own thread with an event
+// loop, so a local playback moves on to its next file whichever thread made the handle. The event
+// pump releases it when it ends.
+#include "PelkoClient.h"
+#include "core/api/ModuleMessage.h"
+#include "core/api/PlaybackRegistry.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QSemaphore>
+#include <QThread>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+
+class CMyThread;
+class ChannelSession;
+
+class CPlaybackHandle
+{
+public:
+    static constexpr int kFirstWindow = 256;
+    static constexpr int kLastWindow = 319;
+    static constexpr int kFileEndPassMs = 1000;
+    static constexpr int kDownloadDirectorySize = 169;
+
+    static CPlaybackHandle* instance();
+    static CPlaybackHandle* existing();
+    static void destroyInstance();
+
+    // Builds the file session of a playback and starts it; -1 null files, -37 no window, else 1.
+    int playbackByFile(int window, const Pelko_RecordInfo* files, int count, int64_t start,
+                       Pelko_PlayPositionCallback callback, void* user);
+    bool playbackByFileDevice(const FilePlaybackSession& file);
+    bool openLocalFile(FilePlaybackSession file, bool replace);
+    void stopPlayback(int window);
+    void stopAllPlayback();
+    void pausePlayback(int window);
+    bool fastPlayback(int window);
+    bool slowPlayback(int window);
+    void seekPlayback(int window, int position);
+    void nextFrame(int window);
+    void prevFrame(int window);
+
+    // The id of the download, 0 when nothing was started.
+    int startFileDownload(const Pelko_RecordInfo* record, Pelko_PlayPositionCallback callback, void* user);
+    int startTimeDownload(const Pelko_DownloadByTimeInfo* request, Pelko_PlayPositionCallback callback, void* user);
+    void stopFileDownload(int id);
+    void stopTimeDownload(int id);
+    void stopTimePlayback(int id);
+    bool advanceFilePlayback(int id, bool last, int index = -1);
+
+    bool openSound(int window);
+    bool closeSound(int window);
+    bool videoSize(int window, int* width, int* height);
+    bool displayRegion(int window, int r1, int r2, int r3, int r4, int r5, void* data, int flag);
+
+    // The handle's thread receives a window whose local file played to its end.
+    void Slot_FileEnd(int window);
+
+    // The pump's sinks.
+    void onResponse(const ModuleMessage& request, const ModuleMessage& response);
+    void onNotify(const ModuleMessage& message);
+
+    // The window of a decode port that plays a file session, -1 when none.
+    static int windowOfPort(int port);
+    QThread* eventThread() { return &m_thread; }
+
+private:
+    CPlaybackHandle();
+    ~CPlaybackHandle();
+    CPlaybackHandle(const CPlaybackHandle&) = delete;
+    CPlaybackHandle& operator=(const CPlaybackHandle&) = delete;
+
+    static void responseSink(const ModuleMessage& request, const ModuleMessage& response);
+    static void notifySink(const ModuleMessage& message);
+    static void releaseSink();
+    static void onPlayerFileEnd(int32_t port, void* user);
+    static void fileEndWorker(void* self);
+    void fileEndPass();
+    void onProgress(const ModuleMessage& message);
+    static void post(ModuleMessage& message);
+    static ChannelSession* windowSession(int window);
+
+    QSemaphore m_semaphore{0};
+    std::unique_ptr<CMyThread> m_worker;
+    std::mutex m_workerMutex;
+    std::condition_variable m_workerWake;
+    bool m_workerStop = false;
+    QMutex m_mutex;
+    std::list<int> m_activeLocalWindows;
+
+    QThread m_thread;
+    QObject* m_context = nullptr; // lives in m_thread; queued file ends are delivered through it
+};
+
+// Posts the device record search.
+class CNetManager
+{
+public:
+    static CNetManager* instance();
+    void setEventCallback(Pelko_EventCallback callback, void* user);
+    int queryDeviceRecord(long deviceId, int channel, int64_t begin, int64_t end, int recordType, int userValue);
+
+private:
+    CNetManager() = default;
+    std::atomic<int> m_registered{0};
+    std::atomic<Pelko_EventCallback> m_callback{nullptr};
+    std::atomic<void*> m_user{nullptr};
+};
+
+// The local record search: converts rows of the recorded-files store into records.
+int queryLocalRecords(long deviceId, int channel, int64_t begin, int64_t end, int recordType, Pelko_RecordInfo* out,
+                      int* inOutCount);

@@ -1,0 +1,308 @@
+#include "core/stores/StorageManager.h"
+
+#include "core/api/CodePage.h"
+#include "core/stores/StoreBase.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QSqlQuery>
+#include <QVariant>
+#include <cstring>
+#include <mutex>
+
+const char* const CStorageManager::kCreateManualRecord =
+    "CREATE TABLE ManualRecord (ID INTEGER PRIMARY KEY AUTOINCREMENT,Wnd INTEGER NOT NULL,DevID INTEGER NOT NULL, "
+    "Channel INTEGER NOT NULL, Date INTEGER NOT NULL,StartTime INTEGER NOT NULL, EndTime INTEGER NOT NULL, Type "
+    "INTEGER NOT NULL, FileSize INTEGER NOT NULL, FileDriver VARCHAR(256) NOT NULL,FilePath VARCHAR(256) NOT "
+    "NULL,Provider INTEGER NOT NULL)";
+const char* const CStorageManager::kCreatePlan =
+    "CREATE TABLE Plan (Wnd INTEGER PRIMARY KEY AUTOINCREMENT,Enable INTEGER NOT NULL,DaysOfWeek INTEGER NOT NULL, "
+    "Begin INTEGER NOT NULL, End INTEGER NOT NULL, bDaysWeek INTEGER NOT NULL, bMon INTEGER NOT NULL, bTue INTEGER "
+    "NOT NULL, bWedn INTEGER NOT NULL, bThur INTEGER NOT NULL, bFri INTEGER NOT NULL, bSat INTEGER NOT NULL, bSun "
+    "INTEGER NOT NULL)";
+
+namespace {
+
+std::mutex g_instanceMutex;
+CStorageManager* g_instance = nullptr;
+
+const QString kInsertFile = QStringLiteral(
+    "INSERT INTO ManualRecord (Wnd,DevID,Channel,Date,StartTime,EndTime,Type,FileSize,FileDriver,FilePath,Provider)"
+    "VALUES(?,?,?,?,?,?,?,?,?,?,?)");
+const QString kSelectByChannel =
+    QStringLiteral("SELECT * FROM ManualRecord WHERE DevID==? AND Channel== ? AND StartTime<=? AND EndTime>=?");
+const QString kSelectByChannelType = QStringLiteral(
+    "SELECT * FROM ManualRecord WHERE DevID==? AND Channel== ? AND StartTime<=? AND EndTime>=? AND Type == ?");
+const QString kSelectByWindow =
+    QStringLiteral("SELECT * FROM ManualRecord WHERE Wnd==? AND StartTime<=? AND EndTime>=?");
+const QString kSelectTimes = QStringLiteral(
+    "SELECT StartTime,EndTime FROM ManualRecord WHERE DevID == ? AND Channel == ? AND StartTime == ? AND EndTime > ?");
+const QString kDeleteByPath = QStringLiteral("DELETE From ManualRecord WHERE FilePath=?");
+const QString kInsertPlan = QStringLiteral(
+    "INSERT INTO Plan (Wnd,Enable,DaysOfWeek,Begin,End,bDaysWeek,bMon,bTue,bWedn,bThur,bFri,bSat,bSun)"
+    "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)");
+const QString kUpdatePlan = QStringLiteral(
+    "UPDATE Plan SET Enable=?,DaysOfWeek=?,Begin=?,End=?,bDaysWeek=?,bMon=?,bTue=?,bWedn=?,bThur=?,bFri=?,bSat=?,"
+    "bSun=? WHERE Wnd=?");
+const QString kSelectPlans = QStringLiteral("SELECT * FROM Plan");
+const QString kSelectPlan = QStringLiteral("SELECT * FROM Plan WHERE Wnd=?");
+
+QByteArray withoutTrailingSlash(QByteArray path)
+{
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    return path;
+}
+
+// The values of a plan entry after its window, in column order.
+QVariantList planValues(const RecordPlanEntry& e)
+{
+    return {e.Enable ? 1 : 0, e.DaysOfWeek, e.Begin, e.End, e.bDaysWeek ? 1 : 0, e.bMon ? 1 : 0,
+            e.bTue ? 1 : 0, e.bWedn ? 1 : 0, e.bThur ? 1 : 0, e.bFri ? 1 : 0, e.bSat ? 1 : 0, e.bSun ? 1 : 0};
+}
+
+void fillPlan(RecordPlanEntry* e, const QSqlQuery& row)
+{
+    e->Enable = row.value(1).toInt() != 0;
+    // The stored days word is not read: every loaded plan counts its days the same way.
+    e->DaysOfWeek = 1;
+    e->Begin = row.value(3).toInt();
+    e->End = row.value(4).toInt();
+    e->bDaysWeek = row.value(5).toInt() != 0;
+    e->bMon = row.value(6).toInt() != 0;
+    e->bTue = row.value(7).toInt() != 0;
+    e->bWedn = row.value(8).toInt() != 0;
+    e->bThur = row.value(9).toInt() != 0;
+    e->bFri = row.value(10).toInt() != 0;
+    e->bSat = row.value(11).toInt() != 0;
+    e->bSun = row.value(12).toInt() != 0;
+}
+
+} // namespace
+
+CStorageManager* CStorageManager::instance()
+{
+    std::lock_guard<std::mutex> lock(g_instanceMutex);
+    if (!g_instance)
+        g_instance = new CStorageManager;
+    return g_instance;
+}
+
+void CStorageManager::destroyInstance()
+{
+    std::lock_guard<std::mutex> lock(g_instanceMutex);
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+CStorageManager::CStorageManager()
+    : m_store(std::make_unique<CStoreBase>(
+          QStringLiteral("storage"), QStringLiteral("storage.db"),
+          QStringList{QString::fromLatin1(kCreateManualRecord), QString::fromLatin1(kCreatePlan)}))
+{
+}
+
+CStorageManager::~CStorageManager() = default;
+
+void CStorageManager::setDiskRootsProvider(DiskRootsProvider provider)
+{
+    QMutexLocker lock(&m_providerMutex);
+    m_diskRoots = std::move(provider);
+}
+
+QList<QByteArray> CStorageManager::diskRoots() const
+{
+    DiskRootsProvider provider;
+    {
+        QMutexLocker lock(&m_providerMutex);
+        provider = m_diskRoots;
+    }
+    return provider ? provider() : QList<QByteArray>();
+}
+
+QByteArray CStorageManager::diskKeyOf(const QByteArray& path, const QList<QByteArray>& roots)
+{
+    QByteArray best;
+    for (const QByteArray& configured : roots) {
+        const QByteArray root = withoutTrailingSlash(configured);
+        if (root.isEmpty())
+            continue;
+        const bool under = path == root || root == "/" ||
+                           (path.startsWith(root) && path.size() > root.size() && path.at(root.size()) == '/');
+        if (under && root.size() > best.size())
+            best = root;
+    }
+    return best;
+}
+
+// ---- Recording files ---------------------------------------------------------------------------
+
+bool CStorageManager::addRecordFile(const RecordFileInfo& file)
+{
+    const QByteArray path = pelko::fieldBytes(file.FilePath);
+    if (path.isEmpty())
+        return false;
+    const QByteArray driver = diskKeyOf(path, diskRoots());
+    const QDate date = QDateTime::fromSecsSinceEpoch(file.StartTime).date();
+    const int dateNumber = date.year() * 10000 + date.month() * 100 + date.day();
+    QMutexLocker lock(&m_lock);
+    QString error;
+    const bool ok = m_store->exec(kInsertFile,
+                                  {int(file.Wnd), qint64(file.DevID), int(file.Channel), dateNumber,
+                                   file.StartTime, file.EndTime, int(file.Type), file.FileSize,
+                                   QString::fromLocal8Bit(driver), QString::fromLocal8Bit(path), file.Provider},
+                                  nullptr, &error);
+    if (!ok)
+        qDebug().noquote() << "storage: insert of a record file failed:" << error;
+    return ok;
+}
+
+int CStorageManager::readRows(QSqlQuery& query, RecordFileList* out, bool existingOnly, bool keepType2)
+{
+    while (query.next()) {
+        RecordFileInfo info;
+        info.Wnd = uint8_t(query.value(1).toInt());
+        info.DevID = uint32_t(query.value(2).toLongLong());
+        info.Channel = uint8_t(query.value(3).toInt());
+        info.StartTime = int32_t(query.value(5).toLongLong());
+        info.EndTime = int32_t(query.value(6).toLongLong());
+        info.Type = uint8_t(query.value(7).toInt());
+        info.FileSize = query.value(8).toInt();
+        const QByteArray path = query.value(10).toString().toLocal8Bit();
+        info.Provider = query.value(11).toInt();
+        // A path that does not fit the record would name another file; such a row is left out.
+        if (size_t(path.size()) >= sizeof info.FilePath)
+            continue;
+        pelko::copyToField(info.FilePath, path);
+        if (existingOnly && !(keepType2 && info.Type == 2) && !QFileInfo::exists(QString::fromLocal8Bit(path)))
+            continue;
+        out->append(info);
+    }
+    return int(out->size());
+}
+
+int CStorageManager::queryRecordFiles(long deviceId, int channel, int64_t begin, int64_t end, RecordFileList* out,
+                                      int type)
+{
+    if (!out)
+        return 0;
+    out->clear();
+    QMutexLocker lock(&m_lock);
+    QSqlQuery query;
+    QVariantList values{qint64(deviceId), channel, qint64(end), qint64(begin)};
+    if (type != 0)
+        values.append(type);
+    if (!m_store->exec(type == 0 ? kSelectByChannel : kSelectByChannelType, values, &query))
+        return 0;
+    return readRows(query, out, true, true);
+}
+
+int CStorageManager::queryRecordFilesByWindow(int window, int64_t begin, int64_t end, RecordFileList* out)
+{
+    if (!out)
+        return 0;
+    out->clear();
+    QMutexLocker lock(&m_lock);
+    QSqlQuery query;
+    if (!m_store->exec(kSelectByWindow, {window, qint64(end), qint64(begin)}, &query))
+        return 0;
+    return readRows(query, out, true, false);
+}
+
+bool CStorageManager::findRecordFileTimes(long deviceId, int channel, int start, int64_t* outStart, int64_t* outEnd)
+{
+    QMutexLocker lock(&m_lock);
+    QSqlQuery query;
+    if (!m_store->exec(kSelectTimes, {qint64(deviceId), channel, start, start}, &query) || !query.next())
+        return false;
+    if (outStart)
+        *outStart = int64_t(int32_t(query.value(0).toLongLong()));
+    if (outEnd)
+        *outEnd = int64_t(int32_t(query.value(1).toLongLong()));
+    return true;
+}
+
+int CStorageManager::selectOldestRecordFiles(RecordFileList* out, const QList<QByteArray>& disks)
+{
+    if (!out)
+        return 0;
+    QString condition;
+    QVariantList values;
+    for (const QByteArray& disk : disks) {
+        condition += values.isEmpty() ? QStringLiteral("Where FileDriver = ?") : QStringLiteral(" or FileDriver = ?");
+        values.append(QString::fromLocal8Bit(withoutTrailingSlash(disk)));
+    }
+    const QString sql =
+        QStringLiteral("select * from ManualRecord %1 order by ID limit 0,%2").arg(condition).arg(kRecycleBatch);
+    QMutexLocker lock(&m_lock);
+    QSqlQuery query;
+    if (!m_store->exec(sql, values, &query))
+        return int(out->size());
+    return readRows(query, out, false, false);
+}
+
+int CStorageManager::recycleOldestRecordFiles()
+{
+    RecordFileList oldest;
+    selectOldestRecordFiles(&oldest, diskRoots());
+    int deleted = 0;
+    for (int n = 0; n < oldest.size() && n < kRecycleBatch; ++n) {
+        const QByteArray path = pelko::fieldBytes(oldest[n].FilePath);
+        const QString name = QString::fromLocal8Bit(path);
+        if (QFileInfo::exists(name) && !QFile::remove(name))
+            continue; // tried again on the next call
+        deleteRecordFileByPath(path);
+        ++deleted;
+    }
+    return deleted;
+}
+
+bool CStorageManager::deleteRecordFileByPath(const QByteArray& path)
+{
+    QMutexLocker lock(&m_lock);
+    m_store->exec(kDeleteByPath, {QString::fromLocal8Bit(path)});
+    return true;
+}
+
+// ---- Window record plans -----------------------------------------------------------------------
+
+bool CStorageManager::addRecordPlan(const RecordPlanEntry& entry)
+{
+    QVariantList values{entry.Wnd};
+    values.append(planValues(entry));
+    return m_store->exec(kInsertPlan, values);
+}
+
+bool CStorageManager::updateRecordPlan(const RecordPlanEntry& entry)
+{
+    QVariantList values = planValues(entry);
+    values.append(entry.Wnd);
+    return m_store->exec(kUpdatePlan, values);
+}
+
+bool CStorageManager::loadRecordPlans(const std::function<void(const RecordPlanEntry&)>& sink)
+{
+    QSqlQuery query;
+    if (!m_store->exec(kSelectPlans, {}, &query))
+        return false;
+    while (query.next()) {
+        RecordPlanEntry entry = defaultRecordPlanEntry(query.value(0).toInt());
+        fillPlan(&entry, query);
+        if (sink)
+            sink(entry);
+    }
+    return true;
+}
+
+bool CStorageManager::loadRecordPlan(int window, RecordPlanEntry* out)
+{
+    QSqlQuery query;
+    if (!m_store->exec(kSelectPlan, {window}, &query))
+        return false;
+    if (out && query.next())
+        fillPlan(out, query);
+    return true;
+}
