@@ -142,6 +142,9 @@ QByteArray CStorageManager::diskKeyOf(const QByteArray& path, const QList<QByteA
 
 bool CStorageManager::addRecordFile(const RecordFileInfo& file)
 {
+    // A path without its terminator in the record was cut: it would name another file.
+    if (strnlen(file.FilePath, sizeof file.FilePath) >= sizeof file.FilePath)
+        return false;
     const QByteArray path = pelko::fieldBytes(file.FilePath);
     if (path.isEmpty())
         return false;
@@ -153,7 +156,8 @@ bool CStorageManager::addRecordFile(const RecordFileInfo& file)
     const bool ok = m_store->exec(kInsertFile,
                                   {int(file.Wnd), qint64(file.DevID), int(file.Channel), dateNumber,
                                    file.StartTime, file.EndTime, int(file.Type), file.FileSize,
-                                   QString::fromLocal8Bit(driver), QString::fromLocal8Bit(path), file.Provider},
+                                   driver.isEmpty() ? QStringLiteral("") : QString::fromLocal8Bit(driver),
+                                   QString::fromLocal8Bit(path), file.Provider},
                                   nullptr, &error);
     if (!ok)
         qDebug().noquote() << "storage: insert of a record file failed:" << error;

@@ -1,0 +1,260 @@
+// The recorded-files store: the index of local recordings, its searches and its recycling, and
+// the window record plans.
+#include "StoreFixture.h"
+#include "core/api/CodePage.h"
+#include "core/stores/StorageManager.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+using pelko::test::DeviceStoreFixture;
+
+class StorageTest : public DeviceStoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        DeviceStoreFixture::SetUp();
+        CStorageManager::destroyInstance();
+        store()->setDiskRootsProvider([this] { return m_disks; });
+    }
+    void TearDown() override
+    {
+        CStorageManager::destroyInstance();
+        DeviceStoreFixture::TearDown();
+    }
+
+    static CStorageManager* store() { return CStorageManager::instance(); }
+
+    // A recording file with some bytes, under the user's directory.
+    QByteArray makeFile(const QString& relative)
+    {
+        const QString path = m_userDir + "/" + relative;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        return path.toLocal8Bit();
+    }
+
+    static RecordFileInfo record(const QByteArray& path, int device, int channel, int begin, int end, int type = 4)
+    {
+        RecordFileInfo r;
+        r.DevID = uint32_t(device);
+        r.Channel = uint8_t(channel);
+        r.Wnd = 3;
+        r.StartTime = begin;
+        r.EndTime = end;
+        r.Type = uint8_t(type);
+        r.FileSize = 4;
+        r.Provider = 0;
+        pelko::copyToField(r.FilePath, path);
+        return r;
+    }
+
+    int rowCount()
+    {
+        QSqlQuery q;
+        EXPECT_TRUE(store()->store().exec("SELECT COUNT(*) FROM ManualRecord", {}, &q));
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+
+    QList<QByteArray> m_disks;
+};
+
+TEST_F(StorageTest, SearchFindsOverlappingRowsOfTheChannelAndType)
+{
+    ASSERT_TRUE(store()->addRecordFile(record(makeFile("r/a.h264"), 7, 1, 1000, 2000, 4)));
+    ASSERT_TRUE(store()->addRecordFile(record(makeFile("r/b.h264"), 7, 1, 3000, 4000, 2)));
+    ASSERT_TRUE(store()->addRecordFile(record(makeFile("r/c.h264"), 7, 2, 1000, 2000, 4)));
+    ASSERT_TRUE(store()->addRecordFile(record(makeFile("r/d.h264"), 8, 1, 1000, 2000, 4)));
+
+    struct Case
+    {
+        int64_t begin, end;
+        int type;
+        int expected;
+    } cases[] = {
+        {0, 10000, 0, 2},   // every type
+        {0, 10000, 4, 1},   // manual only
+        {0, 10000, 2, 1},   // motion only
+        {2000, 2000, 0, 1}, // touches the first at its last second
+        {0, 1000, 0, 1},    // touches the first at its first second
+        {2001, 2999, 0, 0}, // between the two
+    };
+    for (const Case& c : cases) {
+        RecordFileList out;
+        EXPECT_EQ(store()->queryRecordFiles(7, 1, c.begin, c.end, &out, c.type), c.expected)
+            << c.begin << ".." << c.end << " type " << c.type;
+        EXPECT_EQ(out.size(), c.expected);
+    }
+    RecordFileList out;
+    ASSERT_EQ(store()->queryRecordFiles(7, 1, 0, 1500, &out), 1);
+    EXPECT_EQ(out[0].Wnd, 3);
+    EXPECT_EQ(out[0].StartTime, 1000);
+    EXPECT_EQ(out[0].EndTime, 2000);
+    EXPECT_EQ(out[0].Type, 4);
+    EXPECT_STREQ(out[0].FilePath, (m_userDir + "/r/a.h264").toLocal8Bit().constData());
+}
+
+TEST_F(StorageTest, MissingFilesAreLeftOutExceptMotionRecordings)
+{
+    const QByteArray manual = makeFile("r/manual.h264");
+    const QByteArray motion = makeFile("r/motion.h264");
+    ASSERT_TRUE(store()->addRecordFile(record(manual, 1, 0, 100, 200, 4)));
+    ASSERT_TRUE(store()->addRecordFile(record(motion, 1, 0, 300, 400, 2)));
+    QFile::remove(QString::fromLocal8Bit(manual));
+    QFile::remove(QString::fromLocal8Bit(motion));
+    RecordFileList out;
+    ASSERT_EQ(store()->queryRecordFiles(1, 0, 0, 1000, &out), 1);
+    EXPECT_EQ(out[0].Type, 2);
+    EXPECT_EQ(rowCount(), 2); // the rows stay until recycled
+}
+
+TEST_F(StorageTest, PathsWithQuotesAreIndexedAndFound)
+{
+    const QByteArray path = makeFile("r/it's \"here\"; DROP TABLE Plan.h264");
+    ASSERT_TRUE(store()->addRecordFile(record(path, 1, 0, 100, 200)));
+    RecordFileList out;
+    ASSERT_EQ(store()->queryRecordFiles(1, 0, 0, 1000, &out), 1);
+    EXPECT_EQ(QByteArray(out[0].FilePath), path);
+    EXPECT_TRUE(store()->deleteRecordFileByPath(path));
+    EXPECT_EQ(rowCount(), 0);
+    EXPECT_TRUE(store()->addRecordPlan(defaultRecordPlanEntry(1))); // the Plan table is still there
+}
+
+TEST_F(StorageTest, RowsSurviveAReopen)
+{
+    ASSERT_TRUE(store()->addRecordFile(record(makeFile("r/a.h264"), 1, 0, 100, 200)));
+    CStorageManager::destroyInstance();
+    store()->setDiskRootsProvider([this] { return m_disks; });
+    RecordFileList out;
+    EXPECT_EQ(store()->queryRecordFiles(1, 0, 0, 1000, &out), 1);
+}
+
+TEST_F(StorageTest, RecordingTimesAreFoundByTheirExactStart)
+{
+    ASSERT_TRUE(store()->addRecordFile(record(makeFile("r/a.h264"), 1, 0, 100, 200)));
+    ASSERT_TRUE(store()->addRecordFile(record(makeFile("r/b.h264"), 1, 0, 300, 300))); // empty span
+    int64_t begin = 0, end = 0;
+    EXPECT_TRUE(store()->findRecordFileTimes(1, 0, 100, &begin, &end));
+    EXPECT_EQ(begin, 100);
+    EXPECT_EQ(end, 200);
+    EXPECT_FALSE(store()->findRecordFileTimes(1, 0, 101, &begin, &end));
+    EXPECT_FALSE(store()->findRecordFileTimes(1, 1, 100, &begin, &end));
+    EXPECT_FALSE(store()->findRecordFileTimes(1, 0, 300, &begin, &end));
+}
+
+TEST_F(StorageTest, DiskKeyIsTheLongestRootThePathLiesUnder)
+{
+    const QList<QByteArray> roots{"/rec", "/rec/big/", "/other"};
+    EXPECT_EQ(CStorageManager::diskKeyOf("/rec/a.h264", roots), QByteArray("/rec"));
+    EXPECT_EQ(CStorageManager::diskKeyOf("/rec/big/a.h264", roots), QByteArray("/rec/big"));
+    EXPECT_EQ(CStorageManager::diskKeyOf("/record/a.h264", roots), QByteArray());
+    EXPECT_EQ(CStorageManager::diskKeyOf("/elsewhere/a.h264", roots), QByteArray());
+}
+
+TEST_F(StorageTest, RecyclingTakesTheOldestRowsOfTheRecordDisksWithTheirFiles)
+{
+    const QByteArray diskA = (m_userDir + "/diskA").toLocal8Bit();
+    const QByteArray diskB = (m_userDir + "/diskB").toLocal8Bit();
+    m_disks = {diskA, diskB};
+    QList<QByteArray> onA;
+    for (int n = 0; n < 12; ++n) {
+        onA.append(makeFile(QStringLiteral("diskA/Records/%1.h264").arg(n)));
+        ASSERT_TRUE(store()->addRecordFile(record(onA.last(), 1, 0, 1000 + n * 10, 1009 + n * 10)));
+    }
+    QList<QByteArray> onB;
+    for (int n = 0; n < 3; ++n) {
+        onB.append(makeFile(QStringLiteral("diskB/Records/%1.h264").arg(n)));
+        ASSERT_TRUE(store()->addRecordFile(record(onB.last(), 1, 0, 500 + n * 10, 509 + n * 10)));
+    }
+    EXPECT_EQ(store()->recycleOldestRecordFiles(), 10);
+    for (int n = 0; n < 12; ++n)
+        EXPECT_EQ(QFileInfo::exists(QString::fromLocal8Bit(onA[n])), n >= 10) << n;
+    for (const QByteArray& path : onB)
+        EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(path)));
+    RecordFileList left;
+    EXPECT_EQ(store()->queryRecordFiles(1, 0, 0, 100000, &left), 5);
+    EXPECT_EQ(rowCount(), 5);
+
+    // Only the configured disks are recycled; a disk that is no longer configured keeps its rows.
+    m_disks = {diskA};
+    EXPECT_EQ(store()->recycleOldestRecordFiles(), 2);
+    EXPECT_EQ(rowCount(), 3);
+    EXPECT_EQ(store()->recycleOldestRecordFiles(), 0);
+}
+
+TEST_F(StorageTest, RecyclingWithoutDisksTakesTheTenOldestOfAll)
+{
+    for (int n = 0; n < 12; ++n)
+        ASSERT_TRUE(store()->addRecordFile(record(makeFile(QStringLiteral("x/%1.h264").arg(n)), 1, 0, n, n + 1)));
+    RecordFileList oldest;
+    EXPECT_EQ(store()->selectOldestRecordFiles(&oldest, {}), 10);
+    EXPECT_EQ(oldest.first().StartTime, 0);
+    EXPECT_EQ(oldest.last().StartTime, 9);
+    EXPECT_EQ(store()->recycleOldestRecordFiles(), 10);
+    EXPECT_EQ(rowCount(), 2);
+}
+
+TEST_F(StorageTest, AFileThatCannotBeRemovedKeepsItsRow)
+{
+    // A non-empty directory in place of a file cannot be removed as a file.
+    const QByteArray stuck = makeFile("stuck.h264/inside").replace("/inside", "");
+    ASSERT_TRUE(store()->addRecordFile(record(stuck, 1, 0, 1, 2)));
+    ASSERT_TRUE(store()->addRecordFile(record(makeFile("gone.h264"), 1, 0, 3, 4)));
+    EXPECT_EQ(store()->recycleOldestRecordFiles(), 1);
+    EXPECT_EQ(rowCount(), 1);
+}
+
+TEST_F(StorageTest, PlansPersistAndLoadWithTheirDaysWordReset)
+{
+    RecordPlanEntry plan = defaultRecordPlanEntry(5);
+    plan.Enable = 1;
+    plan.DaysOfWeek = 9;
+    plan.Begin = 3600;
+    plan.End = 7200;
+    plan.bMon = 1;
+    plan.bSun = 1;
+    ASSERT_TRUE(store()->addRecordPlan(plan));
+    plan.End = 9000;
+    ASSERT_TRUE(store()->updateRecordPlan(plan));
+    // An update of a window without a row adds nothing.
+    ASSERT_TRUE(store()->updateRecordPlan(defaultRecordPlanEntry(6)));
+
+    CStorageManager::destroyInstance();
+    std::vector<RecordPlanEntry> loaded;
+    ASSERT_TRUE(store()->loadRecordPlans([&](const RecordPlanEntry& e) { loaded.push_back(e); }));
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].Wnd, 5);
+    EXPECT_EQ(loaded[0].Enable, 1);
+    EXPECT_EQ(loaded[0].DaysOfWeek, 1);
+    EXPECT_EQ(loaded[0].Begin, 3600);
+    EXPECT_EQ(loaded[0].End, 9000);
+    EXPECT_EQ(loaded[0].bMon, 1);
+    EXPECT_EQ(loaded[0].bTue, 0);
+    EXPECT_EQ(loaded[0].bSun, 1);
+
+    RecordPlanEntry one = defaultRecordPlanEntry(5);
+    EXPECT_TRUE(store()->loadRecordPlan(5, &one));
+    EXPECT_EQ(one.End, 9000);
+    RecordPlanEntry none = defaultRecordPlanEntry(42);
+    none.Begin = 77;
+    EXPECT_TRUE(store()->loadRecordPlan(42, &none));
+    EXPECT_EQ(none.Begin, 77);
+}
+
+TEST_F(StorageTest, APathTooLongForTheRecordIsRefused)
+{
+    // The table could hold it, but a record could not name the file again.
+    RecordFileInfo r = record("/x", 1, 0, 1, 2);
+    std::memset(r.FilePath, 'a', sizeof r.FilePath);
+    EXPECT_FALSE(store()->addRecordFile(r));
+    EXPECT_EQ(rowCount(), 0);
+}
+
+} // namespace
