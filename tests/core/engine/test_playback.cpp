@@ -1,0 +1,449 @@
+// Record search, device playback, downloads and local playback through the exports, against a
+// simulated device world: the playback handle, the playback module and the recorded-files store
+// together, as the program drives them.
+#include "test_monitor_fixture.h"
+
+#include "core/api/AppThread.h"
+#include "core/api/PlaybackHandle.h"
+#include "core/api/PlaybackRegistry.h"
+#include "core/api/PreviewHandle.h"
+#include "core/engine/PlayBackMdl.h"
+#include "core/stores/StorageManager.h"
+#include "platform/brenix/Brenix.h"
+#include "tests/core/media/ClipPackets.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+using namespace monitortest;
+using namespace std::chrono_literals;
+
+constexpr int64_t kBase = 1709287200; // the first recording's start
+constexpr int kWindow = 256;
+
+// Every event of the library, with copies of what its pointers carry.
+struct Seen
+{
+    int kind = 0, code = 0;
+    long device = 0;
+    int p1 = 0, p2 = 0, p3 = 0;
+    intptr_t d2 = 0;
+    bool hasRecord = false;
+    Pelko_RecordInfo record{};
+    std::string text1, text2;
+};
+
+class Recorder
+{
+public:
+    static int onEvent(int kind, int code, long device, int p1, int p2, void* d1, void* d2, int p3, void*)
+    {
+        Seen s;
+        s.kind = kind;
+        s.code = code;
+        s.device = device;
+        s.p1 = p1;
+        s.p2 = p2;
+        s.p3 = p3;
+        s.d2 = reinterpret_cast<intptr_t>(d2);
+        if (kind == 1 && code == 12 && d1) {
+            s.hasRecord = true;
+            std::memcpy(&s.record, d1, sizeof s.record);
+        }
+        if (kind == 3 && (code == 10 || code == 11 || code == 12 || code == 13)) {
+            if (d1)
+                s.text1 = static_cast<const char*>(d1);
+            if (d2 && code != 12 && code != 13)
+                s.text2 = static_cast<const char*>(d2);
+        }
+        QMutexLocker lock(&mutex());
+        list().push_back(s);
+        return 0;
+    }
+    static void clear()
+    {
+        QMutexLocker lock(&mutex());
+        list().clear();
+    }
+    static std::vector<Seen> of(int kind, int code)
+    {
+        QMutexLocker lock(&mutex());
+        std::vector<Seen> out;
+        for (const Seen& s : list())
+            if (s.kind == kind && s.code == code)
+                out.push_back(s);
+        return out;
+    }
+
+private:
+    static QMutex& mutex()
+    {
+        static QMutex m;
+        return m;
+    }
+    static std::vector<Seen>& list()
+    {
+        static std::vector<Seen> l;
+        return l;
+    }
+};
+
+// Positions given to a playback's callback; the file index the session is at when a file ends.
+struct Positions
+{
+    std::atomic<int> ends{0};
+    QMutex mutex;
+    std::vector<int> endedIndexes;
+
+    static void callback(int window, int position, int64_t, void* user)
+    {
+        auto* self = static_cast<Positions*>(user);
+        if (position != -1)
+            return;
+        FilePlaybackSession file;
+        const int index = CPlaybackRegistry::instance()->copyFileSession(window, &file) ? file.currentIndex : -2;
+        QMutexLocker lock(&self->mutex);
+        self->endedIndexes.push_back(index);
+        self->ends.fetch_add(1);
+    }
+};
+
+class PlaybackTest : public LiveViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        LiveViewFixture::SetUp();
+        Recorder::clear();
+        loadWorld(R"({"settings": {"downloadSpeed": 8},
+            "devices": [{"id": 1, "name": "../Lobby/NVR", "address": "127.0.0.41", "analogChannels": 2,
+              "streams": {"main": "sub-352x288.h264"},
+              "recordings": [
+                {"channel": 0, "type": "R", "begin": 1709287200, "end": 1709287208},
+                {"channel": 0, "type": "M", "begin": 1709287300, "end": 1709287308},
+                {"channel": 0, "type": "R", "begin": 1709287400, "end": 1709287440}]}]})");
+        m_device = addDevices({{"../Lobby/NVR", "127.0.0.41", ""}})[0];
+        CStorageManager::destroyInstance();
+        ASSERT_EQ(Pelko_Client_Init(0, &Recorder::onEvent, nullptr, 0), 0);
+        login(m_device);
+        ASSERT_TRUE(waitUntil([&] { return online(m_device); }, 10s));
+    }
+    void TearDown() override
+    {
+        LiveViewFixture::TearDown();
+        CStorageManager::destroyInstance();
+    }
+
+    std::vector<Pelko_RecordInfo> searchChannel0()
+    {
+        Recorder::clear();
+        EXPECT_EQ(Pelko_Client_QueryDeviceRecord(m_device, 0, kBase - 3600, kBase + 3600, 0, 1), 0);
+        EXPECT_TRUE(waitUntil([] { return Recorder::of(1, 12).size() >= 3; }));
+        std::vector<Pelko_RecordInfo> out;
+        for (const Seen& s : Recorder::of(1, 12))
+            out.push_back(s.record);
+        return out;
+    }
+
+    static CPlayBackMdl* playbackModule() { return CSessionRegistry::instance()->logicModule()->playbackModule(); }
+    CPlayBackMdl::SessionView view(int mode)
+    {
+        CPlayBackMdl::SessionView v;
+        v.handle = -1;
+        playbackModule()->sessionView(CPlayBackMdl::sessionKey(m_device, 0, mode), &v);
+        return v;
+    }
+
+    int m_device = 0;
+};
+
+TEST_F(PlaybackTest, SearchReportsOneRecordPerFileOrOneFailure)
+{
+    const std::vector<Pelko_RecordInfo> found = searchChannel0();
+    ASSERT_EQ(found.size(), 3u);
+    const int64_t begins[] = {kBase, kBase + 100, kBase + 200};
+    const int types[] = {3, 2, 3};
+    for (size_t n = 0; n < 3; ++n) {
+        EXPECT_EQ(found[n].DeviceID, m_device);
+        EXPECT_EQ(found[n].Channel, 0);
+        EXPECT_EQ(found[n].Source, 1);
+        EXPECT_EQ(found[n].RecordType, types[n]);
+        EXPECT_EQ(found[n].BeginTime, begins[n]) << n;
+        EXPECT_GT(found[n].EndTime, found[n].BeginTime);
+        EXPECT_NE(found[n].FileName[0], '\0');
+    }
+    // The module kept the answer for later lookups.
+    RecordQueryResult stored;
+    ASSERT_EQ(CPlaybackRegistry::instance()->getQueryResult(0, &stored), 0);
+    EXPECT_EQ(stored.count, 3);
+
+    // Nothing on channel 1: one failure event with -1 and the channel. A new user value has
+    // dropped the stored answer first.
+    Recorder::clear();
+    EXPECT_EQ(Pelko_Client_QueryDeviceRecord(m_device, 1, kBase - 3600, kBase + 3600, 0, 2), 0);
+    ASSERT_TRUE(waitUntil([] { return !Recorder::of(1, 12).empty(); }));
+    EXPECT_FALSE(waitUntil([] { return Recorder::of(1, 12).size() > 1; }, 300ms));
+    const Seen failure = Recorder::of(1, 12)[0];
+    EXPECT_FALSE(failure.hasRecord);
+    EXPECT_EQ(failure.p1, 1);
+    EXPECT_EQ(failure.p2, -1);
+    EXPECT_NE(CPlaybackRegistry::instance()->getQueryResult(0, nullptr), 0);
+}
+
+TEST_F(PlaybackTest, DevicePlaybackDecodesInItsWindowAndStepsItsSpeed)
+{
+    const std::vector<Pelko_RecordInfo> found = searchChannel0();
+    ASSERT_EQ(found.size(), 3u);
+    ASSERT_EQ(Pelko_Client_CreatePlayWindow(kWindow, PELKO_HWND(0x20000), 1), 0);
+    Recorder::clear();
+    EXPECT_EQ(Pelko_Client_PlaybackByFile(kWindow, &found[2], 1, 0, nullptr, nullptr), 1);
+    ASSERT_TRUE(waitUntil([] { return !Recorder::of(3, 8).empty(); }, 10s));
+    const Seen opened = Recorder::of(3, 8)[0];
+    EXPECT_EQ(opened.device, m_device);
+    EXPECT_EQ(opened.p1, 0);
+    EXPECT_EQ(opened.p2, kWindow);
+    ASSERT_TRUE(waitUntil([&] { return diagnostics(kWindow).framesDecoded > 5; }, 10s));
+    EXPECT_EQ(Pelko_Client_GetPlaybackStatus(kWindow), 1);
+    int kind = 0;
+    EXPECT_EQ(Pelko_Client_GetPlayStatus(kWindow, &kind), 1);
+    EXPECT_EQ(kind, 2);
+
+    // Fast steps double the speed up to eight times; the device goes through levels 1 to 3.
+    for (int level = 1; level <= 3; ++level) {
+        EXPECT_EQ(Pelko_Client_FastPlayback(kWindow), 1) << level;
+        EXPECT_TRUE(waitUntil([&] { return view(0).speedLevel == level; })) << level;
+    }
+    EXPECT_EQ(CSessionRegistry::instance()->playbackSession(kWindow)->speed(), 8192);
+    EXPECT_EQ(Pelko_Client_FastPlayback(kWindow), 0);
+    // A further faster request that reaches the module is refused there without a device call.
+    ModuleMessage faster;
+    faster.type = 408;
+    faster.kind = kMessageRequest;
+    faster.lDeviceID = kWindow;
+    CAppThread::post(&faster);
+    EXPECT_EQ(Pelko_Client_SlowPlayback(kWindow), 1);
+    ASSERT_TRUE(waitUntil([&] { return view(0).speedLevel == 2; }));
+    EXPECT_EQ(view(0).speedDirection, PlaybackSession::kFaster);
+    EXPECT_EQ(Recorder::of(3, 16).back().p2, 4096);
+
+    // Pause and resume reach the device and the decoder.
+    EXPECT_EQ(Pelko_Client_PasuePlayback(kWindow), 1);
+    EXPECT_TRUE(waitUntil([&] { return view(0).paused; }));
+    EXPECT_EQ(Pelko_Client_GetPlaybackStatus(kWindow), 2);
+    EXPECT_EQ(Pelko_Client_FastPlayback(kWindow), 0); // refused while paused
+    EXPECT_EQ(Pelko_Client_PasuePlayback(kWindow), 1);
+    EXPECT_TRUE(waitUntil([&] { return !view(0).paused; }));
+
+    EXPECT_EQ(Pelko_Client_StopPlayback(kWindow), 1);
+    ASSERT_TRUE(waitUntil([] { return !Recorder::of(3, 9).empty(); }, 10s));
+    EXPECT_EQ(Recorder::of(3, 9)[0].p2, kWindow);
+    const std::vector<Seen> stopped = Recorder::of(3, 15);
+    ASSERT_FALSE(stopped.empty());
+    EXPECT_EQ(stopped.back().p2, 1);
+    EXPECT_EQ(stopped.back().p3, 1);
+    EXPECT_TRUE(waitUntil([&] { return playbackModule()->sessionCount() == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return world().stats(m_device).playbacks == 0; }));
+    EXPECT_EQ(Pelko_Client_GetPlayStatus(kWindow, &kind), PELKO_CLIENT_ERROR_NOT_PLAYING);
+}
+
+TEST_F(PlaybackTest, DownloadWritesTheRecordingAndRefusesASecondOnTheChannel)
+{
+    QTemporaryDir downloads;
+    ASSERT_TRUE(downloads.isValid());
+    ASSERT_EQ(Pelko_Client_SetDownloadPath(downloads.path().toLocal8Bit().constData()), 1);
+    const std::vector<Pelko_RecordInfo> found = searchChannel0();
+    ASSERT_EQ(found.size(), 3u);
+    Recorder::clear();
+
+    EXPECT_EQ(Pelko_Client_StartDownloadRecordFile(&found[0], nullptr, nullptr), 1);
+    ASSERT_TRUE(waitUntil([] {
+        const auto p = Recorder::of(3, 10);
+        return !p.empty() && p.back().p3 == 1000;
+    }, 10s));
+    const std::vector<Seen> progress = Recorder::of(3, 10);
+    for (size_t n = 1; n < progress.size(); ++n)
+        EXPECT_GE(progress[n].p3, progress[n - 1].p3);
+    const Seen last = progress.back();
+    EXPECT_EQ(last.device, m_device);
+    EXPECT_EQ(last.text1, std::string(found[0].FileName));
+    // The device name's separators and leading dot do not leave the download folder.
+    const QString written = QString::fromLocal8Bit(last.text2.c_str());
+    EXPECT_TRUE(written.startsWith(downloads.path() + "/_._Lobby_NVR_1_")) << last.text2;
+    EXPECT_TRUE(written.endsWith(".h264"));
+    // The finished download was stopped by the handle.
+    ASSERT_TRUE(waitUntil([] { return !Recorder::of(3, 12).empty(); }));
+    EXPECT_EQ(Recorder::of(3, 12)[0].p2, -2);
+
+    // The same recording fetched straight from the device is the same file.
+    Pelko_DeviceInfo device;
+    ASSERT_TRUE(CClientContext::instance()->copyDevice(m_device, &device));
+    BrenixFileRecord file{};
+    file.channel = 0;
+    std::strncpy(file.fileName, found[0].FileName, sizeof file.fileName - 1);
+    struct Done
+    {
+        std::atomic<bool> finished{false};
+        static void onPosition(int32_t, int32_t, int32_t current, void* user)
+        {
+            if (current == -1)
+                static_cast<Done*>(user)->finished = true;
+        }
+    } done;
+    const QString reference = downloads.filePath("reference.h264");
+    const int32_t direct = Brenix_DownloadByFile(device.LoginHandle, &file, reference.toLocal8Bit().constData(),
+                                                 &Done::onPosition, &done, 0);
+    ASSERT_GT(direct, 0);
+    ASSERT_TRUE(waitUntil([&] { return done.finished.load(); }, 10s));
+    Brenix_StopDownload(direct);
+    QFile a(written), b(reference);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    const QByteArray mine = a.readAll();
+    EXPECT_GT(mine.size(), 1024);
+    EXPECT_TRUE(mine == b.readAll());
+
+    // Two downloads of the channel: the second is refused while the first runs; a stop says -2.
+    Recorder::clear();
+    EXPECT_EQ(Pelko_Client_StartDownloadRecordFile(&found[2], nullptr, nullptr), 1);
+    EXPECT_EQ(Pelko_Client_StartDownloadRecordFile(&found[1], nullptr, nullptr), 1);
+    ASSERT_TRUE(waitUntil([] { return !Recorder::of(3, 12).empty(); }));
+    EXPECT_EQ(Recorder::of(3, 12)[0].p2, -1);
+    EXPECT_EQ(Recorder::of(3, 12)[0].text1, std::string(found[1].FileName));
+    ASSERT_TRUE(waitUntil([] { return !Recorder::of(3, 10).empty(); }, 10s));
+    const Seen running = Recorder::of(3, 10)[0];
+    EXPECT_LT(running.p3, 1000);
+    EXPECT_EQ(Pelko_Client_StopDownloadRecordFile(running.p2), 1);
+    ASSERT_TRUE(waitUntil([] { return Recorder::of(3, 12).size() >= 2; }));
+    EXPECT_EQ(Recorder::of(3, 12)[1].p2, -2);
+    EXPECT_TRUE(waitUntil([&] { return world().stats(m_device).playbacks == 0; }));
+}
+
+TEST_F(PlaybackTest, DownloadNamesKeepTheirFormWithoutUnsafeCharacters)
+{
+    const QDateTime at(QDate(2024, 3, 5), QTime(7, 8, 9));
+    struct Case
+    {
+        const char* name;
+        int channel;
+        const char* expected;
+    } cases[] = {
+        {"Lobby NVR", 0, "Lobby NVR_1_202435789.h264"},
+        {"../up", 3, "_._up_4_202435789.h264"},
+        {".hidden", 0, "_hidden_1_202435789.h264"},
+        {"a\\b/c\nd", 1, "a_b_c_d_2_202435789.h264"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlaybackSession::downloadFileName(c.name, c.channel, at), QByteArray(c.expected)) << c.name;
+}
+
+class LocalPlaybackTest : public PlaybackTest
+{
+protected:
+    // A short recording (a few frames of the stored clip) entered as the preview handle enters a
+    // finished local recording.
+    void recordFile(const QString& root, int window, const QString& name, int begin)
+    {
+        static const pelko::clips::Clip clip = pelko::clips::loadClip(
+            std::string(PELKO_SOURCE_DIR) + "/platform/devsim/clips", "sub-352x288.h264", 352, 288);
+        const QString dir = QStringLiteral("%1/%2").arg(root).arg(window + 1);
+        ASSERT_TRUE(QDir().mkpath(dir));
+        QFile f(dir + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (size_t n = 0; n < 10; ++n)
+            f.write(reinterpret_cast<const char*>(clip.packets[n].data.data()), qint64(clip.packets[n].data.size()));
+        f.close();
+        ModuleMessage m;
+        m.type = 10;
+        m.kind = kMessageNotify;
+        m.lDeviceID = m_device;
+        m.param1 = 0;
+        m.param2 = 0;
+        m.param3 = window;
+        m.param4 = 4;
+        m.param8 = begin;
+        m.param9 = begin + 10;
+        ModuleMessage::setText(m.text, name.toLocal8Bit().constData());
+        ModuleMessage::setText(m.text2, root.toLocal8Bit().constData());
+        CPreviewHandle::instance()->onNotify(m);
+    }
+};
+
+TEST_F(LocalPlaybackTest, FinishedRecordingsAreIndexedFoundAndPlayedInOrder)
+{
+    QTemporaryDir records;
+    ASSERT_TRUE(records.isValid());
+    recordFile(records.path(), 2, "c.h264", 3000);
+    recordFile(records.path(), 2, "a.h264", 1000);
+    recordFile(records.path(), 2, "b.h264", 2000);
+
+    Pelko_RecordInfo out[4] = {};
+    int count = 2;
+    EXPECT_EQ(Pelko_Client_QureyLocalRecordByChannel(m_device, 0, 0, 5000, 0, out, &count), 3);
+    EXPECT_EQ(count, 2);
+    count = 4;
+    ASSERT_EQ(Pelko_Client_QureyLocalRecordByChannel(m_device, 0, 0, 5000, 0, out, &count), 3);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(out[0].Source, 0);
+    EXPECT_EQ(out[0].Param1, 2);
+    EXPECT_EQ(out[0].RecordType, 4);
+    EXPECT_EQ(out[1].BeginTime, 1000);
+    EXPECT_EQ(QString::fromLocal8Bit(out[1].FileName), records.path() + "/3/a.h264");
+    EXPECT_EQ(Pelko_Client_QureyLocalRecordByChannel(m_device, 0, 0, 5000, 0, nullptr, &count), -1);
+
+    // Played in the order given: a, b, c.
+    const Pelko_RecordInfo order[3] = {out[1], out[2], out[0]};
+    ASSERT_EQ(Pelko_Client_CreatePlayWindow(kWindow + 1, PELKO_HWND(0x20001), 1), 0);
+    Recorder::clear();
+    Positions positions;
+    EXPECT_EQ(Pelko_Client_PlaybackByFile(kWindow + 1, order, 3, 0, &Positions::callback, &positions), 1);
+    EXPECT_EQ(Pelko_Client_GetPlaySpeed(kWindow + 1), 1024);
+    ASSERT_TRUE(waitUntil([&] { return positions.ends.load() >= 3; }, 20s));
+    {
+        QMutexLocker lock(&positions.mutex);
+        EXPECT_EQ(positions.endedIndexes, (std::vector<int>{0, 1, 2}));
+    }
+    ASSERT_TRUE(waitUntil([] {
+        const auto s = Recorder::of(3, 15);
+        return !s.empty() && s.back().p2 == 1;
+    }));
+    const std::vector<Seen> states = Recorder::of(3, 15);
+    int started = 0;
+    for (const Seen& s : states)
+        started += s.p2 == 0 && s.d2 == kWindow + 1 ? 1 : 0;
+    EXPECT_EQ(started, 3);
+    EXPECT_EQ(states.back().p3, 0);
+    EXPECT_EQ(Pelko_Client_GetPlaybackStatus(kWindow + 1), 0);
+}
+
+TEST_F(LocalPlaybackTest, FileEndsAdvanceWhateverThreadMadeTheHandle)
+{
+    // The handle is made on a thread that runs no event loop and then ends.
+    CPlaybackHandle::destroyInstance();
+    std::thread maker([] { CPlaybackHandle::instance(); });
+    maker.join();
+
+    QTemporaryDir records;
+    ASSERT_TRUE(records.isValid());
+    recordFile(records.path(), 0, "a.h264", 1000);
+    recordFile(records.path(), 0, "b.h264", 2000);
+    Pelko_RecordInfo out[2] = {};
+    int count = 2;
+    ASSERT_EQ(Pelko_Client_QureyLocalRecordByChannel(m_device, 0, 0, 5000, 0, out, &count), 2);
+    ASSERT_EQ(Pelko_Client_CreatePlayWindow(kWindow + 2, PELKO_HWND(0x20002), 1), 0);
+    Positions positions;
+    EXPECT_EQ(Pelko_Client_PlaybackByFile(kWindow + 2, out, 2, 0, &Positions::callback, &positions), 1);
+    // A window played at four times keeps its speed on the next file.
+    EXPECT_EQ(Pelko_Client_FastPlayback(kWindow + 2), 1);
+    EXPECT_EQ(Pelko_Client_FastPlayback(kWindow + 2), 1);
+    ASSERT_TRUE(waitUntil([&] { return positions.ends.load() >= 1; }, 20s));
+    EXPECT_TRUE(waitUntil([&] { return Pelko_Client_GetPlaySpeed(kWindow + 2) == 4096 || positions.ends.load() >= 2; }));
+    ASSERT_TRUE(waitUntil([&] { return positions.ends.load() >= 2; }, 20s));
+    EXPECT_TRUE(waitUntil([&] { return Pelko_Client_GetPlaybackStatus(kWindow + 2) == 0; }));
+}
+
+} // namespace
