@@ -42,40 +42,33 @@ QList<QByteArray> recordDisks()
     return pelko::CRecordSettingsCache::instance()->values().disks;
 }
 
-void wireStorage()
-{
-    CStorageManager* storage = CStorageManager::instance();
-    storage->setDiskRootsProvider(&recordDisks);
-    CPreviewHandle::setRecordFileSink([](const RecordFileInfo& file) {
-        CStorageManager* store = CStorageManager::instance();
-        store->setDiskRootsProvider(&recordDisks);
-        return store->addRecordFile(file);
-    });
-}
-
 // After a client login the plans come back from the store, and later changes are written through.
 void loadRecordPlans()
 {
+    wireRecordedFilesStore();
     pelko::CRecordSettingsCache* cache = pelko::CRecordSettingsCache::instance();
-    cache->setPlanStore(&planStore());
-    CStorageManager::instance()->setDiskRootsProvider(&recordDisks);
     CStorageManager::instance()->loadRecordPlans(
         [cache](const RecordPlanEntry& entry) { cache->loadRecordPlan(entry); });
 }
 
 [[maybe_unused]] const bool g_wired = [] {
-    std::function<void()>& hook = CAppThread::startupHook();
-    std::function<void()> before = hook;
-    hook = [before] {
-        if (before)
-            before();
-        wireStorage();
-    };
     pelko::registerReloadStep(pelko::ReloadStage::RecordPlans, &loadRecordPlans);
     return true;
 }();
 
 } // namespace
+
+void wireRecordedFilesStore()
+{
+    CStorageManager::instance()->setDiskRootsProvider(&recordDisks);
+    pelko::CRecordSettingsCache::instance()->setPlanStore(&planStore());
+    CPreviewHandle::setRecordFileSink([](const RecordFileInfo& file) {
+        CStorageManager* store = CStorageManager::instance();
+        // The store may have been made again since (a test's fresh directory); it keeps its disks.
+        store->setDiskRootsProvider(&recordDisks);
+        return store->addRecordFile(file);
+    });
+}
 
 PELKO_CLIENT_API int Pelko_Client_QueryDeviceRecord(long deviceId, int channel, int64_t begin, int64_t end,
                                                     int recordType, int userValue)

@@ -122,3 +122,8 @@ private:
 // The local record search: converts rows of the recorded-files store into records.
 int queryLocalRecords(long deviceId, int channel, int64_t begin, int64_t end, int recordType, Pelko_RecordInfo* out,
                       int* inOutCount);
+
+// Ties the recorded-files store to the library: finished local recordings are entered into it, its
+// record disks are the record settings' disks, and the window record plans are written through to
+// it. Done at every client login.
+void wireRecordedFilesStore();

@@ -371,6 +371,17 @@ protected:
         ModuleMessage::setText(m.text2, root.toLocal8Bit().constData());
         CPreviewHandle::instance()->onNotify(m);
     }
+    void SetUp() override
+    {
+        PlaybackTest::SetUp();
+        // What a client login does: finished recordings go into the user's store.
+        wireRecordedFilesStore();
+    }
+    void TearDown() override
+    {
+        CPreviewHandle::setRecordFileSink({});
+        PlaybackTest::TearDown();
+    }
 };
 
 TEST_F(LocalPlaybackTest, FinishedRecordingsAreIndexedFoundAndPlayedInOrder)
