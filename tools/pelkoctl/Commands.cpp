@@ -3,6 +3,7 @@
 #include "PelkoClient.h"
 #include "tools/pelkoctl/LiveView.h"
 #include "tools/pelkoctl/Output.h"
+#include "tools/pelkoctl/Playback.h"
 
 #include <algorithm>
 #include <atomic>
@@ -537,6 +538,7 @@ const std::vector<CommandDef>& exportCommands()
     };
     static const std::vector<CommandDef> withDriver = [] {
         std::vector<CommandDef> all = commands;
+        all.insert(all.end(), playbackCommands().begin(), playbackCommands().end());
         all.insert(all.end(), liveViewCommands().begin(), liveViewCommands().end());
         return all;
     }();
