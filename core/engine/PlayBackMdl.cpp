@@ -91,6 +91,12 @@ void CallbackGate::close()
     m_idle.wait(lock, [this] { return m_active == 0; });
 }
 
+bool CallbackGate::isClosed()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_closed;
+}
+
 namespace {
 
 struct GateEntry

@@ -41,7 +41,9 @@ public:
     bool enter();
     void leave();
     void open();
+    // Refuses new callbacks, then waits until the last one inside has left.
     void close();
+    bool isClosed();
 
 private:
     std::mutex m_mutex;

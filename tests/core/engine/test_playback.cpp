@@ -341,6 +341,25 @@ TEST_F(PlaybackTest, DownloadNamesKeepTheirFormWithoutUnsafeCharacters)
         EXPECT_EQ(PlaybackSession::downloadFileName(c.name, c.channel, at), QByteArray(c.expected)) << c.name;
 }
 
+TEST(CallbackGateTest, CloseWaitsForTheCallbackInsideAndRefusesNewOnes)
+{
+    CallbackGate gate;
+    EXPECT_FALSE(gate.enter()); // closed until a handle is opened
+    gate.open();
+    ASSERT_TRUE(gate.enter());
+    std::atomic<bool> closed{false};
+    std::thread closer([&] {
+        gate.close();
+        closed = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return gate.isClosed(); }));
+    EXPECT_FALSE(gate.enter()); // a callback arriving during the stop does nothing
+    EXPECT_FALSE(closed.load()); // the stop still waits for the one inside
+    gate.leave();
+    closer.join();
+    EXPECT_TRUE(closed.load());
+}
+
 class LocalPlaybackTest : public PlaybackTest
 {
 protected:
