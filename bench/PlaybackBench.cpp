@@ -12,7 +12,7 @@
 #include "PelkoClient.h"
 #include "PelkoPlayer.h"
 #include "core/api/ClientContext.h"
-#include "core/api/CodePage.h"
+#include "core/base/CodePage.h"
 #include "core/api/SessionRegistry.h"
 #include "core/engine/LogicMdl.h"
 #include "core/engine/PlayBackMdl.h"

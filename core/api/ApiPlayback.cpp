@@ -7,8 +7,10 @@
 #include "core/api/PlaybackHandle.h"
 #include "core/api/PreviewHandle.h"
 #include "core/api/SessionRegistry.h"
-#include "core/api/UserSettings.h"
+#include "core/stores/UserSettings.h"
 #include "core/stores/StorageManager.h"
+
+#include <mutex>
 
 namespace {
 
@@ -51,12 +53,13 @@ void loadRecordPlans()
         [cache](const RecordPlanEntry& entry) { cache->loadRecordPlan(entry); });
 }
 
-[[maybe_unused]] const bool g_wired = [] {
-    pelko::registerReloadStep(pelko::ReloadStage::RecordPlans, &loadRecordPlans);
-    return true;
-}();
-
 } // namespace
+
+void registerPlaybackParts()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { pelko::registerReloadStep(pelko::ReloadStage::RecordPlans, &loadRecordPlans); });
+}
 
 void wireRecordedFilesStore()
 {

@@ -1,6 +1,7 @@
 #include "core/api/AppThread.h"
 
 #include "core/api/AlarmHandle.h"
+#include "core/api/PlaybackHandle.h"
 #include "core/api/PreviewHandle.h"
 #include "core/base/DebugLog.h"
 #include "core/base/MessageCodes.h"
@@ -20,6 +21,7 @@ void CAppThread::startLibraryParts()
     getConnector(0, 0);
     CDecodeChannelPool::instance()->init(CDecodeChannelPool::kMaxChannels);
     CPreviewHandle::instance();
+    registerPlaybackParts();
 }
 
 void CAppThread::releaseConnectors()

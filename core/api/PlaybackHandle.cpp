@@ -1,12 +1,13 @@
 #include "core/api/PlaybackHandle.h"
 
-#include "core/api/AppPaths.h"
+#include "core/base/AppPaths.h"
 #include "core/api/AppThread.h"
 #include "core/api/ChannelSession.h"
-#include "core/api/CodePage.h"
+#include "core/base/CodePage.h"
 #include "core/api/SessionRegistry.h"
-#include "core/api/UserSettings.h"
-#include "core/engine/MyThread.h"
+#include "core/stores/UserSettings.h"
+#include "core/base/MyThread.h"
+#include "core/engine/PlayBackMdl.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
 #include "core/stores/StorageManager.h"
@@ -136,6 +137,17 @@ CPlaybackHandle::CPlaybackHandle() : m_worker(std::make_unique<CMyThread>())
 
     m_worker->init(&CPlaybackHandle::fileEndWorker, this);
     m_worker->start();
+
+    CPlayBackMdl::WindowHooks hooks;
+    hooks.playbackIdOf = [](int window) {
+        ChannelSession* session = windowSession(window);
+        return session && session->kind() != ChannelSession::KindNone ? session->playbackId() : -1;
+    };
+    hooks.resetWindow = [](int window) {
+        if (ChannelSession* session = windowSession(window))
+            session->reset();
+    };
+    CPlayBackMdl::setWindowHooks(std::move(hooks));
 }
 
 CPlaybackHandle::~CPlaybackHandle()
@@ -159,6 +171,7 @@ CPlaybackHandle::~CPlaybackHandle()
     QMetaObject::invokeMethod(m_context, [context = m_context] { context->deleteLater(); }, Qt::QueuedConnection);
     m_thread.quit();
     m_thread.wait();
+    CPlayBackMdl::setWindowHooks({});
 
     PumpSinks& sinks = pumpSinks();
     if (const ResponseFn* fn = sinks.playbackResponse.target<ResponseFn>();

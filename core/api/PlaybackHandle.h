@@ -8,8 +8,8 @@
 // loop, so a local playback moves on to its next file whichever thread made the handle. The event
 // pump releases it when it ends.
 #include "PelkoClient.h"
-#include "core/api/ModuleMessage.h"
-#include "core/api/PlaybackRegistry.h"
+#include "core/base/ModuleMessage.h"
+#include "core/engine/PlaybackRegistry.h"
 
 #include <QMutex>
 #include <QObject>
@@ -127,3 +127,5 @@ int queryLocalRecords(long deviceId, int channel, int64_t begin, int64_t end, in
 // record disks are the record settings' disks, and the window record plans are written through to
 // it. Done at every client login.
 void wireRecordedFilesStore();
+// Done once by the event pump's start-up: the recorded-files store is wired at each client login.
+void registerPlaybackParts();

@@ -1,12 +1,11 @@
 #include "core/engine/PlayBackMdl.h"
 
-#include "core/api/ClientContext.h"
-#include "core/api/CodePage.h"
-#include "core/api/DebugLog.h"
-#include "core/api/PlaybackRegistry.h"
-#include "core/api/SessionRegistry.h"
+#include "core/base/CodePage.h"
+#include "core/base/EventSink.h"
+#include "core/base/MyThread.h"
 #include "core/connectors/SocketInterFace.h"
-#include "core/engine/MyThread.h"
+#include "core/engine/DeviceTables.h"
+#include "core/engine/PlaybackRegistry.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
 
@@ -44,8 +43,8 @@ int64_t localToEpoch(const RecordTime& t)
 
 bool copyDevice(int deviceId, Pelko_DeviceInfo* out)
 {
-    CClientContext* context = CClientContext::existing();
-    return context && context->copyDevice(deviceId, out);
+    IDeviceTables* tables = IDeviceTables::current();
+    return tables && tables->copyDevice(deviceId, out);
 }
 
 void copyText(char (&field)[256], const char* text)
@@ -294,7 +293,7 @@ int PlaybackSession::openByFile(bool download, const FilePlaybackSession& file, 
     }
     if (handle != 0) {
         m_handle = handle;
-        CSessionRegistry::notify(3, 8, file.deviceId, file.channel, file.window);
+        pelko::raiseEvent(3, 8, file.deviceId, file.channel, file.window);
         startWorker();
         return handle;
     }
@@ -369,7 +368,7 @@ int PlaybackSession::openByTime(bool download, const TimeSession& span, int posi
         m_handle = handle;
         m_spanBegin = span.begin;
         m_spanEnd = span.end;
-        CSessionRegistry::notify(3, 8, span.deviceId, span.channel, span.window);
+        pelko::raiseEvent(3, 8, span.deviceId, span.channel, span.window);
         startWorker();
         return handle;
     }
@@ -403,7 +402,7 @@ bool PlaybackSession::stop()
             channel->CloseStream();
         }
         if (result)
-            CSessionRegistry::notify(3, 9, m_deviceId.load(), m_channel.load(), m_window.load());
+            pelko::raiseEvent(3, 9, m_deviceId.load(), m_channel.load(), m_window.load());
     }
     reset();
     return result;
@@ -790,7 +789,7 @@ void CPlayBackMdl::answer(const BusMessage& request, int result)
 void CPlayBackMdl::notifyApp(int kind, int code, int deviceId, int p1, int p2, const char* text)
 {
     QByteArray copy(text ? text : "");
-    CSessionRegistry::notify(kind, code, deviceId, p1, p2, copy.data(), nullptr, 0);
+    pelko::raiseEvent(kind, code, deviceId, p1, p2, copy.data(), nullptr, 0);
 }
 
 void CPlayBackMdl::OnPlaybackNotify(int subType, PlaybackSession* session, int value)
@@ -896,8 +895,8 @@ void CPlayBackMdl::onRecordList(int32_t loginHandle, const RecordFileEntry* entr
 void CPlayBackMdl::postRecordList(int32_t loginHandle, const RecordFileEntry* entries, int32_t count)
 {
     int deviceId = 0;
-    if (CClientContext* context = CClientContext::existing()) {
-        for (const Pelko_DeviceInfo& d : context->devices()) {
+    if (IDeviceTables* tables = IDeviceTables::current()) {
+        for (const Pelko_DeviceInfo& d : tables->devices()) {
             if (d.LoginHandle == loginHandle && loginHandle > 0) {
                 deviceId = d.ID;
                 break;
@@ -1074,13 +1073,31 @@ int CPlayBackMdl::stopSession(BusMessage& message)
     return 0;
 }
 
+namespace {
+
+std::mutex g_windowHooksMutex;
+CPlayBackMdl::WindowHooks g_windowHooks;
+
+} // namespace
+
+void CPlayBackMdl::setWindowHooks(WindowHooks hooks)
+{
+    std::lock_guard<std::mutex> lock(g_windowHooksMutex);
+    g_windowHooks = std::move(hooks);
+}
+
 void CPlayBackMdl::endLocalWindow(int window)
 {
-    ChannelSession* session = CSessionRegistry::instance()->playbackSession(window);
-    if (!session || session->kind() == ChannelSession::KindNone)
+    WindowHooks hooks;
+    {
+        std::lock_guard<std::mutex> lock(g_windowHooksMutex);
+        hooks = g_windowHooks;
+    }
+    const int playbackId = hooks.playbackIdOf ? hooks.playbackIdOf(window) : -1;
+    if (playbackId < 0)
         return;
     FilePlaybackSession file;
-    if (CPlaybackRegistry::instance()->copyFileSession(session->playbackId(), &file)) {
+    if (CPlaybackRegistry::instance()->copyFileSession(playbackId, &file)) {
         if (file.positionCallback)
             file.positionCallback(window, -1, 0, file.positionUser);
         CPlaybackRegistry::instance()->setFileSessionIndex(file.id, -1);
@@ -1090,7 +1107,8 @@ void CPlayBackMdl::endLocalWindow(int window)
         channel->Stop();
         channel->CloseFile();
     }
-    session->reset();
+    if (hooks.resetWindow)
+        hooks.resetWindow(window);
 }
 
 int CPlayBackMdl::pauseSession(BusMessage& message)

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -175,6 +176,16 @@ public:
     };
     bool sessionView(const QString& key, SessionView* out);
     size_t sessionCount();
+
+    // The playback windows are kept above the modules; the playback handle fills these so that
+    // the module can end a window's local playback (request 405).
+    struct WindowHooks
+    {
+        // The playback id of a window that plays, -1 when it is idle or unknown.
+        std::function<int(int window)> playbackIdOf;
+        std::function<void(int window)> resetWindow;
+    };
+    static void setWindowHooks(WindowHooks hooks);
 
 protected:
     int HandleRequest(BusMessage& message) override;

@@ -1,6 +1,6 @@
 #include "core/stores/StorageManager.h"
 
-#include "core/api/CodePage.h"
+#include "core/base/CodePage.h"
 #include "core/stores/StoreBase.h"
 
 #include <QDateTime>

@@ -3,7 +3,7 @@
 #include "core/api/AlarmHandle.h"
 #include "core/base/AppPaths.h"
 #include "core/api/AppThread.h"
-#include "core/api/PlaybackRegistry.h"
+#include "core/engine/PlaybackRegistry.h"
 #include "core/api/SessionRegistry.h"
 #include "core/base/WriteLogThread.h"
 #include "core/stores/DataDirectory.h"

@@ -5,7 +5,7 @@
 
 #include "core/api/AppThread.h"
 #include "core/api/PlaybackHandle.h"
-#include "core/api/PlaybackRegistry.h"
+#include "core/engine/PlaybackRegistry.h"
 #include "core/api/PreviewHandle.h"
 #include "core/engine/PlayBackMdl.h"
 #include "core/stores/StorageManager.h"

@@ -1,7 +1,7 @@
 // The recorded-files store: the index of local recordings, its searches and its recycling, and
 // the window record plans.
 #include "StoreFixture.h"
-#include "core/api/CodePage.h"
+#include "core/base/CodePage.h"
 #include "core/stores/StorageManager.h"
 
 #include <QFile>

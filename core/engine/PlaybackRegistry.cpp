@@ -1,4 +1,4 @@
-#include "core/api/PlaybackRegistry.h"
+#include "core/engine/PlaybackRegistry.h"
 
 #include <QMutexLocker>
 
