@@ -1,0 +1,121 @@
+// A client login ties the user's recorded-files store to the library: finished local recordings
+// reported by the preview handle are indexed and found by the local search, and the window record
+// plans are written through and come back at the next login.
+#include "test_login_fixture.h"
+
+#include "core/api/PlaybackHandle.h"
+#include "core/api/PreviewHandle.h"
+#include "core/base/CodePage.h"
+#include "core/stores/StorageManager.h"
+#include "core/stores/UserSettings.h"
+
+#include <QFile>
+#include <cstring>
+
+namespace pelko::test {
+namespace {
+
+class RecordedFilesLoginTest : public LoginFixture
+{
+protected:
+    void SetUp() override
+    {
+        LoginFixture::SetUp();
+        CStorageManager::destroyInstance();
+        CRecordSettingsCache::destroyInstance();
+        registerPlaybackParts();
+    }
+    void TearDown() override
+    {
+        CPreviewHandle::setRecordFileSink({});
+        CRecordSettingsCache::instance()->setPlanStore(nullptr);
+        LoginFixture::TearDown();
+        CStorageManager::destroyInstance();
+        CRecordSettingsCache::destroyInstance();
+    }
+
+    void loginAdmin()
+    {
+        ASSERT_EQ(Pelko_Client_UserLogin("admin", "plume", 0, nullptr), 1);
+        ASSERT_TRUE(waitForReloads(reloadsSinceSetUp() + 1));
+    }
+};
+
+TEST_F(RecordedFilesLoginTest, FinishedRecordingsAreIndexedAndFound)
+{
+    loginAdmin();
+    Pelko_DeviceInfo d;
+    initDeviceInfo(&d);
+    pelko::copyToField(d.Name, "Porch");
+    pelko::copyToField(d.Address, "127.0.0.77");
+    ASSERT_EQ(CClientContext::instance()->addDevice(&d), 1);
+
+    const QString root = pelko::dataDirectory() + QStringLiteral("/rec");
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/4")));
+    QFile file(root + QStringLiteral("/4/20240301100000.h264"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(8192, 'v'));
+    file.close();
+
+    // The preview handle's report of a file that ended in live window 3.
+    ModuleMessage m;
+    m.type = 10;
+    m.kind = kMessageNotify;
+    m.lDeviceID = d.ID;
+    m.param1 = 1;
+    m.param3 = 3;
+    m.param4 = 4;
+    m.param8 = 1709287200;
+    m.param9 = 1709287260;
+    ModuleMessage::setText(m.text, "20240301100000.h264");
+    ModuleMessage::setText(m.text2, root.toLocal8Bit().constData());
+    CPreviewHandle::instance()->onNotify(m);
+
+    Pelko_RecordInfo out[2] = {};
+    int count = 2;
+    ASSERT_EQ(Pelko_Client_QureyLocalRecordByChannel(d.ID, 1, 1709287000, 1709288000, 0, out, &count), 1);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(out[0].DeviceID, d.ID);
+    EXPECT_EQ(out[0].Channel, 1);
+    EXPECT_EQ(out[0].Param1, 3);
+    EXPECT_EQ(out[0].Source, 0);
+    EXPECT_EQ(out[0].RecordType, 4);
+    EXPECT_EQ(out[0].FileSize, 8);
+    EXPECT_EQ(out[0].BeginTime, 1709287200);
+    EXPECT_EQ(out[0].EndTime, 1709287260);
+    EXPECT_EQ(QString::fromLocal8Bit(out[0].FileName), file.fileName());
+    EXPECT_TRUE(QFile::exists(pelko::dataDirectory() + QStringLiteral("/storage.db")));
+}
+
+TEST_F(RecordedFilesLoginTest, WindowPlansAreWrittenThroughAndComeBackAtTheNextLogin)
+{
+    loginAdmin();
+    RecordPlanEntry plan = defaultRecordPlanEntry(4);
+    plan.Enable = 1;
+    plan.Begin = 60;
+    plan.End = 120;
+    plan.bWedn = 1;
+    ASSERT_EQ(Pelko_Client_SetRecordPlan(&plan), 1);
+    plan.End = 180;
+    ASSERT_EQ(Pelko_Client_SetRecordPlan(&plan), 1);
+
+    // A fresh cache, as after a restart. Another user's store holds no plan of this user.
+    CRecordSettingsCache::destroyInstance();
+    CStorageManager::destroyInstance();
+    RecordPlanEntry out{};
+    ASSERT_GT(Pelko_Client_AddUser("operator", "op", 0x3), 0);
+    ASSERT_EQ(Pelko_Client_UserLogin("operator", "op", 0, nullptr), 1);
+    ASSERT_TRUE(waitForReloads(reloadsSinceSetUp() + 1));
+    EXPECT_EQ(Pelko_Client_GetRecordPlan(4, &out), -1);
+    // The user's next login brings the plan back.
+    loginAdmin();
+    ASSERT_EQ(Pelko_Client_GetRecordPlan(4, &out), 1);
+    EXPECT_EQ(out.Enable, 1);
+    EXPECT_EQ(out.Begin, 60);
+    EXPECT_EQ(out.End, 180);
+    EXPECT_EQ(out.bWedn, 1);
+    EXPECT_EQ(out.DaysOfWeek, 1);
+}
+
+} // namespace
+} // namespace pelko::test
