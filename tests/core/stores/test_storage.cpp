@@ -2,6 +2,7 @@
 // the window record plans.
 #include "StoreFixture.h"
 #include "core/base/CodePage.h"
+#include "core/stores/RecordDisks.h"
 #include "core/stores/StorageManager.h"
 
 #include <QFile>
@@ -255,6 +256,45 @@ TEST_F(StorageTest, APathTooLongForTheRecordIsRefused)
     std::memset(r.FilePath, 'a', sizeof r.FilePath);
     EXPECT_FALSE(store()->addRecordFile(r));
     EXPECT_EQ(rowCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RecordDiskSpace, SizesComeFromTheProbeInWholeUnits)
+{
+    pelko::setDiskProbe([](const QByteArray& root, pelko::DiskUsage* out) {
+        if (root != "/rec/a")
+            return false;
+        out->totalBytes = (uint64_t(3) << 30) + 123;   // 3 GB and a bit
+        out->freeBytes = (uint64_t(1500) << 20) + 999; // 1500 MB and a bit
+        return true;
+    });
+    struct Case
+    {
+        const char* root;
+        int mode;
+        bool ok;
+        int64_t value;
+    } cases[] = {
+        {"/rec/a", 0, true, 3}, {"/rec/a", 1, true, 1500}, {"/rec/a", 7, true, 0}, {"/rec/b", 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        int64_t value = -1;
+        EXPECT_EQ(pelko::getDiskSpace(&value, c.root, c.mode), c.ok) << c.root << " mode " << c.mode;
+        EXPECT_EQ(value, c.value) << c.root << " mode " << c.mode;
+    }
+    EXPECT_EQ(pelko::getSpareSpace("/rec/a", 500), 1000);
+    EXPECT_EQ(pelko::getSpareSpace("/rec/b", 500), -500); // cannot be asked: no free space
+    pelko::setDiskProbe({});
+
+    // The file system itself answers for a directory that exists, and not for one that does not.
+    pelko::DiskUsage usage;
+    EXPECT_TRUE(pelko::diskUsage(pelko::appDirectory().toLocal8Bit(), &usage));
+    EXPECT_GT(usage.totalBytes, 0u);
+    EXPECT_LE(usage.freeBytes, usage.totalBytes);
+    EXPECT_FALSE(pelko::diskUsage("/nonexistent/pelko-record-disk", &usage));
 }
 
 } // namespace
