@@ -5,6 +5,7 @@
 #include "PelkoClient.h"
 #include "core/api/ChannelSession.h"
 #include "core/api/ClientContext.h"
+#include "core/api/PlaybackHandle.h"
 #include "core/api/PreviewHandle.h"
 #include "core/api/SessionRegistry.h"
 #include "core/engine/LogicMdl.h"
@@ -94,14 +95,14 @@ PELKO_CLIENT_API int Pelko_Client_DisplayRegion(int window, int r1, int r2, int 
                                                 int flag)
 {
     if (isPlaybackWindow(window))
-        return 0; // a playback window's region is the playback side's
+        return CPlaybackHandle::instance()->displayRegion(window, r1, r2, r3, r4, r5, data, flag) ? 1 : 0;
     return handle()->displayRegion(window, r1, r2, r3, r4, r5, data, flag);
 }
 
 PELKO_CLIENT_API int Pelko_Client_GetVideoSize(int window, int* width, int* height)
 {
     if (isPlaybackWindow(window))
-        return 0; // a playback window's size is the playback side's
+        return CPlaybackHandle::instance()->videoSize(window, width, height) ? 1 : 0;
     const ChannelSession* session = liveSession(window);
     if (!session || session->playState() == ChannelSession::Idle || session->playState() == 3)
         return 0;
@@ -220,8 +221,11 @@ PELKO_CLIENT_API int Pelko_Client_StopAllRecord(void)
 
 PELKO_CLIENT_API int Pelko_Client_OpenSound(int window)
 {
-    if (isPlaybackWindow(window))
-        return 1; // a playback window's sound is the playback side's
+    if (isPlaybackWindow(window)) {
+        if (ChannelSession* session = CSessionRegistry::instance()->playbackSession(window))
+            session->setSounding(CPlaybackHandle::instance()->openSound(window) ? 1 : 0);
+        return 1;
+    }
     if (window == -1) {
         for (int index = 0; index < CPreviewHandle::kLiveWindows; ++index) {
             ChannelSession* session = liveSession(index);
@@ -237,8 +241,12 @@ PELKO_CLIENT_API int Pelko_Client_OpenSound(int window)
 
 PELKO_CLIENT_API int Pelko_Client_CloseSound(int window)
 {
-    if (isPlaybackWindow(window))
+    if (isPlaybackWindow(window)) {
+        ChannelSession* session = CSessionRegistry::instance()->playbackSession(window);
+        if (session && session->isSounding() && CPlaybackHandle::instance()->closeSound(window))
+            session->setSounding(0);
         return 1;
+    }
     if (window == -1) {
         for (int index = 0; index < CPreviewHandle::kLiveWindows; ++index) {
             ChannelSession* session = liveSession(index);

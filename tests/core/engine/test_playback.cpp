@@ -209,6 +209,10 @@ TEST_F(PlaybackTest, DevicePlaybackDecodesInItsWindowAndStepsItsSpeed)
     EXPECT_EQ(opened.p2, kWindow);
     ASSERT_TRUE(waitUntil([&] { return diagnostics(kWindow).framesDecoded > 5; }, 10s));
     EXPECT_EQ(Pelko_Client_GetPlaybackStatus(kWindow), 1);
+    int width = 0, height = 0;
+    EXPECT_EQ(Pelko_Client_GetVideoSize(kWindow, &width, &height), 1);
+    EXPECT_EQ(width, 352);
+    EXPECT_EQ(height, 288);
     int kind = 0;
     EXPECT_EQ(Pelko_Client_GetPlayStatus(kWindow, &kind), 1);
     EXPECT_EQ(kind, 2);
