@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
 #include <cstring>
@@ -325,6 +326,39 @@ TEST_F(PlaybackTest, DownloadWritesTheRecordingAndRefusesASecondOnTheChannel)
     ASSERT_TRUE(waitUntil([] { return Recorder::of(3, 12).size() >= 2; }));
     EXPECT_EQ(Recorder::of(3, 12)[1].p2, -2);
     EXPECT_TRUE(waitUntil([&] { return world().stats(m_device).playbacks == 0; }));
+}
+
+TEST_F(PlaybackTest, TimeDownloadReportsItsProgressAndFileAndRefusesAFileDownloadMeanwhile)
+{
+    QTemporaryDir downloads;
+    ASSERT_TRUE(downloads.isValid());
+    ASSERT_EQ(Pelko_Client_SetDownloadPath(downloads.path().toLocal8Bit().constData()), 1);
+    const std::vector<Pelko_RecordInfo> found = searchChannel0();
+    ASSERT_EQ(found.size(), 3u);
+    Recorder::clear();
+    Pelko_DownloadByTimeInfo span{};
+    span.DeviceID = m_device;
+    span.Channel = 0;
+    span.BeginTime = kBase + 200;
+    span.EndTime = kBase + 232;
+    std::strcpy(span.FileName, "span of the yard");
+    EXPECT_EQ(Pelko_Client_DownloadByTime(nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(Pelko_Client_DownloadByTime(&span, nullptr, nullptr), 1);
+    // A file download of the channel while the span runs is refused.
+    EXPECT_EQ(Pelko_Client_StartDownloadRecordFile(&found[0], nullptr, nullptr), 1);
+    ASSERT_TRUE(waitUntil([] { return !Recorder::of(3, 12).empty(); }, 10s));
+    EXPECT_EQ(Recorder::of(3, 12)[0].p2, -1);
+    ASSERT_TRUE(waitUntil([] {
+        const auto p = Recorder::of(3, 11);
+        return !p.empty() && p.back().p3 == 1000;
+    }, 10s));
+    const Seen last = Recorder::of(3, 11).back();
+    EXPECT_EQ(last.device, m_device);
+    EXPECT_EQ(last.text1, "span of the yard");
+    const QFileInfo written(QString::fromLocal8Bit(last.text2.c_str()));
+    EXPECT_EQ(written.absolutePath(), QFileInfo(downloads.path()).absoluteFilePath());
+    EXPECT_GT(written.size(), 1024);
+    EXPECT_TRUE(waitUntil([&] { return playbackModule()->sessionCount() == 0; }));
 }
 
 TEST_F(PlaybackTest, DownloadNamesKeepTheirFormWithoutUnsafeCharacters)
