@@ -202,6 +202,10 @@ TEST_F(PlaybackTest, DevicePlaybackDecodesInItsWindowAndStepsItsSpeed)
     ASSERT_EQ(found.size(), 3u);
     ASSERT_EQ(Pelko_Client_CreatePlayWindow(kWindow, PELKO_HWND(0x20000), 1), 0);
     Recorder::clear();
+    // No files, an empty list, or a window that was never made.
+    EXPECT_EQ(Pelko_Client_PlaybackByFile(kWindow, nullptr, 1, 0, nullptr, nullptr), -1);
+    EXPECT_EQ(Pelko_Client_PlaybackByFile(kWindow, &found[2], 0, 0, nullptr, nullptr), -1);
+    EXPECT_EQ(Pelko_Client_PlaybackByFile(kWindow + 40, &found[2], 1, 0, nullptr, nullptr), -37);
     EXPECT_EQ(Pelko_Client_PlaybackByFile(kWindow, &found[2], 1, 0, nullptr, nullptr), 1);
     ASSERT_TRUE(waitUntil([] { return !Recorder::of(3, 8).empty(); }, 10s));
     const Seen opened = Recorder::of(3, 8)[0];
