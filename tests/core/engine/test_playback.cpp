@@ -507,14 +507,18 @@ TEST_F(LocalPlaybackTest, FileEndsAdvanceWhateverThreadMadeTheHandle)
     int count = 2;
     ASSERT_EQ(Pelko_Client_QureyLocalRecordByChannel(m_device, 0, 0, 5000, 0, out, &count), 2);
     ASSERT_EQ(Pelko_Client_CreatePlayWindow(kWindow + 2, PELKO_HWND(0x20002), 1), 0);
+    Recorder::clear();
     Positions positions;
     EXPECT_EQ(Pelko_Client_PlaybackByFile(kWindow + 2, out, 2, 0, &Positions::callback, &positions), 1);
     // A window played at four times keeps its speed on the next file.
     EXPECT_EQ(Pelko_Client_FastPlayback(kWindow + 2), 1);
     EXPECT_EQ(Pelko_Client_FastPlayback(kWindow + 2), 1);
-    ASSERT_TRUE(waitUntil([&] { return positions.ends.load() >= 1; }, 20s));
-    EXPECT_TRUE(waitUntil([&] { return Pelko_Client_GetPlaySpeed(kWindow + 2) == 4096 || positions.ends.load() >= 2; }));
     ASSERT_TRUE(waitUntil([&] { return positions.ends.load() >= 2; }, 20s));
+    // The second file was opened and given the same two fast steps.
+    int atFourTimes = 0;
+    for (const Seen& s : Recorder::of(3, 16))
+        atFourTimes += s.p2 == 4096 ? 1 : 0;
+    EXPECT_EQ(atFourTimes, 2);
     EXPECT_TRUE(waitUntil([&] { return Pelko_Client_GetPlaybackStatus(kWindow + 2) == 0; }));
 }
 
