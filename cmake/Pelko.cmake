@@ -1,10 +1,12 @@
 # Build helpers: a folder is a target. Warnings, visibility, sanitizers and labels live here only.
 
+# Every folder named must exist: a missing one is a mistake in the list, not a part to skip.
 function(pelko_add_subdirectories)
     foreach(dir IN LISTS ARGN)
-        if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
-            add_subdirectory(${dir})
+        if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
+            message(FATAL_ERROR "${dir} is listed in CMakeLists.txt but has no CMakeLists.txt")
         endif()
+        add_subdirectory(${dir})
     endforeach()
 endfunction()
 
