@@ -153,7 +153,8 @@ PELKO_CLIENT_API int Pelko_Client_GetDeviceByID(const char* key, Pelko_DeviceInf
 {
     if (!key || !out)
         return PELKO_CLIENT_ERROR_UNKNOWN;
-    return context()->getDeviceByKey(QByteArray(key), out) ? PELKO_CLIENT_SUCCESS : PELKO_CLIENT_ERROR_UNKNOWN;
+    return context()->getDeviceByKey(QByteArray(key), out) ? PELKO_CLIENT_SUCCESS
+                                                           : PELKO_CLIENT_ERROR_UNKNOWN;
 }
 
 PELKO_CLIENT_API int Pelko_Client_GetDeviceByCloudID(const char* cloudId, Pelko_DeviceInfo* out)

@@ -35,7 +35,8 @@ PELKO_CLIENT_API int Pelko_Client_CreatePlayWindow(int window, PELKO_HWND render
     CSessionRegistry* registry = CSessionRegistry::instance();
     // A window number outside its range would make a session that no window can reach.
     const bool live = window >= 0 && window < CSessionRegistry::kLiveSessions;
-    const bool playback = window >= CPreviewHandle::kPlaybackWindowBase && window < CDecodeChannelPool::kMaxChannels;
+    const bool playback =
+        window >= CPreviewHandle::kPlaybackWindowBase && window < CDecodeChannelPool::kMaxChannels;
     if ((mode == 0 && !live) || (mode == 1 && !playback))
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
     if (mode == 0)

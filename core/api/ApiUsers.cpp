@@ -118,7 +118,8 @@ PELKO_CLIENT_API int Pelko_Client_RemoveUser(const char* name)
     if (user.Type == 0 || loggedIn) {
         CWriteLogThread::instance()->append(
             QStringLiteral("Pelko_Client_RemoveUser failed, %1 cannot be removed")
-                .arg(user.Type == 0 ? QStringLiteral("the built-in administrator") : QStringLiteral("the logged-in user")));
+                .arg(user.Type == 0 ? QStringLiteral("the built-in administrator")
+                                    : QStringLiteral("the logged-in user")));
         return 0;
     }
     return users()->removeUserByName(QByteArray(name)) ? 1 : 0;
@@ -129,7 +130,8 @@ PELKO_CLIENT_API int Pelko_Client_EditUser(const char* name, const char* newName
 {
     if (!name || !newName || !newPassword)
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
-    if (!pelko::isSafeUserName(QByteArray(newName)) || !fitsUserFields("Pelko_Client_EditUser", newName, newPassword))
+    if (!pelko::isSafeUserName(QByteArray(newName)) ||
+        !fitsUserFields("Pelko_Client_EditUser", newName, newPassword))
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
     Pelko_UserInfo current;
     if (!users()->copyUserByName(QByteArray(name), &current))

@@ -126,8 +126,9 @@ qint64 CQuorConnect::connectorLogLimit()
         if (!QFileInfo::exists(path))
             return kDefaultLogLimitBytes;
         bool ok = false;
-        const qint64 value =
-            QSettings(path, QSettings::IniFormat).value(QStringLiteral("Connector/LogLimitBytes")).toLongLong(&ok);
+        const qint64 value = QSettings(path, QSettings::IniFormat)
+                                 .value(QStringLiteral("Connector/LogLimitBytes"))
+                                 .toLongLong(&ok);
         return ok && value > 0 ? value : kDefaultLogLimitBytes;
     }();
     return limit;

@@ -569,12 +569,14 @@ bool CDeviceInfoManager::copyDeviceByName(const QByteArray& name, Pelko_DeviceIn
 
 bool CDeviceInfoManager::copyDeviceByAddress(const QByteArray& address, Pelko_DeviceInfo* out)
 {
-    return copyFirstMatch([&](const Pelko_DeviceInfo& d) { return pelko::fieldBytes(d.Address) == address; }, out);
+    return copyFirstMatch([&](const Pelko_DeviceInfo& d) { return pelko::fieldBytes(d.Address) == address; },
+                          out);
 }
 
 bool CDeviceInfoManager::copyDeviceByCloudId(const QByteArray& cloudId, Pelko_DeviceInfo* out)
 {
-    return copyFirstMatch([&](const Pelko_DeviceInfo& d) { return pelko::fieldBytes(d.CloudID) == cloudId; }, out);
+    return copyFirstMatch([&](const Pelko_DeviceInfo& d) { return pelko::fieldBytes(d.CloudID) == cloudId; },
+                          out);
 }
 
 bool CDeviceInfoManager::copyDeviceByIdString(const QByteArray& key, Pelko_DeviceInfo* out)

@@ -193,7 +193,8 @@ std::shared_ptr<const Clip> findClip(const std::string& name, const std::string&
         // Not a built-in clip: a file of the world, in the world file's folder or below it. A
         // world cannot have the stand-ins read any other file (through "..", an absolute path or
         // a link that leads out).
-        const QString base = baseDir.empty() ? QString() : QFileInfo(QString::fromStdString(baseDir)).canonicalFilePath();
+        const QString base =
+            baseDir.empty() ? QString() : QFileInfo(QString::fromStdString(baseDir)).canonicalFilePath();
         if (base.isEmpty()) {
             if (error)
                 *error = "clip " + name + " not found: not a built-in clip, and the world has no folder";

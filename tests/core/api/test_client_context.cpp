@@ -642,12 +642,13 @@ TEST_F(ClientContextFixture, RemovingGroupsKeepsTheDefaultGroup)
     const int yard = Pelko_Client_AddGroup("Yard");
     ASSERT_GT(yard, 0);
     ASSERT_GT(addByIp("127.0.0.2", "in default"), 0);
-    const struct {
+    const struct
+    {
         long group;
         int expected;
     } cases[] = {
-        {0, 0},    // the built-in "Default Group": it has no row and its devices stay in it
-        {999, 0},  // unknown
+        {0, 0},   // the built-in "Default Group": it has no row and its devices stay in it
+        {999, 0}, // unknown
         {yard, 1},
         {yard, 0}, // already gone
     };
@@ -669,7 +670,8 @@ TEST_F(ClientContextFixture, ExportsRefuseValuesTheyCannotUse)
 {
     const std::string longAddress(64, '1'); // one byte more than the field holds with its end
     const std::string fullAddress = "127.0.0." + std::string(63 - 8, '9');
-    const struct {
+    const struct
+    {
         const char* what;
         std::function<int()> call;
         int expected;
@@ -679,11 +681,13 @@ TEST_F(ClientContextFixture, ExportsRefuseValuesTheyCannotUse)
          [&] { return Pelko_Client_AddDeviceByIP(longAddress.c_str(), 34567, "u", "p", 0, "b", 0); }, -1},
         {"port 0", [] { return Pelko_Client_AddDeviceByIP("127.0.0.2", 0, "u", "p", 0, "c", 0); }, -1},
         {"port -1", [] { return Pelko_Client_AddDeviceByIP("127.0.0.2", -1, "u", "p", 0, "d", 0); }, -1},
-        {"port 65536", [] { return Pelko_Client_AddDeviceByIP("127.0.0.2", 65536, "u", "p", 0, "e", 0); }, -1},
+        {"port 65536", [] { return Pelko_Client_AddDeviceByIP("127.0.0.2", 65536, "u", "p", 0, "e", 0); },
+         -1},
         {"vendor 4", [] { return Pelko_Client_AddDeviceByIP("127.0.0.2", 34567, "u", "p", 4, "f", 0); }, -1},
-        {"vendor -1", [] { return Pelko_Client_AddDeviceByIP("127.0.0.2", 34567, "u", "p", -1, "g", 0); }, -1},
-        {"key with vendor 9",
-         [] { return Pelko_Client_AddDeviceByID("SN1_00:01", "u", "p", 9, "h", 0); }, -1},
+        {"vendor -1", [] { return Pelko_Client_AddDeviceByIP("127.0.0.2", 34567, "u", "p", -1, "g", 0); },
+         -1},
+        {"key with vendor 9", [] { return Pelko_Client_AddDeviceByID("SN1_00:01", "u", "p", 9, "h", 0); },
+         -1},
         {"null UUID", [] { return Pelko_Client_AddDeviceByUUID(nullptr, "u", "p", 0, "i", 0); }, -1},
         {"live window -1", [] { return Pelko_Client_CreatePlayWindow(-1, PELKO_HWND(0x100), 0); }, -1},
         {"live window 256", [] { return Pelko_Client_CreatePlayWindow(256, PELKO_HWND(0x100), 0); }, -1},
@@ -695,7 +699,8 @@ TEST_F(ClientContextFixture, ExportsRefuseValuesTheyCannotUse)
         {"user named after its journal", [] { return Pelko_Client_AddUser("users.db-journal", "x", 1); }, -1},
         // What the checks let through.
         {"address that fills its field",
-         [&] { return Pelko_Client_AddDeviceByIP(fullAddress.c_str(), 65535, "u", "p", 3, "full", 0) > 0; }, 1},
+         [&] { return Pelko_Client_AddDeviceByIP(fullAddress.c_str(), 65535, "u", "p", 3, "full", 0) > 0; },
+         1},
         {"last live window", [] { return Pelko_Client_CreatePlayWindow(255, PELKO_HWND(0x101), 0); }, 0},
         {"last playback window", [] { return Pelko_Client_CreatePlayWindow(319, PELKO_HWND(0x102), 1); }, 0},
     };

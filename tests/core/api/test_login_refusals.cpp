@@ -29,7 +29,8 @@ protected:
     {
         bool ok = false;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw-users"));
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw-users"));
             db.setDatabaseName(usersDb());
             if (db.open()) {
                 QSqlQuery q(db);
@@ -77,7 +78,8 @@ protected:
 TEST_F(LoginRefusalTest, AStoredPasswordThatCannotBeDecipheredMatchesNothing)
 {
     CUserInfoManager::instance();
-    const struct {
+    const struct
+    {
         const char* what;
         QVariant stored;
     } cases[] = {
@@ -90,7 +92,8 @@ TEST_F(LoginRefusalTest, AStoredPasswordThatCannotBeDecipheredMatchesNothing)
     };
     for (const auto& c : cases) {
         ASSERT_GT(Pelko_Client_AddUser("victim", "secret", 0xFFFF), 0) << c.what;
-        ASSERT_TRUE(rawUsersSql(QStringLiteral("UPDATE Users SET Password=? WHERE Name='victim'"), {c.stored}))
+        ASSERT_TRUE(
+            rawUsersSql(QStringLiteral("UPDATE Users SET Password=? WHERE Name='victim'"), {c.stored}))
             << c.what;
         restartUsersStore();
         EXPECT_EQ(Pelko_Client_UserLogin("victim", "", 0, nullptr), -7) << c.what;
@@ -108,7 +111,8 @@ TEST_F(LoginRefusalTest, NamesAndPasswordsAreStoredWholeOrRefused)
 {
     const std::string name63(63, 'n');
     const std::string name64(64, 'n');
-    const struct {
+    const struct
+    {
         std::string name;
         std::string password;
         int expected; // of AddUser: 1 stored, -1 refused
@@ -131,13 +135,15 @@ TEST_F(LoginRefusalTest, NamesAndPasswordsAreStoredWholeOrRefused)
         const int login = Pelko_Client_UserLogin(c.name.c_str(), c.password.c_str(), 0, nullptr);
         EXPECT_EQ(login, c.expected == 1 ? 1 : -8) << c.name.size() << "/" << c.password.size();
     }
-    EXPECT_TRUE(errorLogHas(QStringLiteral("Pelko_Client_AddUser failed, the password is longer than 63 bytes")));
+    EXPECT_TRUE(
+        errorLogHas(QStringLiteral("Pelko_Client_AddUser failed, the password is longer than 63 bytes")));
     EXPECT_TRUE(errorLogHas(QStringLiteral("Pelko_Client_AddUser failed, the name is longer than 63 bytes")));
 
     // An edit to texts that do not fit leaves the user as it was.
     EXPECT_EQ(Pelko_Client_EditUser("p32", "p32", std::string(64, 'q').c_str(), 1), -1);
     EXPECT_EQ(Pelko_Client_EditUser("p32", name64.c_str(), "pw", 1), -1);
-    EXPECT_TRUE(errorLogHas(QStringLiteral("Pelko_Client_EditUser failed, the password is longer than 63 bytes")));
+    EXPECT_TRUE(
+        errorLogHas(QStringLiteral("Pelko_Client_EditUser failed, the password is longer than 63 bytes")));
     EXPECT_EQ(CUserInfoManager::instance()->checkUser("p32", QByteArray(32, 'p')), 1);
 }
 
@@ -146,7 +152,8 @@ TEST_F(LoginRefusalTest, TheAdministratorAndTheLoggedInUserStay)
     ASSERT_GT(Pelko_Client_AddUser("op", "op", 0xFFFF), 0);
     ASSERT_GT(Pelko_Client_AddUser("eve", "eve", 1), 0);
     ASSERT_EQ(Pelko_Client_UserLogin("op", "op", 0, nullptr), 1);
-    const struct {
+    const struct
+    {
         const char* name;
         int expected;
     } cases[] = {
@@ -188,20 +195,24 @@ TEST_F(LoginRefusalTest, AHostileAlarmLinkFileDoesNotStopTheLogin)
 {
     // Each row is another user's data directory, holding the file (or what stands in its place).
     const QByteArray deep = QByteArray("<AlarmLink>") + QByteArray("<a>").repeated(60000);
-    const struct {
+    const struct
+    {
         const char* user;
         std::function<bool(const QString& path)> make;
     } cases[] = {
-        {"deep", [&](const QString& path) {
+        {"deep",
+         [&](const QString& path) {
              QFile f(path);
              return f.open(QIODevice::WriteOnly) && f.write(deep) == deep.size();
          }},
         {"directory", [](const QString& path) { return QDir().mkpath(path); }},
-        {"huge", [](const QString& path) {
+        {"huge",
+         [](const QString& path) {
              QFile f(path);
              return f.open(QIODevice::WriteOnly) && f.resize(CXmlAlarmLinkManager::kMaxFileBytes + 1);
          }},
-        {"fifo", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+        {"fifo",
+         [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
     };
     int logins = 0;
     for (const auto& c : cases) {
@@ -223,13 +234,15 @@ TEST_F(LoginRefusalTest, UsersFilesAreTheirOwnersAloneWhateverTheUmask)
     ASSERT_EQ(Pelko_Client_UserLogin("private", "pw", 0, nullptr), 1);
     ASSERT_TRUE(waitForReloads(1));
     // Setting a path writes the user's config.ini.
-    ASSERT_EQ(Pelko_Client_SetCapturePath((appDir() + QStringLiteral("/shots")).toLocal8Bit().constData()), 1);
+    ASSERT_EQ(Pelko_Client_SetCapturePath((appDir() + QStringLiteral("/shots")).toLocal8Bit().constData()),
+              1);
     CXmlAlarmLinkManager links;
     const QString user = appDir() + QStringLiteral("/data/users/private");
     ASSERT_EQ(links.save((user + QStringLiteral("/alarmlink.xml")).toLocal8Bit().constData()), 0);
     ::umask(previous);
 
-    const struct {
+    const struct
+    {
         QString path;
         int mode;
     } cases[] = {

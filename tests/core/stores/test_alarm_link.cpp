@@ -189,44 +189,54 @@ TEST(AlarmLinkFile, HostileFilesAreRefusedAsUnreadable)
                             QByteArray("</a>").repeated(60000) + "</AlarmLink>";
     // TinyXML reads an unknown "<!...>" or "<?...?>" up to its first '>', so the nesting hidden in
     // a comment of a document type or in a processing instruction would reach its parser.
-    const QByteArray hiddenInDoctype = "<!DOCTYPE r [ <!-- " + QByteArray("<a>").repeated(60000) + " --> ]><AlarmLink/>";
+    const QByteArray hiddenInDoctype =
+        "<!DOCTYPE r [ <!-- " + QByteArray("<a>").repeated(60000) + " --> ]><AlarmLink/>";
     const QByteArray hiddenInInstruction = "<?pi " + QByteArray("<a>").repeated(60000) + " ?><AlarmLink/>";
-    const QByteArray nested33 = "<AlarmLink>" + QByteArray("<a>").repeated(32) + QByteArray("</a>").repeated(32) +
-                                "</AlarmLink>";
-    const QByteArray nested32 = "<AlarmLink>" + QByteArray("<a>").repeated(31) + QByteArray("</a>").repeated(31) +
-                                "</AlarmLink>";
-    const struct {
+    const QByteArray nested33 =
+        "<AlarmLink>" + QByteArray("<a>").repeated(32) + QByteArray("</a>").repeated(32) + "</AlarmLink>";
+    const QByteArray nested32 =
+        "<AlarmLink>" + QByteArray("<a>").repeated(31) + QByteArray("</a>").repeated(31) + "</AlarmLink>";
+    const struct
+    {
         const char* what;
         std::function<bool(const QString& path)> make;
         int expected;
     } cases[] = {
         {"60000 nested elements", [&](const QString& p) { return writeFile(p, deep); },
          CXmlAlarmLinkManager::kUnreadable},
-        {"33 levels", [&](const QString& p) { return writeFile(p, nested33); }, CXmlAlarmLinkManager::kUnreadable},
+        {"33 levels", [&](const QString& p) { return writeFile(p, nested33); },
+         CXmlAlarmLinkManager::kUnreadable},
         {"32 levels", [&](const QString& p) { return writeFile(p, nested32); }, 0},
         {"nesting inside a document type", [&](const QString& p) { return writeFile(p, hiddenInDoctype); },
          CXmlAlarmLinkManager::kUnreadable},
-        {"nesting inside a processing instruction", [&](const QString& p) { return writeFile(p, hiddenInInstruction); },
+        {"nesting inside a processing instruction",
+         [&](const QString& p) { return writeFile(p, hiddenInInstruction); },
          CXmlAlarmLinkManager::kUnreadable},
-        {"another encoding", [](const QString& p) {
+        {"another encoding",
+         [](const QString& p) {
              return writeFile(p, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><AlarmLink/>");
-         }, CXmlAlarmLinkManager::kUnreadable},
+         },
+         CXmlAlarmLinkManager::kUnreadable},
         {"a NUL byte", [](const QString& p) { return writeFile(p, QByteArray("<AlarmLink/>\0<a>", 16)); },
          CXmlAlarmLinkManager::kUnreadable},
         {"a directory", [](const QString& p) { return QDir().mkpath(p); }, CXmlAlarmLinkManager::kUnreadable},
         {"a pipe", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
          CXmlAlarmLinkManager::kUnreadable},
-        {"larger than the limit", [](const QString& p) {
+        {"larger than the limit",
+         [](const QString& p) {
              QFile f(p);
              return f.open(QIODevice::WriteOnly) && f.write("<AlarmLink/>") == 12 &&
                     f.resize(CXmlAlarmLinkManager::kMaxFileBytes + 1);
-         }, CXmlAlarmLinkManager::kUnreadable},
-        {"at the limit", [](const QString& p) {
+         },
+         CXmlAlarmLinkManager::kUnreadable},
+        {"at the limit",
+         [](const QString& p) {
              QByteArray text = "<AlarmLink>";
              text += QByteArray(int(CXmlAlarmLinkManager::kMaxFileBytes) - text.size() - 12, ' ');
              text += "</AlarmLink>";
              return writeFile(p, text);
-         }, 0},
+         },
+         0},
     };
     int n = 0;
     for (const auto& c : cases) {

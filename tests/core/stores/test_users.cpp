@@ -181,7 +181,8 @@ TEST_F(UsersStoreTest, AddUserStoresTextsAsGivenAndRefusesAnExistingName)
 TEST_F(UsersStoreTest, LongPasswordsAreStoredAndReadBackWhole)
 {
     CUserInfoManager* store = CUserInfoManager::instance();
-    const struct {
+    const struct
+    {
         const char* name;
         size_t length;
         size_t hexLength;
@@ -195,7 +196,8 @@ TEST_F(UsersStoreTest, LongPasswordsAreStoredAndReadBackWhole)
     ASSERT_TRUE(store->loadUsers());
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(rows[i + 1].password.size(), cases[i].hexLength) << cases[i].name;
-        EXPECT_EQ(std::string(store->getUserByName(cases[i].name)->Password), std::string(cases[i].length, 'k'))
+        EXPECT_EQ(std::string(store->getUserByName(cases[i].name)->Password),
+                  std::string(cases[i].length, 'k'))
             << cases[i].name;
     }
 }

@@ -220,7 +220,8 @@ TEST(WorldFile, ClipsStayInTheWorldsFolderAndWorldsAreBounded)
     const QByteArray clip = builtIn.readAll();
     ASSERT_TRUE(QDir(root.path()).mkpath("world/sub"));
     const QString folder = root.filePath("world");
-    for (const QString& path : {root.filePath("outside.h264"), folder + "/own.h264", folder + "/sub/inner.h264"}) {
+    for (const QString& path :
+         {root.filePath("outside.h264"), folder + "/own.h264", folder + "/sub/inner.h264"}) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(clip);
@@ -233,8 +234,10 @@ TEST(WorldFile, ClipsStayInTheWorldsFolderAndWorldsAreBounded)
     };
     std::string configs;
     for (int i = 0; i < 5; ++i)
-        configs += (i ? "," : "") + std::string(R"({"command":)") + std::to_string(i) + R"(,"size":16777216})";
-    const struct {
+        configs +=
+            (i ? "," : "") + std::string(R"({"command":)") + std::to_string(i) + R"(,"size":16777216})";
+    const struct
+    {
         std::string what;
         std::string json;
         std::string reason; // empty: loads
