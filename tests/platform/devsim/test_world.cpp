@@ -271,8 +271,9 @@ TEST(WorldFile, ClipsStayInTheWorldsFolderAndWorldsAreBounded)
         std::string error;
         const bool loaded = World::instance().load(worldFile.toStdString(), &error);
         EXPECT_EQ(loaded, c.reason.empty()) << c.what << ": " << error;
-        if (!c.reason.empty())
+        if (!c.reason.empty()) {
             EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+        }
     }
     // A world given as text has no folder: only the built-in clips.
     std::string error;
