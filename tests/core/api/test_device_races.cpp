@@ -2,6 +2,7 @@
 // or a whole, consistent record, and never reads a record that a removal has freed (the
 // AddressSanitizer build reports such a read).
 #include "ClientContextFixture.h"
+#include "core/api/CloudDevices.h"
 
 #include <atomic>
 #include <chrono>
@@ -19,6 +20,16 @@ const char* const kSerial = "SNRACE";
 const char* const kMac = "00:11:22:33:44:55";
 const char* const kName = "Racer";
 
+// A cloud account that takes every device: the account's devices are kept in memory only, so
+// adds and removals come as fast as the store can make them.
+class AcceptingCloud : public pelko::ICloudDeviceAccount
+{
+public:
+    int addDevice(const pelko::CloudAddDeviceRecord&, const char*, const char*) override { return 1; }
+    int changeDeviceInfo(const pelko::CloudDeviceRecord&, const char*, const char*) override { return 1; }
+    int deleteDevice(const char*, const char*, const char*) override { return 1; }
+};
+
 bool isTheRacer(const Pelko_DeviceInfo& d)
 {
     return std::strcmp(d.Name, kName) == 0 && std::strcmp(d.CloudID, kSerial) == 0 &&
@@ -29,6 +40,9 @@ bool isTheRacer(const Pelko_DeviceInfo& d)
 
 TEST_F(ClientContextFixture, LookupsRaceAddAndRemoveForTenSeconds)
 {
+    pelko::setAccountKind(pelko::AccountCloud);
+    CDeviceInfoManager::destroyInstance();
+    pelko::setCloudDeviceAccount(std::make_shared<AcceptingCloud>());
     // The device is added by its key and found among the LAN results, so every lookup export has
     // something to match: the serial, the key, the id.
     Pelko_LanDeviceInfo lan;
@@ -92,6 +106,7 @@ TEST_F(ClientContextFixture, LookupsRaceAddAndRemoveForTenSeconds)
     Pelko_DeviceInfo d;
     EXPECT_EQ(Pelko_Client_GetDeviceByCloudID(kSerial, &d), 0); // the last cycle removed it
     EXPECT_EQ(store()->deviceCount(), 0);
+    pelko::setCloudDeviceAccount(nullptr);
     std::printf("%d add/remove cycles, %d lookups, %d found the device\n", cycles.load(), lookups.load(),
                 hits.load());
 }
