@@ -31,6 +31,23 @@ void fillCommon(Pelko_DeviceInfo* device, const char* name, const char* fallback
         pelko::copyToField(device->Password, password);
 }
 
+// Vendors with a connector: 0 own protocol, 1 ONVIF, 2 Hikvision, 3 Dahua.
+bool isKnownVendor(int vendor)
+{
+    return vendor >= 0 && vendor <= 3;
+}
+
+bool isValidPort(int port)
+{
+    return port >= 1 && port <= 65535;
+}
+
+// A text that would have to be cut to fit its field reaches no device as given: refused, not cut.
+template <size_t N> bool fitsField(const char (&)[N], const char* text)
+{
+    return std::strlen(text) < N;
+}
+
 bool deviceLimitReached()
 {
     return context()->deviceCount() >= CClientContext::kMaxDevices;
@@ -136,16 +153,16 @@ PELKO_CLIENT_API int Pelko_Client_GetDeviceByID(const char* key, Pelko_DeviceInf
 {
     if (!key || !out)
         return PELKO_CLIENT_ERROR_UNKNOWN;
-    const Pelko_DeviceInfo* device = context()->getDeviceByKey(QByteArray(key));
-    return device && context()->copyDevice(device->ID, out) ? PELKO_CLIENT_SUCCESS : PELKO_CLIENT_ERROR_UNKNOWN;
+    return context()->getDeviceByKey(QByteArray(key), out) ? PELKO_CLIENT_SUCCESS
+                                                           : PELKO_CLIENT_ERROR_UNKNOWN;
 }
 
 PELKO_CLIENT_API int Pelko_Client_GetDeviceByCloudID(const char* cloudId, Pelko_DeviceInfo* out)
 {
     if (!cloudId || !out)
         return PELKO_CLIENT_ERROR_UNKNOWN;
-    const Pelko_DeviceInfo* device = context()->getDeviceByCloudId(QByteArray(cloudId));
-    return device && context()->copyDevice(device->ID, out) ? PELKO_CLIENT_SUCCESS : PELKO_CLIENT_ERROR_UNKNOWN;
+    return context()->getDeviceByCloudId(QByteArray(cloudId), out) ? PELKO_CLIENT_SUCCESS
+                                                                   : PELKO_CLIENT_ERROR_UNKNOWN;
 }
 
 PELKO_CLIENT_API int Pelko_Client_GetFirstDevice(Pelko_DeviceInfo* out, int)
@@ -171,9 +188,10 @@ PELKO_CLIENT_API int Pelko_Client_AddDeviceByIP(const char* address, int port, c
         return PELKO_CLIENT_ERROR_NEED_REBOOT;
     Pelko_DeviceInfo device;
     initDeviceInfo(&device);
+    if (!address || !fitsField(device.Address, address) || !isValidPort(port) || !isKnownVendor(vendor))
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
     fillCommon(&device, name, address, user, password);
-    if (address)
-        pelko::copyToField(device.Address, address);
+    pelko::copyToField(device.Address, address);
     device.Port = port;
     device.Vendor = vendor;
     device.GroupID = int32_t(groupId);
@@ -186,11 +204,12 @@ PELKO_CLIENT_API int Pelko_Client_AddDeviceByUUID(const char* uuid, const char* 
 {
     if (deviceLimitReached())
         return PELKO_CLIENT_ERROR_NEED_REBOOT;
+    if (!uuid)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
     Pelko_DeviceInfo device;
     initDeviceInfo(&device);
     fillCommon(&device, name, uuid, user, password);
-    if (uuid)
-        pelko::copyToField(device.CloudID, uuid);
+    pelko::copyToField(device.CloudID, uuid);
     device.LoginType = 4;
     device.GroupID = int32_t(groupId);
     return context()->addDevice(&device);
@@ -202,7 +221,7 @@ PELKO_CLIENT_API int Pelko_Client_AddDeviceByID(const char* key, const char* use
     if (deviceLimitReached())
         return PELKO_CLIENT_ERROR_NEED_REBOOT;
     QByteArray serial, rest;
-    if (!key || !pelko::splitDeviceKey(QByteArray(key), &serial, &rest))
+    if (!key || !pelko::splitDeviceKey(QByteArray(key), &serial, &rest) || !isKnownVendor(vendor))
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
     Pelko_DeviceInfo device;
     initDeviceInfo(&device);
@@ -246,7 +265,7 @@ PELKO_CLIENT_API int Pelko_Client_AddDeviceByID(const char* key, const char* use
 
 PELKO_CLIENT_API int Pelko_Client_EditDevice(long deviceId, const Pelko_DeviceInfo* info)
 {
-    if (!info)
+    if (!info || !isValidPort(info->Port))
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
     CClientContext* ctx = context();
     Pelko_DeviceInfo device;
@@ -287,9 +306,8 @@ PELKO_CLIENT_API int Pelko_Client_EditDeviceByID(const char* key, const char* us
     if (!key || !user || !password || !name)
         return PELKO_CLIENT_ERROR_UNKNOWN;
     CClientContext* ctx = context();
-    const Pelko_DeviceInfo* found = ctx->getDeviceByKey(QByteArray(key));
     Pelko_DeviceInfo device;
-    if (!found || !ctx->copyDevice(found->ID, &device))
+    if (!ctx->getDeviceByKey(QByteArray(key), &device))
         return PELKO_CLIENT_ERROR_UNKNOWN;
     pelko::copyToField(device.UserName, user);
     pelko::copyToField(device.Password, password);

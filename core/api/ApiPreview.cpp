@@ -34,6 +34,12 @@ bool isPlaybackWindow(int window)
 PELKO_CLIENT_API int Pelko_Client_CreatePlayWindow(int window, PELKO_HWND renderWindow, int mode)
 {
     CSessionRegistry* registry = CSessionRegistry::instance();
+    // A window number outside its range would make a session that no window can reach.
+    const bool live = window >= 0 && window < CSessionRegistry::kLiveSessions;
+    const bool playback =
+        window >= CPreviewHandle::kPlaybackWindowBase && window < CDecodeChannelPool::kMaxChannels;
+    if ((mode == 0 && !live) || (mode == 1 && !playback))
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
     if (mode == 0)
         registry->bindLiveWindow(renderWindow, window);
     else if (mode == 1)

@@ -3,6 +3,7 @@
 #include "core/api/ClientContext.h"
 #include "core/api/ClientLogin.h"
 #include "core/base/CodePage.h"
+#include "core/base/WriteLogThread.h"
 #include "core/stores/UserInfoManager.h"
 #include "platform/quorcloud/QuorCloudClientAPI.h"
 
@@ -21,6 +22,24 @@ CUserInfoManager* users()
 template <size_t N> void copyField(char* out, const char (&field)[N])
 {
     pelko::copyBounded(pelko::fieldBytes(field), out, N);
+}
+
+// A name or password longer than its field would be stored cut, and the cut one is not what the
+// user typed: such a text is refused with an error-log line instead.
+bool fitsUserFields(const char* function, const char* name, const char* password)
+{
+    Pelko_UserInfo user;
+    const char* what = nullptr;
+    if (std::strlen(name) >= sizeof user.Name)
+        what = "name";
+    else if (std::strlen(password) >= sizeof user.Password)
+        what = "password";
+    if (!what)
+        return true;
+    CWriteLogThread::instance()->append(QStringLiteral("%1 failed, the %2 is longer than %3 bytes")
+                                            .arg(QLatin1String(function), QLatin1String(what))
+                                            .arg(sizeof user.Name - 1));
+    return false;
 }
 
 } // namespace
@@ -71,7 +90,7 @@ PELKO_CLIENT_API int Pelko_Client_AddUser(const char* name, const char* password
     if (!name || !password)
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
     // A user's name is also the name of its data directory.
-    if (!pelko::isSafeUserName(QByteArray(name)))
+    if (!pelko::isSafeUserName(QByteArray(name)) || !fitsUserFields("Pelko_Client_AddUser", name, password))
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
     if (users()->userExists(QByteArray(name)))
         return PELKO_CLIENT_ERROR_USER_HASEXIST;
@@ -88,8 +107,21 @@ PELKO_CLIENT_API int Pelko_Client_RemoveUser(const char* name)
 {
     if (!name)
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
-    if (!users()->userExists(QByteArray(name)))
+    Pelko_UserInfo user;
+    if (!users()->copyUserByName(QByteArray(name), &user))
         return PELKO_CLIENT_ERROR_USER_NOTEXIST;
+    // Without the built-in administrator nobody could manage the users; removing the user who is
+    // logged in would leave a session without an account.
+    const Pelko_UserInfo current = CClientContext::instance()->loginUser();
+    const bool loggedIn = current.AccountType == 0 && pelko::fieldBytes(current.Name) == QByteArray(name) &&
+                          !CClientContext::instance()->dataDirectory().isEmpty();
+    if (user.Type == 0 || loggedIn) {
+        CWriteLogThread::instance()->append(
+            QStringLiteral("Pelko_Client_RemoveUser failed, %1 cannot be removed")
+                .arg(user.Type == 0 ? QStringLiteral("the built-in administrator")
+                                    : QStringLiteral("the logged-in user")));
+        return 0;
+    }
     return users()->removeUserByName(QByteArray(name)) ? 1 : 0;
 }
 
@@ -98,7 +130,8 @@ PELKO_CLIENT_API int Pelko_Client_EditUser(const char* name, const char* newName
 {
     if (!name || !newName || !newPassword)
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
-    if (!pelko::isSafeUserName(QByteArray(newName)))
+    if (!pelko::isSafeUserName(QByteArray(newName)) ||
+        !fitsUserFields("Pelko_Client_EditUser", newName, newPassword))
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
     Pelko_UserInfo current;
     if (!users()->copyUserByName(QByteArray(name), &current))

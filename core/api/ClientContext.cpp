@@ -166,39 +166,39 @@ bool CClientContext::isCloudAccount() const
 
 // ---- Devices and groups -------------------------------------------------------------------------
 
-Pelko_DeviceInfo* CClientContext::getDeviceById(int deviceId)
+bool CClientContext::getDeviceById(int deviceId, Pelko_DeviceInfo* out)
 {
-    return store()->getDevice(deviceId);
+    return store()->copyDevice(deviceId, out);
 }
 
-Pelko_DeviceInfo* CClientContext::getDeviceByName(const QByteArray& name)
+bool CClientContext::getDeviceByName(const QByteArray& name, Pelko_DeviceInfo* out)
 {
-    return store()->getDeviceByName(name);
+    return store()->copyDeviceByName(name, out);
 }
 
-Pelko_DeviceInfo* CClientContext::getDeviceByKey(const QByteArray& key)
+bool CClientContext::getDeviceByKey(const QByteArray& key, Pelko_DeviceInfo* out)
 {
-    return store()->getDeviceByIdString(key);
+    return store()->copyDeviceByIdString(key, out);
 }
 
-Pelko_DeviceInfo* CClientContext::getDeviceByCloudId(const QByteArray& cloudId)
+bool CClientContext::getDeviceByCloudId(const QByteArray& cloudId, Pelko_DeviceInfo* out)
 {
-    return store()->getDeviceByCloudId(cloudId);
+    return store()->copyDeviceByCloudId(cloudId, out);
 }
 
-Pelko_DeviceInfo* CClientContext::getDeviceByLoginHandle(int handle)
+bool CClientContext::getDeviceByLoginHandle(int handle, Pelko_DeviceInfo* out)
 {
-    return store()->getDeviceByLoginHandle(handle);
+    return store()->copyDeviceByLoginHandle(handle, out);
 }
 
-Pelko_DeviceInfo* CClientContext::getDeviceByUpgradeHandle(int handle)
+bool CClientContext::getDeviceByUpgradeHandle(int handle, Pelko_DeviceInfo* out)
 {
-    return store()->getDeviceByUpgradeHandle(handle);
+    return store()->copyDeviceByUpgradeHandle(handle, out);
 }
 
-Pelko_DeviceInfo* CClientContext::getDeviceAt(int position)
+bool CClientContext::getDeviceAt(int position, Pelko_DeviceInfo* out)
 {
-    return store()->getDeviceAt(position);
+    return store()->copyDeviceAt(position, out);
 }
 
 int CClientContext::deviceCount()
@@ -322,8 +322,8 @@ void CClientContext::reserveLiveWindow(int deviceId)
 
 int CClientContext::editDevice(int deviceId, const Pelko_DeviceInfo& record)
 {
-    const Pelko_DeviceInfo* sameName = store()->getDeviceByName(pelko::fieldBytes(record.Name));
-    if (sameName && sameName->ID != deviceId)
+    Pelko_DeviceInfo sameName;
+    if (store()->copyDeviceByName(pelko::fieldBytes(record.Name), &sameName) && sameName.ID != deviceId)
         return -1;
     Pelko_DeviceInfo previous;
     if (!store()->copyDevice(deviceId, &previous))
@@ -657,8 +657,7 @@ void CClientContext::storeLanDevice(const QByteArray& key, const Pelko_LanDevice
         QMutexLocker lock(&m_lanDeviceMutex);
         m_lanDevices[key] = record;
         Pelko_DeviceInfo device;
-        const Pelko_DeviceInfo* managed = store()->getDeviceByIdString(key);
-        if (!managed || !store()->copyDevice(managed->ID, &device))
+        if (!store()->copyDeviceByIdString(key, &device))
             return;
         // A managed device that answers to this key takes the address it has now.
         newAddress = pelko::fieldBytes(record.Address);

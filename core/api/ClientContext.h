@@ -73,14 +73,16 @@ public:
     QMutex& deviceListMutex() { return m_deviceListMutex; }
 
     // ---- Devices and groups ---------------------------------------------------------------------
-    // Lookups return the device store's cached record (see CDeviceInfoManager for its lifetime).
-    Pelko_DeviceInfo* getDeviceById(int deviceId);
-    Pelko_DeviceInfo* getDeviceByName(const QByteArray& name);
-    Pelko_DeviceInfo* getDeviceByKey(const QByteArray& key);
-    Pelko_DeviceInfo* getDeviceByCloudId(const QByteArray& cloudId);
-    Pelko_DeviceInfo* getDeviceByLoginHandle(int handle);
-    Pelko_DeviceInfo* getDeviceByUpgradeHandle(int handle);
-    Pelko_DeviceInfo* getDeviceAt(int position);
+    // Lookups copy the device store's record into out while the store's lock is held: a removal
+    // on another thread may free the stored record as soon as the lock is released. False (out
+    // untouched) when no device matches.
+    bool getDeviceById(int deviceId, Pelko_DeviceInfo* out);
+    bool getDeviceByName(const QByteArray& name, Pelko_DeviceInfo* out);
+    bool getDeviceByKey(const QByteArray& key, Pelko_DeviceInfo* out);
+    bool getDeviceByCloudId(const QByteArray& cloudId, Pelko_DeviceInfo* out);
+    bool getDeviceByLoginHandle(int handle, Pelko_DeviceInfo* out);
+    bool getDeviceByUpgradeHandle(int handle, Pelko_DeviceInfo* out);
+    bool getDeviceAt(int position, Pelko_DeviceInfo* out);
     int deviceCount();
     bool copyDevice(int deviceId, Pelko_DeviceInfo* out);
     bool firstDevice(Pelko_DeviceInfo* out);

@@ -154,8 +154,8 @@ struct ReloadWorkerExit
 
 void makeUserDirectory(const char* kind, const QByteArray& name)
 {
-    QDir app(appDirectory());
-    app.mkpath(QStringLiteral("data/%1/%2").arg(QLatin1String(kind), QString::fromLocal8Bit(name)));
+    makePrivateDirectories(appDirectory(),
+                           {QStringLiteral("data"), QLatin1String(kind), QString::fromLocal8Bit(name)});
 }
 
 } // namespace
@@ -170,6 +170,13 @@ bool isSafeUserName(const QByteArray& name)
 {
     if (name.isEmpty() || name == ".")
         return false;
+    // Local users' directories share data/users with the users database and the files SQLite
+    // keeps beside it.
+    const QByteArray database(CUserInfoManager::kFileName);
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        if (name == database + suffix)
+            return false;
+    }
     return !name.contains('/') && !name.contains('\\') && !name.contains("..") && !name.contains('\0');
 }
 
@@ -221,11 +228,15 @@ int CClientLogin::login(const char* name, const char* password, int accountType,
 
 int CClientLogin::loginLocal(const QByteArray& name, const QByteArray& password)
 {
+    CUserInfoManager* users = CUserInfoManager::instance();
+    // The store's check: a stored password that cannot be deciphered matches nothing, not even
+    // the empty password it reads back as.
+    const int checked = users->checkUser(name, password);
+    if (checked != PELKO_CLIENT_SUCCESS)
+        return checked;
     Pelko_UserInfo user;
-    if (!CUserInfoManager::instance()->copyUserByName(name, &user))
+    if (!users->copyUserByName(name, &user))
         return PELKO_CLIENT_ERROR_USER_NOTEXIST;
-    if (fieldBytes(user.Password) != password)
-        return PELKO_CLIENT_ERROR_INVALID_PASSWORD;
 
     CClientContext* context = CClientContext::instance();
     const Pelko_UserInfo current = context->loginUser();

@@ -28,7 +28,8 @@ constexpr int kCloudPort = 15010;
 constexpr int kCloudTimeoutMs = 5000;
 
 // True for a name that can be a directory of its own under data/users or data/cloudusers: not
-// empty, not "." and without '/', '\' or "..".
+// empty, not ".", without '/', '\' or "..", and not the name of the users database ("users.db")
+// or of a file SQLite keeps beside it.
 bool isSafeUserName(const QByteArray& name);
 
 // The steps of the reload that belong to other parts of the library, run in this order after the

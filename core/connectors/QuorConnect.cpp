@@ -6,11 +6,15 @@
 #include "core/base/Reachability.h"
 #include "core/base/MyThread.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSettings>
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcPelkoConnector, "pelko.connector")
 
@@ -115,9 +119,31 @@ bool CQuorConnect::reinitialiseSdk()
     return ok;
 }
 
+qint64 CQuorConnect::connectorLogLimit()
+{
+    static const qint64 limit = [] {
+        const QString path = pelko::appDirectory() + QStringLiteral("/config.ini");
+        if (!QFileInfo::exists(path))
+            return kDefaultLogLimitBytes;
+        bool ok = false;
+        const qint64 value = QSettings(path, QSettings::IniFormat)
+                                 .value(QStringLiteral("Connector/LogLimitBytes"))
+                                 .toLongLong(&ok);
+        return ok && value > 0 ? value : kDefaultLogLimitBytes;
+    }();
+    return limit;
+}
+
 void CQuorConnect::appendConnectorLog(const QByteArray& text)
 {
     const QByteArray path = (pelko::appDirectory() + QStringLiteral("/QuorConnectDeviceLog.txt")).toLocal8Bit();
+    const qint64 limit = connectorLogLimit();
+    // Logins on several threads write here; the size check and the move go with the write.
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> lock(mutex);
+    struct stat info;
+    if (::stat(path.constData(), &info) == 0 && info.st_size > 0 && info.st_size + text.size() > limit)
+        std::rename(path.constData(), (path + ".1").constData());
     std::FILE* file = std::fopen(path.constData(), "a+");
     if (!file)
         return;

@@ -69,8 +69,14 @@ public:
     int32_t setMessageCallback(AlarmMessageCallback callback, void* user);        // 1
     bool reinitialiseSdk(); // registers the three Brenix callbacks again as the constructor does
 
-    // Appends text to the connector's log file as it is (no line end is added); best effort.
+    // Appends text to the connector's log file as it is (no line end is added); best effort. A
+    // text that would take the file past connectorLogLimit() first moves the file to
+    // "QuorConnectDeviceLog.txt.1" (replacing an older one), so the log takes at most twice the
+    // limit on disk.
     static void appendConnectorLog(const QByteArray& text);
+    // "Connector/LogLimitBytes" of the application's config.ini, read once; 10 MB by default.
+    static qint64 connectorLogLimit();
+    static constexpr qint64 kDefaultLogLimitBytes = 10 * 1024 * 1024;
     // The alarm kind of a Brenix event word.
     static int32_t alarmKindOfEvent(int32_t event);
     // The record type of a device file name: "[R]" 3, "[M]" 2, "[H]" 4, "[A]" 1, else 3.

@@ -357,6 +357,10 @@ bool CDeviceInfoManager::removeDevice(int deviceId)
 
 bool CDeviceInfoManager::removeGroup(int groupId)
 {
+    // The built-in "Default Group" has no row: removing it would only hide it until the next
+    // reload, while its devices stay in it.
+    if (groupId == 0)
+        return false;
     {
         QMutexLocker lock(&m_groupMutex);
         auto it = m_groups.find(groupId);
@@ -539,6 +543,71 @@ bool CDeviceInfoManager::copyDevice(int deviceId, Pelko_DeviceInfo* out)
     auto it = m_devices.find(deviceId);
     if (it == m_devices.end() || !out)
         return false;
+    *out = copyOf(*it->second);
+    return true;
+}
+
+bool CDeviceInfoManager::copyFirstMatch(const std::function<bool(const Pelko_DeviceInfo&)>& match,
+                                        Pelko_DeviceInfo* out)
+{
+    QMutexLocker lock(&m_deviceMutex);
+    for (const auto& entry : m_devices) {
+        if (match(*entry.second)) {
+            if (!out)
+                return false;
+            *out = copyOf(*entry.second);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CDeviceInfoManager::copyDeviceByName(const QByteArray& name, Pelko_DeviceInfo* out)
+{
+    return copyFirstMatch([&](const Pelko_DeviceInfo& d) { return pelko::fieldBytes(d.Name) == name; }, out);
+}
+
+bool CDeviceInfoManager::copyDeviceByAddress(const QByteArray& address, Pelko_DeviceInfo* out)
+{
+    return copyFirstMatch([&](const Pelko_DeviceInfo& d) { return pelko::fieldBytes(d.Address) == address; },
+                          out);
+}
+
+bool CDeviceInfoManager::copyDeviceByCloudId(const QByteArray& cloudId, Pelko_DeviceInfo* out)
+{
+    return copyFirstMatch([&](const Pelko_DeviceInfo& d) { return pelko::fieldBytes(d.CloudID) == cloudId; },
+                          out);
+}
+
+bool CDeviceInfoManager::copyDeviceByIdString(const QByteArray& key, Pelko_DeviceInfo* out)
+{
+    QByteArray serial, mac;
+    if (key.size() >= 36 || !pelko::splitDeviceKey(key, &serial, &mac))
+        return false;
+    return copyFirstMatch(
+        [&](const Pelko_DeviceInfo& d) {
+            return pelko::fieldBytes(d.CloudID) == serial && pelko::fieldBytes(d.MAC) == mac;
+        },
+        out);
+}
+
+bool CDeviceInfoManager::copyDeviceByLoginHandle(int handle, Pelko_DeviceInfo* out)
+{
+    return copyFirstMatch([&](const Pelko_DeviceInfo& d) { return d.LoginHandle == handle; }, out);
+}
+
+bool CDeviceInfoManager::copyDeviceByUpgradeHandle(int handle, Pelko_DeviceInfo* out)
+{
+    return copyFirstMatch([&](const Pelko_DeviceInfo& d) { return d.UpgradeHandle == handle; }, out);
+}
+
+bool CDeviceInfoManager::copyDeviceAt(int position, Pelko_DeviceInfo* out)
+{
+    QMutexLocker lock(&m_deviceMutex);
+    if (!out || position < 0 || position >= int(m_devices.size()))
+        return false;
+    auto it = m_devices.begin();
+    std::advance(it, position);
     *out = copyOf(*it->second);
     return true;
 }

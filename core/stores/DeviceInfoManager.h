@@ -51,6 +51,7 @@ public:
     bool updateLoginFields(int deviceId, const std::function<bool(Pelko_DeviceInfo& fields)>& change);
     // Drops the store's reference and the row; always true.
     bool removeDevice(int deviceId);
+    // False for an unknown group and for group 0, the built-in "Default Group", which has no row.
     bool removeGroup(int groupId);
     // Renames a cached group and its row; false when unknown or the UPDATE failed.
     bool renameGroup(int groupId, const QByteArray& name);
@@ -77,8 +78,17 @@ public:
     Pelko_DeviceGroupInfo* getFirstGroup();
     Pelko_DeviceGroupInfo* getNextGroup();
 
-    // Copying forms for callers on other threads: the copy is made under the lock.
+    // Copying forms for callers on other threads: the copy is made under the lock, so a removal
+    // on another thread cannot free the record while it is read. The lookups copy the first match
+    // in id order (as the pointer forms find it) and are false when nothing matches.
     bool copyDevice(int deviceId, Pelko_DeviceInfo* out);
+    bool copyDeviceByName(const QByteArray& name, Pelko_DeviceInfo* out);
+    bool copyDeviceByAddress(const QByteArray& address, Pelko_DeviceInfo* out);
+    bool copyDeviceByCloudId(const QByteArray& cloudId, Pelko_DeviceInfo* out);
+    bool copyDeviceByIdString(const QByteArray& key, Pelko_DeviceInfo* out);
+    bool copyDeviceByLoginHandle(int handle, Pelko_DeviceInfo* out);
+    bool copyDeviceByUpgradeHandle(int handle, Pelko_DeviceInfo* out);
+    bool copyDeviceAt(int position, Pelko_DeviceInfo* out);
     bool copyGroup(int groupId, Pelko_DeviceGroupInfo* out);
     bool copyFirstDevice(Pelko_DeviceInfo* out);
     bool copyNextDevice(Pelko_DeviceInfo* out);
@@ -128,6 +138,7 @@ private:
     void fillFromRow(const QSqlQuery& row, Pelko_DeviceInfo* record) const;
     static QVariantList rowValues(const Pelko_DeviceInfo& record, const QByteArray& passwordHex);
     Pelko_DeviceInfo* findDevice(const std::function<bool(const Pelko_DeviceInfo&)>& match);
+    bool copyFirstMatch(const std::function<bool(const Pelko_DeviceInfo&)>& match, Pelko_DeviceInfo* out);
     int nextFreeDeviceId() const;
     int nextFreeGroupId() const;
 

@@ -96,6 +96,9 @@ QString CStoreBase::connectionNameFor(const QString& path) const
 
 bool CStoreBase::openConnection(const QString& connection, const QString& path, QSqlDatabase* out)
 {
+    // SQLite would create the file with the umask's mode; a missing one is made owner-only first,
+    // and SQLite gives its journals the database file's mode.
+    pelko::makePrivateFile(path);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     db.setDatabaseName(path);
     if (!db.open()) {

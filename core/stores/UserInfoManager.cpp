@@ -4,6 +4,7 @@
 #include "core/base/Cipher.h"
 #include "core/base/CodePage.h"
 #include "core/base/Secrets.h"
+#include "core/stores/DataDirectory.h"
 #include "core/stores/StoreBase.h"
 
 #include <QDebug>
@@ -14,6 +15,7 @@
 #include <QVariant>
 #include <cstring>
 #include <mutex>
+#include <set>
 
 const char* const CUserInfoManager::kCreateUsers =
     "CREATE TABLE Users (ID INTEGER PRIMARY KEY AUTOINCREMENT,Name VARCHAR(64) NOT NULL UNIQUE,Password "
@@ -31,9 +33,6 @@ const QString kSelectByName = QStringLiteral("SELECT * FROM Users WHERE name=?")
 const QString kUpdateUser = QStringLiteral("UPDATE Users SET Name=?,Password=?, Right=? WHERE ID=?");
 const QString kDeleteByName = QStringLiteral("DELETE From Users WHERE name=?");
 const QString kDeleteById = QStringLiteral("DELETE From Users WHERE ID=?");
-
-// Width of the Password column: only this much of a stored value is deciphered.
-constexpr int kPasswordColumnWidth = 64;
 
 // Hex ciphertext of a password (client key); empty when it does not fit the work buffer.
 QByteArray encipher(const QByteArray& plain)
@@ -57,11 +56,10 @@ public:
     }
 
 protected:
-    void onOpened(QSqlDatabase& db, const QStringList& created) override
+    void onOpened(QSqlDatabase& db, const QStringList&) override
     {
-        // An existing table never gets the row again, even when its administrator was removed.
-        if (!created.contains(QStringLiteral("Users")))
-            return;
+        // Without an administrator nobody could manage the users again: a table that has none (a
+        // new one, or one whose administrator row was removed) gets the row of the first run.
         QSqlQuery admin(db);
         if (!admin.exec(kSelectAdmin) || admin.next())
             return;
@@ -89,14 +87,20 @@ bool isUniqueViolation(const QSqlError& error)
            text.startsWith(QLatin1String("UNIQUE constraint failed"));
 }
 
-std::unique_ptr<Pelko_UserInfo> userFromRow(const QSqlQuery& row)
+// A user read from its row. The whole Password column is deciphered, so a password of any length
+// that fits the field comes back whole. usable is false when the column holds nothing this store
+// writes (NULL, empty, not hex of whole blocks, or a plain text that does not fit the field): such
+// a password is kept empty in memory and matches no password at login.
+std::unique_ptr<Pelko_UserInfo> userFromRow(const QSqlQuery& row, bool* usable)
 {
     auto user = std::make_unique<Pelko_UserInfo>();
     std::memset(user.get(), 0, sizeof *user);
     user->ID = row.value(0).toInt();
     pelko::copyToField(user->Name, row.value(1).toString().toLocal8Bit());
-    const QByteArray hex = row.value(2).toString().toLatin1().left(kPasswordColumnWidth);
-    if (!pelko::decryptFromHex(hex.constData(), user->Password, sizeof user->Password))
+    const QVariant column = row.value(2);
+    const QByteArray hex = column.isNull() ? QByteArray() : column.toString().toLatin1();
+    *usable = !hex.isEmpty() && pelko::decryptFromHex(hex.constData(), user->Password, sizeof user->Password);
+    if (!*usable)
         std::memset(user->Password, 0, sizeof user->Password);
     user->AccountType = 0;
     user->Type = row.value(3).toInt();
@@ -130,7 +134,8 @@ QString CUserInfoManager::directory()
 
 CUserInfoManager::CUserInfoManager() : m_store(std::make_unique<UsersDatabase>())
 {
-    QDir().mkpath(directory());
+    pelko::makePrivateDirectories(QDir(pelko::appDirectory()).absolutePath(),
+                                  {QStringLiteral("data"), QStringLiteral("users")});
     // Opens the file now, so the database and its administrator row exist from the first run on.
     QSqlDatabase db;
     m_store->database(&db);
@@ -150,15 +155,19 @@ bool CUserInfoManager::loadUsers()
         return false;
     // The new map is built aside and swapped in whole, so a reader never sees it half filled.
     std::map<int, std::unique_ptr<Pelko_UserInfo>> loaded;
+    std::set<int> unusable;
     while (rows.next()) {
-        std::unique_ptr<Pelko_UserInfo> user = userFromRow(rows);
+        bool usable = false;
+        std::unique_ptr<Pelko_UserInfo> user = userFromRow(rows, &usable);
         const int id = user->ID;
-        loaded.emplace(id, std::move(user)); // an id already present keeps the first record
+        if (loaded.emplace(id, std::move(user)).second && !usable) // an id present keeps the first record
+            unusable.insert(id);
     }
     QMutexLocker lock(&m_mutex);
     for (auto it = m_users.begin(); it != m_users.end();)
         retireLocked(it++);
     m_users = std::move(loaded);
+    m_unusablePasswords = std::move(unusable);
     return true;
 }
 
@@ -181,6 +190,7 @@ int CUserInfoManager::addUser(const Pelko_UserInfo& record)
     if (it != m_users.end())
         retireLocked(it);
     m_users.emplace(id, std::move(user));
+    setPasswordUsableLocked(id, !hex.isEmpty());
     return id;
 }
 
@@ -197,6 +207,8 @@ int CUserInfoManager::updateUser(int id, Pelko_UserInfo* record)
         return isUniqueViolation(query.lastError()) ? -2 : -1;
 
     QMutexLocker lock(&m_mutex);
+    // The row now holds the password just written.
+    setPasswordUsableLocked(id, !hex.isEmpty());
     auto it = m_users.find(id);
     if (it != m_users.end()) {
         record->Type = it->second->Type;
@@ -238,8 +250,17 @@ bool CUserInfoManager::removeUserById(int id)
 
 void CUserInfoManager::retireLocked(std::map<int, std::unique_ptr<Pelko_UserInfo>>::iterator it)
 {
+    m_unusablePasswords.erase(it->first);
     m_retired.push_back(std::move(it->second));
     m_users.erase(it);
+}
+
+void CUserInfoManager::setPasswordUsableLocked(int id, bool usable)
+{
+    if (usable)
+        m_unusablePasswords.erase(id);
+    else
+        m_unusablePasswords.insert(id);
 }
 
 Pelko_UserInfo* CUserInfoManager::findByNameLocked(const QByteArray& name)
@@ -331,6 +352,8 @@ int CUserInfoManager::checkUser(const QByteArray& name, const QByteArray& passwo
     const Pelko_UserInfo* user = findByNameLocked(name);
     if (!user)
         return PELKO_CLIENT_ERROR_USER_NOTEXIST;
+    if (m_unusablePasswords.count(user->ID))
+        return PELKO_CLIENT_ERROR_INVALID_PASSWORD;
     return pelko::fieldBytes(user->Password) == password ? PELKO_CLIENT_SUCCESS
                                                           : PELKO_CLIENT_ERROR_INVALID_PASSWORD;
 }

@@ -14,6 +14,7 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class CStoreBase;
@@ -62,7 +63,8 @@ public:
     bool copyNextUser(Pelko_UserInfo* out);
     bool userExists(const QByteArray& name);
 
-    // -8 unknown user; 1 when password equals the stored one byte for byte; -7 otherwise.
+    // -8 unknown user; 1 when password equals the stored one byte for byte; -7 otherwise, and
+    // always -7 for a user whose stored password could not be deciphered.
     int checkUser(const QByteArray& name, const QByteArray& password);
     // -8 unknown user; else the low 16 bits of rights AND the user's Right.
     int checkRight(const QByteArray& name, int rights);
@@ -78,6 +80,7 @@ private:
 
     Pelko_UserInfo* findByNameLocked(const QByteArray& name);
     void retireLocked(std::map<int, std::unique_ptr<Pelko_UserInfo>>::iterator it);
+    void setPasswordUsableLocked(int id, bool usable);
 
     std::map<int, std::unique_ptr<Pelko_UserInfo>> m_users;
     QRecursiveMutex m_mutex;
@@ -85,5 +88,7 @@ private:
     int m_cursor = 0;
     bool m_cursorEnded = true;
     std::vector<std::unique_ptr<Pelko_UserInfo>> m_retired;
+    // Users whose stored password could not be deciphered: they match no password.
+    std::set<int> m_unusablePasswords;
     std::unique_ptr<CStoreBase> m_store;
 };

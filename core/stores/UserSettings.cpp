@@ -44,6 +44,17 @@ QString defaultDirectory(const QString& base, const char* name)
     return path;
 }
 
+// A user's own settings file is made owner-only before it is written (and again after, should
+// the writer have replaced it); the application's file, used while nobody is logged in, is left
+// as it is.
+bool keepPrivate(const QString& path)
+{
+    if (dataDirectory().isEmpty())
+        return false;
+    makePrivateFile(path);
+    return true;
+}
+
 } // namespace
 
 QString userSettingsFile()
@@ -129,11 +140,15 @@ void CUserPaths::savePathSettings()
         record = m_recordPath;
         download = m_downloadPath;
     }
-    QSettings settings(userSettingsFile(), QSettings::IniFormat);
+    const QString path = userSettingsFile();
+    const bool own = keepPrivate(path);
+    QSettings settings(path, QSettings::IniFormat);
     settings.setValue(kCapturePathKey, capture);
     settings.setValue(kRecordPathKey, record);
     settings.setValue(kDownloadPathKey, download);
     settings.sync();
+    if (own)
+        makePrivateFile(path);
 }
 
 // ---- Record plans ----------------------------------------------------------------------------
@@ -226,12 +241,16 @@ void CRecordSettingsCache::setFromRecord(const Pelko_RecordSettings& settings)
     setValues(values);
 
     // The record settings always go to the data directory's file, the one the reload reads.
-    QSettings file(userSettingsFile(), QSettings::IniFormat);
+    const QString path = userSettingsFile();
+    const bool own = keepPrivate(path);
+    QSettings file(path, QSettings::IniFormat);
     file.setValue(kIsCoverKey, values.isCover);
     file.setValue(kLeaveSpaceKey, values.leaveSpace);
     file.setValue(kPackageTimeKey, values.packageTime);
     file.setValue(kDisksKey, disks);
     file.sync();
+    if (own)
+        makePrivateFile(path);
 }
 
 bool CRecordSettingsCache::diskReady() const

@@ -1,9 +1,14 @@
 #include "core/stores/XmlAlarmLink.h"
 
-#include <QFile>
+#include <QXmlStreamReader>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <tinyxml.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +40,89 @@ bool readAll(const TiXmlElement* element, std::initializer_list<std::pair<const 
         *out = std::atoi(text);
     }
     return true;
+}
+
+// Reads a regular file of at most maxBytes whole. Directories, devices and pipes are refused
+// without blocking: the type is checked on the opened descriptor itself.
+bool readRegularFile(const char* path, qint64 maxBytes, QByteArray* out)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= maxBytes;
+    QByteArray bytes;
+    while (ok) {
+        // One byte more than allowed tells a file that grew after the check.
+        char chunk[65536];
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        bytes.append(chunk, int(n));
+        ok = bytes.size() <= maxBytes;
+    }
+    ::close(fd);
+    if (ok)
+        *out = std::move(bytes);
+    return ok;
+}
+
+// Whether TinyXML may be given the document: well-formed XML in UTF-8, without a NUL byte, a
+// document type or processing instructions, nesting at most maxDepth elements. TinyXML parses
+// recursively and reads document types and processing instructions in its own way, so only a
+// document that a strict, non-recursive reader accepts whole reaches it.
+bool isSafeDocument(const QByteArray& bytes, int maxDepth)
+{
+    if (bytes.contains('\0'))
+        return false;
+    QXmlStreamReader reader(bytes);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartDocument: {
+            const QStringView encoding = reader.documentEncoding();
+            if (!encoding.isEmpty() && encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
+                return false;
+            break;
+        }
+        case QXmlStreamReader::StartElement:
+            if (++depth > maxDepth)
+                return false;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::ProcessingInstruction:
+        case QXmlStreamReader::EntityReference:
+        case QXmlStreamReader::Invalid:
+            return false;
+        default:
+            break;
+        }
+    }
+    return !reader.hasError();
+}
+
+// The C runtime's file of a new or truncated file that only its owner may read, whatever the
+// umask; null on failure.
+std::FILE* createPrivateFile(const char* path)
+{
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0)
+        return nullptr;
+    if (::fchmod(fd, 0600) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "w");
+    if (!file)
+        ::close(fd);
+    return file;
 }
 
 } // namespace
@@ -278,8 +366,23 @@ int CXmlAlarmLinkManager::load(const char* path)
 {
     if (!path)
         return kMissingPath;
+    QByteArray bytes;
+    if (!readRegularFile(path, kMaxFileBytes, &bytes))
+        return kUnreadable;
+    return loadDocument(bytes);
+}
+
+int CXmlAlarmLinkManager::loadDocument(const QByteArray& bytes)
+{
+    if (bytes.size() > kMaxFileBytes || !isSafeDocument(bytes, kMaxDepth))
+        return kUnreadable;
+    // Line ends as TinyXML's own file reader leaves them: CR LF and a lone CR become LF.
+    QByteArray text = bytes;
+    text.replace("\r\n", "\n");
+    text.replace('\r', '\n');
     TiXmlDocument document;
-    if (!document.LoadFile(path))
+    document.Parse(text.constData(), nullptr, TIXML_ENCODING_UNKNOWN);
+    if (document.Error())
         return kUnreadable;
     clearDevices();
 
@@ -392,7 +495,12 @@ int CXmlAlarmLinkManager::save(const char* path) const
         }
         root->LinkEndChild(deviceElement);
     }
-    return document.SaveFile(path) ? 0 : kUnreadable;
+    // The user's file is readable by its owner only.
+    std::FILE* file = createPrivateFile(path);
+    if (!file)
+        return kUnreadable;
+    const bool written = document.SaveFile(file);
+    return std::fclose(file) == 0 && written ? 0 : kUnreadable;
 }
 
 AlarmLinkStore& alarmLinkStore()

@@ -2,6 +2,7 @@
 // The alarm linkage file (alarmlink.xml in the user's data directory): per device channel and alarm
 // kind, what should follow an alarm, plus global per-kind alarm defaults. The library reads, keeps
 // and writes these values; it does not act on them.
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <list>
@@ -112,6 +113,11 @@ public:
     static constexpr int kUnreadable = -102;
     static constexpr int kNoRoot = -201;
     static constexpr int kMissingAttribute = -401;
+    // What load() reads at all: a regular file of at most this size whose elements nest at most
+    // this deep (the format itself nests four deep). Anything else is unreadable (-102), so a
+    // hostile file can neither exhaust the stack of the parser nor its memory.
+    static constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;
+    static constexpr int kMaxDepth = 32;
 
     CXmlAlarmLinkManager() { m_cursor = m_devices.end(); }
     CXmlAlarmLinkManager(const CXmlAlarmLinkManager&) = delete;
@@ -119,6 +125,8 @@ public:
 
     // 0, or one of the codes above. On -401 the entries read before the fault stay.
     int load(const char* path);
+    // load() of a document already in memory: the same limits and codes, without the file.
+    int loadDocument(const QByteArray& document);
     int save(const char* path) const;
 
     static QString keyOf(int32_t device, int16_t channel, int16_t channelType);

@@ -178,23 +178,43 @@ std::shared_ptr<const Clip> makeClip(const std::string& name, std::vector<uint8_
     return clip;
 }
 
+std::shared_ptr<const Clip> cachedClip(const std::string& key)
+{
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    auto it = g_cache.find(key);
+    return it == g_cache.end() ? nullptr : it->second;
+}
+
 std::shared_ptr<const Clip> findClip(const std::string& name, const std::string& baseDir, std::string* error)
 {
     const QString qname = QString::fromStdString(name);
     QString path = ":/devsim/clips/" + qname;
     if (name.find('/') != std::string::npos || !QFile::exists(path)) {
-        path = QDir::isAbsolutePath(qname) || baseDir.empty()
-                   ? qname
-                   : QDir(QString::fromStdString(baseDir)).filePath(qname);
-        path = QFileInfo(path).absoluteFilePath();
+        // Not a built-in clip: a file of the world, in the world file's folder or below it. A
+        // world cannot have the stand-ins read any other file (through "..", an absolute path or
+        // a link that leads out).
+        const QString base =
+            baseDir.empty() ? QString() : QFileInfo(QString::fromStdString(baseDir)).canonicalFilePath();
+        if (base.isEmpty()) {
+            if (error)
+                *error = "clip " + name + " not found: not a built-in clip, and the world has no folder";
+            return nullptr;
+        }
+        path = QFileInfo(QDir(base).filePath(qname)).canonicalFilePath();
+        if (path.isEmpty()) {
+            if (error)
+                *error = "clip " + name + " not found";
+            return nullptr;
+        }
+        if (!path.startsWith(base + '/')) {
+            if (error)
+                *error = "clip " + name + " lies outside the world file's folder";
+            return nullptr;
+        }
     }
+    if (auto cached = cachedClip(path.toStdString()))
+        return cached;
     const std::string key = path.toStdString();
-    {
-        std::lock_guard<std::mutex> lock(g_cacheMutex);
-        auto it = g_cache.find(key);
-        if (it != g_cache.end())
-            return it->second;
-    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
@@ -224,7 +244,10 @@ std::vector<std::string> builtInClips()
 
 std::optional<ClipInfo> clipInfo(const std::string& name)
 {
-    auto clip = detail::findClip(name, {}, nullptr);
+    // A clip a world loaded from a file is known by its full path.
+    auto clip = detail::cachedClip(name);
+    if (!clip)
+        clip = detail::findClip(name, {}, nullptr);
     if (!clip)
         return std::nullopt;
     return clip->info;

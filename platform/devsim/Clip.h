@@ -33,9 +33,12 @@ std::vector<ClipFrame> splitAccessUnits(const uint8_t* data, size_t size, Codec 
 std::shared_ptr<const Clip> makeClip(const std::string& name, std::vector<uint8_t> bytes, Codec codec,
                                      std::string* error);
 
-// A clip by name: a clip built into the library ("sub-352x288.h264"), else a file path, relative
-// paths against baseDir. Clips are read once and shared. The codec follows the file name's
-// extension (.h265 or .hevc: H.265, else H.264).
+// A clip by name: a clip built into the library ("sub-352x288.h264"), else a file in baseDir or
+// below it, relative paths against baseDir (without a baseDir there are only the built-in clips).
+// Clips are read once and shared. The codec follows the file name's extension (.h265 or .hevc:
+// H.265, else H.264).
 std::shared_ptr<const Clip> findClip(const std::string& name, const std::string& baseDir, std::string* error);
+// A clip already read, by its key: the built-in clip's resource path or the file's canonical path.
+std::shared_ptr<const Clip> cachedClip(const std::string& key);
 
 } // namespace devsim::detail

@@ -53,6 +53,8 @@ struct Reader
 {
     std::string error;
     std::string baseDir;
+    size_t recordingCount = 0; // in all devices so far
+    size_t configBytes = 0;
 
     bool fail(const std::string& what)
     {
@@ -174,6 +176,9 @@ struct Reader
             const int count = s.value("count").toInt(1);
             if (fileSeconds < 1 || count < 0 || count > 100000 || gap < 0)
                 return fail("device " + d.dev.name + ": bad recording schedule");
+            // Checked before anything is made: a schedule may ask for billions.
+            if (uint64_t(channels.size()) * uint64_t(count) > kMaxWorldRecordings - recordingCount)
+                return tooManyRecordings(d);
             for (int ch : channels) {
                 for (int i = 0; i < count; ++i) {
                     Recording rec;
@@ -191,8 +196,16 @@ struct Reader
         return true;
     }
 
+    bool tooManyRecordings(const DeviceState& d)
+    {
+        return fail("device " + d.dev.name + ": more than " + std::to_string(kMaxWorldRecordings) +
+                    " recordings in the world");
+    }
+
     bool add(DeviceState& d, Recording rec)
     {
+        if (recordingCount >= kMaxWorldRecordings)
+            return tooManyRecordings(d);
         if (rec.channel < 0 || rec.channel >= d.dev.channelCount())
             return fail("device " + d.dev.name + ": recording on channel " + std::to_string(rec.channel));
         if (rec.end <= rec.begin)
@@ -202,6 +215,7 @@ struct Reader
         if (rec.sizeKb <= 0)
             rec.sizeKb = recordingSizeKb(d, rec);
         d.recordings.push_back(rec);
+        ++recordingCount;
         return true;
     }
 
@@ -218,7 +232,12 @@ struct Reader
             const int size = c.value("size").toInt(bytes.size());
             if (size < 0 || size > 16 * 1024 * 1024)
                 return fail("device " + d.dev.name + ": bad configuration size");
-            bytes.resize(std::max<qsizetype>(size, bytes.size()), '\0');
+            const size_t stored = size_t(std::max<qsizetype>(size, bytes.size()));
+            if (stored > kMaxWorldConfigBytes - configBytes)
+                return fail("device " + d.dev.name + ": more than " + std::to_string(kMaxWorldConfigBytes) +
+                            " bytes of configuration records in the world");
+            configBytes += stored;
+            bytes.resize(qsizetype(stored), '\0');
             d.configs[key] = std::vector<uint8_t>(bytes.begin(), bytes.end());
             if (c.value("rebootOnSave").toBool(false))
                 d.rebootOnSave.insert(key);

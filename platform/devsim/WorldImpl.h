@@ -76,7 +76,13 @@ struct ParsedWorld
     Settings settings;
 };
 
-// Reads a world file's JSON; clips resolve against baseDir.
+// What one world may ask for in all its devices together: a file that asks for more is refused,
+// so a world cannot take the process's memory.
+constexpr size_t kMaxWorldRecordings = 200000;
+constexpr size_t kMaxWorldConfigBytes = 64 * 1024 * 1024;
+
+// Reads a world file's JSON; clips resolve against baseDir. A clip is a built-in one or a file in
+// baseDir or below it (without a baseDir only built-in clips are found).
 bool parseWorld(const std::string& json, const std::string& baseDir, ParsedWorld* out, std::string* error);
 
 // Recording sizes from the channel's main clip, and file names that carry the type.

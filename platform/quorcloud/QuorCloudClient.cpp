@@ -80,7 +80,9 @@ public:
             return QUORCLOUD_ERROR_BAD_ARGUMENT;
         return onAccount(user, password, [&](const Devices& devices, AccountChanges&) {
             const size_t count = std::min<size_t>(devices.size(), QUORCLOUD_MAX_DEVICES);
-            std::memcpy(buffer, devices.data(), count * sizeof(QuorCloud_DeviceInfo));
+            // An account without devices has no array to copy from (data() may be null).
+            if (count > 0)
+                std::memcpy(buffer, devices.data(), count * sizeof(QuorCloud_DeviceInfo));
             return static_cast<int>(count);
         });
     }

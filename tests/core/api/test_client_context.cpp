@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <chrono>
+#include <climits>
 #include <cstring>
+#include <functional>
 
 using namespace pelko::test;
 
@@ -633,4 +635,91 @@ TEST_F(ClientContextFixture, LoopbackDevicePingsReachableForReal)
     const int id = addByIp("127.0.0.1", "loopback");
     ASSERT_GT(id, 0);
     EXPECT_EQ(control->get(control->logins), std::vector<int>{id});
+}
+
+TEST_F(ClientContextFixture, RemovingGroupsKeepsTheDefaultGroup)
+{
+    const int yard = Pelko_Client_AddGroup("Yard");
+    ASSERT_GT(yard, 0);
+    ASSERT_GT(addByIp("127.0.0.2", "in default"), 0);
+    const struct
+    {
+        long group;
+        int expected;
+    } cases[] = {
+        {0, 0},   // the built-in "Default Group": it has no row and its devices stay in it
+        {999, 0}, // unknown
+        {yard, 1},
+        {yard, 0}, // already gone
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Pelko_Client_RemoveGroup(c.group), c.expected) << c.group;
+
+    Pelko_DeviceGroupInfo group{};
+    ASSERT_EQ(Pelko_Client_GetGroupInfo(0, &group), 1);
+    EXPECT_STREQ(group.Name, "Default Group");
+    Pelko_DeviceGroupInfo groups[4];
+    int count = 4;
+    EXPECT_EQ(Pelko_Client_GetGroupList(groups, &count), 1);
+    Pelko_DeviceInfo devices[2];
+    count = 2;
+    EXPECT_EQ(Pelko_Client_GetLocalDeviceList(0, devices, &count), 1);
+}
+
+TEST_F(ClientContextFixture, ExportsRefuseValuesTheyCannotUse)
+{
+    const std::string longAddress(64, '1'); // one byte more than the field holds with its end
+    const std::string fullAddress = "127.0.0." + std::string(63 - 8, '9');
+    const struct
+    {
+        const char* what;
+        std::function<int()> call;
+        int expected;
+    } cases[] = {
+        {"null address", [] { return Pelko_Client_AddDeviceByIP(nullptr, 34567, "u", "p", 0, "a", 0); }, -1},
+        {"address longer than its field",
+         [&] { return Pelko_Client_AddDeviceByIP(longAddress.c_str(), 34567, "u", "p", 0, "b", 0); }, -1},
+        {"port 0", [] { return Pelko_Client_AddDeviceByIP("127.0.0.2", 0, "u", "p", 0, "c", 0); }, -1},
+        {"port -1", [] { return Pelko_Client_AddDeviceByIP("127.0.0.2", -1, "u", "p", 0, "d", 0); }, -1},
+        {"port 65536", [] { return Pelko_Client_AddDeviceByIP("127.0.0.2", 65536, "u", "p", 0, "e", 0); },
+         -1},
+        {"vendor 4", [] { return Pelko_Client_AddDeviceByIP("127.0.0.2", 34567, "u", "p", 4, "f", 0); }, -1},
+        {"vendor -1", [] { return Pelko_Client_AddDeviceByIP("127.0.0.2", 34567, "u", "p", -1, "g", 0); },
+         -1},
+        {"key with vendor 9", [] { return Pelko_Client_AddDeviceByID("SN1_00:01", "u", "p", 9, "h", 0); },
+         -1},
+        {"null UUID", [] { return Pelko_Client_AddDeviceByUUID(nullptr, "u", "p", 0, "i", 0); }, -1},
+        {"live window -1", [] { return Pelko_Client_CreatePlayWindow(-1, PELKO_HWND(0x100), 0); }, -1},
+        {"live window 256", [] { return Pelko_Client_CreatePlayWindow(256, PELKO_HWND(0x100), 0); }, -1},
+        {"window 9999", [] { return Pelko_Client_CreatePlayWindow(9999, PELKO_HWND(0x100), 0); }, -1},
+        {"window INT_MIN", [] { return Pelko_Client_CreatePlayWindow(INT_MIN, PELKO_HWND(0x100), 1); }, -1},
+        {"playback window 255", [] { return Pelko_Client_CreatePlayWindow(255, PELKO_HWND(0x100), 1); }, -1},
+        {"playback window 320", [] { return Pelko_Client_CreatePlayWindow(320, PELKO_HWND(0x100), 1); }, -1},
+        {"user named after the users database", [] { return Pelko_Client_AddUser("users.db", "x", 1); }, -1},
+        {"user named after its journal", [] { return Pelko_Client_AddUser("users.db-journal", "x", 1); }, -1},
+        // What the checks let through.
+        {"address that fills its field",
+         [&] { return Pelko_Client_AddDeviceByIP(fullAddress.c_str(), 65535, "u", "p", 3, "full", 0) > 0; },
+         1},
+        {"last live window", [] { return Pelko_Client_CreatePlayWindow(255, PELKO_HWND(0x101), 0); }, 0},
+        {"last playback window", [] { return Pelko_Client_CreatePlayWindow(319, PELKO_HWND(0x102), 1); }, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.call(), c.expected) << c.what;
+
+    // Only the device that fits was stored; no session was made for a refused window.
+    EXPECT_EQ(store()->deviceCount(), 1);
+    EXPECT_EQ(rowCount(), 1);
+    EXPECT_EQ(CSessionRegistry::instance()->sessionByRenderWindow(0x100), nullptr);
+    EXPECT_EQ(Pelko_Client_CheckUserExist("users.db"), 0);
+    EXPECT_FALSE(QFileInfo(pelko::appDirectory() + "/data/users/users.db").isDir());
+
+    // An edit to a port outside 1-65535 changes nothing.
+    const int id = addByIp("127.0.0.3", "edited");
+    Pelko_DeviceInfo edit = info(id);
+    for (int port : {0, -5, 70000}) {
+        edit.Port = port;
+        EXPECT_EQ(Pelko_Client_EditDevice(id, &edit), -1) << port;
+    }
+    EXPECT_EQ(info(id).Port, 34567);
 }

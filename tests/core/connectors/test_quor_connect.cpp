@@ -3,6 +3,9 @@
 #include "tests/core/connectors/connector_fixture.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <atomic>
@@ -692,4 +695,45 @@ TEST_F(QuorConnect, SplitTextAndTimeConversions)
     }
     EXPECT_EQ(CQuorConnect::toBrenixTime(1719835200).isDst, 1);
     EXPECT_EQ(CQuorConnect::toBrenixTime(1704110400).isDst, 0);
+}
+
+// ---- The connector's log file ----
+
+TEST(QuorConnectLog, RollsOverToOneOlderFileAtItsLimit)
+{
+    // The limit is a setting of the application's config.ini, read at the first line.
+    {
+        QSettings ini(pelko::appDirectory() + "/config.ini", QSettings::IniFormat);
+        ini.setValue("Connector/LogLimitBytes", 1000);
+    }
+    ASSERT_EQ(CQuorConnect::connectorLogLimit(), 1000);
+    const QString log = pelko::appDirectory() + "/QuorConnectDeviceLog.txt";
+    QByteArray written;
+    for (int i = 0; i < 200; ++i) {
+        const QByteArray line = "-->login type = ip login, line " + QByteArray::number(i) + " \r\n";
+        CQuorConnect::appendConnectorLog(line);
+        written += line;
+        ASSERT_LE(QFileInfo(log).size(), 1000) << i;
+    }
+    QFile current(log), older(log + ".1");
+    ASSERT_TRUE(current.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    const QByteArray kept = older.readAll() + current.readAll();
+    // The two files hold the latest lines, whole and in order, as they were written.
+    EXPECT_GT(older.size(), 1000 - 50);
+    EXPECT_TRUE(written.endsWith(kept));
+    EXPECT_TRUE(kept.startsWith("-->login type"));
+    EXPECT_FALSE(QFile::exists(log + ".2"));
+    EXPECT_EQ(QDir(pelko::appDirectory()).entryList({"QuorConnectDeviceLog*"}, QDir::Files).size(), 2);
+}
+
+TEST(QuorConnectLog, LimitIsTenMegabytesUnlessSetOtherwise)
+{
+    {
+        QSettings ini(pelko::appDirectory() + "/config.ini", QSettings::IniFormat);
+        ini.setValue("Connector/LogLimitBytes", "lots");
+    }
+    EXPECT_EQ(CQuorConnect::connectorLogLimit(), 10 * 1024 * 1024);
+    CQuorConnect::appendConnectorLog("one line\r\n");
+    EXPECT_EQ(connectorLog(), QByteArray("one line\r\n"));
 }

@@ -2,16 +2,25 @@
 #include "core/base/AppPaths.h"
 #include "core/stores/XmlAlarmLink.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
 QByteArray pathFor(const char* name)
 {
     return (pelko::appDirectory() + "/" + name).toLocal8Bit();
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
 }
 
 QByteArray write(const char* name, const char* content)
@@ -172,4 +181,89 @@ TEST(AlarmLinkFile, ClonesAreDeepCopies)
     EXPECT_EQ(copy->kind(), kVideoShelter);
     EXPECT_EQ(copy->removePolicy(1, 0), 0);
     EXPECT_EQ(copy->removePolicy(1, 0), -1);
+}
+
+TEST(AlarmLinkFile, HostileFilesAreRefusedAsUnreadable)
+{
+    const QByteArray deep = QByteArray("<AlarmLink>") + QByteArray("<a>").repeated(60000) +
+                            QByteArray("</a>").repeated(60000) + "</AlarmLink>";
+    // TinyXML reads an unknown "<!...>" or "<?...?>" up to its first '>', so the nesting hidden in
+    // a comment of a document type or in a processing instruction would reach its parser.
+    const QByteArray hiddenInDoctype =
+        "<!DOCTYPE r [ <!-- " + QByteArray("<a>").repeated(60000) + " --> ]><AlarmLink/>";
+    const QByteArray hiddenInInstruction = "<?pi " + QByteArray("<a>").repeated(60000) + " ?><AlarmLink/>";
+    const QByteArray nested33 =
+        "<AlarmLink>" + QByteArray("<a>").repeated(32) + QByteArray("</a>").repeated(32) + "</AlarmLink>";
+    const QByteArray nested32 =
+        "<AlarmLink>" + QByteArray("<a>").repeated(31) + QByteArray("</a>").repeated(31) + "</AlarmLink>";
+    const struct
+    {
+        const char* what;
+        std::function<bool(const QString& path)> make;
+        int expected;
+    } cases[] = {
+        {"60000 nested elements", [&](const QString& p) { return writeFile(p, deep); },
+         CXmlAlarmLinkManager::kUnreadable},
+        {"33 levels", [&](const QString& p) { return writeFile(p, nested33); },
+         CXmlAlarmLinkManager::kUnreadable},
+        {"32 levels", [&](const QString& p) { return writeFile(p, nested32); }, 0},
+        {"nesting inside a document type", [&](const QString& p) { return writeFile(p, hiddenInDoctype); },
+         CXmlAlarmLinkManager::kUnreadable},
+        {"nesting inside a processing instruction",
+         [&](const QString& p) { return writeFile(p, hiddenInInstruction); },
+         CXmlAlarmLinkManager::kUnreadable},
+        {"another encoding",
+         [](const QString& p) {
+             return writeFile(p, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><AlarmLink/>");
+         },
+         CXmlAlarmLinkManager::kUnreadable},
+        {"a NUL byte", [](const QString& p) { return writeFile(p, QByteArray("<AlarmLink/>\0<a>", 16)); },
+         CXmlAlarmLinkManager::kUnreadable},
+        {"a directory", [](const QString& p) { return QDir().mkpath(p); }, CXmlAlarmLinkManager::kUnreadable},
+        {"a pipe", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
+         CXmlAlarmLinkManager::kUnreadable},
+        {"larger than the limit",
+         [](const QString& p) {
+             QFile f(p);
+             return f.open(QIODevice::WriteOnly) && f.write("<AlarmLink/>") == 12 &&
+                    f.resize(CXmlAlarmLinkManager::kMaxFileBytes + 1);
+         },
+         CXmlAlarmLinkManager::kUnreadable},
+        {"at the limit",
+         [](const QString& p) {
+             QByteArray text = "<AlarmLink>";
+             text += QByteArray(int(CXmlAlarmLinkManager::kMaxFileBytes) - text.size() - 12, ' ');
+             text += "</AlarmLink>";
+             return writeFile(p, text);
+         },
+         0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString path = pelko::appDirectory() + "/hostile-" + QString::number(n++) + ".xml";
+        ASSERT_TRUE(c.make(path)) << c.what;
+        CXmlAlarmLinkManager links;
+        EXPECT_EQ(links.load(QFile::encodeName(path).constData()), c.expected) << c.what;
+    }
+}
+
+TEST(AlarmLinkFile, SavedFileIsTheOwnersAlone)
+{
+    const mode_t previous = ::umask(0);
+    CXmlAlarmLinkManager links;
+    links.addDevice(1, 0, 0);
+    const QByteArray path = pathFor("private.xml");
+    const int saved = links.save(path.constData());
+    // An existing file written by someone else's rules is narrowed when it is saved over.
+    ::chmod(path.constData(), 0644);
+    const int savedAgain = links.save(path.constData());
+    ::umask(previous);
+    ASSERT_EQ(saved, 0);
+    ASSERT_EQ(savedAgain, 0);
+    struct stat info;
+    ASSERT_EQ(::stat(path.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    CXmlAlarmLinkManager back;
+    EXPECT_EQ(back.load(path.constData()), 0);
+    EXPECT_EQ(back.deviceCount(), 1u);
 }

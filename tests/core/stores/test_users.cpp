@@ -142,14 +142,21 @@ TEST_F(UsersStoreTest, ReopeningNeverAddsTheAdministratorAgain)
     CUserInfoManager::destroyInstance();
     EXPECT_EQ(readRows().size(), 2u);
 
-    // A removed administrator stays removed.
+    // A table left without an administrator gets the first run's row again at the next start;
+    // nobody could manage the users otherwise.
     ASSERT_TRUE(CUserInfoManager::instance()->removeUserByName("admin"));
     CUserInfoManager::destroyInstance();
     store = CUserInfoManager::instance();
     const std::vector<Row> rows = readRows();
-    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].name, "operator");
-    EXPECT_EQ(store->getUserByName("admin"), nullptr);
+    EXPECT_EQ(rows[1].name, "admin");
+    EXPECT_EQ(rows[1].type, 0);
+    EXPECT_EQ(rows[1].right, 65535);
+    ASSERT_NE(store->getUserByName("admin"), nullptr);
+    EXPECT_EQ(store->checkUser("admin", pelko::secrets().defaultAdminPassword), 1);
+    CUserInfoManager::destroyInstance();
+    EXPECT_EQ(readRows().size(), 2u);
 }
 
 TEST_F(UsersStoreTest, AddUserStoresTextsAsGivenAndRefusesAnExistingName)
@@ -171,19 +178,28 @@ TEST_F(UsersStoreTest, AddUserStoresTextsAsGivenAndRefusesAnExistingName)
     EXPECT_EQ(readRows().size(), 2u);
 }
 
-TEST_F(UsersStoreTest, LongPasswordIsStoredWholeButReadsBackAsItsFirst32Characters)
+TEST_F(UsersStoreTest, LongPasswordsAreStoredAndReadBackWhole)
 {
     CUserInfoManager* store = CUserInfoManager::instance();
-    const std::string password(40, 'k');
-    ASSERT_GT(store->addUser(makeUser("long", password.c_str())), 0);
-    EXPECT_STREQ(store->getUserByName("long")->Password, password.c_str());
-
+    const struct
+    {
+        const char* name;
+        size_t length;
+        size_t hexLength;
+    } cases[] = {{"p32", 32, 80}, {"p40", 40, 96}, {"p63", 63, 128}};
+    for (const auto& c : cases) {
+        const std::string password(c.length, 'k');
+        ASSERT_GT(store->addUser(makeUser(c.name, password.c_str())), 0) << c.name;
+    }
     const std::vector<Row> rows = readRows();
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[1].password.size(), 96u);
-
+    ASSERT_EQ(rows.size(), 4u);
     ASSERT_TRUE(store->loadUsers());
-    EXPECT_EQ(std::string(store->getUserByName("long")->Password), password.substr(0, 32));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(rows[i + 1].password.size(), cases[i].hexLength) << cases[i].name;
+        EXPECT_EQ(std::string(store->getUserByName(cases[i].name)->Password),
+                  std::string(cases[i].length, 'k'))
+            << cases[i].name;
+    }
 }
 
 TEST_F(UsersStoreTest, UpdateUserResults)

@@ -209,6 +209,79 @@ TEST(WorldFile, BrokenFilesAreRefusedWithAReason)
     EXPECT_EQ(World::instance().channelClip(1, 0, 0)->width, 352);
 }
 
+TEST(WorldFile, ClipsStayInTheWorldsFolderAndWorldsAreBounded)
+{
+    // root/outside.h264 lies beside the world's folder; root/world holds the world file, its own
+    // clip, a clip one folder down and a link that leads out.
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QFile builtIn(":/devsim/clips/sub-352x288.h264");
+    ASSERT_TRUE(builtIn.open(QIODevice::ReadOnly));
+    const QByteArray clip = builtIn.readAll();
+    ASSERT_TRUE(QDir(root.path()).mkpath("world/sub"));
+    const QString folder = root.filePath("world");
+    for (const QString& path :
+         {root.filePath("outside.h264"), folder + "/own.h264", folder + "/sub/inner.h264"}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(clip);
+    }
+    ASSERT_TRUE(QFile::link(root.filePath("outside.h264"), folder + "/link.h264"));
+
+    const auto withMain = [](const QString& name) {
+        return R"({"devices":[{"name":"A","address":"127.0.0.40","streams":{"main":")" + name.toStdString() +
+               R"("}}]})";
+    };
+    std::string configs;
+    for (int i = 0; i < 5; ++i)
+        configs +=
+            (i ? "," : "") + std::string(R"({"command":)") + std::to_string(i) + R"(,"size":16777216})";
+    const struct
+    {
+        std::string what;
+        std::string json;
+        std::string reason; // empty: loads
+    } cases[] = {
+        {"up and out", withMain("../outside.h264"), "outside the world file's folder"},
+        {"absolute, outside", withMain(root.filePath("outside.h264")), "outside the world file's folder"},
+        {"link out", withMain("link.h264"), "outside the world file's folder"},
+        {"system file", withMain("/etc/passwd"), "outside the world file's folder"},
+        {"own clip", withMain("own.h264"), ""},
+        {"one folder down", withMain("sub/inner.h264"), ""},
+        {"absolute, inside", withMain(folder + "/own.h264"), ""},
+        {"300000 scheduled recordings",
+         R"({"devices":[{"name":"A","address":"127.0.0.40","analogChannels":3,
+             "recordingSchedule":[{"type":"R","start":0,"fileSeconds":1,"count":100000}]}]})",
+         "more than 200000 recordings"},
+        {"billions of scheduled recordings",
+         R"({"devices":[{"name":"A","address":"127.0.0.40","analogChannels":256,
+             "recordingSchedule":[{"type":"R","start":0,"fileSeconds":1,"count":100000},
+                                  {"type":"R","start":0,"fileSeconds":1,"count":100000}]}]})",
+         "more than 200000 recordings"},
+        {"80 MB of configuration records",
+         R"({"devices":[{"name":"A","address":"127.0.0.40","configs":[)" + configs + "]}]}",
+         "bytes of configuration records"},
+    };
+    const QString worldFile = folder + "/world.json";
+    for (const auto& c : cases) {
+        QFile f(worldFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray::fromStdString(c.json));
+        f.close();
+        std::string error;
+        const bool loaded = World::instance().load(worldFile.toStdString(), &error);
+        EXPECT_EQ(loaded, c.reason.empty()) << c.what << ": " << error;
+        if (!c.reason.empty()) {
+            EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+        }
+    }
+    // A world given as text has no folder: only the built-in clips.
+    std::string error;
+    EXPECT_FALSE(World::instance().loadJson(withMain("own.h264"), {}, &error));
+    EXPECT_NE(error.find("not a built-in clip"), std::string::npos) << error;
+    EXPECT_TRUE(World::instance().loadJson(withMain("sub-352x288.h264"), {}, &error)) << error;
+}
+
 // ---- Logins ----
 
 struct LoginCase

@@ -2,6 +2,7 @@
 #include "platform/devsim/DevSim.h"
 #include "platform/quorcloud/QuorCloudClientAPI.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -19,7 +20,8 @@ const char* const kWorld = R"({
   ],
   "cloudAccounts": [
     {"name": "alice", "password": "secret", "devices": ["SN0001", "SN0002", "SN0003"]},
-    {"name": "bob", "password": "hunter2", "devices": ["SN9999"]}
+    {"name": "bob", "password": "hunter2", "devices": ["SN9999"]},
+    {"name": "nobody", "password": "none", "devices": []}
   ]
 })";
 
@@ -89,6 +91,14 @@ TEST_F(QuorCloudTest, DeviceListComesFromTheWorld)
     const auto bobs = list("bob", "hunter2", &result);
     ASSERT_EQ(result, 1);
     EXPECT_STREQ(bobs[0].DeviceName, "SN9999");
+}
+
+TEST_F(QuorCloudTest, AnAccountWithoutDevicesListsNoneAndLeavesTheBuffer)
+{
+    ASSERT_EQ(QuorCloudClient_Init("cloud.invalid", 15010, 5000), 1);
+    std::vector<unsigned char> buffer(QUORCLOUD_DEVICE_LIST_SIZE, 0x5A);
+    EXPECT_EQ(QuorCloudClient_GetDeviceByUserName(buffer.data(), "nobody", "none"), 0);
+    EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0x5A), QUORCLOUD_DEVICE_LIST_SIZE);
 }
 
 TEST_F(QuorCloudTest, CredentialsAreChecked)
