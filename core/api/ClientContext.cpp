@@ -272,6 +272,9 @@ int CClientContext::addDevice(Pelko_DeviceInfo* record)
 {
     if (!record)
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    // A reload after a client login reads the device table and then replaces the list in memory:
+    // an add between the two would vanish from the list, so adds wait for a running reload.
+    QMutexLocker listLock(&m_deviceListMutex);
     if (store()->getDeviceByName(pelko::fieldBytes(record->Name))) {
         log(QStringLiteral("Add device failed: PELKO_CLIENT_ERROR_DEVICE_NAMEHASEXIST"));
         record->ID = -1;
@@ -289,6 +292,7 @@ int CClientContext::addDevice(Pelko_DeviceInfo* record)
     }
     if (store()->addDevice(record) != 1)
         return PELKO_CLIENT_ERROR_UNKNOWN;
+    listLock.unlock();
 
     const int id = record->ID;
     const bool reachable = pelko::pingHost(address.constData(), kAddPingTimeoutMs);
