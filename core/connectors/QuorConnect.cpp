@@ -12,7 +12,7 @@
 #include <cstring>
 #include <ctime>
 
-Q_LOGGING_CATEGORY(lcPelkoConnector, "pelko.connector")
+Q_LOGGING_CATEGORY(lcPelkoConnector, "pelko.connector", QtInfoMsg)
 
 namespace {
 
