@@ -142,7 +142,10 @@ function(pelko_add_test name)
             ENVIRONMENT "${env}")
     else()
         target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} pelko_test_main GTest::gtest GTest::gmock)
+        # Parameter values are not printed into test names: their bytes change from build to
+        # build, and ctest -R / --rerun-failed need names that stay put.
         gtest_discover_tests(${name}
+            NO_PRETTY_VALUES
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
             PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
