@@ -119,8 +119,9 @@ function(pelko_add_executable name)
 endfunction()
 
 # pelko_add_test(name SOURCES ... [DEPENDS ...] [LABELS ...] [TIMEOUT seconds] [QTEST])
-# GoogleTest programs get one CTest entry per test case, each run in its own process with a
-# fresh temporary application directory (tests/support/test_main.cpp). QTEST programs are
+# GoogleTest programs get one CTest entry per test case, each run in its own process; every case
+# gets a fresh temporary application directory (tests/support/test_main.cpp), so a program also
+# passes run whole as one process. QTEST programs are
 # Qt Test programs for widgets, run with the offscreen platform.
 function(pelko_add_test name)
     cmake_parse_arguments(ARG "QTEST" "TIMEOUT" "SOURCES;DEPENDS;LABELS" ${ARGN})

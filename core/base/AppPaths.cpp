@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 
 namespace pelko {
 
@@ -15,12 +17,42 @@ QString resolveAppDirectory()
     const QFileInfo exe(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
     return exe.absolutePath();
 }
+
+std::mutex& appDirectoryLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::optional<QString>& cachedAppDirectory()
+{
+    static std::optional<QString> dir;
+    return dir;
+}
+
+uint64_t generation = 0; // guarded by appDirectoryLock()
 } // namespace
 
 QString appDirectory()
 {
-    static const QString dir = resolveAppDirectory();
-    return dir;
+    const std::lock_guard<std::mutex> hold(appDirectoryLock());
+    std::optional<QString>& dir = cachedAppDirectory();
+    if (!dir)
+        dir = resolveAppDirectory();
+    return *dir;
+}
+
+void forgetAppDirectoryForTests()
+{
+    const std::lock_guard<std::mutex> hold(appDirectoryLock());
+    cachedAppDirectory().reset();
+    ++generation;
+}
+
+uint64_t appDirectoryGeneration()
+{
+    const std::lock_guard<std::mutex> hold(appDirectoryLock());
+    return generation;
 }
 
 } // namespace pelko
