@@ -2,12 +2,14 @@
 // directory creation, time conversions and the small unused helpers.
 #include "core/base/AppPaths.h"
 #include "core/base/CodePage.h"
+#include "core/base/DebugLog.h"
 #include "core/base/ModuleMessage.h"
 #include "core/base/Utils.h"
 #include "platform/calendar/LocalCalendar.h"
 #include "tests/support/LocalZone.h"
 
 #include <QDir>
+#include <QStringList>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstring>
@@ -331,4 +333,26 @@ TEST(Utils, TipTexts)
         m.result = c.result;
         EXPECT_EQ(tipText(m), QString::fromLatin1(c.text)) << c.type << "/" << c.result;
     }
+}
+
+// The library's debug text is off unless the usual logging rules turn it on.
+TEST(DebugLog, CategoriesAreQuietUntilTheRulesSayOtherwise)
+{
+    static QStringList printed;
+    printed.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext& context, const QString&) { printed << context.category; });
+    const auto writeEach = [] {
+        qCDebug(lcPelkoApi) << "api";
+        qCDebug(lcPelkoEngine) << "engine";
+        qCDebug(lcPelkoStores) << "stores";
+    };
+    writeEach();
+    EXPECT_EQ(printed, QStringList());
+
+    QLoggingCategory::setFilterRules(QStringLiteral("pelko.*.debug=true"));
+    writeEach();
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(printed, (QStringList{"pelko.api", "pelko.engine", "pelko.stores"}));
 }
