@@ -1,5 +1,7 @@
 #include "core/base/AppPaths.h"
 
+#include "core/base/WriteLogThread.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <cstdlib>
@@ -44,9 +46,13 @@ QString appDirectory()
 
 void forgetAppDirectoryForTests()
 {
-    const std::lock_guard<std::mutex> hold(appDirectoryLock());
-    cachedAppDirectory().reset();
-    ++generation;
+    {
+        const std::lock_guard<std::mutex> hold(appDirectoryLock());
+        cachedAppDirectory().reset();
+        ++generation;
+    }
+    // The error log's file lies in the directory it was made in; the next line starts a new one.
+    CWriteLogThread::destroyInstance();
 }
 
 uint64_t appDirectoryGeneration()

@@ -12,7 +12,8 @@ namespace pelko {
 QString appDirectory();
 
 // Test programs only: the next appDirectory() reads PELKO_APP_DIR again, so that each test case
-// runs in a fresh directory of its own while the program runs them all in one process.
+// runs in a fresh directory of its own while the program runs them all in one process. Also ends
+// the error log writer, whose file lies in the old directory.
 void forgetAppDirectoryForTests();
 // Counts the calls above, for what is read from the application directory once (secrets).
 uint64_t appDirectoryGeneration();
