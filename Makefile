@@ -27,7 +27,7 @@ DEB_PACKAGES := cmake ninja-build g++ pkg-config make \
 	libgtest-dev libgmock-dev googletest \
 	sqlite3 libxml2-utils xvfb xauth
 
-.PHONY: all deps configure build test run bench screens clean format
+.PHONY: all deps configure build test run bench screens clean format check-format
 
 all: build
 
@@ -66,6 +66,10 @@ screens: build
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# Fails when a tracked source file differs from what clang-format makes of it.
+check-format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 clean:
 	rm -rf build build-address build-thread

@@ -119,8 +119,9 @@ function(pelko_add_executable name)
 endfunction()
 
 # pelko_add_test(name SOURCES ... [DEPENDS ...] [LABELS ...] [TIMEOUT seconds] [QTEST])
-# GoogleTest programs get one CTest entry per test case, each run in its own process with a
-# fresh temporary application directory (tests/support/test_main.cpp). QTEST programs are
+# GoogleTest programs get one CTest entry per test case, each run in its own process; every case
+# gets a fresh temporary application directory (tests/support/test_main.cpp), so a program also
+# passes run whole as one process. QTEST programs are
 # Qt Test programs for widgets, run with the offscreen platform.
 function(pelko_add_test name)
     cmake_parse_arguments(ARG "QTEST" "TIMEOUT" "SOURCES;DEPENDS;LABELS" ${ARGN})
@@ -142,7 +143,10 @@ function(pelko_add_test name)
             ENVIRONMENT "${env}")
     else()
         target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} pelko_test_main GTest::gtest GTest::gmock)
+        # Parameter values are not printed into test names: their bytes change from build to
+        # build, and ctest -R / --rerun-failed need names that stay put.
         gtest_discover_tests(${name}
+            NO_PRETTY_VALUES
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
             PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")

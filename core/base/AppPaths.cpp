@@ -1,8 +1,12 @@
 #include "core/base/AppPaths.h"
 
+#include "core/base/WriteLogThread.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 
 namespace pelko {
 
@@ -15,12 +19,46 @@ QString resolveAppDirectory()
     const QFileInfo exe(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
     return exe.absolutePath();
 }
+
+std::mutex& appDirectoryLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::optional<QString>& cachedAppDirectory()
+{
+    static std::optional<QString> dir;
+    return dir;
+}
+
+uint64_t generation = 0; // guarded by appDirectoryLock()
 } // namespace
 
 QString appDirectory()
 {
-    static const QString dir = resolveAppDirectory();
-    return dir;
+    const std::lock_guard<std::mutex> hold(appDirectoryLock());
+    std::optional<QString>& dir = cachedAppDirectory();
+    if (!dir)
+        dir = resolveAppDirectory();
+    return *dir;
+}
+
+void forgetAppDirectoryForTests()
+{
+    {
+        const std::lock_guard<std::mutex> hold(appDirectoryLock());
+        cachedAppDirectory().reset();
+        ++generation;
+    }
+    // The error log's file lies in the directory it was made in; the next line starts a new one.
+    CWriteLogThread::destroyInstance();
+}
+
+uint64_t appDirectoryGeneration()
+{
+    const std::lock_guard<std::mutex> hold(appDirectoryLock());
+    return generation;
 }
 
 } // namespace pelko

@@ -6,6 +6,7 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcPelkoApi)
 Q_DECLARE_LOGGING_CATEGORY(lcPelkoEngine)
+Q_DECLARE_LOGGING_CATEGORY(lcPelkoStores)
 
 namespace pelko {
 inline QString debugTime()

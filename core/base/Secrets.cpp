@@ -6,6 +6,8 @@
 #include <QSettings>
 #include <cctype>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace pelko {
 
@@ -49,8 +51,18 @@ Secrets readSecrets(const QString& path)
 
 const Secrets& secrets()
 {
-    static const Secrets s = readSecrets(appDirectory() + QStringLiteral("/config.ini"));
-    return s;
+    // Read again only when a test program has moved the application directory; the values read
+    // before are kept, so a reference that a caller still holds stays good.
+    static std::mutex lock;
+    static std::vector<std::unique_ptr<const Secrets>> read;
+    static uint64_t readIn = 0;
+    const std::lock_guard<std::mutex> hold(lock);
+    const uint64_t generation = appDirectoryGeneration();
+    if (read.empty() || readIn != generation) {
+        read.push_back(std::make_unique<const Secrets>(readSecrets(appDirectory() + QStringLiteral("/config.ini"))));
+        readIn = generation;
+    }
+    return *read.back();
 }
 
 } // namespace pelko

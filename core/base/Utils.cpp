@@ -4,6 +4,8 @@
 #include "core/base/MessageCodes.h"
 #include "core/base/ModuleMessage.h"
 
+#include "platform/calendar/LocalCalendar.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -13,15 +15,17 @@ namespace pelko {
 
 std::tm localTimeOf(int64_t t)
 {
-    const std::time_t value = std::time_t(t);
-    std::tm result{};
-    localtime_r(&value, &result);
-    return result;
+    return calendar::localBreakdown(t);
 }
 
 int64_t timeOfBreakdown(std::tm breakdown)
 {
-    return int64_t(std::mktime(&breakdown));
+    // The breakdown's daylight-saving flag chooses the reading, as it does for mktime.
+    const calendar::Reading reading = breakdown.tm_isdst < 0   ? calendar::Reading::Calendar
+                                      : breakdown.tm_isdst == 0 ? calendar::Reading::StandardTime
+                                                                : calendar::Reading::SummerTime;
+    return calendar::localToSeconds(breakdown.tm_year + 1900, breakdown.tm_mon + 1, breakdown.tm_mday,
+                                    breakdown.tm_hour, breakdown.tm_min, breakdown.tm_sec, reading);
 }
 
 void timeToRecord(DateTimeRecord* record, int64_t t)
@@ -52,8 +56,10 @@ int64_t recordToTime(const DateTimeRecord& record)
 
 int nextDay(const DateTimeRecord& in, DateTimeRecord* out)
 {
+    // Read through the local calendar, as timeToRecord writes: read as standard time, a summer
+    // date would come back an hour later on the next day.
     if (out)
-        timeToRecord(out, recordToTime(in) + 86400);
+        timeToRecord(out, calendar::localToSeconds(in.year, in.month, in.day, in.hour, in.minute, in.second) + 86400);
     return 0;
 }
 

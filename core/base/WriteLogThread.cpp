@@ -35,7 +35,7 @@ CWriteLogThread::CWriteLogThread()
     QDir().mkpath(dir);
     m_fileName = dir + QStringLiteral("Tarvo_Error_Log_") + stamp + QStringLiteral(".txt");
     m_queue.append(QString::fromLatin1(kStartLine));
-    start();
+    m_thread = std::thread([this] { run(); });
 }
 
 CWriteLogThread::~CWriteLogThread()
@@ -45,11 +45,7 @@ CWriteLogThread::~CWriteLogThread()
         m_stop.store(true);
     }
     m_wake.notify_all();
-    if (!wait(QDeadlineTimer(10000))) {
-        // The writer is stuck on the disk; it is left to end on its own.
-        exit(0);
-        wait();
-    }
+    m_thread.join();
 }
 
 void CWriteLogThread::append(const QString& line)

@@ -3,12 +3,14 @@
 // directory, written by one background thread. Callers only queue a line and return.
 #include <QString>
 #include <QStringList>
-#include <QThread>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
-class CWriteLogThread : public QThread
+// A std::thread, joined at the end: the thread checker sees the join, which it cannot see in
+// QThread::wait.
+class CWriteLogThread
 {
 public:
     static constexpr const char* kStartLine =
@@ -23,12 +25,10 @@ public:
     void append(const QString& line);
     QString fileName() const { return m_fileName; }
 
-protected:
-    void run() override;
-
 private:
     CWriteLogThread();
-    ~CWriteLogThread() override;
+    ~CWriteLogThread();
+    void run();
 
     void writeLine(const QString& line);
 
@@ -38,4 +38,5 @@ private:
     std::condition_variable m_wake;
     QStringList m_queue;
     std::atomic<bool> m_stop{false};
+    std::thread m_thread; // last: it starts once the members above exist
 };

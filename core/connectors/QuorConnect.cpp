@@ -5,6 +5,7 @@
 #include "core/base/LanSearchRecords.h"
 #include "core/base/Reachability.h"
 #include "core/base/MyThread.h"
+#include "platform/calendar/LocalCalendar.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -16,7 +17,7 @@
 #include <mutex>
 #include <sys/stat.h>
 
-Q_LOGGING_CATEGORY(lcPelkoConnector, "pelko.connector")
+Q_LOGGING_CATEGORY(lcPelkoConnector, "pelko.connector", QtInfoMsg)
 
 namespace {
 
@@ -799,9 +800,7 @@ std::vector<std::pair<int, int>> CQuorConnect::splitText(const QByteArray& text,
 
 BrenixTime CQuorConnect::toBrenixTime(int64_t seconds)
 {
-    std::tm tm{};
-    const std::time_t t = std::time_t(seconds);
-    localtime_r(&t, &tm);
+    const std::tm tm = pelko::calendar::localBreakdown(seconds);
     return BrenixTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday,
                       tm.tm_hour,        tm.tm_min,     tm.tm_sec,  tm.tm_isdst > 0 ? 1 : 0};
 }
@@ -819,24 +818,7 @@ void CQuorConnect::toSixWords(int64_t seconds, int32_t out[6])
 
 int64_t CQuorConnect::fromSixWords(const int32_t w[6])
 {
-    // The words read as UTC, then moved by the local offset at that moment. mktime would do the
-    // same but rereads the time zone on every call, which is not safe on many threads at once.
-    std::tm fields{};
-    fields.tm_year = w[0] - 1900;
-    fields.tm_mon = w[1] - 1;
-    fields.tm_mday = w[2];
-    fields.tm_hour = w[3];
-    fields.tm_min = w[4];
-    fields.tm_sec = w[5];
-    const std::time_t asUtc = timegm(&fields);
-    std::tm local{};
-    localtime_r(&asUtc, &local);
-    const long offset = local.tm_gmtoff;
-    std::time_t t = asUtc - offset;
-    localtime_r(&t, &local);
-    if (local.tm_gmtoff != offset) // the offset changes in between (daylight saving)
-        t = asUtc - local.tm_gmtoff;
-    return int64_t(t);
+    return pelko::calendar::localToSeconds(w[0], w[1], w[2], w[3], w[4], w[5]);
 }
 
 int64_t CQuorConnect::fromBrenixTime(const BrenixTime& time)

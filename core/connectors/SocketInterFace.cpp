@@ -149,8 +149,7 @@ int mapBrenix(int code)
     case BRENIX_ERR_DEVICE_BUSY: return PELKO_CLIENT_ERROR_DEVICE_BUSY;
     default: break;
     }
-    std::printf("sdk untreased error = %d\n", code);
-    std::fflush(stdout);
+    std::fprintf(stderr, "sdk untreased error = %d\n", code);
     return PELKO_CLIENT_ERROR_UNKNOWN;
 }
 

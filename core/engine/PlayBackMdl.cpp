@@ -8,6 +8,7 @@
 #include "core/engine/PlaybackRegistry.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
+#include "platform/calendar/LocalCalendar.h"
 
 #include <QDateTime>
 #include <QMutexLocker>
@@ -38,7 +39,7 @@ int64_t localToEpoch(const RecordTime& t)
     tm.tm_min = t.minute;
     tm.tm_sec = t.second;
     tm.tm_isdst = -1;
-    return int64_t(std::mktime(&tm));
+    return pelko::calendar::localToSeconds(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
 bool copyDevice(int deviceId, Pelko_DeviceInfo* out)
@@ -680,7 +681,8 @@ void PlaybackSession::workerPass()
     tm.tm_min = fields[4];
     tm.tm_sec = fields[5];
     tm.tm_isdst = -1;
-    const int64_t frameTime = int64_t(std::mktime(&tm));
+    const int64_t frameTime =
+        pelko::calendar::localToSeconds(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
     int position = 0;
     if (frameTime <= begin)
         position = 0;

@@ -11,7 +11,8 @@
 #include "core/stores/StoreBase.h"
 
 #include <QByteArray>
-#include <QRecursiveMutex>
+#include <QMutexLocker>
+#include <mutex>
 #include <QString>
 #include <functional>
 #include <map>
@@ -143,9 +144,11 @@ private:
     int nextFreeGroupId() const;
 
     std::map<int, Pelko_DeviceInfo*> m_devices;
-    QRecursiveMutex m_deviceMutex;
+    // Standard recursive mutexes: the thread checker follows them (a QRecursiveMutex locks inside
+    // Qt, where it cannot see), and the login write-back races the readers of these fields.
+    std::recursive_mutex m_deviceMutex;
     std::map<int, Pelko_DeviceGroupInfo*> m_groups;
-    QRecursiveMutex m_groupMutex;
+    std::recursive_mutex m_groupMutex;
     // Cursors: the smallest id not yet returned, or none when the walk ended.
     int m_deviceCursor = 0;
     bool m_deviceCursorEnded = true;

@@ -1,6 +1,7 @@
 #include "core/stores/StorageManager.h"
 
 #include "core/base/CodePage.h"
+#include "core/base/DebugLog.h"
 #include "core/stores/StoreBase.h"
 
 #include <QDateTime>
@@ -160,7 +161,7 @@ bool CStorageManager::addRecordFile(const RecordFileInfo& file)
                                    QString::fromLocal8Bit(path), file.Provider},
                                   nullptr, &error);
     if (!ok)
-        qDebug().noquote() << "storage: insert of a record file failed:" << error;
+        qCDebug(lcPelkoStores).noquote() << "storage: insert of a record file failed:" << error;
     return ok;
 }
 

@@ -1,5 +1,6 @@
 #include "core/stores/StoreBase.h"
 
+#include "core/base/DebugLog.h"
 #include "core/base/EventSink.h"
 #include "core/base/WriteLogThread.h"
 #include "core/stores/DataDirectory.h"
@@ -130,7 +131,7 @@ bool CStoreBase::openConnection(const QString& connection, const QString& path, 
         if (q.exec(statement))
             created << table;
         else
-            qDebug() << "create table" << table << "failed:" << q.lastError().text();
+            qCDebug(lcPelkoStores) << "create table" << table << "failed:" << q.lastError().text();
     }
     onOpened(db, created);
     *out = db;

@@ -3,6 +3,7 @@
 #include "core/base/AppPaths.h"
 #include "core/base/Cipher.h"
 #include "core/base/CodePage.h"
+#include "core/base/DebugLog.h"
 #include "core/base/Secrets.h"
 #include "core/stores/DataDirectory.h"
 #include "core/stores/StoreBase.h"
@@ -71,7 +72,7 @@ protected:
         insert.addBindValue(0);
         insert.addBindValue(CUserInfoManager::kAdminRights);
         if (!insert.exec())
-            qDebug() << "users: adding the administrator failed:" << insert.lastError().text();
+            qCDebug(lcPelkoStores) << "users: adding the administrator failed:" << insert.lastError().text();
     }
 };
 

@@ -10,7 +10,8 @@
 #include "PelkoClient.h"
 
 #include <QByteArray>
-#include <QRecursiveMutex>
+#include <QMutexLocker>
+#include <mutex>
 #include <QString>
 #include <map>
 #include <memory>
@@ -83,7 +84,7 @@ private:
     void setPasswordUsableLocked(int id, bool usable);
 
     std::map<int, std::unique_ptr<Pelko_UserInfo>> m_users;
-    QRecursiveMutex m_mutex;
+    std::recursive_mutex m_mutex; // standard, so the thread checker follows it
     // Cursor: the smallest id not yet returned; ended when the walk is over.
     int m_cursor = 0;
     bool m_cursorEnded = true;

@@ -1,4 +1,5 @@
 #include "platform/brenix/BrenixInternal.h"
+#include "platform/calendar/LocalCalendar.h"
 
 #include <cstring>
 
@@ -83,9 +84,7 @@ void writeAudioHeader(uint8_t* out, size_t length)
 
 BrenixTime toLocalTime(int64_t utc)
 {
-    std::tm local{};
-    const std::time_t t = std::time_t(utc);
-    localtime_r(&t, &local);
+    const std::tm local = pelko::calendar::localBreakdown(utc);
     BrenixTime b{};
     b.year = local.tm_year + 1900;
     b.month = local.tm_mon + 1;
@@ -100,24 +99,7 @@ BrenixTime toLocalTime(int64_t utc)
 
 int64_t fromLocalFields(const int32_t f[6])
 {
-    // The fields read as UTC, then moved by the local offset at that moment. mktime would do the
-    // same but rereads the time zone on every call, which is not safe on many threads at once.
-    std::tm fields{};
-    fields.tm_year = f[0] - 1900;
-    fields.tm_mon = f[1] - 1;
-    fields.tm_mday = f[2];
-    fields.tm_hour = f[3];
-    fields.tm_min = f[4];
-    fields.tm_sec = f[5];
-    const std::time_t asUtc = timegm(&fields);
-    std::tm local{};
-    localtime_r(&asUtc, &local);
-    std::time_t t = asUtc - local.tm_gmtoff;
-    const long offset = local.tm_gmtoff;
-    localtime_r(&t, &local);
-    if (local.tm_gmtoff != offset) // the offset changes in between (daylight saving)
-        t = asUtc - local.tm_gmtoff;
-    return int64_t(t);
+    return pelko::calendar::localToSeconds(f[0], f[1], f[2], f[3], f[4], f[5]);
 }
 
 int64_t fromLocalTime(const BrenixTime& time)

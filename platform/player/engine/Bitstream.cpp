@@ -1,5 +1,7 @@
 #include "platform/player/engine/Bitstream.h"
 
+#include "platform/calendar/LocalCalendar.h"
+
 #include <cstring>
 
 namespace pelko::player {
@@ -90,9 +92,8 @@ int64_t privateClockToEpoch(uint32_t word)
     if (tm.tm_mday < 1 || tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_sec > 59 || tm.tm_min > 59
         || tm.tm_hour > 23)
         return 0;
-    tm.tm_isdst = -1;
-    const std::time_t t = std::mktime(&tm);
-    return t == std::time_t(-1) ? 0 : int64_t(t);
+    return pelko::calendar::localToSeconds(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                                           tm.tm_sec);
 }
 
 } // namespace pelko::player

@@ -2,13 +2,18 @@
 // directory creation, time conversions and the small unused helpers.
 #include "core/base/AppPaths.h"
 #include "core/base/CodePage.h"
+#include "core/base/DebugLog.h"
 #include "core/base/ModuleMessage.h"
 #include "core/base/Utils.h"
+#include "platform/calendar/LocalCalendar.h"
+#include "tests/support/LocalZone.h"
 
 #include <QDir>
+#include <QStringList>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstring>
+#include <string>
 #include <gtest/gtest.h>
 
 using namespace pelko;
@@ -182,6 +187,86 @@ TEST(Utils, TimeRecordRoundTripAndNextDay)
     EXPECT_EQ(back.hour, local.tm_hour);
 }
 
+// The conversion that replaces mktime gives mktime's answer for each reading of the
+// daylight-saving flag, in zones with and without summer time, in summer, in winter and on the
+// days the clocks change.
+TEST(LocalCalendar, AgreesWithTheCLibrary)
+{
+    struct Case {
+        const char* zone;
+        int fields[6];
+    } cases[] = {
+        {"Europe/Berlin", {2024, 7, 1, 12, 0, 0}},
+        {"Europe/Berlin", {2024, 1, 1, 12, 0, 0}},
+        {"Europe/Berlin", {2024, 3, 31, 1, 30, 0}},    // the hour before the clocks go forward
+        {"Europe/Berlin", {2024, 3, 31, 3, 30, 0}},    // the hour after
+        {"Europe/Berlin", {2024, 10, 27, 4, 0, 0}},    // after the clocks go back
+        {"Europe/Berlin", {2024, 12, 31, 23, 59, 60}}, // carries into the next year
+        {"Australia/Sydney", {2024, 1, 15, 8, 0, 0}},  // summer in the south
+        {"Asia/Tokyo", {2024, 7, 1, 12, 0, 0}},        // no daylight saving
+    };
+    const struct {
+        int isdst;
+        calendar::Reading reading;
+    } readings[] = {
+        {-1, calendar::Reading::Calendar},
+        {0, calendar::Reading::StandardTime},
+        {1, calendar::Reading::SummerTime},
+    };
+    for (const Case& c : cases) {
+        const LocalZone zone(c.zone);
+        for (const auto& r : readings) {
+            // Asked for summer time where there is none, mktime moves the time by an hour that
+            // the zone does not have; the conversion reads it as the zone's only time instead.
+            if (r.reading == calendar::Reading::SummerTime && std::string(c.zone) == "Asia/Tokyo") {
+                const int* f = c.fields;
+                EXPECT_EQ(calendar::localToSeconds(f[0], f[1], f[2], f[3], f[4], f[5], r.reading),
+                          calendar::localToSeconds(f[0], f[1], f[2], f[3], f[4], f[5]));
+                continue;
+            }
+            std::tm tm{};
+            tm.tm_year = c.fields[0] - 1900;
+            tm.tm_mon = c.fields[1] - 1;
+            tm.tm_mday = c.fields[2];
+            tm.tm_hour = c.fields[3];
+            tm.tm_min = c.fields[4];
+            tm.tm_sec = c.fields[5];
+            tm.tm_isdst = r.isdst;
+            const std::tm asked = tm;
+            const int64_t expected = int64_t(std::mktime(&tm));
+            EXPECT_EQ(calendar::localToSeconds(c.fields[0], c.fields[1], c.fields[2], c.fields[3], c.fields[4],
+                                               c.fields[5], r.reading),
+                      expected)
+                << c.zone << " " << c.fields[1] << "-" << c.fields[2] << " " << c.fields[3] << ":" << c.fields[4]
+                << " isdst " << r.isdst;
+            EXPECT_EQ(timeOfBreakdown(asked), expected) << c.zone << " isdst " << r.isdst;
+        }
+    }
+}
+
+// A record is read as standard time, also in summer; the next day keeps the clock time the
+// record shows, and is 86400 seconds later across the change to summer time.
+TEST(Utils, TimeRecordInSummer)
+{
+    const LocalZone berlin("Europe/Berlin");
+    DateTimeRecord r;
+    r.year = 2024;
+    r.month = 7;
+    r.day = 1;
+    r.hour = 12;
+    EXPECT_EQ(recordToTime(r), int64_t(1719831600)); // 11:00 UTC: 12:00 at one hour east
+    DateTimeRecord next;
+    EXPECT_EQ(nextDay(r, &next), 0);
+    EXPECT_EQ(next.day, 2);
+    EXPECT_EQ(next.hour, 12);
+
+    r.month = 3; // the day the clocks go forward is 23 hours long
+    r.day = 30;
+    EXPECT_EQ(nextDay(r, &next), 0);
+    EXPECT_EQ(next.day, 31);
+    EXPECT_EQ(next.hour, 13);
+}
+
 TEST(Utils, PathRelativeToParentOfApplicationDirectory)
 {
     QDir parent(appDirectory());
@@ -248,4 +333,26 @@ TEST(Utils, TipTexts)
         m.result = c.result;
         EXPECT_EQ(tipText(m), QString::fromLatin1(c.text)) << c.type << "/" << c.result;
     }
+}
+
+// The library's debug text is off unless the usual logging rules turn it on.
+TEST(DebugLog, CategoriesAreQuietUntilTheRulesSayOtherwise)
+{
+    static QStringList printed;
+    printed.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext& context, const QString&) { printed << context.category; });
+    const auto writeEach = [] {
+        qCDebug(lcPelkoApi) << "api";
+        qCDebug(lcPelkoEngine) << "engine";
+        qCDebug(lcPelkoStores) << "stores";
+    };
+    writeEach();
+    EXPECT_EQ(printed, QStringList());
+
+    QLoggingCategory::setFilterRules(QStringLiteral("pelko.*.debug=true"));
+    writeEach();
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(printed, (QStringList{"pelko.api", "pelko.engine", "pelko.stores"}));
 }

@@ -1,6 +1,7 @@
 // The own-protocol connector against a simulated world: logins and their log lines, streams,
 // record search, LAN searches, IP change, configuration, device log, alarms and disconnects.
 #include "tests/core/connectors/connector_fixture.h"
+#include "tests/support/LocalZone.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -678,8 +679,7 @@ TEST_F(QuorConnect, SplitTextAndTimeConversions)
 
     // In a zone with daylight saving the conversion agrees with the C library's, in summer,
     // in winter and on the day the clocks change.
-    setenv("TZ", "Europe/Berlin", 1);
-    tzset();
+    const LocalZone berlin("Europe/Berlin");
     for (int64_t utc : {int64_t(1719835200), int64_t(1704110400), int64_t(1711846800), int64_t(1711850400)}) {
         const BrenixTime local = CQuorConnect::toBrenixTime(utc);
         EXPECT_EQ(CQuorConnect::fromBrenixTime(local), utc) << utc;

@@ -32,10 +32,10 @@ class SdkErrorTable : public ::testing::TestWithParam<Row>
 TEST_P(SdkErrorTable, MapsToTheApiCode)
 {
     const Row r = GetParam();
-    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(mapSdkError(r.code, r.kind), r.expected);
     // Only an unknown negative Brenix code prints its line.
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,12 +68,12 @@ INSTANTIATE_TEST_SUITE_P(OtherKinds, SdkErrorTable,
                          ::testing::Values(Row{1, 1, 0}, Row{0, 1, 0}, Row{-11301, 1, 0}, Row{0, 4, 0},
                                            Row{-11301, -1, 0}, Row{1, 7, 0}));
 
-TEST(SdkError, AnUnknownBrenixCodePrintsItsLineAndGivesZero)
+TEST(SdkError, AnUnknownBrenixCodeWritesItsLineToStandardErrorAndGivesZero)
 {
     for (int code : {-10003, -1, -11308, -20000}) {
-        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(mapSdkError(code, 0), 0) << code;
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "sdk untreased error = " + std::to_string(code) + "\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "sdk untreased error = " + std::to_string(code) + "\n");
     }
 }
 

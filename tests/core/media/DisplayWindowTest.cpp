@@ -1,10 +1,11 @@
 // A pool channel bound to a native window: the decoded camera picture must be on the screen.
 // The window is made the way the GUI makes its video surfaces, a native child window inside a
 // top-level window; the screen is read back from the root window (a screenshot) and sampled
-// against the picture the player decoded. Needs an X server in DISPLAY (run under xvfb-run);
-// skipped without one.
+// against the picture the player decoded. Draws on the X server in DISPLAY, or on an Xvfb of its
+// own when there is none.
 #include "MediaFixture.h"
 #include "core/media/DecodeChannelPool.h"
+#include "tests/support/OwnXServer.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -27,9 +28,7 @@ protected:
         MediaTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display)
-            GTEST_SKIP() << "no X display (run under xvfb-run)";
+        ASSERT_TRUE(haveDisplay()) << "no X display, and Xvfb did not start";
         m_conn = xcb_connect(nullptr, nullptr);
         ASSERT_FALSE(xcb_connection_has_error(m_conn));
         m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;

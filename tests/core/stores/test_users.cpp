@@ -127,8 +127,7 @@ TEST_F(UsersStoreTest, DefaultAdministratorPasswordIsASetting)
         QSettings ini(pelko::appDirectory() + QStringLiteral("/config.ini"), QSettings::IniFormat);
         ini.setValue(QStringLiteral("Secrets/defaultAdminPassword"), QStringLiteral("s3cret-admin"));
     }
-    if (pelko::secrets().defaultAdminPassword != "s3cret-admin")
-        GTEST_SKIP() << "the settings were read before this test wrote them (tests run in one process)";
+    ASSERT_EQ(pelko::secrets().defaultAdminPassword, QByteArray("s3cret-admin"));
     const Pelko_UserInfo* admin = CUserInfoManager::instance()->getUserByName("admin");
     ASSERT_NE(admin, nullptr);
     EXPECT_STREQ(admin->Password, "s3cret-admin");

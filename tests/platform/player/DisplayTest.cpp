@@ -1,92 +1,22 @@
 // Pictures drawn into native X windows: the engine's own connection puts each picture into a
 // window made here, and the window's pixels are read back with GetImage. Needs an X server:
-// the one in DISPLAY, or an Xvfb started for the test; without either the tests are skipped.
+// the one in DISPLAY, or an Xvfb started for the test; without either the tests fail.
 #include "PlayerFixture.h"
 #include "platform/player/dunmo/Dunmo.h"
+#include "tests/support/OwnXServer.h"
 
-#include <csignal>
 #include <functional>
 #include <cstdlib>
 #include <memory>
-#include <poll.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
-
-extern char** environ;
 
 namespace pelko::test {
 namespace {
 
 constexpr int kDunmo = PELKO_PLAYER_FAMILY_DUNMO;
 constexpr uint32_t kStreamBuffer = 4096000;
-
-// An Xvfb of our own when the environment has no display; stopped (by its pid) at the end.
-class OwnXServer {
-public:
-    ~OwnXServer()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool start()
-    {
-        // Xvfb picks a free display number itself and writes it to the pipe: tests running in
-        // parallel never race for the same number.
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = { "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr };
-        pid_t pid = 0;
-        const int spawned = posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ);
-        close(fds[1]);
-        if (spawned != 0) {
-            close(fds[0]);
-            return false;
-        }
-        m_pid = pid;
-        std::string number;
-        pollfd wait { fds[0], POLLIN, 0 };
-        while (number.find('\n') == std::string::npos && poll(&wait, 1, 10000) > 0) {
-            char buf[16];
-            const ssize_t n = read(fds[0], buf, sizeof buf);
-            if (n <= 0)
-                break;
-            number.append(buf, size_t(n));
-        }
-        close(fds[0]);
-        if (number.empty() || number.find('\n') == std::string::npos)
-            return false;
-        const std::string name = ":" + number.substr(0, number.find('\n'));
-        setenv("DISPLAY", name.c_str(), 1);
-        return true;
-    }
-
-private:
-    pid_t m_pid = -1;
-};
-
-OwnXServer& ownServer()
-{
-    static OwnXServer server;
-    return server;
-}
-
-bool haveDisplay()
-{
-    static const bool have = [] {
-        const char* d = std::getenv("DISPLAY");
-        if (d && *d)
-            return true;
-        return ownServer().start();
-    }();
-    return have;
-}
 
 class DisplayTest : public PlayerTest {
 protected:
@@ -95,8 +25,7 @@ protected:
         PlayerTest::SetUp();
         if (IsSkipped())
             return;
-        if (!haveDisplay())
-            GTEST_SKIP() << "no X display and no Xvfb";
+        ASSERT_TRUE(haveDisplay()) << "no X display, and Xvfb did not start";
         m_conn = xcb_connect(nullptr, nullptr);
         ASSERT_FALSE(xcb_connection_has_error(m_conn));
         m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;

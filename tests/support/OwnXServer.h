@@ -1,0 +1,83 @@
+#pragma once
+// An X display for the tests that draw into native windows: the one in DISPLAY, or else an Xvfb
+// of the test program's own, started at first need and stopped (by its pid) at the program's end.
+// Tests never skip for want of a display.
+#include <csignal>
+#include <cstdlib>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace pelko::test {
+
+// An Xvfb of our own when the environment has no display; stopped (by its pid) at the end.
+class OwnXServer {
+public:
+    ~OwnXServer()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool start()
+    {
+        // Xvfb picks a free display number itself and writes it to the pipe: tests running in
+        // parallel never race for the same number.
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        const std::string fd = std::to_string(fds[1]);
+        const char* argv[] = { "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr };
+        pid_t pid = 0;
+        const int spawned = posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ);
+        close(fds[1]);
+        if (spawned != 0) {
+            close(fds[0]);
+            return false;
+        }
+        m_pid = pid;
+        std::string number;
+        pollfd wait { fds[0], POLLIN, 0 };
+        while (number.find('\n') == std::string::npos && poll(&wait, 1, 10000) > 0) {
+            char buf[16];
+            const ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0)
+                break;
+            number.append(buf, size_t(n));
+        }
+        close(fds[0]);
+        if (number.empty() || number.find('\n') == std::string::npos)
+            return false;
+        const std::string name = ":" + number.substr(0, number.find('\n'));
+        setenv("DISPLAY", name.c_str(), 1);
+        return true;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+inline OwnXServer& ownServer()
+{
+    static OwnXServer server;
+    return server;
+}
+
+// True when DISPLAY names a server, after starting one if it named none.
+inline bool haveDisplay()
+{
+    static const bool have = [] {
+        const char* d = std::getenv("DISPLAY");
+        if (d && *d)
+            return true;
+        return ownServer().start();
+    }();
+    return have;
+}
+
+} // namespace pelko::test
