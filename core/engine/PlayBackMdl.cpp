@@ -31,15 +31,7 @@ int32_t nowSeconds()
 // A broken-down local time of a device record as seconds since 1970.
 int64_t localToEpoch(const RecordTime& t)
 {
-    std::tm tm{};
-    tm.tm_year = t.year - 1900;
-    tm.tm_mon = t.month - 1;
-    tm.tm_mday = t.day;
-    tm.tm_hour = t.hour;
-    tm.tm_min = t.minute;
-    tm.tm_sec = t.second;
-    tm.tm_isdst = -1;
-    return pelko::calendar::localToSeconds(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return pelko::calendar::localToSeconds(t.year, t.month, t.day, t.hour, t.minute, t.second);
 }
 
 bool copyDevice(int deviceId, Pelko_DeviceInfo* out)
