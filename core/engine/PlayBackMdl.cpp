@@ -46,8 +46,9 @@ void copyText(char (&field)[256], const char* text)
         field[0] = '\0';
         return;
     }
-    std::strncpy(field, text, sizeof field - 1);
-    field[sizeof field - 1] = '\0';
+    const size_t length = strnlen(text, sizeof field - 1);
+    std::memcpy(field, text, length);
+    field[length] = '\0';
 }
 
 } // namespace

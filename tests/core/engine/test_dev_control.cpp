@@ -110,8 +110,9 @@ TEST(TalkBlock, HeaderAndPayloadByAudioKind)
                                                            out.data(), out.size());
         ASSERT_EQ(size, c.size) << "kind " << c.kind;
         EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + long(c.header.size())), c.header) << c.kind;
-        if (c.kind == 0 || c.kind == 1)
+        if (c.kind == 0 || c.kind == 1) {
             EXPECT_EQ(out[8 + 5], uint8_t(5 - 128)) << "raw bytes are shifted by 128";
+        }
     }
     // A block that does not fit the send buffer is not written past it.
     std::vector<uint8_t> big(8000);

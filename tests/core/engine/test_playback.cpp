@@ -293,7 +293,9 @@ TEST_F(PlaybackTest, DownloadWritesTheRecordingAndRefusesASecondOnTheChannel)
     ASSERT_TRUE(CClientContext::instance()->copyDevice(m_device, &device));
     BrenixFileRecord file{};
     file.channel = 0;
-    std::strncpy(file.fileName, found[0].FileName, sizeof file.fileName - 1);
+    const size_t nameLength = strnlen(found[0].FileName, sizeof file.fileName - 1);
+    std::memcpy(file.fileName, found[0].FileName, nameLength);
+    file.fileName[nameLength] = '\0';
     struct Done
     {
         std::atomic<bool> finished{false};

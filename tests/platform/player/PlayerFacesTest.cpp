@@ -241,8 +241,9 @@ TEST_F(FacesTest, AudioCaptureDeliversBlocksUntilClosed)
     };
     // Without a microphone nothing is captured; a capture file stands in for it.
     ASSERT_EQ(PelkoPlayer_SetAudioCaptureFile(nullptr), 1);
-    if (!PelkoPlayer_AudioInputAvailable())
+    if (!PelkoPlayer_AudioInputAvailable()) {
         EXPECT_EQ(Dunmo_OpenAudioCapture(onBlock, 16, 8000, 640, &blocks), 0);
+    }
     const std::string file = path("capture.pcm");
     {
         std::FILE* f = std::fopen(file.c_str(), "wb");
