@@ -626,25 +626,16 @@ void CPlaybackHandle::seekPlayback(int window, int position)
 
 void CPlaybackHandle::nextFrame(int window)
 {
-    ChannelSession* session = windowSession(window);
-    if (!session)
-        return;
-    if (session->kind() == ChannelSession::KindDevicePlayback) {
-        session->setPlayState(ChannelSession::FrameStep);
-        ModuleMessage m;
-        m.type = 410;
-        m.lDeviceID = session->playbackId();
-        m.param2 = 0;
-        m.param9 = window;
-        post(m);
-    } else if (session->kind() == ChannelSession::KindLocalFile) {
-        CDecodeChannel* channel = decoderOf(window);
-        if (channel && channel->NextFrame())
-            session->setPlayState(ChannelSession::FrameStep);
-    }
+    stepFrame(window, 410, &CDecodeChannel::NextFrame);
 }
 
 void CPlaybackHandle::prevFrame(int window)
+{
+    stepFrame(window, 411, &CDecodeChannel::PrevFrame);
+}
+
+// A device playback is asked for the step (requestType); a local file steps on its decode channel.
+void CPlaybackHandle::stepFrame(int window, int requestType, bool (CDecodeChannel::*localStep)())
 {
     ChannelSession* session = windowSession(window);
     if (!session)
@@ -652,14 +643,14 @@ void CPlaybackHandle::prevFrame(int window)
     if (session->kind() == ChannelSession::KindDevicePlayback) {
         session->setPlayState(ChannelSession::FrameStep);
         ModuleMessage m;
-        m.type = 411;
+        m.type = requestType;
         m.lDeviceID = session->playbackId();
         m.param2 = 0;
         m.param9 = window;
         post(m);
     } else if (session->kind() == ChannelSession::KindLocalFile) {
         CDecodeChannel* channel = decoderOf(window);
-        if (channel && channel->PrevFrame())
+        if (channel && (channel->*localStep)())
             session->setPlayState(ChannelSession::FrameStep);
     }
 }

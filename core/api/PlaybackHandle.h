@@ -25,6 +25,7 @@
 
 class CMyThread;
 class ChannelSession;
+class CDecodeChannel;
 
 class CPlaybackHandle
 {
@@ -77,6 +78,7 @@ public:
     QThread* eventThread() { return &m_thread; }
 
 private:
+    void stepFrame(int window, int requestType, bool (CDecodeChannel::*localStep)());
     CPlaybackHandle();
     ~CPlaybackHandle();
     CPlaybackHandle(const CPlaybackHandle&) = delete;
