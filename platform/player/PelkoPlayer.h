@@ -237,6 +237,12 @@ PELKO_PLAYER_API int PelkoPlayer_StopAudioCapture(void);
 PELKO_PLAYER_API int PelkoPlayer_SetAudioCaptureFile(const char* path);
 // 1 when the machine has a default audio input device.
 PELKO_PLAYER_API int PelkoPlayer_AudioInputAvailable(void);
+// Sound of the ports (PlaySound) goes to the default audio output, one port at a time. With an
+// output file set, the samples (signed 16-bit little-endian mono, 8000 Hz, after the volume) are
+// appended to the file instead; null or "" goes back to the device.
+PELKO_PLAYER_API int PelkoPlayer_SetAudioOutputFile(const char* path);
+// 1 when the machine has a default audio output device.
+PELKO_PLAYER_API int PelkoPlayer_AudioOutputAvailable(void);
 // Converts a recorded stream file (private framed or Annex-B, H.264) into an AVI file with one
 // video stream; progress 0..100 is reported as the file is read. H.265 files are refused.
 PELKO_PLAYER_API int PelkoPlayer_ConvertToAvi(const char* source, const char* target,

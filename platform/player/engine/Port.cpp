@@ -1,5 +1,7 @@
 #include "platform/player/engine/Port.h"
 
+#include "platform/player/engine/AudioOutput.h"
+
 #include "platform/player/engine/Media.h"
 #include "platform/player/engine/VideoDecoder.h"
 
@@ -131,6 +133,8 @@ void Port::resetCounters()
     m_steps = 0;
     m_speed = 0;
     m_crop = CropSettings();
+    if (m_sound)
+        releaseAudio(m_family, m_number);
     m_sound = false;  // a new source starts silent until its sound is turned on
     m_refreshRequested = false;
     m_resetRequested = false;
@@ -631,6 +635,8 @@ int Port::volume()
 bool Port::setSound(bool on)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_sound && !on)
+        releaseAudio(m_family, m_number);
     m_sound = on;
     return true;
 }
@@ -1015,12 +1021,14 @@ void Port::decodeAudio(const MediaUnit& unit)
             return;
         volume = m_volume;
     }
-    // There is no sound device behind the engine: the samples are decoded and scaled by the
-    // volume so that the level is known, and go no further.
+    // The samples are scaled by the volume, measured, and played on the engine's sound output.
     int peak = 0;
+    std::vector<int16_t> out;
+    out.reserve(unit.size);
     const auto take = [&](int sample) {
         const int scaled = int(int64_t(sample) * int64_t(volume) / 0xFFFF);
         peak = std::max(peak, std::abs(scaled));
+        out.push_back(int16_t(std::clamp(scaled, -32768, 32767)));
     };
     const uint8_t* p = unit.data.data();
     switch (unit.audioCodec) {
@@ -1041,6 +1049,7 @@ void Port::decodeAudio(const MediaUnit& unit)
             take(int(int8_t(p[i])) << 8);
         break;
     }
+    playAudio(m_family, m_number, out.data(), out.size());
     std::lock_guard<std::mutex> lock(m_mutex);
     ++m_diag.audioFramesDecoded;
     m_diag.lastAudioPeak = std::min(peak, 32767);

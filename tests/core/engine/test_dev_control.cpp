@@ -137,12 +137,31 @@ protected:
         file.write(reinterpret_cast<const char*>(m_tone.data()), qint64(m_tone.size() * sizeof(int16_t)));
         file.close();
         PelkoPlayer_SetAudioCaptureFile(path.toLocal8Bit().constData());
+        // The loudspeaker is a file too: what the talk port plays is appended to it.
+        m_played = m_userDir + "/played.pcm";
+        PelkoPlayer_SetAudioOutputFile(m_played.toLocal8Bit().constData());
     }
     void TearDown() override
     {
         LiveViewFixture::TearDown();
         PelkoPlayer_SetAudioCaptureFile(nullptr);
+        PelkoPlayer_SetAudioOutputFile(nullptr);
     }
+
+    // Bytes played so far and the loudest sample among them.
+    std::pair<qint64, int> played() const
+    {
+        QFile file(m_played);
+        if (!file.open(QIODevice::ReadOnly))
+            return {0, 0};
+        const QByteArray bytes = file.readAll();
+        int peak = 0;
+        for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+            peak = std::max(peak, std::abs(int(int16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8))));
+        return {bytes.size(), peak};
+    }
+
+    QString m_played;
 
     std::vector<uint8_t> encodedTone() const
     {
@@ -203,6 +222,10 @@ TEST_F(DevControl, TalkSendsBlocksAndPlaysTheDevicesAudio)
     EXPECT_EQ(std::vector<uint8_t>(stats.lastTalkBlock.begin() + 8, stats.lastTalkBlock.end()), encodedTone());
     // The device's audio reaches the talk port.
     EXPECT_TRUE(waitUntil([&] { return diagnostics(TalkSession::kTalkAudioPort).bytesInput > inputBefore; }));
+    // ... and is played: whole 40 ms blocks of samples, and not silence.
+    EXPECT_TRUE(waitUntil([&] { return played().first >= 2 * 640; }));
+    EXPECT_EQ(played().first % 640, 0);
+    EXPECT_GT(played().second, 1000);
 
     // A second start while talking is refused without an event; the talk goes on.
     ASSERT_EQ(Pelko_Client_StartTalk(hall), 1);

@@ -234,6 +234,49 @@ TEST_F(StreamTest, StopAllSoundSilencesEveryPort)
     EXPECT_EQ(PelkoPlayer_IsSoundOn(kDunmo, 19), 0);
 }
 
+// Samples of the played file as written: signed 16-bit little endian.
+std::vector<int16_t> playedSamples(const std::string& file)
+{
+    const auto bytes = readFile(file);
+    std::vector<int16_t> samples;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        samples.push_back(int16_t(bytes[i] | bytes[i + 1] << 8));
+    return samples;
+}
+
+TEST_F(StreamTest, SoundOfOnePortAtATimeReachesTheOutput)
+{
+    const std::string file = path("sound.raw");
+    ASSERT_EQ(PelkoPlayer_SetAudioOutputFile(file.c_str()), 1);
+    struct Reset {
+        ~Reset() { PelkoPlayer_SetAudioOutputFile(nullptr); }
+    } reset;
+    const int first = openPlaying(21);
+    const int second = openPlaying(22);
+    ASSERT_EQ(Dunmo_SetVolume(first, 0x8000), 1);
+    ASSERT_EQ(Dunmo_PlaySound(first), 1);
+    ASSERT_EQ(Dunmo_PlaySound(second), 1);
+    const auto loud = privateAudioFrame(std::vector<uint8_t>(320, 0xAA));
+    const auto quiet = privateAudioFrame(std::vector<uint8_t>(320, 0xD5));
+    const auto feed = [&](int port, const std::vector<uint8_t>& frame, uint64_t decoded) {
+        ASSERT_EQ(Dunmo_InputData(port, frame.data(), uint32_t(frame.size())), 1);
+        ASSERT_TRUE(waitUntil([&] { return diagnostics(kDunmo, port).audioFramesDecoded == decoded; }));
+    };
+
+    feed(first, loud, 1);
+    feed(second, quiet, 1);  // the first port holds the output: not heard
+    feed(first, loud, 2);
+    auto samples = playedSamples(file);
+    ASSERT_EQ(samples.size(), 640u);
+    EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](int16_t s) { return s == 16128; }));
+
+    ASSERT_EQ(Dunmo_StopSound(first), 1);  // gives the output up at once
+    feed(second, quiet, 2);
+    samples = playedSamples(file);
+    ASSERT_EQ(samples.size(), 960u);
+    EXPECT_TRUE(std::all_of(samples.begin() + 640, samples.end(), [](int16_t s) { return s == 8; }));
+}
+
 TEST_F(StreamTest, StreamClockComesFromTheKeyPictureHeader)
 {
     const int port = openPlaying(20);
