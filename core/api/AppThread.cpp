@@ -4,6 +4,7 @@
 #include "core/api/PlaybackHandle.h"
 #include "core/api/PreviewHandle.h"
 #include "core/base/DebugLog.h"
+#include "core/base/EventSink.h"
 #include "core/base/MessageCodes.h"
 #include "core/api/SessionRegistry.h"
 #include "core/connectors/SocketInterFace.h"
@@ -19,6 +20,7 @@ PumpSinks& pumpSinks()
 void CAppThread::startLibraryParts()
 {
     getConnector(0, 0);
+    pelko::setBusPoster(&CAppThread::post);
     CDecodeChannelPool::instance()->init(CDecodeChannelPool::kMaxChannels);
     CPreviewHandle::instance();
     registerPlaybackParts();
@@ -26,6 +28,7 @@ void CAppThread::startLibraryParts()
 
 void CAppThread::releaseConnectors()
 {
+    pelko::setBusPoster(nullptr);
     releaseConnector(0, 0);
     releaseConnector(0, 5);
 }

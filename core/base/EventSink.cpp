@@ -6,6 +6,7 @@ namespace pelko {
 
 namespace {
 std::atomic<IEventSink*> g_sink{nullptr};
+std::atomic<BusPoster> g_poster{nullptr};
 } // namespace
 
 void setEventSink(IEventSink* sink)
@@ -23,6 +24,17 @@ int queueEvent(const ModuleMessage& message)
 {
     IEventSink* sink = g_sink.load();
     return sink ? sink->queueEvent(message) : 0;
+}
+
+void setBusPoster(BusPoster poster)
+{
+    g_poster.store(poster);
+}
+
+int postToBus(ModuleMessage* message)
+{
+    BusPoster poster = g_poster.load();
+    return poster && message ? poster(message) : 0;
 }
 
 } // namespace pelko

@@ -30,4 +30,11 @@ inline int raiseEvent(EventCode event, int deviceId, int nParam1, int nParam2, v
 }
 int queueEvent(const ModuleMessage& message);
 
+// The module bus's door for the layers below it (a connector whose SDK reports on its own
+// threads): the event pump puts its post function in place while the library runs. Without one,
+// postToBus drops the message and answers 0.
+using BusPoster = int (*)(ModuleMessage* message);
+void setBusPoster(BusPoster poster);
+int postToBus(ModuleMessage* message);
+
 } // namespace pelko

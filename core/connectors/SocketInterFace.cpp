@@ -1,6 +1,9 @@
 #include "core/connectors/SocketInterFace.h"
 
 #include "PelkoClient.h"
+#include "core/connectors/DHConnect.h"
+#include "core/connectors/HKConnect.h"
+#include "core/connectors/OnvifConnect.h"
 #include "core/connectors/QuorConnect.h"
 #include "platform/brenix/Brenix.h"
 
@@ -75,7 +78,14 @@ ISocketInterFace* makeConnector(int vendor)
 {
     if (vendor == 0)
         return new CQuorConnect;
-    return g_makers[vendor] ? g_makers[vendor]() : nullptr;
+    if (g_makers[vendor])
+        return g_makers[vendor]();
+    switch (vendor) {
+    case 1: return new COnvifConnect;
+    case 2: return new CHKConnect;
+    case 3: return new CDHConnect;
+    default: return nullptr;
+    }
 }
 
 } // namespace

@@ -94,13 +94,13 @@ private:
 };
 
 // The connector singleton of a vendor (0 own protocol, 1 ONVIF, 2 Hikvision, 3 Dahua), made on
-// first use; null for any other vendor or a vendor whose connector is not part of the library.
-// The first argument is not read.
+// first use; null for any other vendor. The first argument is not read.
 ISocketInterFace* getConnector(int ignored, int vendor);
 // Deletes and forgets the singleton of vendor 0, 1 or 3; vendor 2 and others change nothing.
 void releaseConnector(int ignored, int vendor);
 
-// Connectors of vendors 1 to 3 register how they are made, from the library's start-up code.
+// A maker registered for vendor 1, 2 or 3 makes that vendor's connector in place of the built-in
+// one (tests put connectors of their own there); it takes effect when no singleton exists yet.
 using ConnectorMaker = ISocketInterFace* (*)();
 void registerConnectorMaker(int vendor, ConnectorMaker maker);
 
