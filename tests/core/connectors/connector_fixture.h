@@ -2,6 +2,9 @@
 // A world for the own-protocol connector, a device record for it, and a connector that does
 // nothing for the factory tests.
 #include "core/base/AppPaths.h"
+#include "core/connectors/DHConnect.h"
+#include "core/connectors/HKConnect.h"
+#include "core/connectors/OnvifConnect.h"
 #include "core/connectors/QuorConnect.h"
 #include "platform/devsim/DevSim.h"
 #include "tests/support/Wait.h"

@@ -42,8 +42,21 @@ TEST(ConnectorFactory, VendorsWithoutAConnectorGiveNull)
 {
     for (int vendor : {4, 5, 6, 7, 8, 100, -1, -5})
         EXPECT_EQ(getConnector(0, vendor), nullptr) << vendor;
-    // Until a connector of vendors 1-3 is part of the library, its vendor has none either.
-    EXPECT_EQ(getConnector(0, 2), nullptr);
+}
+
+TEST(ConnectorFactory, VendorsOneToThreeHaveTheirConnectors)
+{
+    ISocketInterFace* onvif = getConnector(0, 1);
+    ISocketInterFace* hik = getConnector(0, 2);
+    ISocketInterFace* dahua = getConnector(0, 3);
+    EXPECT_NE(dynamic_cast<COnvifConnect*>(onvif), nullptr);
+    EXPECT_NE(dynamic_cast<CHKConnect*>(hik), nullptr);
+    EXPECT_NE(dynamic_cast<CDHConnect*>(dahua), nullptr);
+    // Released so that the makers of the next case take their place; Hikvision's stays.
+    releaseConnector(0, 1);
+    releaseConnector(0, 3);
+    releaseConnector(0, 2);
+    EXPECT_EQ(getConnector(0, 2), hik);
 }
 
 TEST(ConnectorFactory, OnlyTheVendorIsRead)
@@ -63,14 +76,18 @@ TEST(ConnectorFactory, ReleaseDeletesVendors0_1And3AndKeepsTheOthers)
 {
     for (int vendor : {1, 2, 3})
         registerConnectorMaker(vendor, &makeNull);
+    const int madeBefore = g_made.load();
     ISocketInterFace* onvif = getConnector(0, 1);
-    ISocketInterFace* hik = getConnector(0, 2);
+    ISocketInterFace* hik = getConnector(0, 2); // made here unless an earlier case made the built-in one
     ISocketInterFace* dahua = getConnector(0, 3);
     ASSERT_NE(onvif, nullptr);
     ASSERT_NE(hik, nullptr);
     ASSERT_NE(dahua, nullptr);
     EXPECT_EQ(getConnector(0, 2), hik); // one singleton per vendor
-    EXPECT_EQ(g_made.load(), 3);
+    EXPECT_NE(dynamic_cast<NullConnector*>(onvif), nullptr);
+    EXPECT_NE(dynamic_cast<NullConnector*>(dahua), nullptr);
+    const int made = g_made.load() - madeBefore;
+    EXPECT_GE(made, 2);
 
     releaseConnector(0, 2); // Hikvision's connector lives on
     releaseConnector(0, 5); // nothing to release
@@ -84,9 +101,13 @@ TEST(ConnectorFactory, ReleaseDeletesVendors0_1And3AndKeepsTheOthers)
     releaseConnector(0, 1); // twice: nothing left to delete
     EXPECT_EQ(g_deleted.load(), 2);
     ASSERT_NE(getConnector(0, 1), nullptr); // made anew on the next use
-    EXPECT_EQ(g_made.load(), 4);
+    EXPECT_EQ(g_made.load() - madeBefore, made + 1);
     registerConnectorMaker(4, &makeNull); // only vendors 1-3 take makers
     EXPECT_EQ(getConnector(0, 4), nullptr);
+    // The built-in connectors come back for later cases of the same process.
+    releaseConnector(0, 1);
+    for (int vendor : {1, 2, 3})
+        registerConnectorMaker(vendor, nullptr);
 }
 
 TEST(StreamCallbackTable, AddFindRemove)
