@@ -50,6 +50,7 @@ const char* const kWorld = R"({
         { "channel": 1, "type": "M", "begin": "2024-03-01T10:10:00", "end": "2024-03-01T10:10:04" } ],
       "users": [ { "name": "admin", "password": "dh-pw" } ] },
     { "id": 22, "name": "DahuaCam", "vendor": 3, "address": "127.0.0.62", "port": 37777, "analogChannels": 1,
+      "mac": "00:12:34:00:03:02-0123456789abcdefghijkl",
       "users": [ { "name": "admin", "password": "" } ] }
   ]
 })";
@@ -474,6 +475,11 @@ TEST_F(VendorConnectors, DahuaLanSearchUsesTheMacAsSerial)
     EXPECT_STREQ(found[0].MAC, "00:12:34:00:03:01");
     EXPECT_STREQ(found[0].Serial, "00:12:34:00:03:01");
     EXPECT_STREQ(found[0].Mask, "255.0.0.0");
+    // A MAC text longer than the fields is cut to them and terminated: 39 of its characters come
+    // over, the MAC field keeps 31, the serial 39.
+    const std::string longMac = "00:12:34:00:03:02-0123456789abcdefghijkl";
+    EXPECT_EQ(std::string(found[1].MAC), longMac.substr(0, 31));
+    EXPECT_EQ(std::string(found[1].Serial), longMac.substr(0, 39));
     // Room for one: one.
     count = 1;
     ASSERT_TRUE(dh->SearchDevice(found, 1, &count, 500));

@@ -56,6 +56,11 @@ protected:
     void SetUp() override
     {
         LiveViewFixture::SetUp();
+        // The built-in connectors, whatever an earlier case of this process put in their place.
+        for (int vendor : {1, 3}) {
+            registerConnectorMaker(vendor, nullptr);
+            releaseConnector(0, vendor);
+        }
         loadWorld(kWorld);
     }
     void TearDown() override
