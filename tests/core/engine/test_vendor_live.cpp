@@ -6,6 +6,9 @@
 
 #include "core/connectors/JCConnect.h"
 
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstring>
 #include <mutex>
 
 namespace monitortest {
@@ -152,6 +155,115 @@ TEST_F(VendorLive, WrongPasswordsComeBackAsApiCodes)
         EXPECT_FALSE(online(id));
         EXPECT_EQ(stored(id).LoginResult, kVendors[i].wrongPasswordResult) << kVendors[i].seed.name;
     }
+}
+
+// ---- Dahua recordings through the library ----
+
+// The record of every (1,12) event and the texts of download events, copied in the callback.
+class RecordEvents
+{
+public:
+    struct Seen
+    {
+        int kind = 0, code = 0, p1 = 0, p2 = 0, p3 = 0;
+        bool hasRecord = false;
+        Pelko_RecordInfo record{};
+        std::string text2;
+    };
+    static int onEvent(int kind, int code, long, int p1, int p2, void* d1, void* d2, int p3, void*)
+    {
+        Seen s;
+        s.kind = kind;
+        s.code = code;
+        s.p1 = p1;
+        s.p2 = p2;
+        s.p3 = p3;
+        if (kind == 1 && code == 12 && d1) {
+            s.hasRecord = true;
+            std::memcpy(&s.record, d1, sizeof s.record);
+        }
+        if (kind == 3 && code == 10 && d2)
+            s.text2 = static_cast<const char*>(d2);
+        std::lock_guard<std::mutex> lock(mutex());
+        list().push_back(s);
+        return 0;
+    }
+    static std::vector<Seen> of(int kind, int code)
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        std::vector<Seen> out;
+        for (const Seen& s : list()) {
+            if (s.kind == kind && s.code == code)
+                out.push_back(s);
+        }
+        return out;
+    }
+    static void clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        list().clear();
+    }
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<Seen>& list()
+    {
+        static std::vector<Seen> l;
+        return l;
+    }
+};
+
+TEST_F(VendorLive, DahuaRecordingsAreFoundDownloadedAndPlayedBack)
+{
+    constexpr int64_t kBase = 1709287200;
+    loadWorld(R"({"settings": {"downloadSpeed": 50},
+        "devices": [{"id": 3, "name": "Dahua", "vendor": 3, "address": "127.0.0.103", "analogChannels": 2,
+          "streams": {"main": "sub-352x288.h264"}, "users": [{"name": "admin", "password": "dh-pw"}],
+          "recordings": [
+            {"channel": 0, "type": "R", "begin": 1709287200, "end": 1709287204},
+            {"channel": 0, "type": "M", "begin": 1709287300, "end": 1709287340}]}]})");
+    const int id = addDevices({kVendors[2].seed})[0];
+    RecordEvents::clear();
+    ASSERT_EQ(Pelko_Client_Init(0, &RecordEvents::onEvent, nullptr, 0), 0);
+    login(id);
+    ASSERT_TRUE(waitUntil([&] { return online(id); }));
+
+    ASSERT_EQ(Pelko_Client_QueryDeviceRecord(id, 0, kBase - 3600, kBase + 3600, 0, 1), 0);
+    ASSERT_TRUE(waitUntil([] { return RecordEvents::of(1, 12).size() >= 2; }));
+    std::vector<Pelko_RecordInfo> found;
+    for (const auto& s : RecordEvents::of(1, 12)) {
+        ASSERT_TRUE(s.hasRecord);
+        found.push_back(s.record);
+    }
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].BeginTime, kBase);
+    EXPECT_EQ(found[1].BeginTime, kBase + 100);
+    EXPECT_EQ(std::string(found[0].FileName).rfind("/idea0/", 0), 0u) << found[0].FileName;
+
+    // A download finds the file again from its name alone.
+    QTemporaryDir downloads;
+    ASSERT_TRUE(downloads.isValid());
+    ASSERT_EQ(Pelko_Client_SetDownloadPath(downloads.path().toLocal8Bit().constData()), 1);
+    EXPECT_EQ(Pelko_Client_StartDownloadRecordFile(&found[0], nullptr, nullptr), 1);
+    ASSERT_TRUE(waitUntil([] {
+        const auto p = RecordEvents::of(3, 10);
+        return !p.empty() && p.back().p3 == 1000;
+    }, 10s));
+    EXPECT_GT(QFileInfo(QString::fromLocal8Bit(RecordEvents::of(3, 10).back().text2.c_str())).size(), 1024);
+
+    // Playback of the second file decodes through dhplay in its window.
+    constexpr int kWindow = 256;
+    ASSERT_EQ(Pelko_Client_CreatePlayWindow(kWindow, PELKO_HWND(0x20000), 1), 0);
+    EXPECT_EQ(Pelko_Client_PlaybackByFile(kWindow, &found[1], 1, 0, nullptr, nullptr), 1);
+    ASSERT_TRUE(waitUntil([] { return !RecordEvents::of(3, 8).empty(); }, 10s));
+    ASSERT_TRUE(waitUntil([] { return decoded(PELKO_PLAYER_FAMILY_DHPLAY, kWindow) > 5; }, 10s));
+    EXPECT_EQ(world().stats(3).playbacks, 1);
+    EXPECT_EQ(Pelko_Client_StopPlayback(kWindow), 1);
+    EXPECT_TRUE(waitUntil([] { return world().stats(3).playbacks == 0; }));
 }
 
 // ---- JCSDK ----
