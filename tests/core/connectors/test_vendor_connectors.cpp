@@ -77,17 +77,22 @@ void onBlock(int32_t handle, int32_t type, uint8_t* data, int32_t size, void* us
     b->types.push_back(type);
 }
 
-// The first NAL unit after the first start code: true when it is an H.265 unit. (H.264 clips
-// start with NAL types 6-9, whose header byte read as H.265 gives types that do not occur.)
-bool startsH265(const std::vector<uint8_t>& block)
+// Which parameter set the blocks of a stream carried first: 265 for an H.265 VPS, 264 for an
+// H.264 SPS, 0 while neither has come (a stream may begin between key frames).
+int codecOf(Blocks& blocks)
 {
-    for (size_t i = 0; i + 3 < block.size(); ++i) {
-        if (block[i] == 0 && block[i + 1] == 0 && block[i + 2] == 1) {
-            const int h265Type = (block[i + 3] >> 1) & 0x3f;
-            return h265Type >= 32 && h265Type <= 40; // parameter sets and SEI
+    std::lock_guard<std::mutex> lock(blocks.mutex);
+    for (const std::vector<uint8_t>& b : blocks.data) {
+        for (size_t i = 0; i + 4 < b.size(); ++i) {
+            if (b[i] != 0 || b[i + 1] != 0 || b[i + 2] != 1)
+                continue;
+            if (b[i + 3] == 0x40 && b[i + 4] == 0x01)
+                return 265;
+            if ((b[i + 3] & 0x9f) == 0x07) // forbidden bit 0, any reference level, type 7
+                return 264;
         }
     }
-    return false;
+    return 0;
 }
 
 class VendorConnectors : public ::testing::Test
@@ -178,17 +183,14 @@ TEST_F(VendorConnectors, HikvisionChannelsCountFromOneAndStreamsRouteByHandlePlu
     const int32_t s1 = hik->ConnectChanel(handle, 1, 0, 0, &onBlock, &one);
     ASSERT_EQ(s0, 1); // Hikvision's first play, 0
     ASSERT_EQ(s1, 2);
-    ASSERT_TRUE(waitUntil([&] { return zero.count() >= 3 && one.count() >= 3; }));
+    ASSERT_TRUE(waitUntil([&] { return codecOf(zero) != 0 && codecOf(one) != 0; }));
     // System channel 1 is the device's second channel, the one that streams H.265.
+    EXPECT_EQ(codecOf(one), 265);
+    EXPECT_EQ(codecOf(zero), 264);
     {
         std::lock_guard<std::mutex> lock(one.mutex);
-        EXPECT_TRUE(startsH265(one.data.front()));
         EXPECT_EQ(one.handles.front(), s1);
         EXPECT_EQ(one.types.front(), HCNET_DATA_STREAM);
-    }
-    {
-        std::lock_guard<std::mutex> lock(zero.mutex);
-        EXPECT_FALSE(startsH265(zero.data.front()));
     }
     // The last channel is 3; channel 4 is beyond the device, refused with 0 and never -1.
     Blocks last;
@@ -434,15 +436,12 @@ TEST_F(VendorConnectors, DahuaStreamsGoStraightToTheCaller)
     const int32_t s = dh->ConnectChanel(handle, 1, 1, 0, &onBlock, &sub); // stream kind 3, the H.265 clip
     ASSERT_GT(m, 0);
     ASSERT_GT(s, 0);
-    ASSERT_TRUE(waitUntil([&] { return main.count() >= 2 && sub.count() >= 2; }));
+    ASSERT_TRUE(waitUntil([&] { return codecOf(main) != 0 && codecOf(sub) != 0; }));
+    EXPECT_EQ(codecOf(sub), 265);
+    EXPECT_EQ(codecOf(main), 264);
     {
         std::lock_guard<std::mutex> lock(sub.mutex);
-        EXPECT_TRUE(startsH265(sub.data.front()));
         EXPECT_EQ(sub.handles.front(), s);
-    }
-    {
-        std::lock_guard<std::mutex> lock(main.mutex);
-        EXPECT_FALSE(startsH265(main.data.front()));
     }
     EXPECT_EQ(dh->ConnectChanel(handle, 2, 0, 0, &onBlock, &main), 0);
     EXPECT_TRUE(dh->DisconnectChanel(m, 0, 0));
