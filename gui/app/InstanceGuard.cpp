@@ -1,0 +1,48 @@
+#include "gui/app/InstanceGuard.h"
+
+CInstanceGuard::CInstanceGuard(const QString& applicationName)
+    : m_semaphore(applicationName, 1, QSystemSemaphore::Open)
+{
+}
+
+CInstanceGuard::~CInstanceGuard()
+{
+    release();
+}
+
+bool CInstanceGuard::acquire()
+{
+    if (m_held)
+        return true;
+    m_semaphore.acquire();
+    // A killed instance leaves its segment with nobody attached: attaching and detaching again
+    // removes such a segment, while the segment of a live instance stays (it is still attached).
+    {
+        QSharedMemory stale(segmentKey());
+        if (stale.attach())
+            stale.detach();
+    }
+    m_segment = std::make_unique<QSharedMemory>(segmentKey());
+    m_held = m_segment->create(1, QSharedMemory::ReadWrite);
+    if (!m_held)
+        m_segment.reset();
+    m_semaphore.release();
+    return m_held;
+}
+
+void CInstanceGuard::release()
+{
+    if (!m_held)
+        return;
+    m_segment.reset(); // the last detach removes the segment
+    m_held = false;
+}
+
+QString applicationNameFromPath(const QString& path)
+{
+    QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const int ext = name.lastIndexOf(QStringLiteral(".exe"), -1, Qt::CaseSensitive);
+    if (ext >= 0)
+        name.truncate(ext);
+    return name;
+}

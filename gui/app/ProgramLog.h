@@ -1,0 +1,12 @@
+#pragma once
+// Where the program's own operation-log records go (the main window's logout, among others): the
+// local log store's queue once start-up hands it over; until then records are dropped.
+#include "PelkoClient.h"
+
+#include <functional>
+
+void setProgramLogSink(std::function<int(const Pelko_LogInfo&)> sink);
+// The sink's answer, or 0 when there is none.
+int queueProgramLog(const Pelko_LogInfo& record);
+// An operation record of the sub-type, stamped with the local time now; no device.
+Pelko_LogInfo operationLogRecord(int subType);

@@ -1,0 +1,31 @@
+// Function pages whose areas are not in this build yet. Each opens as a plain page saying so;
+// the area that builds a page registers its creator and deletes its line here.
+#include "gui/app/FuncWidgetManager.h"
+
+const std::vector<UnbuiltPage>& unbuiltPages()
+{
+    static const std::vector<UnbuiltPage> pages = {
+        {2, "CRealPlayWidget", "Monitor(1)"},
+        {3, "CRealPlayWidget", "Monitor(2)"},
+        {4, "CRealPlayWidget", "Monitor(3)"},
+        {5, "CRealPlayWidget", "Monitor(4)"},
+        {6, "CDeviceManagerWidget", "Device Manager"},
+        {7, "CPlaybackWidget", "Playback"},
+        {8, "CRecordSettings", "Record Settings"},
+        {9, "CLogInfoWidget", "Log"},
+        {10, "CTourConfigWidget", "Tour Config"},
+        {11, "CSystemConfigWidget", "System Config"},
+        {12, "CAlarmInfoWidget", "Alarm Info"},
+        {13, "CDeviceConfigWidget", "Device Config"},
+        {14, "CAlarmConfigWidget", "Alarm Config"},
+        {15, "CUserManageWidget", "User Manager"},
+        {16, "CMyCloudWidget", "Cloud"},
+        {34, "CDesktopInfoTipWidget", "Alarm tip"},
+        {35, "CBackupWidget", "Backup"},
+        {36, "CDecCofingPanel", "Decoder"},
+        {37, "CBatchUpgradeWidget", "Batch Upgrade"},
+        {38, "CRecordPlanWidget", "Record Plan"},
+        {39, "CEMapWidget", "Map"},
+    };
+    return pages;
+}

@@ -1,0 +1,233 @@
+#include "gui/tarvo/TarvoProgram.h"
+
+#include "gui/app/AppDirectory.h"
+#include "gui/app/ClientSettings.h"
+#include "gui/app/FuncWidgetManager.h"
+#include "gui/app/GlobalLogic.h"
+#include "gui/app/InstanceGuard.h"
+#include "gui/app/ProgramLog.h"
+#include "gui/app/Skin.h"
+#include "gui/shell/CLoginDlg.h"
+#include "gui/shell/CTarvoMainWidget.h"
+#include "gui/widgets/FancyMessageBox.h"
+#include "gui/widgets/KitEnvironment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
+#include <QSettings>
+#include <QTranslator>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+void step(const TarvoServices& services, const QString& name)
+{
+    if (services.trace)
+        services.trace(name);
+}
+
+bool userSetting(const QString& userDir, const QString& key)
+{
+    if (userDir.isEmpty())
+        return false;
+    QSettings settings(userDir + QStringLiteral("/config.ini"), QSettings::IniFormat);
+    return settings.value(key, false).toBool();
+}
+
+// The desktop the window is centred on: the primary screen.
+QSize desktopSize()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize(1920, 1080);
+}
+
+void connectKit()
+{
+    kit::setSkinPathProvider([] { return skinPath(); });
+    kit::setSkinColorProvider([](int role) { return skinColor(role); });
+    kit::setHasFrameProvider([] { return getHasFrame(); });
+}
+
+} // namespace
+
+TarvoServices defaultTarvoServices()
+{
+    return {};
+}
+
+QString userDirectory(const QString& userName)
+{
+    if (userName.isEmpty() || userName == QLatin1String(".") || userName == QLatin1String("..")
+        || userName.contains(QLatin1Char('/')) || userName.contains(QLatin1Char('\\'))
+        || userName.contains(QChar(0)))
+        return {};
+    return appDirectory() + QStringLiteral("/data/users/") + userName;
+}
+
+QString worldOption(const QStringList& arguments)
+{
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--world") && i + 1 < arguments.size())
+            return QFileInfo(arguments[i + 1]).absoluteFilePath();
+        if (a.startsWith(QLatin1String("--world=")))
+            return QFileInfo(a.mid(8)).absoluteFilePath();
+    }
+    return {};
+}
+
+int runTarvo(QApplication& app, const QString& executablePath, const QString& applicationName,
+             TarvoServices services)
+{
+    const QString appDir = appDirectory();
+    app.setApplicationName(applicationName);
+
+    // Translations; a missing file leaves its translator empty.
+    const QString language = getLanguage();
+    QTranslator translator, qtTranslator;
+    if (translator.load(appDir + QStringLiteral("/translations/") + language + QStringLiteral(".qm")))
+        app.installTranslator(&translator);
+    if (qtTranslator.load(appDir + QStringLiteral("/translations/") + language + QStringLiteral("_Qt.qm")))
+        app.installTranslator(&qtTranslator);
+    const QString soundDir = appDir + QStringLiteral("/sound/") + language + QStringLiteral("/");
+    if (services.setSoundDir)
+        services.setSoundDir(soundDir);
+
+    CInstanceGuard guard(applicationName);
+    if (!guard.acquire()) {
+        step(services, QStringLiteral("refused"));
+        // An OK button: under X11 a box without one cannot be closed at all.
+        QMessageBox box(QMessageBox::Information, QString(),
+                        QStringLiteral("%1 %2").arg(applicationName, QApplication::translate("main", "is running")),
+                        QMessageBox::Ok);
+        box.setWindowIcon(QIcon(QStringLiteral("tarvo.png")));
+        box.setObjectName(QStringLiteral("InstanceRunningBox"));
+        box.exec();
+        return 0;
+    }
+    step(services, QStringLiteral("single instance"));
+
+    QCoreApplication::addLibraryPath(appDir + QStringLiteral("/plugins"));
+    installSkin();
+    connectKit();
+    FancyMessageBox::instance();
+
+    if (services.createModels)
+        services.createModels();
+    CGlobalLogic* logic = CGlobalLogic::instance();
+    {
+        CGlobalLogic::Hooks hooks;
+        hooks.addLog = services.addLog;
+        hooks.releaseLogStore = services.releaseLogStore;
+        hooks.postMessage = [](const QString& text) { postMessage(text); };
+        hooks.soundDir = [soundDir] { return soundDir; };
+        logic->setHooks(std::move(hooks));
+    }
+    setProgramLogSink(services.addLog);
+    step(services, QStringLiteral("library initialised"));
+
+    auto login = std::make_unique<CLoginDlg>();
+    bool loggedIn = getAutoLogin() && login->onAccept();
+    if (!loggedIn)
+        loggedIn = login->exec() == QDialog::Accepted;
+
+    int exitCode = 0;
+    QString userDir;
+    if (loggedIn) {
+        step(services, QStringLiteral("logged in"));
+        app.setQuitOnLastWindowClosed(true);
+        CFuncWidgetManager* manager = CFuncWidgetManager::instance();
+        QObject::connect(manager, &CFuncWidgetManager::closeAllWidget, &app, &QApplication::closeAllWindows);
+
+        auto mainWindow = std::make_unique<CTarvoMainWidget>(
+            nullptr, getHasFrame() ? Qt::WindowFlags() : Qt::WindowFlags(Qt::FramelessWindowHint), false);
+        CTarvoMainWidget* window = mainWindow.get();
+        kit::setMainWindowProvider([window] { return static_cast<QWidget*>(window); });
+        logic->loadDevices();
+        if (services.loadViewProjects)
+            services.loadViewProjects();
+        window->setWindowTitle(applicationName);
+        window->setMinimumSize(getMinimizeSize());
+        const QSize size = getWindowSize();
+        const QSize desktop = desktopSize();
+        window->setGeometry((desktop.width() - size.width()) / 2, (desktop.height() - size.height()) / 2,
+                            size.width(), size.height());
+        switch (getWindowStatus()) {
+        case 2: window->showMaximized(); break;
+        case 1: window->showMinimized(); break;
+        default: window->show(); break;
+        }
+        QObject::connect(manager, &CFuncWidgetManager::activated, window, &CTarvoMainWidget::OnSystemTrayClicked);
+
+        QWidget* tip = manager->getWidget(FuncWidget_DesktopTip);
+        // Until the alarm tip is built, its page is a placeholder that is not put on the desktop.
+        if (tip && !tip->property("unbuiltPage").toBool()) {
+            if (tip->metaObject()->indexOfSignal("showFunction(int)") >= 0)
+                QObject::connect(tip, SIGNAL(showFunction(int)), window, SLOT(onSelectedFuction(int)));
+            tip->move(desktop.width() - tip->width() - 40, 70);
+            tip->show();
+        }
+        step(services, QStringLiteral("main window shown"));
+
+        Pelko_UserInfo user;
+        std::memset(&user, 0, sizeof user);
+        logic->getLoginedUser(&user);
+        userDir = userDirectory(QString::fromLocal8Bit(user.Name));
+        if (userSetting(userDir, QStringLiteral("Monitor/ResumePreview")) && services.loadPreview)
+            services.loadPreview(userDir, window);
+        if (QSettings(clientSettingsPath(), QSettings::IniFormat).value(QStringLiteral("Gui/AutoStartTour"), false).toBool()
+            && services.autoStartTour)
+            services.autoStartTour(window);
+        logic->enableAutoModDeviceIP(userSetting(userDir, QStringLiteral("System/automodifyip")) ? 1 : 0);
+        if (getShowWizard() && user.AccountType == 0 && services.showWizard)
+            services.showWizard(window);
+        if (services.autoCapture)
+            services.autoCapture(getAutoCapture(), getAutoCaptureTime());
+
+        exitCode = app.exec();
+        step(services, QStringLiteral("event loop ended %1").arg(exitCode));
+
+        if (CFuncWidgetManager* m = CFuncWidgetManager::existingInstance())
+            delete m->existingWidget(FuncWidget_DesktopTip);
+        kit::setMainWindowProvider({});
+        mainWindow.reset();
+        step(services, QStringLiteral("main window closed"));
+        // The settings page may have changed it during the run: read it afresh.
+        if (userSetting(userDir, QStringLiteral("Monitor/ResumePreview")) && services.savePreview) {
+            services.savePreview(userDir);
+            step(services, QStringLiteral("preview saved"));
+        }
+    } else {
+        step(services, QStringLiteral("login cancelled"));
+    }
+
+    if (services.releaseAutoCapture)
+        services.releaseAutoCapture();
+    // No search may still run when the library goes.
+    if (CFuncWidgetManager* m = CFuncWidgetManager::existingInstance())
+        m->waitSearchFinished();
+    setProgramLogSink({});
+    CGlobalLogic::releaseInstance();
+    step(services, QStringLiteral("library released"));
+    saveClientSettings();
+    step(services, QStringLiteral("settings saved"));
+    CFuncWidgetManager::releaseInstance();
+    if (services.releaseModels)
+        services.releaseModels();
+
+    if (exitCode == 799) {
+        // The next instance must find the guard free, or it would refuse itself.
+        guard.release();
+        const bool started = services.startDetached ? services.startDetached(executablePath, {})
+                                                    : QProcess::startDetached(executablePath, {});
+        step(services, started ? QStringLiteral("restarted") : QStringLiteral("restart failed"));
+    }
+    login.reset();
+    return 0;
+}

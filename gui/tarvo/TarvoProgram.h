@@ -1,0 +1,49 @@
+#pragma once
+// The program's life from the application object on: translations, the single-instance guard,
+// skin, library, login, main window, the event loop, and the orderly way out (main window, then
+// the library, then the settings), starting the program again on exit code 799.
+#include "PelkoClient.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QApplication;
+class QWidget;
+
+// The parts of the program that start-up drives but that live elsewhere. Each is optional: an
+// empty one means that part is not in this build and its step does nothing.
+struct TarvoServices {
+    std::function<int(const Pelko_LogInfo&)> addLog;  // the local log store's queue
+    std::function<void()> releaseLogStore;            // released with the facade
+    std::function<void(const QString& dir)> setSoundDir;
+    std::function<void()> createModels;               // the item-model manager (makes the facade)
+    std::function<void()> releaseModels;
+    std::function<void()> loadViewProjects;
+    // "Monitor/ResumePreview": reopen the windows of the last run, and write them at the end.
+    std::function<void(const QString& userDir, QWidget* mainWindow)> loadPreview;
+    std::function<void(const QString& userDir)> savePreview;
+    std::function<void(QWidget* mainWindow)> autoStartTour;
+    std::function<void(QWidget* mainWindow)> showWizard;
+    std::function<void(bool on, int seconds)> autoCapture;
+    std::function<void()> releaseAutoCapture;
+    // How the next instance is started on exit code 799; QProcess::startDetached when empty.
+    std::function<bool(const QString& program, const QStringList& arguments)> startDetached;
+    // Told each step of start-up and shut-down by name, in order (for tests and debugging).
+    std::function<void(const QString& step)> trace;
+};
+
+// The services this build has.
+TarvoServices defaultTarvoServices();
+
+// Runs the program on an application object that already exists; returns 0 in every case.
+int runTarvo(QApplication& app, const QString& executablePath, const QString& applicationName,
+             TarvoServices services);
+
+// The folder of a client user's own files, or empty when the name is not one plain path
+// component (a name that would lead elsewhere gets no folder).
+QString userDirectory(const QString& userName);
+
+// "--world <file>": the device world the library's stand-ins serve; it must be named before the
+// library starts. Returns the file's absolute path, or empty when the option is absent.
+QString worldOption(const QStringList& arguments);

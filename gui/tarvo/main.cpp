@@ -1,0 +1,21 @@
+// Tarvo: the program. Builds the application object, arms crash handling, names the device world
+// when asked (--world <file>) and hands over to the start-up in TarvoProgram.
+#include "gui/app/CrashHandler.h"
+#include "gui/app/InstanceGuard.h"
+#include "gui/tarvo/TarvoProgram.h"
+
+#include <QApplication>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QString executable = QCoreApplication::applicationFilePath();
+    const QString name = applicationNameFromPath(executable);
+    installCrashHandler(defaultCrashReportSetup(executable, name));
+    // The stand-ins read the world when the library first starts them, which is after this.
+    const QString world = worldOption(QCoreApplication::arguments());
+    if (!world.isEmpty())
+        setenv("PELKO_WORLD", world.toLocal8Bit().constData(), 1);
+    return runTarvo(app, executable, name, defaultTarvoServices());
+}
