@@ -246,6 +246,8 @@ bool CLoginDlg::onAccept()
         return false;
     }
     if (isVisible()) {
+        // The switch first: the store keeps a password only while remembering is on.
+        setSavePassword(m_remember->isChecked());
         if (m_remember->isChecked()) {
             char cipher[kPasswordBufferSize];
             std::memset(cipher, 0, sizeof cipher);
@@ -254,7 +256,6 @@ bool CLoginDlg::onAccept()
         } else {
             setLoginInfo(user, QString(), kind);
         }
-        setSavePassword(m_remember->isChecked());
         hide();
         accept();
     }

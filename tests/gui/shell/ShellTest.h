@@ -1,0 +1,84 @@
+#pragma once
+// What the shell tests share: a registry that lets main() run one test class per process, the
+// small device world with its logins, and helpers for logging in and reading the toast.
+#include "gui/app/AppDirectory.h"
+#include "gui/app/ClientSettings.h"
+#include "gui/app/GlobalLogic.h"
+#include "gui/widgets/FancyMessageBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QObject>
+#include <QSettings>
+#include <QTest>
+#include <functional>
+#include <vector>
+
+namespace shelltest {
+
+using Factory = std::function<QObject*()>;
+std::vector<Factory>& registry();
+
+struct Registration {
+    explicit Registration(Factory f) { registry().push_back(std::move(f)); }
+};
+
+// The built-in administrator's password in these tests (a library setting).
+inline const char* adminPassword()
+{
+    return "plume-test-4";
+}
+
+// Writes a file of the application directory.
+inline bool writeAppFile(const QString& relative, const QByteArray& content)
+{
+    const QString path = appDirectory() + QLatin1Char('/') + relative;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+inline void setAppSetting(const QString& key, const QVariant& value)
+{
+    QSettings settings(clientSettingsPath(), QSettings::IniFormat);
+    settings.setValue(key, value);
+    settings.sync();
+}
+
+inline int loginAs(const QString& user, const QString& password, int kind = 0)
+{
+    const QByteArray server = kind == 1 ? QByteArray("127.0.0.1") : QByteArray();
+    return CGlobalLogic::instance()->userLogin(user, password, kind, kind == 1 ? server.constData() : nullptr);
+}
+
+inline int loginAdmin()
+{
+    return loginAs(QStringLiteral("admin"), QString::fromLatin1(adminPassword()));
+}
+
+// Logs in as a fresh local user with exactly these rights (made by the administrator once).
+inline bool loginWithRights(const QString& name, int rights)
+{
+    if (loginAdmin() != 1)
+        return false;
+    CGlobalLogic* logic = CGlobalLogic::instance();
+    if (logic->checkUserExist(name.toLocal8Bit().constData()) != 1 && logic->addUser(name, QStringLiteral("pw"), rights) < 1)
+        return false;
+    return loginAs(name, QStringLiteral("pw")) == 1;
+}
+
+inline QString toastText()
+{
+    FancyMessageBox* toast = FancyMessageBox::instanceIfCreated();
+    return toast ? toast->text() : QString();
+}
+
+inline void clearToast()
+{
+    if (FancyMessageBox* toast = FancyMessageBox::instanceIfCreated())
+        toast->setText(QString());
+}
+
+} // namespace shelltest
+
+#define SHELL_TEST(Class) static const shelltest::Registration registration_##Class([] { return new Class; })

@@ -1,0 +1,88 @@
+// Runs the shell's test classes: "gui_shell_test <Class>" runs one class (CTest starts one process
+// per class), without a name all. Each process gets a fresh application directory with the
+// default skin, a small device world and its own temporary folder, so the single-instance guard
+// of one test process never meets another's.
+#include "tests/gui/shell/ShellTest.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <memory>
+
+namespace shelltest {
+std::vector<Factory>& registry()
+{
+    static std::vector<Factory> factories;
+    return factories;
+}
+} // namespace shelltest
+
+namespace {
+
+const char* const kWorld = R"({
+  "settings": { "failDelayMs": 5, "lanSearchDelayMs": 5 },
+  "devices": [
+    { "id": 1, "name": "Door", "vendor": 0, "loginType": 0, "address": "127.0.0.41", "port": 34567,
+      "cloudSerial": "a3f1c0de11220041", "mac": "00:12:31:a0:00:41", "analogChannels": 2,
+      "users": [ { "name": "admin", "password": "" } ] }
+  ],
+  "cloudAccounts": [ { "name": "watcher", "password": "watch123", "devices": [ "a3f1c0de11220041" ] } ]
+})";
+
+bool copyTree(const QString& from, const QString& to)
+{
+    QDir source(from);
+    if (!source.exists() || !QDir().mkpath(to))
+        return false;
+    for (const QFileInfo& entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir() ? !copyTree(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir appDir(QDir::tempPath() + "/pelko-shell-XXXXXX");
+    if (!appDir.isValid())
+        return 2;
+    const QString dir = appDir.path();
+    setenv("PELKO_APP_DIR", dir.toLocal8Bit().constData(), 1);
+    // The guard's keys are files of the temporary folder: one folder per test process.
+    QDir().mkpath(dir + "/tmp");
+    setenv("TMPDIR", (dir + "/tmp").toLocal8Bit().constData(), 1);
+    setenv("PELKO_WORLD", (dir + "/world.json").toLocal8Bit().constData(), 1);
+    if (!copyTree(QStringLiteral(PELKO_SKIN_DIR), dir + "/skin"))
+        return 3;
+
+    QApplication app(argc, argv);
+    if (!shelltest::writeAppFile(QStringLiteral("world.json"), kWorld)
+        || !shelltest::writeAppFile(QStringLiteral("config.ini"),
+                                    QByteArray("[Secrets]\ndefaultAdminPassword=") + shelltest::adminPassword()
+                                        + "\n[Timing]\nMainWindowSearch=20\n"))
+        return 3;
+
+    QString only;
+    if (argc > 1 && argv[1][0] != '-') {
+        only = QString::fromLocal8Bit(argv[1]);
+        argv[1] = argv[0];
+        --argc;
+        ++argv;
+    }
+    int failures = 0;
+    int ran = 0;
+    for (const auto& factory : shelltest::registry()) {
+        std::unique_ptr<QObject> test(factory());
+        if (!only.isEmpty() && only != test->metaObject()->className())
+            continue;
+        ++ran;
+        failures += QTest::qExec(test.get(), argc, argv);
+    }
+    // A class name that matches nothing is a mistake in the test list.
+    return failures == 0 && ran > 0 ? 0 : 1;
+}

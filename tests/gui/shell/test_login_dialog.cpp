@@ -1,0 +1,164 @@
+// The login dialog against the real library: refusals keep the dialog, the remembered password is
+// stored enciphered only when asked, and the automatic login uses what was remembered.
+#include "gui/app/PasswordCipher.h"
+#include "gui/shell/CLoginDlg.h"
+#include "tests/gui/shell/ShellTest.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <cstring>
+
+namespace {
+
+QString loggedInUser()
+{
+    Pelko_UserInfo user;
+    std::memset(&user, 0, sizeof user);
+    CGlobalLogic::instance()->getLoginedUser(&user);
+    return QString::fromLocal8Bit(user.Name);
+}
+
+void typeInto(QLineEdit* edit, const QString& text)
+{
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+QString storedPassword()
+{
+    QSettings settings(clientSettingsPath(), QSettings::IniFormat);
+    return settings.value(QStringLiteral("Login/password")).toString();
+}
+
+} // namespace
+
+class TestLoginDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { CGlobalLogic::instance(); }
+    void cleanupTestCase() { CGlobalLogic::releaseInstance(); }
+
+    void refusalsKeepTheDialogAndItsFields()
+    {
+        CLoginDlg dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // Only local and cloud are offered, and the choice itself is not shown.
+        QCOMPARE(dialog.accountBox()->count(), 2);
+        QVERIFY(dialog.accountBox()->isHidden());
+        QVERIFY(dialog.registerLabel()->isHidden());
+
+        typeInto(dialog.userEdit(), QString());
+        typeInto(dialog.passwordEdit(), QStringLiteral("whatever"));
+        QTest::mouseClick(dialog.loginButton(), Qt::LeftButton);
+        QCOMPARE(shelltest::toastText(), QStringLiteral("Identification failed: user is empty!"));
+        // Nothing reached the library: nobody is logged in.
+        QCOMPARE(loggedInUser(), QString());
+
+        const struct {
+            const char* user;
+            const char* password;
+            int code;
+        } refused[] = {{"admin", "wrong", -7}, {"nobody", "x", -8}, {"../elsewhere", "x", -1}};
+        for (const auto& r : refused) {
+            shelltest::clearToast();
+            typeInto(dialog.userEdit(), QString::fromLatin1(r.user));
+            typeInto(dialog.passwordEdit(), QString::fromLatin1(r.password));
+            QTest::keyClick(dialog.passwordEdit(), Qt::Key_Return);
+            QCOMPARE(shelltest::toastText(), CGlobalLogic::errorString(r.code));
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(dialog.result(), 0);
+            QCOMPARE(dialog.userEdit()->text(), QString::fromLatin1(r.user));
+        }
+        // A name that is not a single path component made no folder anywhere.
+        QVERIFY(!QFileInfo::exists(appDirectory() + QStringLiteral("/data/elsewhere")));
+        QVERIFY(!QFileInfo::exists(appDirectory() + QStringLiteral("/data/users/../elsewhere")));
+        QCOMPARE(CGlobalLogic::errorString(-7), QStringLiteral("Invalid Password"));
+    }
+
+    void rememberedPasswordIsStoredEncipheredOnlyWhenAsked()
+    {
+        for (const bool remember : {true, false}) {
+            CLoginDlg dialog;
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            typeInto(dialog.userEdit(), QStringLiteral("admin"));
+            typeInto(dialog.passwordEdit(), QString::fromLatin1(shelltest::adminPassword()));
+            dialog.rememberBox()->setChecked(remember);
+            QTest::mouseClick(dialog.loginButton(), Qt::LeftButton);
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QVERIFY(!dialog.isVisible());
+            QCOMPARE(loggedInUser(), QStringLiteral("admin"));
+            QCOMPARE(getSavePassword(), remember);
+            const QString stored = storedPassword();
+            if (remember) {
+                QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]+$")).match(stored).hasMatch());
+                QString plain;
+                QVERIFY(decryptPasswordText(stored, &plain));
+                QCOMPARE(plain, QString::fromLatin1(shelltest::adminPassword()));
+                // The next dialog shows it again.
+                CLoginDlg next;
+                QCOMPARE(next.passwordEdit()->text(), QString::fromLatin1(shelltest::adminPassword()));
+                QVERIFY(next.rememberBox()->isChecked());
+            } else {
+                QCOMPARE(stored, QString());
+                CLoginDlg next;
+                QCOMPARE(next.passwordEdit()->text(), QString());
+            }
+        }
+    }
+
+    void automaticLoginUsesTheRememberedLoginWithoutShowing()
+    {
+        QVERIFY(shelltest::loginWithRights(QStringLiteral("nightshift"), 1));
+        setSavePassword(true);
+        setLoginInfo(QStringLiteral("nightshift"), encryptPasswordText(QStringLiteral("pw")), 0);
+        QCOMPARE(shelltest::loginAdmin(), 1);
+        {
+            CLoginDlg dialog;
+            QCOMPARE(dialog.userEdit()->text(), QStringLiteral("nightshift"));
+            QVERIFY(dialog.onAccept());
+            QVERIFY(!dialog.isVisible());
+            QCOMPARE(loggedInUser(), QStringLiteral("nightshift"));
+        }
+        // The stored login is untouched by an automatic one.
+        QString plain;
+        QVERIFY(decryptPasswordText(storedPassword(), &plain));
+        QCOMPARE(plain, QStringLiteral("pw"));
+
+        // A stored password that no longer matches: refused, the dialog is what comes next.
+        setLoginInfo(QStringLiteral("nightshift"), encryptPasswordText(QStringLiteral("old")), 0);
+        CLoginDlg dialog;
+        QVERIFY(!dialog.onAccept());
+        QCOMPARE(shelltest::toastText(), QStringLiteral("Invalid Password"));
+    }
+
+    void aRememberedCloudAccountShowsTheRegisterLink()
+    {
+        setLoginInfo(QStringLiteral("watcher"), QString(), 1);
+        CLoginDlg dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.accountBox()->currentData().toInt(), 1);
+        QVERIFY(dialog.registerLabel()->isVisible());
+        QVERIFY(dialog.noAccountLabel()->isVisible());
+        QVERIFY(dialog.accountBox()->isHidden());
+        typeInto(dialog.passwordEdit(), QStringLiteral("watch123"));
+        QTest::mouseClick(dialog.loginButton(), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        Pelko_UserInfo user;
+        std::memset(&user, 0, sizeof user);
+        CGlobalLogic::instance()->getLoginedUser(&user);
+        QCOMPARE(user.AccountType, 1);
+        setLoginInfo(QStringLiteral("admin"), QString(), 0);
+    }
+};
+
+SHELL_TEST(TestLoginDialog);
+#include "test_login_dialog.moc"

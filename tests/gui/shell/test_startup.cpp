@@ -1,0 +1,228 @@
+// The program's start-up and shut-down, driven through runTarvo on the test's world: logging in
+// through the dialog reaches the home page; closing ends in the fixed order; a second instance is
+// refused before the library starts, a killed one refuses nobody; exit code 799 starts one new
+// instance that finds the guard free.
+#include "gui/app/FuncWidgetManager.h"
+#include "gui/app/InstanceGuard.h"
+#include "gui/app/PasswordCipher.h"
+#include "gui/shell/CHomeWidget.h"
+#include "gui/shell/CLoginDlg.h"
+#include "gui/shell/CTarvoMainWidget.h"
+#include "gui/tarvo/TarvoProgram.h"
+#include "tests/gui/shell/ShellTest.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QSharedMemory>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+
+namespace {
+
+template <typename T>
+T* shownWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
+            return t;
+    }
+    return nullptr;
+}
+
+// Runs then() once a visible top-level T exists; polls on the event loop that start-up runs.
+template <typename T>
+void whenShown(std::function<void(T*)> then)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, then] {
+        if (T* window = shownWindow<T>()) {
+            timer->stop();
+            timer->deleteLater();
+            then(window);
+        }
+    });
+    timer->start();
+}
+
+struct Run {
+    QStringList steps;
+    QList<Pelko_LogInfo> rows;
+    QStringList previewLoads, previewSaves;
+    QList<QPair<QString, QStringList>> restarts;
+    bool guardFreeAtRestart = false;
+    bool modelsMade = false;
+
+    TarvoServices services()
+    {
+        TarvoServices s;
+        s.trace = [this](const QString& step) { steps << step; };
+        s.addLog = [this](const Pelko_LogInfo& r) { rows << r; return 1; };
+        s.createModels = [this] { modelsMade = true; };
+        s.loadPreview = [this](const QString& dir, QWidget*) { previewLoads << dir; };
+        s.savePreview = [this](const QString& dir) { previewSaves << dir; };
+        s.startDetached = [this](const QString& program, const QStringList& args) {
+            restarts << qMakePair(program, args);
+            CInstanceGuard next(QStringLiteral("Tarvo"));
+            guardFreeAtRestart = next.acquire();
+            return true;
+        };
+        return s;
+    }
+    int logouts() const
+    {
+        int n = 0;
+        for (const Pelko_LogInfo& r : rows)
+            n += r.LogType == 0 && r.SubLogType == 2;
+        return n;
+    }
+};
+
+void setUserSetting(const QString& user, const QString& key, const QVariant& value)
+{
+    QSettings settings(userSettingsPath(user), QSettings::IniFormat);
+    settings.setValue(key, value);
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aKilledInstanceRefusesNobody()
+    {
+        QProcess tarvo;
+        tarvo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        tarvo.start(QStringLiteral(PELKO_TARVO_PATH), {});
+        QVERIFY(tarvo.waitForStarted());
+        // It holds the guard once the segment exists (looking does not take it).
+        QVERIFY(QTest::qWaitFor([] {
+            QSharedMemory probe(CInstanceGuard::segmentKey());
+            if (!probe.attach())
+                return false;
+            probe.detach();
+            return true;
+        }, 20000));
+        {
+            CInstanceGuard second(QStringLiteral("Tarvo"));
+            QVERIFY(!second.acquire());
+        }
+        tarvo.kill(); // SIGKILL: nothing of its own clean-up runs
+        QVERIFY(tarvo.waitForFinished());
+        CInstanceGuard next(QStringLiteral("Tarvo"));
+        QVERIFY(next.acquire());
+    }
+
+    void aSecondStartIsRefusedBeforeTheLibrary()
+    {
+        CInstanceGuard first(QStringLiteral("Tarvo"));
+        QVERIFY(first.acquire());
+        Run run;
+        QString boxText;
+        whenShown<QMessageBox>([&boxText](QMessageBox* box) {
+            boxText = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        QCOMPARE(runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"), run.services()), 0);
+        QCOMPARE(boxText, QStringLiteral("Tarvo is running"));
+        QCOMPARE(run.steps, QStringList{QStringLiteral("refused")});
+        QVERIFY(!run.modelsMade);
+        QVERIFY(first.held());
+    }
+
+    void loggingInThroughTheDialogReachesTheHomePage()
+    {
+        Run run;
+        bool homeShown = false;
+        whenShown<CLoginDlg>([&](CLoginDlg* dialog) {
+            dialog->userEdit()->clear();
+            QTest::keyClicks(dialog->userEdit(), QStringLiteral("admin"));
+            QTest::keyClicks(dialog->passwordEdit(), QString::fromLatin1(shelltest::adminPassword()));
+            QTest::mouseClick(dialog->loginButton(), Qt::LeftButton);
+        });
+        whenShown<CTarvoMainWidget>([&](CTarvoMainWidget* window) {
+            homeShown = window->currentPage() == window->homeWidget() && window->tabBar()->tabIds() == QList<int>{0}
+                && window->windowTitle() == QStringLiteral("Tarvo");
+            // The settings page would change this during the run; it decides at the end.
+            setUserSetting(QStringLiteral("admin"), QStringLiteral("Monitor/ResumePreview"), true);
+            window->close();
+        });
+        QCOMPARE(runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"), run.services()), 0);
+        QVERIFY(homeShown);
+        QVERIFY(run.modelsMade);
+        const QStringList order = {QStringLiteral("single instance"), QStringLiteral("library initialised"),
+                                   QStringLiteral("logged in"), QStringLiteral("main window shown"),
+                                   QStringLiteral("event loop ended 0"), QStringLiteral("main window closed"),
+                                   QStringLiteral("preview saved"), QStringLiteral("library released"),
+                                   QStringLiteral("settings saved")};
+        QCOMPARE(run.steps, order);
+        QCOMPARE(run.logouts(), 1);
+        QVERIFY(run.previewLoads.isEmpty());
+        QCOMPARE(run.previewSaves, QStringList{appDirectory() + QStringLiteral("/data/users/admin")});
+        QVERIFY(run.restarts.isEmpty());
+        // Nothing of the run is left behind for the next one.
+        QVERIFY(!CFuncWidgetManager::existingInstance());
+        CInstanceGuard next(QStringLiteral("Tarvo"));
+        QVERIFY(next.acquire());
+    }
+
+    void automaticLoginAndRestartOn799()
+    {
+        setAutoLogin(true);
+        setSavePassword(true);
+        setLoginInfo(QStringLiteral("admin"), encryptPasswordText(QString::fromLatin1(shelltest::adminPassword())), 0);
+        setUserSetting(QStringLiteral("admin"), QStringLiteral("Monitor/ResumePreview"), true);
+        Run run;
+        bool dialogSeen = false;
+        whenShown<CLoginDlg>([&](CLoginDlg*) { dialogSeen = true; });
+        whenShown<CTarvoMainWidget>([&](CTarvoMainWidget*) {
+            setUserSetting(QStringLiteral("admin"), QStringLiteral("Monitor/ResumePreview"), false);
+            qApp->exit(799);
+        });
+        QCOMPARE(runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"), run.services()), 0);
+        setAutoLogin(false);
+        QVERIFY(!dialogSeen);
+        QCOMPARE(run.previewLoads, QStringList{appDirectory() + QStringLiteral("/data/users/admin")});
+        QVERIFY(run.previewSaves.isEmpty());
+        QCOMPARE(run.restarts.size(), 1);
+        QCOMPARE(run.restarts[0].first, QStringLiteral("/opt/tarvo/Tarvo"));
+        QCOMPARE(run.restarts[0].second, QStringList());
+        QVERIFY(run.guardFreeAtRestart);
+        QCOMPARE(run.steps.last(), QStringLiteral("restarted"));
+    }
+
+    void cancelledLoginEndsWithoutAMainWindow()
+    {
+        Run run;
+        whenShown<CLoginDlg>([](CLoginDlg* dialog) { QTest::mouseClick(dialog->exitButton(), Qt::LeftButton); });
+        QCOMPARE(runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"), run.services()), 0);
+        QCOMPARE(run.steps, (QStringList{QStringLiteral("single instance"), QStringLiteral("library initialised"),
+                                         QStringLiteral("login cancelled"), QStringLiteral("library released"),
+                                         QStringLiteral("settings saved")}));
+        QCOMPARE(run.logouts(), 0);
+    }
+
+    void namesAndOptions()
+    {
+        QCOMPARE(applicationNameFromPath(QStringLiteral("C:/apps/Viewer.exe")), QStringLiteral("Viewer"));
+        QCOMPARE(applicationNameFromPath(QStringLiteral("C:/apps/Viewer.EXE")), QStringLiteral("Viewer.EXE"));
+        QCOMPARE(applicationNameFromPath(QStringLiteral("/usr/bin/Tarvo")), QStringLiteral("Tarvo"));
+        const QString users = appDirectory() + QStringLiteral("/data/users/");
+        QCOMPARE(userDirectory(QStringLiteral("admin")), users + QStringLiteral("admin"));
+        for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b"})
+            QVERIFY2(userDirectory(QString::fromLatin1(bad)).isEmpty(), bad);
+        QCOMPARE(worldOption({QStringLiteral("Tarvo")}), QString());
+        QCOMPARE(worldOption({QStringLiteral("Tarvo"), QStringLiteral("--world"), QStringLiteral("/w/demo.json")}),
+                 QStringLiteral("/w/demo.json"));
+        QCOMPARE(worldOption({QStringLiteral("Tarvo"), QStringLiteral("--world=/w/a.json")}), QStringLiteral("/w/a.json"));
+    }
+};
+
+SHELL_TEST(TestStartup);
+#include "test_startup.moc"
