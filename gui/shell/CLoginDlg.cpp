@@ -58,18 +58,15 @@ CLoginDlg::CLoginDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
 
     const QPixmap logo(skinPath() + QStringLiteral("/logos/logo_top_login.png"));
     if (!logo.isNull()) {
-        auto* frame = new QFrame(this);
+        // Painted by the label itself: the application style sheet would cover a palette brush.
+        auto* frame = new QLabel(this);
         frame->setObjectName(QStringLiteral("LoginLogo"));
         frame->move(0, 0);
         frame->setFixedSize(logo.size());
-        QPalette palette = frame->palette();
-        palette.setBrush(QPalette::All, QPalette::Window, QBrush(logo));
-        frame->setPalette(palette);
-        frame->setAutoFillBackground(true);
+        frame->setPixmap(logo);
         const QBitmap mask = logo.mask();
         if (!mask.isNull())
             frame->setMask(mask);
-        frame->lower();
     }
 
     m_licence->setObjectName(QStringLiteral("Licence"));

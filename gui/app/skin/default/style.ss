@@ -12,3 +12,9 @@ QToolButton#BtnHidenTabs { image: url(@skinpath/buttons/arrowdown.png); border: 
 QLineEdit, QComboBox, QSpinBox { border: 1px solid #Border; border-radius: 2px; padding: 2px; background-color: #PanelBack; }
 QHeaderView::section { color: #TitleTextColor; background-color: #TitleBackBegin; border: none; padding: 4px; }
 QTreeView, QListView, QTableView { border: 1px solid #DarkBorder; background-color: #PanelBack; }
+QFrame#MainTop, QTabBar#MainTabs, QLabel#LoginLogo { background: transparent; }
+QTabBar#MainTabs::tab { color: #TitleTextColor; background: transparent; border: none; padding: 8px 16px; }
+QTabBar#MainTabs::tab:selected { color: #StaticText; background-color: #WindowBack; border-top-left-radius: 5px; border-top-right-radius: 5px; }
+QDialog#LoginDlg QToolButton#CommonToolButton { border: 1px solid #Border; border-radius: 3px; background-color: #PanelBack; }
+QDialog#LoginDlg QToolButton#CommonToolButton:hover { border-color: #Accent; }
+QDialog#LoginDlg QLabel, QDialog#LoginDlg QCheckBox { background: transparent; }
