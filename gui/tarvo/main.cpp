@@ -1,5 +1,6 @@
 // Tarvo: the program. Builds the application object, arms crash handling, names the device world
 // when asked (--world <file>) and hands over to the start-up in TarvoProgram.
+#include "gui/app/AppVersionInfo.h"
 #include "gui/app/CrashHandler.h"
 #include "gui/app/InstanceGuard.h"
 #include "gui/tarvo/TarvoProgram.h"
@@ -17,5 +18,8 @@ int main(int argc, char** argv)
     const QString world = worldOption(QCoreApplication::arguments());
     if (!world.isEmpty())
         setenv("PELKO_WORLD", world.toLocal8Bit().constData(), 1);
-    return runTarvo(app, executable, name, defaultTarvoServices());
+    const int result = runTarvo(app, executable, name, defaultTarvoServices());
+    // The update checks end with the program, not during the process's own clean-up.
+    CAppVersionInfo::instance()->stopChecking();
+    return result;
 }
