@@ -127,6 +127,8 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
         hooks.releaseLogStore = services.releaseLogStore;
         hooks.postMessage = [](const QString& text) { postMessage(text); };
         hooks.soundDir = [soundDir] { return soundDir; };
+        if (services.facadeHooks)
+            services.facadeHooks(hooks);
         logic->setHooks(std::move(hooks));
     }
     setProgramLogSink(services.addLog);

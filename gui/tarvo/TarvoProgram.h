@@ -3,6 +3,7 @@
 // skin, library, login, main window, the event loop, and the orderly way out (main window, then
 // the library, then the settings), starting the program again on exit code 799.
 #include "PelkoClient.h"
+#include "gui/app/GlobalLogic.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,8 @@ class QWidget;
 struct TarvoServices {
     std::function<int(const Pelko_LogInfo&)> addLog;  // the local log store's queue
     std::function<void()> releaseLogStore;            // released with the facade
+    // Fills in the facade's hooks that the parts above do not cover (the open-window records).
+    std::function<void(CGlobalLogic::Hooks& hooks)> facadeHooks;
     std::function<void(const QString& dir)> setSoundDir;
     std::function<void()> createModels;               // the item-model manager (makes the facade)
     std::function<void()> releaseModels;
