@@ -31,6 +31,7 @@ public:
     // Starts a recording unless one runs; a running recording is not prolonged.
     void start();
     bool isRecording() const { return m_timerId != -1; }
+    int timerId() const { return m_timerId; }
 
 protected:
     void timerEvent(QTimerEvent* event) override;
