@@ -27,8 +27,9 @@ public:
     static void releaseInstance();
 
     // What the facade hands to the parts of the program built around it. Each is optional; an
-    // empty one means that part is not there (records and toasts are then dropped). Set once at
-    // start-up, before a user logs in: library threads read them without a lock.
+    // empty one means that part is not there (records and toasts are then dropped). A new facade
+    // starts with programHooks(); change them once at start-up, before a user logs in (take
+    // hooks(), fill postMessage, set them back): library threads read them without a lock.
     struct Hooks {
         std::function<int(const Pelko_LogInfo&)> addLog;           // the local log store's queue
         std::function<void(int days)> setLogSavingDays;            // its purge horizon

@@ -228,6 +228,25 @@ void CSqlLogManager::run()
             return m_stopRequested || !m_pendingPath.isEmpty() ||
                    (m_openAttempted && (!m_queue.empty() || m_purgeRequested));
         });
+        // What is queued goes into the file that is open now, before another one is opened;
+        // after a failed open, with no other file to come, it has nowhere to go.
+        if (m_openAttempted && (!m_queue.empty() || m_purgeRequested) &&
+            (m_opened.load() || m_pendingPath.isEmpty())) {
+            std::deque<Pelko_LogInfo> batch;
+            batch.swap(m_queue);
+            m_queueFullReported = false;
+            const bool purgeNow = m_purgeRequested;
+            m_purgeRequested = false;
+            const bool opened = m_opened.load();
+            lock.unlock();
+            if (opened) {
+                insertBatch(batch);
+                if (purgeNow)
+                    purge();
+            }
+            lock.lock();
+            continue;
+        }
         if (!m_pendingPath.isEmpty()) {
             const QString path = m_pendingPath;
             lock.unlock();
@@ -239,23 +258,6 @@ void CSqlLogManager::run()
             m_openAttempted = true;
             m_opened = ok;
             m_path = ok ? path : QString();
-            continue;
-        }
-        if (m_openAttempted && (!m_queue.empty() || m_purgeRequested)) {
-            std::deque<Pelko_LogInfo> batch;
-            batch.swap(m_queue);
-            m_queueFullReported = false;
-            const bool purgeNow = m_purgeRequested;
-            m_purgeRequested = false;
-            const bool opened = m_opened.load();
-            lock.unlock();
-            // Without a file the records have nowhere to go.
-            if (opened) {
-                insertBatch(batch);
-                if (purgeNow)
-                    purge();
-            }
-            lock.lock();
             continue;
         }
         if (m_stopRequested)

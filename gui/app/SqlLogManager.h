@@ -4,8 +4,10 @@
 // connection of its own. The client log page reads the file back page by page on the GUI
 // thread's connection. SQLite waits (busy time-out) rather than fail when both touch the file.
 //
-// Create it on the GUI thread (instance()); it opens the logged-in user's file at once, or, when
-// nobody is logged in yet, at open() after the login. Records handed over before then wait.
+// Create it on the GUI thread (instance()), never on a library thread: it opens the logged-in
+// user's file at once or, when nobody is logged in yet, at open() after the login. Records handed
+// over before then wait for the file, so a store made before the login keeps the login's own
+// record. The facade hands its records only to a store that exists and releases it when it goes.
 #include "PelkoClient.h"
 #include "gui/app/PelkoMetaTypes.h"
 
