@@ -1,7 +1,9 @@
 #include "gui/app/GlobalLogic.h"
 
 #include "gui/app/ClientSettings.h"
+#include "gui/app/GlobalData.h"
 #include "gui/app/SoundPlayer.h"
+#include "gui/app/SqlLogManager.h"
 
 #include <QByteArray>
 #include <cstdio>
@@ -255,6 +257,7 @@ CGlobalLogic::CGlobalLogic()
     // thread, before the first event can arrive.
     if (!clientSettingsLoaded())
         loadClientSettings();
+    m_hooks = programHooks();
 
     Pelko_Client_Init(0, &CGlobalLogic::onLibraryEvent, this, 0);
 
@@ -286,6 +289,29 @@ CGlobalLogic::~CGlobalLogic()
 void CGlobalLogic::setHooks(Hooks hooks)
 {
     m_hooks = std::move(hooks);
+}
+
+CGlobalLogic::Hooks CGlobalLogic::programHooks()
+{
+    Hooks hooks;
+    // Records come from library threads: they go to a store that exists, never create one there.
+    // The program creates the store on the GUI thread after the login.
+    hooks.addLog = [](const Pelko_LogInfo& record) {
+        CSqlLogManager* store = CSqlLogManager::existingInstance();
+        return store ? store->addLog(record) : -1;
+    };
+    hooks.setLogSavingDays = [](int days) {
+        if (CSqlLogManager* store = CSqlLogManager::existingInstance())
+            store->setLogSavingDays(days);
+    };
+    hooks.releaseLogStore = [] { CSqlLogManager::releaseInstance(); };
+    hooks.resumeDevicePreview = [](long device) { CGlobalLogic::instance()->resumeDevicePreview(device); };
+    hooks.removeMonitorByWnd = [](int window) { CGlobalData::instance()->removeMonitorByWnd(window); };
+    hooks.addReconnectMonitor = [](long device, int channel, int window, int stream) {
+        CGlobalData::instance()->addReconnectMonitor(sMonitorInfo{int(device), channel, window, stream, false, false});
+    };
+    hooks.soundDir = [] { return CGlobalData::instance()->getSoundDir(); };
+    return hooks;
 }
 
 void CGlobalLogic::setSoundPlayer(ISoundPlayer* player)
@@ -541,19 +567,6 @@ int CGlobalLogic::sycDeviceTime(long device)
 int CGlobalLogic::searchWifiDevices(long device, int channel, void* buffer)
 {
     return Pelko_Client_SearchWifiDevices(device, channel, buffer);
-}
-
-int CGlobalLogic::stopDevice(long device)
-{
-    Pelko_DeviceInfo info;
-    initDeviceInfo(&info);
-    const int read = Pelko_Client_GetDeviceInfo(device, &info);
-    if (read <= 0)
-        return read;
-    const int channels = info.AnalogChan + info.DigitalChan;
-    for (int channel = 0; channel < channels; ++channel)
-        Pelko_Client_StopPreview(device, channel);
-    return read;
 }
 
 // ---- device configuration and upgrade --------------------------------------------------------

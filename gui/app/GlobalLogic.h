@@ -6,6 +6,8 @@
 #include "gui/app/PelkoMetaTypes.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QObject>
 #include <QString>
 #include <atomic>
@@ -25,8 +27,9 @@ public:
     static void releaseInstance();
 
     // What the facade hands to the parts of the program built around it. Each is optional; an
-    // empty one means that part is not there (records and toasts are then dropped). Set once at
-    // start-up, before a user logs in: library threads read them without a lock.
+    // empty one means that part is not there (records and toasts are then dropped). A new facade
+    // starts with programHooks(); change them once at start-up, before a user logs in (take
+    // hooks(), fill postMessage, set them back): library threads read them without a lock.
     struct Hooks {
         std::function<int(const Pelko_LogInfo&)> addLog;           // the local log store's queue
         std::function<void(int days)> setLogSavingDays;            // its purge horizon
@@ -38,6 +41,10 @@ public:
         std::function<QString()> soundDir;                         // folder of the alarm sounds
     };
     void setHooks(Hooks hooks);
+    Hooks hooks() const { return m_hooks; }
+    // The program's own parts: the local log store, CGlobalData and this facade's
+    // resumeDevicePreview. A new facade starts with these; toasts are left to the program.
+    static Hooks programHooks();
     // Where alarm sounds go; the default plays them with QSoundEffect.
     void setSoundPlayer(ISoundPlayer* player);
 
@@ -87,8 +94,6 @@ public:
     int rebootDevice(long device);
     int sycDeviceTime(long device);
     int searchWifiDevices(long device, int channel, void* buffer);
-    // Stops every channel of the device wherever it plays; the result of reading its record.
-    int stopDevice(long device);
 
     // ---- device configuration and upgrade ----
     int setDecoderSplit(long device, int windowCount, int index);
@@ -111,6 +116,93 @@ public:
     int addRecordPlanTime(const RecordPlanTimeInfo* plan);
     int getRecordPlanTimeByIDandChannel(RecordPlanTimeInfo* out, long device, int channel);
     int registerAllCallback(int kind, void* callback, void* user);
+
+    // ---- live view, sound, snapshots, recording, playback, tours and saved views ----
+    // Each converts Qt values for the library, calls it and returns its result unchanged. The
+    // preview methods keep the open-window list of CGlobalData in step with what windows show.
+    int createPlayWindow(int window, PELKO_HWND handle, int mode);
+    int getWndChannelInfo(int window, long* device, int* channel);
+    int isWindowPlaying(int window);
+    int getVideoSize(int window, int* width, int* height);
+    int startPreview(long device, int channel, int window, int stream);
+    int stopPreviewByWnd(int window);
+    int stopPreview(long device, int channel);
+    // Stops every channel of the device, then opens its channels from firstWindow on, as many as
+    // fit on the page (pageFirst .. pageFirst + pageCount - 1); the result of reading its record.
+    int playDevice(long device, int firstWindow, int pageFirst, int stream, int pageCount);
+    // Stops every channel of the device wherever it plays; the result of reading its record.
+    int stopDevice(long device);
+    // Reopens the windows of a device that came online: from the resume list (preview.xml) when
+    // resuming is on, else from the reconnect list; a window that plays meanwhile is left.
+    void resumeDevicePreview(long device);
+    // Digital zoom: left, top, right, bottom, width, height and the flag, forwarded unchanged.
+    int displayRegion(int window, int r1, int r2, int r3, int r4, int r5, int r6, int flag);
+    int setPlayRenderStatus(int window, int end, int on);
+    int setColorInfo(int window, const int* values);
+    int getColorInfo(int window, int* values);
+    int sendPTZCommand(int window, int command, int value1, int value2);
+    int setFishEyeMode(int window, int mode);
+
+    int toggleSound(int window);
+    int openSound(int window);
+    int closeSound(int window);
+    int startTalk(long device);
+    int stopTalk(long device);
+    int captureByWnd(int window, int reserved, const QString& path);
+    int captureByChannel(long device, int channel, int reserved);
+    int setCapturePath(const QString& path);
+    int setDownloadPath(const QString& path);
+    QString getCapturePath();
+    QString getDownloadPath();
+
+    static void initRecordPlanEntry(RecordPlanEntry* entry);
+    int startRecord(int window);
+    int stopRecord(int window);
+    int toggleRecord(int window);
+    int isRecording(int window);
+    int stopAllRecord();
+    int getRecordSettings(Pelko_RecordSettings* out);
+    // Records the channel from "AlarmGlobal/PreRecordTime" seconds before now to 15 s after.
+    int startAlarmRecord(long device, int channel, int kind);
+    // That span, as library times, for an alarm at now.
+    static QPair<int64_t, int64_t> alarmRecordSpan(const QDateTime& now);
+    int stopAlarmRecord(long device, int channel, int kind);
+
+    int queryLocalRecordByChannel(long device, int channel, const QDateTime& begin, const QDateTime& end, int type);
+    int queryLocalRecordByWnd(int window, const QDateTime& begin, const QDateTime& end, int type);
+    int queryDeviceRecord(long device, int channel, const QDateTime& begin, const QDateTime& end, int type,
+                          int userValue);
+    int queryDeviceLogInfo(const QString& deviceName, int reserved, int logType, const QDateTime& begin,
+                           const QDateTime& end, int queryKind);
+    int playbackByFile(int window, const QList<Pelko_RecordInfo>& files, const QDateTime& start);
+    int stopPlayback(int window);
+    int pausePlayback(int window);
+    int fastPlayback(int window);
+    int slowPlayback(int window);
+    int seekPlayback(int window, int position);
+    int getPlaybackStatus(int window);
+    int playbackNextFrame(int window);
+    int playbackPreFrame(int window);
+    int getPlayStatus(int window, int* kind);
+    int getPlaySpeed(int window);
+    int startDownloadRecordFile(const Pelko_RecordInfo& file);
+    int stopDownloadRecordFile(int downloadId);
+    int downloadByTime(const Pelko_DownloadByTimeInfo& request);
+    int convertH264ToAvi(const QString& source, const QString& target);
+
+    int loadTourProjects();
+    int appendTourProject(const Pelko_ProjectInfo& project);
+    int removeTourProject(int tourIndex);
+    int getTourProject(int tourIndex, Pelko_ProjectInfo* out);
+    int editTourProject(int tourIndex, const Pelko_ProjectInfo& project);
+    int getTourProjectsCount();
+    int startTour(int firstWindow);
+    int stopTour();
+    int isTouring();
+    int loadViewProjects();
+    int createViewProject(const QString& name, int firstWindow, int count);
+    int getViewProject(int projectId, Pelko_ViewProjectInfo* out);
+    int removeViewProject(int projectId);
 
     // ---- public emitters ----
     void notifyPlaybackTimePos(long a, long b, long c);
@@ -224,6 +316,9 @@ private:
     void logPtz(long device, int channel);
     void logColor(long device, int channel);
     void logRemoveView(const Pelko_ViewProjectInfo& view);
+    void logDownload(const Pelko_RecordInfo& file);
+    void logSaveView(const QString& name);
+    void logCallView(const Pelko_ViewProjectInfo& view);
 
     std::atomic<long> m_lastPlaybackDevice{0};
     std::atomic<int> m_lastPlaybackChannel{0};

@@ -329,8 +329,9 @@ void CGlobalLogic::playAlarmSound(int kind)
         file = QStringLiteral("cover.wav");
     if (file.isEmpty())
         return;
-    QString dir = m_hooks.soundDir ? m_hooks.soundDir()
-                                   : appDirectory() + QStringLiteral("/sound/") + getLanguage() + QStringLiteral("/");
+    QString dir = m_hooks.soundDir ? m_hooks.soundDir() : QString();
+    if (dir.isEmpty())
+        dir = appDirectory() + QStringLiteral("/sound/") + getLanguage() + QStringLiteral("/");
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     if (!m_soundPlayer) {
@@ -435,4 +436,27 @@ void CGlobalLogic::logRemoveView(const Pelko_ViewProjectInfo& view)
     const QString info = QStringLiteral("%1 : %2").arg(tr("View Name"), QString::fromLocal8Bit(view.Name,
                                                                        int(strnlen(view.Name, sizeof view.Name))));
     addLog(operationRecord(17, -1, -1, -1, info.toLocal8Bit(), 64));
+}
+
+void CGlobalLogic::logDownload(const Pelko_RecordInfo& file)
+{
+    const QDateTime begin = QDateTime::fromSecsSinceEpoch(file.BeginTime);
+    const QDateTime end = QDateTime::fromSecsSinceEpoch(file.EndTime);
+    const QString info = begin.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral("-") +
+                         end.toString(QStringLiteral("hh:mm:ss"));
+    addLog(operationRecord(9, file.DeviceID, file.Channel, -1, info.toLocal8Bit(), 256));
+}
+
+void CGlobalLogic::logSaveView(const QString& name)
+{
+    // The name is plain text: a per-cent sign in it stays as it is.
+    const QString info = QStringLiteral("%1 : %2").arg(tr("View Name"), name);
+    addLog(operationRecord(16, -1, -1, -1, info.toLocal8Bit(), 256));
+}
+
+void CGlobalLogic::logCallView(const Pelko_ViewProjectInfo& view)
+{
+    const QString info = QStringLiteral("%1 : %2").arg(tr("View Name"), QString::fromLocal8Bit(view.Name,
+                                                                       int(strnlen(view.Name, sizeof view.Name))));
+    addLog(operationRecord(18, -1, -1, -1, info.toLocal8Bit(), 64));
 }

@@ -1,0 +1,446 @@
+#include "gui/app/SqlLogManager.h"
+
+#include "gui/app/AppDirectory.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+std::atomic<CSqlLogManager*> g_store{nullptr};
+
+const QString kWriterConnection = QStringLiteral("logs");
+const QString kReaderConnection = QStringLiteral("logs-reader");
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+// How long one connection waits for the other before a statement gives up.
+const QString kBusyTimeout = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
+
+const char* const kCreateOperate =
+    "create table operateLogInfo(id INTEGER primary key AUTOINCREMENT,time DateTime,DeviceID int,ChannelID int,"
+    "LogType int,SubLogType int, DeviceName varchar(64),Info varchar(256),Status int)";
+const char* const kCreateAlarm =
+    "create table alarmLogInfo(id INTEGER primary key AUTOINCREMENT, time DateTime,DeviceID int,ChannelID int,"
+    "LogType int,SubLogType int, DeviceName varchar(64),Info varchar(256),Status int)";
+const char* const kInsertOperate =
+    "INSERT INTO operateLogInfo(time,DeviceID,ChannelID,LogType,SubLogType, DeviceName,Info,Status)VALUES "
+    "(:time,:DeviceID,:ChannelID,:LogType,:SubLogType, :DeviceName,:Info,:Status)";
+const char* const kInsertAlarm =
+    "INSERT INTO alarmLogInfo(time,DeviceID,ChannelID,LogType,SubLogType, DeviceName,Info,Status)VALUES "
+    "(:time,:DeviceID,:ChannelID,:LogType,:SubLogType,:DeviceName,:Info,:Status)";
+const char* const kSelect[2] = {"select * from operateLogInfo ", "select * from alarmLogInfo "};
+
+// Copies text into a record field, cut to at most max bytes and terminated.
+template <size_t N>
+void copyCut(char (&field)[N], const QByteArray& text, size_t max)
+{
+    const size_t n = std::min({size_t(text.size()), max, N - 1});
+    std::memcpy(field, text.constData(), n);
+    field[n] = '\0';
+}
+
+QDateTime parseTime(const QString& text)
+{
+    QDateTime time = QDateTime::fromString(text, kTimeFormat);
+    if (!time.isValid())
+        time = QDateTime::fromString(text, Qt::ISODate);
+    return time;
+}
+
+// A row as the log page sees it: Info cut to its first 64 bytes, DeviceName only for an export.
+Pelko_LogInfo recordFromRow(const QSqlQuery& q, bool withDeviceName, QDateTime* time)
+{
+    Pelko_LogInfo r;
+    std::memset(&r, 0, sizeof r);
+    r.LogType = q.value(4).toInt();
+    r.SubLogType = q.value(5).toInt();
+    *time = parseTime(q.value(1).toString());
+    if (time->isValid()) {
+        r.Year = time->date().year();
+        r.Month = time->date().month();
+        r.Day = time->date().day();
+        r.Hour = time->time().hour();
+        r.Minute = time->time().minute();
+        r.Second = time->time().second();
+    }
+    r.DeviceID = int32_t(q.value(2).toLongLong());
+    r.ChannelID = q.value(3).toInt();
+    copyCut(r.Info, q.value(7).toString().toLocal8Bit(), 64);
+    r.Status = q.value(8).toInt();
+    if (withDeviceName)
+        copyCut(r.DeviceName, q.value(6).toString().toLocal8Bit(), 64);
+    return r;
+}
+
+bool matches(const Pelko_LogInfo& r, const QDateTime& time, const QDateTime& begin, const QDateTime& end, int table,
+             int subType)
+{
+    if (!time.isValid())
+        return false;
+    const qint64 t = time.toSecsSinceEpoch();
+    if (t < begin.toSecsSinceEpoch() || t - end.toSecsSinceEpoch() > 0)
+        return false;
+    if (r.LogType != table)
+        return false;
+    // The alarm page counts its kinds from 1; the stored alarm kinds start at 0.
+    if (subType != 0 && r.SubLogType != (table == 1 ? subType - 1 : subType))
+        return false;
+    return true;
+}
+
+} // namespace
+
+CSqlLogManager* CSqlLogManager::instance()
+{
+    if (CSqlLogManager* store = g_store.load())
+        return store;
+    auto* store = new CSqlLogManager;
+    g_store = store;
+    // A user already logged in: the file is known now.
+    store->open();
+    return store;
+}
+
+CSqlLogManager* CSqlLogManager::existingInstance()
+{
+    return g_store.load();
+}
+
+void CSqlLogManager::releaseInstance()
+{
+    delete g_store.exchange(nullptr);
+}
+
+CSqlLogManager::CSqlLogManager()
+{
+    qRegisterMetaType<Pelko_LogInfo>("Pelko_LogInfo");
+    start();
+}
+
+CSqlLogManager::~CSqlLogManager()
+{
+    stop();
+    if (!m_readerName.isEmpty()) {
+        QSqlDatabase::database(m_readerName, false).close();
+        QSqlDatabase::removeDatabase(m_readerName);
+    }
+}
+
+void CSqlLogManager::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopRequested = true;
+    }
+    m_wake.notify_all();
+    // The worker may be inside a write that waits on the file; nothing it uses may go before it
+    // has ended.
+    if (!wait(2000)) {
+        qWarning() << "log store: the writer has not ended after 2000 ms, waiting for it";
+        wait();
+    }
+}
+
+QString CSqlLogManager::timeText(const Pelko_LogInfo& r)
+{
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", r.Year, r.Month, r.Day, r.Hour, r.Minute, r.Second);
+}
+
+QString CSqlLogManager::timeText(const QDateTime& time)
+{
+    return time.toString(kTimeFormat);
+}
+
+int CSqlLogManager::open()
+{
+    Pelko_UserInfo user;
+    std::memset(&user, 0, sizeof user);
+    if (Pelko_Client_GetLoginedUser(&user) != 1 || user.Name[0] == '\0')
+        return -1;
+    const QString name = QString::fromLocal8Bit(user.Name, int(strnlen(user.Name, sizeof user.Name)));
+    // Only a cloud login keeps its data apart; any other kind is a local account.
+    const QString folder = appDirectory() + (user.AccountType == 1 ? QStringLiteral("/data/cloudusers/")
+                                                                   : QStringLiteral("/data/users/")) + name;
+    QDir().mkpath(folder);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pendingPath = folder + QStringLiteral("/logs.db");
+    }
+    m_wake.notify_all();
+    return 1;
+}
+
+QString CSqlLogManager::databasePath() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pendingPath.isEmpty() ? m_path : m_pendingPath;
+}
+
+int CSqlLogManager::addLog(Pelko_LogInfo record)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const bool first = m_firstRecordPending;
+        m_firstRecordPending = false;
+        // Until the file has been tried, records wait for it; after a failed open only the very
+        // first record is still taken.
+        const bool accepted = !m_stopRequested && (first || m_opened.load() || !m_openAttempted);
+        if (!accepted)
+            return -1;
+        if (m_queue.size() >= kQueueLimit) {
+            if (!m_queueFullReported)
+                qWarning() << "log store: queue full, records are dropped";
+            m_queueFullReported = true;
+            return -1;
+        }
+        m_queue.push_back(record);
+    }
+    m_wake.notify_one();
+    return 1;
+}
+
+void CSqlLogManager::setLogSavingDays(int days)
+{
+    m_logSavingDays = days;
+    deleteExpiredLogs();
+}
+
+void CSqlLogManager::deleteExpiredLogs()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_purgeRequested = true;
+    }
+    m_wake.notify_all();
+}
+
+// ---- worker ------------------------------------------------------------------------------
+
+void CSqlLogManager::run()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] {
+            return m_stopRequested || !m_pendingPath.isEmpty() ||
+                   (m_openAttempted && (!m_queue.empty() || m_purgeRequested));
+        });
+        // What is queued goes into the file that is open now, before another one is opened;
+        // after a failed open, with no other file to come, it has nowhere to go.
+        if (m_openAttempted && (!m_queue.empty() || m_purgeRequested) &&
+            (m_opened.load() || m_pendingPath.isEmpty())) {
+            std::deque<Pelko_LogInfo> batch;
+            batch.swap(m_queue);
+            m_queueFullReported = false;
+            const bool purgeNow = m_purgeRequested;
+            m_purgeRequested = false;
+            const bool opened = m_opened.load();
+            lock.unlock();
+            if (opened) {
+                insertBatch(batch);
+                if (purgeNow)
+                    purge();
+            }
+            lock.lock();
+            continue;
+        }
+        if (!m_pendingPath.isEmpty()) {
+            const QString path = m_pendingPath;
+            lock.unlock();
+            closeDatabase();
+            const bool ok = openDatabase(path);
+            lock.lock();
+            if (m_pendingPath == path)
+                m_pendingPath.clear();
+            m_openAttempted = true;
+            m_opened = ok;
+            m_path = ok ? path : QString();
+            continue;
+        }
+        if (m_stopRequested)
+            break;
+    }
+    lock.unlock();
+    closeDatabase();
+}
+
+bool CSqlLogManager::openDatabase(const QString& path)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kWriterConnection);
+    db.setConnectOptions(kBusyTimeout);
+    db.setDatabaseName(path);
+    if (!db.open())
+        return false;
+    QSqlQuery q(db);
+    // Each fails harmlessly when its table exists.
+    q.exec(QString::fromLatin1(kCreateOperate));
+    q.exec(QString::fromLatin1(kCreateAlarm));
+    // Readers on the GUI thread then never hold the writer up, nor it them.
+    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    return true;
+}
+
+void CSqlLogManager::closeDatabase()
+{
+    if (!QSqlDatabase::contains(kWriterConnection))
+        return;
+    QSqlDatabase::database(kWriterConnection, false).close();
+    QSqlDatabase::removeDatabase(kWriterConnection);
+}
+
+void CSqlLogManager::insertBatch(const std::deque<Pelko_LogInfo>& batch)
+{
+    QSqlDatabase db = QSqlDatabase::database(kWriterConnection, false);
+    db.transaction();
+    QSqlQuery operate(db), alarm(db);
+    operate.prepare(QString::fromLatin1(kInsertOperate));
+    alarm.prepare(QString::fromLatin1(kInsertAlarm));
+    for (const Pelko_LogInfo& r : batch) {
+        if (r.LogType != 0 && r.LogType != 1)
+            continue;
+        QSqlQuery& q = r.LogType == 0 ? operate : alarm;
+        q.bindValue(QStringLiteral(":time"), timeText(r));
+        q.bindValue(QStringLiteral(":DeviceID"), r.DeviceID);
+        q.bindValue(QStringLiteral(":ChannelID"), r.ChannelID);
+        q.bindValue(QStringLiteral(":LogType"), r.LogType);
+        q.bindValue(QStringLiteral(":SubLogType"), r.SubLogType);
+        // The name is never written: the column stays null.
+        q.bindValue(QStringLiteral(":DeviceName"), QVariant(QMetaType::fromType<QString>()));
+        if (r.LogType == 0) {
+            q.bindValue(QStringLiteral(":Info"), QString::fromLocal8Bit(r.Info, int(strnlen(r.Info, sizeof r.Info))));
+            q.bindValue(QStringLiteral(":Status"), 0);
+        } else {
+            q.bindValue(QStringLiteral(":Info"), QString(QLatin1String("")));
+            q.bindValue(QStringLiteral(":Status"), r.Status);
+        }
+        q.exec();  // a failed insert is dropped; the rest go on
+    }
+    db.commit();
+}
+
+void CSqlLogManager::purge()
+{
+    QSqlDatabase db = QSqlDatabase::database(kWriterConnection, false);
+    const QString cutoff = timeText(QDateTime::currentDateTime().addDays(-m_logSavingDays.load()));
+    for (const char* sql : {"DELETE FROM operateLogInfo WHERE time < :time", "DELETE FROM alarmLogInfo WHERE time < :time"}) {
+        QSqlQuery q(db);
+        q.prepare(QString::fromLatin1(sql));
+        q.bindValue(QStringLiteral(":time"), cutoff);
+        const bool result = q.exec();
+        qDebug() << "delete operate log result = " << result;
+    }
+}
+
+// ---- reading (caller's thread) -------------------------------------------------------------
+
+bool CSqlLogManager::readerConnection(QString* name)
+{
+    // SQLite connections belong to the thread that made them; this one is the GUI thread's.
+    if (QThread::currentThread() != thread()) {
+        qWarning() << "log store: read from a thread other than the store's own";
+        return false;
+    }
+    if (!m_opened.load())
+        return false;
+    QString path;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        path = m_path;
+    }
+    if (m_readerName.isEmpty() || QSqlDatabase::database(m_readerName, false).databaseName() != path) {
+        if (!m_readerName.isEmpty()) {
+            QSqlDatabase::database(m_readerName, false).close();
+            QSqlDatabase::removeDatabase(m_readerName);
+        }
+        m_readerName = kReaderConnection;
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_readerName);
+        db.setConnectOptions(kBusyTimeout + QStringLiteral(";QSQLITE_OPEN_READONLY"));
+        db.setDatabaseName(path);
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_readerName, false);
+    if (!db.isOpen() && !db.open())
+        return false;
+    *name = m_readerName;
+    return true;
+}
+
+std::unique_ptr<QSqlQuery> CSqlLogManager::select(int table)
+{
+    QString name;
+    if (table < 0 || table > 1 || !readerConnection(&name))
+        return nullptr;
+    auto q = std::make_unique<QSqlQuery>(QSqlDatabase::database(name, false));
+    q->setForwardOnly(true);
+    if (!q->exec(QString::fromLatin1(kSelect[table])))
+        return nullptr;
+    return q;
+}
+
+void CSqlLogManager::queryLogInfo(int pageSize, QDateTime begin, QDateTime end, int table, int subType, int,
+                                  int direction)
+{
+    if (table != m_lastTable) {
+        m_lastTable = table;
+        m_pageIndex = 0;
+        std::memset(m_pageFirstId, 0, sizeof m_pageFirstId);
+        std::memset(m_pageLastId, 0, sizeof m_pageLastId);
+    } else if (direction == 0) {
+        m_pageIndex = 0;
+        std::memset(m_pageFirstId, 0, sizeof m_pageFirstId);
+        std::memset(m_pageLastId, 0, sizeof m_pageLastId);
+    } else if (direction == 2) {
+        // On the last page of the table the page itself moves on.
+        if (m_pageIndex < kPages - 1) {
+            ++m_pageIndex;
+            m_pageFirstId[m_pageIndex] = m_pageFirstId[m_pageIndex - 1];
+            m_pageLastId[m_pageIndex] = m_pageLastId[m_pageIndex - 1];
+        }
+    } else if (direction == 1) {
+        // Before the first page there is nothing: it shows the first page again.
+        m_pageFirstId[m_pageIndex] = 0;
+        m_pageLastId[m_pageIndex] = 0;
+        if (m_pageIndex > 0)
+            --m_pageIndex;
+    }
+    const int k = m_pageIndex;
+
+    int delivered = 0;
+    bool first = true;
+    const std::unique_ptr<QSqlQuery> q = select(table);
+    while (q && delivered < pageSize && q->next()) {
+        const int id = q->value(0).toInt();
+        const bool candidate = (direction == 2 && id > m_pageLastId[k]) ||
+                               (direction == 1 && id >= m_pageFirstId[k]) || direction == 0;
+        if (!candidate)
+            continue;
+        QDateTime time;
+        const Pelko_LogInfo record = recordFromRow(*q, false, &time);
+        if (!matches(record, time, begin, end, table, subType))
+            continue;
+        if (first)
+            m_pageFirstId[k] = id;
+        first = false;
+        m_pageLastId[k] = id;
+        emit queryLogInfoResult(record);
+        ++delivered;
+    }
+    emit getQueryLogInfoNumResult(k, subType != 0 ? delivered : pageSize, m_pageFirstId[k], m_pageLastId[k]);
+}
+
+void CSqlLogManager::queryBackupLogInfo(QDateTime begin, QDateTime end, int table, int subType, int)
+{
+    if (const std::unique_ptr<QSqlQuery> q = select(table)) {
+        emit emitCreateExcel();
+        int n = 0;
+        while (q->next()) {
+            QDateTime time;
+            const Pelko_LogInfo record = recordFromRow(*q, true, &time);
+            if (matches(record, time, begin, end, table, subType))
+                emit emitGetBackupLogInfo(record, ++n);
+        }
+    }
+    emit emitCloseExcel();
+}

@@ -1,0 +1,112 @@
+#pragma once
+// CSqlLogManager: the GUI's own operation and alarm log, in logs.db of the logged-in client user.
+// Producers on any thread hand it records; its worker thread writes them in batches on a
+// connection of its own. The client log page reads the file back page by page on the GUI
+// thread's connection. SQLite waits (busy time-out) rather than fail when both touch the file.
+//
+// Create it on the GUI thread (instance()), never on a library thread: it opens the logged-in
+// user's file at once or, when nobody is logged in yet, at open() after the login. Records handed
+// over before then wait for the file, so a store made before the login keeps the login's own
+// record. The facade hands its records only to a store that exists and releases it when it goes.
+#include "PelkoClient.h"
+#include "gui/app/PelkoMetaTypes.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QThread>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+class QSqlQuery;
+
+class CSqlLogManager : public QThread
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kPages = 128;
+    // Records waiting beyond this many are refused (a worker that cannot write keeps no more).
+    static constexpr size_t kQueueLimit = 1 << 16;
+
+    // Creates the store on first use. GUI thread only.
+    static CSqlLogManager* instance();
+    // The store if it exists, else null; any thread.
+    static CSqlLogManager* existingInstance();
+    static void releaseInstance();
+
+    // Opens logs.db of the logged-in client user on the worker (closing any file open before).
+    // 1 when asked, -1 when nobody is logged in.
+    int open();
+    bool isOpened() const { return m_opened.load(); }
+    // Where the file is (or will be); empty before a user is known.
+    QString databasePath() const;
+
+    // Queues a copy of the record; 1, or -1 when it is refused (file failed to open, queue full).
+    int addLog(Pelko_LogInfo record);
+    // Keeps that many days of entries and purges older ones on the worker.
+    void setLogSavingDays(int days);
+    int logSavingDays() const { return m_logSavingDays.load(); }
+    // Asks the worker to delete entries older than the kept days.
+    void deleteExpiredLogs();
+
+    // One page of the operation log (table 0) or alarm log (table 1): direction 0 first page, 1
+    // previous, 2 next; sub-type 0 every sub-type. Emits queryLogInfoResult per row, then
+    // getQueryLogInfoNumResult. Runs in the caller's thread.
+    void queryLogInfo(int pageSize, QDateTime begin, QDateTime end, int table, int subType, int reserved,
+                      int direction);
+    // Every matching row for export: emitCreateExcel, emitGetBackupLogInfo per row, emitCloseExcel.
+    void queryBackupLogInfo(QDateTime begin, QDateTime end, int table, int subType, int reserved);
+
+    // Ends the worker after it has written what is queued; the store stays.
+    void stop();
+
+    // The one text form of the time column; it sorts as it reads, so a purge compares texts.
+    static QString timeText(const Pelko_LogInfo& record);
+    static QString timeText(const QDateTime& time);
+
+signals:
+    void queryLogInfoResult(Pelko_LogInfo record);
+    void getQueryLogInfoNumResult(int page, int count, int firstId, int lastId);
+    void emitGetBackupLogInfo(Pelko_LogInfo record, int number);
+    void emitCreateExcel();
+    void emitCloseExcel();
+
+protected:
+    void run() override;
+
+private:
+    CSqlLogManager();
+    ~CSqlLogManager() override;
+
+    bool openDatabase(const QString& path);
+    void closeDatabase();
+    void insertBatch(const std::deque<Pelko_LogInfo>& batch);
+    void purge();
+    // The reading connection of the calling thread; false when there is nothing to read.
+    bool readerConnection(QString* name);
+    // The executed select of a table on that connection, or null.
+    std::unique_ptr<QSqlQuery> select(int table);
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Pelko_LogInfo> m_queue;
+    QString m_pendingPath;       // a file the worker is to open next
+    QString m_path;              // the file the worker has open
+    bool m_openAttempted = false;
+    bool m_firstRecordPending = true;
+    bool m_purgeRequested = false;
+    bool m_stopRequested = false;
+    bool m_queueFullReported = false;
+    std::atomic<bool> m_opened{false};
+    std::atomic<int> m_logSavingDays{30};
+
+    // Page table of the paged query (GUI thread).
+    int m_lastTable = -1;
+    int m_pageIndex = 0;
+    int m_pageFirstId[kPages] = {};
+    int m_pageLastId[kPages] = {};
+    QString m_readerName;  // the GUI thread's connection, once made
+};

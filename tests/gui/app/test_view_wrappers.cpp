@@ -1,0 +1,250 @@
+// The facade's live-view, recording and view wrappers over the real library on a simulated world:
+// channels open in the windows asked for and decode, the open-window list follows, the log store
+// gets their rows, and windows of preview.xml or of a disconnect come back with their device.
+#include "world_session.h"
+#include "gui/app/GlobalData.h"
+#include "gui/app/SqlLogManager.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+const QByteArray kWorld = R"({
+  "settings": { "failDelayMs": 5 },
+  "devices": [
+    { "id": 1, "name": "Yard", "address": "127.0.0.41", "port": 34567, "analogChannels": 8 },
+    { "id": 2, "name": "Gate", "address": "127.0.0.42", "port": 34567, "analogChannels": 3 }
+  ]
+})";
+
+QList<QList<int>> rows(const QList<sMonitorInfo>& list)
+{
+    QList<QList<int>> out;
+    for (const sMonitorInfo& m : list)
+        out << QList<int>{m.deviceID, m.channel, m.wndNo, m.stream};
+    return out;
+}
+
+class ViewWrappers : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(guitest::startSession(kWorld));
+        logic = CGlobalLogic::instance();
+        store = CSqlLogManager::instance();
+        yard = guitest::addOnlineDevice(QStringLiteral("127.0.0.41"), QStringLiteral("Yard"));
+        gate = guitest::addOnlineDevice(QStringLiteral("127.0.0.42"), QStringLiteral("Gate"));
+        ASSERT_GT(yard, 0);
+        ASSERT_GT(gate, 0);
+        // Stand-in render handles: without a display the players decode only.
+        for (int w = 0; w < 128; ++w)
+            ASSERT_EQ(logic->createPlayWindow(w, PELKO_HWND(0x10000 + w), 0), 0);
+        ASSERT_TRUE(guitest::waitFor([&] { return store->isOpened(); }));
+    }
+    void TearDown() override
+    {
+        if (QSqlDatabase::contains(QStringLiteral("check"))) {
+            QSqlDatabase::database(QStringLiteral("check"), false).close();
+            QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        }
+        CGlobalLogic::releaseInstance();
+        CGlobalData::releaseInstance();
+    }
+
+    // Waits until the window shows the device channel and has decoded a picture of it. (The
+    // library names the channel of a window as soon as the open is asked for; a stop that comes
+    // before the stream is up can miss it.)
+    bool waitShows(int window, long device, int channel)
+    {
+        return guitest::waitFor([&] {
+            long d = 0;
+            int c = -1, width = 0, height = 0;
+            return logic->getWndChannelInfo(window, &d, &c) == 1 && d == device && c == channel &&
+                   logic->getVideoSize(window, &width, &height) == 1 && width > 0;
+        }, 10000);
+    }
+    bool waitIdle(int window)
+    {
+        return guitest::waitFor([&] { return logic->isWindowPlaying(window) == 0; }, 10000);
+    }
+    int logRows(const QString& where)
+    {
+        if (!QSqlDatabase::contains(QStringLiteral("check"))) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+            db.setDatabaseName(store->databasePath());
+            db.open();
+        }
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("check")));
+        if (!q.exec(QStringLiteral("select count(*) from operateLogInfo where ") + where) || !q.next())
+            return -1;
+        return q.value(0).toInt();
+    }
+    bool waitLogRows(const QString& where, int n = 1)
+    {
+        return guitest::waitFor([&] { return logRows(where) == n; }, 10000);
+    }
+
+    CGlobalLogic* logic = nullptr;
+    CSqlLogManager* store = nullptr;
+    CGlobalData* data = CGlobalData::instance();
+    int yard = 0;
+    int gate = 0;
+};
+
+TEST_F(ViewWrappers, AChannelOpensInItsWindowDecodesAndIsLogged)
+{
+    QSignalSpy started(logic, &CGlobalLogic::realPlayStarted);
+    ASSERT_EQ(logic->startPreview(gate, 2, 70, 1), 1);
+    EXPECT_EQ(rows(data->getMonitorList()), (QList<QList<int>>{{gate, 2, 70, 1}}));
+    // Window and channel change places on the way to the library.
+    ASSERT_TRUE(waitShows(70, gate, 2));
+    ASSERT_TRUE(guitest::waitFor([&] { return started.count() > 0; }, 10000));
+    EXPECT_EQ(started.at(0).at(2).toInt(), 1) << "the sub stream";
+    int width = 0, height = 0;
+    EXPECT_TRUE(guitest::waitFor([&] { return logic->getVideoSize(70, &width, &height) == 1 && width > 0; }, 10000));
+    EXPECT_EQ(width, 352);
+    EXPECT_EQ(height, 288);
+    EXPECT_TRUE(waitLogRows(QStringLiteral("SubLogType = 3 and DeviceID = %1 and ChannelID = 2 and "
+                                           "Info = 'Stream Type:Sub Stream'")
+                                .arg(gate)));
+
+    // Saved views of the playing windows, logged when saved and when called.
+    QSignalSpy views(logic, &CGlobalLogic::viewProjectAdded);
+    const int view = logic->createViewProject(QStringLiteral("Lobby 100%"), 64, 64);
+    ASSERT_GE(view, 1);
+    ASSERT_EQ(views.count(), 1);
+    EXPECT_EQ(views.at(0).at(0).toInt(), view);
+    EXPECT_EQ(views.at(0).at(1).toString(), QStringLiteral("Lobby 100%"));
+    EXPECT_EQ(logic->createViewProject(QStringLiteral("Lobby 100%"), 64, 64), PELKO_CLIENT_ERROR_VIEW_NAMEHASEXIST);
+    EXPECT_EQ(views.count(), 1);
+    Pelko_ViewProjectInfo info;
+    std::memset(&info, 0, sizeof info);
+    EXPECT_EQ(logic->getViewProject(view, &info), 1);
+    EXPECT_TRUE(waitLogRows(QStringLiteral("SubLogType = 16 and Info = 'View Name : Lobby 100%'")));
+    EXPECT_TRUE(waitLogRows(QStringLiteral("SubLogType = 18 and Info = 'View Name : Lobby 100%'")));
+    QSignalSpy cleared(logic, &CGlobalLogic::clearViewProjects);
+    views.clear();
+    EXPECT_EQ(logic->loadViewProjects(), 1);
+    EXPECT_EQ(cleared.count(), 1);
+    ASSERT_EQ(views.count(), 1);
+    EXPECT_EQ(views.at(0).at(1).toString(), QStringLiteral("Lobby 100%"));
+
+    ASSERT_EQ(logic->stopPreviewByWnd(70), 1);
+    EXPECT_TRUE(data->getMonitorList().isEmpty());
+    EXPECT_TRUE(waitIdle(70));
+    EXPECT_TRUE(waitLogRows(QStringLiteral("SubLogType = 4 and DeviceID = %1 and ChannelID = 2").arg(gate)));
+}
+
+TEST_F(ViewWrappers, PlayDeviceStopsEveryChannelAndOpensWhatFits)
+{
+    ASSERT_EQ(logic->startPreview(yard, 5, 3, 1), 1);
+    ASSERT_EQ(logic->startPreview(gate, 0, 61, 1), 1);
+    ASSERT_TRUE(waitShows(3, yard, 5));
+    ASSERT_TRUE(waitShows(61, gate, 0));
+
+    EXPECT_EQ(logic->playDevice(yard, 60, 0, 1, 64), 1);
+    EXPECT_EQ(rows(data->getMonitorList()),
+              (QList<QList<int>>{{yard, 0, 60, 1}, {yard, 1, 61, 1}, {yard, 2, 62, 1}, {yard, 3, 63, 1}}));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(waitShows(60 + i, yard, i)) << i;
+    // Channel 5 did not fit on the page: it stopped where it played and opened nowhere.
+    EXPECT_TRUE(waitIdle(3));
+    EXPECT_EQ(logic->isWindowPlaying(64), 0);
+
+    // A device that is not there reads as its error and changes nothing.
+    EXPECT_EQ(logic->playDevice(99, 0, 0, 1, 64), PELKO_CLIENT_ERROR_DEVICE_NOTEXIST);
+    EXPECT_EQ(data->monitorCount(), 4);
+
+    EXPECT_EQ(logic->stopDevice(yard), 1);
+    EXPECT_TRUE(data->getMonitorList().isEmpty());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(waitIdle(60 + i)) << i;
+}
+
+TEST_F(ViewWrappers, WindowsComeBackWithTheirDevice)
+{
+    // Window 11 is taken by another device by the time the gate comes back.
+    ASSERT_EQ(logic->startPreview(yard, 0, 11, 1), 1);
+    ASSERT_TRUE(waitShows(11, yard, 0));
+    guitest::writeFile(QStringLiteral("data/users/admin/preview.xml"),
+                       QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" ?>
+<preview>
+    <page PageNo="0" WndCount="16" Detach="0" Actived="0">
+        <Monitor WndNo="10" DeviceID="%1" Channel="0" Stream="1" Record="0" Audio="0" />
+        <Monitor WndNo="11" DeviceID="%1" Channel="1" Stream="1" Record="0" Audio="0" />
+    </page>
+</preview>
+)").arg(gate).toUtf8());
+    data->setResumePreview(true);
+    QList<int> selected;
+    PreviewPages pages;
+    pages.selectPage = [&](int id) { selected << id; };
+    ASSERT_TRUE(loadPreview(guitest::adminDir(), pages));
+    EXPECT_EQ(selected, QList<int>{2}) << "the administrator may open live-view pages";
+    EXPECT_EQ(data->getResumeList().size(), 2);
+    EXPECT_EQ(logic->isWindowPlaying(10), 0) << "nothing opens before the device's login event";
+
+    // The gate's login event, as the library sends it.
+    std::thread([&] { CGlobalLogic::onLibraryEvent(1, 3, gate, 0, 1, nullptr, nullptr, 0, logic); }).join();
+    EXPECT_TRUE(waitShows(10, gate, 0));
+    EXPECT_TRUE(data->getResumeList().isEmpty()) << "both entries are used up";
+    EXPECT_TRUE(waitShows(11, yard, 0)) << "the busy window is left as it is";
+    EXPECT_EQ(rows(data->getMonitorList()), (QList<QList<int>>{{yard, 0, 11, 1}, {gate, 0, 10, 1}}));
+
+    // A window closed by a disconnect waits in the reconnect list for the device.
+    std::thread([&] { CGlobalLogic::onLibraryEvent(2, 3, gate, 0, 10, nullptr, nullptr, 1, logic); }).join();
+    ASSERT_TRUE(guitest::waitFor([&] { return data->getReconnectList().size() == 1; }));
+    EXPECT_TRUE(waitIdle(10));
+    EXPECT_EQ(rows(data->getMonitorList()), (QList<QList<int>>{{yard, 0, 11, 1}}));
+    std::thread([&] { CGlobalLogic::onLibraryEvent(1, 3, gate, 0, 1, nullptr, nullptr, 0, logic); }).join();
+    EXPECT_TRUE(waitShows(10, gate, 0));
+    EXPECT_TRUE(data->getReconnectList().isEmpty());
+}
+
+TEST_F(ViewWrappers, RecordPlansSearchesAndFailuresAsTheLibraryAnswers)
+{
+    // A window without a stored plan records every day, all day.
+    ASSERT_EQ(logic->startRecord(7), 1);
+    RecordPlanEntry plan;
+    std::memset(&plan, 0xFF, sizeof plan);
+    ASSERT_EQ(Pelko_Client_GetRecordPlan(7, &plan), 1);
+    EXPECT_EQ(plan.Wnd, 7);
+    EXPECT_EQ(plan.Enable, 1);
+    EXPECT_EQ(plan.DaysOfWeek, 1);
+    EXPECT_EQ(plan.Begin, 0);
+    EXPECT_EQ(plan.End, 86399);
+    EXPECT_EQ(plan.bDaysWeek + plan.bMon + plan.bSun, 0);
+    ASSERT_EQ(logic->stopRecord(7), 1);
+    ASSERT_EQ(Pelko_Client_GetRecordPlan(7, &plan), 1);
+    EXPECT_EQ(plan.Enable, 0);
+    EXPECT_EQ(plan.End, 86399);
+
+    // A search that finds nothing says so once, with an empty record.
+    QSignalSpy searched(logic, &CGlobalLogic::recordSearched);
+    const QDateTime now = QDateTime::currentDateTime();
+    EXPECT_LE(logic->queryLocalRecordByChannel(gate, 0, now.addDays(-1), now, 0), 0);
+    ASSERT_EQ(searched.count(), 1);
+    EXPECT_EQ(searched.at(0).at(3).toInt(), -1);
+    EXPECT_EQ(searched.at(0).at(2).value<Pelko_RecordInfo>().FileName[0], '\0');
+
+    EXPECT_EQ(logic->setColorInfo(0, nullptr), -1);
+    EXPECT_EQ(logic->getColorInfo(0, nullptr), -1);
+    const QString captures = appDirectory() + QStringLiteral("/captures");
+    EXPECT_EQ(logic->setCapturePath(captures), 1);
+    EXPECT_EQ(logic->getCapturePath(), captures);
+
+    // Exports the library does not have yet answer "not supported", and so do their wrappers.
+    EXPECT_EQ(logic->queryDeviceLogInfo(QStringLiteral("Nowhere"), 0, 0, now.addDays(-1), now, 0),
+              Pelko_Client_QueryDeviceLogInfo(QStringLiteral("Nowhere"), 0, 0, 0, 0, 0));
+    const QString missing = appDirectory() + QStringLiteral("/missing.h264");
+    EXPECT_EQ(logic->convertH264ToAvi(missing, missing + QStringLiteral(".avi")),
+              Pelko_Client_ChangedRecordFormatFromH264ToAVI(missing, missing + QStringLiteral(".avi")));
+}
+
+} // namespace
