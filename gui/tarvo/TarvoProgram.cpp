@@ -1,12 +1,15 @@
 #include "gui/tarvo/TarvoProgram.h"
 
 #include "gui/app/AppDirectory.h"
+#include "gui/app/AutoCapture.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/FuncWidgetManager.h"
+#include "gui/app/GlobalData.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/InstanceGuard.h"
 #include "gui/app/ProgramLog.h"
 #include "gui/app/Skin.h"
+#include "gui/app/SqlLogManager.h"
 #include "gui/shell/CLoginDlg.h"
 #include "gui/shell/CTarvoMainWidget.h"
 #include "gui/widgets/FancyMessageBox.h"
@@ -56,9 +59,38 @@ void connectKit()
 
 } // namespace
 
+// What the window reopening and the automatic tour may do with the main window's pages.
+static PreviewPages previewPages(QWidget* mainWindow)
+{
+    PreviewPages pages;
+    pages.hasPower = [](int id) { return CFuncWidgetManager::instance()->hasPower(id); };
+    pages.selectPage = [mainWindow](int id) {
+        if (auto* window = qobject_cast<CTarvoMainWidget*>(mainWindow))
+            window->onSelectedFuction(id);
+    };
+    return pages;
+}
+
 TarvoServices defaultTarvoServices()
 {
-    return {};
+    TarvoServices services;
+    services.createLogStore = [] { CSqlLogManager::instance(); };
+    services.openLogStore = [] { CSqlLogManager::instance()->open(); };
+    // Records come from library threads too: they go to a store that exists, never make one.
+    services.addLog = [](const Pelko_LogInfo& record) {
+        CSqlLogManager* store = CSqlLogManager::existingInstance();
+        return store ? store->addLog(record) : -1;
+    };
+    services.releaseLogStore = [] { CSqlLogManager::releaseInstance(); };
+    services.setSoundDir = [](const QString& dir) { CGlobalData::instance()->setSoundDir(dir); };
+    services.loadPreview = [](const QString& userDir, QWidget* mainWindow) {
+        loadPreview(userDir, previewPages(mainWindow));
+    };
+    services.savePreview = [](const QString& userDir) { savePreview(userDir); };
+    services.autoStartTour = [](QWidget* mainWindow) { autoStartTour(previewPages(mainWindow)); };
+    services.autoCapture = [](bool on, int seconds) { CAutoCapture::instance()->onAutoCapture(on, seconds); };
+    services.releaseAutoCapture = [] { CAutoCapture::releaseInstance(); };
+    return services;
 }
 
 QString userDirectory(const QString& userName)
@@ -122,9 +154,12 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
         services.createModels();
     CGlobalLogic* logic = CGlobalLogic::instance();
     {
-        CGlobalLogic::Hooks hooks;
-        hooks.addLog = services.addLog;
-        hooks.releaseLogStore = services.releaseLogStore;
+        // The facade starts with the program's own parts; start-up adds what it was given.
+        CGlobalLogic::Hooks hooks = logic->hooks();
+        if (services.addLog)
+            hooks.addLog = services.addLog;
+        if (services.releaseLogStore)
+            hooks.releaseLogStore = services.releaseLogStore;
         hooks.postMessage = [](const QString& text) { postMessage(text); };
         hooks.soundDir = [soundDir] { return soundDir; };
         if (services.facadeHooks)
@@ -134,6 +169,9 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
     setProgramLogSink(services.addLog);
     step(services, QStringLiteral("library initialised"));
 
+    // The store is there before the login, so the login's own record is kept.
+    if (services.createLogStore)
+        services.createLogStore();
     auto login = std::make_unique<CLoginDlg>();
     bool loggedIn = getAutoLogin() && login->onAccept();
     if (!loggedIn)
@@ -143,6 +181,8 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
     QString userDir;
     if (loggedIn) {
         step(services, QStringLiteral("logged in"));
+        if (services.openLogStore)
+            services.openLogStore();
         app.setQuitOnLastWindowClosed(true);
         CFuncWidgetManager* manager = CFuncWidgetManager::instance();
         QObject::connect(manager, &CFuncWidgetManager::closeAllWidget, &app, &QApplication::closeAllWindows);

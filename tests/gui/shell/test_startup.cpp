@@ -5,6 +5,7 @@
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/InstanceGuard.h"
 #include "gui/app/PasswordCipher.h"
+#include "gui/app/SqlLogManager.h"
 #include "gui/shell/CHomeWidget.h"
 #include "gui/shell/CLoginDlg.h"
 #include "gui/shell/CTarvoMainWidget.h"
@@ -12,10 +13,13 @@
 #include "tests/gui/shell/ShellTest.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSharedMemory>
 #include <QTimer>
 #include <QToolButton>
@@ -170,6 +174,42 @@ private slots:
         QVERIFY(!CFuncWidgetManager::existingInstance());
         CInstanceGuard next(QStringLiteral("Tarvo"));
         QVERIFY(next.acquire());
+    }
+
+    // The program's own services: the log store keeps the session's records, and the windows of
+    // the run are written for the next start.
+    void theProgramsOwnPartsKeepTheSessionsRecords()
+    {
+        TarvoServices services = defaultTarvoServices();
+        QStringList steps;
+        services.trace = [&steps](const QString& step) { steps << step; };
+        whenShown<CLoginDlg>([&](CLoginDlg* dialog) {
+            dialog->userEdit()->clear();
+            QTest::keyClicks(dialog->userEdit(), QStringLiteral("admin"));
+            QTest::keyClicks(dialog->passwordEdit(), QString::fromLatin1(shelltest::adminPassword()));
+            QTest::mouseClick(dialog->loginButton(), Qt::LeftButton);
+        });
+        whenShown<CTarvoMainWidget>([&](CTarvoMainWidget* window) {
+            setUserSetting(QStringLiteral("admin"), QStringLiteral("Monitor/ResumePreview"), true);
+            window->close();
+        });
+        QCOMPARE(runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"), services), 0);
+        QVERIFY(steps.contains(QStringLiteral("preview saved")));
+        QVERIFY(!CSqlLogManager::existingInstance());  // released with the facade
+
+        const QString userDir = appDirectory() + QStringLiteral("/data/users/admin");
+        QVERIFY(QFile::exists(userDir + QStringLiteral("/preview.xml")));
+        int logouts = 0;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("startup-check"));
+            db.setDatabaseName(userDir + QStringLiteral("/logs.db"));
+            QVERIFY(db.open());
+            QSqlQuery q(QStringLiteral("select count(*) from operateLogInfo where LogType=0 and SubLogType=2"), db);
+            QVERIFY(q.next());
+            logouts = q.value(0).toInt();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("startup-check"));
+        QCOMPARE(logouts, 1);
     }
 
     void automaticLoginAndRestartOn799()
