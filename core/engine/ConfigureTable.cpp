@@ -97,6 +97,7 @@ struct PlainArea
     size_t size;
     DeviceRead get;
     DeviceRead save;
+    bool fixedCopy = false;
 };
 
 const PlainArea kPlainAreas[] = {
@@ -106,6 +107,7 @@ const PlainArea kPlainAreas[] = {
     {37, 8812, &Sendra_GetGeneralConfigInfo, &Sendra_SaveGeneralConfigInfo},
     {38, 14, &Sendra_GetDefaultSetInfo, &Sendra_ResumeDefault},
     {42, 17172, &Sendra_GetPTZConfigInfo, &Sendra_SavePTZConfigInfo},
+    {44, 12828, &Sendra_GetAbnormalAlarmConfigInfo, &Sendra_SaveAbnormalAlarmConfigInfo, true},
     {49, 528, &Sendra_GetAlarmOutConfigInfo, &Sendra_SaveAlarmOutConfigInfo},
     {52, 721972, &Sendra_GetUserManagerConfigInfo, nullptr},
     {60, 721972, &Sendra_GetUserManagerConfigInfo, nullptr},
@@ -167,8 +169,10 @@ int CConfigureMdl::runRead(int deviceId, int channel, int code, int length, int 
         };
         return a->fixedCopy ? fixed(buffer, size_t(a->size), read) : staged(buffer, length, size_t(a->size), read);
     }
-    if (const PlainArea* a = findArea(kPlainAreas, code))
-        return staged(buffer, length, a->size, [&](uint8_t* record) { return a->get(record, dev); });
+    if (const PlainArea* a = findArea(kPlainAreas, code)) {
+        auto read = [&](uint8_t* record) { return a->get(record, dev); };
+        return a->fixedCopy ? fixed(buffer, a->size, read) : staged(buffer, length, a->size, read);
+    }
     if (const ChannelArea* a = findArea(kChannelAreas, code))
         return staged(buffer, length, a->size, [&](uint8_t* record) { return a->get(record, channel, dev); });
     if (const DirectArea* a = findArea(kDirectAreas, code)) {

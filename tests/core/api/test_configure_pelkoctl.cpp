@@ -1,0 +1,276 @@
+// Device configuration as a program sees it: pelkoctl reads and saves every configuration code of
+// a simulated device through the configuration library, pages its log and upgrades it.
+#include "platform/sendra/SendraWire.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+constexpr int kNs = SENDRA_CMD_NET_SERVICE;
+
+// Each readable code: the device command behind it, where its record lands in the caller's
+// buffer, and the length the configuration pages pass.
+struct ReadCase
+{
+    int code;
+    int command;
+    int offset;
+    int length;
+};
+
+const ReadCase kReads[] = {
+    {0, SENDRA_CMD_SYSTEM_FUNCTION, 0, 150},      {1, SENDRA_CMD_SYSTEM_VERSION, 0, 1072},
+    {2, SENDRA_CMD_NET_COMMON, 0, 2980},          {3, kNs + 22, 0, 264},
+    {4, kNs + 25, 0, 84},                         {5, kNs + 3, 0, 716},
+    {7, kNs + 12, 0, 472},                        {8, kNs + 2, 324, 2004},
+    {9, kNs + 6, 0, 212},                         {10, SENDRA_CMD_NET_COMMON, 0, 2980},
+    {11, kNs + 0, 0, 516},                        {14, kNs + 5, 0, 216},
+    {15, kNs + 8, 0, 1720},                       {16, kNs + 9, 0, 332},
+    {17, kNs + 10, 0, 208},                       {18, kNs + 11, 0, 16},
+    {19, kNs + 13, 0, 420},                       {20, SENDRA_CMD_WIFI_SEARCH, 0, 4484},
+    {21, kNs + 14, 0, 1380},                      {22, kNs + 29, 0, 232},
+    {24, kNs + 20, 0, 56},                        {25, kNs + 21, 0, 140},
+    {26, kNs + 32, 0, 228},                       {27, kNs + 24, 0, 140},
+    {28, kNs - 1004, 0, 2104},                    {29, kNs + 23, 0, 144},
+    {30, kNs + 28, 0, 9064},                      {31, kNs + 26, 0, 212},
+    {32, kNs + 45, 0, 168},                       {33, kNs + 35, 0, 392},
+    {34, SENDRA_CMD_DISK_INFO, 0, 10408},         {35, SENDRA_CMD_RECORD, 0, 1372},
+    {36, SENDRA_CMD_SNAPSHOT, 0, 1356},           {37, SENDRA_CMD_GENERAL, 0, 8812},
+    {38, SENDRA_CMD_DEFAULT_SET, 0, 14},          {39, SENDRA_CMD_ENCODE, 0, 3915212},
+    {40, SENDRA_CMD_DISPLAY, 0, 1376640},         {41, SENDRA_CMD_ENCODE, 0, 3915212},
+    {42, SENDRA_CMD_PTZ, 0, 17172},               {43, SENDRA_CMD_CAMERA_PARAM, 0, 23288},
+    {44, SENDRA_CMD_ABNORMAL_ALARM, 0, 12828},    {45, SENDRA_CMD_MOTION_ALARM, 0, 2720},
+    {46, SENDRA_CMD_SHELTER_ALARM, 0, 2580},      {47, SENDRA_CMD_VIDEO_LOSS_ALARM, 0, 2576},
+    {48, SENDRA_CMD_ALARM_IN, 0, 166432},         {49, SENDRA_CMD_ALARM_OUT, 0, 528},
+    {52, SENDRA_CMD_USER_MANAGER, 0, 721972},     {60, SENDRA_CMD_USER_MANAGER, 0, 721972},
+    {61, SENDRA_CMD_DIGITAL_CHANNEL, 0, 1239336}, {62, SENDRA_CMD_DIGITAL_REMOTE, 0, 216},
+    {63, SENDRA_CMD_LOCAL_SEARCH, 0, 102404},     {65, SENDRA_CMD_UART, 0, 3256},
+    {66, SENDRA_CMD_UPGRADE_INFO, 96, 3084},      {67, SENDRA_CMD_EXPORT_CONFIG, 0, 65604},
+    {68, SENDRA_CMD_DECODER_STATE, 0, 13696},     {69, SENDRA_CMD_CHANNEL_MODE, 0, 2188},
+};
+
+// Codes without a read: answered 0 with the buffer untouched.
+const int kNoRead[] = {6, 12, 13, 23, 53, 54, 55, 56, 57, 58, 59, 64, 93};
+
+// Every device command the reads use holds a two-byte marker: the first code that reads it, then
+// 0xA5.
+std::map<int, int> markers()
+{
+    std::map<int, int> out;
+    for (const ReadCase& c : kReads)
+        out.emplace(c.command, c.code);
+    return out;
+}
+
+QString worldJson()
+{
+    const std::map<int, int> markers = ::markers();
+    QString configs;
+    for (const auto& [command, code] : markers) {
+        const int channel = (command == SENDRA_CMD_RECORD || command == SENDRA_CMD_SNAPSHOT ||
+                             command == SENDRA_CMD_CAMERA_PARAM || command == SENDRA_CMD_MOTION_ALARM ||
+                             command == SENDRA_CMD_SHELTER_ALARM || command == SENDRA_CMD_VIDEO_LOSS_ALARM ||
+                             command == SENDRA_CMD_ALARM_IN)
+                                ? 0
+                                : -1;
+        configs += QStringLiteral(R"({ "command": %1, "channel": %2, "hex": "%3a5" },)")
+                       .arg(command)
+                       .arg(channel)
+                       .arg(code, 2, 16, QLatin1Char('0'));
+    }
+    configs.chop(1);
+    return QStringLiteral(R"({ "settings": { "failDelayMs": 30 }, "devices": [
+        { "id": 1, "name": "Cfg", "address": "127.0.0.91", "analogChannels": 1, "firmware": "V9.9.9",
+          "cloudSerial": "c0ffee0000000091", "mac": "00:12:31:c0:00:91",
+          "users": [ { "name": "admin", "password": "cfg-pw" } ], "configs": [ %1 ] },
+        { "id": 2, "name": "Two", "address": "127.0.0.92", "analogChannels": 2,
+          "users": [ { "name": "admin", "password": "two-pw" } ] } ] })")
+        .arg(configs);
+}
+
+const QString kLogin = QStringLiteral(
+    "init; userlogin admin plume 0; waitev 3 21 5000; adddevicebyip 127.0.0.91 34567 admin cfg-pw 0 Cfg 0; "
+    "waitev 1 3 5000; ");
+
+class PelkoctlConfigureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pelkoctl = QCoreApplication::applicationDirPath() + QStringLiteral("/pelkoctl");
+        if (!QFileInfo(m_pelkoctl).isExecutable())
+            GTEST_SKIP() << "pelkoctl is not built next to this test";
+        ASSERT_TRUE(m_appDir.isValid());
+        m_world = m_appDir.path() + QStringLiteral("/world.json");
+        QFile file(m_world);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(worldJson().toUtf8());
+    }
+
+    QStringList run(const QString& script)
+    {
+        QProcess process;
+        process.start(m_pelkoctl, {QStringLiteral("--appdir"), m_appDir.path(), QStringLiteral("--world"), m_world, script});
+        EXPECT_TRUE(process.waitForFinished(120000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // The fields after "EV kind code" of every event of that kind and code, in order.
+    static std::vector<QStringList> events(const QStringList& lines, int kind, int code)
+    {
+        std::vector<QStringList> out;
+        const QString prefix = QStringLiteral("EV %1 %2 ").arg(kind).arg(code);
+        for (const QString& line : lines) {
+            if (line.startsWith(prefix))
+                out.push_back(line.mid(prefix.size()).split(QLatin1Char(' ')));
+        }
+        return out;
+    }
+
+    QString m_pelkoctl;
+    QString m_world;
+    QTemporaryDir m_appDir;
+};
+
+TEST_F(PelkoctlConfigureTest, EveryCodeReadsItsRecordFromTheDevice)
+{
+    QString script = kLogin;
+    for (const ReadCase& c : kReads) {
+        const int flag = c.code == 63 ? -1 : 0;
+        script += QStringLiteral("getdeviceconfig 1 0 %1 %2 %3; waitev 4 0 10000; configbytes %1 %4 2; ")
+                      .arg(c.code)
+                      .arg(c.length)
+                      .arg(flag)
+                      .arg(c.offset);
+    }
+    for (int code : kNoRead)
+        script += QStringLiteral("getdeviceconfig 1 0 %1 64 0; waitev 4 0 5000; configbytes %1 0 2; ").arg(code);
+    // Alarm inputs with flag -1 read nothing.
+    script += QStringLiteral("configbytes 48 0 0; getdeviceconfig 1 0 48 166432 -1; waitev 4 0 5000; uninit");
+    const QStringList lines = run(script);
+
+    // Each read: event (4,0) with channel, code, result, the buffer and the length asked for.
+    const std::vector<QStringList> reads = events(lines, 4, 0);
+    const size_t expected = std::size(kReads) + std::size(kNoRead) + 1;
+    ASSERT_EQ(reads.size(), expected) << lines.join('\n').toStdString();
+    QStringList bytes;
+    for (const QString& line : lines) {
+        if (line.startsWith(QStringLiteral("BYTES ")))
+            bytes << line.mid(6);
+    }
+    ASSERT_EQ(bytes.size(), int(expected)) << lines.join('\n').toStdString();
+    size_t n = 0;
+    for (const ReadCase& c : kReads) {
+        const QStringList& e = reads[n];
+        EXPECT_EQ(e[0].toInt(), 1) << "code " << c.code;
+        EXPECT_EQ(e[1].toInt(), 0) << "code " << c.code;
+        EXPECT_EQ(e[2].toInt(), c.code);
+        EXPECT_EQ(e[3].toInt(), 1) << "code " << c.code << ": the read succeeds";
+        EXPECT_EQ(e[5].toInt(), c.code == 63 ? -1 : c.length) << "code " << c.code << ": the length field";
+        EXPECT_EQ(bytes[int(n)], QStringLiteral("%1a5").arg(markers().at(c.command), 2, 16, QLatin1Char('0')))
+            << "code " << c.code << ": the device's record in the caller's buffer";
+        ++n;
+    }
+    for (int code : kNoRead) {
+        const QStringList& e = reads[n];
+        EXPECT_EQ(e[2].toInt(), code);
+        EXPECT_EQ(e[3].toInt(), 0) << "code " << code << " has no read";
+        EXPECT_EQ(bytes[int(n)], QStringLiteral("0000")) << "code " << code << " leaves the buffer alone";
+        ++n;
+    }
+    EXPECT_EQ(reads[n][3].toInt(), 0);
+
+    // An encode read (39) is followed by the code-stream values of both streams.
+    const std::vector<QStringList> values = events(lines, 4, 2);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0][2].toInt(), 39);
+    EXPECT_EQ(values[0][3].toInt(), 0);
+    EXPECT_EQ(values[1][3].toInt(), 1);
+}
+
+TEST_F(PelkoctlConfigureTest, DefaultRecordsCarryTheDevicesOwnValues)
+{
+    // Device 2 stores nothing: what it answers comes from what it is.
+    const QStringList lines = run(QStringLiteral(
+        "init; userlogin admin plume 0; waitev 3 21 5000; adddevicebyip 127.0.0.92 34567 admin two-pw 0 Two 0; "
+        "waitev 1 3 5000; getdeviceconfig 1 -1 2 2980 0; waitev 4 0 5000; configbytes 2 68 4; configbytes 2 84 4; "
+        "configbytes 2 2568 1; getdeviceconfig 1 -1 40 1376640 0; waitev 4 0 5000; configtext 40 23120; "
+        "configbytes 40 8 4; getchannelname 1; waitev 4 4 5000; getdeviceconfig 1 -1 0 150 0; waitev 4 0 5000; "
+        "configbytes 0 7 3; uninit"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("BYTES 7f00005c"))) << "address 127.0.0.92, first octet first";
+    EXPECT_TRUE(lines.contains(QStringLiteral("BYTES 07870000"))) << "TCP port 34567";
+    EXPECT_TRUE(lines.contains(QStringLiteral("BYTES 01"))) << "RTSP on";
+    EXPECT_TRUE(lines.contains(QStringLiteral("TEXT \"CAM02\""))) << "the second channel's name";
+    EXPECT_TRUE(lines.contains(QStringLiteral("BYTES 02000000"))) << "two analog channels";
+    EXPECT_TRUE(lines.contains(QStringLiteral("BYTES 010101"))) << "motion, blind and loss detection";
+    const std::vector<QStringList> names = events(lines, 4, 4);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0][2].toInt(), 1);
+    EXPECT_EQ(names[0][4], QStringLiteral("\"CAM01\""));
+}
+
+TEST_F(PelkoctlConfigureTest, SavesReachTheDevicesRecordOrAreRefused)
+{
+    struct SaveCase
+    {
+        int code;
+        int length;
+        int offset;       // where the test writes "5a5a" in its buffer
+        int command;      // the device record that must hold it
+        int recordOffset; // and where
+        int recordSize;
+    };
+    const SaveCase saves[] = {
+        {37, 8812, 100, SENDRA_CMD_GENERAL, 100, 8812},
+        {10, 2980, 2568, kNs + 19, 0, 412},         // the RTSP block only
+        {8, 2004, 324, kNs + 2, 0, 1680},           // the DDNS entries only
+        {23, 4, 0, kNs + 1005, 0, 4},
+        {58, 6536, 6468, SENDRA_CMD_USER_DELETE, 0, 32}, // the user name only
+        {65, 3256, 10, SENDRA_CMD_UART, 10, 3308},
+        {6, 716, 0, kNs + 1006, 0, 716},
+        {93, 12, 0, 93, 0, 12},
+    };
+    QString script = kLogin;
+    for (const SaveCase& s : saves) {
+        script += QStringLiteral("setdeviceconfig 1 0 %1 %2 %3 5a5a; waitev 4 1 5000; worldconfigbytes 1 %4 %5 %6 2; ")
+                      .arg(s.code)
+                      .arg(s.length)
+                      .arg(s.offset)
+                      .arg(s.command)
+                      .arg(s.command == 93 ? 0 : -1)
+                      .arg(s.recordOffset);
+    }
+    const int refused[] = {0, 1, 12, 13, 20, 50, 51, 52, 60, 62, 63, 68, 70, -1};
+    for (int code : refused)
+        script += QStringLiteral("setdeviceconfig 1 0 %1 16; waitev 4 1 5000; ").arg(code);
+    script += QStringLiteral("uninit");
+    const QStringList lines = run(script);
+
+    const std::vector<QStringList> saved = events(lines, 4, 1);
+    ASSERT_EQ(saved.size(), std::size(saves) + std::size(refused)) << lines.join('\n').toStdString();
+    size_t n = 0;
+    for (const SaveCase& s : saves) {
+        EXPECT_EQ(saved[n][2].toInt(), s.code);
+        EXPECT_EQ(saved[n][4].toInt(), 1) << "code " << s.code << " saved";
+        ++n;
+        const QString ret = QStringLiteral("RET worldconfigbytes %1").arg(s.recordSize);
+        EXPECT_TRUE(lines.contains(ret)) << "code " << s.code << ": the record's size, " << s.recordSize;
+    }
+    EXPECT_EQ(lines.filter(QStringLiteral("WORLD 5a5a")).size(), int(std::size(saves)));
+    for (int code : refused) {
+        EXPECT_EQ(saved[n][2].toInt(), code);
+        EXPECT_EQ(saved[n][4].toInt(), -25) << "code " << code << " has no save";
+        ++n;
+    }
+}
+
+} // namespace
