@@ -3,6 +3,7 @@
 #include "platform/sendra/SendraWire.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -271,6 +272,108 @@ TEST_F(PelkoctlConfigureTest, SavesReachTheDevicesRecordOrAreRefused)
         EXPECT_EQ(saved[n][4].toInt(), -25) << "code " << code << " has no save";
         ++n;
     }
+}
+
+TEST_F(PelkoctlConfigureTest, ADeviceLogOf300EntriesPagesForwardAndBack)
+{
+    const qint64 end = QDateTime::currentSecsSinceEpoch() + 86400;
+    // Disk entries are category 3; the world's own entries (logins, clock, saves) are of other kinds.
+    const QString query = QStringLiteral("querydevicelog Cfg 3 0 %1 ").arg(end);
+    const QStringList lines = run(kLogin + QStringLiteral("worldaddlogs 1 300 DiskChanged Disk,1; ") + query +
+                                  "0; waitev 1 11 5000; " + query + "2; waitev 1 11 5000; " + query +
+                                  "2; waitev 1 11 5000; " + query + "1; waitev 1 11 5000; " + query +
+                                  "2; waitev 1 11 5000; " + query + "7; uninit");
+    // Pages as they arrive: fresh 128, 128, 44, then page 2 and page 3 again from the cache.
+    std::vector<std::pair<int, QString>> pages; // entry count of the page, the first entry's fields
+    int inPage = 0;
+    QString first;
+    QStringList states;
+    for (const QString& line : lines) {
+        if (line.startsWith(QStringLiteral("EV 1 10 "))) {
+            if (inPage++ == 0)
+                first = line.section(QLatin1Char(' '), 6);
+        } else if (line.startsWith(QStringLiteral("EV 1 11 "))) {
+            pages.emplace_back(inPage, first);
+            states << line.section(QLatin1Char(' '), 4, 5);
+            inPage = 0;
+        }
+    }
+    ASSERT_EQ(pages.size(), 5u) << lines.join('\n').toStdString();
+    const int counts[] = {128, 128, 44, 128, 44};
+    for (size_t n = 0; n < 5; ++n)
+        EXPECT_EQ(pages[n].first, counts[n]) << "page event " << n;
+    EXPECT_EQ(states, (QStringList{"0 1", "1 1", "1 0", "1 1", "1 0"}));
+    // Fresh entries are LogType 0 with Count 0, replayed ones LogType 1 with their page's size.
+    EXPECT_TRUE(pages[0].second.contains(QStringLiteral("log=0/3/3 count=0 name=\"\" info=\"DiskChanged\"")))
+        << pages[0].second.toStdString();
+    EXPECT_TRUE(pages[3].second.contains(QStringLiteral("log=1/3/3 count=128 "))) << pages[3].second.toStdString();
+    EXPECT_TRUE(pages[4].second.contains(QStringLiteral("log=1/3/3 count=44 "))) << pages[4].second.toStdString();
+    // Entries carry the page's size; a query kind without a meaning posts nothing.
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^EV 1 10 1 0 128 "))).size(), 3 * 128);
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^EV 1 10 1 0 44 "))).size(), 2 * 44);
+}
+
+TEST_F(PelkoctlConfigureTest, UpgradesReportProgressAndABatchEnds)
+{
+    QFile firmware(m_appDir.path() + QStringLiteral("/firmware.bin"));
+    ASSERT_TRUE(firmware.open(QIODevice::WriteOnly));
+    firmware.write(QByteArray(1000, 'f'));
+    firmware.close();
+    const QString path = firmware.fileName();
+    const QString steps = QStringLiteral(" 2 1000 0 2 1000 500 2 1000 1000 1 1000 1000; ");
+    const QString longPath = QString(300, QLatin1Char('p'));
+    QString script = kLogin +
+                     QStringLiteral("adddevicebyip 127.0.0.92 34567 admin two-pw 0 Two 0; waitev 1 3 5000; ") +
+                     "worldupgradesteps 1" + steps + "worldupgradesteps 2" + steps +
+                     QStringLiteral("startdeviceupgrade 1 %1 0 0; startdevicebatchupgrade %2 0; "
+                                    "startdevicebatchupgrade %1 0 1 2; ")
+                         .arg(longPath, path);
+    script += QStringLiteral("startdeviceupgrade 1 %1 0 0; ").arg(path);
+    for (int n = 0; n < 5; ++n)
+        script += QStringLiteral("waitev 4 6 5000; ");
+    script += QStringLiteral("startdevicebatchupgrade %1 0 1 2; ").arg(path);
+    for (int n = 0; n < 11; ++n)
+        script += QStringLiteral("waitev 4 6 5000; ");
+    script += QStringLiteral("uninit");
+    const QStringList lines = run(script);
+
+    EXPECT_TRUE(lines.contains(QStringLiteral("RET startdeviceupgrade -1"))) << "a path of 300 bytes is refused";
+    EXPECT_EQ(lines.filter(QStringLiteral("RET startdevicebatchupgrade -1")).size(), 2)
+        << "no ids, and a path of 300 bytes";
+    EXPECT_EQ(lines.filter(QStringLiteral("WAIT timeout")).size(), 0) << lines.join('\n').toStdString();
+    // kind, progress, state, error of each progress event, in order.
+    QStringList single;
+    QStringList batch;
+    for (const QString& line : lines) {
+        if (!line.startsWith(QStringLiteral("EV 4 6 ")))
+            continue;
+        const QStringList f = line.split(QLatin1Char(' '));
+        const QString entry = f[3] + ":" + f[4] + "/" + f[5] + "/" + f[7] + "/" + f[8];
+        (f[4] == QStringLiteral("0") ? single : batch) << entry;
+    }
+    EXPECT_EQ(single, (QStringList{"1:0/0/2/-1", "1:0/0/4/0", "1:0/50/4/0", "1:0/100/4/0", "1:0/100/1/0"}));
+    EXPECT_EQ(batch, (QStringList{"1:2/0/2/-1", "1:2/0/4/0", "1:2/50/4/0", "1:2/100/4/0", "1:2/100/1/0",
+                                  "2:2/0/2/-1", "2:2/0/4/0", "2:2/50/4/0", "2:2/100/4/0", "2:2/100/1/0",
+                                  "-1:2/0/\"\"/\"\""}));
+}
+
+TEST_F(PelkoctlConfigureTest, AFoundDeviceChangesItsAddressWithoutLogin)
+{
+    const QStringList lines = run(QStringLiteral(
+        "init; userlogin admin plume 0; waitev 3 21 5000; searchdevice 64 1 600 0; "
+        "modifyipwithoutlogin c0ffee0000000091_00:12:31:c0:00:91 127.0.0.199 34567 255.0.0.0 127.0.0.1000000000 "
+        "admin cfg-pw; modifyipwithoutlogin nosuchkey 127.0.0.199 34567 255.0.0.0 127.0.0.1 admin cfg-pw; "
+        "modifyipwithoutlogin c0ffee0000000091_00:12:31:c0:00:91 127.0.0.199 34567 255.0.0.0 127.0.0.1 admin "
+        "cfg-pw; searchdevice 64 1 600 0; uninit"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("RET modifyipwithoutlogin -1"))) << "a gateway of 16 bytes";
+    EXPECT_TRUE(lines.contains(QStringLiteral("RET modifyipwithoutlogin 0"))) << "an unknown key";
+    EXPECT_TRUE(lines.contains(QStringLiteral("RET modifyipwithoutlogin 1"))) << lines.join('\n').toStdString();
+    const QStringList found = lines.filter(QStringLiteral("LAN address="));
+    ASSERT_EQ(found.size(), 4) << lines.join('\n').toStdString();
+    EXPECT_TRUE(found[0].startsWith(QStringLiteral("LAN address=127.0.0.91 vendor=0 mac=00:12:31:c0:00:91 "
+                                                   "serial=c0ffee0000000091")));
+    EXPECT_TRUE(found[2].startsWith(QStringLiteral("LAN address=127.0.0.199 vendor=0 mac=00:12:31:c0:00:91")))
+        << found[2].toStdString();
 }
 
 } // namespace
