@@ -153,15 +153,17 @@ PELKO_CLIENT_API int Pelko_Client_ModifyIPWithoutLogin(const char* key, const ch
     ModifyIpRequest request;
     std::memset(&request, 0, sizeof request);
     request.device = found;
-    std::strncpy(request.device.Address, address, sizeof request.device.Address);
-    std::strncpy(request.device.Mask, mask, sizeof request.device.Mask);
-    std::strncpy(request.device.Gateway, gateway, sizeof request.device.Gateway);
+    // Checked above: each text and its end fit the 16-byte field.
+    std::memcpy(request.device.Address, address, std::strlen(address) + 1);
+    std::memcpy(request.device.Mask, mask, std::strlen(mask) + 1);
+    std::memcpy(request.device.Gateway, gateway, std::strlen(gateway) + 1);
     Pelko_LanDeviceInfo updated = request.device; // the stored record keeps its old port
     request.device.Port = port;
+    // At most 64 bytes each, as the device's record holds them.
     if (user)
-        std::strncpy(request.userName, user, sizeof request.userName);
+        std::memcpy(request.userName, user, strnlen(user, sizeof request.userName));
     if (password)
-        std::strncpy(request.password, password, sizeof request.password);
+        std::memcpy(request.password, password, strnlen(password, sizeof request.password));
     const QByteArray mac = hostMac();
     std::memcpy(request.hostMac, mac.constData(), size_t(std::min<int>(mac.size(), 31)));
     request.flag = 1;

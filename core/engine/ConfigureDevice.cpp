@@ -10,6 +10,8 @@
 #include "core/stores/UserSettings.h"
 #include "platform/brenix/Brenix.h"
 
+#include <QMutexLocker>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -332,6 +334,10 @@ int CConfigureMdl::upgrade(BusMessage& message)
     if (started <= 0) {
         postUpgrade(deviceId, kind, 0, 0, Brenix_GetLastError(), -1);
         return 0;
+    }
+    {
+        QMutexLocker lock(&m_upgradeMutex);
+        m_startedUpgrades.push_back(started);
     }
     postUpgrade(deviceId, kind, 0, 2, -1, -1);
     return 0;

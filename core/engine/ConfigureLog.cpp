@@ -141,7 +141,7 @@ DeviceLogFields parseDeviceLogEntry(const char* typeText, const char* contentTex
     } else if (type == "LogIn") {
         f.subLogType = 6;
         const size_t comma = content.find(',');
-        const std::string rest = comma == std::string::npos ? std::string() : content.substr(comma + 1);
+        const std::string rest = comma == std::string::npos ? std::string() : content.substr(comma);
         const size_t code = rest.find(",2");
         if (comma != std::string::npos && code != std::string::npos) {
             put(f.deviceName, content.substr(0, comma));

@@ -96,6 +96,13 @@ CConfigureMdl::CConfigureMdl(CProcessBase* parentModule) : CProcessBase(parentMo
 
 CConfigureMdl::~CConfigureMdl()
 {
+    std::vector<int32_t> upgrades;
+    {
+        QMutexLocker lock(&m_upgradeMutex);
+        upgrades.swap(m_startedUpgrades);
+    }
+    for (int32_t handle : upgrades)
+        Brenix_CloseUpgrade(handle);
     {
         QMutexLocker lock(&m_sessionMutex);
         m_sessions.clear();

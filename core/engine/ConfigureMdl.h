@@ -139,4 +139,8 @@ private:
 
     std::atomic<int32_t> m_upgradeHandle{0};
     std::atomic<int32_t> m_upgradeKind{0};
+    // Transfers started here; the destructor closes those still open, so no progress callback
+    // reaches a module that is gone.
+    QMutex m_upgradeMutex;
+    std::vector<int32_t> m_startedUpgrades;
 };

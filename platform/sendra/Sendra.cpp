@@ -72,10 +72,7 @@ int32_t saveArea(int32_t command, int32_t channel, const void* record, int32_t s
         return SENDRA_ERR_NOT_SUPPORTED;
     // The callback takes a writable buffer; the caller's record is not handed out as one.
     std::vector<uint8_t> copy(static_cast<const uint8_t*>(record), static_cast<const uint8_t*>(record) + size);
-    const int32_t value = s.save(command, channel, copy.data(), size, s.user);
-    if (value >= 0)
-        return SENDRA_OK;
-    return value <= -10000 ? value : SENDRA_ERR_NOT_LOGGED_IN;
+    return deviceResult(s.save(command, channel, copy.data(), size, s.user));
 }
 
 // Suggested bit rates for a stream: from the stream's format in the encode record (pixels of its

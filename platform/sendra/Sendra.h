@@ -38,7 +38,8 @@
  * or a negative device code. */
 typedef int32_t (*SendraGetCallback)(int32_t command, int32_t channel, void* buffer, int32_t length, void* user,
                                      int32_t* outLength);
-/* Sends the record of a device command. Returns 0 or more on success, else a negative value. */
+/* Sends the record of a device command. Returns 1 (or more) on success, 0 when the device cannot
+ * be reached, or a negative value. */
 typedef int32_t (*SendraSaveCallback)(int32_t command, int32_t channel, void* buffer, int32_t length, void* user);
 
 /* Records passed by value. */
