@@ -5,6 +5,7 @@
 #include "tools/pelkoctl/Output.h"
 
 #include <QString>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -74,6 +75,14 @@ void showConfigReads()
     });
 }
 
+// A bit-rate answer: its whole 32-entry value table.
+void showValueTables()
+{
+    Output::instance().setFormatter(4, 3, [](const void* data1, const void*) -> std::string {
+        return data1 ? "values:" + hex(static_cast<const uint8_t*>(data1), 128) : std::string("null");
+    });
+}
+
 int checkedOffset(const Args& a, size_t n)
 {
     const int offset = a.i(n);
@@ -90,6 +99,7 @@ const std::vector<CommandDef>& configureCommands()
     std::call_once(formatters, [] {
         showConfigReads();
         showLogEntries();
+        showValueTables();
     });
     static const std::vector<CommandDef> commands = {
         {"getdeviceconfig", "<deviceId> <channel> <code> <length> [flag]",
@@ -110,6 +120,17 @@ const std::vector<CommandDef>& configureCommands()
              const size_t count = std::min(size_t(std::max(0, a.i(2))), b.size() - offset);
              Output::instance().line("BYTES " + hex(b.data() + offset, count));
              return int(count);
+         }},
+        {"configset", "<code> <offset> <hexbytes>",
+         [](const Args& a) {
+             writeHex(buffer(a.i(0)), size_t(checkedOffset(a, 1)), a.str(2));
+             return 1;
+         }},
+        {"configfill", "<code> <byte>",
+         [](const Args& a) {
+             std::vector<uint8_t>& b = buffer(a.i(0));
+             std::fill(b.begin(), b.end(), uint8_t(a.i(1)));
+             return 1;
          }},
         {"configtext", "<code> <offset>",
          [](const Args& a) {

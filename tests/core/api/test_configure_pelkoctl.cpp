@@ -376,4 +376,34 @@ TEST_F(PelkoctlConfigureTest, AFoundDeviceChangesItsAddressWithoutLogin)
         << found[2].toStdString();
 }
 
+TEST_F(PelkoctlConfigureTest, StagedCopiesStayWithinTheCallersLengthAndTheRecord)
+{
+    const QStringList lines = run(
+        kLogin +
+        QStringLiteral(
+            // A read of e-mail settings (716 bytes) into a buffer of 0xEE: 10 bytes asked for, then
+            // 5000 (more than the record holds).
+            "configfill 5 238; getdeviceconfig 1 0 5 10 0; waitev 4 0 5000; configbytes 5 0 2; configbytes 5 8 4; "
+            "configfill 5 238; getdeviceconfig 1 0 5 5000 0; waitev 4 0 5000; configbytes 5 714 4; "
+            // Saves of 100 bytes of a user change (6568) and of a serial port record (3256 of 3308).
+            "configfill 55 119; setdeviceconfig 1 0 55 100; waitev 4 1 5000; worldconfigbytes 1 %1 -1 98 4; "
+            "configfill 65 119; setdeviceconfig 1 0 65 3256; waitev 4 1 5000; worldconfigbytes 1 %2 -1 3254 4; "
+            // A video format whose word at 28 (past its 28 bytes) says 1 does not mark the answer.
+            "configset -2 28 01000000; getbitratevalue 1 0 1; waitev 4 3 5000; uninit")
+            .arg(SENDRA_CMD_USER_MODIFY)
+            .arg(SENDRA_CMD_UART));
+    EXPECT_EQ(lines.filter(QStringLiteral("BYTES ")),
+              (QStringList{"BYTES 05a5", "BYTES 0000eeee", "BYTES 0000eeee"}));
+    EXPECT_TRUE(lines.contains(QStringLiteral("RET worldconfigbytes 6568")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("RET worldconfigbytes 3308")));
+    EXPECT_EQ(lines.filter(QStringLiteral("WORLD ")), (QStringList{"WORLD 77770000", "WORLD 77770000"}));
+    const std::vector<QStringList> rates = events(lines, 4, 3);
+    ASSERT_EQ(rates.size(), 1u);
+    EXPECT_EQ(rates[0][2].toInt(), 1) << "the stream";
+    const QString table = rates[0][4].mid(7);
+    ASSERT_EQ(table.size(), 256);
+    EXPECT_NE(table.left(8), QStringLiteral("00000000")) << "a suggestion";
+    EXPECT_EQ(table.mid(48, 16), QStringLiteral("0100000000000000")) << "entry 6 set, entry 7 not";
+}
+
 } // namespace
