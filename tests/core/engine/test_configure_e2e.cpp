@@ -10,6 +10,7 @@
 #include "tests/support/NullConnector.h"
 
 #include <QDir>
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -233,6 +234,67 @@ TEST_F(ConfigureEndToEnd, PresetsAndCruisesReachTheDeviceAndTheTables)
     pelko::CPtzTables::instance()->getCruisePresetNumbers(key, 1, &points);
     EXPECT_TRUE(points.isEmpty());
     EXPECT_EQ(world.stats(1).lastPtzCommand, 18);
+}
+
+// A device of another vendor whose log answers claim the entry count the test sets.
+std::atomic<int32_t> g_claimedLogEntries{0};
+
+class LoggingConnector : public pelko::test::NullConnector
+{
+public:
+    int32_t ConnectDevice(Pelko_DeviceInfo, Pelko_DeviceInfo* working) override
+    {
+        working->LoginResult = 1;
+        return 9;
+    }
+    bool DisconnectDevice(int32_t) override { return true; }
+    int32_t QueryDeviceLog(int32_t, DeviceLogQuery*, void* answer, int32_t size, int32_t) override
+    {
+        auto* bytes = static_cast<uint8_t*>(answer);
+        const int32_t claimed = g_claimedLogEntries.load();
+        std::memcpy(bytes, &claimed, 4);
+        for (int32_t i = 0; 4 + (i + 1) * 160 <= size; ++i) {
+            std::memcpy(bytes + 4 + i * 160, "DiskChanged", 12);
+            std::memcpy(bytes + 4 + i * 160 + 156, &i, 4);
+        }
+        return 1;
+    }
+};
+
+TEST_F(ConfigureEndToEnd, ALogAnswerIsReadOnlyUpTo128Entries)
+{
+    registerConnectorMaker(2, [] { return static_cast<ISocketInterFace*>(new LoggingConnector); });
+    const int id = Pelko_Client_AddDeviceByIP("127.0.0.71", 34567, "admin", "x", 2, "Hik", 0);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(waitUntil([&] { return CClientContext::instance()->getDeviceLoginState(id) == 2; }));
+    auto entryCounts = [] {
+        std::vector<int> counts;
+        for (const Event& e : Recorder::eventsOf(1)) {
+            if (e.code == 10)
+                counts.push_back(e.p2);
+        }
+        return counts;
+    };
+    auto pages = [] {
+        int n = 0;
+        for (const Event& e : Recorder::eventsOf(1))
+            n += e.code == 11 ? 1 : 0;
+        return n;
+    };
+    g_claimedLogEntries = 500;
+    Pelko_Client_QueryDeviceLogInfo(QStringLiteral("Hik"), 0, 3, 0, 2000000000, 0);
+    ASSERT_TRUE(waitUntil([&] { return pages() == 1; }));
+    const std::vector<int> first = entryCounts();
+    EXPECT_EQ(first.size(), 128u);
+    EXPECT_EQ(first.front(), 128);
+
+    // A count below zero is no entry at all: one empty entry event and no page event.
+    g_claimedLogEntries = -5;
+    Pelko_Client_QueryDeviceLogInfo(QStringLiteral("Hik"), 0, 3, 0, 2000000000, 0);
+    ASSERT_TRUE(waitUntil([&] { return entryCounts().size() == 129; }));
+    EXPECT_EQ(entryCounts().back(), 0);
+    EXPECT_EQ(pages(), 1);
+    registerConnectorMaker(2, nullptr);
 }
 
 TEST(DeviceLogParser, EntriesAreFiledByTheirTypeWord)
