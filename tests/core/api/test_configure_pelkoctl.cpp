@@ -87,7 +87,8 @@ QString worldJson()
                        .arg(channel)
                        .arg(code, 2, 16, QLatin1Char('0'));
     }
-    configs.chop(1);
+    // The fish-eye record of the device: its first word says 2.
+    configs += QStringLiteral(R"({ "command": 224, "channel": -1, "hex": "02000000" })");
     return QStringLiteral(R"({ "settings": { "failDelayMs": 30 }, "devices": [
         { "id": 1, "name": "Cfg", "address": "127.0.0.91", "analogChannels": 1, "firmware": "V9.9.9",
           "cloudSerial": "c0ffee0000000091", "mac": "00:12:31:c0:00:91",
@@ -404,6 +405,28 @@ TEST_F(PelkoctlConfigureTest, StagedCopiesStayWithinTheCallersLengthAndTheRecord
     ASSERT_EQ(table.size(), 256);
     EXPECT_NE(table.left(8), QStringLiteral("00000000")) << "a suggestion";
     EXPECT_EQ(table.mid(48, 16), QStringLiteral("0100000000000000")) << "entry 6 set, entry 7 not";
+}
+
+TEST_F(PelkoctlConfigureTest, DirectCallsFishEyeModesAndTheAlarmArmingStubs)
+{
+    const QStringList lines = run(QStringLiteral(
+        "init; userlogin admin plume 0; waitev 3 21 5000; devgetconfig 0 0 4; "
+        "adddevicebyip 127.0.0.91 34567 admin cfg-pw 0 Cfg 0; waitev 1 3 5000; "
+        "adddevicebyip 127.0.0.92 34567 admin wrong-pw 0 Two 0; waitev 1 3 5000; devgetconfig 1 0 4; "
+        "devsetconfig 0 500 4; devgetconfig 0 500 4; "
+        "setfisheyemode 1 0 0; getdeviceconfig 1 -1 0 150 0; waitev 4 0 5000; "
+        "worldconfigbytes 1 224 -1 0 8; setfisheyemode 1 0 5; getdeviceconfig 1 -1 0 150 0; waitev 4 0 5000; "
+        "worldconfigbytes 1 224 -1 0 8; setfisheyemode 1 0 1; getdeviceconfig 1 -1 0 150 0; waitev 4 0 5000; "
+        "worldconfigbytes 1 224 -1 0 8; getalarmarmconfig 1; setalarmarmconfig 1; uninit"));
+    // No device at position 0 yet, then one that is not logged in, then a logged-in one.
+    EXPECT_EQ(lines.filter(QStringLiteral("RET devgetconfig")),
+              (QStringList{"RET devgetconfig -2", "RET devgetconfig -3", "RET devgetconfig 1"}));
+    EXPECT_TRUE(lines.contains(QStringLiteral("RET devsetconfig 1")));
+    // The configuration module handles requests in order, so each read comes after its mode.
+    EXPECT_EQ(lines.filter(QStringLiteral("WORLD ")),
+              (QStringList{"WORLD 0200000002000000", "WORLD 0200000002000000", "WORLD 020000000a000000"}));
+    EXPECT_TRUE(lines.contains(QStringLiteral("RET getalarmarmconfig 0")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("RET setalarmarmconfig 0")));
 }
 
 } // namespace
