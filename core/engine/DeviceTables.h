@@ -6,6 +6,8 @@
 #include "PelkoClient.h"
 
 #include <QByteArray>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class IDeviceTables
@@ -31,6 +33,11 @@ public:
     virtual void storeLanDevice(const QByteArray& key, const Pelko_LanDeviceInfo& record) = 0;
     virtual int findLanDevice(const QByteArray& key, Pelko_LanDeviceInfo* out) = 0;
     virtual int countLanDevicesWithAddress(const Pelko_LanDeviceInfo& record) = 0;
+
+    // The device-information block the configuration module read from a device.
+    virtual void setDeviceInfoBlock(int deviceId, const int32_t* words, size_t count) = 0;
+    // Devices found by the configuration module's LAN search, in arrival order.
+    virtual void appendSearchedDevice(const Pelko_LanDeviceInfo& record) = 0;
 
     // The login module's answer to a removal's logout.
     virtual void completeDeviceRemoval(int logoutResult) = 0;

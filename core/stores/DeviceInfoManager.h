@@ -50,6 +50,9 @@ public:
     // When change returns true those of them that the row keeps are written to the row as well.
     // False (change not called) when the device is not stored. (DeviceLoginFields.cpp)
     bool updateLoginFields(int deviceId, const std::function<bool(Pelko_DeviceInfo& fields)>& change);
+    // Stores the login an upgrade made in the cached record (never in the row); false when the
+    // device is not stored. (DeviceLoginFields.cpp)
+    bool setUpgradeHandle(int deviceId, int32_t handle);
     // Drops the store's reference and the row; always true.
     bool removeDevice(int deviceId);
     // False for an unknown group and for group 0, the built-in "Default Group", which has no row.

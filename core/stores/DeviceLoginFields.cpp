@@ -56,3 +56,13 @@ bool CDeviceInfoManager::updateLoginFields(int deviceId, const std::function<boo
     }
     return true;
 }
+
+bool CDeviceInfoManager::setUpgradeHandle(int deviceId, int32_t handle)
+{
+    QMutexLocker lock(&m_deviceMutex);
+    auto it = m_devices.find(deviceId);
+    if (it == m_devices.end())
+        return false;
+    it->second->UpgradeHandle = handle;
+    return true;
+}

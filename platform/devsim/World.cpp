@@ -763,7 +763,8 @@ Outcome World::getConfig(int session, int command, int channel, size_t requested
         if (it != s.configs.end())
             *out = it->second;
         else
-            out->assign(std::min<size_t>(requestedSize, 16 * 1024 * 1024), 0);
+            *out = detail::defaultConfigRecord(s, command, channel, std::min<size_t>(requestedSize, 16 * 1024 * 1024),
+                                               nowUtc() + s.clockOffset->load());
         return Outcome{};
     });
 }

@@ -29,6 +29,11 @@ struct DeviceState
     uint64_t rebootEpoch = 0;
 };
 
+// A configuration record the device was never given: its default for the configuration
+// library's commands (the device's own records: WorldConfigDefaults.cpp), else zeros.
+std::vector<uint8_t> defaultConfigRecord(const DeviceState& s, int command, int channel, size_t requestedSize,
+                                         int64_t clock);
+
 struct SessionState
 {
     int deviceId = 0;

@@ -1,6 +1,7 @@
 #include "tools/pelkoctl/Commands.h"
 
 #include "PelkoClient.h"
+#include "tools/pelkoctl/Configure.h"
 #include "tools/pelkoctl/LiveView.h"
 #include "tools/pelkoctl/Output.h"
 #include "tools/pelkoctl/Playback.h"
@@ -540,6 +541,7 @@ const std::vector<CommandDef>& exportCommands()
         std::vector<CommandDef> all = commands;
         all.insert(all.end(), playbackCommands().begin(), playbackCommands().end());
         all.insert(all.end(), liveViewCommands().begin(), liveViewCommands().end());
+        all.insert(all.end(), configureCommands().begin(), configureCommands().end());
         return all;
     }();
     return withDriver;

@@ -487,7 +487,8 @@ PELKO_CLIENT_API int Pelko_Client_RemoveAllDevice(void);
 // Searches the LAN for about timeoutMs; writes up to *inOutCount records and the count; 0.
 PELKO_CLIENT_API int Pelko_Client_SearchDevice(Pelko_LanDeviceInfo* out, int* inOutCount, int includeAdded,
                                                int timeoutMs, int ipv6);
-// Changes the address of a searched device without login; the device's answer (> 0 done).
+// Changes the address of a searched device without login; the device's answer (> 0 done), 0
+// for an unknown key, -1 when address, mask or gateway is missing or 16 bytes or longer.
 PELKO_CLIENT_API int Pelko_Client_ModifyIPWithoutLogin(const char* key, const char* address, int port, const char* mask,
                                                        const char* gateway, const char* user, const char* password);
 // Lets the relogin move an unreachable device into this computer's subnet; 1, or 0.
@@ -679,8 +680,11 @@ PELKO_CLIENT_API int Pelko_Client_GetViewProject(int projectId, Pelko_ViewProjec
 PELKO_CLIENT_API int Pelko_Client_RemoveViewProject(int projectId);
 
 // ---- Device configuration, logs and upgrade --------------------------------------------------
-// Posts reading configuration record nConfigType into buffer; 1. Event (4,0) reports it; the
-// buffer must live until then.
+// Posts reading configuration record nConfigType into buffer; 1. Event (4,0) reports it.
+// The buffer belongs to the caller and is written later, from the library's configuration thread:
+// keep it alive and untouched until its event has arrived or Pelko_Client_UnInit has returned
+// (nothing is written after that). The same holds for every buffer or record the other
+// configuration requests below are given.
 PELKO_CLIENT_API int Pelko_Client_GetDeviceConfig(long deviceId, int channel, int nConfigType, void* buffer, int length,
                                                   int flag);
 // Posts saving configuration record nConfigType from buffer; 1. Event (4,1) reports it.
@@ -709,9 +713,12 @@ PELKO_CLIENT_API int Pelko_Client_GetDeviceEncodeConfigBitRateValueByFrameChange
 PELKO_CLIENT_API int Pelko_Client_SearchWifiDevices(long deviceId, int channel, void* buffer);
 // Posts reading the channel names into names (PELKO_CHANNEL_NAMES_SIZE bytes); 1. Event (4,4).
 PELKO_CLIENT_API int Pelko_Client_GetChannelName(long deviceId, void* names);
-// Posts a firmware upgrade of the device (kind 0 local file, 1 online); 1. Progress as (4,6).
+// Posts a firmware upgrade of the device (kind 0 local file, 1 online); 1, or -1 for a path of
+// 256 bytes or more. Progress as (4,6).
 PELKO_CLIENT_API int Pelko_Client_StartDeviceUpgrade(long deviceId, const char* path, int value, int kind);
 // Upgrades the count devices one after the other; 1. Progress as (4,6), the end with device -1.
+// -1 (nothing started) for a null path or id array, a count of 0 or less or a path of 256 bytes
+// or more.
 PELKO_CLIENT_API int Pelko_Client_StartDeviceBatchUpgrade(const char* path, int value, long* deviceIds, int count);
 // Does nothing; 0.
 PELKO_CLIENT_API int Pelko_Client_GetAlarmArmConfig(long deviceId, int channel, int type, void* record);

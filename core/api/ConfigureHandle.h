@@ -1,0 +1,53 @@
+#pragma once
+// The request handle of device configuration: the configuration exports become requests of the
+// configuration module, and that module's notifications become the application's events of kind
+// 4. It also runs the batch upgrade, one device after the other.
+//
+// Every buffer or record a configuration request names belongs to the caller: the module writes
+// the device's answer into it later, from its own thread, so the caller keeps it alive and
+// untouched until the request's event (4,0), (4,1), (4,3) or (4,4) has arrived, or until
+// Pelko_Client_UnInit has returned (after which nothing is written any more).
+#include "core/base/ModuleMessage.h"
+
+#include <QByteArray>
+#include <deque>
+#include <mutex>
+
+class CConfigureHandle
+{
+public:
+    // Made on first use; it takes the pump's configuration entries when they are free.
+    static CConfigureHandle* instance();
+    static void destroy();
+
+    int getConfig(long deviceId, int channel, int code, void* buffer, int length, int flag);
+    int setConfig(long deviceId, int channel, int code, void* buffer, int length);
+    int bitRate(long deviceId, void* encodeRecord, int channel, int stream, void* videoFormat, bool frameChange);
+    int channelNames(long deviceId, void* names);
+    // -1 for a path that does not fit the request's 256-byte text.
+    int startUpgrade(long deviceId, const char* path, int value, int kind);
+    // -1 for a missing path or ids, a count of 0 or less, or a path that does not fit.
+    int startBatchUpgrade(const char* path, int value, const long* deviceIds, int count);
+    void queryDeviceLog(long deviceId, int reserved, int logType, int64_t begin, int64_t end, int queryKind);
+    int postFishEyeMode(long deviceId, int value, int mode);
+    int postDeviceLoggedIn(long deviceId);
+
+    // Pump entries: notifications 16-21, responses 274-280, notification 30, and the end of one
+    // device of a batch.
+    static void onNotification(const ModuleMessage& message);
+    static void onResponse(const ModuleMessage& request, const ModuleMessage& response);
+    void nextBatchDevice();
+
+private:
+    CConfigureHandle();
+    ~CConfigureHandle();
+    CConfigureHandle(const CConfigureHandle&) = delete;
+    CConfigureHandle& operator=(const CConfigureHandle&) = delete;
+
+    void postUpgrade(long deviceId, int value, int kind, const QByteArray& path);
+
+    std::mutex m_batchMutex;
+    std::deque<long> m_batch;
+    QByteArray m_batchPath;
+    int m_batchValue = 0;
+};

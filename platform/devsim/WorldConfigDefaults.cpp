@@ -1,0 +1,197 @@
+// What a device answers for a configuration record nobody stored yet: the configuration
+// library's records filled from what the device is (its name, channels, network, clock and
+// clips), in the layouts the configuration pages read, so a page shows real values.
+#include "platform/devsim/WorldImpl.h"
+#include "platform/sendra/SendraWire.h"
+
+#include <QHostAddress>
+#include <algorithm>
+#include <cstring>
+#include <cstdio>
+#include <ctime>
+
+namespace devsim::detail {
+
+namespace {
+
+void putWord(std::vector<uint8_t>& r, size_t at, int32_t value)
+{
+    if (at + 4 <= r.size())
+        std::memcpy(r.data() + at, &value, 4);
+}
+
+void putText(std::vector<uint8_t>& r, size_t at, size_t field, const std::string& text)
+{
+    if (at + field > r.size())
+        return;
+    std::memcpy(r.data() + at, text.data(), std::min(text.size(), field - 1));
+}
+
+// An IPv4 address as four bytes, first octet first.
+void putAddress(std::vector<uint8_t>& r, size_t at, const std::string& text)
+{
+    const quint32 v = QHostAddress(QString::fromStdString(text)).toIPv4Address();
+    const uint8_t bytes[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    if (at + 4 <= r.size())
+        std::memcpy(r.data() + at, bytes, 4);
+}
+
+// The resolution descriptor of a picture size, as the encode pages number them.
+int32_t resolutionOf(int width, int height)
+{
+    const int64_t pixels = int64_t(width) * height;
+    if (pixels >= 2073600)
+        return 14; // 1080P
+    if (pixels >= 921600)
+        return 11; // 720P
+    if (pixels >= 405504)
+        return 0; // D1
+    if (pixels >= 101376)
+        return 3; // CIF
+    return 4; // QCIF
+}
+
+void fillStreamBlock(std::vector<uint8_t>& r, size_t at, const Clip* clip)
+{
+    if (!clip)
+        return;
+    const ClipInfo& c = clip->info;
+    putWord(r, at + 0, c.codec == Codec::H265 ? 8 : 7);
+    putWord(r, at + 4, resolutionOf(c.width, c.height));
+    putWord(r, at + 8, 1);   // variable bit rate
+    putWord(r, at + 12, 4);  // quality
+    putWord(r, at + 16, c.fps);
+    putWord(r, at + 20, int32_t(std::max<int64_t>(64, c.bitRate / 1000)));
+    putWord(r, at + 24, 2);  // I-frame interval
+    r[at + 40] = 1;          // video on
+}
+
+void fillGeneral(std::vector<uint8_t>& r, size_t base, int64_t clock)
+{
+    r[base + 0] = 1; // time zone offered
+    putWord(r, base + 220, 0);
+    const char* languages[] = {"English", "SimpChinese", "German", "French"};
+    putWord(r, base + 228, 4);
+    for (size_t i = 0; i < 4; ++i)
+        putText(r, base + 232 + 64 * i, 64, languages[i]);
+    putWord(r, base + 8424, 2);
+    putText(r, base + 8428, 64, "PAL");
+    putText(r, base + 8492, 64, "NTSC");
+    const std::time_t t = std::time_t(clock);
+    std::tm local{};
+    localtime_r(&t, &local);
+    putWord(r, base + 8620, local.tm_year + 1900);
+    putWord(r, base + 8624, local.tm_mon + 1);
+    putWord(r, base + 8628, local.tm_mday);
+    putWord(r, base + 8636, local.tm_hour);
+    putWord(r, base + 8640, local.tm_min);
+    putWord(r, base + 8644, local.tm_sec);
+    putWord(r, base + 8656, 1);  // overwrite the oldest recordings
+    putWord(r, base + 8732, 10); // standby minutes
+    putWord(r, base + 8748, 1);  // "-"
+}
+
+} // namespace
+
+std::vector<uint8_t> defaultConfigRecord(const DeviceState& s, int command, int channel, size_t requestedSize,
+                                         int64_t clock)
+{
+    const Device& d = s.dev;
+    std::vector<uint8_t> r(requestedSize, 0);
+    switch (command) {
+    case SENDRA_CMD_SYSTEM_FUNCTION: {
+        // What every simulated device offers: snapshots, video detection, alarms, the network
+        // services of the network tab and PTZ.
+        for (size_t byte : {2, 7, 8, 9, 10, 24, 25, 28, 34, 41, 44, 47, 74})
+            if (byte < r.size())
+                r[byte] = 1;
+        break;
+    }
+    case SENDRA_CMD_SYSTEM_VERSION:
+        putText(r, 0, 64, d.firmware.empty() ? "V1.00.R01" : d.firmware);
+        putWord(r, 64, d.analogChannels);
+        putWord(r, 68, d.digitalChannels);
+        putWord(r, 72, d.alarmInputs);
+        putWord(r, 76, d.alarmOutputs);
+        putWord(r, 80, 3600);
+        if (r.size() > 84)
+            r[84] = d.cloudSerial.empty() ? 0 : 1;
+        putWord(r, 88, 2024);
+        putWord(r, 92, 1);
+        putWord(r, 96, 10);
+        putWord(r, 104, 8);
+        putWord(r, 120, 3); // connected to the cloud
+        putText(r, 124, 256, "Connected");
+        putText(r, 380, 128, d.cloudSerial);
+        putText(r, 508, 128, d.cloudSerial.empty() ? "" : "Connected");
+        break;
+    case SENDRA_CMD_NET_COMMON:
+        if (r.size() >= SENDRA_SIZE_NET_COMMON) {
+            r[0] = 1; // DHCP offered
+            r[2] = 1; // ONVIF port
+            putAddress(r, 68, d.address);
+            putAddress(r, 72, d.mask.empty() ? "255.0.0.0" : d.mask);
+            putAddress(r, 76, d.gateway.empty() ? "127.0.0.1" : d.gateway);
+            putWord(r, 80, 80);
+            putWord(r, 84, d.port);
+            putText(r, 113, 35, d.mac);
+            putAddress(r, 280, "127.0.0.53");
+            putAddress(r, 284, "127.0.0.1");
+            putWord(r, 512, 8899);
+            r[SENDRA_OFFSET_NET_RTSP] = 1;
+            putWord(r, SENDRA_OFFSET_NET_RTSP + 72, 554);
+        }
+        break;
+    case SENDRA_CMD_NET_SERVICE + 19:
+        if (!r.empty()) {
+            r[0] = 1;
+            putWord(r, 72, 554);
+        }
+        break;
+    case SENDRA_CMD_GENERAL:
+        if (r.size() >= SENDRA_SIZE_GENERAL)
+            fillGeneral(r, 0, clock);
+        break;
+    case SENDRA_CMD_DISPLAY:
+        if (r.size() >= SENDRA_SIZE_DISPLAY) {
+            r[6] = 1;
+            putWord(r, 8, d.analogChannels);
+            putWord(r, 12, d.digitalChannels);
+            for (int k = 0; k < std::min(64, d.channelCount()); ++k) {
+                char name[16];
+                std::snprintf(name, sizeof name, "CAM%02d", k + 1);
+                putText(r, SENDRA_OFFSET_CHANNEL_NAMES + 64 * size_t(k), 64, name);
+            }
+            putWord(r, 27152, 200);
+        }
+        break;
+    case SENDRA_CMD_ENCODE:
+        if (r.size() >= SENDRA_SIZE_ENCODE) {
+            const int channels = std::min(64, d.channelCount());
+            putWord(r, 12, channels);
+            putWord(r, 24, 25);
+            putWord(r, 28, 25);
+            putWord(r, 1252640, 2073600 * 25 * std::max(1, channels));
+            for (int k = 0; k < channels; ++k) {
+                const size_t at = 3879628 + size_t(k) * 396;
+                fillStreamBlock(r, at, size_t(k) < s.mainClips.size() ? s.mainClips[size_t(k)].get() : nullptr);
+                fillStreamBlock(r, at + 132, size_t(k) < s.subClips.size() ? s.subClips[size_t(k)].get() : nullptr);
+            }
+            for (int res : {0, 3, 4, 11, 14})
+                putWord(r, 3914884 + 4 * size_t(res), 1);
+            for (int res : {3, 4})
+                putWord(r, 3915012 + 4 * size_t(res), 1);
+            for (int codec : {7, 8}) {
+                putWord(r, 3915140 + 4 * size_t(codec), 1);
+                putWord(r, 3915176 + 4 * size_t(codec), 1);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    (void)channel;
+    return r;
+}
+
+} // namespace devsim::detail

@@ -1,0 +1,325 @@
+// Sendra stand-in: every area is one device command with a fixed record (SendraWire.h); reads and
+// saves go through the session's device-I/O callbacks and nowhere else.
+#include "platform/sendra/Sendra.h"
+#include "platform/sendra/SendraWire.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct Session
+{
+    SendraGetCallback get = nullptr;
+    SendraSaveCallback save = nullptr;
+    void* user = nullptr;
+};
+
+std::mutex g_mutex;
+std::map<int32_t, Session>& sessions()
+{
+    static std::map<int32_t, Session> map;
+    return map;
+}
+
+bool sessionOf(int32_t deviceId, Session* out)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = sessions().find(deviceId);
+    if (it == sessions().end())
+        return false;
+    *out = it->second;
+    return true;
+}
+
+// A refusal of the callback (0, or a value outside the device's code range) becomes "not logged
+// in", so the caller sees one known code whatever the reason was.
+int32_t deviceResult(int32_t value)
+{
+    if (value > 0)
+        return SENDRA_OK;
+    if (value <= -10000)
+        return value;
+    return SENDRA_ERR_NOT_LOGGED_IN;
+}
+
+// Reads a command's record into record (size bytes). A shorter answer leaves the rest as it was.
+int32_t readArea(int32_t command, int32_t channel, void* record, int32_t size, int32_t deviceId)
+{
+    if (!record || size <= 0)
+        return SENDRA_ERR_INVALID_PARAM;
+    Session s;
+    if (!sessionOf(deviceId, &s))
+        return SENDRA_ERR_NOT_INITIALISED;
+    if (!s.get)
+        return SENDRA_ERR_NOT_SUPPORTED;
+    int32_t got = 0;
+    return deviceResult(s.get(command, channel, record, size, s.user, &got));
+}
+
+int32_t saveArea(int32_t command, int32_t channel, const void* record, int32_t size, int32_t deviceId)
+{
+    if (!record || size < 0)
+        return SENDRA_ERR_INVALID_PARAM;
+    Session s;
+    if (!sessionOf(deviceId, &s))
+        return SENDRA_ERR_NOT_INITIALISED;
+    if (!s.save)
+        return SENDRA_ERR_NOT_SUPPORTED;
+    // The callback takes a writable buffer; the caller's record is not handed out as one.
+    std::vector<uint8_t> copy(static_cast<const uint8_t*>(record), static_cast<const uint8_t*>(record) + size);
+    return deviceResult(s.save(command, channel, copy.data(), size, s.user));
+}
+
+// Suggested bit rates for a stream: from the stream's format in the encode record (pixels of its
+// resolution and its frame rate), the six steps around the rate such a picture needs.
+void suggestBitRates(const uint8_t* encode, int32_t channel, int32_t stream, const int32_t* format, int32_t* values)
+{
+    // Pixels of the resolution descriptors 0-25 the encode pages number.
+    static const int32_t kPixels[] = {405504,  202752,  202752,  101376,  25344,   307200,  76800,
+                                      230400,  20480,   46080,   534528,  921600,  1228800, 1920000,
+                                      2073600, 2304000, 2635776, 3145728, 5271552, 1036800, 3939840,
+                                      6291456, 7990272, 12000000, 8847360, 460800};
+    int32_t fmt[7] = {};
+    if (format) {
+        std::memcpy(fmt, format, sizeof fmt);
+    } else if (encode && channel >= 0 && channel < 64 && (stream == 0 || stream == 1)) {
+        const size_t at = 3879628 + size_t(channel) * 396 + size_t(stream) * 132;
+        std::memcpy(fmt, encode + at, sizeof fmt);
+    }
+    const int32_t resolution = fmt[1];
+    const int64_t pixels = (resolution >= 0 && resolution < int32_t(std::size(kPixels))) ? kPixels[resolution]
+                                                                                      : kPixels[0];
+    const int64_t fps = std::clamp<int64_t>(fmt[4], 1, 30);
+    // About 0.1 bit per pixel at full motion, in kbit/s, never below 64.
+    const int64_t base = std::max<int64_t>(64, pixels * fps / 10000 / 25 * 25);
+    const int32_t steps[6] = {25, 50, 75, 100, 150, 200};
+    for (int i = 0; i < 6; ++i)
+        values[i] = int32_t(std::max<int64_t>(32, base * steps[i] / 100));
+}
+
+} // namespace
+
+SENDRA_API int32_t Sendra_init(SendraGetCallback get, SendraSaveCallback save, void* user, int32_t deviceId)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    sessions()[deviceId] = Session{get, save, user};
+    return SENDRA_OK;
+}
+
+SENDRA_API int32_t Sendra_UnInit(int32_t deviceId)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return sessions().erase(deviceId) ? SENDRA_OK : SENDRA_ERR_NOT_INITIALISED;
+}
+
+// ---- Device-wide areas ----
+
+#define SENDRA_GET(name, command, size) \
+    SENDRA_API int32_t name(void* record, int32_t deviceId) { return readArea(command, -1, record, size, deviceId); }
+#define SENDRA_SAVE(name, command, size) \
+    SENDRA_API int32_t name(void* record, int32_t deviceId) { return saveArea(command, -1, record, size, deviceId); }
+#define SENDRA_GET_CH(name, command, size)                                    \
+    SENDRA_API int32_t name(void* record, int32_t channel, int32_t deviceId) \
+    {                                                                          \
+        return readArea(command, channel, record, size, deviceId);            \
+    }
+#define SENDRA_SAVE_CH(name, command, size)                                   \
+    SENDRA_API int32_t name(void* record, int32_t channel, int32_t deviceId) \
+    {                                                                          \
+        return saveArea(command, channel, record, size, deviceId);            \
+    }
+
+SENDRA_GET(Sendra_GetSystemFunction, SENDRA_CMD_SYSTEM_FUNCTION, SENDRA_SIZE_SYSTEM_FUNCTION)
+SENDRA_GET(Sendra_GetSystemVirsionInfo, SENDRA_CMD_SYSTEM_VERSION, SENDRA_SIZE_SYSTEM_VERSION)
+SENDRA_GET(Sendra_GetGeneralConfigInfo, SENDRA_CMD_GENERAL, SENDRA_SIZE_GENERAL)
+SENDRA_SAVE(Sendra_SaveGeneralConfigInfo, SENDRA_CMD_GENERAL, SENDRA_SIZE_GENERAL)
+SENDRA_GET(Sendra_GetDefaultSetInfo, SENDRA_CMD_DEFAULT_SET, SENDRA_SIZE_DEFAULT_SET)
+SENDRA_SAVE(Sendra_ResumeDefault, SENDRA_CMD_RESUME_DEFAULT, SENDRA_SIZE_DEFAULT_SET)
+SENDRA_GET(Sendra_GetAutoMaintainConfigInfo, SENDRA_CMD_AUTO_MAINTAIN, SENDRA_SIZE_AUTO_MAINTAIN)
+SENDRA_SAVE(Sendra_SaveAutoMaintainConfigInfo, SENDRA_CMD_AUTO_MAINTAIN, SENDRA_SIZE_AUTO_MAINTAIN)
+SENDRA_GET(Sendra_GetUpgradeConfigInfo, SENDRA_CMD_UPGRADE_INFO, SENDRA_SIZE_UPGRADE_INFO)
+SENDRA_GET(Sendra_GetExportConfigInfo, SENDRA_CMD_EXPORT_CONFIG, SENDRA_SIZE_IMPORT_EXPORT)
+SENDRA_SAVE(Sendra_SaveImportConfigInfo, SENDRA_CMD_IMPORT_CONFIG, SENDRA_SIZE_IMPORT_EXPORT)
+SENDRA_GET(Sendra_GetUartConfigInfo, SENDRA_CMD_UART, SENDRA_SIZE_UART)
+SENDRA_SAVE(Sendra_SaveUartConfigInfo, SENDRA_CMD_UART, SENDRA_SIZE_UART_SAVE)
+SENDRA_GET(Sendra_GetPTZConfigInfo, SENDRA_CMD_PTZ, SENDRA_SIZE_PTZ)
+SENDRA_SAVE(Sendra_SavePTZConfigInfo, SENDRA_CMD_PTZ, SENDRA_SIZE_PTZ)
+SENDRA_SAVE(Sendra_SaveNetCommonConfigInfo, SENDRA_CMD_NET_COMMON, SENDRA_SIZE_NET_COMMON)
+SENDRA_GET(Sendra_SearchWifiDevices, SENDRA_CMD_WIFI_SEARCH, SENDRA_SIZE_WIFI_SEARCH)
+SENDRA_GET(Sendra_GetDiskInfo, SENDRA_CMD_DISK_INFO, SENDRA_SIZE_DISK_INFO)
+SENDRA_SAVE(Sendra_SetDiskCtlInfo, SENDRA_CMD_DISK_CONTROL, SENDRA_SIZE_DISK_CONTROL)
+SENDRA_GET_CH(Sendra_GetRecordConfigInfo, SENDRA_CMD_RECORD, SENDRA_SIZE_RECORD)
+SENDRA_SAVE_CH(Sendra_SaveRecordConfigInfo, SENDRA_CMD_RECORD, SENDRA_SIZE_RECORD)
+SENDRA_GET_CH(Sendra_GetSnapshotConfigInfo, SENDRA_CMD_SNAPSHOT, SENDRA_SIZE_SNAPSHOT)
+SENDRA_SAVE_CH(Sendra_SaveSnapshotConfigInfo, SENDRA_CMD_SNAPSHOT, SENDRA_SIZE_SNAPSHOT)
+SENDRA_SAVE(Sendra_SaveEncodeConfigInfo, SENDRA_CMD_ENCODE, SENDRA_SIZE_ENCODE)
+SENDRA_GET(Sendra_GetDisplayConfigInfo, SENDRA_CMD_DISPLAY, SENDRA_SIZE_DISPLAY)
+SENDRA_SAVE(Sendra_SaveDisplayConfigInfo, SENDRA_CMD_DISPLAY, SENDRA_SIZE_DISPLAY)
+SENDRA_GET_CH(Sendra_GetCameraParamInfo, SENDRA_CMD_CAMERA_PARAM, SENDRA_SIZE_CAMERA_PARAM)
+SENDRA_SAVE_CH(Sendra_SaveCameraParamInfo, SENDRA_CMD_CAMERA_PARAM, SENDRA_SIZE_CAMERA_PARAM)
+SENDRA_GET(Sendra_GetChannelModeConfigInfo, SENDRA_CMD_CHANNEL_MODE, SENDRA_SIZE_CHANNEL_MODE)
+SENDRA_SAVE(Sendra_SaveChannelModeConfigInfo, SENDRA_CMD_CHANNEL_MODE, SENDRA_SIZE_CHANNEL_MODE)
+SENDRA_GET(Sendra_GetAbnormalAlarmConfigInfo, SENDRA_CMD_ABNORMAL_ALARM, SENDRA_SIZE_ABNORMAL_ALARM)
+SENDRA_SAVE(Sendra_SaveAbnormalAlarmConfigInfo, SENDRA_CMD_ABNORMAL_ALARM, SENDRA_SIZE_ABNORMAL_ALARM)
+SENDRA_GET_CH(Sendra_GetMotionAlarmConfigInfo, SENDRA_CMD_MOTION_ALARM, SENDRA_SIZE_MOTION_ALARM)
+SENDRA_SAVE_CH(Sendra_SaveMotionAlarmConfigInfo, SENDRA_CMD_MOTION_ALARM, SENDRA_SIZE_MOTION_ALARM)
+SENDRA_GET_CH(Sendra_GetShelterAlarmConfigInfo, SENDRA_CMD_SHELTER_ALARM, SENDRA_SIZE_SHELTER_ALARM)
+SENDRA_SAVE_CH(Sendra_SaveShelterAlarmConfigInfo, SENDRA_CMD_SHELTER_ALARM, SENDRA_SIZE_SHELTER_ALARM)
+SENDRA_GET_CH(Sendra_GetVideoLossAlarmConfigInfo, SENDRA_CMD_VIDEO_LOSS_ALARM, SENDRA_SIZE_VIDEO_LOSS_ALARM)
+SENDRA_SAVE_CH(Sendra_SaveVideoLossAlarmConfigInfo, SENDRA_CMD_VIDEO_LOSS_ALARM, SENDRA_SIZE_VIDEO_LOSS_ALARM)
+SENDRA_GET(Sendra_GetAlarmOutConfigInfo, SENDRA_CMD_ALARM_OUT, SENDRA_SIZE_ALARM_OUT)
+SENDRA_SAVE(Sendra_SaveAlarmOutConfigInfo, SENDRA_CMD_ALARM_OUT, SENDRA_SIZE_ALARM_OUT)
+SENDRA_GET(Sendra_GetUserManagerConfigInfo, SENDRA_CMD_USER_MANAGER, SENDRA_SIZE_USER_MANAGER)
+SENDRA_GET(Sendra_GetDigChannelInfo, SENDRA_CMD_DIGITAL_CHANNEL, SENDRA_SIZE_DIGITAL_CHANNEL)
+SENDRA_SAVE(Sendra_SaveDigChannelInfo, SENDRA_CMD_DIGITAL_CHANNEL, SENDRA_SIZE_DIGITAL_CHANNEL)
+SENDRA_GET(Sendra_GetDigRemoteChannelInfo, SENDRA_CMD_DIGITAL_REMOTE, SENDRA_SIZE_DIGITAL_REMOTE)
+SENDRA_SAVE(Sendra_ModifyDeviceCommNetInfo, SENDRA_CMD_MODIFY_NET, SENDRA_SIZE_MODIFY_NET)
+SENDRA_GET(Sendra_GetDecorderChannelState, SENDRA_CMD_DECODER_STATE, SENDRA_SIZE_DECODER_STATE)
+
+// The net-common record carries the RTSP service's settings in its last block; the device keeps
+// them as their own service, so a read puts the service's record there.
+SENDRA_API int32_t Sendra_GetNetCommonConfigInfo(void* record, int32_t deviceId)
+{
+    const int32_t result = readArea(SENDRA_CMD_NET_COMMON, -1, record, SENDRA_SIZE_NET_COMMON, deviceId);
+    if (result < 0)
+        return result;
+    std::vector<uint8_t> rtsp(SENDRA_SIZE_NET_RTSP);
+    std::memcpy(rtsp.data(), static_cast<uint8_t*>(record) + SENDRA_OFFSET_NET_RTSP, rtsp.size());
+    if (readArea(SENDRA_CMD_NET_SERVICE + 19, -1, rtsp.data(), int32_t(rtsp.size()), deviceId) > 0)
+        std::memcpy(static_cast<uint8_t*>(record) + SENDRA_OFFSET_NET_RTSP, rtsp.data(), rtsp.size());
+    return result;
+}
+
+SENDRA_API int32_t Sendra_GetNetServiceConfigInfo(char* record, int32_t subKind, int32_t deviceId)
+{
+    const int32_t size = sendraNetServiceSize(subKind);
+    if (size <= 0)
+        return SENDRA_ERR_NOT_SUPPORTED;
+    return readArea(SENDRA_CMD_NET_SERVICE + subKind, -1, record, size, deviceId);
+}
+
+SENDRA_API int32_t Sendra_SaveNetServiceConfigInfo(char* record, int32_t subKind, int32_t deviceId)
+{
+    const int32_t size = sendraNetServiceSize(subKind);
+    if (size <= 0)
+        return SENDRA_ERR_NOT_SUPPORTED;
+    return saveArea(SENDRA_CMD_NET_SERVICE + subKind, -1, record, size, deviceId);
+}
+
+SENDRA_API int32_t Sendra_GetEncodeConfigInfo(void* record, int32_t, int32_t deviceId)
+{
+    // One record holds every channel's encoding.
+    return readArea(SENDRA_CMD_ENCODE, -1, record, SENDRA_SIZE_ENCODE, deviceId);
+}
+
+// Alarm inputs of kind 0 are local, any other kind is kept apart by the device.
+SENDRA_API int32_t Sendra_GetAlarmInConfigInfo(void* record, int16_t flag, int32_t channel, int32_t deviceId)
+{
+    return readArea(SENDRA_CMD_ALARM_IN + (flag ? 0x100 : 0), channel, record, SENDRA_SIZE_ALARM_IN, deviceId);
+}
+
+SENDRA_API int32_t Sendra_SaveAlarmInConfigInfo(void* record, int16_t flag, int32_t channel, int32_t deviceId)
+{
+    return saveArea(SENDRA_CMD_ALARM_IN + (flag ? 0x100 : 0), channel, record, SENDRA_SIZE_ALARM_IN, deviceId);
+}
+
+SENDRA_API int32_t Sendra_GetChannelName(void* names, int32_t deviceId)
+{
+    if (!names)
+        return SENDRA_ERR_INVALID_PARAM;
+    std::vector<uint8_t> display(SENDRA_SIZE_DISPLAY);
+    const int32_t result = readArea(SENDRA_CMD_DISPLAY, -1, display.data(), SENDRA_SIZE_DISPLAY, deviceId);
+    if (result < 0)
+        return result;
+    std::memcpy(names, display.data() + SENDRA_OFFSET_CHANNEL_NAMES, SENDRA_SIZE_CHANNEL_NAMES);
+    return result;
+}
+
+SENDRA_API int32_t Sendra_GetCodeStreamValue(void* encodeRecord, int32_t channel, int32_t stream, int32_t* values,
+                                             int32_t deviceId)
+{
+    if (!encodeRecord || !values)
+        return SENDRA_ERR_INVALID_PARAM;
+    Session s;
+    if (!sessionOf(deviceId, &s))
+        return SENDRA_ERR_NOT_INITIALISED;
+    suggestBitRates(static_cast<const uint8_t*>(encodeRecord), channel, stream, nullptr, values);
+    return SENDRA_OK;
+}
+
+SENDRA_API int32_t Sendra_FrameChange(void* encodeRecord, int32_t channel, SendraVideoFormat format, int32_t stream,
+                                      int32_t* values, int32_t deviceId)
+{
+    if (!encodeRecord || !values)
+        return SENDRA_ERR_INVALID_PARAM;
+    Session s;
+    if (!sessionOf(deviceId, &s))
+        return SENDRA_ERR_NOT_INITIALISED;
+    suggestBitRates(static_cast<const uint8_t*>(encodeRecord), channel, stream, format.values, values);
+    return SENDRA_OK;
+}
+
+// ---- Device users ----
+
+SENDRA_API int32_t Sendra_AddUserInfo(SendraUserInfo user, int32_t deviceId)
+{
+    return saveArea(SENDRA_CMD_USER_ADD, -1, user.bytes, sizeof user.bytes, deviceId);
+}
+
+SENDRA_API int32_t Sendra_AddGroupInfo(SendraGroupInfo group, int32_t deviceId)
+{
+    return saveArea(SENDRA_CMD_GROUP_ADD, -1, group.bytes, sizeof group.bytes, deviceId);
+}
+
+SENDRA_API int32_t Sendra_ModifyUserInfo(SendraModifyUser user, int32_t deviceId)
+{
+    return saveArea(SENDRA_CMD_USER_MODIFY, -1, user.bytes, sizeof user.bytes, deviceId);
+}
+
+SENDRA_API int32_t Sendra_ModifyGroupInfo(SendraModifyGroup group, int32_t deviceId)
+{
+    return saveArea(SENDRA_CMD_GROUP_MODIFY, -1, group.bytes, sizeof group.bytes, deviceId);
+}
+
+SENDRA_API int32_t Sendra_ModifyPassword(SendraModifyPassword password, int32_t deviceId)
+{
+    return saveArea(SENDRA_CMD_PASSWORD_MODIFY, -1, password.bytes, sizeof password.bytes, deviceId);
+}
+
+static int32_t deleteByName(int32_t command, const char* name, int32_t deviceId)
+{
+    if (!name)
+        return SENDRA_ERR_INVALID_PARAM;
+    char field[SENDRA_SIZE_NAME] = {};
+    std::strncpy(field, name, sizeof field - 1);
+    return saveArea(command, -1, field, sizeof field, deviceId);
+}
+
+SENDRA_API int32_t Sendra_DeleteUserInfo(const char* name, int32_t deviceId)
+{
+    return deleteByName(SENDRA_CMD_USER_DELETE, name, deviceId);
+}
+
+SENDRA_API int32_t Sendra_DeleteGroupInfo(const char* name, int32_t deviceId)
+{
+    return deleteByName(SENDRA_CMD_GROUP_DELETE, name, deviceId);
+}
+
+// ---- Device searches of a recorder ----
+
+SENDRA_API int32_t Sendra_SearchLocalDeviceList(void* record, int32_t, int32_t deviceId)
+{
+    return readArea(SENDRA_CMD_LOCAL_SEARCH, -1, record, SENDRA_SIZE_DEVICE_LIST, deviceId);
+}
+
+SENDRA_API int32_t Sendra_SearchDeviceList(void* record, int32_t protocol, int32_t deviceId)
+{
+    // The simulated recorders answer every protocol with the same list.
+    (void)protocol;
+    return readArea(SENDRA_CMD_PROTOCOL_SEARCH, -1, record, SENDRA_SIZE_DEVICE_LIST, deviceId);
+}

@@ -1,0 +1,348 @@
+// The configuration module behind the exports, in the library's own process: a buffer the caller
+// frees after Pelko_Client_UnInit is never written, the LAN search merges what every connector
+// found, PTZ presets and cruises reach the device and the client's tables, and device-log
+// entries are filed by their type word.
+#include "tests/core/engine/test_login_module_fixture.h"
+
+#include "core/api/ClientLogin.h"
+#include "core/engine/ConfigureMdl.h"
+#include "core/stores/UserSettings.h"
+#include "tests/support/NullConnector.h"
+
+#include <QDir>
+#include <atomic>
+#include <cstring>
+#include <memory>
+
+namespace loginmodule::test {
+namespace {
+
+const char* const kWorld = R"({
+  "settings": { "failDelayMs": 10, "lanSearchDelayMs": 20 },
+  "devices": [
+    { "id": 1, "name": "Cfg", "address": "127.0.0.71", "cloudSerial": "sn-own-a", "mac": "00:12:31:00:00:01",
+      "analogChannels": 1, "users": [ { "name": "admin", "password": "cfg-pw" } ] },
+    { "id": 2, "name": "B", "address": "127.0.0.73", "cloudSerial": "sn-own-b", "mac": "00:12:31:00:00:02",
+      "users": [ { "name": "admin", "password": "" } ] },
+    { "id": 3, "name": "C", "address": "127.0.0.72", "cloudSerial": "sn-own-c", "mac": "00:12:31:00:00:02",
+      "users": [ { "name": "admin", "password": "" } ] }
+  ]
+})";
+
+// What a connector of another vendor finds, and what it was asked.
+struct CannedSearch
+{
+    std::vector<Pelko_LanDeviceInfo> records;
+    int capacity = -1;
+    int timeoutMs = -1;
+    int calls = 0;
+};
+CannedSearch g_onvif;
+CannedSearch g_dahua;
+
+class SearchingConnector : public pelko::test::NullConnector
+{
+public:
+    explicit SearchingConnector(CannedSearch* canned) : m_canned(canned) {}
+    bool SearchDevice(Pelko_LanDeviceInfo* out, int32_t capacity, int32_t* count, int32_t timeoutMs) override
+    {
+        ++m_canned->calls;
+        m_canned->capacity = capacity;
+        m_canned->timeoutMs = timeoutMs;
+        const int32_t n = std::min<int32_t>(capacity, int32_t(m_canned->records.size()));
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = m_canned->records[size_t(i)];
+        *count = n;
+        return true;
+    }
+
+private:
+    CannedSearch* m_canned;
+};
+
+Pelko_LanDeviceInfo lan(int vendor, const char* address, const char* serial, const char* mac)
+{
+    Pelko_LanDeviceInfo r;
+    initLanDeviceInfo(&r);
+    r.Vendor = vendor;
+    std::strncpy(r.Address, address, sizeof r.Address - 1);
+    std::strncpy(r.Serial, serial, sizeof r.Serial - 1);
+    std::strncpy(r.MAC, mac, sizeof r.MAC - 1);
+    return r;
+}
+
+class ConfigureEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Recorder::clear();
+        std::string error;
+        ASSERT_TRUE(devsim::World::instance().loadJson(kWorld, {}, &error)) << error;
+        pelko::setPingHook(&Recorder::onPing);
+        m_userDir = pelko::appDirectory() + QStringLiteral("/data/users/admin");
+        QDir(m_userDir).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(m_userDir));
+        ASSERT_EQ(Pelko_Client_Init(0, &Recorder::onEvent, nullptr, 0), 0);
+        m_started = true;
+        ASSERT_EQ(Pelko_Client_UserLogin("admin", "plume", 0, nullptr), 1);
+    }
+    void TearDown() override
+    {
+        if (m_started) {
+            EXPECT_EQ(Pelko_Client_RemoveAllDevice(), 1);
+            Pelko_Client_UnInit();
+        }
+        pelko::CClientLogin::instance()->stopReloadWorker(5000);
+        pelko::setPingHook({});
+        CDeviceInfoManager::destroyInstance();
+        pelko::setDataDirectory(QString());
+        devsim::World::instance().reset();
+    }
+
+    int addOnline(const char* address, const char* password)
+    {
+        const int id = Pelko_Client_AddDeviceByIP(address, 34567, "admin", password, 0, address, 0);
+        EXPECT_GT(id, 0);
+        EXPECT_TRUE(waitUntil([&] { return CClientContext::instance()->getDeviceLoginState(id) == 2; }));
+        return id;
+    }
+
+    static std::vector<Event> configEvents(int code)
+    {
+        std::vector<Event> out;
+        for (const Event& e : Recorder::eventsOf(4)) {
+            if (e.code == code)
+                out.push_back(e);
+        }
+        return out;
+    }
+
+    QString m_userDir;
+    bool m_started = false;
+};
+
+TEST_F(ConfigureEndToEnd, ABufferReleasedAfterUnInitIsNeverWritten)
+{
+    const int id = addOnline("127.0.0.71", "cfg-pw");
+    devsim::World::instance().setAnswerDelay(1, std::chrono::milliseconds(300));
+    auto buffer = std::make_unique<std::vector<uint8_t>>(8812, 0x5C);
+    EXPECT_EQ(Pelko_Client_GetDeviceConfig(id, 0, 37, buffer->data(), int(buffer->size()), 0), 1);
+    EXPECT_EQ(Pelko_Client_RemoveAllDevice(), 1);
+    Pelko_Client_UnInit();
+    m_started = false;
+    // Whatever reached the buffer did so before UnInit returned; from now on it stays as it is.
+    const std::vector<uint8_t> atUnInit = *buffer;
+    EXPECT_FALSE(waitUntil([&] { return *buffer != atUnInit; }, std::chrono::milliseconds(600)));
+    buffer.reset(); // released: a late write would be a use after free (seen by the sanitizer runs)
+    devsim::World::instance().setAnswerDelay(1, std::chrono::milliseconds(0));
+}
+
+TEST_F(ConfigureEndToEnd, ALanSearchMergesEveryConnectorsAnswers)
+{
+    // A found ONVIF device at an own device's address is that device again; a Dahua device with an
+    // own device's MAC is dropped; a device with neither MAC nor serial is dropped.
+    g_onvif = CannedSearch{{lan(1, "127.0.0.71", "onvif-dup", "aa:aa:aa:aa:aa:01"),
+                            lan(1, "127.0.0.80", "onvif-new", "aa:aa:aa:aa:aa:02")}};
+    g_dahua = CannedSearch{{lan(3, "127.0.0.60", "", "00:12:31:00:00:01"), lan(3, "127.0.0.61", "", ""),
+                            lan(3, "127.0.0.62", "dh-serial", "bb:bb:bb:bb:bb:03")}};
+    releaseConnector(0, 1);
+    releaseConnector(0, 3);
+    registerConnectorMaker(1, [] { return static_cast<ISocketInterFace*>(new SearchingConnector(&g_onvif)); });
+    registerConnectorMaker(3, [] { return static_cast<ISocketInterFace*>(new SearchingConnector(&g_dahua)); });
+
+    auto search = [](int includeAdded, int ipv6) {
+        std::vector<Pelko_LanDeviceInfo> out(60);
+        int count = int(out.size());
+        EXPECT_EQ(Pelko_Client_SearchDevice(out.data(), &count, includeAdded, 600, ipv6), 0);
+        std::vector<std::string> found;
+        for (int n = 0; n < count; ++n)
+            found.push_back(std::string(out[size_t(n)].Address) + "/" + std::to_string(out[size_t(n)].Vendor));
+        return found;
+    };
+    // Own devices B and C share a MAC: the later answer (C, 127.0.0.72) stays. Ordered by address.
+    EXPECT_EQ(search(1, 0), (std::vector<std::string>{"127.0.0.62/3", "127.0.0.71/0", "127.0.0.72/0",
+                                                      "127.0.0.80/1"}));
+    EXPECT_EQ(g_onvif.capacity, 10);
+    EXPECT_EQ(g_onvif.timeoutMs, 100);
+    EXPECT_EQ(g_dahua.capacity, 10);
+
+    // A managed device (same cloud id and MAC) is kept out unless asked for.
+    Pelko_DeviceInfo managed;
+    initDeviceInfo(&managed);
+    pelko::copyToField(managed.Name, "Managed");
+    pelko::copyToField(managed.Address, "127.0.0.71");
+    pelko::copyToField(managed.CloudID, "sn-own-a");
+    pelko::copyToField(managed.MAC, "00:12:31:00:00:01");
+    ASSERT_EQ(CDeviceInfoManager::instance()->addDevice(&managed), 1);
+    EXPECT_EQ(search(0, 0), (std::vector<std::string>{"127.0.0.62/3", "127.0.0.72/0", "127.0.0.80/1"}));
+
+    // An IPv6 search asks the own protocol only.
+    const int onvifCalls = g_onvif.calls;
+    search(1, 1);
+    EXPECT_EQ(g_onvif.calls, onvifCalls);
+
+    releaseConnector(0, 1);
+    releaseConnector(0, 3);
+    registerConnectorMaker(1, nullptr);
+    registerConnectorMaker(3, nullptr);
+}
+
+TEST_F(ConfigureEndToEnd, PresetsAndCruisesReachTheDeviceAndTheTables)
+{
+    const int id = addOnline("127.0.0.71", "cfg-pw");
+    const QString key = pelko::CPtzTables::channelKey(id, 0);
+    devsim::World& world = devsim::World::instance();
+    // The requests the preview handle posts for PTZ commands 17, 26 and 18 on channel 0.
+    auto post = [&](int type, int command, intptr_t p3, intptr_t p4, intptr_t p8) {
+        ModuleMessage m;
+        m.type = type;
+        m.lDeviceID = id;
+        m.param2 = command;
+        m.param3 = p3;
+        m.param4 = p4;
+        m.param8 = p8;
+        CAppThread::post(&m);
+    };
+    auto Pelko_Client_SendPTZCommand = [&](int, int command, int, int value) {
+        if (command == 26)
+            post(257, 26, value & 0xFF, (value >> 8) & 0xFF, value >> 16);
+        else
+            post(253 + command - 17, command, 0, 0, value);
+    };
+
+    auto commandsSeen = [&] { return world.stats(1).ptzCommands; };
+    int before = commandsSeen();
+    Pelko_Client_SendPTZCommand(0, 17, 0, 5); // set preset 5
+    auto hasPreset5 = [&] {
+        pelko::PtzPresetRecord preset;
+        return pelko::CPtzTables::instance()->findPtzPreset(key, 5, &preset);
+    };
+    ASSERT_TRUE(waitUntil(hasPreset5));
+    EXPECT_EQ(commandsSeen(), before + 1);
+    EXPECT_EQ(world.stats(1).lastPtzCommand, 17);
+
+    Pelko_Client_SendPTZCommand(0, 26, 0, (2 << 16) | (5 << 8) | 1); // cruise 1: preset 5, stay 2
+    ASSERT_TRUE(waitUntil([&] { return pelko::CPtzTables::instance()->hasPtzCruises(key); }));
+    QList<int> points;
+    EXPECT_EQ(pelko::CPtzTables::instance()->getCruisePresetNumbers(key, 1, &points), 1);
+    EXPECT_EQ(points, QList<int>{5});
+
+    Pelko_Client_SendPTZCommand(0, 18, 0, 5); // clear preset 5: gone from the cruise too
+    ASSERT_TRUE(waitUntil([&] { return !hasPreset5(); }));
+    points.clear();
+    pelko::CPtzTables::instance()->getCruisePresetNumbers(key, 1, &points);
+    EXPECT_TRUE(points.isEmpty());
+    EXPECT_EQ(world.stats(1).lastPtzCommand, 18);
+}
+
+// A device of another vendor whose log answers claim the entry count the test sets.
+std::atomic<int32_t> g_claimedLogEntries{0};
+
+class LoggingConnector : public pelko::test::NullConnector
+{
+public:
+    int32_t ConnectDevice(Pelko_DeviceInfo, Pelko_DeviceInfo* working) override
+    {
+        working->LoginResult = 1;
+        return 9;
+    }
+    bool DisconnectDevice(int32_t) override { return true; }
+    int32_t QueryDeviceLog(int32_t, DeviceLogQuery*, void* answer, int32_t size, int32_t) override
+    {
+        auto* bytes = static_cast<uint8_t*>(answer);
+        const int32_t claimed = g_claimedLogEntries.load();
+        std::memcpy(bytes, &claimed, 4);
+        for (int32_t i = 0; 4 + (i + 1) * 160 <= size; ++i) {
+            std::memcpy(bytes + 4 + i * 160, "DiskChanged", 12);
+            std::memcpy(bytes + 4 + i * 160 + 156, &i, 4);
+        }
+        return 1;
+    }
+};
+
+TEST_F(ConfigureEndToEnd, ALogAnswerIsReadOnlyUpTo128Entries)
+{
+    registerConnectorMaker(2, [] { return static_cast<ISocketInterFace*>(new LoggingConnector); });
+    const int id = Pelko_Client_AddDeviceByIP("127.0.0.71", 34567, "admin", "x", 2, "Hik", 0);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(waitUntil([&] { return CClientContext::instance()->getDeviceLoginState(id) == 2; }));
+    auto entryCounts = [] {
+        std::vector<int> counts;
+        for (const Event& e : Recorder::eventsOf(1)) {
+            if (e.code == 10)
+                counts.push_back(e.p2);
+        }
+        return counts;
+    };
+    auto pages = [] {
+        int n = 0;
+        for (const Event& e : Recorder::eventsOf(1))
+            n += e.code == 11 ? 1 : 0;
+        return n;
+    };
+    g_claimedLogEntries = 500;
+    Pelko_Client_QueryDeviceLogInfo(QStringLiteral("Hik"), 0, 3, 0, 2000000000, 0);
+    ASSERT_TRUE(waitUntil([&] { return pages() == 1; }));
+    const std::vector<int> first = entryCounts();
+    EXPECT_EQ(first.size(), 128u);
+    EXPECT_EQ(first.front(), 128);
+
+    // A count below zero is no entry at all: one empty entry event and no page event.
+    g_claimedLogEntries = -5;
+    Pelko_Client_QueryDeviceLogInfo(QStringLiteral("Hik"), 0, 3, 0, 2000000000, 0);
+    ASSERT_TRUE(waitUntil([&] { return entryCounts().size() == 129; }));
+    EXPECT_EQ(entryCounts().back(), 0);
+    EXPECT_EQ(pages(), 1);
+    registerConnectorMaker(2, nullptr);
+}
+
+TEST(DeviceLogParser, EntriesAreFiledByTheirTypeWord)
+{
+    struct Case
+    {
+        const char* type;
+        const char* content;
+        int sub;
+        int status;
+        const char* name;
+        const char* info;
+    };
+    const Case cases[] = {
+        {"ShutDown", "2024-01-01 10:00:00[Abnormal]", 1, 0, "", "Abnormal"},
+        {"ShutDown", "admin,Normal", 1, 0, "admin", "Normal"},
+        {"ModifyTime", "x", 1, 2, "", "TimeChanged"},
+        {"Reboot", "admin,Reboot", 1, 6, "", "admin,Reboot"},
+        {"NatServer", "Update host ip 1", 1, 10, "&Update host ip", ""},
+        {"SaveConfig", "admin:Config 37", 2, 0, "admin", ":Config 37"},
+        {"SetDriverType", "disk,ReadWrite", 3, 0, "ReadWrite", "ReadWrite"},
+        {"DiskChanged", "Disk 1", 3, 3, "", "DiskChanged"},
+        {"EventStart", "MotionDetect ch1", 4, 3, "", " ch1"},
+        {"EventStop", "NetAbort", 4, 21, "", ""},
+        {"EventLatch", "Unknown", 4, 0, "", ""},
+        {"Record", "Timing,ch2", 5, 1, "", "ch2"},
+        {"LogIn", "guest,203,x", 6, 0, "guest", "islocked!"},
+        {"LogIn", "guest,Login", 6, 0, "guest", "Login"},
+        {"LogOut", "guest,bye", 6, 1, "guest", "LogOut"},
+        {"ModifyGroup", "admin,users", 6, 9, "admin", "users"},
+        {"FileAccessError", "Write", 7, 0, "", "IWriteFileFailed"},
+        {"FileSearch", "2024-1-2 3:4:5, 1, A", 7, 1, "", "SearchAlarm"},
+        {"FileAccess", "PlayBack,file", 7, 2, "PlayBack", "PlayBack"},
+        {"Strange", "who,what", 8, 0, "who", "what"},
+    };
+    for (const Case& c : cases) {
+        const DeviceLogFields f = parseDeviceLogEntry(c.type, c.content);
+        EXPECT_EQ(f.subLogType, c.sub) << c.type << " " << c.content;
+        EXPECT_EQ(f.status, c.status) << c.type << " " << c.content;
+        EXPECT_STREQ(f.deviceName, c.name) << c.type << " " << c.content;
+        EXPECT_STREQ(f.info, c.info) << c.type << " " << c.content;
+    }
+    // Texts are cut to their fields and stay terminated.
+    const std::string longText = std::string(100, 'n') + "," + std::string(400, 'i');
+    const DeviceLogFields f = parseDeviceLogEntry("AddUser", longText.c_str());
+    EXPECT_EQ(std::strlen(f.deviceName), 63u);
+    EXPECT_EQ(std::strlen(f.info), 255u);
+}
+
+} // namespace
+} // namespace loginmodule::test
