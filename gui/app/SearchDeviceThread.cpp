@@ -1,0 +1,28 @@
+#include "gui/app/SearchDeviceThread.h"
+
+#include "gui/app/GlobalLogic.h"
+#include "gui/app/ModelManager.h"
+
+CSearchDeviceThread::CSearchDeviceThread(QObject* parent) : QThread(parent)
+{
+    // Queued: the LAN list is emptied in the GUI thread, before the first result arrives there.
+    connect(this, &CSearchDeviceThread::searchStarted, CModelManager::instance(), &CModelManager::onStartSearchDevice);
+}
+
+CSearchDeviceThread::~CSearchDeviceThread()
+{
+    if (!wait(QDeadlineTimer(m_timeoutMs.load())))
+        wait();
+}
+
+void CSearchDeviceThread::run()
+{
+    const int timeoutMs = m_timeoutMs;
+    const int ipv6 = m_ipv6;
+    const bool includeAdded = m_includeAdded;
+    emit searchStateChanged(true);
+    emit searchStarted();
+    m_lastResult = CGlobalLogic::instance()->searchDevice(timeoutMs, includeAdded ? 1 : 0, ipv6);
+    emit searchStateChanged(false);
+    emit searchEnded();
+}

@@ -1,0 +1,307 @@
+// The device trees and device lists following real devices of a simulated world: logins, channel
+// counts, channel names, previews, check boxes and removal.
+#include "models_fixture.h"
+
+#include <cstring>
+
+namespace {
+
+using guitest::dumpModel;
+using namespace ModelRole;
+
+const QByteArray kWorld = R"({
+  "settings": { "failDelayMs": 5 },
+  "devices": [
+    { "id": 1, "name": "Recorder", "address": "127.0.0.41", "mac": "00:12:31:a0:00:41", "deviceType": 0,
+      "analogChannels": 4 },
+    { "id": 2, "name": "Gate", "address": "127.0.0.42", "mac": "00:12:31:a0:00:42", "deviceType": 2,
+      "online": false },
+    { "id": 3, "name": "Vault", "address": "127.0.0.43", "mac": "00:12:31:a0:00:43", "deviceType": 2,
+      "users": [ { "name": "admin", "password": "vault-pass" } ] },
+    { "id": 4, "name": "Archive", "address": "127.0.0.44", "mac": "00:12:31:a0:00:44", "deviceType": 1,
+      "analogChannels": 0, "digitalChannels": 128 },
+    { "id": 5, "name": "Decoder", "address": "127.0.0.45", "mac": "00:12:31:a0:00:45", "deviceType": 3,
+      "analogChannels": 0, "digitalChannels": 2 }
+  ]
+})";
+
+class TreesOnWorld : public guitest::ModelsOnWorld
+{
+protected:
+    void SetUp() override
+    {
+        start(kWorld);
+        // The test answers the channel-name requests itself, as the library would: it keeps the
+        // buffers the manager hands out and feeds the answer event with them.
+        QObject::disconnect(manager, &CModelManager::getChannelName, logic, &CGlobalLogic::onGetChannelName);
+        QObject::connect(manager, &CModelManager::getChannelName, manager,
+                         [this](long device, char* names) { requests.append({device, names}); });
+    }
+
+    long addOnline(const QString& address, const QString& name)
+    {
+        const long id = addByAddress(address, name);
+        EXPECT_GT(id, 0);
+        EXPECT_TRUE(waitConnected(id)) << rec->lines().join(QLatin1Char('|')).toStdString();
+        rec->settle();
+        return id;
+    }
+
+    // The last name request for the device, answered with these names.
+    void answerNames(long device, const QList<QByteArray>& names, int result = 1)
+    {
+        char* buffer = nullptr;
+        for (const auto& r : requests)
+            if (r.first == device)
+                buffer = r.second;
+        ASSERT_NE(buffer, nullptr);
+        for (int j = 0; j < names.size(); ++j)
+            std::memcpy(buffer + 64 * j, names[j].constData(), size_t(std::min<qsizetype>(names[j].size(), 64)));
+        rec->feed(4, 4, device, 0, result, buffer);
+        rec->settle();
+    }
+
+    QList<QPair<long, char*>> requests;
+};
+
+TEST_F(TreesOnWorld, FourChannelRecorderComesOnlineAndTakesItsChannelNames)
+{
+    const long id = addOnline(QStringLiteral("127.0.0.41"), QStringLiteral("Recorder"));
+    const QStringList channels = {QStringLiteral("    Channel1 <Channel_Disconnected.png>"),
+                                  QStringLiteral("    Channel2 <Channel_Disconnected.png>"),
+                                  QStringLiteral("    Channel3 <Channel_Disconnected.png>"),
+                                  QStringLiteral("    Channel4 <Channel_Disconnected.png>")};
+    EXPECT_ROWS(dump(MODEL_DEVICE_TREE),
+              QStringList({QStringLiteral("Site <Group.png>"), QStringLiteral("  Recorder <DVR_Connected.png>")}) + channels);
+    EXPECT_ROWS(dump(MODEL_CHECK_TREE), QStringList({QStringLiteral("[ ] Site <Group.png>"),
+                                                   QStringLiteral("  [ ] Recorder <DVR_Connected.png>"),
+                                                   QStringLiteral("    [ ] Channel1 <Channel_Disconnected.png>"),
+                                                   QStringLiteral("    [ ] Channel2 <Channel_Disconnected.png>"),
+                                                   QStringLiteral("    [ ] Channel3 <Channel_Disconnected.png>"),
+                                                   QStringLiteral("    [ ] Channel4 <Channel_Disconnected.png>")}));
+    EXPECT_ROWS(dump(MODEL_TVWALL_DIGITAL_TREE), QStringList({QStringLiteral("Site <Group.png>")}));
+    EXPECT_ROWS(dump(MODEL_TVWALL_ANALOG_TREE),
+              QStringList({QStringLiteral("Site <Group.png>"), QStringLiteral("  Recorder <DVR_Connected.png>")}) + channels);
+    EXPECT_ROWS(dump(MODEL_ALARM_CONFIG_TREE),
+              QStringList({QStringLiteral("Site <Group.png>"), QStringLiteral("  Recorder <DVR_Connected.png>")}));
+
+    // The roles pages read off the live tree and the TV-wall tree.
+    const QList<int> roles{Name, Id, NodeKind, NoChannelRows, Online, DeviceType, ModelNumber, GroupId, Stream};
+    const QString site = QString::number(group);
+    const QString dev = QString::number(id);
+    EXPECT_ROWS(dump(MODEL_DEVICE_TREE, roles).mid(0, 3),
+              QStringList({QStringLiteral("Site <Group.png> {+2=Site +3=%1 +4=0}").arg(site),
+                           QStringLiteral("  Recorder <DVR_Connected.png> {+2=Recorder +3=%1 +4=1 +5=0 +6=1 +7=0 +20=%2}")
+                               .arg(dev, site),
+                           QStringLiteral("    Channel1 <Channel_Disconnected.png> {+3=0 +4=2 +5=0 +6=%1 +30=2}").arg(dev)}));
+    EXPECT_ROWS(dump(MODEL_TVWALL_ANALOG_TREE, roles).mid(0, 3),
+              QStringList({QStringLiteral("Site <Group.png> {+2=Site +3=%1 +4=0 +8=3}").arg(site),
+                           QStringLiteral("  Recorder <DVR_Connected.png> {+2=Recorder +3=%1 +4=1 +5=0 +6=1 +7=0 +8=3 "
+                                          "+20=%2}")
+                               .arg(dev, site),
+                           QStringLiteral("    Channel1 <Channel_Disconnected.png> {+3=0 +4=2 +5=0 +6=%1 +8=3 +30=2}")
+                               .arg(dev)}));
+
+    // The device's own channel names replace the texts in the live, check and analog trees.
+    ASSERT_EQ(manager->pendingChannelNameRequests(), 1);
+    answerNames(id, {"Front", "Back", "Yard", "Hall"});
+    EXPECT_EQ(manager->pendingChannelNameRequests(), 0);
+    const QStringList named = {QStringLiteral("Front"), QStringLiteral("Back"), QStringLiteral("Yard"),
+                               QStringLiteral("Hall")};
+    for (int type : {MODEL_DEVICE_TREE, MODEL_CHECK_TREE, MODEL_TVWALL_ANALOG_TREE}) {
+        QStandardItem* device = manager->findDeviceItem(type, id);
+        ASSERT_NE(device, nullptr) << type;
+        QStringList texts;
+        for (int row = 0; row < device->rowCount(); ++row) {
+            texts << device->child(row)->text();
+            EXPECT_ROWS(device->child(row)->toolTip(), device->child(row)->text());
+        }
+        EXPECT_ROWS(texts, named) << type;
+    }
+    EXPECT_ROWS(manager->channelName(id, 2), QStringLiteral("Yard"));
+    EXPECT_ROWS(manager->channelName(id, 4), QStringLiteral("Channel5"));
+    EXPECT_ROWS(manager->channelName(id + 100, 0), QStringLiteral("Channel1"));
+}
+
+TEST_F(TreesOnWorld, SingleChannelDeviceOfflineShowsNoChannelRows)
+{
+    const long id = addByAddress(QStringLiteral("127.0.0.42"), QStringLiteral("Gate"));
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(waitLogin(id));
+    rec->settle();
+    EXPECT_ROWS(dump(MODEL_DEVICE_TREE),
+              QStringList({QStringLiteral("Site <Group.png>"), QStringLiteral("  Gate <IPC_Disconnected.png>")}));
+    EXPECT_ROWS(dump(MODEL_CHECK_TREE),
+              QStringList({QStringLiteral("[ ] Site <Group.png>"), QStringLiteral("  [ ] Gate <IPC_Disconnected.png>")}));
+    EXPECT_ROWS(dump(MODEL_ALARM_CONFIG_TREE), dump(MODEL_DEVICE_TREE));
+    // The TV-wall trees take a device only once it has been online.
+    EXPECT_ROWS(dump(MODEL_TVWALL_ANALOG_TREE), QStringList({QStringLiteral("Site <Group.png>")}));
+    // A single-channel device stands for its only channel.
+    QStandardItem* device = manager->findDeviceItem(MODEL_DEVICE_TREE, id);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->data(NoChannelRows).toInt(), 1);
+    EXPECT_EQ(manager->findChannelItem(MODEL_DEVICE_TREE, id, 3, 2), device);
+    EXPECT_ROWS(manager->channelName(id, 0), QStringLiteral("Channel1"));
+}
+
+TEST_F(TreesOnWorld, SecondConnectionRebuildsOnlyTheCheckAndAnalogTrees)
+{
+    const long id = addOnline(QStringLiteral("127.0.0.41"), QStringLiteral("Recorder"));
+    answerNames(id, {"Front", "Back", "Yard", "Hall"});
+    // Channel 2 plays on the extra stream; a channel beyond the rows changes nothing.
+    rec->feed(2, 0, id, 1, 1);
+    rec->feed(2, 0, id, 9, 0);
+    rec->settle();
+    const QStringList playing = dump(MODEL_DEVICE_TREE, {Playing, Stream});
+    EXPECT_ROWS(playing.value(3), QStringLiteral("    Back <Channel_Connected.png> {+21=1 +30=1}"));
+    EXPECT_EQ(dumpModel(model(MODEL_DEVICE_TREE)).size(), 6);
+
+    rec->feed(1, 3, id, 0, 1);
+    rec->settle();
+    EXPECT_ROWS(dump(MODEL_DEVICE_TREE, {Playing, Stream}), playing);
+    for (int type : {MODEL_CHECK_TREE, MODEL_TVWALL_ANALOG_TREE}) {
+        QStandardItem* device = manager->findDeviceItem(type, id);
+        ASSERT_NE(device, nullptr);
+        ASSERT_EQ(device->rowCount(), 4);
+        EXPECT_ROWS(device->child(1)->text(), QStringLiteral("Channel2")) << type;
+        EXPECT_EQ(manager->findDeviceItem(MODEL_TVWALL_ANALOG_TREE, id)->parent()->rowCount(), 1);
+    }
+    // The preview ends: the live tree shows the channel idle again.
+    rec->feed(2, 1, id, 1, 0);
+    rec->settle();
+    EXPECT_ROWS(dump(MODEL_DEVICE_TREE, {Playing, Stream}).value(3),
+              QStringLiteral("    Back <Channel_Disconnected.png> {+21=0 +30=2}"));
+}
+
+TEST_F(TreesOnWorld, DisconnectEmptiesOnlyTheLiveTree)
+{
+    const long id = addOnline(QStringLiteral("127.0.0.41"), QStringLiteral("Recorder"));
+    rec->feed(1, 4, id, 0, 0);
+    rec->settle();
+    EXPECT_ROWS(dump(MODEL_DEVICE_TREE, {Online}),
+              QStringList({QStringLiteral("Site <Group.png>"), QStringLiteral("  Recorder <DVR_Disconnected.png> {+6=0}")}));
+    EXPECT_EQ(manager->findDeviceItem(MODEL_CHECK_TREE, id)->rowCount(), 4);
+    EXPECT_EQ(manager->findDeviceItem(MODEL_TVWALL_ANALOG_TREE, id)->rowCount(), 4);
+    EXPECT_ROWS(dump(MODEL_DEVICE_LIST).value(0).section(QStringLiteral(" | "), 5, 5), QStringLiteral("Offline"));
+}
+
+TEST_F(TreesOnWorld, CheckBoxesCascadeDownAndAStateChangeKeepsTheUsersChoice)
+{
+    const long id = addOnline(QStringLiteral("127.0.0.41"), QStringLiteral("Recorder"));
+    QStandardItem* site = manager->findGroupItem(MODEL_CHECK_TREE, group);
+    ASSERT_NE(site, nullptr);
+    site->setCheckState(Qt::Checked);
+    EXPECT_ROWS(dump(MODEL_CHECK_TREE), QStringList({QStringLiteral("[x] Site <Group.png>"),
+                                                   QStringLiteral("  [x] Recorder <DVR_Connected.png>"),
+                                                   QStringLiteral("    [x] Channel1 <Channel_Disconnected.png>"),
+                                                   QStringLiteral("    [x] Channel2 <Channel_Disconnected.png>"),
+                                                   QStringLiteral("    [x] Channel3 <Channel_Disconnected.png>"),
+                                                   QStringLiteral("    [x] Channel4 <Channel_Disconnected.png>")}));
+    QStandardItem* device = manager->findDeviceItem(MODEL_CHECK_TREE, id);
+    device->child(2)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(device->checkState(), Qt::Checked);
+    EXPECT_EQ(device->child(2)->checkState(), Qt::Unchecked);
+
+    // The device goes offline: its icon changes, but the channel the user unchecked stays so.
+    rec->feed(1, 4, id, 0, 0);
+    rec->settle();
+    EXPECT_EQ(device->icon().name(), QStringLiteral("/icons/DVR_Disconnected.png"));
+    EXPECT_EQ(device->child(2)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(device->child(1)->checkState(), Qt::Checked);
+
+    // Unchecking the device clears all its channels; the last channel checked checks it again.
+    device->setCheckState(Qt::Unchecked);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(device->child(row)->checkState(), Qt::Unchecked) << row;
+    for (int row = 0; row < 4; ++row)
+        device->child(row)->setCheckState(Qt::Checked);
+    EXPECT_EQ(device->checkState(), Qt::Checked);
+}
+
+TEST_F(TreesOnWorld, ChannelNameAnswerIsReadWithinItsBuffer)
+{
+    const long id = addOnline(QStringLiteral("127.0.0.44"), QStringLiteral("Archive"));
+    ASSERT_EQ(manager->findDeviceItem(MODEL_DEVICE_TREE, id)->rowCount(), 128);
+    // 64 names of 64 bytes without a terminator fill the whole 4096 bytes.
+    QList<QByteArray> names;
+    for (int j = 0; j < 64; ++j)
+        names << QByteArray(64, char('A' + j % 26));
+    answerNames(id, names);
+    QStandardItem* device = manager->findDeviceItem(MODEL_DEVICE_TREE, id);
+    EXPECT_ROWS(device->child(0)->text(), QString(64, QLatin1Char('A')));
+    EXPECT_ROWS(device->child(63)->text(), QString(64, QLatin1Char('A' + 63 % 26)));
+    EXPECT_ROWS(device->child(64)->text(), QStringLiteral("Channel65"));
+    EXPECT_ROWS(device->child(127)->text(), QStringLiteral("Channel128"));
+    EXPECT_EQ(manager->pendingChannelNameRequests(), 0);
+}
+
+TEST_F(TreesOnWorld, IgnoredNameAnswersStillReleaseTheirBuffer)
+{
+    const long id = addOnline(QStringLiteral("127.0.0.41"), QStringLiteral("Recorder"));
+    manager->onOutputModeConfigChanged(id, 0);
+    ASSERT_EQ(manager->pendingChannelNameRequests(), 2);
+    // A failed answer, and an answer for a device the library no longer knows.
+    answerNames(id, {"Nope"}, 0);
+    EXPECT_EQ(manager->pendingChannelNameRequests(), 1);
+    rec->feed(4, 4, id + 100, 0, 1, requests.first().second);
+    rec->settle();
+    EXPECT_EQ(manager->pendingChannelNameRequests(), 0);
+    EXPECT_ROWS(manager->findDeviceItem(MODEL_DEVICE_TREE, id)->child(0)->text(), QStringLiteral("Channel1"));
+}
+
+TEST_F(TreesOnWorld, DecoderEntersTheDigitalTreeOnce)
+{
+    const long id = addOnline(QStringLiteral("127.0.0.45"), QStringLiteral("Decoder"));
+    rec->feed(1, 3, id, 0, 1);
+    rec->settle();
+    EXPECT_ROWS(dump(MODEL_TVWALL_DIGITAL_TREE, {DeviceType, ModelNumber}),
+              QStringList({QStringLiteral("Site <Group.png> {+8=2}"),
+                           QStringLiteral("  Decoder <DVR_Connected.png> {+7=3 +8=2}")}));
+    EXPECT_ROWS(dump(MODEL_TVWALL_ANALOG_TREE), QStringList({QStringLiteral("Site <Group.png>")}));
+}
+
+TEST_F(TreesOnWorld, DeviceListsFollowLoginsRenamesAndRemoval)
+{
+    const long recorder = addOnline(QStringLiteral("127.0.0.41"), QStringLiteral("Recorder"));
+    const long vault = addByAddress(QStringLiteral("127.0.0.43"), QStringLiteral("Vault"), QStringLiteral("wrong"));
+    ASSERT_GT(vault, 0);
+    ASSERT_TRUE(waitLogin(vault));
+    rec->settle();
+    EXPECT_ROWS(dump(MODEL_DEVICE_LIST, {Id, DeviceName, Address, Port, GroupId}),
+              QStringList({QStringLiteral("[ ] {+3=%1 +9=Recorder +10=127.0.0.41 +11=34567 +20=%2} | Recorder | Not Available | "
+                                          "127.0.0.41:34567 | Site | Connected | -")
+                               .arg(recorder)
+                               .arg(group),
+                           QStringLiteral("[ ] {+3=%1 +9=Vault +10=127.0.0.43 +11=34567 +20=%2} | Vault | Not Available | "
+                                          "127.0.0.43:34567 | Site | Invalid Password | -")
+                               .arg(vault)
+                               .arg(group)}));
+    EXPECT_ROWS(dump(MODEL_BATCH_UPGRADE, {Id, Status}),
+              QStringList({QStringLiteral("[ ] {+3=%1 +16=1} | Recorder | Connected | DVR | Site | - | ").arg(recorder),
+                           QStringLiteral("[ ] {+3=%1 +16=-7} | Vault | Invalid Password | IPC | Site | - | ").arg(vault)}));
+
+    // A rename reaches both lists and leaves the status texts.
+    Pelko_DeviceInfo info;
+    initDeviceInfo(&info);
+    ASSERT_EQ(logic->getDeviceInfo(recorder, &info), 1);
+    std::strcpy(info.Name, "Yard recorder");
+    emit logic->updateDeviceInfo(info);
+    EXPECT_ROWS(model(MODEL_DEVICE_LIST)->item(0, 1)->text(), QStringLiteral("Yard recorder"));
+    EXPECT_ROWS(model(MODEL_DEVICE_LIST)->item(0, 5)->text(), QStringLiteral("Connected"));
+    EXPECT_ROWS(model(MODEL_BATCH_UPGRADE)->item(0, 1)->text(), QStringLiteral("Yard recorder"));
+    EXPECT_ROWS(manager->findDeviceItem(MODEL_DEVICE_TREE, recorder)->text(), QStringLiteral("Yard recorder"));
+
+    // Removal takes the device out of every model and tells the device manager page.
+    QList<long> removed;
+    QObject::connect(manager, &CModelManager::removeDevice, manager, [&](long id) { removed << id; });
+    ASSERT_GE(logic->removeDevice(recorder), 0);
+    EXPECT_EQ(removed, QList<long>({recorder}));
+    EXPECT_EQ(manager->findDeviceItem(MODEL_DEVICE_LIST, recorder), nullptr);
+    EXPECT_EQ(manager->findDeviceItem(MODEL_BATCH_UPGRADE, recorder), nullptr);
+    for (int type = MODEL_DEVICE_TREE; type <= MODEL_ALARM_CONFIG_TREE; ++type)
+        EXPECT_EQ(manager->findDeviceItem(type, recorder), nullptr) << type;
+    EXPECT_NE(manager->findDeviceItem(MODEL_DEVICE_LIST, vault), nullptr);
+    EXPECT_NE(manager->findDeviceItem(MODEL_DEVICE_TREE, vault), nullptr);
+}
+
+} // namespace
