@@ -304,4 +304,60 @@ TEST_F(TreesOnWorld, DeviceListsFollowLoginsRenamesAndRemoval)
     EXPECT_NE(manager->findDeviceItem(MODEL_DEVICE_TREE, vault), nullptr);
 }
 
+TEST_F(TreesOnWorld, DevicesMoveBetweenGroupsAndGoWithTheirGroup)
+{
+    // The built-in default group has no name of its own.
+    Pelko_DeviceGroupInfo fallback;
+    std::memset(&fallback, 0, sizeof fallback);
+    emit logic->groupAdded(fallback);
+    const long gate = logic->addDevice(0, 0, QStringLiteral("127.0.0.42"), 34567, QString(), QStringLiteral("admin"),
+                                       QString(), QStringLiteral("Gate"), 0);
+    ASSERT_GT(gate, 0);
+    const long yard = logic->addGroup(QStringLiteral("Yard"));
+    ASSERT_GT(yard, 0);
+    EXPECT_ROWS(dump(MODEL_ALARM_CONFIG_TREE), QStringList({"Site <Group.png>", "Default Group <Group.png>",
+                                                            "  Gate <IPC_Disconnected.png>", "Yard <Group.png>"}));
+    EXPECT_ROWS(model(MODEL_DEVICE_LIST)->item(0, 4)->text(), QStringLiteral("Default Group"));
+    EXPECT_ROWS(model(MODEL_BATCH_UPGRADE)->item(0, 4)->text(), QStringLiteral("Default Group"));
+
+    // A new group id moves the device; an unknown one leaves it where it is.
+    Pelko_DeviceInfo info;
+    initDeviceInfo(&info);
+    ASSERT_EQ(logic->getDeviceInfo(gate, &info), 1);
+    info.GroupID = yard;
+    emit logic->updateDeviceInfo(info);
+    info.GroupID = 9999;
+    emit logic->updateDeviceInfo(info);
+    for (int type : {MODEL_DEVICE_TREE, MODEL_CHECK_TREE, MODEL_ALARM_CONFIG_TREE}) {
+        QStandardItem* item = manager->findDeviceItem(type, gate);
+        ASSERT_NE(item, nullptr) << type;
+        EXPECT_EQ(item->parent(), manager->findGroupItem(type, yard)) << type;
+        EXPECT_EQ(item->data(GroupId).toLongLong(), yard) << type;
+    }
+
+    // Removing a group takes its devices out of the trees.
+    emit logic->groupRemoved(yard);
+    for (int type = MODEL_DEVICE_TREE; type <= MODEL_ALARM_CONFIG_TREE; ++type) {
+        EXPECT_EQ(manager->findGroupItem(type, yard), nullptr) << type;
+        EXPECT_EQ(manager->findDeviceItem(type, gate), nullptr) << type;
+    }
+}
+
+TEST_F(TreesOnWorld, FishEyeStateReachesTheDeviceAndItsChannels)
+{
+    const long id = addOnline(QStringLiteral("127.0.0.41"), QStringLiteral("Recorder"));
+    // The event carries the value, the condition and the flag.
+    rec->feed(4, 5, id, 3, 1, nullptr, nullptr, 1);
+    rec->settle();
+    EXPECT_ROWS(dump(MODEL_TVWALL_ANALOG_TREE, {FishEye, FishEyeValue}).mid(1, 2),
+                QStringList({"  Recorder <DVR_Connected.png> {+44=true +45=3}",
+                             "    Channel1 <Channel_Disconnected.png> {+44=true +45=3}"}));
+    // Without the condition the flag reads off.
+    rec->feed(4, 5, id, 4, 0, nullptr, nullptr, 1);
+    rec->settle();
+    EXPECT_ROWS(dump(MODEL_DEVICE_TREE, {FishEye, FishEyeValue}).value(1),
+                QStringLiteral("  Recorder <DVR_Connected.png> {+44=false +45=4}"));
+    EXPECT_ROWS(dump(MODEL_ALARM_CONFIG_TREE, {FishEye}).value(1), QStringLiteral("  Recorder <DVR_Connected.png>"));
+}
+
 } // namespace
