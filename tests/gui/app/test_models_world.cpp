@@ -360,4 +360,36 @@ TEST_F(TreesOnWorld, FishEyeStateReachesTheDeviceAndItsChannels)
     EXPECT_ROWS(dump(MODEL_ALARM_CONFIG_TREE, {FishEye}).value(1), QStringLiteral("  Recorder <DVR_Connected.png>"));
 }
 
+TEST_F(TreesOnWorld, RemovalTakesTheDeviceFromTheGroupThatHoldsIt)
+{
+    const long gate = addByAddress(QStringLiteral("127.0.0.42"), QStringLiteral("Gate"));
+    const long vault = addByAddress(QStringLiteral("127.0.0.43"), QStringLiteral("Vault"), QStringLiteral("wrong"));
+    ASSERT_GT(gate, 0);
+    ASSERT_GT(vault, 0);
+    // The gate is moved to a group the trees do not know yet, so it stays under "Site"; then
+    // that group arrives with a device of its own.
+    Pelko_DeviceInfo moved;
+    initDeviceInfo(&moved);
+    ASSERT_EQ(logic->getDeviceInfo(gate, &moved), 1);
+    moved.GroupID = 77;
+    emit logic->updateDeviceInfo(moved);
+    Pelko_DeviceGroupInfo late;
+    std::memset(&late, 0, sizeof late);
+    late.ID = 77;
+    std::strcpy(late.Name, "Late");
+    emit logic->groupAdded(late);
+    Pelko_DeviceInfo other;
+    initDeviceInfo(&other);
+    ASSERT_EQ(logic->getDeviceInfo(vault, &other), 1);
+    other.GroupID = 77;
+    manager->onDeviceAdded(other);
+    const QStringList before = dump(MODEL_ALARM_CONFIG_TREE);
+    EXPECT_ROWS(before, QStringList({"Site <Group.png>", "  Gate <IPC_Disconnected.png>", "  Vault <IPC_Disconnected.png>",
+                                     "Late <Group.png>", "  Vault <IPC_Disconnected.png>"}));
+    // The record names group 77: the gate's row goes from "Site", and the vault under "Late" stays.
+    emit logic->deviceRemoved(moved);
+    EXPECT_ROWS(dump(MODEL_ALARM_CONFIG_TREE), QStringList({"Site <Group.png>", "  Vault <IPC_Disconnected.png>",
+                                                            "Late <Group.png>", "  Vault <IPC_Disconnected.png>"}));
+}
+
 } // namespace
