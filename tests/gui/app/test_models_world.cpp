@@ -142,6 +142,16 @@ TEST_F(TreesOnWorld, SingleChannelDeviceOfflineShowsNoChannelRows)
     EXPECT_EQ(device->data(NoChannelRows).toInt(), 1);
     EXPECT_EQ(manager->findChannelItem(MODEL_DEVICE_TREE, id, 3, 2), device);
     EXPECT_ROWS(manager->channelName(id, 0), QStringLiteral("Channel1"));
+
+    // Its preview marks the device item itself.
+    rec->feed(2, 0, id, 0, 0);
+    rec->settle();
+    EXPECT_ROWS(dump(MODEL_CHECK_TREE, {Playing, Stream}).value(1),
+                QStringLiteral("  [ ] Gate <IPC_RealPlayed.png> {+21=1 +30=0}"));
+    rec->feed(2, 1, id, 0, 0);
+    rec->settle();
+    EXPECT_ROWS(dump(MODEL_DEVICE_TREE, {Playing, Stream}).value(1),
+                QStringLiteral("  Gate <IPC_Connected.png> {+21=0 +30=2}"));
 }
 
 TEST_F(TreesOnWorld, SecondConnectionRebuildsOnlyTheCheckAndAnalogTrees)
