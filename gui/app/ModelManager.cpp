@@ -3,6 +3,7 @@
 #include "gui/app/ModelManager.h"
 
 #include "gui/app/ClientSettings.h"
+#include "gui/app/GlobalData.h"
 #include "gui/app/GlobalLogic.h"
 
 #include <QStandardItemModel>
@@ -176,6 +177,11 @@ void CModelManager::onDeviceAdded(Pelko_DeviceInfo device)
         return;
     addDeviceToTrees(device);
     addDeviceToLists(device);
+    sDeviceState state;
+    state.vendor = device.Vendor;
+    state.deviceID = device.ID;
+    state.talking = false;
+    CGlobalData::instance()->addDeviceState(state);
 }
 
 void CModelManager::onDeviceRemoved(Pelko_DeviceInfo device)
@@ -183,6 +189,7 @@ void CModelManager::onDeviceRemoved(Pelko_DeviceInfo device)
     removeDeviceFromTrees(device);
     emit removeDevice(device.ID);
     removeDeviceFromLists(device.ID);
+    CGlobalData::instance()->removeDeviceState(device.ID);
 }
 
 void CModelManager::onVideoChannelRecordStatusChannged(long, int, int) {}

@@ -5,6 +5,7 @@
 #include "model_dump.h"
 
 #include "gui/app/ClientSettings.h"
+#include "gui/app/GlobalData.h"
 #include "gui/app/ModelManager.h"
 
 #include <QRegularExpression>
@@ -36,6 +37,7 @@ protected:
         // Shut-down order of the program: the facade (and with it the library) first.
         CGlobalLogic::releaseInstance();
         CModelManager::releaseInstance();
+        CGlobalData::releaseInstance();
         rec.reset();
     }
 

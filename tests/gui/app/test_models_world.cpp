@@ -2,6 +2,8 @@
 // counts, channel names, previews, check boxes and removal.
 #include "models_fixture.h"
 
+#include "gui/app/GlobalData.h"
+
 #include <cstring>
 
 namespace {
@@ -301,6 +303,11 @@ TEST_F(TreesOnWorld, DeviceListsFollowLoginsRenamesAndRemoval)
     EXPECT_ROWS(model(MODEL_BATCH_UPGRADE)->item(0, 1)->text(), QStringLiteral("Yard recorder"));
     EXPECT_ROWS(manager->findDeviceItem(MODEL_DEVICE_TREE, recorder)->text(), QStringLiteral("Yard recorder"));
 
+    // Each managed device has its runtime entry, which goes with the device.
+    ASSERT_NE(CGlobalData::instance()->findDeviceState(recorder), nullptr);
+    EXPECT_EQ(CGlobalData::instance()->findDeviceState(recorder)->vendor, 0);
+    EXPECT_FALSE(CGlobalData::instance()->findDeviceState(recorder)->talking);
+
     // Removal takes the device out of every model and tells the device manager page.
     QList<long> removed;
     QObject::connect(manager, &CModelManager::removeDevice, manager, [&](long id) { removed << id; });
@@ -310,6 +317,8 @@ TEST_F(TreesOnWorld, DeviceListsFollowLoginsRenamesAndRemoval)
     EXPECT_EQ(manager->findDeviceItem(MODEL_BATCH_UPGRADE, recorder), nullptr);
     for (int type = MODEL_DEVICE_TREE; type <= MODEL_ALARM_CONFIG_TREE; ++type)
         EXPECT_EQ(manager->findDeviceItem(type, recorder), nullptr) << type;
+    EXPECT_EQ(CGlobalData::instance()->findDeviceState(recorder), nullptr);
+    EXPECT_NE(CGlobalData::instance()->findDeviceState(vault), nullptr);
     EXPECT_NE(manager->findDeviceItem(MODEL_DEVICE_LIST, vault), nullptr);
     EXPECT_NE(manager->findDeviceItem(MODEL_DEVICE_TREE, vault), nullptr);
 }
