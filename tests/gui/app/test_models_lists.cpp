@@ -127,11 +127,28 @@ TEST_F(ListModels, Ipv6ResultShowsItsIpv6TextsButIsMatchedByItsIpv4Address)
                            "| Quor | Default Group"}));
 }
 
-TEST_F(ListModels, SearchThatTheLibraryRefusesEndsCleanly)
+const QByteArray kLanWorld = R"({
+  "settings": { "failDelayMs": 5, "lanSearchDelayMs": 20 },
+  "devices": [
+    { "id": 1, "name": "Porch", "address": "127.0.0.61", "mac": "00:12:31:a0:00:61",
+      "cloudSerial": "a3f1c0de11220061" },
+    { "id": 2, "name": "Shed", "address": "127.0.0.62", "mac": "00:12:31:a0:00:62",
+      "cloudSerial": "a3f1c0de11220062" }
+  ]
+})";
+
+class LanSearchOnWorld : public guitest::ModelsOnWorld
 {
-    QStringList order;
+protected:
+    void SetUp() override { start(kLanWorld); }
+};
+
+TEST_F(LanSearchOnWorld, SearchListsTheDevicesThatAreNotManagedYet)
+{
+    ASSERT_GT(addByAddress(QStringLiteral("127.0.0.61"), QStringLiteral("Porch")), 0);
     emit logic->searchedOneDevice(lanRecord("127.0.0.90", "old", 0, "00:12:31:b0:00:90"), 0);
     ASSERT_EQ(model(MODEL_LAN_SEARCH)->rowCount(), 1);
+    QStringList order;
     auto* thread = new CSearchDeviceThread(manager);
     EXPECT_EQ(thread->timeout(), 5000);
     EXPECT_EQ(thread->ipv6(), 0);
@@ -143,15 +160,16 @@ TEST_F(ListModels, SearchThatTheLibraryRefusesEndsCleanly)
     QObject::connect(model(MODEL_LAN_SEARCH), &QAbstractItemModel::rowsRemoved, manager,
                      [&] { order << QStringLiteral("emptied"); });
     QObject::connect(model(MODEL_LAN_SEARCH), &QAbstractItemModel::rowsInserted, manager,
-                     [&] { order << QStringLiteral("row"); });
-    thread->setTimeout(200);
+                     [&](const QModelIndex&, int row) { order << model(MODEL_LAN_SEARCH)->item(row, 1)->text(); });
+    thread->setTimeout(600);
     thread->start();
-    ASSERT_TRUE(guitest::waitFor([&] { return order.contains(QStringLiteral("ended")); }));
+    ASSERT_TRUE(guitest::waitFor([&] { return order.contains(QStringLiteral("ended")); }, 10000));
     ASSERT_TRUE(thread->wait(5000));
-    // The manager, connected first, empties the list before the other receivers hear of the start.
-    EXPECT_ROWS(order, QStringList({"state 1", "emptied", "started", "state 0", "ended"}));
-    EXPECT_EQ(thread->lastResult(), PELKO_CLIENT_ERROR_NOT_SUPPORTED);
-    EXPECT_EQ(model(MODEL_LAN_SEARCH)->rowCount(), 0);
+    // The manager, connected first, empties the list before the other receivers hear of the start;
+    // the managed "Porch" is not listed.
+    EXPECT_ROWS(order, QStringList({"state 1", "emptied", "started", "127.0.0.62", "state 0", "ended"}));
+    EXPECT_GE(thread->lastResult(), 0);
+    EXPECT_ROWS(model(MODEL_LAN_SEARCH)->item(0, 2)->text(), QStringLiteral("a3f1c0de11220062"));
     delete thread;
 }
 
