@@ -2,6 +2,7 @@
 
 #include "gui/app/AppVersionInfo.h"
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/SearchDeviceThread.h"
 #include "gui/app/Skin.h"
 #include "gui/widgets/FancyMessageBox.h"
 
@@ -47,18 +48,6 @@ QWidget* makeUnbuiltPage(const UnbuiltPage& page)
     layout->addWidget(label);
     return widget;
 }
-
-// The LAN search in the background: the facade's search with the values stored last.
-class LanSearchRunner : public QThread
-{
-public:
-    explicit LanSearchRunner(QObject* parent) : QThread(parent) {}
-    std::atomic<int> timeoutMs{5000};
-    std::atomic<int> flag{0};
-
-protected:
-    void run() override { CGlobalLogic::instance()->searchDevice(timeoutMs.load(), 0, flag.load()); }
-};
 
 // The snapshot viewer until the live-view area brings its own: the picture, Keep and Cancel.
 class PlainSnapshotViewer : public CFuncWidgetManager::SnapshotViewer
@@ -251,15 +240,15 @@ bool CFuncWidgetManager::isMonitorPageOpen(int index) const
 QThread* CFuncWidgetManager::searchThread()
 {
     if (!m_search)
-        m_search = new LanSearchRunner(this);
+        m_search = new CSearchDeviceThread(this);
     return m_search;
 }
 
 int CFuncWidgetManager::startSearchDevice(int timeoutMs, int flag)
 {
-    auto* runner = static_cast<LanSearchRunner*>(searchThread());
-    runner->timeoutMs = timeoutMs;
-    runner->flag = flag;
+    auto* runner = static_cast<CSearchDeviceThread*>(searchThread());
+    runner->setTimeout(timeoutMs);
+    runner->setIpv6(flag);
     if (!runner->isRunning())
         runner->start(QThread::InheritPriority);
     return 1;

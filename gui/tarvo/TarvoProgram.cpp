@@ -7,6 +7,7 @@
 #include "gui/app/GlobalData.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/InstanceGuard.h"
+#include "gui/app/ModelManager.h"
 #include "gui/app/ProgramLog.h"
 #include "gui/app/Skin.h"
 #include "gui/app/SqlLogManager.h"
@@ -82,6 +83,8 @@ TarvoServices defaultTarvoServices()
         return store ? store->addLog(record) : -1;
     };
     services.releaseLogStore = [] { CSqlLogManager::releaseInstance(); };
+    services.createModels = [] { CModelManager::instance(); };
+    services.releaseModels = [] { CModelManager::releaseInstance(); };
     services.setSoundDir = [](const QString& dir) { CGlobalData::instance()->setSoundDir(dir); };
     services.loadPreview = [](const QString& userDir, QWidget* mainWindow) {
         loadPreview(userDir, previewPages(mainWindow));
