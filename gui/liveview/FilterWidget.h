@@ -126,6 +126,7 @@ public:
     void setHideAll(bool hide);
     CMyFilterProxyModel* proxy() const { return m_proxy; }
     QSize sizeHint() const override;
+    using QTreeView::expand;
 
 signals:
     void leftClicked(QModelIndex index);
