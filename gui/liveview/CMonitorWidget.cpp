@@ -116,7 +116,12 @@ CMonitorWidget::CMonitorWidget(QWidget* parent, int index, int barStyle) : CVide
     connect(m_snapshot, &QToolButton::clicked, this, &CMonitorWidget::slot_onCaptureClick);
     connect(m_ptz, &QToolButton::clicked, this, &CMonitorWidget::onPtzClick);
     connect(m_color, &QToolButton::clicked, this, &CMonitorWidget::onColorClick);
-    connect(surface(), &QSubWidget::sig_setText, m_status, &QLabel::setText);
+    // The status label takes room in the narrow strip only while it has something to say.
+    m_status->hide();
+    connect(surface(), &QSubWidget::sig_setText, m_status, [this](const QString& text) {
+        m_status->setText(text);
+        m_status->setVisible(!text.isEmpty());
+    });
 }
 
 void CMonitorWidget::OnActive(bool active, bool) { CVideoWidget::OnActive(active, false); }

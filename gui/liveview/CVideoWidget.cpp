@@ -23,10 +23,9 @@ CVideoWidget::CVideoWidget(QWidget* parent, int index, int barStyle, int surface
     m_strip->installEventFilter(this);
     if (surfaceMode == 5)
         m_surface->setModeMarker(5);
-    if (barStyle > 5) {
-        m_strip->setAttribute(Qt::WA_TranslucentBackground);
-        m_strip->setWindowOpacity(0.5);
-    }
+    // A bar style above 5 asks for a see-through strip, which a child window on X cannot be; the
+    // strip keeps its own dark ground instead (see the render surface).
+    Q_UNUSED(barStyle);
 
     m_stripLayout = new QHBoxLayout(m_strip);
     m_stripLayout->setSpacing(10);

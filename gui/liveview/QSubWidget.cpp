@@ -107,7 +107,13 @@ QSubWidget::QSubWidget(QWidget* parent, int index) : QFrame(parent), m_index(ind
     connect(&m_hideTimer, &QTimer::timeout, this, &QSubWidget::onTimeOut);
 
     m_strip = new QWidget(this);
-    m_strip->setStyleSheet(QStringLiteral("QToolButton{background:transparent;}"));
+    // The strip ends up a window of its own on X, beside the render frame, and a child window
+    // cannot be see-through there: it gets a dark ground of its own, with light text on it.
+    m_strip->setObjectName(QStringLiteral("VideoToolBar"));
+    m_strip->setAttribute(Qt::WA_StyledBackground);
+    m_strip->setStyleSheet(QStringLiteral("QToolButton{background:transparent;}"
+                                          "QWidget#VideoToolBar{background-color:#15181c;}"
+                                          "QLabel{background:transparent;color:white;}"));
     m_strip->hide();
     m_strip->setFixedHeight(20);
     m_strip->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -437,6 +443,9 @@ void QSubWidget::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
     QPainter painter(this);
+    // Black under everything: the bars beside a picture kept in proportion and the ground of the
+    // translucent strip.
+    painter.fillRect(rect(), Qt::black);
     // The idle picture first: the status text stands on it, not under it.
     if (!m_status && m_modeMarker != 5) {
         const QImage& picture = idlePicture(skinPath() + QStringLiteral("/icons/wnd_backgroud.png"));
