@@ -164,7 +164,6 @@ private slots:
         QFETCH(int, n);
         CVideoWnd grid;
         grid.init(0, 64, 6);
-        grid.SetShowWndNum(64); // every window exists; the split below only re-arranges them
         grid.SetShowWndNum(n);
         const QList<Cell> want = expectedCells(n);
         QCOMPARE(want.size(), n);

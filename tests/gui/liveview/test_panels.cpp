@@ -2,9 +2,11 @@
 #include "gui/liveview/CColorControlWidget.h"
 #include "gui/liveview/CPointTourDialog.h"
 #include "gui/liveview/CPtzCtrlPanel.h"
+#include "gui/liveview/SideBar.h"
 #include "gui/widgets/FancyMessageBox.h"
 #include "tests/gui/liveview/LiveViewTest.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -197,6 +199,34 @@ private slots:
             QTest::keyClicks(stay, QString::fromLatin1(c.typed));
             QCOMPARE(stay->text(), QString::fromLatin1(c.kept));
         }
+    }
+
+    void sideBarShowsTheSharedPanels()
+    {
+        QWidget host;
+        host.resize(300, 200);
+        auto* bar = new SideBar(&host);
+        auto* second = new SideBar(&host);
+        QCOMPARE(bar->items().size(), 2);
+        QCOMPARE(bar->sizeHint(), QSize(12, 120));
+        bar->setLocked(true);
+        QCOMPARE(bar->sizeHint(), QSize(40, 120));
+        QVERIFY(SideBar::ptzPanel() && SideBar::colorPanel());
+        QVERIFY(SideBar::ptzPanel()->parent() == bar); // made once, by the first bar
+        Q_UNUSED(second);
+
+        host.show();
+        QAction* ptz = bar->items().at(0);
+        QAction* colour = bar->items().at(1);
+        ptz->setChecked(true);
+        QVERIFY(SideBar::ptzPanel()->isVisible());
+        colour->setChecked(true);
+        QVERIFY(SideBar::colorPanel()->isVisible());
+        // Closing a panel by any means unchecks its item.
+        SideBar::ptzPanel()->hide();
+        QVERIFY(!ptz->isChecked());
+        colour->setChecked(false);
+        QVERIFY(!SideBar::colorPanel()->isVisible());
     }
 };
 
