@@ -372,6 +372,17 @@ private slots:
         QVERIFY(!bar.stopButton()->isEnabled());
     }
 
+    void ownerReachesOnlyLaterWindows()
+    {
+        CVideoWnd grid;
+        grid.init(0, 64, 6);
+        QWidget owner; // the page that takes drops
+        grid.setOwner(&owner);
+        grid.SetShowWndNum(2);
+        QVERIFY(!grid.widgetByWnd(grid.wndAt(0))->renderFrame()->acceptDrops());
+        QVERIFY(grid.widgetByWnd(grid.wndAt(1))->renderFrame()->acceptDrops());
+    }
+
     void panelsAreRelayed()
     {
         CVideoWnd grid;

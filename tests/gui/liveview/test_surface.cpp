@@ -246,6 +246,26 @@ private slots:
         QVERIFY(s.renderFrame()->paintEngine() == nullptr);
     }
 
+    void frameBufferCopy()
+    {
+        QSubWidget s(nullptr, 0);
+        CVideoFrame* frame = s.renderFrame();
+        QSignalSpy status(frame, &CVideoFrame::setWndStatus);
+        std::vector<unsigned char> picture(64 * 48 * 3, 7);
+        frame->slot_BufferChanged(ulong(quintptr(picture.data())), 64, 48, int(picture.size()));
+        QCOMPARE(frame->status(), 1);
+        QCOMPARE(frame->frameLength(), int(picture.size()));
+        QVERIFY(s.isShowing());
+        frame->slot_BufferChanged(1, 0, 0, 0);
+        QCOMPARE(frame->status(), 0);
+        QCOMPARE(frame->frameWidth(), 0);
+        QVERIFY(!s.isShowing());
+        frame->slot_BufferChanged(0, 0, 0, 0);
+        QCOMPARE(frame->status(), 0);
+        QCOMPARE(status.count(), 3);
+        QCOMPARE(status.at(0).at(0).toInt(), 1);
+    }
+
     void zoomRectIsKept()
     {
         QSubWidget s(nullptr, 0);
