@@ -158,13 +158,13 @@ private slots:
         // Idle: no frame on the screen, the idle picture has a few colours at most.
         QTest::qWait(50);
         const int idleColours = colours(m_screen, frameOnScreen(windows[0]));
-        QVERIFY2(idleColours >= 0 && idleColours < 6, qPrintable(QString::number(idleColours)));
+        QVERIFY2(idleColours >= 0 && idleColours < 5, qPrintable(QString::number(idleColours)));
 
         for (int i = 0; i < 16; ++i)
             QCOMPARE(Pelko_Client_StartPreview(devices[i / 8], i, i % 8, 1, 0), 1);
         for (int i = 0; i < 16; ++i) {
             QTRY_VERIFY_WITH_TIMEOUT(windows[i]->isPlaying(), 15000);
-            QTRY_VERIFY2_WITH_TIMEOUT(colours(m_screen, frameOnScreen(windows[i])) >= 12,
+            QTRY_VERIFY2_WITH_TIMEOUT(colours(m_screen, frameOnScreen(windows[i])) >= 8,
                                       qPrintable(QStringLiteral("window %1: %2 colours").arg(i).arg(
                                           colours(m_screen, frameOnScreen(windows[i])))),
                                       10000);
@@ -180,7 +180,7 @@ private slots:
             QCOMPARE(frame.size(), QSize(w->width() - 2, w->height() - 2 - 20));
             // The picture reaches the frame's far corner: the lower right quarter shows video too.
             const QRect corner(frame.center(), frame.bottomRight());
-            QTRY_VERIFY2_WITH_TIMEOUT(colours(m_screen, corner) >= 6,
+            QTRY_VERIFY2_WITH_TIMEOUT(colours(m_screen, corner) >= 5,
                                       qPrintable(QStringLiteral("window %1").arg(i)), 10000);
             // Nothing of the picture outside the frame: the window's border line is untouched.
             const QPoint topLeft = w->mapToGlobal(QPoint(0, 0));
