@@ -106,42 +106,26 @@ void gridShots(ScreenBook& book, const QString& sheet)
                    &tour);
 }
 
-const QByteArray kWorld = R"({
-  "settings": { "failDelayMs": 5 },
-  "devices": [
-    { "id": 1, "name": "North", "vendor": 0, "loginType": 0, "address": "127.0.0.51", "port": 34567,
-      "mac": "00:12:31:a0:00:51", "deviceType": 1, "analogChannels": 8,
-      "users": [ { "name": "admin", "password": "" } ] },
-    { "id": 2, "name": "South", "vendor": 0, "loginType": 0, "address": "127.0.0.52", "port": 34567,
-      "mac": "00:12:31:a0:00:52", "deviceType": 1, "analogChannels": 8,
-      "streams": { "main": "main-1920x1080.h264", "sub": "sub-352x288.h264" },
-      "users": [ { "name": "admin", "password": "" } ] }
-  ]
-})";
-
 void liveShots(ScreenBook& book, const QString& sheet)
 {
-    const QString dir = QString::fromLocal8Bit(qgetenv("PELKO_APP_DIR"));
-    QFile world(dir + QStringLiteral("/liveview-world.json"));
-    QFile config(dir + QStringLiteral("/config.ini"));
-    if (!world.open(QIODevice::WriteOnly) || world.write(kWorld) != kWorld.size() || !config.open(QIODevice::Append))
-        return;
-    world.close();
-    config.write("[Secrets]\ndefaultAdminPassword=screens-7\n");
-    config.close();
-    qputenv("PELKO_WORLD", world.fileName().toLocal8Bit());
-
+    // The demo world, as the program's other shots use it: one process loads one world.
+    setenv("PELKO_WORLD", PELKO_DEMO_WORLD, 1);
     CGlobalLogic* logic = CGlobalLogic::instance();
-    if (logic->userLogin(QStringLiteral("admin"), QStringLiteral("screens-7"), 0, nullptr) != 1)
+    if (logic->userLogin(QStringLiteral("admin"), QStringLiteral("plume"), 0, nullptr) != 1)
         return;
     const int group = logic->addGroup(QStringLiteral("Site"));
-    QList<int> devices;
     int connected = 0;
     QObject::connect(logic, &CGlobalLogic::deviceConnected, logic, [&](long) { ++connected; });
-    for (const char* address : {"127.0.0.51", "127.0.0.52"})
-        devices << logic->addDevice(group, 0, QString::fromLatin1(address), 34567, QString(), QStringLiteral("admin"),
-                                    QString(), QString::fromLatin1(address), 0);
-    waitFor([&] { return connected >= 2; }, 15000);
+    const struct {
+        const char* address;
+        const char* password;
+        const char* name;
+    } demo[] = {{"127.0.0.11", "admin123", "Lobby"}, {"127.0.0.12", "", "Gate"}, {"127.0.0.13", "", "Yard"}};
+    QList<int> devices;
+    for (const auto& d : demo)
+        devices << logic->addDevice(group, 0, QString::fromLatin1(d.address), 34567, QString(), QStringLiteral("admin"),
+                                    QString::fromLatin1(d.password), QString::fromLatin1(d.name), 0);
+    waitFor([&] { return connected >= 3; }, 15000);
 
     {
         CVideoWnd grid;
@@ -153,23 +137,27 @@ void liveShots(ScreenBook& book, const QString& sheet)
         grid.show();
         QObject::connect(logic, &CGlobalLogic::showVideoRsp, &grid,
                          [&](int window, long) { grid.setWndPlaying(grid.wndAt(window), 1); });
-        for (int i = 0; i < 16; ++i) {
+        // Ten channels of the demo world; the last six windows stay idle, one with a status text.
+        for (int i = 0; i < 10; ++i) {
             void* h = grid.wndAt(i);
             Pelko_Client_CreatePlayWindow(i, PELKO_HWND(h), 0);
-            grid.setWndTitle(h, QStringLiteral("%1 - %2").arg(i < 8 ? "North" : "South").arg(i % 8 + 1));
-            Pelko_Client_StartPreview(devices[i / 8], i, i % 8, 1, 0);
+            const int device = i < 8 ? 0 : i - 7;
+            const int channel = i < 8 ? i : 0;
+            grid.setWndTitle(h, QStringLiteral("%1 - %2").arg(QString::fromLatin1(demo[device].name)).arg(channel + 1));
+            Pelko_Client_StartPreview(devices[device], i, channel, 1, 0);
         }
+        grid.setWndText(grid.wndAt(12), QStringLiteral("No video"));
         grid.SetActiveWnd(grid.wndAt(5), true);
         waitFor([&] {
-            for (int i = 0; i < 16; ++i) {
+            for (int i = 0; i < 10; ++i) {
                 if (!grid.widgetByWnd(grid.wndAt(i))->isPlaying())
                     return false;
             }
             return true;
         }, 15000);
         waitFor([] { return false; }, 600); // a few pictures into every frame
-        book.addImage("liveview-grid-16-live", "Sixteen windows with live video from the library (sub streams); "
-                                               "window 5 active, its strip with title and buttons",
+        book.addImage("liveview-grid-16-live", "Sixteen windows, ten with live video from the demo world (sub streams; "
+                                               "Yard is H.265), six idle, one with a status text; window 5 active",
                       screenOf(&grid));
 
         grid.resize(1200, 800);
@@ -190,7 +178,7 @@ void liveShots(ScreenBook& book, const QString& sheet)
         grid.setKeepProportion(false);
 
         grid.SetShowWndNum(1);
-        Pelko_Client_StartPreview(devices[1], 0, 0, 0, 0);
+        Pelko_Client_StartPreview(devices[1], 0, 0, 0, 0); // Gate camera, main stream
         grid.setWndText(grid.wndAt(1), QString());
         waitFor([] { return false; }, 1500);
         book.addImage("liveview-grid-1-main", "One window, main stream 1920 x 1080", screenOf(&grid));
