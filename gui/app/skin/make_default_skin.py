@@ -154,13 +154,38 @@ def tone(path, frequency):
         w.writeframes(bytes(frames))
 
 
+def idle_picture(width, height):
+    """The idle video window: a dark ground with a faint camera, so an empty window reads as one."""
+    cx, cy = width / 2, height / 2
+    unit = height / 8
+
+    def pixel(x, y):
+        shade = 27 + int(10 * y / height)
+        ground = (shade, shade + 4, shade + 9, 255)
+        mark = (64, 74, 88, 255)
+        u, v = (x - cx) / unit, (y - cy) / unit
+        # Body: a rounded box; lens: a ring on its face; a small wedge on top.
+        in_body = -1.6 <= u <= 1.6 and -0.9 <= v <= 1.1 and not (abs(u) > 1.35 and abs(v - 0.1) > 0.75)
+        lens = math.hypot(u, v - 0.1)
+        if in_body and (0.45 <= lens <= 0.7 or lens <= 0.2):
+            return mark
+        if in_body and (abs(u) >= 1.45 or v <= -0.78 or v >= 0.95):
+            return mark
+        if -0.6 <= u <= 0.2 and -1.25 <= v <= -0.9:
+            return mark
+        return ground
+    return pixel
+
+
 def main():
     for folder in ("icons", "buttons", "logos", "image"):
         os.makedirs(os.path.join(SKIN, folder), exist_ok=True)
     os.makedirs(SOUND, exist_ok=True)
     for name in ICONS:
-        size = 64 if name == "wnd_backgroud" else 24
-        png(os.path.join(SKIN, "icons", name + ".png"), size, size, tile(name, size))
+        if name == "wnd_backgroud":
+            png(os.path.join(SKIN, "icons", name + ".png"), 320, 240, idle_picture(320, 240))
+            continue
+        png(os.path.join(SKIN, "icons", name + ".png"), 24, 24, tile(name, 24))
     for name in BUTTONS:
         png(os.path.join(SKIN, "buttons", name + ".png"), 24, 24, tile(name, 24))
     for name in FUNCTIONS:

@@ -18,3 +18,7 @@ QTabBar#MainTabs::tab:selected { color: #StaticText; background-color: #WindowBa
 QDialog#LoginDlg QToolButton#CommonToolButton { border: 1px solid #Border; border-radius: 3px; background-color: #PanelBack; }
 QDialog#LoginDlg QToolButton#CommonToolButton:hover { border-color: #Accent; }
 QDialog#LoginDlg QLabel, QDialog#LoginDlg QCheckBox { background: transparent; }
+QToolButton#PtzButtons { background-color: #Border; border: none; }
+QToolButton#PtzButtons:hover { background-color: #VideoWidgetSelected; }
+QToolButton#PtzButtons:pressed { background-color: #Accent; }
+QToolButton#PtzButtons:disabled { background-color: #DarkBorder; }

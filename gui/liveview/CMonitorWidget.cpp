@@ -1,0 +1,367 @@
+#include "gui/liveview/CMonitorWidget.h"
+
+#include "gui/liveview/CColorControlWidget.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QListView>
+#include <QToolButton>
+
+namespace {
+
+const char* const kSelectorSheet = "QComboBox{background-color:transparent;color:rgb(0,255,0);}";
+
+QIcon stripIcon(const char* normal, const char* second, QIcon::Mode mode, QIcon::State state)
+{
+    QIcon icon(QString::fromLatin1(normal));
+    if (second)
+        icon.addFile(QString::fromLatin1(second), QSize(20, 20), mode, state);
+    return icon;
+}
+
+QToolButton* stripButton(QWidget* parent, const QString& tip, const QIcon& icon, bool tabFocus)
+{
+    auto* button = new QToolButton(parent);
+    button->setMaximumSize(18, 18);
+    if (tabFocus)
+        button->setFocusPolicy(Qt::TabFocus);
+    button->setToolTip(tip);
+    button->setIcon(icon);
+    return button;
+}
+
+QComboBox* stripSelector(QWidget* parent, const QString& tip)
+{
+    auto* box = new QComboBox(parent);
+    box->setToolTip(tip);
+    box->setMinimumWidth(20);
+    box->setMaximumWidth(80);
+    box->setView(new QListView(box));
+    box->view()->setFixedWidth(80);
+    box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    box->setStyleSheet(QString::fromLatin1(kSelectorSheet));
+    box->setFocusPolicy(Qt::NoFocus);
+    return box;
+}
+
+} // namespace
+
+CMonitorWidget::CMonitorWidget(QWidget* parent, int index, int barStyle) : CVideoWidget(parent, index, barStyle, 0)
+{
+    QWidget* strip = toolBarStrip();
+
+    m_status = new QLabel(strip);
+    m_status->setMinimumWidth(20);
+    m_status->setMaximumWidth(150);
+    m_status->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    m_status->setStyleSheet(QString::fromLatin1(kSelectorSheet));
+    m_status->setFocusPolicy(Qt::NoFocus);
+
+    m_fishEye = stripSelector(strip, tr("Fish Mode"));
+    m_fishEye->setCurrentIndex(0);
+    m_fishEye->hide();
+
+    m_proportion = stripSelector(strip, tr("Video Proportion"));
+    m_proportion->addItems({tr("Auto"), tr("Original"), tr("4:3"), tr("16:9")});
+    m_proportion->setCurrentIndex(0);
+
+    m_record = stripButton(strip, tr("Record"),
+                           stripIcon(":/resources/images/unrecord.png", ":/resources/images/record.png", QIcon::Normal,
+                                     QIcon::On),
+                           false);
+    m_record->setCheckable(true);
+    m_snapshot = stripButton(strip, tr("Snapshot"),
+                             stripIcon(":/resources/images/snapshot.png", ":/resources/images/snapshot2.png",
+                                       QIcon::Selected, QIcon::Off),
+                             true);
+    m_audio = stripButton(strip, tr("Audio"),
+                          stripIcon(":/resources/images/unaudio.png", ":/resources/images/audio.png", QIcon::Normal,
+                                    QIcon::On),
+                          true);
+    m_audio->setCheckable(true);
+    m_ptz = stripButton(strip, tr("PTZ"),
+                        stripIcon(":/resources/images/ptz.png", ":/resources/images/ptz2.png", QIcon::Selected,
+                                  QIcon::Off),
+                        true);
+    m_color = stripButton(strip, tr("Video Color"),
+                          stripIcon(":/resources/images/color.png", ":/resources/images/color2.png", QIcon::Selected,
+                                    QIcon::Off),
+                          true);
+    m_close = stripButton(strip, tr("Close"), QIcon(QStringLiteral(":/resources/images/close.png")), true);
+    for (QToolButton* b : {m_record, m_snapshot, m_audio, m_ptz, m_color})
+        b->installEventFilter(CToolButtonPainter::instance());
+
+    QHBoxLayout* layout = stripLayout();
+    layout->addWidget(m_status);
+    layout->addWidget(m_fishEye);
+    layout->addWidget(m_proportion);
+    layout->addWidget(m_record);
+    layout->addWidget(m_snapshot);
+    layout->addWidget(m_audio);
+    layout->addWidget(m_ptz);
+    layout->addWidget(m_color);
+    layout->addWidget(m_close);
+    strip->setFixedHeight(20);
+    strip->raise();
+
+    connect(m_fishEye, &QComboBox::currentIndexChanged, this, &CVideoWidget::slot_OnChangeFishMode);
+    connect(m_proportion, &QComboBox::currentIndexChanged, this, &CVideoWidget::slot_OnChangeProtortion);
+    connect(m_record, &QToolButton::clicked, this, &CMonitorWidget::slot_onRecordClick);
+    connect(m_close, &QToolButton::clicked, this, &CMonitorWidget::slot_onStopClick);
+    connect(m_audio, &QToolButton::clicked, this, &CMonitorWidget::slot_onAudioClick);
+    connect(m_snapshot, &QToolButton::clicked, this, &CMonitorWidget::slot_onCaptureClick);
+    connect(m_ptz, &QToolButton::clicked, this, &CMonitorWidget::onPtzClick);
+    connect(m_color, &QToolButton::clicked, this, &CMonitorWidget::onColorClick);
+    // The status label takes room in the narrow strip only while it has something to say.
+    m_status->hide();
+    connect(surface(), &QSubWidget::sig_setText, m_status, [this](const QString& text) {
+        m_status->setText(text);
+        m_status->setVisible(!text.isEmpty());
+    });
+}
+
+void CMonitorWidget::OnActive(bool active, bool) { CVideoWidget::OnActive(active, false); }
+
+void CMonitorWidget::setFishEyeEnable(bool enable, int lensType)
+{
+    m_fishEye->setVisible(enable);
+    disconnect(m_fishEye, &QComboBox::currentIndexChanged, this, &CVideoWidget::slot_OnChangeFishMode);
+    m_fishEye->clear();
+    const QString ceil = tr("Ceil") + QLatin1Char('_');
+    if (lensType == -1) {
+        m_fishEye->hide();
+    } else if (lensType >= 0 && lensType <= 3) {
+        m_fishEye->addItems({ceil + QStringLiteral("1O+3R"), ceil + QStringLiteral("4R"), ceil + QStringLiteral("2P"),
+                             ceil + QStringLiteral("1O")});
+        m_fishEye->setCurrentIndex(lensType);
+    } else if (lensType == 4) {
+        m_fishEye->addItem(tr("Wall") + QStringLiteral("_P180"));
+        m_fishEye->setCurrentIndex(0);
+    }
+    connect(m_fishEye, &QComboBox::currentIndexChanged, this, &CVideoWidget::slot_OnChangeFishMode);
+}
+
+void CMonitorWidget::slot_onAudioClick()
+{
+    emit sig_activWnd(renderHandle());
+    emit sig_OnBtnClick(renderHandle(), Btn_Audio);
+}
+
+void CMonitorWidget::slot_onRecordClick()
+{
+    emit sig_activWnd(renderHandle());
+    emit sig_OnBtnClick(renderHandle(), Btn_Record);
+}
+
+void CMonitorWidget::slot_onStopClick()
+{
+    emit sig_activWnd(renderHandle());
+    emit sig_OnBtnClick(renderHandle(), Btn_Stop);
+}
+
+void CMonitorWidget::slot_onCaptureClick()
+{
+    emit sig_activWnd(renderHandle());
+    emit sig_OnBtnClick(renderHandle(), Btn_Capture);
+}
+
+void CMonitorWidget::onPtzClick()
+{
+    emit sig_activWnd(renderHandle());
+    emit sig_onPtzClicked();
+}
+
+void CMonitorWidget::onColorClick()
+{
+    emit sig_activWnd(renderHandle());
+    emit sig_colorBtnClicked();
+}
+
+void CMonitorWidget::onShowPtzWidget(bool show)
+{
+    if (show)
+        emit sig_ptzBtnClicked();
+}
+
+void CMonitorWidget::slot_setBtnCheck(Btn_Type_EX type, bool checked)
+{
+    if (type == Btn_Audio)
+        m_audio->setChecked(checked);
+    else if (type == Btn_Record)
+        m_record->setChecked(checked);
+}
+
+void CMonitorWidget::slot_resetWnd()
+{
+    m_audio->setChecked(false);
+    CVideoWidget::slot_resetWnd();
+}
+
+void CMonitorWidget::showEvent(QShowEvent*)
+{
+    if (isPlaying())
+        toolBarStrip()->show();
+}
+
+void CMonitorWidget::hideEvent(QHideEvent*) {}
+
+void CMonitorWidget::enterEvent(QEnterEvent*) {}
+
+void CMonitorWidget::leaveEvent(QEvent*) {}
+
+// ---- audio menu and grid tool bar ------------------------------------------------------------
+
+CVoiceControl::CVoiceControl() : QMenu(nullptr) { setFixedSize(30, 70); }
+
+CMonitorToolBar::CMonitorToolBar(QWidget* parent) : QFrame(parent)
+{
+    setFixedHeight(25);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_stop = new QToolButton(this);
+    m_capture = new QToolButton(this);
+    m_record = new QToolButton(this);
+    m_audio = new QToolButton(this);
+    m_audioMenu = new QToolButton(this);
+    for (int i = 0; i < 6; ++i)
+        m_split[i] = new QToolButton(this);
+    m_more = new QToolButton(this);
+
+    m_group = new QActionGroup(this);
+    m_group->setExclusive(true);
+    const int counts[6] = {1, 4, 6, 8, 9, 16};
+    for (int i = 0; i < 6; ++i) {
+        m_splitAction[i] = new QAction(m_group);
+        m_splitAction[i]->setData(counts[i]);
+        m_splitAction[i]->setCheckable(true);
+        m_split[i]->setDefaultAction(m_splitAction[i]);
+    }
+    m_moreMenu = new QMenu(this);
+    m_action25 = new QAction(QStringLiteral("25"), m_group);
+    m_action25->setData(25);
+    m_action25->setCheckable(true);
+    m_action36 = new QAction(QStringLiteral("36"), m_group);
+    m_action36->setData(36);
+    m_action36->setCheckable(true);
+    m_moreMenu->addAction(m_action25);
+    m_moreMenu->addAction(m_action36);
+    m_more->setMenu(m_moreMenu);
+    m_more->setPopupMode(QToolButton::InstantPopup);
+    m_more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator {image: None;}"));
+    m_more->setText(QStringLiteral("More"));
+    m_voice = new CVoiceControl;
+    m_audioMenu->setMenu(m_voice);
+    m_audioMenu->setPopupMode(QToolButton::InstantPopup);
+    m_audioMenu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator {image: None;}"));
+
+    m_record->setCheckable(true);
+    m_audio->setCheckable(true);
+
+    const struct {
+        QToolButton* button;
+        const char* picture;
+        const char* text;
+        int width;
+    } windowButtons[] = {
+        {m_stop, ":/resources/images/stop.png", "Stop", 75},
+        {m_capture, ":/resources/images/snapshot.png", "Capture", 80},
+        {m_record, ":/resources/images/unrecord.png", "Record", 75},
+        {m_audio, ":/resources/images/audio.png", "Audio", 75},
+    };
+    QFont bold = m_stop->font();
+    bold.setWeight(QFont::Bold);
+    for (const auto& b : windowButtons) {
+        b.button->setIcon(QIcon(QString::fromLatin1(b.picture)));
+        b.button->setText(QString::fromLatin1(b.text));
+        b.button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b.button->setFont(bold);
+        b.button->setFixedSize(b.width, 25);
+    }
+    m_audioMenu->setFixedSize(15, 25);
+    m_more->setFixedSize(50, 25);
+    for (int i = 0; i < 6; ++i) {
+        m_split[i]->setFixedSize(41, 25);
+        // Quoted: the picture names hold a space, which an unquoted url() does not take.
+        m_split[i]->setStyleSheet(
+            QStringLiteral("QToolButton{background-image:url(\":/resources/images/button%1 normal.png\")}"
+                           "QToolButton:checked{background-image:url(\":/resources/images/button%1 press.png\")}")
+                .arg(i + 1));
+    }
+
+    layout->addWidget(m_stop);
+    layout->addWidget(m_capture);
+    layout->addWidget(m_record);
+    layout->addWidget(m_audio);
+    layout->addWidget(m_audioMenu);
+    layout->addStretch(1);
+    for (QToolButton* b : m_split)
+        layout->addWidget(b);
+    layout->addWidget(m_more);
+
+    setStyleSheet(QStringLiteral(
+        "QWidget{border-bottom:1px solid #cccccc;background:qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, stop:0 "
+        "rgba(249, 249, 249, 255),stop:1 rgba(221, 218, 217, 255));}QToolButton{border-top:0px;border-left:1px outset "
+        "#dddddd;border-right:1px outset #cccccc}QToolButton:checked{border-left:1px inset #dddddd;border-right:1px "
+        "inset #cccccc}"));
+
+    connect(m_group, &QActionGroup::triggered, this, &CMonitorToolBar::onFrameButtonClick);
+    connect(m_stop, &QToolButton::clicked, this, &CMonitorToolBar::OnWndBtnClicked);
+    connect(m_capture, &QToolButton::clicked, this, &CMonitorToolBar::OnWndBtnClicked);
+    connect(m_record, &QToolButton::clicked, this, &CMonitorToolBar::OnWndBtnClicked);
+}
+
+CMonitorToolBar::~CMonitorToolBar() { delete m_voice; }
+
+void CMonitorToolBar::setWndButtonsEnabled(bool enabled)
+{
+    for (QToolButton* b : {m_stop, m_capture, m_record, m_audio, m_audioMenu})
+        b->setEnabled(enabled);
+}
+
+void CMonitorToolBar::SetShowWndNo(int count)
+{
+    if (m_current)
+        m_current->setChecked(false);
+    const int counts[6] = {1, 4, 6, 8, 9, 16};
+    for (int i = 0; i < 6; ++i) {
+        if (counts[i] == count) {
+            m_split[i]->setChecked(true);
+            m_splitAction[i]->setChecked(true);
+            m_current = m_split[i];
+            return;
+        }
+    }
+    if (count == 25)
+        m_action25->setChecked(true);
+    else if (count == 36)
+        m_action36->setChecked(true);
+}
+
+void CMonitorToolBar::onFrameButtonClick(QAction* action) { emit changePageNum(action->data().toInt()); }
+
+void CMonitorToolBar::OnWndBtnClicked()
+{
+    const QObject* from = sender();
+    if (from == m_stop)
+        emit wndBtnClicked(Btn_Stop);
+    else if (from == m_capture)
+        emit wndBtnClicked(Btn_Capture);
+    else if (from == m_record)
+        emit wndBtnClicked(Btn_Record);
+    else if (from == m_audio)
+        emit wndBtnClicked(Btn_Audio);
+}
+
+void CMonitorToolBar::setWndBtnState(Btn_Type_EX type, int state)
+{
+    if (type == Btn_Record)
+        m_record->setChecked(state != 0);
+    else if (type == Btn_Audio)
+        m_audio->setChecked(state != 0);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// What the live view's widget tests share: the registry that lets main() run every test class,
+// the default skin copied into the run's application directory, and a few small helpers.
+#include <QDir>
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace lvtest {
+
+using Factory = std::function<QObject*()>;
+std::vector<Factory>& registry();
+
+struct Registration
+{
+    explicit Registration(Factory f) { registry().push_back(std::move(f)); }
+};
+
+// The render frames are native windows, which the offscreen platform only pretends to have; its
+// notes about that say nothing about the widgets under test. Called by each test class once the
+// test log has its handler in place.
+void quietOffscreenNotes();
+
+// Copies the shipped default skin (pictures, skin.xml) into <appDir>/skin/default.
+inline bool copySkin(const QString& from, const QString& to)
+{
+    QDir source(from);
+    if (!source.exists() || !QDir().mkpath(to))
+        return false;
+    for (const QString& entry : source.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString path = source.filePath(entry);
+        if (QFileInfo(path).isDir()) {
+            if (!copySkin(path, to + QLatin1Char('/') + entry))
+                return false;
+        } else if (!QFile::exists(to + QLatin1Char('/') + entry) && !QFile::copy(path, to + QLatin1Char('/') + entry)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace lvtest
+
+#define LIVEVIEW_TEST(Class) static const lvtest::Registration registration_##Class([] { return new Class; })

@@ -1,0 +1,47 @@
+// The live video test: real pictures from the library in the grid's render frames, on an X
+// display (the one in DISPLAY, or an Xvfb of the test's own). Never skipped for want of a display.
+#include "gui/app/Skin.h"
+#include "tests/gui/liveview/LiveViewTest.h"
+#include "tests/support/OwnXServer.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace lvtest {
+std::vector<Factory>& registry()
+{
+    static std::vector<Factory> factories;
+    return factories;
+}
+
+void quietOffscreenNotes() {}
+} // namespace lvtest
+
+int main(int argc, char** argv)
+{
+    if (!pelko::test::haveDisplay()) {
+        std::fprintf(stderr, "no X display, and Xvfb did not start\n");
+        return 2;
+    }
+    // The frames must be real X windows: the library draws into them through its own connection.
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    QTemporaryDir appDir(QDir::tempPath() + "/pelko-liveview-display-XXXXXX");
+    if (!appDir.isValid())
+        return 3;
+    setenv("PELKO_APP_DIR", appDir.path().toLocal8Bit().constData(), 1);
+    if (!lvtest::copySkin(QStringLiteral(PELKO_SOURCE_SKIN_DIR) + "/default", appDir.path() + "/skin/default"))
+        return 4;
+
+    QApplication app(argc, argv);
+    loadSkin();
+    int failures = 0;
+    for (const auto& factory : lvtest::registry()) {
+        std::unique_ptr<QObject> test(factory());
+        failures += QTest::qExec(test.get(), argc, argv);
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,202 @@
+// Sixteen grid windows bound to sixteen channels of the real library on a simulated world: every
+// render frame shows its live picture, read back from the X server, and keeps it inside the frame
+// when the grid is resized.
+#include "gui/app/GlobalLogic.h"
+#include "gui/app/Skin.h"
+#include "gui/liveview/CVideoWnd.h"
+#include "gui/liveview/CVideoWidget.h"
+#include "tests/gui/liveview/LiveViewTest.h"
+
+#include <QFile>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+#include <xcb/xcb.h>
+
+namespace {
+
+const char* const kPassword = "display-7";
+
+// Two recorders of eight channels each, streaming the built-in test pattern.
+const QByteArray kWorld = R"({
+  "settings": { "failDelayMs": 5 },
+  "devices": [
+    { "id": 1, "name": "North", "vendor": 0, "loginType": 0, "address": "127.0.0.41", "port": 34567,
+      "mac": "00:12:31:a0:00:41", "deviceType": 1, "analogChannels": 8,
+      "users": [ { "name": "admin", "password": "" } ] },
+    { "id": 2, "name": "South", "vendor": 0, "loginType": 0, "address": "127.0.0.42", "port": 34567,
+      "mac": "00:12:31:a0:00:42", "deviceType": 1, "analogChannels": 8,
+      "users": [ { "name": "admin", "password": "" } ] }
+  ]
+})";
+
+struct Rgb
+{
+    int r, g, b;
+};
+
+// What the screen shows: the root window's pixels, as a screenshot would have them.
+class Screen
+{
+public:
+    Screen()
+    {
+        m_conn = xcb_connect(nullptr, nullptr);
+        if (!xcb_connection_has_error(m_conn))
+            m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
+    }
+    ~Screen() { xcb_disconnect(m_conn); }
+    bool usable() const { return m_screen && m_screen->root_depth == 24; }
+
+    // Pixels of a global rectangle, row by row; empty when the server does not answer.
+    std::vector<Rgb> grab(const QRect& r) const
+    {
+        std::vector<Rgb> out;
+        auto* image = xcb_get_image_reply(m_conn,
+                                          xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root, int16_t(r.x()),
+                                                        int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height()), ~0u),
+                                          nullptr);
+        if (image && xcb_get_image_data_length(image) >= r.width() * r.height() * 4) {
+            const uint8_t* p = xcb_get_image_data(image);
+            for (int i = 0; i < r.width() * r.height(); ++i)
+                out.push_back(Rgb{p[i * 4 + 2], p[i * 4 + 1], p[i * 4]});
+        }
+        std::free(image);
+        return out;
+    }
+
+private:
+    xcb_connection_t* m_conn = nullptr;
+    xcb_screen_t* m_screen = nullptr;
+};
+
+// How many different colours (3 bits a channel) a grid of samples over the rectangle finds. The
+// camera's test pattern has many; the idle picture and an unpainted window a few at most.
+int colours(const Screen& screen, const QRect& r)
+{
+    const std::vector<Rgb> pixels = screen.grab(r);
+    if (pixels.size() != size_t(r.width()) * size_t(r.height()))
+        return -1;
+    QSet<int> seen;
+    for (int gy = 1; gy < 12; ++gy) {
+        for (int gx = 1; gx < 12; ++gx) {
+            const Rgb& s = pixels[size_t(gy * r.height() / 12) * size_t(r.width()) + size_t(gx * r.width() / 12)];
+            seen.insert((s.r >> 5) << 6 | (s.g >> 5) << 3 | (s.b >> 5));
+        }
+    }
+    return int(seen.size());
+}
+
+QRect frameOnScreen(CVideoWidget* w)
+{
+    QPoint global;
+    const QRect local = w->surfaceGeometry(&global);
+    return QRect(global, local.size());
+}
+
+} // namespace
+
+class TestLiveVideo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        const QString dir = QString::fromLocal8Bit(qgetenv("PELKO_APP_DIR"));
+        QFile world(dir + "/world.json");
+        QVERIFY(world.open(QIODevice::WriteOnly) && world.write(kWorld) == kWorld.size());
+        world.close();
+        qputenv("PELKO_WORLD", world.fileName().toLocal8Bit());
+        QFile config(dir + "/config.ini");
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(QByteArray("[Secrets]\ndefaultAdminPassword=") + kPassword + "\n");
+        config.close();
+        QVERIFY(m_screen.usable());
+
+        logic = CGlobalLogic::instance();
+        QCOMPARE(logic->userLogin("admin", kPassword, 0, nullptr), 1);
+        const int group = logic->addGroup("Site");
+        QVERIFY(group > 0);
+        QSignalSpy connected(logic, &CGlobalLogic::deviceConnected);
+        for (const char* address : {"127.0.0.41", "127.0.0.42"}) {
+            const int id = logic->addDevice(group, 0, address, 34567, QString(), "admin", QString(), address, 0);
+            QVERIFY(id > 0);
+            devices << id;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(connected.count() >= 2, 15000);
+    }
+
+    void cleanupTestCase()
+    {
+        for (int window = 0; window < 16; ++window)
+            Pelko_Client_StopPreviewByWnd(window);
+        CGlobalLogic::releaseInstance();
+    }
+
+    void sixteenLivePictures()
+    {
+        CVideoWnd grid;
+        grid.init(0, 64, 6);
+        grid.SetShowWndNum(16);
+        grid.setWindowFlags(Qt::FramelessWindowHint);
+        grid.setGeometry(0, 0, 800, 600);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+        // As the display page does: each window is named to the library by its render handle, and
+        // the window shows its video once the library answers that the stream runs.
+        connect(logic, &CGlobalLogic::showVideoRsp, &grid, [&](int window, long) {
+            grid.setWndPlaying(grid.wndAt(window), 1);
+        });
+        QList<CVideoWidget*> windows;
+        for (int i = 0; i < 16; ++i) {
+            CVideoWidget* w = grid.widgetByWnd(grid.wndAt(i));
+            windows << w;
+            QCOMPARE(Pelko_Client_CreatePlayWindow(i, PELKO_HWND(w->renderHandle()), 0), 0);
+        }
+        // Idle: no frame on the screen, the idle picture has a few colours at most.
+        QTest::qWait(50);
+        const int idleColours = colours(m_screen, frameOnScreen(windows[0]));
+        QVERIFY2(idleColours >= 0 && idleColours < 5, qPrintable(QString::number(idleColours)));
+
+        for (int i = 0; i < 16; ++i)
+            QCOMPARE(Pelko_Client_StartPreview(devices[i / 8], i, i % 8, 1, 0), 1);
+        for (int i = 0; i < 16; ++i) {
+            QTRY_VERIFY_WITH_TIMEOUT(windows[i]->isPlaying(), 15000);
+            QTRY_VERIFY2_WITH_TIMEOUT(colours(m_screen, frameOnScreen(windows[i])) >= 8,
+                                      qPrintable(QStringLiteral("window %1: %2 colours").arg(i).arg(
+                                          colours(m_screen, frameOnScreen(windows[i])))),
+                                      10000);
+        }
+        const void* handle0 = windows[0]->renderHandle();
+
+        // Larger: every frame grows with its window, and its picture with it, the border stays.
+        grid.resize(1024, 768);
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 16; ++i) {
+            CVideoWidget* w = windows[i];
+            const QRect frame = frameOnScreen(w);
+            QCOMPARE(frame.size(), QSize(w->width() - 2, w->height() - 2 - 20));
+            // The picture reaches the frame's far corner: the lower right quarter shows video too.
+            const QRect corner(frame.center(), frame.bottomRight());
+            QTRY_VERIFY2_WITH_TIMEOUT(colours(m_screen, corner) >= 5,
+                                      qPrintable(QStringLiteral("window %1").arg(i)), 10000);
+            // Nothing of the picture outside the frame: the window's border line is untouched.
+            const QPoint topLeft = w->mapToGlobal(QPoint(0, 0));
+            const std::vector<Rgb> border = m_screen.grab(QRect(topLeft + QPoint(0, w->height() / 2), QSize(1, 1)));
+            QVERIFY(!border.empty());
+            const QColor expected = skinColor(w->isActive() ? SkinColor_VideoWidgetSelected : SkinColor_VideoWidgetUnSelected);
+            QCOMPARE(QColor(border[0].r, border[0].g, border[0].b), expected);
+        }
+        QVERIFY(windows[0]->renderHandle() == handle0);
+    }
+
+private:
+    Screen m_screen;
+    CGlobalLogic* logic = nullptr;
+    QList<int> devices;
+};
+
+LIVEVIEW_TEST(TestLiveVideo);
+#include "test_live_video.moc"

@@ -1,0 +1,280 @@
+// Video windows: activation and button relays, the active border, messages and reset, the live
+// window's selectors, the playback and tour kinds, and the grid tool bar.
+#include "gui/app/Skin.h"
+#include "gui/liveview/CMonitorWidget.h"
+#include "gui/liveview/CVideoWnd.h"
+#include "gui/liveview/VideoWindowKinds.h"
+#include "tests/gui/liveview/LiveViewTest.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// Every signal of a window that names it, in the order they came.
+class WindowLog : public QObject
+{
+public:
+    explicit WindowLog(CVideoWidget* w)
+    {
+        const void* h = w->renderHandle();
+        auto mine = [h](void* got) { return got == h ? QStringLiteral("me") : QStringLiteral("other"); };
+        connect(w, &CVideoWidget::sig_activWnd, this, [=, this](void* g) { lines << "activate " + mine(g); });
+        connect(w, &CVideoWidget::sig_OnMouseRightBtnClick, this, [=, this](void* g) { lines << "right " + mine(g); });
+        connect(w, &CVideoWidget::sig_dbWndclick, this, [=, this](void* g) { lines << "double " + mine(g); });
+        connect(w, &CVideoWidget::sig_OnBtnClick, this,
+                [=, this](void* g, Btn_Type_EX t) { lines << QStringLiteral("button %1 ").arg(int(t)) + mine(g); });
+        connect(w, &CVideoWidget::sig_ChangeFishMode, this,
+                [=, this](void* g, int m) { lines << QStringLiteral("fish %1 ").arg(m) + mine(g); });
+    }
+    QStringList take()
+    {
+        QStringList out = lines;
+        lines.clear();
+        return out;
+    }
+    QStringList lines;
+};
+
+} // namespace
+
+class TestVideoWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { lvtest::quietOffscreenNotes(); }
+
+    void mouseActionsNameTheWindow()
+    {
+        CMonitorWidget w(nullptr, 3, 6);
+        w.show();
+        w.resize(320, 240);
+        WindowLog log(&w);
+        QSubWidget* s = w.surface();
+        QTest::mousePress(s, Qt::LeftButton, {}, QPoint(50, 50));
+        QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(50, 50));
+        QCOMPARE(log.take(), QStringList({"activate me"}));
+        QTest::mousePress(s, Qt::RightButton, {}, QPoint(50, 50));
+        QTest::mouseRelease(s, Qt::RightButton, {}, QPoint(50, 50));
+        QCOMPARE(log.take(), QStringList({"activate me", "right me"}));
+        QTest::mouseDClick(s, Qt::LeftButton, {}, QPoint(50, 50));
+        QVERIFY(log.take().contains(QStringLiteral("double me")));
+    }
+
+    void buttonsActivateThenReport()
+    {
+        CMonitorWidget w(nullptr, 0, 6);
+        WindowLog log(&w);
+        const struct {
+            QToolButton* button;
+            int type;
+        } cases[] = {{w.recordButton(), 1}, {w.closeButton(), 0}, {w.audioButton(), 3}, {w.snapshotButton(), 2}};
+        for (const auto& c : cases) {
+            c.button->click();
+            QCOMPARE(log.take(), QStringList({"activate me", QStringLiteral("button %1 me").arg(c.type)}));
+        }
+        QSignalSpy ptz(&w, &CMonitorWidget::sig_onPtzClicked);
+        QSignalSpy colour(&w, &CVideoWidget::sig_colorBtnClicked);
+        w.ptzButton()->click();
+        w.colorButton()->click();
+        QCOMPARE(log.take(), QStringList({"activate me", "activate me"}));
+        QCOMPARE(ptz.count(), 1);
+        QCOMPARE(colour.count(), 1);
+    }
+
+    void borderFollowsTheActiveFlag()
+    {
+        CMonitorWidget w(nullptr, 0, 6);
+        w.show();
+        w.resize(200, 150);
+        const QColor active = skinColor(SkinColor_VideoWidgetSelected);
+        const QColor inactive = skinColor(SkinColor_VideoWidgetUnSelected);
+        QVERIFY(active != inactive);
+        const QPoint corners[] = {{0, 0}, {199, 149}, {100, 0}, {0, 75}};
+        for (const QPoint& p : corners)
+            QCOMPARE(w.grab().toImage().pixelColor(p), inactive);
+        w.OnActive(true, true);
+        QVERIFY(w.isActive());
+        for (const QPoint& p : corners)
+            QCOMPARE(w.grab().toImage().pixelColor(p), active);
+        w.OnActive(false, false);
+        QCOMPARE(w.grab().toImage().pixelColor(QPoint(0, 0)), inactive);
+    }
+
+    void messagesAndReset()
+    {
+        CMonitorWidget w(nullptr, 0, 6);
+        w.sendWndMessage(Msg_Title, 0, QStringLiteral("Gate 1"));
+        QCOMPARE(w.titleLabel()->text(), QStringLiteral("Gate 1"));
+        w.sendWndMessage(Msg_Text, 0, QStringLiteral("No video"));
+        QCOMPARE(w.surface()->statusText(), QStringLiteral("No video"));
+        for (int type : {0, 1, 2})
+            w.sendWndMessage(WndMessage_type(type), 5, QStringLiteral("ignored"));
+        QCOMPARE(w.titleLabel()->text(), QStringLiteral("Gate 1"));
+        QCOMPARE(w.surface()->statusText(), QStringLiteral("No video"));
+
+        w.setChannelTag(7 | (2 << 24));
+        w.setMouseMode(2);
+        w.audioButton()->setChecked(true);
+        w.recordButton()->setChecked(true);
+        emit w.sig_resetWnd();
+        QCOMPARE(w.titleLabel()->text(), QString());
+        QVERIFY(!w.surface()->isPtzMode() && !w.surface()->isRegionMode());
+        QCOMPARE(w.surface()->statusText(), QStringLiteral("No video"));
+        QCOMPARE(w.channelTag(), 7 | (2 << 24));
+        QVERIFY(!w.audioButton()->isChecked());
+        QVERIFY(w.recordButton()->isChecked());
+
+        emit w.sig_setBtnCheck(Btn_Audio, true);
+        emit w.sig_setBtnCheck(Btn_Record, false);
+        QVERIFY(w.audioButton()->isChecked());
+        QVERIFY(!w.recordButton()->isChecked());
+    }
+
+    void fishEyeSelector()
+    {
+        CMonitorWidget w(nullptr, 0, 6);
+        w.show();
+        w.resize(400, 200);
+        WindowLog log(&w);
+        w.setFishEyeEnable(true, 2);
+        QComboBox* box = w.fishEyeSelector();
+        QCOMPARE(box->count(), 4);
+        QCOMPARE(box->currentText(), QStringLiteral("Ceil_2P"));
+        QVERIFY(log.take().isEmpty());
+        box->setCurrentIndex(0);
+        QCOMPARE(log.take(), QStringList({"activate me", "fish 0 me"}));
+
+        w.setFishEyeEnable(true, 4);
+        QCOMPARE(box->count(), 1);
+        QCOMPARE(box->currentText(), QStringLiteral("Wall_P180"));
+        w.setFishEyeEnable(true, 7);
+        QCOMPARE(box->count(), 0);
+        QVERIFY(!box->isHidden());
+        w.setFishEyeEnable(true, -1);
+        QVERIFY(box->isHidden());
+        QVERIFY(log.take().isEmpty());
+    }
+
+    void proportionSelectorReports()
+    {
+        CMonitorWidget w(nullptr, 0, 6);
+        QSignalSpy spy(&w, &CVideoWidget::sig_ChangeProtortion);
+        w.proportionSelector()->setCurrentIndex(3);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).value<void*>(), w.renderHandle());
+        QCOMPARE(spy.at(0).at(1).toInt(), 3);
+    }
+
+    void liveStripFollowsTheVideo()
+    {
+        CMonitorWidget w(nullptr, 0, 6);
+        w.show();
+        w.resize(320, 240);
+        QVERIFY(!w.toolBarStrip()->isVisible());
+        w.setSurfaceStatus(1);
+        QVERIFY(w.toolBarStrip()->isVisible());
+        w.hide();
+        QVERIFY(!w.toolBarStrip()->isHidden()); // hiding a live window leaves its strip as it was
+        w.show();
+        QVERIFY(w.toolBarStrip()->isVisible());
+        w.setSurfaceStatus(0);
+        w.hide();
+        w.show();
+        QVERIFY(!w.toolBarStrip()->isVisible());
+        QCOMPARE(w.toolBarStrip()->width(), 316);
+    }
+
+    void playbackWindowShowsOnlyThePicture()
+    {
+        CPlayViewWidget w(nullptr, 0);
+        w.show();
+        w.resize(320, 240);
+        w.setSurfaceStatus(1);
+        QCOMPARE(w.toolBarStrip()->height(), 0);
+        // The frame fills the surface, inside the 1-pixel margin.
+        QCOMPARE(w.renderFrame()->geometry(), QRect(QPoint(0, 0), w.surface()->size()));
+        w.resize(500, 300);
+        QCOMPARE(w.toolBarStrip()->height(), 0);
+        QCOMPARE(w.renderFrame()->geometry(), QRect(QPoint(0, 0), w.surface()->size()));
+
+        w.sendWndMessage(Msg_PlaySpeed, 1024, QString());
+        w.sendWndMessage(Msg_PlayPos, 500, QString());
+        w.sendWndMessage(Msg_Title, 0, QStringLiteral("Playback 1"));
+        QCOMPARE(w.titleLabel()->text(), QStringLiteral("Playback 1"));
+    }
+
+    void tourWindowsShowTheStripOnlyWhileActive()
+    {
+        CVideoWnd grid;
+        grid.init(5, 64, 6);
+        grid.SetShowWndNum(4);
+        grid.show();
+        grid.resize(400, 300);
+        auto* first = qobject_cast<CTourViewWidget*>(grid.widgetByWnd(grid.wndAt(0)));
+        auto* second = qobject_cast<CTourViewWidget*>(grid.widgetByWnd(grid.wndAt(1)));
+        QVERIFY(first && second);
+        grid.slot_setActiveWnd(first->renderHandle());
+        QVERIFY(first->toolBarStrip()->isVisible());
+        grid.slot_setActiveWnd(second->renderHandle());
+        QVERIFY(!first->toolBarStrip()->isVisible());
+        QVERIFY(second->toolBarStrip()->isVisible());
+
+        // The close button activates its window before it reports button 0.
+        QStringList order;
+        connect(&grid, &CVideoWnd::sig_activeWnd, &grid, [&](void* h) { order << (h == first->renderHandle() ? "active first" : "active other"); });
+        connect(&grid, &CVideoWnd::wndBtnClicked, &grid, [&](void* h, Btn_Type_EX t) {
+            order << QStringLiteral("button %1 %2").arg(int(t)).arg(h == first->renderHandle() ? "first" : "other");
+        });
+        first->closeButton()->click();
+        QCOMPARE(order, QStringList({"active first", "button 0 first"}));
+    }
+
+    void gridToolBar()
+    {
+        CMonitorToolBar bar(nullptr);
+        QSignalSpy pages(&bar, &CMonitorToolBar::changePageNum);
+        QSignalSpy buttons(&bar, &CMonitorToolBar::wndBtnClicked);
+        bar.SetShowWndNo(9);
+        QVERIFY(bar.splitButton(4)->isChecked());
+        bar.SetShowWndNo(25);
+        QVERIFY(bar.moreAction(25)->isChecked());
+        QVERIFY(!bar.splitButton(4)->isChecked());
+        bar.SetShowWndNo(4);
+        QVERIFY(bar.splitButton(1)->isChecked());
+        QCOMPARE(bar.currentSplitButton(), bar.splitButton(1));
+
+        bar.splitButton(5)->click();
+        bar.moreAction(36)->trigger();
+        QCOMPARE(pages.count(), 2);
+        QCOMPARE(pages.at(0).at(0).toInt(), 16);
+        QCOMPARE(pages.at(1).at(0).toInt(), 36);
+
+        bar.stopButton()->click();
+        bar.captureButton()->click();
+        bar.recordButton()->click();
+        bar.audioButton()->click(); // connected to nothing
+        QCOMPARE(buttons.count(), 3);
+        QCOMPARE(buttons.at(0).at(0).value<Btn_Type_EX>(), Btn_Stop);
+        QCOMPARE(buttons.at(1).at(0).value<Btn_Type_EX>(), Btn_Capture);
+        QCOMPARE(buttons.at(2).at(0).value<Btn_Type_EX>(), Btn_Record);
+
+        bar.setWndBtnState(Btn_Record, 0);
+        bar.setWndBtnState(Btn_Audio, 1);
+        QVERIFY(!bar.recordButton()->isChecked());
+        QVERIFY(bar.audioButton()->isChecked());
+        bar.setWndButtonsEnabled(false);
+        for (QToolButton* b : {bar.stopButton(), bar.captureButton(), bar.recordButton(), bar.audioButton(),
+                               bar.audioMenuButton()})
+            QVERIFY(!b->isEnabled());
+        QVERIFY(bar.splitButton(0)->isEnabled());
+    }
+};
+
+LIVEVIEW_TEST(TestVideoWindow);
+#include "test_video_window.moc"
