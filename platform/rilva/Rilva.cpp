@@ -159,13 +159,28 @@ struct Reader
             }
             if (buffered() < total)
                 return false;
-            fill(p, header, total, out);
-            begin += total;
+            // A picture never holds another frame's header (its NAL units cannot contain
+            // 00 00 01 followed by a byte of F8 or more): when it does, the picture was cut short
+            // and the next frame began inside it.
+            const size_t cut = p[3] == 0xFA ? total : innerHeader(p, header, total);
+            fill(p, header, cut, out);
+            if (cut < total)
+                out->whole = 0;
+            begin += cut;
             if (begin == end)
                 begin = end = 0;
             return true;
         }
         return false;
+    }
+
+    static size_t innerHeader(const uint8_t* p, size_t from, size_t total)
+    {
+        for (size_t i = from; i + 3 < total; ++i) {
+            if (p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 1 && p[i + 3] >= 0xF8)
+                return i;
+        }
+        return total;
     }
 
     void skip(size_t n)
