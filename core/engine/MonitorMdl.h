@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -55,6 +56,9 @@ struct RealTimeSession
     QString localRecordFile;
     QString localRecordRoot;
     int32_t localRecordWindow = 0;
+    // An AVI file of the local recording that the decode channel finished when the stream turned
+    // out to be H.265; reported with the recording's own file.
+    QString localRecordKeptFile;
     int32_t spare = 0;
     std::atomic<int32_t> lastWidth{0};
     std::atomic<int32_t> lastHeight{0};
@@ -135,7 +139,7 @@ private:
     // Answers a request itself with the given result.
     void reply(const BusMessage& request, int result);
     void sendOpenResult(int result, int stream, int window, int channel, int deviceId);
-    void sendRecordFile(const RealTimeSession& session, bool player, int splitFlag);
+    void sendRecordFile(RealTimeSession& session, bool player, int splitFlag);
     // Asks the login module for the device's login and keeps the message until it answers.
     void holdForLogin(const BusMessage& message);
 
@@ -180,7 +184,8 @@ private:
     bool recordDiskAvailable();
     static void packageSplitWorker(void* self);
     void runPackageSplit();
-    void splitPass();
+    // One pass over the sessions; true while a recording still runs afterwards.
+    bool splitPass();
 
     // Recursive: events reach the application's callback on this module's thread with the mutex
     // held, and a callback may ask the module (isRecording) on that same thread.
@@ -190,4 +195,10 @@ private:
     CMyThread m_splitWorker;
     std::atomic<bool> m_splitStop{true};
     std::atomic<bool> m_splitRunning{false};
+    // The worker sleeps on m_splitWake: without a recording until one starts (or it is asked to
+    // stop), with recordings until the next pass is due.
+    std::mutex m_splitMutex;
+    std::condition_variable m_splitWake;
+    bool m_splitWork = false;
+    uint64_t m_splitStarts = 0; // recordings started, so that a pass does not miss one
 };
