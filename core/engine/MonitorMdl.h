@@ -88,6 +88,10 @@ public:
     static constexpr int kPackageSplitPeriodMs = 1000;
     // Player recordings are split after this many minutes when the client options give none.
     static constexpr int kDefaultPlayerRecordMinutes = 3;
+    // The clock of recording start and end times and of the package split (seconds since 1970);
+    // null puts the system clock back. Tests move it on to reach a package time.
+    using Clock = int32_t (*)();
+    static void setRecordClock(Clock clock);
     // A decoded picture's size is reported as event (3,7).
     static constexpr int kEventWindow = 3;
     static constexpr int kEventPictureSize = 7;

@@ -14,11 +14,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
+#include <atomic>
 
 namespace {
 
+std::atomic<CMonitorMdl::Clock> g_recordClock{nullptr};
+
 int32_t nowSeconds()
 {
+    if (const CMonitorMdl::Clock clock = g_recordClock.load())
+        return clock();
     return int32_t(QDateTime::currentSecsSinceEpoch());
 }
 
@@ -47,6 +52,11 @@ int playerRecordMinutes()
 }
 
 } // namespace
+
+void CMonitorMdl::setRecordClock(Clock clock)
+{
+    g_recordClock.store(clock);
+}
 
 // ---- Player recording (157, 158) ------------------------------------------------------------------
 

@@ -18,13 +18,13 @@ CRecordMdl::Links g_links;
 std::mutex g_periodsMutex;
 CRecordMdl::Periods g_periods;
 
-CRecordMdl::Links links()
+} // namespace
+
+CRecordMdl::Links CRecordMdl::links()
 {
     QMutexLocker lock(&g_linksMutex);
     return g_links;
 }
-
-} // namespace
 
 void CRecordMdl::setLinks(Links l)
 {
@@ -115,6 +115,7 @@ void CRecordMdl::runDiskWatcher()
 {
     while (!m_stop) {
         const int next = diskPass();
+        ++m_diskPasses;
         if (!pause(next))
             break;
     }

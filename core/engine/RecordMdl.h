@@ -35,6 +35,7 @@ public:
         std::function<void(int window)> stopPlanRecord;
     };
     static void setLinks(Links links);
+    static Links links();
 
     // The workers' periods; tests shorten them.
     struct Periods
@@ -60,6 +61,8 @@ public:
     bool planWorkerRunning() const { return m_planWorker.isRunning(); }
     // Passes the housekeeping worker has made since the module was created.
     int housekeepingPasses() const { return m_housekeepingPasses.load(); }
+    // Passes the disk watcher has made since the module was created.
+    int diskPasses() const { return m_diskPasses.load(); }
     // Notifications 12 posted since the module was created.
     int noRoomReports() const { return m_noRoomReports.load(); }
 
@@ -85,4 +88,5 @@ private:
     bool m_hadDisks = false; // the watcher's last pass saw a configured disk
     std::atomic<int> m_housekeepingPasses{0};
     std::atomic<int> m_noRoomReports{0};
+    std::atomic<int> m_diskPasses{0};
 };
