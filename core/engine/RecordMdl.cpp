@@ -12,8 +12,18 @@
 
 namespace {
 
-QMutex g_linksMutex;
-CRecordMdl::Links g_links;
+// Function-local: the API layer sets the links from a static initialiser of its own.
+struct LinkStore
+{
+    QMutex mutex;
+    CRecordMdl::Links links;
+};
+
+LinkStore& linkStore()
+{
+    static LinkStore store;
+    return store;
+}
 
 std::mutex g_periodsMutex;
 CRecordMdl::Periods g_periods;
@@ -22,14 +32,16 @@ CRecordMdl::Periods g_periods;
 
 CRecordMdl::Links CRecordMdl::links()
 {
-    QMutexLocker lock(&g_linksMutex);
-    return g_links;
+    LinkStore& store = linkStore();
+    QMutexLocker lock(&store.mutex);
+    return store.links;
 }
 
 void CRecordMdl::setLinks(Links l)
 {
-    QMutexLocker lock(&g_linksMutex);
-    g_links = std::move(l);
+    LinkStore& store = linkStore();
+    QMutexLocker lock(&store.mutex);
+    store.links = std::move(l);
 }
 
 void CRecordMdl::setPeriods(const Periods& p)
@@ -149,7 +161,6 @@ int CRecordMdl::diskPass()
         if (spare > kRoomMb) {
             chosen = n;
             chosenSpare = spare;
-            qCDebug(lcPelkoEngine).noquote() << "record disk" << values.disks[n] << "spare MB" << spare;
             break;
         }
         if (spare >= 1) {
@@ -169,8 +180,12 @@ int CRecordMdl::diskPass()
         m_housekeeping.start();
     if (chosen >= 0) {
         const QByteArray directory = values.disks[chosen] + "Records";
-        if (directory != cache->recordPath() || !cache->diskReady())
+        if (directory != cache->recordPath()) {
+            qCDebug(lcPelkoEngine).noquote() << "record disk" << values.disks[chosen] << "spare MB" << chosenSpare;
             cache->setDiskState(true, directory);
+        } else if (!cache->diskReady()) {
+            cache->setDiskState(true, directory);
+        }
         // Also after a stop and start of the workers, when the directory is still the same.
         if (!m_planWorker.isRunning())
             m_planWorker.start();
