@@ -505,3 +505,33 @@ TEST_F(AviRecording, TheProbeHearsFfmpegComplain)
 
 } // namespace
 } // namespace pelko::test
+
+namespace pelko::test {
+namespace {
+
+// A raw recording converted by the export plays in FFmpeg with every picture of the source.
+TEST_F(AviRecording, AConvertedRecordingHoldsEveryPictureOfTheSource)
+{
+    const auto packets = ownPackets(subClip(), subClip().packets.size());
+    const std::string source = path("convert/source.h264");
+    ASSERT_TRUE(record(source, packets));
+    const std::string target = path("convert/target.avi");
+    EXPECT_EQ(Pelko_Client_ChangedRecordFormatFromH264ToAVI(QString::fromStdString(source),
+                                                             QString::fromStdString(target)),
+              1);
+    const AviProbe probe = probeAvi(target);
+    ASSERT_TRUE(probe.opened);
+    EXPECT_EQ(probe.videoCodec, "h264");
+    EXPECT_EQ(probe.decodedPictures, int(packets.size()));
+    EXPECT_TRUE(probe.complaints.empty()) << probe.complaints.front();
+
+    // A source that is not there: still 1, and no target.
+    const std::string none = path("convert/none.avi");
+    EXPECT_EQ(Pelko_Client_ChangedRecordFormatFromH264ToAVI(QString::fromStdString(path("convert/missing.h264")),
+                                                             QString::fromStdString(none)),
+              1);
+    EXPECT_FALSE(exists(none));
+}
+
+} // namespace
+} // namespace pelko::test
