@@ -5,7 +5,7 @@
 // the error log) while no recorded-files index takes it.
 //
 // Local recordings are raw stream files for every vendor but the own protocol (whose AVI files
-// are not written by this build), so the device here is a Dahua one, reached through a small
+// test_own_recording.cpp covers), so the device here is a Dahua one, reached through a small
 // connector over the simulated world.
 #include "tests/core/engine/test_monitor_fixture.h"
 
