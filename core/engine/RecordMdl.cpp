@@ -19,14 +19,24 @@ struct LinkStore
     CRecordMdl::Links links;
 };
 
+// Never destroyed: a library left running at process exit still has its workers reading these.
 LinkStore& linkStore()
 {
-    static LinkStore store;
-    return store;
+    static LinkStore* store = new LinkStore;
+    return *store;
 }
 
-std::mutex g_periodsMutex;
-CRecordMdl::Periods g_periods;
+struct PeriodStore
+{
+    std::mutex mutex;
+    CRecordMdl::Periods periods;
+};
+
+PeriodStore& periodStore()
+{
+    static PeriodStore* store = new PeriodStore;
+    return *store;
+}
 
 } // namespace
 
@@ -46,14 +56,16 @@ void CRecordMdl::setLinks(Links l)
 
 void CRecordMdl::setPeriods(const Periods& p)
 {
-    std::lock_guard<std::mutex> lock(g_periodsMutex);
-    g_periods = p;
+    PeriodStore& store = periodStore();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    store.periods = p;
 }
 
 CRecordMdl::Periods CRecordMdl::periods()
 {
-    std::lock_guard<std::mutex> lock(g_periodsMutex);
-    return g_periods;
+    PeriodStore& store = periodStore();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    return store.periods;
 }
 
 CRecordMdl::CRecordMdl(CProcessBase* parentModule) : CProcessBase(parentModule)
