@@ -176,6 +176,12 @@ TEST_F(LocalRecording, AStreamMovedToAnotherWindowReportsItsFileAMovedRecordingD
     // A second start in the same window is refused: nothing new starts (the capture behind it is
     // answered after it, so its event shows that the start has been handled).
     preview->startPlanRecord(1, root.constData());
+    // A capture needs a picture, and the stream may have begun between key frames.
+    ASSERT_TRUE(waitUntil([] {
+        PelkoPlayerDiagnostics d{};
+        PelkoPlayer_GetDiagnostics(PELKO_PLAYER_FAMILY_DHPLAY, 1, &d);
+        return d.framesDecoded > 0;
+    }));
     ASSERT_EQ(Pelko_Client_CaptureByWnd(1, 0, nullptr), 1);
     ASSERT_TRUE(waitUntil([] { return !Events::of(3, 2).empty(); }));
     EXPECT_EQ(Events::of(1, 13).size(), 1u);
