@@ -4,6 +4,7 @@
 #include "core/api/AppThread.h"
 #include "core/api/ChannelSession.h"
 #include "core/base/CodePage.h"
+#include "core/base/DebugLog.h"
 #include "core/api/SessionRegistry.h"
 #include "core/stores/UserSettings.h"
 #include "core/base/MyThread.h"
@@ -805,6 +806,28 @@ void CPlaybackHandle::stopFileDownload(int id)
     m.param1 = id;
     m.param2 = 2;
     post(m);
+}
+
+namespace {
+
+void conversionProgress(int32_t percent, void*)
+{
+    qCDebug(lcPelkoApi).noquote() << QStringLiteral("convertToAvi %1%").arg(percent);
+}
+
+} // namespace
+
+bool CPlaybackHandle::convertToAvi(const QString& source, const QString& target)
+{
+    const QByteArray from = source.toLocal8Bit();
+    const QByteArray to = target.toLocal8Bit();
+    if (from.isEmpty() || to.isEmpty())
+        return false;
+    const bool converted = CDecodeChannelPool::instance()->convertH264ToAvi(from.constData(), to.constData(), 0,
+                                                                           &conversionProgress, this);
+    if (!converted)
+        qCDebug(lcPelkoApi).noquote() << "convertToAvi failed:" << source << "->" << target;
+    return converted;
 }
 
 void CPlaybackHandle::stopTimeDownload(int id)

@@ -58,6 +58,10 @@ public:
     int startTimeDownload(const Pelko_DownloadByTimeInfo* request, Pelko_PlayPositionCallback callback, void* user);
     void stopFileDownload(int id);
     void stopTimeDownload(int id);
+
+    // Converts a recorded H.264 stream file into an AVI file through the maker's player; true
+    // when the target was written. Progress goes to the debug output only.
+    bool convertToAvi(const QString& source, const QString& target);
     void stopTimePlayback(int id);
     bool advanceFilePlayback(int id, bool last, int index = -1);
 

@@ -124,8 +124,16 @@ void CMonitorMdl::sendOpenResult(int result, int stream, int window, int channel
     notifyApplication(message);
 }
 
-void CMonitorMdl::sendRecordFile(const RealTimeSession& session, bool player, int splitFlag)
+void CMonitorMdl::sendRecordFile(RealTimeSession& session, bool player, int splitFlag)
 {
+    if (!player && !session.localRecordKeptFile.isEmpty()) {
+        // The AVI part comes first: it ended before the raw H.265 part began.
+        const QString rest = session.localRecordFile;
+        session.localRecordFile = session.localRecordKeptFile;
+        session.localRecordKeptFile.clear();
+        sendRecordFile(session, false, splitFlag);
+        session.localRecordFile = rest;
+    }
     BusMessage message;
     message.msg.type = kNotifyRecordFile;
     message.msg.lDeviceID = session.deviceId;

@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -55,6 +56,9 @@ struct RealTimeSession
     QString localRecordFile;
     QString localRecordRoot;
     int32_t localRecordWindow = 0;
+    // An AVI file of the local recording that the decode channel finished when the stream turned
+    // out to be H.265; reported with the recording's own file.
+    QString localRecordKeptFile;
     int32_t spare = 0;
     std::atomic<int32_t> lastWidth{0};
     std::atomic<int32_t> lastHeight{0};
@@ -84,6 +88,10 @@ public:
     static constexpr int kPackageSplitPeriodMs = 1000;
     // Player recordings are split after this many minutes when the client options give none.
     static constexpr int kDefaultPlayerRecordMinutes = 3;
+    // The clock of recording start and end times and of the package split (seconds since 1970);
+    // null puts the system clock back. Tests move it on to reach a package time.
+    using Clock = int32_t (*)();
+    static void setRecordClock(Clock clock);
     // A decoded picture's size is reported as event (3,7).
     static constexpr int kEventWindow = 3;
     static constexpr int kEventPictureSize = 7;
@@ -135,7 +143,7 @@ private:
     // Answers a request itself with the given result.
     void reply(const BusMessage& request, int result);
     void sendOpenResult(int result, int stream, int window, int channel, int deviceId);
-    void sendRecordFile(const RealTimeSession& session, bool player, int splitFlag);
+    void sendRecordFile(RealTimeSession& session, bool player, int splitFlag);
     // Asks the login module for the device's login and keeps the message until it answers.
     void holdForLogin(const BusMessage& message);
 
@@ -180,7 +188,8 @@ private:
     bool recordDiskAvailable();
     static void packageSplitWorker(void* self);
     void runPackageSplit();
-    void splitPass();
+    // One pass over the sessions; true while a recording still runs afterwards.
+    bool splitPass();
 
     // Recursive: events reach the application's callback on this module's thread with the mutex
     // held, and a callback may ask the module (isRecording) on that same thread.
@@ -190,4 +199,10 @@ private:
     CMyThread m_splitWorker;
     std::atomic<bool> m_splitStop{true};
     std::atomic<bool> m_splitRunning{false};
+    // The worker sleeps on m_splitWake: without a recording until one starts (or it is asked to
+    // stop), with recordings until the next pass is due.
+    std::mutex m_splitMutex;
+    std::condition_variable m_splitWake;
+    bool m_splitWork = false;
+    uint64_t m_splitStarts = 0; // recordings started, so that a pass does not miss one
 };

@@ -5,19 +5,25 @@
 #include "core/engine/DeviceTables.h"
 #include "core/base/DebugLog.h"
 #include "core/base/EventSink.h"
+#include "core/stores/RecordDisks.h"
 #include "core/stores/UserSettings.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QStorageInfo>
+#include <QFileInfo>
 #include <QThread>
+#include <atomic>
 
 namespace {
 
+std::atomic<CMonitorMdl::Clock> g_recordClock{nullptr};
+
 int32_t nowSeconds()
 {
+    if (const CMonitorMdl::Clock clock = g_recordClock.load())
+        return clock();
     return int32_t(QDateTime::currentSecsSinceEpoch());
 }
 
@@ -46,6 +52,11 @@ int playerRecordMinutes()
 }
 
 } // namespace
+
+void CMonitorMdl::setRecordClock(Clock clock)
+{
+    g_recordClock.store(clock);
+}
 
 // ---- Player recording (157, 158) ------------------------------------------------------------------
 
@@ -124,10 +135,8 @@ bool CMonitorMdl::recordDiskAvailable()
         values = settings->values();
     }
     for (const QByteArray& disk : values.disks) {
-        const QStorageInfo storage(QString::fromLocal8Bit(disk));
-        if (!storage.isValid() || !storage.isReady())
-            continue;
-        if (storage.bytesAvailable() / (1024 * 1024) > values.leaveSpace)
+        int64_t freeMb = 0;
+        if (pelko::getDiskSpace(&freeMb, disk, 1) && freeMb > values.leaveSpace)
             return true;
     }
     return false;
@@ -141,6 +150,7 @@ bool CMonitorMdl::startLocalFileLocked(RealTimeSession* session, const QString& 
     const QString name = QStringLiteral("%1%2").arg(timeName(), session->vendor != 0 ? QStringLiteral(".h264")
                                                                                    : QStringLiteral(".avi"));
     const QString path = windowDirectory(root, window) + QLatin1Char('/') + name;
+    session->localRecordKeptFile.clear();
     if (!decoder->StartRecord(path.toLocal8Bit().constData()))
         return false;
     session->localRecordFile = name;
@@ -202,6 +212,11 @@ bool CMonitorMdl::stopLocalRecordLocked(RealTimeSession* session)
     int wasH265 = 0;
     CDecodeChannel* decoder = session->decoder.load();
     const bool stopped = decoder && decoder->StopRecord(&wasH265);
+    if (decoder) {
+        const std::string kept = decoder->takeFinishedRecordPath();
+        if (!kept.empty())
+            session->localRecordKeptFile = QFileInfo(QString::fromLocal8Bit(kept.c_str())).fileName();
+    }
     if (wasH265 && stopped && !session->localRecordFile.isEmpty()) {
         // The channel restarted the file as a raw H.265 stream under that extension.
         const int dot = session->localRecordFile.lastIndexOf(QLatin1Char('.'));
@@ -280,35 +295,56 @@ bool CMonitorMdl::packageSplitRunning() const
 
 void CMonitorMdl::startPackageSplit()
 {
-    if (m_splitWorker.isRunning())
-        return;
-    m_splitStop = false;
-    m_splitWorker.start();
+    {
+        std::lock_guard<std::mutex> lock(m_splitMutex);
+        m_splitWork = true;
+        ++m_splitStarts;
+        m_splitStop = false;
+    }
+    m_splitWake.notify_all();
+    if (!m_splitWorker.isRunning())
+        m_splitWorker.start();
 }
 
 void CMonitorMdl::stopPackageSplit()
 {
-    m_splitStop = true;
+    {
+        std::lock_guard<std::mutex> lock(m_splitMutex);
+        m_splitStop = true;
+    }
+    m_splitWake.notify_all();
     m_splitWorker.wait(-1);
 }
 
 void CMonitorMdl::runPackageSplit()
 {
+    std::unique_lock<std::mutex> lock(m_splitMutex);
     while (!m_splitStop) {
-        const QDeadlineTimer next(kPackageSplitPeriodMs);
-        while (!m_splitStop && !next.hasExpired())
-            QThread::msleep(20);
+        if (m_splitWork) {
+            m_splitWake.wait_for(lock, std::chrono::milliseconds(kPackageSplitPeriodMs),
+                                 [this] { return m_splitStop.load(); });
+        } else {
+            m_splitWake.wait(lock, [this] { return m_splitStop || m_splitWork; });
+            continue; // a recording started: its first pass is due a period later
+        }
         if (m_splitStop)
             break;
-        splitPass();
+        const uint64_t startsBefore = m_splitStarts;
+        lock.unlock();
+        const bool recording = splitPass();
+        lock.lock();
+        // Nothing records any more and nothing started meanwhile: sleep until a start.
+        if (!recording && startsBefore == m_splitStarts)
+            m_splitWork = false;
     }
 }
 
-void CMonitorMdl::splitPass()
+bool CMonitorMdl::splitPass()
 {
     const int32_t now = nowSeconds();
     const int playerMinutes = playerRecordMinutes();
     const int localMinutes = pelko::CRecordSettingsCache::instance()->values().packageTime;
+    bool recording = false;
     std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
     for (auto& [key, session] : m_sessions) {
         RealTimeSession* s = session.get();
@@ -323,5 +359,7 @@ void CMonitorMdl::splitPass()
             stopLocalRecordLocked(s);
             sendRecordFile(*s, false, 1);
         }
+        recording = recording || s->playerRecording || s->localRecording;
     }
+    return recording;
 }

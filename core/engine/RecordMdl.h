@@ -1,12 +1,92 @@
 #pragma once
-// The recording module: runs the record plans, chooses record disks and recycles old recordings on
-// worker threads of its own. Its message loop is never started and no route leads to it.
+// The recording module: keeps local recording possible and orderly on worker threads of its own.
+// Its message loop is never started and no route leads to it.
+//  - The disk watcher (started with the module) walks the record disks each second, chooses the
+//    first with more than 1 GB above the space to keep free as the record directory
+//    ("<disk>Records") and keeps the record-ready flag; with no disk left that has room it stops
+//    every local recording and tells the application (notification 12).
+//  - The housekeeping worker recycles the oldest recordings while space is short and overwriting
+//    is allowed; it runs one pass per start.
+//  - The plan worker applies every live window's weekly record plan each 5 s while the disks are
+//    ready, starting or stopping the window's plan recording.
+// Workers sleep on a wait condition, so a stop wakes them at once.
 #include "core/engine/ProcessBase.h"
+#include "core/base/MyThread.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 
 class CRecordMdl : public CProcessBase
 {
 public:
-    explicit CRecordMdl(CProcessBase* parentModule) : CProcessBase(parentModule) {}
-    // Stops the recording workers; none runs until the recording work is built.
-    virtual void stopRecordThread() {}
+    // Spare space (MB above the space to keep free) that makes a disk the record disk.
+    static constexpr int64_t kRoomMb = 1024;
+    static constexpr int kWorkerPriority = 7;
+
+    // What the module has the live-view side do; the API layer sets it (the preview handle).
+    struct Links
+    {
+        std::function<void()> stopAllLocalRecord;
+        std::function<void(int window, const QByteArray& recordPath)> startPlanRecord;
+        std::function<void(int window)> stopPlanRecord;
+    };
+    static void setLinks(Links links);
+    static Links links();
+
+    // The workers' periods; tests shorten them.
+    struct Periods
+    {
+        int watchMs = 1000;   // between disk passes
+        int noDiskMs = 5000;  // between passes while no disk is configured
+        int planMs = 5000;    // between plan passes
+    };
+    static void setPeriods(const Periods& periods);
+    static Periods periods();
+
+    // Starts the disk watcher.
+    explicit CRecordMdl(CProcessBase* parentModule);
+    ~CRecordMdl() override;
+
+    // Stops every worker and waits for them.
+    virtual void stopRecordThread();
+    // Starts the disk watcher again after a stop.
+    void startRecordThread();
+    // Has the live-view side stop every local recording.
+    void stopAllLocalRecord();
+
+    bool planWorkerRunning() const { return m_planWorker.isRunning(); }
+    // Passes the housekeeping worker has made since the module was created.
+    int housekeepingPasses() const { return m_housekeepingPasses.load(); }
+    // Passes the disk watcher has made since the module was created.
+    int diskPasses() const { return m_diskPasses.load(); }
+    // Notifications 12 posted since the module was created.
+    int noRoomReports() const { return m_noRoomReports.load(); }
+
+private:
+    static void diskWatcherEntry(void* self);
+    static void planWorkerEntry(void* self);
+    static void housekeepingEntry(void* self);
+    void runDiskWatcher();
+    void runPlanWorker();
+    // One pass of the watcher; the milliseconds until the next.
+    int diskPass();
+    void applyPlans(const QDateTime& now);
+    void reportNoRoom();
+    // Sleeps up to ms or until a stop; false when stopped.
+    bool pause(int ms);
+
+    std::atomic<bool> m_stop{false};
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake;
+    CMyThread m_planWorker;
+    CMyThread m_diskWatcher;
+    CMyThread m_housekeeping;
+    bool m_hadDisks = false; // the watcher's last pass saw a configured disk
+    std::atomic<int> m_housekeepingPasses{0};
+    std::atomic<int> m_noRoomReports{0};
+    std::atomic<int> m_diskPasses{0};
 };

@@ -69,6 +69,14 @@ int CDecodeChannel::ReservedValue()
     return 0;
 }
 
+std::string CDecodeChannel::takeFinishedRecordPath()
+{
+    std::lock_guard<std::mutex> lock(m_recordMutex);
+    std::string path;
+    path.swap(m_finishedRecordPath);
+    return path;
+}
+
 std::string CDecodeChannel::recordPath() const
 {
     std::lock_guard<std::mutex> lock(m_recordMutex);

@@ -148,6 +148,9 @@ public:
     int32_t playerKind() const { return m_playerKind.load(); }
     // The path of the running local recording, empty when none.
     std::string recordPath() const;
+    // A recording file that the channel finished by itself while the recording went on (an AVI
+    // file closed when the stream turned out to be H.265), once; empty when none.
+    std::string takeFinishedRecordPath();
 
 protected:
     void setOpen(bool open) { m_open.store(open); }
@@ -165,4 +168,5 @@ protected:
     mutable std::mutex m_recordMutex;
     std::FILE* m_recordFile = nullptr;
     char m_recordPath[kRecordPathSize] = {};
+    std::string m_finishedRecordPath;
 };

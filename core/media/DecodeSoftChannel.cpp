@@ -2,6 +2,7 @@
 
 #include "core/base/CodePage.h"
 #include "core/base/DebugLog.h"
+#include "core/media/AviWriter.h"
 #include "platform/player/dhplay/DhPlay.h"
 #include "platform/player/dunmo/Dunmo.h"
 #include "platform/player/playm4/PlayM4.h"
@@ -11,6 +12,9 @@
 #include <cstring>
 #include <ctime>
 #include <sys/stat.h>
+#include <unistd.h>
+
+using pelko::media::CAviWriter;
 
 const uint8_t CDecodeSoftChannel::kPlayM4Header[kPlayM4HeaderSize] = {
     0x34, 0x48, 0x4B, 0x48, 0xFE, 0xB3, 0xD0, 0xD6, 0x08, 0x03, 0x04, 0x20, 0x00, 0x00,
@@ -66,7 +70,18 @@ CDecodeSoftChannel::CDecodeSoftChannel(int32_t port)
 {
 }
 
-CDecodeSoftChannel::~CDecodeSoftChannel() = default;
+CDecodeSoftChannel::~CDecodeSoftChannel()
+{
+    std::lock_guard<std::mutex> lock(m_recordMutex);
+    if (m_recordFile)
+        closeRawRecordLocked();
+    if (m_aviWriter)
+        CAviWriter::close(m_aviWriter);
+    m_aviWriter = nullptr;
+    if (m_reader)
+        Rilva_Release(m_reader);
+    m_reader = 0;
+}
 
 bool CDecodeSoftChannel::isDunmoKind() const
 {
@@ -259,9 +274,11 @@ bool CDecodeSoftChannel::InputData(intptr_t, const uint8_t* data, int32_t length
     default:
         break;
     }
-    // The raw recording follows the packet whatever the player made of it. Own-protocol streams
-    // recorded as AVI go through the AVI writer instead, which this build does not have.
-    writeRaw(data, size_t(length));
+    // The recording follows the packet whatever the player made of it.
+    if (isDunmoKind())
+        recordOwnStream(data, size_t(length));
+    else
+        writeRaw(data, size_t(length));
     return decoded;
 }
 
@@ -511,6 +528,17 @@ bool CDecodeSoftChannel::openRawRecordLocked(const char* path)
     return true;
 }
 
+void CDecodeSoftChannel::closeRawRecordLocked()
+{
+    // The packet still pending is the newest one: it goes into the file before it closes.
+    if (m_pendingLength > 0)
+        std::fwrite(m_pending.get(), 1, m_pendingLength, m_recordFile);
+    m_pendingLength = 0;
+    std::fflush(m_recordFile);
+    std::fclose(m_recordFile);
+    m_recordFile = nullptr;
+}
+
 bool CDecodeSoftChannel::StartRecord(const char* path)
 {
     if (!path || !*path)
@@ -518,24 +546,38 @@ bool CDecodeSoftChannel::StartRecord(const char* path)
     std::lock_guard<std::mutex> lock(m_recordMutex);
     if (!ensureRecordDirectory(path))
         return false;
-    if (m_recordFile) {
+    if (m_recordFile || m_aviWriter) {
         // A recording runs already: it ends here and nothing new starts.
-        std::fflush(m_recordFile);
-        std::fclose(m_recordFile);
-        m_recordFile = nullptr;
+        if (m_recordFile)
+            closeRawRecordLocked();
+        if (m_aviWriter)
+            CAviWriter::close(m_aviWriter);
+        m_aviWriter = nullptr;
+        m_aviMode = 0;
         m_recordPath[0] = '\0';
         return false;
     }
     m_aviMode = 0;
     m_pendingLength = 0;
+    m_keyFrameSeen = 0;
+    m_videoCodec = kCodecUnknown;
+    m_h265RestartDone = 0;
+    m_finishedRecordPath.clear();
     if (hasAviExtension(path)) {
-        // An AVI recording needs the stream reader and the AVI writer, which this build lacks:
-        // the start fails rather than writing something else under an .avi name.
-        qCDebug(lcPelkoEngine).noquote() << "StartRecord" << path << "AVI writer not available";
-        return false;
-    }
-    if (openRawRecordLocked(path))
+        if (!m_reader)
+            m_reader = Rilva_Create(kReaderBufferSize);
+        else
+            Rilva_Reset(m_reader);
+        m_aviMode = 1;
+        pelko::copyBounded(path, m_recordPath, sizeof m_recordPath);
+        m_aviWriter = CAviWriter::open(path);
+        if (m_aviWriter)
+            return true;
+        m_aviMode = 0;
+        m_recordPath[0] = '\0';
+    } else if (openRawRecordLocked(path)) {
         return true;
+    }
     const int error = errno;
     qCDebug(lcPelkoEngine).noquote() << "StartRecord" << static_cast<const void*>(m_recordFile)
                                      << " fopen error: " << std::strerror(error);
@@ -546,24 +588,25 @@ bool CDecodeSoftChannel::StopRecord(int* wasH265)
 {
     std::lock_guard<std::mutex> lock(m_recordMutex);
     if (wasH265)
-        *wasH265 = m_videoCodec == 5 ? 1 : 0;
-    m_videoCodec = -1;
-    const bool hadFile = m_recordFile != nullptr;
-    if (m_recordFile) {
-        std::fclose(m_recordFile);
-        m_recordFile = nullptr;
-    }
-    // The packet still pending is not written: the file always lags one packet behind.
+        *wasH265 = m_videoCodec == kCodecH265 ? 1 : 0;
+    m_videoCodec = kCodecUnknown;
+    const bool hadFile = m_recordFile != nullptr || m_aviWriter != nullptr;
+    if (m_recordFile)
+        closeRawRecordLocked();
+    if (m_aviWriter)
+        CAviWriter::close(m_aviWriter);
+    m_aviWriter = nullptr;
     m_pendingLength = 0;
     m_recordPath[0] = '\0';
     m_aviMode = 0;
+    m_keyFrameSeen = 0;
     return hadFile;
 }
 
 bool CDecodeSoftChannel::IsRecording()
 {
     std::lock_guard<std::mutex> lock(m_recordMutex);
-    return m_recordFile != nullptr;
+    return m_recordFile != nullptr || m_aviWriter != nullptr;
 }
 
 void CDecodeSoftChannel::writeRaw(const uint8_t* data, size_t length)
@@ -571,7 +614,13 @@ void CDecodeSoftChannel::writeRaw(const uint8_t* data, size_t length)
     if (!data || length == 0)
         return;
     std::lock_guard<std::mutex> lock(m_recordMutex);
-    if (!m_recordFile || m_aviMode)
+    if (!m_aviMode)
+        writeRawLocked(data, length);
+}
+
+void CDecodeSoftChannel::writeRawLocked(const uint8_t* data, size_t length)
+{
+    if (!m_recordFile || !data || length == 0)
         return;
     if (m_pendingLength > 0)
         std::fwrite(m_pending.get(), 1, m_pendingLength, m_recordFile);
@@ -584,6 +633,76 @@ void CDecodeSoftChannel::writeRaw(const uint8_t* data, size_t length)
         std::fwrite(data, 1, length, m_recordFile);
         m_pendingLength = 0;
     }
+}
+
+void CDecodeSoftChannel::recordOwnStream(const uint8_t* data, size_t length)
+{
+    if (!data || length == 0)
+        return;
+    // The reader's frames point into its buffer, and a start or stop resets it: the whole step
+    // runs under the recording mutex.
+    std::lock_guard<std::mutex> lock(m_recordMutex);
+    if (m_aviMode && m_aviWriter && m_reader && (m_videoCodec == kCodecUnknown || m_videoCodec == kCodecH264)) {
+        Rilva_InputData(m_reader, data, int32_t(length));
+        RilvaFrameInfo frame;
+        while (Rilva_GetNextFrame(m_reader, &frame)) {
+            if (frame.length == 0 || frame.type == RILVA_FRAME_OTHER)
+                continue;
+            if (!frame.whole) {
+                // Something was lost before this frame: pictures wait for the next key picture.
+                m_keyFrameSeen = 0;
+                continue;
+            }
+            if (frame.type == RILVA_FRAME_VIDEO) {
+                m_h265RestartDone = 0;
+                m_videoCodec = frame.codec == RILVA_CODEC_UNKNOWN ? kCodecUnknown : frame.codec;
+                if (frame.subType == RILVA_VIDEO_I)
+                    m_keyFrameSeen = 1;
+            }
+            if (m_keyFrameSeen && m_videoCodec == kCodecH264 &&
+                (frame.type == RILVA_FRAME_VIDEO || frame.type == RILVA_FRAME_AUDIO)) {
+                pelko::media::AviFrameInfo info;
+                info.type = frame.type;
+                info.subType = frame.subType;
+                info.audioBits = frame.audioBits;
+                info.audioRate = frame.audioRate;
+                CAviWriter::writeFrame(m_aviWriter, frame.data, frame.length, info);
+            }
+        }
+    }
+    if (m_aviMode && m_videoCodec == kCodecH265 && !m_h265RestartDone) {
+        restartAsH265Locked();
+        writeRawLocked(data, length);
+        return;
+    }
+    if (!m_aviMode)
+        writeRawLocked(data, length);
+}
+
+void CDecodeSoftChannel::restartAsH265Locked()
+{
+    const std::string aviPath(m_recordPath);
+    // An AVI file that already holds pictures is finished as it is rather than thrown away.
+    const bool keep = m_aviWriter && m_aviWriter->videoFrames() > 0;
+    if (m_aviWriter)
+        CAviWriter::close(m_aviWriter);
+    m_aviWriter = nullptr;
+    if (keep)
+        m_finishedRecordPath = aviPath;
+    else
+        ::unlink(aviPath.c_str());
+    std::string rawPath = aviPath;
+    if (rawPath.size() >= 3)
+        rawPath.replace(rawPath.size() - 3, 3, "h265");
+    m_aviMode = 0;
+    m_pendingLength = 0;
+    m_recordPath[0] = '\0';
+    if (!openRawRecordLocked(rawPath.c_str())) {
+        const int error = errno;
+        qCDebug(lcPelkoEngine).noquote() << "StartRecord" << static_cast<const void*>(m_recordFile)
+                                         << " fopen error: " << std::strerror(error);
+    }
+    m_h265RestartDone = 1;
 }
 
 bool CDecodeSoftChannel::SetVolume(int volume)

@@ -3,8 +3,13 @@
 // 1, 5 and 6, PlayM4 for kind 2 and dhplay for kind 3. Kind 4 refuses everything; kind 7
 // accepts a stream without a player and only records it.
 #include "core/media/DecodeChannel.h"
+#include "platform/rilva/Rilva.h"
 
 #include <memory>
+
+namespace pelko::media {
+class CAviWriter;
+}
 
 class CDecodeSoftChannel : public CDecodeChannel
 {
@@ -13,6 +18,12 @@ public:
     static constexpr uint32_t kStreamBufferSize = 4096000;
     // The one-packet-behind raw writer keeps the last packet here until the next one comes.
     static constexpr size_t kPendingBufferSize = 1048576;
+    // The stream reader that splits an own-protocol stream into frames for the AVI writer.
+    static constexpr int32_t kReaderBufferSize = 1024000;
+    // Codecs of the recorded stream, as the stream reader reports them.
+    static constexpr int32_t kCodecUnknown = -1;
+    static constexpr int32_t kCodecH264 = 2;
+    static constexpr int32_t kCodecH265 = 5;
     // The stream header every PlayM4 stream is opened with.
     static constexpr size_t kPlayM4HeaderSize = 40;
     static const uint8_t kPlayM4Header[kPlayM4HeaderSize];
@@ -74,10 +85,20 @@ private:
     bool isDunmoPlayerKind() const; // kinds 0, 1, 5 and 6
     // Opens the raw record file; m_recordMutex held.
     bool openRawRecordLocked(const char* path);
-    // The one-packet-behind raw write.
+    // Writes the pending packet and closes the raw file; m_recordMutex held.
+    void closeRawRecordLocked();
+    // The one-packet-behind raw write; writeRawLocked with m_recordMutex held.
     void writeRaw(const uint8_t* data, size_t length);
+    void writeRawLocked(const uint8_t* data, size_t length);
+    // The recording step of the maker's player kinds: AVI through the stream reader, or raw.
+    void recordOwnStream(const uint8_t* data, size_t length);
+    // The stream turned out to be H.265, which the AVI file cannot hold: the recording goes on
+    // raw under the same name with the extension "h265"; m_recordMutex held.
+    void restartAsH265Locked();
 
     // Recording state (under m_recordMutex).
+    pelko::media::CAviWriter* m_aviWriter = nullptr;
+    RilvaHandle m_reader = 0; // made at the first AVI recording
     int32_t m_keyFrameSeen = 0;
     int32_t m_videoCodec = -1;   // -1 unknown, 2 H.264, 5 H.265
     uint8_t m_h265RestartDone = 0;

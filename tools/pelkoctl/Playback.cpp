@@ -1,6 +1,7 @@
 #include "tools/pelkoctl/Playback.h"
 
 #include "PelkoClient.h"
+#include <QString>
 #include "tools/pelkoctl/Output.h"
 
 #include <cstdio>
@@ -76,6 +77,54 @@ void showFoundRecords()
     });
 }
 
+// A frame description for the header writers: `length` data bytes 0, 1, 2 ... and the optional
+// rate, width, height, year, month, day, hour, minute, second from argument 3 on.
+struct FrameArgs
+{
+    std::vector<uint8_t> data;
+    Pelko_FrameInfo info{};
+};
+
+FrameArgs frameArgs(const Args& a)
+{
+    FrameArgs f;
+    const int length = a.i(1);
+    f.data.resize(size_t(std::max(length, 0)));
+    for (size_t n = 0; n < f.data.size(); ++n)
+        f.data[n] = uint8_t(n);
+    f.info.Data = f.data.data();
+    f.info.FrameRate = a.iOr(3, 25);
+    f.info.Width = uint16_t(a.iOr(4, 352));
+    f.info.Height = uint16_t(a.iOr(5, 288));
+    f.info.Year = a.iOr(6, 16);
+    f.info.Month = a.iOr(7, 1);
+    f.info.Day = a.iOr(8, 1);
+    f.info.Hour = a.iOr(9, 0);
+    f.info.Minute = a.iOr(10, 0);
+    f.info.Second = a.iOr(11, 0);
+    return f;
+}
+
+// The first bytes of a file in hexadecimal, as "HEAD <hex>".
+void printHead(const char* path, size_t count)
+{
+    std::FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    if (!f)
+        return;
+    std::vector<uint8_t> bytes(count);
+    bytes.resize(std::fread(bytes.data(), 1, count, f));
+    std::fclose(f);
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (uint8_t b : bytes) {
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
+    Output::instance().line("HEAD " + hex);
+}
+
+const char* const kFrameUsage = "<type> <length> <file> [rate width height year month day hour minute second]";
+
 } // namespace
 
 const std::vector<CommandDef>& playbackCommands()
@@ -144,6 +193,38 @@ const std::vector<CommandDef>& playbackCommands()
          }},
         {"stopdownloadrecordfile", "<downloadId>",
          [](const Args& a) { return Pelko_Client_StopDownloadRecordFile(a.i(0)); }},
+        {"addprivatehead", kFrameUsage,
+         [](const Args& a) {
+             // The header and data go into a new file, whose first 16 bytes are shown.
+             FrameArgs f = frameArgs(a);
+             std::FILE* file = a.str(2) ? std::fopen(a.str(2), "wb") : nullptr;
+             const int result = AddPrivateHead(&f.info, a.i(0), a.i(1), file);
+             if (file) {
+                 std::fclose(file);
+                 printHead(a.str(2), 16);
+             }
+             return result;
+         }},
+        {"addprivatehead1", kFrameUsage,
+         [](const Args& a) {
+             FrameArgs f = frameArgs(a);
+             std::vector<uint8_t> out(16 + f.data.size());
+             const int result = AddPrivateHead1(&f.info, a.str(2) ? out.data() : nullptr, a.i(0), a.i(1));
+             if (result == 1 && a.str(2)) {
+                 const size_t header = a.i(0) == 0 ? 16 : (a.i(0) == 1 || a.i(0) == 2) ? 8 : 0;
+                 if (std::FILE* file = std::fopen(a.str(2), "wb")) {
+                     std::fwrite(out.data(), 1, header + f.data.size(), file);
+                     std::fclose(file);
+                     printHead(a.str(2), 16);
+                 }
+             }
+             return result;
+         }},
+        {"changedrecordformatfromh264toavi", "<source> <target>",
+         [](const Args& a) {
+             return Pelko_Client_ChangedRecordFormatFromH264ToAVI(QString::fromLocal8Bit(a.str(0) ? a.str(0) : ""),
+                                                                  QString::fromLocal8Bit(a.str(1) ? a.str(1) : ""));
+         }},
         {"downloadbytime", "<deviceId> <channel> <begin> <end> <fileName>",
          [](const Args& a) {
              Pelko_DownloadByTimeInfo r{};

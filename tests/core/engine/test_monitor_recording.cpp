@@ -5,7 +5,7 @@
 // the error log) while no recorded-files index takes it.
 //
 // Local recordings are raw stream files for every vendor but the own protocol (whose AVI files
-// are not written by this build), so the device here is a Dahua one, reached through a small
+// test_own_recording.cpp covers), so the device here is a Dahua one, reached through a small
 // connector over the simulated world.
 #include "tests/core/engine/test_monitor_fixture.h"
 
@@ -176,6 +176,12 @@ TEST_F(LocalRecording, AStreamMovedToAnotherWindowReportsItsFileAMovedRecordingD
     // A second start in the same window is refused: nothing new starts (the capture behind it is
     // answered after it, so its event shows that the start has been handled).
     preview->startPlanRecord(1, root.constData());
+    // A capture needs a picture, and the stream may have begun between key frames.
+    ASSERT_TRUE(waitUntil([] {
+        PelkoPlayerDiagnostics d{};
+        PelkoPlayer_GetDiagnostics(PELKO_PLAYER_FAMILY_DHPLAY, 1, &d);
+        return d.framesDecoded > 0;
+    }));
     ASSERT_EQ(Pelko_Client_CaptureByWnd(1, 0, nullptr), 1);
     ASSERT_TRUE(waitUntil([] { return !Events::of(3, 2).empty(); }));
     EXPECT_EQ(Events::of(1, 13).size(), 1u);

@@ -1,5 +1,6 @@
-// Local recording of the data fed to a channel: a raw file one packet behind the stream, for
-// every player kind; packets larger than the pending buffer are written without overflow.
+// Local recording of the data fed to a channel: a raw file that holds every packet once the
+// recording stops, for every player kind; packets larger than the pending buffer are
+// written without overflow.
 #include "MediaFixture.h"
 
 #include <sys/stat.h>
@@ -27,7 +28,7 @@ class RecordingKindTest : public MediaTest, public ::testing::WithParamInterface
 {
 };
 
-TEST_P(RecordingKindTest, TheFileLagsOnePacketBehind)
+TEST_P(RecordingKindTest, TheFileHoldsEveryPacketAfterTheStop)
 {
     const int kind = GetParam();
     CDecodeSoftChannel& channel = makeChannel(50 + kind);
@@ -46,7 +47,8 @@ TEST_P(RecordingKindTest, TheFileLagsOnePacketBehind)
     EXPECT_EQ(wasH265, 0);
     EXPECT_FALSE(channel.IsRecording());
     EXPECT_EQ(channel.recordPath(), "");
-    EXPECT_EQ(clips::readWholeFile(file), joined({ &packets[0], &packets[1] }));
+    // The last packet was still pending at the stop; it is not lost.
+    EXPECT_EQ(clips::readWholeFile(file), joined({ &packets[0], &packets[1], &packets[2] }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RecordingKindTest, ::testing::Values(0, 1, 2, 3, 4, 5, 6, 7),
@@ -66,8 +68,8 @@ TEST_F(MediaTest, APacketLargerThanThePendingBufferIsWrittenThroughInOrder)
     for (const auto* p : { &a, &big, &c, &exact, &d })
         ASSERT_TRUE(channel.InputData(0, p->data(), int32_t(p->size())));
     ASSERT_TRUE(channel.StopRecord(nullptr));
-    // The last packet is still pending at the stop; all before it are in the file, in order.
-    EXPECT_EQ(clips::readWholeFile(file), joined({ &a, &big, &c, &exact }));
+    // Every packet is in the file, in order, the one pending at the stop included.
+    EXPECT_EQ(clips::readWholeFile(file), joined({ &a, &big, &c, &exact, &d }));
 }
 
 TEST_F(MediaTest, ABigPacketIsDecodedAndRecordedOnADunmoChannel)
@@ -89,6 +91,7 @@ TEST_F(MediaTest, ABigPacketIsDecodedAndRecordedOnADunmoChannel)
     EXPECT_TRUE(channel.InputData(0, all.data(), int32_t(all.size())));
     channel.InputData(0, tail.data(), int32_t(tail.size()));
     ASSERT_TRUE(channel.StopRecord(nullptr));
+    all.insert(all.end(), tail.begin(), tail.end());
     EXPECT_EQ(clips::readWholeFile(file), all);
     EXPECT_TRUE(waitUntil([&] {
         return diagnostics(PELKO_PLAYER_FAMILY_DUNMO, 61).framesDecoded + 1 >= kRounds * subClip().packets.size();
@@ -118,12 +121,12 @@ TEST_F(MediaTest, ARecordingAppendsToAnExistingFileAndStartsWithoutStaleData)
     channel.InputData(0, a.data(), int32_t(a.size()));
     channel.InputData(0, b.data(), int32_t(b.size()));
     ASSERT_TRUE(channel.StopRecord(nullptr));
-    // b was pending at the stop; it must not show up in the next recording.
+    // b was pending at the stop: it ends the first recording and is not written again.
     ASSERT_TRUE(channel.StartRecord(file.c_str()));
     channel.InputData(0, c.data(), int32_t(c.size()));
     channel.InputData(0, d.data(), int32_t(d.size()));
     ASSERT_TRUE(channel.StopRecord(nullptr));
-    EXPECT_EQ(clips::readWholeFile(file), joined({ &a, &c }));
+    EXPECT_EQ(clips::readWholeFile(file), joined({ &a, &b, &c, &d }));
 }
 
 struct StartCase
@@ -149,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, StartRecordTest,
                          ::testing::Values(StartCase { "ExistingDirectory", "plain.h264", true },
                                            StartCase { "NewDirectory", "window1/plain.h264", true },
                                            StartCase { "TwoNewLevels", "a/b/plain.h264", false },
-                                           StartCase { "AviWithoutWriter", "window2/clip.avi", false },
+                                           StartCase { "Avi", "window2/clip.avi", true },
+                                           StartCase { "AviInAMissingTree", "c/d/clip.avi", false },
                                            StartCase { "AviInTheDirectoryName", "x.avi/clip.h264", true }),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -166,7 +170,7 @@ TEST_F(MediaTest, NothingIsWrittenForSuppressedOrEmptyInput)
     channel.InputData(0, a.data(), int32_t(a.size()));
     channel.InputData(0, b.data(), int32_t(b.size()));
     ASSERT_TRUE(channel.StopRecord(nullptr));
-    EXPECT_EQ(clips::readWholeFile(file), a);
+    EXPECT_EQ(clips::readWholeFile(file), joined({ &a, &b }));
 }
 
 TEST_F(MediaTest, APlainFilePlayerRecordingNeedsAnOpenChannel)

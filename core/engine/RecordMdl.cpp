@@ -1,0 +1,240 @@
+#include "core/engine/RecordMdl.h"
+
+#include "core/base/DebugLog.h"
+#include "core/base/MessageCodes.h"
+#include "core/stores/RecordDisks.h"
+#include "core/stores/StorageManager.h"
+#include "core/stores/UserSettings.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <chrono>
+
+namespace {
+
+// Function-local: the API layer sets the links from a static initialiser of its own.
+struct LinkStore
+{
+    QMutex mutex;
+    CRecordMdl::Links links;
+};
+
+// Never destroyed: a library left running at process exit still has its workers reading these.
+LinkStore& linkStore()
+{
+    static LinkStore* store = new LinkStore;
+    return *store;
+}
+
+struct PeriodStore
+{
+    std::mutex mutex;
+    CRecordMdl::Periods periods;
+};
+
+PeriodStore& periodStore()
+{
+    static PeriodStore* store = new PeriodStore;
+    return *store;
+}
+
+} // namespace
+
+CRecordMdl::Links CRecordMdl::links()
+{
+    LinkStore& store = linkStore();
+    QMutexLocker lock(&store.mutex);
+    return store.links;
+}
+
+void CRecordMdl::setLinks(Links l)
+{
+    LinkStore& store = linkStore();
+    QMutexLocker lock(&store.mutex);
+    store.links = std::move(l);
+}
+
+void CRecordMdl::setPeriods(const Periods& p)
+{
+    PeriodStore& store = periodStore();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    store.periods = p;
+}
+
+CRecordMdl::Periods CRecordMdl::periods()
+{
+    PeriodStore& store = periodStore();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    return store.periods;
+}
+
+CRecordMdl::CRecordMdl(CProcessBase* parentModule) : CProcessBase(parentModule)
+{
+    m_planWorker.init(&CRecordMdl::planWorkerEntry, this);
+    m_diskWatcher.init(&CRecordMdl::diskWatcherEntry, this);
+    m_housekeeping.init(&CRecordMdl::housekeepingEntry, this);
+    m_stop = false;
+    m_diskWatcher.start();
+}
+
+CRecordMdl::~CRecordMdl()
+{
+    stopRecordThread();
+}
+
+void CRecordMdl::stopRecordThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    // The workers use the module: none may outlive it.
+    m_diskWatcher.wait(-1);
+    m_planWorker.wait(-1);
+    m_housekeeping.wait(-1);
+}
+
+void CRecordMdl::startRecordThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
+        m_stop = false;
+    }
+    m_diskWatcher.start();
+}
+
+void CRecordMdl::stopAllLocalRecord()
+{
+    const Links l = links();
+    if (l.stopAllLocalRecord)
+        l.stopAllLocalRecord();
+}
+
+bool CRecordMdl::pause(int ms)
+{
+    std::unique_lock<std::mutex> lock(m_wakeMutex);
+    m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stop.load(); });
+    return !m_stop;
+}
+
+void CRecordMdl::diskWatcherEntry(void* self)
+{
+    static_cast<CRecordMdl*>(self)->runDiskWatcher();
+}
+
+void CRecordMdl::planWorkerEntry(void* self)
+{
+    static_cast<CRecordMdl*>(self)->runPlanWorker();
+}
+
+void CRecordMdl::housekeepingEntry(void* self)
+{
+    auto* module = static_cast<CRecordMdl*>(self);
+    CStorageManager::instance()->recycleOldestRecordFiles();
+    ++module->m_housekeepingPasses;
+}
+
+void CRecordMdl::runDiskWatcher()
+{
+    while (!m_stop) {
+        const int next = diskPass();
+        ++m_diskPasses;
+        if (!pause(next))
+            break;
+    }
+}
+
+int CRecordMdl::diskPass()
+{
+    pelko::CRecordSettingsCache* cache = pelko::CRecordSettingsCache::instance();
+    const pelko::CRecordSettingsCache::Values values = cache->values();
+    const Periods p = periods();
+
+    if (values.disks.isEmpty()) {
+        // The disks went away: what still records stops once.
+        if (m_hadDisks) {
+            cache->setDiskState(false, cache->recordPath());
+            stopAllLocalRecord();
+        }
+        m_hadDisks = false;
+        return p.noDiskMs;
+    }
+    m_hadDisks = true;
+
+    int chosen = -1;
+    int64_t chosenSpare = 0;
+    int64_t lastSpare = 0;
+    int64_t smallSpare = 0;
+    bool haveSmall = false;
+    for (int n = 0; n < values.disks.size(); ++n) {
+        const int64_t spare = pelko::getSpareSpace(values.disks[n], values.leaveSpace);
+        lastSpare = spare;
+        if (spare > kRoomMb) {
+            chosen = n;
+            chosenSpare = spare;
+            break;
+        }
+        if (spare >= 1) {
+            smallSpare = spare;
+            haveSmall = true;
+        }
+    }
+    const int64_t spare = chosen >= 0 ? chosenSpare : haveSmall ? smallSpare : lastSpare;
+
+    if (spare < 1) {
+        cache->setDiskState(false, cache->recordPath());
+        stopAllLocalRecord();
+        reportNoRoom();
+        return p.watchMs;
+    }
+    if (values.isCover && spare <= kRoomMb && !m_housekeeping.isRunning())
+        m_housekeeping.start();
+    if (chosen >= 0) {
+        const QByteArray directory = values.disks[chosen] + "Records";
+        if (directory != cache->recordPath()) {
+            qCDebug(lcPelkoEngine).noquote() << "record disk" << values.disks[chosen] << "spare MB" << chosenSpare;
+            cache->setDiskState(true, directory);
+        } else if (!cache->diskReady()) {
+            cache->setDiskState(true, directory);
+        }
+        // Also after a stop and start of the workers, when the directory is still the same.
+        if (!m_planWorker.isRunning())
+            m_planWorker.start();
+    }
+    return p.watchMs;
+}
+
+void CRecordMdl::reportNoRoom()
+{
+    BusMessage message;
+    message.msg.type = pelko::kNotifyRecordModule;
+    message.msg.kind = kMessageNotify;
+    message.route = kRouteApp;
+    message.replyRoute = kRouteNone;
+    sendMessage(&message);
+    ++m_noRoomReports;
+}
+
+void CRecordMdl::runPlanWorker()
+{
+    while (!m_stop) {
+        if (pelko::CRecordSettingsCache::instance()->diskReady())
+            applyPlans(QDateTime::currentDateTime());
+        if (!pause(periods().planMs))
+            break;
+    }
+}
+
+void CRecordMdl::applyPlans(const QDateTime& now)
+{
+    const Links l = links();
+    pelko::CRecordSettingsCache::instance()->applyPlans(now, [&l](int window, bool start, const QByteArray& path) {
+        if (start) {
+            if (l.startPlanRecord)
+                l.startPlanRecord(window, path);
+        } else if (l.stopPlanRecord) {
+            l.stopPlanRecord(window);
+        }
+    });
+}

@@ -1,0 +1,335 @@
+#include "core/media/AviWriter.h"
+
+#include "core/media/PrivateFrameHeader.h"
+#include "core/media/RiffBytes.h"
+
+#include <array>
+#include <cstring>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pelko::media {
+
+namespace {
+
+int16_t expandAlaw(uint8_t code)
+{
+    const uint8_t a = code ^ 0x55;
+    int value = (a & 0x0F) << 4;
+    const int segment = (a & 0x70) >> 4;
+    if (segment == 0)
+        value += 8;
+    else if (segment == 1)
+        value += 0x108;
+    else
+        value = (value + 0x108) << (segment - 1);
+    return int16_t((a & 0x80) ? value : -value);
+}
+
+const std::array<int16_t, 256>& alawTable()
+{
+    static const std::array<int16_t, 256> table = [] {
+        std::array<int16_t, 256> t{};
+        for (int n = 0; n < 256; ++n)
+            t[size_t(n)] = expandAlaw(uint8_t(n));
+        return t;
+    }();
+    return table;
+}
+
+// Layout of the header block.
+constexpr uint32_t kHeaderListNoAudio = 192;
+constexpr uint32_t kHeaderListAudio = 292;
+constexpr uint32_t kVideoListSize = 116;
+constexpr uint32_t kAudioListSize = 92;
+constexpr uint32_t kMainHeaderSize = 56;
+constexpr uint32_t kStreamHeaderSize = 56;
+constexpr uint32_t kBitmapHeaderSize = 40;
+constexpr uint32_t kWaveFormatSize = 16;
+constexpr uint32_t kMoviList = 2036; // "LIST" of the data, whose "movi" code ends the header block
+constexpr uint32_t kMaxBytesPerSecond = 50000;
+constexpr uint32_t kMainFlags = 0x910; // has index, interleaved, trust chunk types
+constexpr uint32_t kSuggestedBuffer = 1048576;
+constexpr uint32_t kRateScale = 1000;
+constexpr uint32_t kNtscRate = 29970;
+constexpr uint32_t kAudioScale = 2;
+constexpr uint32_t kAudioRate = 16000;
+constexpr uint32_t kAudioLength = 3791;
+constexpr uint32_t kAudioBuffer = 960;
+constexpr uint16_t kPcmBlockAlign = 2; // the 16-bit samples the chunks hold
+
+} // namespace
+
+int alawToPcm16(const uint8_t* in, int16_t* out, int count, int* outLength)
+{
+    const auto& table = alawTable();
+    for (int n = 0; n < count; ++n)
+        out[n] = table[in[n]];
+    if (outLength)
+        *outLength = count * 2;
+    return 1;
+}
+
+CAviWriter::~CAviWriter()
+{
+    if (m_file)
+        std::fclose(m_file);
+}
+
+CAviWriter* CAviWriter::open(const char* path)
+{
+    if (!path || !*path)
+        return nullptr;
+    const size_t length = std::strlen(path);
+    if (length + 5 > kIndexPathSize)
+        return nullptr;
+    std::unique_ptr<CAviWriter> writer(new (std::nothrow) CAviWriter);
+    if (!writer)
+        return nullptr;
+    writer->m_index.reset(new (std::nothrow) uint8_t[kIndexEntries * kIndexEntrySize]);
+    if (!writer->m_index)
+        return nullptr;
+    writer->m_file = std::fopen(path, "wb");
+    if (!writer->m_file)
+        return nullptr;
+    static const uint8_t zeros[kHeaderSize] = {};
+    std::fwrite(zeros, 1, sizeof zeros, writer->m_file);
+    std::memcpy(writer->m_indexPath, path, length);
+    std::memcpy(writer->m_indexPath + length, ".idx", 5);
+    // A side file left by an earlier recording under the same name would mix into this index.
+    ::unlink(writer->m_indexPath);
+    return writer.release();
+}
+
+void CAviWriter::appendChunk(const char* id, uint32_t flags, const uint8_t* prefix, size_t prefixSize,
+                             const uint8_t* payload, size_t payloadSize)
+{
+    const uint32_t size = uint32_t(prefixSize + payloadSize);
+    uint8_t head[8];
+    std::memcpy(head, id, 4);
+    putLe32(head + 4, size);
+    std::fwrite(head, 1, sizeof head, m_file);
+    if (prefixSize)
+        std::fwrite(prefix, 1, prefixSize, m_file);
+    if (payloadSize)
+        std::fwrite(payload, 1, payloadSize, m_file);
+
+    uint8_t* entry = m_index.get() + size_t(m_entries) * kIndexEntrySize;
+    std::memcpy(entry, id, 4);
+    putLe32(entry + 4, flags);
+    putLe32(entry + 8, m_offset);
+    putLe32(entry + 12, size);
+    m_offset += size + 8;
+    if (++m_entries == int32_t(kIndexEntries))
+        spillIndex();
+}
+
+void CAviWriter::spillIndex()
+{
+    if (std::FILE* side = std::fopen(m_indexPath, "ab")) {
+        std::fwrite(m_index.get(), 1, size_t(m_entries) * kIndexEntrySize, side);
+        std::fclose(side);
+    }
+    m_entries = 0;
+}
+
+int CAviWriter::writeFrame(CAviWriter* writer, const uint8_t* data, int length, const AviFrameInfo& frame)
+{
+    if (!writer || !data || length <= int(kPrivateKeyHeaderSize))
+        return -1;
+    const bool video = frame.type == kAviFrameVideo;
+    const bool key = video && frame.subType == 0;
+    if (key) {
+        writer->m_videoSeen = 1;
+        writer->m_frameRate = data[5] & 0x1F;
+        writer->m_width = data[6] * 8;
+        writer->m_height = data[7] * 8;
+    }
+    // Nothing is written before the first key picture: a player could not decode it.
+    if (!writer->m_videoSeen)
+        return -1;
+    if (key) {
+        uint8_t prefix[8] = {0x00, 0x00, 0x00, 0xFD};
+        std::memcpy(prefix + 4, data + 8, 4); // the clock word
+        writer->appendChunk("00dc", kKeyFrameFlag, prefix, sizeof prefix, data + kPrivateKeyHeaderSize,
+                            size_t(length) - kPrivateKeyHeaderSize);
+        ++writer->m_videoFrames;
+    } else if (video) {
+        writer->appendChunk("00dc", 0, nullptr, 0, data + kPrivateHeaderSize, size_t(length) - kPrivateHeaderSize);
+        ++writer->m_videoFrames;
+    } else if (frame.type == kAviFrameAudio) {
+        // The audio buffer holds one chunk's samples; a longer frame is cut to it.
+        size_t count = size_t(length) - kPrivateHeaderSize;
+        if (count > kAudioSamples)
+            count = kAudioSamples;
+        int bytes = 0;
+        alawToPcm16(data + kPrivateHeaderSize, writer->m_audio, int(count), &bytes);
+        writer->m_audioSeen = 1;
+        writer->m_audioBits = frame.audioBits;
+        writer->m_audioRate = frame.audioRate;
+        writer->appendChunk("01wb", 0, nullptr, 0, reinterpret_cast<const uint8_t*>(writer->m_audio), size_t(bytes));
+    } else {
+        writer->appendChunk("00dc", 0, nullptr, 0, data, size_t(length));
+    }
+    return 0;
+}
+
+void CAviWriter::buildHeader(uint8_t* header, uint32_t fileSize, uint32_t indexBytes) const
+{
+    const bool audio = m_audioSeen != 0;
+    const uint32_t fps = uint32_t(m_frameRate);
+    const uint32_t w = uint32_t(m_width);
+    const uint32_t h = uint32_t(m_height);
+    const uint32_t frames = uint32_t(m_videoFrames);
+    std::memset(header, 0, kHeaderSize);
+    RiffBlock b(header, kHeaderSize);
+    b.fourcc("RIFF");
+    b.u32(fileSize + indexBytes);
+    b.fourcc("AVI ");
+    b.fourcc("LIST");
+    b.u32(audio ? kHeaderListAudio : kHeaderListNoAudio);
+    b.fourcc("hdrl");
+
+    b.fourcc("avih");
+    b.u32(kMainHeaderSize);
+    b.u32(1000000u / fps);
+    b.u32(kMaxBytesPerSecond);
+    b.u32(0);
+    b.u32(kMainFlags);
+    b.u32(frames);
+    b.u32(0);
+    b.u32(audio ? 2 : 1);
+    b.u32(kSuggestedBuffer);
+    b.u32(w);
+    b.u32(h);
+    for (int n = 0; n < 4; ++n)
+        b.u32(0);
+
+    b.fourcc("LIST");
+    b.u32(kVideoListSize);
+    b.fourcc("strl");
+    b.fourcc("strh");
+    b.u32(kStreamHeaderSize);
+    b.fourcc("vids");
+    b.fourcc("H264");
+    b.u32(0);     // flags
+    b.u16(0);     // priority
+    b.u16(0);     // language
+    b.u32(0);     // initial frames
+    b.u32(kRateScale);
+    b.u32(fps == 30 ? kNtscRate : fps * kRateScale);
+    b.u32(0);     // start
+    b.u32(frames);
+    b.u32(kSuggestedBuffer);
+    b.u32(0xFFFFFFFFu); // quality -1
+    b.u32(0);     // sample size
+    b.u16(0);
+    b.u16(0);
+    b.u16(uint16_t(w));
+    b.u16(uint16_t(h));
+    b.fourcc("strf");
+    b.u32(kBitmapHeaderSize);
+    b.u32(kBitmapHeaderSize);
+    b.u32(w);
+    b.u32(h);
+    b.u16(1);
+    b.u16(24);
+    b.fourcc("H264");
+    b.u32(w * h * 3);
+    b.u32(0);
+    b.u32(0);
+    b.u32(0);
+    b.u32(0);
+
+    if (audio) {
+        b.fourcc("LIST");
+        b.u32(kAudioListSize);
+        b.fourcc("strl");
+        b.fourcc("strh");
+        b.u32(kStreamHeaderSize);
+        b.fourcc("auds");
+        b.u32(1);     // handler
+        b.u32(0);     // flags
+        b.u16(0);
+        b.u16(0);
+        b.u32(0);     // initial frames
+        b.u32(kAudioScale);
+        b.u32(kAudioRate);
+        b.u32(0);     // start
+        b.u32(kAudioLength);
+        b.u32(kAudioBuffer);
+        b.u32(0xFFFFFFFFu);
+        b.u32(2);     // sample size
+        b.u16(0);
+        b.u16(0);
+        b.u16(0);
+        b.u16(0);
+        b.fourcc("strf");
+        b.u32(kWaveFormatSize);
+        b.u16(1);     // PCM
+        b.u16(1);     // one channel
+        b.u32(uint32_t(m_audioRate));
+        b.u32(uint32_t(kPcmBlockAlign) * uint32_t(m_audioRate));
+        b.u16(kPcmBlockAlign);
+        b.u16(16);
+    }
+
+    const uint32_t junk = uint32_t(b.position());
+    b.fourcc("JUNK");
+    b.u32(kMoviList - 8 - junk);
+    b.seek(kMoviList);
+    b.fourcc("LIST");
+    b.u32(fileSize - (kMoviList + 8));
+    b.fourcc("movi");
+}
+
+int CAviWriter::close(CAviWriter* writer)
+{
+    if (!writer)
+        return -1;
+    std::unique_ptr<CAviWriter> owned(writer);
+    if (writer->m_frameRate == 0)
+        return -1;
+
+    uint32_t indexBytes = uint32_t(writer->m_entries) * uint32_t(kIndexEntrySize);
+    std::FILE* side = std::fopen(writer->m_indexPath, "rb");
+    if (side) {
+        struct stat st {};
+        if (::fstat(::fileno(side), &st) == 0)
+            indexBytes += uint32_t(st.st_size);
+    }
+
+    std::FILE* file = writer->m_file;
+    std::fseek(file, 0, SEEK_END);
+    uint32_t fileSize = uint32_t(std::ftell(file));
+    if (fileSize & 1) {
+        std::fputc(0, file);
+        ++fileSize;
+    }
+
+    uint8_t header[kHeaderSize];
+    writer->buildHeader(header, fileSize, indexBytes);
+    std::fseek(file, 0, SEEK_SET);
+    std::fwrite(header, 1, kHeaderSize, file);
+    std::fseek(file, 0, SEEK_END);
+
+    uint8_t head[8];
+    std::memcpy(head, "idx1", 4);
+    putLe32(head + 4, indexBytes);
+    std::fwrite(head, 1, sizeof head, file);
+    if (side) {
+        std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[kIndexCopyBlock]);
+        size_t n = 0;
+        while (block && (n = std::fread(block.get(), 1, kIndexCopyBlock, side)) > 0)
+            std::fwrite(block.get(), 1, n, file);
+        std::fclose(side);
+        ::unlink(writer->m_indexPath);
+    }
+    std::fwrite(writer->m_index.get(), 1, size_t(writer->m_entries) * kIndexEntrySize, file);
+    static const uint8_t trailer[16] = {};
+    std::fwrite(trailer, 1, sizeof trailer, file);
+    return 0;
+}
+
+} // namespace pelko::media

@@ -1,0 +1,210 @@
+// Local recording of own-protocol devices through the whole library: an AVI file (or, for an
+// H.265 camera, a raw ".h265" file) that enters storage.db when it ends; a window's all-day record
+// plan that starts recording, splits it at the package time and is stopped by full disks.
+#include "tests/core/engine/test_monitor_fixture.h"
+
+#include "core/api/PlaybackHandle.h"
+#include "core/api/PreviewHandle.h"
+#include "core/engine/RecordMdl.h"
+#include "core/stores/RecordDisks.h"
+#include "core/stores/StorageManager.h"
+#include "core/stores/UserSettings.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <atomic>
+#include <climits>
+
+namespace monitortest {
+namespace {
+
+const char* const kWorld = R"({
+  "devices": [
+    { "id": 1, "name": "Gate", "address": "127.0.0.93", "analogChannels": 4,
+      "streams": { "main": "sub-352x288.h264", "sub": "sub-352x288.h264" },
+      "users": [ { "name": "admin", "password": "gate-pw" } ] },
+    { "id": 2, "name": "Dome", "address": "127.0.0.94", "analogChannels": 1,
+      "streams": { "main": "sub-352x288.h265", "sub": "sub-352x288.h265" },
+      "users": [ { "name": "admin", "password": "dome-pw" } ] }
+  ]
+})";
+
+const DeviceSeed kGate{"Gate", "127.0.0.93", "gate-pw"};
+const DeviceSeed kDome{"Dome", "127.0.0.94", "dome-pw"};
+
+// The recording clock, moved on by the tests to reach a package time.
+std::atomic<int32_t> g_clockShift{0};
+int32_t shiftedClock()
+{
+    return int32_t(QDateTime::currentSecsSinceEpoch()) + g_clockShift.load();
+}
+
+// Free space of the record disk as the probe reports it, in MB.
+std::atomic<int64_t> g_freeMb{1 << 20};
+
+class OwnRecording : public LiveViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        LiveViewFixture::SetUp();
+        loadWorld(kWorld);
+        m_root = pelko::appDirectory() + QStringLiteral("/disk/");
+        ASSERT_TRUE(QDir().mkpath(m_root));
+        g_freeMb = 1 << 20;
+        g_clockShift = 0;
+        const QByteArray root = m_root.toLocal8Bit();
+        pelko::setDiskProbe([root](const QByteArray& disk, pelko::DiskUsage* out) {
+            if (disk != root)
+                return false;
+            out->totalBytes = uint64_t(2) << 40;
+            out->freeBytes = uint64_t(g_freeMb.load()) << 20;
+            return true;
+        });
+        pelko::CRecordSettingsCache::Values values;
+        values.leaveSpace = 1000;
+        values.packageTime = 30;
+        values.disks = {root};
+        pelko::CRecordSettingsCache::instance()->setValues(values);
+        CStorageManager::destroyInstance();
+        wireRecordedFilesStore();
+    }
+    void TearDown() override
+    {
+        LiveViewFixture::TearDown();
+        CMonitorMdl::setRecordClock(nullptr);
+        CRecordMdl::setPeriods(CRecordMdl::Periods());
+        pelko::setDiskProbe({});
+        CPreviewHandle::setRecordFileSink({});
+        pelko::CRecordSettingsCache::instance()->setValues(pelko::CRecordSettingsCache::Values());
+    }
+
+    int startOnline(const DeviceSeed& seed)
+    {
+        const int id = addDevices({seed})[0];
+        start();
+        bindWindows(0, 8);
+        login(id);
+        EXPECT_TRUE(waitUntil([&] { return online(id); }));
+        return id;
+    }
+
+    QStringList filesIn(const QString& directory, const QString& pattern) const
+    {
+        QStringList out;
+        QDirIterator it(directory, {pattern}, QDir::Files);
+        while (it.hasNext())
+            out << it.next();
+        out.sort();
+        return out;
+    }
+
+    static RecordFileList indexed(int deviceId, int channel)
+    {
+        RecordFileList rows;
+        CStorageManager::instance()->queryRecordFiles(deviceId, channel, 0, INT_MAX, &rows);
+        return rows;
+    }
+
+    QString m_root;
+};
+
+TEST_F(OwnRecording, ALocalRecordingIsAnAviFileIndexedWhenItEnds)
+{
+    const int gate = startOnline(kGate);
+    ASSERT_EQ(Pelko_Client_StartPreview(gate, 1, 0, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(1));
+    const QByteArray root = m_root.toLocal8Bit();
+    CPreviewHandle::instance()->startPlanRecord(1, root.constData());
+    ASSERT_TRUE(waitUntil([] { return !Events::ofWindow(3, 3, 1).empty(); }));
+    EXPECT_EQ(Events::ofWindow(3, 3, 1).at(0).d1, 1);
+    const QString folder = m_root + QStringLiteral("/2");
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList found = filesIn(folder, QStringLiteral("*.avi"));
+        return found.size() == 1 && QFileInfo(found[0]).size() > 64 * 1024;
+    }, 10s));
+    const QString file = filesIn(folder, QStringLiteral("*.avi")).at(0);
+
+    CPreviewHandle::instance()->stopPlanRecord(1);
+    ASSERT_TRUE(waitUntil([&] { return indexed(gate, 0).size() == 1; }));
+    const RecordFileInfo row = indexed(gate, 0).at(0);
+    EXPECT_EQ(QDir::cleanPath(QString::fromLocal8Bit(row.FilePath)), QDir::cleanPath(file));
+    EXPECT_EQ(row.Wnd, 1);
+    EXPECT_EQ(row.Provider, 0);
+    EXPECT_EQ(row.FileSize, int32_t(QFileInfo(file).size() / 1024));
+
+    // The file was finished: its header and index are written.
+    QFile avi(file);
+    ASSERT_TRUE(avi.open(QIODevice::ReadOnly));
+    const QByteArray bytes = avi.readAll();
+    EXPECT_EQ(bytes.left(4), QByteArray("RIFF"));
+    EXPECT_EQ(bytes.mid(2044, 4), QByteArray("movi"));
+    EXPECT_TRUE(bytes.contains("idx1"));
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".idx")));
+}
+
+TEST_F(OwnRecording, AnH265CameraIsRecordedRawUnderTheH265Name)
+{
+    const int dome = startOnline(kDome);
+    ASSERT_EQ(Pelko_Client_StartPreview(dome, 2, 0, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(2));
+    CPreviewHandle::instance()->startPlanRecord(2, m_root.toLocal8Bit().constData());
+    const QString folder = m_root + QStringLiteral("/3");
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList found = filesIn(folder, QStringLiteral("*.h265"));
+        return found.size() == 1 && QFileInfo(found[0]).size() > 64 * 1024;
+    }, 10s));
+    CPreviewHandle::instance()->stopPlanRecord(2);
+    ASSERT_TRUE(waitUntil([&] { return indexed(dome, 0).size() == 1; }));
+    EXPECT_TRUE(QString::fromLocal8Bit(indexed(dome, 0).at(0).FilePath).endsWith(QStringLiteral(".h265")));
+    EXPECT_TRUE(filesIn(folder, QStringLiteral("*.avi")).isEmpty());
+}
+
+TEST_F(OwnRecording, AnAllDayPlanRecordsSplitsAtThePackageTimeAndStopsOnFullDisks)
+{
+    CMonitorMdl::setRecordClock(&shiftedClock);
+    // Plans are applied every 5 s; a shorter period keeps the test short.
+    CRecordMdl::Periods periods;
+    periods.planMs = 500;
+    CRecordMdl::setPeriods(periods);
+    const int gate = startOnline(kGate);
+    ASSERT_EQ(Pelko_Client_StartPreview(gate, 3, 0, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(3));
+
+    RecordPlanEntry plan = defaultRecordPlanEntry(3);
+    plan.Enable = 1;
+    plan.bDaysWeek = 1;
+    plan.Begin = 0;
+    plan.End = 0;
+    ASSERT_EQ(Pelko_Client_SetRecordPlan(&plan), 1);
+    const QString folder = m_root + QStringLiteral("Records/4");
+    ASSERT_TRUE(waitUntil([] { return !Events::ofWindow(3, 3, 3).empty(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList found = filesIn(folder, QStringLiteral("*.avi"));
+        return found.size() == 1 && QFileInfo(found[0]).size() > 32 * 1024;
+    }, 10s));
+
+    // The package time (30 minutes) passes: the file ends and is indexed, and the next plan pass
+    // starts a new one.
+    g_clockShift = 31 * 60;
+    ASSERT_TRUE(waitUntil([&] { return indexed(gate, 0).size() == 1; }, 5s));
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList found = filesIn(folder, QStringLiteral("*.avi"));
+        return found.size() == 2 && QFileInfo(found[1]).size() > 32 * 1024;
+    }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return Pelko_Client_isRecording(3) == 1; }));
+
+    // The disk fills up beyond the space to keep free: recording stops and the file is indexed.
+    const size_t offBefore = Events::ofWindow(3, 4, 3).size();
+    g_freeMb = 500;
+    ASSERT_TRUE(waitUntil([&] { return Events::ofWindow(3, 4, 3).size() > offBefore; }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return indexed(gate, 0).size() == 2; }));
+    EXPECT_EQ(Pelko_Client_isRecording(3), 0);
+    EXPECT_FALSE(pelko::CRecordSettingsCache::instance()->diskReady());
+    CRecordMdl* recording = CSessionRegistry::instance()->logicModule()->recordModule();
+    EXPECT_TRUE(waitUntil([&] { return recording->noRoomReports() >= 2; }));
+}
+
+} // namespace
+} // namespace monitortest
