@@ -3,6 +3,7 @@
 // direction commands, record search, playback and download of record files, playback control,
 // LAN search, time, alarm listening and reboot. Dahua hands stream data straight to the caller's
 // callback.
+#include "core/connectors/ConnectorCallbacks.h"
 #include "core/connectors/SocketInterFace.h"
 
 #include <mutex>
@@ -65,9 +66,5 @@ private:
     static void onDisconnect(int32_t loginHandle, const char* address, int32_t port, void* connector);
 
     std::mutex m_streamMutex; // held while a stream is started
-    std::mutex m_callbackMutex;
-    AlarmMessageCallback m_messageCallback = nullptr;
-    void* m_messageUser = nullptr;
-    DeviceDisconnectCallback m_disconnectCallback = nullptr;
-    void* m_disconnectUser = nullptr;
+    ConnectorCallbacks m_callbacks;
 };

@@ -95,33 +95,18 @@ int32_t CHKConnect::RebootDevice(int32_t loginHandle)
 
 int32_t CHKConnect::RegisterAllCallback(int32_t kind, ConnectorCallback callback, void* user)
 {
-    std::lock_guard<std::mutex> lock(m_callbackMutex);
-    if (kind == 0) {
-        m_messageCallback = reinterpret_cast<AlarmMessageCallback>(callback);
-        m_messageUser = user;
-        return callback ? 1 : 0;
-    }
-    if (kind == 1) {
-        m_disconnectCallback = reinterpret_cast<DeviceDisconnectCallback>(callback);
-        m_disconnectUser = user;
-        return user ? 1 : 0;
-    }
-    return 0;
+    return m_callbacks.registerByKind(kind, callback, user);
 }
 
 int32_t CHKConnect::setMessageCallback(AlarmMessageCallback callback, void* user)
 {
-    std::lock_guard<std::mutex> lock(m_callbackMutex);
-    m_messageCallback = callback;
-    m_messageUser = user;
+    m_callbacks.setMessage(callback, user);
     return 1;
 }
 
 int32_t CHKConnect::setDisconnectCallback(DeviceDisconnectCallback callback, void* user)
 {
-    std::lock_guard<std::mutex> lock(m_callbackMutex);
-    m_disconnectCallback = callback;
-    m_disconnectUser = user;
+    m_callbacks.setDisconnect(callback, user);
     return 1;
 }
 
@@ -130,15 +115,7 @@ void CHKConnect::onDisconnect(int32_t loginHandle, void* connector)
     auto* self = static_cast<CHKConnect*>(connector);
     if (!self)
         return;
-    DeviceDisconnectCallback callback;
-    void* user;
-    {
-        std::lock_guard<std::mutex> lock(self->m_callbackMutex);
-        callback = self->m_disconnectCallback;
-        user = self->m_disconnectUser;
-    }
-    if (callback)
-        callback(0, loginHandle, user);
+    self->m_callbacks.reportDisconnect(loginHandle);
 }
 
 // ---- Not supported by Hikvision devices through this connector ----

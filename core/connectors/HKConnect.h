@@ -2,6 +2,7 @@
 // The connector of Hikvision devices (vendor 2), over Hikvision's device SDK: login, logout, live
 // streams, key frames and reboot; everything else is not supported. Hikvision numbers its login
 // users and plays from 0, so every handle handed out is the SDK's number + 1 and 0 stays failure.
+#include "core/connectors/ConnectorCallbacks.h"
 #include "core/connectors/SocketInterFace.h"
 
 #include <mutex>
@@ -54,9 +55,5 @@ private:
     static void onStreamData(int32_t realHandle, uint32_t dataType, uint8_t* data, uint32_t size, void* user);
 
     std::mutex m_streamMutex; // held while a stream is started
-    std::mutex m_callbackMutex;
-    AlarmMessageCallback m_messageCallback = nullptr;
-    void* m_messageUser = nullptr;
-    DeviceDisconnectCallback m_disconnectCallback = nullptr;
-    void* m_disconnectUser = nullptr;
+    ConnectorCallbacks m_callbacks;
 };

@@ -30,15 +30,7 @@ int32_t COnvifConnect::onDisconnect(int32_t loginHandle, void* connector)
     auto* self = static_cast<COnvifConnect*>(connector);
     if (!self)
         return 1;
-    DeviceDisconnectCallback callback;
-    void* user;
-    {
-        std::lock_guard<std::mutex> lock(self->m_callbackMutex);
-        callback = self->m_disconnectCallback;
-        user = self->m_disconnectUser;
-    }
-    if (callback)
-        callback(0, loginHandle, user);
+    self->m_callbacks.reportDisconnect(loginHandle);
     return 1;
 }
 
@@ -261,19 +253,12 @@ bool COnvifConnect::SearchDevice(Pelko_LanDeviceInfo* out, int32_t capacity, int
 
 int32_t COnvifConnect::RegisterAllCallback(int32_t kind, ConnectorCallback callback, void* user)
 {
-    if (kind != 1)
-        return 0;
-    std::lock_guard<std::mutex> lock(m_callbackMutex);
-    m_disconnectCallback = reinterpret_cast<DeviceDisconnectCallback>(callback);
-    m_disconnectUser = user;
-    return user ? 1 : 0;
+    return m_callbacks.registerByKind(kind, callback, user, false);
 }
 
 int32_t COnvifConnect::setDisconnectCallback(DeviceDisconnectCallback callback, void* user)
 {
-    std::lock_guard<std::mutex> lock(m_callbackMutex);
-    m_disconnectCallback = callback;
-    m_disconnectUser = user;
+    m_callbacks.setDisconnect(callback, user);
     return 1;
 }
 

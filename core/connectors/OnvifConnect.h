@@ -2,6 +2,7 @@
 // The connector of ONVIF cameras and recorders (vendor 1), over the ONVIF client library: login,
 // live streams, PTZ, key frames, LAN search, time, alarm subscription and reboot. ONVIF errors are
 // not translated: a failed login keeps the library's own code.
+#include "core/connectors/ConnectorCallbacks.h"
 #include "core/connectors/SocketInterFace.h"
 
 #include <mutex>
@@ -62,7 +63,5 @@ private:
                                 void* connector);
 
     std::mutex m_streamMutex; // held while a stream is started
-    std::mutex m_callbackMutex;
-    DeviceDisconnectCallback m_disconnectCallback = nullptr;
-    void* m_disconnectUser = nullptr;
+    ConnectorCallbacks m_callbacks;
 };
