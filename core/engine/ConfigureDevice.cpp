@@ -34,6 +34,12 @@ PtzPresetRecord presetOf(int channel, int number)
     return preset;
 }
 
+// The device's record and its connector, or null when the device or its connector is not there.
+ISocketInterFace* deviceConnector(int deviceId, Pelko_DeviceInfo* device)
+{
+    return copyDevice(deviceId, device) ? getConnector(0, device->Vendor) : nullptr;
+}
+
 } // namespace
 
 int CConfigureMdl::ptz(BusMessage& message, bool afterLogin)
@@ -196,9 +202,7 @@ int CConfigureMdl::infoBlock(BusMessage& message)
 {
     const int deviceId = int(message.msg.lDeviceID);
     Pelko_DeviceInfo device;
-    if (!copyDevice(deviceId, &device))
-        return -1;
-    ISocketInterFace* connector = getConnector(0, device.Vendor);
+    ISocketInterFace* connector = deviceConnector(deviceId, &device);
     if (!connector)
         return -1;
     std::vector<int32_t> block(2304 / 4, 0);
@@ -216,9 +220,7 @@ int CConfigureMdl::tourSettings(BusMessage& message, bool save)
     const int deviceId = int(message.msg.lDeviceID);
     auto* buffer = reinterpret_cast<void*>(message.msg.param5);
     Pelko_DeviceInfo device;
-    if (!buffer || !copyDevice(deviceId, &device))
-        return -1;
-    ISocketInterFace* connector = getConnector(0, device.Vendor);
+    ISocketInterFace* connector = buffer ? deviceConnector(deviceId, &device) : nullptr;
     if (!connector)
         return -1;
     const int channel = int(message.msg.param8);
@@ -239,9 +241,7 @@ int CConfigureMdl::decoderState(BusMessage& message)
 {
     const int deviceId = int(message.msg.lDeviceID);
     Pelko_DeviceInfo device;
-    if (!copyDevice(deviceId, &device))
-        return -1;
-    ISocketInterFace* connector = getConnector(0, device.Vendor);
+    ISocketInterFace* connector = deviceConnector(deviceId, &device);
     if (!connector)
         return -1;
     std::vector<int32_t> block(2624 / 4, 0);
