@@ -280,6 +280,8 @@ class StandInWorld
 {
 public:
     virtual std::vector<Device> devices() const = 0;
+    virtual std::optional<Device> device(int id) const = 0;
+    virtual std::vector<Recording> recordings(int deviceId, int channel = -1) const = 0;
     virtual Reachability isReachable(const std::string& address) const = 0;
     virtual std::optional<CloudAccount> cloudAccount(const std::string& name) const = 0;
     virtual std::optional<ClipInfo> channelClip(int deviceId, int channel, int stream) const = 0;

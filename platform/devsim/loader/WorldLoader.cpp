@@ -15,6 +15,8 @@ class AbsentWorld final : public StandInWorld
 {
 public:
     std::vector<Device> devices() const override { return {}; }
+    std::optional<Device> device(int) const override { return std::nullopt; }
+    std::vector<Recording> recordings(int, int) const override { return {}; }
     Reachability isReachable(const std::string&) const override { return {}; }
     std::optional<CloudAccount> cloudAccount(const std::string&) const override { return std::nullopt; }
     std::optional<ClipInfo> channelClip(int, int, int) const override { return std::nullopt; }
