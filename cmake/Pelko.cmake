@@ -133,6 +133,12 @@ function(pelko_add_test name)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     pelko_apply_common(${name})
+    # Waits in tests stretch their deadlines by this much under a sanitizer (tests/support/Wait.h).
+    if(PELKO_SANITIZE STREQUAL "thread")
+        target_compile_definitions(${name} PRIVATE PELKO_TEST_DEADLINE_SCALE=8)
+    elseif(PELKO_SANITIZE STREQUAL "address")
+        target_compile_definitions(${name} PRIVATE PELKO_TEST_DEADLINE_SCALE=3)
+    endif()
     set(env "QT_QPA_PLATFORM=offscreen")
     # A list of labels must reach set_tests_properties as one argument.
     string(REPLACE ";" "\\;" labels "${ARG_LABELS}")

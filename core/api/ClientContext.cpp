@@ -646,7 +646,7 @@ void CClientContext::setDeviceDivision(int deviceId, bool flag)
 
 int CClientContext::getDeviceDivision(int deviceId)
 {
-    if (getDeviceLoginState(deviceId) != 2)
+    if (getDeviceLoginState(deviceId) != pelko::kLoginStateOnline)
         return 0;
     QMutexLocker lock(&m_deviceDivisionMutex);
     auto it = m_deviceDivisions.find(deviceId);
@@ -674,7 +674,7 @@ void CClientContext::storeLanDevice(const QByteArray& key, const Pelko_LanDevice
         if (store()->updateDevice(device, true) == 1)
             CSessionRegistry::notify(pelko::kEventDeviceEdited, deviceId, 0, 1);
     }
-    if (getDeviceLoginState(deviceId) == 2)
+    if (getDeviceLoginState(deviceId) == pelko::kLoginStateOnline)
         return;
     if (pelko::pingHost(newAddress.constData(), kAddPingTimeoutMs))
         sessionControl()->queueLogin(deviceId);

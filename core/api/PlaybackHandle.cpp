@@ -81,9 +81,9 @@ RecordFileInfo fileInfoOf(const Pelko_RecordInfo& r)
     return info;
 }
 
-void event(int kind, int code, int deviceId, int p1, int p2, void* d1, void* d2, int p3)
+void event(pelko::EventCode code, int deviceId, int p1, int p2, void* d1, void* d2, int p3)
 {
-    CSessionRegistry::notify(kind, code, deviceId, p1, p2, d1, d2, p3);
+    CSessionRegistry::notify(code, deviceId, p1, p2, d1, d2, p3);
 }
 
 void* windowValue(int window)
@@ -287,11 +287,11 @@ bool CPlaybackHandle::playbackByFileDevice(const FilePlaybackSession& file)
     setPort(file.window, file.window);
 
     ModuleMessage m;
-    m.type = 403;
+    m.type = pelko::kRequestPlaybackOpen;
     m.param1 = file.id;
     m.param2 = 0;
     post(m);
-    event(3, 15, file.deviceId, file.channel, 0, nullptr, windowValue(file.window), 1);
+    event(pelko::kEventPlaybackState, file.deviceId, file.channel, 0, nullptr, windowValue(file.window), 1);
     return true;
 }
 
@@ -354,7 +354,7 @@ bool CPlaybackHandle::openLocalFile(FilePlaybackSession file, bool replace)
                 m_activeLocalWindows.push_back(file.window);
         }
         setPort(channel->GetPort(), file.window);
-        event(3, 15, file.deviceId, file.channel, 0, nullptr, windowValue(file.window), 0);
+        event(pelko::kEventPlaybackState, file.deviceId, file.channel, 0, nullptr, windowValue(file.window), 0);
     }
     return started;
 }
@@ -422,7 +422,7 @@ void CPlaybackHandle::stopPlayback(int window)
             stopTimePlayback(id);
         else
             advanceFilePlayback(id, true);
-        event(3, 15, deviceId, channel, 1, nullptr, windowValue(window), 1);
+        event(pelko::kEventPlaybackState, deviceId, channel, 1, nullptr, windowValue(window), 1);
     } else if (session && session->kind() == ChannelSession::KindLocalFile) {
         if (CDecodeChannel* channel = decoderOf(window)) {
             channel->CloseSound();
@@ -433,7 +433,7 @@ void CPlaybackHandle::stopPlayback(int window)
         const int deviceId = session->deviceId();
         const int channel = session->channel();
         session->reset();
-        event(3, 15, deviceId, channel, 1, nullptr, windowValue(window), 0);
+        event(pelko::kEventPlaybackState, deviceId, channel, 1, nullptr, windowValue(window), 0);
     }
     m_semaphore.release();
 }
@@ -453,7 +453,7 @@ bool CPlaybackHandle::advanceFilePlayback(int id, bool last, int index)
     if (!session || session->playbackId() != id)
         return false;
     ModuleMessage stop;
-    stop.type = 404;
+    stop.type = pelko::kRequestPlaybackStop;
     stop.param1 = id;
     stop.param2 = 0;
     stop.param3 = 0;
@@ -478,7 +478,7 @@ bool CPlaybackHandle::advanceFilePlayback(int id, bool last, int index)
         session->setCurrentFileEnd(current.EndTime);
     }
     ModuleMessage open;
-    open.type = 403;
+    open.type = pelko::kRequestPlaybackOpen;
     open.param1 = id;
     open.param2 = 0;
     post(open);
@@ -494,7 +494,7 @@ void CPlaybackHandle::pausePlayback(int window)
     if (kind == ChannelSession::KindDevicePlayback) {
         session->setSpeed(ChannelSession::kNormalSpeed);
         ModuleMessage m;
-        m.type = 406;
+        m.type = pelko::kRequestPlaybackPause;
         m.param1 = session->playbackId();
         m.param2 = session->byTime() ? 1 : 0;
         m.param9 = window;
@@ -540,7 +540,7 @@ void CPlaybackHandle::pausePlayback(int window)
         }
         if (ok)
             session->setCurrentFileBegin(pausing ? 2 : 1);
-        event(3, 14, session->deviceId(), session->channel(), pausing ? 1 : 0, nullptr, nullptr, 0);
+        event(pelko::kEventPlaybackPaused, session->deviceId(), session->channel(), pausing ? 1 : 0, nullptr, nullptr, 0);
     }
 }
 
@@ -561,7 +561,7 @@ bool CPlaybackHandle::fastPlayback(int window)
     const bool device = kind == ChannelSession::KindDevicePlayback;
     if (device) {
         ModuleMessage m;
-        m.type = 408;
+        m.type = pelko::kRequestPlaybackFast;
         m.lDeviceID = session->playbackId();
         m.param8 = session->streamHandle();
         m.param1 = speed;
@@ -570,7 +570,7 @@ bool CPlaybackHandle::fastPlayback(int window)
         post(m);
     }
     channel->Fast();
-    event(3, 16, session->deviceId(), session->channel(), speed, nullptr, nullptr, device ? 1 : 0);
+    event(pelko::kEventPlaybackSpeed, session->deviceId(), session->channel(), speed, nullptr, nullptr, device ? 1 : 0);
     return true;
 }
 
@@ -591,7 +591,7 @@ bool CPlaybackHandle::slowPlayback(int window)
     const bool device = kind == ChannelSession::KindDevicePlayback;
     if (device) {
         ModuleMessage m;
-        m.type = 409;
+        m.type = pelko::kRequestPlaybackSlow;
         m.lDeviceID = session->playbackId();
         m.param8 = session->streamHandle();
         m.param1 = speed;
@@ -600,7 +600,7 @@ bool CPlaybackHandle::slowPlayback(int window)
         post(m);
     }
     channel->Slow();
-    event(3, 16, session->deviceId(), session->channel(), speed, nullptr, nullptr, device ? 1 : 0);
+    event(pelko::kEventPlaybackSpeed, session->deviceId(), session->channel(), speed, nullptr, nullptr, device ? 1 : 0);
     return true;
 }
 
@@ -611,7 +611,7 @@ void CPlaybackHandle::seekPlayback(int window, int position)
         return;
     if (session->kind() == ChannelSession::KindDevicePlayback) {
         ModuleMessage m;
-        m.type = 407;
+        m.type = pelko::kRequestPlaybackSeek;
         m.param1 = session->playbackId();
         m.param2 = session->byTime() ? 1 : 0;
         m.lDeviceID = 0;
@@ -668,7 +668,7 @@ bool CPlaybackHandle::openSound(int window)
         return channel && channel->OpenSound();
     }
     ModuleMessage m;
-    m.type = 413;
+    m.type = pelko::kNotifyPlaybackSoundOn;
     m.kind = kMessageNotify;
     m.lDeviceID = session->deviceId();
     m.param1 = session->channel();
@@ -687,7 +687,7 @@ bool CPlaybackHandle::closeSound(int window)
         return channel && channel->CloseSound();
     }
     ModuleMessage m;
-    m.type = 414;
+    m.type = pelko::kNotifyPlaybackSoundOff;
     m.kind = kMessageNotify;
     m.lDeviceID = session->deviceId();
     m.param1 = session->channel();
@@ -718,7 +718,7 @@ bool CPlaybackHandle::displayRegion(int window, int r1, int r2, int r3, int r4, 
         return channel && channel->SetDisplayRegion(session->renderWindow(), r1, r2, r3, r4, data, flag != 0);
     }
     ModuleMessage m;
-    m.type = 412;
+    m.type = pelko::kNotifyPlaybackRegion;
     m.kind = kMessageNotify;
     m.lDeviceID = session->deviceId();
     m.param1 = session->channel();
@@ -763,7 +763,7 @@ int CPlaybackHandle::startFileDownload(const Pelko_RecordInfo* record, Pelko_Pla
     file.positionUser = user;
     CPlaybackRegistry::instance()->addFileSession(file.id, file);
     ModuleMessage m;
-    m.type = 403;
+    m.type = pelko::kRequestPlaybackOpen;
     m.param1 = file.id;
     m.param2 = 2;
     m.lDeviceID = 0;
@@ -788,7 +788,7 @@ int CPlaybackHandle::startTimeDownload(const Pelko_DownloadByTimeInfo* request, 
     span.positionUser = user;
     CPlaybackRegistry::instance()->addTimeSession(span.id, span);
     ModuleMessage m;
-    m.type = 403;
+    m.type = pelko::kRequestPlaybackOpen;
     m.param1 = span.id;
     m.param2 = 3;
     setDownloadDirectory(m.text);
@@ -802,7 +802,7 @@ int CPlaybackHandle::startTimeDownload(const Pelko_DownloadByTimeInfo* request, 
 void CPlaybackHandle::stopFileDownload(int id)
 {
     ModuleMessage m;
-    m.type = 404;
+    m.type = pelko::kRequestPlaybackStop;
     m.param1 = id;
     m.param2 = 2;
     post(m);
@@ -833,7 +833,7 @@ bool CPlaybackHandle::convertToAvi(const QString& source, const QString& target)
 void CPlaybackHandle::stopTimeDownload(int id)
 {
     ModuleMessage m;
-    m.type = 404;
+    m.type = pelko::kRequestPlaybackStop;
     m.param1 = id;
     m.param2 = 3;
     post(m);
@@ -848,7 +848,7 @@ void CPlaybackHandle::stopTimePlayback(int id)
     if (!session || session->playbackId() != id)
         return;
     ModuleMessage m;
-    m.type = 404;
+    m.type = pelko::kRequestPlaybackStop;
     m.param1 = id;
     m.param2 = 1;
     m.param9 = span.window;
@@ -863,7 +863,7 @@ void CPlaybackHandle::onProgress(const ModuleMessage& message)
     const int id = asInt(message.lDeviceID);
     const int value = asInt(message.param8);
     switch (mode) {
-    case 1: {
+    case pelko::kPlayTime: {
         TimeSession span;
         if (!CPlaybackRegistry::instance()->copyTimeSession(id, &span))
             break;
@@ -872,27 +872,27 @@ void CPlaybackHandle::onProgress(const ModuleMessage& message)
             stopTimePlayback(id);
         break;
     }
-    case 3: {
+    case pelko::kDownloadTime: {
         if (!CPlaybackRegistry::instance()->copyTimeSession(id, nullptr))
             break;
         QByteArray name(message.text, int(strnlen(message.text, sizeof message.text)));
         QByteArray path(message.text2, int(strnlen(message.text2, sizeof message.text2)));
-        event(3, 11, asInt(message.param9), asInt(message.param3), id, name.data(), path.data(), value);
+        event(pelko::kEventTimeDownloadProgress, asInt(message.param9), asInt(message.param3), id, name.data(), path.data(), value);
         if (value == 1000)
             stopTimeDownload(id);
         break;
     }
-    case 2: {
+    case pelko::kDownloadFile: {
         if (!CPlaybackRegistry::instance()->copyFileSession(id, nullptr))
             break;
         if (value == 1000)
             stopFileDownload(id);
         QByteArray name(message.text, int(strnlen(message.text, sizeof message.text)));
         QByteArray path(message.text2, int(strnlen(message.text2, sizeof message.text2)));
-        event(3, 10, asInt(message.param9), asInt(message.param3), id, name.data(), path.data(), value);
+        event(pelko::kEventFileDownloadProgress, asInt(message.param9), asInt(message.param3), id, name.data(), path.data(), value);
         break;
     }
-    case 0: {
+    case pelko::kPlayFile: {
         FilePlaybackSession file;
         if (!CPlaybackRegistry::instance()->copyFileSession(id, &file))
             break;
@@ -968,7 +968,7 @@ int CNetManager::queryDeviceRecord(long deviceId, int channel, int64_t begin, in
                                    int userValue)
 {
     ModuleMessage m;
-    m.type = 402;
+    m.type = pelko::kRequestRecordSearch;
     m.kind = kMessageRequest;
     m.lDeviceID = deviceId;
     m.param1 = channel & 0xFF;

@@ -161,16 +161,13 @@ void CPreviewHandle::post(ModuleMessage& m)
 void CPreviewHandle::startPreview(int deviceId, int channel, int window, int stream, int assigned, int extra,
                                   bool stopFirst)
 {
-    ChannelSession* session = liveSession(window);
-    for (int retry = 0; !session && retry < 4; ++retry) {
-        session = liveSession(window);
-        QThread::msleep(5);
-    }
+    // A window that is being bound on another thread gets a short grace for its session.
+    ChannelSession* session = window < 0 ? nullptr : registry()->waitChannelSession(window, kSessionGraceMs);
     if (!session)
         return;
     if (session->kind() == ChannelSession::KindLive && stopFirst)
         stopPreviewByWindow(window, 0);
-    ModuleMessage m = message(166, kMessageNotify, deviceId);
+    ModuleMessage m = message(pelko::kNotifyOpenVideo, kMessageNotify, deviceId);
     m.param1 = channel;
     m.param2 = stream;
     m.param3 = assigned;
@@ -191,7 +188,7 @@ void CPreviewHandle::stopPreviewByWindow(int window, int flag)
     ChannelSession* session = liveSession(window);
     if (!session || session->kind() != ChannelSession::KindLive)
         return;
-    ModuleMessage m = message(152, kMessageRequest, session->deviceId());
+    ModuleMessage m = message(pelko::kRequestCloseByWindow, kMessageRequest, session->deviceId());
     m.param1 = session->channel();
     m.param2 = window;
     m.param3 = session->isRecording();
@@ -222,7 +219,7 @@ void CPreviewHandle::stopPreview(int deviceId, int channel)
     }
     if (!found)
         return;
-    ModuleMessage m = message(153, kMessageRequest, deviceId);
+    ModuleMessage m = message(pelko::kRequestCloseByCamera, kMessageRequest, deviceId);
     m.param1 = channel;
     m.param9 = handle;
     post(m);
@@ -234,7 +231,7 @@ void CPreviewHandle::stopAllPreview()
         ChannelSession* session = liveSession(index);
         if (!session || session->kind() != ChannelSession::KindLive)
             continue;
-        ModuleMessage m = message(152, kMessageRequest, session->deviceId());
+        ModuleMessage m = message(pelko::kRequestCloseByWindow, kMessageRequest, session->deviceId());
         m.param1 = session->channel();
         m.param2 = index;
         m.param5 = intptr_t(session->renderWindow());
@@ -277,7 +274,7 @@ void CPreviewHandle::stopDevicePreview(int deviceId, int logoutFlag)
         if (session && session->deviceId() == deviceId)
             session->reset();
     }
-    ModuleMessage m = message(154, kMessageRequest, deviceId);
+    ModuleMessage m = message(pelko::kRequestCloseByDevice, kMessageRequest, deviceId);
     m.param1 = logoutFlag & 0xFF;
     post(m);
 }
@@ -295,7 +292,7 @@ bool CPreviewHandle::removeDeviceStreams(int deviceId)
 
 void CPreviewHandle::startTalk(int deviceId, int value)
 {
-    ModuleMessage m = message(352, kMessageRequest, deviceId);
+    ModuleMessage m = message(pelko::kRequestStartTalk, kMessageRequest, deviceId);
     m.param1 = value;
     post(m);
     registry()->setTalkDevice(deviceId);
@@ -303,14 +300,14 @@ void CPreviewHandle::startTalk(int deviceId, int value)
 
 void CPreviewHandle::stopTalk(int deviceId)
 {
-    ModuleMessage m = message(353, kMessageRequest, deviceId);
+    ModuleMessage m = message(pelko::kRequestStopTalk, kMessageRequest, deviceId);
     post(m);
     registry()->setTalkDevice(0);
 }
 
 void CPreviewHandle::notifyDeviceOffline(int deviceId)
 {
-    ModuleMessage m = message(101, kMessageNotify, deviceId);
+    ModuleMessage m = message(pelko::kNotifyDeviceOffline, kMessageNotify, deviceId);
     post(m);
 }
 
@@ -319,7 +316,7 @@ void CPreviewHandle::notifyDeviceOffline(int deviceId)
 void CPreviewHandle::postCapture(int deviceId, int channel, int window, int assigned, const char* path,
                                  bool byWindow)
 {
-    ModuleMessage m = message(168, kMessageRequest, deviceId);
+    ModuleMessage m = message(pelko::kRequestCapture, kMessageRequest, deviceId);
     m.param1 = channel;
     m.param2 = window;
     if (byWindow)
@@ -353,7 +350,7 @@ void CPreviewHandle::startManualRecord(ChannelSession* session, const char* path
 {
     if (!session)
         return;
-    ModuleMessage m = message(157, kMessageRequest, session->deviceId());
+    ModuleMessage m = message(pelko::kRequestStartPlayerRecord, kMessageRequest, session->deviceId());
     m.param1 = session->channel();
     m.context = session->index();
     if (path && *path)
@@ -367,7 +364,7 @@ void CPreviewHandle::stopManualRecord(ChannelSession* session)
 {
     if (!session)
         return;
-    ModuleMessage m = message(158, kMessageRequest, session->deviceId());
+    ModuleMessage m = message(pelko::kRequestStopPlayerRecord, kMessageRequest, session->deviceId());
     m.param1 = session->channel();
     m.context = session->index();
     post(m);
@@ -378,7 +375,7 @@ void CPreviewHandle::startPlanRecord(int window, const char* path)
     ChannelSession* session = liveSession(window);
     if (!session || session->playState() != ChannelSession::Playing || !path || !*path)
         return;
-    ModuleMessage m = message(159, kMessageRequest, session->deviceId());
+    ModuleMessage m = message(pelko::kRequestStartLocalRecord, kMessageRequest, session->deviceId());
     m.param1 = session->channel();
     m.param2 = window;
     ModuleMessage::setText(m.text, path);
@@ -390,20 +387,20 @@ void CPreviewHandle::stopPlanRecord(int window)
     ChannelSession* session = liveSession(window);
     if (!session || session->playState() != ChannelSession::Playing)
         return;
-    ModuleMessage m = message(160, kMessageRequest, session->deviceId());
+    ModuleMessage m = message(pelko::kRequestStopLocalRecord, kMessageRequest, session->deviceId());
     m.param1 = session->channel();
     post(m);
 }
 
 void CPreviewHandle::stopAllRecord()
 {
-    ModuleMessage m = message(161, kMessageRequest, 0);
+    ModuleMessage m = message(pelko::kRequestStopAllRecord, kMessageRequest, 0);
     post(m);
 }
 
 void CPreviewHandle::startAlarmRecord(int deviceId, int channel, int a, int b, int c)
 {
-    ModuleMessage m = message(162, kMessageRequest, deviceId);
+    ModuleMessage m = message(pelko::kRequestAlarmRecord, kMessageRequest, deviceId);
     m.param1 = channel;
     m.param2 = a;
     m.param8 = b;
@@ -418,7 +415,7 @@ bool CPreviewHandle::openSound(int window)
     ChannelSession* session = liveSession(window);
     if (!session || session->playState() != ChannelSession::Playing)
         return false;
-    ModuleMessage m = message(169, kMessageNotify, session->deviceId());
+    ModuleMessage m = message(pelko::kNotifySoundOn, kMessageNotify, session->deviceId());
     m.param1 = session->channel();
     post(m);
     return true;
@@ -429,7 +426,7 @@ bool CPreviewHandle::closeSound(int window)
     ChannelSession* session = liveSession(window);
     if (!session || session->playState() != ChannelSession::Playing)
         return false;
-    ModuleMessage m = message(170, kMessageNotify, session->deviceId());
+    ModuleMessage m = message(pelko::kNotifySoundOff, kMessageNotify, session->deviceId());
     m.param1 = session->channel();
     post(m);
     return true;
@@ -440,7 +437,7 @@ bool CPreviewHandle::setColor(int window, int c1, int c2, int c3, int c4)
     ChannelSession* session = liveSession(window);
     if (!session || session->playState() == ChannelSession::Idle)
         return false;
-    ModuleMessage m = message(171, kMessageNotify, session->deviceId());
+    ModuleMessage m = message(pelko::kNotifyColour, kMessageNotify, session->deviceId());
     m.param1 = session->channel();
     m.param2 = c1;
     m.param3 = c2;
@@ -468,7 +465,7 @@ void CPreviewHandle::setVolume(ChannelSession* session, int level)
 {
     if (!session)
         return;
-    ModuleMessage m = message(172, kMessageNotify, session->deviceId());
+    ModuleMessage m = message(pelko::kNotifySetVolume, kMessageNotify, session->deviceId());
     m.param1 = session->channel();
     m.param2 = level;
     post(m);
@@ -478,7 +475,7 @@ void CPreviewHandle::readVolume(ChannelSession* session)
 {
     if (!session)
         return;
-    ModuleMessage m = message(173, kMessageNotify, session->deviceId());
+    ModuleMessage m = message(pelko::kNotifyGetVolume, kMessageNotify, session->deviceId());
     m.param1 = session->channel();
     post(m);
 }
@@ -488,7 +485,7 @@ int CPreviewHandle::displayRegion(int window, int r1, int r2, int r3, int r4, in
     ChannelSession* session = liveSession(window);
     if (!session)
         return 0;
-    ModuleMessage m = message(175, kMessageNotify, session->deviceId());
+    ModuleMessage m = message(pelko::kNotifyDisplayRegion, kMessageNotify, session->deviceId());
     m.param1 = session->channel();
     m.param2 = r5;
     m.param3 = reinterpret_cast<intptr_t>(data);
@@ -504,7 +501,7 @@ int CPreviewHandle::displayRegion(int window, int r1, int r2, int r3, int r4, in
 
 void CPreviewHandle::setRenderStatus(int window, int value, int flag)
 {
-    ModuleMessage m = message(176, kMessageNotify, 0);
+    ModuleMessage m = message(pelko::kNotifyRenderStatus, kMessageNotify, 0);
     m.param1 = window;
     m.param2 = value;
     m.param3 = flag != 0 ? 1 : 0;
@@ -520,27 +517,27 @@ void CPreviewHandle::sendPtzCommand(int window, int command, int value1, int val
     m.param1 = session->channel();
     m.param2 = command;
     if (command >= 0 && command <= 7) {
-        m.type = 260;
+        m.type = pelko::kRequestPtzDirection;
         m.param3 = value1;
         m.param9 = value2;
     } else if (command >= 8 && command <= 13) {
-        m.type = 261;
+        m.type = pelko::kRequestPtzLens;
         m.param3 = value1;
         m.param9 = value2;
     } else if (command == 17 || command == 18 || command == 19) {
-        m.type = 253 + (command - 17);
+        m.type = pelko::kRequestPtzPresetFirst + (command - 17);
         m.param8 = value2;
     } else if (command == 26 || command == 27) {
         // stay << 16 | preset << 8 | cruise
-        m.type = command == 26 ? 257 : 258;
+        m.type = command == 26 ? pelko::kRequestPtzCruiseFirst : pelko::kRequestPtzCruiseSecond;
         m.param3 = value2 & 0xFF;
         m.param4 = (value2 >> 8) & 0xFF;
         m.param8 = value2 >> 16;
     } else if (command == 28 || command == 29) {
-        m.type = 262;
+        m.type = pelko::kRequestPtzLast;
         m.param3 = value2;
     } else if (command == 30) {
-        m.type = 259;
+        m.type = pelko::kRequestPtzByteValue;
         m.param3 = value2 & 0xFF;
     } else {
         return;
@@ -550,7 +547,7 @@ void CPreviewHandle::sendPtzCommand(int window, int command, int value1, int val
 
 void CPreviewHandle::setFishEyeMode(int deviceId, int a, int b)
 {
-    ModuleMessage m = message(269, kMessageRequest, deviceId);
+    ModuleMessage m = message(pelko::kRequestFishEye, kMessageRequest, deviceId);
     m.param1 = a;
     m.param2 = b;
     post(m);
@@ -592,18 +589,18 @@ void CPreviewHandle::onResponse(const ModuleMessage& request, const ModuleMessag
         return !context || !context->getChannelStreamEntry(deviceId, channel, &open, &stream) || open == 0;
     };
     switch (response.type) {
-    case 152: {
+    case pelko::kRequestCloseByWindow: {
         if (!channelClosed())
             break; // still shown in another window
         const int window = asInt(request.param2);
         ChannelSession* session = liveSession(window);
         if (shows(session, deviceId, channel) && session->streamHandle() == asInt(request.param9))
             session->reset();
-        reg->notifyApp(2, 1, deviceId, channel, window, nullptr, nullptr, 0);
-        reg->notifyApp(3, 1, deviceId, channel, window, nullptr, nullptr, 0);
+        reg->notifyApp(pelko::kEventLiveStopped, deviceId, channel, window, nullptr, nullptr, 0);
+        reg->notifyApp(pelko::kEventWindowClosed, deviceId, channel, window, nullptr, nullptr, 0);
         break;
     }
-    case 153: {
+    case pelko::kRequestCloseByCamera: {
         Pelko_DeviceInfo device;
         if (!context || !context->copyDevice(deviceId, &device) || !channelClosed())
             break;
@@ -611,58 +608,58 @@ void CPreviewHandle::onResponse(const ModuleMessage& request, const ModuleMessag
             ChannelSession* session = liveSession(index);
             if (!shows(session, deviceId, channel))
                 continue;
-            reg->notifyApp(3, 1, deviceId, channel, index, nullptr, nullptr, 0);
-            reg->notifyApp(2, 1, deviceId, channel, index, nullptr, nullptr, 0);
+            reg->notifyApp(pelko::kEventWindowClosed, deviceId, channel, index, nullptr, nullptr, 0);
+            reg->notifyApp(pelko::kEventLiveStopped, deviceId, channel, index, nullptr, nullptr, 0);
             session->reset();
         }
         for (unsigned index = 0; index < CSessionRegistry::kAuxSessions; ++index) {
             ChannelSession* session = reg->auxSession(index);
             if (!shows(session, deviceId, channel))
                 continue;
-            reg->notifyApp(3, 1, deviceId, channel, int(index), nullptr, nullptr, 0);
-            reg->notifyApp(2, 1, deviceId, channel, int(index), nullptr, nullptr, 0);
+            reg->notifyApp(pelko::kEventWindowClosed, deviceId, channel, int(index), nullptr, nullptr, 0);
+            reg->notifyApp(pelko::kEventLiveStopped, deviceId, channel, int(index), nullptr, nullptr, 0);
             session->reset();
         }
         break;
     }
-    case 154:
+    case pelko::kRequestCloseByDevice:
         if (response.result == 0 && (request.param1 & 0xFF) != 0) {
-            ModuleMessage logout = message(204, kMessageNotify, deviceId);
+            ModuleMessage logout = message(pelko::kNotifyLogoutForRemoval, kMessageNotify, deviceId);
             post(logout);
         }
         break;
-    case 157:
-    case 158:
+    case pelko::kRequestStartPlayerRecord:
+    case pelko::kRequestStopPlayerRecord:
         if (ChannelSession* session = liveSession(request.context))
             session->setRecording(context && context->isChannelRecording(deviceId, channel) ? 1 : 0);
         break;
-    case 164:
+    case pelko::kRequestMonitorUnused:
         if (response.result == 0 && request.param5 != 0) {
             liveSession(asInt(request.param3));
             if (request.param6 != 0)
                 liveSession(asInt(request.param10));
         }
         break;
-    case 168: {
+    case pelko::kRequestCapture: {
         // A picture that was not written is reported without a path.
         char path[sizeof request.text];
         std::memcpy(path, request.text, sizeof path);
         path[sizeof path - 1] = '\0';
-        reg->notifyApp(3, 2, deviceId, channel, asInt(request.param2), response.result == 0 ? path : nullptr,
+        reg->notifyApp(pelko::kEventCapture, deviceId, channel, asInt(request.param2), response.result == 0 ? path : nullptr,
                        nullptr, 0);
         break;
     }
-    case 202:
-        reg->notifyApp(1, 3, deviceId, 0, response.result, nullptr, nullptr, 0);
+    case pelko::kRequestLogin:
+        reg->notifyApp(pelko::kEventDeviceLogin, deviceId, 0, response.result, nullptr, nullptr, 0);
         break;
-    case 281: {
+    case pelko::kRequestParameterBlock: {
         ModuleMessage stored;
         if (takeStoredMessage(request.context, &stored) == 0)
             startPreview(asInt(stored.lDeviceID), asInt(stored.param1), asInt(stored.param2), asInt(stored.param9),
                          asInt(stored.param3), 0, true);
         break;
     }
-    case 352:
+    case pelko::kRequestStartTalk:
         if (response.result != 0)
             reg->setTalkDevice(0);
         break;
@@ -674,19 +671,19 @@ void CPreviewHandle::onResponse(const ModuleMessage& request, const ModuleMessag
 void CPreviewHandle::onNotify(const ModuleMessage& m)
 {
     switch (m.type) {
-    case 1:
+    case pelko::kNotifyDeviceLost:
         onDeviceLost(m);
         break;
-    case 3:
+    case pelko::kNotifyOpenVideoResult:
         onOpenResult(m);
         break;
-    case 4: {
+    case pelko::kNotifyAlarmLinkTicket: {
         AlarmLinkTicket ticket;
         if (registry()->takeAlarmLink(asInt(m.param1), &ticket) == 0 && ticket.policy && ticket.releasePolicy)
             ticket.releasePolicy(ticket.policy);
         break;
     }
-    case 6:
+    case pelko::kNotifyPreviewNoEffect:
         if (liveSession(asInt(m.param3)) && m.param1 == 0) {
             if (CClientContext* context = CClientContext::existing()) {
                 Pelko_DeviceInfo device;
@@ -694,7 +691,7 @@ void CPreviewHandle::onNotify(const ModuleMessage& m)
             }
         }
         break;
-    case 10:
+    case pelko::kNotifyRecordFileDone:
         onRecordFileFinished(m);
         break;
     default:
@@ -709,7 +706,7 @@ void CPreviewHandle::onDeviceLost(const ModuleMessage& m)
     Pelko_DeviceInfo device;
     // A device online again, or a notice without a login handle (a login that has ended, a
     // logout), needs nothing here: whoever shows the device's windows opens them again.
-    if (!context || !context->copyDevice(deviceId, &device) || context->getDeviceLoginState(deviceId) == 2 ||
+    if (!context || !context->copyDevice(deviceId, &device) || context->getDeviceLoginState(deviceId) == pelko::kLoginStateOnline ||
         m.param8 == 0)
         return;
     CSessionRegistry* reg = registry();
@@ -719,8 +716,8 @@ void CPreviewHandle::onDeviceLost(const ModuleMessage& m)
             continue;
         const int channel = session->channel();
         const int stream = session->stream();
-        reg->notifyApp(2, 3, deviceId, channel, index, nullptr, nullptr, stream);
-        reg->notifyApp(3, 1, deviceId, channel, index, nullptr, nullptr, 0);
+        reg->notifyApp(pelko::kEventLiveLost, deviceId, channel, index, nullptr, nullptr, stream);
+        reg->notifyApp(pelko::kEventWindowClosed, deviceId, channel, index, nullptr, nullptr, 0);
         // The window is reported closed and its stream goes with the device, so it no longer
         // reads as playing; it keeps the device channel it waits for.
         session->reset();
@@ -728,8 +725,8 @@ void CPreviewHandle::onDeviceLost(const ModuleMessage& m)
         session->setChannel(channel);
         session->setReopenPending(1);
     }
-    reg->notifyApp(1, 4, deviceId, 0, 0, nullptr, nullptr, 0);
-    ModuleMessage logout = message(204, kMessageNotify, deviceId);
+    reg->notifyApp(pelko::kEventDeviceLost, deviceId, 0, 0, nullptr, nullptr, 0);
+    ModuleMessage logout = message(pelko::kNotifyLogoutForRemoval, kMessageNotify, deviceId);
     logout.param8 = m.param8;
     post(logout);
     notifyDeviceOffline(deviceId);
@@ -763,17 +760,17 @@ void CPreviewHandle::onOpenResult(const ModuleMessage& m)
                     !shows(previous, deviceId, channel))
                     continue;
                 previous->reset();
-                reg->notifyApp(3, 1, deviceId, channel, other, nullptr, nullptr, 0);
+                reg->notifyApp(pelko::kEventWindowClosed, deviceId, channel, other, nullptr, nullptr, 0);
             }
         }
     } else if (shows(session, deviceId, channel)) {
         session->reset();
     }
-    reg->notifyApp(2, 0, deviceId, channel, stream, nullptr, nullptr, result);
+    reg->notifyApp(pelko::kEventOpenVideoAnswer, deviceId, channel, stream, nullptr, nullptr, result);
     if (result < 0)
-        reg->notifyApp(3, 1, deviceId, channel, index, nullptr, nullptr, result);
+        reg->notifyApp(pelko::kEventWindowClosed, deviceId, channel, index, nullptr, nullptr, result);
     else
-        reg->notifyApp(3, 0, session->deviceId(), session->channel(), index, nullptr, nullptr, result);
+        reg->notifyApp(pelko::kEventWindowShown, session->deviceId(), session->channel(), index, nullptr, nullptr, result);
 }
 
 void CPreviewHandle::onRecordFileFinished(const ModuleMessage& m)

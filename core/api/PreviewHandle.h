@@ -25,6 +25,8 @@ class CPreviewHandle
 {
 public:
     static constexpr int kLiveWindows = 256;
+    // How long a start waits for a window that has no session yet to be bound.
+    static constexpr int kSessionGraceMs = 20;
     static constexpr int kPlaybackWindowBase = 256;
     // Record files of this size or less hold nothing worth keeping and are deleted.
     static constexpr qint64 kSmallestRecordFile = 2048;

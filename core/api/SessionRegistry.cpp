@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QMutexLocker>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -358,6 +359,18 @@ ChannelSession* CSessionRegistry::channelSession(int index)
     return it == m_liveByIndex.end() ? nullptr : it->second;
 }
 
+ChannelSession* CSessionRegistry::waitChannelSession(int index, int timeoutMs)
+{
+    std::unique_lock<QMutex> lock(m_sessionMutex);
+    ChannelSession* session = nullptr;
+    m_sessionBound.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        auto it = m_liveByIndex.find(index);
+        session = it == m_liveByIndex.end() ? nullptr : it->second;
+        return session != nullptr;
+    });
+    return session;
+}
+
 ChannelSession* CSessionRegistry::auxSession(unsigned index)
 {
     return index < kAuxSessions ? m_aux[index] : nullptr;
@@ -381,6 +394,7 @@ void CSessionRegistry::bindLiveWindow(uintptr_t renderWindow, int index)
     session->setRenderWindow(renderWindow);
     m_liveByIndex[index] = session;
     m_liveByWindow[renderWindow] = session;
+    m_sessionBound.notify_all();
 }
 
 ChannelSession* CSessionRegistry::sessionByRenderWindow(uintptr_t renderWindow)

@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QWaitCondition>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -103,6 +104,9 @@ public:
     void clearAlarmLinks();
 
     ChannelSession* channelSession(int index);
+    // The session of a live window, waiting up to timeoutMs for the window to be bound when it
+    // has none yet (a window past the fixed ones gets its session from the play-window export).
+    ChannelSession* waitChannelSession(int index, int timeoutMs);
     ChannelSession* auxSession(unsigned index);
     void setAuxRenderWindow(uintptr_t renderWindow, unsigned index);
     void bindLiveWindow(uintptr_t renderWindow, int index);
@@ -150,6 +154,7 @@ private:
     // The session maps are filled at construction and by the play-window export; a lock keeps a
     // late insertion from racing a lookup on another thread.
     mutable QMutex m_sessionMutex;
+    std::condition_variable_any m_sessionBound;
     std::vector<std::unique_ptr<ChannelSession>> m_ownedSessions;
     std::map<int, ChannelSession*> m_liveByIndex;
     std::map<uintptr_t, ChannelSession*> m_liveByWindow;

@@ -78,7 +78,13 @@ enum MessageType : int32_t {
 
     // Configuration.
     kRequestPtzFirst = 253,          // PTZ commands 253-255 and 257-262
-    kRequestPtzLast = 262,
+    kRequestPtzPresetFirst = 253,    // PTZ commands 17-19, in order
+    kRequestPtzCruiseFirst = 257,    // PTZ command 26
+    kRequestPtzCruiseSecond = 258,   // PTZ command 27
+    kRequestPtzByteValue = 259,      // PTZ command 30
+    kRequestPtzDirection = 260,      // PTZ commands 0-7
+    kRequestPtzLens = 261,           // PTZ commands 8-13
+    kRequestPtzLast = 262,           // PTZ commands 28 and 29
     kRequestGetConfig = 263,
     kRequestSetConfig = 264,
     kRequestEncodeBitRate = 265,
@@ -205,6 +211,15 @@ inline constexpr EventCode alarmEvent(int alarmType)
 {
     return {kEventKindAlarm, alarmType};
 }
+
+// What a playback session plays; the mode travels in param2 of the playback messages and of the
+// progress notifications.
+enum PlaybackMode : int {
+    kPlayFile = 0,
+    kPlayTime = 1,
+    kDownloadFile = 2,
+    kDownloadTime = 3,
+};
 
 // Login states of a device, kept by the client context.
 enum DeviceLoginState : int {

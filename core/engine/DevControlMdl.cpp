@@ -115,7 +115,7 @@ int CDevControlMdl::HandleRequest(BusMessage& message)
     case kStopTalk: {
         TalkSession* session = findTalkSession(int(message.msg.lDeviceID));
         if (session && stopTalk(session)) {
-            pelko::raiseEvent(1, 6, int(message.msg.lDeviceID), 0, 0);
+            pelko::raiseEvent(pelko::kEventTalkStopped, int(message.msg.lDeviceID), 0, 0);
             return 1;
         }
         reply(message, 0);
@@ -136,7 +136,7 @@ int CDevControlMdl::HandleNotify(BusMessage& message)
     switch (message.msg.type) {
     case kStopTalk:
         if (TalkSession* session = findTalkSession(deviceId); session && stopTalk(session))
-            pelko::raiseEvent(1, 6, deviceId, 0, 0);
+            pelko::raiseEvent(pelko::kEventTalkStopped, deviceId, 0, 0);
         break;
     case kDeviceLoggedOut:
         if (TalkSession* session = findTalkSession(deviceId))
@@ -186,7 +186,7 @@ int CDevControlMdl::startTalk(BusMessage& message)
         return -3;
     }
     session->talkHandle.store(handle);
-    pelko::raiseEvent(1, 5, deviceId, 0, 0);
+    pelko::raiseEvent(pelko::kEventTalkStarted, deviceId, 0, 0);
     reply(message, 0);
     return 0;
 }

@@ -7,6 +7,7 @@
 // audio comes back through the connector's talk callback and plays on the player's talk port.
 // Only own-protocol devices can talk: the player refuses capture for any other vendor.
 #include "PelkoClient.h"
+#include "core/base/MessageCodes.h"
 #include "core/engine/ProcessBase.h"
 
 #include <QMutex>
@@ -56,14 +57,14 @@ struct TalkSession : DeviceBoundSession
 class CDevControlMdl : public CProcessBase
 {
 public:
-    static constexpr int kStartTalk = 352;
-    static constexpr int kStopTalk = 353;
-    static constexpr int kDeviceLoggedOut = 354;
-    static constexpr int kReboot = 355;
-    static constexpr int kSyncTime = 356;
-    static constexpr int kNotifyRebootResult = 22;
-    static constexpr int kNotifySyncTimeResult = 23;
-    static constexpr int kNotifyControlResult = 24;
+    static constexpr int kStartTalk = pelko::kRequestStartTalk;
+    static constexpr int kStopTalk = pelko::kRequestStopTalk;
+    static constexpr int kDeviceLoggedOut = pelko::kNotifyDevControlDeviceOffline;
+    static constexpr int kReboot = pelko::kRequestReboot;
+    static constexpr int kSyncTime = pelko::kRequestSyncTime;
+    static constexpr int kNotifyRebootResult = pelko::kNotifyRebootResult;
+    static constexpr int kNotifySyncTimeResult = pelko::kNotifyTimeSyncResult;
+    static constexpr int kNotifyControlResult = pelko::kNotifyDevControlUnsent;
     static constexpr int kCaptureBlockBytes = 640;
     static constexpr int kCaptureBits = 16;
     static constexpr int kCaptureRate = 8000;

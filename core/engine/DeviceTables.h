@@ -15,7 +15,12 @@ class IDeviceTables
 public:
     // The tables in place, or null when no client context lives.
     static IDeviceTables* current();
+    // Replacing the tables waits for an answer that is being handed to the old ones.
     static void setCurrent(IDeviceTables* tables);
+    // Hands the login module's answer to a removal's logout to the tables in place. An answer that
+    // comes after the client context ended (a removal that gave up waiting, then UnInit) finds
+    // none and is dropped; the context cannot end while an answer is being handed over.
+    static void answerRemoval(int logoutResult);
 
     virtual bool copyDevice(int deviceId, Pelko_DeviceInfo* out) = 0;
     // Copies in id order.

@@ -346,7 +346,6 @@ int CLoginDeviceMdl::HandleRequest(BusMessage& message)
 
 int CLoginDeviceMdl::HandleNotify(BusMessage& message)
 {
-    IDeviceTables* context = IDeviceTables::current();
     const int deviceId = int(message.msg.lDeviceID);
     switch (message.msg.type) {
     case pelko::kNotifyLogoutForRemoval: {
@@ -358,16 +357,14 @@ int CLoginDeviceMdl::HandleNotify(BusMessage& message)
             break;
         }
         const int result = message.msg.result != 0 ? message.msg.result : logout(deviceId, 0);
-        if (context)
-            context->completeDeviceRemoval(result);
+        IDeviceTables::answerRemoval(result);
         break;
     }
     case pelko::kNotifyDisconnectForRemoval: {
         ISocketInterFace* connector = getConnector(0, int(message.msg.param2));
         if (connector && message.msg.param8 != 0)
             connector->DisconnectDevice(int32_t(message.msg.param8));
-        if (context)
-            context->completeDeviceRemoval(0);
+        IDeviceTables::answerRemoval(0);
         break;
     }
     default:

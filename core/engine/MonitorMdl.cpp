@@ -151,7 +151,7 @@ void CMonitorMdl::sendRecordFile(RealTimeSession& session, bool player, int spli
 void CMonitorMdl::holdForLogin(const BusMessage& message)
 {
     BusMessage login = message;
-    login.msg.type = 202;
+    login.msg.type = pelko::kRequestLogin;
     login.msg.kind = kMessageRequest;
     login.msg.context = holdMessage(message);
     login.replyRoute = kRouteMonitor;
@@ -162,23 +162,23 @@ void CMonitorMdl::holdForLogin(const BusMessage& message)
 int CMonitorMdl::HandleRequest(BusMessage& message)
 {
     switch (message.msg.type) {
-    case 152:
+    case pelko::kRequestCloseByWindow:
         return closeByWindow(message);
-    case 153:
+    case pelko::kRequestCloseByCamera:
         return closeByCamera(message);
-    case 154:
+    case pelko::kRequestCloseByDevice:
         return closeByDevice(message, true);
-    case 157:
+    case pelko::kRequestStartPlayerRecord:
         return startPlayerRecord(message);
-    case 158:
+    case pelko::kRequestStopPlayerRecord:
         return stopPlayerRecord(message);
-    case 159:
+    case pelko::kRequestStartLocalRecord:
         return startLocalRecord(message);
-    case 160:
+    case pelko::kRequestStopLocalRecord:
         return stopLocalRecord(message);
-    case 161:
+    case pelko::kRequestStopAllRecord:
         return stopAllLocalRecords();
-    case 168:
+    case pelko::kRequestCapture:
         return handleCapture(message, false);
     default:
         // 155, 156, 162-167 and every other type: no case.
@@ -189,38 +189,38 @@ int CMonitorMdl::HandleRequest(BusMessage& message)
 int CMonitorMdl::HandleNotify(BusMessage& message)
 {
     switch (message.msg.type) {
-    case 166:
+    case pelko::kNotifyOpenVideo:
         handleOpenVideo(message, false);
         break;
-    case 169:
+    case pelko::kNotifySoundOn:
         setSound(message, true);
         break;
-    case 170:
+    case pelko::kNotifySoundOff:
         setSound(message, false);
         break;
-    case 171:
+    case pelko::kNotifyColour:
         setColour(message);
         break;
-    case 172:
+    case pelko::kNotifySetVolume:
         setVolume(message);
         break;
-    case 173:
+    case pelko::kNotifyGetVolume:
         readVolume(message);
         break;
-    case 174: {
+    case pelko::kNotifyReservedQuery: {
         std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
         if (CDecodeChannel* decoder = openChannelLocked(sessionKey(int(message.msg.lDeviceID), int(message.msg.param1))))
             decoder->ReservedQuery(nullptr, nullptr, int(message.msg.param2), int(message.msg.param3),
                                    int(message.msg.param4));
         break;
     }
-    case 175:
+    case pelko::kNotifyDisplayRegion:
         setDisplayRegion(message);
         break;
-    case 176:
+    case pelko::kNotifyRenderStatus:
         setRenderStatus(message);
         break;
-    case 177:
+    case pelko::kNotifyMonitorDeviceOffline:
         closeByDevice(message, false);
         break;
     default:
@@ -243,10 +243,10 @@ int CMonitorMdl::HandleResponse(BusMessage& reply, BusMessage& request)
     notifyApplication(answered);
 
     IDeviceTables* context = IDeviceTables::current();
-    const bool online = context && context->getDeviceLoginState(deviceId) == 2;
-    if (held.msg.type == 168) {
+    const bool online = context && context->getDeviceLoginState(deviceId) == pelko::kLoginStateOnline;
+    if (held.msg.type == pelko::kRequestCapture) {
         handleCapture(held, true);
-    } else if (held.msg.type == 166) {
+    } else if (held.msg.type == pelko::kNotifyOpenVideo) {
         // The open waited for the login: it is carried out now, or answered as failed, so the
         // window learns how its open ended.
         if (online) {

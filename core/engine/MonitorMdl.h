@@ -9,6 +9,7 @@
 //
 // Lock order: the session mutex, then the decode-channel pool's lookup mutex, then a channel's
 // recording mutex.
+#include "core/base/MessageCodes.h"
 #include "core/base/MyThread.h"
 #include "core/engine/LiveStreamWatch.h"
 #include "core/engine/ProcessBase.h"
@@ -70,6 +71,15 @@ struct RealTimeSession
     // meanwhile (a stream left running would feed a freed session).
     ISocketInterFace* connector = nullptr;
     int32_t loginHandle = 0;
+
+    // Set on the stream's thread when the first picture of the stream has been decoded; a capture
+    // of a channel that was not open waits on it without the session mutex.
+    std::mutex pictureMutex;
+    std::condition_variable pictureReady;
+    bool pictureSeen = false;
+    // True when the picture came within timeoutMs.
+    bool waitForPicture(int timeoutMs);
+    void notePicture();
 };
 
 class CMonitorMdl : public CProcessBase
@@ -77,12 +87,12 @@ class CMonitorMdl : public CProcessBase
 public:
     // Picture size changes, record files and open results go to the application; these are the
     // types of the notifications the module sends there.
-    static constexpr int kNotifyDeviceLost = 1;
-    static constexpr int kNotifyOpenResult = 3;
-    static constexpr int kNotifyRecordFile = 10;
-    static constexpr int kNotifyVolume = 13;
-    static constexpr int kNotifySound = 26;
-    static constexpr int kNotifyColour = 27;
+    static constexpr int kNotifyDeviceLost = pelko::kNotifyDeviceLost;
+    static constexpr int kNotifyOpenResult = pelko::kNotifyOpenVideoResult;
+    static constexpr int kNotifyRecordFile = pelko::kNotifyRecordFileDone;
+    static constexpr int kNotifyVolume = pelko::kNotifyVolume;
+    static constexpr int kNotifySound = pelko::kNotifySoundSwitched;
+    static constexpr int kNotifyColour = pelko::kNotifyColourChanged;
     // A capture of a channel that is not open waits this long at most for its first picture.
     static constexpr int kCaptureWaitMs = 2000;
     static constexpr int kPackageSplitPeriodMs = 1000;
@@ -93,8 +103,8 @@ public:
     using Clock = int32_t (*)();
     static void setRecordClock(Clock clock);
     // A decoded picture's size is reported as event (3,7).
-    static constexpr int kEventWindow = 3;
-    static constexpr int kEventPictureSize = 7;
+    static constexpr int kEventWindow = pelko::kEventPictureSize.kind;
+    static constexpr int kEventPictureSize = pelko::kEventPictureSize.code;
 
     explicit CMonitorMdl(CProcessBase* parentModule);
     ~CMonitorMdl() override;

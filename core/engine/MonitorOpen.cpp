@@ -8,9 +8,7 @@
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QThread>
 #include <algorithm>
 #include <iterator>
 
@@ -45,7 +43,7 @@ void CMonitorMdl::handleOpenVideo(const BusMessage& message, bool afterLogin)
     Pelko_DeviceInfo device;
     if (!context || !context->copyDevice(deviceId, &device))
         return;
-    if (context->getDeviceLoginState(deviceId) != 2) {
+    if (context->getDeviceLoginState(deviceId) != pelko::kLoginStateOnline) {
         // Not online: the device is logged in first and the open carried out once, when the
         // login has ended (HandleResponse); the login module waits for a login already under way
         // rather than starting a second one. A login that ended without bringing the device
@@ -190,6 +188,10 @@ bool CMonitorMdl::openSessionLocked(RealTimeSession* session, uintptr_t renderWi
     // The new window has not been told the picture size yet.
     session->lastWidth = 0;
     session->lastHeight = 0;
+    {
+        std::lock_guard<std::mutex> picture(session->pictureMutex);
+        session->pictureSeen = false;
+    }
     session->decoder = decoder;
     const int32_t handle = connector->ConnectChanel(device.LoginHandle, session->channel, session->streamKind,
                                                     renderWindow, &CMonitorMdl::onStreamData, session);
@@ -206,7 +208,7 @@ bool CMonitorMdl::openSessionLocked(RealTimeSession* session, uintptr_t renderWi
     session->vendor = device.Vendor;
     if (resumeLocal && startLocalFileLocked(session, localRoot, localWindow)) {
         session->localRecording = 1;
-        pelko::raiseEvent(3, 3, session->deviceId, session->channel, localWindow,
+        pelko::raiseEvent(pelko::kEventWindowRecordOn, session->deviceId, session->channel, localWindow,
                           reinterpret_cast<void*>(intptr_t(1)));
     }
     if (resumePlayer)
@@ -259,6 +261,8 @@ void CMonitorMdl::onStreamData(int32_t, int32_t, uint8_t* data, int32_t size, vo
         return;
     if (width == session->lastWidth && height == session->lastHeight)
         return;
+    if (session->lastWidth == 0)
+        session->notePicture();
     session->lastWidth = width;
     session->lastHeight = height;
     const int window = session->window;
@@ -275,7 +279,7 @@ int CMonitorMdl::handleCapture(const BusMessage& message, bool afterLogin)
     const int deviceId = int(m.lDeviceID);
     const int channel = int(m.param1);
     IDeviceTables* context = IDeviceTables::current();
-    const bool online = context && context->getDeviceLoginState(deviceId) == 2;
+    const bool online = context && context->getDeviceLoginState(deviceId) == pelko::kLoginStateOnline;
     if (!online && !afterLogin) {
         holdForLogin(message);
         return 0;
@@ -295,13 +299,15 @@ int CMonitorMdl::handleCapture(const BusMessage& message, bool afterLogin)
         if (session->streamHandle == 0) {
             openedHere = openSessionLocked(session, 0, RealTimeSession::kCapturePort);
             if (openedHere) {
-                // A picture is there once one has been decoded; the wait ends then.
-                CDecodeChannel* decoder = session->decoder.load();
-                const QDeadlineTimer deadline(kCaptureWaitMs);
-                int width = 0;
-                int height = 0;
-                while (!deadline.hasExpired() && !(decoder && decoder->GetPictureSize(&width, &height)))
-                    QThread::msleep(10);
+                // The first picture comes on the stream's thread. The session mutex is let go
+                // while it is awaited, so the other windows' requests and queries go on meanwhile;
+                // the session is looked up again afterwards in case it was closed.
+                lock.unlock();
+                session->waitForPicture(kCaptureWaitMs);
+                lock.lock();
+                it = m_sessions.find(key);
+                if (it == m_sessions.end() || it->second.get() != session)
+                    return 0;
             }
         }
         captured = session->streamHandle != 0 && captureLocked(session, m.text);
@@ -314,6 +320,19 @@ int CMonitorMdl::handleCapture(const BusMessage& message, bool afterLogin)
     if (captured && (m.param4 & 0xFF) == 0)
         reply(message, 0);
     return 0;
+}
+
+bool RealTimeSession::waitForPicture(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(pictureMutex);
+    return pictureReady.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return pictureSeen; });
+}
+
+void RealTimeSession::notePicture()
+{
+    std::lock_guard<std::mutex> lock(pictureMutex);
+    pictureSeen = true;
+    pictureReady.notify_all();
 }
 
 bool CMonitorMdl::captureLocked(RealTimeSession* session, const char* path)

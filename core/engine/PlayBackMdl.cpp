@@ -287,7 +287,7 @@ int PlaybackSession::openByFile(bool download, const FilePlaybackSession& file, 
     }
     if (handle != 0) {
         m_handle = handle;
-        pelko::raiseEvent(3, 8, file.deviceId, file.channel, file.window);
+        pelko::raiseEvent(pelko::kEventPlaybackOpened, file.deviceId, file.channel, file.window);
         startWorker();
         return handle;
     }
@@ -362,7 +362,7 @@ int PlaybackSession::openByTime(bool download, const TimeSession& span, int posi
         m_handle = handle;
         m_spanBegin = span.begin;
         m_spanEnd = span.end;
-        pelko::raiseEvent(3, 8, span.deviceId, span.channel, span.window);
+        pelko::raiseEvent(pelko::kEventPlaybackOpened, span.deviceId, span.channel, span.window);
         startWorker();
         return handle;
     }
@@ -396,7 +396,7 @@ bool PlaybackSession::stop()
             channel->CloseStream();
         }
         if (result)
-            pelko::raiseEvent(3, 9, m_deviceId.load(), m_channel.load(), m_window.load());
+            pelko::raiseEvent(pelko::kEventPlaybackClosed, m_deviceId.load(), m_channel.load(), m_window.load());
     }
     reset();
     return result;
@@ -781,10 +781,10 @@ void CPlayBackMdl::answer(const BusMessage& request, int result)
     sendMessage(&reply);
 }
 
-void CPlayBackMdl::notifyApp(int kind, int code, int deviceId, int p1, int p2, const char* text)
+void CPlayBackMdl::notifyApp(pelko::EventCode event, int deviceId, int p1, int p2, const char* text)
 {
     QByteArray copy(text ? text : "");
-    pelko::raiseEvent(kind, code, deviceId, p1, p2, copy.data(), nullptr, 0);
+    pelko::raiseEvent(event, deviceId, p1, p2, copy.data(), nullptr, 0);
 }
 
 void CPlayBackMdl::OnPlaybackNotify(int subType, PlaybackSession* session, int value)
@@ -793,7 +793,7 @@ void CPlayBackMdl::OnPlaybackNotify(int subType, PlaybackSession* session, int v
         return;
     BusMessage message;
     ModuleMessage& m = message.msg;
-    m.type = 7;
+    m.type = pelko::kNotifyPlaybackProgress;
     m.kind = kMessageNotify;
     m.param1 = subType;
     m.param2 = session->mode();
@@ -815,22 +815,22 @@ void CPlayBackMdl::OnPlaybackNotify(int subType, PlaybackSession* session, int v
 int CPlayBackMdl::HandleRequest(BusMessage& message)
 {
     switch (message.msg.type) {
-    case 402:
+    case pelko::kRequestRecordSearch:
         return searchRecords(message);
-    case 403:
+    case pelko::kRequestPlaybackOpen:
         return openSession(message);
-    case 404:
+    case pelko::kRequestPlaybackStop:
         return stopSession(message);
-    case 405:
+    case pelko::kRequestEndLocalPlayback:
         endLocalWindow(asInt(message.msg.param1));
         return 0;
-    case 406:
+    case pelko::kRequestPlaybackPause:
         return pauseSession(message);
-    case 407:
+    case pelko::kRequestPlaybackSeek:
         return seekSession(message);
-    case 408: case 409: case 410: case 411:
+    case pelko::kRequestPlaybackFast: case pelko::kRequestPlaybackSlow: case pelko::kRequestPlaybackNextFrame: case pelko::kRequestPlaybackPreviousFrame:
         return stepSession(message);
-    case 415:
+    case pelko::kRequestPlaybackUnused:
         answer(message, 0);
         return 0;
     default:
@@ -841,7 +841,7 @@ int CPlayBackMdl::HandleRequest(BusMessage& message)
 int CPlayBackMdl::HandleNotify(BusMessage& message)
 {
     switch (message.msg.type) {
-    case 412: case 413: case 414:
+    case pelko::kNotifyPlaybackRegion: case pelko::kNotifyPlaybackSoundOn: case pelko::kNotifyPlaybackSoundOff:
         soundOrRegion(message);
         break;
     default:
@@ -902,7 +902,7 @@ void CPlayBackMdl::postRecordList(int32_t loginHandle, const RecordFileEntry* en
         return;
     if (count <= 0) {
         BusMessage message;
-        message.msg.type = 402;
+        message.msg.type = pelko::kRequestRecordSearch;
         message.msg.kind = kMessageNotify;
         message.msg.lDeviceID = deviceId;
         message.msg.result = count != 0 ? count : -1;
@@ -933,7 +933,7 @@ void CPlayBackMdl::postRecordList(int32_t loginHandle, const RecordFileEntry* en
         record.BeginTime = int64_t(uint32_t(localToEpoch(e.begin)));
         record.EndTime = int64_t(uint32_t(localToEpoch(e.end)));
         BusMessage message;
-        message.msg.type = 402;
+        message.msg.type = pelko::kRequestRecordSearch;
         message.msg.kind = kMessageNotify;
         message.msg.lDeviceID = deviceId;
         message.msg.result = 0;
@@ -974,7 +974,7 @@ int CPlayBackMdl::openFileSession(BusMessage& message, int id, int mode)
     if (download) {
         PlaybackSession* byTime = find(sessionKey(file.deviceId, file.channel, PlaybackSession::kDownloadTime));
         if (byTime && byTime->handle() != 0) {
-            notifyApp(3, 12, file.deviceId, file.channel, -1, current.constData());
+            notifyApp(pelko::kEventFileDownloadEnded, file.deviceId, file.channel, -1, current.constData());
             return 2;
         }
     }
@@ -984,7 +984,7 @@ int CPlayBackMdl::openFileSession(BusMessage& message, int id, int mode)
         // A running download is refused whatever it reported so far: opening over it would
         // lose its handle, and it could not be stopped any more.
         if (download)
-            notifyApp(3, 12, file.deviceId, file.channel, -1, current.constData());
+            notifyApp(pelko::kEventFileDownloadEnded, file.deviceId, file.channel, -1, current.constData());
         return 2;
     }
     const int result = session->openByFile(download, file, false, 0, message.msg.text);
@@ -1008,13 +1008,13 @@ int CPlayBackMdl::openTimeSession(BusMessage& message, int id, int mode)
     if (download) {
         PlaybackSession* byFile = find(sessionKey(span.deviceId, span.channel, PlaybackSession::kDownloadFile));
         if (byFile && byFile->handle() != 0) {
-            notifyApp(3, 13, span.deviceId, span.channel, -1, message.msg.text2);
+            notifyApp(pelko::kEventTimeDownloadEnded, span.deviceId, span.channel, -1, message.msg.text2);
             return 2;
         }
     }
     PlaybackSession* session = findOrCreate(sessionKey(span.deviceId, span.channel, mode));
     if (session->handle() != 0) {
-        notifyApp(3, 13, span.deviceId, span.channel, -1, message.msg.text2);
+        notifyApp(pelko::kEventTimeDownloadEnded, span.deviceId, span.channel, -1, message.msg.text2);
         return 2;
     }
     const int result = session->openByTime(download, span, 0, message.msg.text, message.msg.text2);
@@ -1045,7 +1045,7 @@ int CPlayBackMdl::stopSession(BusMessage& message)
         const QByteArray name = session->currentFileName();
         const bool stopped = session->stop();
         if (stopped && mode == PlaybackSession::kDownloadFile)
-            notifyApp(3, 12, deviceId, channel, -2, name.constData());
+            notifyApp(pelko::kEventFileDownloadEnded, deviceId, channel, -2, name.constData());
         remove(key);
         answer(message, 0);
         return 0;
@@ -1175,10 +1175,10 @@ int CPlayBackMdl::stepSession(BusMessage& message)
         return -1;
     bool done = false;
     switch (m.type) {
-    case 408: done = session->setSpeed(PlaybackSession::kFaster); break;
-    case 409: done = session->setSpeed(PlaybackSession::kSlower); break;
-    case 410: done = session->nextFrame(); break;
-    case 411: done = session->prevFrame(); break;
+    case pelko::kRequestPlaybackFast: done = session->setSpeed(PlaybackSession::kFaster); break;
+    case pelko::kRequestPlaybackSlow: done = session->setSpeed(PlaybackSession::kSlower); break;
+    case pelko::kRequestPlaybackNextFrame: done = session->nextFrame(); break;
+    case pelko::kRequestPlaybackPreviousFrame: done = session->prevFrame(); break;
     default: break;
     }
     if (!done)
@@ -1197,12 +1197,12 @@ void CPlayBackMdl::soundOrRegion(BusMessage& message)
     if (!session)
         return;
     switch (m.type) {
-    case 412:
+    case pelko::kNotifyPlaybackRegion:
         session->setDisplayRegion(uintptr_t(m.param9), asInt(m.param2), asInt(m.param3), asInt(m.param4),
                                   asInt(m.param5), reinterpret_cast<void*>(m.param6), m.param10 != 0);
         break;
-    case 413: session->openSound(); break;
-    case 414: session->closeSound(); break;
+    case pelko::kNotifyPlaybackSoundOn: session->openSound(); break;
+    case pelko::kNotifyPlaybackSoundOff: session->closeSound(); break;
     default: break;
     }
 }

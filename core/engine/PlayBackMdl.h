@@ -6,6 +6,7 @@
 //
 // Modes: 0 playback of device record files, 1 playback of a time span, 2 download of record
 // files, 3 download of a time span.
+#include "core/base/MessageCodes.h"
 #include "core/connectors/ConnectorRecords.h"
 #include "core/engine/ProcessBase.h"
 
@@ -210,7 +211,7 @@ private:
     PlaybackSession* findOrCreate(const QString& key);
     void remove(const QString& key);
     void answer(const BusMessage& request, int result);
-    void notifyApp(int kind, int code, int deviceId, int p1, int p2, const char* text);
+    void notifyApp(pelko::EventCode event, int deviceId, int p1, int p2, const char* text);
 
     int32_t m_lastUserValue = -1;
     QMutex m_sessionMutex;

@@ -33,6 +33,7 @@ CProcessBase::~CProcessBase()
         }
         wait();
     }
+    m_runEnd.take();
 }
 
 int CProcessBase::post(const BusMessage& message)
@@ -154,6 +155,7 @@ int CProcessBase::takePending(uint32_t sequence, BusMessage* out)
 void CProcessBase::StartThread(int priority)
 {
     m_stop.store(false);
+    m_runEnd.reset();
     start(static_cast<QThread::Priority>(priority));
 }
 
@@ -165,10 +167,14 @@ void CProcessBase::StopThread(int timeoutMs)
         m_stop.store(true);
         m_queueWake.wakeAll();
     }
-    if (!isRunning())
+    if (!isRunning()) {
+        m_runEnd.take();
         return;
+    }
     const int waitMs = timeoutMs == -1 ? kDefaultStopWaitMs : timeoutMs;
-    if (!wait(QDeadlineTimer(waitMs)))
+    if (wait(QDeadlineTimer(waitMs)))
+        m_runEnd.take();
+    else
         exit(0);
 }
 
@@ -195,6 +201,7 @@ void CProcessBase::run()
     BusMessage message;
     while (takeNext(&message))
         handle(message);
+    m_runEnd.mark();
 }
 
 bool CProcessBase::takeNext(BusMessage* out)

@@ -85,5 +85,5 @@ int CViewProjectInfoManager::fillFromRow(const QSqlQuery& row, Pelko_ViewProject
 
 void CViewProjectInfoManager::onRemoved(Pelko_ViewProjectInfo& record)
 {
-    pelko::raiseEvent(3, 22, -1, -1, -1, &record);
+    pelko::raiseEvent(pelko::kEventViewRemoved, -1, -1, -1, &record);
 }

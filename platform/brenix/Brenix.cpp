@@ -105,9 +105,9 @@ void Sdk::onDeviceBack(int deviceId)
         callback(handle, login.address.c_str(), login.port, user);
 }
 
-devsim::World& world()
+devsim::StandInWorld& world()
 {
-    return devsim::World::instance();
+    return devsim::standInWorld();
 }
 
 int32_t loginError(int32_t handle)

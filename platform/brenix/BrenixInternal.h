@@ -1,7 +1,7 @@
 #pragma once
 // Brenix's inside: the state of its logins and media handles, kept over the simulated world.
 #include "platform/brenix/Brenix.h"
-#include "platform/devsim/DevSim.h"
+#include "platform/devsim/loader/WorldLoader.h"
 
 #include <atomic>
 #include <cstdio>
@@ -110,7 +110,7 @@ public:
     void onDeviceBack(int deviceId) override;
 };
 
-devsim::World& world();
+devsim::StandInWorld& world();
 // Ends a media handle in the world; returns after the handle's last callback.
 void endInWorld(int32_t handle, MediaKind kind);
 // 0 for a known login handle of an initialised library, else the failure code.

@@ -270,11 +270,71 @@ struct DeviceStats
     bool alarmSubscribed = false; // any session subscribed
 };
 
+// ---- What the SDK stand-ins ask of the world ---------------------------------------------------
+
+// The stand-ins reach the world only through this interface, which they get from
+// DevSim_StandInWorld() after opening libdevsim.so at first use (platform/devsim/loader): a library
+// that links a stand-in then loads without the simulator. World implements it; a signature that
+// differs from World's leaves World abstract and does not build.
+class StandInWorld
+{
+public:
+    virtual std::vector<Device> devices() const = 0;
+    virtual std::optional<Device> device(int id) const = 0;
+    virtual std::vector<Recording> recordings(int deviceId, int channel = -1) const = 0;
+    virtual Reachability isReachable(const std::string& address) const = 0;
+    virtual std::optional<CloudAccount> cloudAccount(const std::string& name) const = 0;
+    virtual std::optional<ClipInfo> channelClip(int deviceId, int channel, int stream) const = 0;
+
+    virtual void addListener(SessionListener* listener) = 0;
+    virtual void removeListener(SessionListener* listener) = 0;
+    virtual Outcome login(const LoginTarget& target, int vendor, const std::string& user,
+                          const std::string& password, int timeoutMs, SessionListener* listener,
+                          int* session, Device* device = nullptr) = 0;
+    virtual Outcome logout(int session) = 0;
+    virtual int sessionDevice(int session) const = 0;
+    virtual bool sessionLost(int session) const = 0;
+    virtual Outcome subscribeAlarms(int session, bool on) = 0;
+    virtual Outcome openStream(int session, int channel, int stream, FrameSink sink, int* streamId) = 0;
+    virtual bool closeStream(int streamId) = 0;
+    virtual Outcome requestKeyFrame(int session, int channel, int stream) = 0;
+    virtual Outcome getConfig(int session, int command, int channel, size_t requestedSize,
+                              std::vector<uint8_t>* out, int waitMs) = 0;
+    virtual Outcome setConfig(int session, int command, int channel, const uint8_t* data, size_t size,
+                              int waitMs) = 0;
+    virtual Outcome findRecordings(int session, int channel, RecordType type, int64_t begin, int64_t end,
+                                   size_t maxCount, std::vector<Recording>* out, int waitMs) = 0;
+    virtual Outcome findLogs(int session, int category, int64_t begin, int64_t end, int position,
+                             size_t maxCount, std::vector<LogEntry>* out, int waitMs) = 0;
+    virtual Outcome ptz(int session, int channel, int command, int p1, int p2, int p3, bool stop) = 0;
+    virtual Outcome reboot(int session, int waitMs) = 0;
+    virtual Outcome setTime(int session, int64_t utcSeconds) = 0;
+    virtual Outcome openPlayback(int session, const PlaybackRequest& request, FrameSink frames,
+                                 PositionSink position, int* playbackId) = 0;
+    virtual bool closePlayback(int playbackId) = 0;
+    virtual Outcome controlPlayback(int playbackId, PlaybackAction action, int value) = 0;
+    virtual Outcome startTalk(int session, AudioSink sink, int* talkId) = 0;
+    virtual bool stopTalk(int talkId) = 0;
+    virtual Outcome sendTalk(int talkId, const uint8_t* data, size_t size) = 0;
+    virtual Outcome startUpgrade(int session, const std::string& path, bool online, UpgradeSink sink,
+                                 int* upgradeId) = 0;
+    virtual int upgradeStatus(int upgradeId) const = 0;
+    virtual bool closeUpgrade(int upgradeId) = 0;
+    virtual Outcome lanSearch(int vendor, int timeoutMs, std::vector<Device>* out) = 0;
+    virtual Outcome changeNetwork(const std::string& mac, const std::string& user, const std::string& password,
+                                  const std::string& address, const std::string& mask, const std::string& gateway,
+                                  int port, int waitMs) = 0;
+    virtual std::optional<int> takeFault(int deviceId, Op op) = 0;
+
+protected:
+    ~StandInWorld() = default;
+};
+
 // ---- The world -------------------------------------------------------------------------------
 
 class WorldImpl;
 
-class DEVSIM_API World
+class DEVSIM_API World : public StandInWorld
 {
 public:
     // The process-wide world. On first use it loads the file named by env PELKO_WORLD, when set.
@@ -414,3 +474,6 @@ DEVSIM_API bool isLoopbackAddress(const std::string& address);
 // For C callers (the core's reachability seam): -1 the address is not a device of the world,
 // 0 it is one and does not answer now, 1 it answers.
 extern "C" DEVSIM_API int DevSim_IsReachable(const char* address);
+
+// The world as the stand-ins see it; the one name they look up in the library.
+extern "C" DEVSIM_API devsim::StandInWorld* DevSim_StandInWorld();

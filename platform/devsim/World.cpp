@@ -963,3 +963,8 @@ extern "C" DEVSIM_API int DevSim_IsReachable(const char* address)
     const devsim::Reachability r = devsim::World::instance().isReachable(address);
     return !r.known ? -1 : (r.reachable ? 1 : 0);
 }
+
+extern "C" DEVSIM_API devsim::StandInWorld* DevSim_StandInWorld()
+{
+    return &devsim::World::instance();
+}

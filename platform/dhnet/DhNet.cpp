@@ -3,7 +3,7 @@
 #include "DhNetSdk.h"
 
 #include "platform/calendar/LocalCalendar.h"
-#include "platform/devsim/DevSim.h"
+#include "platform/devsim/loader/WorldLoader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -81,9 +81,9 @@ bool validTime(const DhTime* t)
            t->minute >= 0 && t->minute < 60 && t->second >= 0 && t->second < 61;
 }
 
-devsim::World& world()
+devsim::StandInWorld& world()
 {
-    return devsim::World::instance();
+    return devsim::standInWorld();
 }
 
 uint8_t recordTypeByte(devsim::RecordType type)

@@ -2,7 +2,7 @@
 // as the library's own handles, whatever numbers the world gives its sessions and streams.
 #include "HCNetSDK.h"
 
-#include "platform/devsim/DevSim.h"
+#include "platform/devsim/loader/WorldLoader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,9 +56,9 @@ void copyText(char* field, size_t size, const std::string& text)
     field[n] = '\0';
 }
 
-devsim::World& world()
+devsim::StandInWorld& world()
 {
-    return devsim::World::instance();
+    return devsim::standInWorld();
 }
 
 // A play's callback, read by the world's stream thread; held by the opener until the handle is known.

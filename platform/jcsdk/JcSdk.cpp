@@ -2,7 +2,7 @@
 // stream of its channel; a lost login is reported as a link event on the world's event thread.
 #include "JcSdk.h"
 
-#include "platform/devsim/DevSim.h"
+#include "platform/devsim/loader/WorldLoader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,9 +17,9 @@ namespace {
 
 constexpr int kVendor = 5;
 
-devsim::World& world()
+devsim::StandInWorld& world()
 {
-    return devsim::World::instance();
+    return devsim::standInWorld();
 }
 
 void copyText(char* field, size_t size, const std::string& text)

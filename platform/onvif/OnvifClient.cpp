@@ -2,7 +2,7 @@
 // the world's numbers.
 #include "OnvifClient.h"
 
-#include "platform/devsim/DevSim.h"
+#include "platform/devsim/loader/WorldLoader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,9 +26,9 @@ void copyText(char* field, size_t size, const std::string& text)
     field[n] = '\0';
 }
 
-devsim::World& world()
+devsim::StandInWorld& world()
 {
-    return devsim::World::instance();
+    return devsim::standInWorld();
 }
 
 int32_t loginErrorOf(const devsim::Outcome& o)

@@ -2,7 +2,7 @@
 // world; binding, changing and unbinding devices are kept in this process only, on top of it.
 #include "platform/quorcloud/QuorCloudClientAPI.h"
 
-#include "platform/devsim/DevSim.h"
+#include "platform/devsim/loader/WorldLoader.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -190,7 +190,7 @@ private:
 
     static std::optional<int> takeFault()
     {
-        return devsim::World::instance().takeFault(0, devsim::Op::Cloud);
+        return devsim::standInWorld().takeFault(0, devsim::Op::Cloud);
     }
 
     using Devices = std::vector<QuorCloud_DeviceInfo>;
@@ -224,7 +224,7 @@ private:
     {
         if (!m_connected)
             return QUORCLOUD_ERROR_NOT_CONNECTED;
-        devsim::World& world = devsim::World::instance();
+        devsim::StandInWorld& world = devsim::standInWorld();
         const std::optional<devsim::CloudAccount> account = world.cloudAccount(user);
         if (!account)
             return QUORCLOUD_ERROR_NO_SUCH_ACCOUNT;

@@ -7,10 +7,12 @@
 
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 using namespace pelko::test;
 
@@ -315,6 +317,28 @@ TEST_F(ClientContextFixture, RemovalSeesAnAnswerThatCameFirstAndOnlyItsOwn)
     control->removalAnswer = -4;
     EXPECT_EQ(Pelko_Client_RemoveDevice(b), -4);
     EXPECT_EQ(rowCount(), 1);
+}
+
+TEST_F(ClientContextFixture, ARemovalAnswerGoesToTheContextInPlaceOrNowhere)
+{
+    // Answers handed over on another thread while contexts end and start: each reaches the context
+    // that is in place at that moment or none, and none brings an ended context back.
+    std::atomic<bool> stop{false};
+    std::thread answers([&stop] {
+        while (!stop.load())
+            IDeviceTables::answerRemoval(7);
+    });
+    for (int round = 0; round < 20; ++round) {
+        CClientContext::destroyInstance();
+        EXPECT_EQ(CClientContext::existing(), nullptr);
+        CClientContext::instance();
+    }
+    stop.store(true);
+    answers.join();
+    CClientContext::destroyInstance();
+    IDeviceTables::answerRemoval(3);
+    EXPECT_EQ(CClientContext::existing(), nullptr);
+    EXPECT_EQ(IDeviceTables::current(), nullptr);
 }
 
 TEST_F(ClientContextFixture, RemoveByKey)
