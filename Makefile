@@ -25,7 +25,7 @@ DEB_PACKAGES := cmake ninja-build g++ pkg-config make \
 	libtinyxml-dev libavcodec-dev libavutil-dev libswscale-dev libavformat-dev \
 	libxcb1-dev libxcb-image0-dev libxcb-shm0-dev \
 	libgtest-dev libgmock-dev googletest \
-	sqlite3 libxml2-utils xvfb xauth
+	sqlite3 libxml2-utils xvfb xauth clang-format
 
 .PHONY: all deps configure build test run bench screens clean format check-format
 
@@ -47,7 +47,7 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: build
+test: build check-format
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 
 run: build
@@ -68,7 +68,7 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 # Fails when a tracked source file differs from what clang-format makes of it.
-check-format:
+check-format: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 clean:

@@ -44,9 +44,10 @@ constexpr int kDevices = 4;
 
 double cpuSeconds()
 {
-    rusage u {};
+    rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 // CPU ticks of every thread of this process by thread id, with the thread's name.
@@ -134,8 +135,8 @@ void idle(double seconds)
     const double cpu = cpuSeconds() - cpuStart;
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
     const std::map<int, ThreadTicks> after = threadTicks();
-    std::printf("idle: %d devices online, no window, %.1f s: CPU %.3f%% of one core (%.1f ms)\n", kDevices, wall,
-                100.0 * cpu / wall, 1000.0 * cpu);
+    std::printf("idle: %d devices online, no window, %.1f s: CPU %.3f%% of one core (%.1f ms)\n", kDevices,
+                wall, 100.0 * cpu / wall, 1000.0 * cpu);
 
     // The busiest threads, summed by name.
     std::map<std::string, std::pair<long long, int>> byName;
@@ -183,8 +184,8 @@ void roundTrips(int trips, int device)
         }
     }
     std::sort(shown.begin(), shown.end());
-    std::printf("round trip StartPreview -> (3,0), %d trips: min %.2f ms, median %.2f ms, max %.2f ms\n", trips,
-                shown.front(), shown[shown.size() / 2], shown.back());
+    std::printf("round trip StartPreview -> (3,0), %d trips: min %.2f ms, median %.2f ms, max %.2f ms\n",
+                trips, shown.front(), shown[shown.size() / 2], shown.back());
 }
 
 } // namespace

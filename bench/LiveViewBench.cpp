@@ -59,32 +59,35 @@ int onEvent(int kind, int code, long, int, int, void*, void*, int, void*)
 }
 
 std::vector<long> g_devices;
-double g_idleCores = 0;  // the process with no window open  // the library's ids; the world's are 1, 2, ... in the same order
+double g_idleCores =
+    0; // the process with no window open  // the library's ids; the world's are 1, 2, ... in the same order
 
-struct Case {
+struct Case
+{
     const char* name;
     const char* clip;
     int windows;
 };
 
 const Case kCases[] = {
-    {"64 x CIF H.264", "sub-352x288.h264", 64},   {"64 x CIF H.265", "sub-352x288.h265", 64},
-    {"16 x D1 H.264", "main-704x576.h264", 16},   {"16 x D1 H.265", "main-704x576.h265", 16},
+    {"64 x CIF H.264", "sub-352x288.h264", 64},      {"64 x CIF H.265", "sub-352x288.h265", 64},
+    {"16 x D1 H.264", "main-704x576.h264", 16},      {"16 x D1 H.265", "main-704x576.h265", 16},
     {"16 x 1080p H.264", "main-1920x1080.h264", 16}, {"1 x CIF H.264 full screen", "sub-352x288.h264", 1},
 };
-const char* const kClips[] = {"sub-352x288.h264", "sub-352x288.h265", "main-704x576.h264", "main-704x576.h265",
-                              "main-1920x1080.h264"};
+const char* const kClips[] = {"sub-352x288.h264", "sub-352x288.h265", "main-704x576.h264",
+                              "main-704x576.h265", "main-1920x1080.h264"};
 
 double processCpu()
 {
-    rusage u {};
+    rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 double threadCpu()
 {
-    timespec t {};
+    timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
@@ -115,7 +118,8 @@ int xServerPid()
         if (args.empty())
             continue;
         const std::string& program = args[0];
-        const bool server = program.find("Xvfb") != std::string::npos || program.find("Xorg") != std::string::npos;
+        const bool server =
+            program.find("Xvfb") != std::string::npos || program.find("Xorg") != std::string::npos;
         if (server && std::find(args.begin(), args.end(), number) != args.end()) {
             found = pid;
             break;
@@ -149,7 +153,8 @@ double pidCpu(int pid)
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
-struct Footprint {
+struct Footprint
+{
     long rssKb = 0;
     int threads = 0;
 };
@@ -225,10 +230,10 @@ std::string world()
     int id = 1;
     for (const char* clip : kClips) {
         for (int d = 0; d < kDevicesPerClip; ++d, ++id) {
-            json += (id > 1 ? "," : "") + std::string(R"({ "id": )") + std::to_string(id) + R"(, "name": "Bench)" +
-                    std::to_string(id) + R"(", "address": "127.0.1.)" + std::to_string(id) +
-                    R"(", "analogChannels": 16, "streams": { "main": ")" + clip + R"(", "sub": ")" + clip +
-                    R"(" }, "users": [ { "name": "admin", "password": "" } ] })";
+            json += (id > 1 ? "," : "") + std::string(R"({ "id": )") + std::to_string(id) +
+                    R"(, "name": "Bench)" + std::to_string(id) + R"(", "address": "127.0.1.)" +
+                    std::to_string(id) + R"(", "analogChannels": 16, "streams": { "main": ")" + clip +
+                    R"(", "sub": ")" + clip + R"(" }, "users": [ { "name": "admin", "password": "" } ] })";
         }
     }
     return json + "] }";
@@ -236,7 +241,7 @@ std::string world()
 
 PelkoPlayerDiagnostics diagnostics(int port)
 {
-    PelkoPlayerDiagnostics d {};
+    PelkoPlayerDiagnostics d{};
     PelkoPlayer_GetDiagnostics(PELKO_PLAYER_FAMILY_DUNMO, port, &d);
     return d;
 }
@@ -268,8 +273,8 @@ std::vector<uintptr_t> nativeWindows(xcb_connection_t* x, int count)
         const uint32_t values[] = {screen->black_pixel, 1};
         xcb_create_window(x, XCB_COPY_FROM_PARENT, w, screen->root, int16_t((i % grid) * width),
                           int16_t((i / grid) * height), uint16_t(width), uint16_t(height), 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
-                          values);
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
         xcb_map_window(x, w);
         out.push_back(w);
     }
@@ -286,7 +291,8 @@ void destroyWindows(xcb_connection_t* x, const std::vector<uintptr_t>& windows)
         xcb_flush(x);
 }
 
-struct Opened {
+struct Opened
+{
     std::vector<uintptr_t> native;
     std::vector<double> firstPictureMs;
 };
@@ -311,8 +317,8 @@ Opened open(int windows, int clipIndex, xcb_connection_t* x)
             for (int w = 0; w < windows; ++w) {
                 if (o.firstPictureMs[size_t(w)] >= 0)
                     continue;
-                if (PelkoPlayer_GetSource(PELKO_PLAYER_FAMILY_DUNMO, w) != PELKO_PLAYER_SOURCE_NONE
-                    && diagnostics(w).framesDecoded > 0)
+                if (PelkoPlayer_GetSource(PELKO_PLAYER_FAMILY_DUNMO, w) != PELKO_PLAYER_SOURCE_NONE &&
+                    diagnostics(w).framesDecoded > 0)
                     o.firstPictureMs[size_t(w)] =
                         std::chrono::duration<double, std::milli>(Clock::now() - asked[size_t(w)]).count();
                 else
@@ -352,9 +358,9 @@ std::string spread(std::vector<double> values)
 
 void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
 {
-    const int clipIndex =
-        int(std::find_if(std::begin(kClips), std::end(kClips), [&](const char* n) { return !std::strcmp(n, c.clip); })
-            - std::begin(kClips));
+    const int clipIndex = int(std::find_if(std::begin(kClips), std::end(kClips),
+                                           [&](const char* n) { return !std::strcmp(n, c.clip); }) -
+                              std::begin(kClips));
     // Plain decoding on an otherwise idle process, before and after the case: the machine's
     // speed drifts, and their mean is the baseline.
     const int plainPictures = int(std::max(100.0, 25.0 * seconds * std::min(c.windows, 16)));
@@ -364,7 +370,7 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
     const Footprint before = footprint();
     const Opened o = open(c.windows, clipIndex, x);
 
-    std::this_thread::sleep_for(std::chrono::seconds(1));  // settle
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // settle
     uint64_t decodedBefore = 0, droppedBefore = 0;
     for (int w = 0; w < c.windows; ++w) {
         const PelkoPlayerDiagnostics d = diagnostics(w);
@@ -402,12 +408,13 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
 
     const double perPicture = decoded ? (cpu + xCpu) / double(decoded) : 0.0;
     std::printf("%s (%s)\n", c.name, c.clip);
-    std::printf("  pipeline %.3f ms/picture (process %.3f + X server %.3f), %.2f cores; plain decode %.3f ms/picture"
-                " (%.3f before, %.3f after); ratio %.2fx (process alone %.2fx)\n",
-                1000 * perPicture, decoded ? 1000 * cpu / double(decoded) : 0.0,
-                decoded ? 1000 * xCpu / double(decoded) : 0.0, (cpu + xCpu) / wall, 1000 * plain,
-                1000 * plainBefore, 1000 * plainAfter,
-                plain > 0 ? perPicture / plain : 0.0, plain > 0 && decoded ? cpu / double(decoded) / plain : 0.0);
+    std::printf(
+        "  pipeline %.3f ms/picture (process %.3f + X server %.3f), %.2f cores; plain decode %.3f ms/picture"
+        " (%.3f before, %.3f after); ratio %.2fx (process alone %.2fx)\n",
+        1000 * perPicture, decoded ? 1000 * cpu / double(decoded) : 0.0,
+        decoded ? 1000 * xCpu / double(decoded) : 0.0, (cpu + xCpu) / wall, 1000 * plain, 1000 * plainBefore,
+        1000 * plainAfter, plain > 0 ? perPicture / plain : 0.0,
+        plain > 0 && decoded ? cpu / double(decoded) / plain : 0.0);
     if (decoded && plain > 0)
         std::printf("  without the library's idle cost: %.3f ms/picture, ratio %.2fx\n",
                     1000 * (cpu + xCpu - g_idleCores * wall) / double(decoded),
@@ -416,10 +423,11 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
                 double(decoded) / wall / c.windows, static_cast<unsigned long long>(drawn),
                 static_cast<unsigned long long>(dropped), static_cast<unsigned long long>(errors));
     std::printf("  first picture after StartPreview: %s\n", spread(o.firstPictureMs).c_str());
-    std::printf("  memory %ld / %ld / %ld MB, threads %d / %d / %d (before / during / after; threads back %.0f ms"
-                " after the close)\n",
-                before.rssKb / 1024, during.rssKb / 1024, after.rssKb / 1024, before.threads, during.threads,
-                after.threads, settleMs);
+    std::printf(
+        "  memory %ld / %ld / %ld MB, threads %d / %d / %d (before / during / after; threads back %.0f ms"
+        " after the close)\n",
+        before.rssKb / 1024, during.rssKb / 1024, after.rssKb / 1024, before.threads, during.threads,
+        after.threads, settleMs);
 }
 
 // First pictures when the devices ignore every key-frame request: at most a GOP is the bound.
@@ -429,10 +437,12 @@ void runIgnoredKeyFrames(xcb_connection_t* x)
     const int clipIndex = 0;
     for (int d = 0; d < windows / kChannelsPerDevice; ++d)
         for (int i = 0; i < 1000; ++i)
-            devsim::World::instance().failNextCall(1 + clipIndex * kDevicesPerClip + d, 1, devsim::Op::KeyFrame);
+            devsim::World::instance().failNextCall(1 + clipIndex * kDevicesPerClip + d, 1,
+                                                   devsim::Op::KeyFrame);
     const Opened o = open(windows, clipIndex, x);
-    std::printf("16 x CIF H.264, key-frame requests ignored (GOP 1000 ms)\n  first picture after StartPreview: %s\n",
-                spread(o.firstPictureMs).c_str());
+    std::printf(
+        "16 x CIF H.264, key-frame requests ignored (GOP 1000 ms)\n  first picture after StartPreview: %s\n",
+        spread(o.firstPictureMs).c_str());
     close(windows, x, o);
     devsim::World::instance().clearFaults();
 }
@@ -454,7 +464,8 @@ int main(int argc, char** argv)
     }
     // A fresh library and client user, and the devices added and logged in as the program does it:
     // once the user's data has been loaded (event 3, 21).
-    if (Pelko_Client_Init(0, &onEvent, nullptr, 0) != 0 || Pelko_Client_UserLogin("admin", "plume", 0, nullptr) != 1) {
+    if (Pelko_Client_Init(0, &onEvent, nullptr, 0) != 0 ||
+        Pelko_Client_UserLogin("admin", "plume", 0, nullptr) != 1) {
         std::printf("the library did not start\n");
         return 1;
     }
@@ -477,7 +488,7 @@ int main(int argc, char** argv)
     if (!waitFor(
             [&] {
                 for (long id : ids) {
-                    Pelko_DeviceInfo info {};
+                    Pelko_DeviceInfo info{};
                     if (Pelko_Client_GetDeviceInfo(id, &info) != 1 || info.LoginHandle <= 0)
                         return false;
                 }
@@ -499,8 +510,8 @@ int main(int argc, char** argv)
     const int xPid = x ? xServerPid() : 0;
     double load[3] = {};
     getloadavg(load, 3);
-    std::printf("live view against plain decoding: %.1f s per case, %s%s, %u cores, load %.1f %.1f %.1f\n", seconds,
-                x ? "drawing into native windows" : "no display: decoding only",
+    std::printf("live view against plain decoding: %.1f s per case, %s%s, %u cores, load %.1f %.1f %.1f\n",
+                seconds, x ? "drawing into native windows" : "no display: decoding only",
                 x ? (xPid ? " (X server CPU counted)" : " (X server CPU not found)") : "",
                 std::thread::hardware_concurrency(), load[0], load[1], load[2]);
     // What the library costs with no window open (module threads' polls, the event pump): part
@@ -509,7 +520,8 @@ int main(int argc, char** argv)
         const double cpuStart = processCpu();
         const auto wallStart = Clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(2));
-        const double idle = (processCpu() - cpuStart) / std::chrono::duration<double>(Clock::now() - wallStart).count();
+        const double idle =
+            (processCpu() - cpuStart) / std::chrono::duration<double>(Clock::now() - wallStart).count();
         g_idleCores = idle;
         std::printf("no window open: %.1f%% of a core (%.3f ms per 40 ms picture interval)\n", 100 * idle,
                     1000 * idle / 25);

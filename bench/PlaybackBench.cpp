@@ -12,8 +12,8 @@
 #include "PelkoClient.h"
 #include "PelkoPlayer.h"
 #include "core/api/ClientContext.h"
-#include "core/base/CodePage.h"
 #include "core/api/SessionRegistry.h"
+#include "core/base/CodePage.h"
 #include "core/engine/LogicMdl.h"
 #include "core/engine/PlayBackMdl.h"
 #include "core/stores/DataDirectory.h"
@@ -54,7 +54,8 @@ double cpuSeconds()
 {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 std::string loadAverage()
@@ -124,16 +125,16 @@ std::string world(const char* clip)
     std::string recordings;
     for (int ch = 0; ch < 4; ++ch) {
         recordings += (ch ? "," : "") + std::string(R"({"channel": )") + std::to_string(ch) +
-                      R"(, "type": "R", "begin": )" + std::to_string(kBegin) +
-                      R"(, "end": )" + std::to_string(kBegin + kRecordingSeconds) + "}";
+                      R"(, "type": "R", "begin": )" + std::to_string(kBegin) + R"(, "end": )" +
+                      std::to_string(kBegin + kRecordingSeconds) + "}";
         recordings += R"(,{"channel": )" + std::to_string(ch) + R"(, "type": "R", "begin": )" +
-                      std::to_string(kBegin + 1000) + R"(, "end": )" + std::to_string(kBegin + 1000 + kDownloadSeconds) +
-                      "}";
+                      std::to_string(kBegin + 1000) + R"(, "end": )" +
+                      std::to_string(kBegin + 1000 + kDownloadSeconds) + "}";
     }
     return R"({"settings": {"downloadSpeed": 16}, "devices": [{"id": 1, "name": "Bench", "address": "127.0.0.111",
         "analogChannels": 4, "streams": {"main": ")" +
-           std::string(clip) + R"("}, "users": [{"name": "admin", "password": ""}], "recordings": [)" + recordings +
-           "]}]}";
+           std::string(clip) + R"("}, "users": [{"name": "admin", "password": ""}], "recordings": [)" +
+           recordings + "]}]}";
 }
 
 Pelko_RecordInfo record(int deviceId, int channel, int64_t begin, int64_t end, const char* name)
@@ -287,8 +288,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const int fps = devsim::clipInfo(clipName) ? devsim::clipInfo(clipName)->fps : 25;
-    const pelko::clips::Clip clip =
-        pelko::clips::loadClip(std::string(PELKO_SOURCE_DIR) + "/platform/devsim/clips", clipName, width, height);
+    const pelko::clips::Clip clip = pelko::clips::loadClip(
+        std::string(PELKO_SOURCE_DIR) + "/platform/devsim/clips", clipName, width, height);
 
     const QString userDir = appDir.path() + "/data/users/bench";
     QDir().mkpath(userDir);
@@ -310,23 +311,24 @@ int main(int argc, char** argv)
         std::printf("the simulated device did not log in\n");
         return 1;
     }
-    std::printf("playback: %s clip at %d fps, %.1f s per scenario, %u cores, load average at start %s\n", clipName, fps,
-                seconds, std::thread::hardware_concurrency(), loadAverage().c_str());
+    std::printf("playback: %s clip at %d fps, %.1f s per scenario, %u cores, load average at start %s\n",
+                clipName, fps, seconds, std::thread::hardware_concurrency(), loadAverage().c_str());
 
     // Top fast level: three steps from normal speed reach eight times.
     const PlaybackFigures top = playback(events, deviceId, 1, 3, seconds);
     if (!top.opened)
         std::printf("top fast level: the playback did not open\n");
     else
-        std::printf("top fast level (x8): %.1f pictures/s against %d expected: ratio %.2f\n", top.picturesPerSecond,
-                    8 * fps, top.picturesPerSecond / (8.0 * fps));
+        std::printf("top fast level (x8): %.1f pictures/s against %d expected: ratio %.2f\n",
+                    top.picturesPerSecond, 8 * fps, top.picturesPerSecond / (8.0 * fps));
 
     // A file download at the world's speed.
     const QString downloads = appDir.path() + "/downloads";
     QDir().mkpath(downloads);
     Pelko_Client_SetDownloadPath(downloads.toLocal8Bit().constData());
     const std::string name = fileNameOf(deviceId, 0, kBegin + 1000);
-    const Pelko_RecordInfo file = record(deviceId, 0, kBegin + 1000, kBegin + 1000 + kDownloadSeconds, name.c_str());
+    const Pelko_RecordInfo file =
+        record(deviceId, 0, kBegin + 1000, kBegin + 1000 + kDownloadSeconds, name.c_str());
     const auto downloadStart = Clock::now();
     Pelko_Client_StartDownloadRecordFile(&file, nullptr, nullptr);
     const bool finished = waitFor(
@@ -347,9 +349,10 @@ int main(int argc, char** argv)
         }
         const qint64 bytes = QFileInfo(QString::fromLocal8Bit(path.c_str())).size();
         const double rate = kDownloadSeconds / downloadWall;
-        std::printf("download: %d s recording in %.2f s (%.1f MB/s): %.1f times real time against %d: ratio %.2f\n",
-                    kDownloadSeconds, downloadWall, double(bytes) / downloadWall / 1e6, rate, speed,
-                    rate / double(speed));
+        std::printf(
+            "download: %d s recording in %.2f s (%.1f MB/s): %.1f times real time against %d: ratio %.2f\n",
+            kDownloadSeconds, downloadWall, double(bytes) / downloadWall / 1e6, rate, speed,
+            rate / double(speed));
     }
 
     // CPU per playback window at normal speed against plain decoding of the same clip.
@@ -360,10 +363,11 @@ int main(int argc, char** argv)
             std::printf("%d playback windows: not measured\n", windows);
             continue;
         }
-        std::printf("%d playback window%s: %.1f pictures/s each; CPU %.3f ms per picture, plain decoding %.3f ms: "
-                    "ratio %.2f\n",
-                    windows, windows > 1 ? "s" : "", normal.picturesPerSecond, 1000.0 * normal.cpuPerPicture,
-                    1000.0 * plain, normal.cpuPerPicture / plain);
+        std::printf(
+            "%d playback window%s: %.1f pictures/s each; CPU %.3f ms per picture, plain decoding %.3f ms: "
+            "ratio %.2f\n",
+            windows, windows > 1 ? "s" : "", normal.picturesPerSecond, 1000.0 * normal.cpuPerPicture,
+            1000.0 * plain, normal.cpuPerPicture / plain);
     }
     std::printf("load average at end %s\n", loadAverage().c_str());
     Pelko_Client_UnInit();

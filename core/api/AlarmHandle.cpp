@@ -66,9 +66,10 @@ bool CAlarmHandle::post(const ModuleMessage& message)
             return false;
         m_fullReported = true;
     }
-    CWriteLogThread::instance()->append(QStringLiteral("alarm queue full (%1 alarms): alarm of device %2 dropped")
-                                           .arg(kQueueCapacity)
-                                           .arg(qlonglong(message.lDeviceID)));
+    CWriteLogThread::instance()->append(
+        QStringLiteral("alarm queue full (%1 alarms): alarm of device %2 dropped")
+            .arg(kQueueCapacity)
+            .arg(qlonglong(message.lDeviceID)));
     return false;
 }
 

@@ -51,9 +51,10 @@ std::vector<Pelko_LanDeviceInfo> mergeSearchResults(const Pelko_LanDeviceInfo* r
     merged.reserve(byKey.size());
     for (const auto& entry : byKey)
         merged.push_back(entry.second);
-    std::stable_sort(merged.begin(), merged.end(), [](const Pelko_LanDeviceInfo& a, const Pelko_LanDeviceInfo& b) {
-        return text(a.Address, sizeof a.Address) < text(b.Address, sizeof b.Address);
-    });
+    std::stable_sort(merged.begin(), merged.end(),
+                     [](const Pelko_LanDeviceInfo& a, const Pelko_LanDeviceInfo& b) {
+                         return text(a.Address, sizeof a.Address) < text(b.Address, sizeof b.Address);
+                     });
     return merged;
 }
 
@@ -93,20 +94,24 @@ PELKO_CLIENT_API int Pelko_Client_SearchDevice(Pelko_LanDeviceInfo* out, int* in
     if (ISocketInterFace* own = getConnector(0, 0); own && capacity > 0) {
         int32_t found = ipv6 == 1 ? capacity : capacity / 2;
         const int32_t ownCapacity = found;
-        if (own->SearchDevice_V2(work.data(), ownCapacity, &found, ipv6 != 0 ? timeoutMs : timeoutMs / 2, ipv6)) {
+        if (own->SearchDevice_V2(work.data(), ownCapacity, &found, ipv6 != 0 ? timeoutMs : timeoutMs / 2,
+                                 ipv6)) {
             n = std::clamp(found, 0, ownCapacity);
             qCDebug(lcPelkoApi) << "SearchDevice_V2 succeed, device count = " << n;
         }
     }
     if (ipv6 == 0) {
         const int ownCount = n;
-        const int onvif = searchVendor(1, work.data() + n, std::min(capacity / 6, capacity - n), timeoutMs / 6);
+        const int onvif =
+            searchVendor(1, work.data() + n, std::min(capacity / 6, capacity - n), timeoutMs / 6);
         qCDebug(lcPelkoApi) << "Onvif Device count = " << onvif;
         // An ONVIF answer from the address of an own-protocol device is that device again.
         for (int i = n; i < n + onvif; ++i) {
             for (int j = 0; j < ownCount; ++j) {
-                if (std::memcmp(work[size_t(i)].Address, work[size_t(j)].Address, sizeof work[0].Address) == 0) {
-                    qCDebug(lcPelkoApi) << "Exist device:" << text(work[size_t(j)].Address, 16) << "i = " << i;
+                if (std::memcmp(work[size_t(i)].Address, work[size_t(j)].Address, sizeof work[0].Address) ==
+                    0) {
+                    qCDebug(lcPelkoApi)
+                        << "Exist device:" << text(work[size_t(j)].Address, 16) << "i = " << i;
                     std::memset(work[size_t(i)].Serial, 0, sizeof work[0].Serial);
                     std::memset(work[size_t(i)].MAC, 0, sizeof work[0].MAC);
                     break;
@@ -133,8 +138,9 @@ PELKO_CLIENT_API int Pelko_Client_SearchDevice(Pelko_LanDeviceInfo* out, int* in
     return 0;
 }
 
-PELKO_CLIENT_API int Pelko_Client_ModifyIPWithoutLogin(const char* key, const char* address, int port, const char* mask,
-                                                       const char* gateway, const char* user, const char* password)
+PELKO_CLIENT_API int Pelko_Client_ModifyIPWithoutLogin(const char* key, const char* address, int port,
+                                                       const char* mask, const char* gateway,
+                                                       const char* user, const char* password)
 {
     // Address texts are 16-byte fields: a text that leaves no room for its end is refused
     // rather than sent cut.
@@ -176,18 +182,20 @@ PELKO_CLIENT_API int Pelko_Client_ModifyIPWithoutLogin(const char* key, const ch
     return result;
 }
 
-PELKO_CLIENT_API int Pelko_Client_GetDeviceConfig(long deviceId, int channel, int nConfigType, void* buffer, int length,
-                                                  int flag)
+PELKO_CLIENT_API int Pelko_Client_GetDeviceConfig(long deviceId, int channel, int nConfigType, void* buffer,
+                                                  int length, int flag)
 {
     return CConfigureHandle::instance()->getConfig(deviceId, channel, nConfigType, buffer, length, flag);
 }
 
-PELKO_CLIENT_API int Pelko_Client_SetDeviceConfig(long deviceId, int channel, int nConfigType, void* buffer, int length)
+PELKO_CLIENT_API int Pelko_Client_SetDeviceConfig(long deviceId, int channel, int nConfigType, void* buffer,
+                                                  int length)
 {
     return CConfigureHandle::instance()->setConfig(deviceId, channel, nConfigType, buffer, length);
 }
 
-PELKO_CLIENT_API int Pelko_Client_GetDeviceConfig_V2(long deviceId, int, int nConfigType, void* record, int, int)
+PELKO_CLIENT_API int Pelko_Client_GetDeviceConfig_V2(long deviceId, int, int nConfigType, void* record, int,
+                                                     int)
 {
     if (nConfigType != kDigitalChannelCode || !record)
         return -1;
@@ -232,23 +240,24 @@ PELKO_CLIENT_API int Pelko_Client_DevSetConfig(int devicePosition, int command, 
     return connector->SetDevConfig(device.LoginHandle, 0, command, 0, buffer, size, 0);
 }
 
-PELKO_CLIENT_API int Pelko_Client_GetDeviceEncodeConfigBitRateValue(long deviceId, int, void* encodeRecord, int channel,
-                                                                    int stream, void* videoFormat)
+PELKO_CLIENT_API int Pelko_Client_GetDeviceEncodeConfigBitRateValue(long deviceId, int, void* encodeRecord,
+                                                                    int channel, int stream,
+                                                                    void* videoFormat)
 {
     return CConfigureHandle::instance()->bitRate(deviceId, encodeRecord, channel, stream, videoFormat, false);
 }
 
-PELKO_CLIENT_API int Pelko_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(long deviceId, int, void* encodeRecord,
-                                                                                  int channel, void* videoFormat,
-                                                                                  int stream, int)
+PELKO_CLIENT_API int
+Pelko_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(long deviceId, int, void* encodeRecord,
+                                                             int channel, void* videoFormat, int stream, int)
 {
     return CConfigureHandle::instance()->bitRate(deviceId, encodeRecord, channel, stream, videoFormat, true);
 }
 
 PELKO_CLIENT_API int Pelko_Client_SearchWifiDevices(long deviceId, int channel, void* buffer)
 {
-    return CConfigureHandle::instance()->getConfig(deviceId, channel, kWifiSearchCode, buffer, PELKO_WIFI_SEARCH_SIZE,
-                                                   0);
+    return CConfigureHandle::instance()->getConfig(deviceId, channel, kWifiSearchCode, buffer,
+                                                   PELKO_WIFI_SEARCH_SIZE, 0);
 }
 
 PELKO_CLIENT_API int Pelko_Client_GetChannelName(long deviceId, void* names)
@@ -261,7 +270,8 @@ PELKO_CLIENT_API int Pelko_Client_StartDeviceUpgrade(long deviceId, const char* 
     return CConfigureHandle::instance()->startUpgrade(deviceId, path, value, kind);
 }
 
-PELKO_CLIENT_API int Pelko_Client_StartDeviceBatchUpgrade(const char* path, int value, long* deviceIds, int count)
+PELKO_CLIENT_API int Pelko_Client_StartDeviceBatchUpgrade(const char* path, int value, long* deviceIds,
+                                                          int count)
 {
     return CConfigureHandle::instance()->startBatchUpgrade(path, value, deviceIds, count);
 }
@@ -276,11 +286,12 @@ PELKO_CLIENT_API int Pelko_Client_SetAlarmArmConfig(long, int, int, void*)
     return 0;
 }
 
-PELKO_CLIENT_API int Pelko_Client_QueryDeviceLogInfo(QString deviceName, int reserved, int logType, int64_t beginTime,
-                                                     int64_t endTime, int queryKind)
+PELKO_CLIENT_API int Pelko_Client_QueryDeviceLogInfo(QString deviceName, int reserved, int logType,
+                                                     int64_t beginTime, int64_t endTime, int queryKind)
 {
     Pelko_DeviceInfo device;
     if (CClientContext::instance()->getDeviceByName(deviceName.toLocal8Bit(), &device))
-        CConfigureHandle::instance()->queryDeviceLog(device.ID, reserved, logType, beginTime, endTime, queryKind);
+        CConfigureHandle::instance()->queryDeviceLog(device.ID, reserved, logType, beginTime, endTime,
+                                                     queryKind);
     return 0;
 }

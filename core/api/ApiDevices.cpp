@@ -121,7 +121,8 @@ PELKO_CLIENT_API int Pelko_Client_RemoveGroupByName(const char*)
 PELKO_CLIENT_API int Pelko_Client_GetLocalDeviceList(long groupId, Pelko_DeviceInfo* out, int* inOutCount)
 {
     if (!out || !inOutCount || *inOutCount <= 0) {
-        CWriteLogThread::instance()->append(QStringLiteral("Pelko_Client_GetLocalDeviceList failed, invalid param"));
+        CWriteLogThread::instance()->append(
+            QStringLiteral("Pelko_Client_GetLocalDeviceList failed, invalid param"));
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
     }
     CClientContext* ctx = context();
@@ -146,7 +147,8 @@ PELKO_CLIENT_API int Pelko_Client_GetDeviceInfo(long deviceId, Pelko_DeviceInfo*
 {
     if (!out)
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
-    return context()->copyDevice(int(deviceId), out) ? PELKO_CLIENT_SUCCESS : PELKO_CLIENT_ERROR_DEVICE_NOTEXIST;
+    return context()->copyDevice(int(deviceId), out) ? PELKO_CLIENT_SUCCESS
+                                                     : PELKO_CLIENT_ERROR_DEVICE_NOTEXIST;
 }
 
 PELKO_CLIENT_API int Pelko_Client_GetDeviceByID(const char* key, Pelko_DeviceInfo* out)
@@ -181,8 +183,9 @@ PELKO_CLIENT_API int Pelko_Client_GetNextDevice(Pelko_DeviceInfo* out, int)
 
 // ---- Adding devices -----------------------------------------------------------------------------
 
-PELKO_CLIENT_API int Pelko_Client_AddDeviceByIP(const char* address, int port, const char* user, const char* password,
-                                                int vendor, const char* name, long groupId)
+PELKO_CLIENT_API int Pelko_Client_AddDeviceByIP(const char* address, int port, const char* user,
+                                                const char* password, int vendor, const char* name,
+                                                long groupId)
 {
     if (deviceLimitReached())
         return PELKO_CLIENT_ERROR_NEED_REBOOT;
@@ -199,8 +202,8 @@ PELKO_CLIENT_API int Pelko_Client_AddDeviceByIP(const char* address, int port, c
     return context()->addDevice(&device);
 }
 
-PELKO_CLIENT_API int Pelko_Client_AddDeviceByUUID(const char* uuid, const char* user, const char* password, int,
-                                                  const char* name, long groupId)
+PELKO_CLIENT_API int Pelko_Client_AddDeviceByUUID(const char* uuid, const char* user, const char* password,
+                                                  int, const char* name, long groupId)
 {
     if (deviceLimitReached())
         return PELKO_CLIENT_ERROR_NEED_REBOOT;
@@ -215,8 +218,8 @@ PELKO_CLIENT_API int Pelko_Client_AddDeviceByUUID(const char* uuid, const char* 
     return context()->addDevice(&device);
 }
 
-PELKO_CLIENT_API int Pelko_Client_AddDeviceByID(const char* key, const char* user, const char* password, int vendor,
-                                                const char* name, long groupId)
+PELKO_CLIENT_API int Pelko_Client_AddDeviceByID(const char* key, const char* user, const char* password,
+                                                int vendor, const char* name, long groupId)
 {
     if (deviceLimitReached())
         return PELKO_CLIENT_ERROR_NEED_REBOOT;

@@ -3,10 +3,10 @@
 #include "core/api/AppThread.h"
 #include "core/api/ClientContext.h"
 #include "core/api/ClientLogin.h"
-#include "core/stores/UserSettings.h"
-#include "core/stores/UserInfoManager.h"
-#include "core/stores/ClientOptions.h"
 #include "core/api/SessionRegistry.h"
+#include "core/stores/ClientOptions.h"
+#include "core/stores/UserInfoManager.h"
+#include "core/stores/UserSettings.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -17,7 +17,8 @@ QMutex g_lifecycleMutex;
 CAppThread* g_pump = nullptr;
 } // namespace
 
-PELKO_CLIENT_API int Pelko_Client_Init(int /*reserved*/, Pelko_EventCallback callback, void* user, int optionWord)
+PELKO_CLIENT_API int Pelko_Client_Init(int /*reserved*/, Pelko_EventCallback callback, void* user,
+                                       int optionWord)
 {
     QMutexLocker lock(&g_lifecycleMutex);
     CSessionRegistry::instance()->setEventCallback(callback, user);

@@ -7,8 +7,8 @@
 #include "core/api/PlaybackHandle.h"
 #include "core/api/PreviewHandle.h"
 #include "core/api/SessionRegistry.h"
-#include "core/stores/UserSettings.h"
 #include "core/stores/StorageManager.h"
+#include "core/stores/UserSettings.h"
 
 #include <mutex>
 
@@ -58,7 +58,8 @@ void loadRecordPlans()
 void registerPlaybackParts()
 {
     static std::once_flag once;
-    std::call_once(once, [] { pelko::registerReloadStep(pelko::ReloadStage::RecordPlans, &loadRecordPlans); });
+    std::call_once(once,
+                   [] { pelko::registerReloadStep(pelko::ReloadStage::RecordPlans, &loadRecordPlans); });
 }
 
 void wireRecordedFilesStore()
@@ -79,8 +80,9 @@ PELKO_CLIENT_API int Pelko_Client_QueryDeviceRecord(long deviceId, int channel, 
     return CNetManager::instance()->queryDeviceRecord(deviceId, channel, begin, end, recordType, userValue);
 }
 
-PELKO_CLIENT_API int Pelko_Client_QureyLocalRecordByChannel(long deviceId, int channel, int64_t begin, int64_t end,
-                                                            int recordType, Pelko_RecordInfo* out, int* inOutCount)
+PELKO_CLIENT_API int Pelko_Client_QureyLocalRecordByChannel(long deviceId, int channel, int64_t begin,
+                                                            int64_t end, int recordType,
+                                                            Pelko_RecordInfo* out, int* inOutCount)
 {
     return queryLocalRecords(deviceId, channel, begin, end, recordType, out, inOutCount);
 }
@@ -95,14 +97,15 @@ PELKO_CLIENT_API int Pelko_Client_QureyDeviceRecordByWnd(int, int64_t, int64_t, 
     return 0;
 }
 
-PELKO_CLIENT_API int Pelko_Client_QureyDeviceRecordByChannel(long, int, int64_t, int64_t, int, Pelko_RecordInfo* out,
-                                                             int* inOutCount)
+PELKO_CLIENT_API int Pelko_Client_QureyDeviceRecordByChannel(long, int, int64_t, int64_t, int,
+                                                             Pelko_RecordInfo* out, int* inOutCount)
 {
     return out && inOutCount ? 0 : -1;
 }
 
-PELKO_CLIENT_API int Pelko_Client_PlaybackByFile(int window, const Pelko_RecordInfo* files, int count, int64_t start,
-                                                 Pelko_PlayPositionCallback callback, void* user)
+PELKO_CLIENT_API int Pelko_Client_PlaybackByFile(int window, const Pelko_RecordInfo* files, int count,
+                                                 int64_t start, Pelko_PlayPositionCallback callback,
+                                                 void* user)
 {
     if (files && count <= 0)
         return -1;

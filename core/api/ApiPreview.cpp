@@ -47,7 +47,8 @@ PELKO_CLIENT_API int Pelko_Client_CreatePlayWindow(int window, PELKO_HWND render
     return 0;
 }
 
-PELKO_CLIENT_API int Pelko_Client_StartPreview(long deviceId, int window, int channel, int stream, int noRestart)
+PELKO_CLIENT_API int Pelko_Client_StartPreview(long deviceId, int window, int channel, int stream,
+                                               int noRestart)
 {
     handle()->startPreview(int(deviceId), channel, window, stream, 1, 0, noRestart == 0);
     return 1;
@@ -71,8 +72,8 @@ PELKO_CLIENT_API int Pelko_Client_StartPreviewAll(int stream)
     const std::vector<Pelko_DeviceInfo> devices = CClientContext::instance()->devices();
     // The k-th device opens its channel 0 in the k-th live window.
     std::vector<int> windows;
-    for (ChannelSession* session = registry->firstChannelSession(); session && windows.size() < devices.size();
-         session = registry->nextChannelSession())
+    for (ChannelSession* session = registry->firstChannelSession();
+         session && windows.size() < devices.size(); session = registry->nextChannelSession())
         windows.push_back(session->index());
     for (size_t k = 0; k < windows.size(); ++k)
         handle()->startPreview(devices[k].ID, 0, windows[k], stream, 1, 0, true);
@@ -97,8 +98,8 @@ PELKO_CLIENT_API int Pelko_Client_GetWndChannelInfo(int window, long* deviceId, 
     return session->playState() != ChannelSession::Idle ? 1 : 0;
 }
 
-PELKO_CLIENT_API int Pelko_Client_DisplayRegion(int window, int r1, int r2, int r3, int r4, int r5, void* data,
-                                                int flag)
+PELKO_CLIENT_API int Pelko_Client_DisplayRegion(int window, int r1, int r2, int r3, int r4, int r5,
+                                                void* data, int flag)
 {
     if (isPlaybackWindow(window))
         return CPlaybackHandle::instance()->displayRegion(window, r1, r2, r3, r4, r5, data, flag) ? 1 : 0;
@@ -145,7 +146,8 @@ PELKO_CLIENT_API int Pelko_Client_CaptureByWnd(int window, int /*reserved*/, con
     return handle()->captureByWindow(window, path) ? 1 : 0;
 }
 
-PELKO_CLIENT_API int Pelko_Client_CaptureByChannel(long deviceId, int channel, int /*reserved*/, const char* path)
+PELKO_CLIENT_API int Pelko_Client_CaptureByChannel(long deviceId, int channel, int /*reserved*/,
+                                                   const char* path)
 {
     handle()->captureByChannel(int(deviceId), channel, path);
     return 1;
@@ -208,7 +210,8 @@ PELKO_CLIENT_API int Pelko_Client_isRecording(int window)
     return registry->logicModule()->isRecording(session->deviceId(), session->channel()) ? 1 : 0;
 }
 
-PELKO_CLIENT_API int Pelko_Client_StartAlarmRecord(long deviceId, int channel, int value1, int value2, int value3)
+PELKO_CLIENT_API int Pelko_Client_StartAlarmRecord(long deviceId, int channel, int value1, int value2,
+                                                   int value3)
 {
     handle()->startAlarmRecord(int(deviceId), channel, value1, value2, value3);
     return 1;

@@ -1,10 +1,10 @@
 // Exports of the per-user paths, the record settings, the window record plans and the alarm
 // settings.
 #include "PelkoClient.h"
-#include "core/base/CodePage.h"
 #include "core/api/SessionRegistry.h"
-#include "core/stores/UserSettings.h"
+#include "core/base/CodePage.h"
 #include "core/stores/AlarmManager.h"
+#include "core/stores/UserSettings.h"
 
 #include <QMutexLocker>
 

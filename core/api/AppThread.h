@@ -17,16 +17,16 @@ struct PumpSinks
     using ResponseSink = std::function<void(const ModuleMessage& request, const ModuleMessage& response)>;
     using NotifySink = std::function<void(const ModuleMessage& notification)>;
 
-    ResponseSink previewResponse;   // 152-154, 157, 158, 164, 168, 202, 281, 352, 353
-    ResponseSink configureResponse; // 274-280
-    ResponseSink playbackResponse;  // 402-404, 406, 407, 415
-    NotifySink previewNotify;       // 1, 3, 4, 6, 10, 11, 12
-    NotifySink playbackNotify;      // 7
-    NotifySink clientContextNotify; // 8: a device's record was saved after its login
-    NotifySink configureNotify;     // 16-21
-    NotifySink devControlNotify;    // 22-24
+    ResponseSink previewResponse;       // 152-154, 157, 158, 164, 168, 202, 281, 352, 353
+    ResponseSink configureResponse;     // 274-280
+    ResponseSink playbackResponse;      // 402-404, 406, 407, 415
+    NotifySink previewNotify;           // 1, 3, 4, 6, 10, 11, 12
+    NotifySink playbackNotify;          // 7
+    NotifySink clientContextNotify;     // 8: a device's record was saved after its login
+    NotifySink configureNotify;         // 16-21
+    NotifySink devControlNotify;        // 22-24
     NotifySink configureDeviceLoggedIn; // 30
-    NotifySink upgradeBatchStep;    // 28 with param1 2 and param3 0 or 1: next device of a batch
+    NotifySink upgradeBatchStep;        // 28 with param1 2 and param3 0 or 1: next device of a batch
 
     // Released by the pump's destructor, in this order, around the registry and client context.
     std::function<void()> releasePreviewHandle;

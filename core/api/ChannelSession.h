@@ -9,8 +9,7 @@
 // A field that several threads read and write one at a time (the program's thread through the
 // exports, the event pump with answers, the tour runner): each access is atomic, and no access
 // depends on another, so relaxed order is enough.
-template <typename T>
-class SessionField
+template <typename T> class SessionField
 {
 public:
     SessionField(T value = T()) : m_value(value) {}
@@ -35,8 +34,20 @@ private:
 class ChannelSession
 {
 public:
-    enum PlayState : int32_t { Idle = 0, Playing = 1, Paused = 2, FrameStep = 4 };
-    enum Kind : int32_t { KindNone = 0, KindLive = 1, KindDevicePlayback = 2, KindLocalFile = 3 };
+    enum PlayState : int32_t
+    {
+        Idle = 0,
+        Playing = 1,
+        Paused = 2,
+        FrameStep = 4
+    };
+    enum Kind : int32_t
+    {
+        KindNone = 0,
+        KindLive = 1,
+        KindDevicePlayback = 2,
+        KindLocalFile = 3
+    };
     static constexpr int32_t kNormalSpeed = 1024;
 
     ChannelSession() { init(0); }

@@ -1,13 +1,13 @@
 #include "core/api/ClientContext.h"
 #include "core/api/PreviewHandle.h"
 
-#include "core/base/AppPaths.h"
 #include "core/api/AppThread.h"
-#include "core/base/CodePage.h"
 #include "core/api/DeviceNameLookup.h"
+#include "core/api/SessionRegistry.h"
+#include "core/base/AppPaths.h"
+#include "core/base/CodePage.h"
 #include "core/base/LanSearchRecords.h"
 #include "core/base/Reachability.h"
-#include "core/api/SessionRegistry.h"
 #include "core/base/WriteLogThread.h"
 #include "core/engine/LogicMdl.h"
 #include "core/stores/DataDirectory.h"
@@ -37,13 +37,22 @@ void log(const QString& line)
 class BusSessionControl : public IDeviceSessionControl
 {
 public:
-    void queueLogin(int deviceId) override { CSessionRegistry::instance()->logicModule()->queueDeviceLogin(deviceId); }
+    void queueLogin(int deviceId) override
+    {
+        CSessionRegistry::instance()->logicModule()->queueDeviceLogin(deviceId);
+    }
     void queueRelogin(int deviceId) override
     {
         CSessionRegistry::instance()->logicModule()->queueDeviceRelogin(deviceId);
     }
-    void reconnect(int deviceId) override { CSessionRegistry::instance()->logicModule()->reconnectDevice(deviceId); }
-    void checkAllLinks() override { CSessionRegistry::instance()->logicModule()->StartCheckAllDevLinkStatus(); }
+    void reconnect(int deviceId) override
+    {
+        CSessionRegistry::instance()->logicModule()->reconnectDevice(deviceId);
+    }
+    void checkAllLinks() override
+    {
+        CSessionRegistry::instance()->logicModule()->StartCheckAllDevLinkStatus();
+    }
     void requestRemovalLogout(int deviceId) override
     {
         // With the live view running, a logged-in device's streams close first and the answer to

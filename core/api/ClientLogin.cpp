@@ -1,20 +1,20 @@
 #include "core/api/ClientLogin.h"
 
-#include "core/base/AppPaths.h"
 #include "core/api/ClientContext.h"
 #include "core/api/CloudDevices.h"
-#include "core/base/CodePage.h"
 #include "core/api/SessionRegistry.h"
-#include "core/stores/UserSettings.h"
+#include "core/base/AppPaths.h"
+#include "core/base/CodePage.h"
+#include "core/base/MyThread.h"
 #include "core/base/WriteLogThread.h"
 #include "core/engine/LogicMdl.h"
-#include "core/base/MyThread.h"
 #include "core/stores/AlarmManager.h"
-#include "core/stores/TourInfoManager.h"
-#include "core/stores/ViewProjectInfoManager.h"
 #include "core/stores/DataDirectory.h"
 #include "core/stores/DeviceInfoManager.h"
+#include "core/stores/TourInfoManager.h"
 #include "core/stores/UserInfoManager.h"
+#include "core/stores/UserSettings.h"
+#include "core/stores/ViewProjectInfoManager.h"
 #include "core/stores/XmlAlarmLink.h"
 #include "core/stores/XmlBackup.h"
 #include "platform/quorcloud/QuorCloudClientAPI.h"
@@ -262,7 +262,8 @@ int CClientLogin::loginCloud(const QByteArray& name, const QByteArray& password,
     // previous login record, account kind and data directory in place.
     std::vector<QuorCloud_DeviceInfo> list(QUORCLOUD_MAX_DEVICES);
     std::memset(list.data(), 0, QUORCLOUD_DEVICE_LIST_SIZE);
-    const int count = QuorCloudClient_GetDeviceByUserName(list.data(), name.constData(), password.constData());
+    const int count =
+        QuorCloudClient_GetDeviceByUserName(list.data(), name.constData(), password.constData());
     if (count < 0)
         return mapCloudError(count);
 

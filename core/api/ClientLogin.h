@@ -36,7 +36,12 @@ bool isSafeUserName(const QByteArray& name);
 // devices (views and tours, then the XML files of the data directory) and after the per-user
 // settings (the window record plans, before the alarm settings). Registered once, before the
 // first login; each step runs on the reload worker while the device-list mutex is held.
-enum class ReloadStage { ViewsAndTours, XmlFiles, RecordPlans };
+enum class ReloadStage
+{
+    ViewsAndTours,
+    XmlFiles,
+    RecordPlans
+};
 void registerReloadStep(ReloadStage stage, std::function<void()> step);
 
 // The one-pass link check of every device that the reload starts. By default the module bus's

@@ -9,7 +9,8 @@
 namespace pelko {
 
 // One device of a cloud account's list, and the record of a device change (180 bytes).
-struct CloudDeviceRecord {
+struct CloudDeviceRecord
+{
     char serial[20];
     char name[128];
     char user[16];
@@ -18,7 +19,8 @@ struct CloudDeviceRecord {
 static_assert(sizeof(CloudDeviceRecord) == 180, "cloud device record is 180 bytes");
 
 // The record of a device registration (256 bytes, passed by value).
-struct CloudAddDeviceRecord {
+struct CloudAddDeviceRecord
+{
     char serial[32];
     char name[64];
     char reserved[64];
@@ -38,7 +40,8 @@ public:
     virtual ~ICloudDeviceAccount() = default;
     // Results as the cloud client gives them: 1 or more success, else an error code.
     virtual int addDevice(const CloudAddDeviceRecord& record, const char* account, const char* password) = 0;
-    virtual int changeDeviceInfo(const CloudDeviceRecord& record, const char* account, const char* password) = 0;
+    virtual int changeDeviceInfo(const CloudDeviceRecord& record, const char* account,
+                                 const char* password) = 0;
     virtual int deleteDevice(const char* cloudId, const char* account, const char* password) = 0;
 };
 

@@ -37,15 +37,13 @@ void batchSink(const ModuleMessage&)
     CConfigureHandle::instance()->nextBatchDevice();
 }
 
-template <typename Fn, typename Sink>
-void takeEntry(Sink& entry, Fn fn)
+template <typename Fn, typename Sink> void takeEntry(Sink& entry, Fn fn)
 {
     if (!entry)
         entry = fn;
 }
 
-template <typename Fn, typename Sink>
-void releaseEntry(Sink& entry, Fn fn)
+template <typename Fn, typename Sink> void releaseEntry(Sink& entry, Fn fn)
 {
     if (const Fn* f = entry.template target<Fn>(); f && *f == fn)
         entry = nullptr;
@@ -257,8 +255,8 @@ void CConfigureHandle::onNotification(const ModuleMessage& n)
                             asInt(n.param3));
         break;
     case kNotifyEncodeBitRate:
-        registry->notifyApp(kEventEncodeBitRate, device, asInt(n.param1), asInt(n.param2), asPointer(n.param5),
-                            nullptr, asInt(n.param3));
+        registry->notifyApp(kEventEncodeBitRate, device, asInt(n.param1), asInt(n.param2),
+                            asPointer(n.param5), nullptr, asInt(n.param3));
         break;
     case kNotifyChannelNames:
         registry->notifyApp(kEventChannelNames, device, 0, asInt(n.param1), asPointer(n.param5), nullptr, 0);

@@ -22,7 +22,8 @@ public:
 
     int getConfig(long deviceId, int channel, int code, void* buffer, int length, int flag);
     int setConfig(long deviceId, int channel, int code, void* buffer, int length);
-    int bitRate(long deviceId, void* encodeRecord, int channel, int stream, void* videoFormat, bool frameChange);
+    int bitRate(long deviceId, void* encodeRecord, int channel, int stream, void* videoFormat,
+                bool frameChange);
     int channelNames(long deviceId, void* names);
     // -1 for a path that does not fit the request's 256-byte text.
     int startUpgrade(long deviceId, const char* path, int value, int kind);

@@ -83,11 +83,19 @@ int CDevCtrlHandle::onNotify(const ModuleMessage& message)
 {
     int code = -1;
     switch (message.type) {
-    case 22: code = 7; break;
-    case 23: code = 9; break;
-    case 24: code = 8; break;
-    default: return 0;
+    case 22:
+        code = 7;
+        break;
+    case 23:
+        code = 9;
+        break;
+    case 24:
+        code = 8;
+        break;
+    default:
+        return 0;
     }
-    CSessionRegistry::instance()->notifyApp(1, code, int(message.lDeviceID), 0, message.result, nullptr, nullptr, 0);
+    CSessionRegistry::instance()->notifyApp(1, code, int(message.lDeviceID), 0, message.result, nullptr,
+                                            nullptr, 0);
     return 0;
 }

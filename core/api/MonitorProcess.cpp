@@ -66,7 +66,8 @@ void CMonitorProcess::tourPass()
                 if (!project.WndInfo[i].isValid)
                     m_handle->stopPreviewByWindow(base + i, 0);
             }
-            CSessionRegistry::instance()->notifyApp(pelko::kEventTourNext, 0, 0, project.WindowMode, nullptr, nullptr, 0);
+            CSessionRegistry::instance()->notifyApp(pelko::kEventTourNext, 0, 0, project.WindowMode, nullptr,
+                                                    nullptr, 0);
             for (int i = 0; i < kWindows; ++i) {
                 const Pelko_ProjectWndInfo& entry = project.WndInfo[i];
                 if (entry.isValid)

@@ -1,17 +1,17 @@
 #include "core/api/PlaybackHandle.h"
 
-#include "core/base/AppPaths.h"
 #include "core/api/AppThread.h"
 #include "core/api/ChannelSession.h"
+#include "core/api/SessionRegistry.h"
+#include "core/base/AppPaths.h"
 #include "core/base/CodePage.h"
 #include "core/base/DebugLog.h"
-#include "core/api/SessionRegistry.h"
-#include "core/stores/UserSettings.h"
 #include "core/base/MyThread.h"
 #include "core/engine/PlayBackMdl.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
 #include "core/stores/StorageManager.h"
+#include "core/stores/UserSettings.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -169,7 +169,8 @@ CPlaybackHandle::~CPlaybackHandle()
         stopPlayback(window);
 
     // File ends already queued are delivered before the thread ends; they find no handle.
-    QMetaObject::invokeMethod(m_context, [context = m_context] { context->deleteLater(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_context, [context = m_context] { context->deleteLater(); }, Qt::QueuedConnection);
     m_thread.quit();
     m_thread.wait();
     CPlayBackMdl::setWindowHooks({});
@@ -178,7 +179,8 @@ CPlaybackHandle::~CPlaybackHandle()
     if (const ResponseFn* fn = sinks.playbackResponse.target<ResponseFn>();
         fn && *fn == &CPlaybackHandle::responseSink)
         sinks.playbackResponse = nullptr;
-    if (const NotifyFn* fn = sinks.playbackNotify.target<NotifyFn>(); fn && *fn == &CPlaybackHandle::notifySink)
+    if (const NotifyFn* fn = sinks.playbackNotify.target<NotifyFn>();
+        fn && *fn == &CPlaybackHandle::notifySink)
         sinks.playbackNotify = nullptr;
     if (const ReleaseFn* fn = sinks.releasePlaybackHandle.target<ReleaseFn>();
         fn && *fn == &CPlaybackHandle::releaseSink)
@@ -319,11 +321,12 @@ bool CPlaybackHandle::openLocalFile(FilePlaybackSession file, bool replace)
 
     if (replace) {
         if (file.currentIndex == 0 && file.startTime > record.StartTime && file.startTime < record.EndTime) {
-            channel->SetPlayPos(float(double(file.startTime - record.StartTime) /
-                                      double(record.EndTime - record.StartTime)));
+            channel->SetPlayPos(
+                float(double(file.startTime - record.StartTime) / double(record.EndTime - record.StartTime)));
         } else if (record.Type == 2) {
             // A motion recording names its start time: the index knows the recording's span.
-            const QString path = QString::fromLocal8Bit(record.FilePath).replace(QLatin1Char('\\'), QLatin1Char('/'));
+            const QString path =
+                QString::fromLocal8Bit(record.FilePath).replace(QLatin1Char('\\'), QLatin1Char('/'));
             const QString head = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).left(14);
             const QDateTime at = QDateTime::fromString(head, QStringLiteral("yyyyMMddhhmmss"));
             int64_t begin = 0;
@@ -354,7 +357,8 @@ bool CPlaybackHandle::openLocalFile(FilePlaybackSession file, bool replace)
                 m_activeLocalWindows.push_back(file.window);
         }
         setPort(channel->GetPort(), file.window);
-        event(pelko::kEventPlaybackState, file.deviceId, file.channel, 0, nullptr, windowValue(file.window), 0);
+        event(pelko::kEventPlaybackState, file.deviceId, file.channel, 0, nullptr, windowValue(file.window),
+              0);
     }
     return started;
 }
@@ -388,13 +392,26 @@ void CPlaybackHandle::Slot_FileEnd(int window)
             int fast = 0;
             int slow = 0;
             switch (speed) {
-            case 2048: fast = 1; break;
-            case 4096: fast = 2; break;
-            case 8192: fast = 3; break;
-            case 512: slow = 1; break;
-            case 256: slow = 2; break;
-            case 128: slow = 3; break;
-            default: break;
+            case 2048:
+                fast = 1;
+                break;
+            case 4096:
+                fast = 2;
+                break;
+            case 8192:
+                fast = 3;
+                break;
+            case 512:
+                slow = 1;
+                break;
+            case 256:
+                slow = 2;
+                break;
+            case 128:
+                slow = 3;
+                break;
+            default:
+                break;
             }
             for (int n = 0; n < fast; ++n)
                 fastPlayback(window);
@@ -540,7 +557,8 @@ void CPlaybackHandle::pausePlayback(int window)
         }
         if (ok)
             session->setCurrentFileBegin(pausing ? 2 : 1);
-        event(pelko::kEventPlaybackPaused, session->deviceId(), session->channel(), pausing ? 1 : 0, nullptr, nullptr, 0);
+        event(pelko::kEventPlaybackPaused, session->deviceId(), session->channel(), pausing ? 1 : 0, nullptr,
+              nullptr, 0);
     }
 }
 
@@ -570,7 +588,8 @@ bool CPlaybackHandle::fastPlayback(int window)
         post(m);
     }
     channel->Fast();
-    event(pelko::kEventPlaybackSpeed, session->deviceId(), session->channel(), speed, nullptr, nullptr, device ? 1 : 0);
+    event(pelko::kEventPlaybackSpeed, session->deviceId(), session->channel(), speed, nullptr, nullptr,
+          device ? 1 : 0);
     return true;
 }
 
@@ -600,7 +619,8 @@ bool CPlaybackHandle::slowPlayback(int window)
         post(m);
     }
     channel->Slow();
-    event(pelko::kEventPlaybackSpeed, session->deviceId(), session->channel(), speed, nullptr, nullptr, device ? 1 : 0);
+    event(pelko::kEventPlaybackSpeed, session->deviceId(), session->channel(), speed, nullptr, nullptr,
+          device ? 1 : 0);
     return true;
 }
 
@@ -772,8 +792,8 @@ int CPlaybackHandle::startFileDownload(const Pelko_RecordInfo* record, Pelko_Pla
     return file.id;
 }
 
-int CPlaybackHandle::startTimeDownload(const Pelko_DownloadByTimeInfo* request, Pelko_PlayPositionCallback callback,
-                                       void* user)
+int CPlaybackHandle::startTimeDownload(const Pelko_DownloadByTimeInfo* request,
+                                       Pelko_PlayPositionCallback callback, void* user)
 {
     if (!request)
         return 0;
@@ -823,8 +843,8 @@ bool CPlaybackHandle::convertToAvi(const QString& source, const QString& target)
     const QByteArray to = target.toLocal8Bit();
     if (from.isEmpty() || to.isEmpty())
         return false;
-    const bool converted = CDecodeChannelPool::instance()->convertH264ToAvi(from.constData(), to.constData(), 0,
-                                                                           &conversionProgress, this);
+    const bool converted = CDecodeChannelPool::instance()->convertH264ToAvi(from.constData(), to.constData(),
+                                                                            0, &conversionProgress, this);
     if (!converted)
         qCDebug(lcPelkoApi).noquote() << "convertToAvi failed:" << source << "->" << target;
     return converted;
@@ -877,7 +897,8 @@ void CPlaybackHandle::onProgress(const ModuleMessage& message)
             break;
         QByteArray name(message.text, int(strnlen(message.text, sizeof message.text)));
         QByteArray path(message.text2, int(strnlen(message.text2, sizeof message.text2)));
-        event(pelko::kEventTimeDownloadProgress, asInt(message.param9), asInt(message.param3), id, name.data(), path.data(), value);
+        event(pelko::kEventTimeDownloadProgress, asInt(message.param9), asInt(message.param3), id,
+              name.data(), path.data(), value);
         if (value == 1000)
             stopTimeDownload(id);
         break;
@@ -889,7 +910,8 @@ void CPlaybackHandle::onProgress(const ModuleMessage& message)
             stopFileDownload(id);
         QByteArray name(message.text, int(strnlen(message.text, sizeof message.text)));
         QByteArray path(message.text2, int(strnlen(message.text2, sizeof message.text2)));
-        event(pelko::kEventFileDownloadProgress, asInt(message.param9), asInt(message.param3), id, name.data(), path.data(), value);
+        event(pelko::kEventFileDownloadProgress, asInt(message.param9), asInt(message.param3), id,
+              name.data(), path.data(), value);
         break;
     }
     case pelko::kPlayFile: {
@@ -925,7 +947,8 @@ void CPlaybackHandle::fileEndPass()
     for (const auto& [port, window] : portSnapshot()) {
         CDecodeChannel* channel = decoderOf(window);
         FilePlaybackSession file;
-        if (!channel || !CPlaybackRegistry::instance()->copyFileSession(window, &file) || !file.positionCallback)
+        if (!channel || !CPlaybackRegistry::instance()->copyFileSession(window, &file) ||
+            !file.positionCallback)
             continue;
         ChannelSession* session = windowSession(window);
         if (!session)
@@ -935,7 +958,8 @@ void CPlaybackHandle::fileEndPass()
         } else if (session->kind() == ChannelSession::KindLocalFile) {
             const int64_t played = channel->GetPlayedTime();
             file.positionCallback(window, int(channel->GetPlayPos() * 1000), played, file.positionUser);
-            if (file.files.size() == 1 && file.files.first().Type == 2 && played >= file.files.first().EndTime)
+            if (file.files.size() == 1 && file.files.first().Type == 2 &&
+                played >= file.files.first().EndTime)
                 stopPlayback(port);
         } else if (!file.files.isEmpty()) {
             const RecordFileInfo& first = file.files.first();
@@ -980,13 +1004,14 @@ int CNetManager::queryDeviceRecord(long deviceId, int channel, int64_t begin, in
     return 0;
 }
 
-int queryLocalRecords(long deviceId, int channel, int64_t begin, int64_t end, int recordType, Pelko_RecordInfo* out,
-                      int* inOutCount)
+int queryLocalRecords(long deviceId, int channel, int64_t begin, int64_t end, int recordType,
+                      Pelko_RecordInfo* out, int* inOutCount)
 {
     if (!out || !inOutCount)
         return -1;
     RecordFileList rows;
-    const int found = CStorageManager::instance()->queryRecordFiles(deviceId, channel, begin, end, &rows, recordType);
+    const int found =
+        CStorageManager::instance()->queryRecordFiles(deviceId, channel, begin, end, &rows, recordType);
     if (found <= 0)
         return found;
     const int room = std::max(0, *inOutCount);

@@ -55,7 +55,8 @@ public:
 
     // The id of the download, 0 when nothing was started.
     int startFileDownload(const Pelko_RecordInfo* record, Pelko_PlayPositionCallback callback, void* user);
-    int startTimeDownload(const Pelko_DownloadByTimeInfo* request, Pelko_PlayPositionCallback callback, void* user);
+    int startTimeDownload(const Pelko_DownloadByTimeInfo* request, Pelko_PlayPositionCallback callback,
+                          void* user);
     void stopFileDownload(int id);
     void stopTimeDownload(int id);
 
@@ -116,7 +117,8 @@ class CNetManager
 public:
     static CNetManager* instance();
     void setEventCallback(Pelko_EventCallback callback, void* user);
-    int queryDeviceRecord(long deviceId, int channel, int64_t begin, int64_t end, int recordType, int userValue);
+    int queryDeviceRecord(long deviceId, int channel, int64_t begin, int64_t end, int recordType,
+                          int userValue);
 
 private:
     CNetManager() = default;
@@ -126,8 +128,8 @@ private:
 };
 
 // The local record search: converts rows of the recorded-files store into records.
-int queryLocalRecords(long deviceId, int channel, int64_t begin, int64_t end, int recordType, Pelko_RecordInfo* out,
-                      int* inOutCount);
+int queryLocalRecords(long deviceId, int channel, int64_t begin, int64_t end, int recordType,
+                      Pelko_RecordInfo* out, int* inOutCount);
 
 // Ties the recorded-files store to the library: finished local recordings are entered into it, its
 // record disks are the record settings' disks, and the window record plans are written through to

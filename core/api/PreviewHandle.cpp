@@ -1,16 +1,16 @@
 #include "core/api/PreviewHandle.h"
 
-#include "core/base/AppPaths.h"
 #include "core/api/AppThread.h"
 #include "core/api/ChannelSession.h"
 #include "core/api/ClientContext.h"
 #include "core/api/MonitorProcess.h"
-#include "core/base/CodePage.h"
 #include "core/api/SessionRegistry.h"
-#include "core/stores/UserSettings.h"
+#include "core/base/AppPaths.h"
+#include "core/base/CodePage.h"
 #include "core/base/WriteLogThread.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
+#include "core/stores/UserSettings.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -110,7 +110,8 @@ CPreviewHandle::~CPreviewHandle()
     delete m_tourRunner;
     // Only the entries that are still this handle's are cleared; a stand-in stays.
     PumpSinks& sinks = pumpSinks();
-    if (const ResponseFn* fn = sinks.previewResponse.target<ResponseFn>(); fn && *fn == &CPreviewHandle::responseSink)
+    if (const ResponseFn* fn = sinks.previewResponse.target<ResponseFn>();
+        fn && *fn == &CPreviewHandle::responseSink)
         sinks.previewResponse = nullptr;
     if (const NotifyFn* fn = sinks.previewNotify.target<NotifyFn>(); fn && *fn == &CPreviewHandle::notifySink)
         sinks.previewNotify = nullptr;
@@ -645,8 +646,8 @@ void CPreviewHandle::onResponse(const ModuleMessage& request, const ModuleMessag
         char path[sizeof request.text];
         std::memcpy(path, request.text, sizeof path);
         path[sizeof path - 1] = '\0';
-        reg->notifyApp(pelko::kEventCapture, deviceId, channel, asInt(request.param2), response.result == 0 ? path : nullptr,
-                       nullptr, 0);
+        reg->notifyApp(pelko::kEventCapture, deviceId, channel, asInt(request.param2),
+                       response.result == 0 ? path : nullptr, nullptr, 0);
         break;
     }
     case pelko::kRequestLogin:
@@ -655,8 +656,8 @@ void CPreviewHandle::onResponse(const ModuleMessage& request, const ModuleMessag
     case pelko::kRequestParameterBlock: {
         ModuleMessage stored;
         if (takeStoredMessage(request.context, &stored) == 0)
-            startPreview(asInt(stored.lDeviceID), asInt(stored.param1), asInt(stored.param2), asInt(stored.param9),
-                         asInt(stored.param3), 0, true);
+            startPreview(asInt(stored.lDeviceID), asInt(stored.param1), asInt(stored.param2),
+                         asInt(stored.param9), asInt(stored.param3), 0, true);
         break;
     }
     case pelko::kRequestStartTalk:
@@ -706,8 +707,8 @@ void CPreviewHandle::onDeviceLost(const ModuleMessage& m)
     Pelko_DeviceInfo device;
     // A device online again, or a notice without a login handle (a login that has ended, a
     // logout), needs nothing here: whoever shows the device's windows opens them again.
-    if (!context || !context->copyDevice(deviceId, &device) || context->getDeviceLoginState(deviceId) == pelko::kLoginStateOnline ||
-        m.param8 == 0)
+    if (!context || !context->copyDevice(deviceId, &device) ||
+        context->getDeviceLoginState(deviceId) == pelko::kLoginStateOnline || m.param8 == 0)
         return;
     CSessionRegistry* reg = registry();
     for (int index = 0; index < kLiveWindows; ++index) {
@@ -770,7 +771,8 @@ void CPreviewHandle::onOpenResult(const ModuleMessage& m)
     if (result < 0)
         reg->notifyApp(pelko::kEventWindowClosed, deviceId, channel, index, nullptr, nullptr, result);
     else
-        reg->notifyApp(pelko::kEventWindowShown, session->deviceId(), session->channel(), index, nullptr, nullptr, result);
+        reg->notifyApp(pelko::kEventWindowShown, session->deviceId(), session->channel(), index, nullptr,
+                       nullptr, result);
 }
 
 void CPreviewHandle::onRecordFileFinished(const ModuleMessage& m)
@@ -821,5 +823,6 @@ void CPreviewHandle::onRecordFileFinished(const ModuleMessage& m)
     }
     // Nothing takes the file into the recorded-files index yet: it stays on disk, and the log
     // says where, so that it is not lost from sight.
-    CWriteLogThread::instance()->append(QStringLiteral("Record file kept, no record index to enter it: %1").arg(path));
+    CWriteLogThread::instance()->append(
+        QStringLiteral("Record file kept, no record index to enter it: %1").arg(path));
 }

@@ -45,7 +45,8 @@ public:
     // ---- Live windows --------------------------------------------------------------------------
     // Posts the open of a device channel in a live window (notification 166). A window without a
     // session is looked up four more times, 5 ms apart, then left alone.
-    void startPreview(int deviceId, int channel, int window, int stream, int assigned, int extra, bool stopFirst);
+    void startPreview(int deviceId, int channel, int window, int stream, int assigned, int extra,
+                      bool stopFirst);
     // Posts the close of a live window (152) and resets its session; only for a live window.
     void stopPreviewByWindow(int window, int flag);
     // Posts the close of a device channel wherever it plays (153); sessions reset on the answer.

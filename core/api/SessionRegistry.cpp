@@ -205,10 +205,11 @@ int CSessionRegistry::queueEvent(const ModuleMessage& message)
             return -1;
         m_eventsFullReported = true;
     }
-    CWriteLogThread::instance()->append(QStringLiteral("event queue full (%1 events): type %2 kind %3 dropped")
-                                            .arg(eventCapacity())
-                                            .arg(message.type)
-                                            .arg(message.kind));
+    CWriteLogThread::instance()->append(
+        QStringLiteral("event queue full (%1 events): type %2 kind %3 dropped")
+            .arg(eventCapacity())
+            .arg(message.type)
+            .arg(message.kind));
     return -1;
 }
 

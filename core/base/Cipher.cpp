@@ -338,7 +338,8 @@ QByteArray md5Short8(const QByteArray& text)
     const QByteArray digest = QCryptographicHash::hash(untilNul(text), QCryptographicHash::Md5);
     QByteArray result(8, Qt::Uninitialized);
     for (int k = 0; k < 8; ++k) {
-        const int v = (static_cast<unsigned char>(digest[2 * k]) + static_cast<unsigned char>(digest[2 * k + 1])) % 62;
+        const int v =
+            (static_cast<unsigned char>(digest[2 * k]) + static_cast<unsigned char>(digest[2 * k + 1])) % 62;
         result[k] = v < 10 ? char('0' + v) : v < 36 ? char('A' + v - 10) : char('a' + v - 36);
     }
     return result;

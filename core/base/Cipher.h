@@ -10,7 +10,12 @@
 class CBlowfish
 {
 public:
-    enum Mode { ECB = 0, CBC = 1, CFB = 2 };
+    enum Mode
+    {
+        ECB = 0,
+        CBC = 1,
+        CFB = 2
+    };
 
     CBlowfish();
     // Prepares the tables for the key (at most 56 bytes are used); chain is the 8-byte initial

@@ -14,7 +14,8 @@ void setEventSink(IEventSink* sink)
     g_sink.store(sink);
 }
 
-int raiseEvent(int kind, int code, int deviceId, int nParam1, int nParam2, void* pData1, void* pData2, int nParam3)
+int raiseEvent(int kind, int code, int deviceId, int nParam1, int nParam2, void* pData1, void* pData2,
+               int nParam3)
 {
     IEventSink* sink = g_sink.load();
     return sink ? sink->notify(kind, code, deviceId, nParam1, nParam2, pData1, pData2, nParam3) : 0;

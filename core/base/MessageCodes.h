@@ -11,40 +11,41 @@ namespace pelko {
 // (CLogicMdl::routeFor): 152-199 live view, 202-249 login, 252-349 configuration, 352-399 device
 // control, 402-499 playback, anything else the router. Below 100 are the notifications that go to
 // the application side, where the event pump hands them on.
-enum MessageType : int32_t {
+enum MessageType : int32_t
+{
     // To the application side (kind 2, route 6).
-    kNotifyDeviceLost = 1,           // a device's connection was lost; param8 the login handle
-    kNotifyDeviceAlarm = 2,          // an SDK alarm, for the alarm handle
-    kNotifyOpenVideoResult = 3,      // the live-view module's answer to an open
-    kNotifyAlarmLinkTicket = 4,      // an alarm that waits for its linkage actions
-    kNotifyAlarmEvent = 5,           // becomes event (8, alarm type)
-    kNotifyPreviewNoEffect = 6,      // handed to the preview handle, which shows nothing for it
-    kNotifyPlaybackProgress = 7,     // the playback module's listener, for the playback handle
-    kNotifyDeviceRecordSaved = 8,    // a device's record was saved after its login
-    kNotifyConfigureDropped = 9,     // sent by the configuration module; nothing reads it
-    kNotifyRecordFileDone = 10,      // a local record file is finished
-    kNotifyPreviewIgnored = 11,      // handed to the preview handle, which ignores it
-    kNotifyRecordModule = 12,        // from the recording module; the preview handle ignores it
-    kNotifyVolume = 13,              // the live-view module's volume read-back
-    kNotifyDecodeChannel = 14,       // queued by the decode-channel pool; dropped
-    kNotifyConfigRead = 16,          // a configuration record was read
-    kNotifyConfigSaved = 17,         // a configuration record was saved
-    kNotifyEncodeValues = 18,        // code-stream values of an encode read
-    kNotifyChannelNames = 19,        // channel names
-    kNotifyFishEye = 20,             // fish-eye state
-    kNotifyEncodeBitRate = 21,       // encode bit-rate value
-    kNotifyRebootResult = 22,        // the device control module's reboot outcome
-    kNotifyTimeSyncResult = 23,      // its clock synchronisation outcome
-    kNotifyDevControlUnsent = 24,    // the device control handle answers it; nothing sends it
-    kNotifyPtzStarted = 25,          // the start of a PTZ movement was sent
-    kNotifySoundSwitched = 26,       // sound of a channel switched on or off
-    kNotifyColourChanged = 27,       // picture colour changed
-    kNotifyUpgradeProgress = 28,     // LOT_Notify_UpdateDeviceUpgradeProgress
-    kNotifyConfigureDropped2 = 29,   // sent by the configuration module; nothing reads it
-    kNotifyDeviceLoggedIn = 30,      // a device logged in or out: its configuration session goes
+    kNotifyDeviceLost = 1,         // a device's connection was lost; param8 the login handle
+    kNotifyDeviceAlarm = 2,        // an SDK alarm, for the alarm handle
+    kNotifyOpenVideoResult = 3,    // the live-view module's answer to an open
+    kNotifyAlarmLinkTicket = 4,    // an alarm that waits for its linkage actions
+    kNotifyAlarmEvent = 5,         // becomes event (8, alarm type)
+    kNotifyPreviewNoEffect = 6,    // handed to the preview handle, which shows nothing for it
+    kNotifyPlaybackProgress = 7,   // the playback module's listener, for the playback handle
+    kNotifyDeviceRecordSaved = 8,  // a device's record was saved after its login
+    kNotifyConfigureDropped = 9,   // sent by the configuration module; nothing reads it
+    kNotifyRecordFileDone = 10,    // a local record file is finished
+    kNotifyPreviewIgnored = 11,    // handed to the preview handle, which ignores it
+    kNotifyRecordModule = 12,      // from the recording module; the preview handle ignores it
+    kNotifyVolume = 13,            // the live-view module's volume read-back
+    kNotifyDecodeChannel = 14,     // queued by the decode-channel pool; dropped
+    kNotifyConfigRead = 16,        // a configuration record was read
+    kNotifyConfigSaved = 17,       // a configuration record was saved
+    kNotifyEncodeValues = 18,      // code-stream values of an encode read
+    kNotifyChannelNames = 19,      // channel names
+    kNotifyFishEye = 20,           // fish-eye state
+    kNotifyEncodeBitRate = 21,     // encode bit-rate value
+    kNotifyRebootResult = 22,      // the device control module's reboot outcome
+    kNotifyTimeSyncResult = 23,    // its clock synchronisation outcome
+    kNotifyDevControlUnsent = 24,  // the device control handle answers it; nothing sends it
+    kNotifyPtzStarted = 25,        // the start of a PTZ movement was sent
+    kNotifySoundSwitched = 26,     // sound of a channel switched on or off
+    kNotifyColourChanged = 27,     // picture colour changed
+    kNotifyUpgradeProgress = 28,   // LOT_Notify_UpdateDeviceUpgradeProgress
+    kNotifyConfigureDropped2 = 29, // sent by the configuration module; nothing reads it
+    kNotifyDeviceLoggedIn = 30,    // a device logged in or out: its configuration session goes
 
     // To the router.
-    kNotifyDeviceOffline = 101,      // fanned out to the live-view and device control modules
+    kNotifyDeviceOffline = 101,       // fanned out to the live-view and device control modules
     kNotifyConnectorDisconnect = 701, // a JCSDK login ended; param8 the login handle
 
     // Live view.
@@ -57,12 +58,12 @@ enum MessageType : int32_t {
     kRequestStopLocalRecord = 160,
     kRequestStopAllRecord = 161,
     kRequestAlarmRecord = 162,
-    kRequestMonitorUnused = 164,     // always answered -1
+    kRequestMonitorUnused = 164, // always answered -1
     kNotifyOpenVideo = 166,
     kRequestCapture = 168,
     kNotifySoundOn = 169,
     kNotifySoundOff = 170,
-    kNotifyColour = 171,             // the fourth value rides in `sequence`
+    kNotifyColour = 171, // the fourth value rides in `sequence`
     kNotifySetVolume = 172,
     kNotifyGetVolume = 173,
     kNotifyReservedQuery = 174,
@@ -73,18 +74,18 @@ enum MessageType : int32_t {
     // Login.
     kRequestLogin = 202,
     kRequestPurgeDevice = 203,
-    kNotifyLogoutForRemoval = 204,   // param8 non-zero: the answer to a lost connection instead
+    kNotifyLogoutForRemoval = 204, // param8 non-zero: the answer to a lost connection instead
     kNotifyDisconnectForRemoval = 205,
 
     // Configuration.
-    kRequestPtzFirst = 253,          // PTZ commands 253-255 and 257-262
-    kRequestPtzPresetFirst = 253,    // PTZ commands 17-19, in order
-    kRequestPtzCruiseFirst = 257,    // PTZ command 26
-    kRequestPtzCruiseSecond = 258,   // PTZ command 27
-    kRequestPtzByteValue = 259,      // PTZ command 30
-    kRequestPtzDirection = 260,      // PTZ commands 0-7
-    kRequestPtzLens = 261,           // PTZ commands 8-13
-    kRequestPtzLast = 262,           // PTZ commands 28 and 29
+    kRequestPtzFirst = 253,        // PTZ commands 253-255 and 257-262
+    kRequestPtzPresetFirst = 253,  // PTZ commands 17-19, in order
+    kRequestPtzCruiseFirst = 257,  // PTZ command 26
+    kRequestPtzCruiseSecond = 258, // PTZ command 27
+    kRequestPtzByteValue = 259,    // PTZ command 30
+    kRequestPtzDirection = 260,    // PTZ commands 0-7
+    kRequestPtzLens = 261,         // PTZ commands 8-13
+    kRequestPtzLast = 262,         // PTZ commands 28 and 29
     kRequestGetConfig = 263,
     kRequestSetConfig = 264,
     kRequestEncodeBitRate = 265,
@@ -94,11 +95,11 @@ enum MessageType : int32_t {
     kRequestFishEye = 269,
     kRequestDropConfigSession = 270,
     kNotifyLanSearch = 271,
-    kRequestDeviceLog = 272,         // answered by notifications 272 (one entry) and 273 (the page)
+    kRequestDeviceLog = 272, // answered by notifications 272 (one entry) and 273 (the page)
     kNotifyDeviceLogEntry = 272,
     kNotifyDeviceLogPage = 273,
     kRequestDeviceInfoBlock = 274,
-    kRequestConfigureFirst = 274,    // 274-280 answer to the configure handle
+    kRequestConfigureFirst = 274, // 274-280 answer to the configure handle
     kRequestGetTourSettings = 276,
     kRequestSetTourSettings = 277,
     kRequestDecoderState = 279,
@@ -113,7 +114,7 @@ enum MessageType : int32_t {
     kRequestSyncTime = 356,
 
     // Playback.
-    kRequestRecordSearch = 402,      // answered by notifications 402, one per record found
+    kRequestRecordSearch = 402, // answered by notifications 402, one per record found
     kNotifyRecordFound = 402,
     kRequestPlaybackOpen = 403,
     kRequestPlaybackStop = 404,
@@ -127,7 +128,7 @@ enum MessageType : int32_t {
     kNotifyPlaybackRegion = 412,
     kNotifyPlaybackSoundOn = 413,
     kNotifyPlaybackSoundOff = 414,
-    kRequestPlaybackUnused = 415,    // always answered 0
+    kRequestPlaybackUnused = 415, // always answered 0
 };
 
 // The type range of each module's messages.
@@ -214,7 +215,8 @@ inline constexpr EventCode alarmEvent(int alarmType)
 
 // What a playback session plays; the mode travels in param2 of the playback messages and of the
 // progress notifications.
-enum PlaybackMode : int {
+enum PlaybackMode : int
+{
     kPlayFile = 0,
     kPlayTime = 1,
     kDownloadFile = 2,
@@ -222,7 +224,8 @@ enum PlaybackMode : int {
 };
 
 // Login states of a device, kept by the client context.
-enum DeviceLoginState : int {
+enum DeviceLoginState : int
+{
     kLoginStateLoggedOut = 0,
     kLoginStateLoggingIn = 1,
     kLoginStateOnline = 2,
@@ -231,12 +234,13 @@ enum DeviceLoginState : int {
 
 // Results of the library's inner calls that are not API codes (those are PELKO_CLIENT_* in the
 // public header).
-enum LibraryResult : int {
-    kResultFailed = -1,        // a failure without a code of its own
-    kResultNoCase = -1,        // a module's answer to a request type it has no case for
-    kLoginDone = 100,          // the login module logged a device in
-    kXmlMissingPath = -101,    // an XML loader or saver was given no path
-    kXmlUnreadable = -102,     // the document could not be read or written
+enum LibraryResult : int
+{
+    kResultFailed = -1,     // a failure without a code of its own
+    kResultNoCase = -1,     // a module's answer to a request type it has no case for
+    kLoginDone = 100,       // the login module logged a device in
+    kXmlMissingPath = -101, // an XML loader or saver was given no path
+    kXmlUnreadable = -102,  // the document could not be read or written
 };
 
 } // namespace pelko

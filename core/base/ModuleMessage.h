@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-enum ModuleMessageKind : int32_t {
+enum ModuleMessageKind : int32_t
+{
     kMessageRequest = 0,
     kMessageResponse = 1,
     kMessageNotify = 2,
@@ -30,9 +31,9 @@ struct ModuleMessage
     intptr_t param8 = 0;
     intptr_t param9 = 0;
     intptr_t param10 = 0;
-    char text[256] = {};  // text2 follows directly: a record of up to 512 bytes may span both
+    char text[256] = {}; // text2 follows directly: a record of up to 512 bytes may span both
     char text2[256] = {};
-    int32_t context = 0;  // window index of record requests, or the id of a held message
+    int32_t context = 0; // window index of record requests, or the id of a held message
 
     // The 512-byte area made of text and text2, for records longer than one text.
     char* area() { return text; }
@@ -56,7 +57,8 @@ static_assert(offsetof(ModuleMessage, text2) == offsetof(ModuleMessage, text) + 
 static_assert(sizeof(void*) != 4 || sizeof(ModuleMessage) == 572, "32-bit layout is 572 bytes");
 
 // Inside the module bus a message carries where its answer goes and which module handles it.
-enum Route : int32_t {
+enum Route : int32_t
+{
     kRouteRouter = 0,
     kRouteMonitor = 1,
     kRouteDevControl = 2,

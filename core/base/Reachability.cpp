@@ -27,7 +27,8 @@ namespace {
 std::mutex g_hookMutex;
 std::shared_ptr<const PingHook> g_hook;
 
-struct SocketHandle {
+struct SocketHandle
+{
     int fd = -1;
     bool raw = false;
     ~SocketHandle()
@@ -98,7 +99,8 @@ IcmpEchoRequest makeEchoRequest(uint16_t identifier)
     return request;
 }
 
-bool checkEchoReply(const uint8_t* packet, int length, const in_addr& sender, EchoWait& wait, bool withIpHeader)
+bool checkEchoReply(const uint8_t* packet, int length, const in_addr& sender, EchoWait& wait,
+                    bool withIpHeader)
 {
     if (!packet || length <= 0)
         return false;
@@ -133,9 +135,9 @@ bool checkEchoReply(const uint8_t* packet, int length, const in_addr& sender, Ec
     if (readStored16(idSeq) != wait.identifier || readStored16(idSeq + 2) != wait.sequence)
         return false;
     wait.from = sender;
-    wait.roundTripMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::steady_clock::now() - wait.sent)
-                               .count());
+    wait.roundTripMs = int(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - wait.sent)
+            .count());
     return true;
 }
 
@@ -233,7 +235,8 @@ bool icmpEcho(const in_addr& address, int timeoutMs)
             break;
         sockaddr_in from{};
         socklen_t fromLength = sizeof from;
-        const ssize_t n = ::recvfrom(s.fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        const ssize_t n =
+            ::recvfrom(s.fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
                 continue;
@@ -248,8 +251,8 @@ bool icmpEcho(const in_addr& address, int timeoutMs)
                 qCDebug(lcPing).nospace() << "\nReplay from " << addressText << ": bytes=" << bytes
                                           << " time=" << wait.roundTripMs << "ms";
             else
-                qCDebug(lcPing).nospace() << "\nReplay from " << addressText << ": bytes=" << bytes
-                                          << " time<1 ms";
+                qCDebug(lcPing).nospace()
+                    << "\nReplay from " << addressText << ": bytes=" << bytes << " time<1 ms";
             break;
         }
     }

@@ -18,7 +18,8 @@ namespace pelko {
 
 // The 40-byte echo request: fields in host byte order as they are stored on the wire by this
 // process; identifier and checksum are computed over the stored bytes.
-struct IcmpEchoRequest {
+struct IcmpEchoRequest
+{
     uint8_t type = 8;
     uint8_t code = 0;
     uint16_t checksum = 0;
@@ -29,7 +30,8 @@ struct IcmpEchoRequest {
 static_assert(sizeof(IcmpEchoRequest) == 40, "ICMP echo request is 40 bytes");
 
 // The request a ping waits for, and what the matching reply told.
-struct EchoWait {
+struct EchoWait
+{
     uint16_t identifier = 0;
     uint16_t sequence = 0;
     in_addr target{};

@@ -59,7 +59,8 @@ const Secrets& secrets()
     const std::lock_guard<std::mutex> hold(lock);
     const uint64_t generation = appDirectoryGeneration();
     if (read.empty() || readIn != generation) {
-        read.push_back(std::make_unique<const Secrets>(readSecrets(appDirectory() + QStringLiteral("/config.ini"))));
+        read.push_back(
+            std::make_unique<const Secrets>(readSecrets(appDirectory() + QStringLiteral("/config.ini"))));
         readIn = generation;
     }
     return *read.back();

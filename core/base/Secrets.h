@@ -7,7 +7,8 @@
 
 namespace pelko {
 
-struct Secrets {
+struct Secrets
+{
     QByteArray deviceKeyA;           // device passwords at rest (every caller selects this key)
     QByteArray deviceKeyB;           // device passwords when the key selector is false
     QByteArray clientKey;            // passwords of the client's own local users

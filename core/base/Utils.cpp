@@ -21,7 +21,7 @@ std::tm localTimeOf(int64_t t)
 int64_t timeOfBreakdown(std::tm breakdown)
 {
     // The breakdown's daylight-saving flag chooses the reading, as it does for mktime.
-    const calendar::Reading reading = breakdown.tm_isdst < 0   ? calendar::Reading::Calendar
+    const calendar::Reading reading = breakdown.tm_isdst < 0    ? calendar::Reading::Calendar
                                       : breakdown.tm_isdst == 0 ? calendar::Reading::StandardTime
                                                                 : calendar::Reading::SummerTime;
     return calendar::localToSeconds(breakdown.tm_year + 1900, breakdown.tm_mon + 1, breakdown.tm_mday,
@@ -59,7 +59,8 @@ int nextDay(const DateTimeRecord& in, DateTimeRecord* out)
     // Read through the local calendar, as timeToRecord writes: read as standard time, a summer
     // date would come back an hour later on the next day.
     if (out)
-        timeToRecord(out, calendar::localToSeconds(in.year, in.month, in.day, in.hour, in.minute, in.second) + 86400);
+        timeToRecord(out, calendar::localToSeconds(in.year, in.month, in.day, in.hour, in.minute, in.second) +
+                              86400);
     return 0;
 }
 

@@ -12,7 +12,8 @@ struct ModuleMessage;
 namespace pelko {
 
 // Date and time as the API records carry it. The fourth word is neither read nor written.
-struct DateTimeRecord {
+struct DateTimeRecord
+{
     int32_t year = 0; // four digits
     int32_t month = 0;
     int32_t day = 0;

@@ -9,8 +9,8 @@
 class ConnectorCallbacks
 {
 public:
-    template <typename F>
-    struct Slot {
+    template <typename F> struct Slot
+    {
         F callback = nullptr;
         void* user = nullptr;
     };

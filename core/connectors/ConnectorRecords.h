@@ -12,7 +12,8 @@ struct RecordQuery
 {
     int32_t words[74];
 
-    enum Word : int {
+    enum Word : int
+    {
         kLoginHandle = 3,
         kDeviceId = 4,
         kChannel = 5,
@@ -42,7 +43,7 @@ struct RecordFileEntry
     char fileName[108];
     RecordTime begin;
     RecordTime end;
-    int32_t extra[3];   // extra[0] from the SDK's file record; extra[1] and [2] passed on into Pelko_RecordInfo
+    int32_t extra[3]; // extra[0] from the SDK's file record; extra[1] and [2] passed on into Pelko_RecordInfo
 };
 static_assert(sizeof(RecordFileEntry) == 196, "RecordFileEntry is 196 bytes");
 // Words 47 and 48 (extra[1], extra[2]) are what the playback module passes on.
@@ -63,7 +64,7 @@ struct ModifyIpRequest
     Pelko_LanDeviceInfo device; // with the new address, mask and gateway in its address texts
     char userName[64];
     char password[64];
-    char hostMac[32];           // MAC of the computer's first network interface that is up
+    char hostMac[32]; // MAC of the computer's first network interface that is up
     int32_t flag;
 };
 static_assert(sizeof(ModifyIpRequest) == 424 + 64 + 64 + 32 + 4, "ModifyIpRequest layout");
@@ -93,8 +94,8 @@ using PositionCallback = void (*)(int32_t handle, int32_t total, int32_t current
 using TalkDataCallback = void (*)(int32_t talkHandle, char* data, int32_t length, int32_t unused, void* user);
 // The callbacks RegisterAllCallback stores. Kind 0, alarms: (login handle, alarm kind, the SDK's
 // alarm data, its length, user). Kind 1, lost logins: (0, login handle, user).
-using AlarmMessageCallback = void (*)(int32_t loginHandle, int32_t alarmKind, const char* data, int32_t length,
-                                      void* user);
+using AlarmMessageCallback = void (*)(int32_t loginHandle, int32_t alarmKind, const char* data,
+                                      int32_t length, void* user);
 using DeviceDisconnectCallback = void (*)(int32_t unused, int32_t loginHandle, void* user);
 // RegisterAllCallback takes either kind through this type.
 using ConnectorCallback = void (*)();

@@ -3,8 +3,8 @@
 // in and always terminated, whatever the device or the record held.
 #include "core/base/Reachability.h"
 
-#include <arpa/inet.h>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -17,8 +17,7 @@ inline std::string fieldText(const char* field, size_t size)
     return std::string(field, strnlen(field, size));
 }
 
-template <size_t N>
-std::string fieldText(const char (&field)[N])
+template <size_t N> std::string fieldText(const char (&field)[N])
 {
     return fieldText(field, N);
 }

@@ -80,8 +80,9 @@ int32_t CDHConnect::ConnectDevice(Pelko_DeviceInfo device, Pelko_DeviceInfo* wor
     }
     DhDeviceInfo info{};
     int32_t error = 0;
-    const int32_t handle = DhNet_Login(address.c_str(), uint16_t(device.Port), fieldText(device.UserName).c_str(),
-                                       fieldText(device.Password).c_str(), &info, &error);
+    const int32_t handle =
+        DhNet_Login(address.c_str(), uint16_t(device.Port), fieldText(device.UserName).c_str(),
+                    fieldText(device.Password).c_str(), &info, &error);
     if (handle <= 0) {
         int32_t result = mapSdkError(DhNet_GetLastError(), 3);
         // A failure whose code reads as success still fails.
@@ -132,7 +133,8 @@ bool CDHConnect::DisconnectChanel(int32_t streamHandle, int32_t, int32_t)
     return stopped;
 }
 
-void CDHConnect::onStreamData(int32_t streamHandle, int32_t dataType, uint8_t* data, int32_t size, void* connector)
+void CDHConnect::onStreamData(int32_t streamHandle, int32_t dataType, uint8_t* data, int32_t size,
+                              void* connector)
 {
     if (connector)
         static_cast<CDHConnect*>(connector)->routeStreamData(streamHandle, dataType, data, size);
@@ -156,7 +158,8 @@ int32_t CDHConnect::PtzControl(int32_t loginHandle, int32_t command, int32_t cha
 std::string CDHConnect::recordFileName(const DhRecordFile& f)
 {
     char name[sizeof(RecordFileEntry::fileName)];
-    std::snprintf(name, sizeof name, "/idea0/%04d-%02d-%02d/%03d/%02d.%02d.%02d-%02d.%02d.%02d[%x %x][%x %x][%x].h264",
+    std::snprintf(name, sizeof name,
+                  "/idea0/%04d-%02d-%02d/%03d/%02d.%02d.%02d-%02d.%02d.%02d[%x %x][%x %x][%x].h264",
                   f.begin.year, f.begin.month, f.begin.day, int(f.channel), f.begin.hour, f.begin.minute,
                   f.begin.second, f.end.hour, f.end.minute, f.end.second, f.driveNo, f.startCluster,
                   unsigned(f.recordType), unsigned(f.importance), unsigned(f.hint));
@@ -169,8 +172,9 @@ bool CDHConnect::parseRecordFileName(const char* name, DhRecordFile* file)
         return false;
     int year, month, day, channel, bh, bm, bs, eh, em, es;
     unsigned drive, cluster, type, importance, hint;
-    const int n = std::sscanf(name, "/idea0/%d-%d-%d/%d/%d.%d.%d-%d.%d.%d[%x %x][%x %x][%x].h264", &year, &month, &day,
-                              &channel, &bh, &bm, &bs, &eh, &em, &es, &drive, &cluster, &type, &importance, &hint);
+    const int n =
+        std::sscanf(name, "/idea0/%d-%d-%d/%d/%d.%d.%d-%d.%d.%d[%x %x][%x %x][%x].h264", &year, &month, &day,
+                    &channel, &bh, &bm, &bs, &eh, &em, &es, &drive, &cluster, &type, &importance, &hint);
     if (n != 15 || channel < 0)
         return false;
     file->channel = uint32_t(channel);
@@ -194,9 +198,9 @@ int32_t CDHConnect::QueryRecordFiles(RecordQuery query, RecordListCallback callb
     const int32_t room = std::clamp(query.at(RecordQuery::kMaxFiles), 1, 65536);
     std::vector<DhRecordFile> files(static_cast<size_t>(room));
     int32_t count = 0;
-    const int32_t found = DhNet_QueryRecordFile(login, channel, query.at(RecordQuery::kRecordType), &begin, &end,
-                                                nullptr, files.data(), int32_t(files.size() * sizeof(DhRecordFile)),
-                                                &count, 5000, 0);
+    const int32_t found =
+        DhNet_QueryRecordFile(login, channel, query.at(RecordQuery::kRecordType), &begin, &end, nullptr,
+                              files.data(), int32_t(files.size() * sizeof(DhRecordFile)), &count, 5000, 0);
     if (!callback)
         return 1;
     if (found == 1 && count > 0) {
@@ -222,7 +226,8 @@ int32_t CDHConnect::QueryRecordFiles(RecordQuery query, RecordListCallback callb
 }
 
 int32_t CDHConnect::PlayBackByRecordFile(int32_t loginHandle, int32_t channel, const RecordFileInfo* file,
-                                         PositionCallback position, StreamDataCallback data, void* user, PELKO_HWND)
+                                         PositionCallback position, StreamDataCallback data, void* user,
+                                         PELKO_HWND)
 {
     if (!file)
         return 0;
@@ -231,8 +236,8 @@ int32_t CDHConnect::PlayBackByRecordFile(int32_t loginHandle, int32_t channel, c
     return DhNet_PlayBackByTime(loginHandle, channel, &begin, &end, 0, position, user, data, user);
 }
 
-int32_t CDHConnect::DownLoadByRecordFile(int32_t loginHandle, int32_t, const RecordFileInfo* file, const char* path,
-                                         PositionCallback position, void* user)
+int32_t CDHConnect::DownLoadByRecordFile(int32_t loginHandle, int32_t, const RecordFileInfo* file,
+                                         const char* path, PositionCallback position, void* user)
 {
     if (!file)
         return 0;
@@ -277,8 +282,8 @@ bool CDHConnect::SearchDevice(Pelko_LanDeviceInfo* out, int32_t capacity, int32_
         return false;
     std::vector<DhLanDevice> found(static_cast<size_t>(capacity));
     int32_t bytes = 0;
-    if (!DhNet_SearchDevices(reinterpret_cast<char*>(found.data()), int32_t(found.size() * sizeof(DhLanDevice)), &bytes,
-                             timeoutMs, nullptr) ||
+    if (!DhNet_SearchDevices(reinterpret_cast<char*>(found.data()),
+                             int32_t(found.size() * sizeof(DhLanDevice)), &bytes, timeoutMs, nullptr) ||
         bytes <= 0)
         return false;
     const int32_t n = bytes / int32_t(sizeof(DhLanDevice));
@@ -369,8 +374,8 @@ bool CDHConnect::SendTalkData(int32_t, const char*, int32_t)
     return false;
 }
 
-int32_t CDHConnect::PlayBackByTime(int32_t, int32_t, int64_t, int64_t, PositionCallback, StreamDataCallback, void*,
-                                   int32_t)
+int32_t CDHConnect::PlayBackByTime(int32_t, int32_t, int64_t, int64_t, PositionCallback, StreamDataCallback,
+                                   void*, int32_t)
 {
     return PELKO_CLIENT_ERROR_NOT_SUPPORTED;
 }

@@ -34,8 +34,8 @@ public:
     int32_t PlayBackByRecordFile(int32_t loginHandle, int32_t channel, const RecordFileInfo* file,
                                  PositionCallback position, StreamDataCallback data, void* user,
                                  PELKO_HWND window) override;
-    int32_t DownLoadByRecordFile(int32_t loginHandle, int32_t channel, const RecordFileInfo* file, const char* path,
-                                 PositionCallback position, void* user) override;
+    int32_t DownLoadByRecordFile(int32_t loginHandle, int32_t channel, const RecordFileInfo* file,
+                                 const char* path, PositionCallback position, void* user) override;
     int32_t PlayBackByTime(int32_t, int32_t, int64_t, int64_t, PositionCallback, StreamDataCallback, void*,
                            int32_t) override;
     int32_t PausePlayBack(int32_t handle, int32_t reserved1, int32_t reserved2, int32_t pause) override;
@@ -55,7 +55,8 @@ public:
     int32_t setDisconnectCallback(DeviceDisconnectCallback callback, void* user); // 1
     bool reinitialiseSdk();
     // Forwards a block to the caller's callback of its stream; Dahua is never given it.
-    static void onStreamData(int32_t streamHandle, int32_t dataType, uint8_t* data, int32_t size, void* connector);
+    static void onStreamData(int32_t streamHandle, int32_t dataType, uint8_t* data, int32_t size,
+                             void* connector);
 
     // The name of a Dahua record file as the library keeps it, and back; false when the name is
     // not one (the record is then left as it was).

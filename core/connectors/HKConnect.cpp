@@ -26,8 +26,9 @@ int32_t CHKConnect::ConnectDevice(Pelko_DeviceInfo device, Pelko_DeviceInfo* wor
     if (dotted.empty())
         return 0;
     HcDeviceInfo info{};
-    const int32_t userId = NET_DVR_Login_V30(dotted.c_str(), uint16_t(device.Port), fieldText(device.UserName).c_str(),
-                                             fieldText(device.Password).c_str(), &info);
+    const int32_t userId =
+        NET_DVR_Login_V30(dotted.c_str(), uint16_t(device.Port), fieldText(device.UserName).c_str(),
+                          fieldText(device.Password).c_str(), &info);
     if (userId < 0) {
         if (working)
             working->LoginResult = mapSdkError(int(NET_DVR_GetLastError()), 2);
@@ -55,8 +56,8 @@ void CHKConnect::onStreamData(int32_t realHandle, uint32_t dataType, uint8_t* da
     static_cast<CHKConnect*>(user)->routeStreamData(realHandle + 1, int32_t(dataType), data, int32_t(size));
 }
 
-int32_t CHKConnect::ConnectChanel(int32_t loginHandle, int32_t channel, int32_t stream, PELKO_HWND, StreamDataCallback callback,
-                                  void* user)
+int32_t CHKConnect::ConnectChanel(int32_t loginHandle, int32_t channel, int32_t stream, PELKO_HWND,
+                                  StreamDataCallback callback, void* user)
 {
     std::lock_guard<std::mutex> lock(m_streamMutex);
     HcStreamRequest request{};
@@ -156,19 +157,20 @@ int32_t CHKConnect::QueryRecordFiles(RecordQuery, RecordListCallback, void*)
     return PELKO_CLIENT_ERROR_NOT_SUPPORTED;
 }
 
-int32_t CHKConnect::PlayBackByRecordFile(int32_t, int32_t, const RecordFileInfo*, PositionCallback, StreamDataCallback,
-                                         void*, PELKO_HWND)
+int32_t CHKConnect::PlayBackByRecordFile(int32_t, int32_t, const RecordFileInfo*, PositionCallback,
+                                         StreamDataCallback, void*, PELKO_HWND)
 {
     return PELKO_CLIENT_ERROR_NOT_SUPPORTED;
 }
 
-int32_t CHKConnect::DownLoadByRecordFile(int32_t, int32_t, const RecordFileInfo*, const char*, PositionCallback, void*)
+int32_t CHKConnect::DownLoadByRecordFile(int32_t, int32_t, const RecordFileInfo*, const char*,
+                                         PositionCallback, void*)
 {
     return PELKO_CLIENT_ERROR_NOT_SUPPORTED;
 }
 
-int32_t CHKConnect::PlayBackByTime(int32_t, int32_t, int64_t, int64_t, PositionCallback, StreamDataCallback, void*,
-                                   int32_t)
+int32_t CHKConnect::PlayBackByTime(int32_t, int32_t, int64_t, int64_t, PositionCallback, StreamDataCallback,
+                                   void*, int32_t)
 {
     return PELKO_CLIENT_ERROR_NOT_SUPPORTED;
 }

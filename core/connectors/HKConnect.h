@@ -26,8 +26,8 @@ public:
     int32_t StopTalk(int32_t, int32_t) override;
     bool SendTalkData(int32_t, const char*, int32_t) override;
     int32_t QueryRecordFiles(RecordQuery, RecordListCallback, void*) override;
-    int32_t PlayBackByRecordFile(int32_t, int32_t, const RecordFileInfo*, PositionCallback, StreamDataCallback, void*,
-                                 PELKO_HWND) override;
+    int32_t PlayBackByRecordFile(int32_t, int32_t, const RecordFileInfo*, PositionCallback,
+                                 StreamDataCallback, void*, PELKO_HWND) override;
     int32_t DownLoadByRecordFile(int32_t, int32_t, const RecordFileInfo*, const char*, PositionCallback,
                                  void*) override;
     int32_t PlayBackByTime(int32_t, int32_t, int64_t, int64_t, PositionCallback, StreamDataCallback, void*,

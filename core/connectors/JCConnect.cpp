@@ -31,7 +31,8 @@ JCConnect* JCConnect::existing()
 JCConnect::JCConnect()
 {
     m_sdkReady = JCSDK_Init(-1) != 0;
-    JCSDK_RegisterCallback(&JCConnect::onFound, &JCConnect::onNotice, &JCConnect::onData, &JCConnect::onEvent);
+    JCSDK_RegisterCallback(&JCConnect::onFound, &JCConnect::onNotice, &JCConnect::onData,
+                           &JCConnect::onEvent);
 }
 
 JCConnect::~JCConnect()
@@ -55,14 +56,17 @@ int32_t JCConnect::ConnectDevice(Pelko_DeviceInfo device, Pelko_DeviceInfo* work
     int32_t link;
     switch (device.LoginType) {
     case 0:
-        link = JCSDK_Connect(fieldText(device.Address).c_str(), "", device.Port, 1, fieldText(device.UserName).c_str(),
-                             fieldText(device.Password).c_str(), JCSDK_TARGET_ADDRESS, this);
+        link = JCSDK_Connect(fieldText(device.Address).c_str(), "", device.Port, 1,
+                             fieldText(device.UserName).c_str(), fieldText(device.Password).c_str(),
+                             JCSDK_TARGET_ADDRESS, this);
         break;
     case 2:
-        link = JCSDK_Connect(fieldText(device.CloudID).c_str(), "", device.Port, 1, fieldText(device.UserName).c_str(),
-                             fieldText(device.Password).c_str(), JCSDK_TARGET_CLOUD, this);
+        link = JCSDK_Connect(fieldText(device.CloudID).c_str(), "", device.Port, 1,
+                             fieldText(device.UserName).c_str(), fieldText(device.Password).c_str(),
+                             JCSDK_TARGET_CLOUD, this);
         break;
-    default: return 0;
+    default:
+        return 0;
     }
     if (link == -1 || link < 0)
         return 0;
@@ -80,8 +84,8 @@ bool JCConnect::DisconnectDevice(int32_t loginHandle)
     return m_sdkReady && JCSDK_Disconnect(loginHandle - 1) != 0;
 }
 
-int32_t JCConnect::ConnectChanel(int32_t loginHandle, int32_t channel, int32_t, PELKO_HWND, StreamDataCallback callback,
-                                 void* user)
+int32_t JCConnect::ConnectChanel(int32_t loginHandle, int32_t channel, int32_t, PELKO_HWND,
+                                 StreamDataCallback callback, void* user)
 {
     using pelko::connect::fieldText;
     Pelko_DeviceInfo device;
@@ -95,10 +99,10 @@ int32_t JCConnect::ConnectChanel(int32_t loginHandle, int32_t channel, int32_t, 
             return 0;
     } else {
         const bool cloud = device.LoginType == 2;
-        const int32_t link = JCSDK_Connect(fieldText(cloud ? device.CloudID : device.Address).c_str(), "", device.Port,
-                                           channel + 1, fieldText(device.UserName).c_str(),
-                                           fieldText(device.Password).c_str(),
-                                           cloud ? JCSDK_TARGET_CLOUD : JCSDK_TARGET_ADDRESS, this);
+        const int32_t link =
+            JCSDK_Connect(fieldText(cloud ? device.CloudID : device.Address).c_str(), "", device.Port,
+                          channel + 1, fieldText(device.UserName).c_str(), fieldText(device.Password).c_str(),
+                          cloud ? JCSDK_TARGET_CLOUD : JCSDK_TARGET_ADDRESS, this);
         if (link < 0)
             return 0;
         handle = link + 1;
@@ -133,11 +137,15 @@ bool JCConnect::DisconnectChanel(int32_t, int32_t loginHandle, int32_t channel)
 int32_t JCConnect::dataTypeOfFrame(int32_t kind)
 {
     switch (kind) {
-    case JCSDK_FRAME_I: return 0;
+    case JCSDK_FRAME_I:
+        return 0;
     case JCSDK_FRAME_P:
-    case JCSDK_FRAME_B: return 1;
-    case JCSDK_FRAME_AUDIO: return 2;
-    default: return kind;
+    case JCSDK_FRAME_B:
+        return 1;
+    case JCSDK_FRAME_AUDIO:
+        return 2;
+    default:
+        return kind;
     }
 }
 
@@ -145,13 +153,11 @@ void JCConnect::onData(int32_t linkId, const JcFrame* frame, void* connector)
 {
     if (!frame || !connector)
         return;
-    static_cast<JCConnect*>(connector)->routeStreamData(linkId + 1 + kStreamHandleBase, dataTypeOfFrame(frame->kind),
-                                                         frame->data, frame->size);
+    static_cast<JCConnect*>(connector)->routeStreamData(
+        linkId + 1 + kStreamHandleBase, dataTypeOfFrame(frame->kind), frame->data, frame->size);
 }
 
-void JCConnect::onNotice(int32_t, int32_t)
-{
-}
+void JCConnect::onNotice(int32_t, int32_t) {}
 
 void JCConnect::onEvent(int32_t eventType, int32_t linkId)
 {

@@ -33,7 +33,10 @@ public:
                           StreamDataCallback callback, void* user) override;
     // reserved1 the device's login handle, reserved2 the channel, as the live view passes them.
     bool DisconnectChanel(int32_t streamHandle, int32_t loginHandle, int32_t channel) override;
-    int32_t GetDevConfig(int32_t, int32_t, int32_t, int32_t, void*, int32_t, int32_t*, int32_t) override { return 0; }
+    int32_t GetDevConfig(int32_t, int32_t, int32_t, int32_t, void*, int32_t, int32_t*, int32_t) override
+    {
+        return 0;
+    }
     int32_t SetDevConfig(int32_t, int32_t, int32_t, int32_t, void*, int32_t, int32_t) override { return 0; }
     int32_t MakeKeyFrame(int32_t, int32_t, int32_t) override { return 0; }
     int32_t PtzControl(int32_t, int32_t, int32_t, const PtzParams*, const void*, int32_t, int32_t) override
@@ -44,8 +47,8 @@ public:
     int32_t StopTalk(int32_t, int32_t) override { return 0; }
     bool SendTalkData(int32_t, const char*, int32_t) override { return false; }
     int32_t QueryRecordFiles(RecordQuery query, RecordListCallback callback, void* user) override;
-    int32_t PlayBackByRecordFile(int32_t, int32_t, const RecordFileInfo*, PositionCallback, StreamDataCallback, void*,
-                                 PELKO_HWND) override
+    int32_t PlayBackByRecordFile(int32_t, int32_t, const RecordFileInfo*, PositionCallback,
+                                 StreamDataCallback, void*, PELKO_HWND) override
     {
         return 0;
     }

@@ -68,7 +68,8 @@ int32_t COnvifConnect::ConnectDevice(Pelko_DeviceInfo device, Pelko_DeviceInfo* 
         break;
     case 3: {
         int32_t index = -1;
-        Onvif_GetConfigValue(handle, ONVIF_CONFIG_PROFILE_INDEX, -1, &index, int32_t(sizeof index), &returned);
+        Onvif_GetConfigValue(handle, ONVIF_CONFIG_PROFILE_INDEX, -1, &index, int32_t(sizeof index),
+                             &returned);
         auto table = std::make_unique<OnvifChannelConfig>();
         std::memset(table.get(), 0, sizeof *table);
         Onvif_GetConfig(handle, ONVIF_CONFIG_CHANNELS, -1, table.get(), int32_t(sizeof *table), &returned);
@@ -86,7 +87,8 @@ int32_t COnvifConnect::ConnectDevice(Pelko_DeviceInfo device, Pelko_DeviceInfo* 
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
 
     if (handle > 0)
@@ -104,14 +106,15 @@ bool COnvifConnect::DisconnectDevice(int32_t loginHandle)
 
 // ---- Live streams ----
 
-int32_t COnvifConnect::onStreamData(int32_t streamHandle, const OnvifFrameInfo* info, uint8_t* data, int32_t size,
-                                    void* connector)
+int32_t COnvifConnect::onStreamData(int32_t streamHandle, const OnvifFrameInfo* info, uint8_t* data,
+                                    int32_t size, void* connector)
 {
     if (!info || !connector)
         return 0;
     int32_t dataType = 0;
     if (info->kind == 1)
-        dataType = info->durationDenominator ? info->durationNumerator * 10000 / info->durationDenominator : 0;
+        dataType =
+            info->durationDenominator ? info->durationNumerator * 10000 / info->durationDenominator : 0;
     static_cast<COnvifConnect*>(connector)->routeStreamData(streamHandle, dataType, data, size);
     return 1;
 }
@@ -146,18 +149,25 @@ int32_t COnvifConnect::MakeKeyFrame(int32_t loginHandle, int32_t channel, int32_
 int32_t COnvifConnect::onvifPtzCommand(int32_t command)
 {
     switch (command) {
-    case 8: return 9;
-    case 9: return 8;
-    case 15: return 14;
-    case 16: return 15;
-    case 17: return 16;
-    case 18: return 17;
-    default: return command;
+    case 8:
+        return 9;
+    case 9:
+        return 8;
+    case 15:
+        return 14;
+    case 16:
+        return 15;
+    case 17:
+        return 16;
+    case 18:
+        return 17;
+    default:
+        return command;
     }
 }
 
-int32_t COnvifConnect::PtzControl(int32_t loginHandle, int32_t command, int32_t channel, const PtzParams* params,
-                                  const void*, int32_t, int32_t)
+int32_t COnvifConnect::PtzControl(int32_t loginHandle, int32_t command, int32_t channel,
+                                  const PtzParams* params, const void*, int32_t, int32_t)
 {
     OnvifPtzCommand record{};
     record.command = onvifPtzCommand(command);
@@ -212,7 +222,8 @@ int32_t COnvifConnect::RebootDevice(int32_t loginHandle)
 
 // ---- LAN search ----
 
-bool COnvifConnect::SearchDevice(Pelko_LanDeviceInfo* out, int32_t capacity, int32_t* count, int32_t timeoutMs)
+bool COnvifConnect::SearchDevice(Pelko_LanDeviceInfo* out, int32_t capacity, int32_t* count,
+                                 int32_t timeoutMs)
 {
     using namespace pelko::connect;
     if (!out || !count)
@@ -240,7 +251,8 @@ bool COnvifConnect::SearchDevice(Pelko_LanDeviceInfo* out, int32_t capacity, int
             if (!serial.empty()) {
                 copyField(r->Serial, sizeof r->Serial, serial);
             } else {
-                const QByteArray generated = pelko::serialFromMac(QByteArray::fromStdString(fieldText(d.mac)));
+                const QByteArray generated =
+                    pelko::serialFromMac(QByteArray::fromStdString(fieldText(d.mac)));
                 copyField(r->Serial, sizeof r->Serial, generated.constData(), size_t(generated.size()));
             }
         }
@@ -306,14 +318,14 @@ int32_t COnvifConnect::PlayBackByRecordFile(int32_t, int32_t, const RecordFileIn
     return PELKO_CLIENT_ERROR_NOT_SUPPORTED;
 }
 
-int32_t COnvifConnect::DownLoadByRecordFile(int32_t, int32_t, const RecordFileInfo*, const char*, PositionCallback,
-                                            void*)
+int32_t COnvifConnect::DownLoadByRecordFile(int32_t, int32_t, const RecordFileInfo*, const char*,
+                                            PositionCallback, void*)
 {
     return PELKO_CLIENT_ERROR_NOT_SUPPORTED;
 }
 
-int32_t COnvifConnect::PlayBackByTime(int32_t, int32_t, int64_t, int64_t, PositionCallback, StreamDataCallback, void*,
-                                      int32_t)
+int32_t COnvifConnect::PlayBackByTime(int32_t, int32_t, int64_t, int64_t, PositionCallback,
+                                      StreamDataCallback, void*, int32_t)
 {
     return PELKO_CLIENT_ERROR_NOT_SUPPORTED;
 }

@@ -3,8 +3,8 @@
 #include "core/base/AppPaths.h"
 #include "core/base/DebugLog.h"
 #include "core/base/LanSearchRecords.h"
-#include "core/base/Reachability.h"
 #include "core/base/MyThread.h"
+#include "core/base/Reachability.h"
 #include "platform/calendar/LocalCalendar.h"
 
 #include <QFileInfo>
@@ -31,8 +31,7 @@ void copyField(char* field, size_t size, const char* text, size_t textMax)
     field[n] = '\0';
 }
 
-template <size_t N, size_t M>
-void copyField(char (&field)[N], const char (&text)[M])
+template <size_t N, size_t M> void copyField(char (&field)[N], const char (&text)[M])
 {
     copyField(field, N, text, M);
 }
@@ -137,7 +136,8 @@ qint64 CQuorConnect::connectorLogLimit()
 
 void CQuorConnect::appendConnectorLog(const QByteArray& text)
 {
-    const QByteArray path = (pelko::appDirectory() + QStringLiteral("/QuorConnectDeviceLog.txt")).toLocal8Bit();
+    const QByteArray path =
+        (pelko::appDirectory() + QStringLiteral("/QuorConnectDeviceLog.txt")).toLocal8Bit();
     const qint64 limit = connectorLogLimit();
     // Logins on several threads write here; the size check and the move go with the write.
     static std::mutex mutex;
@@ -171,7 +171,9 @@ int32_t CQuorConnect::ConnectDevice(Pelko_DeviceInfo device, Pelko_DeviceInfo* w
     QByteArray address = fieldText(device.Address, sizeof device.Address);
     const QByteArray cloudId = fieldText(device.CloudID, sizeof device.CloudID);
     auto addressLine = [&](const char* what) {
-        return QStringLiteral("%1ip=%2,port=%3").arg(QLatin1String(what), QString::fromLocal8Bit(address)).arg(device.Port);
+        return QStringLiteral("%1ip=%2,port=%3")
+            .arg(QLatin1String(what), QString::fromLocal8Bit(address))
+            .arg(device.Port);
     };
     switch (device.LoginType) {
     case 2:
@@ -230,7 +232,9 @@ int32_t CQuorConnect::ConnectDevice(Pelko_DeviceInfo device, Pelko_DeviceInfo* w
             copyField(working->CloudID, info.serialNumber);
         result = handle;
     } else {
-        const QString line = QStringLiteral("ip=%1,port=%2, login failed").arg(QString::fromLocal8Bit(address)).arg(device.Port);
+        const QString line = QStringLiteral("ip=%1,port=%2, login failed")
+                                 .arg(QString::fromLocal8Bit(address))
+                                 .arg(device.Port);
         appendConnectorLog(line.toLocal8Bit());
         qCDebug(lcPelkoConnector) << "----->>>" << line;
         result = mapSdkError(error, 0);
@@ -285,8 +289,8 @@ bool CQuorConnect::DisconnectChanel(int32_t streamHandle, int32_t, int32_t)
 
 // ---- Configuration ----
 
-int32_t CQuorConnect::GetDevConfig(int32_t loginHandle, int32_t, int32_t command, int32_t channel, void* buffer,
-                                   int32_t size, int32_t* returned, int32_t raw)
+int32_t CQuorConnect::GetDevConfig(int32_t loginHandle, int32_t, int32_t command, int32_t channel,
+                                   void* buffer, int32_t size, int32_t* returned, int32_t raw)
 {
     int32_t value;
     int32_t got = 0;
@@ -294,13 +298,27 @@ int32_t CQuorConnect::GetDevConfig(int32_t loginHandle, int32_t, int32_t command
     int waitMs = 3000;
     switch (command) {
     case 51:
-    case 129: waitMs = 10000; break;
+    case 129:
+        waitMs = 10000;
+        break;
     case 134:
-    case 192: waitMs = 15000; break;
-    case 65534: special = BRENIX_SPECIAL_ABILITY; waitMs = 10000; break;
-    case 65535: special = BRENIX_SPECIAL_STATE; waitMs = 30000; break;
-    case 65536: special = BRENIX_SPECIAL_DISK; waitMs = 30000; break;
-    default: break;
+    case 192:
+        waitMs = 15000;
+        break;
+    case 65534:
+        special = BRENIX_SPECIAL_ABILITY;
+        waitMs = 10000;
+        break;
+    case 65535:
+        special = BRENIX_SPECIAL_STATE;
+        waitMs = 30000;
+        break;
+    case 65536:
+        special = BRENIX_SPECIAL_DISK;
+        waitMs = 30000;
+        break;
+    default:
+        break;
     }
     if (special) {
         value = Brenix_GetSpecialConfig(loginHandle, buffer, special, waitMs) ? 1 : 0;
@@ -316,8 +334,8 @@ int32_t CQuorConnect::GetDevConfig(int32_t loginHandle, int32_t, int32_t command
     return raw ? value : mapSdkError(value, 0);
 }
 
-int32_t CQuorConnect::SetDevConfig(int32_t loginHandle, int32_t, int32_t command, int32_t channel, void* buffer,
-                                   int32_t size, int32_t raw)
+int32_t CQuorConnect::SetDevConfig(int32_t loginHandle, int32_t, int32_t command, int32_t channel,
+                                   void* buffer, int32_t size, int32_t raw)
 {
     const int waitMs = (command == 52 || command == 134 || command == 161) ? 15000 : 5000;
     const int32_t value = Brenix_SetConfig(loginHandle, command, channel, buffer, size, waitMs);
@@ -332,8 +350,8 @@ int32_t CQuorConnect::MakeKeyFrame(int32_t loginHandle, int32_t channel, int32_t
     return Brenix_MakeKeyFrame(loginHandle, channel, stream);
 }
 
-int32_t CQuorConnect::PtzControl(int32_t loginHandle, int32_t command, int32_t channel, const PtzParams* params,
-                                 const void*, int32_t, int32_t)
+int32_t CQuorConnect::PtzControl(int32_t loginHandle, int32_t command, int32_t channel,
+                                 const PtzParams* params, const void*, int32_t, int32_t)
 {
     const PtzParams p = params ? *params : PtzParams{0, 0, 0, 0};
     if (command >= 0 && command <= 13)
@@ -428,8 +446,8 @@ void CQuorConnect::runSearch(void* data)
     for (;;) {
         std::vector<BrenixFileRecord> files(size_t(std::max(1, room)));
         int32_t count = 0;
-        const int32_t result = Brenix_FindRecordFiles(login, &condition, files.data(),
-                                                      int32_t(size_t(room) * sizeof(BrenixFileRecord)), &count, 5000);
+        const int32_t result = Brenix_FindRecordFiles(
+            login, &condition, files.data(), int32_t(size_t(room) * sizeof(BrenixFileRecord)), &count, 5000);
         if (result < 1) {
             job->callback(login, &alone, -1, job->user);
             return;
@@ -476,8 +494,9 @@ int32_t CQuorConnect::PlayBackByRecordFile(int32_t loginHandle, int32_t, const R
     return Brenix_PlayBackByFile(loginHandle, &record, position, data, user);
 }
 
-int32_t CQuorConnect::DownLoadByTime(int32_t loginHandle, int32_t channel, int64_t begin, int64_t end, char* nameOut,
-                                     const char* directory, PositionCallback position, int32_t, void* user)
+int32_t CQuorConnect::DownLoadByTime(int32_t loginHandle, int32_t channel, int64_t begin, int64_t end,
+                                     char* nameOut, const char* directory, PositionCallback position, int32_t,
+                                     void* user)
 {
     BrenixTimeCondition condition = timeConditionOf(channel, begin, end);
     const int32_t handle = Brenix_DownloadByTime(loginHandle, &condition, directory, 1, position, user, 0);
@@ -541,7 +560,8 @@ int32_t CQuorConnect::SlowPlayBack(int32_t handle, int32_t, int32_t level)
 void CQuorConnect::fillLanRecord(const BrenixLanDevice& d, Pelko_LanDeviceInfo* r, bool ipv6)
 {
     copyField(r->Name, d.hostName);
-    std::snprintf(r->Address, sizeof r->Address, "%d.%d.%d.%d", d.address[0], d.address[1], d.address[2], d.address[3]);
+    std::snprintf(r->Address, sizeof r->Address, "%d.%d.%d.%d", d.address[0], d.address[1], d.address[2],
+                  d.address[3]);
     std::snprintf(r->Mask, sizeof r->Mask, "%d.%d.%d.%d", d.mask[0], d.mask[1], d.mask[2], d.mask[3]);
     std::snprintf(r->Gateway, sizeof r->Gateway, "%d.%d.%d.%d", d.gateway[0], d.gateway[1], d.gateway[2],
                   d.gateway[3]);
@@ -600,8 +620,8 @@ void CQuorConnect::onLanDevice(const BrenixLanDevice* device, void* user)
     self->m_lanFound.store(index + 1);
 }
 
-bool CQuorConnect::SearchDevice_V2(Pelko_LanDeviceInfo* out, int32_t capacity, int32_t* count, int32_t timeoutMs,
-                                   int32_t ipv6)
+bool CQuorConnect::SearchDevice_V2(Pelko_LanDeviceInfo* out, int32_t capacity, int32_t* count,
+                                   int32_t timeoutMs, int32_t ipv6)
 {
     std::lock_guard<std::mutex> lock(m_searchMutex);
     m_lanOut = out;
@@ -662,8 +682,8 @@ bool CQuorConnect::SubscribeAlarm(int32_t loginHandle, int32_t start)
     return Brenix_StopAlarmListen(loginHandle) != 0;
 }
 
-int32_t CQuorConnect::QueryDeviceLog(int32_t loginHandle, DeviceLogQuery* condition, void* answer, int32_t size,
-                                     int32_t)
+int32_t CQuorConnect::QueryDeviceLog(int32_t loginHandle, DeviceLogQuery* condition, void* answer,
+                                     int32_t size, int32_t)
 {
     // The answer area is 20484 bytes; a smaller area is never written past its end.
     const int32_t room = std::min(size, kDeviceLogAnswerSize);
@@ -689,14 +709,22 @@ int32_t CQuorConnect::alarmKindOfEvent(int32_t event)
     switch (event) {
     case 1:
     case 2:
-    case 3: return 1;
-    case 4: return 2;
-    case 5: return 0;
-    case 6: return 4;
-    case 11: return 6;
-    case 12: return 5;
-    case 25: return 3;
-    default: return 0;
+    case 3:
+        return 1;
+    case 4:
+        return 2;
+    case 5:
+        return 0;
+    case 6:
+        return 4;
+    case 11:
+        return 6;
+    case 12:
+        return 5;
+    case 25:
+        return 3;
+    default:
+        return 0;
     }
 }
 

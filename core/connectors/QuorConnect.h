@@ -26,10 +26,10 @@ public:
     int32_t ConnectChanel(int32_t loginHandle, int32_t channel, int32_t stream, PELKO_HWND window,
                           StreamDataCallback callback, void* user) override;
     bool DisconnectChanel(int32_t streamHandle, int32_t reserved1, int32_t reserved2) override;
-    int32_t GetDevConfig(int32_t loginHandle, int32_t reserved, int32_t command, int32_t channel, void* buffer,
-                         int32_t size, int32_t* returned, int32_t raw) override;
-    int32_t SetDevConfig(int32_t loginHandle, int32_t reserved, int32_t command, int32_t channel, void* buffer,
-                         int32_t size, int32_t raw) override;
+    int32_t GetDevConfig(int32_t loginHandle, int32_t reserved, int32_t command, int32_t channel,
+                         void* buffer, int32_t size, int32_t* returned, int32_t raw) override;
+    int32_t SetDevConfig(int32_t loginHandle, int32_t reserved, int32_t command, int32_t channel,
+                         void* buffer, int32_t size, int32_t raw) override;
     int32_t MakeKeyFrame(int32_t loginHandle, int32_t channel, int32_t stream) override;
     int32_t PtzControl(int32_t loginHandle, int32_t command, int32_t channel, const PtzParams* params,
                        const void* extra, int32_t extraLength, int32_t flag) override;
@@ -41,11 +41,13 @@ public:
                                  PositionCallback position, StreamDataCallback data, void* user,
                                  PELKO_HWND window) override;
     int32_t DownLoadByTime(int32_t loginHandle, int32_t channel, int64_t begin, int64_t end, char* nameOut,
-                           const char* directory, PositionCallback position, int32_t reserved, void* user) override;
-    int32_t DownLoadByRecordFile(int32_t loginHandle, int32_t channel, const RecordFileInfo* file, const char* path,
-                                 PositionCallback position, void* user) override;
+                           const char* directory, PositionCallback position, int32_t reserved,
+                           void* user) override;
+    int32_t DownLoadByRecordFile(int32_t loginHandle, int32_t channel, const RecordFileInfo* file,
+                                 const char* path, PositionCallback position, void* user) override;
     int32_t PlayBackByTime(int32_t loginHandle, int32_t channel, int64_t begin, int64_t end,
-                           PositionCallback position, StreamDataCallback data, void* user, int32_t reserved) override;
+                           PositionCallback position, StreamDataCallback data, void* user,
+                           int32_t reserved) override;
     int32_t PausePlayBack(int32_t handle, int32_t reserved1, int32_t reserved2, int32_t pause) override;
     bool StopPlayBack(int32_t handle, int32_t reserved1, int32_t reserved2) override;
     bool StopDownLoad(int32_t handle, int32_t deviceId, int32_t channel) override;

@@ -13,8 +13,8 @@ ISocketInterFace::ISocketInterFace() = default;
 
 ISocketInterFace::~ISocketInterFace() = default;
 
-int32_t ISocketInterFace::DownLoadByTime(int32_t, int32_t, int64_t, int64_t, char*, const char*, PositionCallback,
-                                         int32_t, void*)
+int32_t ISocketInterFace::DownLoadByTime(int32_t, int32_t, int64_t, int64_t, char*, const char*,
+                                         PositionCallback, int32_t, void*)
 {
     return -1;
 }
@@ -81,10 +81,14 @@ ISocketInterFace* makeConnector(int vendor)
     if (g_makers[vendor])
         return g_makers[vendor]();
     switch (vendor) {
-    case 1: return new COnvifConnect;
-    case 2: return new CHKConnect;
-    case 3: return new CDHConnect;
-    default: return nullptr;
+    case 1:
+        return new COnvifConnect;
+    case 2:
+        return new CHKConnect;
+    case 3:
+        return new CDHConnect;
+    default:
+        return nullptr;
     }
 }
 
@@ -133,31 +137,51 @@ int mapBrenix(int code)
     if (code >= 0)
         return PELKO_CLIENT_SUCCESS;
     switch (code) {
-    case BRENIX_ERR_NOT_SUPPORTED: return PELKO_CLIENT_ERROR_NOT_SUPPORTED;
-    case BRENIX_ERR_NOT_INITIALISED: return PELKO_CLIENT_ERROR_NOT_INITIALISED;
-    case BRENIX_ERR_INVALID_PARAM: return PELKO_CLIENT_ERROR_INVALID_PARAM;
-    case BRENIX_ERR_TIMEOUT: return PELKO_CLIENT_ERROR_TIMEOUT;
-    case BRENIX_ERR_NO_DEVICE: return PELKO_CLIENT_ERROR_DEVICE_NOTEXIST;
+    case BRENIX_ERR_NOT_SUPPORTED:
+        return PELKO_CLIENT_ERROR_NOT_SUPPORTED;
+    case BRENIX_ERR_NOT_INITIALISED:
+        return PELKO_CLIENT_ERROR_NOT_INITIALISED;
+    case BRENIX_ERR_INVALID_PARAM:
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    case BRENIX_ERR_TIMEOUT:
+        return PELKO_CLIENT_ERROR_TIMEOUT;
+    case BRENIX_ERR_NO_DEVICE:
+        return PELKO_CLIENT_ERROR_DEVICE_NOTEXIST;
     case BRENIX_ERR_UNKNOWN_COMMAND:
-    case BRENIX_ERR_BAD_REQUEST: return PELKO_CLIENT_ERROR_NOT_SUPPORTED;
+    case BRENIX_ERR_BAD_REQUEST:
+        return PELKO_CLIENT_ERROR_NOT_SUPPORTED;
     case BRENIX_ERR_CONFIG_FAILED:
-    case BRENIX_ERR_CONFIG_BAD_VALUE: return PELKO_CLIENT_ERROR_CONFIG_FAILED;
-    case BRENIX_ERR_CONFIG_NOT_FOUND: return PELKO_CLIENT_ERROR_CONFIG_NOTEXIST;
-    case BRENIX_ERR_NO_RIGHT: return PELKO_CLIENT_ERROR_NO_POWER;
+    case BRENIX_ERR_CONFIG_BAD_VALUE:
+        return PELKO_CLIENT_ERROR_CONFIG_FAILED;
+    case BRENIX_ERR_CONFIG_NOT_FOUND:
+        return PELKO_CLIENT_ERROR_CONFIG_NOTEXIST;
+    case BRENIX_ERR_NO_RIGHT:
+        return PELKO_CLIENT_ERROR_NO_POWER;
     case BRENIX_ERR_WRONG_PASSWORD:
     case BRENIX_ERR_PASSWORD_FORMAT:
-    case BRENIX_ERR_PASSWORD_REJECTED: return PELKO_CLIENT_ERROR_INVALID_PASSWORD;
-    case BRENIX_ERR_NO_SUCH_USER: return PELKO_CLIENT_ERROR_USER_NOTEXIST;
-    case BRENIX_ERR_USER_LOCKED: return PELKO_CLIENT_ERROR_USER_LOCKED;
-    case BRENIX_ERR_BLACKLISTED: return PELKO_CLIENT_ERROR_IN_BLACKLIST;
-    case BRENIX_ERR_NOT_LOGGED_IN: return PELKO_CLIENT_ERROR_OFFLINE;
+    case BRENIX_ERR_PASSWORD_REJECTED:
+        return PELKO_CLIENT_ERROR_INVALID_PASSWORD;
+    case BRENIX_ERR_NO_SUCH_USER:
+        return PELKO_CLIENT_ERROR_USER_NOTEXIST;
+    case BRENIX_ERR_USER_LOCKED:
+        return PELKO_CLIENT_ERROR_USER_LOCKED;
+    case BRENIX_ERR_BLACKLISTED:
+        return PELKO_CLIENT_ERROR_IN_BLACKLIST;
+    case BRENIX_ERR_NOT_LOGGED_IN:
+        return PELKO_CLIENT_ERROR_OFFLINE;
     case BRENIX_ERR_SAVED_NEED_REBOOT:
-    case BRENIX_ERR_SAVED_NEED_RESTART: return PELKO_CLIENT_ERROR_NEED_REBOOT;
-    case BRENIX_ERR_VERIFY_FAILED: return PELKO_CLIENT_ERROR_VERIFY_FAILED;
-    case BRENIX_ERR_VERIFY_LOCKED: return PELKO_CLIENT_ERROR_VERIFY_LOCKED;
-    case BRENIX_ERR_NET_TIMEOUT: return PELKO_CLIENT_ERROR_TIMEOUT;
-    case BRENIX_ERR_DEVICE_BUSY: return PELKO_CLIENT_ERROR_DEVICE_BUSY;
-    default: break;
+    case BRENIX_ERR_SAVED_NEED_RESTART:
+        return PELKO_CLIENT_ERROR_NEED_REBOOT;
+    case BRENIX_ERR_VERIFY_FAILED:
+        return PELKO_CLIENT_ERROR_VERIFY_FAILED;
+    case BRENIX_ERR_VERIFY_LOCKED:
+        return PELKO_CLIENT_ERROR_VERIFY_LOCKED;
+    case BRENIX_ERR_NET_TIMEOUT:
+        return PELKO_CLIENT_ERROR_TIMEOUT;
+    case BRENIX_ERR_DEVICE_BUSY:
+        return PELKO_CLIENT_ERROR_DEVICE_BUSY;
+    default:
+        break;
     }
     std::fprintf(stderr, "sdk untreased error = %d\n", code);
     return PELKO_CLIENT_ERROR_UNKNOWN;
@@ -166,14 +190,22 @@ int mapBrenix(int code)
 int mapHikvision(int code)
 {
     switch (code) {
-    case 1: return PELKO_CLIENT_ERROR_INVALID_PASSWORD;
-    case 2: return PELKO_CLIENT_ERROR_NO_POWER;
-    case 3: return PELKO_CLIENT_ERROR_NOT_INITIALISED;
-    case 7: return PELKO_CLIENT_ERROR_CONNECT_SERVER;
-    case 14: return PELKO_CLIENT_ERROR_TIMEOUT;
-    case 17: return PELKO_CLIENT_ERROR_INVALID_PARAM;
-    case 47: return PELKO_CLIENT_ERROR_USER_NOTEXIST;
-    default: return PELKO_CLIENT_ERROR_UNKNOWN;
+    case 1:
+        return PELKO_CLIENT_ERROR_INVALID_PASSWORD;
+    case 2:
+        return PELKO_CLIENT_ERROR_NO_POWER;
+    case 3:
+        return PELKO_CLIENT_ERROR_NOT_INITIALISED;
+    case 7:
+        return PELKO_CLIENT_ERROR_CONNECT_SERVER;
+    case 14:
+        return PELKO_CLIENT_ERROR_TIMEOUT;
+    case 17:
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    case 47:
+        return PELKO_CLIENT_ERROR_USER_NOTEXIST;
+    default:
+        return PELKO_CLIENT_ERROR_UNKNOWN;
     }
 }
 
@@ -185,27 +217,39 @@ int mapDahua(int code)
     if (!(raw & 0x80000000u))
         return PELKO_CLIENT_ERROR_UNKNOWN;
     switch (raw & 0x7fffffffu) {
-    case 1: return PELKO_CLIENT_SUCCESS;
+    case 1:
+        return PELKO_CLIENT_SUCCESS;
     case 3:
-    case 79: return PELKO_CLIENT_ERROR_NOT_SUPPORTED;
+    case 79:
+        return PELKO_CLIENT_ERROR_NOT_SUPPORTED;
     case 4:
-    case 7: return PELKO_CLIENT_ERROR_INVALID_PARAM;
-    case 5: return PELKO_CLIENT_ERROR_CONFIG_FAILED;
+    case 7:
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    case 5:
+        return PELKO_CLIENT_ERROR_CONFIG_FAILED;
     case 8:
-    case 29: return PELKO_CLIENT_ERROR_NOT_INITIALISED;
+    case 29:
+        return PELKO_CLIENT_ERROR_NOT_INITIALISED;
     case 25:
     case 148:
-    case 379: return PELKO_CLIENT_ERROR_NO_POWER;
+    case 379:
+        return PELKO_CLIENT_ERROR_NO_POWER;
     case 100:
     case 150:
-    case 151: return PELKO_CLIENT_ERROR_INVALID_PASSWORD;
+    case 151:
+        return PELKO_CLIENT_ERROR_INVALID_PASSWORD;
     case 101:
-    case 147: return PELKO_CLIENT_ERROR_USER_NOTEXIST;
-    case 104: return PELKO_CLIENT_ERROR_USER_LOCKED;
-    case 105: return PELKO_CLIENT_ERROR_IN_BLACKLIST;
+    case 147:
+        return PELKO_CLIENT_ERROR_USER_NOTEXIST;
+    case 104:
+        return PELKO_CLIENT_ERROR_USER_LOCKED;
+    case 105:
+        return PELKO_CLIENT_ERROR_IN_BLACKLIST;
     case 107:
-    case 108: return PELKO_CLIENT_ERROR_OFFLINE;
-    default: return PELKO_CLIENT_ERROR_UNKNOWN;
+    case 108:
+        return PELKO_CLIENT_ERROR_OFFLINE;
+    default:
+        return PELKO_CLIENT_ERROR_UNKNOWN;
     }
 }
 
@@ -214,9 +258,13 @@ int mapDahua(int code)
 int mapSdkError(int code, int kind)
 {
     switch (kind) {
-    case 0: return mapBrenix(code);
-    case 2: return mapHikvision(code);
-    case 3: return mapDahua(code);
-    default: return 0;
+    case 0:
+        return mapBrenix(code);
+    case 2:
+        return mapHikvision(code);
+    case 3:
+        return mapDahua(code);
+    default:
+        return 0;
     }
 }

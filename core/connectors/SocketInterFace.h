@@ -31,14 +31,18 @@ public:
     virtual int32_t ConnectChanel(int32_t loginHandle, int32_t channel, int32_t stream, PELKO_HWND window,
                                   StreamDataCallback callback, void* user) = 0;
     virtual bool DisconnectChanel(int32_t streamHandle, int32_t reserved1, int32_t reserved2) = 0;
-    // Configuration read and write: raw non-zero gives the SDK's own result, raw 0 the mapped result (1 success).
+    // Configuration read and write: raw non-zero gives the SDK's own result, raw 0 the mapped result (1
+    // success).
     virtual int32_t GetDevConfig(int32_t loginHandle, int32_t reserved, int32_t command, int32_t channel,
                                  void* buffer, int32_t size, int32_t* returned, int32_t raw) = 0;
     virtual int32_t SetDevConfig(int32_t loginHandle, int32_t reserved, int32_t command, int32_t channel,
                                  void* buffer, int32_t size, int32_t raw) = 0;
     // An operation without a name or a caller, kept so the table keeps its shape; every connector
     // answers false.
-    virtual bool UnnamedOperation(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return false; }
+    virtual bool UnnamedOperation(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)
+    {
+        return false;
+    }
     virtual int32_t MakeKeyFrame(int32_t loginHandle, int32_t channel, int32_t stream) = 0;
     virtual int32_t PtzControl(int32_t loginHandle, int32_t command, int32_t channel, const PtzParams* params,
                                const void* extra, int32_t extraLength, int32_t flag) = 0;
@@ -52,8 +56,9 @@ public:
                                          PELKO_HWND window) = 0;
     // A transfer of a time span into a directory; nameOut (256 bytes, may be null)
     // receives the name of the file written.
-    virtual int32_t DownLoadByTime(int32_t loginHandle, int32_t channel, int64_t begin, int64_t end, char* nameOut,
-                                   const char* directory, PositionCallback position, int32_t reserved, void* user);
+    virtual int32_t DownLoadByTime(int32_t loginHandle, int32_t channel, int64_t begin, int64_t end,
+                                   char* nameOut, const char* directory, PositionCallback position,
+                                   int32_t reserved, void* user);
     virtual int32_t DownLoadByRecordFile(int32_t loginHandle, int32_t channel, const RecordFileInfo* file,
                                          const char* path, PositionCallback position, void* user) = 0;
     virtual int32_t PlayBackByTime(int32_t loginHandle, int32_t channel, int64_t begin, int64_t end,
@@ -66,9 +71,10 @@ public:
     virtual int32_t FastPlayBack(int32_t handle, int32_t channel, int32_t level);
     virtual int32_t SlowPlayBack(int32_t handle, int32_t channel, int32_t level);
     // count holds the capacity on entry and the number found on return.
-    virtual bool SearchDevice(Pelko_LanDeviceInfo* out, int32_t capacity, int32_t* count, int32_t timeoutMs) = 0;
-    virtual bool SearchDevice_V2(Pelko_LanDeviceInfo* out, int32_t capacity, int32_t* count, int32_t timeoutMs,
-                                 int32_t ipv6);
+    virtual bool SearchDevice(Pelko_LanDeviceInfo* out, int32_t capacity, int32_t* count,
+                              int32_t timeoutMs) = 0;
+    virtual bool SearchDevice_V2(Pelko_LanDeviceInfo* out, int32_t capacity, int32_t* count,
+                                 int32_t timeoutMs, int32_t ipv6);
     virtual int32_t SyncDeviceTime(int32_t loginHandle) = 0;
     virtual int32_t ModifyIPWithoutLogin(ModifyIpRequest* request) = 0;
     virtual bool SubscribeAlarm(int32_t loginHandle, int32_t start) = 0;

@@ -119,8 +119,8 @@ int CConfigureMdl::ptz(BusMessage& message, bool afterLogin)
         return -1;
     }
     const int32_t result = connector->PtzControl(device.LoginHandle, command, channel, &params,
-                                                 extra.empty() ? nullptr : extra.data(), int32_t(extra.size()),
-                                                 extra.empty() ? 0 : 1);
+                                                 extra.empty() ? nullptr : extra.data(),
+                                                 int32_t(extra.size()), extra.empty() ? 0 : 1);
     // Connectors answer 1 (or a handle) for a command sent.
     const bool ok = result > 0;
     if (type == 260 && m.param9 == 0) {
@@ -185,12 +185,23 @@ int CConfigureMdl::fishEye(BusMessage& message)
     int32_t got = 0;
     connector->GetDevConfig(device.LoginHandle, deviceId, 224, -1, record, sizeof record, &got, 0);
     switch (int(message.msg.param2)) {
-    case 0: record[1] = record[0] == 2 ? 2 : 9; break;
-    case 1: record[1] = 10; break;
-    case 2: record[1] = 6; break;
-    case 3: record[1] = 0; break;
-    case 4: record[1] = 3; break;
-    default: break;
+    case 0:
+        record[1] = record[0] == 2 ? 2 : 9;
+        break;
+    case 1:
+        record[1] = 10;
+        break;
+    case 2:
+        record[1] = 6;
+        break;
+    case 3:
+        record[1] = 0;
+        break;
+    case 4:
+        record[1] = 3;
+        break;
+    default:
+        break;
     }
     if (connector->SetDevConfig(device.LoginHandle, deviceId, 224, -1, record, sizeof record, 0) < 1)
         return -1;
@@ -269,8 +280,8 @@ int CConfigureMdl::parameterBlock(BusMessage& message, bool afterLogin)
     if (ISocketInterFace* connector = getConnector(0, device.Vendor)) {
         uint8_t block[52] = {};
         int32_t got = 0;
-        connector->GetDevConfig(device.LoginHandle, deviceId, int32_t(0x8000019B), int32_t(message.msg.param1), block,
-                                sizeof block, &got, 0);
+        connector->GetDevConfig(device.LoginHandle, deviceId, int32_t(0x8000019B),
+                                int32_t(message.msg.param1), block, sizeof block, &got, 0);
     }
     return -1;
 }
@@ -316,8 +327,8 @@ int CConfigureMdl::upgrade(BusMessage& message)
     }
     BrenixDeviceInfo info{};
     int32_t error = 0;
-    const int32_t login = Brenix_LoginEx(device.Address, uint16_t(device.Port & 0xFFFF), device.UserName, device.Password,
-                                         &info, BRENIX_CONNECT_UPGRADE, &error);
+    const int32_t login = Brenix_LoginEx(device.Address, uint16_t(device.Port & 0xFFFF), device.UserName,
+                                         device.Password, &info, BRENIX_CONNECT_UPGRADE, &error);
     if (login == 0) {
         postUpgrade(deviceId, kind, 0, 0, -1, -1);
         return 0;
@@ -343,8 +354,8 @@ int CConfigureMdl::upgrade(BusMessage& message)
     return 0;
 }
 
-void CConfigureMdl::onUpgradeProgress(int32_t loginHandle, int32_t upgradeHandle, int32_t totalSize, int32_t sendSize,
-                                      void* user)
+void CConfigureMdl::onUpgradeProgress(int32_t loginHandle, int32_t upgradeHandle, int32_t totalSize,
+                                      int32_t sendSize, void* user)
 {
     auto* self = static_cast<CConfigureMdl*>(user);
     if (!self || loginHandle <= 0)

@@ -15,8 +15,7 @@ using namespace pelko;
 
 namespace {
 
-template <size_t N>
-void put(char (&field)[N], const std::string& text)
+template <size_t N> void put(char (&field)[N], const std::string& text)
 {
     const size_t n = std::min(text.size(), N - 1);
     std::memcpy(field, text.data(), n);
@@ -49,9 +48,10 @@ bool prefixMatch(const std::string& a, const std::string& b)
 
 void event(DeviceLogFields& f, const std::string& content, int kind)
 {
-    static const char* const kNames[] = {"LocalAlarm", "AlarmNet", "AlarmManual", "MotionDetect",
-                                         "LossDetect", "BlindDetect", "VideoSplit", "StorageFailure",
-                                         "StorageLowSpace", "NetAbort", "StorageNotExist", "NetIPConflict"};
+    static const char* const kNames[] = {"LocalAlarm",   "AlarmNet",        "AlarmManual",
+                                         "MotionDetect", "LossDetect",      "BlindDetect",
+                                         "VideoSplit",   "StorageFailure",  "StorageLowSpace",
+                                         "NetAbort",     "StorageNotExist", "NetIPConflict"};
     f.subLogType = 4;
     for (int i = 0; i < 12; ++i) {
         const std::string name = kNames[i];
@@ -97,7 +97,11 @@ DeviceLogFields parseDeviceLogEntry(const char* typeText, const char* contentTex
         put(f.info, "ServerError");
     } else if (type == "ClearLog" || type == "Reboot" || type == "Upgrade" || type == "SetTime" ||
                type == "SaveSystemState") {
-        system(type == "ClearLog" ? 5 : type == "Reboot" ? 6 : type == "Upgrade" ? 7 : type == "SetTime" ? 9 : 11);
+        system(type == "ClearLog"  ? 5
+               : type == "Reboot"  ? 6
+               : type == "Upgrade" ? 7
+               : type == "SetTime" ? 9
+                                   : 11);
         put(f.info, content);
     } else if (type == "Update") {
         system(8);
@@ -126,7 +130,8 @@ DeviceLogFields parseDeviceLogEntry(const char* typeText, const char* contentTex
             put(f.deviceName, content.substr(comma + 1));
             put(f.info, content.substr(comma + 1));
         }
-    } else if (type == "ClearDriver" || type == "DiskOver" || type == "DiskChanged" || type == "StorageDeviceError") {
+    } else if (type == "ClearDriver" || type == "DiskOver" || type == "DiskChanged" ||
+               type == "StorageDeviceError") {
         f.subLogType = 3;
         f.status = type == "ClearDriver" ? 1 : type == "DiskOver" ? 2 : type == "DiskChanged" ? 3 : 4;
         put(f.info, type);
@@ -134,7 +139,10 @@ DeviceLogFields parseDeviceLogEntry(const char* typeText, const char* contentTex
         event(f, content, type == "EventStart" ? 0 : type == "EventStop" ? 1 : 2);
     } else if (type == "Record") {
         f.subLogType = 5;
-        f.status = startsWith(content, "Manual") ? 0 : startsWith(content, "Timing") ? 1 : startsWith(content, "Close") ? 2 : 0;
+        f.status = startsWith(content, "Manual")   ? 0
+                   : startsWith(content, "Timing") ? 1
+                   : startsWith(content, "Close")  ? 2
+                                                   : 0;
         const size_t comma = content.find(',');
         if (comma != std::string::npos)
             put(f.info, content.substr(comma + 1));
@@ -148,11 +156,20 @@ DeviceLogFields parseDeviceLogEntry(const char* typeText, const char* contentTex
             const int value = std::atoi(rest.c_str() + code + 1);
             switch (value) {
             case 203:
-            case 205: put(f.info, "islocked!"); break;
-            case 206: put(f.info, "acklist!"); break;
-            case 207: put(f.info, "haslanded!"); break;
-            case 208: put(f.info, "LogOut"); break;
-            default: break;
+            case 205:
+                put(f.info, "islocked!");
+                break;
+            case 206:
+                put(f.info, "acklist!");
+                break;
+            case 207:
+                put(f.info, "haslanded!");
+                break;
+            case 208:
+                put(f.info, "LogOut");
+                break;
+            default:
+                break;
             }
         } else {
             split(f, content);
@@ -171,9 +188,10 @@ DeviceLogFields parseDeviceLogEntry(const char* typeText, const char* contentTex
         f.subLogType = 6;
         f.status = 2;
         put(f.info, "AccountManual");
-    } else if (type == "AddUser" || type == "ModifyUser" || type == "DeleteUser" || type == "ModifyPassword" ||
-               type == "AddGroup" || type == "DeleteGroup" || type == "ModifyGroup") {
-        static const char* const kWords[] = {"AddUser", "ModifyUser", "DeleteUser", "ModifyPassword",
+    } else if (type == "AddUser" || type == "ModifyUser" || type == "DeleteUser" ||
+               type == "ModifyPassword" || type == "AddGroup" || type == "DeleteGroup" ||
+               type == "ModifyGroup") {
+        static const char* const kWords[] = {"AddUser",  "ModifyUser",  "DeleteUser", "ModifyPassword",
                                              "AddGroup", "DeleteGroup", "ModifyGroup"};
         f.subLogType = 6;
         for (int i = 0; i < 7; ++i) {
@@ -195,8 +213,8 @@ DeviceLogFields parseDeviceLogEntry(const char* typeText, const char* contentTex
         f.status = 1;
         int v[7];
         char mark = 0;
-        if (std::sscanf(content.c_str(), "%d-%d-%d %d:%d:%d, %d, %c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6],
-                        &mark) == 8) {
+        if (std::sscanf(content.c_str(), "%d-%d-%d %d:%d:%d, %d, %c", &v[0], &v[1], &v[2], &v[3], &v[4],
+                        &v[5], &v[6], &mark) == 8) {
             if (mark == '*' || mark == '?')
                 put(f.info, "SearchAll");
             else if (mark == 'A')
@@ -271,7 +289,8 @@ int CConfigureMdl::queryLogPage(int deviceId, std::vector<uint8_t>* answer)
     if (!connector)
         return -1;
     answer->assign(kDeviceLogAnswerSize, 0);
-    return connector->QueryDeviceLog(device.LoginHandle, &m_logQuery, answer->data(), kDeviceLogAnswerSize, 0);
+    return connector->QueryDeviceLog(device.LoginHandle, &m_logQuery, answer->data(), kDeviceLogAnswerSize,
+                                     0);
 }
 
 int CConfigureMdl::postFreshPage(int deviceId, const std::vector<uint8_t>& answer)

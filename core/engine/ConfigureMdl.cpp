@@ -48,27 +48,29 @@ CConfigSession::~CConfigSession()
         Sendra_UnInit(m_deviceId);
 }
 
-int32_t CConfigSession::getCallback(int32_t command, int32_t channel, void* buffer, int32_t length, void* user,
-                                    int32_t* outLength)
+int32_t CConfigSession::getCallback(int32_t command, int32_t channel, void* buffer, int32_t length,
+                                    void* user, int32_t* outLength)
 {
     auto* session = static_cast<CConfigSession*>(user);
     if (!session)
         return 0;
     Pelko_DeviceInfo device;
-    if (!copyDevice(session->m_deviceId, &device) || device.LoginHandle <= 0 || device.Vendor == kVendorWithoutConfig)
+    if (!copyDevice(session->m_deviceId, &device) || device.LoginHandle <= 0 ||
+        device.Vendor == kVendorWithoutConfig)
         return 0;
     ISocketInterFace* connector = getConnector(0, device.Vendor);
     if (!connector)
         return 0;
     int32_t got = 0;
-    const int32_t result =
-        connector->GetDevConfig(device.LoginHandle, session->m_deviceId, command, channel, buffer, length, &got, 1);
+    const int32_t result = connector->GetDevConfig(device.LoginHandle, session->m_deviceId, command, channel,
+                                                   buffer, length, &got, 1);
     if (outLength)
         *outLength = got;
     return result;
 }
 
-int32_t CConfigSession::saveCallback(int32_t command, int32_t channel, void* buffer, int32_t length, void* user)
+int32_t CConfigSession::saveCallback(int32_t command, int32_t channel, void* buffer, int32_t length,
+                                     void* user)
 {
     auto* session = static_cast<CConfigSession*>(user);
     if (!session)
@@ -84,7 +86,8 @@ int32_t CConfigSession::saveCallback(int32_t command, int32_t channel, void* buf
     // The device's long-running control (disk formatting) gets five minutes.
     if (command == 29)
         return Brenix_SetConfig(device.LoginHandle, 29, channel, buffer, length, 300000);
-    return connector->SetDevConfig(device.LoginHandle, session->m_deviceId, command, channel, buffer, length, 1);
+    return connector->SetDevConfig(device.LoginHandle, session->m_deviceId, command, channel, buffer, length,
+                                   1);
 }
 
 // ---- The module ----

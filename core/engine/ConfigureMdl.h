@@ -67,8 +67,8 @@ public:
     ~CConfigureMdl() override;
 
     // Upgrade progress of Brenix; user is the module.
-    static void onUpgradeProgress(int32_t loginHandle, int32_t upgradeHandle, int32_t totalSize, int32_t sendSize,
-                                  void* user);
+    static void onUpgradeProgress(int32_t loginHandle, int32_t upgradeHandle, int32_t totalSize,
+                                  int32_t sendSize, void* user);
     int upgradeHandle() const { return m_upgradeHandle.load(); }
     size_t sessionCount();
 

@@ -20,8 +20,7 @@ int mapped(int32_t raw)
 
 // A staged read: the library fills a zeroed record of its own size; the caller receives as much
 // of it as the caller's length asks for, and never more than the record holds.
-template <typename Read>
-int staged(uint8_t* buffer, int length, size_t size, Read read)
+template <typename Read> int staged(uint8_t* buffer, int length, size_t size, Read read)
 {
     std::vector<uint8_t> stage(size, 0);
     const int32_t raw = read(stage.data());
@@ -30,8 +29,7 @@ int staged(uint8_t* buffer, int length, size_t size, Read read)
 }
 
 // A fixed read writes the record's whole size, whatever length the caller gave.
-template <typename Read>
-int fixed(uint8_t* buffer, size_t size, Read read)
+template <typename Read> int fixed(uint8_t* buffer, size_t size, Read read)
 {
     std::vector<uint8_t> stage(size, 0);
     const int32_t raw = read(stage.data());
@@ -41,8 +39,7 @@ int fixed(uint8_t* buffer, size_t size, Read read)
 
 // A direct read lets the library write into the caller's buffer; a buffer shorter than the
 // record is served through a stage instead, so nothing is written past its end.
-template <typename Read>
-int32_t directRaw(uint8_t* buffer, int length, size_t size, Read read)
+template <typename Read> int32_t directRaw(uint8_t* buffer, int length, size_t size, Read read)
 {
     if (length >= 0 && size_t(length) >= size)
         return read(buffer);
@@ -71,12 +68,12 @@ struct NetArea
 };
 
 const NetArea kNetAreas[] = {
-    {3, 22, 264, true},    {4, 25, 84, false},    {5, 3, 716, false},    {7, 12, 472, false},
-    {9, 6, 212, false},    {11, 0, 516, false},   {14, 5, 216, false},   {15, 8, 1720, false},
-    {16, 9, 332, false},   {17, 10, 208, false},  {18, 11, 16, false},   {19, 13, 420, false},
-    {21, 14, 1380, false}, {22, 29, 232, true},   {24, 20, 56, true},    {25, 21, 140, true},
-    {26, 32, 228, true},   {27, 24, 140, true},   {28, -1004, 2104, true}, {29, 23, 144, true},
-    {30, 28, 9064, true},  {31, 26, 212, true},   {32, 45, 168, true},   {33, 35, 392, true},
+    {3, 22, 264, true},    {4, 25, 84, false},   {5, 3, 716, false},      {7, 12, 472, false},
+    {9, 6, 212, false},    {11, 0, 516, false},  {14, 5, 216, false},     {15, 8, 1720, false},
+    {16, 9, 332, false},   {17, 10, 208, false}, {18, 11, 16, false},     {19, 13, 420, false},
+    {21, 14, 1380, false}, {22, 29, 232, true},  {24, 20, 56, true},      {25, 21, 140, true},
+    {26, 32, 228, true},   {27, 24, 140, true},  {28, -1004, 2104, true}, {29, 23, 144, true},
+    {30, 28, 9064, true},  {31, 26, 212, true},  {32, 45, 168, true},     {33, 35, 392, true},
 };
 
 const NetArea* netArea(int code)
@@ -146,8 +143,7 @@ const DirectArea kDirectAreas[] = {
     {69, SENDRA_SIZE_CHANNEL_MODE, &Sendra_GetChannelModeConfigInfo, &Sendra_SaveChannelModeConfigInfo},
 };
 
-template <typename T, size_t N>
-const T* findArea(const T (&table)[N], int code)
+template <typename T, size_t N> const T* findArea(const T (&table)[N], int code)
 {
     for (const T& a : table) {
         if (a.code == code)
@@ -167,7 +163,8 @@ int CConfigureMdl::runRead(int deviceId, int channel, int code, int length, int 
         auto read = [&](uint8_t* record) {
             return Sendra_GetNetServiceConfigInfo(reinterpret_cast<char*>(record), a->subKind, dev);
         };
-        return a->fixedCopy ? fixed(buffer, size_t(a->size), read) : staged(buffer, length, size_t(a->size), read);
+        return a->fixedCopy ? fixed(buffer, size_t(a->size), read)
+                            : staged(buffer, length, size_t(a->size), read);
     }
     if (const PlainArea* a = findArea(kPlainAreas, code)) {
         auto read = [&](uint8_t* record) { return a->get(record, dev); };
@@ -178,7 +175,8 @@ int CConfigureMdl::runRead(int deviceId, int channel, int code, int length, int 
     if (const DirectArea* a = findArea(kDirectAreas, code)) {
         if (!a->get)
             return 0;
-        return mapped(directRaw(buffer, length, a->size, [&](uint8_t* record) { return a->get(record, dev); }));
+        return mapped(
+            directRaw(buffer, length, a->size, [&](uint8_t* record) { return a->get(record, dev); }));
     }
     switch (code) {
     case 1:
@@ -194,7 +192,8 @@ int CConfigureMdl::runRead(int deviceId, int channel, int code, int length, int 
             Sendra_GetNetServiceConfigInfo(reinterpret_cast<char*>(types.data()), 1001, dev);
             std::memcpy(record, types.data(), types.size());
             std::vector<uint8_t> entries(1680, 0);
-            const int32_t raw = Sendra_GetNetServiceConfigInfo(reinterpret_cast<char*>(entries.data()), 2, dev);
+            const int32_t raw =
+                Sendra_GetNetServiceConfigInfo(reinterpret_cast<char*>(entries.data()), 2, dev);
             std::memcpy(record + 324, entries.data(), entries.size());
             return raw;
         });
@@ -202,13 +201,15 @@ int CConfigureMdl::runRead(int deviceId, int channel, int code, int length, int 
         return mapped(directRaw(buffer, length, SENDRA_SIZE_NET_COMMON,
                                 [&](uint8_t* record) { return Sendra_GetNetCommonConfigInfo(record, dev); }));
     case 20:
-        return fixed(buffer, SENDRA_SIZE_WIFI_SEARCH, [&](uint8_t* record) { return Sendra_SearchWifiDevices(record, dev); });
+        return fixed(buffer, SENDRA_SIZE_WIFI_SEARCH,
+                     [&](uint8_t* record) { return Sendra_SearchWifiDevices(record, dev); });
     case 39:
     case 41: {
         std::vector<uint8_t> general(SENDRA_SIZE_GENERAL, 0);
         Sendra_GetGeneralConfigInfo(general.data(), dev);
         auto read = [&](uint8_t* record) { return Sendra_GetEncodeConfigInfo(record, channel, dev); };
-        return code == 39 ? fixed(buffer, SENDRA_SIZE_ENCODE, read) : staged(buffer, length, SENDRA_SIZE_ENCODE, read);
+        return code == 39 ? fixed(buffer, SENDRA_SIZE_ENCODE, read)
+                          : staged(buffer, length, SENDRA_SIZE_ENCODE, read);
     }
     case 40:
         return staged(buffer, length, 1376640, [&](uint8_t* record) {
@@ -234,10 +235,12 @@ int CConfigureMdl::runRead(int deviceId, int channel, int code, int length, int 
     }
     case 63:
         return mapped(directRaw(buffer, length, SENDRA_SIZE_DEVICE_LIST, [&](uint8_t* record) {
-            return flag == -1 ? Sendra_SearchLocalDeviceList(record, -1, dev) : Sendra_SearchDeviceList(record, flag, dev);
+            return flag == -1 ? Sendra_SearchLocalDeviceList(record, -1, dev)
+                              : Sendra_SearchDeviceList(record, flag, dev);
         }));
     case 65:
-        return staged(buffer, length, SENDRA_SIZE_UART, [&](uint8_t* record) { return Sendra_GetUartConfigInfo(record, dev); });
+        return staged(buffer, length, SENDRA_SIZE_UART,
+                      [&](uint8_t* record) { return Sendra_GetUartConfigInfo(record, dev); });
     case 66: {
         // The upgrade information follows the maintenance record at byte 96.
         const size_t total = SENDRA_SIZE_AUTO_MAINTAIN + SENDRA_SIZE_UPGRADE_INFO;
@@ -256,7 +259,8 @@ int CConfigureMdl::runSave(int deviceId, int channel, int code, int length, uint
     const int dev = deviceId;
     if (const NetArea* a = netArea(code)) {
         std::vector<uint8_t> stage = stageOf(buffer, length, size_t(a->size));
-        return mapped(Sendra_SaveNetServiceConfigInfo(reinterpret_cast<char*>(stage.data()), a->subKind, dev));
+        return mapped(
+            Sendra_SaveNetServiceConfigInfo(reinterpret_cast<char*>(stage.data()), a->subKind, dev));
     }
     if (const PlainArea* a = findArea(kPlainAreas, code)) {
         if (!a->save)
@@ -285,8 +289,8 @@ int CConfigureMdl::runSave(int deviceId, int channel, int code, int length, uint
     }
     case 10: {
         std::vector<uint8_t> stage = stageOf(buffer, length, SENDRA_SIZE_NET_COMMON);
-        return mapped(Sendra_SaveNetServiceConfigInfo(reinterpret_cast<char*>(stage.data() + SENDRA_OFFSET_NET_RTSP),
-                                                      19, dev));
+        return mapped(Sendra_SaveNetServiceConfigInfo(
+            reinterpret_cast<char*>(stage.data() + SENDRA_OFFSET_NET_RTSP), 19, dev));
     }
     case 23: {
         std::vector<uint8_t> stage = stageOf(buffer, length, 4);

@@ -42,8 +42,8 @@ CDevControlMdl::~CDevControlMdl()
     m_talks.clear();
 }
 
-size_t CDevControlMdl::buildTalkBlock(int audioKind, int sampleBits, uint8_t* block, uint32_t length, uint8_t* out,
-                                      size_t outSize)
+size_t CDevControlMdl::buildTalkBlock(int audioKind, int sampleBits, uint8_t* block, uint32_t length,
+                                      uint8_t* out, size_t outSize)
 {
     if (outSize < TalkSession::kHeaderSize)
         return 0;
@@ -169,8 +169,8 @@ int CDevControlMdl::startTalk(BusMessage& message)
     session->captureValue = 0;
     session->sampleBits = 0;
     CDecodeChannelPool* pool = CDecodeChannelPool::instance();
-    if (!pool->openAudioCapture(&CDevControlMdl::onCapturedAudio, kCaptureBits, kCaptureRate, kCaptureBlockBytes, 0,
-                                session, device.Vendor))
+    if (!pool->openAudioCapture(&CDevControlMdl::onCapturedAudio, kCaptureBits, kCaptureRate,
+                                kCaptureBlockBytes, 0, session, device.Vendor))
         return -3;
 
     int32_t handle = 0;

@@ -17,8 +17,8 @@ int64_t nowMs()
 constexpr uint8_t kIFrame = 0xFC;
 bool privateFrame(const uint8_t* data, int32_t size)
 {
-    return size >= 4 && data[0] == 0 && data[1] == 0 && data[2] == 1
-        && (data[3] == 0xFC || data[3] == 0xFD || data[3] == 0xFA || data[3] == 0xF0);
+    return size >= 4 && data[0] == 0 && data[1] == 0 && data[2] == 1 &&
+           (data[3] == 0xFC || data[3] == 0xFD || data[3] == 0xFA || data[3] == 0xF0);
 }
 
 } // namespace
@@ -67,7 +67,7 @@ bool LiveStreamWatch::onPacket(const uint8_t* data, int32_t size, bool pictureSh
         }
     }
     if (!data || !privateFrame(data, size))
-        return true;  // a framing we cannot read: the size may change with any packet
+        return true; // a framing we cannot read: the size may change with any packet
     if (data[3] == kIFrame)
         m_sizeChecks = kSizeChecksAfterKey;
     if (!pictureShown)

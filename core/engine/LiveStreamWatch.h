@@ -11,7 +11,7 @@ class ISocketInterFace;
 class LiveStreamWatch
 {
 public:
-    static constexpr int kMaxKeyFrameRequests = 8;  // the first one included
+    static constexpr int kMaxKeyFrameRequests = 8; // the first one included
     static constexpr int64_t kKeyFrameRetryMs = 200;
     // Packets after a key frame during which the size is asked (the decoder runs behind).
     static constexpr int kSizeChecksAfterKey = 12;
@@ -27,7 +27,8 @@ public:
     // The same at a given time on the steady clock, in milliseconds.
     bool onPacket(const uint8_t* data, int32_t size, bool pictureShown, int64_t nowMs);
     // start at a given time.
-    void start(ISocketInterFace* connector, int32_t loginHandle, int32_t channel, int32_t stream, int64_t nowMs);
+    void start(ISocketInterFace* connector, int32_t loginHandle, int32_t channel, int32_t stream,
+               int64_t nowMs);
 
     int keyFrameRequests() const { return m_asked.load(); }
 
@@ -41,5 +42,5 @@ private:
     std::atomic<bool> m_waiting{false};
     std::atomic<int> m_asked{0};
     std::atomic<int64_t> m_lastAskMs{0};
-    int m_sizeChecks = 0;  // data thread only
+    int m_sizeChecks = 0; // data thread only
 };

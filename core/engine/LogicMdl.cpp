@@ -17,8 +17,7 @@ void trace(const char* step)
     qCDebug(lcPelkoEngine).noquote() << step << pelko::debugTime();
 }
 
-template <typename T>
-void safeDelete(T*& module, const char* step)
+template <typename T> void safeDelete(T*& module, const char* step)
 {
     trace(step);
     delete module;
@@ -89,12 +88,13 @@ void CLogicMdl::StopAllThread()
 
 int CLogicMdl::routeFor(int type)
 {
-    static constexpr struct {
+    static constexpr struct
+    {
         pelko::TypeRange types;
         Route route;
     } kRoutes[] = {
-        {pelko::kMonitorTypes, kRouteMonitor},       {pelko::kLoginTypes, kRouteLogin},
-        {pelko::kConfigureTypes, kRouteConfigure},   {pelko::kDevControlTypes, kRouteDevControl},
+        {pelko::kMonitorTypes, kRouteMonitor},     {pelko::kLoginTypes, kRouteLogin},
+        {pelko::kConfigureTypes, kRouteConfigure}, {pelko::kDevControlTypes, kRouteDevControl},
         {pelko::kPlaybackTypes, kRoutePlayback},
     };
     for (const auto& entry : kRoutes) {

@@ -1,15 +1,15 @@
 #include "core/engine/LoginDeviceMdl.h"
 
-#include "core/engine/DeviceTables.h"
 #include "core/base/CodePage.h"
 #include "core/base/DebugLog.h"
-#include "core/base/Reachability.h"
 #include "core/base/EventSink.h"
 #include "core/base/MessageCodes.h"
+#include "core/base/Reachability.h"
 #include "core/base/WriteLogThread.h"
-#include "core/stores/UserSettings.h"
 #include "core/connectors/SocketInterFace.h"
+#include "core/engine/DeviceTables.h"
 #include "core/stores/DeviceInfoManager.h"
+#include "core/stores/UserSettings.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -452,7 +452,8 @@ int CLoginDeviceMdl::login(int deviceId, bool* changed)
         int32_t previousHandle = 0;
         const bool stored = store->updateLoginFields(deviceId, [&](Pelko_DeviceInfo& fields) {
             previousHandle = fields.LoginHandle;
-            countsChanged = fields.AnalogChan != working.AnalogChan || fields.DigitalChan != working.DigitalChan ||
+            countsChanged = fields.AnalogChan != working.AnalogChan ||
+                            fields.DigitalChan != working.DigitalChan ||
                             fields.AlarmChan != working.AlarmChan;
             fields.LoginResult = working.LoginResult;
             fields.AnalogChan = working.AnalogChan;
@@ -624,7 +625,8 @@ void CLoginDeviceMdl::sendAlarm(const AlarmRecord& record)
     const QDate date(wordAt(record.data, 12), wordAt(record.data, 16), wordAt(record.data, 20));
     const QTime time(wordAt(record.data, 28), wordAt(record.data, 32), wordAt(record.data, 36));
     // The device's local date and time; a record without a valid one gives time 0.
-    const int64_t when = date.isValid() && time.isValid() ? QDateTime(date, time, Qt::LocalTime).toSecsSinceEpoch() : 0;
+    const int64_t when =
+        date.isValid() && time.isValid() ? QDateTime(date, time, Qt::LocalTime).toSecsSinceEpoch() : 0;
     BusMessage message;
     message.msg.kind = kMessageNotify;
     message.msg.type = pelko::kNotifyDeviceAlarm;
@@ -823,7 +825,9 @@ void CLoginDeviceMdl::setHostInterfaceSource(HostInterfaceSource source)
 QByteArray CLoginDeviceMdl::autoModifyUser()
 {
     QSettings settings(pelko::userSettingsFile(), QSettings::IniFormat);
-    return settings.value(QStringLiteral("AutoModifyIP/User"), QStringLiteral("admin")).toString().toLocal8Bit();
+    return settings.value(QStringLiteral("AutoModifyIP/User"), QStringLiteral("admin"))
+        .toString()
+        .toLocal8Bit();
 }
 
 QByteArray CLoginDeviceMdl::autoModifyPassword()

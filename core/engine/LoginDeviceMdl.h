@@ -114,7 +114,8 @@ private:
     static void alarmWorker(void* self);
     static void linkWorker(void* self);
     static void onSdkDisconnect(int32_t unused, int32_t loginHandle, void* user);
-    static void onSdkAlarm(int32_t loginHandle, int32_t alarmKind, const char* data, int32_t length, void* user);
+    static void onSdkAlarm(int32_t loginHandle, int32_t alarmKind, const char* data, int32_t length,
+                           void* user);
 
     void runCheckAll();
     void runRelogin();

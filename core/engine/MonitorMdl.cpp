@@ -1,10 +1,10 @@
 #include "core/engine/MonitorMdl.h"
 
-#include "core/engine/DeviceTables.h"
 #include "core/base/DebugLog.h"
-#include "core/stores/UserSettings.h"
+#include "core/engine/DeviceTables.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
+#include "core/stores/UserSettings.h"
 
 #include <QStorageInfo>
 #include <atomic>
@@ -79,8 +79,8 @@ bool CMonitorMdl::isRecording(int deviceId, int channel)
     if (it == m_sessions.end())
         return false;
     RealTimeSession* session = it->second.get();
-    CDecodeChannel* decoder = session->decodePort >= 0 ? CDecodeChannelPool::instance()->channel(session->decodePort)
-                                                       : nullptr;
+    CDecodeChannel* decoder =
+        session->decodePort >= 0 ? CDecodeChannelPool::instance()->channel(session->decodePort) : nullptr;
     session->localRecording = decoder && decoder->IsRecording() ? 1 : 0;
     return session->localRecording != 0;
 }
@@ -143,8 +143,10 @@ void CMonitorMdl::sendRecordFile(RealTimeSession& session, bool player, int spli
     message.msg.param4 = 4; // manual recording
     message.msg.param8 = player ? session.playerRecordStart : session.localRecordStart;
     message.msg.param9 = player ? session.playerRecordEnd : session.localRecordEnd;
-    ModuleMessage::setText(message.msg.text, (player ? session.playerRecordFile : session.localRecordFile).toLocal8Bit());
-    ModuleMessage::setText(message.msg.text2, (player ? session.playerRecordRoot : session.localRecordRoot).toLocal8Bit());
+    ModuleMessage::setText(message.msg.text,
+                           (player ? session.playerRecordFile : session.localRecordFile).toLocal8Bit());
+    ModuleMessage::setText(message.msg.text2,
+                           (player ? session.playerRecordRoot : session.localRecordRoot).toLocal8Bit());
     notifyApplication(message);
 }
 
@@ -209,7 +211,8 @@ int CMonitorMdl::HandleNotify(BusMessage& message)
         break;
     case pelko::kNotifyReservedQuery: {
         std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
-        if (CDecodeChannel* decoder = openChannelLocked(sessionKey(int(message.msg.lDeviceID), int(message.msg.param1))))
+        if (CDecodeChannel* decoder =
+                openChannelLocked(sessionKey(int(message.msg.lDeviceID), int(message.msg.param1))))
             decoder->ReservedQuery(nullptr, nullptr, int(message.msg.param2), int(message.msg.param3),
                                    int(message.msg.param4));
         break;
@@ -253,7 +256,8 @@ int CMonitorMdl::HandleResponse(BusMessage& reply, BusMessage& request)
             handleOpenVideo(held, true);
         } else {
             const int result = reply.msg.result < 0 ? reply.msg.result : -1;
-            sendOpenResult(result, int(held.msg.param2), int(held.msg.param9), int(held.msg.param1), deviceId);
+            sendOpenResult(result, int(held.msg.param2), int(held.msg.param9), int(held.msg.param1),
+                           deviceId);
         }
     }
     return 0;
@@ -391,7 +395,8 @@ void CMonitorMdl::setColour(const BusMessage& message)
 void CMonitorMdl::setVolume(const BusMessage& message)
 {
     std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
-    if (CDecodeChannel* decoder = openChannelLocked(sessionKey(int(message.msg.lDeviceID), int(message.msg.param1))))
+    if (CDecodeChannel* decoder =
+            openChannelLocked(sessionKey(int(message.msg.lDeviceID), int(message.msg.param1))))
         decoder->SetVolume(pelko::media::volumeFromLevel(int(message.msg.param2)));
 }
 
@@ -418,9 +423,11 @@ void CMonitorMdl::setDisplayRegion(const BusMessage& message)
     std::memcpy(&words[0], message.msg.text, 2 * sizeof(int32_t));
     std::memcpy(&words[2], message.msg.text2, 2 * sizeof(int32_t));
     std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
-    if (CDecodeChannel* decoder = openChannelLocked(sessionKey(int(message.msg.lDeviceID), int(message.msg.param1))))
+    if (CDecodeChannel* decoder =
+            openChannelLocked(sessionKey(int(message.msg.lDeviceID), int(message.msg.param1))))
         decoder->SetDisplayRegion(uintptr_t(message.msg.param5), words[0], words[1], words[2], words[3],
-                                  reinterpret_cast<void*>(message.msg.param3), (message.msg.param4 & 0xFF) != 0);
+                                  reinterpret_cast<void*>(message.msg.param3),
+                                  (message.msg.param4 & 0xFF) != 0);
 }
 
 void CMonitorMdl::setRenderStatus(const BusMessage& message)

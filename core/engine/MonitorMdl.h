@@ -39,9 +39,9 @@ struct RealTimeSession
 
     int32_t deviceId = 0;
     int32_t channel = 0;
-    std::atomic<int32_t> window{0};   // the live window that shows it; 490 for a capture-only session
-    int32_t streamHandle = 0;         // the connector's handle, 0 without a stream
-    int32_t streamKind = 0;           // 0 main, 1 sub
+    std::atomic<int32_t> window{0}; // the live window that shows it; 490 for a capture-only session
+    int32_t streamHandle = 0;       // the connector's handle, 0 without a stream
+    int32_t streamKind = 0;         // 0 main, 1 sub
     std::atomic<int32_t> decodePort{-1};
     std::atomic<CDecodeChannel*> decoder{nullptr}; // the channel of decodePort while the stream runs
     uint8_t playerRecording = 0;
@@ -64,7 +64,7 @@ struct RealTimeSession
     std::atomic<int32_t> lastWidth{0};
     std::atomic<int32_t> lastHeight{0};
     uint8_t streamFlag = 0;
-    int32_t vendor = 0; // of the device, which decides the local recording's file form
+    int32_t vendor = 0;    // of the device, which decides the local recording's file form
     LiveStreamWatch watch; // key-frame repeats and picture-size checks of the data path
 
     // What the stream was opened with, so that it is closed even when the device record has gone

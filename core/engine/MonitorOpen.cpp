@@ -1,10 +1,10 @@
 // Live-view module: opening, moving and closing streams, and pictures taken from them.
 #include "core/engine/MonitorMdl.h"
 
-#include "core/engine/DeviceTables.h"
 #include "core/base/DebugLog.h"
 #include "core/base/EventSink.h"
 #include "core/connectors/SocketInterFace.h"
+#include "core/engine/DeviceTables.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
 
@@ -159,7 +159,8 @@ bool CMonitorMdl::openSessionLocked(RealTimeSession* session, uintptr_t renderWi
 
     if (session->streamHandle != 0) {
         if (session->connector)
-            session->connector->DisconnectChanel(session->streamHandle, session->loginHandle, session->channel);
+            session->connector->DisconnectChanel(session->streamHandle, session->loginHandle,
+                                                 session->channel);
         session->streamHandle = 0;
         session->connector = nullptr;
     }
@@ -226,7 +227,8 @@ int CMonitorMdl::closeSessionLocked(RealTimeSession* session)
     session->watch.stop();
     if (session->streamHandle != 0 && session->connector) {
         // The connector returns from the close only after the stream's last callback.
-        if (!session->connector->DisconnectChanel(session->streamHandle, session->loginHandle, session->channel))
+        if (!session->connector->DisconnectChanel(session->streamHandle, session->loginHandle,
+                                                  session->channel))
             result = -100;
     }
     session->decoder = nullptr;
@@ -292,7 +294,8 @@ int CMonitorMdl::handleCapture(const BusMessage& message, bool afterLogin)
         const bool created = it == m_sessions.end();
         if (created)
             it = m_sessions
-                     .emplace(key, std::make_unique<RealTimeSession>(deviceId, channel, RealTimeSession::kCapturePort))
+                     .emplace(key, std::make_unique<RealTimeSession>(deviceId, channel,
+                                                                     RealTimeSession::kCapturePort))
                      .first;
         RealTimeSession* session = it->second.get();
         bool openedHere = false;

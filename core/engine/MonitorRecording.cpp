@@ -2,13 +2,13 @@
 // package split that closes recording files after their length.
 #include "core/engine/MonitorMdl.h"
 
-#include "core/engine/DeviceTables.h"
 #include "core/base/DebugLog.h"
 #include "core/base/EventSink.h"
-#include "core/stores/RecordDisks.h"
-#include "core/stores/UserSettings.h"
+#include "core/engine/DeviceTables.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
+#include "core/stores/RecordDisks.h"
+#include "core/stores/UserSettings.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -147,8 +147,8 @@ bool CMonitorMdl::startLocalFileLocked(RealTimeSession* session, const QString& 
     CDecodeChannel* decoder = session->decoder.load();
     if (!decoder)
         return false;
-    const QString name = QStringLiteral("%1%2").arg(timeName(), session->vendor != 0 ? QStringLiteral(".h264")
-                                                                                   : QStringLiteral(".avi"));
+    const QString name = QStringLiteral("%1%2").arg(
+        timeName(), session->vendor != 0 ? QStringLiteral(".h264") : QStringLiteral(".avi"));
     const QString path = windowDirectory(root, window) + QLatin1Char('/') + name;
     session->localRecordKeptFile.clear();
     if (!decoder->StartRecord(path.toLocal8Bit().constData()))
@@ -220,8 +220,9 @@ bool CMonitorMdl::stopLocalRecordLocked(RealTimeSession* session)
     if (wasH265 && stopped && !session->localRecordFile.isEmpty()) {
         // The channel restarted the file as a raw H.265 stream under that extension.
         const int dot = session->localRecordFile.lastIndexOf(QLatin1Char('.'));
-        session->localRecordFile = (dot >= 0 ? session->localRecordFile.left(dot) : session->localRecordFile) +
-                                   QStringLiteral(".h265");
+        session->localRecordFile =
+            (dot >= 0 ? session->localRecordFile.left(dot) : session->localRecordFile) +
+            QStringLiteral(".h265");
     }
     if (stopped)
         pelko::raiseEvent(3, 4, session->deviceId, session->channel, session->localRecordWindow,

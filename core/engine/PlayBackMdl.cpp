@@ -240,16 +240,16 @@ int PlaybackSession::openByFile(bool download, const FilePlaybackSession& file, 
         if (m_handle.load() != 0 || !inList)
             return 0;
         m_mode = kDownloadFile;
-        const QByteArray name = downloadFileName(pelko::fieldBytes(device.Name), file.channel,
-                                                 QDateTime::currentDateTime());
+        const QByteArray name =
+            downloadFileName(pelko::fieldBytes(device.Name), file.channel, QDateTime::currentDateTime());
         const QByteArray path = QByteArray(directory ? directory : "") + '/' + name;
         {
             std::lock_guard<std::mutex> lock(m_textMutex);
             copyText(m_localPath, path.constData());
         }
         m_gate.open();
-        const int32_t handle = connector->DownLoadByRecordFile(device.LoginHandle, file.channel, &record,
-                                                               path.constData(), &PlaybackSession::onPosition, this);
+        const int32_t handle = connector->DownLoadByRecordFile(
+            device.LoginHandle, file.channel, &record, path.constData(), &PlaybackSession::onPosition, this);
         if (handle != 0) {
             m_handle = handle;
             startWorker();
@@ -323,8 +323,9 @@ int PlaybackSession::openByTime(bool download, const TimeSession& span, int posi
         m_mode = kDownloadTime;
         char written[256] = {};
         m_gate.open();
-        const int32_t handle = connector->DownLoadByTime(device.LoginHandle, span.channel, span.begin, span.end,
-                                                         written, directory, &PlaybackSession::onPosition, 0, this);
+        const int32_t handle =
+            connector->DownLoadByTime(device.LoginHandle, span.channel, span.begin, span.end, written,
+                                      directory, &PlaybackSession::onPosition, 0, this);
         {
             // The connector names the file it writes; the session keeps where it lies.
             std::lock_guard<std::mutex> lock(m_textMutex);
@@ -396,7 +397,8 @@ bool PlaybackSession::stop()
             channel->CloseStream();
         }
         if (result)
-            pelko::raiseEvent(pelko::kEventPlaybackClosed, m_deviceId.load(), m_channel.load(), m_window.load());
+            pelko::raiseEvent(pelko::kEventPlaybackClosed, m_deviceId.load(), m_channel.load(),
+                              m_window.load());
     }
     reset();
     return result;
@@ -544,7 +546,8 @@ bool PlaybackSession::seekByTime(int position, const TimeSession& span, bool reo
     return openByTime(false, span, position, nullptr, name.constData()) > 0;
 }
 
-bool PlaybackSession::setDisplayRegion(uintptr_t window, int x1, int y1, int x2, int y2, void* data, bool enable)
+bool PlaybackSession::setDisplayRegion(uintptr_t window, int x1, int y1, int x2, int y2, void* data,
+                                       bool enable)
 {
     CDecodeChannel* channel = decoder();
     return channel && channel->isOpen() && channel->SetDisplayRegion(window, x1, y1, x2, y2, data, enable);
@@ -674,8 +677,8 @@ void PlaybackSession::workerPass()
     tm.tm_min = fields[4];
     tm.tm_sec = fields[5];
     tm.tm_isdst = -1;
-    const int64_t frameTime =
-        pelko::calendar::localToSeconds(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    const int64_t frameTime = pelko::calendar::localToSeconds(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                                                              tm.tm_hour, tm.tm_min, tm.tm_sec);
     int position = 0;
     if (frameTime <= begin)
         position = 0;
@@ -698,9 +701,7 @@ void PlaybackSession::workerPass()
 
 // ---- Module -------------------------------------------------------------------------------------
 
-CPlayBackMdl::CPlayBackMdl(CProcessBase* parentModule) : CProcessBase(parentModule)
-{
-}
+CPlayBackMdl::CPlayBackMdl(CProcessBase* parentModule) : CProcessBase(parentModule) {}
 
 CPlayBackMdl::~CPlayBackMdl()
 {
@@ -828,7 +829,10 @@ int CPlayBackMdl::HandleRequest(BusMessage& message)
         return pauseSession(message);
     case pelko::kRequestPlaybackSeek:
         return seekSession(message);
-    case pelko::kRequestPlaybackFast: case pelko::kRequestPlaybackSlow: case pelko::kRequestPlaybackNextFrame: case pelko::kRequestPlaybackPreviousFrame:
+    case pelko::kRequestPlaybackFast:
+    case pelko::kRequestPlaybackSlow:
+    case pelko::kRequestPlaybackNextFrame:
+    case pelko::kRequestPlaybackPreviousFrame:
         return stepSession(message);
     case pelko::kRequestPlaybackUnused:
         answer(message, 0);
@@ -841,7 +845,9 @@ int CPlayBackMdl::HandleRequest(BusMessage& message)
 int CPlayBackMdl::HandleNotify(BusMessage& message)
 {
     switch (message.msg.type) {
-    case pelko::kNotifyPlaybackRegion: case pelko::kNotifyPlaybackSoundOn: case pelko::kNotifyPlaybackSoundOff:
+    case pelko::kNotifyPlaybackRegion:
+    case pelko::kNotifyPlaybackSoundOn:
+    case pelko::kNotifyPlaybackSoundOff:
         soundOrRegion(message);
         break;
     default:
@@ -882,7 +888,8 @@ int CPlayBackMdl::searchRecords(BusMessage& message)
     return connector->QueryRecordFiles(query, &CPlayBackMdl::onRecordList, this);
 }
 
-void CPlayBackMdl::onRecordList(int32_t loginHandle, const RecordFileEntry* entries, int32_t count, void* user)
+void CPlayBackMdl::onRecordList(int32_t loginHandle, const RecordFileEntry* entries, int32_t count,
+                                void* user)
 {
     static_cast<CPlayBackMdl*>(user)->postRecordList(loginHandle, entries, count);
 }
@@ -972,7 +979,8 @@ int CPlayBackMdl::openFileSession(BusMessage& message, int id, int mode)
                                    ? pelko::fieldBytes(file.files[file.currentIndex].FilePath)
                                    : QByteArray();
     if (download) {
-        PlaybackSession* byTime = find(sessionKey(file.deviceId, file.channel, PlaybackSession::kDownloadTime));
+        PlaybackSession* byTime =
+            find(sessionKey(file.deviceId, file.channel, PlaybackSession::kDownloadTime));
         if (byTime && byTime->handle() != 0) {
             notifyApp(pelko::kEventFileDownloadEnded, file.deviceId, file.channel, -1, current.constData());
             return 2;
@@ -1006,7 +1014,8 @@ int CPlayBackMdl::openTimeSession(BusMessage& message, int id, int mode)
         return 5;
     const bool download = mode == PlaybackSession::kDownloadTime;
     if (download) {
-        PlaybackSession* byFile = find(sessionKey(span.deviceId, span.channel, PlaybackSession::kDownloadFile));
+        PlaybackSession* byFile =
+            find(sessionKey(span.deviceId, span.channel, PlaybackSession::kDownloadFile));
         if (byFile && byFile->handle() != 0) {
             notifyApp(pelko::kEventTimeDownloadEnded, span.deviceId, span.channel, -1, message.msg.text2);
             return 2;
@@ -1175,11 +1184,20 @@ int CPlayBackMdl::stepSession(BusMessage& message)
         return -1;
     bool done = false;
     switch (m.type) {
-    case pelko::kRequestPlaybackFast: done = session->setSpeed(PlaybackSession::kFaster); break;
-    case pelko::kRequestPlaybackSlow: done = session->setSpeed(PlaybackSession::kSlower); break;
-    case pelko::kRequestPlaybackNextFrame: done = session->nextFrame(); break;
-    case pelko::kRequestPlaybackPreviousFrame: done = session->prevFrame(); break;
-    default: break;
+    case pelko::kRequestPlaybackFast:
+        done = session->setSpeed(PlaybackSession::kFaster);
+        break;
+    case pelko::kRequestPlaybackSlow:
+        done = session->setSpeed(PlaybackSession::kSlower);
+        break;
+    case pelko::kRequestPlaybackNextFrame:
+        done = session->nextFrame();
+        break;
+    case pelko::kRequestPlaybackPreviousFrame:
+        done = session->prevFrame();
+        break;
+    default:
+        break;
     }
     if (!done)
         return -1;
@@ -1201,8 +1219,13 @@ void CPlayBackMdl::soundOrRegion(BusMessage& message)
         session->setDisplayRegion(uintptr_t(m.param9), asInt(m.param2), asInt(m.param3), asInt(m.param4),
                                   asInt(m.param5), reinterpret_cast<void*>(m.param6), m.param10 != 0);
         break;
-    case pelko::kNotifyPlaybackSoundOn: session->openSound(); break;
-    case pelko::kNotifyPlaybackSoundOff: session->closeSound(); break;
-    default: break;
+    case pelko::kNotifyPlaybackSoundOn:
+        session->openSound();
+        break;
+    case pelko::kNotifyPlaybackSoundOff:
+        session->closeSound();
+        break;
+    default:
+        break;
     }
 }

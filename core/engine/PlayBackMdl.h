@@ -57,8 +57,19 @@ private:
 class PlaybackSession
 {
 public:
-    enum Mode : int32_t { kPlayFile = 0, kPlayTime = 1, kDownloadFile = 2, kDownloadTime = 3 };
-    enum Speed : int32_t { kNormal = 0, kSlower = 1, kFaster = 2 };
+    enum Mode : int32_t
+    {
+        kPlayFile = 0,
+        kPlayTime = 1,
+        kDownloadFile = 2,
+        kDownloadTime = 3
+    };
+    enum Speed : int32_t
+    {
+        kNormal = 0,
+        kSlower = 1,
+        kFaster = 2
+    };
     static constexpr int kMaxSpeedLevel = 3;
     static constexpr int kStallSeconds = 30;
     static constexpr int kWorkerPassMs = 500;

@@ -16,11 +16,11 @@ struct FilePlaybackSession
     int32_t id = 0;
     int32_t deviceId = 0;
     int32_t channel = 0;
-    int32_t window = -1;       // -1 for a download
+    int32_t window = -1;        // -1 for a download
     uintptr_t renderWindow = 0; // null for a download
-    int64_t startTime = 0;     // where the first file starts; 0 = from its beginning
-    int32_t currentIndex = 0;  // position in the file list
-    int32_t playerKind = 0;    // vendor the local files were recorded from; 0 for downloads
+    int64_t startTime = 0;      // where the first file starts; 0 = from its beginning
+    int32_t currentIndex = 0;   // position in the file list
+    int32_t playerKind = 0;     // vendor the local files were recorded from; 0 for downloads
     RecordFileList files;
     uint8_t spare[2] = {0, 0};
     Pelko_PlayPositionCallback positionCallback = nullptr;

@@ -193,7 +193,8 @@ int CRecordMdl::diskPass()
     if (chosen >= 0) {
         const QByteArray directory = values.disks[chosen] + "Records";
         if (directory != cache->recordPath()) {
-            qCDebug(lcPelkoEngine).noquote() << "record disk" << values.disks[chosen] << "spare MB" << chosenSpare;
+            qCDebug(lcPelkoEngine).noquote()
+                << "record disk" << values.disks[chosen] << "spare MB" << chosenSpare;
             cache->setDiskState(true, directory);
         } else if (!cache->diskReady()) {
             cache->setDiskState(true, directory);
@@ -229,12 +230,13 @@ void CRecordMdl::runPlanWorker()
 void CRecordMdl::applyPlans(const QDateTime& now)
 {
     const Links l = links();
-    pelko::CRecordSettingsCache::instance()->applyPlans(now, [&l](int window, bool start, const QByteArray& path) {
-        if (start) {
-            if (l.startPlanRecord)
-                l.startPlanRecord(window, path);
-        } else if (l.stopPlanRecord) {
-            l.stopPlanRecord(window);
-        }
-    });
+    pelko::CRecordSettingsCache::instance()->applyPlans(now,
+                                                        [&l](int window, bool start, const QByteArray& path) {
+                                                            if (start) {
+                                                                if (l.startPlanRecord)
+                                                                    l.startPlanRecord(window, path);
+                                                            } else if (l.stopPlanRecord) {
+                                                                l.stopPlanRecord(window);
+                                                            }
+                                                        });
 }

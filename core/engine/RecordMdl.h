@@ -10,8 +10,8 @@
 //  - The plan worker applies every live window's weekly record plan each 5 s while the disks are
 //    ready, starting or stopping the window's plan recording.
 // Workers sleep on a wait condition, so a stop wakes them at once.
-#include "core/engine/ProcessBase.h"
 #include "core/base/MyThread.h"
+#include "core/engine/ProcessBase.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -40,9 +40,9 @@ public:
     // The workers' periods; tests shorten them.
     struct Periods
     {
-        int watchMs = 1000;   // between disk passes
-        int noDiskMs = 5000;  // between passes while no disk is configured
-        int planMs = 5000;    // between plan passes
+        int watchMs = 1000;  // between disk passes
+        int noDiskMs = 5000; // between passes while no disk is configured
+        int planMs = 5000;   // between plan passes
     };
     static void setPeriods(const Periods& periods);
     static Periods periods();

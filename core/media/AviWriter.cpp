@@ -156,7 +156,8 @@ int CAviWriter::writeFrame(CAviWriter* writer, const uint8_t* data, int length, 
                             size_t(length) - kPrivateKeyHeaderSize);
         ++writer->m_videoFrames;
     } else if (video) {
-        writer->appendChunk("00dc", 0, nullptr, 0, data + kPrivateHeaderSize, size_t(length) - kPrivateHeaderSize);
+        writer->appendChunk("00dc", 0, nullptr, 0, data + kPrivateHeaderSize,
+                            size_t(length) - kPrivateHeaderSize);
         ++writer->m_videoFrames;
     } else if (frame.type == kAviFrameAudio) {
         // The audio buffer holds one chunk's samples; a longer frame is cut to it.
@@ -168,7 +169,8 @@ int CAviWriter::writeFrame(CAviWriter* writer, const uint8_t* data, int length, 
         writer->m_audioSeen = 1;
         writer->m_audioBits = frame.audioBits;
         writer->m_audioRate = frame.audioRate;
-        writer->appendChunk("01wb", 0, nullptr, 0, reinterpret_cast<const uint8_t*>(writer->m_audio), size_t(bytes));
+        writer->appendChunk("01wb", 0, nullptr, 0, reinterpret_cast<const uint8_t*>(writer->m_audio),
+                            size_t(bytes));
     } else {
         writer->appendChunk("00dc", 0, nullptr, 0, data, size_t(length));
     }
@@ -213,17 +215,17 @@ void CAviWriter::buildHeader(uint8_t* header, uint32_t fileSize, uint32_t indexB
     b.u32(kStreamHeaderSize);
     b.fourcc("vids");
     b.fourcc("H264");
-    b.u32(0);     // flags
-    b.u16(0);     // priority
-    b.u16(0);     // language
-    b.u32(0);     // initial frames
+    b.u32(0); // flags
+    b.u16(0); // priority
+    b.u16(0); // language
+    b.u32(0); // initial frames
     b.u32(kRateScale);
     b.u32(fps == 30 ? kNtscRate : fps * kRateScale);
-    b.u32(0);     // start
+    b.u32(0); // start
     b.u32(frames);
     b.u32(kSuggestedBuffer);
     b.u32(0xFFFFFFFFu); // quality -1
-    b.u32(0);     // sample size
+    b.u32(0);           // sample size
     b.u16(0);
     b.u16(0);
     b.u16(uint16_t(w));
@@ -249,26 +251,26 @@ void CAviWriter::buildHeader(uint8_t* header, uint32_t fileSize, uint32_t indexB
         b.fourcc("strh");
         b.u32(kStreamHeaderSize);
         b.fourcc("auds");
-        b.u32(1);     // handler
-        b.u32(0);     // flags
+        b.u32(1); // handler
+        b.u32(0); // flags
         b.u16(0);
         b.u16(0);
-        b.u32(0);     // initial frames
+        b.u32(0); // initial frames
         b.u32(kAudioScale);
         b.u32(kAudioRate);
-        b.u32(0);     // start
+        b.u32(0); // start
         b.u32(kAudioLength);
         b.u32(kAudioBuffer);
         b.u32(0xFFFFFFFFu);
-        b.u32(2);     // sample size
+        b.u32(2); // sample size
         b.u16(0);
         b.u16(0);
         b.u16(0);
         b.u16(0);
         b.fourcc("strf");
         b.u32(kWaveFormatSize);
-        b.u16(1);     // PCM
-        b.u16(1);     // one channel
+        b.u16(1); // PCM
+        b.u16(1); // one channel
         b.u32(uint32_t(m_audioRate));
         b.u32(uint32_t(kPcmBlockAlign) * uint32_t(m_audioRate));
         b.u16(kPcmBlockAlign);
@@ -295,7 +297,9 @@ int CAviWriter::close(CAviWriter* writer)
     uint32_t indexBytes = uint32_t(writer->m_entries) * uint32_t(kIndexEntrySize);
     std::FILE* side = std::fopen(writer->m_indexPath, "rb");
     if (side) {
-        struct stat st {};
+        struct stat st
+        {
+        };
         if (::fstat(::fileno(side), &st) == 0)
             indexBytes += uint32_t(st.st_size);
     }

@@ -15,8 +15,8 @@ namespace pelko::media {
 // What the writer needs to know about a frame besides its bytes.
 struct AviFrameInfo
 {
-    int32_t type = 0;     // 1 video, 2 audio, anything else written whole as a picture chunk
-    int32_t subType = 0;  // video: 0 key picture, else another picture
+    int32_t type = 0;    // 1 video, 2 audio, anything else written whole as a picture chunk
+    int32_t subType = 0; // video: 0 key picture, else another picture
     int32_t audioBits = 0;
     int32_t audioRate = 0;
 };
@@ -59,8 +59,8 @@ private:
     CAviWriter(const CAviWriter&) = delete;
     CAviWriter& operator=(const CAviWriter&) = delete;
 
-    void appendChunk(const char* id, uint32_t flags, const uint8_t* prefix, size_t prefixSize, const uint8_t* payload,
-                     size_t payloadSize);
+    void appendChunk(const char* id, uint32_t flags, const uint8_t* prefix, size_t prefixSize,
+                     const uint8_t* payload, size_t payloadSize);
     void spillIndex();
     void buildHeader(uint8_t* header, uint32_t fileSize, uint32_t indexBytes) const;
 

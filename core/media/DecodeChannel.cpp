@@ -21,10 +21,7 @@ int levelFromVolume(int volume)
 
 } // namespace pelko::media
 
-CDecodeChannel::CDecodeChannel(int32_t port)
-    : m_port(port)
-{
-}
+CDecodeChannel::CDecodeChannel(int32_t port) : m_port(port) {}
 
 CDecodeChannel::~CDecodeChannel()
 {
@@ -45,9 +42,7 @@ uintptr_t CDecodeChannel::GetWnd() const
     return m_window.load();
 }
 
-void CDecodeChannel::ReservedQuery(int*, int*, int, int, int)
-{
-}
+void CDecodeChannel::ReservedQuery(int*, int*, int, int, int) {}
 
 bool CDecodeChannel::ReservedCheck()
 {

@@ -19,7 +19,8 @@ using DecodePlayCallback = void (*)(int32_t port, void* user);
 using DecodeStatusCallback = void (*)(int32_t port, int32_t status, void* user);
 
 // Player kinds: a channel's kind is the vendor id of the device it shows.
-enum DecodePlayerKind : int32_t {
+enum DecodePlayerKind : int32_t
+{
     kPlayerOwnProtocol = 0, // Dunmo, private framed stream; display region and picture size
     kPlayerOnvif = 1,       // Dunmo
     kPlayerHikvision = 2,   // PlayM4
@@ -31,7 +32,8 @@ enum DecodePlayerKind : int32_t {
 };
 
 // Stream modes of open().
-enum DecodeStreamMode : int32_t {
+enum DecodeStreamMode : int32_t
+{
     kStreamModeFile = 0,     // playback: paced by the player, the feeder is held back
     kStreamModeRealTime = 1, // live view: shown as soon as decoded
 };
@@ -70,7 +72,8 @@ public:
     virtual void ReservedQuery(int* first, int* second, int a, int b, int c);
     // Shows only the rectangle (x1, y1)-(x2, y2) of the picture; kind 0 only. window and
     // data are not used.
-    virtual bool SetDisplayRegion(uintptr_t window, int x1, int y1, int x2, int y2, void* data, bool enable) = 0;
+    virtual bool SetDisplayRegion(uintptr_t window, int x1, int y1, int x2, int y2, void* data,
+                                  bool enable) = 0;
     // Opens a stream for the player kind; mode: DecodeStreamMode. An open channel only
     // takes the new kind.
     virtual bool open(int32_t kind, int mode) = 0;

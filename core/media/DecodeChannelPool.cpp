@@ -1,7 +1,7 @@
 #include "core/media/DecodeChannelPool.h"
 
-#include "core/base/ModuleMessage.h"
 #include "core/base/EventSink.h"
+#include "core/base/ModuleMessage.h"
 #include "core/media/DecodeSoftChannel.h"
 #include "platform/player/dunmo/Dunmo.h"
 
@@ -97,8 +97,9 @@ bool CDecodeChannelPool::openTalkAudio(int port, int kind)
     if (!Dunmo_OpenStream(port, nullptr, 0, kTalkBufferSize))
         return false;
     bool played = false;
-    const bool ok = Dunmo_SetStreamOpenMode(port, DUNMO_STREAM_REALTIME) && Dunmo_SetOption(port, kTalkPlayOption)
-                    && (played = Dunmo_Play(port, 0) != 0) && Dunmo_PlaySound(port);
+    const bool ok = Dunmo_SetStreamOpenMode(port, DUNMO_STREAM_REALTIME) &&
+                    Dunmo_SetOption(port, kTalkPlayOption) && (played = Dunmo_Play(port, 0) != 0) &&
+                    Dunmo_PlaySound(port);
     if (!ok) {
         if (played)
             Dunmo_Stop(port);
@@ -124,8 +125,8 @@ bool CDecodeChannelPool::inputTalkAudio(int port, int kind, const uint8_t* data,
     return Dunmo_InputData(port, data, length) != 0;
 }
 
-bool CDecodeChannelPool::openAudioCapture(TalkCaptureCallback callback, int bits, int sampleRate, int blockBytes,
-                                          int, void* user, int flag)
+bool CDecodeChannelPool::openAudioCapture(TalkCaptureCallback callback, int bits, int sampleRate,
+                                          int blockBytes, int, void* user, int flag)
 {
     if (flag != 0)
         return false;
@@ -192,7 +193,7 @@ int CDecodeChannelPool::swapChannels(int first, int second)
     Dunmo_Stop(first);
     Dunmo_Stop(second);
     std::swap(m_channels[first], m_channels[second]);
-    for (CDecodeChannel* channel : { m_channels[first], m_channels[second] }) {
+    for (CDecodeChannel* channel : {m_channels[first], m_channels[second]}) {
         if (channel)
             channel->StartPreview();
     }

@@ -46,13 +46,13 @@ public:
     bool inputTalkAudio(int port, int kind, const uint8_t* data, uint32_t length);
     // Microphone capture through Dunmo: blocks of blockBytes at sampleRate with bits per sample.
     // A non-zero flag (a vendor without Dunmo talk) refuses.
-    bool openAudioCapture(TalkCaptureCallback callback, int bits, int sampleRate, int blockBytes, int reserved,
-                          void* user, int flag);
+    bool openAudioCapture(TalkCaptureCallback callback, int bits, int sampleRate, int blockBytes,
+                          int reserved, void* user, int flag);
     bool closeAudioCapture(int flag);
 
     // Converts a recorded H.264 stream file into an AVI file through Dunmo.
-    bool convertH264ToAvi(const char* source, const char* target, int reserved, ConvertProgressCallback progress,
-                          void* user);
+    bool convertH264ToAvi(const char* source, const char* target, int reserved,
+                          ConvertProgressCallback progress, void* user);
 
     // A channel's status: reported as notification 14 (param1 port, lDeviceID status) on the
     // event queue, unless it repeats the port's last status within 10 seconds. now: seconds

@@ -28,18 +28,14 @@ namespace {
 constexpr int32_t kDunmoPlayOption = 8;
 
 // A byte the own-protocol stream is opened with as its header.
-const uint8_t kDunmoStreamHeader[1] = { 0 };
+const uint8_t kDunmoStreamHeader[1] = {0};
 
 // Six int32 of the frame clock: year, month, day, hour, minute, second.
 constexpr int kFrameTimeBytes = 6 * int(sizeof(int32_t));
 
-void ignoreFileEnd(int32_t, void*)
-{
-}
+void ignoreFileEnd(int32_t, void*) {}
 
-void ignoreDecodedPicture(int32_t, const uint8_t*, int32_t, const DunmoFrameInfo*, void*)
-{
-}
+void ignoreDecodedPicture(int32_t, const uint8_t*, int32_t, const DunmoFrameInfo*, void*) {}
 
 // The directory part of a path (up to the last slash) is created when it does not exist; only
 // the last level is made, its parent must exist.
@@ -49,7 +45,9 @@ bool ensureRecordDirectory(const char* path)
     if (!slash || slash == path)
         return true;
     const std::string directory(path, size_t(slash - path));
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(directory.c_str(), &st) == 0)
         return S_ISDIR(st.st_mode);
     return ::mkdir(directory.c_str(), 0755) == 0 || errno == EEXIST;
@@ -65,10 +63,7 @@ bool hasAviExtension(const char* path)
 
 } // namespace
 
-CDecodeSoftChannel::CDecodeSoftChannel(int32_t port)
-    : CDecodeChannel(port)
-{
-}
+CDecodeSoftChannel::CDecodeSoftChannel(int32_t port) : CDecodeChannel(port) {}
 
 CDecodeSoftChannel::~CDecodeSoftChannel()
 {
@@ -104,7 +99,7 @@ bool CDecodeSoftChannel::SetDisplayRegion(uintptr_t, int x1, int y1, int x2, int
 {
     if (playerKind() != kPlayerOwnProtocol)
         return false;
-    const DunmoRect rect { x1, y1, x2, y2 };
+    const DunmoRect rect{x1, y1, x2, y2};
     return Dunmo_SetDisplayRegion(GetPort(), 0, enable ? &rect : nullptr, 0, enable ? 1 : 0) != 0;
 }
 
@@ -465,11 +460,11 @@ bool CDecodeSoftChannel::GetFrameTime(int, int timeKind, char* buffer, int size,
         if (!buffer || size < kFrameTimeBytes)
             return false;
         const std::time_t played = std::time_t(Dunmo_GetPlayedTime(GetPort()));
-        std::tm local {};
+        std::tm local{};
         if (!localtime_r(&played, &local))
             return false;
-        const int32_t fields[6] = { local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                                    local.tm_hour,        local.tm_min,     local.tm_sec };
+        const int32_t fields[6] = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                   local.tm_hour,        local.tm_min,     local.tm_sec};
         std::memcpy(buffer, fields, sizeof fields);
         return true;
     }
@@ -642,7 +637,8 @@ void CDecodeSoftChannel::recordOwnStream(const uint8_t* data, size_t length)
     // The reader's frames point into its buffer, and a start or stop resets it: the whole step
     // runs under the recording mutex.
     std::lock_guard<std::mutex> lock(m_recordMutex);
-    if (m_aviMode && m_aviWriter && m_reader && (m_videoCodec == kCodecUnknown || m_videoCodec == kCodecH264)) {
+    if (m_aviMode && m_aviWriter && m_reader &&
+        (m_videoCodec == kCodecUnknown || m_videoCodec == kCodecH264)) {
         Rilva_InputData(m_reader, data, int32_t(length));
         RilvaFrameInfo frame;
         while (Rilva_GetNextFrame(m_reader, &frame)) {

@@ -39,8 +39,8 @@ public:
     bool CloseFile() override;
     bool StartPreview() override;
     bool Stop() override;
-    bool InputData(intptr_t handle, const uint8_t* data, int32_t length, int32_t dataType = 0, int32_t value1 = 0,
-                   int32_t value2 = 0, int32_t alternate = 0) override;
+    bool InputData(intptr_t handle, const uint8_t* data, int32_t length, int32_t dataType = 0,
+                   int32_t value1 = 0, int32_t value2 = 0, int32_t alternate = 0) override;
     bool OpenSound() override;
     bool CloseSound() override;
     bool CapturePicture(const char* path) override;
@@ -100,7 +100,7 @@ private:
     pelko::media::CAviWriter* m_aviWriter = nullptr;
     RilvaHandle m_reader = 0; // made at the first AVI recording
     int32_t m_keyFrameSeen = 0;
-    int32_t m_videoCodec = -1;   // -1 unknown, 2 H.264, 5 H.265
+    int32_t m_videoCodec = -1; // -1 unknown, 2 H.264, 5 H.265
     uint8_t m_h265RestartDone = 0;
     uint8_t m_aviMode = 0;
     uint8_t m_inputSuppressed = 0;

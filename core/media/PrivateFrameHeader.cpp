@@ -28,8 +28,8 @@ size_t writePrivateHeader(const Pelko_FrameInfo& frame, int type, int length, ui
         out[3] = kPrivateKeyTag;
         // Bytes 4-7 as one word: a rate above 255 runs into the width byte, a width of 2048 or
         // more into the height byte, and a height of 2048 or more loses its high bits.
-        const uint32_t sizes = 2u + uint32_t(frame.FrameRate) * 0x100u + uint32_t(frame.Width / 8) * 0x10000u +
-                               uint32_t(frame.Height / 8) * 0x1000000u;
+        const uint32_t sizes = 2u + uint32_t(frame.FrameRate) * 0x100u +
+                               uint32_t(frame.Width / 8) * 0x10000u + uint32_t(frame.Height / 8) * 0x1000000u;
         putLe32(out + 4, sizes);
         putLe32(out + 8,
                 packPrivateClock(frame.Year, frame.Month, frame.Day, frame.Hour, frame.Minute, frame.Second));

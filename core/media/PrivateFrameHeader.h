@@ -11,7 +11,8 @@
 
 namespace pelko::media {
 
-enum PrivateFrameType : int {
+enum PrivateFrameType : int
+{
     kPrivateKeyFrame = 0,
     kPrivateFrame = 1,
     kPrivateAudioFrame = 2,

@@ -58,9 +58,7 @@ Pelko_AlarmSettings defaultAlarmSettings(int32_t devId, int32_t channel)
     return settings;
 }
 
-AlarmChannelSettings::AlarmChannelSettings() : AlarmChannelSettings(0, 0)
-{
-}
+AlarmChannelSettings::AlarmChannelSettings() : AlarmChannelSettings(0, 0) {}
 
 AlarmChannelSettings::AlarmChannelSettings(int32_t devId, int32_t channel)
     : Pelko_AlarmSettings(defaultAlarmSettings(devId, channel))
@@ -164,7 +162,8 @@ void CAlarmManager::destroyInstance()
 }
 
 CAlarmManager::CAlarmManager()
-    : m_store(std::make_unique<CStoreBase>(QString::fromLatin1(kConnectionName), QString::fromLatin1(kFileName),
+    : m_store(std::make_unique<CStoreBase>(QString::fromLatin1(kConnectionName),
+                                           QString::fromLatin1(kFileName),
                                            QStringList{QString::fromLatin1(kCreateAlarm)}))
 {
     // Opening at creation raises (7,0) at once when the file cannot be opened; before a client
@@ -204,8 +203,8 @@ bool CAlarmManager::insertAlarmSettings(const Pelko_AlarmSettings& settings)
     bool ok = true;
     for (int k = 0; k < PELKO_ALARM_TYPE_COUNT; ++k) {
         const AlarmTypeSetting& entry = settings.Types[k];
-        ok = m_store->exec(kInsert, {settings.DevID, settings.Channel, k, entry.Enable ? 1 : 0, entry.Sound ? 1 : 0,
-                                     soundFile(entry), entry.MaxWnd ? 1 : 0}) &&
+        ok = m_store->exec(kInsert, {settings.DevID, settings.Channel, k, entry.Enable ? 1 : 0,
+                                     entry.Sound ? 1 : 0, soundFile(entry), entry.MaxWnd ? 1 : 0}) &&
              ok;
     }
     transaction.commit();
@@ -217,8 +216,8 @@ void CAlarmManager::updateAlarmSettings(const Pelko_AlarmSettings& settings)
     CStoreBase::Transaction transaction(*m_store);
     for (int k = 0; k < PELKO_ALARM_TYPE_COUNT; ++k) {
         const AlarmTypeSetting& entry = settings.Types[k];
-        m_store->exec(kUpdate, {entry.Enable ? 1 : 0, entry.Sound ? 1 : 0, soundFile(entry), entry.MaxWnd ? 1 : 0,
-                                settings.DevID, settings.Channel, k});
+        m_store->exec(kUpdate, {entry.Enable ? 1 : 0, entry.Sound ? 1 : 0, soundFile(entry),
+                                entry.MaxWnd ? 1 : 0, settings.DevID, settings.Channel, k});
     }
     transaction.commit();
 }

@@ -12,7 +12,11 @@ void setDataDirectory(const QString& directory);
 
 // Account kind of the last client login: 0 local (stores write their databases), 1 cloud (the
 // device store keeps everything in memory only).
-enum AccountKind { AccountLocal = 0, AccountCloud = 1 };
+enum AccountKind
+{
+    AccountLocal = 0,
+    AccountCloud = 1
+};
 int accountKind();
 void setAccountKind(int kind);
 

@@ -14,8 +14,10 @@
 #include <mutex>
 
 const char* const CDeviceInfoManager::kCreateDevices =
-    "CREATE TABLE Devices (ID INTEGER PRIMARY KEY AUTOINCREMENT,GroupID INTEGER NOT NULL,Name VARCHAR(64) NOT "
-    "NULL,Address VARCHAR(32),Port INTEGER NOT NULL,CloudID VARCHAR(64),MAC VARCHAR(32),UserName VARCHAR(64) NOT "
+    "CREATE TABLE Devices (ID INTEGER PRIMARY KEY AUTOINCREMENT,GroupID INTEGER NOT NULL,Name VARCHAR(64) "
+    "NOT "
+    "NULL,Address VARCHAR(32),Port INTEGER NOT NULL,CloudID VARCHAR(64),MAC VARCHAR(32),UserName VARCHAR(64) "
+    "NOT "
     "NULL,Password VARCHAR(64),AnalogChan INTEGER,DigitalChan INTEGER,AlarmChan INTEGER,DeviceType "
     "INTEGER,LoginType INTEGER NOT NULL,Vendor INTEGER,AlarmInputChan INTEGER)";
 const char* const CDeviceInfoManager::kCreateGroups =
@@ -39,7 +41,8 @@ Pelko_DeviceInfo copyOf(const Pelko_DeviceInfo& stored)
 
 const QString kInsertDevice = QStringLiteral(
     "INSERT INTO Devices (GroupID, Name, Address, Port,CloudID,MAC,UserName,Password,AnalogChan, "
-    "DigitalChan,AlarmChan,DeviceType,LoginType,Vendor,AlarmInputChan) VALUES(?,?,?,?, ?,?, ?,?, ?, ?, ?, ?, ?, ?,?)");
+    "DigitalChan,AlarmChan,DeviceType,LoginType,Vendor,AlarmInputChan) VALUES(?,?,?,?, ?,?, ?,?, ?, ?, ?, ?, "
+    "?, ?,?)");
 const QString kUpdateDevice = QStringLiteral(
     "UPDATE Devices SET GroupID=?,Name=?,Address=?,Port=?,CloudID=?,MAC=?,UserName=?,Password=?, "
     "AnalogChan=?, DigitalChan=?,AlarmChan=?, DeviceType=?,LoginType=?,Vendor=?,AlarmInputChan=? WHERE ID=?");
@@ -260,7 +263,8 @@ int CDeviceInfoManager::addDevice(Pelko_DeviceInfo* record)
     bool ok = false;
     const int id = query.lastInsertId().toInt(&ok);
     if (!ok || id <= 0) {
-        log(QStringLiteral("account local: database insert device failed, select* from devices, device name = %1")
+        log(QStringLiteral(
+                "account local: database insert device failed, select* from devices, device name = %1")
                 .arg(fieldString(record->Name)));
         return 0;
     }
@@ -291,7 +295,8 @@ int CDeviceInfoManager::addGroup(Pelko_DeviceGroupInfo* group)
         id = nextFreeGroupId();
     } else {
         QSqlQuery query;
-        if (!m_store.exec(QStringLiteral("INSERT INTO Groups (Name)VALUES(?)"), {fieldString(group->Name)}, &query))
+        if (!m_store.exec(QStringLiteral("INSERT INTO Groups (Name)VALUES(?)"), {fieldString(group->Name)},
+                          &query))
             return 0;
         id = query.lastInsertId().toInt();
     }
@@ -385,7 +390,8 @@ bool CDeviceInfoManager::renameGroup(int groupId, const QByteArray& name)
     }
     if (isCloud())
         return true;
-    return m_store.exec(QStringLiteral("UPDATE Groups SET Name=? WHERE ID=?"), {QString::fromUtf8(name), groupId});
+    return m_store.exec(QStringLiteral("UPDATE Groups SET Name=? WHERE ID=?"),
+                        {QString::fromUtf8(name), groupId});
 }
 
 Pelko_DeviceInfo* CDeviceInfoManager::getDevice(int deviceId)

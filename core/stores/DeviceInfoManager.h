@@ -12,11 +12,11 @@
 
 #include <QByteArray>
 #include <QMutexLocker>
-#include <mutex>
 #include <QString>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CDeviceInfoManager
@@ -118,7 +118,8 @@ public:
 
     // The device-list backup file "devices.backup" in a directory (DeviceBackup.cpp).
     static constexpr const char* kBackupFileName = "devices.backup";
-    struct BackupImportCounts {
+    struct BackupImportCounts
+    {
         int added = 0;   // rows inserted
         int skipped = 0; // non-empty lines not taken: not of the exported form, or refused by the table
     };

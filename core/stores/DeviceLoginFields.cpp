@@ -18,7 +18,8 @@ const QString kUpdateLoginColumns = QStringLiteral(
 
 } // namespace
 
-bool CDeviceInfoManager::updateLoginFields(int deviceId, const std::function<bool(Pelko_DeviceInfo& fields)>& change)
+bool CDeviceInfoManager::updateLoginFields(int deviceId,
+                                           const std::function<bool(Pelko_DeviceInfo& fields)>& change)
 {
     QMutexLocker lock(&m_deviceMutex);
     auto it = m_devices.find(deviceId);

@@ -7,8 +7,8 @@
 
 template <typename Record>
 CProjectStore<Record>::CProjectStore(ProjectStoreSchema schema)
-    : m_schema(std::move(schema)),
-      m_store(std::make_unique<CStoreBase>(m_schema.connectionName, m_schema.fileName, m_schema.createStatements))
+    : m_schema(std::move(schema)), m_store(std::make_unique<CStoreBase>(
+                                       m_schema.connectionName, m_schema.fileName, m_schema.createStatements))
 {
     // Opening at creation raises (7,0) at once when the file does not open; before a client login
     // there is no data directory and nothing is opened.
@@ -105,8 +105,8 @@ template <typename Record> bool CProjectStore<Record>::update(int key, const Rec
 template <typename Record> bool CProjectStore<Record>::remove(int key)
 {
     CStoreBase::Transaction transaction(*m_store);
-    if (!m_store->exec(m_schema.deleteProject, {key}) || !m_store->exec(m_schema.deleteWindows, {key})
-        || !transaction.commit())
+    if (!m_store->exec(m_schema.deleteProject, {key}) || !m_store->exec(m_schema.deleteWindows, {key}) ||
+        !transaction.commit())
         return false;
 
     std::unique_ptr<Record> removed;

@@ -25,13 +25,13 @@ struct ProjectStoreSchema
     QString fileName;
     QStringList createStatements;
     QString selectProjects;
-    QString selectWindows;       // (key)
-    QString insertWindow;        // (key, window, device, channel, stream, valid)
-    QString insertProject;       // the update's values with the key moved to the front
-    QString updateWindow;        // (device, channel, stream, valid, key, window)
-    QString updateProject;       // tour: (name, stay, mode, 1, key); view: (name, mode, 1, key)
-    QString deleteProject;       // (key)
-    QString deleteWindows;       // (key)
+    QString selectWindows; // (key)
+    QString insertWindow;  // (key, window, device, channel, stream, valid)
+    QString insertProject; // the update's values with the key moved to the front
+    QString updateWindow;  // (device, channel, stream, valid, key, window)
+    QString updateProject; // tour: (name, stay, mode, 1, key); view: (name, mode, 1, key)
+    QString deleteProject; // (key)
+    QString deleteWindows; // (key)
 };
 
 template <typename Record> class CProjectStore

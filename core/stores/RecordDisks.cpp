@@ -12,7 +12,9 @@ DiskProbe g_probe;
 
 bool statvfsProbe(const QByteArray& root, DiskUsage* out)
 {
-    struct statvfs fs {};
+    struct statvfs fs
+    {
+    };
     if (root.isEmpty() || statvfs(root.constData(), &fs) != 0)
         return false;
     out->totalBytes = uint64_t(fs.f_blocks) * fs.f_frsize;

@@ -23,16 +23,18 @@ inline RecordPlanEntry defaultRecordPlanEntry(int32_t window = 0)
 }
 
 // One window's plan as the record-settings cache keeps it: the 24 bytes and their own lock.
-struct RecordPlanSlot {
+struct RecordPlanSlot
+{
     RecordPlanEntry entry = defaultRecordPlanEntry();
     QMutex lock;
 };
 
 // One recording file. Zero-filled before it is filled, copied by value into lists.
-struct RecordFileInfo {
+struct RecordFileInfo
+{
     uint32_t DevID = 0;
-    uint8_t Local = 0;    // 1 for a file on this computer, 0 for a file on a device
-    uint8_t Type = 0;     // 0 all, 1 I/O alarm, 2 motion alarm, 3 regular, 4 manual
+    uint8_t Local = 0; // 1 for a file on this computer, 0 for a file on a device
+    uint8_t Type = 0;  // 0 all, 1 I/O alarm, 2 motion alarm, 3 regular, 4 manual
     uint8_t Channel = 0;
     uint8_t Wnd = 0;
     int32_t StartTime = 0; // seconds since 1970-01-01 UTC

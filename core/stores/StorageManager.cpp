@@ -15,14 +15,19 @@
 #include <mutex>
 
 const char* const CStorageManager::kCreateManualRecord =
-    "CREATE TABLE ManualRecord (ID INTEGER PRIMARY KEY AUTOINCREMENT,Wnd INTEGER NOT NULL,DevID INTEGER NOT NULL, "
-    "Channel INTEGER NOT NULL, Date INTEGER NOT NULL,StartTime INTEGER NOT NULL, EndTime INTEGER NOT NULL, Type "
+    "CREATE TABLE ManualRecord (ID INTEGER PRIMARY KEY AUTOINCREMENT,Wnd INTEGER NOT NULL,DevID INTEGER NOT "
+    "NULL, "
+    "Channel INTEGER NOT NULL, Date INTEGER NOT NULL,StartTime INTEGER NOT NULL, EndTime INTEGER NOT NULL, "
+    "Type "
     "INTEGER NOT NULL, FileSize INTEGER NOT NULL, FileDriver VARCHAR(256) NOT NULL,FilePath VARCHAR(256) NOT "
     "NULL,Provider INTEGER NOT NULL)";
 const char* const CStorageManager::kCreatePlan =
-    "CREATE TABLE Plan (Wnd INTEGER PRIMARY KEY AUTOINCREMENT,Enable INTEGER NOT NULL,DaysOfWeek INTEGER NOT NULL, "
-    "Begin INTEGER NOT NULL, End INTEGER NOT NULL, bDaysWeek INTEGER NOT NULL, bMon INTEGER NOT NULL, bTue INTEGER "
-    "NOT NULL, bWedn INTEGER NOT NULL, bThur INTEGER NOT NULL, bFri INTEGER NOT NULL, bSat INTEGER NOT NULL, bSun "
+    "CREATE TABLE Plan (Wnd INTEGER PRIMARY KEY AUTOINCREMENT,Enable INTEGER NOT NULL,DaysOfWeek INTEGER NOT "
+    "NULL, "
+    "Begin INTEGER NOT NULL, End INTEGER NOT NULL, bDaysWeek INTEGER NOT NULL, bMon INTEGER NOT NULL, bTue "
+    "INTEGER "
+    "NOT NULL, bWedn INTEGER NOT NULL, bThur INTEGER NOT NULL, bFri INTEGER NOT NULL, bSat INTEGER NOT NULL, "
+    "bSun "
     "INTEGER NOT NULL)";
 
 namespace {
@@ -30,23 +35,25 @@ namespace {
 std::mutex g_instanceMutex;
 CStorageManager* g_instance = nullptr;
 
-const QString kInsertFile = QStringLiteral(
-    "INSERT INTO ManualRecord (Wnd,DevID,Channel,Date,StartTime,EndTime,Type,FileSize,FileDriver,FilePath,Provider)"
-    "VALUES(?,?,?,?,?,?,?,?,?,?,?)");
-const QString kSelectByChannel =
-    QStringLiteral("SELECT * FROM ManualRecord WHERE DevID==? AND Channel== ? AND StartTime<=? AND EndTime>=?");
-const QString kSelectByChannelType = QStringLiteral(
-    "SELECT * FROM ManualRecord WHERE DevID==? AND Channel== ? AND StartTime<=? AND EndTime>=? AND Type == ?");
+const QString kInsertFile =
+    QStringLiteral("INSERT INTO ManualRecord "
+                   "(Wnd,DevID,Channel,Date,StartTime,EndTime,Type,FileSize,FileDriver,FilePath,Provider)"
+                   "VALUES(?,?,?,?,?,?,?,?,?,?,?)");
+const QString kSelectByChannel = QStringLiteral(
+    "SELECT * FROM ManualRecord WHERE DevID==? AND Channel== ? AND StartTime<=? AND EndTime>=?");
+const QString kSelectByChannelType = QStringLiteral("SELECT * FROM ManualRecord WHERE DevID==? AND Channel== "
+                                                    "? AND StartTime<=? AND EndTime>=? AND Type == ?");
 const QString kSelectByWindow =
     QStringLiteral("SELECT * FROM ManualRecord WHERE Wnd==? AND StartTime<=? AND EndTime>=?");
-const QString kSelectTimes = QStringLiteral(
-    "SELECT StartTime,EndTime FROM ManualRecord WHERE DevID == ? AND Channel == ? AND StartTime == ? AND EndTime > ?");
+const QString kSelectTimes = QStringLiteral("SELECT StartTime,EndTime FROM ManualRecord WHERE DevID == ? AND "
+                                            "Channel == ? AND StartTime == ? AND EndTime > ?");
 const QString kDeleteByPath = QStringLiteral("DELETE From ManualRecord WHERE FilePath=?");
 const QString kInsertPlan = QStringLiteral(
     "INSERT INTO Plan (Wnd,Enable,DaysOfWeek,Begin,End,bDaysWeek,bMon,bTue,bWedn,bThur,bFri,bSat,bSun)"
     "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)");
 const QString kUpdatePlan = QStringLiteral(
-    "UPDATE Plan SET Enable=?,DaysOfWeek=?,Begin=?,End=?,bDaysWeek=?,bMon=?,bTue=?,bWedn=?,bThur=?,bFri=?,bSat=?,"
+    "UPDATE Plan SET "
+    "Enable=?,DaysOfWeek=?,Begin=?,End=?,bDaysWeek=?,bMon=?,bTue=?,bWedn=?,bThur=?,bFri=?,bSat=?,"
     "bSun=? WHERE Wnd=?");
 const QString kSelectPlans = QStringLiteral("SELECT * FROM Plan");
 const QString kSelectPlan = QStringLiteral("SELECT * FROM Plan WHERE Wnd=?");
@@ -61,8 +68,9 @@ QByteArray withoutTrailingSlash(QByteArray path)
 // The values of a plan entry after its window, in column order.
 QVariantList planValues(const RecordPlanEntry& e)
 {
-    return {e.Enable ? 1 : 0, e.DaysOfWeek, e.Begin, e.End, e.bDaysWeek ? 1 : 0, e.bMon ? 1 : 0,
-            e.bTue ? 1 : 0, e.bWedn ? 1 : 0, e.bThur ? 1 : 0, e.bFri ? 1 : 0, e.bSat ? 1 : 0, e.bSun ? 1 : 0};
+    return {e.Enable ? 1 : 0,    e.DaysOfWeek,   e.Begin,        e.End,
+            e.bDaysWeek ? 1 : 0, e.bMon ? 1 : 0, e.bTue ? 1 : 0, e.bWedn ? 1 : 0,
+            e.bThur ? 1 : 0,     e.bFri ? 1 : 0, e.bSat ? 1 : 0, e.bSun ? 1 : 0};
 }
 
 void fillPlan(RecordPlanEntry* e, const QSqlQuery& row)
@@ -131,8 +139,9 @@ QByteArray CStorageManager::diskKeyOf(const QByteArray& path, const QList<QByteA
         const QByteArray root = withoutTrailingSlash(configured);
         if (root.isEmpty())
             continue;
-        const bool under = path == root || root == "/" ||
-                           (path.startsWith(root) && path.size() > root.size() && path.at(root.size()) == '/');
+        const bool under =
+            path == root || root == "/" ||
+            (path.startsWith(root) && path.size() > root.size() && path.at(root.size()) == '/');
         if (under && root.size() > best.size())
             best = root;
     }
@@ -182,15 +191,16 @@ int CStorageManager::readRows(QSqlQuery& query, RecordFileList* out, bool existi
         if (size_t(path.size()) >= sizeof info.FilePath)
             continue;
         pelko::copyToField(info.FilePath, path);
-        if (existingOnly && !(keepType2 && info.Type == 2) && !QFileInfo::exists(QString::fromLocal8Bit(path)))
+        if (existingOnly && !(keepType2 && info.Type == 2) &&
+            !QFileInfo::exists(QString::fromLocal8Bit(path)))
             continue;
         out->append(info);
     }
     return int(out->size());
 }
 
-int CStorageManager::queryRecordFiles(long deviceId, int channel, int64_t begin, int64_t end, RecordFileList* out,
-                                      int type)
+int CStorageManager::queryRecordFiles(long deviceId, int channel, int64_t begin, int64_t end,
+                                      RecordFileList* out, int type)
 {
     if (!out)
         return 0;
@@ -217,7 +227,8 @@ int CStorageManager::queryRecordFilesByWindow(int window, int64_t begin, int64_t
     return readRows(query, out, true, false);
 }
 
-bool CStorageManager::findRecordFileTimes(long deviceId, int channel, int start, int64_t* outStart, int64_t* outEnd)
+bool CStorageManager::findRecordFileTimes(long deviceId, int channel, int start, int64_t* outStart,
+                                          int64_t* outEnd)
 {
     QMutexLocker lock(&m_lock);
     QSqlQuery query;
@@ -237,11 +248,13 @@ int CStorageManager::selectOldestRecordFiles(RecordFileList* out, const QList<QB
     QString condition;
     QVariantList values;
     for (const QByteArray& disk : disks) {
-        condition += values.isEmpty() ? QStringLiteral("Where FileDriver = ?") : QStringLiteral(" or FileDriver = ?");
+        condition +=
+            values.isEmpty() ? QStringLiteral("Where FileDriver = ?") : QStringLiteral(" or FileDriver = ?");
         values.append(QString::fromLocal8Bit(withoutTrailingSlash(disk)));
     }
-    const QString sql =
-        QStringLiteral("select * from ManualRecord %1 order by ID limit 0,%2").arg(condition).arg(kRecycleBatch);
+    const QString sql = QStringLiteral("select * from ManualRecord %1 order by ID limit 0,%2")
+                            .arg(condition)
+                            .arg(kRecycleBatch);
     QMutexLocker lock(&m_lock);
     QSqlQuery query;
     if (!m_store->exec(sql, values, &query))

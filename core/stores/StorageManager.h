@@ -45,7 +45,8 @@ public:
     bool addRecordFile(const RecordFileInfo& file);
     // Rows of the device and channel whose span overlaps [begin, end] (ends included), of the
     // type when it is non-zero, whose file exists or whose type is 2. The number in out.
-    int queryRecordFiles(long deviceId, int channel, int64_t begin, int64_t end, RecordFileList* out, int type = 0);
+    int queryRecordFiles(long deviceId, int channel, int64_t begin, int64_t end, RecordFileList* out,
+                         int type = 0);
     int queryRecordFilesByWindow(int window, int64_t begin, int64_t end, RecordFileList* out);
     // The recording of the device and channel that begins exactly at start.
     bool findRecordFileTimes(long deviceId, int channel, int start, int64_t* outStart, int64_t* outEnd);

@@ -5,10 +5,10 @@
 #include "core/base/WriteLogThread.h"
 #include "core/stores/DataDirectory.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QSqlError>
 #include <QThread>
-#include <QDebug>
 #include <map>
 #include <pthread.h>
 #include <utility>
@@ -21,7 +21,8 @@ std::atomic<quint64> g_threadSerial{0};
 const pthread_t g_mainThread = pthread_self();
 
 // Connections opened by this thread, keyed by store serial; removed when the thread ends.
-struct ThreadConnections {
+struct ThreadConnections
+{
     quint64 serial = ++g_threadSerial;
     std::map<quint64, QString> byStore; // one live connection per store in this thread
 
@@ -51,8 +52,9 @@ thread_local ThreadConnections t_connections;
 } // namespace
 
 CStoreBase::CStoreBase(QString name, QString fileName, QStringList createStatements)
-    : m_name(std::move(name)), m_fileName(std::move(fileName)), m_createStatements(std::move(createStatements)),
-      m_serial(++g_storeSerial), m_directoryProvider([] { return pelko::dataDirectory(); })
+    : m_name(std::move(name)), m_fileName(std::move(fileName)),
+      m_createStatements(std::move(createStatements)), m_serial(++g_storeSerial),
+      m_directoryProvider([] { return pelko::dataDirectory(); })
 {
 }
 
@@ -124,7 +126,8 @@ bool CStoreBase::openConnection(const QString& connection, const QString& path, 
     const QStringList existing = db.tables();
     QStringList created;
     for (const QString& statement : m_createStatements) {
-        const QString table = statement.section(QLatin1Char(' '), 2, 2).section(QLatin1Char('('), 0, 0).trimmed();
+        const QString table =
+            statement.section(QLatin1Char(' '), 2, 2).section(QLatin1Char('('), 0, 0).trimmed();
         if (existing.contains(table, Qt::CaseInsensitive))
             continue;
         QSqlQuery q(db);
@@ -187,9 +190,7 @@ bool CStoreBase::exec(const QString& sql, const QVariantList& values, QSqlQuery*
     return ok;
 }
 
-void CStoreBase::onOpened(QSqlDatabase&, const QStringList&)
-{
-}
+void CStoreBase::onOpened(QSqlDatabase&, const QStringList&) {}
 
 void CStoreBase::onOpenFailed(const QString&, const QString& driverError)
 {

@@ -7,10 +7,12 @@
 #include <mutex>
 
 const char* const CTourInfoManager::kCreateProjects =
-    "CREATE TABLE Projects (ID INTEGER PRIMARY KEY AUTOINCREMENT,TourIndex INTEGER NOT NULL,Name VARCHAR(64) NOT "
+    "CREATE TABLE Projects (ID INTEGER PRIMARY KEY AUTOINCREMENT,TourIndex INTEGER NOT NULL,Name VARCHAR(64) "
+    "NOT "
     "NULL,StayTime INTEGER NOT NULL,WindowMode INTEGER NOT NULL,isValid INTEGER NOT NULL)";
 const char* const CTourInfoManager::kCreateProjectVideo =
-    "CREATE TABLE ProjectVideo (ID INTEGER PRIMARY KEY AUTOINCREMENT,ProjectIndex INTEGER NOT NULL,WndNo INTEGER NOT "
+    "CREATE TABLE ProjectVideo (ID INTEGER PRIMARY KEY AUTOINCREMENT,ProjectIndex INTEGER NOT NULL,WndNo "
+    "INTEGER NOT "
     "NULL,DeviceID INTEGER NOT NULL,Channel INTEGER NOT NULL,Stream INTEGER NOT NULL,isValid INTEGER)";
 
 namespace {
@@ -27,10 +29,10 @@ ProjectStoreSchema tourSchema()
                           QString::fromLatin1(CTourInfoManager::kCreateProjectVideo)};
     s.selectProjects = QStringLiteral("SELECT * FROM Projects");
     s.selectWindows = QStringLiteral("SELECT * FROM ProjectVideo WHERE ProjectIndex = ?");
-    s.insertWindow = QStringLiteral(
-        "INSERT INTO ProjectVideo (ProjectIndex, WndNo, DeviceID, Channel, Stream, isValid)VALUES(?, ?, ?, ?, ?, ?)");
-    s.insertProject =
-        QStringLiteral("INSERT INTO Projects (TourIndex, Name, StayTime, WindowMode,isValid)VALUES(?,?,?, ?, ?)");
+    s.insertWindow = QStringLiteral("INSERT INTO ProjectVideo (ProjectIndex, WndNo, DeviceID, Channel, "
+                                    "Stream, isValid)VALUES(?, ?, ?, ?, ?, ?)");
+    s.insertProject = QStringLiteral(
+        "INSERT INTO Projects (TourIndex, Name, StayTime, WindowMode,isValid)VALUES(?,?,?, ?, ?)");
     s.updateWindow = QStringLiteral(
         "UPDATE ProjectVideo SET DeviceID=?, Channel=?,Stream=?,isValid=? WHERE ProjectIndex=? AND WndNo=?");
     s.updateProject =
@@ -57,9 +59,7 @@ void CTourInfoManager::destroyInstance()
     g_tours = nullptr;
 }
 
-CTourInfoManager::CTourInfoManager() : CProjectStore(tourSchema())
-{
-}
+CTourInfoManager::CTourInfoManager() : CProjectStore(tourSchema()) {}
 
 QVariantList CTourInfoManager::projectValues(const Pelko_ProjectInfo& record) const
 {

@@ -29,7 +29,8 @@ std::mutex g_instanceMutex;
 
 const QString kSelectAll = QStringLiteral("SELECT * FROM Users");
 const QString kSelectAdmin = QStringLiteral("SELECT * FROM Users WHERE Type=0");
-const QString kInsertUser = QStringLiteral("INSERT INTO Users (Name, Password, Type, Right)VALUES(?,?, ?, ?)");
+const QString kInsertUser =
+    QStringLiteral("INSERT INTO Users (Name, Password, Type, Right)VALUES(?,?, ?, ?)");
 const QString kSelectByName = QStringLiteral("SELECT * FROM Users WHERE name=?");
 const QString kUpdateUser = QStringLiteral("UPDATE Users SET Name=?,Password=?, Right=? WHERE ID=?");
 const QString kDeleteByName = QStringLiteral("DELETE From Users WHERE name=?");
@@ -176,8 +177,8 @@ int CUserInfoManager::addUser(const Pelko_UserInfo& record)
 {
     const QByteArray name = pelko::fieldBytes(record.Name);
     const QByteArray hex = encipher(pelko::fieldBytes(record.Password));
-    if (!m_store->exec(kInsertUser, {QString::fromLocal8Bit(name), QString::fromLatin1(hex), record.Type,
-                                     record.Right}))
+    if (!m_store->exec(kInsertUser,
+                       {QString::fromLocal8Bit(name), QString::fromLatin1(hex), record.Type, record.Right}))
         return 0;
     QSqlQuery row;
     if (!m_store->exec(kSelectByName, {QString::fromLocal8Bit(name)}, &row) || !row.next())
@@ -356,7 +357,7 @@ int CUserInfoManager::checkUser(const QByteArray& name, const QByteArray& passwo
     if (m_unusablePasswords.count(user->ID))
         return PELKO_CLIENT_ERROR_INVALID_PASSWORD;
     return pelko::fieldBytes(user->Password) == password ? PELKO_CLIENT_SUCCESS
-                                                          : PELKO_CLIENT_ERROR_INVALID_PASSWORD;
+                                                         : PELKO_CLIENT_ERROR_INVALID_PASSWORD;
 }
 
 int CUserInfoManager::checkRight(const QByteArray& name, int rights)

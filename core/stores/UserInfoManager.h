@@ -11,10 +11,10 @@
 
 #include <QByteArray>
 #include <QMutexLocker>
-#include <mutex>
 #include <QString>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <vector>
 

@@ -156,14 +156,22 @@ void CUserPaths::savePathSettings()
 bool isDayEnabled(const RecordPlanEntry& entry, int weekday)
 {
     switch (weekday) {
-    case 1: return entry.bMon != 0;
-    case 2: return entry.bTue != 0;
-    case 3: return entry.bWedn != 0;
-    case 4: return entry.bThur != 0;
-    case 5: return entry.bFri != 0;
-    case 6: return entry.bSat != 0;
-    case 7: return entry.bSun != 0;
-    default: return false;
+    case 1:
+        return entry.bMon != 0;
+    case 2:
+        return entry.bTue != 0;
+    case 3:
+        return entry.bWedn != 0;
+    case 4:
+        return entry.bThur != 0;
+    case 5:
+        return entry.bFri != 0;
+    case 6:
+        return entry.bSat != 0;
+    case 7:
+        return entry.bSun != 0;
+    default:
+        return false;
     }
 }
 

@@ -12,7 +12,8 @@ const char* const CViewProjectInfoManager::kCreateProjects =
     "CREATE TABLE Projects (ID INTEGER PRIMARY KEY AUTOINCREMENT,ProjectID INTEGER,Name VARCHAR(64) NOT "
     "NULL,WindowMode INTEGER NOT NULL,isValid INTEGER NOT NULL)";
 const char* const CViewProjectInfoManager::kCreateProjectVideo =
-    "CREATE TABLE ProjectVideo (ID INTEGER PRIMARY KEY AUTOINCREMENT,ProjectID INTEGER NOT NULL,WndNo INTEGER NOT "
+    "CREATE TABLE ProjectVideo (ID INTEGER PRIMARY KEY AUTOINCREMENT,ProjectID INTEGER NOT NULL,WndNo "
+    "INTEGER NOT "
     "NULL,DeviceID INTEGER NOT NULL,Channel INTEGER NOT NULL,Stream INTEGER NOT NULL,isValid INTEGER)";
 
 namespace {
@@ -29,12 +30,14 @@ ProjectStoreSchema viewSchema()
                           QString::fromLatin1(CViewProjectInfoManager::kCreateProjectVideo)};
     s.selectProjects = QStringLiteral("SELECT * FROM Projects");
     s.selectWindows = QStringLiteral("SELECT * FROM ProjectVideo WHERE ProjectID = ?");
-    s.insertWindow = QStringLiteral(
-        "INSERT INTO ProjectVideo (ProjectID, WndNo, DeviceID, Channel, Stream, isValid)VALUES(?, ?, ?, ?, ?, ?)");
-    s.insertProject = QStringLiteral("INSERT INTO Projects (ProjectID, Name, WindowMode,isValid)VALUES(?,?,?, ?)");
+    s.insertWindow = QStringLiteral("INSERT INTO ProjectVideo (ProjectID, WndNo, DeviceID, Channel, Stream, "
+                                    "isValid)VALUES(?, ?, ?, ?, ?, ?)");
+    s.insertProject =
+        QStringLiteral("INSERT INTO Projects (ProjectID, Name, WindowMode,isValid)VALUES(?,?,?, ?)");
     s.updateWindow = QStringLiteral(
         "UPDATE ProjectVideo SET DeviceID=?, Channel=?,Stream=?,isValid=? WHERE ProjectID=? AND WndNo=?");
-    s.updateProject = QStringLiteral("UPDATE Projects SET Name=?, WindowMode = ?,isValid=? WHERE ProjectID=?");
+    s.updateProject =
+        QStringLiteral("UPDATE Projects SET Name=?, WindowMode = ?,isValid=? WHERE ProjectID=?");
     s.deleteProject = QStringLiteral("DELETE From Projects WHERE ProjectID=?");
     s.deleteWindows = QStringLiteral("DELETE From ProjectVideo WHERE ProjectID=?");
     return s;
@@ -57,17 +60,15 @@ void CViewProjectInfoManager::destroyInstance()
     g_views = nullptr;
 }
 
-CViewProjectInfoManager::CViewProjectInfoManager() : CProjectStore(viewSchema())
-{
-}
+CViewProjectInfoManager::CViewProjectInfoManager() : CProjectStore(viewSchema()) {}
 
 bool CViewProjectInfoManager::getViewProjectByName(const char* name, Pelko_ViewProjectInfo* out) const
 {
     if (!name)
         return false;
     const QByteArray wanted(name);
-    return findIf([&wanted](const Pelko_ViewProjectInfo& view) { return pelko::fieldBytes(view.Name) == wanted; },
-                  out);
+    return findIf(
+        [&wanted](const Pelko_ViewProjectInfo& view) { return pelko::fieldBytes(view.Name) == wanted; }, out);
 }
 
 QVariantList CViewProjectInfoManager::projectValues(const Pelko_ViewProjectInfo& record) const

@@ -16,7 +16,10 @@ public:
     bool loadViewProjects() { return load(); }
     // The new ProjectID (also written into the record), or 0.
     int addViewProject(Pelko_ViewProjectInfo* project) { return add(project); }
-    int updateViewProject(int key, const Pelko_ViewProjectInfo& project) { return update(key, project) ? 1 : 0; }
+    int updateViewProject(int key, const Pelko_ViewProjectInfo& project)
+    {
+        return update(key, project) ? 1 : 0;
+    }
     // A removed view is reported as event (3,22) with its record before it is freed.
     int removeViewProject(int key) { return remove(key) ? 1 : 0; }
     bool getViewProject(int key, Pelko_ViewProjectInfo* out) const { return copy(key, out); }

@@ -266,7 +266,8 @@ bool CXmlAlarmLinkManager::contains(int32_t device, int16_t channel, int16_t cha
     return m_devices.count(keyOf(device, channel, channelType)) != 0;
 }
 
-CXmlAlarmLinkDevice* CXmlAlarmLinkManager::findDevice(int32_t device, int16_t channel, int16_t channelType) const
+CXmlAlarmLinkDevice* CXmlAlarmLinkManager::findDevice(int32_t device, int16_t channel,
+                                                      int16_t channelType) const
 {
     auto it = m_devices.find(keyOf(device, channel, channelType));
     return it == m_devices.end() ? nullptr : it->second.get();
@@ -392,7 +393,8 @@ int CXmlAlarmLinkManager::loadDocument(const QByteArray& bytes)
     for (const TiXmlElement* deviceElement = root->FirstChildElement("AlarmDevice"); deviceElement;
          deviceElement = deviceElement->NextSiblingElement("AlarmDevice")) {
         int devId = 0, channel = 0, channelType = 0;
-        if (!readAll(deviceElement, {{"DevID", &devId}, {"Channel", &channel}, {"ChannelType", &channelType}}))
+        if (!readAll(deviceElement,
+                     {{"DevID", &devId}, {"Channel", &channel}, {"ChannelType", &channelType}}))
             return kMissingAttribute;
         CXmlAlarmLinkDevice* device =
             addDevice(devId, static_cast<int16_t>(channel), static_cast<int16_t>(channelType));
@@ -415,9 +417,10 @@ int CXmlAlarmLinkManager::loadDocument(const QByteArray& bytes)
             action->Emap = static_cast<int16_t>(emap);
             action->Capture = static_cast<int16_t>(capture);
             action->Sound = static_cast<int16_t>(sound);
-            for (const TiXmlElement* policyElement = actionElement->FirstChildElement("Policy"); policyElement;
-                 policyElement = policyElement->NextSiblingElement("Policy")) {
-                int pDev = 0, pChannel = 0, window = 0, stay = 0, prepoint = 0, decoder = 0, decoderChannel = 0;
+            for (const TiXmlElement* policyElement = actionElement->FirstChildElement("Policy");
+                 policyElement; policyElement = policyElement->NextSiblingElement("Policy")) {
+                int pDev = 0, pChannel = 0, window = 0, stay = 0, prepoint = 0, decoder = 0,
+                    decoderChannel = 0;
                 if (!readAll(policyElement, {{"DevID", &pDev},
                                              {"Channel", &pChannel},
                                              {"window", &window},

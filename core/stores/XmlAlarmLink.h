@@ -10,11 +10,12 @@
 #include <memory>
 
 // Alarm kinds shared by the alarm sets, the actions and the element names.
-enum AlarmLinkKind : int16_t {
-    kAlarmSensor = 0, // "AlarmSensor"
+enum AlarmLinkKind : int16_t
+{
+    kAlarmSensor = 0,  // "AlarmSensor"
     kMotionDetect = 1, // "MotionDetecet"
     kVideoShelter = 2, // "VideoShelter"
-    kVideoLost = 3,   // "VideoLost"
+    kVideoLost = 3,    // "VideoLost"
 };
 
 struct CXmlAlarmLinkPolicy

@@ -20,7 +20,9 @@ QString channelKey(long device, int channel)
 AlarmRecordCalls withFacadeDefaults(AlarmRecordCalls calls)
 {
     if (!calls.start)
-        calls.start = [](long d, int c, int k) { return CGlobalLogic::instance()->startAlarmRecord(d, c, k); };
+        calls.start = [](long d, int c, int k) {
+            return CGlobalLogic::instance()->startAlarmRecord(d, c, k);
+        };
     if (!calls.stop)
         calls.stop = [](long d, int c, int k) { return CGlobalLogic::instance()->stopAlarmRecord(d, c, k); };
     if (calls.tickMs <= 0)

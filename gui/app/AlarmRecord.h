@@ -14,7 +14,8 @@
 
 // How a recording of a channel starts and stops; the facade's startAlarmRecord/stopAlarmRecord
 // unless a test puts its own in.
-struct AlarmRecordCalls {
+struct AlarmRecordCalls
+{
     std::function<int(long device, int channel, int kind)> start;
     std::function<int(long device, int channel, int kind)> stop;
     int tickMs = 1000;

@@ -71,7 +71,8 @@ void CAppVersionInfo::readVersionFile()
             m_local.number[i] = parts[i].toUInt();
     }
     m_local.releaseDate =
-        QDateTime(QDate::fromString(file.value(QStringLiteral("info/releasedate")).toString(), QStringLiteral("yyyyMMdd")),
+        QDateTime(QDate::fromString(file.value(QStringLiteral("info/releasedate")).toString(),
+                                    QStringLiteral("yyyyMMdd")),
                   QTime(0, 0));
     m_local.email = file.value(QStringLiteral("info/email")).toString();
     m_local.homepage = file.value(QStringLiteral("info/homepage")).toString();

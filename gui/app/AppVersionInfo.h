@@ -8,7 +8,8 @@
 #include <functional>
 #include <mutex>
 
-struct sVersionRecord {
+struct sVersionRecord
+{
     QString appName;
     QString versionText;
     unsigned int number[5] = {0, 0, 0, 0, 0};

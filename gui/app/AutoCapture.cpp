@@ -78,7 +78,8 @@ void CAutoCapture::captureAll()
         Pelko_DeviceInfo device;
         initDeviceInfo(&device);
         logic->getDeviceInfo(monitor.deviceID, &device);
-        const QString name = QString::fromLocal8Bit(device.Name, int(strnlen(device.Name, sizeof device.Name)));
+        const QString name =
+            QString::fromLocal8Bit(device.Name, int(strnlen(device.Name, sizeof device.Name)));
         // Results are not looked at: a window that does not play simply gives no picture.
         logic->captureByWnd(monitor.wndNo, 0, capturePath(name, monitor.channel));
     }

@@ -12,7 +12,8 @@
 namespace {
 
 // Values before the first load: the load defaults, except what start-up code may see earlier.
-struct Cache {
+struct Cache
+{
     bool loaded = false;
     bool showTheme = true;
     QString theme = QStringLiteral("default");
@@ -99,7 +100,8 @@ void writeUserKey(const QString& key, const QVariant& value)
     settings.sync();
 }
 
-struct RecordPlanCache {
+struct RecordPlanCache
+{
     int diskReserveSpace = 5;
     int filePacketTime = 60;
     bool overWrite = true;
@@ -165,21 +167,26 @@ void loadClientSettings()
     g_soundBD = s.value(QStringLiteral("AlarmGlobal/SoundBD"), false).toBool();
     g_ioAlarm = s.value(QStringLiteral("AlarmGlobal/IOAlarm"), false).toBool();
     g_soundIOAlarm = s.value(QStringLiteral("AlarmGlobal/SoundIOAlarm"), false).toBool();
-    c.soundFileMD = existingFileOrEmpty(s.value(QStringLiteral("AlarmGlobal/SoundFileMD"), QString()).toString());
+    c.soundFileMD =
+        existingFileOrEmpty(s.value(QStringLiteral("AlarmGlobal/SoundFileMD"), QString()).toString());
     c.alarmRecord = s.value(QStringLiteral("AlarmGlobal/AlarmRecord"), false).toBool();
     c.preRecordTime = s.value(QStringLiteral("AlarmGlobal/PreRecordTime"), 0).toInt();
     c.cloudRegisterUrl = s.value(QStringLiteral("Cloud/RegisterUrl"), kDefaultCloudRegisterUrl).toString();
     c.cloudUrl = s.value(QStringLiteral("Cloud/Url"), kDefaultCloudUrl).toString();
-    c.soundFileVL = existingFileOrEmpty(s.value(QStringLiteral("AlarmGlobal/SoundFileVL"), QString()).toString());
-    c.soundFileBD = existingFileOrEmpty(s.value(QStringLiteral("AlarmGlobal/SoundFileBD"), QString()).toString());
+    c.soundFileVL =
+        existingFileOrEmpty(s.value(QStringLiteral("AlarmGlobal/SoundFileVL"), QString()).toString());
+    c.soundFileBD =
+        existingFileOrEmpty(s.value(QStringLiteral("AlarmGlobal/SoundFileBD"), QString()).toString());
     c.soundFileIOAlarm =
         existingFileOrEmpty(s.value(QStringLiteral("AlarmGlobal/SoundFileIOAlarm"), QString()).toString());
     c.cloudName = s.value(QStringLiteral("DefaultDeviceInfo/CloudName"),
                           QCoreApplication::translate("ClientSettings", "CloudID"))
                       .toString();
     c.vendor = s.value(QStringLiteral("DefaultDeviceInfo/Vendor"), QStringLiteral("Quor")).toString();
-    c.defaultPort = s.value(QStringLiteral("DefaultDeviceInfo/DefaultPort"), QStringLiteral("34567")).toString();
-    c.defaultUser = s.value(QStringLiteral("DefaultDeviceInfo/DefaultUser"), QStringLiteral("admin")).toString();
+    c.defaultPort =
+        s.value(QStringLiteral("DefaultDeviceInfo/DefaultPort"), QStringLiteral("34567")).toString();
+    c.defaultUser =
+        s.value(QStringLiteral("DefaultDeviceInfo/DefaultUser"), QStringLiteral("admin")).toString();
     c.defaultPwd = s.value(QStringLiteral("DefaultDeviceInfo/DefaultPwd"), QString()).toString();
     c.loaded = true;
 }
@@ -220,11 +227,11 @@ void saveClientSettings()
 
 // ---- getters ----
 
-#define PELKO_CACHED_GETTER(type, name, field) \
-    type name()                                \
-    {                                          \
-        ensureLoaded();                        \
-        return cache().field;                  \
+#define PELKO_CACHED_GETTER(type, name, field)                                                               \
+    type name()                                                                                              \
+    {                                                                                                        \
+        ensureLoaded();                                                                                      \
+        return cache().field;                                                                                \
     }
 
 PELKO_CACHED_GETTER(bool, getShowTheme, showTheme)
@@ -249,11 +256,11 @@ PELKO_CACHED_GETTER(QString, getDefaultUser, defaultUser)
 PELKO_CACHED_GETTER(sLoginInfo, getLoginInfo, login)
 #undef PELKO_CACHED_GETTER
 
-#define PELKO_SWITCH_GETTER(name, flag) \
-    bool name()                         \
-    {                                   \
-        ensureLoaded();                 \
-        return flag.load();             \
+#define PELKO_SWITCH_GETTER(name, flag)                                                                      \
+    bool name()                                                                                              \
+    {                                                                                                        \
+        ensureLoaded();                                                                                      \
+        return flag.load();                                                                                  \
     }
 
 PELKO_SWITCH_GETTER(getMotionDetect, g_motionDetect)
@@ -307,27 +314,33 @@ QString getSoundFile(int alarmKind)
 {
     ensureLoaded();
     switch (alarmKind) {
-    case 0: return cache().soundFileVL;
-    case 1: return cache().soundFileIOAlarm;
-    case 2: return cache().soundFileMD;
-    case 4: return cache().soundFileBD;
-    default: return {};
+    case 0:
+        return cache().soundFileVL;
+    case 1:
+        return cache().soundFileIOAlarm;
+    case 2:
+        return cache().soundFileMD;
+    case 4:
+        return cache().soundFileBD;
+    default:
+        return {};
     }
 }
 
 AlarmSwitches alarmSwitches()
 {
-    return AlarmSwitches{g_motionDetect.load(), g_videoLoss.load(), g_blindDetect.load(), g_ioAlarm.load(),
-                         g_soundMD.load(),      g_soundVL.load(),   g_soundBD.load(),     g_soundIOAlarm.load()};
+    return AlarmSwitches{g_motionDetect.load(), g_videoLoss.load(),   g_blindDetect.load(),
+                         g_ioAlarm.load(),      g_soundMD.load(),     g_soundVL.load(),
+                         g_soundBD.load(),      g_soundIOAlarm.load()};
 }
 
 // ---- setters: write the key at once, then the cache; they never load the cache ----
 
-#define PELKO_SETTER(type, name, key, field) \
-    void name(type value)                    \
-    {                                        \
-        writeKey(QStringLiteral(key), value); \
-        cache().field = value;               \
+#define PELKO_SETTER(type, name, key, field)                                                                 \
+    void name(type value)                                                                                    \
+    {                                                                                                        \
+        writeKey(QStringLiteral(key), value);                                                                \
+        cache().field = value;                                                                               \
     }
 
 PELKO_SETTER(const QString&, setTheme, "GUI/theme", theme)
@@ -344,11 +357,11 @@ PELKO_SETTER(bool, setAlarmRecord, "AlarmGlobal/AlarmRecord", alarmRecord)
 PELKO_SETTER(int, setPreRecordTime, "AlarmGlobal/PreRecordTime", preRecordTime)
 #undef PELKO_SETTER
 
-#define PELKO_SWITCH_SETTER(name, key, flag) \
-    void name(bool value)                    \
-    {                                        \
-        writeKey(QStringLiteral(key), value); \
-        flag = value;                        \
+#define PELKO_SWITCH_SETTER(name, key, flag)                                                                 \
+    void name(bool value)                                                                                    \
+    {                                                                                                        \
+        writeKey(QStringLiteral(key), value);                                                                \
+        flag = value;                                                                                        \
     }
 
 PELKO_SWITCH_SETTER(setMotionDetect, "AlarmGlobal/MotionDetect", g_motionDetect)
@@ -414,7 +427,8 @@ void setLoginInfo(const QString& userName, const QString& password, int accountT
 
 int getDiskReserveSpace()
 {
-    return recordPlan().diskReserveSpace = readUserKey(QStringLiteral("RecordPlan/DiskReserveSpace"), 5).toInt();
+    return recordPlan().diskReserveSpace =
+               readUserKey(QStringLiteral("RecordPlan/DiskReserveSpace"), 5).toInt();
 }
 
 int getFilePacketTime()

@@ -7,15 +7,16 @@
 #include <QSize>
 #include <QString>
 
-struct sLoginInfo {
+struct sLoginInfo
+{
     sLoginInfo() = default;
     sLoginInfo(QString user, QString pwd, int type)
         : userName(std::move(user)), password(std::move(pwd)), accountType(type)
     {
     }
     QString userName = QStringLiteral("admin");
-    QString password;     // hex cipher text of the password, empty when none is remembered
-    int accountType = 0;  // 0 local account, 1 cloud account
+    QString password;    // hex cipher text of the password, empty when none is remembered
+    int accountType = 0; // 0 local account, 1 cloud account
 };
 
 // The application settings file and the per-user file of a user.
@@ -62,7 +63,7 @@ QString getMainLicence();
 QString getLoginLicence();
 // "DefaultDeviceInfo/CloudName": read straight from the cache, as its users do.
 QString cachedCloudName();
-QString getSoundFile(int alarmKind);  // "AlarmGlobal/SoundFile*" of alarm kinds 0, 1, 2, 4
+QString getSoundFile(int alarmKind); // "AlarmGlobal/SoundFile*" of alarm kinds 0, 1, 2, 4
 
 void setTheme(const QString& theme);
 void setLanguage(const QString& language);
@@ -93,7 +94,8 @@ void setPreRecordTime(int seconds);
 void setLoginInfo(const QString& userName, const QString& password, int accountType);
 
 // The alarm switches as one copy, safe to take on any thread.
-struct AlarmSwitches {
+struct AlarmSwitches
+{
     bool motionDetect, videoLoss, blindDetect, ioAlarm;
     bool soundMD, soundVL, soundBD, soundIOAlarm;
 };

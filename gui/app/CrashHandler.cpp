@@ -25,7 +25,8 @@ constexpr int kTextSize = 128;
 constexpr size_t kAltStackSize = 64 * 1024;
 
 // Prepared at installation: nothing is allocated in the handler.
-struct Prepared {
+struct Prepared
+{
     std::vector<QByteArray> strings; // reporter path, then the six arguments
     char dumpPath[4096] = {};
     char reporter[4096] = {};
@@ -197,7 +198,9 @@ void installCrashHandler(const CrashReportSetup& setup)
 
     if (!p.armed) {
         setAlternateStack();
-        struct sigaction action{};
+        struct sigaction action
+        {
+        };
         action.sa_sigaction = &onFatalSignal;
         action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
         sigemptyset(&action.sa_mask);

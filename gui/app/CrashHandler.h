@@ -8,7 +8,8 @@
 #include <QStringList>
 
 // The reporter's first six arguments; the seventh, the exception text, is made at the crash.
-struct CrashReportSetup {
+struct CrashReportSetup
+{
     QString dumpPath;      // where the dump goes
     QString reporterPath;  // the reporter program
     QStringList arguments; // its first six arguments

@@ -64,7 +64,8 @@ public:
         auto* picture = new QLabel(m_dialog.get());
         picture->setPixmap(pixmap.scaled(640, 480, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         layout->addWidget(picture);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, m_dialog.get());
+        auto* buttons =
+            new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, m_dialog.get());
         QObject::connect(buttons, &QDialogButtonBox::accepted, m_dialog.get(), &QDialog::accept);
         QObject::connect(buttons, &QDialogButtonBox::rejected, m_dialog.get(), &QDialog::reject);
         layout->addWidget(buttons);
@@ -144,17 +145,31 @@ CFuncWidgetManager::~CFuncWidgetManager()
 int CFuncWidgetManager::pageRight(int id)
 {
     switch (id) {
-    case 1: case 2: case 3: case 4: case 5: return Pelko_UserRight_MonitorProj;
-    case 6: return Pelko_UserRight_DeviceManger;
-    case 7: return Pelko_UserRight_Playback;
-    case 8: return Pelko_UserRight_Record;
-    case 9: return Pelko_UserRight_ClientLog;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+        return Pelko_UserRight_MonitorProj;
+    case 6:
+        return Pelko_UserRight_DeviceManger;
+    case 7:
+        return Pelko_UserRight_Playback;
+    case 8:
+        return Pelko_UserRight_Record;
+    case 9:
+        return Pelko_UserRight_ClientLog;
     // The client configuration has a right of its own; the log right does not open it.
-    case 11: return Pelko_UserRight_ClientConfig;
-    case 13: return Pelko_UserRight_DeviceConfig;
-    case 14: return Pelko_UserRight_AlarmConfig;
-    case 39: return Pelko_UserRight_Emap;
-    default: return -1;
+    case 11:
+        return Pelko_UserRight_ClientConfig;
+    case 13:
+        return Pelko_UserRight_DeviceConfig;
+    case 14:
+        return Pelko_UserRight_AlarmConfig;
+    case 39:
+        return Pelko_UserRight_Emap;
+    default:
+        return -1;
     }
 }
 

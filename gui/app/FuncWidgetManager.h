@@ -4,8 +4,8 @@
 // logged-in client user may open it. The manager also keeps which of the four live-view pages are
 // open, runs the LAN search in the background, owns the tray icon with its menu, shows finished
 // snapshots one at a time, and keeps the page windows torn off the tab strip.
-#include <QObject>
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QSystemTrayIcon>
@@ -21,7 +21,8 @@ class QThread;
 class QWidget;
 
 // Function-page ids.
-enum FuncWidget_Type {
+enum FuncWidget_Type
+{
     FuncWidget_Home = 0,
     FuncWidget_NewMonitor = 1,
     FuncWidget_Monitor1 = 2,
@@ -48,7 +49,8 @@ enum FuncWidget_Type {
 };
 
 // A page whose area is not in this build: it opens as a plain page that says so.
-struct UnbuiltPage {
+struct UnbuiltPage
+{
     int id;
     const char* className;
     const char* title;
@@ -129,7 +131,8 @@ private:
     QWidget* makePage(int id);
     void showNextSnapshot();
 
-    struct Snapshot {
+    struct Snapshot
+    {
         long device;
         int channel;
         int window;

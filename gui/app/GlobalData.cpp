@@ -15,8 +15,7 @@ bool validPage(int index)
     return index >= 0 && index < CGlobalData::kLivePages;
 }
 
-template <typename Match>
-int indexOf(const QList<sMonitorInfo>& list, Match match)
+template <typename Match> int indexOf(const QList<sMonitorInfo>& list, Match match)
 {
     for (int i = 0; i < list.size(); ++i) {
         if (match(list.at(i)))
@@ -108,8 +107,8 @@ void CGlobalData::removeMonitorByWnd(int wndNo)
 
 void CGlobalData::removeMonitor(long deviceID, int channel)
 {
-    const int i = indexOf(m_monitorList,
-                          [&](const sMonitorInfo& m) { return m.deviceID == deviceID && m.channel == channel; });
+    const int i = indexOf(
+        m_monitorList, [&](const sMonitorInfo& m) { return m.deviceID == deviceID && m.channel == channel; });
     if (i >= 0)
         m_monitorList.removeAt(i);
 }
@@ -121,8 +120,8 @@ void CGlobalData::addResumeMonitor(long deviceID, int channel, int wndNo, int st
 
 bool CGlobalData::takeResumeMonitor(long deviceID, int channel, int* wndNo, int* stream)
 {
-    const int i = indexOf(m_resumeList,
-                          [&](const sMonitorInfo& m) { return m.deviceID == deviceID && m.channel == channel; });
+    const int i = indexOf(
+        m_resumeList, [&](const sMonitorInfo& m) { return m.deviceID == deviceID && m.channel == channel; });
     if (i < 0)
         return false;
     if (wndNo)
@@ -140,8 +139,9 @@ void CGlobalData::addReconnectMonitor(const sMonitorInfo& monitor)
 
 bool CGlobalData::findReconnectMonitor(long deviceID, int channel, int* wndNo, int* stream) const
 {
-    const int i = indexOf(m_reconnectList,
-                          [&](const sMonitorInfo& m) { return m.deviceID == deviceID && m.channel == channel; });
+    const int i = indexOf(m_reconnectList, [&](const sMonitorInfo& m) {
+        return m.deviceID == deviceID && m.channel == channel;
+    });
     if (i < 0)
         return false;
     if (wndNo)
@@ -153,8 +153,9 @@ bool CGlobalData::findReconnectMonitor(long deviceID, int channel, int* wndNo, i
 
 void CGlobalData::removeReconnectMonitor(long deviceID, int channel)
 {
-    const int i = indexOf(m_reconnectList,
-                          [&](const sMonitorInfo& m) { return m.deviceID == deviceID && m.channel == channel; });
+    const int i = indexOf(m_reconnectList, [&](const sMonitorInfo& m) {
+        return m.deviceID == deviceID && m.channel == channel;
+    });
     if (i >= 0)
         m_reconnectList.removeAt(i);
 }
@@ -222,7 +223,8 @@ bool loadPreview(const QString& userDir, const PreviewPages& pages)
         return false;
 
     CGlobalData* data = CGlobalData::instance();
-    for (const TiXmlElement* page = root->FirstChildElement("page"); page; page = page->NextSiblingElement()) {
+    for (const TiXmlElement* page = root->FirstChildElement("page"); page;
+         page = page->NextSiblingElement()) {
         int pageNo = -1, wndCount = 0;
         // A page outside the four live-view pages would name another function page (4 is the
         // device manager); such an element, or one without its numbers, is left out.

@@ -12,18 +12,20 @@
 
 // One video window that shows a device channel. Window numbers are global: live page k owns
 // 64k to 64k + 63.
-struct sMonitorInfo {
+struct sMonitorInfo
+{
     int deviceID = 0;
     int channel = 0;
     int wndNo = 0;
-    int stream = 0;  // 0 main stream, 1 sub stream
+    int stream = 0; // 0 main stream, 1 sub stream
     bool record = false;
     bool audio = false;
 };
 
 // Runtime entry of a managed device.
-struct sDeviceState {
-    int vendor = 0;  // 0 own protocol, 1 ONVIF, 2 Hikvision, 3 Dahua
+struct sDeviceState
+{
+    int vendor = 0; // 0 own protocol, 1 ONVIF, 2 Hikvision, 3 Dahua
     int deviceID = 0;
     bool talking = false;
 };
@@ -92,7 +94,8 @@ private:
 
 // What reading preview.xml and the automatic tour ask of the main window and the page factory.
 // Function page ids: live-view page index i is page i + 2.
-struct PreviewPages {
+struct PreviewPages
+{
     // The rights gate; when empty, the logged-in user's live-view right decides.
     std::function<bool(int funcId)> hasPower;
     // Opens or selects the page's tab.

@@ -22,8 +22,7 @@ QByteArray local8(const QString& text)
 }
 
 // Copies text into a fixed record field, cut so that the terminator fits.
-template <size_t N>
-void copyField(char (&field)[N], const QByteArray& text)
+template <size_t N> void copyField(char (&field)[N], const QByteArray& text)
 {
     const size_t n = std::min(size_t(text.size()), N - 1);
     std::memcpy(field, text.constData(), n);
@@ -61,7 +60,9 @@ std::vector<Pelko_DeviceInfo> groupDevices(long group)
 {
     return readAll<Pelko_DeviceInfo>(
         kLibraryDeviceLimit,
-        [group](Pelko_DeviceInfo* out, int* count) { return Pelko_Client_GetLocalDeviceList(group, out, count); },
+        [group](Pelko_DeviceInfo* out, int* count) {
+            return Pelko_Client_GetLocalDeviceList(group, out, count);
+        },
         [](Pelko_DeviceInfo* r) { initDeviceInfo(r); });
 }
 
@@ -97,7 +98,8 @@ int parseIpv6Address(const char* text, unsigned char out[16])
     const size_t n = std::strlen(text);
     // The longest text form, eight groups of four digits and seven colons, is 39 characters.
     constexpr size_t kMaxText = 39;
-    if (n < 3 || n > kMaxText || (text[0] == ':' && text[1] != ':') || (text[n - 1] == ':' && text[n - 2] != ':')) {
+    if (n < 3 || n > kMaxText || (text[0] == ':' && text[1] != ':') ||
+        (text[n - 1] == ':' && text[n - 2] != ':')) {
         printRejected("Invalid ipv6 addr[%s]!", text);
         return 0;
     }
@@ -150,8 +152,8 @@ int parseIpv6Address(const char* text, unsigned char out[16])
     }
 
     unsigned int groups[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    const int read = std::sscanf(work.c_str(), "%4x:%4x:%4x:%4x:%4x:%4x:%4x:%4x", &groups[0], &groups[1], &groups[2],
-                                 &groups[3], &groups[4], &groups[5], &groups[6], &groups[7]);
+    const int read = std::sscanf(work.c_str(), "%4x:%4x:%4x:%4x:%4x:%4x:%4x:%4x", &groups[0], &groups[1],
+                                 &groups[2], &groups[3], &groups[4], &groups[5], &groups[6], &groups[7]);
     if (read <= 0 || (doubleColon < 0 && read < 8)) {
         printRejected("Invalid ipv6 addr [%s] format!", text);
         return 0;
@@ -196,43 +198,74 @@ int CGlobalLogic::ipv6PrefixLength(const char* hexA, const char* hexB)
 QString CGlobalLogic::errorString(int code)
 {
     switch (code) {
-    case 1: return tr("Success");
-    case -1: return tr("Invalid Param");
-    case -2: return tr("Device Not Exist");
-    case -3: return tr("Offline");
-    case -4: return tr("Timeout");
-    case -5: return tr("Connect Server Error!");
-    case -6: return tr("Group Not Exist");
-    case -7: return tr("Invalid Password");
-    case -8: return tr("User Not Exist");
-    case -12: return tr("Device Name Is Exist");
-    case -13: return tr("Device IP Is Exist");
-    case -14: return tr("Group Is Exist");
-    case -15: return tr("No power");
-    case -25: return tr("Function is not supported");
-    case -27: return tr("User is Locked");
-    case -28: return tr("In BlackList");
-    case -100: return tr("Success") + QStringLiteral(",") + tr("Take effect affter reboot device");
-    default: return tr("Unknow Error");
+    case 1:
+        return tr("Success");
+    case -1:
+        return tr("Invalid Param");
+    case -2:
+        return tr("Device Not Exist");
+    case -3:
+        return tr("Offline");
+    case -4:
+        return tr("Timeout");
+    case -5:
+        return tr("Connect Server Error!");
+    case -6:
+        return tr("Group Not Exist");
+    case -7:
+        return tr("Invalid Password");
+    case -8:
+        return tr("User Not Exist");
+    case -12:
+        return tr("Device Name Is Exist");
+    case -13:
+        return tr("Device IP Is Exist");
+    case -14:
+        return tr("Group Is Exist");
+    case -15:
+        return tr("No power");
+    case -25:
+        return tr("Function is not supported");
+    case -27:
+        return tr("User is Locked");
+    case -28:
+        return tr("In BlackList");
+    case -100:
+        return tr("Success") + QStringLiteral(",") + tr("Take effect affter reboot device");
+    default:
+        return tr("Unknow Error");
     }
 }
 
 QString CGlobalLogic::upgradeErrorString(int code)
 {
     switch (code) {
-    case 1: return tr("Success");
-    case -1: return tr("Device is not connected");
-    case -2: return tr("Device is not existing");
-    case -10008: return tr("Open file error");
-    case -11804: return tr("No enough Memory");
-    case -11805: return tr("Invalid Format");
-    case -11806: return tr("Update part fail");
-    case -11807: return tr("Invalid hardware");
-    case -11808: return tr("Invalid vendor");
-    case -11809: return tr("Invalid compalible");
-    case -11810: return tr("Invalid version");
-    case -11811: return tr("Invalid wifi drive");
-    default: return tr("Unkown error");
+    case 1:
+        return tr("Success");
+    case -1:
+        return tr("Device is not connected");
+    case -2:
+        return tr("Device is not existing");
+    case -10008:
+        return tr("Open file error");
+    case -11804:
+        return tr("No enough Memory");
+    case -11805:
+        return tr("Invalid Format");
+    case -11806:
+        return tr("Update part fail");
+    case -11807:
+        return tr("Invalid hardware");
+    case -11808:
+        return tr("Invalid vendor");
+    case -11809:
+        return tr("Invalid compalible");
+    case -11810:
+        return tr("Invalid version");
+    case -11811:
+        return tr("Invalid wifi drive");
+    default:
+        return tr("Unkown error");
     }
 }
 
@@ -270,7 +303,8 @@ CGlobalLogic::CGlobalLogic()
     qRegisterMetaType<Pelko_ProjectInfo>("Pelko_ProjectInfo");
     connect(this, &CGlobalLogic::updateDeviceStatus, this, &CGlobalLogic::onUpdateDeviceStatus);
     connect(this, &CGlobalLogic::updateRealPlayStatus, this, &CGlobalLogic::onUpdateRealPlayStatus);
-    connect(this, &CGlobalLogic::closeVideoByDeviceDisConnect, this, &CGlobalLogic::onCloseVideoByDeviceDisConnect);
+    connect(this, &CGlobalLogic::closeVideoByDeviceDisConnect, this,
+            &CGlobalLogic::onCloseVideoByDeviceDisConnect);
     qRegisterMetaType<Pelko_LogInfo>("Pelko_LogInfo");
     qRegisterMetaType<Pelko_RecordInfo>("Pelko_RecordInfo");
     connect(this, &CGlobalLogic::alarmInfo, this, &CGlobalLogic::onAlarmInfo);
@@ -308,7 +342,8 @@ CGlobalLogic::Hooks CGlobalLogic::programHooks()
     hooks.resumeDevicePreview = [](long device) { CGlobalLogic::instance()->resumeDevicePreview(device); };
     hooks.removeMonitorByWnd = [](int window) { CGlobalData::instance()->removeMonitorByWnd(window); };
     hooks.addReconnectMonitor = [](long device, int channel, int window, int stream) {
-        CGlobalData::instance()->addReconnectMonitor(sMonitorInfo{int(device), channel, window, stream, false, false});
+        CGlobalData::instance()->addReconnectMonitor(
+            sMonitorInfo{int(device), channel, window, stream, false, false});
     };
     hooks.soundDir = [] { return CGlobalData::instance()->getSoundDir(); };
     return hooks;
@@ -354,7 +389,8 @@ int CGlobalLogic::addUser(const QString& name, const QString& password, int righ
     return result;
 }
 
-int CGlobalLogic::editUser(const QString& oldName, const QString& newName, const QString& password, int rights)
+int CGlobalLogic::editUser(const QString& oldName, const QString& newName, const QString& password,
+                           int rights)
 {
     return Pelko_Client_EditUser(local8(oldName).constData(), local8(newName).constData(),
                                  local8(password).constData(), rights);
@@ -458,15 +494,16 @@ int CGlobalLogic::getNextDevice(Pelko_DeviceInfo* out, int reserved)
     return Pelko_Client_GetNextDevice(out, reserved);
 }
 
-int CGlobalLogic::addDevice(long group, int loginType, const QString& address, int port, const QString& cloudId,
-                            const QString& user, const QString& password, const QString& name, int vendor)
+int CGlobalLogic::addDevice(long group, int loginType, const QString& address, int port,
+                            const QString& cloudId, const QString& user, const QString& password,
+                            const QString& name, int vendor)
 {
     const QByteArray address8 = local8(address), cloud8 = local8(cloudId), user8 = local8(user),
                      password8 = local8(password), name8 = local8(name);
     int result;
     if (loginType == 0 || loginType == 5 || vendor != 0)
-        result = Pelko_Client_AddDeviceByIP(address8.constData(), port, user8.constData(), password8.constData(),
-                                            vendor, name8.constData(), group);
+        result = Pelko_Client_AddDeviceByIP(address8.constData(), port, user8.constData(),
+                                            password8.constData(), vendor, name8.constData(), group);
     else if (loginType == 4)
         result = Pelko_Client_AddDeviceByUUID(cloud8.constData(), user8.constData(), password8.constData(), 0,
                                               name8.constData(), group);
@@ -507,7 +544,8 @@ int CGlobalLogic::loadDevices()
 {
     emit clearAddedDevice();
     const std::vector<Pelko_DeviceGroupInfo> groups = readAll<Pelko_DeviceGroupInfo>(
-        kGroupListStart, [](Pelko_DeviceGroupInfo* out, int* count) { return Pelko_Client_GetGroupList(out, count); },
+        kGroupListStart,
+        [](Pelko_DeviceGroupInfo* out, int* count) { return Pelko_Client_GetGroupList(out, count); },
         [](Pelko_DeviceGroupInfo* r) { std::memset(r, 0, sizeof *r); });
     for (const Pelko_DeviceGroupInfo& group : groups) {
         emit groupAdded(group);
@@ -602,7 +640,8 @@ int CGlobalLogic::setDeviceConfig(long device, int channel, int type, void* buff
     return Pelko_Client_SetDeviceConfig(device, channel, type, buffer, length);
 }
 
-int CGlobalLogic::getDeviceConfig_V2(long device, int reserved1, int type, void* record, int reserved2, int reserved3)
+int CGlobalLogic::getDeviceConfig_V2(long device, int reserved1, int type, void* record, int reserved2,
+                                     int reserved3)
 {
     return Pelko_Client_GetDeviceConfig_V2(device, reserved1, type, record, reserved2, reserved3);
 }
@@ -612,18 +651,20 @@ int CGlobalLogic::setDeviceConfig_V2(long device, int reserved1, int type, void*
     return Pelko_Client_SetDeviceConfig_V2(device, reserved1, type, record, reserved2);
 }
 
-int CGlobalLogic::getDeviceEncodeConfigBitRateValue(long device, int reserved, void* encodeRecord, int channel,
-                                                    int stream, void* videoFormat)
+int CGlobalLogic::getDeviceEncodeConfigBitRateValue(long device, int reserved, void* encodeRecord,
+                                                    int channel, int stream, void* videoFormat)
 {
-    return Pelko_Client_GetDeviceEncodeConfigBitRateValue(device, reserved, encodeRecord, channel, stream, videoFormat);
+    return Pelko_Client_GetDeviceEncodeConfigBitRateValue(device, reserved, encodeRecord, channel, stream,
+                                                          videoFormat);
 }
 
-int CGlobalLogic::getDeviceEncodeConfigBitRateValueByFrameChanged(long device, int reserved1, void* encodeRecord,
-                                                                  int channel, void* videoFormat, int stream,
+int CGlobalLogic::getDeviceEncodeConfigBitRateValueByFrameChanged(long device, int reserved1,
+                                                                  void* encodeRecord, int channel,
+                                                                  void* videoFormat, int stream,
                                                                   int reserved2)
 {
-    return Pelko_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(device, reserved1, encodeRecord, channel,
-                                                                        videoFormat, stream, reserved2);
+    return Pelko_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(
+        device, reserved1, encodeRecord, channel, videoFormat, stream, reserved2);
 }
 
 int CGlobalLogic::getAlarmArmConfig(long device, int channel, int type, void* record)

@@ -7,8 +7,8 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QPair>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -30,15 +30,16 @@ public:
     // empty one means that part is not there (records and toasts are then dropped). A new facade
     // starts with programHooks(); change them once at start-up, before a user logs in (take
     // hooks(), fill postMessage, set them back): library threads read them without a lock.
-    struct Hooks {
-        std::function<int(const Pelko_LogInfo&)> addLog;           // the local log store's queue
-        std::function<void(int days)> setLogSavingDays;            // its purge horizon
-        std::function<void()> releaseLogStore;                     // the store goes with the facade
-        std::function<void(const QString&)> postMessage;           // a toast, from any thread
-        std::function<void(long device)> resumeDevicePreview;      // reopen windows of a returned device
-        std::function<void(int window)> removeMonitorByWnd;        // the open-window records
+    struct Hooks
+    {
+        std::function<int(const Pelko_LogInfo&)> addLog;      // the local log store's queue
+        std::function<void(int days)> setLogSavingDays;       // its purge horizon
+        std::function<void()> releaseLogStore;                // the store goes with the facade
+        std::function<void(const QString&)> postMessage;      // a toast, from any thread
+        std::function<void(long device)> resumeDevicePreview; // reopen windows of a returned device
+        std::function<void(int window)> removeMonitorByWnd;   // the open-window records
         std::function<void(long device, int channel, int window, int stream)> addReconnectMonitor;
-        std::function<QString()> soundDir;                         // folder of the alarm sounds
+        std::function<QString()> soundDir; // folder of the alarm sounds
     };
     void setHooks(Hooks hooks);
     Hooks hooks() const { return m_hooks; }
@@ -55,7 +56,8 @@ public:
 
     // The library's event callback and the position callback of playbacks and downloads. Tests
     // feed crafted events through onLibraryEvent exactly as the library would.
-    static int onLibraryEvent(int kind, int code, long dev, int p1, int p2, void* d1, void* d2, int p3, void* user);
+    static int onLibraryEvent(int kind, int code, long dev, int p1, int p2, void* d1, void* d2, int p3,
+                              void* user);
     static void onPlayPosition(int window, int position, int64_t playedTime, void* user);
 
     // ---- client users and login ----
@@ -88,8 +90,8 @@ public:
     int exportDevicesDB(QString path);
     int importDevicesDB(QString path);
     int searchDevice(int timeoutMs, int includeAdded, int mode);
-    int modifyIPWithoutLogin(const char* key, const char* address, int port, const char* mask, const char* gateway,
-                             const char* user, const char* password);
+    int modifyIPWithoutLogin(const char* key, const char* address, int port, const char* mask,
+                             const char* gateway, const char* user, const char* password);
     int enableAutoModDeviceIP(int enable);
     int rebootDevice(long device);
     int sycDeviceTime(long device);
@@ -101,10 +103,11 @@ public:
     int setDeviceConfig(long device, int channel, int type, void* buffer, int length);
     int getDeviceConfig_V2(long device, int reserved1, int type, void* record, int reserved2, int reserved3);
     int setDeviceConfig_V2(long device, int reserved1, int type, void* record, int reserved2);
-    int getDeviceEncodeConfigBitRateValue(long device, int reserved, void* encodeRecord, int channel, int stream,
-                                          void* videoFormat);
-    int getDeviceEncodeConfigBitRateValueByFrameChanged(long device, int reserved1, void* encodeRecord, int channel,
-                                                        void* videoFormat, int stream, int reserved2);
+    int getDeviceEncodeConfigBitRateValue(long device, int reserved, void* encodeRecord, int channel,
+                                          int stream, void* videoFormat);
+    int getDeviceEncodeConfigBitRateValueByFrameChanged(long device, int reserved1, void* encodeRecord,
+                                                        int channel, void* videoFormat, int stream,
+                                                        int reserved2);
     int getAlarmArmConfig(long device, int channel, int type, void* record);
     int setAlarmArmConfig(long device, int channel, int type, void* record);
     int setAlarmSettings(int window, const Pelko_AlarmSettings* settings);
@@ -168,7 +171,8 @@ public:
     static QPair<int64_t, int64_t> alarmRecordSpan(const QDateTime& now);
     int stopAlarmRecord(long device, int channel, int kind);
 
-    int queryLocalRecordByChannel(long device, int channel, const QDateTime& begin, const QDateTime& end, int type);
+    int queryLocalRecordByChannel(long device, int channel, const QDateTime& begin, const QDateTime& end,
+                                  int type);
     int queryLocalRecordByWnd(int window, const QDateTime& begin, const QDateTime& end, int type);
     int queryDeviceRecord(long device, int channel, const QDateTime& begin, const QDateTime& end, int type,
                           int userValue);

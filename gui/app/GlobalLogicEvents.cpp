@@ -34,7 +34,8 @@ long windowTag(long dev, int channel)
     return long((uint32_t(dev) & 0x00FFFFFFu) | (uint32_t(channel) << 24));
 }
 
-Pelko_LogInfo operationRecord(int subType, long device, int channel, int count, const QByteArray& info, size_t max)
+Pelko_LogInfo operationRecord(int subType, long device, int channel, int count, const QByteArray& info,
+                              size_t max)
 {
     Pelko_LogInfo record;
     std::memset(&record, 0, sizeof record);
@@ -58,7 +59,8 @@ Pelko_LogInfo operationRecord(int subType, long device, int channel, int count, 
 
 } // namespace
 
-int CGlobalLogic::onLibraryEvent(int kind, int code, long dev, int p1, int p2, void* d1, void* d2, int p3, void* user)
+int CGlobalLogic::onLibraryEvent(int kind, int code, long dev, int p1, int p2, void* d1, void* d2, int p3,
+                                 void* user)
 {
     if (auto* logic = static_cast<CGlobalLogic*>(user))
         logic->dispatch(kind, code, dev, p1, p2, d1, d2, p3);
@@ -80,10 +82,18 @@ void CGlobalLogic::dispatch(int kind, int code, long dev, int p1, int p2, void* 
                 emit updateDeviceInfo(device);
             break;
         }
-        case 4: emit updateDeviceStatus(dev, 0); break;
-        case 5: onUpdateTalkStatus(dev, 1); break;
-        case 6: onUpdateTalkStatus(dev, 0); break;
-        case 7: emit notifyRebootResult(dev, p2); break;
+        case 4:
+            emit updateDeviceStatus(dev, 0);
+            break;
+        case 5:
+            onUpdateTalkStatus(dev, 1);
+            break;
+        case 6:
+            onUpdateTalkStatus(dev, 0);
+            break;
+        case 7:
+            emit notifyRebootResult(dev, p2);
+            break;
         case 10:
             if (d1) {
                 Pelko_LogInfo entry;
@@ -91,7 +101,9 @@ void CGlobalLogic::dispatch(int kind, int code, long dev, int p1, int p2, void* 
                 emit deviceLogInfoSearch(entry, p2);
             }
             break;
-        case 11: emit emitLoginfoDeviceBtnState(dev, p1, p2); break;
+        case 11:
+            emit emitLoginfoDeviceBtnState(dev, p1, p2);
+            break;
         case 12: {
             Pelko_RecordInfo record;
             std::memset(&record, 0, sizeof record);
@@ -100,17 +112,29 @@ void CGlobalLogic::dispatch(int kind, int code, long dev, int p1, int p2, void* 
             emit recordSearched(dev, p1, record, p2);
             break;
         }
-        case 13: logRecord(dev, p1, 5); break;
-        case 14: logRecord(dev, p1, 6); break;
-        default: break;
+        case 13:
+            logRecord(dev, p1, 5);
+            break;
+        case 14:
+            logRecord(dev, p1, 6);
+            break;
+        default:
+            break;
         }
         break;
     case 2:
         switch (code) {
-        case 0: emit updateRealPlayStatus(dev, p1, p3 < 0 ? -1 : p2); break;
-        case 1: emit updateRealPlayStatus(dev, p1, 2); break;
-        case 3: emit closeVideoByDeviceDisConnect(dev, p1, p2, p3); break;
-        default: break;
+        case 0:
+            emit updateRealPlayStatus(dev, p1, p3 < 0 ? -1 : p2);
+            break;
+        case 1:
+            emit updateRealPlayStatus(dev, p1, 2);
+            break;
+        case 3:
+            emit closeVideoByDeviceDisConnect(dev, p1, p2, p3);
+            break;
+        default:
+            break;
         }
         break;
     case 3:
@@ -129,24 +153,41 @@ void CGlobalLogic::dispatch(int kind, int code, long dev, int p1, int p2, void* 
             else if (p2 >= 0)
                 emit capturePicture(dev, p1, p2, QString::fromLocal8Bit(static_cast<const char*>(d1)));
             else
-                emit capturePictureByDeviceConfig(dev, p1, p2, QString::fromLocal8Bit(static_cast<const char*>(d1)));
+                emit capturePictureByDeviceConfig(dev, p1, p2,
+                                                  QString::fromLocal8Bit(static_cast<const char*>(d1)));
             break;
-        case 3: emit updateRecordStatus(dev, p1, p2, d1 != nullptr); break;
-        case 4: emit updateRecordStatus(dev, p1, p2, d1 == nullptr); break;
-        case 7: emit resolutionChanged(int(dev), p1, p2); break;
-        case 8: emit openPlaybackRsp(p2, windowTag(dev, p1)); break;
-        case 9: emit closePlayBackRsp(p2); break;
+        case 3:
+            emit updateRecordStatus(dev, p1, p2, d1 != nullptr);
+            break;
+        case 4:
+            emit updateRecordStatus(dev, p1, p2, d1 == nullptr);
+            break;
+        case 7:
+            emit resolutionChanged(int(dev), p1, p2);
+            break;
+        case 8:
+            emit openPlaybackRsp(p2, windowTag(dev, p1));
+            break;
+        case 9:
+            emit closePlayBackRsp(p2);
+            break;
         case 10:
-            notifyDownloadFilesPos(dev, p1, p2, static_cast<const char*>(d1), static_cast<const char*>(d2), p3);
+            notifyDownloadFilesPos(dev, p1, p2, static_cast<const char*>(d1), static_cast<const char*>(d2),
+                                   p3);
             break;
         case 11:
-            notifyDownloadByTimePos(dev, p1, p2, static_cast<const char*>(d2), static_cast<const char*>(d1), p3);
+            notifyDownloadByTimePos(dev, p1, p2, static_cast<const char*>(d2), static_cast<const char*>(d1),
+                                    p3);
             break;
-        case 12: emit updateDownloadFileState(dev, p1, boundedText(d1, kDownloadTextMax), p2); break;
+        case 12:
+            emit updateDownloadFileState(dev, p1, boundedText(d1, kDownloadTextMax), p2);
+            break;
         case 13:
             emit downloadByTimeState(dev, p1, QString::fromLatin1(boundedText(d1, kDownloadTextMax)), p2);
             break;
-        case 14: playbackStateStep(p3); break;
+        case 14:
+            playbackStateStep(p3);
+            break;
         case 15:
             emit playbackStoped(p2 != 0, dev, p1, asInt(d2));
             emit emitChangedPausedStyle(p2 == 0);
@@ -161,10 +202,18 @@ void CGlobalLogic::dispatch(int kind, int code, long dev, int p1, int p2, void* 
             if (m_tourPage.load())
                 emit tourChangeWindowMode(p2);
             break;
-        case 18: logPtz(dev, p1); break;
-        case 19: logSound(dev, p1, p2); break;
-        case 20: logColor(dev, p1); break;
-        case 21: logLogin(); break;
+        case 18:
+            logPtz(dev, p1);
+            break;
+        case 19:
+            logSound(dev, p1, p2);
+            break;
+        case 20:
+            logColor(dev, p1);
+            break;
+        case 21:
+            logLogin();
+            break;
         case 22:
             if (d1) {
                 Pelko_ViewProjectInfo view;
@@ -172,29 +221,43 @@ void CGlobalLogic::dispatch(int kind, int code, long dev, int p1, int p2, void* 
                 logRemoveView(view);
             }
             break;
-        case 23: emit showVideoPicture(int(dev), static_cast<char*>(d1), ulong(p3), p1, asInt(d2), p2); break;
-        default: break;
+        case 23:
+            emit showVideoPicture(int(dev), static_cast<char*>(d1), ulong(p3), p1, asInt(d2), p2);
+            break;
+        default:
+            break;
         }
         break;
     case 4:
         switch (code) {
-        case 0: emit deviceConfigUpdated(dev, p1, p2, static_cast<const char*>(d1), asInt(d2), p3); break;
+        case 0:
+            emit deviceConfigUpdated(dev, p1, p2, static_cast<const char*>(d1), asInt(d2), p3);
+            break;
         case 1:
             if (p2 == 40)
                 emit outputModeConfigChanged(dev, p1);
             emit deviceConfigSaved(dev, p1, p2, asInt(d1));
             break;
-        case 2: emit getQualifiedRate(dev, p1, p3, static_cast<char*>(d1)); break;
-        case 3: emit deviceConfigGetEncodeBitRateValue(dev, p1, p2, static_cast<char*>(d1), p3); break;
-        case 4: emit updateChannelNames(dev, static_cast<char*>(d1), p2); break;
-        case 5: emit updateFishEyeEnable(dev, p3 != 0, p1, p2); break;
+        case 2:
+            emit getQualifiedRate(dev, p1, p3, static_cast<char*>(d1));
+            break;
+        case 3:
+            emit deviceConfigGetEncodeBitRateValue(dev, p1, p2, static_cast<char*>(d1), p3);
+            break;
+        case 4:
+            emit updateChannelNames(dev, static_cast<char*>(d1), p2);
+            break;
+        case 5:
+            emit updateFishEyeEnable(dev, p3 != 0, p1, p2);
+            break;
         case 6:
             if (p1 == 2)
                 emit updateDeviceBatchUpgradeProgress(dev, p3, p1, p2, asInt(d1), asInt(d2));
             else
                 emit updateDeviceUpgradeProgress(dev, p3, p1, p2, asInt(d1), asInt(d2));
             break;
-        default: break;
+        default:
+            break;
         }
         break;
     case 7:
@@ -225,7 +288,8 @@ void CGlobalLogic::dispatch(int kind, int code, long dev, int p1, int p2, void* 
         emit alarmInfo(alarm);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -255,13 +319,15 @@ void CGlobalLogic::onPlayPosition(int window, int position, int64_t playedTime, 
         logic->m_playbackState = 0;
 }
 
-void CGlobalLogic::notifyDownloadFilesPos(long dev, int p1, int p2, const char* text1, const char* text2, long p3)
+void CGlobalLogic::notifyDownloadFilesPos(long dev, int p1, int p2, const char* text1, const char* text2,
+                                          long p3)
 {
-    emit updateDownloadFilesPos(dev, p1, p2, boundedText(text1, kDownloadTextMax), boundedText(text2, kDownloadTextMax),
-                                p3);
+    emit updateDownloadFilesPos(dev, p1, p2, boundedText(text1, kDownloadTextMax),
+                                boundedText(text2, kDownloadTextMax), p3);
 }
 
-void CGlobalLogic::notifyDownloadByTimePos(long dev, int p1, int p2, const char* text1, const char* text2, long p3)
+void CGlobalLogic::notifyDownloadByTimePos(long dev, int p1, int p2, const char* text1, const char* text2,
+                                           long p3)
 {
     emit downloadByTimePosChanged(dev, p1, p2, QString::fromLatin1(boundedText(text1, kDownloadTextMax)),
                                   QString::fromLatin1(boundedText(text2, kDownloadTextMax)), p3);
@@ -404,7 +470,9 @@ void CGlobalLogic::logPlayback(long device, int channel, int kind, int textIndex
     m_lastPlaybackDevice = device;
     m_lastPlaybackChannel = channel;
     const int subType = kind == 0 ? 7 : kind == 1 ? 8 : 0;
-    const QString info = textIndex == 0 ? tr("Local Playback") : textIndex == 1 ? tr("Device Playback") : tr("Unknow");
+    const QString info = textIndex == 0   ? tr("Local Playback")
+                         : textIndex == 1 ? tr("Device Playback")
+                                          : tr("Unknow");
     addLog(operationRecord(subType, device, channel, int(device), info.toLocal8Bit(), 64));
 }
 
@@ -433,8 +501,8 @@ void CGlobalLogic::logColor(long device, int channel)
 
 void CGlobalLogic::logRemoveView(const Pelko_ViewProjectInfo& view)
 {
-    const QString info = QStringLiteral("%1 : %2").arg(tr("View Name"), QString::fromLocal8Bit(view.Name,
-                                                                       int(strnlen(view.Name, sizeof view.Name))));
+    const QString info = QStringLiteral("%1 : %2").arg(
+        tr("View Name"), QString::fromLocal8Bit(view.Name, int(strnlen(view.Name, sizeof view.Name))));
     addLog(operationRecord(17, -1, -1, -1, info.toLocal8Bit(), 64));
 }
 
@@ -456,7 +524,7 @@ void CGlobalLogic::logSaveView(const QString& name)
 
 void CGlobalLogic::logCallView(const Pelko_ViewProjectInfo& view)
 {
-    const QString info = QStringLiteral("%1 : %2").arg(tr("View Name"), QString::fromLocal8Bit(view.Name,
-                                                                       int(strnlen(view.Name, sizeof view.Name))));
+    const QString info = QStringLiteral("%1 : %2").arg(
+        tr("View Name"), QString::fromLocal8Bit(view.Name, int(strnlen(view.Name, sizeof view.Name))));
     addLog(operationRecord(18, -1, -1, -1, info.toLocal8Bit(), 64));
 }

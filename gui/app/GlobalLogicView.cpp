@@ -169,7 +169,8 @@ void CGlobalLogic::resumeDevicePreview(long device)
 int CGlobalLogic::displayRegion(int window, int r1, int r2, int r3, int r4, int r5, int r6, int flag)
 {
     // The library carries the seventh value in a pointer-sized word.
-    return Pelko_Client_DisplayRegion(window, r1, r2, r3, r4, r5, reinterpret_cast<void*>(intptr_t(r6)), flag);
+    return Pelko_Client_DisplayRegion(window, r1, r2, r3, r4, r5, reinterpret_cast<void*>(intptr_t(r6)),
+                                      flag);
 }
 
 int CGlobalLogic::setPlayRenderStatus(int window, int end, int on)
@@ -351,14 +352,14 @@ int CGlobalLogic::stopAlarmRecord(long device, int channel, int kind)
 
 // ---- record search, playback and download ----------------------------------------------------
 
-int CGlobalLogic::queryLocalRecordByChannel(long device, int channel, const QDateTime& begin, const QDateTime& end,
-                                            int type)
+int CGlobalLogic::queryLocalRecordByChannel(long device, int channel, const QDateTime& begin,
+                                            const QDateTime& end, int type)
 {
     std::vector<Pelko_RecordInfo> records(kLocalRecordCount);
     std::memset(records.data(), 0, records.size() * sizeof(Pelko_RecordInfo));
     int count = kLocalRecordCount;
-    const int result = Pelko_Client_QureyLocalRecordByChannel(device, channel, timeValue(begin), timeValue(end), type,
-                                                              records.data(), &count);
+    const int result = Pelko_Client_QureyLocalRecordByChannel(device, channel, timeValue(begin),
+                                                              timeValue(end), type, records.data(), &count);
     if (result <= 0) {
         emit recordSearched(device, channel, records.front(), -1);
         return result;
@@ -386,23 +387,25 @@ int CGlobalLogic::queryLocalRecordByWnd(int window, const QDateTime& begin, cons
     return result;
 }
 
-int CGlobalLogic::queryDeviceRecord(long device, int channel, const QDateTime& begin, const QDateTime& end, int type,
-                                    int userValue)
+int CGlobalLogic::queryDeviceRecord(long device, int channel, const QDateTime& begin, const QDateTime& end,
+                                    int type, int userValue)
 {
     return Pelko_Client_QueryDeviceRecord(device, channel, timeValue(begin), timeValue(end), type, userValue);
 }
 
-int CGlobalLogic::queryDeviceLogInfo(const QString& deviceName, int reserved, int logType, const QDateTime& begin,
-                                     const QDateTime& end, int queryKind)
+int CGlobalLogic::queryDeviceLogInfo(const QString& deviceName, int reserved, int logType,
+                                     const QDateTime& begin, const QDateTime& end, int queryKind)
 {
-    return Pelko_Client_QueryDeviceLogInfo(deviceName, reserved, logType, timeValue(begin), timeValue(end), queryKind);
+    return Pelko_Client_QueryDeviceLogInfo(deviceName, reserved, logType, timeValue(begin), timeValue(end),
+                                           queryKind);
 }
 
 int CGlobalLogic::playbackByFile(int window, const QList<Pelko_RecordInfo>& files, const QDateTime& start)
 {
     const std::vector<Pelko_RecordInfo> records(files.begin(), files.end());
-    return Pelko_Client_PlaybackByFile(window, records.empty() ? nullptr : records.data(), int(records.size()),
-                                       timeValue(start), &CGlobalLogic::onPlayPosition, this);
+    return Pelko_Client_PlaybackByFile(window, records.empty() ? nullptr : records.data(),
+                                       int(records.size()), timeValue(start), &CGlobalLogic::onPlayPosition,
+                                       this);
 }
 
 int CGlobalLogic::stopPlayback(int window)
@@ -554,7 +557,8 @@ int CGlobalLogic::loadViewProjects()
     std::memset(&view, 0, sizeof view);
     for (int result = Pelko_Client_GetFirstViewProject(&view); result > 0;
          result = Pelko_Client_GetNextViewProject(&view))
-        emit viewProjectAdded(view.ProjectID, QString::fromLocal8Bit(view.Name, int(strnlen(view.Name, sizeof view.Name))));
+        emit viewProjectAdded(view.ProjectID,
+                              QString::fromLocal8Bit(view.Name, int(strnlen(view.Name, sizeof view.Name))));
     return 1;
 }
 

@@ -94,19 +94,32 @@ CModelManager::~CModelManager() = default;
 QStandardItemModel* CModelManager::getModel(int type) const
 {
     switch (type) {
-    case MODEL_DEVICE_TREE: return m_deviceTreeModel;
-    case MODEL_CHECK_TREE: return m_checkTreeModel;
-    case MODEL_TVWALL_DIGITAL_TREE: return m_tvwallDigitalTreeModel;
-    case MODEL_TVWALL_ANALOG_TREE: return m_tvwallAnalogTreeModel;
-    case MODEL_ALARM_CONFIG_TREE: return m_alarmConfigTreeModel;
-    case MODEL_LAN_SEARCH: return m_lanSearchModel;
-    case MODEL_DEVICE_LIST: return m_deviceListModel;
-    case MODEL_VIEW_LIST: return m_viewListModel;
-    case MODEL_ALARM_LIST: return m_alarmListModel;
-    case MODEL_EMAP: return m_emapModel;
-    case MODEL_PLAN_LIST: return m_planListModel;
-    case MODEL_BATCH_UPGRADE: return m_batchUpgradeModel;
-    default: return nullptr;
+    case MODEL_DEVICE_TREE:
+        return m_deviceTreeModel;
+    case MODEL_CHECK_TREE:
+        return m_checkTreeModel;
+    case MODEL_TVWALL_DIGITAL_TREE:
+        return m_tvwallDigitalTreeModel;
+    case MODEL_TVWALL_ANALOG_TREE:
+        return m_tvwallAnalogTreeModel;
+    case MODEL_ALARM_CONFIG_TREE:
+        return m_alarmConfigTreeModel;
+    case MODEL_LAN_SEARCH:
+        return m_lanSearchModel;
+    case MODEL_DEVICE_LIST:
+        return m_deviceListModel;
+    case MODEL_VIEW_LIST:
+        return m_viewListModel;
+    case MODEL_ALARM_LIST:
+        return m_alarmListModel;
+    case MODEL_EMAP:
+        return m_emapModel;
+    case MODEL_PLAN_LIST:
+        return m_planListModel;
+    case MODEL_BATCH_UPGRADE:
+        return m_batchUpgradeModel;
+    default:
+        return nullptr;
     }
 }
 
@@ -162,7 +175,8 @@ QStandardItem* CModelManager::findChannelItem(int type, long deviceID, int chann
         return device;
     for (int row = 0; row < device->rowCount(); ++row) {
         QStandardItem* item = device->child(row);
-        if (item && item->data(ModelRole::NodeKind).toInt() == kind && item->data(ModelRole::Id).toInt() == channel)
+        if (item && item->data(ModelRole::NodeKind).toInt() == kind &&
+            item->data(ModelRole::Id).toInt() == channel)
             return item;
     }
     return nullptr;

@@ -14,7 +14,8 @@
 class QStandardItem;
 class QStandardItemModel;
 
-enum Model_Type {
+enum Model_Type
+{
     MODEL_DEVICE_TREE = 0,
     MODEL_CHECK_TREE = 1,
     MODEL_TVWALL_DIGITAL_TREE = 2,
@@ -32,29 +33,30 @@ enum Model_Type {
 // Item roles of the shared models, counted from Qt::UserRole. (Qt 6's UserRole is 256; the
 // offsets are what pages rely on.) Which item carries which is written beside each builder.
 namespace ModelRole {
-enum : int {
-    ViewIdOrProcessed = Qt::UserRole + 1,  // view id (saved views); processed flag (alarm list, column 1)
-    Name = Qt::UserRole + 2,               // display name (trees); identity key (device lists)
-    Id = Qt::UserRole + 3,                 // group, device or channel id (trees); device id (lists)
-    NodeKind = Qt::UserRole + 4,           // 0 group, 1 device, 2 channel
-    NoChannelRows = Qt::UserRole + 5,      // 1 on a single-channel device shown without channel rows
-    Online = Qt::UserRole + 6,             // device: online flag; channel: its device's id
+enum : int
+{
+    ViewIdOrProcessed = Qt::UserRole + 1, // view id (saved views); processed flag (alarm list, column 1)
+    Name = Qt::UserRole + 2,              // display name (trees); identity key (device lists)
+    Id = Qt::UserRole + 3,                // group, device or channel id (trees); device id (lists)
+    NodeKind = Qt::UserRole + 4,          // 0 group, 1 device, 2 channel
+    NoChannelRows = Qt::UserRole + 5,     // 1 on a single-channel device shown without channel rows
+    Online = Qt::UserRole + 6,            // device: online flag; channel: its device's id
     DeviceType = Qt::UserRole + 7,
-    ModelNumber = Qt::UserRole + 8,        // the model a row of the TV-wall trees belongs to (2 or 3)
-    DeviceName = Qt::UserRole + 9,         // device name (device list); address (LAN list)
+    ModelNumber = Qt::UserRole + 8, // the model a row of the TV-wall trees belongs to (2 or 3)
+    DeviceName = Qt::UserRole + 9,  // device name (device list); address (LAN list)
     Address = Qt::UserRole + 10,
     Port = Qt::UserRole + 11,
-    CloudId = Qt::UserRole + 12,            // cloud id or serial number
+    CloudId = Qt::UserRole + 12, // cloud id or serial number
     Mac = Qt::UserRole + 13,
     Vendor = Qt::UserRole + 14,
     ListDeviceType = Qt::UserRole + 15,
-    Status = Qt::UserRole + 16,             // device status (batch upgrade); 0 on LAN results
-    LanReserved = Qt::UserRole + 17,        // -1 on LAN results
+    Status = Qt::UserRole + 16,      // device status (batch upgrade); 0 on LAN results
+    LanReserved = Qt::UserRole + 17, // -1 on LAN results
     UserName = Qt::UserRole + 18,
     Password = Qt::UserRole + 19,
     GroupId = Qt::UserRole + 20,
-    Playing = Qt::UserRole + 21,            // playing flag of a channel or a single-channel device
-    Stream = Qt::UserRole + 30,             // 0 main, 1 extra, 2 none
+    Playing = Qt::UserRole + 21, // playing flag of a channel or a single-channel device
+    Stream = Qt::UserRole + 30,  // 0 main, 1 extra, 2 none
     Mask = Qt::UserRole + 33,
     Gateway = Qt::UserRole + 34,
     FishEye = Qt::UserRole + 44,

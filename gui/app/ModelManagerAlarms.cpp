@@ -67,23 +67,28 @@ void CModelManager::onAlarmInfo(Pelko_LogInfo alarm)
     const QStringList& kinds = alarmKindTexts();
     const QStringList& words = alarmStateWords();
     const int wordIndex = alarm.Status + (alarm.SubLogType == 1 ? 2 : 0);
-    const QString kind = alarm.SubLogType >= 0 && alarm.SubLogType < kinds.size() ? kinds.at(alarm.SubLogType)
-                                                                                   : QString::number(alarm.SubLogType);
+    const QString kind = alarm.SubLogType >= 0 && alarm.SubLogType < kinds.size()
+                             ? kinds.at(alarm.SubLogType)
+                             : QString::number(alarm.SubLogType);
     const QString word = wordIndex >= 0 && wordIndex < words.size() ? words.at(wordIndex) : QString();
-    const QDateTime time(QDate(alarm.Year, alarm.Month, alarm.Day), QTime(alarm.Hour, alarm.Minute, alarm.Second));
+    const QDateTime time(QDate(alarm.Year, alarm.Month, alarm.Day),
+                         QTime(alarm.Hour, alarm.Minute, alarm.Second));
 
-    QList<QStandardItem*> items{alarmCell(QStringLiteral("%1").arg(row + 1), true), alarmCell(tr("Unprocess"), false),
+    QList<QStandardItem*> items{alarmCell(QStringLiteral("%1").arg(row + 1), true),
+                                alarmCell(tr("Unprocess"), false),
                                 alarmCell(QStringLiteral("%1 %2").arg(kind, word), true),
                                 alarmCell(time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), true)};
     if (alarm.DeviceID >= 1) {
         Pelko_DeviceInfo device;
         initDeviceInfo(&device);
         CGlobalLogic::instance()->getDeviceInfo(alarm.DeviceID, &device);
-        items << alarmCell(QString::fromLocal8Bit(device.Name, int(strnlen(device.Name, sizeof device.Name))), true);
+        items << alarmCell(QString::fromLocal8Bit(device.Name, int(strnlen(device.Name, sizeof device.Name))),
+                           true);
     } else {
         items << nullptr;
     }
-    items << (alarm.ChannelID >= 0 ? alarmCell(QStringLiteral("%1").arg(alarm.ChannelID + 1), true) : nullptr);
+    items << (alarm.ChannelID >= 0 ? alarmCell(QStringLiteral("%1").arg(alarm.ChannelID + 1), true)
+                                   : nullptr);
     QStandardItem* status = items.at(kStatusColumn);
     status->setData(false, ModelRole::ViewIdOrProcessed);
     paintProcessed(status, false);

@@ -11,8 +11,7 @@ namespace {
 
 constexpr Qt::Alignment kCentred = Qt::AlignHCenter | Qt::AlignVCenter;
 
-template <size_t N>
-QString text8(const char (&field)[N])
+template <size_t N> QString text8(const char (&field)[N])
 {
     return QString::fromLocal8Bit(field, int(strnlen(field, N)));
 }
@@ -40,10 +39,13 @@ QString lanKey(const Pelko_LanDeviceInfo& info)
 {
     const QString serial = text8(info.Serial);
     switch (info.Vendor) {
-    case 0: return QStringLiteral("%1_%2").arg(serial, text8(info.MAC));
+    case 0:
+        return QStringLiteral("%1_%2").arg(serial, text8(info.MAC));
     case 1:
-    case 5: return QStringLiteral("%1_%2").arg(serial, serial);
-    default: return {};
+    case 5:
+        return QStringLiteral("%1_%2").arg(serial, serial);
+    default:
+        return {};
     }
 }
 
@@ -52,11 +54,15 @@ QString deviceTypeText(int type)
     switch (type) {
     case 0:
     case 4:
-    case 5: return QStringLiteral("DVR");
+    case 5:
+        return QStringLiteral("DVR");
     case 1:
-    case 3: return QStringLiteral("NVR");
-    case 2: return QStringLiteral("IPC");
-    default: return {};
+    case 3:
+        return QStringLiteral("NVR");
+    case 2:
+        return QStringLiteral("IPC");
+    default:
+        return {};
     }
 }
 
@@ -97,18 +103,19 @@ void CModelManager::addDeviceToLists(const Pelko_DeviceInfo& device)
     setDeviceRoles(first, device);
     first->setText(QString());
     first->setCheckable(true);
-    m_deviceListModel->appendRow({first, cell(name, true),
-                                  cell(device.Vendor == 0 ? text8(device.CloudID) : tr("Not Available"), false),
-                                  cell(addressAndPort(text8(device.Address), device.Port), false),
-                                  cell(group, false), cell(tr("Not Connnected"), false)});
+    m_deviceListModel->appendRow(
+        {first, cell(name, true),
+         cell(device.Vendor == 0 ? text8(device.CloudID) : tr("Not Available"), false),
+         cell(addressAndPort(text8(device.Address), device.Port), false), cell(group, false),
+         cell(tr("Not Connnected"), false)});
 
     auto* check = cell(QString(), false);
     check->setCheckable(true);
     check->setData(qlonglong(device.ID), ModelRole::Id);
     check->setData(0, ModelRole::Status);
     m_batchUpgradeModel->appendRow({check, cell(name, false), cell(tr("Not Connected"), true),
-                                    cell(deviceTypeText(device.DeviceType), false), cell(group, false), nullptr,
-                                    cell(QString(), false)});
+                                    cell(deviceTypeText(device.DeviceType), false), cell(group, false),
+                                    nullptr, cell(QString(), false)});
 }
 
 void CModelManager::removeDeviceFromLists(long deviceID)
@@ -162,7 +169,9 @@ void CModelManager::onUpdateDeviceInfo(Pelko_DeviceInfo device)
 
 void CModelManager::onDeviceStatusChanged(long deviceID, int state)
 {
-    const QString text = state >= 1 ? tr("Connected") : state == 0 ? tr("Offline") : CGlobalLogic::errorString(state);
+    const QString text = state >= 1   ? tr("Connected")
+                         : state == 0 ? tr("Offline")
+                                      : CGlobalLogic::errorString(state);
     for (int row = 0; row < m_deviceListModel->rowCount(); ++row) {
         const QStandardItem* first = m_deviceListModel->item(row, 0);
         if (!first || first->data(ModelRole::Id).toLongLong() != deviceID)
@@ -216,8 +225,9 @@ void CModelManager::onDeviceSearched(Pelko_LanDeviceInfo info, int ipv6)
 
     auto* first = cell(QString(), false);
     first->setCheckable(true);
-    QList<QStandardItem*> row{first, cell(address, true),
-                              cell(info.Vendor == 0 || info.Vendor == 5 ? serial : tr("Not Available"), false)};
+    QList<QStandardItem*> row{
+        first, cell(address, true),
+        cell(info.Vendor == 0 || info.Vendor == 5 ? serial : tr("Not Available"), false)};
     auto* where = cell(addressAndPort(address, info.Port), info.Vendor == 0);
     for (QStandardItem* item : {first, where}) {
         item->setData(address, ModelRole::Address);
@@ -231,11 +241,20 @@ void CModelManager::onDeviceSearched(Pelko_LanDeviceInfo info, int ipv6)
     if (m_hasVendorColumn) {
         QString vendor;
         switch (info.Vendor) {
-        case 0: vendor = getDefaultVendor(); break;
-        case 1: vendor = tr("Onvif"); break;
-        case 3: vendor = tr("DH"); break;
-        case 5: vendor = tr("JC"); break;
-        default: break;
+        case 0:
+            vendor = getDefaultVendor();
+            break;
+        case 1:
+            vendor = tr("Onvif");
+            break;
+        case 3:
+            vendor = tr("DH");
+            break;
+        case 5:
+            vendor = tr("JC");
+            break;
+        default:
+            break;
         }
         QStandardItem* item = cell(vendor, false);
         item->setData(info.Vendor, ModelRole::Vendor);

@@ -59,8 +59,9 @@ bool readDevice(long deviceID, Pelko_DeviceInfo* out)
 
 void CModelManager::onGroupAdded(Pelko_DeviceGroupInfo group)
 {
-    const QString text = group.ID == 0 ? tr("Default Group")
-                                       : QString::fromLocal8Bit(group.Name, int(strnlen(group.Name, sizeof group.Name)));
+    const QString text =
+        group.ID == 0 ? tr("Default Group")
+                      : QString::fromLocal8Bit(group.Name, int(strnlen(group.Name, sizeof group.Name)));
     for (int type = MODEL_DEVICE_TREE; type <= MODEL_ALARM_CONFIG_TREE; ++type) {
         auto* item = new QStandardItem(text);
         item->setToolTip(text);
@@ -246,10 +247,11 @@ void CModelManager::onDeviceConnected(long deviceID)
             item->setData(kStreamNone, ModelRole::Stream);
             continue;
         }
-        const int count = type == MODEL_TVWALL_ANALOG_TREE ? std::max(0, device.AnalogChan) : channelCount(device);
+        const int count =
+            type == MODEL_TVWALL_ANALOG_TREE ? std::max(0, device.AnalogChan) : channelCount(device);
         for (int channel = 0; channel < count; ++channel) {
-            QStandardItem* child =
-                newChannelItem(type, deviceID, channel, QStringLiteral("%1%2").arg(tr("Channel")).arg(channel + 1));
+            QStandardItem* child = newChannelItem(type, deviceID, channel,
+                                                  QStringLiteral("%1%2").arg(tr("Channel")).arg(channel + 1));
             child->setData(kStreamNone, ModelRole::Stream);
             child->setData(device.Vendor, ModelRole::Vendor);
             item->appendRow(child);
@@ -374,7 +376,8 @@ QString CModelManager::channelName(long deviceID, int channel)
             if (!item || item->data(ModelRole::NodeKind).toInt() != 1 ||
                 item->data(ModelRole::Id).toLongLong() != deviceID)
                 continue;
-            if (channel >= 0 && channel < channelCount(device) && channel < item->rowCount() && item->child(channel))
+            if (channel >= 0 && channel < channelCount(device) && channel < item->rowCount() &&
+                item->child(channel))
                 return item->child(channel)->text();
             return fallback;
         }

@@ -93,7 +93,8 @@ bool isCipherText(const QString& text)
     if (text.isEmpty() || text.size() % 16 != 0)
         return false;
     for (const QChar c : text) {
-        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'))))
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+              (c >= QLatin1Char('A') && c <= QLatin1Char('F'))))
             return false;
     }
     return decryptPasswordText(text, nullptr);

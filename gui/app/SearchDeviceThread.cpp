@@ -6,7 +6,8 @@
 CSearchDeviceThread::CSearchDeviceThread(QObject* parent) : QThread(parent)
 {
     // Queued: the LAN list is emptied in the GUI thread, before the first result arrives there.
-    connect(this, &CSearchDeviceThread::searchStarted, CModelManager::instance(), &CModelManager::onStartSearchDevice);
+    connect(this, &CSearchDeviceThread::searchStarted, CModelManager::instance(),
+            &CModelManager::onStartSearchDevice);
 }
 
 CSearchDeviceThread::~CSearchDeviceThread()

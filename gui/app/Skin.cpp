@@ -21,16 +21,29 @@ QMap<int, QColor> g_roles;
 const QColor kDefaultColor(0, 0, 128);
 
 // Fill order: a name that is missing or does not parse repeats the colour before it.
-const struct {
+const struct
+{
     const char* name;
     int role;
 } kRoleOrder[] = {
-    {"#StaticText", 0},           {"#ButtonText", 2},          {"#TitleBackBegin", 9},
-    {"#TitleBackEnd", 10},        {"#MainTitleBackBegin", 11}, {"#MainTitleBackEnd", 12},
-    {"#LoginBack", 21},           {"#VideoWidgetSelected", 22}, {"#VideoWidgetUnSelected", 23},
-    {"#Border", 3},               {"#DarkBorder", 4},          {"#TitleTextColor", 5},
-    {"#RecordMannal", 14},        {"#RecordRegular", 15},      {"#RecordMotion", 16},
-    {"#RecordIOAlarm", 17},       {"#LoginTitleBackBegin", 18}, {"#LoginTitleBackEnd", 19},
+    {"#StaticText", 0},
+    {"#ButtonText", 2},
+    {"#TitleBackBegin", 9},
+    {"#TitleBackEnd", 10},
+    {"#MainTitleBackBegin", 11},
+    {"#MainTitleBackEnd", 12},
+    {"#LoginBack", 21},
+    {"#VideoWidgetSelected", 22},
+    {"#VideoWidgetUnSelected", 23},
+    {"#Border", 3},
+    {"#DarkBorder", 4},
+    {"#TitleTextColor", 5},
+    {"#RecordMannal", 14},
+    {"#RecordRegular", 15},
+    {"#RecordMotion", 16},
+    {"#RecordIOAlarm", 17},
+    {"#LoginTitleBackBegin", 18},
+    {"#LoginTitleBackEnd", 19},
     {"#LoginTitlePartBack", 20},
 };
 
@@ -49,7 +62,8 @@ void parseSkinColor(const QString& text, QColor& color)
             if (!isHex(t[i]))
                 return;
         }
-        color = QColor(t.mid(1, 2).toInt(nullptr, 16), t.mid(3, 2).toInt(nullptr, 16), t.mid(5, 2).toInt(nullptr, 16));
+        color = QColor(t.mid(1, 2).toInt(nullptr, 16), t.mid(3, 2).toInt(nullptr, 16),
+                       t.mid(5, 2).toInt(nullptr, 16));
         return;
     }
     if (t.left(3).compare(QStringLiteral("rgb"), Qt::CaseInsensitive) == 0) {
@@ -128,12 +142,13 @@ void installSkin()
     app->setStyleSheet(styleSheet);
 }
 
-void paintShadowedIcon(QPainter* painter, const QIcon& icon, const QRect& rect, const QColor& shadow, int radius,
-                       const QPoint& offset, QIcon::Mode mode)
+void paintShadowedIcon(QPainter* painter, const QIcon& icon, const QRect& rect, const QColor& shadow,
+                       int radius, const QPoint& offset, QIcon::Mode mode)
 {
     if (!painter || icon.isNull())
         return;
-    const QString key = QStringLiteral("icon %0 %1 %2").arg(icon.cacheKey()).arg(int(mode)).arg(rect.height());
+    const QString key =
+        QStringLiteral("icon %0 %1 %2").arg(icon.cacheKey()).arg(int(mode)).arg(rect.height());
     QPixmap cached;
     if (!QPixmapCache::find(key, &cached)) {
         QPixmap pixmap = icon.pixmap(rect.size());
@@ -166,8 +181,9 @@ void paintShadowedIcon(QPainter* painter, const QIcon& icon, const QRect& rect, 
             item->setGraphicsEffect(blur);
             scene.addItem(item);
             QPainter p(&canvas);
-            scene.render(&p, QRectF(2 * radius + offset.x(), 2 * radius + offset.y(), pixmap.width(), pixmap.height()),
-                         QRectF(0, 0, pixmap.width(), pixmap.height()));
+            scene.render(
+                &p, QRectF(2 * radius + offset.x(), 2 * radius + offset.y(), pixmap.width(), pixmap.height()),
+                QRectF(0, 0, pixmap.width(), pixmap.height()));
             p.drawPixmap(2 * radius, 2 * radius, pixmap);
         }
         cached = QPixmap::fromImage(canvas);

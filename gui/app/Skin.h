@@ -7,7 +7,8 @@
 #include <QRect>
 #include <QString>
 
-enum SkinColor_Role {
+enum SkinColor_Role
+{
     SkinColor_StaticText = 0,
     SkinColor_ButtonText = 2,
     SkinColor_Border = 3,
@@ -43,5 +44,5 @@ void installSkin();
 
 // Draws icon centred in rect with a blurred shadow; cached per icon, mode and height.
 class QPainter;
-void paintShadowedIcon(QPainter* painter, const QIcon& icon, const QRect& rect, const QColor& shadow, int radius,
-                       const QPoint& offset, QIcon::Mode mode);
+void paintShadowedIcon(QPainter* painter, const QIcon& icon, const QRect& rect, const QColor& shadow,
+                       int radius, const QPoint& offset, QIcon::Mode mode);

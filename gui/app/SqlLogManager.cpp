@@ -21,10 +21,12 @@ const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 const QString kBusyTimeout = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
 
 const char* const kCreateOperate =
-    "create table operateLogInfo(id INTEGER primary key AUTOINCREMENT,time DateTime,DeviceID int,ChannelID int,"
+    "create table operateLogInfo(id INTEGER primary key AUTOINCREMENT,time DateTime,DeviceID int,ChannelID "
+    "int,"
     "LogType int,SubLogType int, DeviceName varchar(64),Info varchar(256),Status int)";
 const char* const kCreateAlarm =
-    "create table alarmLogInfo(id INTEGER primary key AUTOINCREMENT, time DateTime,DeviceID int,ChannelID int,"
+    "create table alarmLogInfo(id INTEGER primary key AUTOINCREMENT, time DateTime,DeviceID int,ChannelID "
+    "int,"
     "LogType int,SubLogType int, DeviceName varchar(64),Info varchar(256),Status int)";
 const char* const kInsertOperate =
     "INSERT INTO operateLogInfo(time,DeviceID,ChannelID,LogType,SubLogType, DeviceName,Info,Status)VALUES "
@@ -35,8 +37,7 @@ const char* const kInsertAlarm =
 const char* const kSelect[2] = {"select * from operateLogInfo ", "select * from alarmLogInfo "};
 
 // Copies text into a record field, cut to at most max bytes and terminated.
-template <size_t N>
-void copyCut(char (&field)[N], const QByteArray& text, size_t max)
+template <size_t N> void copyCut(char (&field)[N], const QByteArray& text, size_t max)
 {
     const size_t n = std::min({size_t(text.size()), max, N - 1});
     std::memcpy(field, text.constData(), n);
@@ -76,8 +77,8 @@ Pelko_LogInfo recordFromRow(const QSqlQuery& q, bool withDeviceName, QDateTime* 
     return r;
 }
 
-bool matches(const Pelko_LogInfo& r, const QDateTime& time, const QDateTime& begin, const QDateTime& end, int table,
-             int subType)
+bool matches(const Pelko_LogInfo& r, const QDateTime& time, const QDateTime& begin, const QDateTime& end,
+             int table, int subType)
 {
     if (!time.isValid())
         return false;
@@ -147,7 +148,8 @@ void CSqlLogManager::stop()
 
 QString CSqlLogManager::timeText(const Pelko_LogInfo& r)
 {
-    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", r.Year, r.Month, r.Day, r.Hour, r.Minute, r.Second);
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", r.Year, r.Month, r.Day, r.Hour, r.Minute,
+                             r.Second);
 }
 
 QString CSqlLogManager::timeText(const QDateTime& time)
@@ -163,8 +165,9 @@ int CSqlLogManager::open()
         return -1;
     const QString name = QString::fromLocal8Bit(user.Name, int(strnlen(user.Name, sizeof user.Name)));
     // Only a cloud login keeps its data apart; any other kind is a local account.
-    const QString folder = appDirectory() + (user.AccountType == 1 ? QStringLiteral("/data/cloudusers/")
-                                                                   : QStringLiteral("/data/users/")) + name;
+    const QString folder =
+        appDirectory() +
+        (user.AccountType == 1 ? QStringLiteral("/data/cloudusers/") : QStringLiteral("/data/users/")) + name;
     QDir().mkpath(folder);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -310,13 +313,14 @@ void CSqlLogManager::insertBatch(const std::deque<Pelko_LogInfo>& batch)
         // The name is never written: the column stays null.
         q.bindValue(QStringLiteral(":DeviceName"), QVariant(QMetaType::fromType<QString>()));
         if (r.LogType == 0) {
-            q.bindValue(QStringLiteral(":Info"), QString::fromLocal8Bit(r.Info, int(strnlen(r.Info, sizeof r.Info))));
+            q.bindValue(QStringLiteral(":Info"),
+                        QString::fromLocal8Bit(r.Info, int(strnlen(r.Info, sizeof r.Info))));
             q.bindValue(QStringLiteral(":Status"), 0);
         } else {
             q.bindValue(QStringLiteral(":Info"), QString(QLatin1String("")));
             q.bindValue(QStringLiteral(":Status"), r.Status);
         }
-        q.exec();  // a failed insert is dropped; the rest go on
+        q.exec(); // a failed insert is dropped; the rest go on
     }
     db.commit();
 }
@@ -325,7 +329,8 @@ void CSqlLogManager::purge()
 {
     QSqlDatabase db = QSqlDatabase::database(kWriterConnection, false);
     const QString cutoff = timeText(QDateTime::currentDateTime().addDays(-m_logSavingDays.load()));
-    for (const char* sql : {"DELETE FROM operateLogInfo WHERE time < :time", "DELETE FROM alarmLogInfo WHERE time < :time"}) {
+    for (const char* sql :
+         {"DELETE FROM operateLogInfo WHERE time < :time", "DELETE FROM alarmLogInfo WHERE time < :time"}) {
         QSqlQuery q(db);
         q.prepare(QString::fromLatin1(sql));
         q.bindValue(QStringLiteral(":time"), cutoff);

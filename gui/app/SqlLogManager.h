@@ -93,8 +93,8 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Pelko_LogInfo> m_queue;
-    QString m_pendingPath;       // a file the worker is to open next
-    QString m_path;              // the file the worker has open
+    QString m_pendingPath; // a file the worker is to open next
+    QString m_path;        // the file the worker has open
     bool m_openAttempted = false;
     bool m_firstRecordPending = true;
     bool m_purgeRequested = false;
@@ -108,5 +108,5 @@ private:
     int m_pageIndex = 0;
     int m_pageFirstId[kPages] = {};
     int m_pageLastId[kPages] = {};
-    QString m_readerName;  // the GUI thread's connection, once made
+    QString m_readerName; // the GUI thread's connection, once made
 };

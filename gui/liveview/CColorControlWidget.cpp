@@ -50,7 +50,8 @@ CColorControlWidget::CColorControlWidget(QWidget* parent) : QFrame(parent)
     auto* grid = new QGridLayout(m_form);
     grid->setObjectName(QStringLiteral("gridLayout"));
     grid->setContentsMargins(10, 6, 6, 6);
-    const struct {
+    const struct
+    {
         const char* text;
         const char* labelName;
         const char* sliderName;
@@ -60,7 +61,8 @@ CColorControlWidget::CColorControlWidget(QWidget* parent) : QFrame(parent)
     } rows[] = {
         {"Brightness", "m_brightness", "m_chromaSlider", "m_chromaValue", &m_chromaSlider, &m_chromaValue},
         {"Hue", "m_hue", "m_hueSlider", "m_hueValue", &m_hueSlider, &m_hueValue},
-        {"Contrast", "m_contrast", "m_contrastSlider", "m_contrastValue", &m_contrastSlider, &m_contrastValue},
+        {"Contrast", "m_contrast", "m_contrastSlider", "m_contrastValue", &m_contrastSlider,
+         &m_contrastValue},
         {"Saturation", "m_saturation", "m_saturationSlider", "m_saturationValue", &m_saturationSlider,
          &m_saturationValue},
     };
@@ -101,7 +103,8 @@ CColorControlWidget::CColorControlWidget(QWidget* parent) : QFrame(parent)
     m_btnSetDefalut->setObjectName(QStringLiteral("ColorToolButton"));
     main->addWidget(m_form);
 
-    const struct {
+    const struct
+    {
         QSlider* slider;
         QLabel* value;
         void (CColorControlWidget::*slot)(int);
@@ -137,7 +140,8 @@ void CColorControlWidget::setColorValues(int brightness, int contrast, int satur
 void CColorControlWidget::onBrightnessChanged(int value)
 {
     if (m_emit)
-        emit colorChanged(value, m_contrastSlider->value(), m_saturationSlider->value(), m_hueSlider->value());
+        emit colorChanged(value, m_contrastSlider->value(), m_saturationSlider->value(),
+                          m_hueSlider->value());
 }
 
 void CColorControlWidget::onContrastChanged(int value)
@@ -155,7 +159,8 @@ void CColorControlWidget::onSaturationChanged(int value)
 void CColorControlWidget::onHueChanged(int value)
 {
     if (m_emit)
-        emit colorChanged(m_chromaSlider->value(), m_contrastSlider->value(), m_saturationSlider->value(), value);
+        emit colorChanged(m_chromaSlider->value(), m_contrastSlider->value(), m_saturationSlider->value(),
+                          value);
 }
 
 void CColorControlWidget::onSetDefault()
@@ -222,8 +227,8 @@ void fillOption(const QToolButton* button, QStyleOptionToolButton* option)
     Qt::ToolButtonStyle style = button->toolButtonStyle();
     if (style == Qt::ToolButtonFollowStyle)
         style = Qt::ToolButtonStyle(button->style()->styleHint(QStyle::SH_ToolButtonStyle, option, button));
-    if (style == Qt::ToolButtonTextBesideIcon && button->defaultAction()
-        && button->defaultAction()->priority() < QAction::NormalPriority)
+    if (style == Qt::ToolButtonTextBesideIcon && button->defaultAction() &&
+        button->defaultAction()->priority() < QAction::NormalPriority)
         style = Qt::ToolButtonIconOnly;
     if (option->icon.isNull() && option->arrowType == Qt::NoArrow) {
         if (!option->text.isEmpty())

@@ -50,7 +50,8 @@ QComboBox* stripSelector(QWidget* parent, const QString& tip)
 
 } // namespace
 
-CMonitorWidget::CMonitorWidget(QWidget* parent, int index, int barStyle) : CVideoWidget(parent, index, barStyle, 0)
+CMonitorWidget::CMonitorWidget(QWidget* parent, int index, int barStyle)
+    : CVideoWidget(parent, index, barStyle, 0)
 {
     QWidget* strip = toolBarStrip();
 
@@ -70,26 +71,26 @@ CMonitorWidget::CMonitorWidget(QWidget* parent, int index, int barStyle) : CVide
     m_proportion->setCurrentIndex(0);
 
     m_record = stripButton(strip, tr("Record"),
-                           stripIcon(":/resources/images/unrecord.png", ":/resources/images/record.png", QIcon::Normal,
-                                     QIcon::On),
+                           stripIcon(":/resources/images/unrecord.png", ":/resources/images/record.png",
+                                     QIcon::Normal, QIcon::On),
                            false);
     m_record->setCheckable(true);
     m_snapshot = stripButton(strip, tr("Snapshot"),
                              stripIcon(":/resources/images/snapshot.png", ":/resources/images/snapshot2.png",
                                        QIcon::Selected, QIcon::Off),
                              true);
-    m_audio = stripButton(strip, tr("Audio"),
-                          stripIcon(":/resources/images/unaudio.png", ":/resources/images/audio.png", QIcon::Normal,
-                                    QIcon::On),
-                          true);
+    m_audio = stripButton(
+        strip, tr("Audio"),
+        stripIcon(":/resources/images/unaudio.png", ":/resources/images/audio.png", QIcon::Normal, QIcon::On),
+        true);
     m_audio->setCheckable(true);
-    m_ptz = stripButton(strip, tr("PTZ"),
-                        stripIcon(":/resources/images/ptz.png", ":/resources/images/ptz2.png", QIcon::Selected,
-                                  QIcon::Off),
-                        true);
+    m_ptz = stripButton(
+        strip, tr("PTZ"),
+        stripIcon(":/resources/images/ptz.png", ":/resources/images/ptz2.png", QIcon::Selected, QIcon::Off),
+        true);
     m_color = stripButton(strip, tr("Video Color"),
-                          stripIcon(":/resources/images/color.png", ":/resources/images/color2.png", QIcon::Selected,
-                                    QIcon::Off),
+                          stripIcon(":/resources/images/color.png", ":/resources/images/color2.png",
+                                    QIcon::Selected, QIcon::Off),
                           true);
     m_close = stripButton(strip, tr("Close"), QIcon(QStringLiteral(":/resources/images/close.png")), true);
     for (QToolButton* b : {m_record, m_snapshot, m_audio, m_ptz, m_color})
@@ -124,7 +125,10 @@ CMonitorWidget::CMonitorWidget(QWidget* parent, int index, int barStyle) : CVide
     });
 }
 
-void CMonitorWidget::OnActive(bool active, bool) { CVideoWidget::OnActive(active, false); }
+void CMonitorWidget::OnActive(bool active, bool)
+{
+    CVideoWidget::OnActive(active, false);
+}
 
 void CMonitorWidget::setFishEyeEnable(bool enable, int lensType)
 {
@@ -135,8 +139,8 @@ void CMonitorWidget::setFishEyeEnable(bool enable, int lensType)
     if (lensType == -1) {
         m_fishEye->hide();
     } else if (lensType >= 0 && lensType <= 3) {
-        m_fishEye->addItems({ceil + QStringLiteral("1O+3R"), ceil + QStringLiteral("4R"), ceil + QStringLiteral("2P"),
-                             ceil + QStringLiteral("1O")});
+        m_fishEye->addItems({ceil + QStringLiteral("1O+3R"), ceil + QStringLiteral("4R"),
+                             ceil + QStringLiteral("2P"), ceil + QStringLiteral("1O")});
         m_fishEye->setCurrentIndex(lensType);
     } else if (lensType == 4) {
         m_fishEye->addItem(tr("Wall") + QStringLiteral("_P180"));
@@ -215,7 +219,10 @@ void CMonitorWidget::leaveEvent(QEvent*) {}
 
 // ---- audio menu and grid tool bar ------------------------------------------------------------
 
-CVoiceControl::CVoiceControl() : QMenu(nullptr) { setFixedSize(30, 70); }
+CVoiceControl::CVoiceControl() : QMenu(nullptr)
+{
+    setFixedSize(30, 70);
+}
 
 CMonitorToolBar::CMonitorToolBar(QWidget* parent) : QFrame(parent)
 {
@@ -263,7 +270,8 @@ CMonitorToolBar::CMonitorToolBar(QWidget* parent) : QFrame(parent)
     m_record->setCheckable(true);
     m_audio->setCheckable(true);
 
-    const struct {
+    const struct
+    {
         QToolButton* button;
         const char* picture;
         const char* text;
@@ -289,8 +297,9 @@ CMonitorToolBar::CMonitorToolBar(QWidget* parent) : QFrame(parent)
         m_split[i]->setFixedSize(41, 25);
         // Quoted: the picture names hold a space, which an unquoted url() does not take.
         m_split[i]->setStyleSheet(
-            QStringLiteral("QToolButton{background-image:url(\":/resources/images/button%1 normal.png\")}"
-                           "QToolButton:checked{background-image:url(\":/resources/images/button%1 press.png\")}")
+            QStringLiteral(
+                "QToolButton{background-image:url(\":/resources/images/button%1 normal.png\")}"
+                "QToolButton:checked{background-image:url(\":/resources/images/button%1 press.png\")}")
                 .arg(i + 1));
     }
 
@@ -304,11 +313,14 @@ CMonitorToolBar::CMonitorToolBar(QWidget* parent) : QFrame(parent)
         layout->addWidget(b);
     layout->addWidget(m_more);
 
-    setStyleSheet(QStringLiteral(
-        "QWidget{border-bottom:1px solid #cccccc;background:qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, stop:0 "
-        "rgba(249, 249, 249, 255),stop:1 rgba(221, 218, 217, 255));}QToolButton{border-top:0px;border-left:1px outset "
-        "#dddddd;border-right:1px outset #cccccc}QToolButton:checked{border-left:1px inset #dddddd;border-right:1px "
-        "inset #cccccc}"));
+    setStyleSheet(
+        QStringLiteral("QWidget{border-bottom:1px solid #cccccc;background:qlineargradient(spread:pad, x1:0, "
+                       "y1:0, x2:0, y2:1, stop:0 "
+                       "rgba(249, 249, 249, 255),stop:1 rgba(221, 218, 217, "
+                       "255));}QToolButton{border-top:0px;border-left:1px outset "
+                       "#dddddd;border-right:1px outset #cccccc}QToolButton:checked{border-left:1px inset "
+                       "#dddddd;border-right:1px "
+                       "inset #cccccc}"));
 
     connect(m_group, &QActionGroup::triggered, this, &CMonitorToolBar::onFrameButtonClick);
     connect(m_stop, &QToolButton::clicked, this, &CMonitorToolBar::OnWndBtnClicked);
@@ -316,7 +328,10 @@ CMonitorToolBar::CMonitorToolBar(QWidget* parent) : QFrame(parent)
     connect(m_record, &QToolButton::clicked, this, &CMonitorToolBar::OnWndBtnClicked);
 }
 
-CMonitorToolBar::~CMonitorToolBar() { delete m_voice; }
+CMonitorToolBar::~CMonitorToolBar()
+{
+    delete m_voice;
+}
 
 void CMonitorToolBar::setWndButtonsEnabled(bool enabled)
 {
@@ -343,7 +358,10 @@ void CMonitorToolBar::SetShowWndNo(int count)
         m_action36->setChecked(true);
 }
 
-void CMonitorToolBar::onFrameButtonClick(QAction* action) { emit changePageNum(action->data().toInt()); }
+void CMonitorToolBar::onFrameButtonClick(QAction* action)
+{
+    emit changePageNum(action->data().toInt());
+}
 
 void CMonitorToolBar::OnWndBtnClicked()
 {

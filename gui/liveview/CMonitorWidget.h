@@ -97,7 +97,10 @@ public:
     QToolButton* splitButton(int i) const { return m_split[i]; }
     QToolButton* moreButton() const { return m_more; }
     QToolButton* currentSplitButton() const { return m_current; }
-    QAction* moreAction(int count) const { return count == 25 ? m_action25 : count == 36 ? m_action36 : nullptr; }
+    QAction* moreAction(int count) const
+    {
+        return count == 25 ? m_action25 : count == 36 ? m_action36 : nullptr;
+    }
 
 signals:
     void changePageNum(int count);

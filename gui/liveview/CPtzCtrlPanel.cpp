@@ -53,7 +53,8 @@ void CCommandButton::paintEvent(QPaintEvent* event)
 
 namespace {
 // Sector centre angles (clockwise from the top) and their direction codes, clockwise.
-const struct {
+const struct
+{
     int degrees;
     int code;
 } kSectors[8] = {{0, 0}, {45, 6}, {90, 3}, {135, 7}, {180, 1}, {225, 5}, {270, 2}, {315, 4}};
@@ -147,7 +148,8 @@ CPtzCtrlPanel::CPtzCtrlPanel(QWidget* parent) : QDialog(parent)
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setHorizontalSpacing(2);
     buttons->setVerticalSpacing(5);
-    const struct {
+    const struct
+    {
         int row;
         const char* label;
         int leftCode;
@@ -279,19 +281,40 @@ void CPtzCtrlPanel::setControlsEnabled(bool enabled)
     m_speed->setEnabled(enabled);
 }
 
-void CPtzCtrlPanel::onSpeedValueChange(int value) { emit ptzContral(24, value); }
+void CPtzCtrlPanel::onSpeedValueChange(int value)
+{
+    emit ptzContral(24, value);
+}
 
-void CPtzCtrlPanel::onGotoBtnClicked() { emit ptzContral(14, m_presets->currentText().toInt()); }
+void CPtzCtrlPanel::onGotoBtnClicked()
+{
+    emit ptzContral(14, m_presets->currentText().toInt());
+}
 
-void CPtzCtrlPanel::onAddBtnClicked() { emit ptzContral(15, m_presets->currentText().toInt()); }
+void CPtzCtrlPanel::onAddBtnClicked()
+{
+    emit ptzContral(15, m_presets->currentText().toInt());
+}
 
-void CPtzCtrlPanel::onDelBtnClicked() { emit ptzContral(16, m_presets->currentText().toInt()); }
+void CPtzCtrlPanel::onDelBtnClicked()
+{
+    emit ptzContral(16, m_presets->currentText().toInt());
+}
 
-void CPtzCtrlPanel::onStartBtnClicked() { emit ptzContral(17, m_cruises->currentText().toInt()); }
+void CPtzCtrlPanel::onStartBtnClicked()
+{
+    emit ptzContral(17, m_cruises->currentText().toInt());
+}
 
-void CPtzCtrlPanel::onStopBtnClicked() { emit ptzContral(18, m_cruises->currentText().toInt()); }
+void CPtzCtrlPanel::onStopBtnClicked()
+{
+    emit ptzContral(18, m_cruises->currentText().toInt());
+}
 
-void CPtzCtrlPanel::onEditBtnClicked() { m_cruiseDialog->exec(); }
+void CPtzCtrlPanel::onEditBtnClicked()
+{
+    m_cruiseDialog->exec();
+}
 
 void CPtzCtrlPanel::resizeEvent(QResizeEvent* event)
 {

@@ -76,38 +76,77 @@ void CVideoWidget::OnActive(bool active, bool show)
     update(QRegion(rect()) - QRegion(rect().adjusted(2, 2, -2, -2)));
 }
 
-void CVideoWidget::setSurfaceAcceptDrops(bool accept) { m_surface->renderFrame()->setAcceptDrops(accept); }
+void CVideoWidget::setSurfaceAcceptDrops(bool accept)
+{
+    m_surface->renderFrame()->setAcceptDrops(accept);
+}
 
-void CVideoWidget::setSurfaceEventFilter(QObject* filter) { m_surface->renderFrame()->installEventFilter(filter); }
+void CVideoWidget::setSurfaceEventFilter(QObject* filter)
+{
+    m_surface->renderFrame()->installEventFilter(filter);
+}
 
 void CVideoWidget::setFishEyeEnable(bool, int) {}
 
-void CVideoWidget::setWndTitle(const QString& title) { m_title->setText(title); }
+void CVideoWidget::setWndTitle(const QString& title)
+{
+    m_title->setText(title);
+}
 
 void CVideoWidget::sendWndMessage(WndMessage_type type, int value, const QString& text)
 {
     emit sig_wndMesInfo(type, value, text);
 }
 
-void CVideoWidget::setSurfaceStatus(int status) { m_surface->SetWndStatus(status); }
+void CVideoWidget::setSurfaceStatus(int status)
+{
+    m_surface->SetWndStatus(status);
+}
 
-void CVideoWidget::updateSurface() { m_surface->update(); }
+void CVideoWidget::updateSurface()
+{
+    m_surface->update();
+}
 
-void CVideoWidget::setMouseMode(int mode) { m_surface->setMouseMode(mode); }
+void CVideoWidget::setMouseMode(int mode)
+{
+    m_surface->setMouseMode(mode);
+}
 
-bool CVideoWidget::isRegionMode() const { return m_surface->isRegionMode(); }
+bool CVideoWidget::isRegionMode() const
+{
+    return m_surface->isRegionMode();
+}
 
-bool CVideoWidget::isPlaying() const { return m_surface->isShowing(); }
+bool CVideoWidget::isPlaying() const
+{
+    return m_surface->isShowing();
+}
 
-bool CVideoWidget::isSurfaceFloating() const { return m_surface->isFloating(); }
+bool CVideoWidget::isSurfaceFloating() const
+{
+    return m_surface->isFloating();
+}
 
-void CVideoWidget::setKeepProportion(bool keep) { m_surface->setKeepProportion(keep); }
+void CVideoWidget::setKeepProportion(bool keep)
+{
+    m_surface->setKeepProportion(keep);
+}
 
-void CVideoWidget::setAspect(double aspect) { m_surface->setAspect(aspect); }
+void CVideoWidget::setAspect(double aspect)
+{
+    m_surface->setAspect(aspect);
+}
 
-void CVideoWidget::setVideoAspect(double aspect) { m_surface->setVideoAspect(aspect); }
+void CVideoWidget::setVideoAspect(double aspect)
+{
+    m_surface->setVideoAspect(aspect);
+}
 
-void CVideoWidget::setAutoProportion(bool on) { m_surface->setAutoProportion(on); }
+void CVideoWidget::setAutoProportion(bool on)
+{
+    m_surface->setAutoProportion(on);
+}
 
 void CVideoWidget::moveBar()
 {
@@ -116,17 +155,35 @@ void CVideoWidget::moveBar()
         m_strip->move(m_strip->parentWidget()->mapFromGlobal(m_surface->mapToGlobal(QPoint(2, 1))));
 }
 
-QRect CVideoWidget::surfaceGeometry(QPoint* globalPos) const { return m_surface->renderFrameGeometry(globalPos); }
+QRect CVideoWidget::surfaceGeometry(QPoint* globalPos) const
+{
+    return m_surface->renderFrameGeometry(globalPos);
+}
 
-void CVideoWidget::showPicture(const QString& text) { m_surface->showPicture(text); }
+void CVideoWidget::showPicture(const QString& text)
+{
+    m_surface->showPicture(text);
+}
 
-void CVideoWidget::hidePicture() { m_surface->hidePicture(); }
+void CVideoWidget::hidePicture()
+{
+    m_surface->hidePicture();
+}
 
-CVideoFrame* CVideoWidget::renderFrame() const { return m_surface->renderFrame(); }
+CVideoFrame* CVideoWidget::renderFrame() const
+{
+    return m_surface->renderFrame();
+}
 
-void CVideoWidget::setSubFloating(bool floating) { m_surface->setFloating(floating); }
+void CVideoWidget::setSubFloating(bool floating)
+{
+    m_surface->setFloating(floating);
+}
 
-void CVideoWidget::slot_onMousePress(QSubWidget*) { emit sig_activWnd(m_handle); }
+void CVideoWidget::slot_onMousePress(QSubWidget*)
+{
+    emit sig_activWnd(m_handle);
+}
 
 void CVideoWidget::slot_OnMouseRightClick()
 {
@@ -134,13 +191,25 @@ void CVideoWidget::slot_OnMouseRightClick()
     emit sig_OnMouseRightBtnClick(m_handle);
 }
 
-void CVideoWidget::slot_dbVideoWidget() { emit sig_dbWndclick(m_handle); }
+void CVideoWidget::slot_dbVideoWidget()
+{
+    emit sig_dbWndclick(m_handle);
+}
 
-void CVideoWidget::slot_sendPtzCommand(int command, int type) { emit sig_sendPtzCommand(m_handle, command, type); }
+void CVideoWidget::slot_sendPtzCommand(int command, int type)
+{
+    emit sig_sendPtzCommand(m_handle, command, type);
+}
 
-void CVideoWidget::slot_RectanglePoint(QPoint start, QPoint cur) { emit sig_RectanglePoint(m_handle, start, cur); }
+void CVideoWidget::slot_RectanglePoint(QPoint start, QPoint cur)
+{
+    emit sig_RectanglePoint(m_handle, start, cur);
+}
 
-void CVideoWidget::slot_OnFloatingChanged(bool floating) { emit floatingChanged(m_handle, floating); }
+void CVideoWidget::slot_OnFloatingChanged(bool floating)
+{
+    emit floatingChanged(m_handle, floating);
+}
 
 void CVideoWidget::slot_OnChangeProtortion(int index)
 {
@@ -179,7 +248,8 @@ void CVideoWidget::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    painter.setPen(QPen(skinColor(m_active ? SkinColor_VideoWidgetSelected : SkinColor_VideoWidgetUnSelected), 1));
+    painter.setPen(
+        QPen(skinColor(m_active ? SkinColor_VideoWidgetSelected : SkinColor_VideoWidgetUnSelected), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
@@ -204,4 +274,7 @@ void CVideoWidget::hideEvent(QHideEvent* event)
     QFrame::hideEvent(event);
 }
 
-bool CVideoWidget::eventFilter(QObject* watched, QEvent* event) { return QFrame::eventFilter(watched, event); }
+bool CVideoWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    return QFrame::eventFilter(watched, event);
+}

@@ -306,7 +306,10 @@ void CVideoWnd::SetShowWndNum(int count)
     first->updateLayout();
 }
 
-CVideoWidget* CVideoWnd::widgetByWnd(void* handle) const { return d->handles.value(handle, nullptr); }
+CVideoWidget* CVideoWnd::widgetByWnd(void* handle) const
+{
+    return d->handles.value(handle, nullptr);
+}
 
 int CVideoWnd::indexOfWnd(void* handle) const
 {
@@ -437,7 +440,10 @@ void* CVideoWnd::wndAt(int index) const
     return index >= 0 && index < d->inUseCount ? d->pool.at(index)->renderHandle() : nullptr;
 }
 
-void* CVideoWnd::wndHandleAt(int index) const { return wndAt(index); }
+void* CVideoWnd::wndHandleAt(int index) const
+{
+    return wndAt(index);
+}
 
 void CVideoWnd::setWndAspect(int index, double aspect)
 {
@@ -455,9 +461,15 @@ void CVideoWnd::setWndVideoAspect(int index, double aspect)
     }
 }
 
-void* CVideoWnd::activeHandle() const { return d->activeHandle; }
+void* CVideoWnd::activeHandle() const
+{
+    return d->activeHandle;
+}
 
-int CVideoWnd::activeIndex() const { return d->activeHandle ? indexOfWnd(d->activeHandle) : -1; }
+int CVideoWnd::activeIndex() const
+{
+    return d->activeHandle ? indexOfWnd(d->activeHandle) : -1;
+}
 
 bool CVideoWnd::isActivePlaying() const
 {
@@ -465,20 +477,35 @@ bool CVideoWnd::isActivePlaying() const
     return window && window->isPlaying();
 }
 
-int CVideoWnd::showWndNum() const { return d->inUseCount; }
+int CVideoWnd::showWndNum() const
+{
+    return d->inUseCount;
+}
 
-int CVideoWnd::requestedWndNum() const { return d->requestedCount; }
+int CVideoWnd::requestedWndNum() const
+{
+    return d->requestedCount;
+}
 
 int CVideoWnd::pageWndCount(int page) const
 {
     return page >= 0 && page < d->pagesInStack ? d->pages.at(page)->shownCount() : 0;
 }
 
-int CVideoWnd::pageCount() const { return d->pagesInStack; }
+int CVideoWnd::pageCount() const
+{
+    return d->pagesInStack;
+}
 
-int CVideoWnd::createdCount() const { return d->createdCount; }
+int CVideoWnd::createdCount() const
+{
+    return d->createdCount;
+}
 
-int CVideoWnd::gridMode() const { return d->gridMode; }
+int CVideoWnd::gridMode() const
+{
+    return d->gridMode;
+}
 
 bool CVideoWnd::isChannelShown(long deviceID, int channel) const
 {
@@ -493,9 +520,15 @@ bool CVideoWnd::isChannelShown(long deviceID, int channel) const
     return false;
 }
 
-QMap<void*, CVideoWidget*> CVideoWnd::wndMap() const { return d->handles; }
+QMap<void*, CVideoWidget*> CVideoWnd::wndMap() const
+{
+    return d->handles;
+}
 
-void CVideoWnd::setOwner(QWidget* owner) { d->dropOwner = owner; }
+void CVideoWnd::setOwner(QWidget* owner)
+{
+    d->dropOwner = owner;
+}
 
 void CVideoWnd::setKeepProportion(bool keep)
 {
@@ -512,7 +545,10 @@ void CVideoWnd::setColorValues(int brightness, int contrast, int saturation, int
         m_colorPanel->setColorValues(brightness, contrast, saturation, hue);
 }
 
-void CVideoWnd::linkToolBar(CMonitorToolBar* toolBar) { d->toolBar = toolBar; }
+void CVideoWnd::linkToolBar(CMonitorToolBar* toolBar)
+{
+    d->toolBar = toolBar;
+}
 
 void CVideoWnd::setToolBarButtonsEnabled(bool enabled)
 {
@@ -611,7 +647,10 @@ void CVideoWnd::slot_setActiveWnd(void* handle)
     emit soundWndChanged(oldHandle, handle);
 }
 
-void CVideoWnd::slot_OnRightMouseClick(void* handle) { emit sig_OnRightMouseClick(handle); }
+void CVideoWnd::slot_OnRightMouseClick(void* handle)
+{
+    emit sig_OnRightMouseClick(handle);
+}
 
 void CVideoWnd::slot_OnWndBtnClicked(void* handle, Btn_Type_EX type)
 {
@@ -622,7 +661,10 @@ void CVideoWnd::slot_OnWndBtnClicked(void* handle, Btn_Type_EX type)
     emit wndBtnClicked(handle, type);
 }
 
-void CVideoWnd::slot_OnWndBtnClicked(Btn_Type_EX type) { emit wndBtnClicked(d->activeHandle, type); }
+void CVideoWnd::slot_OnWndBtnClicked(Btn_Type_EX type)
+{
+    emit wndBtnClicked(d->activeHandle, type);
+}
 
 void CVideoWnd::slot_dbWndClick(void* handle)
 {
@@ -643,7 +685,10 @@ void CVideoWnd::slot_dbWndClick(void* handle)
         emit sig_DoubleClickChangedStreamType(handle, current->viewMode());
 }
 
-void CVideoWnd::slot_SliderMoved(int value) { emit sig_SliderMoved(d->activeHandle, value); }
+void CVideoWnd::slot_SliderMoved(int value)
+{
+    emit sig_SliderMoved(d->activeHandle, value);
+}
 
 void CVideoWnd::slot_OnChangeProtortion(void* handle, int item)
 {
@@ -692,6 +737,12 @@ void CVideoWnd::slot_PtzBtnClicked()
     }
 }
 
-void CVideoWnd::slot_OnChangeFishMode(void* handle, int mode) { emit sig_ChangeFishMode(handle, mode); }
+void CVideoWnd::slot_OnChangeFishMode(void* handle, int mode)
+{
+    emit sig_ChangeFishMode(handle, mode);
+}
 
-void CVideoWnd::showEvent(QShowEvent* event) { QWidget::showEvent(event); }
+void CVideoWnd::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+}

@@ -15,7 +15,10 @@
 
 // ---- clear button ----------------------------------------------------------------------------
 
-IconButton::IconButton(QWidget* parent) : QToolButton(parent) { setCursor(Qt::ArrowCursor); }
+IconButton::IconButton(QWidget* parent) : QToolButton(parent)
+{
+    setCursor(Qt::ArrowCursor);
+}
 
 void IconButton::animateShow(bool visible)
 {
@@ -58,8 +61,8 @@ void HintLineEdit::focusInEvent(QFocusEvent* event)
 {
     if (m_refuseFocus) {
         const Qt::FocusReason reason = event->reason();
-        if ((reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
-            && !rect().contains(mapFromGlobal(QCursor::pos()))) {
+        if ((reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) &&
+            !rect().contains(mapFromGlobal(QCursor::pos()))) {
             event->ignore();
             return;
         }
@@ -93,9 +96,9 @@ FilterWidget::FilterWidget(QWidget* parent, int layoutMode) : QWidget(parent)
         layout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     layout->addWidget(m_editor);
 
-    QIcon icon = QIcon::fromTheme(layoutDirection() == Qt::LeftToRight
-                                      ? QStringLiteral("edit-clear-locationbar-rtl")
-                                      : QStringLiteral("edit-clear-locationbar-ltr"));
+    QIcon icon =
+        QIcon::fromTheme(layoutDirection() == Qt::LeftToRight ? QStringLiteral("edit-clear-locationbar-rtl")
+                                                              : QStringLiteral("edit-clear-locationbar-ltr"));
     if (icon.isNull())
         icon = QIcon::fromTheme(QStringLiteral("edit-clear"));
     if (icon.isNull())
@@ -108,13 +111,25 @@ FilterWidget::FilterWidget(QWidget* parent, int layoutMode) : QWidget(parent)
     connect(m_editor, &QLineEdit::textEdited, this, &FilterWidget::filterChanged);
 }
 
-QString FilterWidget::text() const { return m_editor->text(); }
+QString FilterWidget::text() const
+{
+    return m_editor->text();
+}
 
-void FilterWidget::setText(const QString& text) { m_editor->setText(text); }
+void FilterWidget::setText(const QString& text)
+{
+    m_editor->setText(text);
+}
 
-bool FilterWidget::refuseFocus() const { return m_editor->refuseFocus(); }
+bool FilterWidget::refuseFocus() const
+{
+    return m_editor->refuseFocus();
+}
 
-void FilterWidget::setRefuseFocus(bool refuse) { m_editor->setRefuseFocus(refuse); }
+void FilterWidget::setRefuseFocus(bool refuse)
+{
+    m_editor->setRefuseFocus(refuse);
+}
 
 void FilterWidget::setFixedHeight(int height)
 {
@@ -169,7 +184,10 @@ bool CMyFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sou
 
 CMyModeProxyModel::CMyModeProxyModel(int mode, QObject* parent) : CMyFilterProxyModel(parent), m_mode(mode) {}
 
-bool CMyModeProxyModel::filterAcceptsRow(int, const QModelIndex&) const { return false; }
+bool CMyModeProxyModel::filterAcceptsRow(int, const QModelIndex&) const
+{
+    return false;
+}
 
 // ---- filtered tree view ----------------------------------------------------------------------
 
@@ -187,8 +205,10 @@ CMyFilterTreeView::CMyFilterTreeView(QWidget* parent) : QTreeView(parent)
     setFont(f);
     connect(this, &QTreeView::collapsed, this, &CMyFilterTreeView::onexpand_collapse);
     connect(this, &QTreeView::expanded, this, &CMyFilterTreeView::onexpand_collapse);
-    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { rememberExpanded(index, true); });
-    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) { rememberExpanded(index, false); });
+    connect(this, &QTreeView::expanded, this,
+            [this](const QModelIndex& index) { rememberExpanded(index, true); });
+    connect(this, &QTreeView::collapsed, this,
+            [this](const QModelIndex& index) { rememberExpanded(index, false); });
 }
 
 void CMyFilterTreeView::setModel(QAbstractItemModel* model)
@@ -250,13 +270,17 @@ void CMyFilterTreeView::expand()
     }
 }
 
-void CMyFilterTreeView::onexpand_collapse() { resizeColumnToContents(0); }
+void CMyFilterTreeView::onexpand_collapse()
+{
+    resizeColumnToContents(0);
+}
 
 void CMyFilterTreeView::patternChanged(QString pattern)
 {
     // A dot matches only a dot; every other character keeps its meaning in the expression.
     pattern.replace(QLatin1Char('.'), QStringLiteral("\\."));
-    m_proxy->setFilterRegularExpression(QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption));
+    m_proxy->setFilterRegularExpression(
+        QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption));
     restoreExpanded();
 }
 
@@ -294,4 +318,7 @@ void CMyFilterTreeView::mouseReleaseEvent(QMouseEvent* event)
     QTreeView::mouseReleaseEvent(event);
 }
 
-void CMyFilterTreeView::mouseDoubleClickEvent(QMouseEvent* event) { QTreeView::mouseDoubleClickEvent(event); }
+void CMyFilterTreeView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTreeView::mouseDoubleClickEvent(event);
+}

@@ -22,9 +22,11 @@ const double kTanLow = std::tan(kPi / 8);
 const double kTanHigh = std::tan(3 * kPi / 8);
 
 const char* const kZoneCursors[9] = {
-    ":/resources/images/ptzcenter.png",   ":/resources/images/ptzup.png",       ":/resources/images/ptzdown.png",
-    ":/resources/images/ptzleft.png",     ":/resources/images/ptzright.png",    ":/resources/images/ptzleftup.png",
-    ":/resources/images/ptzleftdown.png", ":/resources/images/ptzrightup.png",  ":/resources/images/ptzrightdown.png",
+    ":/resources/images/ptzcenter.png",    ":/resources/images/ptzup.png",
+    ":/resources/images/ptzdown.png",      ":/resources/images/ptzleft.png",
+    ":/resources/images/ptzright.png",     ":/resources/images/ptzleftup.png",
+    ":/resources/images/ptzleftdown.png",  ":/resources/images/ptzrightup.png",
+    ":/resources/images/ptzrightdown.png",
 };
 
 // The idle picture of every surface, loaded once per skin file.
@@ -257,7 +259,10 @@ void QSubWidget::setZoomRect(int left, int top, int right, int bottom)
     m_zoomBottom = bottom;
 }
 
-QRect QSubWidget::zoomRect() const { return QRect(QPoint(m_zoomLeft, m_zoomTop), QPoint(m_zoomRight, m_zoomBottom)); }
+QRect QSubWidget::zoomRect() const
+{
+    return QRect(QPoint(m_zoomLeft, m_zoomTop), QPoint(m_zoomRight, m_zoomBottom));
+}
 
 void QSubWidget::showPicture(const QString& text)
 {
@@ -284,7 +289,10 @@ QRect QSubWidget::renderFrameGeometry(QPoint* globalPos) const
     return m_frame->geometry();
 }
 
-int QSubWidget::heightForWidth(int width) const { return int(width * 0.25 * 3); }
+int QSubWidget::heightForWidth(int width) const
+{
+    return int(width * 0.25 * 3);
+}
 
 void QSubWidget::setFloating(bool floating)
 {
@@ -367,7 +375,8 @@ void QSubWidget::mouseReleaseEvent(QMouseEvent* event)
         if (m_regionMode) {
             if (m_dragPoint == QPoint(0, 0))
                 return;
-            if (std::abs(m_dragStart.x() - m_dragPoint.x()) < 5 && std::abs(m_dragStart.y() - m_dragPoint.y()) < 5)
+            if (std::abs(m_dragStart.x() - m_dragPoint.x()) < 5 &&
+                std::abs(m_dragStart.y() - m_dragPoint.y()) < 5)
                 return;
             emit sig_selectRegion(m_handle, m_dragStart, m_dragPoint, width(), height());
             m_dragStart = QPoint(0, 0);
@@ -398,7 +407,8 @@ void QSubWidget::mouseMoveEvent(QMouseEvent* event)
             m_lastCommand = 0;
         } else {
             const int dx = x - cx, dy = y - cy;
-            const int zone = (std::abs(dx) <= m_deadWidth && std::abs(dy) <= m_deadHeight) ? 0 : zoneOf(dx, dy);
+            const int zone =
+                (std::abs(dx) <= m_deadWidth && std::abs(dy) <= m_deadHeight) ? 0 : zoneOf(dx, dy);
             setZoneCursor(zone);
             if ((zone != m_lastCommand || m_lastCommand == 0) && m_button) {
                 if (m_lastCommand > 0)
@@ -411,7 +421,8 @@ void QSubWidget::mouseMoveEvent(QMouseEvent* event)
         }
     }
     if (m_regionMode && m_button)
-        m_dragPoint = QPoint(std::clamp(pos.x(), 0, 2 * m_halfWidth), std::clamp(pos.y(), 0, 2 * m_halfHeight));
+        m_dragPoint =
+            QPoint(std::clamp(pos.x(), 0, 2 * m_halfWidth), std::clamp(pos.y(), 0, 2 * m_halfHeight));
     QFrame::mouseMoveEvent(event);
 }
 
@@ -450,8 +461,9 @@ void QSubWidget::paintEvent(QPaintEvent* event)
     if (!m_status && m_modeMarker != 5) {
         const QImage& picture = idlePicture(skinPath() + QStringLiteral("/icons/wnd_backgroud.png"));
         if (!picture.isNull() && width() > 4 && height() > 4) {
-            painter.drawImage(QPointF(2.0, 2.0), picture.scaled(width() - 4, height() - 4, Qt::IgnoreAspectRatio,
-                                                                 Qt::FastTransformation));
+            painter.drawImage(
+                QPointF(2.0, 2.0),
+                picture.scaled(width() - 4, height() - 4, Qt::IgnoreAspectRatio, Qt::FastTransformation));
         }
     }
     if (!m_statusText.isEmpty()) {
@@ -475,4 +487,7 @@ void QSubWidget::closeEvent(QCloseEvent* event)
     QFrame::closeEvent(event);
 }
 
-bool QSubWidget::eventFilter(QObject* watched, QEvent* event) { return QFrame::eventFilter(watched, event); }
+bool QSubWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    return QFrame::eventFilter(watched, event);
+}

@@ -16,9 +16,15 @@ QPointer<CColorControlWidget> g_colorPanel;
 QPointer<CPtzCtrlPanel> g_ptzPanel;
 } // namespace
 
-CColorControlWidget* SideBar::colorPanel() { return g_colorPanel; }
+CColorControlWidget* SideBar::colorPanel()
+{
+    return g_colorPanel;
+}
 
-CPtzCtrlPanel* SideBar::ptzPanel() { return g_ptzPanel; }
+CPtzCtrlPanel* SideBar::ptzPanel()
+{
+    return g_ptzPanel;
+}
 
 SideBar::SideBar(QWidget* parent) : QFrame(parent)
 {
@@ -126,7 +132,8 @@ void SideBar::replace()
     if (!m_target)
         return;
     resize(sizeHint());
-    const QPoint local(std::max(0, m_target->width() - width()), std::max(0, m_target->height() - height()) / 2);
+    const QPoint local(std::max(0, m_target->width() - width()),
+                       std::max(0, m_target->height() - height()) / 2);
     const QPoint global = m_target->mapToGlobal(local);
     const QPoint here = parentWidget() ? parentWidget()->mapFromGlobal(global) : global;
     if (pos() != here)

@@ -3,7 +3,8 @@
 // to a window. Every other value a window signal carries is the window's render handle (void*).
 #include <QMetaType>
 
-enum Btn_Type_EX {
+enum Btn_Type_EX
+{
     Btn_Stop = 0,
     Btn_Record = 1,
     Btn_Capture = 2,
@@ -15,7 +16,8 @@ enum Btn_Type_EX {
     Btn_Config = 8,
 };
 
-enum WndMessage_type {
+enum WndMessage_type
+{
     Msg_PlayPos = 0,   // integer: play position for the slider
     Msg_PlaySpeed = 1, // integer: play speed
     Msg_Title = 3,     // text: the title

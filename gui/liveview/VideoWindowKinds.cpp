@@ -16,7 +16,8 @@ QToolButton* smallStripButton(QWidget* parent)
     return button;
 }
 
-QToolButton* pictureButton(QWidget* parent, const QString& normal, const QString& pressed, bool checkable = false)
+QToolButton* pictureButton(QWidget* parent, const QString& normal, const QString& pressed,
+                           bool checkable = false)
 {
     auto* button = new QToolButton(parent);
     QIcon icon(normal);
@@ -39,14 +40,17 @@ CPlayViewWidget::CPlayViewWidget(QWidget* parent, int index) : CVideoWidget(pare
     toolBarStrip()->setFixedHeight(0);
 }
 
-void CPlayViewWidget::setActived(bool active) { OnActive(active, false); }
+void CPlayViewWidget::setActived(bool active)
+{
+    OnActive(active, false);
+}
 
 // Kept for the controls' wiring; no window calls it.
 void CPlayViewWidget::setUpControls()
 {
     m_config = smallStripButton(toolBarStrip());
-    m_config->setStyleSheet(
-        QStringLiteral("QToolButton{border:0px;}QToolButton:hover{border:1px solid #cccccc;border-radius:3px;}"));
+    m_config->setStyleSheet(QStringLiteral(
+        "QToolButton{border:0px;}QToolButton:hover{border:1px solid #cccccc;border-radius:3px;}"));
     m_config->setIcon(QIcon(QStringLiteral(":/resources/images/configIcon.png")));
     stripLayout()->addWidget(m_config);
 
@@ -118,21 +122,45 @@ void CPlayViewWidget::slot_sliderReleased()
     emit sig_sliderMoved(m_slider ? m_slider->value() : 0);
 }
 
-void CPlayViewWidget::slot_sliderPresed() { m_sliderHeld = true; }
+void CPlayViewWidget::slot_sliderPresed()
+{
+    m_sliderHeld = true;
+}
 
-void CPlayViewWidget::slot_playClicked() { emit sig_OnBtnClick(renderHandle(), Btn_Play); }
+void CPlayViewWidget::slot_playClicked()
+{
+    emit sig_OnBtnClick(renderHandle(), Btn_Play);
+}
 
-void CPlayViewWidget::slot_stopClicked() { emit sig_OnBtnClick(renderHandle(), Btn_Stop); }
+void CPlayViewWidget::slot_stopClicked()
+{
+    emit sig_OnBtnClick(renderHandle(), Btn_Stop);
+}
 
-void CPlayViewWidget::slot_quickClicked() { emit sig_OnBtnClick(renderHandle(), Btn_Fast); }
+void CPlayViewWidget::slot_quickClicked()
+{
+    emit sig_OnBtnClick(renderHandle(), Btn_Fast);
+}
 
-void CPlayViewWidget::slot_slowClicked() { emit sig_OnBtnClick(renderHandle(), Btn_Slow); }
+void CPlayViewWidget::slot_slowClicked()
+{
+    emit sig_OnBtnClick(renderHandle(), Btn_Slow);
+}
 
-void CPlayViewWidget::slot_saveClicked() { emit sig_OnBtnClick(renderHandle(), Btn_Record); }
+void CPlayViewWidget::slot_saveClicked()
+{
+    emit sig_OnBtnClick(renderHandle(), Btn_Record);
+}
 
-void CPlayViewWidget::slot_captureClicked() { emit sig_OnBtnClick(renderHandle(), Btn_Capture); }
+void CPlayViewWidget::slot_captureClicked()
+{
+    emit sig_OnBtnClick(renderHandle(), Btn_Capture);
+}
 
-void CPlayViewWidget::slot_openClicked() { emit sig_OnBtnClick(renderHandle(), Btn_Open); }
+void CPlayViewWidget::slot_openClicked()
+{
+    emit sig_OnBtnClick(renderHandle(), Btn_Open);
+}
 
 void CPlayViewWidget::slot_configClicked()
 {
@@ -152,14 +180,29 @@ void CPlayViewWidget::slot_wndMesInfo(WndMessage_type type, int value, QString t
             return;
         QString speed;
         switch (value) {
-        case 128: speed = tr("1/8X"); break;
-        case 256: speed = tr("1/4X"); break;
-        case 512: speed = tr("1/2X"); break;
-        case 1024: speed = tr("1X"); break;
-        case 2048: speed = tr("2X"); break;
-        case 4096: speed = tr("4X"); break;
-        case 8192: speed = tr("8X"); break;
-        default: break;
+        case 128:
+            speed = tr("1/8X");
+            break;
+        case 256:
+            speed = tr("1/4X");
+            break;
+        case 512:
+            speed = tr("1/2X");
+            break;
+        case 1024:
+            speed = tr("1X");
+            break;
+        case 2048:
+            speed = tr("2X");
+            break;
+        case 4096:
+            speed = tr("4X");
+            break;
+        case 8192:
+            speed = tr("8X");
+            break;
+        default:
+            break;
         }
         m_speed->setText(speed);
     } else {
@@ -206,13 +249,17 @@ void CTourViewWidget::showEvent(QShowEvent*) {}
 CAlarmWidget::CAlarmWidget(QWidget* parent, int index) : CVideoWidget(parent, index, 5, 0)
 {
     m_stop = smallStripButton(toolBarStrip());
-    m_stop->setStyleSheet(QStringLiteral("QToolButton{background-image:url(:/resources/images/stop.png);border:0px;}"
-                                         "QToolButton:hover{border:1px solid #cccccc;border-radius:3px;}"));
+    m_stop->setStyleSheet(
+        QStringLiteral("QToolButton{background-image:url(:/resources/images/stop.png);border:0px;}"
+                       "QToolButton:hover{border:1px solid #cccccc;border-radius:3px;}"));
     stripLayout()->addWidget(m_stop);
     connect(m_stop, &QToolButton::clicked, this, &CAlarmWidget::slot_onStopClick);
 }
 
-void CAlarmWidget::setActived(bool active) { OnActive(active, false); }
+void CAlarmWidget::setActived(bool active)
+{
+    OnActive(active, false);
+}
 
 void CAlarmWidget::slot_onStopClick()
 {

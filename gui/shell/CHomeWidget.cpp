@@ -12,8 +12,9 @@ CHomeWidget::CHomeWidget(QWidget* parent) : CDropWidget(parent)
     m_general = new CButtonPanel(this);
     m_config = new CButtonPanel(this);
     m_extensions = new CButtonPanel(this);
-    const std::pair<CButtonPanel*, QString> panels[] = {
-        {m_general, tr("General Functions")}, {m_config, tr("Config Manager")}, {m_extensions, tr("Extensions")}};
+    const std::pair<CButtonPanel*, QString> panels[] = {{m_general, tr("General Functions")},
+                                                        {m_config, tr("Config Manager")},
+                                                        {m_extensions, tr("Extensions")}};
     for (const auto& [panel, title] : panels) {
         panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         panel->setTitle(title);
@@ -25,10 +26,14 @@ CHomeWidget::CHomeWidget(QWidget* parent) : CDropWidget(parent)
 CButtonPanel* CHomeWidget::panel(int group) const
 {
     switch (group) {
-    case 0: return m_general;
-    case 1: return m_config;
-    case 2: return m_extensions;
-    default: return nullptr;
+    case 0:
+        return m_general;
+    case 1:
+        return m_config;
+    case 2:
+        return m_extensions;
+    default:
+        return nullptr;
     }
 }
 

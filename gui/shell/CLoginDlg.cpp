@@ -27,7 +27,8 @@
 
 namespace {
 
-struct AccountKind {
+struct AccountKind
+{
     const char* name;
     int value;
 };
@@ -54,7 +55,8 @@ CLoginDlg::CLoginDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     m_noAccount->hide();
     m_register->hide();
     m_register->setOpenExternalLinks(true);
-    m_register->setText(QStringLiteral("<a href=\"") + getCloudRegisterUrl() + QStringLiteral("\">") + tr("Register"));
+    m_register->setText(QStringLiteral("<a href=\"") + getCloudRegisterUrl() + QStringLiteral("\">") +
+                        tr("Register"));
 
     const QPixmap logo(skinPath() + QStringLiteral("/logos/logo_top_login.png"));
     if (!logo.isNull()) {

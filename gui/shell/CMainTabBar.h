@@ -10,7 +10,8 @@
 class QTabBar;
 
 // One function page as a window knows it.
-struct sTabInfo {
+struct sTabInfo
+{
     int id = -1;
     QString text;
     QIcon icon;

@@ -24,7 +24,8 @@
 namespace {
 
 // The home page's buttons: id, text, icon file, group.
-struct HomeButton {
+struct HomeButton
+{
     int id;
     const char* text;
     const char* icon;
@@ -107,7 +108,8 @@ CTarvoMainWidget::CTarvoMainWidget(QWidget* parent, Qt::WindowFlags flags, bool 
     connect(CGlobalLogic::instance(), &CGlobalLogic::config, this, &CTarvoMainWidget::onConfig);
 
     if (!m_detached)
-        CFuncWidgetManager::instance()->startSearchDevice(waitMs(QStringLiteral("MainWindowSearch"), 4000), 0);
+        CFuncWidgetManager::instance()->startSearchDevice(waitMs(QStringLiteral("MainWindowSearch"), 4000),
+                                                          0);
 }
 
 void CTarvoMainWidget::addFunctionButtons()
@@ -116,8 +118,8 @@ void CTarvoMainWidget::addFunctionButtons()
     std::memset(&user, 0, sizeof user);
     const bool known = CGlobalLogic::instance()->getLoginedUser(&user) == 1;
     for (int id = FuncWidget_Monitor1; id <= FuncWidget_Monitor4; ++id) {
-        registerPage(nullptr, tr("Monitor") + QStringLiteral("(%1)").arg(id - 1), buttonIcon("Monitor.png"), false,
-                     true, id, nullptr);
+        registerPage(nullptr, tr("Monitor") + QStringLiteral("(%1)").arg(id - 1), buttonIcon("Monitor.png"),
+                     false, true, id, nullptr);
     }
     for (const HomeButton& button : kHomeButtons) {
         // Managing client users is the built-in administrator's; backups are local accounts'.
@@ -184,8 +186,8 @@ void CTarvoMainWidget::onSelectedFuction(int id)
         m_stack->setCurrentWidget(page);
         page->show();
         m_stackIds[index] = id;
-        if (id >= FuncWidget_Monitor1 && id <= FuncWidget_Monitor4
-            && page->metaObject()->indexOfSignal("emitGotoFunctionWidget(int)") >= 0) {
+        if (id >= FuncWidget_Monitor1 && id <= FuncWidget_Monitor4 &&
+            page->metaObject()->indexOfSignal("emitGotoFunctionWidget(int)") >= 0) {
             disconnect(page, SIGNAL(emitGotoFunctionWidget(int)), this, SLOT(onSelectedFuction(int)));
             connect(page, SIGNAL(emitGotoFunctionWidget(int)), this, SLOT(onSelectedFuction(int)));
         }
@@ -229,13 +231,15 @@ void CTarvoMainWidget::onDropWidget(sTabInfo tab, int type)
         if (!m_registry.contains(tab.id))
             return;
         const sTabInfo entry = m_registry.value(tab.id);
-        auto* window = new CTarvoMainWidget(nullptr, getHasFrame() ? Qt::WindowFlags() : Qt::FramelessWindowHint, true);
+        auto* window =
+            new CTarvoMainWidget(nullptr, getHasFrame() ? Qt::WindowFlags() : Qt::FramelessWindowHint, true);
         CFuncWidgetManager::instance()->addDropWidget(window);
         window->setWindowTitle(QApplication::applicationName());
         window->setMinimumSize(getMinimizeSize());
         window->setGeometry(QRect(QCursor::pos(), getWindowSize()));
         window->showNormal();
-        const int id = window->registerPage(entry.widget, entry.text, entry.icon, true, true, entry.id, nullptr);
+        const int id =
+            window->registerPage(entry.widget, entry.text, entry.icon, true, true, entry.id, nullptr);
         window->onSelectedFuction(id);
     } else if (type == 1) {
         if (!m_tabBar->dropAccepted())

@@ -41,8 +41,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    int registerPage(QWidget* widget, const QString& text, const QIcon& icon, bool addTab, bool closable, int id,
-                     QWidget* grabWidget);
+    int registerPage(QWidget* widget, const QString& text, const QIcon& icon, bool addTab, bool closable,
+                     int id, QWidget* grabWidget);
     void addFunctionButtons();
 
     CMainTabBar* m_tabBar = nullptr;

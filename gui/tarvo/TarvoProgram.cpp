@@ -98,9 +98,9 @@ TarvoServices defaultTarvoServices()
 
 QString userDirectory(const QString& userName)
 {
-    if (userName.isEmpty() || userName == QLatin1String(".") || userName == QLatin1String("..")
-        || userName.contains(QLatin1Char('/')) || userName.contains(QLatin1Char('\\'))
-        || userName.contains(QChar(0)))
+    if (userName.isEmpty() || userName == QLatin1String(".") || userName == QLatin1String("..") ||
+        userName.contains(QLatin1Char('/')) || userName.contains(QLatin1Char('\\')) ||
+        userName.contains(QChar(0)))
         return {};
     return appDirectory() + QStringLiteral("/data/users/") + userName;
 }
@@ -138,9 +138,10 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
     if (!guard.acquire()) {
         step(services, QStringLiteral("refused"));
         // An OK button: under X11 a box without one cannot be closed at all.
-        QMessageBox box(QMessageBox::Information, QString(),
-                        QStringLiteral("%1 %2").arg(applicationName, QApplication::translate("main", "is running")),
-                        QMessageBox::Ok);
+        QMessageBox box(
+            QMessageBox::Information, QString(),
+            QStringLiteral("%1 %2").arg(applicationName, QApplication::translate("main", "is running")),
+            QMessageBox::Ok);
         box.setWindowIcon(QIcon(QStringLiteral("tarvo.png")));
         box.setObjectName(QStringLiteral("InstanceRunningBox"));
         box.exec();
@@ -204,11 +205,18 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
         window->setGeometry((desktop.width() - size.width()) / 2, (desktop.height() - size.height()) / 2,
                             size.width(), size.height());
         switch (getWindowStatus()) {
-        case 2: window->showMaximized(); break;
-        case 1: window->showMinimized(); break;
-        default: window->show(); break;
+        case 2:
+            window->showMaximized();
+            break;
+        case 1:
+            window->showMinimized();
+            break;
+        default:
+            window->show();
+            break;
         }
-        QObject::connect(manager, &CFuncWidgetManager::activated, window, &CTarvoMainWidget::OnSystemTrayClicked);
+        QObject::connect(manager, &CFuncWidgetManager::activated, window,
+                         &CTarvoMainWidget::OnSystemTrayClicked);
 
         QWidget* tip = manager->getWidget(FuncWidget_DesktopTip);
         // Until the alarm tip is built, its page is a placeholder that is not put on the desktop.
@@ -226,8 +234,10 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
         userDir = userDirectory(QString::fromLocal8Bit(user.Name));
         if (userSetting(userDir, QStringLiteral("Monitor/ResumePreview")) && services.loadPreview)
             services.loadPreview(userDir, window);
-        if (QSettings(clientSettingsPath(), QSettings::IniFormat).value(QStringLiteral("Gui/AutoStartTour"), false).toBool()
-            && services.autoStartTour)
+        if (QSettings(clientSettingsPath(), QSettings::IniFormat)
+                .value(QStringLiteral("Gui/AutoStartTour"), false)
+                .toBool() &&
+            services.autoStartTour)
             services.autoStartTour(window);
         logic->enableAutoModDeviceIP(userSetting(userDir, QStringLiteral("System/automodifyip")) ? 1 : 0);
         if (getShowWizard() && user.AccountType == 0 && services.showWizard)

@@ -14,15 +14,16 @@ class QWidget;
 
 // The parts of the program that start-up drives but that live elsewhere. Each is optional: an
 // empty one means that part is not in this build and its step does nothing.
-struct TarvoServices {
-    std::function<void()> createLogStore;             // on the GUI thread, before the login
-    std::function<void()> openLogStore;               // the logged-in user's file, after the login
-    std::function<int(const Pelko_LogInfo&)> addLog;  // the local log store's queue
-    std::function<void()> releaseLogStore;            // released with the facade
+struct TarvoServices
+{
+    std::function<void()> createLogStore;            // on the GUI thread, before the login
+    std::function<void()> openLogStore;              // the logged-in user's file, after the login
+    std::function<int(const Pelko_LogInfo&)> addLog; // the local log store's queue
+    std::function<void()> releaseLogStore;           // released with the facade
     // Fills in the facade's hooks that the parts above do not cover (the open-window records).
     std::function<void(CGlobalLogic::Hooks& hooks)> facadeHooks;
     std::function<void(const QString& dir)> setSoundDir;
-    std::function<void()> createModels;               // the item-model manager (makes the facade)
+    std::function<void()> createModels; // the item-model manager (makes the facade)
     std::function<void()> releaseModels;
     std::function<void()> loadViewProjects;
     // "Monitor/ResumePreview": reopen the windows of the last run, and write them at the end.

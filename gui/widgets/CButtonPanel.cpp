@@ -124,7 +124,10 @@ int CButtonPanel::addButton(const QString& text, const QString& tip, const QIcon
     return addButton(text, tip, icon, id, QSize(width, height), picture);
 }
 
-void CButtonPanel::setTitle(const QString& title) { m_box->setTitle(title); }
+void CButtonPanel::setTitle(const QString& title)
+{
+    m_box->setTitle(title);
+}
 
 void CButtonPanel::setButtonHidden(int id, bool hidden)
 {
@@ -132,7 +135,10 @@ void CButtonPanel::setButtonHidden(int id, bool hidden)
         b->setHidden(hidden);
 }
 
-QAbstractButton* CButtonPanel::button(int id) const { return m_group->button(id); }
+QAbstractButton* CButtonPanel::button(int id) const
+{
+    return m_group->button(id);
+}
 
 bool CButtonPanel::eventFilter(QObject* watched, QEvent* event)
 {

@@ -108,14 +108,20 @@ void CDrawerBox::removeItem(CDrawerBoxItem* item)
     delete item;
 }
 
-int CDrawerBox::currentIndex() const { return m_currentItem ? int(m_items.indexOf(m_currentItem)) : -1; }
+int CDrawerBox::currentIndex() const
+{
+    return m_currentItem ? int(m_items.indexOf(m_currentItem)) : -1;
+}
 
 void CDrawerBox::setSizeConstraint(int constraint)
 {
     m_layout->setSizeConstraint(static_cast<QLayout::SizeConstraint>(constraint));
 }
 
-void CDrawerBox::setAlignment(int alignment) { m_layout->setAlignment(Qt::Alignment(alignment)); }
+void CDrawerBox::setAlignment(int alignment)
+{
+    m_layout->setAlignment(Qt::Alignment(alignment));
+}
 
 void CDrawerBox::setCurrentItem(CDrawerBoxItem* item)
 {

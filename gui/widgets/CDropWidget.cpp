@@ -3,9 +3,15 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 
-CDropWidget::CDropWidget(QWidget* parent) : QWidget(parent) { setAcceptDrops(true); }
+CDropWidget::CDropWidget(QWidget* parent) : QWidget(parent)
+{
+    setAcceptDrops(true);
+}
 
-QObject* CDropWidget::dragSource(const QDropEvent* event) const { return event->source(); }
+QObject* CDropWidget::dragSource(const QDropEvent* event) const
+{
+    return event->source();
+}
 
 bool CDropWidget::fromElsewhere(const QDropEvent* event) const
 {

@@ -14,7 +14,8 @@ CFancyTabBar::CFancyTabBar(QWidget* parent) : QFrame(parent, Qt::Window | Qt::Fr
     m_animation = new QPropertyAnimation(this, "fader", this);
     m_animation->setDuration(1000);
     m_animation->setEndValue(0.0f);
-    connect(m_animation, &QPropertyAnimation::finished, this, qOverload<>(&CFancyTabBar::onAnimationFinished));
+    connect(m_animation, &QPropertyAnimation::finished, this,
+            qOverload<>(&CFancyTabBar::onAnimationFinished));
     resize(sizeHint());
 }
 
@@ -24,9 +25,15 @@ void CFancyTabBar::setFader(float value)
     update();
 }
 
-QSize CFancyTabBar::sizeHint() const { return isCollapsed() ? QSize(12, 200) : QSize(80, 200); }
+QSize CFancyTabBar::sizeHint() const
+{
+    return isCollapsed() ? QSize(12, 200) : QSize(80, 200);
+}
 
-QSize CFancyTabBar::minimumSizeHint() const { return sizeHint(); }
+QSize CFancyTabBar::minimumSizeHint() const
+{
+    return sizeHint();
+}
 
 void CFancyTabBar::reanchor()
 {
@@ -124,7 +131,8 @@ void CFancyTabBar::paintEvent(QPaintEvent*)
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor(100, 100, 100));
             const int y = height() / 2;
-            painter.drawPolygon(QPolygon({QPoint(width() - 2, y), QPoint(width() - 2, y + 10), QPoint(1, y + 5)}));
+            painter.drawPolygon(
+                QPolygon({QPoint(width() - 2, y), QPoint(width() - 2, y + 10), QPoint(1, y + 5)}));
         }
     } else {
         QColor fill(100, 100, 100);

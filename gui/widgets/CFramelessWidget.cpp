@@ -7,10 +7,20 @@
 #include <algorithm>
 
 namespace {
-constexpr int kBorder = 3;  // how close to an edge the mouse must be to resize
+constexpr int kBorder = 3;   // how close to an edge the mouse must be to resize
 constexpr int kMinimum = 25; // smallest width and height
 
-enum Edge { None = 0, Left = 1, Right = 2, Top = 3, Bottom = 4, BottomLeft = 6, BottomRight = 7, TopRight = 8 };
+enum Edge
+{
+    None = 0,
+    Left = 1,
+    Right = 2,
+    Top = 3,
+    Bottom = 4,
+    BottomLeft = 6,
+    BottomRight = 7,
+    TopRight = 8
+};
 } // namespace
 
 CFramelessWidget::CFramelessWidget(QRect area, QWidget* parent, bool closeButton)
@@ -45,7 +55,10 @@ void CFramelessWidget::setUp(bool closeButton)
     setGeometry(m_areaLeft, m_areaTop, 100, 100);
 }
 
-void CFramelessWidget::onClose() { close(); }
+void CFramelessWidget::onClose()
+{
+    close();
+}
 
 void CFramelessWidget::chooseZone(const QPoint& pos)
 {
@@ -140,14 +153,32 @@ void CFramelessWidget::resizeBy(int dx, int dy)
     auto fromBottom = [&] { h = std::max(kMinimum, std::min(pressHeight + dy, m_areaBottom - top)); };
 
     switch (m_edge) {
-    case Left: fromLeft(); break;
-    case Right: fromRight(); break;
-    case Top: fromTop(); break;
-    case Bottom: fromBottom(); break;
-    case BottomLeft: fromLeft(); fromBottom(); break;
-    case BottomRight: fromRight(); fromBottom(); break;
-    case TopRight: fromRight(); fromTop(); break;
-    default: return;
+    case Left:
+        fromLeft();
+        break;
+    case Right:
+        fromRight();
+        break;
+    case Top:
+        fromTop();
+        break;
+    case Bottom:
+        fromBottom();
+        break;
+    case BottomLeft:
+        fromLeft();
+        fromBottom();
+        break;
+    case BottomRight:
+        fromRight();
+        fromBottom();
+        break;
+    case TopRight:
+        fromRight();
+        fromTop();
+        break;
+    default:
+        return;
     }
     setGeometry(left, top, w, h);
 }

@@ -9,7 +9,8 @@
 
 CListDelegate::CListDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
-void CListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void CListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const
 {
     if (!(QApplication::mouseButtons() & Qt::LeftButton))
         const_cast<CListDelegate*>(this)->m_pressedIndex = QModelIndex();
@@ -70,7 +71,10 @@ void CListWidget::removeRow(int row)
     setCurrentRow(count == 0 ? -1 : std::min(row, count - 1));
 }
 
-int CListWidget::currentRow() const { return m_currentIndex.isValid() ? m_currentIndex.row() : -1; }
+int CListWidget::currentRow() const
+{
+    return m_currentIndex.isValid() ? m_currentIndex.row() : -1;
+}
 
 void CListWidget::setCurrentItemText(QString text)
 {

@@ -11,7 +11,8 @@ class CListDelegate : public QStyledItemDelegate
 public:
     explicit CListDelegate(QObject* parent = nullptr);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     void setPressedIndex(const QModelIndex& index) { m_pressedIndex = index; }

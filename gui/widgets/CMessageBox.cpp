@@ -37,11 +37,20 @@ QPixmap standardIcon(QMessageBox::Icon icon, QWidget* widget)
 {
     QStyle::StandardPixmap which;
     switch (icon) {
-    case QMessageBox::Information: which = QStyle::SP_MessageBoxInformation; break;
-    case QMessageBox::Warning: which = QStyle::SP_MessageBoxWarning; break;
-    case QMessageBox::Critical: which = QStyle::SP_MessageBoxCritical; break;
-    case QMessageBox::Question: which = QStyle::SP_MessageBoxQuestion; break;
-    default: return QPixmap();
+    case QMessageBox::Information:
+        which = QStyle::SP_MessageBoxInformation;
+        break;
+    case QMessageBox::Warning:
+        which = QStyle::SP_MessageBoxWarning;
+        break;
+    case QMessageBox::Critical:
+        which = QStyle::SP_MessageBoxCritical;
+        break;
+    case QMessageBox::Question:
+        which = QStyle::SP_MessageBoxQuestion;
+        break;
+    default:
+        return QPixmap();
     }
     QStyle* style = widget->style();
     const int size = style->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, widget);
@@ -106,8 +115,8 @@ void CMessageBox::buildContent(const QString& title, const QString& text)
     if (!title.isEmpty() || !text.isEmpty()) {
         setWindowTitle(title);
         m_textLabel->setText(text);
-        const bool rich = m_textLabel->textFormat() == Qt::RichText
-            || (m_textLabel->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+        const bool rich = m_textLabel->textFormat() == Qt::RichText ||
+                          (m_textLabel->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
         m_textLabel->setWordWrap(rich);
     }
 
@@ -146,9 +155,10 @@ void CMessageBox::centreFrame()
                      backdrop.y() + (backdrop.height() - m_boxFrame->height()) / 2);
 }
 
-int CMessageBox::showMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
-                                const QString& button0, const QString& button1, const QString& button2,
-                                int /*defaultButton*/, int /*escapeButton*/, bool centre)
+int CMessageBox::showMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                const QString& text, const QString& button0, const QString& button1,
+                                const QString& button2, int /*defaultButton*/, int /*escapeButton*/,
+                                bool centre)
 {
     // Callers pass the active window; without one the box belongs to the main window, and
     // without that it covers the primary screen.
@@ -175,8 +185,8 @@ int CMessageBox::question(QWidget* parent, const QString& title, const QString& 
                           const QString& button1, const QString& button2, int defaultButton, int escapeButton,
                           bool centre)
 {
-    return showMessageBox(parent, QMessageBox::Question, title, text, button0, button1, button2, defaultButton,
-                          escapeButton, centre);
+    return showMessageBox(parent, QMessageBox::Question, title, text, button0, button1, button2,
+                          defaultButton, escapeButton, centre);
 }
 
 QString CMessageBox::richText(const QString& pattern, const QStringList& names)
@@ -211,9 +221,15 @@ void CMessageBox::removeButton(QAbstractButton* button)
     m_buttonBox->removeButton(button);
 }
 
-void CMessageBox::setIconPixmap(const QPixmap& pixmap) { m_iconLabel->setPixmap(pixmap); }
+void CMessageBox::setIconPixmap(const QPixmap& pixmap)
+{
+    m_iconLabel->setPixmap(pixmap);
+}
 
-void CMessageBox::setAnswerHook(AnswerHook hook) { answerHook() = std::move(hook); }
+void CMessageBox::setAnswerHook(AnswerHook hook)
+{
+    answerHook() = std::move(hook);
+}
 
 void CMessageBox::_q_buttonClicked(QAbstractButton* button)
 {
@@ -235,7 +251,10 @@ void CMessageBox::done(int result)
 
 // Leaving the box without a button must not read as the first button, which every caller
 // takes as "Yes".
-void CMessageBox::reject() { done(-1); }
+void CMessageBox::reject()
+{
+    done(-1);
+}
 
 bool CMessageBox::eventFilter(QObject* watched, QEvent* event)
 {

@@ -23,9 +23,9 @@ public:
     explicit CMessageBox(QWidget* parent);
     ~CMessageBox() override;
 
-    static int showMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
-                              const QString& button0, const QString& button1, const QString& button2,
-                              int defaultButton, int escapeButton, bool centre);
+    static int showMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                              const QString& text, const QString& button0, const QString& button1,
+                              const QString& button2, int defaultButton, int escapeButton, bool centre);
     static int warning(QWidget* parent, const QString& title, const QString& text, const QString& button0,
                        const QString& button1 = QString(), const QString& button2 = QString(),
                        int defaultButton = 0, int escapeButton = -1, bool centre = false);

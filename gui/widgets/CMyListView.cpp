@@ -16,7 +16,8 @@ void CMyListView::mousePressEvent(QMouseEvent* event)
 
 QIcon createIconSet(const QString& name)
 {
-    for (const QString& folder : {QStringLiteral(":/Resources/images/"), QStringLiteral(":/Resources/images/win/")}) {
+    for (const QString& folder :
+         {QStringLiteral(":/Resources/images/"), QStringLiteral(":/Resources/images/win/")}) {
         const QString path = folder + name;
         if (QFile::exists(path))
             return QIcon(path);
@@ -24,4 +25,7 @@ QIcon createIconSet(const QString& name)
     return QIcon();
 }
 
-QIcon createDefaultIconSet() { return QIcon(QStringLiteral(":/Resources/images/default.png")); }
+QIcon createDefaultIconSet()
+{
+    return QIcon(QStringLiteral(":/Resources/images/default.png"));
+}

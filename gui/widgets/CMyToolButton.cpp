@@ -119,7 +119,8 @@ void CMyToolButton::paintEvent(QPaintEvent* event)
                                QPoint(fontMetrics().height() - 1, icon.height() + textWidth + 9)),
                          Qt::AlignHCenter | Qt::AlignTop, text());
     } else {
-        painter.drawText(QRect(QPoint(icon.width() + 10, 0), QPoint(icon.width() + textWidth + 9, height() - 1)),
-                         Qt::AlignLeft | Qt::AlignVCenter, text());
+        painter.drawText(
+            QRect(QPoint(icon.width() + 10, 0), QPoint(icon.width() + textWidth + 9, height() - 1)),
+            Qt::AlignLeft | Qt::AlignVCenter, text());
     }
 }

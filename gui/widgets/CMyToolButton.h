@@ -18,8 +18,8 @@ public:
     void setBindWidget(QWidget* widget);
     QWidget* bindWidget() const { return m_bindWidget; }
 
-    void setPixmaps(const QString& normal, const QString& pressed, const QString& hover, const QString& disabled,
-                    const QRect& source = QRect());
+    void setPixmaps(const QString& normal, const QString& pressed, const QString& hover,
+                    const QString& disabled, const QRect& source = QRect());
     bool hasPixmaps() const { return m_pixmapsSet; }
 
     QVariant userData(int key) const { return m_userData.value(key); }

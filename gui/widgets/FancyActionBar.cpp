@@ -142,7 +142,10 @@ FancyActionBar::FancyActionBar(QWidget* parent) : QWidget(parent)
     setContentsMargins(0, 2, 0, 0);
 }
 
-void FancyActionBar::addAction(QAction* action) { insertAction(m_actionsLayout->count(), action); }
+void FancyActionBar::addAction(QAction* action)
+{
+    insertAction(m_actionsLayout->count(), action);
+}
 
 void FancyActionBar::insertAction(int index, QAction* action)
 {

@@ -32,13 +32,20 @@ void deliverOnGuiThread(const QString& text)
 {
     if (!qApp)
         return;
-    QMetaObject::invokeMethod(qApp, [text] { showMessage(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [text] { showMessage(text); }, Qt::QueuedConnection);
 }
 } // namespace
 
-FancyMessageBox::FancyMessageBox(QWidget* parent) : QLabel(parent) { setUp(); }
+FancyMessageBox::FancyMessageBox(QWidget* parent) : QLabel(parent)
+{
+    setUp();
+}
 
-FancyMessageBox::FancyMessageBox(const QString& text, QWidget* parent) : QLabel(text, parent) { setUp(); }
+FancyMessageBox::FancyMessageBox(const QString& text, QWidget* parent) : QLabel(text, parent)
+{
+    setUp();
+}
 
 void FancyMessageBox::setUp()
 {
@@ -86,9 +93,15 @@ void FancyMessageBox::releaseInstance()
     delete toast;
 }
 
-double FancyMessageBox::opacity() const { return m_effect->opacity(); }
+double FancyMessageBox::opacity() const
+{
+    return m_effect->opacity();
+}
 
-void FancyMessageBox::setOpacity(double value) { m_effect->setOpacity(value); }
+void FancyMessageBox::setOpacity(double value)
+{
+    m_effect->setOpacity(value);
+}
 
 void FancyMessageBox::restartFade()
 {

@@ -19,9 +19,15 @@ FlowLayout::~FlowLayout()
     qDeleteAll(m_items);
 }
 
-void FlowLayout::addItem(QLayoutItem* item) { m_items.append(item); }
+void FlowLayout::addItem(QLayoutItem* item)
+{
+    m_items.append(item);
+}
 
-QLayoutItem* FlowLayout::itemAt(int index) const { return m_items.value(index, nullptr); }
+QLayoutItem* FlowLayout::itemAt(int index) const
+{
+    return m_items.value(index, nullptr);
+}
 
 QLayoutItem* FlowLayout::takeAt(int index)
 {
@@ -30,7 +36,10 @@ QLayoutItem* FlowLayout::takeAt(int index)
     return m_items.takeAt(index);
 }
 
-int FlowLayout::count() const { return int(m_items.size()); }
+int FlowLayout::count() const
+{
+    return int(m_items.size());
+}
 
 int FlowLayout::horizontalSpacing() const
 {
@@ -54,11 +63,20 @@ int FlowLayout::styleSpacing(QStyle::PixelMetric metric) const
     return static_cast<QLayout*>(owner)->spacing();
 }
 
-Qt::Orientations FlowLayout::expandingDirections() const { return {}; }
+Qt::Orientations FlowLayout::expandingDirections() const
+{
+    return {};
+}
 
-bool FlowLayout::hasHeightForWidth() const { return true; }
+bool FlowLayout::hasHeightForWidth() const
+{
+    return true;
+}
 
-int FlowLayout::heightForWidth(int width) const { return place(QRect(0, 0, width, 0), false); }
+int FlowLayout::heightForWidth(int width) const
+{
+    return place(QRect(0, 0, width, 0), false);
+}
 
 void FlowLayout::setGeometry(const QRect& rect)
 {
@@ -66,7 +84,10 @@ void FlowLayout::setGeometry(const QRect& rect)
     place(rect, true);
 }
 
-QSize FlowLayout::sizeHint() const { return minimumSize(); }
+QSize FlowLayout::sizeHint() const
+{
+    return minimumSize();
+}
 
 QSize FlowLayout::minimumSize() const
 {
@@ -88,10 +109,12 @@ int FlowLayout::place(const QRect& rect, bool move) const
         const QWidget* widget = item->widget();
         int gapX = horizontalSpacing();
         if (gapX == -1 && widget)
-            gapX = widget->style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Horizontal);
+            gapX = widget->style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton,
+                                                  Qt::Horizontal);
         int gapY = verticalSpacing();
         if (gapY == -1 && widget)
-            gapY = widget->style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Vertical);
+            gapY = widget->style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton,
+                                                  Qt::Vertical);
         gapX = std::max(gapX, 0);
         gapY = std::max(gapY, 0);
 

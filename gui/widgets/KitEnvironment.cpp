@@ -38,7 +38,10 @@ QString skinPath()
     return applicationDirectory() + "/skin/default";
 }
 
-void setSkinPathProvider(std::function<QString()> provider) { providers().skinPath = std::move(provider); }
+void setSkinPathProvider(std::function<QString()> provider)
+{
+    providers().skinPath = std::move(provider);
+}
 
 QColor skinColor(int role)
 {
@@ -50,11 +53,20 @@ QColor skinColor(int role)
     return QColor(0, 0, 128);
 }
 
-void setSkinColorProvider(std::function<QColor(int)> provider) { providers().skinColor = std::move(provider); }
+void setSkinColorProvider(std::function<QColor(int)> provider)
+{
+    providers().skinColor = std::move(provider);
+}
 
-bool hasFrame() { return providers().hasFrame ? providers().hasFrame() : false; }
+bool hasFrame()
+{
+    return providers().hasFrame ? providers().hasFrame() : false;
+}
 
-void setHasFrameProvider(std::function<bool()> provider) { providers().hasFrame = std::move(provider); }
+void setHasFrameProvider(std::function<bool()> provider)
+{
+    providers().hasFrame = std::move(provider);
+}
 
 QString deviceAddress(long deviceId)
 {
@@ -66,8 +78,14 @@ void setDeviceAddressProvider(std::function<QString(long)> provider)
     providers().deviceAddress = std::move(provider);
 }
 
-QWidget* mainWindow() { return providers().mainWindow ? providers().mainWindow() : nullptr; }
+QWidget* mainWindow()
+{
+    return providers().mainWindow ? providers().mainWindow() : nullptr;
+}
 
-void setMainWindowProvider(std::function<QWidget*()> provider) { providers().mainWindow = std::move(provider); }
+void setMainWindowProvider(std::function<QWidget*()> provider)
+{
+    providers().mainWindow = std::move(provider);
+}
 
 } // namespace kit

@@ -15,7 +15,10 @@ namespace {
 QColor g_requestedBase;
 QColor g_base;
 
-int clamp255(double value) { return std::min(255, std::max(0, int(value))); }
+int clamp255(double value)
+{
+    return std::min(255, std::max(0, int(value)));
+}
 
 QString cacheKey(const char* format, std::initializer_list<qint64> values)
 {
@@ -27,7 +30,8 @@ QString cacheKey(const char* format, std::initializer_list<qint64> values)
 
 // Paints a span once into a cached pixmap, then draws the part inside the clip.
 template <typename Paint>
-void cachedSpan(QPainter* painter, const QRect& spanRect, const QRect& clipRect, const QString& key, Paint paint)
+void cachedSpan(QPainter* painter, const QRect& spanRect, const QRect& clipRect, const QString& key,
+                Paint paint)
 {
     if (spanRect.isEmpty() || clipRect.isEmpty())
         return;
@@ -45,13 +49,25 @@ void cachedSpan(QPainter* painter, const QRect& spanRect, const QRect& clipRect,
 }
 } // namespace
 
-qreal sidebarFontSize() { return 10.0; }
+qreal sidebarFontSize()
+{
+    return 10.0;
+}
 
-QColor panelTextColor(bool lightColored) { return lightColored ? Qt::black : Qt::white; }
+QColor panelTextColor(bool lightColored)
+{
+    return lightColored ? Qt::black : Qt::white;
+}
 
-QColor requestedBaseColor() { return g_requestedBase; }
+QColor requestedBaseColor()
+{
+    return g_requestedBase;
+}
 
-QColor baseColor(bool lightColored) { return lightColored ? g_base.lighter(230) : g_base; }
+QColor baseColor(bool lightColored)
+{
+    return lightColored ? g_base.lighter(230) : g_base;
+}
 
 QColor highlightColor(bool lightColored)
 {
@@ -85,7 +101,8 @@ QColor mergedColors(const QColor& a, const QColor& b, int factor)
 void setPanelBaseColor(const QColor& color)
 {
     g_requestedBase = color;
-    const QColor derived = QColor::fromHsv(color.hue(), int(color.saturation() * 0.7), color.value() / 3 + 64);
+    const QColor derived =
+        QColor::fromHsv(color.hue(), int(color.saturation() * 0.7), color.value() / 3 + 64);
     if (derived.isValid() && derived != g_base) {
         g_base = derived;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -106,9 +123,9 @@ QPalette panelPalette(const QPalette& oldPalette, bool)
 void verticalGradient(QPainter* painter, const QRect& spanRect, const QRect& clipRect, bool lightColored)
 {
     const QColor base = baseColor(lightColored);
-    const QString key = cacheKey("mh_vertical %1 %2 %3 %4 %5",
-                                 {spanRect.width(), spanRect.height(), clipRect.width(), clipRect.height(),
-                                  qint64(base.rgb())});
+    const QString key =
+        cacheKey("mh_vertical %1 %2 %3 %4 %5", {spanRect.width(), spanRect.height(), clipRect.width(),
+                                                clipRect.height(), qint64(base.rgb())});
     cachedSpan(painter, spanRect, clipRect, key, [&](QPainter* p, const QRect& r) {
         QLinearGradient grad(r.topRight(), r.topLeft());
         grad.setColorAt(0, highlightColor(lightColored).lighter(117));
@@ -124,9 +141,9 @@ void verticalGradient(QPainter* painter, const QRect& spanRect, const QRect& cli
 void horizontalGradient(QPainter* painter, const QRect& spanRect, const QRect& clipRect, bool lightColored)
 {
     const QColor base = baseColor(lightColored);
-    const QString key = cacheKey("mh_horizontal %1 %2 %3 %4 %5 %6",
-                                 {spanRect.width(), spanRect.height(), clipRect.width(), clipRect.height(),
-                                  qint64(base.rgb()), spanRect.x()});
+    const QString key =
+        cacheKey("mh_horizontal %1 %2 %3 %4 %5 %6", {spanRect.width(), spanRect.height(), clipRect.width(),
+                                                     clipRect.height(), qint64(base.rgb()), spanRect.x()});
     cachedSpan(painter, spanRect, clipRect, key, [&](QPainter* p, const QRect& r) {
         QLinearGradient grad(r.topLeft(), r.bottomLeft());
         if (lightColored) {
@@ -155,8 +172,9 @@ void horizontalGradient(QPainter* painter, const QRect& spanRect, const QRect& c
 void menuGradient(QPainter* painter, const QRect& spanRect, const QRect& clipRect)
 {
     const QColor merged = mergedColors(baseColor(), QColor(244, 244, 244), 25);
-    const QString key = cacheKey("mh_menu %1 %2 %3 %4 %5", {spanRect.width(), spanRect.height(), clipRect.width(),
-                                                            clipRect.height(), qint64(baseColor().rgb())});
+    const QString key =
+        cacheKey("mh_menu %1 %2 %3 %4 %5", {spanRect.width(), spanRect.height(), clipRect.width(),
+                                            clipRect.height(), qint64(baseColor().rgb())});
     cachedSpan(painter, spanRect, clipRect, key, [&](QPainter* p, const QRect& r) {
         QLinearGradient grad(r.topLeft(), r.topRight());
         grad.setColorAt(0, merged.lighter(112));
@@ -171,8 +189,8 @@ void drawArrow(QStyle::PrimitiveElement element, QPainter* painter, const QStyle
     const int size = std::min(r.height(), r.width());
     if (size <= 0)
         return;
-    const QString key = QString::asprintf("$qt_ia-%s-%d-%d-%d-%lld", "arrow", uint(option->state), int(element), size,
-                                          option->palette.cacheKey());
+    const QString key = QString::asprintf("$qt_ia-%s-%d-%d-%d-%lld", "arrow", uint(option->state),
+                                          int(element), size, option->palette.cacheKey());
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
         QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
@@ -185,7 +203,8 @@ void drawArrow(QStyle::PrimitiveElement element, QPainter* painter, const QStyle
         QApplication::style()->drawPrimitive(element, &tweak, &p, nullptr);
         tweak.rect = QRect(0, 0, size, size - 1);
         const bool enabled = option->state & QStyle::State_Enabled;
-        tweak.palette.setColor(QPalette::ButtonText, enabled ? QColor(255, 255, 255, 210) : QColor(150, 150, 150, 150));
+        tweak.palette.setColor(QPalette::ButtonText,
+                               enabled ? QColor(255, 255, 255, 210) : QColor(150, 150, 150, 150));
         QApplication::style()->drawPrimitive(element, &tweak, &p, nullptr);
         p.end();
         pixmap = QPixmap::fromImage(image);
@@ -197,8 +216,7 @@ void drawArrow(QStyle::PrimitiveElement element, QPainter* painter, const QStyle
 void drawIconWithShadow(const QIcon& icon, const QRect& rect, QPainter* painter, QIcon::Mode iconMode,
                         int dipRadius, const QColor& color, const QPoint& dipOffset)
 {
-    const QString key =
-        QString("icon %0 %1 %2").arg(icon.cacheKey()).arg(int(iconMode)).arg(rect.height());
+    const QString key = QString("icon %0 %1 %2").arg(icon.cacheKey()).arg(int(iconMode)).arg(rect.height());
     QPixmap cache;
     if (!QPixmapCache::find(key, &cache)) {
         const QPixmap px = icon.pixmap(rect.size(), iconMode);
@@ -240,7 +258,8 @@ void tintImage(QImage& image, const QColor& tintColor)
             if (qAlpha(px) == 0)
                 continue;
             const QColor c = QColor::fromRgba(px);
-            QColor tinted = QColor::fromHsl(tintColor.hslHue(), tintColor.hslSaturation(), c.lightness(), qAlpha(px));
+            QColor tinted =
+                QColor::fromHsl(tintColor.hslHue(), tintColor.hslSaturation(), c.lightness(), qAlpha(px));
             line[x] = tinted.rgba();
         }
     }
@@ -266,9 +285,9 @@ void drawCornerImage(const QImage& image, QPainter* painter, const QRect& rect, 
                              rect.height() - bottom - top),
                        image, QRect(left, top, size.width() - right - left, size.height() - bottom - top));
     if (right > 0)
-        painter->drawImage(QRect(rect.left() + rect.width() - right, rect.top() + top, right,
-                                 rect.height() - top - bottom),
-                           image, QRect(size.width() - right, top, right, size.height() - bottom - top));
+        painter->drawImage(
+            QRect(rect.left() + rect.width() - right, rect.top() + top, right, rect.height() - top - bottom),
+            image, QRect(size.width() - right, top, right, size.height() - bottom - top));
     if (bottom > 0) {
         painter->drawImage(QRect(rect.left() + left, rect.top() + rect.height() - bottom,
                                  rect.width() - right - left, bottom),
@@ -277,9 +296,9 @@ void drawCornerImage(const QImage& image, QPainter* painter, const QRect& rect, 
             painter->drawImage(QRect(rect.left(), rect.top() + rect.height() - bottom, left, bottom), image,
                                QRect(0, size.height() - bottom, left, bottom));
         if (right > 0)
-            painter->drawImage(QRect(rect.left() + rect.width() - right, rect.top() + rect.height() - bottom, right,
-                                     bottom),
-                               image, QRect(size.width() - right, size.height() - bottom, right, bottom));
+            painter->drawImage(
+                QRect(rect.left() + rect.width() - right, rect.top() + rect.height() - bottom, right, bottom),
+                image, QRect(size.width() - right, size.height() - bottom, right, bottom));
     }
 }
 

@@ -24,8 +24,10 @@ QColor mergedColors(const QColor& colorA, const QColor& colorB, int factor = 50)
 void setPanelBaseColor(const QColor& color);
 QPalette panelPalette(const QPalette& oldPalette, bool lightColored = false);
 
-void verticalGradient(QPainter* painter, const QRect& spanRect, const QRect& clipRect, bool lightColored = false);
-void horizontalGradient(QPainter* painter, const QRect& spanRect, const QRect& clipRect, bool lightColored = false);
+void verticalGradient(QPainter* painter, const QRect& spanRect, const QRect& clipRect,
+                      bool lightColored = false);
+void horizontalGradient(QPainter* painter, const QRect& spanRect, const QRect& clipRect,
+                        bool lightColored = false);
 void menuGradient(QPainter* painter, const QRect& spanRect, const QRect& clipRect);
 
 void drawArrow(QStyle::PrimitiveElement element, QPainter* painter, const QStyleOption* option);

@@ -145,8 +145,8 @@ void fillDeviceInfo(BrenixDeviceInfo* info, const devsim::Device& dev)
     copyText(info->macAddress, sizeof info->macAddress, dev.mac);
 }
 
-int32_t login(const char* address, int32_t port, const char* user, const char* password, BrenixDeviceInfo* info,
-              int32_t* error, int32_t mode)
+int32_t login(const char* address, int32_t port, const char* user, const char* password,
+              BrenixDeviceInfo* info, int32_t* error, int32_t mode)
 {
     auto refuse = [&](int32_t code) {
         if (error)
@@ -398,8 +398,8 @@ BRENIX_API int32_t Brenix_SetConfig(int32_t loginHandle, int32_t command, int32_
         return fail(code, code);
     if ((!buffer && size) || size < 0)
         return fail(BRENIX_ERR_INVALID_PARAM, BRENIX_ERR_INVALID_PARAM);
-    const devsim::Outcome o = world().setConfig(loginHandle, command, channel, static_cast<const uint8_t*>(buffer),
-                                                size_t(size), waitMs);
+    const devsim::Outcome o = world().setConfig(loginHandle, command, channel,
+                                                static_cast<const uint8_t*>(buffer), size_t(size), waitMs);
     if (!o.ok())
         return fail(codeOf(o), codeOf(o));
     return succeed(1);
@@ -424,10 +424,10 @@ BRENIX_API int32_t Brenix_SetNetConfigWithoutLogin(int32_t command, int32_t chan
         inet_ntop(AF_INET, &a, text, sizeof text);
         return std::string(text);
     };
-    const devsim::Outcome o = world().changeNetwork(
-        readText(cfg.mac, sizeof cfg.mac), readText(cfg.userName, sizeof cfg.userName),
-        readText(cfg.password, sizeof cfg.password), dotted(cfg.address), dotted(cfg.mask), dotted(cfg.gateway),
-        cfg.tcpPort, waitMs);
+    const devsim::Outcome o =
+        world().changeNetwork(readText(cfg.mac, sizeof cfg.mac), readText(cfg.userName, sizeof cfg.userName),
+                              readText(cfg.password, sizeof cfg.password), dotted(cfg.address),
+                              dotted(cfg.mask), dotted(cfg.gateway), cfg.tcpPort, waitMs);
     if (o.status == devsim::Status::WrongPassword || o.status == devsim::Status::NoSuchUser)
         return fail(BRENIX_ERR_VERIFY_FAILED, BRENIX_ERR_VERIFY_FAILED);
     if (!o.ok())
@@ -455,8 +455,8 @@ BRENIX_API int32_t Brenix_GetSpecialConfig(int32_t loginHandle, void* buffer, in
 
 // ---- Device log and record search ----
 
-BRENIX_API int32_t Brenix_FindDeviceLog(int32_t loginHandle, const BrenixLogCondition* condition, void* buffer,
-                                        int32_t size, int32_t waitMs)
+BRENIX_API int32_t Brenix_FindDeviceLog(int32_t loginHandle, const BrenixLogCondition* condition,
+                                        void* buffer, int32_t size, int32_t waitMs)
 {
     if (const int32_t code = loginError(loginHandle))
         return fail(code, 0);
@@ -465,8 +465,8 @@ BRENIX_API int32_t Brenix_FindDeviceLog(int32_t loginHandle, const BrenixLogCond
     const size_t room = std::min<size_t>(BRENIX_LOG_MAX_ENTRIES, (size_t(size) - 4) / sizeof(BrenixLogEntry));
     std::vector<devsim::LogEntry> entries;
     const devsim::Outcome o =
-        world().findLogs(loginHandle, condition->type, fromLocalTime(condition->begin), fromLocalTime(condition->end),
-                         condition->position, room, &entries, waitMs);
+        world().findLogs(loginHandle, condition->type, fromLocalTime(condition->begin),
+                         fromLocalTime(condition->end), condition->position, room, &entries, waitMs);
     if (!o.ok())
         return fail(codeOf(o), 0);
     auto* bytes = static_cast<uint8_t*>(buffer);
@@ -485,7 +485,8 @@ BRENIX_API int32_t Brenix_FindDeviceLog(int32_t loginHandle, const BrenixLogCond
 }
 
 BRENIX_API int32_t Brenix_FindRecordFiles(int32_t loginHandle, const BrenixSearchCondition* condition,
-                                          BrenixFileRecord* files, int32_t bufferSize, int32_t* count, int32_t waitMs)
+                                          BrenixFileRecord* files, int32_t bufferSize, int32_t* count,
+                                          int32_t waitMs)
 {
     if (count)
         *count = 0;
@@ -496,9 +497,9 @@ BRENIX_API int32_t Brenix_FindRecordFiles(int32_t loginHandle, const BrenixSearc
     // One answer carries at most 64 files; the caller asks again for the rest.
     const size_t room = std::min<size_t>(64, size_t(bufferSize) / sizeof(BrenixFileRecord));
     std::vector<devsim::Recording> found;
-    const devsim::Outcome o =
-        world().findRecordings(loginHandle, condition->channel, devsim::RecordType(condition->type),
-                               fromLocalFields(condition->begin), fromLocalFields(condition->end), room, &found, waitMs);
+    const devsim::Outcome o = world().findRecordings(
+        loginHandle, condition->channel, devsim::RecordType(condition->type),
+        fromLocalFields(condition->begin), fromLocalFields(condition->end), room, &found, waitMs);
     if (!o.ok())
         return fail(codeOf(o), 0);
     for (size_t i = 0; i < found.size(); ++i) {
@@ -525,13 +526,14 @@ static int32_t ptz(int32_t loginHandle, int32_t channel, int32_t command, int32_
     return o.ok() ? succeed(1) : fail(codeOf(o), 0);
 }
 
-BRENIX_API int32_t Brenix_PTZControl(int32_t loginHandle, int32_t channel, int32_t command, int32_t stop, int32_t speed)
+BRENIX_API int32_t Brenix_PTZControl(int32_t loginHandle, int32_t channel, int32_t command, int32_t stop,
+                                     int32_t speed)
 {
     return ptz(loginHandle, channel, command, speed, 0, 0, stop != 0);
 }
 
-BRENIX_API int32_t Brenix_PTZControlEx(int32_t loginHandle, int32_t channel, int32_t command, int32_t p1, int32_t p2,
-                                       int32_t p3, int32_t stop)
+BRENIX_API int32_t Brenix_PTZControlEx(int32_t loginHandle, int32_t channel, int32_t command, int32_t p1,
+                                       int32_t p2, int32_t p3, int32_t stop)
 {
     return ptz(loginHandle, channel, command, p1, p2, p3, stop != 0);
 }

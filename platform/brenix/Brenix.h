@@ -29,138 +29,148 @@
 #define BRENIX_API BRENIX_EXTERN_C __attribute__((visibility("default")))
 
 /* ---- Error codes ------------------------------------------------------------------------------ */
-#define BRENIX_OK                         0
-#define BRENIX_ERR_NOT_SUPPORTED          (-10000)
-#define BRENIX_ERR_NOT_INITIALISED        (-10001)
-#define BRENIX_ERR_INVALID_PARAM          (-10002)
-#define BRENIX_ERR_INVALID_HANDLE         (-10003)
-#define BRENIX_ERR_TIMEOUT                (-10005)
-#define BRENIX_ERR_NO_DEVICE              (-10007)
-#define BRENIX_ERR_UNKNOWN_COMMAND        (-11000)
-#define BRENIX_ERR_BAD_REQUEST            (-11001)
-#define BRENIX_ERR_CONFIG_FAILED          (-11200)
-#define BRENIX_ERR_CONFIG_NOT_FOUND       (-11201)
-#define BRENIX_ERR_CONFIG_BAD_VALUE       (-11202)
-#define BRENIX_ERR_NO_RIGHT               (-11300)
-#define BRENIX_ERR_WRONG_PASSWORD         (-11301)
-#define BRENIX_ERR_NO_SUCH_USER           (-11302)
-#define BRENIX_ERR_USER_LOCKED            (-11303)
-#define BRENIX_ERR_BLACKLISTED            (-11304)
-#define BRENIX_ERR_NOT_LOGGED_IN          (-11307)
-#define BRENIX_ERR_PASSWORD_FORMAT        (-11314)
-#define BRENIX_ERR_PASSWORD_REJECTED      (-11315)
-#define BRENIX_ERR_SAVED_NEED_REBOOT      (-11400)
-#define BRENIX_ERR_SAVED_NEED_RESTART     (-11401)
-#define BRENIX_ERR_VERIFY_FAILED          (-11404) /* network change without login: bad account */
-#define BRENIX_ERR_VERIFY_LOCKED          (-11405)
-#define BRENIX_ERR_NOT_FOUND              (-11500) /* no recording for a file or time span */
-#define BRENIX_ERR_NET_TIMEOUT            (-11613)
-#define BRENIX_ERR_DEVICE_BUSY            (-11700)
+#define BRENIX_OK 0
+#define BRENIX_ERR_NOT_SUPPORTED (-10000)
+#define BRENIX_ERR_NOT_INITIALISED (-10001)
+#define BRENIX_ERR_INVALID_PARAM (-10002)
+#define BRENIX_ERR_INVALID_HANDLE (-10003)
+#define BRENIX_ERR_TIMEOUT (-10005)
+#define BRENIX_ERR_NO_DEVICE (-10007)
+#define BRENIX_ERR_UNKNOWN_COMMAND (-11000)
+#define BRENIX_ERR_BAD_REQUEST (-11001)
+#define BRENIX_ERR_CONFIG_FAILED (-11200)
+#define BRENIX_ERR_CONFIG_NOT_FOUND (-11201)
+#define BRENIX_ERR_CONFIG_BAD_VALUE (-11202)
+#define BRENIX_ERR_NO_RIGHT (-11300)
+#define BRENIX_ERR_WRONG_PASSWORD (-11301)
+#define BRENIX_ERR_NO_SUCH_USER (-11302)
+#define BRENIX_ERR_USER_LOCKED (-11303)
+#define BRENIX_ERR_BLACKLISTED (-11304)
+#define BRENIX_ERR_NOT_LOGGED_IN (-11307)
+#define BRENIX_ERR_PASSWORD_FORMAT (-11314)
+#define BRENIX_ERR_PASSWORD_REJECTED (-11315)
+#define BRENIX_ERR_SAVED_NEED_REBOOT (-11400)
+#define BRENIX_ERR_SAVED_NEED_RESTART (-11401)
+#define BRENIX_ERR_VERIFY_FAILED (-11404) /* network change without login: bad account */
+#define BRENIX_ERR_VERIFY_LOCKED (-11405)
+#define BRENIX_ERR_NOT_FOUND (-11500) /* no recording for a file or time span */
+#define BRENIX_ERR_NET_TIMEOUT (-11613)
+#define BRENIX_ERR_DEVICE_BUSY (-11700)
 
 /* ---- Records ---------------------------------------------------------------------------------- */
 
 /* A calendar time in the computer's local time. */
-typedef struct BrenixTime {
-    int32_t year;    /* four digits */
-    int32_t month;   /* 1-12 */
+typedef struct BrenixTime
+{
+    int32_t year;  /* four digits */
+    int32_t month; /* 1-12 */
     int32_t day;
     int32_t weekday; /* 0 Sunday; not read by the library */
     int32_t hour;
     int32_t minute;
     int32_t second;
-    int32_t isDst;   /* daylight-saving flag */
-} BrenixTime;       /* 32 bytes */
+    int32_t isDst; /* daylight-saving flag */
+} BrenixTime;      /* 32 bytes */
 
 /* What a login reports about the device (zero-filled by the caller). */
-typedef struct BrenixDeviceInfo {
-    char softwareVersion[64];   /* 0 */
-    char hardwareVersion[64];   /* 64 */
-    char deviceName[64];        /* 128 */
-    char buildTime[32];         /* 192 */
-    char serialNumber[64];      /* 224: cloud serial, may be empty */
-    int32_t analogChannels;     /* 288 */
-    int32_t videoOutChannels;   /* 292 */
-    int32_t alarmInputs;        /* 296 */
-    int32_t alarmOutputs;       /* 300 */
-    int32_t talkInChannels;     /* 304 */
-    int32_t talkOutChannels;    /* 308 */
-    int32_t extraStreams;       /* 312 */
-    int32_t audioInChannels;    /* 316 */
-    int32_t combineSwitch;      /* 320 */
-    int32_t digitalChannels;    /* 324 */
-    uint32_t runSeconds;        /* 328 */
-    int32_t deviceType;         /* 332 */
-    char uuid[64];              /* 336 */
-    char macAddress[32];        /* 400 */
-    uint8_t reserved[384];      /* 432 */
-} BrenixDeviceInfo;            /* 816 bytes */
+typedef struct BrenixDeviceInfo
+{
+    char softwareVersion[64]; /* 0 */
+    char hardwareVersion[64]; /* 64 */
+    char deviceName[64];      /* 128 */
+    char buildTime[32];       /* 192 */
+    char serialNumber[64];    /* 224: cloud serial, may be empty */
+    int32_t analogChannels;   /* 288 */
+    int32_t videoOutChannels; /* 292 */
+    int32_t alarmInputs;      /* 296 */
+    int32_t alarmOutputs;     /* 300 */
+    int32_t talkInChannels;   /* 304 */
+    int32_t talkOutChannels;  /* 308 */
+    int32_t extraStreams;     /* 312 */
+    int32_t audioInChannels;  /* 316 */
+    int32_t combineSwitch;    /* 320 */
+    int32_t digitalChannels;  /* 324 */
+    uint32_t runSeconds;      /* 328 */
+    int32_t deviceType;       /* 332 */
+    char uuid[64];            /* 336 */
+    char macAddress[32];      /* 400 */
+    uint8_t reserved[384];    /* 432 */
+} BrenixDeviceInfo;           /* 816 bytes */
 
 /* The stream a real-time play asks for. */
-typedef struct BrenixStreamRequest {
+typedef struct BrenixStreamRequest
+{
     int32_t channel; /* from 0 */
     int32_t stream;  /* 0 main, 1 sub */
     int32_t mode;    /* 0 */
     int32_t reserved;
-    int32_t window;  /* 0; the library draws nothing */
+    int32_t window;    /* 0; the library draws nothing */
 } BrenixStreamRequest; /* 20 bytes */
 
 /* A record file on the device. */
-typedef struct BrenixFileRecord {
+typedef struct BrenixFileRecord
+{
     int32_t channel;
-    int32_t size;          /* KiB */
-    char fileName[108];    /* the device's name of the file */
+    int32_t size;       /* KiB */
+    char fileName[108]; /* the device's name of the file */
     BrenixTime begin;
     BrenixTime end;
-    int32_t streamType;    /* 0 main */
+    int32_t streamType; /* 0 main */
     int32_t reserved;
-} BrenixFileRecord;       /* 188 bytes */
+} BrenixFileRecord; /* 188 bytes */
 
 /* Condition of a record search. */
-typedef struct BrenixSearchCondition {
+typedef struct BrenixSearchCondition
+{
     int32_t channel;
-    int32_t type;          /* 0 all, 1 alarm, 2 motion, 3 regular, 4 manual */
-    int32_t begin[6];      /* year, month, day, hour, minute, second; local time */
+    int32_t type;     /* 0 all, 1 alarm, 2 motion, 3 regular, 4 manual */
+    int32_t begin[6]; /* year, month, day, hour, minute, second; local time */
     int32_t end[6];
-    int32_t reserved[16];  /* zero */
+    int32_t reserved[16]; /* zero */
 } BrenixSearchCondition;  /* 120 bytes */
 
 /* Condition of a time-span playback or download. */
-typedef struct BrenixTimeCondition {
+typedef struct BrenixTimeCondition
+{
     int32_t channel;
-    int32_t type;          /* 0 */
-    int32_t begin[6];      /* year, month, day, hour, minute, second; local time */
+    int32_t type;     /* 0 */
+    int32_t begin[6]; /* year, month, day, hour, minute, second; local time */
     int32_t end[6];
-    char fileName[40];     /* a download into a directory receives the name of the file written */
-} BrenixTimeCondition;    /* 96 bytes */
+    char fileName[40]; /* a download into a directory receives the name of the file written */
+} BrenixTimeCondition; /* 96 bytes */
 
 /* Condition of a device log query. */
-typedef struct BrenixLogCondition {
-    int32_t type;          /* 0 all, else the log category 1-7 */
-    int32_t position;      /* the first entry's position; 0 from the start */
+typedef struct BrenixLogCondition
+{
+    int32_t type;     /* 0 all, else the log category 1-7 */
+    int32_t position; /* the first entry's position; 0 from the start */
     BrenixTime begin;
     BrenixTime end;
-} BrenixLogCondition;     /* 72 bytes */
+} BrenixLogCondition; /* 72 bytes */
 
 /* One device log entry. */
-typedef struct BrenixLogEntry {
-    char type[24];         /* 0: the log type word ("LogIn", "Reboot" ...) */
-    char user[32];         /* 24 */
-    char content[64];      /* 56 */
-    int32_t reserved;      /* 120 */
-    BrenixTime time;       /* 124 */
-    int32_t position;      /* 156 */
-} BrenixLogEntry;         /* 160 bytes */
+typedef struct BrenixLogEntry
+{
+    char type[24];    /* 0: the log type word ("LogIn", "Reboot" ...) */
+    char user[32];    /* 24 */
+    char content[64]; /* 56 */
+    int32_t reserved; /* 120 */
+    BrenixTime time;  /* 124 */
+    int32_t position; /* 156 */
+} BrenixLogEntry;     /* 160 bytes */
 
 #define BRENIX_LOG_MAX_ENTRIES 128
 /* The answer area of a log query: a count, then the entries (at most 128 per answer; a full
  * answer means more may follow from the last entry's position + 1). */
-typedef struct BrenixLogAnswer {
+typedef struct BrenixLogAnswer
+{
     int32_t count;
     BrenixLogEntry entries[BRENIX_LOG_MAX_ENTRIES];
-} BrenixLogAnswer;        /* 20484 bytes */
+} BrenixLogAnswer; /* 20484 bytes */
 
 /* One device found by a LAN search. */
-typedef struct BrenixLanDevice {
+typedef struct BrenixLanDevice
+{
     char hostName[64];      /* 0 */
     uint8_t address[4];     /* 64: IPv4, first octet first */
     uint8_t mask[4];        /* 68 */
@@ -180,10 +190,11 @@ typedef struct BrenixLanDevice {
     char mac[32];           /* 269 */
     char serialNumber[64];  /* 301 */
     uint8_t reserved[35];   /* 365 */
-} BrenixLanDevice;         /* 400 bytes */
+} BrenixLanDevice;          /* 400 bytes */
 
 /* The network settings a change without login sends (command 20). */
-typedef struct BrenixNetConfig {
+typedef struct BrenixNetConfig
+{
     char hostName[64];      /* 0 */
     uint32_t address;       /* 64: network byte order */
     uint32_t mask;          /* 68 */
@@ -204,24 +215,25 @@ typedef struct BrenixNetConfig {
     uint8_t pad[3];         /* 301 */
     int32_t flag;           /* 304 */
     uint8_t reserved2[92];  /* 308 */
-} BrenixNetConfig;         /* 400 bytes */
+} BrenixNetConfig;          /* 400 bytes */
 
 /* An alarm as the message callback delivers it. */
-typedef struct BrenixAlarmInfo {
-    int32_t channel;       /* 0 */
-    int32_t event;         /* 4: BRENIX_EVENT_* */
-    int32_t status;        /* 8: 0 starts, 1 ends */
-    BrenixTime time;       /* 12: the device's clock */
-} BrenixAlarmInfo;        /* 44 bytes */
+typedef struct BrenixAlarmInfo
+{
+    int32_t channel; /* 0 */
+    int32_t event;   /* 4: BRENIX_EVENT_* */
+    int32_t status;  /* 8: 0 starts, 1 ends */
+    BrenixTime time; /* 12: the device's clock */
+} BrenixAlarmInfo;   /* 44 bytes */
 
-#define BRENIX_EVENT_LOCAL_ALARM    1
-#define BRENIX_EVENT_NET_ALARM      2
-#define BRENIX_EVENT_MANUAL_ALARM   3
-#define BRENIX_EVENT_MOTION         4
-#define BRENIX_EVENT_VIDEO_LOSS     5
-#define BRENIX_EVENT_BLIND          6
-#define BRENIX_EVENT_STORAGE_ERROR  11
-#define BRENIX_EVENT_STORAGE_FULL   12
+#define BRENIX_EVENT_LOCAL_ALARM 1
+#define BRENIX_EVENT_NET_ALARM 2
+#define BRENIX_EVENT_MANUAL_ALARM 3
+#define BRENIX_EVENT_MOTION 4
+#define BRENIX_EVENT_VIDEO_LOSS 5
+#define BRENIX_EVENT_BLIND 6
+#define BRENIX_EVENT_STORAGE_ERROR 11
+#define BRENIX_EVENT_STORAGE_FULL 12
 #define BRENIX_EVENT_VIDEO_ANALYSIS 25
 
 /* Data types of the data callbacks. Media blocks are one frame behind the private frame header:
@@ -234,25 +246,25 @@ typedef struct BrenixAlarmInfo {
 /* Connect modes of a login. */
 #define BRENIX_CONNECT_ADDRESS 0
 #define BRENIX_CONNECT_UPGRADE 1 /* the login Brenix_LoginEx makes for an upgrade */
-#define BRENIX_CONNECT_CLOUD   2 /* the address is a cloud serial */
-#define BRENIX_CONNECT_UUID    6 /* the address is a UUID */
+#define BRENIX_CONNECT_CLOUD 2   /* the address is a cloud serial */
+#define BRENIX_CONNECT_UUID 6    /* the address is a UUID */
 
 /* Playback control actions. */
-#define BRENIX_PLAY_PAUSE   0
-#define BRENIX_PLAY_RESUME  1
-#define BRENIX_PLAY_SEEK    2 /* value: seconds from the file's or span's begin */
-#define BRENIX_PLAY_FAST    3 /* value: level 0-3, 0 normal speed */
-#define BRENIX_PLAY_SLOW    4 /* value: level 0-3 */
+#define BRENIX_PLAY_PAUSE 0
+#define BRENIX_PLAY_RESUME 1
+#define BRENIX_PLAY_SEEK 2 /* value: seconds from the file's or span's begin */
+#define BRENIX_PLAY_FAST 3 /* value: level 0-3, 0 normal speed */
+#define BRENIX_PLAY_SLOW 4 /* value: level 0-3 */
 
 /* Special configuration reads. */
-#define BRENIX_SPECIAL_ABILITY   1
-#define BRENIX_SPECIAL_DISK      2
-#define BRENIX_SPECIAL_STATE     7
+#define BRENIX_SPECIAL_ABILITY 1
+#define BRENIX_SPECIAL_DISK 2
+#define BRENIX_SPECIAL_STATE 7
 
 /* Upgrade states. */
-#define BRENIX_UPGRADE_DONE    1
+#define BRENIX_UPGRADE_DONE 1
 #define BRENIX_UPGRADE_RUNNING 2
-#define BRENIX_UPGRADE_FAILED  3
+#define BRENIX_UPGRADE_FAILED 3
 
 /* Configuration commands with a meaning of their own. */
 #define BRENIX_NETCFG_COMMON 20 /* Brenix_SetNetConfigWithoutLogin: a BrenixNetConfig */
@@ -266,11 +278,13 @@ typedef void (*BrenixReconnectCallback)(int32_t loginHandle, const char* address
 /* A message of a login that subscribed to alarms: data is a BrenixAlarmInfo. Return non-zero. */
 typedef int (*BrenixMessageCallback)(int32_t loginHandle, char* data, int32_t length, void* user);
 /* Media of a real-time stream, a playback or a download. */
-typedef void (*BrenixDataCallback)(int32_t handle, int32_t dataType, uint8_t* data, int32_t length, void* user);
+typedef void (*BrenixDataCallback)(int32_t handle, int32_t dataType, uint8_t* data, int32_t length,
+                                   void* user);
 /* Progress of a playback or download: total and current in KiB; current -1 once, at the end. */
 typedef void (*BrenixPositionCallback)(int32_t handle, int32_t total, int32_t current, void* user);
 /* Audio from the device while talking: blocks behind the private audio header. */
-typedef void (*BrenixTalkCallback)(int32_t talkHandle, char* data, int32_t length, int32_t dataType, void* user);
+typedef void (*BrenixTalkCallback)(int32_t talkHandle, char* data, int32_t length, int32_t dataType,
+                                   void* user);
 /* One device of a LAN search. */
 typedef void (*BrenixSearchCallback)(const BrenixLanDevice* device, void* user);
 /* Upgrade progress: see Brenix_GetUpgradeState for the state at the time of the call. */
@@ -318,8 +332,8 @@ BRENIX_API int32_t Brenix_GetSpecialConfig(int32_t loginHandle, void* buffer, in
 
 /* Device log: condition a BrenixLogCondition, buffer a BrenixLogAnswer (size at least 4 bytes;
  * as many entries as fit, at most 128). Non-zero on success. */
-BRENIX_API int32_t Brenix_FindDeviceLog(int32_t loginHandle, const BrenixLogCondition* condition, void* buffer,
-                                        int32_t size, int32_t waitMs);
+BRENIX_API int32_t Brenix_FindDeviceLog(int32_t loginHandle, const BrenixLogCondition* condition,
+                                        void* buffer, int32_t size, int32_t waitMs);
 
 /* Real-time streams: frames reach the data callback (set with Brenix_SetRealDataCallback) at the
  * device's frame rate. */
@@ -338,18 +352,19 @@ BRENIX_API int32_t Brenix_FindRecordFiles(int32_t loginHandle, const BrenixSearc
  * to a path, or of a time span into a directory, faster than real time. Position callbacks
  * report progress in KiB and current -1 once at the end. */
 BRENIX_API int32_t Brenix_PlayBackByFile(int32_t loginHandle, const BrenixFileRecord* file,
-                                         BrenixPositionCallback position, BrenixDataCallback data, void* user);
+                                         BrenixPositionCallback position, BrenixDataCallback data,
+                                         void* user);
 BRENIX_API int32_t Brenix_PlayBackByTime(int32_t loginHandle, const BrenixTimeCondition* condition,
-                                         BrenixDataCallback data, void* dataUser, BrenixPositionCallback position,
-                                         void* positionUser);
+                                         BrenixDataCallback data, void* dataUser,
+                                         BrenixPositionCallback position, void* positionUser);
 BRENIX_API int32_t Brenix_StopPlayBack(int32_t playbackHandle);
 BRENIX_API int32_t Brenix_PlayBackControl(int32_t playbackHandle, int32_t action, int32_t value);
 BRENIX_API int32_t Brenix_DownloadByFile(int32_t loginHandle, const BrenixFileRecord* file, const char* path,
                                          BrenixPositionCallback position, void* user, int32_t reserved);
 /* The file is written into directory; its name goes into condition->fileName. */
-BRENIX_API int32_t Brenix_DownloadByTime(int32_t loginHandle, BrenixTimeCondition* condition, const char* directory,
-                                         int32_t reserved1, BrenixPositionCallback position, void* user,
-                                         int32_t reserved2);
+BRENIX_API int32_t Brenix_DownloadByTime(int32_t loginHandle, BrenixTimeCondition* condition,
+                                         const char* directory, int32_t reserved1,
+                                         BrenixPositionCallback position, void* user, int32_t reserved2);
 BRENIX_API int32_t Brenix_StopDownload(int32_t downloadHandle);
 
 /* PTZ: commands 0-13 move (speed), others take values; the block form takes four int32

@@ -24,7 +24,7 @@ void writeAudioHeader(uint8_t* out, size_t length);
 uint32_t packFrameTime(int year, int month, int day, int hour, int minute, int second);
 
 BrenixTime toLocalTime(int64_t utc);
-int64_t fromLocalFields(const int32_t fields[6]);      // year, month, day, hour, minute, second
+int64_t fromLocalFields(const int32_t fields[6]); // year, month, day, hour, minute, second
 int64_t fromLocalTime(const BrenixTime& time);
 
 // Copies text into a fixed field: at most size - 1 bytes, always terminated.
@@ -39,7 +39,7 @@ int32_t codeOf(const devsim::Outcome& outcome);
 // One handle's callback and its user value, read by the world's thread that delivers to it.
 struct Delivery
 {
-    std::mutex mutex;     // held by the opener until the handle is known, then around reads
+    std::mutex mutex; // held by the opener until the handle is known, then around reads
     int32_t handle = 0;
     BrenixDataCallback data = nullptr;
     void* dataUser = nullptr;
@@ -73,7 +73,14 @@ struct Login
     bool backReported = false;
 };
 
-enum class MediaKind { Stream, Playback, Download, Talk, Upgrade };
+enum class MediaKind
+{
+    Stream,
+    Playback,
+    Download,
+    Talk,
+    Upgrade
+};
 
 struct Media
 {

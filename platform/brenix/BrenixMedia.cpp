@@ -12,11 +12,19 @@ using namespace brenix;
 void brenix::endInWorld(int32_t handle, MediaKind kind)
 {
     switch (kind) {
-    case MediaKind::Stream: world().closeStream(handle); break;
+    case MediaKind::Stream:
+        world().closeStream(handle);
+        break;
     case MediaKind::Playback:
-    case MediaKind::Download: world().closePlayback(handle); break;
-    case MediaKind::Talk: world().stopTalk(handle); break;
-    case MediaKind::Upgrade: world().closeUpgrade(handle); break;
+    case MediaKind::Download:
+        world().closePlayback(handle);
+        break;
+    case MediaKind::Talk:
+        world().stopTalk(handle);
+        break;
+    case MediaKind::Upgrade:
+        world().closeUpgrade(handle);
+        break;
     }
 }
 
@@ -45,8 +53,7 @@ int32_t openMedia(int32_t loginHandle, MediaKind kind, const std::shared_ptr<Del
 }
 
 // A callback of a delivery with its user value and the handle, read under the delivery's lock.
-template <typename Callback>
-struct Target
+template <typename Callback> struct Target
 {
     Callback callback;
     void* user;
@@ -108,7 +115,8 @@ int32_t openPlayback(int32_t loginHandle, const devsim::PlaybackRequest& request
     return openMedia(loginHandle, kind, d, [&](int* id) {
         return world().openPlayback(
             loginHandle, request, [d](const devsim::Frame& f) { deliverFrame(*d, f); },
-            [d](int64_t total, int64_t done, bool finished) { deliverPosition(*d, total, done, finished); }, id);
+            [d](int64_t total, int64_t done, bool finished) { deliverPosition(*d, total, done, finished); },
+            id);
     });
 }
 
@@ -139,8 +147,8 @@ std::string twoDigits(int v)
 std::string compactTime(const int32_t f[6])
 {
     char text[24];
-    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", f[0] % 10000, f[1] % 100, f[2] % 100, f[3] % 100,
-                  f[4] % 100, f[5] % 100);
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", f[0] % 10000, f[1] % 100, f[2] % 100,
+                  f[3] % 100, f[4] % 100, f[5] % 100);
     return text;
 }
 
@@ -156,8 +164,9 @@ BRENIX_API int32_t Brenix_StartRealPlay(int32_t loginHandle, const BrenixStreamR
         return fail(BRENIX_ERR_INVALID_PARAM, 0);
     auto d = std::make_shared<Delivery>();
     return openMedia(loginHandle, MediaKind::Stream, d, [&](int* id) {
-        return world().openStream(loginHandle, request->channel, request->stream,
-                                  [d](const devsim::Frame& f) { deliverFrame(*d, f); }, id);
+        return world().openStream(
+            loginHandle, request->channel, request->stream,
+            [d](const devsim::Frame& f) { deliverFrame(*d, f); }, id);
     });
 }
 
@@ -213,8 +222,8 @@ BRENIX_API int32_t Brenix_PlayBackByFile(int32_t loginHandle, const BrenixFileRe
 }
 
 BRENIX_API int32_t Brenix_PlayBackByTime(int32_t loginHandle, const BrenixTimeCondition* condition,
-                                         BrenixDataCallback data, void* dataUser, BrenixPositionCallback position,
-                                         void* positionUser)
+                                         BrenixDataCallback data, void* dataUser,
+                                         BrenixPositionCallback position, void* positionUser)
 {
     if (const int32_t code = loginError(loginHandle))
         return fail(code, 0);
@@ -252,8 +261,12 @@ BRENIX_API int32_t Brenix_PlayBackControl(int32_t playbackHandle, int32_t action
     devsim::PlaybackAction a;
     int v = 0;
     switch (action) {
-    case BRENIX_PLAY_PAUSE: a = devsim::PlaybackAction::Pause; break;
-    case BRENIX_PLAY_RESUME: a = devsim::PlaybackAction::Resume; break;
+    case BRENIX_PLAY_PAUSE:
+        a = devsim::PlaybackAction::Pause;
+        break;
+    case BRENIX_PLAY_RESUME:
+        a = devsim::PlaybackAction::Resume;
+        break;
     case BRENIX_PLAY_SEEK:
         a = devsim::PlaybackAction::Seek;
         v = value;
@@ -265,7 +278,8 @@ BRENIX_API int32_t Brenix_PlayBackControl(int32_t playbackHandle, int32_t action
         a = devsim::PlaybackAction::Speed;
         v = action == BRENIX_PLAY_FAST ? value : -value;
         break;
-    default: return fail(BRENIX_ERR_INVALID_PARAM, 0);
+    default:
+        return fail(BRENIX_ERR_INVALID_PARAM, 0);
     }
     const devsim::Outcome o = world().controlPlayback(playbackHandle, a, v);
     return o.ok() ? succeed(1) : fail(codeOf(o), 0);
@@ -295,9 +309,9 @@ BRENIX_API int32_t Brenix_DownloadByFile(int32_t loginHandle, const BrenixFileRe
     return handle;
 }
 
-BRENIX_API int32_t Brenix_DownloadByTime(int32_t loginHandle, BrenixTimeCondition* condition, const char* directory,
-                                         int32_t reserved1, BrenixPositionCallback position, void* user,
-                                         int32_t reserved2)
+BRENIX_API int32_t Brenix_DownloadByTime(int32_t loginHandle, BrenixTimeCondition* condition,
+                                         const char* directory, int32_t reserved1,
+                                         BrenixPositionCallback position, void* user, int32_t reserved2)
 {
     (void)reserved1;
     (void)reserved2;
@@ -310,9 +324,11 @@ BRENIX_API int32_t Brenix_DownloadByTime(int32_t loginHandle, BrenixTimeConditio
     if (!clip)
         return fail(BRENIX_ERR_INVALID_PARAM, 0);
     // "ch01_20240102030405_20240102033000.h264": fits the condition's 40-byte name field.
-    const std::string name = "ch" + twoDigits(condition->channel + 1) + "_" + compactTime(condition->begin) + "_" +
-                             compactTime(condition->end) + (clip->codec == devsim::Codec::H265 ? ".h265" : ".h264");
-    const std::string path = QDir(QString::fromUtf8(directory)).filePath(QString::fromStdString(name)).toStdString();
+    const std::string name = "ch" + twoDigits(condition->channel + 1) + "_" + compactTime(condition->begin) +
+                             "_" + compactTime(condition->end) +
+                             (clip->codec == devsim::Codec::H265 ? ".h265" : ".h264");
+    const std::string path =
+        QDir(QString::fromUtf8(directory)).filePath(QString::fromStdString(name)).toStdString();
     auto d = std::make_shared<Delivery>();
     d->position = position;
     d->positionUser = user;
@@ -368,8 +384,11 @@ BRENIX_API int32_t Brenix_SendTalkData(int32_t talkHandle, const char* data, int
 {
     if (!data || length <= 0)
         return fail(BRENIX_ERR_INVALID_PARAM, 0);
-    const devsim::Outcome o = world().sendTalk(talkHandle, reinterpret_cast<const uint8_t*>(data), size_t(length));
-    return o.ok() ? succeed(1) : fail(o.status == devsim::Status::InvalidArgument ? BRENIX_ERR_INVALID_HANDLE : codeOf(o), 0);
+    const devsim::Outcome o =
+        world().sendTalk(talkHandle, reinterpret_cast<const uint8_t*>(data), size_t(length));
+    return o.ok()
+               ? succeed(1)
+               : fail(o.status == devsim::Status::InvalidArgument ? BRENIX_ERR_INVALID_HANDLE : codeOf(o), 0);
 }
 
 BRENIX_API int32_t Brenix_StopTalk(int32_t talkHandle)
@@ -379,8 +398,8 @@ BRENIX_API int32_t Brenix_StopTalk(int32_t talkHandle)
 
 // ---- Upgrade ----
 
-static int32_t startUpgrade(int32_t loginHandle, const char* path, bool online, BrenixUpgradeCallback callback,
-                            void* user)
+static int32_t startUpgrade(int32_t loginHandle, const char* path, bool online,
+                            BrenixUpgradeCallback callback, void* user)
 {
     if (const int32_t code = loginError(loginHandle))
         return fail(code, 0);

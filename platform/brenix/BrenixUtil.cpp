@@ -64,8 +64,8 @@ size_t writeFrameHeader(uint8_t* out, const devsim::Frame& frame)
     out[5] = uint8_t(frame.fps);
     out[6] = uint8_t(frame.width / 8);
     out[7] = uint8_t(frame.height / 8);
-    put32(out + 8, packFrameTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                                 local.tm_sec));
+    put32(out + 8, packFrameTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                 local.tm_min, local.tm_sec));
     put32(out + 12, uint32_t(frame.size));
     return 16;
 }
@@ -126,17 +126,28 @@ int32_t codeOf(const devsim::Outcome& outcome)
 {
     using devsim::Status;
     switch (outcome.status) {
-    case Status::Ok: return BRENIX_OK;
-    case Status::TimedOut: return BRENIX_ERR_TIMEOUT;
-    case Status::WrongPassword: return BRENIX_ERR_WRONG_PASSWORD;
-    case Status::NoSuchUser: return BRENIX_ERR_NO_SUCH_USER;
-    case Status::UserLocked: return BRENIX_ERR_USER_LOCKED;
-    case Status::NotLoggedIn: return BRENIX_ERR_NOT_LOGGED_IN;
-    case Status::InvalidArgument: return BRENIX_ERR_INVALID_PARAM;
-    case Status::NotFound: return BRENIX_ERR_NOT_FOUND;
-    case Status::NotSupported: return BRENIX_ERR_NOT_SUPPORTED;
-    case Status::SavedNeedsReboot: return BRENIX_ERR_SAVED_NEED_REBOOT;
-    case Status::Fault: return outcome.faultCode;
+    case Status::Ok:
+        return BRENIX_OK;
+    case Status::TimedOut:
+        return BRENIX_ERR_TIMEOUT;
+    case Status::WrongPassword:
+        return BRENIX_ERR_WRONG_PASSWORD;
+    case Status::NoSuchUser:
+        return BRENIX_ERR_NO_SUCH_USER;
+    case Status::UserLocked:
+        return BRENIX_ERR_USER_LOCKED;
+    case Status::NotLoggedIn:
+        return BRENIX_ERR_NOT_LOGGED_IN;
+    case Status::InvalidArgument:
+        return BRENIX_ERR_INVALID_PARAM;
+    case Status::NotFound:
+        return BRENIX_ERR_NOT_FOUND;
+    case Status::NotSupported:
+        return BRENIX_ERR_NOT_SUPPORTED;
+    case Status::SavedNeedsReboot:
+        return BRENIX_ERR_SAVED_NEED_REBOOT;
+    case Status::Fault:
+        return outcome.faultCode;
     }
     return BRENIX_ERR_INVALID_PARAM;
 }

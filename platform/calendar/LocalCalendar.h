@@ -21,7 +21,8 @@ inline std::tm localBreakdown(int64_t t)
 }
 
 // How a local date and time that is ambiguous about daylight saving is read.
-enum class Reading {
+enum class Reading
+{
     // As the local calendar has it on that day: summer time in summer (mktime with tm_isdst -1).
     Calendar,
     // Always as the zone's standard time, also in summer (mktime with tm_isdst 0).

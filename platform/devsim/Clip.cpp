@@ -43,7 +43,7 @@ struct NalKind
     bool vcl = false;
     bool firstSlice = false; // the first slice of a picture
     bool key = false;
-    bool opensUnit = false;  // a non-picture unit that can only stand at the front of an access unit
+    bool opensUnit = false; // a non-picture unit that can only stand at the front of an access unit
 };
 
 NalKind classify(const uint8_t* data, size_t payload, size_t end, Codec codec)
@@ -116,8 +116,8 @@ std::vector<ClipFrame> splitAccessUnits(const uint8_t* data, size_t size, Codec 
 {
     std::vector<ClipFrame> frames;
     const std::vector<Nal> nals = findNals(data, size);
-    bool open = false;    // an access unit has begun
-    bool hasVcl = false;  // and holds a picture already
+    bool open = false;   // an access unit has begun
+    bool hasVcl = false; // and holds a picture already
     bool key = false;
     size_t begin = 0;
     auto close = [&](size_t end) {

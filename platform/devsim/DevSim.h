@@ -32,7 +32,11 @@ namespace devsim {
 
 // ---- What a device is ------------------------------------------------------------------------
 
-enum class Codec { H264, H265 };
+enum class Codec
+{
+    H264,
+    H265
+};
 
 struct UserAccount
 {
@@ -51,18 +55,18 @@ struct ChannelStreams
 
 struct Device
 {
-    int id = 0;           // world-wide id, from the file or 1, 2, ... in file order
+    int id = 0; // world-wide id, from the file or 1, 2, ... in file order
     std::string name;
-    int vendor = 0;       // 0 own protocol, 1 ONVIF, 2 Hikvision, 3 Dahua
-    int loginType = 0;    // how a client reaches it: 0 IPv4 address, 2 cloud serial, 4 UUID, 5 IPv6
-    std::string address;  // IPv4 loopback address ("127.0.0.11"); may be empty for a cloud-only device
-    std::string ipv6;     // "::1" or empty
+    int vendor = 0;      // 0 own protocol, 1 ONVIF, 2 Hikvision, 3 Dahua
+    int loginType = 0;   // how a client reaches it: 0 IPv4 address, 2 cloud serial, 4 UUID, 5 IPv6
+    std::string address; // IPv4 loopback address ("127.0.0.11"); may be empty for a cloud-only device
+    std::string ipv6;    // "::1" or empty
     int port = 34567;
-    std::string mask;     // network values the LAN search reports
+    std::string mask; // network values the LAN search reports
     std::string gateway;
     std::string cloudSerial;
     std::string uuid;
-    std::string mac;      // "00:12:34:56:78:9a"
+    std::string mac; // "00:12:34:56:78:9a"
     std::string firmware;
     int deviceType = 2;
     int analogChannels = 0;
@@ -79,7 +83,14 @@ struct Device
 };
 
 // Record types as the devices and the client count them.
-enum class RecordType { All = 0, Alarm = 1, Motion = 2, Regular = 3, Manual = 4 };
+enum class RecordType
+{
+    All = 0,
+    Alarm = 1,
+    Motion = 2,
+    Regular = 3,
+    Manual = 4
+};
 
 struct Recording
 {
@@ -137,8 +148,8 @@ struct Frame
     int width = 0;
     int height = 0;
     int fps = 25;
-    int64_t time = 0;      // the device's clock (live) or the recording's time (playback), UTC seconds
-    int64_t sequence = 0;  // frames delivered on this stream so far
+    int64_t time = 0;     // the device's clock (live) or the recording's time (playback), UTC seconds
+    int64_t sequence = 0; // frames delivered on this stream so far
 };
 
 // A short clip that the world loops to make a channel's stream.
@@ -166,14 +177,34 @@ using UpgradeSink = std::function<void(int status, int total, int sent)>;
 // ---- Calls and their outcome -----------------------------------------------------------------
 
 // Which call a fault waits for.
-enum class Op {
-    Any, Login, Logout, Alarm, Stream, KeyFrame, Config, RecordSearch, Playback, Download,
-    PlaybackControl, Ptz, Control, Talk, Log, Time, Upgrade, LanSearch, NetConfig, Cloud
+enum class Op
+{
+    Any,
+    Login,
+    Logout,
+    Alarm,
+    Stream,
+    KeyFrame,
+    Config,
+    RecordSearch,
+    Playback,
+    Download,
+    PlaybackControl,
+    Ptz,
+    Control,
+    Talk,
+    Log,
+    Time,
+    Upgrade,
+    LanSearch,
+    NetConfig,
+    Cloud
 };
 
-enum class Status {
+enum class Status
+{
     Ok,
-    TimedOut,        // the device did not answer (offline, unreachable, too slow for the wait)
+    TimedOut, // the device did not answer (offline, unreachable, too slow for the wait)
     WrongPassword,
     NoSuchUser,
     UserLocked,
@@ -195,14 +226,27 @@ struct Outcome
 // How a client names the device it logs in to.
 struct LoginTarget
 {
-    enum Kind { Address, CloudSerial, Uuid } kind = Address;
+    enum Kind
+    {
+        Address,
+        CloudSerial,
+        Uuid
+    } kind = Address;
     std::string text; // address, serial or UUID
     int port = 0;     // address logins only
 };
 
-enum class AlarmKind {
-    LocalInput = 1, NetInput = 2, Manual = 3, Motion = 4, VideoLoss = 5, Blind = 6,
-    DiskError = 11, DiskFull = 12, VideoAnalysis = 25
+enum class AlarmKind
+{
+    LocalInput = 1,
+    NetInput = 2,
+    Manual = 3,
+    Motion = 4,
+    VideoLoss = 5,
+    Blind = 6,
+    DiskError = 11,
+    DiskFull = 12,
+    VideoAnalysis = 25
 };
 
 struct Alarm
@@ -231,13 +275,19 @@ public:
 struct PlaybackRequest
 {
     int channel = 0;
-    std::string fileName;   // a recording of the channel; empty: the span below
-    int64_t begin = 0;      // span of a time playback or download
+    std::string fileName; // a recording of the channel; empty: the span below
+    int64_t begin = 0;    // span of a time playback or download
     int64_t end = 0;
-    bool download = false;  // as fast as Settings::downloadSpeed instead of 25 fps
+    bool download = false; // as fast as Settings::downloadSpeed instead of 25 fps
 };
 
-enum class PlaybackAction { Pause, Resume, Seek, Speed };
+enum class PlaybackAction
+{
+    Pause,
+    Resume,
+    Seek,
+    Speed
+};
 
 struct UpgradeStep
 {
@@ -250,11 +300,11 @@ struct UpgradeStep
 // What a device saw, for tests.
 struct DeviceStats
 {
-    int logins = 0;           // successful logins
+    int logins = 0; // successful logins
     int failedLogins = 0;
-    int sessions = 0;         // sessions open now (lost ones included)
-    int streams = 0;          // live streams running now
-    int playbacks = 0;        // playbacks and downloads running now
+    int sessions = 0;  // sessions open now (lost ones included)
+    int streams = 0;   // live streams running now
+    int playbacks = 0; // playbacks and downloads running now
     int keyFrameRequests = 0;
     int ptzCommands = 0;
     int lastPtzCommand = -1;
@@ -267,7 +317,7 @@ struct DeviceStats
     int64_t talkBytesReceived = 0;
     int64_t talkBlocksReceived = 0;
     std::vector<uint8_t> lastTalkBlock; // the last block the client sent while talking
-    bool alarmSubscribed = false; // any session subscribed
+    bool alarmSubscribed = false;       // any session subscribed
 };
 
 // ---- What the SDK stand-ins ask of the world ---------------------------------------------------
@@ -289,8 +339,8 @@ public:
     virtual void addListener(SessionListener* listener) = 0;
     virtual void removeListener(SessionListener* listener) = 0;
     virtual Outcome login(const LoginTarget& target, int vendor, const std::string& user,
-                          const std::string& password, int timeoutMs, SessionListener* listener,
-                          int* session, Device* device = nullptr) = 0;
+                          const std::string& password, int timeoutMs, SessionListener* listener, int* session,
+                          Device* device = nullptr) = 0;
     virtual Outcome logout(int session) = 0;
     virtual int sessionDevice(int session) const = 0;
     virtual bool sessionLost(int session) const = 0;
@@ -321,9 +371,10 @@ public:
     virtual int upgradeStatus(int upgradeId) const = 0;
     virtual bool closeUpgrade(int upgradeId) = 0;
     virtual Outcome lanSearch(int vendor, int timeoutMs, std::vector<Device>* out) = 0;
-    virtual Outcome changeNetwork(const std::string& mac, const std::string& user, const std::string& password,
-                                  const std::string& address, const std::string& mask, const std::string& gateway,
-                                  int port, int waitMs) = 0;
+    virtual Outcome changeNetwork(const std::string& mac, const std::string& user,
+                                  const std::string& password, const std::string& address,
+                                  const std::string& mask, const std::string& gateway, int port,
+                                  int waitMs) = 0;
     virtual std::optional<int> takeFault(int deviceId, Op op) = 0;
 
 protected:
@@ -378,7 +429,7 @@ public:
     void failNextCall(int deviceId, int sdkCode, Op op = Op::Any);
     void clearFaults();
     void raiseAlarm(int deviceId, int channel, AlarmKind kind, int status = 0);
-    void dropLink(int deviceId);                      // every session of the device is lost
+    void dropLink(int deviceId);                                        // every session of the device is lost
     void setAnswerDelay(int deviceId, std::chrono::milliseconds delay); // 0 answers at once
     // The steps the next upgrades of the device report; an empty script restores the default.
     void scriptUpgrade(int deviceId, std::vector<UpgradeStep> steps);
@@ -393,9 +444,8 @@ public:
     void removeListener(SessionListener* listener);
 
     // vendor: the protocol of the stand-in; a device of another vendor does not answer.
-    Outcome login(const LoginTarget& target, int vendor, const std::string& user,
-                  const std::string& password, int timeoutMs, SessionListener* listener,
-                  int* session, Device* device = nullptr);
+    Outcome login(const LoginTarget& target, int vendor, const std::string& user, const std::string& password,
+                  int timeoutMs, SessionListener* listener, int* session, Device* device = nullptr);
     Outcome logout(int session);
     int sessionDevice(int session) const; // 0 for an unknown session
     bool sessionLost(int session) const;
@@ -409,24 +459,24 @@ public:
     Outcome requestKeyFrame(int session, int channel, int stream);
 
     // A stored record, or requestedSize zero bytes when none is stored.
-    Outcome getConfig(int session, int command, int channel, size_t requestedSize,
-                      std::vector<uint8_t>* out, int waitMs);
+    Outcome getConfig(int session, int command, int channel, size_t requestedSize, std::vector<uint8_t>* out,
+                      int waitMs);
     Outcome setConfig(int session, int command, int channel, const uint8_t* data, size_t size, int waitMs);
 
     // Recordings of the channel of that type (All: any) overlapping [begin, end), by begin time.
     Outcome findRecordings(int session, int channel, RecordType type, int64_t begin, int64_t end,
                            size_t maxCount, std::vector<Recording>* out, int waitMs);
     // Log entries of a category (0 all) within [begin, end], from position on, oldest first.
-    Outcome findLogs(int session, int category, int64_t begin, int64_t end, int position,
-                     size_t maxCount, std::vector<LogEntry>* out, int waitMs);
+    Outcome findLogs(int session, int category, int64_t begin, int64_t end, int position, size_t maxCount,
+                     std::vector<LogEntry>* out, int waitMs);
 
     Outcome ptz(int session, int channel, int command, int p1, int p2, int p3, bool stop);
     Outcome reboot(int session, int waitMs);
     Outcome setTime(int session, int64_t utcSeconds);
 
     // Frames and positions go to the sinks on the playback's own thread.
-    Outcome openPlayback(int session, const PlaybackRequest& request, FrameSink frames,
-                         PositionSink position, int* playbackId);
+    Outcome openPlayback(int session, const PlaybackRequest& request, FrameSink frames, PositionSink position,
+                         int* playbackId);
     // Returns after the playback's sinks returned for the last time (unless called from them).
     bool closePlayback(int playbackId);
     // Seek: value seconds from the begin. Speed: value -3..3, negative slower, 0 normal.

@@ -19,13 +19,15 @@ std::atomic<int> g_nextId{1};
 bool sameMac(const std::string& a, const std::string& b)
 {
     return !a.empty() && a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char x, char y) { return std::tolower(x) == std::tolower(y); });
 }
 } // namespace
 
 int64_t nowUtc()
 {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -79,8 +81,8 @@ void WorldState::addLogLocked(DeviceState& device, const std::string& type, cons
     device.logs.push_back(e);
 }
 
-std::vector<std::shared_ptr<Job>> WorldState::loseLinksLocked(int deviceId,
-                                                                std::vector<std::pair<int, SessionListener*>>* lost)
+std::vector<std::shared_ptr<Job>>
+WorldState::loseLinksLocked(int deviceId, std::vector<std::pair<int, SessionListener*>>* lost)
 {
     std::vector<std::shared_ptr<Job>> jobs;
     std::set<int> lostSessions;
@@ -108,7 +110,8 @@ void WorldState::postLost(const std::vector<std::pair<int, SessionListener*>>& l
         auto it = sessions.find(session);
         if (!listener || it == sessions.end() || it->second.listener != listener)
             continue;
-        events.post(listener, [listener, session = session, deviceId] { listener->onLinkLost(session, deviceId); });
+        events.post(listener,
+                    [listener, session = session, deviceId] { listener->onLinkLost(session, deviceId); });
     }
 }
 
@@ -136,8 +139,8 @@ DeviceState* WorldState::liveDeviceLocked(int session, int deviceId)
     return sessionLiveLocked(session) ? deviceLocked(deviceId) : nullptr;
 }
 
-MediaState& WorldState::addMediaLocked(MediaState::Kind kind, int session, int deviceId, std::shared_ptr<Job> job,
-                                       int* id)
+MediaState& WorldState::addMediaLocked(MediaState::Kind kind, int session, int deviceId,
+                                       std::shared_ptr<Job> job, int* id)
 {
     const int newId = nextId();
     MediaState& m = media[newId];
@@ -538,9 +541,10 @@ void World::raiseAlarm(int deviceId, int channel, AlarmKind kind, int status)
     alarm.status = status;
     alarm.time = nowUtc() + s->clockOffset->load();
     d->addLogLocked(*s, status == 0 ? "EventStart" : "EventStop", "System",
-                    std::string(kind == AlarmKind::Motion ? "MotionDetect" : kind == AlarmKind::VideoLoss ? "LossDetect"
-                                : kind == AlarmKind::Blind  ? "BlindDetect"
-                                                            : "LocalAlarm") +
+                    std::string(kind == AlarmKind::Motion      ? "MotionDetect"
+                                : kind == AlarmKind::VideoLoss ? "LossDetect"
+                                : kind == AlarmKind::Blind     ? "BlindDetect"
+                                                               : "LocalAlarm") +
                         "," + std::to_string(channel + 1));
     for (const auto& [id, session] : d->sessions) {
         if (session.deviceId != deviceId || session.lost || !session.alarms || !session.listener)
@@ -573,7 +577,8 @@ void World::addRecording(int deviceId, const Recording& recording)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     DeviceState* s = d->deviceLocked(deviceId);
-    if (!s || recording.channel < 0 || recording.channel >= s->dev.channelCount() || recording.end <= recording.begin)
+    if (!s || recording.channel < 0 || recording.channel >= s->dev.channelCount() ||
+        recording.end <= recording.begin)
         return;
     Recording r = recording;
     if (r.fileName.empty())
@@ -622,8 +627,9 @@ void World::removeListener(SessionListener* listener)
     d->events.forget(listener);
 }
 
-Outcome World::login(const LoginTarget& target, int vendor, const std::string& user, const std::string& password,
-                     int timeoutMs, SessionListener* listener, int* session, Device* device)
+Outcome World::login(const LoginTarget& target, int vendor, const std::string& user,
+                     const std::string& password, int timeoutMs, SessionListener* listener, int* session,
+                     Device* device)
 {
     if (session)
         *session = 0;
@@ -640,8 +646,12 @@ Outcome World::login(const LoginTarget& target, int vendor, const std::string& u
                 match = !target.text.empty() && (dev.address == target.text || dev.ipv6 == target.text) &&
                         (target.port <= 0 || dev.port == target.port);
                 break;
-            case LoginTarget::CloudSerial: match = !target.text.empty() && dev.cloudSerial == target.text; break;
-            case LoginTarget::Uuid: match = !target.text.empty() && dev.uuid == target.text; break;
+            case LoginTarget::CloudSerial:
+                match = !target.text.empty() && dev.cloudSerial == target.text;
+                break;
+            case LoginTarget::Uuid:
+                match = !target.text.empty() && dev.uuid == target.text;
+                break;
             }
             if (match) {
                 found = &s;
@@ -753,8 +763,8 @@ Outcome World::subscribeAlarms(int session, bool on)
 
 // ---- Stand-in side: calls that answer at once ----
 
-Outcome World::getConfig(int session, int command, int channel, size_t requestedSize, std::vector<uint8_t>* out,
-                         int waitMs)
+Outcome World::getConfig(int session, int command, int channel, size_t requestedSize,
+                         std::vector<uint8_t>* out, int waitMs)
 {
     return d->onDevice(session, Op::Config, waitMs, [&](DeviceState& s, const std::string&) {
         if (channel < -1 || channel >= std::max(1, s.dev.channelCount()))
@@ -763,7 +773,8 @@ Outcome World::getConfig(int session, int command, int channel, size_t requested
         if (it != s.configs.end())
             *out = it->second;
         else
-            *out = detail::defaultConfigRecord(s, command, channel, std::min<size_t>(requestedSize, 16 * 1024 * 1024),
+            *out = detail::defaultConfigRecord(s, command, channel,
+                                               std::min<size_t>(requestedSize, 16 * 1024 * 1024),
                                                nowUtc() + s.clockOffset->load());
         return Outcome{};
     });
@@ -858,16 +869,19 @@ Outcome World::reboot(int session, int waitMs)
     d->dropLinks(deviceId);
     // The device answers again after its reboot, unless someone switched it meanwhile.
     WorldImpl* impl = d.get();
-    d->events.post(nullptr, [impl, deviceId, epoch] {
-        std::lock_guard<std::mutex> lock(impl->mutex);
-        DeviceState* s = impl->deviceLocked(deviceId);
-        if (!s || s->rebootEpoch != epoch || s->dev.online)
-            return;
-        s->dev.online = true;
-        s->linksLost = false;
-        if (s->dev.reachable)
-            impl->postDeviceBackLocked(deviceId);
-    }, std::chrono::milliseconds(rebootMs));
+    d->events.post(
+        nullptr,
+        [impl, deviceId, epoch] {
+            std::lock_guard<std::mutex> lock(impl->mutex);
+            DeviceState* s = impl->deviceLocked(deviceId);
+            if (!s || s->rebootEpoch != epoch || s->dev.online)
+                return;
+            s->dev.online = true;
+            s->linksLost = false;
+            if (s->dev.reachable)
+                impl->postDeviceBackLocked(deviceId);
+        },
+        std::chrono::milliseconds(rebootMs));
     return Outcome{};
 }
 

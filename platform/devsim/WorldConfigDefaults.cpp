@@ -6,8 +6,8 @@
 
 #include <QHostAddress>
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace devsim::detail {
@@ -48,7 +48,7 @@ int32_t resolutionOf(int width, int height)
         return 0; // D1
     if (pixels >= 101376)
         return 3; // CIF
-    return 4; // QCIF
+    return 4;     // QCIF
 }
 
 void fillStreamBlock(std::vector<uint8_t>& r, size_t at, const Clip* clip)
@@ -58,12 +58,12 @@ void fillStreamBlock(std::vector<uint8_t>& r, size_t at, const Clip* clip)
     const ClipInfo& c = clip->info;
     putWord(r, at + 0, c.codec == Codec::H265 ? 8 : 7);
     putWord(r, at + 4, resolutionOf(c.width, c.height));
-    putWord(r, at + 8, 1);   // variable bit rate
-    putWord(r, at + 12, 4);  // quality
+    putWord(r, at + 8, 1);  // variable bit rate
+    putWord(r, at + 12, 4); // quality
     putWord(r, at + 16, c.fps);
     putWord(r, at + 20, int32_t(std::max<int64_t>(64, c.bitRate / 1000)));
-    putWord(r, at + 24, 2);  // I-frame interval
-    r[at + 40] = 1;          // video on
+    putWord(r, at + 24, 2); // I-frame interval
+    r[at + 40] = 1;         // video on
 }
 
 void fillGeneral(std::vector<uint8_t>& r, size_t base, int64_t clock)
@@ -174,8 +174,10 @@ std::vector<uint8_t> defaultConfigRecord(const DeviceState& s, int command, int 
             putWord(r, 1252640, 2073600 * 25 * std::max(1, channels));
             for (int k = 0; k < channels; ++k) {
                 const size_t at = 3879628 + size_t(k) * 396;
-                fillStreamBlock(r, at, size_t(k) < s.mainClips.size() ? s.mainClips[size_t(k)].get() : nullptr);
-                fillStreamBlock(r, at + 132, size_t(k) < s.subClips.size() ? s.subClips[size_t(k)].get() : nullptr);
+                fillStreamBlock(r, at,
+                                size_t(k) < s.mainClips.size() ? s.mainClips[size_t(k)].get() : nullptr);
+                fillStreamBlock(r, at + 132,
+                                size_t(k) < s.subClips.size() ? s.subClips[size_t(k)].get() : nullptr);
             }
             for (int res : {0, 3, 4, 11, 14})
                 putWord(r, 3914884 + 4 * size_t(res), 1);

@@ -25,17 +25,41 @@ bool isLoopbackAddress(const std::string& address)
 int logCategory(const std::string& type)
 {
     static const std::map<std::string, int> categories = {
-        {"ShutDown", 1}, {"TimeChanged", 1}, {"ModifyTime", 1}, {"RecoverTime", 1}, {"NTP", 1},
-        {"ClearLog", 1}, {"Reboot", 1}, {"Upgrade", 1}, {"Update", 1}, {"SetTime", 1},
-        {"NatServer", 1}, {"SaveSystemState", 1},
+        {"ShutDown", 1},
+        {"TimeChanged", 1},
+        {"ModifyTime", 1},
+        {"RecoverTime", 1},
+        {"NTP", 1},
+        {"ClearLog", 1},
+        {"Reboot", 1},
+        {"Upgrade", 1},
+        {"Update", 1},
+        {"SetTime", 1},
+        {"NatServer", 1},
+        {"SaveSystemState", 1},
         {"SaveConfig", 2},
-        {"SetDriverType", 3}, {"ClearDriver", 3}, {"DiskOver", 3}, {"DiskChanged", 3},
+        {"SetDriverType", 3},
+        {"ClearDriver", 3},
+        {"DiskOver", 3},
+        {"DiskChanged", 3},
         {"StorageDeviceError", 3},
-        {"EventStart", 4}, {"EventStop", 4}, {"EventLatch", 4},
+        {"EventStart", 4},
+        {"EventStop", 4},
+        {"EventLatch", 4},
         {"Record", 5},
-        {"LogIn", 6}, {"LogOut", 6}, {"AccountRestore", 6}, {"AddUser", 6}, {"ModifyUser", 6},
-        {"DeleteUser", 6}, {"ModifyPassword", 6}, {"AddGroup", 6}, {"DeleteGroup", 6}, {"ModifyGroup", 6},
-        {"FileAccessError", 7}, {"FileSearch", 7}, {"FileAccess", 7},
+        {"LogIn", 6},
+        {"LogOut", 6},
+        {"AccountRestore", 6},
+        {"AddUser", 6},
+        {"ModifyUser", 6},
+        {"DeleteUser", 6},
+        {"ModifyPassword", 6},
+        {"AddGroup", 6},
+        {"DeleteGroup", 6},
+        {"ModifyGroup", 6},
+        {"FileAccessError", 7},
+        {"FileSearch", 7},
+        {"FileAccess", 7},
     };
     auto it = categories.find(type);
     return it == categories.end() ? 8 : it->second;
@@ -120,7 +144,8 @@ struct Reader
         d.dev.channels.clear();
         for (int ch = 0; ch < d.dev.channelCount(); ++ch) {
             const QJsonObject c = perChannel.at(ch).toObject();
-            ChannelStreams cs{c.value("main").toString().toStdString(), c.value("sub").toString().toStdString()};
+            ChannelStreams cs{c.value("main").toString().toStdString(),
+                              c.value("sub").toString().toStdString()};
             if (cs.main.empty())
                 cs.main = defMain;
             if (cs.sub.empty())
@@ -143,7 +168,8 @@ struct Reader
             const QJsonObject r = v.toObject();
             Recording rec;
             rec.channel = r.value("channel").toInt();
-            if (!recordType(r.value("type"), &rec.type) || !time(r.value("begin"), "recording begin", &rec.begin) ||
+            if (!recordType(r.value("type"), &rec.type) ||
+                !time(r.value("begin"), "recording begin", &rec.begin) ||
                 !time(r.value("end"), "recording end", &rec.end))
                 return false;
             rec.sizeKb = r.value("sizeKb").toInt(0);
@@ -257,7 +283,8 @@ struct Reader
             e.content = l.value("content").toString().toStdString();
             d.logs.push_back(e);
         }
-        std::stable_sort(d.logs.begin(), d.logs.end(), [](const LogEntry& a, const LogEntry& b) { return a.time < b.time; });
+        std::stable_sort(d.logs.begin(), d.logs.end(),
+                         [](const LogEntry& a, const LogEntry& b) { return a.time < b.time; });
         for (size_t i = 0; i < d.logs.size(); ++i)
             d.logs[i].position = int(i);
         return true;
@@ -295,8 +322,8 @@ struct Reader
         dev.digitalChannels = o.value("digitalChannels").toInt(0);
         dev.alarmInputs = o.value("alarmInputs").toInt(0);
         dev.alarmOutputs = o.value("alarmOutputs").toInt(0);
-        if (dev.analogChannels < 0 || dev.digitalChannels < 0 || dev.channelCount() > 256 || dev.alarmInputs < 0 ||
-            dev.alarmOutputs < 0)
+        if (dev.analogChannels < 0 || dev.digitalChannels < 0 || dev.channelCount() > 256 ||
+            dev.alarmInputs < 0 || dev.alarmOutputs < 0)
             return fail("device " + dev.name + ": bad channel counts");
         dev.online = o.value("online").toBool(true);
         dev.reachable = o.value("reachable").toBool(true);
@@ -306,10 +333,9 @@ struct Reader
         const QJsonArray users = o.value("users").toArray();
         for (const QJsonValue& v : users) {
             const QJsonObject u = v.toObject();
-            dev.users.push_back(UserAccount{u.value("name").toString().toStdString(),
-                                            u.value("password").toString().toStdString(),
-                                            u.value("group").toString("admin").toStdString(),
-                                            u.value("locked").toBool(false)});
+            dev.users.push_back(UserAccount{
+                u.value("name").toString().toStdString(), u.value("password").toString().toStdString(),
+                u.value("group").toString("admin").toStdString(), u.value("locked").toBool(false)});
         }
         if (users.isEmpty())
             dev.users.push_back(UserAccount{"admin", "", "admin", false});
@@ -374,8 +400,8 @@ int recordingSizeKb(const DeviceState& device, const Recording& recording)
 {
     if (recording.channel < 0 || size_t(recording.channel) >= device.mainClips.size())
         return 0;
-    const int64_t bytes = device.mainClips[size_t(recording.channel)]->info.bitRate / 8 *
-                          (recording.end - recording.begin);
+    const int64_t bytes =
+        device.mainClips[size_t(recording.channel)]->info.bitRate / 8 * (recording.end - recording.begin);
     return int(std::min<int64_t>(bytes / 1024, INT32_MAX));
 }
 
@@ -385,10 +411,17 @@ std::string recordingFileName(const Recording& recording, Codec codec)
     const QDateTime e = QDateTime::fromSecsSinceEpoch(recording.end);
     const char* letter = "R";
     switch (recording.type) {
-    case RecordType::Motion: letter = "M"; break;
-    case RecordType::Alarm: letter = "A"; break;
-    case RecordType::Manual: letter = "H"; break;
-    default: break;
+    case RecordType::Motion:
+        letter = "M";
+        break;
+    case RecordType::Alarm:
+        letter = "A";
+        break;
+    case RecordType::Manual:
+        letter = "H";
+        break;
+    default:
+        break;
     }
     return QString("ch%1/%2/%3-%4[%5].%6")
         .arg(recording.channel + 1, 2, 10, QChar('0'))

@@ -64,7 +64,13 @@ struct StreamControl
 
 struct MediaState
 {
-    enum Kind { Stream, Playback, Talk, Upgrade } kind = Stream;
+    enum Kind
+    {
+        Stream,
+        Playback,
+        Talk,
+        Upgrade
+    } kind = Stream;
     int session = 0;
     int deviceId = 0;
     std::shared_ptr<Job> job;
@@ -132,7 +138,8 @@ public:
                       const std::string& content);
     // Marks the device's sessions lost and collects their media; the caller stops the jobs
     // (withoutLock) and then the events go out.
-    std::vector<std::shared_ptr<Job>> loseLinksLocked(int deviceId, std::vector<std::pair<int, SessionListener*>>* lost);
+    std::vector<std::shared_ptr<Job>> loseLinksLocked(int deviceId,
+                                                      std::vector<std::pair<int, SessionListener*>>* lost);
     void postLost(const std::vector<std::pair<int, SessionListener*>>& lost, int deviceId);
     bool sessionLiveLocked(int session) const;
     // The media entry of that id and kind, or null.
@@ -141,7 +148,8 @@ public:
     DeviceState* liveDeviceLocked(int session, int deviceId);
     // Keeps a started media job under a new id, written to *id when asked; the entry, for the kind's
     // own state.
-    MediaState& addMediaLocked(MediaState::Kind kind, int session, int deviceId, std::shared_ptr<Job> job, int* id);
+    MediaState& addMediaLocked(MediaState::Kind kind, int session, int deviceId, std::shared_ptr<Job> job,
+                               int* id);
     // Tells every listener the device answers again.
     void postDeviceBackLocked(int deviceId);
 
@@ -149,8 +157,7 @@ public:
     // Checks the session, takes a fault of op, then waits as long as the device takes to answer.
     Outcome enter(int session, Op op, int waitMs, int* deviceId, std::string* user = nullptr);
     // enter(), then body(device, user) under the mutex; a device gone meanwhile is NotLoggedIn.
-    template <typename Body>
-    Outcome onDevice(int session, Op op, int waitMs, Body body)
+    template <typename Body> Outcome onDevice(int session, Op op, int waitMs, Body body)
     {
         int deviceId = 0;
         std::string user;

@@ -68,13 +68,13 @@ std::vector<UpgradeStep> defaultUpgradeScript(int total, bool online)
     std::vector<UpgradeStep> steps;
     if (online)
         for (int p : {0, 50, 100})
-            steps.push_back(UpgradeStep{2, -2, p, 50});   // fetching the firmware
+            steps.push_back(UpgradeStep{2, -2, p, 50}); // fetching the firmware
     for (int k = 0; k <= 4; ++k)
         steps.push_back(UpgradeStep{2, total, int(int64_t(total) * k / 4), 50}); // sending it
     for (int p : {25, 50, 75, 100})
-        steps.push_back(UpgradeStep{2, -1, p, 50});       // the device writes it
-    steps.push_back(UpgradeStep{2, total, -1, 50});       // transfer finished
-    steps.push_back(UpgradeStep{1, total, total, 50});    // done
+        steps.push_back(UpgradeStep{2, -1, p, 50});    // the device writes it
+    steps.push_back(UpgradeStep{2, total, -1, 50});    // transfer finished
+    steps.push_back(UpgradeStep{1, total, total, 50}); // done
     return steps;
 }
 
@@ -175,7 +175,7 @@ private:
             nextDue(s.next, frameInterval(s.clip->info.fps));
             m_sending = key;
             lock.unlock();
-            s.sink(f);  // the stream stays while it is being sent: remove waits for it
+            s.sink(f); // the stream stays while it is being sent: remove waits for it
             lock.lock();
             m_sending = kNone;
             auto it = m_streams.find(key);
@@ -189,7 +189,7 @@ private:
     std::condition_variable m_cv;
     std::map<int, Stream> m_streams;
     static constexpr int kNone = -1;
-    int m_sending = kNone;  // the stream whose frame is out now
+    int m_sending = kNone; // the stream whose frame is out now
     bool m_running = false;
     std::thread::id m_thread;
 };
@@ -281,18 +281,19 @@ Outcome World::requestKeyFrame(int session, int channel, int stream)
         ++s.stats.keyFrameRequests;
         // Every stream of that channel and kind on the device starts its next frame with a key frame.
         for (auto& [id, m] : d->media)
-            if (m.kind == MediaState::Stream && m.deviceId == s.dev.id && m.stream && m.stream->channel == channel &&
-                m.stream->stream == stream)
+            if (m.kind == MediaState::Stream && m.deviceId == s.dev.id && m.stream &&
+                m.stream->channel == channel && m.stream->stream == stream)
                 m.stream->keyFrame = true;
         return Outcome{};
     });
 }
 
-Outcome World::openPlayback(int session, const PlaybackRequest& request, FrameSink frames, PositionSink position,
-                            int* playbackId)
+Outcome World::openPlayback(int session, const PlaybackRequest& request, FrameSink frames,
+                            PositionSink position, int* playbackId)
 {
     int deviceId = 0;
-    Outcome o = enterMedia(*d, session, request.download ? Op::Download : Op::Playback, playbackId, &deviceId);
+    Outcome o =
+        enterMedia(*d, session, request.download ? Op::Download : Op::Playback, playbackId, &deviceId);
     if (!o.ok())
         return o;
     std::lock_guard<std::mutex> lock(d->mutex);
@@ -430,8 +431,12 @@ Outcome World::controlPlayback(int playbackId, PlaybackAction action, int value)
     {
         std::lock_guard<std::mutex> lock(job->mutex());
         switch (action) {
-        case PlaybackAction::Pause: control->paused = true; break;
-        case PlaybackAction::Resume: control->paused = false; break;
+        case PlaybackAction::Pause:
+            control->paused = true;
+            break;
+        case PlaybackAction::Resume:
+            control->paused = false;
+            break;
         case PlaybackAction::Seek: {
             if (value < 0)
                 return Outcome{Status::InvalidArgument, 0};
@@ -501,7 +506,8 @@ Outcome World::sendTalk(int talkId, const uint8_t* data, size_t size)
     return Outcome{};
 }
 
-Outcome World::startUpgrade(int session, const std::string& path, bool online, UpgradeSink sink, int* upgradeId)
+Outcome World::startUpgrade(int session, const std::string& path, bool online, UpgradeSink sink,
+                            int* upgradeId)
 {
     int deviceId = 0;
     std::string user;
@@ -519,7 +525,8 @@ Outcome World::startUpgrade(int session, const std::string& path, bool online, U
     DeviceState* s = d->liveDeviceLocked(session, deviceId);
     if (!s)
         return Outcome{Status::NotLoggedIn, 0};
-    std::vector<UpgradeStep> steps = s->upgradeScript.empty() ? defaultUpgradeScript(total, online) : s->upgradeScript;
+    std::vector<UpgradeStep> steps =
+        s->upgradeScript.empty() ? defaultUpgradeScript(total, online) : s->upgradeScript;
     auto status = std::make_shared<std::atomic<int>>(2);
     auto job = std::make_shared<Job>();
     WorldImpl* impl = d.get();

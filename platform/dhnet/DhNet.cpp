@@ -42,17 +42,27 @@ int32_t codeOf(const devsim::Outcome& o)
 {
     using devsim::Status;
     switch (o.status) {
-    case Status::Ok: return DHNET_NOERROR;
-    case Status::TimedOut: return DHNET_ERROR(DHNET_ERR_NETWORK);
-    case Status::WrongPassword: return DHNET_ERROR(DHNET_ERR_PASSWORD);
-    case Status::NoSuchUser: return DHNET_ERROR(DHNET_ERR_NO_SUCH_USER);
-    case Status::UserLocked: return DHNET_ERROR(DHNET_ERR_USER_LOCKED);
-    case Status::NotLoggedIn: return DHNET_ERROR(DHNET_ERR_NOT_LOGGED_IN);
-    case Status::InvalidArgument: return DHNET_ERROR(DHNET_ERR_PARAMETER);
-    case Status::NotFound: return DHNET_ERROR(DHNET_ERR_NO_RECORD);
+    case Status::Ok:
+        return DHNET_NOERROR;
+    case Status::TimedOut:
+        return DHNET_ERROR(DHNET_ERR_NETWORK);
+    case Status::WrongPassword:
+        return DHNET_ERROR(DHNET_ERR_PASSWORD);
+    case Status::NoSuchUser:
+        return DHNET_ERROR(DHNET_ERR_NO_SUCH_USER);
+    case Status::UserLocked:
+        return DHNET_ERROR(DHNET_ERR_USER_LOCKED);
+    case Status::NotLoggedIn:
+        return DHNET_ERROR(DHNET_ERR_NOT_LOGGED_IN);
+    case Status::InvalidArgument:
+        return DHNET_ERROR(DHNET_ERR_PARAMETER);
+    case Status::NotFound:
+        return DHNET_ERROR(DHNET_ERR_NO_RECORD);
     case Status::NotSupported:
-    case Status::SavedNeedsReboot: return DHNET_ERROR(DHNET_ERR_NOT_SUPPORTED);
-    case Status::Fault: return o.faultCode;
+    case Status::SavedNeedsReboot:
+        return DHNET_ERROR(DHNET_ERR_NOT_SUPPORTED);
+    case Status::Fault:
+        return o.faultCode;
     }
     return DHNET_ERROR(DHNET_ERR_PARAMETER);
 }
@@ -77,8 +87,8 @@ int64_t fromDhTime(const DhTime& t)
 
 bool validTime(const DhTime* t)
 {
-    return t && t->month >= 1 && t->month <= 12 && t->day >= 1 && t->day <= 31 && t->hour >= 0 && t->hour < 24 &&
-           t->minute >= 0 && t->minute < 60 && t->second >= 0 && t->second < 61;
+    return t && t->month >= 1 && t->month <= 12 && t->day >= 1 && t->day <= 31 && t->hour >= 0 &&
+           t->hour < 24 && t->minute >= 0 && t->minute < 60 && t->second >= 0 && t->second < 61;
 }
 
 devsim::StandInWorld& world()
@@ -89,10 +99,14 @@ devsim::StandInWorld& world()
 uint8_t recordTypeByte(devsim::RecordType type)
 {
     switch (type) {
-    case devsim::RecordType::Alarm: return 1;
-    case devsim::RecordType::Motion: return 2;
-    case devsim::RecordType::Manual: return 3;
-    default: return 0;
+    case devsim::RecordType::Alarm:
+        return 1;
+    case devsim::RecordType::Motion:
+        return 2;
+    case devsim::RecordType::Manual:
+        return 3;
+    default:
+        return 0;
     }
 }
 
@@ -117,7 +131,12 @@ struct Delivery
     }
 };
 
-enum class Kind { Stream, Playback, Download };
+enum class Kind
+{
+    Stream,
+    Playback,
+    Download
+};
 
 struct Media
 {
@@ -273,13 +292,14 @@ int32_t closeMedia(int32_t handle, Kind kind)
     return succeed();
 }
 
-int32_t playback(int32_t login, int session, const devsim::PlaybackRequest& request, std::shared_ptr<Delivery> d,
-                 Kind kind)
+int32_t playback(int32_t login, int session, const devsim::PlaybackRequest& request,
+                 std::shared_ptr<Delivery> d, Kind kind)
 {
     return openMedia(login, kind, d, [&](int* id) {
         return world().openPlayback(
             session, request, [d](const devsim::Frame& f) { deliverFrame(*d, f); },
-            [d](int64_t total, int64_t done, bool finished) { deliverPosition(*d, total, done, finished); }, id);
+            [d](int64_t total, int64_t done, bool finished) { deliverPosition(*d, total, done, finished); },
+            id);
     });
 }
 
@@ -465,14 +485,19 @@ DHNET_API int32_t DhNet_RealPlayEx(int32_t loginHandle, int32_t channel, uintptr
     int stream;
     switch (streamKind) {
     case 0:
-    case DHNET_STREAM_MAIN: stream = 0; break;
-    case DHNET_STREAM_SUB: stream = 1; break;
-    default: return fail(DHNET_ERR_PARAMETER);
+    case DHNET_STREAM_MAIN:
+        stream = 0;
+        break;
+    case DHNET_STREAM_SUB:
+        stream = 1;
+        break;
+    default:
+        return fail(DHNET_ERR_PARAMETER);
     }
     auto d = std::make_shared<Delivery>();
     return openMedia(loginHandle, Kind::Stream, d, [&](int* id) {
-        return world().openStream(session, channel, stream, [d](const devsim::Frame& f) { deliverFrame(*d, f); },
-                                  id);
+        return world().openStream(
+            session, channel, stream, [d](const devsim::Frame& f) { deliverFrame(*d, f); }, id);
     });
 }
 
@@ -507,8 +532,9 @@ DHNET_API int32_t DhNet_MakeKeyFrame(int32_t loginHandle, int32_t channel, int32
 // ---- Record files ----
 
 DHNET_API int32_t DhNet_QueryRecordFile(int32_t loginHandle, int32_t channel, int32_t recordType,
-                                        const DhTime* begin, const DhTime* end, const char*, DhRecordFile* files,
-                                        int32_t bufferSize, int32_t* count, int32_t waitMs, int32_t)
+                                        const DhTime* begin, const DhTime* end, const char*,
+                                        DhRecordFile* files, int32_t bufferSize, int32_t* count,
+                                        int32_t waitMs, int32_t)
 {
     if (count)
         *count = 0;
@@ -520,8 +546,9 @@ DHNET_API int32_t DhNet_QueryRecordFile(int32_t loginHandle, int32_t channel, in
         return fail(DHNET_ERR_PARAMETER);
     const size_t room = size_t(bufferSize) / sizeof(DhRecordFile);
     std::vector<devsim::Recording> found;
-    const devsim::Outcome o = world().findRecordings(session, channel, devsim::RecordType(recordType),
-                                                     fromDhTime(*begin), fromDhTime(*end), room, &found, waitMs);
+    const devsim::Outcome o =
+        world().findRecordings(session, channel, devsim::RecordType(recordType), fromDhTime(*begin),
+                               fromDhTime(*end), room, &found, waitMs);
     if (!o.ok())
         return failWithCode(codeOf(o));
     // The start cluster is the file's place among the channel's recordings.
@@ -581,9 +608,9 @@ DHNET_API int32_t DhNet_StopDownload(int32_t downloadHandle)
     return closeMedia(downloadHandle, Kind::Download);
 }
 
-DHNET_API int32_t DhNet_PlayBackByTime(int32_t loginHandle, int32_t channel, const DhTime* begin, const DhTime* end,
-                                       uintptr_t, DhPositionCallback position, void* positionUser,
-                                       DhDataCallback data, void* dataUser)
+DHNET_API int32_t DhNet_PlayBackByTime(int32_t loginHandle, int32_t channel, const DhTime* begin,
+                                       const DhTime* end, uintptr_t, DhPositionCallback position,
+                                       void* positionUser, DhDataCallback data, void* dataUser)
 {
     const int session = Sdk::instance().sessionOf(loginHandle);
     if (!session)
@@ -635,7 +662,8 @@ DHNET_API int32_t DhNet_StopPlayBack(int32_t playbackHandle)
 
 // ---- PTZ, control, time ----
 
-DHNET_API int32_t DhNet_PTZControl(int32_t loginHandle, int32_t channel, int32_t command, uint8_t speed, int32_t stop)
+DHNET_API int32_t DhNet_PTZControl(int32_t loginHandle, int32_t channel, int32_t command, uint8_t speed,
+                                   int32_t stop)
 {
     const int session = Sdk::instance().sessionOf(loginHandle);
     if (!session)

@@ -34,17 +34,27 @@ uint32_t codeOf(const devsim::Outcome& o)
 {
     using devsim::Status;
     switch (o.status) {
-    case Status::Ok: return HCNET_NOERROR;
-    case Status::TimedOut: return HCNET_ERR_CONNECT;
-    case Status::WrongPassword: return HCNET_ERR_PASSWORD;
-    case Status::NoSuchUser: return HCNET_ERR_USER_NOT_EXIST;
-    case Status::UserLocked: return HCNET_ERR_USER_LOCKED;
-    case Status::NotLoggedIn: return HCNET_ERR_USER_ID;
-    case Status::InvalidArgument: return HCNET_ERR_CHANNEL;
+    case Status::Ok:
+        return HCNET_NOERROR;
+    case Status::TimedOut:
+        return HCNET_ERR_CONNECT;
+    case Status::WrongPassword:
+        return HCNET_ERR_PASSWORD;
+    case Status::NoSuchUser:
+        return HCNET_ERR_USER_NOT_EXIST;
+    case Status::UserLocked:
+        return HCNET_ERR_USER_LOCKED;
+    case Status::NotLoggedIn:
+        return HCNET_ERR_USER_ID;
+    case Status::InvalidArgument:
+        return HCNET_ERR_CHANNEL;
     case Status::NotFound:
-    case Status::SavedNeedsReboot: return HCNET_ERR_PARAMETER;
-    case Status::NotSupported: return HCNET_ERR_NOT_SUPPORTED;
-    case Status::Fault: return uint32_t(o.faultCode);
+    case Status::SavedNeedsReboot:
+        return HCNET_ERR_PARAMETER;
+    case Status::NotSupported:
+        return HCNET_ERR_NOT_SUPPORTED;
+    case Status::Fault:
+        return uint32_t(o.faultCode);
     }
     return HCNET_ERR_PARAMETER;
 }
@@ -93,8 +103,7 @@ public:
     std::map<int32_t, Play> plays;
 
     // The lowest number not in use, as the library hands out its ids.
-    template <typename Map>
-    static int32_t freeId(const Map& map)
+    template <typename Map> static int32_t freeId(const Map& map)
     {
         int32_t id = 0;
         for (const auto& entry : map) {
@@ -162,8 +171,8 @@ HCNET_API uint32_t NET_DVR_GetLastError(void)
     return t_lastError;
 }
 
-HCNET_API int32_t NET_DVR_Login_V30(const char* address, uint16_t port, const char* user, const char* password,
-                                    HcDeviceInfo* info)
+HCNET_API int32_t NET_DVR_Login_V30(const char* address, uint16_t port, const char* user,
+                                    const char* password, HcDeviceInfo* info)
 {
     Sdk& sdk = Sdk::instance();
     {
@@ -228,8 +237,8 @@ HCNET_API int32_t NET_DVR_Logout(int32_t userId)
     return succeed(1);
 }
 
-HCNET_API int32_t NET_DVR_RealPlay_V30(int32_t userId, const HcStreamRequest* request, HcRealDataCallback callback,
-                                       void* user, int32_t blocked)
+HCNET_API int32_t NET_DVR_RealPlay_V30(int32_t userId, const HcStreamRequest* request,
+                                       HcRealDataCallback callback, void* user, int32_t blocked)
 {
     (void)blocked;
     Sdk& sdk = Sdk::instance();
@@ -249,8 +258,8 @@ HCNET_API int32_t NET_DVR_RealPlay_V30(int32_t userId, const HcStreamRequest* re
         [d](const devsim::Frame& frame) {
             std::lock_guard<std::mutex> lock(d->mutex);
             if (d->callback)
-                d->callback(d->handle, HCNET_DATA_STREAM, const_cast<uint8_t*>(frame.data), uint32_t(frame.size),
-                            d->user);
+                d->callback(d->handle, HCNET_DATA_STREAM, const_cast<uint8_t*>(frame.data),
+                            uint32_t(frame.size), d->user);
         },
         &streamId);
     if (!o.ok())

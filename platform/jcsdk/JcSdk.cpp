@@ -117,8 +117,8 @@ JCSDK_API void JCSDK_RegisterCallback(JcFoundCallback found, JcNoticeCallback no
     sdk.event = event;
 }
 
-JCSDK_API int32_t JCSDK_Connect(const char* target, const char*, int32_t port, int32_t channel, const char* user,
-                                const char* password, int32_t targetKind, void* linkUser)
+JCSDK_API int32_t JCSDK_Connect(const char* target, const char*, int32_t port, int32_t channel,
+                                const char* user, const char* password, int32_t targetKind, void* linkUser)
 {
     Sdk& sdk = Sdk::instance();
     {

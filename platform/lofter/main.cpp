@@ -8,7 +8,8 @@
 int main(int argc, char** argv)
 {
     if (argc != 5) {
-        std::fprintf(stderr, "usage: Lofter <download address> <updates folder> <program name> <program directory>\n");
+        std::fprintf(
+            stderr, "usage: Lofter <download address> <updates folder> <program name> <program directory>\n");
         return 2;
     }
     const std::string path = std::string(argv[4]) + "/lofter-args.txt";

@@ -35,14 +35,21 @@ int32_t loginErrorOf(const devsim::Outcome& o)
 {
     using devsim::Status;
     switch (o.status) {
-    case Status::Ok: return ONVIF_OK;
-    case Status::TimedOut: return ONVIF_ERR_NO_ANSWER;
+    case Status::Ok:
+        return ONVIF_OK;
+    case Status::TimedOut:
+        return ONVIF_ERR_NO_ANSWER;
     case Status::WrongPassword:
-    case Status::NoSuchUser: return ONVIF_ERR_NOT_AUTHORISED;
-    case Status::UserLocked: return ONVIF_ERR_FORBIDDEN;
-    case Status::InvalidArgument: return ONVIF_ERR_PARAMETER;
-    case Status::Fault: return o.faultCode;
-    default: return ONVIF_ERR_DEVICE_FAULT;
+    case Status::NoSuchUser:
+        return ONVIF_ERR_NOT_AUTHORISED;
+    case Status::UserLocked:
+        return ONVIF_ERR_FORBIDDEN;
+    case Status::InvalidArgument:
+        return ONVIF_ERR_PARAMETER;
+    case Status::Fault:
+        return o.faultCode;
+    default:
+        return ONVIF_ERR_DEVICE_FAULT;
     }
 }
 
@@ -293,7 +300,8 @@ static int32_t readConfig(int32_t loginHandle, int32_t command, void* buffer, in
         e.digital.countByKind[0] = dev->digitalChannels;
         return answer(*table, buffer, size, returned);
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -303,8 +311,8 @@ ONVIF_API int32_t Onvif_GetConfig(int32_t loginHandle, int32_t command, int32_t,
     return readConfig(loginHandle, command, buffer, size, returned);
 }
 
-ONVIF_API int32_t Onvif_GetConfigValue(int32_t loginHandle, int32_t command, int32_t, void* buffer, int32_t size,
-                                       int32_t* returned)
+ONVIF_API int32_t Onvif_GetConfigValue(int32_t loginHandle, int32_t command, int32_t, void* buffer,
+                                       int32_t size, int32_t* returned)
 {
     return readConfig(loginHandle, command, buffer, size, returned);
 }
@@ -334,7 +342,8 @@ ONVIF_API int32_t Onvif_DeviceControl(int32_t loginHandle, int32_t command, cons
     if (!Sdk::instance().deviceOf(loginHandle))
         return -1;
     switch (command) {
-    case ONVIF_CONTROL_REBOOT: return world().reboot(loginHandle, 5000).ok() ? 0 : -1;
+    case ONVIF_CONTROL_REBOOT:
+        return world().reboot(loginHandle, 5000).ok() ? 0 : -1;
     case ONVIF_CONTROL_SET_TIME: {
         if (!record || size < int32_t(sizeof(OnvifTime)))
             return -1;
@@ -351,7 +360,8 @@ ONVIF_API int32_t Onvif_DeviceControl(int32_t loginHandle, int32_t command, cons
         utc.tm_sec = t.second;
         return world().setTime(loginHandle, int64_t(timegm(&utc))).ok() ? 0 : -1;
     }
-    default: return -1;
+    default:
+        return -1;
     }
 }
 
@@ -362,15 +372,17 @@ ONVIF_API int32_t Onvif_MakeKeyFrame(int32_t loginHandle, int32_t channel, int32
     return world().requestKeyFrame(loginHandle, channel, stream).ok() ? 1 : 0;
 }
 
-ONVIF_API int32_t Onvif_PTZControl(int32_t loginHandle, int32_t channel, OnvifPtzCommand command, int32_t stop)
+ONVIF_API int32_t Onvif_PTZControl(int32_t loginHandle, int32_t channel, OnvifPtzCommand command,
+                                   int32_t stop)
 {
     if (!Sdk::instance().deviceOf(loginHandle))
         return 0;
-    return world().ptz(loginHandle, channel, command.command, command.p1, command.p2, 0, stop != 0).ok() ? 1 : 0;
+    return world().ptz(loginHandle, channel, command.command, command.p1, command.p2, 0, stop != 0).ok() ? 1
+                                                                                                         : 0;
 }
 
-ONVIF_API int32_t Onvif_StartStream(int32_t loginHandle, OnvifStreamRequest request, OnvifDataCallback callback,
-                                    void* user)
+ONVIF_API int32_t Onvif_StartStream(int32_t loginHandle, OnvifStreamRequest request,
+                                    OnvifDataCallback callback, void* user)
 {
     Sdk& sdk = Sdk::instance();
     if (!sdk.deviceOf(loginHandle))

@@ -44,8 +44,8 @@ template <typename Info> QuorCloud_DeviceInfo deviceRecord(const std::string& se
 // What this process changed in one account since the world was loaded.
 struct AccountChanges
 {
-    std::vector<QuorCloud_DeviceInfo> added;  // bound here, in binding order
-    std::vector<std::string> removed;         // serials unbound here
+    std::vector<QuorCloud_DeviceInfo> added;            // bound here, in binding order
+    std::vector<std::string> removed;                   // serials unbound here
     std::map<std::string, QuorCloud_DeviceInfo> edited; // by serial
 };
 
@@ -188,10 +188,7 @@ public:
 private:
     CloudState() = default;
 
-    static std::optional<int> takeFault()
-    {
-        return devsim::standInWorld().takeFault(0, devsim::Op::Cloud);
-    }
+    static std::optional<int> takeFault() { return devsim::standInWorld().takeFault(0, devsim::Op::Cloud); }
 
     using Devices = std::vector<QuorCloud_DeviceInfo>;
 
@@ -281,7 +278,8 @@ QUORCLOUD_API int QuorCloudClient_GetDeviceByUserName(void* buffer, const char* 
     return CloudState::instance().deviceList(buffer, user, password);
 }
 
-QUORCLOUD_API int QuorCloudClient_AddDevice(QuorCloud_AddDeviceInfo device, const char* user, const char* password)
+QUORCLOUD_API int QuorCloudClient_AddDevice(QuorCloud_AddDeviceInfo device, const char* user,
+                                            const char* password)
 {
     return CloudState::instance().addDevice(device, user, password);
 }
@@ -297,8 +295,8 @@ QUORCLOUD_API int QuorCloudClient_DeleteDevice(const char* serial, const char* u
     return CloudState::instance().deleteDevice(serial, user, password);
 }
 
-QUORCLOUD_API int QuorCloudClient_TestUpdate(QuorCloud_UpdateAnswer* answer, const QuorCloud_VersionInfo* version,
-                                             int kind)
+QUORCLOUD_API int QuorCloudClient_TestUpdate(QuorCloud_UpdateAnswer* answer,
+                                             const QuorCloud_VersionInfo* version, int kind)
 {
     return CloudState::instance().testUpdate(answer, version, kind);
 }

@@ -61,8 +61,8 @@ struct Reader
     explicit Reader(size_t size) : buffer(size) {}
 
     std::vector<uint8_t> buffer;
-    size_t begin = 0; // first unread byte
-    size_t end = 0;   // one past the last buffered byte
+    size_t begin = 0;       // first unread byte
+    size_t end = 0;         // one past the last buffered byte
     bool lost = false;      // bytes were dropped since the last frame handed out
     bool seenFrame = false; // a frame was handed out since the last reset
     int32_t codec = RILVA_CODEC_UNKNOWN;

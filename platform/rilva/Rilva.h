@@ -41,28 +41,29 @@ typedef intptr_t RilvaHandle;
 /* Audio codec of the private audio header. */
 #define RILVA_AUDIO_G711A 14
 
-typedef struct RilvaFrameInfo {
-    const uint8_t* data;  /*  0: the frame, private header included */
-    int32_t length;       /*  8: bytes at data, header included; 0 when nothing was split off */
-    int32_t whole;        /* 12: 0 when bytes before this frame were lost */
-    int32_t type;         /* 16: RILVA_FRAME_* */
-    int32_t subType;      /* 20: RILVA_VIDEO_* */
-    int32_t codec;        /* 24: RILVA_CODEC_* (video) */
-    int32_t frameRate;    /* 28: from an I-frame header, else 0 */
-    int32_t width;        /* 32: pixels, from an I-frame header, else 0 */
-    int32_t height;       /* 36 */
-    int32_t year;         /* 40: calendar fields of an I-frame header's clock, else 0 */
-    int32_t month;        /* 44 */
-    int32_t day;          /* 48 */
-    int32_t hour;         /* 52 */
-    int32_t minute;       /* 56 */
-    int32_t second;       /* 60 */
-    int32_t audioCodec;   /* 64: RILVA_AUDIO_* of an audio frame */
-    int32_t audioChannels;/* 68 */
-    int32_t reserved;     /* 72 */
-    int32_t audioBits;    /* 76: bits per sample of the coded audio */
-    int32_t audioRate;    /* 80: samples per second */
-    int32_t reserved2;    /* 84 */
+typedef struct RilvaFrameInfo
+{
+    const uint8_t* data;   /*  0: the frame, private header included */
+    int32_t length;        /*  8: bytes at data, header included; 0 when nothing was split off */
+    int32_t whole;         /* 12: 0 when bytes before this frame were lost */
+    int32_t type;          /* 16: RILVA_FRAME_* */
+    int32_t subType;       /* 20: RILVA_VIDEO_* */
+    int32_t codec;         /* 24: RILVA_CODEC_* (video) */
+    int32_t frameRate;     /* 28: from an I-frame header, else 0 */
+    int32_t width;         /* 32: pixels, from an I-frame header, else 0 */
+    int32_t height;        /* 36 */
+    int32_t year;          /* 40: calendar fields of an I-frame header's clock, else 0 */
+    int32_t month;         /* 44 */
+    int32_t day;           /* 48 */
+    int32_t hour;          /* 52 */
+    int32_t minute;        /* 56 */
+    int32_t second;        /* 60 */
+    int32_t audioCodec;    /* 64: RILVA_AUDIO_* of an audio frame */
+    int32_t audioChannels; /* 68 */
+    int32_t reserved;      /* 72 */
+    int32_t audioBits;     /* 76: bits per sample of the coded audio */
+    int32_t audioRate;     /* 80: samples per second */
+    int32_t reserved2;     /* 84 */
 } RilvaFrameInfo;
 
 #ifdef __cplusplus

@@ -71,18 +71,20 @@ int32_t saveArea(int32_t command, int32_t channel, const void* record, int32_t s
     if (!s.save)
         return SENDRA_ERR_NOT_SUPPORTED;
     // The callback takes a writable buffer; the caller's record is not handed out as one.
-    std::vector<uint8_t> copy(static_cast<const uint8_t*>(record), static_cast<const uint8_t*>(record) + size);
+    std::vector<uint8_t> copy(static_cast<const uint8_t*>(record),
+                              static_cast<const uint8_t*>(record) + size);
     return deviceResult(s.save(command, channel, copy.data(), size, s.user));
 }
 
 // Suggested bit rates for a stream: from the stream's format in the encode record (pixels of its
 // resolution and its frame rate), the six steps around the rate such a picture needs.
-void suggestBitRates(const uint8_t* encode, int32_t channel, int32_t stream, const int32_t* format, int32_t* values)
+void suggestBitRates(const uint8_t* encode, int32_t channel, int32_t stream, const int32_t* format,
+                     int32_t* values)
 {
     // Pixels of the resolution descriptors 0-25 the encode pages number.
-    static const int32_t kPixels[] = {405504,  202752,  202752,  101376,  25344,   307200,  76800,
-                                      230400,  20480,   46080,   534528,  921600,  1228800, 1920000,
-                                      2073600, 2304000, 2635776, 3145728, 5271552, 1036800, 3939840,
+    static const int32_t kPixels[] = {405504,  202752,  202752,   101376,  25344,   307200,  76800,
+                                      230400,  20480,   46080,    534528,  921600,  1228800, 1920000,
+                                      2073600, 2304000, 2635776,  3145728, 5271552, 1036800, 3939840,
                                       6291456, 7990272, 12000000, 8847360, 460800};
     int32_t fmt[7] = {};
     if (format) {
@@ -92,8 +94,8 @@ void suggestBitRates(const uint8_t* encode, int32_t channel, int32_t stream, con
         std::memcpy(fmt, encode + at, sizeof fmt);
     }
     const int32_t resolution = fmt[1];
-    const int64_t pixels = (resolution >= 0 && resolution < int32_t(std::size(kPixels))) ? kPixels[resolution]
-                                                                                      : kPixels[0];
+    const int64_t pixels =
+        (resolution >= 0 && resolution < int32_t(std::size(kPixels))) ? kPixels[resolution] : kPixels[0];
     const int64_t fps = std::clamp<int64_t>(fmt[4], 1, 30);
     // About 0.1 bit per pixel at full motion, in kbit/s, never below 64.
     const int64_t base = std::max<int64_t>(64, pixels * fps / 10000 / 25 * 25);
@@ -119,19 +121,25 @@ SENDRA_API int32_t Sendra_UnInit(int32_t deviceId)
 
 // ---- Device-wide areas ----
 
-#define SENDRA_GET(name, command, size) \
-    SENDRA_API int32_t name(void* record, int32_t deviceId) { return readArea(command, -1, record, size, deviceId); }
-#define SENDRA_SAVE(name, command, size) \
-    SENDRA_API int32_t name(void* record, int32_t deviceId) { return saveArea(command, -1, record, size, deviceId); }
-#define SENDRA_GET_CH(name, command, size)                                    \
-    SENDRA_API int32_t name(void* record, int32_t channel, int32_t deviceId) \
-    {                                                                          \
-        return readArea(command, channel, record, size, deviceId);            \
+#define SENDRA_GET(name, command, size)                                                                      \
+    SENDRA_API int32_t name(void* record, int32_t deviceId)                                                  \
+    {                                                                                                        \
+        return readArea(command, -1, record, size, deviceId);                                                \
     }
-#define SENDRA_SAVE_CH(name, command, size)                                   \
-    SENDRA_API int32_t name(void* record, int32_t channel, int32_t deviceId) \
-    {                                                                          \
-        return saveArea(command, channel, record, size, deviceId);            \
+#define SENDRA_SAVE(name, command, size)                                                                     \
+    SENDRA_API int32_t name(void* record, int32_t deviceId)                                                  \
+    {                                                                                                        \
+        return saveArea(command, -1, record, size, deviceId);                                                \
+    }
+#define SENDRA_GET_CH(name, command, size)                                                                   \
+    SENDRA_API int32_t name(void* record, int32_t channel, int32_t deviceId)                                 \
+    {                                                                                                        \
+        return readArea(command, channel, record, size, deviceId);                                           \
+    }
+#define SENDRA_SAVE_CH(name, command, size)                                                                  \
+    SENDRA_API int32_t name(void* record, int32_t channel, int32_t deviceId)                                 \
+    {                                                                                                        \
+        return saveArea(command, channel, record, size, deviceId);                                           \
     }
 
 SENDRA_GET(Sendra_GetSystemFunction, SENDRA_CMD_SYSTEM_FUNCTION, SENDRA_SIZE_SYSTEM_FUNCTION)
@@ -220,12 +228,14 @@ SENDRA_API int32_t Sendra_GetEncodeConfigInfo(void* record, int32_t, int32_t dev
 // Alarm inputs of kind 0 are local, any other kind is kept apart by the device.
 SENDRA_API int32_t Sendra_GetAlarmInConfigInfo(void* record, int16_t flag, int32_t channel, int32_t deviceId)
 {
-    return readArea(SENDRA_CMD_ALARM_IN + (flag ? 0x100 : 0), channel, record, SENDRA_SIZE_ALARM_IN, deviceId);
+    return readArea(SENDRA_CMD_ALARM_IN + (flag ? 0x100 : 0), channel, record, SENDRA_SIZE_ALARM_IN,
+                    deviceId);
 }
 
 SENDRA_API int32_t Sendra_SaveAlarmInConfigInfo(void* record, int16_t flag, int32_t channel, int32_t deviceId)
 {
-    return saveArea(SENDRA_CMD_ALARM_IN + (flag ? 0x100 : 0), channel, record, SENDRA_SIZE_ALARM_IN, deviceId);
+    return saveArea(SENDRA_CMD_ALARM_IN + (flag ? 0x100 : 0), channel, record, SENDRA_SIZE_ALARM_IN,
+                    deviceId);
 }
 
 SENDRA_API int32_t Sendra_GetChannelName(void* names, int32_t deviceId)
@@ -240,8 +250,8 @@ SENDRA_API int32_t Sendra_GetChannelName(void* names, int32_t deviceId)
     return result;
 }
 
-SENDRA_API int32_t Sendra_GetCodeStreamValue(void* encodeRecord, int32_t channel, int32_t stream, int32_t* values,
-                                             int32_t deviceId)
+SENDRA_API int32_t Sendra_GetCodeStreamValue(void* encodeRecord, int32_t channel, int32_t stream,
+                                             int32_t* values, int32_t deviceId)
 {
     if (!encodeRecord || !values)
         return SENDRA_ERR_INVALID_PARAM;
@@ -252,8 +262,8 @@ SENDRA_API int32_t Sendra_GetCodeStreamValue(void* encodeRecord, int32_t channel
     return SENDRA_OK;
 }
 
-SENDRA_API int32_t Sendra_FrameChange(void* encodeRecord, int32_t channel, SendraVideoFormat format, int32_t stream,
-                                      int32_t* values, int32_t deviceId)
+SENDRA_API int32_t Sendra_FrameChange(void* encodeRecord, int32_t channel, SendraVideoFormat format,
+                                      int32_t stream, int32_t* values, int32_t deviceId)
 {
     if (!encodeRecord || !values)
         return SENDRA_ERR_INVALID_PARAM;

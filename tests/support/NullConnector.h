@@ -8,25 +8,34 @@ namespace pelko::test {
 class NullConnector : public ISocketInterFace
 {
 public:
-
     int32_t ConnectDevice(Pelko_DeviceInfo, Pelko_DeviceInfo*) override { return 0; }
     bool DisconnectDevice(int32_t) override { return false; }
-    int32_t ConnectChanel(int32_t, int32_t, int32_t, PELKO_HWND, StreamDataCallback, void*) override { return 0; }
+    int32_t ConnectChanel(int32_t, int32_t, int32_t, PELKO_HWND, StreamDataCallback, void*) override
+    {
+        return 0;
+    }
     bool DisconnectChanel(int32_t, int32_t, int32_t) override { return false; }
-    int32_t GetDevConfig(int32_t, int32_t, int32_t, int32_t, void*, int32_t, int32_t*, int32_t) override { return 0; }
+    int32_t GetDevConfig(int32_t, int32_t, int32_t, int32_t, void*, int32_t, int32_t*, int32_t) override
+    {
+        return 0;
+    }
     int32_t SetDevConfig(int32_t, int32_t, int32_t, int32_t, void*, int32_t, int32_t) override { return 0; }
     int32_t MakeKeyFrame(int32_t, int32_t, int32_t) override { return 0; }
-    int32_t PtzControl(int32_t, int32_t, int32_t, const PtzParams*, const void*, int32_t, int32_t) override { return 0; }
+    int32_t PtzControl(int32_t, int32_t, int32_t, const PtzParams*, const void*, int32_t, int32_t) override
+    {
+        return 0;
+    }
     int32_t StartTalk(int32_t, void*, TalkDataCallback, void*) override { return 0; }
     int32_t StopTalk(int32_t, int32_t) override { return 0; }
     bool SendTalkData(int32_t, const char*, int32_t) override { return false; }
     int32_t QueryRecordFiles(RecordQuery, RecordListCallback, void*) override { return 0; }
-    int32_t PlayBackByRecordFile(int32_t, int32_t, const RecordFileInfo*, PositionCallback, StreamDataCallback, void*,
-                                 PELKO_HWND) override
+    int32_t PlayBackByRecordFile(int32_t, int32_t, const RecordFileInfo*, PositionCallback,
+                                 StreamDataCallback, void*, PELKO_HWND) override
     {
         return 0;
     }
-    int32_t DownLoadByRecordFile(int32_t, int32_t, const RecordFileInfo*, const char*, PositionCallback, void*) override
+    int32_t DownLoadByRecordFile(int32_t, int32_t, const RecordFileInfo*, const char*, PositionCallback,
+                                 void*) override
     {
         return 0;
     }

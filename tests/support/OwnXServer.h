@@ -15,7 +15,8 @@ extern char** environ;
 namespace pelko::test {
 
 // An Xvfb of our own when the environment has no display; stopped (by its pid) at the end.
-class OwnXServer {
+class OwnXServer
+{
 public:
     ~OwnXServer()
     {
@@ -32,7 +33,8 @@ public:
         if (pipe(fds) != 0)
             return false;
         const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = { "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr };
+        const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                              "1280x1024x24", "-nolisten",  "tcp",      nullptr};
         pid_t pid = 0;
         const int spawned = posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ);
         close(fds[1]);
@@ -42,7 +44,7 @@ public:
         }
         m_pid = pid;
         std::string number;
-        pollfd wait { fds[0], POLLIN, 0 };
+        pollfd wait{fds[0], POLLIN, 0};
         while (number.find('\n') == std::string::npos && poll(&wait, 1, 10000) > 0) {
             char buf[16];
             const ssize_t n = read(fds[0], buf, sizeof buf);

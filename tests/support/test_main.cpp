@@ -48,7 +48,7 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     auto* fresh = new FreshAppDirectory; // owned by the listener list
-    if (!fresh->start()) // for what runs before the first case (test environments, statics)
+    if (!fresh->start())                 // for what runs before the first case (test environments, statics)
         return 2;
     ::testing::UnitTest::GetInstance()->listeners().Append(fresh);
     QCoreApplication app(argc, argv);

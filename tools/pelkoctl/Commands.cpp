@@ -31,10 +31,11 @@ int unusedCallback()
 int printDevice(int result, const Pelko_DeviceInfo& d)
 {
     if (result == 1) {
-        Output::instance().line("DEVICE " + std::to_string(d.ID) + " group=" + std::to_string(d.GroupID) + " name=\"" +
-                                d.Name + "\" address=" + d.Address + " port=" + std::to_string(d.Port) +
-                                " user=" + d.UserName + " cloudid=" + d.CloudID + " mac=" + d.MAC +
-                                " logintype=" + std::to_string(d.LoginType) + " vendor=" + std::to_string(d.Vendor));
+        Output::instance().line(
+            "DEVICE " + std::to_string(d.ID) + " group=" + std::to_string(d.GroupID) + " name=\"" + d.Name +
+            "\" address=" + d.Address + " port=" + std::to_string(d.Port) + " user=" + d.UserName +
+            " cloudid=" + d.CloudID + " mac=" + d.MAC + " logintype=" + std::to_string(d.LoginType) +
+            " vendor=" + std::to_string(d.Vendor));
     }
     return result;
 }
@@ -54,8 +55,8 @@ std::string windowEntries(const Pelko_ProjectWndInfo (&entries)[64])
         const Pelko_ProjectWndInfo& e = entries[w];
         if (!e.isValid)
             continue;
-        text += " " + std::to_string(w) + "=" + std::to_string(e.DeviceID) + "/" + std::to_string(e.Channel) + "/" +
-                std::to_string(e.Stream);
+        text += " " + std::to_string(w) + "=" + std::to_string(e.DeviceID) + "/" + std::to_string(e.Channel) +
+                "/" + std::to_string(e.Stream);
     }
     return text;
 }
@@ -64,9 +65,9 @@ int printTour(int result, const Pelko_ProjectInfo& p)
 {
     if (result == 1)
         Output::instance().line("TOUR " + std::to_string(p.TourIndex) + " name=\"" +
-                                std::string(p.Name, strnlen(p.Name, sizeof p.Name)) + "\" stay=" +
-                                std::to_string(p.StayTime) + " mode=" + std::to_string(p.WindowMode) +
-                                windowEntries(p.WndInfo));
+                                std::string(p.Name, strnlen(p.Name, sizeof p.Name)) +
+                                "\" stay=" + std::to_string(p.StayTime) +
+                                " mode=" + std::to_string(p.WindowMode) + windowEntries(p.WndInfo));
     return result;
 }
 
@@ -74,8 +75,8 @@ int printView(int result, const Pelko_ViewProjectInfo& v)
 {
     if (result == 1)
         Output::instance().line("VIEW " + std::to_string(v.ProjectID) + " name=\"" +
-                                std::string(v.Name, strnlen(v.Name, sizeof v.Name)) + "\" mode=" +
-                                std::to_string(v.WindowMode) + windowEntries(v.WndInfo));
+                                std::string(v.Name, strnlen(v.Name, sizeof v.Name)) +
+                                "\" mode=" + std::to_string(v.WindowMode) + windowEntries(v.WndInfo));
     return result;
 }
 
@@ -110,9 +111,10 @@ int printGroup(int result, const Pelko_DeviceGroupInfo& g)
 int printUser(int result, const Pelko_UserInfo& u)
 {
     if (result == 1)
-        Output::instance().line("USER " + std::to_string(u.ID) + " name=\"" + std::string(u.Name, strnlen(u.Name, 64)) +
-                                "\" account=" + std::to_string(u.AccountType) + " type=" + std::to_string(u.Type) +
-                                " right=" + std::to_string(u.Right));
+        Output::instance().line("USER " + std::to_string(u.ID) + " name=\"" +
+                                std::string(u.Name, strnlen(u.Name, 64)) +
+                                "\" account=" + std::to_string(u.AccountType) +
+                                " type=" + std::to_string(u.Type) + " right=" + std::to_string(u.Right));
     return result;
 }
 
@@ -170,7 +172,8 @@ const std::vector<CommandDef>& exportCommands()
         {"addgroup", "<name>", [](const Args& a) { return Pelko_Client_AddGroup(a.str(0)); }},
         {"editgroup", "", [](const Args&) { return Pelko_Client_EditGroup(0, 0); }},
         {"removegroup", "<groupId>", [](const Args& a) { return Pelko_Client_RemoveGroup(a.l(0)); }},
-        {"removegroupbyname", "<name>", [](const Args& a) { return Pelko_Client_RemoveGroupByName(a.str(0)); }},
+        {"removegroupbyname", "<name>",
+         [](const Args& a) { return Pelko_Client_RemoveGroupByName(a.str(0)); }},
         {"getlocaldevicelist", "<groupId> <capacity>",
          [](const Args& a) {
              int count = a.i(1);
@@ -210,7 +213,8 @@ const std::vector<CommandDef>& exportCommands()
          }},
         {"adddevicebyip", "<address> <port> <user> <password> <vendor> <name> <groupId>",
          [](const Args& a) {
-             return Pelko_Client_AddDeviceByIP(a.str(0), a.i(1), a.str(2), a.str(3), a.i(4), a.str(5), a.l(6));
+             return Pelko_Client_AddDeviceByIP(a.str(0), a.i(1), a.str(2), a.str(3), a.i(4), a.str(5),
+                                               a.l(6));
          }},
         {"adddevicebyid", "<key> <user> <password> <vendor> <name> <groupId>",
          [](const Args& a) {
@@ -237,14 +241,20 @@ const std::vector<CommandDef>& exportCommands()
              return Pelko_Client_EditDevice(a.l(0), &d);
          }},
         {"editdevicebyid", "<key> <user> <password> <name>",
-         [](const Args& a) { return Pelko_Client_EditDeviceByID(a.str(0), a.str(1), a.str(2), a.str(3), 0); }},
+         [](const Args& a) {
+             return Pelko_Client_EditDeviceByID(a.str(0), a.str(1), a.str(2), a.str(3), 0);
+         }},
         {"removedevice", "<deviceId>", [](const Args& a) { return Pelko_Client_RemoveDevice(a.l(0)); }},
         {"removedevicebyid", "<key>", [](const Args& a) { return Pelko_Client_RemoveDeviceByID(a.str(0)); }},
         {"removealldevice", "", [](const Args&) { return Pelko_Client_RemoveAllDevice(); }},
         {"exportdevicesdb", "<directory>",
-         [](const Args& a) { return Pelko_Client_ExportDevicesDB(QString::fromLocal8Bit(a.str(0) ? a.str(0) : "")); }},
+         [](const Args& a) {
+             return Pelko_Client_ExportDevicesDB(QString::fromLocal8Bit(a.str(0) ? a.str(0) : ""));
+         }},
         {"importdevicesdb", "<directory>",
-         [](const Args& a) { return Pelko_Client_ImportDevicesDB(QString::fromLocal8Bit(a.str(0) ? a.str(0) : "")); }},
+         [](const Args& a) {
+             return Pelko_Client_ImportDevicesDB(QString::fromLocal8Bit(a.str(0) ? a.str(0) : ""));
+         }},
         {"enableautomoddeviceip", "<enable>",
          [](const Args& a) { return Pelko_Client_EnableAutoModDeviceIP(a.i(0)); }},
         {"userlogin", "<name> <password> <accountType> [server]",
@@ -284,8 +294,8 @@ const std::vector<CommandDef>& exportCommands()
              const int result = Pelko_Client_CheckAppUpdate(info.data());
              if (result >= 0)
                  Output::instance().line("UPDATE version=\"" + std::string(info.data()) + "\" address=\"" +
-                                         std::string(info.data() + 32) + "\" text=\"" + std::string(info.data() + 160) +
-                                         "\"");
+                                         std::string(info.data() + 32) + "\" text=\"" +
+                                         std::string(info.data() + 160) + "\"");
              return result;
          }},
         {"setcapturepath", "<path>", [](const Args& a) { return Pelko_Client_SetCapturePath(a.str(0)); }},
@@ -294,7 +304,8 @@ const std::vector<CommandDef>& exportCommands()
              std::vector<char> out(size_t(std::max(a.iOr(0, 512), 1)), '\0');
              const int result = Pelko_Client_GetCapturePath(out.data(), a.iOr(0, 512));
              if (result == 1)
-                 Output::instance().line("PATH \"" + std::string(out.data(), strnlen(out.data(), out.size())) + "\"");
+                 Output::instance().line("PATH \"" +
+                                         std::string(out.data(), strnlen(out.data(), out.size())) + "\"");
              return result;
          }},
         {"setdownloadpath", "<path>", [](const Args& a) { return Pelko_Client_SetDownloadPath(a.str(0)); }},
@@ -303,7 +314,8 @@ const std::vector<CommandDef>& exportCommands()
              std::vector<char> out(size_t(std::max(a.iOr(0, 512), 1)), '\0');
              const int result = Pelko_Client_GetDownloadPath(out.data(), a.iOr(0, 512));
              if (result == 1)
-                 Output::instance().line("PATH \"" + std::string(out.data(), strnlen(out.data(), out.size())) + "\"");
+                 Output::instance().line("PATH \"" +
+                                         std::string(out.data(), strnlen(out.data(), out.size())) + "\"");
              return result;
          }},
         {"recordpath", "<set 0|1> [path]",
@@ -324,7 +336,8 @@ const std::vector<CommandDef>& exportCommands()
              s->PackageTime = a.i(1);
              s->IsCover = a.i(2) != 0;
              for (size_t n = 3; n < a.count() && s->DiskCount < PELKO_MAX_RECORD_DISKS; ++n)
-                 std::snprintf(s->Disks[s->DiskCount++], PELKO_RECORD_DISK_PATH_SIZE, "%s", a.str(n) ? a.str(n) : "");
+                 std::snprintf(s->Disks[s->DiskCount++], PELKO_RECORD_DISK_PATH_SIZE, "%s",
+                               a.str(n) ? a.str(n) : "");
              return Pelko_Client_SetRecordSettings(s.get());
          }},
         {"getrecordsettings", "",
@@ -365,9 +378,10 @@ const std::vector<CommandDef>& exportCommands()
                  std::string days;
                  for (uint8_t f : flags)
                      days += f ? '1' : '0';
-                 Output::instance().line("PLAN " + std::to_string(p.Wnd) + " enable=" + std::to_string(p.Enable) +
-                                         " begin=" + std::to_string(p.Begin) + " end=" + std::to_string(p.End) +
-                                         " everyday=" + std::to_string(p.bDaysWeek) + " days=" + days);
+                 Output::instance().line(
+                     "PLAN " + std::to_string(p.Wnd) + " enable=" + std::to_string(p.Enable) +
+                     " begin=" + std::to_string(p.Begin) + " end=" + std::to_string(p.End) +
+                     " everyday=" + std::to_string(p.bDaysWeek) + " days=" + days);
              }
              return result;
          }},
@@ -386,7 +400,8 @@ const std::vector<CommandDef>& exportCommands()
                  t.Enable = uint8_t(a.i(2) != 0);
                  t.Sound = uint8_t(a.i(3) != 0);
                  t.MaxWnd = uint8_t(a.i(4) != 0);
-                 std::snprintf(t.SoundFile, sizeof t.SoundFile, "%s", a.count() > 5 && a.str(5) ? a.str(5) : "");
+                 std::snprintf(t.SoundFile, sizeof t.SoundFile, "%s",
+                               a.count() > 5 && a.str(5) ? a.str(5) : "");
              }
              return Pelko_Client_SetAlarmSettings(a.i(0), s.get());
          }},
@@ -397,15 +412,16 @@ const std::vector<CommandDef>& exportCommands()
              const int result = Pelko_Client_GetAlarmSettings(a.i(0), s.get());
              if (result == 1) {
                  for (const AlarmTypeSetting& t : s->Types)
-                     Output::instance().line("ALARM device=" + std::to_string(s->DevID) + " channel=" +
-                                             std::to_string(s->Channel) + " type=" + std::to_string(t.Type) +
-                                             " enable=" + std::to_string(t.Enable) + " sound=" +
-                                             std::to_string(t.Sound) + " maxwnd=" + std::to_string(t.MaxWnd) +
-                                             " file=\"" + t.SoundFile + "\"");
+                     Output::instance().line(
+                         "ALARM device=" + std::to_string(s->DevID) +
+                         " channel=" + std::to_string(s->Channel) + " type=" + std::to_string(t.Type) +
+                         " enable=" + std::to_string(t.Enable) + " sound=" + std::to_string(t.Sound) +
+                         " maxwnd=" + std::to_string(t.MaxWnd) + " file=\"" + t.SoundFile + "\"");
              }
              return result;
          }},
-        {"addrecordplandevice", "", [](const Args&) { return Pelko_Client_AddRecordPlanDevice(RecordPlanDeviceInfo{}); }},
+        {"addrecordplandevice", "",
+         [](const Args&) { return Pelko_Client_AddRecordPlanDevice(RecordPlanDeviceInfo{}); }},
         {"getallrecordplandevices", "",
          [](const Args&) {
              RecordPlanDeviceInfo d{};
@@ -422,7 +438,8 @@ const std::vector<CommandDef>& exportCommands()
         {"startpreview", "<deviceId> <window> <channel> <stream> <noRestart>",
          [](const Args& a) { return Pelko_Client_StartPreview(a.l(0), a.i(1), a.i(2), a.i(3), a.i(4)); }},
         {"stoppreviewbywnd", "<window>", [](const Args& a) { return Pelko_Client_StopPreviewByWnd(a.i(0)); }},
-        {"stoppreview", "<deviceId> <channel>", [](const Args& a) { return Pelko_Client_StopPreview(a.l(0), a.i(1)); }},
+        {"stoppreview", "<deviceId> <channel>",
+         [](const Args& a) { return Pelko_Client_StopPreview(a.l(0), a.i(1)); }},
         {"startpreviewall", "<stream>", [](const Args& a) { return Pelko_Client_StartPreviewAll(a.i(0)); }},
         {"iswindowplaying", "<window>", [](const Args& a) { return Pelko_Client_IsWindowPlaying(a.i(0)); }},
         {"getwndchannelinfo", "<window>",
@@ -431,13 +448,14 @@ const std::vector<CommandDef>& exportCommands()
              int channel = 0;
              const int result = Pelko_Client_GetWndChannelInfo(a.i(0), &device, &channel);
              if (result >= 0)
-                 Output::instance().line("WND " + std::to_string(a.i(0)) + " device=" + std::to_string(device) +
-                                         " channel=" + std::to_string(channel));
+                 Output::instance().line("WND " + std::to_string(a.i(0)) + " device=" +
+                                         std::to_string(device) + " channel=" + std::to_string(channel));
              return result;
          }},
         {"displayregion", "<window> <r1> <r2> <r3> <r4> <r5> <flag>",
          [](const Args& a) {
-             return Pelko_Client_DisplayRegion(a.i(0), a.i(1), a.i(2), a.i(3), a.i(4), a.i(5), nullptr, a.i(6));
+             return Pelko_Client_DisplayRegion(a.i(0), a.i(1), a.i(2), a.i(3), a.i(4), a.i(5), nullptr,
+                                               a.i(6));
          }},
         {"getvideosize", "<window>",
          [](const Args& a) {
@@ -500,7 +518,9 @@ const std::vector<CommandDef>& exportCommands()
          }},
         {"removeview", "<projectId>", [](const Args& a) { return Pelko_Client_RemoveViewProject(a.i(0)); }},
         {"capturebywnd", "<window> [path]",
-         [](const Args& a) { return Pelko_Client_CaptureByWnd(a.i(0), 0, a.count() > 1 ? a.str(1) : nullptr); }},
+         [](const Args& a) {
+             return Pelko_Client_CaptureByWnd(a.i(0), 0, a.count() > 1 ? a.str(1) : nullptr);
+         }},
         {"capturebychannel", "<deviceId> <channel> [path]",
          [](const Args& a) {
              return Pelko_Client_CaptureByChannel(a.l(0), a.i(1), 0, a.count() > 2 ? a.str(2) : nullptr);
@@ -508,7 +528,9 @@ const std::vector<CommandDef>& exportCommands()
         {"savecaptureinfo", "", [](const Args&) { return Pelko_Client_SaveCaptureInfo(0); }},
         {"querycaptureinfo", "", [](const Args&) { return Pelko_Client_QueryCaptureInfo(0, 0, 0, 0, 0, 0); }},
         {"startmanualrecord", "<window> [path]",
-         [](const Args& a) { return Pelko_Client_StartManualRecord(a.i(0), 0, a.count() > 1 ? a.str(1) : nullptr); }},
+         [](const Args& a) {
+             return Pelko_Client_StartManualRecord(a.i(0), 0, a.count() > 1 ? a.str(1) : nullptr);
+         }},
         {"stopmanualrecord", "<window>", [](const Args& a) { return Pelko_Client_StopManualRecord(a.i(0)); }},
         {"isrecording", "<window>", [](const Args& a) { return Pelko_Client_isRecording(a.i(0)); }},
         {"startalarmrecord", "<deviceId> <channel> <a> <b> <c>",
@@ -523,8 +545,8 @@ const std::vector<CommandDef>& exportCommands()
          [](const Args& a) {
              int values[4] = {-1, -1, -1, -1};
              const int result = Pelko_Client_GetColorInfo(a.i(0), values);
-             Output::instance().line("COLOR " + std::to_string(values[0]) + " " + std::to_string(values[1]) + " " +
-                                     std::to_string(values[2]) + " " + std::to_string(values[3]));
+             Output::instance().line("COLOR " + std::to_string(values[0]) + " " + std::to_string(values[1]) +
+                                     " " + std::to_string(values[2]) + " " + std::to_string(values[3]));
              return result;
          }},
         {"setcolorinfo", "<window> <brightness> <contrast> <saturation> <hue>",

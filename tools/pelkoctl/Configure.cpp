@@ -104,7 +104,8 @@ const std::vector<CommandDef>& configureCommands()
     static const std::vector<CommandDef> commands = {
         {"getdeviceconfig", "<deviceId> <channel> <code> <length> [flag]",
          [](const Args& a) {
-             return Pelko_Client_GetDeviceConfig(a.l(0), a.i(1), a.i(2), buffer(a.i(2)).data(), a.i(3), a.iOr(4, 0));
+             return Pelko_Client_GetDeviceConfig(a.l(0), a.i(1), a.i(2), buffer(a.i(2)).data(), a.i(3),
+                                                 a.iOr(4, 0));
          }},
         {"setdeviceconfig", "<deviceId> <channel> <code> <length> [offset hexbytes]",
          [](const Args& a) {
@@ -136,8 +137,9 @@ const std::vector<CommandDef>& configureCommands()
          [](const Args& a) {
              std::vector<uint8_t>& b = buffer(a.i(0));
              const size_t offset = size_t(checkedOffset(a, 1));
-             Output::instance().line("TEXT \"" +
-                                     field(reinterpret_cast<const char*>(b.data() + offset), b.size() - offset) + "\"");
+             Output::instance().line(
+                 "TEXT \"" + field(reinterpret_cast<const char*>(b.data() + offset), b.size() - offset) +
+                 "\"");
              return 1;
          }},
         {"getchannelname", "<deviceId>",
@@ -146,8 +148,8 @@ const std::vector<CommandDef>& configureCommands()
          [](const Args& a) { return Pelko_Client_SearchWifiDevices(a.l(0), a.i(1), buffer(20).data()); }},
         {"getbitratevalue", "<deviceId> <channel> <stream>",
          [](const Args& a) {
-             return Pelko_Client_GetDeviceEncodeConfigBitRateValue(a.l(0), 0, buffer(39).data(), a.i(1), a.i(2),
-                                                                   buffer(-2).data());
+             return Pelko_Client_GetDeviceEncodeConfigBitRateValue(a.l(0), 0, buffer(39).data(), a.i(1),
+                                                                   a.i(2), buffer(-2).data());
          }},
         {"devgetconfig", "<position> <command> <size>",
          [](const Args& a) { return Pelko_Client_DevGetConfig(a.i(0), a.i(1), buffer(-3).data(), a.i(2)); }},
@@ -160,23 +162,24 @@ const std::vector<CommandDef>& configureCommands()
              const int result = Pelko_Client_SearchDevice(found.data(), &count, a.i(1), a.i(2), a.i(3));
              for (int n = 0; n < count; ++n) {
                  const Pelko_LanDeviceInfo& r = found[size_t(n)];
-                 Output::instance().line("LAN address=" + field(r.Address, sizeof r.Address) + " vendor=" +
-                                         std::to_string(r.Vendor) + " mac=" + field(r.MAC, sizeof r.MAC) +
-                                         " serial=" + field(r.Serial, sizeof r.Serial) + " port=" +
-                                         std::to_string(r.Port) + " name=\"" + field(r.Name, sizeof r.Name) + "\"");
+                 Output::instance().line(
+                     "LAN address=" + field(r.Address, sizeof r.Address) +
+                     " vendor=" + std::to_string(r.Vendor) + " mac=" + field(r.MAC, sizeof r.MAC) +
+                     " serial=" + field(r.Serial, sizeof r.Serial) + " port=" + std::to_string(r.Port) +
+                     " name=\"" + field(r.Name, sizeof r.Name) + "\"");
              }
              Output::instance().line("LANCOUNT " + std::to_string(count));
              return result;
          }},
         {"modifyipwithoutlogin", "<key> <address> <port> <mask> <gateway> <user> <password>",
          [](const Args& a) {
-             return Pelko_Client_ModifyIPWithoutLogin(a.str(0), a.str(1), a.i(2), a.str(3), a.str(4), a.str(5),
-                                                      a.str(6));
+             return Pelko_Client_ModifyIPWithoutLogin(a.str(0), a.str(1), a.i(2), a.str(3), a.str(4),
+                                                      a.str(5), a.str(6));
          }},
         {"querydevicelog", "<deviceName> <logType> <begin> <end> <queryKind>",
          [](const Args& a) {
-             return Pelko_Client_QueryDeviceLogInfo(QString::fromLocal8Bit(a.str(0)), 0, a.i(1), a.i64(2), a.i64(3),
-                                                    a.i(4));
+             return Pelko_Client_QueryDeviceLogInfo(QString::fromLocal8Bit(a.str(0)), 0, a.i(1), a.i64(2),
+                                                    a.i64(3), a.i(4));
          }},
         {"startdeviceupgrade", "<deviceId> <path> <value> <kind>",
          [](const Args& a) { return Pelko_Client_StartDeviceUpgrade(a.l(0), a.str(1), a.i(2), a.i(3)); }},

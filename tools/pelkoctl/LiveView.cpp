@@ -34,8 +34,8 @@ public:
         const xcb_window_t window = xcb_generate_id(m_connection);
         const uint32_t values[] = {m_screen->black_pixel};
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_screen->root, 0, 0, uint16_t(width),
-                          uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, XCB_CW_BACK_PIXEL,
-                          values);
+                          uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual,
+                          XCB_CW_BACK_PIXEL, values);
         xcb_map_window(m_connection, window);
         xcb_flush(m_connection);
         return window;
@@ -91,15 +91,15 @@ const std::vector<CommandDef>& liveViewCommands()
          }},
         {"portstats", "<port>",
          [](const Args& a) {
-             PelkoPlayerDiagnostics d {};
+             PelkoPlayerDiagnostics d{};
              const int result = PelkoPlayer_GetDiagnostics(PELKO_PLAYER_FAMILY_DUNMO, a.i(0), &d);
              if (result == 1)
-                 Output::instance().line("PORT " + std::to_string(a.i(0)) + " source=" +
-                                         std::to_string(PelkoPlayer_GetSource(PELKO_PLAYER_FAMILY_DUNMO, a.i(0))) +
-                                         " decoded=" + std::to_string(d.framesDecoded) +
-                                         " drawn=" + std::to_string(d.framesDrawn) +
-                                         " dropped=" + std::to_string(d.framesDropped) +
-                                         " size=" + std::to_string(d.width) + "x" + std::to_string(d.height));
+                 Output::instance().line(
+                     "PORT " + std::to_string(a.i(0)) +
+                     " source=" + std::to_string(PelkoPlayer_GetSource(PELKO_PLAYER_FAMILY_DUNMO, a.i(0))) +
+                     " decoded=" + std::to_string(d.framesDecoded) + " drawn=" +
+                     std::to_string(d.framesDrawn) + " dropped=" + std::to_string(d.framesDropped) +
+                     " size=" + std::to_string(d.width) + "x" + std::to_string(d.height));
              return result;
          }},
         {"devonline", "<deviceId> <0|1>",

@@ -1,12 +1,12 @@
 #include "tools/pelkoctl/Playback.h"
 
 #include "PelkoClient.h"
-#include <QString>
 #include "tools/pelkoctl/Output.h"
+#include <QString>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,10 +16,10 @@ namespace pelkoctl {
 
 std::string recordText(const Pelko_RecordInfo& r)
 {
-    return std::to_string(r.DeviceID) + ':' + std::to_string(r.Channel) + ':' + std::to_string(r.Source) + ':' +
-           std::to_string(r.RecordType) + ':' + std::to_string(r.BeginTime) + ':' + std::to_string(r.EndTime) + ':' +
-           std::to_string(r.FileSize) + ':' + std::to_string(r.Param3) + ':' +
-           std::string(r.FileName, strnlen(r.FileName, sizeof r.FileName));
+    return std::to_string(r.DeviceID) + ':' + std::to_string(r.Channel) + ':' + std::to_string(r.Source) +
+           ':' + std::to_string(r.RecordType) + ':' + std::to_string(r.BeginTime) + ':' +
+           std::to_string(r.EndTime) + ':' + std::to_string(r.FileSize) + ':' + std::to_string(r.Param3) +
+           ':' + std::string(r.FileName, strnlen(r.FileName, sizeof r.FileName));
 }
 
 bool parseRecord(const char* text, Pelko_RecordInfo* out)
@@ -123,7 +123,8 @@ void printHead(const char* path, size_t count)
     Output::instance().line("HEAD " + hex);
 }
 
-const char* const kFrameUsage = "<type> <length> <file> [rate width height year month day hour minute second]";
+const char* const kFrameUsage =
+    "<type> <length> <file> [rate width height year month day hour minute second]";
 
 } // namespace
 
@@ -139,8 +140,8 @@ const std::vector<CommandDef>& playbackCommands()
          [](const Args& a) {
              int count = std::max(0, a.iOr(5, 64));
              std::vector<Pelko_RecordInfo> out(size_t(std::max(count, 1)));
-             const int result =
-                 Pelko_Client_QureyLocalRecordByChannel(a.l(0), a.i(1), a.i64(2), a.i64(3), a.i(4), out.data(), &count);
+             const int result = Pelko_Client_QureyLocalRecordByChannel(a.l(0), a.i(1), a.i64(2), a.i64(3),
+                                                                       a.i(4), out.data(), &count);
              return printRecords(result, out.data(), result > 0 ? count : 0);
          }},
         {"qureylocalrecordbywnd", "<window> <begin> <end> <type>",
@@ -159,24 +160,28 @@ const std::vector<CommandDef>& playbackCommands()
          [](const Args& a) {
              Pelko_RecordInfo r{};
              int count = 1;
-             return Pelko_Client_QureyDeviceRecordByChannel(a.l(0), a.i(1), a.i64(2), a.i64(3), a.i(4), &r, &count);
+             return Pelko_Client_QureyDeviceRecordByChannel(a.l(0), a.i(1), a.i64(2), a.i64(3), a.i(4), &r,
+                                                            &count);
          }},
         {"playbackbyfile", "<window> <start> <record> [record ...]",
          [](const Args& a) {
              std::vector<Pelko_RecordInfo> files;
              for (size_t n = 2; n < a.count(); ++n)
                  files.push_back(recordArg(a, n));
-             return Pelko_Client_PlaybackByFile(a.i(0), files.empty() ? nullptr : files.data(), int(files.size()),
-                                                a.i64(1), nullptr, nullptr);
+             return Pelko_Client_PlaybackByFile(a.i(0), files.empty() ? nullptr : files.data(),
+                                                int(files.size()), a.i64(1), nullptr, nullptr);
          }},
         {"stopplayback", "<window>", [](const Args& a) { return Pelko_Client_StopPlayback(a.i(0)); }},
         {"pasueplayback", "<window>", [](const Args& a) { return Pelko_Client_PasuePlayback(a.i(0)); }},
         {"fastplayback", "<window>", [](const Args& a) { return Pelko_Client_FastPlayback(a.i(0)); }},
         {"slowplayback", "<window>", [](const Args& a) { return Pelko_Client_SlowPlayback(a.i(0)); }},
-        {"seekplayback", "<window> <position>", [](const Args& a) { return Pelko_Client_SeekPlayback(a.i(0), a.i(1)); }},
-        {"playbacknextframe", "<window>", [](const Args& a) { return Pelko_Client_PlaybackNextFrame(a.i(0)); }},
+        {"seekplayback", "<window> <position>",
+         [](const Args& a) { return Pelko_Client_SeekPlayback(a.i(0), a.i(1)); }},
+        {"playbacknextframe", "<window>",
+         [](const Args& a) { return Pelko_Client_PlaybackNextFrame(a.i(0)); }},
         {"playbackpreframe", "<window>", [](const Args& a) { return Pelko_Client_PlaybackPreFrame(a.i(0)); }},
-        {"getplaybackstatus", "<window>", [](const Args& a) { return Pelko_Client_GetPlaybackStatus(a.i(0)); }},
+        {"getplaybackstatus", "<window>",
+         [](const Args& a) { return Pelko_Client_GetPlaybackStatus(a.i(0)); }},
         {"getplaystatus", "<window>",
          [](const Args& a) {
              int kind = 0;
@@ -222,8 +227,9 @@ const std::vector<CommandDef>& playbackCommands()
          }},
         {"changedrecordformatfromh264toavi", "<source> <target>",
          [](const Args& a) {
-             return Pelko_Client_ChangedRecordFormatFromH264ToAVI(QString::fromLocal8Bit(a.str(0) ? a.str(0) : ""),
-                                                                  QString::fromLocal8Bit(a.str(1) ? a.str(1) : ""));
+             return Pelko_Client_ChangedRecordFormatFromH264ToAVI(
+                 QString::fromLocal8Bit(a.str(0) ? a.str(0) : ""),
+                 QString::fromLocal8Bit(a.str(1) ? a.str(1) : ""));
          }},
         {"downloadbytime", "<deviceId> <channel> <begin> <end> <fileName>",
          [](const Args& a) {

@@ -110,21 +110,42 @@ int nearest(const QList<QRgb>& palette, QRgb px)
 
 } // namespace
 
-QColor minimiseColour() { return QColor(200, 200, 200); }
-QColor maximiseColour() { return QColor(120, 170, 240); }
-QColor normalColour() { return QColor(130, 210, 130); }
-QColor closeColour() { return QColor(235, 110, 100); }
-QColor loadingDotColour() { return QColor(40, 90, 160); }
+QColor minimiseColour()
+{
+    return QColor(200, 200, 200);
+}
+QColor maximiseColour()
+{
+    return QColor(120, 170, 240);
+}
+QColor normalColour()
+{
+    return QColor(130, 210, 130);
+}
+QColor closeColour()
+{
+    return QColor(235, 110, 100);
+}
+QColor loadingDotColour()
+{
+    return QColor(40, 90, 160);
+}
 
 QColor skinColour(int role)
 {
     switch (role) {
-    case 3: return QColor(138, 138, 138);  // border
-    case 5: return QColor(30, 30, 30);     // title text
-    case 9: return QColor(223, 233, 245);  // dialog caption, top
-    case 10: return QColor(185, 205, 229); // dialog caption, bottom
-    case 21: return QColor(244, 244, 244); // dialog body
-    default: return QColor();
+    case 3:
+        return QColor(138, 138, 138); // border
+    case 5:
+        return QColor(30, 30, 30); // title text
+    case 9:
+        return QColor(223, 233, 245); // dialog caption, top
+    case 10:
+        return QColor(185, 205, 229); // dialog caption, bottom
+    case 21:
+        return QColor(244, 244, 244); // dialog body
+    default:
+        return QColor();
     }
 }
 
@@ -139,8 +160,8 @@ bool writeAnimatedGif(const QString& path, const QList<QImage>& frames, int dela
     putWord(out, size.width());
     putWord(out, size.height());
     out.append(char(0x80 | ((kCodeSize - 1) << 4) | (kCodeSize - 1))); // global table of 128
-    out.append(char(0));                                                  // background index
-    out.append(char(0));                                                  // aspect
+    out.append(char(0));                                               // background index
+    out.append(char(0));                                               // aspect
     for (QRgb c : palette) {
         out.append(char(qRed(c)));
         out.append(char(qGreen(c)));

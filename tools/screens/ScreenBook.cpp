@@ -24,9 +24,15 @@ ScreenSetRegistration::ScreenSetRegistration(const char* area, ScreenSet set)
     sets().emplace_back(QString::fromLatin1(area), set);
 }
 
-QString ScreenBook::skinDir() { return g_skinDir; }
+QString ScreenBook::skinDir()
+{
+    return g_skinDir;
+}
 
-void setScreensSkinDir(const QString& dir) { g_skinDir = dir; }
+void setScreensSkinDir(const QString& dir)
+{
+    g_skinDir = dir;
+}
 
 void ScreenBook::settle()
 {

@@ -46,6 +46,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write the index\n");
         return 1;
     }
-    std::printf("screens: %d pictures in %s (%d failed)\n", book.count(), qPrintable(output), book.failures());
+    std::printf("screens: %d pictures in %s (%d failed)\n", book.count(), qPrintable(output),
+                book.failures());
     return book.failures() == 0 ? 0 : 1;
 }

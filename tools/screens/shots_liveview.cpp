@@ -74,7 +74,8 @@ QImage screenOf(QWidget* w)
 
 void gridShots(ScreenBook& book, const QString& sheet)
 {
-    const struct {
+    const struct
+    {
         int count;
         const char* name;
         const char* caption;
@@ -102,8 +103,8 @@ void gridShots(ScreenBook& book, const QString& sheet)
     tour.SetActiveWnd(tour.wndAt(0), false);
     tour.setWndTitle(tour.wndAt(0), QStringLiteral("Tour window 1"));
     tour.setWndPlaying(tour.wndAt(0), 0);
-    book.addWidget("liveview-grid-tour", "Tour grid: no idle picture; only the active window shows title and close",
-                   &tour);
+    book.addWidget("liveview-grid-tour",
+                   "Tour grid: no idle picture; only the active window shows title and close", &tour);
 }
 
 void liveShots(ScreenBook& book, const QString& sheet)
@@ -116,15 +117,17 @@ void liveShots(ScreenBook& book, const QString& sheet)
     const int group = logic->addGroup(QStringLiteral("Site"));
     int connected = 0;
     QObject::connect(logic, &CGlobalLogic::deviceConnected, logic, [&](long) { ++connected; });
-    const struct {
+    const struct
+    {
         const char* address;
         const char* password;
         const char* name;
     } demo[] = {{"127.0.0.11", "admin123", "Lobby"}, {"127.0.0.12", "", "Gate"}, {"127.0.0.13", "", "Yard"}};
     QList<int> devices;
     for (const auto& d : demo)
-        devices << logic->addDevice(group, 0, QString::fromLatin1(d.address), 34567, QString(), QStringLiteral("admin"),
-                                    QString::fromLatin1(d.password), QString::fromLatin1(d.name), 0);
+        devices << logic->addDevice(group, 0, QString::fromLatin1(d.address), 34567, QString(),
+                                    QStringLiteral("admin"), QString::fromLatin1(d.password),
+                                    QString::fromLatin1(d.name), 0);
     waitFor([&] { return connected >= 3; }, 15000);
 
     {
@@ -143,27 +146,32 @@ void liveShots(ScreenBook& book, const QString& sheet)
             Pelko_Client_CreatePlayWindow(i, PELKO_HWND(h), 0);
             const int device = i < 8 ? 0 : i - 7;
             const int channel = i < 8 ? i : 0;
-            grid.setWndTitle(h, QStringLiteral("%1 - %2").arg(QString::fromLatin1(demo[device].name)).arg(channel + 1));
+            grid.setWndTitle(
+                h, QStringLiteral("%1 - %2").arg(QString::fromLatin1(demo[device].name)).arg(channel + 1));
             Pelko_Client_StartPreview(devices[device], i, channel, 1, 0);
         }
         grid.setWndText(grid.wndAt(12), QStringLiteral("No video"));
         grid.SetActiveWnd(grid.wndAt(5), true);
-        waitFor([&] {
-            for (int i = 0; i < 10; ++i) {
-                if (!grid.widgetByWnd(grid.wndAt(i))->isPlaying())
-                    return false;
-            }
-            return true;
-        }, 15000);
+        waitFor(
+            [&] {
+                for (int i = 0; i < 10; ++i) {
+                    if (!grid.widgetByWnd(grid.wndAt(i))->isPlaying())
+                        return false;
+                }
+                return true;
+            },
+            15000);
         waitFor([] { return false; }, 600); // a few pictures into every frame
-        book.addImage("liveview-grid-16-live", "Sixteen windows, ten with live video from the demo world (sub streams; "
-                                               "Yard is H.265), six idle, one with a status text; window 5 active",
+        book.addImage("liveview-grid-16-live",
+                      "Sixteen windows, ten with live video from the demo world (sub streams; "
+                      "Yard is H.265), six idle, one with a status text; window 5 active",
                       screenOf(&grid));
 
         grid.resize(1200, 800);
         waitFor([] { return false; }, 600);
-        book.addImage("liveview-grid-16-live-resized", "The same grid resized to 1200 x 800: every picture fills its "
-                                                       "grown frame",
+        book.addImage("liveview-grid-16-live-resized",
+                      "The same grid resized to 1200 x 800: every picture fills its "
+                      "grown frame",
                       screenOf(&grid));
 
         grid.setKeepProportion(true);
@@ -171,8 +179,9 @@ void liveShots(ScreenBook& book, const QString& sheet)
         grid.slot_dbWndClick(grid.wndAt(5));
         w->proportionSelector()->setCurrentIndex(2);
         waitFor([] { return false; }, 600);
-        book.addImage("liveview-grid-enlarged-4-3", "Window 5 enlarged by a double click, proportion 4:3 (keep "
-                                                    "proportion on): the picture centred between dark bars",
+        book.addImage("liveview-grid-enlarged-4-3",
+                      "Window 5 enlarged by a double click, proportion 4:3 (keep "
+                      "proportion on): the picture centred between dark bars",
                       screenOf(&grid));
         grid.slot_dbWndClick(grid.wndAt(5));
         grid.setKeepProportion(false);
@@ -194,11 +203,13 @@ void panelShots(ScreenBook& book, const QString& sheet)
     CColorControlWidget colour(nullptr);
     colour.setStyleSheet(sheet);
     colour.setColorValues(80, 64, 50, 64);
-    book.addWidget("liveview-colour-panel", "Colour panel (VideoColor) with brightness 80 and saturation 50", &colour);
+    book.addWidget("liveview-colour-panel", "Colour panel (VideoColor) with brightness 80 and saturation 50",
+                   &colour);
 
     CPtzCtrlPanel ptz(nullptr);
     ptz.setStyleSheet(sheet);
-    book.addWidget("liveview-ptz-panel", "PTZ panel: pad, zoom/iris/focus, speed 5, presets and cruise", &ptz);
+    book.addWidget("liveview-ptz-panel", "PTZ panel: pad, zoom/iris/focus, speed 5, presets and cruise",
+                   &ptz);
 
     CPointTourDialog cruise(nullptr);
     cruise.setStyleSheet(sheet);
@@ -207,7 +218,8 @@ void panelShots(ScreenBook& book, const QString& sheet)
     CMonitorToolBar bar(nullptr);
     bar.resize(760, 25);
     bar.SetShowWndNo(4);
-    book.addWidget("liveview-grid-toolbar", "Grid tool bar (made only by the TV-wall box), four windows chosen", &bar);
+    book.addWidget("liveview-grid-toolbar",
+                   "Grid tool bar (made only by the TV-wall box), four windows chosen", &bar);
 
     QWidget tree;
     tree.setStyleSheet(sheet);
@@ -226,12 +238,15 @@ void panelShots(ScreenBook& book, const QString& sheet)
     layout->addWidget(filter);
     layout->addWidget(view);
     tree.resize(260, 300);
-    book.addWidget("liveview-filter-empty", "Tree filter box (placeholder \"Filter\") over a filtered tree", &tree);
+    book.addWidget("liveview-filter-empty", "Tree filter box (placeholder \"Filter\") over a filtered tree",
+                   &tree);
     filter->editor()->setText(QStringLiteral("camera"));
     emit filter->editor()->textEdited(QStringLiteral("camera"));
     waitFor([&] { return filter->clearButton()->fader() >= 1.0f; }, 1000);
-    book.addWidget("liveview-filter-camera", "Filter \"camera\": the two cameras stay (their channels do not match); the clear button faded in",
-                   &tree);
+    book.addWidget(
+        "liveview-filter-camera",
+        "Filter \"camera\": the two cameras stay (their channels do not match); the clear button faded in",
+        &tree);
 
     QWidget host;
     host.resize(300, 200);

@@ -40,7 +40,8 @@ PELKO_SCREENS(shell)
 {
     // The program's skin under a theme of its own, so the kit's sample skin stays for the others.
     const QString appDir = appDirectory();
-    if (!copyTree(QStringLiteral(PELKO_SOURCE_SKIN_DIR) + QStringLiteral("/default"), appDir + "/skin/tarvo")) {
+    if (!copyTree(QStringLiteral(PELKO_SOURCE_SKIN_DIR) + QStringLiteral("/default"),
+                  appDir + "/skin/tarvo")) {
         book.addImage("shell-missing-skin", "The program's skin could not be copied", QImage());
         return;
     }
@@ -65,15 +66,16 @@ PELKO_SCREENS(shell)
     {
         setLoginInfo("demo", QString(), 1);
         CLoginDlg dialog;
-        book.addWidget("shell-login-cloud", "Login dialog for a remembered cloud account: the register link shows",
-                       &dialog);
+        book.addWidget("shell-login-cloud",
+                       "Login dialog for a remembered cloud account: the register link shows", &dialog);
         setLoginInfo("admin", QString(), 0);
     }
 
     if (logic->userLogin("admin", "plume", 0, nullptr) == 1) {
         auto window = std::make_unique<CTarvoMainWidget>(nullptr, Qt::FramelessWindowHint, false);
         window->resize(1080, 720);
-        book.addWidget("shell-main-home", "Main window after the administrator's login: the home page", window.get());
+        book.addWidget("shell-main-home", "Main window after the administrator's login: the home page",
+                       window.get());
         window->onSelectedFuction(7);
         book.addWidget("shell-main-unbuilt", "Main window with the Playback tab, a page not in this build",
                        window.get());
@@ -81,7 +83,8 @@ PELKO_SCREENS(shell)
         window->close();
         window.reset();
         CFuncWidgetManager::releaseInstance();
-        if (logic->addUser("guard", "guard1", 0x3FF) >= 1 && logic->userLogin("guard", "guard1", 0, nullptr) == 1) {
+        if (logic->addUser("guard", "guard1", 0x3FF) >= 1 &&
+            logic->userLogin("guard", "guard1", 0, nullptr) == 1) {
             CTarvoMainWidget other(nullptr, Qt::FramelessWindowHint, false);
             other.resize(1080, 720);
             book.addWidget("shell-main-user", "Home page of an added user: no User Manager", &other);

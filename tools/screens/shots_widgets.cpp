@@ -16,14 +16,14 @@
 #include "tools/screens/ScreenBook.h"
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QMouseEvent>
 #include <QAction>
+#include <QApplication>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -62,8 +62,10 @@ void toastShots(ScreenBook& book)
 {
     FancyMessageBox* toast = FancyMessageBox::instance();
     for (const auto& [name, text, caption] :
-         {std::tuple<QString, QString, QString>{"toast", "Save Config Success!", "Toast after a saved configuration, fully faded in"},
-          {"toast-long", "Device:127.0.0.1 Upgrade Success", "Toast with a longer text: as wide as its text plus 20"}}) {
+         {std::tuple<QString, QString, QString>{"toast", "Save Config Success!",
+                                                "Toast after a saved configuration, fully faded in"},
+          {"toast-long", "Device:127.0.0.1 Upgrade Success",
+           "Toast with a longer text: as wide as its text plus 20"}}) {
         showMessage(text);
         toast->fadeAnimation()->pause();
         toast->fadeAnimation()->setCurrentTime(1500);
@@ -71,16 +73,15 @@ void toastShots(ScreenBook& book)
         book.addImage(name, caption, onBackground(toast->grab().toImage(), QColor(235, 235, 235), 20));
     }
     toast->fadeAnimation()->setCurrentTime(600);
-    book.addImage("toast-fading-in", "Toast half way through its fade-in (opacity 0.5)",
-                  [&] {
-                      // grab() paints without the opacity effect; apply it as the screen would.
-                      QImage faded(toast->size() + QSize(40, 40), QImage::Format_ARGB32);
-                      faded.fill(QColor(235, 235, 235));
-                      QPainter p(&faded);
-                      p.setOpacity(toast->opacity());
-                      p.drawImage(20, 20, toast->grab().toImage());
-                      return faded;
-                  }());
+    book.addImage("toast-fading-in", "Toast half way through its fade-in (opacity 0.5)", [&] {
+        // grab() paints without the opacity effect; apply it as the screen would.
+        QImage faded(toast->size() + QSize(40, 40), QImage::Format_ARGB32);
+        faded.fill(QColor(235, 235, 235));
+        QPainter p(&faded);
+        p.setOpacity(toast->opacity());
+        p.drawImage(20, 20, toast->grab().toImage());
+        return faded;
+    }());
     toast->fadeAnimation()->stop();
     toast->hide();
 }
@@ -127,26 +128,29 @@ void messageBoxShot(ScreenBook& book, const QString& name, const QString& captio
 
 void messageBoxShots(ScreenBook& book)
 {
-    messageBoxShot(book, "question-box", "Question box \"Prompt\" with Yes and No over its dimmed parent", false,
-                   [](QWidget* parent) {
-                       return CMessageBox::question(parent, "Prompt", "Are you sure to delete this User?", "Yes", "No");
+    messageBoxShot(book, "question-box", "Question box \"Prompt\" with Yes and No over its dimmed parent",
+                   false, [](QWidget* parent) {
+                       return CMessageBox::question(parent, "Prompt", "Are you sure to delete this User?",
+                                                    "Yes", "No");
                    });
     messageBoxShot(book, "question-box-ok", "Question box with an empty first text: one \"OK\" button", false,
                    [](QWidget* parent) {
                        return CMessageBox::warning(parent, "Prompt", "Please select a device first.", "");
                    });
-    messageBoxShot(book, "question-box-rich", "Warning box with rich text, which wraps; the device name is escaped",
-                   false, [](QWidget* parent) {
-                       const QString text = CMessageBox::richText(
-                           "Save Config of <b>%1</b> failed. The device did not answer in time; check its network "
-                           "connection and its user rights, then try again. Whether to restart immediately?",
-                           {"Gate <cam> & door"});
-                       return CMessageBox::warning(parent, "Prompt", text, "Yes", "No");
-                   });
-    messageBoxShot(book, "question-box-centred", "Question box with the centring flag: the backdrop is only the box",
-                   true, [](QWidget* parent) {
-                       return CMessageBox::question(parent, "Prompt", "Sure to cancel download?", "Yes", "No", "", 0,
-                                                    -1, true);
+    messageBoxShot(
+        book, "question-box-rich", "Warning box with rich text, which wraps; the device name is escaped",
+        false, [](QWidget* parent) {
+            const QString text = CMessageBox::richText(
+                "Save Config of <b>%1</b> failed. The device did not answer in time; check its network "
+                "connection and its user rights, then try again. Whether to restart immediately?",
+                {"Gate <cam> & door"});
+            return CMessageBox::warning(parent, "Prompt", text, "Yes", "No");
+        });
+    messageBoxShot(book, "question-box-centred",
+                   "Question box with the centring flag: the backdrop is only the box", true,
+                   [](QWidget* parent) {
+                       return CMessageBox::question(parent, "Prompt", "Sure to cancel download?", "Yes", "No",
+                                                    "", 0, -1, true);
                    });
 }
 
@@ -181,7 +185,8 @@ void titleBarShots(ScreenBook& book)
 
     kit::setHasFrameProvider([] { return true; });
     std::unique_ptr<QWidget> framed(framelessDialog("With the system frame"));
-    book.addWidget("dialog-title-hasframe", "Caption bar with GUI/hasframe on: title only, no buttons", framed.get());
+    book.addWidget("dialog-title-hasframe", "Caption bar with GUI/hasframe on: title only, no buttons",
+                   framed.get());
     kit::setHasFrameProvider(nullptr);
 }
 
@@ -202,8 +207,8 @@ void framelessBoxShots(ScreenBook& book)
         box->setPalette(white);
     }
     withClose->setGeometry(200, 120, 160, 110);
-    book.addWidget("frameless-boxes", "Movable region boxes in their area: one plain, one with its close button",
-                   &picture);
+    book.addWidget("frameless-boxes",
+                   "Movable region boxes in their area: one plain, one with its close button", &picture);
 }
 
 void drawerShots(ScreenBook& book)
@@ -221,7 +226,8 @@ void drawerShots(ScreenBook& book)
     drawer.show();
     book.addWidget("drawer-closed", "Drawer of two before any header is pressed", &drawer);
     drawer.setCurrentItem(1);
-    book.addWidget("drawer-second-open", "Drawer with its second header pressed: its page open below it", &drawer);
+    book.addWidget("drawer-second-open", "Drawer with its second header pressed: its page open below it",
+                   &drawer);
 }
 
 void loadingShots(ScreenBook& book)
@@ -234,15 +240,17 @@ void loadingShots(ScreenBook& book)
     book.addWidget("loading-first-show",
                    "Loading page just shown, before its first enable change: the overlay is still up", &page);
     page.setEnabled(false);
-    book.addWidget("loading-overlay", "Configuration page waiting for the device: disabled, loading picture running",
-                   &page);
+    book.addWidget("loading-overlay",
+                   "Configuration page waiting for the device: disabled, loading picture running", &page);
     page.setEnabled(true);
-    book.addWidget("loading-plain", "Configuration page after the device answered: enabled, no overlay", &page);
-    page.updateUpgradeProgress(1, 0, 0, 40, 3, 0);
-    book.addWidget("loading-downloading", "Firmware upgrade, state 3: \"Downloading\" at 40 of 0..100", &page);
-    page.updateUpgradeProgress(1, 0, 0, 0, 5, 0);
-    book.addWidget("loading-upgrading", "Firmware upgrade, state 5 at progress 0: \"Upgrading\" at its minimum 1",
+    book.addWidget("loading-plain", "Configuration page after the device answered: enabled, no overlay",
                    &page);
+    page.updateUpgradeProgress(1, 0, 0, 40, 3, 0);
+    book.addWidget("loading-downloading", "Firmware upgrade, state 3: \"Downloading\" at 40 of 0..100",
+                   &page);
+    page.updateUpgradeProgress(1, 0, 0, 0, 5, 0);
+    book.addWidget("loading-upgrading",
+                   "Firmware upgrade, state 5 at progress 0: \"Upgrading\" at its minimum 1", &page);
     page.updateUpgradeProgress(1, 0, 0, 100, 1, 0);
     FancyMessageBox::instance()->hide();
 
@@ -258,7 +266,8 @@ void loadingShots(ScreenBook& book)
     table.horizontalHeader()->setStretchLastSection(true);
     table.resize(420, 260);
     table.setEnabled(false);
-    book.addWidget("loading-table", "Device table waiting for its list: disabled, with the loading picture", &table);
+    book.addWidget("loading-table", "Device table waiting for its list: disabled, with the loading picture",
+                   &table);
 }
 
 void unshownShots(ScreenBook& book)
@@ -270,7 +279,8 @@ void unshownShots(ScreenBook& book)
     for (const auto& [id, text] : {std::pair{7, "Playback"}, {8, "Record Settings"}, {6, "Device Manager"}})
         panel.addButton(text, text, QIcon(iconPicture), id, 100, 100, "");
     panel.resize(560, 200);
-    book.addWidget("button-panel", "Picture-button group: \"Record Settings\" breaks before its space", &panel);
+    book.addWidget("button-panel", "Picture-button group: \"Record Settings\" breaks before its space",
+                   &panel);
 
     CListWidget list;
     for (const char* name : {"Front door", "Parking", "Lobby"})
@@ -286,8 +296,8 @@ void unshownShots(ScreenBook& book)
     bar.setAnchor(&anchor);
     anchor.show();
     book.addWidget("side-strip-collapsed", "Side strip collapsed at the right edge (12 px)", &anchor);
-    QMouseEvent move(QEvent::MouseMove, QPointF(5, 100), bar.mapToGlobal(QPointF(5, 100)), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 100), bar.mapToGlobal(QPointF(5, 100)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&bar, &move);
     book.addWidget("side-strip-expanded", "Side strip under the mouse: expanded to 80 px", &anchor);
 

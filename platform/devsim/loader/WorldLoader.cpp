@@ -23,8 +23,8 @@ public:
 
     void addListener(SessionListener*) override {}
     void removeListener(SessionListener*) override {}
-    Outcome login(const LoginTarget&, int, const std::string&, const std::string&, int, SessionListener*, int*,
-                  Device*) override
+    Outcome login(const LoginTarget&, int, const std::string&, const std::string&, int, SessionListener*,
+                  int*, Device*) override
     {
         return silent();
     }
@@ -35,9 +35,16 @@ public:
     Outcome openStream(int, int, int, FrameSink, int*) override { return {Status::NotLoggedIn, 0}; }
     bool closeStream(int) override { return false; }
     Outcome requestKeyFrame(int, int, int) override { return {Status::NotLoggedIn, 0}; }
-    Outcome getConfig(int, int, int, size_t, std::vector<uint8_t>*, int) override { return {Status::NotLoggedIn, 0}; }
-    Outcome setConfig(int, int, int, const uint8_t*, size_t, int) override { return {Status::NotLoggedIn, 0}; }
-    Outcome findRecordings(int, int, RecordType, int64_t, int64_t, size_t, std::vector<Recording>*, int) override
+    Outcome getConfig(int, int, int, size_t, std::vector<uint8_t>*, int) override
+    {
+        return {Status::NotLoggedIn, 0};
+    }
+    Outcome setConfig(int, int, int, const uint8_t*, size_t, int) override
+    {
+        return {Status::NotLoggedIn, 0};
+    }
+    Outcome findRecordings(int, int, RecordType, int64_t, int64_t, size_t, std::vector<Recording>*,
+                           int) override
     {
         return {Status::NotLoggedIn, 0};
     }

@@ -79,7 +79,8 @@ DHPLAY_API int32_t DhPlay_SetVolume(int32_t port, uint32_t volume)
     return PelkoPlayer_SetVolume(kFamily, port, volume);
 }
 
-DHPLAY_API int32_t DhPlay_OpenStream(int32_t port, const uint8_t* header, uint32_t headerSize, uint32_t bufferSize)
+DHPLAY_API int32_t DhPlay_OpenStream(int32_t port, const uint8_t* header, uint32_t headerSize,
+                                     uint32_t bufferSize)
 {
     return PelkoPlayer_OpenStream(kFamily, port, header, headerSize, bufferSize);
 }
@@ -98,8 +99,8 @@ DHPLAY_API int32_t DhPlay_SetStreamOpenMode(int32_t port, uint32_t mode)
 {
     if (mode != DHPLAY_STREAM_REALTIME && mode != DHPLAY_STREAM_FILE)
         return failWith(port, PELKO_PLAYER_ERR_PARAM);
-    return PelkoPlayer_SetStreamMode(kFamily, port,
-                                     mode == DHPLAY_STREAM_FILE ? PELKO_PLAYER_STREAM_FILE : PELKO_PLAYER_STREAM_REALTIME);
+    return PelkoPlayer_SetStreamMode(
+        kFamily, port, mode == DHPLAY_STREAM_FILE ? PELKO_PLAYER_STREAM_FILE : PELKO_PLAYER_STREAM_REALTIME);
 }
 
 DHPLAY_API int32_t DhPlay_RefreshPlay(int32_t port)
@@ -158,15 +159,15 @@ DHPLAY_API int32_t DhPlay_SetPlayerOption(int32_t port, int32_t value)
 DHPLAY_API int32_t DhPlay_SetColor(int32_t port, uint32_t region, int32_t brightness, int32_t contrast,
                                    int32_t saturation, int32_t hue)
 {
-    return PelkoPlayer_SetColor(kFamily, port, face::colorRegion(region), brightness, contrast,
-                                saturation, hue);
+    return PelkoPlayer_SetColor(kFamily, port, face::colorRegion(region), brightness, contrast, saturation,
+                                hue);
 }
 
 DHPLAY_API int32_t DhPlay_GetColor(int32_t port, uint32_t region, int32_t* brightness, int32_t* contrast,
                                    int32_t* saturation, int32_t* hue)
 {
-    return PelkoPlayer_GetColor(kFamily, port, face::colorRegion(region), brightness, contrast,
-                                saturation, hue);
+    return PelkoPlayer_GetColor(kFamily, port, face::colorRegion(region), brightness, contrast, saturation,
+                                hue);
 }
 
 DHPLAY_API int32_t DhPlay_CatchPic(int32_t port, const char* path)
@@ -205,10 +206,11 @@ DHPLAY_API int32_t DhPlay_QueryInfo(int32_t port, int32_t query, char* buffer, i
     if (!hasClock)
         return failWith(port, PELKO_PLAYER_ERR_NO_PICTURE);
     const std::time_t t = std::time_t(seconds);
-    std::tm tm {};
+    std::tm tm{};
     if (!localtime_r(&t, &tm))
         return failWith(port, PELKO_PLAYER_ERR_PARAM);
-    const int32_t fields[6] = { tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec };
+    const int32_t fields[6] = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                               tm.tm_hour,        tm.tm_min,     tm.tm_sec};
     std::memcpy(buffer, fields, sizeof fields);
     return 1;
 }

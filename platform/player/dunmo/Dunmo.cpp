@@ -14,11 +14,11 @@ namespace face = pelkoplayer::face;
 constexpr int kFamily = PELKO_PLAYER_FAMILY_DUNMO;
 
 // Option slots of the engine port that Dunmo keeps for its callers.
-constexpr int kOptionSet = 0;         // Dunmo_SetOption
-constexpr int kOptionPlayer = 1;      // Dunmo_SetPlayerOption / Dunmo_GetPlayerOption
-constexpr int kOptionStreamFlag = 2;  // Dunmo_SetStreamFlag
-constexpr int kOptionPlayMode = 3;    // Dunmo_SetPlayMode
-constexpr int kOptionFrameKind = 4;   // last frame kind of Dunmo_InputDataEx
+constexpr int kOptionSet = 0;        // Dunmo_SetOption
+constexpr int kOptionPlayer = 1;     // Dunmo_SetPlayerOption / Dunmo_GetPlayerOption
+constexpr int kOptionStreamFlag = 2; // Dunmo_SetStreamFlag
+constexpr int kOptionPlayMode = 3;   // Dunmo_SetPlayMode
+constexpr int kOptionFrameKind = 4;  // last frame kind of Dunmo_InputDataEx
 
 // Dunmo gives decoded pictures as one packed I420 block; two callbacks may want them.
 face::PortHooks<DunmoDecodeCallback, DUNMO_MAX_PORT> g_hooks;
@@ -33,15 +33,15 @@ void onDecoded(int32_t port, const PelkoPlayerFrame* frame, void*)
     thread_local std::vector<uint8_t> packed;
     packed.resize(size_t(w) * size_t(h) + 2 * size_t(cw) * size_t(ch));
     uint8_t* out = packed.data();
-    const int widths[3] = { w, cw, cw };
-    const int heights[3] = { h, ch, ch };
+    const int widths[3] = {w, cw, cw};
+    const int heights[3] = {h, ch, ch};
     for (int p = 0; p < 3; ++p) {
         for (int row = 0; row < heights[p]; ++row) {
             std::memcpy(out, frame->planes[p] + ptrdiff_t(row) * frame->strides[p], size_t(widths[p]));
             out += widths[p];
         }
     }
-    DunmoFrameInfo info {};
+    DunmoFrameInfo info{};
     info.width = w;
     info.height = h;
     info.type = DUNMO_FRAME_I420;
@@ -53,7 +53,8 @@ void onDecoded(int32_t port, const PelkoPlayerFrame* frame, void*)
 int32_t setDecodeHook(int32_t port, bool second, DunmoDecodeCallback callback, void* user)
 {
     if (!g_hooks.inRange(port))
-        return PelkoPlayer_SetDecodeCallback(kFamily, port, nullptr, nullptr);  // a bad port: the engine says so
+        return PelkoPlayer_SetDecodeCallback(kFamily, port, nullptr,
+                                             nullptr); // a bad port: the engine says so
     const bool any = g_hooks.set(port, second, callback, user);
     // Only a port with a consumer pays for packing its pictures.
     return PelkoPlayer_SetDecodeCallback(kFamily, port, any ? onDecoded : nullptr, nullptr);
@@ -94,7 +95,8 @@ DUNMO_API int32_t Dunmo_SetPlayCallBack(int32_t port, DunmoPlayCallback callback
     return PelkoPlayer_SetPositionCallback(kFamily, port, callback, user);
 }
 
-DUNMO_API int32_t Dunmo_OpenStream(int32_t port, const uint8_t* header, uint32_t headerSize, uint32_t bufferSize)
+DUNMO_API int32_t Dunmo_OpenStream(int32_t port, const uint8_t* header, uint32_t headerSize,
+                                   uint32_t bufferSize)
 {
     return PelkoPlayer_OpenStream(kFamily, port, header, headerSize, bufferSize);
 }
@@ -119,9 +121,10 @@ DUNMO_API int32_t Dunmo_InputDataEx(int32_t port, const uint8_t* data, int32_t l
 
 DUNMO_API int32_t Dunmo_SetStreamOpenMode(int32_t port, uint32_t mode)
 {
-    return PelkoPlayer_SetStreamMode(kFamily, port, mode == DUNMO_STREAM_FILE ? PELKO_PLAYER_STREAM_FILE
-                                                    : mode == DUNMO_STREAM_REALTIME ? PELKO_PLAYER_STREAM_REALTIME
-                                                                                    : -1);
+    return PelkoPlayer_SetStreamMode(kFamily, port,
+                                     mode == DUNMO_STREAM_FILE       ? PELKO_PLAYER_STREAM_FILE
+                                     : mode == DUNMO_STREAM_REALTIME ? PELKO_PLAYER_STREAM_REALTIME
+                                                                     : -1);
 }
 
 DUNMO_API int32_t Dunmo_SetStreamFlag(int32_t port, int32_t flag)
@@ -206,15 +209,15 @@ DUNMO_API int32_t Dunmo_SetOption(int32_t port, int32_t value)
     return PelkoPlayer_SetOption(kFamily, port, kOptionSet, value);
 }
 
-DUNMO_API int32_t Dunmo_SetDisplayRegion(int32_t port, uint32_t region, const DunmoRect* rect, DUNMO_HWND window,
-                                         int32_t enable)
+DUNMO_API int32_t Dunmo_SetDisplayRegion(int32_t port, uint32_t region, const DunmoRect* rect,
+                                         DUNMO_HWND window, int32_t enable)
 {
     // Showing a region in another window is not offered; the port's own window only.
     if (window != 0)
         return failWith(port, PELKO_PLAYER_ERR_NOT_SUPPORTED);
     if (region >= PELKO_PLAYER_COLOR_REGIONS)
         return failWith(port, PELKO_PLAYER_ERR_PARAM);
-    PelkoPlayerRect r {};
+    PelkoPlayerRect r{};
     if (rect) {
         r.left = rect->left;
         r.top = rect->top;
@@ -286,15 +289,15 @@ DUNMO_API uint32_t Dunmo_GetVolume(int32_t port)
 DUNMO_API int32_t Dunmo_SetColor(int32_t port, uint32_t region, int32_t brightness, int32_t contrast,
                                  int32_t saturation, int32_t hue)
 {
-    return PelkoPlayer_SetColor(kFamily, port, face::colorRegion(region), brightness, contrast,
-                                saturation, hue);
+    return PelkoPlayer_SetColor(kFamily, port, face::colorRegion(region), brightness, contrast, saturation,
+                                hue);
 }
 
 DUNMO_API int32_t Dunmo_GetColor(int32_t port, uint32_t region, int32_t* brightness, int32_t* contrast,
                                  int32_t* saturation, int32_t* hue)
 {
-    return PelkoPlayer_GetColor(kFamily, port, face::colorRegion(region), brightness, contrast,
-                                saturation, hue);
+    return PelkoPlayer_GetColor(kFamily, port, face::colorRegion(region), brightness, contrast, saturation,
+                                hue);
 }
 
 DUNMO_API int32_t Dunmo_CapturePicture(int32_t port, const char* path, int32_t format)

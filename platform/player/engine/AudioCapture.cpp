@@ -24,7 +24,8 @@
 
 namespace {
 
-struct Capture {
+struct Capture
+{
     std::mutex mutex;
     std::condition_variable wake;
     QThread* thread = nullptr;
@@ -34,7 +35,7 @@ struct Capture {
 
 Capture& capture()
 {
-    static Capture* c = new Capture();  // never destroyed: see the port table
+    static Capture* c = new Capture(); // never destroyed: see the port table
     return *c;
 }
 
@@ -74,8 +75,8 @@ PELKO_PLAYER_API int PelkoPlayer_AudioInputAvailable(void)
 PELKO_PLAYER_API int PelkoPlayer_StartAudioCapture(PelkoPlayerAudioCaptureCallback callback, int bits,
                                                    int sampleRate, int blockBytes, void* user)
 {
-    if (!callback || (bits != 8 && bits != 16) || sampleRate < 4000 || sampleRate > 48000 || blockBytes <= 0
-        || blockBytes > 65536)
+    if (!callback || (bits != 8 && bits != 16) || sampleRate < 4000 || sampleRate > 48000 ||
+        blockBytes <= 0 || blockBytes > 65536)
         return 0;
     Capture& c = capture();
     std::lock_guard<std::mutex> lock(c.mutex);

@@ -35,12 +35,10 @@ constexpr auto kDeviceRetry = std::chrono::seconds(5);
 constexpr qsizetype kMaxPendingBytes = kOutputSampleRate * 2;
 
 // Lives on the output thread; every member is touched there only.
-class SinkWorker : public QObject {
+class SinkWorker : public QObject
+{
 public:
-    explicit SinkWorker(const QAudioDevice& device)
-        : m_device(device)
-    {
-    }
+    explicit SinkWorker(const QAudioDevice& device) : m_device(device) {}
 
     void start()
     {
@@ -91,22 +89,23 @@ private:
     QByteArray m_pending;
 };
 
-struct Output {
+struct Output
+{
     std::mutex mutex;
-    std::string file;       // when set, blocks go here instead of the device
+    std::string file; // when set, blocks go here instead of the device
     bool ownerSet = false;
     int ownerFamily = 0;
     int ownerPort = 0;
-    Clock::time_point ownerLast {};
-    QThread* thread = nullptr;   // the device's thread, made on first use and kept
+    Clock::time_point ownerLast{};
+    QThread* thread = nullptr; // the device's thread, made on first use and kept
     SinkWorker* worker = nullptr;
-    Clock::time_point lastDeviceLook {};
+    Clock::time_point lastDeviceLook{};
     bool lookedForDevice = false;
 };
 
 Output& output()
 {
-    static Output* o = new Output();  // never destroyed: decode threads may outlive static teardown
+    static Output* o = new Output(); // never destroyed: decode threads may outlive static teardown
     return *o;
 }
 
@@ -141,7 +140,8 @@ SinkWorker* deviceWorker(Output& o, Clock::time_point now)
     o.worker->moveToThread(o.thread);
     o.thread->start();
     SinkWorker* worker = o.worker;
-    QMetaObject::invokeMethod(worker, [worker] { worker->start(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker] { worker->start(); }, Qt::QueuedConnection);
     return worker;
 }
 
@@ -152,7 +152,7 @@ void appendToFile(const std::string& path, const int16_t* samples, size_t count)
         return;
     for (size_t i = 0; i < count; ++i) {
         const uint16_t s = uint16_t(samples[i]);
-        const unsigned char bytes[2] = { uint8_t(s & 0xFF), uint8_t(s >> 8) };
+        const unsigned char bytes[2] = {uint8_t(s & 0xFF), uint8_t(s >> 8)};
         std::fwrite(bytes, 1, 2, f);
     }
     std::fclose(f);
@@ -179,7 +179,8 @@ void playAudio(int family, int port, const int16_t* samples, size_t count)
     if (!worker)
         return;
     const QByteArray block(reinterpret_cast<const char*>(samples), qsizetype(count * sizeof(int16_t)));
-    QMetaObject::invokeMethod(worker, [worker, block] { worker->write(block); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker, block] { worker->write(block); }, Qt::QueuedConnection);
 }
 
 void releaseAudio(int family, int port)

@@ -17,9 +17,10 @@ using namespace pelko::player;
 
 namespace {
 
-std::atomic<int> g_convertError { PELKO_PLAYER_NOERROR };
+std::atomic<int> g_convertError{PELKO_PLAYER_NOERROR};
 
-struct Fd {
+struct Fd
+{
     int fd;
     ~Fd()
     {
@@ -27,22 +28,24 @@ struct Fd {
             ::close(fd);
     }
 };
-struct FileCloser {
+struct FileCloser
+{
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-class Writer {
+class Writer
+{
 public:
     explicit Writer(std::FILE* f) : m_file(f) {}
     void fourcc(const char* c) { bytes(c, 4); }
     void u32(uint32_t v)
     {
-        const uint8_t b[4] = { uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24) };
+        const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
         bytes(b, 4);
     }
     void u16(uint16_t v)
     {
-        const uint8_t b[2] = { uint8_t(v), uint8_t(v >> 8) };
+        const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
         bytes(b, 2);
     }
     void bytes(const void* p, size_t n)
@@ -76,7 +79,7 @@ PELKO_PLAYER_API int PelkoPlayer_ConvertToAvi(const char* source, const char* ta
 {
     if (!source || !target || !*source || !*target)
         return failConvert(PELKO_PLAYER_ERR_PARAM);
-    Fd in { ::open(source, O_RDONLY | O_CLOEXEC) };
+    Fd in{::open(source, O_RDONLY | O_CLOEXEC)};
     if (in.fd < 0)
         return failConvert(PELKO_PLAYER_ERR_OPEN_FILE);
     FileIndex index;
@@ -85,7 +88,7 @@ PELKO_PLAYER_API int PelkoPlayer_ConvertToAvi(const char* source, const char* ta
     if (index.videoCount() == 0)
         return failConvert(PELKO_PLAYER_ERR_FILE_FORMAT);
     if (index.codec != Codec::H264)
-        return failConvert(PELKO_PLAYER_ERR_NOT_SUPPORTED);  // AVI players expect H.264 here
+        return failConvert(PELKO_PLAYER_ERR_NOT_SUPPORTED); // AVI players expect H.264 here
 
     // The picture size comes from the first key picture's parameter sets.
     int width = 0, height = 0;
@@ -130,7 +133,7 @@ PELKO_PLAYER_API int PelkoPlayer_ConvertToAvi(const char* source, const char* ta
         w.u32(1000000 / fps);
         w.u32(maxChunk * fps);
         w.u32(0);
-        w.u32(0x10);  // has index
+        w.u32(0x10); // has index
         w.u32(frames);
         w.u32(0);
         w.u32(1);
@@ -179,9 +182,10 @@ PELKO_PLAYER_API int PelkoPlayer_ConvertToAvi(const char* source, const char* ta
         w.fourcc("movi");
     };
     writeHeaders(0, 0, 0);
-    const long moviStart = w.tell() - 4;  // offsets in idx1 count from the "movi" fourcc
+    const long moviStart = w.tell() - 4; // offsets in idx1 count from the "movi" fourcc
 
-    struct IndexEntry {
+    struct IndexEntry
+    {
         uint32_t flags, offset, size;
     };
     std::vector<IndexEntry> entries;
@@ -194,13 +198,13 @@ PELKO_PLAYER_API int PelkoPlayer_ConvertToAvi(const char* source, const char* ta
         data.resize(e.size);
         if (!readAt(in.fd, e.offset, data.data(), e.size))
             return failConvert(PELKO_PLAYER_ERR_OPEN_FILE);
-        entries.push_back({ e.key ? 0x10u : 0u, uint32_t(w.tell() - moviStart), e.size });
+        entries.push_back({e.key ? 0x10u : 0u, uint32_t(w.tell() - moviStart), e.size});
         maxChunk = std::max(maxChunk, e.size);
         w.fourcc("00dc");
         w.u32(e.size);
         w.bytes(data.data(), e.size);
         if (e.size & 1)
-            w.bytes("", 1);  // chunks are word-aligned
+            w.bytes("", 1); // chunks are word-aligned
         const int percent = int((i + 1) * 100 / index.videoEntries.size());
         if (progress && percent != lastPercent) {
             lastPercent = percent;

@@ -40,15 +40,14 @@ ptrdiff_t findPrivateStart(const uint8_t* data, size_t size, size_t from)
 
 Codec detectCodec(const uint8_t* data, size_t size)
 {
-    for (ptrdiff_t at = findStartCode(data, size); at >= 0;
-         at = findStartCode(data, size, size_t(at) + 3)) {
+    for (ptrdiff_t at = findStartCode(data, size); at >= 0; at = findStartCode(data, size, size_t(at) + 3)) {
         const size_t h = size_t(at) + 3;
         if (h + 1 >= size)
             break;
         const uint8_t b0 = data[h];
         const uint8_t b1 = data[h + 1];
         if (b0 & 0x80)
-            continue;  // not a NAL header (a private header, or garbage)
+            continue; // not a NAL header (a private header, or garbage)
         // H.265 VPS (type 32) and SPS (33) with layer 0, temporal id 1: 40 01 and 42 01. As
         // H.264 headers these would be NAL types 0 and 2, which a stream does not start with.
         if ((b0 == 0x40 || b0 == 0x42) && b1 == 0x01)
@@ -62,8 +61,7 @@ Codec detectCodec(const uint8_t* data, size_t size)
 
 bool containsKeyPicture(Codec codec, const uint8_t* data, size_t size)
 {
-    for (ptrdiff_t at = findStartCode(data, size); at >= 0;
-         at = findStartCode(data, size, size_t(at) + 3)) {
+    for (ptrdiff_t at = findStartCode(data, size); at >= 0; at = findStartCode(data, size, size_t(at) + 3)) {
         const size_t h = size_t(at) + 3;
         if (h >= size)
             break;
@@ -81,7 +79,7 @@ bool containsKeyPicture(Codec codec, const uint8_t* data, size_t size)
 
 int64_t privateClockToEpoch(uint32_t word)
 {
-    std::tm tm {};
+    std::tm tm{};
     tm.tm_sec = int(word & 0x3F);
     tm.tm_min = int((word >> 6) & 0x3F);
     tm.tm_hour = int((word >> 12) & 0x1F);
@@ -89,11 +87,11 @@ int64_t privateClockToEpoch(uint32_t word)
     tm.tm_mon = int((word >> 22) & 0x0F) - 1;
     // The header keeps the year counted from 2000, less 16.
     tm.tm_year = int((word >> 26) & 0x3F) + 16 + 100;
-    if (tm.tm_mday < 1 || tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_sec > 59 || tm.tm_min > 59
-        || tm.tm_hour > 23)
+    if (tm.tm_mday < 1 || tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_sec > 59 || tm.tm_min > 59 ||
+        tm.tm_hour > 23)
         return 0;
-    return pelko::calendar::localToSeconds(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                                           tm.tm_sec);
+    return pelko::calendar::localToSeconds(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                                           tm.tm_min, tm.tm_sec);
 }
 
 } // namespace pelko::player

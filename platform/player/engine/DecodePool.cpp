@@ -34,10 +34,7 @@ DecodePool& DecodePool::instance()
     return *pool;
 }
 
-DecodePool::DecodePool()
-    : m_limit(workerLimit())
-{
-}
+DecodePool::DecodePool() : m_limit(workerLimit()) {}
 
 int DecodePool::threadCount()
 {
@@ -58,7 +55,7 @@ void DecodePool::enqueueLocked(Port* port, Slot& slot, bool byWorker)
     slot.queued = true;
     m_queue.push_back(port);
     if (byWorker)
-        return;  // the worker that queued it goes on with the queue
+        return; // the worker that queued it goes on with the queue
     if (m_idle > 0) {
         m_ready.notify_one();
     } else if (m_threads < m_limit) {

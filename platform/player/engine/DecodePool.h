@@ -16,16 +16,23 @@ namespace pelko::player {
 
 class Port;
 
-struct TurnResult {
-    enum class Kind { Idle, Again, At };
+struct TurnResult
+{
+    enum class Kind
+    {
+        Idle,
+        Again,
+        At
+    };
     Kind kind = Kind::Idle;
-    std::chrono::steady_clock::time_point at {};
+    std::chrono::steady_clock::time_point at{};
     static TurnResult idle() { return {}; }
     static TurnResult again() { return {Kind::Again, {}}; }
     static TurnResult until(std::chrono::steady_clock::time_point t) { return {Kind::At, t}; }
 };
 
-class DecodePool {
+class DecodePool
+{
 public:
     using Clock = std::chrono::steady_clock;
 
@@ -47,11 +54,12 @@ public:
     size_t portCount();
 
 private:
-    struct Slot {
+    struct Slot
+    {
         bool queued = false;
         bool running = false;
-        bool again = false;   // woken while its turn ran
-        bool left = false;    // left from its own turn: forgotten when the turn ends
+        bool again = false; // woken while its turn ran
+        bool left = false;  // left from its own turn: forgotten when the turn ends
         bool timed = false;
     };
 
@@ -63,8 +71,8 @@ private:
 
     const int m_limit;
     std::mutex m_mutex;
-    std::condition_variable m_ready;      // idle threads wait for a turn to give or a time
-    std::condition_variable m_turnEnded;  // leave waits for a running turn
+    std::condition_variable m_ready;     // idle threads wait for a turn to give or a time
+    std::condition_variable m_turnEnded; // leave waits for a running turn
     std::deque<Port*> m_queue;
     std::multimap<Clock::time_point, Port*> m_timers;
     std::unordered_map<Port*, Slot> m_slots;

@@ -10,8 +10,7 @@
 namespace pelkoplayer::face {
 
 // The two callbacks a face lets its caller set on one port, each with its own user pointer.
-template <typename Callback>
-struct HookPair
+template <typename Callback> struct HookPair
 {
     Callback first = nullptr;
     void* firstUser = nullptr;
@@ -21,8 +20,7 @@ struct HookPair
     bool any() const { return first || second; }
 
     // Calls both, first then second, as callback(port, args..., user).
-    template <typename... Args>
-    void call(int32_t port, Args... args) const
+    template <typename... Args> void call(int32_t port, Args... args) const
     {
         if (first)
             first(port, args..., firstUser);
@@ -32,8 +30,7 @@ struct HookPair
 };
 
 // A HookPair per port, read by the engine's threads while callers change it.
-template <typename Callback, int Ports>
-class PortHooks
+template <typename Callback, int Ports> class PortHooks
 {
 public:
     // A copy, so that the hooks run without the lock; port must be in range.
@@ -60,16 +57,15 @@ private:
     HookPair<Callback> m_hooks[Ports];
 };
 
-template <typename Callback, int Ports>
-void callFileEnd(int32_t port, void* table)
+template <typename Callback, int Ports> void callFileEnd(int32_t port, void* table)
 {
     static_cast<const PortHooks<Callback, Ports>*>(table)->at(port).call(port);
 }
 
 // Sets one of a port's two file-end hooks; the engine's own hook is on while either is.
 template <typename Callback, int Ports>
-int32_t setFileEndHook(int family, PortHooks<Callback, Ports>& table, int32_t port, bool second, Callback callback,
-                       void* user)
+int32_t setFileEndHook(int family, PortHooks<Callback, Ports>& table, int32_t port, bool second,
+                       Callback callback, void* user)
 {
     // A bad port sets nothing and the engine says it is bad.
     const bool any = table.inRange(port) && table.set(port, second, callback, user);

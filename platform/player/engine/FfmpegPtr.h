@@ -11,19 +11,24 @@ extern "C" {
 
 namespace pelko::player {
 
-struct CodecContextDeleter {
+struct CodecContextDeleter
+{
     void operator()(AVCodecContext* p) const { avcodec_free_context(&p); }
 };
-struct ParserDeleter {
+struct ParserDeleter
+{
     void operator()(AVCodecParserContext* p) const { av_parser_close(p); }
 };
-struct FrameDeleter {
+struct FrameDeleter
+{
     void operator()(AVFrame* p) const { av_frame_free(&p); }
 };
-struct PacketDeleter {
+struct PacketDeleter
+{
     void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
-struct SwsDeleter {
+struct SwsDeleter
+{
     void operator()(SwsContext* p) const { sws_freeContext(p); }
 };
 

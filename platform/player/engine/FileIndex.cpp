@@ -19,8 +19,8 @@ void indexPrivate(int fd, uint64_t fileSize, uint64_t start, FileIndex& index)
         const size_t want = size_t(std::min<uint64_t>(16, fileSize - pos));
         if (!readAt(fd, pos, h, want))
             break;
-        const bool framed = h[0] == 0 && h[1] == 0 && h[2] == 1 && isPrivateType(h[3])
-            && want >= privateHeaderSize(h[3]);
+        const bool framed =
+            h[0] == 0 && h[1] == 0 && h[2] == 1 && isPrivateType(h[3]) && want >= privateHeaderSize(h[3]);
         const uint32_t payload = framed ? privatePayloadLength(h) : 0;
         if (!framed || payload > kMaxPrivateFrame || pos + privateHeaderSize(h[3]) + payload > fileSize) {
             // Damaged or cut frame: look for the next header after this position.
@@ -65,10 +65,12 @@ void indexPrivate(int fd, uint64_t fileSize, uint64_t start, FileIndex& index)
     }
 }
 
-bool isVcl(Codec codec, uint8_t b0) {
+bool isVcl(Codec codec, uint8_t b0)
+{
     return codec == Codec::H264 ? ((b0 & 0x1F) >= 1 && (b0 & 0x1F) <= 5) : ((b0 >> 1) & 0x3F) < 32;
 }
-bool startsAccessUnit(Codec codec, uint8_t b0) {
+bool startsAccessUnit(Codec codec, uint8_t b0)
+{
     if (codec == Codec::H264) {
         const int t = b0 & 0x1F;
         return t == 6 || t == 7 || t == 8 || t == 9 || (t >= 14 && t <= 18);
@@ -76,7 +78,8 @@ bool startsAccessUnit(Codec codec, uint8_t b0) {
     const int t = (b0 >> 1) & 0x3F;
     return (t >= 32 && t <= 35) || t == 39 || (t >= 41 && t <= 44) || (t >= 48 && t <= 55);
 }
-bool isKey(Codec codec, uint8_t b0) {
+bool isKey(Codec codec, uint8_t b0)
+{
     if (codec == Codec::H264)
         return (b0 & 0x1F) == 5;
     const int t = (b0 >> 1) & 0x3F;
@@ -104,8 +107,7 @@ void splitAccessUnits(Codec codec, const uint8_t* data, size_t size,
     ptrdiff_t auStart = -1;
     bool auHasPicture = false;
     bool auKey = false;
-    for (ptrdiff_t at = findStartCode(data, size); at >= 0;
-         at = findStartCode(data, size, size_t(at) + 3)) {
+    for (ptrdiff_t at = findStartCode(data, size); at >= 0; at = findStartCode(data, size, size_t(at) + 3)) {
         const size_t h = size_t(at) + 3;
         if (h + headerBytes >= size)
             break;
@@ -119,7 +121,7 @@ void splitAccessUnits(Codec codec, const uint8_t* data, size_t size,
             if (startsAccessUnit(codec, b0))
                 boundary = true;
             else if (isVcl(codec, b0))
-                boundary = (data[h + headerBytes] & 0x80) != 0;  // first slice of a picture
+                boundary = (data[h + headerBytes] & 0x80) != 0; // first slice of a picture
         }
         if (boundary) {
             if (auStart >= 0 && auHasPicture)
@@ -154,7 +156,9 @@ size_t FileIndex::keyEntryAtOrBefore(int64_t n) const
 
 bool buildFileIndex(int fd, FileIndex& index)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (fstat(fd, &st) != 0)
         return false;
     index = FileIndex();
@@ -165,7 +169,7 @@ bool buildFileIndex(int fd, FileIndex& index)
         return false;
     const ptrdiff_t first = findStartCode(head.data(), head.size());
     if (first < 0 || size_t(first) + 3 >= head.size())
-        return true;  // no stream in it
+        return true; // no stream in it
     if (isPrivateType(head[size_t(first) + 3])) {
         index.privateFraming = true;
         indexPrivate(fd, index.fileSize, uint64_t(first), index);
@@ -185,11 +189,12 @@ bool buildFileIndex(int fd, FileIndex& index)
     void* mapped = mmap(nullptr, size_t(index.fileSize), PROT_READ, MAP_PRIVATE, fd, 0);
     if (mapped == MAP_FAILED)
         return false;
-    struct Unmap {
+    struct Unmap
+    {
         void* p;
         size_t n;
         ~Unmap() { munmap(p, n); }
-    } unmap { mapped, size_t(index.fileSize) };
+    } unmap{mapped, size_t(index.fileSize)};
     const auto* all = static_cast<const uint8_t*>(mapped);
     index.codec = detectCodec(all, size_t(index.fileSize));
     if (index.codec == Codec::Unknown)

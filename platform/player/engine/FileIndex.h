@@ -10,24 +10,26 @@
 
 namespace pelko::player {
 
-struct FileEntry {
-    uint64_t offset = 0;      // payload offset in the file
-    uint32_t size = 0;        // payload bytes
+struct FileEntry
+{
+    uint64_t offset = 0; // payload offset in the file
+    uint32_t size = 0;   // payload bytes
     bool audio = false;
     bool key = false;
-    bool wholeFrame = true;   // false never happens for indexed files; kept for the unit
+    bool wholeFrame = true; // false never happens for indexed files; kept for the unit
     int frameRate = 0;
     uint32_t clockWord = 0;
     int audioCodec = 0;
     int64_t videoNumber = -1; // 0.. for video entries
 };
 
-struct FileIndex {
+struct FileIndex
+{
     bool privateFraming = false;
     Codec codec = Codec::Unknown;
-    int frameRate = 0;                 // first rate seen in an I-frame header, 0 unknown
-    std::vector<FileEntry> entries;    // in file order
-    std::vector<size_t> videoEntries;  // entry number of each video frame
+    int frameRate = 0;                // first rate seen in an I-frame header, 0 unknown
+    std::vector<FileEntry> entries;   // in file order
+    std::vector<size_t> videoEntries; // entry number of each video frame
     uint64_t fileSize = 0;
 
     int64_t videoCount() const { return int64_t(videoEntries.size()); }

@@ -13,9 +13,16 @@ int16_t alawToLinear(uint8_t a)
     int t = (a & 0x0F) << 4;
     const int segment = (a & 0x70) >> 4;
     switch (segment) {
-    case 0: t += 8; break;
-    case 1: t += 0x108; break;
-    default: t += 0x108; t <<= segment - 1; break;
+    case 0:
+        t += 8;
+        break;
+    case 1:
+        t += 0x108;
+        break;
+    default:
+        t += 0x108;
+        t <<= segment - 1;
+        break;
     }
     return int16_t((a & 0x80) ? t : -t);
 }
@@ -46,13 +53,17 @@ bool frameToPacked24(const AVFrame* frame, AVPixelFormat format, std::vector<uin
     sws_setColorspaceDetails(sws.get(), coefficients, srcRange, coefficients, 1, 0, 1 << 16, 1 << 16);
     const int stride = frame->width * 3;
     out.resize(size_t(stride) * size_t(frame->height));
-    uint8_t* dst[4] = { out.data(), nullptr, nullptr, nullptr };
-    int dstStride[4] = { stride, 0, 0, 0 };
+    uint8_t* dst[4] = {out.data(), nullptr, nullptr, nullptr};
+    int dstStride[4] = {stride, 0, 0, 0};
     return sws_scale(sws.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride) > 0;
 }
 
 namespace {
-void putLe16(uint8_t* p, uint32_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+void putLe16(uint8_t* p, uint32_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
 void putLe32(uint8_t* p, uint32_t v)
 {
     p[0] = uint8_t(v);
@@ -60,7 +71,8 @@ void putLe32(uint8_t* p, uint32_t v)
     p[2] = uint8_t(v >> 16);
     p[3] = uint8_t(v >> 24);
 }
-struct FileCloser {
+struct FileCloser
+{
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 } // namespace
@@ -78,11 +90,11 @@ bool writeBmp24(const std::string& path, int width, int height, const std::vecto
     putLe32(header + 10, 54);
     putLe32(header + 14, 40);
     putLe32(header + 18, uint32_t(width));
-    putLe32(header + 22, uint32_t(height));  // positive: rows bottom-up
+    putLe32(header + 22, uint32_t(height)); // positive: rows bottom-up
     putLe16(header + 26, 1);
     putLe16(header + 28, 24);
     putLe32(header + 34, imageBytes);
-    putLe32(header + 38, 2835);  // 72 dpi
+    putLe32(header + 38, 2835); // 72 dpi
     putLe32(header + 42, 2835);
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file)

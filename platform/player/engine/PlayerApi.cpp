@@ -9,7 +9,8 @@ using pelko::player::Port;
 
 namespace {
 
-class PortTable {
+class PortTable
+{
 public:
     PortTable()
     {
@@ -35,7 +36,7 @@ public:
 
 private:
     std::unique_ptr<Port> m_ports[PELKO_PLAYER_FAMILY_COUNT][PELKO_PLAYER_PORT_COUNT];
-    std::atomic<int> m_familyError[PELKO_PLAYER_FAMILY_COUNT] {};
+    std::atomic<int> m_familyError[PELKO_PLAYER_FAMILY_COUNT]{};
 };
 
 PortTable& table()
@@ -45,8 +46,7 @@ PortTable& table()
     return *ports;
 }
 
-template <typename F>
-int withPort(int family, int port, F&& f)
+template <typename F> int withPort(int family, int port, F&& f)
 {
     Port* p = table().find(family, port);
     return p && f(*p) ? 1 : 0;
@@ -97,8 +97,8 @@ PELKO_PLAYER_API int PelkoPlayer_SetFileEndCallback(int family, int port, PelkoP
     return withPort(family, port, [&](Port& p) { return p.setFileEndCallback(callback, user); });
 }
 
-PELKO_PLAYER_API int PelkoPlayer_SetPositionCallback(int family, int port, PelkoPlayerPositionCallback callback,
-                                                     void* user)
+PELKO_PLAYER_API int PelkoPlayer_SetPositionCallback(int family, int port,
+                                                     PelkoPlayerPositionCallback callback, void* user)
 {
     return withPort(family, port, [&](Port& p) { return p.setPositionCallback(callback, user); });
 }
@@ -204,8 +204,8 @@ PELKO_PLAYER_API int PelkoPlayer_SetRender(int family, int port, int enable)
     return withPort(family, port, [&](Port& p) { return p.setRender(enable != 0); });
 }
 
-PELKO_PLAYER_API int PelkoPlayer_SetDisplayRegion(int family, int port, int region, const PelkoPlayerRect* rect,
-                                                  int enable)
+PELKO_PLAYER_API int PelkoPlayer_SetDisplayRegion(int family, int port, int region,
+                                                  const PelkoPlayerRect* rect, int enable)
 {
     return withPort(family, port, [&](Port& p) { return p.setDisplayRegion(region, rect, enable != 0); });
 }

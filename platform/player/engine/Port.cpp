@@ -26,13 +26,17 @@ constexpr double kDefaultFrameRate = 25.0;
 constexpr int kUnitsPerTurn = 8;
 // Payload buffers kept per port for the units to come.
 constexpr size_t kSpareBuffers = 8;
-constexpr size_t kUnitPadding = 64;  // AV_INPUT_BUFFER_PADDING_SIZE, as the demuxer pads
+constexpr size_t kUnitPadding = 64; // AV_INPUT_BUFFER_PADDING_SIZE, as the demuxer pads
 
-bool validColour(int v) { return v >= PELKO_PLAYER_COLOR_MIN && v <= PELKO_PLAYER_COLOR_MAX; }
+bool validColour(int v)
+{
+    return v >= PELKO_PLAYER_COLOR_MIN && v <= PELKO_PLAYER_COLOR_MAX;
+}
 
 } // namespace
 
-struct Port::Shown {
+struct Port::Shown
+{
     FramePtr frame;
     int64_t number = 0;
     int64_t clock = 0;
@@ -40,29 +44,31 @@ struct Port::Shown {
     bool fromFile = false;
 };
 
-struct Port::Worker {
+struct Port::Worker
+{
     uint64_t generation = 0;
-    std::shared_ptr<const FileIndex> index;  // the file source's, fixed for the worker's life
+    std::shared_ptr<const FileIndex> index; // the file source's, fixed for the worker's life
     int fd = -1;
-    std::deque<Shown> toShow;  // decoded, in order, each waiting for its turn on screen
-    bool endFlushed = false;   // the pictures held in the decoder at the end of the file are out
+    std::deque<Shown> toShow; // decoded, in order, each waiting for its turn on screen
+    bool endFlushed = false;  // the pictures held in the decoder at the end of the file are out
     VideoDecoder decoder;
     std::unique_ptr<WindowRenderer> renderer;
     std::vector<MediaUnit> undetected;
     size_t undetectedBytes = 0;
-    uint64_t gatedBeforeDecoder = 0;  // pictures dropped before the decoder could be opened
-    double headerRate = 0.0;  // from the private I-frame header
+    uint64_t gatedBeforeDecoder = 0; // pictures dropped before the decoder could be opened
+    double headerRate = 0.0;         // from the private I-frame header
     Clock::time_point due;
     bool paced = false;
     int64_t nextPts = 0;
     int64_t keyClock = 0;
     int64_t sinceKey = 0;
-    struct PtsClock {
+    struct PtsClock
+    {
         int64_t pts = -1;
         int64_t clock = 0;
     };
-    std::array<PtsClock, 64> clocks {};
-    FramePtr callbackFrame;  // picture converted for the decode callback when not 8-bit 4:2:0
+    std::array<PtsClock, 64> clocks{};
+    FramePtr callbackFrame; // picture converted for the decode callback when not 8-bit 4:2:0
     SwsPtr callbackSws;
 
     double frameRate() const
@@ -74,9 +80,7 @@ struct Port::Worker {
     }
 };
 
-Port::Port(int family, int number)
-    : m_family(family)
-    , m_number(number)
+Port::Port(int family, int number) : m_family(family), m_number(number)
 {
     m_demuxer.useSpareBuffers(&m_spareBuffers);
 }
@@ -101,9 +105,12 @@ int Port::source() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     switch (m_source) {
-    case Source::Stream: return PELKO_PLAYER_SOURCE_STREAM;
-    case Source::File: return PELKO_PLAYER_SOURCE_FILE;
-    default: return PELKO_PLAYER_SOURCE_NONE;
+    case Source::Stream:
+        return PELKO_PLAYER_SOURCE_STREAM;
+    case Source::File:
+        return PELKO_PLAYER_SOURCE_FILE;
+    default:
+        return PELKO_PLAYER_SOURCE_NONE;
     }
 }
 
@@ -123,7 +130,7 @@ bool Port::fail(int error)
 
 void Port::resetCounters()
 {
-    m_diag = PelkoPlayerDiagnostics {};
+    m_diag = PelkoPlayerDiagnostics{};
     m_lastFrame.reset();
     m_shownFrame = -1;
     m_shownClock = 0;
@@ -135,7 +142,7 @@ void Port::resetCounters()
     m_crop = CropSettings();
     if (m_sound)
         releaseAudio(m_family, m_number);
-    m_sound = false;  // a new source starts silent until its sound is turned on
+    m_sound = false; // a new source starts silent until its sound is turned on
     m_refreshRequested = false;
     m_resetRequested = false;
     m_requireKey = false;
@@ -169,7 +176,7 @@ void Port::stopWorker(std::unique_lock<std::mutex>& lock)
     worker.reset();
     lock.lock();
     if (m_worker)
-        wake();  // a new source opened meanwhile
+        wake(); // a new source opened meanwhile
 }
 
 void Port::clearQueue()
@@ -193,8 +200,8 @@ bool Port::openStream(const uint8_t* header, uint32_t headerLength, uint32_t buf
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_source != Source::None)
         return fail(PELKO_PLAYER_ERR_PORT_BUSY);
-    if ((headerLength > 0 && !header) || headerLength > 4096 || bufferSize < PELKO_PLAYER_MIN_BUFFER
-        || bufferSize > PELKO_PLAYER_MAX_BUFFER)
+    if ((headerLength > 0 && !header) || headerLength > 4096 || bufferSize < PELKO_PLAYER_MIN_BUFFER ||
+        bufferSize > PELKO_PLAYER_MAX_BUFFER)
         return fail(PELKO_PLAYER_ERR_PARAM);
     resetCounters();
     m_streamHeader.assign(header, header + headerLength);
@@ -261,8 +268,8 @@ bool Port::inputData(const uint8_t* data, uint32_t length)
         // Hold the feeder back until the pictures before have been played.
         const uint64_t generation = m_generation;
         const bool room = m_space.wait_for(lock, kFileModeInputWait, [&] {
-            return generation != m_generation || m_streamMode != PELKO_PLAYER_STREAM_FILE
-                || m_queuedBytes + length <= m_bufferSize;
+            return generation != m_generation || m_streamMode != PELKO_PLAYER_STREAM_FILE ||
+                   m_queuedBytes + length <= m_bufferSize;
         });
         if (generation != m_generation || m_source != Source::Stream)
             return fail(PELKO_PLAYER_ERR_ORDER);
@@ -359,21 +366,21 @@ bool Port::closeFile()
 bool Port::setFileEndCallback(PelkoPlayerFileEndCallback callback, void* user)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_fileEnd = { reinterpret_cast<void*>(callback), user };
+    m_fileEnd = {reinterpret_cast<void*>(callback), user};
     return true;
 }
 
 bool Port::setPositionCallback(PelkoPlayerPositionCallback callback, void* user)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_positionCb = { reinterpret_cast<void*>(callback), user };
+    m_positionCb = {reinterpret_cast<void*>(callback), user};
     return true;
 }
 
 bool Port::setDecodeCallback(PelkoPlayerDecodeCallback callback, void* user)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_decodeCb = { reinterpret_cast<void*>(callback), user };
+    m_decodeCb = {reinterpret_cast<void*>(callback), user};
     return true;
 }
 
@@ -385,7 +392,7 @@ bool Port::play(uintptr_t window)
     if (m_source == Source::None)
         return fail(PELKO_PLAYER_ERR_ORDER);
     if (window > 0xFFFFFFFFu)
-        return fail(PELKO_PLAYER_ERR_PARAM);  // X window ids are 32 bits
+        return fail(PELKO_PLAYER_ERR_PARAM); // X window ids are 32 bits
     if (window) {
         m_window = window;
         ++m_windowGeneration;
@@ -482,7 +489,7 @@ bool Port::prevFrame()
         return fail(PELKO_PLAYER_ERR_ORDER);
     const int64_t current = m_seekTarget >= 0 ? m_seekTarget : m_shownFrame;
     if (current <= 0)
-        return fail(PELKO_PLAYER_ERR_ORDER);  // nothing before the first picture
+        return fail(PELKO_PLAYER_ERR_ORDER); // nothing before the first picture
     m_playing = true;
     m_paused = true;
     m_steps = 0;
@@ -598,7 +605,7 @@ bool Port::setDisplayRegion(int region, const PelkoPlayerRect* rect, bool enable
     if (region < 0 || region >= PELKO_PLAYER_COLOR_REGIONS)
         return fail(PELKO_PLAYER_ERR_PARAM);
     if (region != 0)
-        return true;  // only the main region is drawn
+        return true; // only the main region is drawn
     if (!enable || !rect) {
         m_crop = CropSettings();
     } else {
@@ -650,10 +657,10 @@ int Port::soundOn()
 bool Port::setColor(int region, int b, int c, int s, int h)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (region < 0 || region >= PELKO_PLAYER_COLOR_REGIONS || !validColour(b) || !validColour(c)
-        || !validColour(s) || !validColour(h))
+    if (region < 0 || region >= PELKO_PLAYER_COLOR_REGIONS || !validColour(b) || !validColour(c) ||
+        !validColour(s) || !validColour(h))
         return fail(PELKO_PLAYER_ERR_PARAM);
-    m_colour[size_t(region)] = ColourSettings { b, c, s, h };
+    m_colour[size_t(region)] = ColourSettings{b, c, s, h};
     m_refreshRequested = m_source != Source::None && m_paused;
     wake();
     return true;
@@ -844,8 +851,8 @@ TurnResult Port::runTurn()
             if (!next.isTarget) {
                 if (m_paused) {
                     if (m_steps <= 0) {
-                        w.paced = false;  // after a pause, playing goes on from then
-                        return TurnResult::idle();  // play, pause and step wake the port
+                        w.paced = false;           // after a pause, playing goes on from then
+                        return TurnResult::idle(); // play, pause and step wake the port
                     }
                     --m_steps;
                 } else if (paced) {
@@ -1044,7 +1051,7 @@ void Port::decodeAudio(const MediaUnit& unit)
         for (size_t i = 0; i + 1 < unit.size; i += 2)
             take(int16_t(p[i] | p[i + 1] << 8));
         break;
-    default:  // 8-bit samples kept signed by the sender
+    default: // 8-bit samples kept signed by the sender
         for (size_t i = 0; i < unit.size; ++i)
             take(int(int8_t(p[i])) << 8);
         break;
@@ -1080,7 +1087,7 @@ void Port::handleFrame(Worker& w, AVFrame* frame, std::unique_lock<std::mutex>& 
     bool isTarget = false;
     if (fromFile && m_seekTarget >= 0) {
         if (pts != AV_NOPTS_VALUE && pts < m_seekTarget) {
-            lock.unlock();  // decoded on the way to the picture asked for; not shown
+            lock.unlock(); // decoded on the way to the picture asked for; not shown
             return;
         }
         isTarget = true;
@@ -1091,7 +1098,8 @@ void Port::handleFrame(Worker& w, AVFrame* frame, std::unique_lock<std::mutex>& 
     if (decodeCb.function) {
         const AVFrame* src = frame;
         if (frame->format != AV_PIX_FMT_YUV420P && frame->format != AV_PIX_FMT_YUVJ420P) {
-            if (!w.callbackFrame || w.callbackFrame->width != frame->width || w.callbackFrame->height != frame->height) {
+            if (!w.callbackFrame || w.callbackFrame->width != frame->width ||
+                w.callbackFrame->height != frame->height) {
                 w.callbackFrame.reset(av_frame_alloc());
                 w.callbackFrame->width = frame->width;
                 w.callbackFrame->height = frame->height;
@@ -1099,9 +1107,9 @@ void Port::handleFrame(Worker& w, AVFrame* frame, std::unique_lock<std::mutex>& 
                 if (av_frame_get_buffer(w.callbackFrame.get(), 0) < 0)
                     w.callbackFrame.reset();
             }
-            w.callbackSws.reset(sws_getCachedContext(w.callbackSws.release(), frame->width, frame->height,
-                                                     AVPixelFormat(frame->format), frame->width, frame->height,
-                                                     AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr));
+            w.callbackSws.reset(sws_getCachedContext(
+                w.callbackSws.release(), frame->width, frame->height, AVPixelFormat(frame->format),
+                frame->width, frame->height, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr));
             if (w.callbackFrame && w.callbackSws) {
                 sws_scale(w.callbackSws.get(), frame->data, frame->linesize, 0, frame->height,
                           w.callbackFrame->data, w.callbackFrame->linesize);
@@ -1111,7 +1119,7 @@ void Port::handleFrame(Worker& w, AVFrame* frame, std::unique_lock<std::mutex>& 
             }
         }
         if (src) {
-            PelkoPlayerFrame out {};
+            PelkoPlayerFrame out{};
             for (int p = 0; p < 3; ++p) {
                 out.planes[p] = src->data[p];
                 out.strides[p] = src->linesize[p];
@@ -1127,7 +1135,7 @@ void Port::handleFrame(Worker& w, AVFrame* frame, std::unique_lock<std::mutex>& 
     // The picture waits for its time on screen (paused, stepping, paced) in the port's turns.
     lock.lock();
     if (w.generation == m_generation && !m_resetRequested)
-        w.toShow.push_back(Shown {referenceFrame(frame), number, clock, isTarget, fromFile});
+        w.toShow.push_back(Shown{referenceFrame(frame), number, clock, isTarget, fromFile});
     lock.unlock();
 }
 
@@ -1161,8 +1169,8 @@ void Port::showFrame(Worker& w, Shown& shown, std::unique_lock<std::mutex>& lock
     shown.frame.reset();
 
     if (positionCb.function)
-        reinterpret_cast<PelkoPlayerPositionCallback>(positionCb.function)(m_number, position, number, shown.clock,
-                                                                           positionCb.user);
+        reinterpret_cast<PelkoPlayerPositionCallback>(positionCb.function)(m_number, position, number,
+                                                                           shown.clock, positionCb.user);
     lock.lock();
 }
 

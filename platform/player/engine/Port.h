@@ -24,7 +24,8 @@ namespace pelko::player {
 class VideoDecoder;
 class WindowRenderer;
 
-class Port {
+class Port
+{
 public:
     Port(int family, int number);
     ~Port();
@@ -87,38 +88,44 @@ public:
     TurnResult runTurn();
 
 private:
-    enum class Source { None, Stream, File };
-    struct Callback {
+    enum class Source
+    {
+        None,
+        Stream,
+        File
+    };
+    struct Callback
+    {
         void* function = nullptr;
         void* user = nullptr;
     };
-    struct Worker;  // the worker's own state (decoder, renderer, pacing)
-    struct Shown;   // a decoded picture waiting for its time on screen
+    struct Worker; // the worker's own state (decoder, renderer, pacing)
+    struct Shown;  // a decoded picture waiting for its time on screen
 
-    bool fail(int error);  // sets the last error and returns false
+    bool fail(int error); // sets the last error and returns false
     void startWorker();
     void stopWorker(std::unique_lock<std::mutex>& lock);
-    void wake();  // under the mutex: the worker has something to do
+    void wake(); // under the mutex: the worker has something to do
     void clearQueue();
-    void resetCounters();  // at every open: a new source starts from scratch
+    void resetCounters(); // at every open: a new source starts from scratch
     bool hasWork() const;
     void processUnit(Worker& w, MediaUnit& unit, std::unique_lock<std::mutex>& lock);
     void handleFrame(Worker& w, AVFrame* frame, std::unique_lock<std::mutex>& lock);
     void showFrame(Worker& w, Shown& shown, std::unique_lock<std::mutex>& lock);
     void decodeAudio(const MediaUnit& unit);
     bool drawFrame(Worker& w, const AVFrame* frame, std::unique_lock<std::mutex>& lock);
-    void recycle(MediaUnit& unit);  // under the mutex: the unit's buffer serves a later one
+    void recycle(MediaUnit& unit); // under the mutex: the unit's buffer serves a later one
 
     const int m_family;
     const int m_number;
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_space;  // InputData waits on it for room in file mode
+    std::condition_variable m_space; // InputData waits on it for room in file mode
     int m_lastError = PELKO_PLAYER_NOERROR;
 
     Source m_source = Source::None;
-    uint64_t m_generation = 0;  // changes whenever a source closes: the worker of the old one ends
-    std::shared_ptr<Worker> m_worker;  // a running turn holds it too, so a close from its callback is safe
+    uint64_t m_generation = 0;        // changes whenever a source closes: the worker of the old one ends
+    std::shared_ptr<Worker> m_worker; // a running turn holds it too, so a close from its callback is safe
 
     // Stream source.
     int m_streamMode = PELKO_PLAYER_STREAM_REALTIME;
@@ -126,45 +133,45 @@ private:
     std::vector<uint8_t> m_streamHeader;
     StreamDemuxer m_demuxer;
     std::deque<MediaUnit> m_queue;
-    std::vector<std::vector<uint8_t>> m_spareBuffers;  // payload buffers of units already decoded
+    std::vector<std::vector<uint8_t>> m_spareBuffers; // payload buffers of units already decoded
     size_t m_queuedBytes = 0;
-    bool m_requireKey = false;  // data was dropped: decoding restarts at a key picture
+    bool m_requireKey = false; // data was dropped: decoding restarts at a key picture
 
     // File source.
     int m_fd = -1;
     std::shared_ptr<const FileIndex> m_index;
-    size_t m_cursor = 0;            // next entry to decode
-    int64_t m_seekTarget = -1;      // picture to show after a seek, -1 none
-    bool m_seekPending = false;     // the worker still has to move the cursor
+    size_t m_cursor = 0;        // next entry to decode
+    int64_t m_seekTarget = -1;  // picture to show after a seek, -1 none
+    bool m_seekPending = false; // the worker still has to move the cursor
     bool m_fileEnded = false;
 
     // Play state.
     bool m_playing = false;
     bool m_paused = false;
-    int m_steps = 0;                // pictures still to show one by one while paused
+    int m_steps = 0; // pictures still to show one by one while paused
     int m_speed = 0;
     uintptr_t m_window = 0;
-    uint64_t m_windowGeneration = 0;  // counts the windows given by Play
+    uint64_t m_windowGeneration = 0; // counts the windows given by Play
     bool m_render = true;
     bool m_refreshRequested = false;
     bool m_resetRequested = false;
 
     // Settings kept per port.
-    std::array<ColourSettings, PELKO_PLAYER_COLOR_REGIONS> m_colour {};
+    std::array<ColourSettings, PELKO_PLAYER_COLOR_REGIONS> m_colour{};
     CropSettings m_crop;
     uint32_t m_volume = 0xFFFF;
     bool m_sound = false;
-    std::array<int32_t, PELKO_PLAYER_OPTION_COUNT> m_options {};
+    std::array<int32_t, PELKO_PLAYER_OPTION_COUNT> m_options{};
     std::FILE* m_record = nullptr;
 
     Callback m_fileEnd, m_positionCb, m_decodeCb;
 
     // What the worker reports back.
-    PelkoPlayerDiagnostics m_diag {};
+    PelkoPlayerDiagnostics m_diag{};
     FramePtr m_lastFrame;
-    int64_t m_shownFrame = -1;      // number of the picture on screen
-    int64_t m_shownClock = 0;       // its stream clock (seconds since 1970), 0 none
-    double m_shownSeconds = 0.0;    // seconds played when the stream has no clock
+    int64_t m_shownFrame = -1;   // number of the picture on screen
+    int64_t m_shownClock = 0;    // its stream clock (seconds since 1970), 0 none
+    double m_shownSeconds = 0.0; // seconds played when the stream has no clock
 };
 
 } // namespace pelko::player

@@ -8,7 +8,7 @@ namespace pelko::player {
 namespace {
 // While the format is not known yet, at most this much is held back looking for a start code.
 constexpr size_t kMaxSniff = 256 * 1024;
-constexpr size_t kUnitPadding = 64;  // AV_INPUT_BUFFER_PADDING_SIZE
+constexpr size_t kUnitPadding = 64; // AV_INPUT_BUFFER_PADDING_SIZE
 } // namespace
 
 void setUnitPayload(MediaUnit& unit, const uint8_t* data, size_t size)
@@ -86,7 +86,8 @@ void StreamDemuxer::feed(const uint8_t* data, size_t size, const std::function<v
     m_carry.swap(rest);
 }
 
-size_t StreamDemuxer::parsePrivate(const uint8_t* buf, size_t len, const std::function<void(MediaUnit&&)>& emit)
+size_t StreamDemuxer::parsePrivate(const uint8_t* buf, size_t len,
+                                   const std::function<void(MediaUnit&&)>& emit)
 {
     size_t pos = 0;
     while (len - pos >= 4) {

@@ -11,25 +11,36 @@
 
 namespace pelko::player {
 
-struct MediaUnit {
-    enum class Kind { Video, Audio };
+struct MediaUnit
+{
+    enum class Kind
+    {
+        Video,
+        Audio
+    };
     Kind kind = Kind::Video;
-    std::vector<uint8_t> data;  // size bytes of payload, then zero padding for the decoder
+    std::vector<uint8_t> data; // size bytes of payload, then zero padding for the decoder
     size_t size = 0;
-    bool wholeFrame = false;  // one complete picture (private framing)
-    bool key = false;         // private I-frame
-    int frameRate = 0;        // from the I-frame header, 0 unknown
-    uint32_t clockWord = 0;   // time word of the I-frame header, 0 unknown
-    int audioCodec = 0;       // header byte 4 of an audio frame
-    int64_t fileFrame = -1;   // number of the video frame in a file, -1 for streams
+    bool wholeFrame = false; // one complete picture (private framing)
+    bool key = false;        // private I-frame
+    int frameRate = 0;       // from the I-frame header, 0 unknown
+    uint32_t clockWord = 0;  // time word of the I-frame header, 0 unknown
+    int audioCodec = 0;      // header byte 4 of an audio frame
+    int64_t fileFrame = -1;  // number of the video frame in a file, -1 for streams
 };
 
 // Sets the unit's payload and the zero padding FFmpeg's readers may look into.
 void setUnitPayload(MediaUnit& unit, const uint8_t* data, size_t size);
 
-class StreamDemuxer {
+class StreamDemuxer
+{
 public:
-    enum class Format { Unknown, Private, AnnexB };
+    enum class Format
+    {
+        Unknown,
+        Private,
+        AnnexB
+    };
 
     // Feeds bytes; every complete unit is handed to emit in stream order.
     void feed(const uint8_t* data, size_t size, const std::function<void(MediaUnit&&)>& emit);
@@ -45,7 +56,7 @@ private:
     void setPayload(MediaUnit& unit, const uint8_t* data, size_t size);
 
     Format m_format = Format::Unknown;
-    std::vector<uint8_t> m_carry;  // bytes of a unit not yet complete
+    std::vector<uint8_t> m_carry; // bytes of a unit not yet complete
     uint64_t m_skipped = 0;
     std::vector<std::vector<uint8_t>>* m_spares = nullptr;
 };

@@ -3,7 +3,10 @@
 namespace pelko::player {
 
 namespace {
-AVCodecID codecId(Codec codec) { return codec == Codec::H265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264; }
+AVCodecID codecId(Codec codec)
+{
+    return codec == Codec::H265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264;
+}
 } // namespace
 
 bool VideoDecoder::open(Codec codec)
@@ -80,17 +83,16 @@ void VideoDecoder::decode(const uint8_t* data, size_t size, bool wholeFrame, boo
         uint8_t* out = nullptr;
         int outSize = 0;
         const int chunk = int(std::min<size_t>(size, size_t(1) << 30));
-        const int used = av_parser_parse2(parser, m_context.get(), &out, &outSize, data, chunk,
-                                          pts, AV_NOPTS_VALUE, 0);
+        const int used =
+            av_parser_parse2(parser, m_context.get(), &out, &outSize, data, chunk, pts, AV_NOPTS_VALUE, 0);
         if (used < 0)
             break;
         data += used;
         size -= size_t(used);
         if (outSize > 0) {
             // Whether it is a key picture only matters while waiting for one.
-            const bool isKey = m_waitKey
-                && ((wholeFrame && key) || parser->key_frame == 1
-                    || containsKeyPicture(m_codec, out, size_t(outSize)));
+            const bool isKey = m_waitKey && ((wholeFrame && key) || parser->key_frame == 1 ||
+                                             containsKeyPicture(m_codec, out, size_t(outSize)));
             sendPacket(out, outSize, isKey, parser->pts, onFrame);
         }
         if (used == 0 && outSize == 0)

@@ -8,11 +8,13 @@
 
 namespace pelko::player {
 
-class VideoDecoder {
+class VideoDecoder
+{
 public:
-    struct Stats {
-        uint64_t gated = 0;   // packets dropped before the first key picture
-        uint64_t errors = 0;  // packets the decoder refused
+    struct Stats
+    {
+        uint64_t gated = 0;  // packets dropped before the first key picture
+        uint64_t errors = 0; // packets the decoder refused
     };
 
     bool open(Codec codec);
@@ -44,7 +46,7 @@ private:
     Codec m_codec = Codec::Unknown;
     CodecContextPtr m_context;
     ParserPtr m_parser;
-    ParserPtr m_wholeParser;  // same codec, for units that are whole pictures
+    ParserPtr m_wholeParser; // same codec, for units that are whole pictures
     PacketPtr m_packet;
     FramePtr m_frame;
     bool m_waitKey = true;

@@ -22,7 +22,8 @@ namespace {
 int64_t nowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch()).count();
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // How often a renderer asks the server for its window's size and visibility.
@@ -33,7 +34,7 @@ constexpr int64_t kGeometryPeriodMs = 200;
 // ---- XDisplay and its connections ------------------------------------------------------------
 
 namespace {
-std::atomic<XDisplay*> g_display { nullptr };
+std::atomic<XDisplay*> g_display{nullptr};
 } // namespace
 
 XDisplay* XDisplay::instance()
@@ -157,10 +158,10 @@ void XConnection::followVisibility(uint32_t window)
 {
     {
         std::lock_guard<std::mutex> lock(m_visibilityMutex);
-        m_covered[window] = false;  // until the server says otherwise
+        m_covered[window] = false; // until the server says otherwise
     }
     // This connection's own interest in the window: the program's is left as it is.
-    const uint32_t mask[] = { XCB_EVENT_MASK_VISIBILITY_CHANGE };
+    const uint32_t mask[] = {XCB_EVENT_MASK_VISIBILITY_CHANGE};
     xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, mask);
 }
 
@@ -185,10 +186,17 @@ namespace {
 AVPixelFormat plainFormat(AVPixelFormat f, bool* fullRange)
 {
     switch (f) {
-    case AV_PIX_FMT_YUVJ420P: *fullRange = true; return AV_PIX_FMT_YUV420P;
-    case AV_PIX_FMT_YUVJ422P: *fullRange = true; return AV_PIX_FMT_YUV422P;
-    case AV_PIX_FMT_YUVJ444P: *fullRange = true; return AV_PIX_FMT_YUV444P;
-    default: return f;
+    case AV_PIX_FMT_YUVJ420P:
+        *fullRange = true;
+        return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P:
+        *fullRange = true;
+        return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P:
+        *fullRange = true;
+        return AV_PIX_FMT_YUV444P;
+    default:
+        return f;
     }
 }
 
@@ -210,8 +218,7 @@ void FrameScaler::buildHueTable(int hue)
             const double du = u - 128, dv = v - 128;
             const int nu = int(std::lround(du * c - dv * s + 128));
             const int nv = int(std::lround(du * s + dv * c + 128));
-            m_hueTable[size_t(u << 8 | v)] =
-                uint16_t(std::clamp(nu, 0, 255) << 8 | std::clamp(nv, 0, 255));
+            m_hueTable[size_t(u << 8 | v)] = uint16_t(std::clamp(nu, 0, 255) << 8 | std::clamp(nv, 0, 255));
         }
     }
     m_hueTableFor = hue;
@@ -287,7 +294,7 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
     key.colorspace = frame->colorspace;
     key.range = fullRange ? 1 : 0;
     key.colour = colour;
-    key.colour.hue = 64;  // hue is done above, not in the scaler
+    key.colour.hue = 64; // hue is done above, not in the scaler
     // A picture made larger is scaled in its own planes first, then converted at the window's
     // size without scaling (swscale's fast path); smaller or same-size pictures go in one step.
     const bool enlarge = srcFormat == AV_PIX_FMT_YUV420P && int64_t(dstWidth) * dstHeight > int64_t(w) * h;
@@ -334,12 +341,13 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
         }
         m_key = key;
     }
-    uint8_t* dstPlanes[4] = { dst, nullptr, nullptr, nullptr };
-    int dstStrides[4] = { dstStride, 0, 0, 0 };
+    uint8_t* dstPlanes[4] = {dst, nullptr, nullptr, nullptr};
+    int dstStrides[4] = {dstStride, 0, 0, 0};
     if (m_enlarge) {
         if (sws_scale(m_enlarge.get(), planes, strides, 0, h, m_enlarged->data, m_enlarged->linesize) <= 0)
             return false;
-        return sws_scale(m_sws.get(), m_enlarged->data, m_enlarged->linesize, 0, dstHeight, dstPlanes, dstStrides) > 0;
+        return sws_scale(m_sws.get(), m_enlarged->data, m_enlarged->linesize, 0, dstHeight, dstPlanes,
+                         dstStrides) > 0;
     }
     return sws_scale(m_sws.get(), planes, strides, 0, h, dstPlanes, dstStrides) > 0;
 }
@@ -377,7 +385,7 @@ void WindowRenderer::dropPending()
     if (m_attributesPending)
         xcb_discard_reply(c, m_attributesCookie.sequence);
     m_attributesPending = false;
-    for (PendingGeometry* q : { &m_checkGeometry, &m_stripQuery }) {
+    for (PendingGeometry* q : {&m_checkGeometry, &m_stripQuery}) {
         if (q->pending)
             xcb_discard_reply(c, q->cookie.sequence);
         q->pending = false;
@@ -430,7 +438,7 @@ bool WindowRenderer::queryNow()
         return false;
     }
     m_gc = xcb_generate_id(c);
-    const uint32_t values[] = { 0 };  // no GraphicsExposure events
+    const uint32_t values[] = {0}; // no GraphicsExposure events
     xcb_create_gc(c, m_gc, m_window, XCB_GC_GRAPHICS_EXPOSURES, values);
     m_display->followVisibility(m_window);
     m_known = true;
@@ -449,7 +457,7 @@ void WindowRenderer::sendChecks()
     }
     xcb_flush(c);
     m_checkedAt = nowMs();
-    m_display->drainEvents();  // errors of requests to windows that went away
+    m_display->drainEvents(); // errors of requests to windows that went away
 }
 
 void WindowRenderer::collectGeometry(PendingGeometry& query, bool apply)
@@ -457,7 +465,8 @@ void WindowRenderer::collectGeometry(PendingGeometry& query, bool apply)
     if (!query.pending)
         return;
     query.pending = false;
-    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(m_display->connection(), query.cookie, nullptr);
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(m_display->connection(), query.cookie, nullptr);
     if (!apply) {
         std::free(geometry);
         return;
@@ -507,8 +516,7 @@ bool WindowRenderer::ensureSharedMemory(size_t bytes)
     }
     xcb_connection_t* c = m_display->connection();
     const uint32_t segment = xcb_generate_id(c);
-    xcb_generic_error_t* error =
-        xcb_request_check(c, xcb_shm_attach_checked(c, segment, uint32_t(id), 0));
+    xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_checked(c, segment, uint32_t(id), 0));
     // Marked for removal at once: it goes away when both sides have detached, even after a crash.
     shmctl(id, IPC_RMID, nullptr);
     if (error) {

@@ -20,7 +20,8 @@ namespace pelko::player {
 
 // One connection to the X server. xcb serialises the threads that share a connection, so the
 // ports are spread over a few of them (XDisplay::connectionFor).
-class XConnection {
+class XConnection
+{
 public:
     ~XConnection();
     xcb_connection_t* connection() const { return m_connection; }
@@ -45,11 +46,12 @@ private:
     bool m_shm = false;
     size_t m_maxRequestBytes = 0;
     std::mutex m_visibilityMutex;
-    std::unordered_map<uint32_t, bool> m_covered;  // followed windows: covered whole by others
+    std::unordered_map<uint32_t, bool> m_covered; // followed windows: covered whole by others
 };
 
 // The engine's connections to the display named by DISPLAY, made on first use.
-class XDisplay {
+class XDisplay
+{
 public:
     // Null when there is no display (DISPLAY unset, or the server does not answer).
     static XDisplay* instance();
@@ -69,44 +71,51 @@ private:
     bool m_failed[kConnections] = {};
 };
 
-struct ColourSettings {
+struct ColourSettings
+{
     int brightness = 64;
     int contrast = 64;
     int saturation = 64;
     int hue = 64;
     bool operator==(const ColourSettings& o) const
     {
-        return brightness == o.brightness && contrast == o.contrast && saturation == o.saturation && hue == o.hue;
+        return brightness == o.brightness && contrast == o.contrast && saturation == o.saturation &&
+               hue == o.hue;
     }
     bool operator!=(const ColourSettings& o) const { return !(*this == o); }
     bool neutral() const { return *this == ColourSettings(); }
 };
 
-struct CropSettings {
+struct CropSettings
+{
     bool enabled = false;
     int left = 0, top = 0, right = 0, bottom = 0;
     bool operator==(const CropSettings& o) const
     {
-        return enabled == o.enabled && left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+        return enabled == o.enabled && left == o.left && top == o.top && right == o.right &&
+               bottom == o.bottom;
     }
 };
 
 // Scales a decoded picture (or the cropped part of it) to a target size and pixel format,
 // applying the colour settings on the way: brightness, contrast and saturation in the YUV to
 // RGB conversion, hue by turning the chroma planes.
-class FrameScaler {
+class FrameScaler
+{
 public:
-    bool scale(const AVFrame* frame, const CropSettings& crop, const ColourSettings& colour,
-               int dstWidth, int dstHeight, AVPixelFormat dstFormat, uint8_t* dst, int dstStride);
+    bool scale(const AVFrame* frame, const CropSettings& crop, const ColourSettings& colour, int dstWidth,
+               int dstHeight, AVPixelFormat dstFormat, uint8_t* dst, int dstStride);
 
 private:
-    struct Key {
+    struct Key
+    {
         int srcW = 0, srcH = 0, srcFmt = -1, dstW = 0, dstH = 0, dstFmt = -1, colorspace = -1, range = -1;
         ColourSettings colour;
         bool operator==(const Key& o) const
         {
-            return srcW == o.srcW && srcH == o.srcH && srcFmt == o.srcFmt && dstW == o.dstW && dstH == o.dstH
-                && dstFmt == o.dstFmt && colorspace == o.colorspace && range == o.range && colour == o.colour;
+            return srcW == o.srcW && srcH == o.srcH && srcFmt == o.srcFmt && dstW == o.dstW &&
+                   dstH == o.dstH && dstFmt == o.dstFmt && colorspace == o.colorspace && range == o.range &&
+                   colour == o.colour;
         }
     };
     void buildHueTable(int hue);
@@ -118,16 +127,23 @@ private:
     FramePtr m_enlarged;
     Key m_key;
     int m_hueTableFor = 64;
-    std::vector<uint16_t> m_hueTable;     // (u << 8 | v) -> (u' << 8 | v')
-    std::vector<uint8_t> m_chroma[2];     // turned chroma planes
+    std::vector<uint16_t> m_hueTable; // (u << 8 | v) -> (u' << 8 | v')
+    std::vector<uint8_t> m_chroma[2]; // turned chroma planes
 };
 
 // Puts pictures into one foreign window. The window's size and visibility are followed
 // without waiting on the server: every picture sent is followed by a size query whose answer is
 // read a picture later, and the visibility is asked a few times a second the same way.
-class WindowRenderer {
+class WindowRenderer
+{
 public:
-    enum class Result { Drawn, NoWindow, Hidden, Failed };
+    enum class Result
+    {
+        Drawn,
+        NoWindow,
+        Hidden,
+        Failed
+    };
 
     explicit WindowRenderer(int port);
     ~WindowRenderer();
@@ -144,15 +160,16 @@ public:
     bool usedSharedMemory() const { return m_shmSegment != 0; }
 
 private:
-    struct PendingGeometry {
+    struct PendingGeometry
+    {
         bool pending = false;
-        xcb_get_geometry_cookie_t cookie {};
+        xcb_get_geometry_cookie_t cookie{};
     };
-    bool queryNow();                       // first look at a window: asks and waits
-    void sendChecks();                     // visibility and size, answered later
+    bool queryNow();   // first look at a window: asks and waits
+    void sendChecks(); // visibility and size, answered later
     void collectChecks();
     void collectGeometry(PendingGeometry& query, bool apply = true);
-    void forgetWindow();                   // the window is gone or replaced
+    void forgetWindow(); // the window is gone or replaced
     void dropPending();
     bool ensureSharedMemory(size_t bytes);
     void releaseSharedMemory();
@@ -171,7 +188,7 @@ private:
 
     int64_t m_checkedAt = 0;
     bool m_attributesPending = false;
-    xcb_get_window_attributes_cookie_t m_attributesCookie {};
+    xcb_get_window_attributes_cookie_t m_attributesCookie{};
     PendingGeometry m_checkGeometry;
 
     // MIT-SHM segment of two halves used in turn: the server reads one picture while the next
@@ -180,7 +197,7 @@ private:
     // in strips.
     uint32_t m_shmSegment = 0;
     uint8_t* m_shmAddress = nullptr;
-    size_t m_shmSize = 0;  // bytes of one half
+    size_t m_shmSize = 0; // bytes of one half
     bool m_shmBroken = false;
     int m_shmHalf = 0;
     PendingGeometry m_fence[2];

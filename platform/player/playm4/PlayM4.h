@@ -12,13 +12,13 @@
 #endif
 
 #define PLAYM4_MAX_PORT 512
-#define PLAYM4_STREAM_HEADER_SIZE 40  // the stream header every stream is opened with
+#define PLAYM4_STREAM_HEADER_SIZE 40 // the stream header every stream is opened with
 
-typedef uintptr_t PLAYM4_HWND;  // native window handle: an X11 window id
+typedef uintptr_t PLAYM4_HWND; // native window handle: an X11 window id
 
 // Stream open modes.
-#define PLAYM4_STREAM_REALTIME  0
-#define PLAYM4_STREAM_FILE      1
+#define PLAYM4_STREAM_REALTIME 0
+#define PLAYM4_STREAM_FILE 1
 
 // header: the 40-byte stream header (it begins with the bytes 34 48 4B 48), or null with size 0;
 // the data fed after it is Annex-B H.264 or H.265.

@@ -3,10 +3,10 @@
 // place of the module bus, a reachability hook that answers for test addresses, and a record of
 // the events raised.
 #include "PelkoClient.h"
-#include "core/base/AppPaths.h"
 #include "core/api/ClientContext.h"
-#include "core/base/Reachability.h"
 #include "core/api/SessionRegistry.h"
+#include "core/base/AppPaths.h"
+#include "core/base/Reachability.h"
 #include "core/stores/DataDirectory.h"
 #include "core/stores/DeviceInfoManager.h"
 
@@ -21,7 +21,8 @@
 
 namespace pelko::test {
 
-struct RecordedEvent {
+struct RecordedEvent
+{
     int kind, code;
     long device;
     int p1, p2;

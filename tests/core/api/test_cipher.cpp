@@ -7,14 +7,15 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <cstring>
-#include <vector>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace pelko;
 
 namespace {
 
-struct CipherVector {
+struct CipherVector
+{
     const char* keyHex;
     const char* plain;
     const char* hex;
@@ -28,7 +29,11 @@ const CipherVector kVectors[] = {
     {"e83fa61d5b27c940", "plume", "D1A7A17A9F562AFB"},
     {"e83fa61d5b27c940", "admin123456789012345678901234567890",
      "6068E07BD2FCE192E5477FA50B9EC97B3E06B0A0A242514713846E3175F69FC0A2E1CB639A5100EF"},
-    {"e83fa61d5b27c940", "\xC3\x9Cn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9", "1D511D053B35D4DDEA103383D78261D4"},
+    {"e83fa61d5b27c940",
+     "\xC3\x9Cn\xC3\xAF"
+     "c\xC3\xB8"
+     "d\xC3\xA9",
+     "1D511D053B35D4DDEA103383D78261D4"},
     // device key B
     {"5fd2a8c63e1b7094", "", "D547A84C7B1FFEF1"},
     {"5fd2a8c63e1b7094", "abcdefgh", "EA5A55ABC04CA6F7D547A84C7B1FFEF1"},
@@ -44,7 +49,8 @@ const CipherVector kVectors[] = {
 
 TEST(Cipher, BlowfishPublishedVectors)
 {
-    struct {
+    struct
+    {
         const char* key;
         const char* plain;
         const char* cipher;
@@ -109,7 +115,8 @@ TEST(Cipher, BufferFormsUseTheSelectedKey)
 
 TEST(Cipher, CiphertextLengthsFollowThePadding)
 {
-    struct {
+    struct
+    {
         int plainLength;
         int hexLength;
     } cases[] = {{0, 16}, {1, 16}, {7, 16}, {8, 32}, {15, 32}, {16, 48}, {63, 128}};
@@ -122,10 +129,10 @@ TEST(Cipher, CiphertextLengthsFollowThePadding)
 TEST(Cipher, MalformedHexIsRefused)
 {
     const char* malformed[] = {
-        "4ac088a8a0aac4f1",                 // lower-case digits are not the stored form
-        "4AC088A8A0AAC4F",                  // odd length
-        "4AC088A8A0AAC4F1479C",             // 10 bytes: not whole blocks
-        "4AC088A8A0AAC4G1",                 // not a hex digit
+        "4ac088a8a0aac4f1",     // lower-case digits are not the stored form
+        "4AC088A8A0AAC4F",      // odd length
+        "4AC088A8A0AAC4F1479C", // 10 bytes: not whole blocks
+        "4AC088A8A0AAC4G1",     // not a hex digit
     };
     for (const char* hex : malformed) {
         // Device path: always true, output left as it was.
@@ -188,7 +195,8 @@ TEST(Cipher, CiphertextWithZeroByteDecryptsWhole)
 
 TEST(Cipher, Md5HexModes)
 {
-    struct {
+    struct
+    {
         const char* text;
         const char* full; // RFC 1321 test suite
     } cases[] = {
@@ -267,14 +275,17 @@ TEST(Cipher, DesCodecVectors)
 {
     // Expected values come from a standard DES implementation run on bit-reversed bytes, since
     // this codec takes the bits of each byte least significant first.
-    struct {
+    struct
+    {
         QByteArray key;
         QByteArray plain;
         const char* cipher;
     } cases[] = {
         // The textbook vector, expressed in least-significant-first bit order.
-        {QByteArray::fromHex("C82CEA9ED93DFB8F"), QByteArray::fromHex("80C4A2E691D5B3F7"), "A117C82AF0502DA0"},
-        {QByteArray::fromHex("133457799BBCDFF1"), QByteArray::fromHex("0123456789ABCDEF"), "FB277DB61F972025"},
+        {QByteArray::fromHex("C82CEA9ED93DFB8F"), QByteArray::fromHex("80C4A2E691D5B3F7"),
+         "A117C82AF0502DA0"},
+        {QByteArray::fromHex("133457799BBCDFF1"), QByteArray::fromHex("0123456789ABCDEF"),
+         "FB277DB61F972025"},
         {QByteArray::fromHex("0123456789ABCDEFFEDCBA9876543210"),
          QByteArray::fromHex("00112233445566778899AABBCCDDEEFF"), "21AF22EF40B07762B0F777A45462D3F3"},
         {"abcde", "hello", "92CCFB5BA90E8F87"},                             // short key and partial block

@@ -54,7 +54,8 @@ Pelko_LanDeviceInfo lanRecord(const char* serial, const char* mac, const char* a
 
 TEST_F(ClientContextFixture, AddByAddressFillsTheRecord)
 {
-    struct {
+    struct
+    {
         const char* address;
         const char* name;
         const char* expectedName;
@@ -96,7 +97,8 @@ TEST_F(ClientContextFixture, ReachableDevicesLogInNowOthersLater)
 TEST_F(ClientContextFixture, RefusalsComeInTheirOrder)
 {
     ASSERT_GT(addByIp("127.0.0.2", "cam"), 0);
-    struct {
+    struct
+    {
         const char* what;
         const char* address;
         const char* name;
@@ -156,7 +158,8 @@ TEST_F(ClientContextFixture, AddByKeyAndByUuid)
     EXPECT_EQ(d.Vendor, 0);
 
     // Found by a LAN search: reached by the address it reported.
-    ctx()->storeLanDevice("SN200_00:aa:bb:cc:dd:ee", lanRecord("SN200", "00:aa:bb:cc:dd:ee", "127.0.0.20", 9000));
+    ctx()->storeLanDevice("SN200_00:aa:bb:cc:dd:ee",
+                          lanRecord("SN200", "00:aa:bb:cc:dd:ee", "127.0.0.20", 9000));
     const int byLan = Pelko_Client_AddDeviceByID("SN200_00:aa:bb:cc:dd:ee", nullptr, nullptr, 3, "lan", 0);
     ASSERT_GT(byLan, 0);
     d = info(byLan);
@@ -372,7 +375,8 @@ TEST_F(ClientContextFixture, RemoveAllKeepsDevicesWhoseLogoutFailed)
 
 TEST_F(ClientContextFixture, PurgeMatchesTheWholeDeviceId)
 {
-    struct {
+    struct
+    {
         int device;
         int channel;
     } entries[] = {{1, 0}, {1, 3}, {10, 0}, {12, 1}, {100, 2}, {21, 0}};
@@ -403,7 +407,8 @@ TEST_F(ClientContextFixture, ListsRespectGroupAndCapacity)
     EXPECT_EQ(Pelko_Client_AddGroup("Yard"), -1);
     EXPECT_EQ(Pelko_Client_AddGroup(nullptr), -1);
     for (int i = 0; i < 3; ++i)
-        ASSERT_GT(addByIp(("127.0.0." + std::to_string(10 + i)).c_str(), ("y" + std::to_string(i)).c_str(), g), 0);
+        ASSERT_GT(
+            addByIp(("127.0.0." + std::to_string(10 + i)).c_str(), ("y" + std::to_string(i)).c_str(), g), 0);
     ASSERT_GT(addByIp("127.0.0.30", "default"), 0);
 
     Pelko_DeviceInfo out[4];

@@ -28,34 +28,62 @@ struct ReadCase
 };
 
 const ReadCase kReads[] = {
-    {0, SENDRA_CMD_SYSTEM_FUNCTION, 0, 150},      {1, SENDRA_CMD_SYSTEM_VERSION, 0, 1072},
-    {2, SENDRA_CMD_NET_COMMON, 0, 2980},          {3, kNs + 22, 0, 264},
-    {4, kNs + 25, 0, 84},                         {5, kNs + 3, 0, 716},
-    {7, kNs + 12, 0, 472},                        {8, kNs + 2, 324, 2004},
-    {9, kNs + 6, 0, 212},                         {10, SENDRA_CMD_NET_COMMON, 0, 2980},
-    {11, kNs + 0, 0, 516},                        {14, kNs + 5, 0, 216},
-    {15, kNs + 8, 0, 1720},                       {16, kNs + 9, 0, 332},
-    {17, kNs + 10, 0, 208},                       {18, kNs + 11, 0, 16},
-    {19, kNs + 13, 0, 420},                       {20, SENDRA_CMD_WIFI_SEARCH, 0, 4484},
-    {21, kNs + 14, 0, 1380},                      {22, kNs + 29, 0, 232},
-    {24, kNs + 20, 0, 56},                        {25, kNs + 21, 0, 140},
-    {26, kNs + 32, 0, 228},                       {27, kNs + 24, 0, 140},
-    {28, kNs - 1004, 0, 2104},                    {29, kNs + 23, 0, 144},
-    {30, kNs + 28, 0, 9064},                      {31, kNs + 26, 0, 212},
-    {32, kNs + 45, 0, 168},                       {33, kNs + 35, 0, 392},
-    {34, SENDRA_CMD_DISK_INFO, 0, 10408},         {35, SENDRA_CMD_RECORD, 0, 1372},
-    {36, SENDRA_CMD_SNAPSHOT, 0, 1356},           {37, SENDRA_CMD_GENERAL, 0, 8812},
-    {38, SENDRA_CMD_DEFAULT_SET, 0, 14},          {39, SENDRA_CMD_ENCODE, 0, 3915212},
-    {40, SENDRA_CMD_DISPLAY, 0, 1376640},         {41, SENDRA_CMD_ENCODE, 0, 3915212},
-    {42, SENDRA_CMD_PTZ, 0, 17172},               {43, SENDRA_CMD_CAMERA_PARAM, 0, 23288},
-    {44, SENDRA_CMD_ABNORMAL_ALARM, 0, 12828},    {45, SENDRA_CMD_MOTION_ALARM, 0, 2720},
-    {46, SENDRA_CMD_SHELTER_ALARM, 0, 2580},      {47, SENDRA_CMD_VIDEO_LOSS_ALARM, 0, 2576},
-    {48, SENDRA_CMD_ALARM_IN, 0, 166432},         {49, SENDRA_CMD_ALARM_OUT, 0, 528},
-    {52, SENDRA_CMD_USER_MANAGER, 0, 721972},     {60, SENDRA_CMD_USER_MANAGER, 0, 721972},
-    {61, SENDRA_CMD_DIGITAL_CHANNEL, 0, 1239336}, {62, SENDRA_CMD_DIGITAL_REMOTE, 0, 216},
-    {63, SENDRA_CMD_LOCAL_SEARCH, 0, 102404},     {65, SENDRA_CMD_UART, 0, 3256},
-    {66, SENDRA_CMD_UPGRADE_INFO, 96, 3084},      {67, SENDRA_CMD_EXPORT_CONFIG, 0, 65604},
-    {68, SENDRA_CMD_DECODER_STATE, 0, 13696},     {69, SENDRA_CMD_CHANNEL_MODE, 0, 2188},
+    {0, SENDRA_CMD_SYSTEM_FUNCTION, 0, 150},
+    {1, SENDRA_CMD_SYSTEM_VERSION, 0, 1072},
+    {2, SENDRA_CMD_NET_COMMON, 0, 2980},
+    {3, kNs + 22, 0, 264},
+    {4, kNs + 25, 0, 84},
+    {5, kNs + 3, 0, 716},
+    {7, kNs + 12, 0, 472},
+    {8, kNs + 2, 324, 2004},
+    {9, kNs + 6, 0, 212},
+    {10, SENDRA_CMD_NET_COMMON, 0, 2980},
+    {11, kNs + 0, 0, 516},
+    {14, kNs + 5, 0, 216},
+    {15, kNs + 8, 0, 1720},
+    {16, kNs + 9, 0, 332},
+    {17, kNs + 10, 0, 208},
+    {18, kNs + 11, 0, 16},
+    {19, kNs + 13, 0, 420},
+    {20, SENDRA_CMD_WIFI_SEARCH, 0, 4484},
+    {21, kNs + 14, 0, 1380},
+    {22, kNs + 29, 0, 232},
+    {24, kNs + 20, 0, 56},
+    {25, kNs + 21, 0, 140},
+    {26, kNs + 32, 0, 228},
+    {27, kNs + 24, 0, 140},
+    {28, kNs - 1004, 0, 2104},
+    {29, kNs + 23, 0, 144},
+    {30, kNs + 28, 0, 9064},
+    {31, kNs + 26, 0, 212},
+    {32, kNs + 45, 0, 168},
+    {33, kNs + 35, 0, 392},
+    {34, SENDRA_CMD_DISK_INFO, 0, 10408},
+    {35, SENDRA_CMD_RECORD, 0, 1372},
+    {36, SENDRA_CMD_SNAPSHOT, 0, 1356},
+    {37, SENDRA_CMD_GENERAL, 0, 8812},
+    {38, SENDRA_CMD_DEFAULT_SET, 0, 14},
+    {39, SENDRA_CMD_ENCODE, 0, 3915212},
+    {40, SENDRA_CMD_DISPLAY, 0, 1376640},
+    {41, SENDRA_CMD_ENCODE, 0, 3915212},
+    {42, SENDRA_CMD_PTZ, 0, 17172},
+    {43, SENDRA_CMD_CAMERA_PARAM, 0, 23288},
+    {44, SENDRA_CMD_ABNORMAL_ALARM, 0, 12828},
+    {45, SENDRA_CMD_MOTION_ALARM, 0, 2720},
+    {46, SENDRA_CMD_SHELTER_ALARM, 0, 2580},
+    {47, SENDRA_CMD_VIDEO_LOSS_ALARM, 0, 2576},
+    {48, SENDRA_CMD_ALARM_IN, 0, 166432},
+    {49, SENDRA_CMD_ALARM_OUT, 0, 528},
+    {52, SENDRA_CMD_USER_MANAGER, 0, 721972},
+    {60, SENDRA_CMD_USER_MANAGER, 0, 721972},
+    {61, SENDRA_CMD_DIGITAL_CHANNEL, 0, 1239336},
+    {62, SENDRA_CMD_DIGITAL_REMOTE, 0, 216},
+    {63, SENDRA_CMD_LOCAL_SEARCH, 0, 102404},
+    {65, SENDRA_CMD_UART, 0, 3256},
+    {66, SENDRA_CMD_UPGRADE_INFO, 96, 3084},
+    {67, SENDRA_CMD_EXPORT_CONFIG, 0, 65604},
+    {68, SENDRA_CMD_DECODER_STATE, 0, 13696},
+    {69, SENDRA_CMD_CHANNEL_MODE, 0, 2188},
 };
 
 // Codes without a read: answered 0 with the buffer untouched.
@@ -120,10 +148,12 @@ protected:
     QStringList run(const QString& script)
     {
         QProcess process;
-        process.start(m_pelkoctl, {QStringLiteral("--appdir"), m_appDir.path(), QStringLiteral("--world"), m_world, script});
+        process.start(m_pelkoctl, {QStringLiteral("--appdir"), m_appDir.path(), QStringLiteral("--world"),
+                                   m_world, script});
         EXPECT_TRUE(process.waitForFinished(120000));
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        return QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return QString::fromLocal8Bit(process.readAllStandardOutput())
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
     // The fields after "EV kind code" of every event of that kind and code, in order.
@@ -155,7 +185,8 @@ TEST_F(PelkoctlConfigureTest, EveryCodeReadsItsRecordFromTheDevice)
                       .arg(c.offset);
     }
     for (int code : kNoRead)
-        script += QStringLiteral("getdeviceconfig 1 0 %1 64 0; waitev 4 0 5000; configbytes %1 0 2; ").arg(code);
+        script +=
+            QStringLiteral("getdeviceconfig 1 0 %1 64 0; waitev 4 0 5000; configbytes %1 0 2; ").arg(code);
     // Alarm inputs with flag -1 read nothing.
     script += QStringLiteral("configbytes 48 0 0; getdeviceconfig 1 0 48 166432 -1; waitev 4 0 5000; uninit");
     const QStringList lines = run(script);
@@ -203,10 +234,13 @@ TEST_F(PelkoctlConfigureTest, DefaultRecordsCarryTheDevicesOwnValues)
 {
     // Device 2 stores nothing: what it answers comes from what it is.
     const QStringList lines = run(QStringLiteral(
-        "init; userlogin admin plume 0; waitev 3 21 5000; adddevicebyip 127.0.0.92 34567 admin two-pw 0 Two 0; "
-        "waitev 1 3 5000; getdeviceconfig 1 -1 2 2980 0; waitev 4 0 5000; configbytes 2 68 4; configbytes 2 84 4; "
+        "init; userlogin admin plume 0; waitev 3 21 5000; adddevicebyip 127.0.0.92 34567 admin two-pw 0 Two "
+        "0; "
+        "waitev 1 3 5000; getdeviceconfig 1 -1 2 2980 0; waitev 4 0 5000; configbytes 2 68 4; configbytes 2 "
+        "84 4; "
         "configbytes 2 2568 1; getdeviceconfig 1 -1 40 1376640 0; waitev 4 0 5000; configtext 40 23120; "
-        "configbytes 40 8 4; getchannelname 1; waitev 4 4 5000; getdeviceconfig 1 -1 0 150 0; waitev 4 0 5000; "
+        "configbytes 40 8 4; getchannelname 1; waitev 4 4 5000; getdeviceconfig 1 -1 0 150 0; waitev 4 0 "
+        "5000; "
         "configbytes 0 7 3; uninit"));
     EXPECT_TRUE(lines.contains(QStringLiteral("BYTES 7f00005c"))) << "address 127.0.0.92, first octet first";
     EXPECT_TRUE(lines.contains(QStringLiteral("BYTES 07870000"))) << "TCP port 34567";
@@ -233,8 +267,8 @@ TEST_F(PelkoctlConfigureTest, SavesReachTheDevicesRecordOrAreRefused)
     };
     const SaveCase saves[] = {
         {37, 8812, 100, SENDRA_CMD_GENERAL, 100, 8812},
-        {10, 2980, 2568, kNs + 19, 0, 412},         // the RTSP block only
-        {8, 2004, 324, kNs + 2, 0, 1680},           // the DDNS entries only
+        {10, 2980, 2568, kNs + 19, 0, 412}, // the RTSP block only
+        {8, 2004, 324, kNs + 2, 0, 1680},   // the DDNS entries only
         {23, 4, 0, kNs + 1005, 0, 4},
         {58, 6536, 6468, SENDRA_CMD_USER_DELETE, 0, 32}, // the user name only
         {65, 3256, 10, SENDRA_CMD_UART, 10, 3308},
@@ -243,7 +277,8 @@ TEST_F(PelkoctlConfigureTest, SavesReachTheDevicesRecordOrAreRefused)
     };
     QString script = kLogin;
     for (const SaveCase& s : saves) {
-        script += QStringLiteral("setdeviceconfig 1 0 %1 %2 %3 5a5a; waitev 4 1 5000; worldconfigbytes 1 %4 %5 %6 2; ")
+        script += QStringLiteral(
+                      "setdeviceconfig 1 0 %1 %2 %3 5a5a; waitev 4 1 5000; worldconfigbytes 1 %4 %5 %6 2; ")
                       .arg(s.code)
                       .arg(s.length)
                       .arg(s.offset)
@@ -280,10 +315,10 @@ TEST_F(PelkoctlConfigureTest, ADeviceLogOf300EntriesPagesForwardAndBack)
     const qint64 end = QDateTime::currentSecsSinceEpoch() + 86400;
     // Disk entries are category 3; the world's own entries (logins, clock, saves) are of other kinds.
     const QString query = QStringLiteral("querydevicelog Cfg 3 0 %1 ").arg(end);
-    const QStringList lines = run(kLogin + QStringLiteral("worldaddlogs 1 300 DiskChanged Disk,1; ") + query +
-                                  "0; waitev 1 11 5000; " + query + "2; waitev 1 11 5000; " + query +
-                                  "2; waitev 1 11 5000; " + query + "1; waitev 1 11 5000; " + query +
-                                  "2; waitev 1 11 5000; " + query + "7; uninit");
+    const QStringList lines =
+        run(kLogin + QStringLiteral("worldaddlogs 1 300 DiskChanged Disk,1; ") + query +
+            "0; waitev 1 11 5000; " + query + "2; waitev 1 11 5000; " + query + "2; waitev 1 11 5000; " +
+            query + "1; waitev 1 11 5000; " + query + "2; waitev 1 11 5000; " + query + "7; uninit");
     // Pages as they arrive: fresh 128, 128, 44, then page 2 and page 3 again from the cache.
     std::vector<std::pair<int, QString>> pages; // entry count of the page, the first entry's fields
     int inPage = 0;
@@ -307,8 +342,10 @@ TEST_F(PelkoctlConfigureTest, ADeviceLogOf300EntriesPagesForwardAndBack)
     // Fresh entries are LogType 0 with Count 0, replayed ones LogType 1 with their page's size.
     EXPECT_TRUE(pages[0].second.contains(QStringLiteral("log=0/3/3 count=0 name=\"\" info=\"DiskChanged\"")))
         << pages[0].second.toStdString();
-    EXPECT_TRUE(pages[3].second.contains(QStringLiteral("log=1/3/3 count=128 "))) << pages[3].second.toStdString();
-    EXPECT_TRUE(pages[4].second.contains(QStringLiteral("log=1/3/3 count=44 "))) << pages[4].second.toStdString();
+    EXPECT_TRUE(pages[3].second.contains(QStringLiteral("log=1/3/3 count=128 ")))
+        << pages[3].second.toStdString();
+    EXPECT_TRUE(pages[4].second.contains(QStringLiteral("log=1/3/3 count=44 ")))
+        << pages[4].second.toStdString();
     // Entries carry the page's size; a query kind without a meaning posts nothing.
     EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^EV 1 10 1 0 128 "))).size(), 3 * 128);
     EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^EV 1 10 1 0 44 "))).size(), 2 * 44);
@@ -323,12 +360,12 @@ TEST_F(PelkoctlConfigureTest, UpgradesReportProgressAndABatchEnds)
     const QString path = firmware.fileName();
     const QString steps = QStringLiteral(" 2 1000 0 2 1000 500 2 1000 1000 1 1000 1000; ");
     const QString longPath = QString(300, QLatin1Char('p'));
-    QString script = kLogin +
-                     QStringLiteral("adddevicebyip 127.0.0.92 34567 admin two-pw 0 Two 0; waitev 1 3 5000; ") +
-                     "worldupgradesteps 1" + steps + "worldupgradesteps 2" + steps +
-                     QStringLiteral("startdeviceupgrade 1 %1 0 0; startdevicebatchupgrade %2 0; "
-                                    "startdevicebatchupgrade %1 0 1 2; ")
-                         .arg(longPath, path);
+    QString script =
+        kLogin + QStringLiteral("adddevicebyip 127.0.0.92 34567 admin two-pw 0 Two 0; waitev 1 3 5000; ") +
+        "worldupgradesteps 1" + steps + "worldupgradesteps 2" + steps +
+        QStringLiteral("startdeviceupgrade 1 %1 0 0; startdevicebatchupgrade %2 0; "
+                       "startdevicebatchupgrade %1 0 1 2; ")
+            .arg(longPath, path);
     script += QStringLiteral("startdeviceupgrade 1 %1 0 0; ").arg(path);
     for (int n = 0; n < 5; ++n)
         script += QStringLiteral("waitev 4 6 5000; ");
@@ -338,7 +375,8 @@ TEST_F(PelkoctlConfigureTest, UpgradesReportProgressAndABatchEnds)
     script += QStringLiteral("uninit");
     const QStringList lines = run(script);
 
-    EXPECT_TRUE(lines.contains(QStringLiteral("RET startdeviceupgrade -1"))) << "a path of 300 bytes is refused";
+    EXPECT_TRUE(lines.contains(QStringLiteral("RET startdeviceupgrade -1")))
+        << "a path of 300 bytes is refused";
     EXPECT_EQ(lines.filter(QStringLiteral("RET startdevicebatchupgrade -1")).size(), 2)
         << "no ids, and a path of 300 bytes";
     EXPECT_EQ(lines.filter(QStringLiteral("WAIT timeout")).size(), 0) << lines.join('\n').toStdString();
@@ -362,13 +400,15 @@ TEST_F(PelkoctlConfigureTest, AFoundDeviceChangesItsAddressWithoutLogin)
 {
     const QStringList lines = run(QStringLiteral(
         "init; userlogin admin plume 0; waitev 3 21 5000; searchdevice 64 1 600 0; "
-        "modifyipwithoutlogin c0ffee0000000091_00:12:31:c0:00:91 127.0.0.199 34567 255.0.0.0 127.0.0.1000000000 "
+        "modifyipwithoutlogin c0ffee0000000091_00:12:31:c0:00:91 127.0.0.199 34567 255.0.0.0 "
+        "127.0.0.1000000000 "
         "admin cfg-pw; modifyipwithoutlogin nosuchkey 127.0.0.199 34567 255.0.0.0 127.0.0.1 admin cfg-pw; "
         "modifyipwithoutlogin c0ffee0000000091_00:12:31:c0:00:91 127.0.0.199 34567 255.0.0.0 127.0.0.1 admin "
         "cfg-pw; searchdevice 64 1 600 0; uninit"));
     EXPECT_TRUE(lines.contains(QStringLiteral("RET modifyipwithoutlogin -1"))) << "a gateway of 16 bytes";
     EXPECT_TRUE(lines.contains(QStringLiteral("RET modifyipwithoutlogin 0"))) << "an unknown key";
-    EXPECT_TRUE(lines.contains(QStringLiteral("RET modifyipwithoutlogin 1"))) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("RET modifyipwithoutlogin 1")))
+        << lines.join('\n').toStdString();
     const QStringList found = lines.filter(QStringLiteral("LAN address="));
     ASSERT_EQ(found.size(), 4) << lines.join('\n').toStdString();
     EXPECT_TRUE(found[0].startsWith(QStringLiteral("LAN address=127.0.0.91 vendor=0 mac=00:12:31:c0:00:91 "
@@ -384,11 +424,13 @@ TEST_F(PelkoctlConfigureTest, StagedCopiesStayWithinTheCallersLengthAndTheRecord
         QStringLiteral(
             // A read of e-mail settings (716 bytes) into a buffer of 0xEE: 10 bytes asked for, then
             // 5000 (more than the record holds).
-            "configfill 5 238; getdeviceconfig 1 0 5 10 0; waitev 4 0 5000; configbytes 5 0 2; configbytes 5 8 4; "
+            "configfill 5 238; getdeviceconfig 1 0 5 10 0; waitev 4 0 5000; configbytes 5 0 2; configbytes 5 "
+            "8 4; "
             "configfill 5 238; getdeviceconfig 1 0 5 5000 0; waitev 4 0 5000; configbytes 5 714 4; "
             // Saves of 100 bytes of a user change (6568) and of a serial port record (3256 of 3308).
             "configfill 55 119; setdeviceconfig 1 0 55 100; waitev 4 1 5000; worldconfigbytes 1 %1 -1 98 4; "
-            "configfill 65 119; setdeviceconfig 1 0 65 3256; waitev 4 1 5000; worldconfigbytes 1 %2 -1 3254 4; "
+            "configfill 65 119; setdeviceconfig 1 0 65 3256; waitev 4 1 5000; worldconfigbytes 1 %2 -1 3254 "
+            "4; "
             // A video format whose word at 28 (past its 28 bytes) says 1 does not mark the answer.
             "configset -2 28 01000000; getbitratevalue 1 0 1; waitev 4 3 5000; uninit")
             .arg(SENDRA_CMD_USER_MODIFY)

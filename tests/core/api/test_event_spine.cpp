@@ -1,11 +1,11 @@
 // The session registry, the event pump and the library's start and end.
 #include "PelkoClient.h"
 #include "core/api/AlarmHandle.h"
-#include "core/base/AppPaths.h"
 #include "core/api/AppThread.h"
-#include "core/engine/PlaybackRegistry.h"
 #include "core/api/SessionRegistry.h"
+#include "core/base/AppPaths.h"
 #include "core/base/WriteLogThread.h"
+#include "core/engine/PlaybackRegistry.h"
 #include "core/stores/DataDirectory.h"
 #include "core/stores/DeviceInfoManager.h"
 #include "core/stores/XmlAlarmLink.h"
@@ -14,9 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -42,7 +42,8 @@ struct EventLog
     static QMutex mutex;
     static std::vector<Event> events;
 
-    static int callback(int kind, int code, long device, int p1, int p2, void* d1, void* d2, int p3, void* user)
+    static int callback(int kind, int code, long device, int p1, int p2, void* d1, void* d2, int p3,
+                        void* user)
     {
         QMutexLocker lock(&mutex);
         events.push_back({kind, code, device, p1, p2, d1, d2, p3, user});
@@ -228,10 +229,10 @@ TEST_F(RegistryTest, PumpTurnsNotificationsIntoEvents)
 {
     ModuleMessage alarm = notification(5);
     alarm.lDeviceID = 4;
-    alarm.param1 = 2;  // channel
-    alarm.param2 = 3;  // alarm type
+    alarm.param1 = 2; // channel
+    alarm.param2 = 3; // alarm type
     alarm.param8 = 1700000000;
-    alarm.param9 = 1;  // alarm state
+    alarm.param9 = 1; // alarm state
     CAppThread::dispatch(alarm);
 
     ModuleMessage failedSearch = notification(402);
@@ -357,7 +358,8 @@ TEST_F(LibraryLifecycle, SecondInitReplacesTheCallbackAndKeepsOnePump)
     ASSERT_EQ(Pelko_Client_Init(0, first, nullptr, 0), 0);
     const int threadsAfterFirst = QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
     ASSERT_EQ(Pelko_Client_Init(0, &EventLog::callback, nullptr, 0), 0);
-    const int threadsAfterSecond = QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    const int threadsAfterSecond =
+        QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
     EXPECT_EQ(threadsAfterSecond, threadsAfterFirst);
 
     ModuleMessage alarm = notification(5);
@@ -393,8 +395,8 @@ TEST(ErrorLog, OneFilePerRunStartingWithTheStartLineAndKeepingLinesInOrder)
     CWriteLogThread* writer = CWriteLogThread::instance();
     const QString fileName = writer->fileName();
     EXPECT_TRUE(fileName.startsWith(pelko::appDirectory() + "/ErrorLog/Tarvo_Error_Log_"));
-    EXPECT_TRUE(QFileInfo(fileName).fileName().contains(QRegularExpression(
-        R"(^Tarvo_Error_Log_\d{4}_\d{2}_\d{2}_\d{2}_\d{2}_\d{2}\.txt$)")));
+    EXPECT_TRUE(QFileInfo(fileName).fileName().contains(
+        QRegularExpression(R"(^Tarvo_Error_Log_\d{4}_\d{2}_\d{2}_\d{2}_\d{2}_\d{2}\.txt$)")));
     for (int i = 0; i < 50; ++i)
         writer->append(QStringLiteral("line %1 é").arg(i));
     // Ending the writer still writes what was queued.
@@ -464,9 +466,9 @@ TEST_F(LibraryLifecycle, DeviceAlarmsBecomeAlarmEventsInArrivalOrder)
     for (int type : {4, 2}) {
         ModuleMessage alarm = notification(2);
         alarm.lDeviceID = 12;
-        alarm.param1 = 3;          // channel
-        alarm.param2 = type;       // alarm type
-        alarm.param3 = 0;          // state: started
+        alarm.param1 = 3;    // channel
+        alarm.param2 = type; // alarm type
+        alarm.param3 = 0;    // state: started
         alarm.param8 = 1700000100 + type;
         CSessionRegistry::instance()->queueEvent(alarm);
     }
@@ -562,7 +564,8 @@ TEST_F(RegistryTest, AFullEventQueueDropsTheEventAndReportsIt)
     EXPECT_EQ(registry->queueEvent(notification(28)), -1);
     EXPECT_EQ(registry->queuedEventCount(), 2u);
     EXPECT_EQ(registry->droppedEventCount(), 2u);
-    ASSERT_TRUE(waitUntil([] { return errorLogText().contains("event queue full (2 events): type 25 kind 2 dropped"); }));
+    ASSERT_TRUE(waitUntil(
+        [] { return errorLogText().contains("event queue full (2 events): type 25 kind 2 dropped"); }));
     EXPECT_EQ(errorLogText().count("event queue full"), 1);
     // What was queued is delivered in order.
     ModuleMessage out;
@@ -623,6 +626,8 @@ TEST(AlarmHandleQueue, AFullQueueDropsTheAlarmAndReportsIt)
     EXPECT_FALSE(handle->post(alarm));
     EXPECT_EQ(handle->droppedCount(), 1u);
     EXPECT_EQ(handle->queuedCount(), CAlarmHandle::kQueueCapacity);
-    ASSERT_TRUE(waitUntil([] { return errorLogText().contains("alarm queue full (1024 alarms): alarm of device 31 dropped"); }));
+    ASSERT_TRUE(waitUntil([] {
+        return errorLogText().contains("alarm queue full (1024 alarms): alarm of device 31 dropped");
+    }));
     CAlarmHandle::destroyInstance();
 }

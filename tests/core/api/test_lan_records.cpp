@@ -41,7 +41,8 @@ TEST(LanRecords, InitialisersSetTheDefaults)
 
 TEST(LanRecords, SearchKeyByVendor)
 {
-    struct {
+    struct
+    {
         int vendor;
         const char* key;
     } cases[] = {
@@ -65,7 +66,8 @@ TEST(LanRecords, SearchKeyByVendor)
 
 TEST(LanRecords, SerialFromMac)
 {
-    struct {
+    struct
+    {
         const char* mac;
         const char* source; // the text whose digest is the serial
     } cases[] = {
@@ -85,7 +87,8 @@ TEST(LanRecords, SerialFromMac)
 
 TEST(LanRecords, DeviceKeySplit)
 {
-    struct {
+    struct
+    {
         const char* key;
         bool ok;
         const char* serial;

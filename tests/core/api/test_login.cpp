@@ -31,7 +31,8 @@ protected:
     {
         QStringList entries;
         const QString root = appDir() + QStringLiteral("/data");
-        QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
         while (it.hasNext())
             entries << it.next().mid(root.size() + 1);
         entries.sort();
@@ -92,19 +93,16 @@ TEST_F(LoginTest, LocalLoginSelectsTheUsersDirectoryReloadsAndRaisesTheEvent)
 
 TEST_F(LoginTest, WrongCredentialsChangeNothing)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         const char* password;
         int expected;
     };
     const Case cases[] = {
-        {"admin", "Plume", -7},  // differs only in letter case
-        {"admin", "plume ", -7},
-        {"admin", "", -7},
-        {"nobody", "plume", -8},
-        {"Admin", "plume", -8},
-        {nullptr, "plume", -1},
-        {"admin", nullptr, -1},
+        {"admin", "Plume", -7}, // differs only in letter case
+        {"admin", "plume ", -7}, {"admin", "", -7},      {"nobody", "plume", -8},
+        {"Admin", "plume", -8},  {nullptr, "plume", -1}, {"admin", nullptr, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Pelko_Client_UserLogin(c.name, c.password, 0, nullptr), c.expected)
@@ -279,8 +277,9 @@ TEST_F(LoginTest, CloudErrorsAreMappedAndAFailedLoginLeavesTheLoginAsItWas)
     ASSERT_TRUE(waitForReloads(1));
     const QString localDir = pelko::dataDirectory();
 
-    struct Case {
-        int injected;    // a queued cloud fault (0: none)
+    struct Case
+    {
+        int injected; // a queued cloud fault (0: none)
         const char* name;
         const char* password;
         int expected;
@@ -291,7 +290,7 @@ TEST_F(LoginTest, CloudErrorsAreMappedAndAFailedLoginLeavesTheLoginAsItWas)
         {-30, "alice", "secret", -5},
         {-1, "alice", "secret", 0},
         {-7, "alice", "secret", -1},
-        {0, "alice", "wrong", -7},   // refused at the device list, after connecting
+        {0, "alice", "wrong", -7}, // refused at the device list, after connecting
         {0, "nobody", "secret", -8},
     };
     for (const Case& c : cases) {

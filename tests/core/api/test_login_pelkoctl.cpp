@@ -37,7 +37,8 @@ protected:
         process.start(m_pelkoctl, args);
         EXPECT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        return QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return QString::fromLocal8Bit(process.readAllStandardOutput())
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
     static QStringList without(const QStringList& lines, const QString& prefix)
@@ -54,7 +55,8 @@ protected:
     {
         QStringList entries;
         const QString root = m_appDir.path() + QLatin1Char('/') + relative;
-        QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
         while (it.hasNext())
             entries << it.next().mid(root.size() + 1);
         entries.sort();
@@ -89,7 +91,8 @@ TEST_F(PelkoctlLoginTest, LocalLoginResultsAndTheFirstRunDatabase)
 
     int rows = 0;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pelkoctl-users"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pelkoctl-users"));
         db.setDatabaseName(m_appDir.path() + QStringLiteral("/data/users/users.db"));
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
@@ -116,7 +119,8 @@ TEST_F(PelkoctlLoginTest, RecordSettingsSurviveARestart)
     EXPECT_TRUE(first.contains(QStringLiteral("RET setrecordsettings 1")));
     const QStringList second =
         run(QStringLiteral("init; userlogin admin plume 0; waitev 3 21 5000; getrecordsettings; uninit"));
-    EXPECT_TRUE(second.contains(QStringLiteral("RECORDSETTINGS leavespace=100 packagetime=15 iscover=1 disks=/rec/d1,/rec/d2")))
+    EXPECT_TRUE(second.contains(
+        QStringLiteral("RECORDSETTINGS leavespace=100 packagetime=15 iscover=1 disks=/rec/d1,/rec/d2")))
         << second.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(QFile::exists(m_appDir.path() + QStringLiteral("/data/users/admin/config.ini")));
 }
@@ -133,10 +137,11 @@ TEST_F(PelkoctlLoginTest, CloudAccountDevicesStayInMemory)
             {"id": 3, "name": "Gate", "cloudSerial": "SN0003"}],
           "cloudAccounts": [{"name": "alice", "password": "secret", "devices": ["SN0001", "SN0002", "SN0003"]}]})");
     }
-    const QStringList lines = run(QStringLiteral("init; userlogin alice wrong 1 cloud.local; userlogin alice secret 1 "
-                                                 "cloud.local; waitev 3 21 5000; getlogineduser; getfirstdevice; "
-                                                 "getnextdevice; getnextdevice; getnextdevice; uninit"),
-                                  world);
+    const QStringList lines =
+        run(QStringLiteral("init; userlogin alice wrong 1 cloud.local; userlogin alice secret 1 "
+                           "cloud.local; waitev 3 21 5000; getlogineduser; getfirstdevice; "
+                           "getnextdevice; getnextdevice; getnextdevice; uninit"),
+            world);
     EXPECT_TRUE(lines.contains(QStringLiteral("RET userlogin -7")));
     EXPECT_TRUE(lines.contains(QStringLiteral("RET userlogin 1")));
     EXPECT_TRUE(lines.contains(QStringLiteral("USER 2 name=\"alice\" account=1 type=1 right=65535")));

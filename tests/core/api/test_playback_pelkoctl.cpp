@@ -35,10 +35,12 @@ protected:
     QStringList run(const QString& script)
     {
         QProcess process;
-        process.start(m_pelkoctl, {QStringLiteral("--appdir"), m_appDir.path(), QStringLiteral("--world"), m_world, script});
+        process.start(m_pelkoctl, {QStringLiteral("--appdir"), m_appDir.path(), QStringLiteral("--world"),
+                                   m_world, script});
         EXPECT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        return QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return QString::fromLocal8Bit(process.readAllStandardOutput())
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
     // Whether a line starts with the pattern.
@@ -59,9 +61,11 @@ protected:
 TEST_F(PelkoctlPlaybackTest, SearchPlayAndDownloadARecording)
 {
     const QString login = QStringLiteral("init; userlogin admin plume 0; waitev 3 21 5000; ");
-    QStringList lines = run(login + QStringLiteral(
-        "adddevicebyip 127.0.0.62 34567 admin nvr-pw 0 Nvr 0; waitev 1 3 5000; "
-        "querydevicerecord 1 0 1709280000 1709290000 0 7; waitev 1 12 5000; waitev 1 12 5000; uninit"));
+    QStringList lines = run(
+        login +
+        QStringLiteral(
+            "adddevicebyip 127.0.0.62 34567 admin nvr-pw 0 Nvr 0; waitev 1 3 5000; "
+            "querydevicerecord 1 0 1709280000 1709290000 0 7; waitev 1 12 5000; waitev 1 12 5000; uninit"));
     QString all = lines.join(QLatin1Char('\n'));
     EXPECT_EQ(lines.filter(QStringLiteral("WAIT timeout")).size(), 0) << all.toStdString();
     const QRegularExpression found(QStringLiteral("^EV 1 12 1 0 0 0 record=(\\S+)$"));
@@ -72,17 +76,20 @@ TEST_F(PelkoctlPlaybackTest, SearchPlayAndDownloadARecording)
             records << m.captured(1);
     }
     ASSERT_EQ(records.size(), 2) << all.toStdString();
-    EXPECT_TRUE(records[0].startsWith(QStringLiteral("1:0:1:3:1709287200:1709287206:"))) << records[0].toStdString();
-    EXPECT_TRUE(records[1].startsWith(QStringLiteral("1:0:1:4:1709287300:1709287330:"))) << records[1].toStdString();
+    EXPECT_TRUE(records[0].startsWith(QStringLiteral("1:0:1:3:1709287200:1709287206:")))
+        << records[0].toStdString();
+    EXPECT_TRUE(records[1].startsWith(QStringLiteral("1:0:1:4:1709287300:1709287330:")))
+        << records[1].toStdString();
 
     const QString downloads = m_appDir.path() + QStringLiteral("/dl");
     ASSERT_TRUE(QDir().mkpath(downloads));
-    lines = run(login + QStringLiteral("waitev 1 3 5000; createplaywindow 256 4660 1; playbackbyfile 256 0 %1; "
-                                       "waitev 3 8 5000; waitev 3 15 5000; fastplayback 256; fastplayback 256; "
-                                       "fastplayback 256; fastplayback 256; getplaybackstatus 256; stopplayback 256; "
-                                       "waitev 3 9 5000; setdownloadpath %2; startdownloadrecordfile %3; "
-                                       "waitev 3 12 10000; uninit")
-                            .arg(records[1], downloads, records[0]));
+    lines = run(login +
+                QStringLiteral("waitev 1 3 5000; createplaywindow 256 4660 1; playbackbyfile 256 0 %1; "
+                               "waitev 3 8 5000; waitev 3 15 5000; fastplayback 256; fastplayback 256; "
+                               "fastplayback 256; fastplayback 256; getplaybackstatus 256; stopplayback 256; "
+                               "waitev 3 9 5000; setdownloadpath %2; startdownloadrecordfile %3; "
+                               "waitev 3 12 10000; uninit")
+                    .arg(records[1], downloads, records[0]));
     all = lines.join(QLatin1Char('\n'));
     EXPECT_EQ(lines.filter(QStringLiteral("WAIT timeout")).size(), 0) << all.toStdString();
     EXPECT_TRUE(has(lines, QStringLiteral("^EV 3 8 1 0 256 0 "))) << all.toStdString();

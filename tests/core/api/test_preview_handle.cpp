@@ -1,13 +1,13 @@
 // The preview handle and the live-view exports without a device world: the requests they post,
 // and how the answers and notifications that the pump hands them become window state and events.
 #include "PelkoClient.h"
-#include "core/base/AppPaths.h"
 #include "core/api/AppThread.h"
 #include "core/api/ChannelSession.h"
 #include "core/api/ClientContext.h"
-#include "core/base/CodePage.h"
 #include "core/api/PreviewHandle.h"
 #include "core/api/SessionRegistry.h"
+#include "core/base/AppPaths.h"
+#include "core/base/CodePage.h"
 #include "core/stores/DataDirectory.h"
 #include "core/stores/DeviceInfoManager.h"
 
@@ -82,7 +82,10 @@ protected:
         pelko::setDataDirectory(QString());
     }
 
-    static ChannelSession* session(int window) { return CSessionRegistry::instance()->channelSession(window); }
+    static ChannelSession* session(int window)
+    {
+        return CSessionRegistry::instance()->channelSession(window);
+    }
     static void showLive(int window, int device, int channel, int playState = ChannelSession::Playing)
     {
         ChannelSession* s = session(window);
@@ -186,8 +189,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PtzCase{26, 0, 0x030201, 257, 1, 2, 3, 0}, PtzCase{27, 0, 0x030201, 258, 1, 2, 3, 0},
                       PtzCase{26, 0, -65536, 257, 0, 0, -1, 0}, PtzCase{28, 0, 6, 262, 6, 0, 0, 0},
                       PtzCase{29, 0, 6, 262, 6, 0, 0, 0}, PtzCase{30, 0, 0x1FF, 259, 0xFF, 0, 0, 0},
-                      PtzCase{14, 1, 1, std::nullopt, 0, 0, 0, 0}, PtzCase{16, 1, 1, std::nullopt, 0, 0, 0, 0},
-                      PtzCase{20, 1, 1, std::nullopt, 0, 0, 0, 0}, PtzCase{25, 1, 1, std::nullopt, 0, 0, 0, 0}));
+                      PtzCase{14, 1, 1, std::nullopt, 0, 0, 0, 0},
+                      PtzCase{16, 1, 1, std::nullopt, 0, 0, 0, 0},
+                      PtzCase{20, 1, 1, std::nullopt, 0, 0, 0, 0},
+                      PtzCase{25, 1, 1, std::nullopt, 0, 0, 0, 0}));
 
 TEST_F(PreviewHandleTest, PtzIsNotPostedForAWindowThatIsNotLive)
 {
@@ -245,7 +250,8 @@ TEST_F(PreviewHandleTest, ManualRecordOfEveryWindowStopsAtTheFirstThatRecords)
 
 TEST_F(PreviewHandleTest, CapturesNameTheirFileOrKeepTheCallersAndAreAnsweredOnlyWithoutAPath)
 {
-    const QString pictures = pelko::appDirectory() + QStringLiteral("/pictures-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString pictures =
+        pelko::appDirectory() + QStringLiteral("/pictures-") + QUuid::createUuid().toString(QUuid::Id128);
     ASSERT_EQ(Pelko_Client_SetCapturePath(pictures.toLocal8Bit().constData()), 1);
     showLive(2, 8, 1, ChannelSession::Paused);
     EXPECT_EQ(Pelko_Client_CaptureByWnd(2, 0, nullptr), 0);
@@ -257,7 +263,8 @@ TEST_F(PreviewHandleTest, CapturesNameTheirFileOrKeepTheCallersAndAreAnsweredOnl
     EXPECT_EQ(Pelko_Client_CaptureByChannel(8, 3, 0, ""), 1);
     const std::vector<ModuleMessage> requests = posted();
     ASSERT_EQ(requests.size(), 3u);
-    const QRegularExpression named(QStringLiteral("^%1/\\d{17}\\.bmp$").arg(QRegularExpression::escape(pictures)));
+    const QRegularExpression named(
+        QStringLiteral("^%1/\\d{17}\\.bmp$").arg(QRegularExpression::escape(pictures)));
     EXPECT_TRUE(named.match(QString::fromLocal8Bit(requests[0].text)).hasMatch()) << requests[0].text;
     EXPECT_EQ(requests[0].param2, 2);
     EXPECT_EQ(requests[0].param3, 1);
@@ -284,7 +291,8 @@ TEST_F(PreviewHandleTest, AnOpenResultShowsTheWindowAndClosesTheWindowTheStreamL
     const std::vector<Event> e = events();
     ASSERT_EQ(e.size(), 3u);
     EXPECT_EQ(std::vector<int>({e[0].kind, e[0].code, e[0].p2}), std::vector<int>({3, 1, 3}));
-    EXPECT_EQ(std::vector<int>({e[1].kind, e[1].code, e[1].p1, e[1].p2, e[1].p3}), std::vector<int>({2, 0, 4, 1, 0}));
+    EXPECT_EQ(std::vector<int>({e[1].kind, e[1].code, e[1].p1, e[1].p2, e[1].p3}),
+              std::vector<int>({2, 0, 4, 1, 0}));
     EXPECT_EQ(std::vector<int>({e[2].kind, e[2].code, e[2].p1, e[2].p2}), std::vector<int>({3, 0, 4, 5}));
     EXPECT_EQ(e[2].device, 9);
     EXPECT_EQ(session(5)->reopenPending(), 0);
@@ -362,9 +370,11 @@ TEST_F(PreviewHandleTest, ALostDeviceClosesAndMarksItsAssignedWindowsAndAsksForI
     CAppThread::dispatch(lost);
     const std::vector<Event> e = events();
     ASSERT_EQ(e.size(), 5u);
-    EXPECT_EQ(std::vector<int>({e[0].kind, e[0].code, e[0].p1, e[0].p2, e[0].p3}), std::vector<int>({2, 3, 0, 1, 0}));
+    EXPECT_EQ(std::vector<int>({e[0].kind, e[0].code, e[0].p1, e[0].p2, e[0].p3}),
+              std::vector<int>({2, 3, 0, 1, 0}));
     EXPECT_EQ(std::vector<int>({e[1].kind, e[1].code, e[1].p2}), std::vector<int>({3, 1, 1}));
-    EXPECT_EQ(std::vector<int>({e[2].kind, e[2].code, e[2].p1, e[2].p2, e[2].p3}), std::vector<int>({2, 3, 2, 4, 1}));
+    EXPECT_EQ(std::vector<int>({e[2].kind, e[2].code, e[2].p1, e[2].p2, e[2].p3}),
+              std::vector<int>({2, 3, 2, 4, 1}));
     EXPECT_EQ(std::vector<int>({e[3].kind, e[3].code, e[3].p2}), std::vector<int>({3, 1, 4}));
     EXPECT_EQ(std::vector<int>({e[4].kind, e[4].code}), std::vector<int>({1, 4}));
     EXPECT_EQ(session(1)->reopenPending(), 1);
@@ -394,7 +404,8 @@ TEST_F(PreviewHandleTest, FinishedRecordFilesAreIndexedUnlessTheyHoldNothing)
         indexed.push_back(file);
         return true;
     });
-    const QString root = pelko::appDirectory() + QStringLiteral("/rec-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString root =
+        pelko::appDirectory() + QStringLiteral("/rec-") + QUuid::createUuid().toString(QUuid::Id128);
     ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/3")));
     const auto write = [&](const QString& name, int bytes) {
         QFile file(root + QStringLiteral("/3/") + name);

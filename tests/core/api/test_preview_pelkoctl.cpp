@@ -31,10 +31,12 @@ protected:
     QStringList run(const QString& script)
     {
         QProcess process;
-        process.start(m_pelkoctl, {QStringLiteral("--appdir"), m_appDir.path(), QStringLiteral("--world"), m_world, script});
+        process.start(m_pelkoctl, {QStringLiteral("--appdir"), m_appDir.path(), QStringLiteral("--world"),
+                                   m_world, script});
         EXPECT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        return QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return QString::fromLocal8Bit(process.readAllStandardOutput())
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
     static int lineOf(const QStringList& lines, const QString& start)
@@ -55,9 +57,11 @@ TEST_F(PelkoctlLiveViewTest, OpenMoveCaptureAndStopAWindow)
 {
     // Stream 1 (the sub stream) is the 352x288 clip.
     const QStringList lines = run(QStringLiteral(
-        "init; userlogin admin plume 0; waitev 3 21 5000; adddevicebyip 127.0.0.61 34567 admin cam-pw 0 Cam 0; "
+        "init; userlogin admin plume 0; waitev 3 21 5000; adddevicebyip 127.0.0.61 34567 admin cam-pw 0 Cam "
+        "0; "
         "waitev 1 3 5000; window 3; window 5; startpreview 1 3 0 1 0; waitev 2 0 5000; waitev 3 0 5000; "
-        "waitev 3 7 5000; portstats 3; startpreview 1 5 0 1 0; waitev 3 0 5000; waitev 3 1 5000; waitev 3 7 5000; "
+        "waitev 3 7 5000; portstats 3; startpreview 1 5 0 1 0; waitev 3 0 5000; waitev 3 1 5000; waitev 3 7 "
+        "5000; "
         "portstats 3; "
         "portstats 5; capturebywnd 5; waitev 3 2 5000; stoppreviewbywnd 5; waitev 2 1 5000; waitev 3 1 5000; "
         "portstats 5; iswindowplaying 5; uninit"));
@@ -70,7 +74,8 @@ TEST_F(PelkoctlLiveViewTest, OpenMoveCaptureAndStopAWindow)
     ASSERT_GE(opened, 0) << all.toStdString();
     EXPECT_LT(opened, shown3);
     EXPECT_GE(lineOf(lines, QStringLiteral("EV 3 7 3 352 288 ")), 0) << all.toStdString();
-    const QRegularExpression flowing(QStringLiteral("^PORT (\\d) source=1 decoded=([1-9]\\d*) .* size=352x288$"));
+    const QRegularExpression flowing(
+        QStringLiteral("^PORT (\\d) source=1 decoded=([1-9]\\d*) .* size=352x288$"));
     const QStringList ports = lines.filter(QStringLiteral("PORT "));
     ASSERT_EQ(ports.size(), 4) << all.toStdString();
     EXPECT_EQ(flowing.match(ports[0]).captured(1), QStringLiteral("3")) << ports[0].toStdString();
@@ -90,7 +95,8 @@ TEST_F(PelkoctlLiveViewTest, OpenMoveCaptureAndStopAWindow)
     const QRegularExpressionMatch match = shot.match(shots[0]);
     ASSERT_TRUE(match.hasMatch()) << shots[0].toStdString();
     const QFileInfo picture(match.captured(1));
-    EXPECT_EQ(picture.absolutePath(), QDir(m_appDir.path() + QStringLiteral("/data/users/admin/pictures")).absolutePath());
+    EXPECT_EQ(picture.absolutePath(),
+              QDir(m_appDir.path() + QStringLiteral("/data/users/admin/pictures")).absolutePath());
     EXPECT_GT(picture.size(), 54);
 
     // Stopped: (2,1) then (3,1) for window 5, and nothing left on port 5.

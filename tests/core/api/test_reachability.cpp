@@ -40,7 +40,8 @@ std::vector<uint8_t> echoMessage(uint8_t type, uint16_t id, uint16_t seq)
     return m;
 }
 
-struct PingHookReset {
+struct PingHookReset
+{
     ~PingHookReset() { setPingHook({}); }
 };
 
@@ -72,7 +73,8 @@ TEST(Reachability, EchoReplyCheck)
     const in_addr target = address("127.0.0.9");
     const in_addr other = address("127.0.0.8");
     const in_addr self = address("127.0.0.1");
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::vector<uint8_t> packet;
         in_addr sender;

@@ -147,7 +147,8 @@ TEST_F(UserSettingsTest, PathsAreSavedAndReadBack)
 TEST_F(UserSettingsTest, GetPathCopiesAtMostSizeMinusOneAndTerminates)
 {
     ASSERT_EQ(Pelko_Client_SetCapturePath("/abcdefgh"), 1);
-    struct Case {
+    struct Case
+    {
         int size;
         const char* expected;
     };
@@ -241,12 +242,15 @@ TEST_F(UserSettingsTest, PlanDecisions)
     window.Begin = 3600;
     window.End = 7200;
     window.bDaysWeek = 1;
-    struct Case {
+    struct Case
+    {
         QDateTime when;
         bool expected;
     };
     const Case windowCases[] = {
-        {at(monday, 0, 59, 59), false}, {at(monday, 1, 0, 0), true}, {at(monday, 2, 0, 0), true},
+        {at(monday, 0, 59, 59), false},
+        {at(monday, 1, 0, 0), true},
+        {at(monday, 2, 0, 0), true},
         {at(monday, 2, 0, 1), false},
     };
     for (const Case& c : windowCases)
@@ -273,9 +277,8 @@ TEST_F(UserSettingsTest, PlanDecisions)
     cache->loadRecordPlan(window);
     cache->loadRecordPlan(allDay);
     std::vector<std::tuple<int, bool, QByteArray>> calls;
-    cache->applyPlans(at(monday, 1, 30, 0), [&](int w, bool start, const QByteArray& path) {
-        calls.emplace_back(w, start, path);
-    });
+    cache->applyPlans(at(monday, 1, 30, 0),
+                      [&](int w, bool start, const QByteArray& path) { calls.emplace_back(w, start, path); });
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0], std::make_tuple(0, true, QByteArray("/disk/Records")));
     EXPECT_EQ(calls[1], std::make_tuple(1, false, QByteArray("/disk/Records")));
@@ -316,7 +319,8 @@ TEST_F(UserSettingsTest, AlarmSettingsOfALiveWindow)
     // Seven rows for the channel in the user's alarmSetting.db, holding the latest values.
     int rows = 0, enabled = 0;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test-alarm-export"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test-alarm-export"));
         db.setDatabaseName(userDir() + QStringLiteral("/alarmSetting.db"));
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);

@@ -9,18 +9,19 @@
 #include "tests/support/LocalZone.h"
 
 #include <QDir>
-#include <QStringList>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <cstring>
-#include <string>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace pelko;
 
 TEST(CodePage, Utf8DecodeLengthByLeadByte)
 {
-    struct {
+    struct
+    {
         uint8_t bytes[7];
         int length;
         uint16_t value;
@@ -60,15 +61,16 @@ TEST(CodePage, Utf8EncodeCounts)
 
 TEST(CodePage, BoundedCopyCutsOnCharacterBoundary)
 {
-    struct {
+    struct
+    {
         QByteArray text;
         size_t size;
         QByteArray expected;
     } cases[] = {
         {"abc", 8, "abc"},
         {"abcdefgh", 8, "abcdefg"},
-        {"abcdef\xC3\xA9", 8, "abcdef"},          // é would straddle the last byte
-        {"abcde\xC3\xA9", 8, "abcde\xC3\xA9"},     // fits exactly
+        {"abcdef\xC3\xA9", 8, "abcdef"},       // é would straddle the last byte
+        {"abcde\xC3\xA9", 8, "abcde\xC3\xA9"}, // fits exactly
         {"ab\xE4\xB8\xAD\xE4\xB8\xAD", 7, "ab\xE4\xB8\xAD"},
         {"", 4, ""},
     };
@@ -88,8 +90,13 @@ TEST(CodePage, BoundedCopyCutsOnCharacterBoundary)
 TEST(CodePage, Utf8ToAnsiSkipsInvalidLeadBytes)
 {
     char out[32];
-    EXPECT_EQ(utf8ToAnsi("a\x80" "b\xC3\xA9" "c", out, sizeof out), 5u);
-    EXPECT_EQ(QByteArray(out), QByteArray("ab\xC3\xA9" "c"));
+    EXPECT_EQ(utf8ToAnsi("a\x80"
+                         "b\xC3\xA9"
+                         "c",
+                         out, sizeof out),
+              5u);
+    EXPECT_EQ(QByteArray(out), QByteArray("ab\xC3\xA9"
+                                          "c"));
     EXPECT_EQ(utf8ToAnsi("abc\xE4\xB8", out, sizeof out), 3u); // truncated sequence dropped
     EXPECT_EQ(utf8ToAnsi("abcdef", out, 4), 3u);
     EXPECT_STREQ(out, "abc");
@@ -192,12 +199,12 @@ TEST(Utils, TimeRecordRoundTripAndNextDay)
 // days the clocks change.
 TEST(LocalCalendar, AgreesWithTheCLibrary)
 {
-    struct Case {
+    struct Case
+    {
         const char* zone;
         int fields[6];
     } cases[] = {
-        {"Europe/Berlin", {2024, 7, 1, 12, 0, 0}},
-        {"Europe/Berlin", {2024, 1, 1, 12, 0, 0}},
+        {"Europe/Berlin", {2024, 7, 1, 12, 0, 0}},     {"Europe/Berlin", {2024, 1, 1, 12, 0, 0}},
         {"Europe/Berlin", {2024, 3, 31, 1, 30, 0}},    // the hour before the clocks go forward
         {"Europe/Berlin", {2024, 3, 31, 3, 30, 0}},    // the hour after
         {"Europe/Berlin", {2024, 10, 27, 4, 0, 0}},    // after the clocks go back
@@ -205,7 +212,8 @@ TEST(LocalCalendar, AgreesWithTheCLibrary)
         {"Australia/Sydney", {2024, 1, 15, 8, 0, 0}},  // summer in the south
         {"Asia/Tokyo", {2024, 7, 1, 12, 0, 0}},        // no daylight saving
     };
-    const struct {
+    const struct
+    {
         int isdst;
         calendar::Reading reading;
     } readings[] = {
@@ -234,11 +242,11 @@ TEST(LocalCalendar, AgreesWithTheCLibrary)
             tm.tm_isdst = r.isdst;
             const std::tm asked = tm;
             const int64_t expected = int64_t(std::mktime(&tm));
-            EXPECT_EQ(calendar::localToSeconds(c.fields[0], c.fields[1], c.fields[2], c.fields[3], c.fields[4],
-                                               c.fields[5], r.reading),
+            EXPECT_EQ(calendar::localToSeconds(c.fields[0], c.fields[1], c.fields[2], c.fields[3],
+                                               c.fields[4], c.fields[5], r.reading),
                       expected)
-                << c.zone << " " << c.fields[1] << "-" << c.fields[2] << " " << c.fields[3] << ":" << c.fields[4]
-                << " isdst " << r.isdst;
+                << c.zone << " " << c.fields[1] << "-" << c.fields[2] << " " << c.fields[3] << ":"
+                << c.fields[4] << " isdst " << r.isdst;
             EXPECT_EQ(timeOfBreakdown(asked), expected) << c.zone << " isdst " << r.isdst;
         }
     }
@@ -272,7 +280,8 @@ TEST(Utils, PathRelativeToParentOfApplicationDirectory)
     QDir parent(appDirectory());
     parent.cdUp();
     const QString name = QFileInfo(appDirectory()).fileName();
-    EXPECT_EQ(pathRelativeToParent(appDirectory() + "/skin/x.png"), ".." + QString("/") + name + "/skin/x.png");
+    EXPECT_EQ(pathRelativeToParent(appDirectory() + "/skin/x.png"),
+              ".." + QString("/") + name + "/skin/x.png");
 }
 
 TEST(Utils, CommandTexts)
@@ -314,7 +323,8 @@ TEST(Utils, DrainSemaphoreTakesEverything)
 
 TEST(Utils, TipTexts)
 {
-    struct {
+    struct
+    {
         int type;
         int result;
         const char* text;

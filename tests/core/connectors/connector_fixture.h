@@ -49,7 +49,8 @@ inline void loadWorld(const std::string& json = worldJson())
     ASSERT_TRUE(devsim::World::instance().loadJson(json, {}, &error)) << error;
 }
 
-inline Pelko_DeviceInfo deviceRecord(const char* address, const char* user, const char* password, int loginType = 0)
+inline Pelko_DeviceInfo deviceRecord(const char* address, const char* user, const char* password,
+                                     int loginType = 0)
 {
     Pelko_DeviceInfo d;
     std::memset(&d, 0, sizeof d);

@@ -287,7 +287,8 @@ TEST_F(QuorConnect, EmptyAndRefusedSearchesReportOnceWithTheChannel)
     ASSERT_TRUE(waitUntil([&] { return refused.size() == 1; }));
     connector()->QueryRecordFiles(query(login, 1, begin - 86400, begin - 3600), &onRecords, &empty);
     ASSERT_TRUE(waitUntil([&] { return empty.size() == 1; }));
-    EXPECT_FALSE(waitUntil([&] { return empty.size() > 1 || refused.size() > 1; }, std::chrono::milliseconds(100)));
+    EXPECT_FALSE(
+        waitUntil([&] { return empty.size() > 1 || refused.size() > 1; }, std::chrono::milliseconds(100)));
     std::lock_guard<std::mutex> a(empty.mutex);
     std::lock_guard<std::mutex> b(refused.mutex);
     EXPECT_EQ(empty.counts[0], 0);
@@ -349,9 +350,9 @@ TEST_F(QuorConnect, LanSearchV2FillsUpToTheCapacityAndFiltersIPv6)
 {
     std::string devices;
     for (int i = 0; i < 12; ++i) {
-        devices += std::string(i ? "," : "") + R"({"name":"Cam)" + std::to_string(i) + R"(","address":"127.0.0.)" +
-                   std::to_string(31 + i) + R"(","mac":"00:12:34:56:79:)" + std::to_string(10 + i) + "\"" +
-                   (i % 2 == 0 ? R"(,"ipv6":"::1")" : "") + "}";
+        devices += std::string(i ? "," : "") + R"({"name":"Cam)" + std::to_string(i) +
+                   R"(","address":"127.0.0.)" + std::to_string(31 + i) + R"(","mac":"00:12:34:56:79:)" +
+                   std::to_string(10 + i) + "\"" + (i % 2 == 0 ? R"(,"ipv6":"::1")" : "") + "}";
     }
     loadWorld(R"({"settings":{"lanSearchDelayMs":10},"devices":[)" + devices + "]}");
     std::vector<Pelko_LanDeviceInfo> out(12);
@@ -406,7 +407,8 @@ TEST_F(QuorConnect, ConfigurationResultsRawAndMapped)
     EXPECT_EQ(connector()->GetDevConfig(login, 0, 65535, -1, record, sizeof record, &returned, 1), 1);
     EXPECT_EQ(returned, 0);
     // Failures: raw gives the SDK's code, mapped the API code.
-    EXPECT_EQ(connector()->GetDevConfig(login, 0, 36, 9, record, sizeof record, &returned, 1), BRENIX_ERR_INVALID_PARAM);
+    EXPECT_EQ(connector()->GetDevConfig(login, 0, 36, 9, record, sizeof record, &returned, 1),
+              BRENIX_ERR_INVALID_PARAM);
     EXPECT_EQ(connector()->GetDevConfig(login, 0, 36, 9, record, sizeof record, &returned, 0), -1);
     World::instance().failNextCall(1, BRENIX_ERR_NO_RIGHT, devsim::Op::Config);
     EXPECT_EQ(connector()->SetDevConfig(login, 0, 36, 0, mine, 4, 0), -15);
@@ -500,7 +502,7 @@ TEST_F(QuorConnect, AlarmsArriveWithTheirKinds)
     ASSERT_TRUE(connector()->SubscribeAlarm(login, 1));
     using K = devsim::AlarmKind;
     const std::vector<std::pair<K, int32_t>> table = {
-        {K::LocalInput, 1}, {K::NetInput, 1}, {K::Manual, 1}, {K::Motion, 2},      {K::VideoLoss, 0},
+        {K::LocalInput, 1}, {K::NetInput, 1},  {K::Manual, 1},   {K::Motion, 2},       {K::VideoLoss, 0},
         {K::Blind, 4},      {K::DiskError, 6}, {K::DiskFull, 5}, {K::VideoAnalysis, 3}};
     for (const auto& row : table)
         World::instance().raiseAlarm(1, 0, row.first);
@@ -575,7 +577,8 @@ TEST_F(QuorConnect, PlaybackAndDownloadOfRecordFiles)
     Blocks blocks;
     Progress progress;
     // One user value serves the data and the position callback; here only the data is watched.
-    const int32_t playback = connector()->PlayBackByRecordFile(login, 1, &file, nullptr, &onBlock, &blocks, 0);
+    const int32_t playback =
+        connector()->PlayBackByRecordFile(login, 1, &file, nullptr, &onBlock, &blocks, 0);
     ASSERT_GT(playback, 0);
     ASSERT_TRUE(waitUntil([&] { return blocks.count() >= 3; }));
     EXPECT_EQ(connector()->PausePlayBack(playback, 0, 0, 1), 1);
@@ -594,7 +597,8 @@ TEST_F(QuorConnect, PlaybackAndDownloadOfRecordFiles)
     QTemporaryDir dir;
     const std::string path = dir.filePath("two.h264").toStdString();
     EXPECT_EQ(connector()->DownLoadByRecordFile(login, 1, nullptr, path.c_str(), &onProgress, &progress), 0);
-    const int32_t download = connector()->DownLoadByRecordFile(login, 1, &file, path.c_str(), &onProgress, &progress);
+    const int32_t download =
+        connector()->DownLoadByRecordFile(login, 1, &file, path.c_str(), &onProgress, &progress);
     ASSERT_GT(download, 0);
     ASSERT_TRUE(waitUntil([&] { return progress.ended(); }));
     EXPECT_TRUE(connector()->StopDownLoad(download, 1, 1));
@@ -604,8 +608,8 @@ TEST_F(QuorConnect, PlaybackAndDownloadOfRecordFiles)
     // By time: the name of the file written comes back.
     char name[256] = {};
     Progress spanProgress;
-    const int32_t span = connector()->DownLoadByTime(login, 1, two.begin, two.end, name, dir.path().toUtf8().constData(),
-                                                     &onProgress, 0, &spanProgress);
+    const int32_t span = connector()->DownLoadByTime(
+        login, 1, two.begin, two.end, name, dir.path().toUtf8().constData(), &onProgress, 0, &spanProgress);
     ASSERT_GT(span, 0);
     EXPECT_EQ(std::strlen(name), 39u);
     ASSERT_TRUE(waitUntil([&] { return spanProgress.ended(); }));
@@ -613,7 +617,8 @@ TEST_F(QuorConnect, PlaybackAndDownloadOfRecordFiles)
     connector()->StopDownLoad(span, 1, 1);
 
     Blocks timeBlocks;
-    const int32_t byTime = connector()->PlayBackByTime(login, 1, two.begin, two.end, nullptr, &onBlock, &timeBlocks, 0);
+    const int32_t byTime =
+        connector()->PlayBackByTime(login, 1, two.begin, two.end, nullptr, &onBlock, &timeBlocks, 0);
     ASSERT_GT(byTime, 0);
     ASSERT_TRUE(waitUntil([&] { return timeBlocks.count() >= 1; }));
     EXPECT_TRUE(connector()->StopPlayBack(byTime, 0, 0));

@@ -38,31 +38,32 @@ TEST_P(SdkErrorTable, MapsToTheApiCode)
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Brenix, SdkErrorTable,
-    ::testing::Values(Row{0, 0, 1}, Row{5, 0, 1}, Row{1, 0, 1}, Row{-10000, 0, -25}, Row{-10001, 0, -11},
-                      Row{-10002, 0, -1}, Row{-10005, 0, -4}, Row{-10007, 0, -2}, Row{-11000, 0, -25},
-                      Row{-11001, 0, -25}, Row{-11200, 0, -10}, Row{-11202, 0, -10}, Row{-11201, 0, -21},
-                      Row{-11300, 0, -15}, Row{-11301, 0, -7}, Row{-11314, 0, -7}, Row{-11315, 0, -7},
-                      Row{-11302, 0, -8}, Row{-11303, 0, -27}, Row{-11304, 0, -28}, Row{-11307, 0, -3},
-                      Row{-11400, 0, -100}, Row{-11401, 0, -100}, Row{-11404, 0, -40}, Row{-11405, 0, -41},
-                      Row{-11613, 0, -4}, Row{-11700, 0, -42}));
+INSTANTIATE_TEST_SUITE_P(Brenix, SdkErrorTable,
+                         ::testing::Values(Row{0, 0, 1}, Row{5, 0, 1}, Row{1, 0, 1}, Row{-10000, 0, -25},
+                                           Row{-10001, 0, -11}, Row{-10002, 0, -1}, Row{-10005, 0, -4},
+                                           Row{-10007, 0, -2}, Row{-11000, 0, -25}, Row{-11001, 0, -25},
+                                           Row{-11200, 0, -10}, Row{-11202, 0, -10}, Row{-11201, 0, -21},
+                                           Row{-11300, 0, -15}, Row{-11301, 0, -7}, Row{-11314, 0, -7},
+                                           Row{-11315, 0, -7}, Row{-11302, 0, -8}, Row{-11303, 0, -27},
+                                           Row{-11304, 0, -28}, Row{-11307, 0, -3}, Row{-11400, 0, -100},
+                                           Row{-11401, 0, -100}, Row{-11404, 0, -40}, Row{-11405, 0, -41},
+                                           Row{-11613, 0, -4}, Row{-11700, 0, -42}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Hikvision, SdkErrorTable,
-    ::testing::Values(Row{1, 2, -7}, Row{2, 2, -15}, Row{3, 2, -11}, Row{7, 2, -5}, Row{14, 2, -4}, Row{17, 2, -1},
-                      Row{47, 2, -8}, Row{0, 2, 0}, Row{4, 2, 0}, Row{-1, 2, 0}, Row{48, 2, 0}));
+INSTANTIATE_TEST_SUITE_P(Hikvision, SdkErrorTable,
+                         ::testing::Values(Row{1, 2, -7}, Row{2, 2, -15}, Row{3, 2, -11}, Row{7, 2, -5},
+                                           Row{14, 2, -4}, Row{17, 2, -1}, Row{47, 2, -8}, Row{0, 2, 0},
+                                           Row{4, 2, 0}, Row{-1, 2, 0}, Row{48, 2, 0}));
 
 INSTANTIATE_TEST_SUITE_P(
     Dahua, SdkErrorTable,
     ::testing::Values(Row{0, 3, 1}, Row{dahua(1), 3, 1}, Row{dahua(3), 3, -25}, Row{dahua(79), 3, -25},
-                      Row{dahua(4), 3, -1}, Row{dahua(7), 3, -1}, Row{dahua(5), 3, -10}, Row{dahua(8), 3, -11},
-                      Row{dahua(29), 3, -11}, Row{dahua(25), 3, -15}, Row{dahua(148), 3, -15},
-                      Row{dahua(379), 3, -15}, Row{dahua(100), 3, -7}, Row{dahua(150), 3, -7},
-                      Row{dahua(151), 3, -7}, Row{dahua(101), 3, -8}, Row{dahua(147), 3, -8},
-                      Row{dahua(104), 3, -27}, Row{dahua(105), 3, -28}, Row{dahua(107), 3, -3},
-                      Row{dahua(108), 3, -3}, Row{dahua(2), 3, 0}, Row{1, 3, 0}, Row{100, 3, 0},
-                      Row{dahua(0), 3, 0}));
+                      Row{dahua(4), 3, -1}, Row{dahua(7), 3, -1}, Row{dahua(5), 3, -10},
+                      Row{dahua(8), 3, -11}, Row{dahua(29), 3, -11}, Row{dahua(25), 3, -15},
+                      Row{dahua(148), 3, -15}, Row{dahua(379), 3, -15}, Row{dahua(100), 3, -7},
+                      Row{dahua(150), 3, -7}, Row{dahua(151), 3, -7}, Row{dahua(101), 3, -8},
+                      Row{dahua(147), 3, -8}, Row{dahua(104), 3, -27}, Row{dahua(105), 3, -28},
+                      Row{dahua(107), 3, -3}, Row{dahua(108), 3, -3}, Row{dahua(2), 3, 0}, Row{1, 3, 0},
+                      Row{100, 3, 0}, Row{dahua(0), 3, 0}));
 
 INSTANTIATE_TEST_SUITE_P(OtherKinds, SdkErrorTable,
                          ::testing::Values(Row{1, 1, 0}, Row{0, 1, 0}, Row{-11301, 1, 0}, Row{0, 4, 0},
@@ -73,7 +74,8 @@ TEST(SdkError, AnUnknownBrenixCodeWritesItsLineToStandardErrorAndGivesZero)
     for (int code : {-10003, -1, -11308, -20000}) {
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(mapSdkError(code, 0), 0) << code;
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "sdk untreased error = " + std::to_string(code) + "\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "sdk untreased error = " + std::to_string(code) + "\n");
     }
 }
 
@@ -82,13 +84,26 @@ TEST(SdkError, AnUnknownBrenixCodeWritesItsLineToStandardErrorAndGivesZero)
 TEST(SdkError, EveryMappedCodeIsNamedInThePublicHeader)
 {
     const std::set<int> named = {
-        PELKO_CLIENT_SUCCESS, PELKO_CLIENT_ERROR_UNKNOWN, PELKO_CLIENT_ERROR_INVALID_PARAM,
-        PELKO_CLIENT_ERROR_DEVICE_NOTEXIST, PELKO_CLIENT_ERROR_OFFLINE, PELKO_CLIENT_ERROR_TIMEOUT,
-        PELKO_CLIENT_ERROR_CONNECT_SERVER, PELKO_CLIENT_ERROR_INVALID_PASSWORD, PELKO_CLIENT_ERROR_USER_NOTEXIST,
-        PELKO_CLIENT_ERROR_CONFIG_FAILED, PELKO_CLIENT_ERROR_NOT_INITIALISED, PELKO_CLIENT_ERROR_NO_POWER,
-        PELKO_CLIENT_ERROR_CONFIG_NOTEXIST, PELKO_CLIENT_ERROR_NOT_SUPPORTED, PELKO_CLIENT_ERROR_USER_LOCKED,
-        PELKO_CLIENT_ERROR_IN_BLACKLIST, PELKO_CLIENT_ERROR_VERIFY_FAILED, PELKO_CLIENT_ERROR_VERIFY_LOCKED,
-        PELKO_CLIENT_ERROR_DEVICE_BUSY, PELKO_CLIENT_ERROR_NEED_REBOOT,
+        PELKO_CLIENT_SUCCESS,
+        PELKO_CLIENT_ERROR_UNKNOWN,
+        PELKO_CLIENT_ERROR_INVALID_PARAM,
+        PELKO_CLIENT_ERROR_DEVICE_NOTEXIST,
+        PELKO_CLIENT_ERROR_OFFLINE,
+        PELKO_CLIENT_ERROR_TIMEOUT,
+        PELKO_CLIENT_ERROR_CONNECT_SERVER,
+        PELKO_CLIENT_ERROR_INVALID_PASSWORD,
+        PELKO_CLIENT_ERROR_USER_NOTEXIST,
+        PELKO_CLIENT_ERROR_CONFIG_FAILED,
+        PELKO_CLIENT_ERROR_NOT_INITIALISED,
+        PELKO_CLIENT_ERROR_NO_POWER,
+        PELKO_CLIENT_ERROR_CONFIG_NOTEXIST,
+        PELKO_CLIENT_ERROR_NOT_SUPPORTED,
+        PELKO_CLIENT_ERROR_USER_LOCKED,
+        PELKO_CLIENT_ERROR_IN_BLACKLIST,
+        PELKO_CLIENT_ERROR_VERIFY_FAILED,
+        PELKO_CLIENT_ERROR_VERIFY_LOCKED,
+        PELKO_CLIENT_ERROR_DEVICE_BUSY,
+        PELKO_CLIENT_ERROR_NEED_REBOOT,
     };
     std::set<int> produced;
     ::testing::internal::CaptureStdout(); // unknown Brenix codes print their line

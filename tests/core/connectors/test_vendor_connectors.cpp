@@ -131,7 +131,8 @@ TEST_F(VendorConnectors, HikvisionLoginNumbersUsersFromOneAndReportsTheDevice)
     EXPECT_EQ(w.AlarmChan, 6); // the alarm input count
 
     Pelko_DeviceInfo cam;
-    const int32_t camHandle = login(hik, record("localhost", "cam-pw", 8000), &cam); // a host name resolves first
+    const int32_t camHandle =
+        login(hik, record("localhost", "cam-pw", 8000), &cam); // a host name resolves first
     EXPECT_EQ(camHandle, 0); // localhost is 127.0.0.1: no vendor-2 device there
     const int32_t one = login(hik, record("127.0.0.52", "cam-pw", 8000), &cam);
     ASSERT_EQ(one, 2);
@@ -544,7 +545,7 @@ TEST_F(VendorConnectors, OnvifPtzCommandsAreRenumbered)
     Pelko_DeviceInfo w;
     const int32_t handle = login(onvif, record("127.0.0.41", "onvif-pw", 8080), &w);
     ASSERT_GT(handle, 0);
-    const std::pair<int, int> cases[] = {{8, 9}, {9, 8}, {10, 10}, {0, 0}, {15, 14},
+    const std::pair<int, int> cases[] = {{8, 9},   {9, 8},   {10, 10}, {0, 0},   {15, 14},
                                          {16, 15}, {17, 16}, {18, 17}, {14, 14}, {19, 19}};
     for (const auto& [system, sent] : cases) {
         PtzParams params{3, 7, 0, 0};
@@ -569,8 +570,7 @@ TEST_F(VendorConnectors, OnvifUtcOffsetHoldsWhenTheDatesDiffer)
         {"UTC-8", 2024, 3, 1, 3, -480},  // same day
         {"UTC+5", 2024, 3, 1, 2, 300},   // local: the day before, 21:00
         {"UTC+5", 2024, 1, 1, 1, 300},   // local: the year before
-        {"UTC", 2024, 3, 1, 12, 0},
-        {"<+0530>-5:30", 2024, 2, 29, 20, -330},
+        {"UTC", 2024, 3, 1, 12, 0},      {"<+0530>-5:30", 2024, 2, 29, 20, -330},
     };
     for (const auto& c : cases) {
         LocalZone zone(c.zone);
@@ -579,7 +579,8 @@ TEST_F(VendorConnectors, OnvifUtcOffsetHoldsWhenTheDatesDiffer)
         utc.tm_mon = c.month - 1;
         utc.tm_mday = c.day;
         utc.tm_hour = c.hour;
-        EXPECT_EQ(COnvifConnect::utcMinusLocalMinutes(int64_t(timegm(&utc))), c.expected) << c.zone << " " << c.hour;
+        EXPECT_EQ(COnvifConnect::utcMinusLocalMinutes(int64_t(timegm(&utc))), c.expected)
+            << c.zone << " " << c.hour;
     }
 }
 

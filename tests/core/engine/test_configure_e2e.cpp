@@ -148,8 +148,10 @@ TEST_F(ConfigureEndToEnd, ALanSearchMergesEveryConnectorsAnswers)
                             lan(3, "127.0.0.62", "dh-serial", "bb:bb:bb:bb:bb:03")}};
     releaseConnector(0, 1);
     releaseConnector(0, 3);
-    registerConnectorMaker(1, [] { return static_cast<ISocketInterFace*>(new SearchingConnector(&g_onvif)); });
-    registerConnectorMaker(3, [] { return static_cast<ISocketInterFace*>(new SearchingConnector(&g_dahua)); });
+    registerConnectorMaker(1,
+                           [] { return static_cast<ISocketInterFace*>(new SearchingConnector(&g_onvif)); });
+    registerConnectorMaker(3,
+                           [] { return static_cast<ISocketInterFace*>(new SearchingConnector(&g_dahua)); });
 
     auto search = [](int includeAdded, int ipv6) {
         std::vector<Pelko_LanDeviceInfo> out(60);
@@ -157,12 +159,13 @@ TEST_F(ConfigureEndToEnd, ALanSearchMergesEveryConnectorsAnswers)
         EXPECT_EQ(Pelko_Client_SearchDevice(out.data(), &count, includeAdded, 600, ipv6), 0);
         std::vector<std::string> found;
         for (int n = 0; n < count; ++n)
-            found.push_back(std::string(out[size_t(n)].Address) + "/" + std::to_string(out[size_t(n)].Vendor));
+            found.push_back(std::string(out[size_t(n)].Address) + "/" +
+                            std::to_string(out[size_t(n)].Vendor));
         return found;
     };
     // Own devices B and C share a MAC: the later answer (C, 127.0.0.72) stays. Ordered by address.
-    EXPECT_EQ(search(1, 0), (std::vector<std::string>{"127.0.0.62/3", "127.0.0.71/0", "127.0.0.72/0",
-                                                      "127.0.0.80/1"}));
+    EXPECT_EQ(search(1, 0),
+              (std::vector<std::string>{"127.0.0.62/3", "127.0.0.71/0", "127.0.0.72/0", "127.0.0.80/1"}));
     EXPECT_EQ(g_onvif.capacity, 10);
     EXPECT_EQ(g_onvif.timeoutMs, 100);
     EXPECT_EQ(g_dahua.capacity, 10);

@@ -24,16 +24,16 @@ const char* const kWorld = R"({
 })";
 
 const DeviceSeed kHall{"Hall", "127.0.0.81", "hall-pw"};
-const DeviceSeed kAway{"Away", "127.0.0.82", "x"};           // no such device in the world
-const DeviceSeed kHikvision{"Hik", "127.0.0.83", "x", 2};    // a vendor without talk
+const DeviceSeed kAway{"Away", "127.0.0.82", "x"};        // no such device in the world
+const DeviceSeed kHikvision{"Hik", "127.0.0.83", "x", 2}; // a vendor without talk
 
 TEST(G711, KnownCodes)
 {
     const std::tuple<int16_t, uint8_t, uint8_t> cases[] = {
         // sample, A-law, mu-law
-        {0, 0xD5, 0xFF},      {-1, 0x55, 0x7F},     {3, 0xD5, 0xFF},      {4, 0xD5, 0xFE},
-        {-4, 0x55, 0x7E},     {16, 0xD4, 0xFD},     {1000, 0xFA, 0xCE},   {-1000, 0x7A, 0x4E},
-        {32767, 0xAA, 0x80},  {-32768, 0x2A, 0x00}, {32635, 0xAA, 0x80},
+        {0, 0xD5, 0xFF},     {-1, 0x55, 0x7F},     {3, 0xD5, 0xFF},     {4, 0xD5, 0xFE},
+        {-4, 0x55, 0x7E},    {16, 0xD4, 0xFD},     {1000, 0xFA, 0xCE},  {-1000, 0x7A, 0x4E},
+        {32767, 0xAA, 0x80}, {-32768, 0x2A, 0x00}, {32635, 0xAA, 0x80},
     };
     for (const auto& [sample, alaw, ulaw] : cases) {
         EXPECT_EQ(pelko::encodeAlawSample(sample), alaw) << sample;
@@ -66,7 +66,8 @@ TEST(G711, EveryCodeDecodesNearItsSample)
         const int magnitude = s < 0 ? -s : s;
         const int allowed = std::max(16, magnitude / 16) + 1; // half a step of the segment, with room
         EXPECT_LE(std::abs(decodeAlaw(pelko::encodeAlawSample(sample)) - s), allowed * 2) << s;
-        EXPECT_LE(std::abs(decodeUlaw(pelko::encodeUlawSample(sample)) - std::clamp(s, -32635, 32635)), allowed * 2)
+        EXPECT_LE(std::abs(decodeUlaw(pelko::encodeUlawSample(sample)) - std::clamp(s, -32635, 32635)),
+                  allowed * 2)
             << s;
     }
 }
@@ -86,7 +87,8 @@ TEST(G711, BlockEncodersWriteOneBytePerSample)
 
 TEST(TalkBlock, HeaderAndPayloadByAudioKind)
 {
-    struct Case {
+    struct Case
+    {
         int kind;
         int bits;
         size_t size;
@@ -106,8 +108,8 @@ TEST(TalkBlock, HeaderAndPayloadByAudioKind)
         for (size_t i = 0; i < block.size(); ++i)
             block[i] = uint8_t(i);
         std::vector<uint8_t> out(TalkSession::kSendBufferSize);
-        const size_t size = CDevControlMdl::buildTalkBlock(c.kind, c.bits, block.data(), uint32_t(block.size()),
-                                                           out.data(), out.size());
+        const size_t size = CDevControlMdl::buildTalkBlock(c.kind, c.bits, block.data(),
+                                                           uint32_t(block.size()), out.data(), out.size());
         ASSERT_EQ(size, c.size) << "kind " << c.kind;
         EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + long(c.header.size())), c.header) << c.kind;
         if (c.kind == 0 || c.kind == 1) {
@@ -117,8 +119,10 @@ TEST(TalkBlock, HeaderAndPayloadByAudioKind)
     // A block that does not fit the send buffer is not written past it.
     std::vector<uint8_t> big(8000);
     uint8_t small[100];
-    EXPECT_EQ(CDevControlMdl::buildTalkBlock(0, 8, big.data(), uint32_t(big.size()), small, sizeof small), 0u);
-    EXPECT_EQ(CDevControlMdl::buildTalkBlock(2, 0, big.data(), uint32_t(big.size()), small, sizeof small), 0u);
+    EXPECT_EQ(CDevControlMdl::buildTalkBlock(0, 8, big.data(), uint32_t(big.size()), small, sizeof small),
+              0u);
+    EXPECT_EQ(CDevControlMdl::buildTalkBlock(2, 0, big.data(), uint32_t(big.size()), small, sizeof small),
+              0u);
 }
 
 class DevControl : public LiveViewFixture
@@ -219,7 +223,8 @@ TEST_F(DevControl, TalkSendsBlocksAndPlaysTheDevicesAudio)
     EXPECT_EQ(std::vector<uint8_t>(stats.lastTalkBlock.begin(), stats.lastTalkBlock.begin() + 8),
               (std::vector<uint8_t>{0x00, 0x00, 0x01, 0xFA, 0x0E, 0x02, 0x40, 0x01}));
     EXPECT_EQ(stats.talkBytesReceived % 328, 0);
-    EXPECT_EQ(std::vector<uint8_t>(stats.lastTalkBlock.begin() + 8, stats.lastTalkBlock.end()), encodedTone());
+    EXPECT_EQ(std::vector<uint8_t>(stats.lastTalkBlock.begin() + 8, stats.lastTalkBlock.end()),
+              encodedTone());
     // The device's audio reaches the talk port.
     EXPECT_TRUE(waitUntil([&] { return diagnostics(TalkSession::kTalkAudioPort).bytesInput > inputBefore; }));
     // ... and is played: whole 40 ms blocks of samples, and not silence.

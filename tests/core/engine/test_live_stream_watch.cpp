@@ -30,7 +30,7 @@ const std::vector<uint8_t> kAnnexB = {0, 0, 0, 1, 0x41, 1, 2, 3};
 struct Feed
 {
     int64_t everyMs;
-    int64_t pictureAtMs;  // -1: never
+    int64_t pictureAtMs; // -1: never
     int64_t forMs;
 };
 
@@ -42,7 +42,8 @@ struct RetryCase
 };
 
 class KeyFrameRetry : public ::testing::TestWithParam<RetryCase>
-{};
+{
+};
 
 TEST_P(KeyFrameRetry, RepeatsTheRequestUntilAPictureWithinItsBound)
 {
@@ -71,13 +72,14 @@ TEST_P(KeyFrameRetry, RepeatsTheRequestUntilAPictureWithinItsBound)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Streams, KeyFrameRetry,
-    ::testing::Values(RetryCase{"DeviceIgnoresEveryRequest", {40, -1, 10000}, LiveStreamWatch::kMaxKeyFrameRequests},
-                      RetryCase{"PictureAtOnce", {40, 0, 2000}, 1},
-                      RetryCase{"PictureAfterTheSecondRequest", {40, 240, 5000}, 2},
-                      RetryCase{"PictureJustBeforeTheBound", {40, 1390, 5000}, 7}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Streams, KeyFrameRetry,
+                         ::testing::Values(RetryCase{"DeviceIgnoresEveryRequest",
+                                                     {40, -1, 10000},
+                                                     LiveStreamWatch::kMaxKeyFrameRequests},
+                                           RetryCase{"PictureAtOnce", {40, 0, 2000}, 1},
+                                           RetryCase{"PictureAfterTheSecondRequest", {40, 240, 5000}, 2},
+                                           RetryCase{"PictureJustBeforeTheBound", {40, 1390, 5000}, 7}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LiveStreamWatch, StoppedOrWithoutConnectorNeverAsksAgain)
 {
@@ -92,7 +94,7 @@ TEST(LiveStreamWatch, StoppedOrWithoutConnectorNeverAsksAgain)
     LiveStreamWatch none;
     none.start(nullptr, 1, 0, 0, 0);
     for (int64_t t = 0; t < 3000; t += 40)
-        none.onPacket(kPFrame.data(), int32_t(kPFrame.size()), false, t);  // must not touch a connector
+        none.onPacket(kPFrame.data(), int32_t(kPFrame.size()), false, t); // must not touch a connector
     EXPECT_EQ(none.keyFrameRequests(), 1);
 }
 

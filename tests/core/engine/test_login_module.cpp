@@ -174,7 +174,8 @@ TEST_F(LoginModuleTest, AnOnlineDeviceIsNotLoggedInAgain)
 TEST_F(LoginModuleTest, ALoginRequestSavesChangedChannelCountsAndSaysSo)
 {
     // The device reports 2 analog channels and 4 alarm inputs.
-    struct Case {
+    struct Case
+    {
         const char* name;
         int storedAnalog;
         int storedAlarmInputs;
@@ -188,7 +189,8 @@ TEST_F(LoginModuleTest, ALoginRequestSavesChangedChannelCountsAndSaysSo)
     uint32_t sequence = 100;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int id = addDevice({"Front", "127.0.0.21", "pw1", 0, "", "", c.storedAnalog, c.storedAlarmInputs});
+        const int id =
+            addDevice({"Front", "127.0.0.21", "pw1", 0, "", "", c.storedAnalog, c.storedAlarmInputs});
         Pelko_DeviceInfo stored = device(id);
         stored.DigitalChan = 1;
         stored.AlarmChan = 1;
@@ -328,7 +330,8 @@ TEST_F(LoginModuleTest, ALostConnectionIsLoggedOutAndTheDeviceComesBack)
     ASSERT_TRUE(waitUntil([&] { return !m_app.lostStates().empty(); }));
     EXPECT_EQ(m_app.lostStates()[0], 3);
     const auto lost = m_app.ofType(1);
-    auto withHandle = std::find_if(lost.begin(), lost.end(), [](const BusMessage& b) { return b.msg.param8 != 0; });
+    auto withHandle =
+        std::find_if(lost.begin(), lost.end(), [](const BusMessage& b) { return b.msg.param8 != 0; });
     ASSERT_NE(withHandle, lost.end());
     EXPECT_EQ(withHandle->msg.param8, firstHandle);
     EXPECT_EQ(withHandle->msg.lDeviceID, front);
@@ -484,13 +487,14 @@ TEST_F(LoginModuleTest, DeviceAlarmsBecomeAlarmNotificationsInOrder)
     world().raiseAlarm(6, 0, devsim::AlarmKind::Motion);
 
     const int64_t before = world().deviceClock(1);
-    world().raiseAlarm(1, 2, devsim::AlarmKind::Motion, 0);  // event word 4
-    world().raiseAlarm(1, 1, devsim::AlarmKind::Blind, 1);   // event word 6
+    world().raiseAlarm(1, 2, devsim::AlarmKind::Motion, 0); // event word 4
+    world().raiseAlarm(1, 1, devsim::AlarmKind::Blind, 1);  // event word 6
     const int64_t after = world().deviceClock(1);
     ASSERT_TRUE(waitUntil([&] { return m_app.ofType(2).size() >= 2; }));
     const auto alarms = m_app.ofType(2);
     ASSERT_EQ(alarms.size(), 2u);
-    struct Expected {
+    struct Expected
+    {
         int channel, kind, status;
     };
     const Expected expected[] = {{2, 2, 0}, {1, 4, 1}};
@@ -537,7 +541,7 @@ struct MoveCase
 {
     const char* name;
     bool enabled;
-    const char* settingsUser;     // null: no setting, the default applies
+    const char* settingsUser; // null: no setting, the default applies
     const char* settingsPassword;
     const char* deviceUsers;
     bool moved;
@@ -596,7 +600,8 @@ TEST_P(AddressMoveTest, AnUnreachableDeviceIsMovedToTheFirstFreeAddressOfThisSub
     // Another found device holds 127.0.0.12, so after .11 (which answers) that one is skipped too.
     ctx()->storeLanDevice("OTHER_00:12:34:00:00:99", lanRecord("127.0.0.12", "00:12:34:00:00:99", "OTHER"));
     // The device's own search result; storing it queues the device (it does not answer).
-    ctx()->storeLanDevice("SN-MOVE_00:12:34:00:00:31", lanRecord("127.0.0.31", "00:12:34:00:00:31", "SN-MOVE"));
+    ctx()->storeLanDevice("SN-MOVE_00:12:34:00:00:31",
+                          lanRecord("127.0.0.31", "00:12:34:00:00:31", "SN-MOVE"));
 
     if (c.moved) {
         ASSERT_TRUE(waitOnline(moved));
@@ -621,16 +626,18 @@ TEST_P(AddressMoveTest, AnUnreachableDeviceIsMovedToTheFirstFreeAddressOfThisSub
         EXPECT_EQ(p.first.rfind("127.", 0), 0u) << p.first;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AddressMoveTest,
-    ::testing::Values(
-        MoveCase{"off_by_default", false, nullptr, nullptr, R"({ "name": "admin", "password": "" })", false},
-        MoveCase{"default_account", true, nullptr, nullptr, R"({ "name": "admin", "password": "" })", true},
-        MoveCase{"account_from_user_settings", true, "installer", "s3t", R"({ "name": "installer", "password": "s3t" })",
-                 true},
-        MoveCase{"default_account_refused", true, nullptr, nullptr, R"({ "name": "installer", "password": "s3t" })",
-                 false}),
-    [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AddressMoveTest,
+                         ::testing::Values(MoveCase{"off_by_default", false, nullptr, nullptr,
+                                                    R"({ "name": "admin", "password": "" })", false},
+                                           MoveCase{"default_account", true, nullptr, nullptr,
+                                                    R"({ "name": "admin", "password": "" })", true},
+                                           MoveCase{"account_from_user_settings", true, "installer", "s3t",
+                                                    R"({ "name": "installer", "password": "s3t" })", true},
+                                           MoveCase{"default_account_refused", true, nullptr, nullptr,
+                                                    R"({ "name": "installer", "password": "s3t" })", false}),
+                         [](const ::testing::TestParamInfo<MoveCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(LoginModuleFixture, AnAddressHeldByTwoFoundDevicesIsMovedEvenWhenItAnswers)
 {

@@ -224,7 +224,8 @@ TEST_F(DeviceLoginEndToEnd, InjectedAlarmsReachTheCallbackAsAlarmEventsInOrder)
     ASSERT_TRUE(waitUntil([] { return Recorder::eventsOf(8).size() >= 2; }));
     const auto alarms = Recorder::eventsOf(8);
     ASSERT_EQ(alarms.size(), 2u);
-    struct Expected {
+    struct Expected
+    {
         int code, channel;
         intptr_t status;
     };

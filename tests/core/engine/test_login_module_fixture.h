@@ -3,12 +3,12 @@
 // world: a fresh per-user data directory, a ping seam that the world answers (no echo leaves the
 // process), a record of the events raised and of the messages the bus hands to the application.
 #include "PelkoClient.h"
-#include "core/base/AppPaths.h"
 #include "core/api/AppThread.h"
 #include "core/api/ClientContext.h"
+#include "core/api/SessionRegistry.h"
+#include "core/base/AppPaths.h"
 #include "core/base/CodePage.h"
 #include "core/base/Reachability.h"
-#include "core/api/SessionRegistry.h"
 #include "core/connectors/SocketInterFace.h"
 #include "core/engine/LogicMdl.h"
 #include "core/engine/LoginDeviceMdl.h"
@@ -127,7 +127,8 @@ struct AppSide
             QMutexLocker lock(&self->mutex);
             self->messages.push_back(message);
             if (m.kind == kMessageNotify && m.type == 1 && m.param8 != 0) {
-                self->statesWhenLost.push_back(CClientContext::instance()->getDeviceLoginState(int(m.lDeviceID)));
+                self->statesWhenLost.push_back(
+                    CClientContext::instance()->getDeviceLoginState(int(m.lDeviceID)));
                 answer = self->answerLostDevices.load();
             }
         }

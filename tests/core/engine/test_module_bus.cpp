@@ -1,7 +1,7 @@
 // The module bus: routing by type range, the module run loop, replies, and stopping.
-#include "core/engine/LogicMdl.h"
 #include "core/base/MyThread.h"
 #include "core/base/WriteLogThread.h"
+#include "core/engine/LogicMdl.h"
 #include "tests/support/Wait.h"
 
 #include <QElapsedTimer>
@@ -18,16 +18,17 @@ using pelko::test::waitUntil;
 
 TEST(ModuleBus, RoutesTypesByRangeAtTheEdges)
 {
-    const struct {
+    const struct
+    {
         int type;
         int route;
     } cases[] = {
-        {0, kRouteRouter},      {151, kRouteRouter},     {152, kRouteMonitor},    {199, kRouteMonitor},
-        {200, kRouteRouter},    {201, kRouteRouter},     {202, kRouteLogin},      {249, kRouteLogin},
-        {250, kRouteRouter},    {251, kRouteRouter},     {252, kRouteConfigure},  {349, kRouteConfigure},
-        {350, kRouteRouter},    {351, kRouteRouter},     {352, kRouteDevControl}, {399, kRouteDevControl},
-        {400, kRouteRouter},    {401, kRouteRouter},     {402, kRoutePlayback},   {499, kRoutePlayback},
-        {500, kRouteRouter},    {701, kRouteRouter},     {-1, kRouteRouter},
+        {0, kRouteRouter},   {151, kRouteRouter}, {152, kRouteMonitor},    {199, kRouteMonitor},
+        {200, kRouteRouter}, {201, kRouteRouter}, {202, kRouteLogin},      {249, kRouteLogin},
+        {250, kRouteRouter}, {251, kRouteRouter}, {252, kRouteConfigure},  {349, kRouteConfigure},
+        {350, kRouteRouter}, {351, kRouteRouter}, {352, kRouteDevControl}, {399, kRouteDevControl},
+        {400, kRouteRouter}, {401, kRouteRouter}, {402, kRoutePlayback},   {499, kRoutePlayback},
+        {500, kRouteRouter}, {701, kRouteRouter}, {-1, kRouteRouter},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CLogicMdl::routeFor(c.type), c.route) << "type " << c.type;
@@ -344,7 +345,8 @@ TEST(ModuleQueue, AFullQueueDropsThePostAndReportsOncePerFullSpell)
     EXPECT_EQ(sender.sendMessage(&request, &module), -1);
     EXPECT_EQ(sender.pendingCount(), 0u);
 
-    const QString firstReport = QStringLiteral("probe-queue queue full (4 messages): type 170 kind 2 dropped");
+    const QString firstReport =
+        QStringLiteral("probe-queue queue full (4 messages): type 170 kind 2 dropped");
     ASSERT_TRUE(waitUntil([&] { return errorLogText().contains(firstReport); }));
     EXPECT_EQ(errorLogText().count(QStringLiteral("probe-queue queue full")), 1);
 

@@ -5,10 +5,10 @@
 // every event of the library recorded with a copy of its text.
 #include "PelkoClient.h"
 #include "PelkoPlayer.h"
-#include "core/base/AppPaths.h"
 #include "core/api/ClientContext.h"
-#include "core/base/CodePage.h"
 #include "core/api/SessionRegistry.h"
+#include "core/base/AppPaths.h"
+#include "core/base/CodePage.h"
 #include "core/engine/LogicMdl.h"
 #include "core/engine/MonitorMdl.h"
 #include "core/stores/DataDirectory.h"
@@ -159,10 +159,7 @@ protected:
         return ids;
     }
 
-    void start()
-    {
-        ASSERT_EQ(Pelko_Client_Init(0, &Events::onEvent, nullptr, 0), 0);
-    }
+    void start() { ASSERT_EQ(Pelko_Client_Init(0, &Events::onEvent, nullptr, 0), 0); }
 
     // Binds live windows to stand-in render handles (no display: the players decode only).
     static void bindWindows(int first, int count)
@@ -176,7 +173,10 @@ protected:
     static bool online(int id) { return loginState(id) == 2; }
     static CMonitorMdl* monitor() { return CSessionRegistry::instance()->logicModule()->monitorModule(); }
     static devsim::World& world() { return devsim::World::instance(); }
-    static ChannelSession* session(int window) { return CSessionRegistry::instance()->channelSession(window); }
+    static ChannelSession* session(int window)
+    {
+        return CSessionRegistry::instance()->channelSession(window);
+    }
 
     static PelkoPlayerDiagnostics diagnostics(int port)
     {

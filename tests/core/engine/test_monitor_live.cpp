@@ -110,8 +110,10 @@ TEST_F(LiveView, OpenMoveAndStopAWindow)
     // Stopping gives (2,1) then (3,1) and leaves nothing open.
     ASSERT_EQ(Pelko_Client_StopPreviewByWnd(5), 1);
     ASSERT_TRUE(waitUntil([] { return !Events::ofWindow(3, 1, 5).empty(); }));
-    const int stopped = Events::indexOf([](const Event& e) { return e.kind == 2 && e.code == 1 && e.p2 == 5; });
-    const int closed = Events::indexOf([](const Event& e) { return e.kind == 3 && e.code == 1 && e.p2 == 5; });
+    const int stopped =
+        Events::indexOf([](const Event& e) { return e.kind == 2 && e.code == 1 && e.p2 == 5; });
+    const int closed =
+        Events::indexOf([](const Event& e) { return e.kind == 3 && e.code == 1 && e.p2 == 5; });
     ASSERT_GE(stopped, 0);
     EXPECT_LT(stopped, closed);
     EXPECT_FALSE(portOpen(5));
@@ -215,7 +217,8 @@ TEST_F(LiveView, AnOpenForADeviceTheClientDoesNotKnowIsNotAnswered)
 TEST_F(LiveView, ACaptureWithoutPathIsNamedByTheTimeAndReported)
 {
     const int hall = startOnline();
-    const QString pictures = pelko::appDirectory() + QStringLiteral("/shots/") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString pictures =
+        pelko::appDirectory() + QStringLiteral("/shots/") + QUuid::createUuid().toString(QUuid::Id128);
     ASSERT_EQ(Pelko_Client_SetCapturePath(pictures.toLocal8Bit().constData()), 1);
     EXPECT_EQ(Pelko_Client_CaptureByWnd(6, 0, nullptr), 0); // window 6 does not play
 
@@ -265,7 +268,8 @@ TEST_F(LiveView, FailedCapturesAreNotAnswered)
     ASSERT_EQ(Pelko_Client_CaptureByWnd(6, 0, nullptr), 1);
 
     // A path that cannot be written: its folder would have to be made below a plain file.
-    const QString base = pelko::appDirectory() + QStringLiteral("/shots-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString base =
+        pelko::appDirectory() + QStringLiteral("/shots-") + QUuid::createUuid().toString(QUuid::Id128);
     ASSERT_TRUE(QDir().mkpath(base));
     QFile blocker(base + QStringLiteral("/blocker"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -307,8 +311,11 @@ TEST_F(LiveView, ALostDeviceClosesItsWindowsAndTheCallerReopensThem)
         if (e.kind == 2 || (e.kind == 3 && (e.code == 0 || e.code == 1)) || (e.kind == 1 && e.code == 4))
             reported.push_back({e.kind, e.code, e.device, e.p1, e.p2, e.p3});
     }
-    const std::vector<std::vector<long>> expected = {
-        {2, 3, hall, 0, 2, 0}, {3, 1, hall, 0, 2, 0}, {2, 3, hall, 1, 3, 1}, {3, 1, hall, 1, 3, 0}, {1, 4, hall, 0, 0, 0}};
+    const std::vector<std::vector<long>> expected = {{2, 3, hall, 0, 2, 0},
+                                                     {3, 1, hall, 0, 2, 0},
+                                                     {2, 3, hall, 1, 3, 1},
+                                                     {3, 1, hall, 1, 3, 0},
+                                                     {1, 4, hall, 0, 0, 0}};
     EXPECT_EQ(reported, expected);
     EXPECT_TRUE(waitUntil([] { return monitor()->sessionCount() == 0; }));
     EXPECT_FALSE(portOpen(2));

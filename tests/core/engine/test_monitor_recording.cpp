@@ -11,9 +11,9 @@
 
 #include "core/api/AppThread.h"
 #include "core/api/PreviewHandle.h"
-#include "core/stores/UserSettings.h"
 #include "core/base/WriteLogThread.h"
 #include "core/connectors/SocketInterFace.h"
+#include "core/stores/UserSettings.h"
 #include "tests/support/NullConnector.h"
 
 #include <QDirIterator>
@@ -40,11 +40,12 @@ public:
         target.port = device.Port;
         int session = 0;
         devsim::Device found;
-        const devsim::Outcome o = devsim::World::instance().login(target, kVendor, device.UserName, device.Password,
-                                                                  1000, nullptr, &session, &found);
+        const devsim::Outcome o = devsim::World::instance().login(
+            target, kVendor, device.UserName, device.Password, 1000, nullptr, &session, &found);
         if (!o.ok()) {
-            working->LoginResult = o.status == devsim::Status::WrongPassword ? PELKO_CLIENT_ERROR_INVALID_PASSWORD
-                                                                              : PELKO_CLIENT_ERROR_TIMEOUT;
+            working->LoginResult = o.status == devsim::Status::WrongPassword
+                                       ? PELKO_CLIENT_ERROR_INVALID_PASSWORD
+                                       : PELKO_CLIENT_ERROR_TIMEOUT;
             return 0;
         }
         working->LoginResult = 1;
@@ -56,8 +57,8 @@ public:
     {
         return devsim::World::instance().logout(loginHandle).ok();
     }
-    int32_t ConnectChanel(int32_t loginHandle, int32_t channel, int32_t stream, PELKO_HWND, StreamDataCallback callback,
-                          void* user) override
+    int32_t ConnectChanel(int32_t loginHandle, int32_t channel, int32_t stream, PELKO_HWND,
+                          StreamDataCallback callback, void* user) override
     {
         auto id = std::make_shared<std::atomic<int>>(0);
         int streamId = 0;
@@ -106,7 +107,8 @@ protected:
         LiveViewFixture::SetUp();
         registerConnectorMaker(kVendor, [] { return static_cast<ISocketInterFace*>(new WorldConnector); });
         loadWorld(kWorld);
-        m_root = pelko::appDirectory() + QStringLiteral("/records/") + QUuid::createUuid().toString(QUuid::Id128);
+        m_root =
+            pelko::appDirectory() + QStringLiteral("/records/") + QUuid::createUuid().toString(QUuid::Id128);
         ASSERT_TRUE(QDir().mkpath(m_root));
         pelko::CRecordSettingsCache::Values values;
         values.leaveSpace = 0;
@@ -135,7 +137,8 @@ protected:
     QStringList recordingsOf(int window) const
     {
         QStringList out;
-        QDirIterator it(QStringLiteral("%1/%2").arg(m_root).arg(window + 1), {QStringLiteral("*.h264")}, QDir::Files);
+        QDirIterator it(QStringLiteral("%1/%2").arg(m_root).arg(window + 1), {QStringLiteral("*.h264")},
+                        QDir::Files);
         while (it.hasNext())
             out << it.next();
         return out;
@@ -261,7 +264,8 @@ TEST_F(LocalRecording, AStoppedWindowReportsItsPlayerRecordingOnlyWhenTheStopAsk
     }
     const auto recordingBoth = [&](int window) {
         const QDir folder(QStringLiteral("%1/%2").arg(m_root).arg(window + 1));
-        const QFileInfoList found = folder.entryInfoList({QStringLiteral("*.avi"), QStringLiteral("*.h264")}, QDir::Files);
+        const QFileInfoList found =
+            folder.entryInfoList({QStringLiteral("*.avi"), QStringLiteral("*.h264")}, QDir::Files);
         return found.size() == 2 && found[0].size() > 4096 && found[1].size() > 4096 &&
                session(window)->isRecording() == 1;
     };
@@ -286,7 +290,8 @@ TEST_F(LocalRecording, AStoppedWindowReportsItsPlayerRecordingOnlyWhenTheStopAsk
     preview->stopAllPreview();
     ASSERT_TRUE(waitUntil([] { return !Events::ofWindow(3, 1, 2).empty(); }));
     EXPECT_EQ(reportedOf(2), QStringList({QStringLiteral("h264")}));
-    EXPECT_EQ(QDir(QStringLiteral("%1/3").arg(m_root)).entryList({QStringLiteral("*.avi")}, QDir::Files).size(), 1);
+    EXPECT_EQ(
+        QDir(QStringLiteral("%1/3").arg(m_root)).entryList({QStringLiteral("*.avi")}, QDir::Files).size(), 1);
     EXPECT_EQ(monitor()->sessionCount(), 0u);
 }
 

@@ -13,8 +13,8 @@ std::string fourDevices()
 {
     std::string json = R"({ "settings": { "failDelayMs": 30 }, "devices": [)";
     for (int d = 1; d <= 4; ++d) {
-        json += (d > 1 ? "," : "") + std::string(R"({ "id": )") + std::to_string(d) +
-                R"(, "name": "Page)" + std::to_string(d) + R"(", "address": "127.0.0.8)" + std::to_string(d) +
+        json += (d > 1 ? "," : "") + std::string(R"({ "id": )") + std::to_string(d) + R"(, "name": "Page)" +
+                std::to_string(d) + R"(", "address": "127.0.0.8)" + std::to_string(d) +
                 R"(", "analogChannels": 16, "streams": { "main": "sub-352x288.h264" },
                    "users": [ { "name": "admin", "password": "" } ] })";
     }
@@ -91,7 +91,8 @@ TEST_F(LiveViewPage, SixtyFourWindowsDecodeEveryPictureAndCloseWithoutLeftovers)
         EXPECT_EQ(world().stats(d).streams, 0) << d;
     for (int window = 0; window < 64; ++window)
         EXPECT_EQ(Pelko_Client_IsWindowPlaying(window), 0) << window;
-    EXPECT_TRUE(waitUntil([&] { return threadCount() <= threadsBefore; })) << threadCount() << " " << threadsBefore;
+    EXPECT_TRUE(waitUntil([&] { return threadCount() <= threadsBefore; }))
+        << threadCount() << " " << threadsBefore;
 }
 
 } // namespace

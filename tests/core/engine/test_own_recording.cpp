@@ -120,10 +120,12 @@ TEST_F(OwnRecording, ALocalRecordingIsAnAviFileIndexedWhenItEnds)
     ASSERT_TRUE(waitUntil([] { return !Events::ofWindow(3, 3, 1).empty(); }));
     EXPECT_EQ(Events::ofWindow(3, 3, 1).at(0).d1, 1);
     const QString folder = m_root + QStringLiteral("/2");
-    ASSERT_TRUE(waitUntil([&] {
-        const QStringList found = filesIn(folder, QStringLiteral("*.avi"));
-        return found.size() == 1 && QFileInfo(found[0]).size() > 64 * 1024;
-    }, 10s));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QStringList found = filesIn(folder, QStringLiteral("*.avi"));
+            return found.size() == 1 && QFileInfo(found[0]).size() > 64 * 1024;
+        },
+        10s));
     const QString file = filesIn(folder, QStringLiteral("*.avi")).at(0);
 
     CPreviewHandle::instance()->stopPlanRecord(1);
@@ -151,10 +153,12 @@ TEST_F(OwnRecording, AnH265CameraIsRecordedRawUnderTheH265Name)
     ASSERT_TRUE(waitOpened(2));
     CPreviewHandle::instance()->startPlanRecord(2, m_root.toLocal8Bit().constData());
     const QString folder = m_root + QStringLiteral("/3");
-    ASSERT_TRUE(waitUntil([&] {
-        const QStringList found = filesIn(folder, QStringLiteral("*.h265"));
-        return found.size() == 1 && QFileInfo(found[0]).size() > 64 * 1024;
-    }, 10s));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QStringList found = filesIn(folder, QStringLiteral("*.h265"));
+            return found.size() == 1 && QFileInfo(found[0]).size() > 64 * 1024;
+        },
+        10s));
     CPreviewHandle::instance()->stopPlanRecord(2);
     ASSERT_TRUE(waitUntil([&] { return indexed(dome, 0).size() == 1; }));
     EXPECT_TRUE(QString::fromLocal8Bit(indexed(dome, 0).at(0).FilePath).endsWith(QStringLiteral(".h265")));
@@ -180,19 +184,23 @@ TEST_F(OwnRecording, AnAllDayPlanRecordsSplitsAtThePackageTimeAndStopsOnFullDisk
     ASSERT_EQ(Pelko_Client_SetRecordPlan(&plan), 1);
     const QString folder = m_root + QStringLiteral("Records/4");
     ASSERT_TRUE(waitUntil([] { return !Events::ofWindow(3, 3, 3).empty(); }, 5s));
-    ASSERT_TRUE(waitUntil([&] {
-        const QStringList found = filesIn(folder, QStringLiteral("*.avi"));
-        return found.size() == 1 && QFileInfo(found[0]).size() > 32 * 1024;
-    }, 10s));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QStringList found = filesIn(folder, QStringLiteral("*.avi"));
+            return found.size() == 1 && QFileInfo(found[0]).size() > 32 * 1024;
+        },
+        10s));
 
     // The package time (30 minutes) passes: the file ends and is indexed, and the next plan pass
     // starts a new one.
     g_clockShift = 31 * 60;
     ASSERT_TRUE(waitUntil([&] { return indexed(gate, 0).size() == 1; }, 5s));
-    ASSERT_TRUE(waitUntil([&] {
-        const QStringList found = filesIn(folder, QStringLiteral("*.avi"));
-        return found.size() == 2 && QFileInfo(found[1]).size() > 32 * 1024;
-    }, 10s));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QStringList found = filesIn(folder, QStringLiteral("*.avi"));
+            return found.size() == 2 && QFileInfo(found[1]).size() > 32 * 1024;
+        },
+        10s));
     EXPECT_TRUE(waitUntil([&] { return Pelko_Client_isRecording(3) == 1; }));
 
     // The disk fills up beyond the space to keep free: recording stops and the file is indexed.

@@ -5,9 +5,9 @@
 
 #include "core/api/AppThread.h"
 #include "core/api/PlaybackHandle.h"
-#include "core/engine/PlaybackRegistry.h"
 #include "core/api/PreviewHandle.h"
 #include "core/engine/PlayBackMdl.h"
+#include "core/engine/PlaybackRegistry.h"
 #include "core/stores/StorageManager.h"
 #include "platform/brenix/Brenix.h"
 #include "tests/core/media/ClipPackets.h"
@@ -107,7 +107,8 @@ struct Positions
         if (position != -1)
             return;
         FilePlaybackSession file;
-        const int index = CPlaybackRegistry::instance()->copyFileSession(window, &file) ? file.currentIndex : -2;
+        const int index =
+            CPlaybackRegistry::instance()->copyFileSession(window, &file) ? file.currentIndex : -2;
         QMutexLocker lock(&self->mutex);
         self->endedIndexes.push_back(index);
         self->ends.fetch_add(1);
@@ -151,7 +152,10 @@ protected:
         return out;
     }
 
-    static CPlayBackMdl* playbackModule() { return CSessionRegistry::instance()->logicModule()->playbackModule(); }
+    static CPlayBackMdl* playbackModule()
+    {
+        return CSessionRegistry::instance()->logicModule()->playbackModule();
+    }
     CPlayBackMdl::SessionView view(int mode)
     {
         CPlayBackMdl::SessionView v;
@@ -270,10 +274,12 @@ TEST_F(PlaybackTest, DownloadWritesTheRecordingAndRefusesASecondOnTheChannel)
     Recorder::clear();
 
     EXPECT_EQ(Pelko_Client_StartDownloadRecordFile(&found[0], nullptr, nullptr), 1);
-    ASSERT_TRUE(waitUntil([] {
-        const auto p = Recorder::of(3, 10);
-        return !p.empty() && p.back().p3 == 1000;
-    }, 10s));
+    ASSERT_TRUE(waitUntil(
+        [] {
+            const auto p = Recorder::of(3, 10);
+            return !p.empty() && p.back().p3 == 1000;
+        },
+        10s));
     const std::vector<Seen> progress = Recorder::of(3, 10);
     for (size_t n = 1; n < progress.size(); ++n)
         EXPECT_GE(progress[n].p3, progress[n - 1].p3);
@@ -306,8 +312,8 @@ TEST_F(PlaybackTest, DownloadWritesTheRecordingAndRefusesASecondOnTheChannel)
         }
     } done;
     const QString reference = downloads.filePath("reference.h264");
-    const int32_t direct = Brenix_DownloadByFile(device.LoginHandle, &file, reference.toLocal8Bit().constData(),
-                                                 &Done::onPosition, &done, 0);
+    const int32_t direct = Brenix_DownloadByFile(
+        device.LoginHandle, &file, reference.toLocal8Bit().constData(), &Done::onPosition, &done, 0);
     ASSERT_GT(direct, 0);
     ASSERT_TRUE(waitUntil([&] { return done.finished.load(); }, 10s));
     Brenix_StopDownload(direct);
@@ -354,10 +360,12 @@ TEST_F(PlaybackTest, TimeDownloadReportsItsProgressAndFileAndRefusesAFileDownloa
     EXPECT_EQ(Pelko_Client_StartDownloadRecordFile(&found[0], nullptr, nullptr), 1);
     ASSERT_TRUE(waitUntil([] { return !Recorder::of(3, 12).empty(); }, 10s));
     EXPECT_EQ(Recorder::of(3, 12)[0].p2, -1);
-    ASSERT_TRUE(waitUntil([] {
-        const auto p = Recorder::of(3, 11);
-        return !p.empty() && p.back().p3 == 1000;
-    }, 10s));
+    ASSERT_TRUE(waitUntil(
+        [] {
+            const auto p = Recorder::of(3, 11);
+            return !p.empty() && p.back().p3 == 1000;
+        },
+        10s));
     const Seen last = Recorder::of(3, 11).back();
     EXPECT_EQ(last.device, m_device);
     EXPECT_EQ(last.text1, "span of the yard");
@@ -397,7 +405,7 @@ TEST(CallbackGateTest, CloseWaitsForTheCallbackInsideAndRefusesNewOnes)
         closed = true;
     });
     ASSERT_TRUE(waitUntil([&] { return gate.isClosed(); }));
-    EXPECT_FALSE(gate.enter()); // a callback arriving during the stop does nothing
+    EXPECT_FALSE(gate.enter());  // a callback arriving during the stop does nothing
     EXPECT_FALSE(closed.load()); // the stop still waits for the one inside
     gate.leave();
     closer.join();
@@ -418,7 +426,8 @@ protected:
         QFile f(dir + "/" + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         for (size_t n = 0; n < 10; ++n)
-            f.write(reinterpret_cast<const char*>(clip.packets[n].data.data()), qint64(clip.packets[n].data.size()));
+            f.write(reinterpret_cast<const char*>(clip.packets[n].data.data()),
+                    qint64(clip.packets[n].data.size()));
         f.close();
         ModuleMessage m;
         m.type = 10;

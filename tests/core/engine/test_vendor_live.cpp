@@ -36,7 +36,7 @@ struct VendorCase
 {
     DeviceSeed seed;
     DeviceSeed wrongPassword;
-    int family;      // the player the pictures are decoded by
+    int family; // the player the pictures are decoded by
     int analog;
     int digital;
     int deviceType;
@@ -45,11 +45,26 @@ struct VendorCase
 
 const VendorCase kVendors[] = {
     // ONVIF errors have no API code: a refused login reports 0.
-    {{"Onvif", "127.0.0.101", "onvif-pw", 1}, {"Onvif", "127.0.0.101", "nope", 1}, PELKO_PLAYER_FAMILY_DUNMO, 1, 0,
-     2, 0},
-    {{"Hik", "127.0.0.102", "hik-pw", 2}, {"Hik", "127.0.0.102", "nope", 2}, PELKO_PLAYER_FAMILY_PLAYM4, 4, 0, 0,
+    {{"Onvif", "127.0.0.101", "onvif-pw", 1},
+     {"Onvif", "127.0.0.101", "nope", 1},
+     PELKO_PLAYER_FAMILY_DUNMO,
+     1,
+     0,
+     2,
+     0},
+    {{"Hik", "127.0.0.102", "hik-pw", 2},
+     {"Hik", "127.0.0.102", "nope", 2},
+     PELKO_PLAYER_FAMILY_PLAYM4,
+     4,
+     0,
+     0,
      PELKO_CLIENT_ERROR_INVALID_PASSWORD},
-    {{"Dahua", "127.0.0.103", "dh-pw", 3}, {"Dahua", "127.0.0.103", "nope", 3}, PELKO_PLAYER_FAMILY_DHPLAY, 2, 0, 0,
+    {{"Dahua", "127.0.0.103", "dh-pw", 3},
+     {"Dahua", "127.0.0.103", "nope", 3},
+     PELKO_PLAYER_FAMILY_DHPLAY,
+     2,
+     0,
+     0,
      PELKO_CLIENT_ERROR_INVALID_PASSWORD},
 };
 
@@ -127,7 +142,8 @@ TEST_F(VendorLive, EachVendorLogsInReportsItsChannelsAndShowsLivePictures)
         ASSERT_TRUE(waitUntil([&] { return !Events::ofWindow(3, 1, window).empty(); }));
         EXPECT_FALSE(portOpen(window, kVendors[i].family));
     }
-    EXPECT_TRUE(waitUntil([] { return world().stats(1).streams + world().stats(2).streams + world().stats(3).streams == 0; }));
+    EXPECT_TRUE(waitUntil(
+        [] { return world().stats(1).streams + world().stats(2).streams + world().stats(3).streams == 0; }));
 }
 
 TEST_F(VendorLive, WrongPasswordsComeBackAsApiCodes)
@@ -249,10 +265,12 @@ TEST_F(VendorLive, DahuaRecordingsAreFoundDownloadedAndPlayedBack)
     ASSERT_TRUE(downloads.isValid());
     ASSERT_EQ(Pelko_Client_SetDownloadPath(downloads.path().toLocal8Bit().constData()), 1);
     EXPECT_EQ(Pelko_Client_StartDownloadRecordFile(&found[0], nullptr, nullptr), 1);
-    ASSERT_TRUE(waitUntil([] {
-        const auto p = RecordEvents::of(3, 10);
-        return !p.empty() && p.back().p3 == 1000;
-    }, 10s));
+    ASSERT_TRUE(waitUntil(
+        [] {
+            const auto p = RecordEvents::of(3, 10);
+            return !p.empty() && p.back().p3 == 1000;
+        },
+        10s));
     EXPECT_GT(QFileInfo(QString::fromLocal8Bit(RecordEvents::of(3, 10).back().text2.c_str())).size(), 1024);
 
     // Playback of the second file decodes through dhplay in its window.

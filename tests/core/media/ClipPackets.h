@@ -20,7 +20,7 @@ struct Clip
     int width = 0;
     int height = 0;
     bool h265 = false;
-    std::vector<uint8_t> bytes; // the whole file
+    std::vector<uint8_t> bytes;  // the whole file
     std::vector<Packet> packets; // one access unit each
 };
 
@@ -42,7 +42,7 @@ inline std::vector<uint8_t> readWholeFile(const std::string& path)
 // after a picture, or with the first slice of the next picture.
 inline std::vector<Packet> splitAccessUnits(const std::vector<uint8_t>& s, bool h265)
 {
-    std::vector<size_t> starts; // first byte of each start code (the 4-byte form included)
+    std::vector<size_t> starts;  // first byte of each start code (the 4-byte form included)
     std::vector<size_t> headers; // first byte after each start code
     for (size_t i = 0; i + 3 <= s.size(); ++i) {
         if (s[i] == 0 && s[i + 1] == 0 && s[i + 2] == 1) {
@@ -64,8 +64,8 @@ inline std::vector<Packet> splitAccessUnits(const std::vector<uint8_t>& s, bool 
             const int type = (s[h] >> 1) & 0x3F;
             vcl = type < 32;
             firstSlice = (s[h + 2] & 0x80) != 0;
-            opensUnit = (type >= 32 && type <= 35) || type == 39 || (type >= 41 && type <= 44)
-                        || (type >= 48 && type <= 55);
+            opensUnit = (type >= 32 && type <= 35) || type == 39 || (type >= 41 && type <= 44) ||
+                        (type >= 48 && type <= 55);
             isKey = type >= 16 && type <= 21;
         } else {
             const int type = s[h] & 0x1F;
@@ -75,7 +75,8 @@ inline std::vector<Packet> splitAccessUnits(const std::vector<uint8_t>& s, bool 
             isKey = type == 5;
         }
         if (seenPicture && (opensUnit || (vcl && firstSlice))) {
-            units.push_back(Packet { std::vector<uint8_t>(s.begin() + long(unitStart), s.begin() + long(starts[n])), key });
+            units.push_back(
+                Packet{std::vector<uint8_t>(s.begin() + long(unitStart), s.begin() + long(starts[n])), key});
             unitStart = starts[n];
             seenPicture = false;
             key = false;
@@ -86,7 +87,7 @@ inline std::vector<Packet> splitAccessUnits(const std::vector<uint8_t>& s, bool 
             key = true;
     }
     if (seenPicture)
-        units.push_back(Packet { std::vector<uint8_t>(s.begin() + long(unitStart), s.end()), key });
+        units.push_back(Packet{std::vector<uint8_t>(s.begin() + long(unitStart), s.end()), key});
     return units;
 }
 
@@ -131,7 +132,7 @@ inline void putLe32(std::vector<uint8_t>& out, uint32_t v)
 inline std::vector<uint8_t> withPrivateHeader(const Packet& packet, int width, int height, int frameRate = 25,
                                               const FrameClock& clock = {})
 {
-    std::vector<uint8_t> out { 0x00, 0x00, 0x01, uint8_t(packet.key ? 0xFC : 0xFD) };
+    std::vector<uint8_t> out{0x00, 0x00, 0x01, uint8_t(packet.key ? 0xFC : 0xFD)};
     if (packet.key) {
         out.push_back(2);
         out.push_back(uint8_t(frameRate));
@@ -147,7 +148,8 @@ inline std::vector<uint8_t> withPrivateHeader(const Packet& packet, int width, i
 // An A-law audio frame behind the private audio header (codec 14).
 inline std::vector<uint8_t> privateAudioFrame(const std::vector<uint8_t>& alaw)
 {
-    std::vector<uint8_t> out { 0x00, 0x00, 0x01, 0xFA, 0x0E, 0x02, uint8_t(alaw.size()), uint8_t(alaw.size() >> 8) };
+    std::vector<uint8_t> out{
+        0x00, 0x00, 0x01, 0xFA, 0x0E, 0x02, uint8_t(alaw.size()), uint8_t(alaw.size() >> 8)};
     out.insert(out.end(), alaw.begin(), alaw.end());
     return out;
 }

@@ -55,7 +55,7 @@ protected:
     {
         const xcb_window_t w = xcb_generate_id(m_conn);
         // Override-redirect keeps a window manager, if any, from moving or decorating it.
-        const uint32_t values[] = { m_screen->black_pixel, 1 };
+        const uint32_t values[] = {m_screen->black_pixel, 1};
         xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, w, parent, int16_t(x), int16_t(y), uint16_t(width),
                           uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual,
                           XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
@@ -74,25 +74,26 @@ protected:
     std::vector<Rgb> screenshot(xcb_window_t w, int width, int height)
     {
         std::vector<Rgb> pixels;
-        auto* where = xcb_translate_coordinates_reply(m_conn, xcb_translate_coordinates(m_conn, w, m_screen->root, 0, 0),
-                                                      nullptr);
+        auto* where = xcb_translate_coordinates_reply(
+            m_conn, xcb_translate_coordinates(m_conn, w, m_screen->root, 0, 0), nullptr);
         if (!where)
             return pixels;
         const int16_t x = where->dst_x, y = where->dst_y;
         std::free(where);
         for (int top = 0; top < height; top += 64) {
             const int rows = std::min(64, height - top);
-            auto* image = xcb_get_image_reply(m_conn,
-                                              xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root, x,
-                                                            int16_t(y + top), uint16_t(width), uint16_t(rows), ~0u),
-                                              nullptr);
+            auto* image =
+                xcb_get_image_reply(m_conn,
+                                    xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root, x,
+                                                  int16_t(y + top), uint16_t(width), uint16_t(rows), ~0u),
+                                    nullptr);
             if (!image || xcb_get_image_data_length(image) < width * rows * 4) {
                 std::free(image);
                 return {};
             }
             const uint8_t* p = xcb_get_image_data(image);
             for (int i = 0; i < width * rows; ++i)
-                pixels.push_back(Rgb { p[i * 4 + 2], p[i * 4 + 1], p[i * 4] });
+                pixels.push_back(Rgb{p[i * 4 + 2], p[i * 4 + 1], p[i * 4]});
             std::free(image);
         }
         return pixels;
@@ -137,53 +138,57 @@ TEST_P(DisplayKindTest, TheWindowShowsTheDecodedPicture)
     ASSERT_TRUE(waitUntil([&] {
         const PelkoPlayerDiagnostics d = diagnostics(family, c.port);
         return d.framesDecoded == expected && d.framesDrawn == expected;
-    })) << "decoded " << diagnostics(family, c.port).framesDecoded << ", drawn "
-        << diagnostics(family, c.port).framesDrawn;
+    })) << "decoded "
+        << diagnostics(family, c.port).framesDecoded << ", drawn " << diagnostics(family, c.port).framesDrawn;
     const PelkoPlayerDiagnostics d = diagnostics(family, c.port);
     EXPECT_EQ(d.displayConnected, 1);
     EXPECT_EQ(d.drawWidth, c.width);
     EXPECT_EQ(d.drawHeight, c.height);
 
     std::vector<uint8_t> picture(size_t(kSubWidth) * kSubHeight * 3);
-    ASSERT_TRUE(PelkoPlayer_CopyLastFrameRgb(family, c.port, picture.data(), picture.size(), nullptr, nullptr));
+    ASSERT_TRUE(
+        PelkoPlayer_CopyLastFrameRgb(family, c.port, picture.data(), picture.size(), nullptr, nullptr));
 
     // A grid of samples away from the edges: the screen against the picture at the same place.
     // The player's connection and ours reach the server independently, so the screen is read
     // until the last picture has arrived there.
     double difference = 1e9;
     std::set<int> colours; // 3 bits a channel
-    const bool matched = waitUntil([&] {
-        const std::vector<Rgb> screen = screenshot(surface, c.width, c.height);
-        if (screen.size() != size_t(c.width) * size_t(c.height))
-            return false;
-        double sum = 0;
-        int samples = 0;
-        colours.clear();
-        for (int gy = 1; gy < 16; ++gy) {
-            for (int gx = 1; gx < 20; ++gx) {
-                const int x = gx * c.width / 20, y = gy * c.height / 16;
-                const Rgb s = screen[size_t(y) * size_t(c.width) + size_t(x)];
-                const int px = x * kSubWidth / c.width, py = y * kSubHeight / c.height;
-                const uint8_t* p = &picture[(size_t(py) * kSubWidth + size_t(px)) * 3];
-                sum += std::abs(s.r - p[0]) + std::abs(s.g - p[1]) + std::abs(s.b - p[2]);
-                samples += 3;
-                colours.insert((s.r >> 5) << 6 | (s.g >> 5) << 3 | (s.b >> 5));
+    const bool matched = waitUntil(
+        [&] {
+            const std::vector<Rgb> screen = screenshot(surface, c.width, c.height);
+            if (screen.size() != size_t(c.width) * size_t(c.height))
+                return false;
+            double sum = 0;
+            int samples = 0;
+            colours.clear();
+            for (int gy = 1; gy < 16; ++gy) {
+                for (int gx = 1; gx < 20; ++gx) {
+                    const int x = gx * c.width / 20, y = gy * c.height / 16;
+                    const Rgb s = screen[size_t(y) * size_t(c.width) + size_t(x)];
+                    const int px = x * kSubWidth / c.width, py = y * kSubHeight / c.height;
+                    const uint8_t* p = &picture[(size_t(py) * kSubWidth + size_t(px)) * 3];
+                    sum += std::abs(s.r - p[0]) + std::abs(s.g - p[1]) + std::abs(s.b - p[2]);
+                    samples += 3;
+                    colours.insert((s.r >> 5) << 6 | (s.g >> 5) << 3 | (s.b >> 5));
+                }
             }
-        }
-        difference = sum / samples;
-        return difference < c.tolerance;
-    }, std::chrono::seconds(3));
+            difference = sum / samples;
+            return difference < c.tolerance;
+        },
+        std::chrono::seconds(3));
     EXPECT_TRUE(matched) << "mean difference per colour channel " << difference;
     // The camera's test pattern: many colours, not one flat fill.
     EXPECT_GE(colours.size(), 8u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, DisplayKindTest,
-                         ::testing::Values(WindowCase { "OwnProtocol", kPlayerOwnProtocol, 0, kSubWidth, kSubHeight, 12 },
-                                           WindowCase { "OwnProtocolLarger", kPlayerOwnProtocol, 1, 704, 576, 24 },
-                                           WindowCase { "Hikvision", kPlayerHikvision, 256, kSubWidth, kSubHeight, 12 },
-                                           WindowCase { "Dahua", kPlayerDahua, 319, kSubWidth, kSubHeight, 12 }),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Windows, DisplayKindTest,
+    ::testing::Values(WindowCase{"OwnProtocol", kPlayerOwnProtocol, 0, kSubWidth, kSubHeight, 12},
+                      WindowCase{"OwnProtocolLarger", kPlayerOwnProtocol, 1, 704, 576, 24},
+                      WindowCase{"Hikvision", kPlayerHikvision, 256, kSubWidth, kSubHeight, 12},
+                      WindowCase{"Dahua", kPlayerDahua, 319, kSubWidth, kSubHeight, 12}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace pelko::test

@@ -43,7 +43,7 @@ inline int familyOf(int kind)
 
 inline PelkoPlayerDiagnostics diagnostics(int family, int port)
 {
-    PelkoPlayerDiagnostics d {};
+    PelkoPlayerDiagnostics d{};
     PelkoPlayer_GetDiagnostics(family, port, &d);
     return d;
 }
@@ -56,7 +56,9 @@ inline std::vector<std::vector<uint8_t>> packetsFor(int kind, const clips::Clip&
     std::vector<std::vector<uint8_t>> out;
     for (size_t i = 0; i < count && i < clip.packets.size(); ++i) {
         const clips::Packet& p = clip.packets[i];
-        out.push_back(kind == kPlayerHikvision ? p.data : clips::withPrivateHeader(p, clip.width, clip.height, 25, clock));
+        out.push_back(kind == kPlayerHikvision
+                          ? p.data
+                          : clips::withPrivateHeader(p, clip.width, clip.height, 25, clock));
     }
     return out;
 }
@@ -77,7 +79,10 @@ inline BmpInfo readBmpInfo(const std::string& path)
     const std::vector<uint8_t> b = clips::readWholeFile(path);
     if (b.size() < 54)
         return info;
-    auto le32 = [&](size_t at) { return int32_t(uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24); };
+    auto le32 = [&](size_t at) {
+        return int32_t(uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+                       uint32_t(b[at + 3]) << 24);
+    };
     info.valid = true;
     info.magic[0] = char(b[0]);
     info.magic[1] = char(b[1]);

@@ -3,8 +3,8 @@
 // stream that cannot go into the AVI file and is recorded raw instead. Also the private frame
 // headers that the frame-header exports write.
 #include "AviProbe.h"
-#include "PelkoClient.h"
 #include "MediaFixture.h"
+#include "PelkoClient.h"
 #include "core/media/AviWriter.h"
 
 #include <cstring>
@@ -33,7 +33,9 @@ std::string codeAt(const std::vector<uint8_t>& b, size_t at)
 
 bool exists(const std::string& path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return ::stat(path.c_str(), &st) == 0;
 }
 
@@ -64,7 +66,8 @@ class AviRecording : public MediaTest
 {
 protected:
     // Records the packets through an own-protocol channel into path; true when a file was closed.
-    bool record(const std::string& file, const std::vector<std::vector<uint8_t>>& packets, int* wasH265 = nullptr)
+    bool record(const std::string& file, const std::vector<std::vector<uint8_t>>& packets,
+                int* wasH265 = nullptr)
     {
         CDecodeSoftChannel& channel = makeChannel(70 + int(m_channels.size()));
         if (!channel.open(kPlayerOwnProtocol, kStreamModeRealTime) || !channel.StartRecord(file.c_str()))
@@ -117,16 +120,16 @@ TEST_F(AviRecording, TheHeaderAndIndexSayWhatTheFileHolds)
     EXPECT_EQ(le32At(b, 4), dataEnd + indexBytes);
     EXPECT_EQ(codeAt(b, 8), "AVI ");
     EXPECT_EQ(le32At(b, 16), 192u);
-    EXPECT_EQ(le32At(b, 32), 40000u);           // microseconds per frame
-    EXPECT_EQ(le32At(b, 44), 0x910u);            // flags
-    EXPECT_EQ(le32At(b, 48), kCount);            // total frames
-    EXPECT_EQ(le32At(b, 56), 1u);                // streams
+    EXPECT_EQ(le32At(b, 32), 40000u); // microseconds per frame
+    EXPECT_EQ(le32At(b, 44), 0x910u); // flags
+    EXPECT_EQ(le32At(b, 48), kCount); // total frames
+    EXPECT_EQ(le32At(b, 56), 1u);     // streams
     EXPECT_EQ(le32At(b, 64), uint32_t(kSubWidth));
     EXPECT_EQ(le32At(b, 68), uint32_t(kSubHeight));
     EXPECT_EQ(codeAt(b, 108), "vids");
     EXPECT_EQ(codeAt(b, 112), "H264");
-    EXPECT_EQ(le32At(b, 140), kCount);           // stream length
-    EXPECT_EQ(codeAt(b, 188), "H264");           // compression
+    EXPECT_EQ(le32At(b, 140), kCount); // stream length
+    EXPECT_EQ(codeAt(b, 188), "H264"); // compression
     EXPECT_EQ(codeAt(b, 212), "JUNK");
     EXPECT_EQ(le32At(b, 216), 1816u);
     EXPECT_EQ(codeAt(b, 2036), "LIST");
@@ -139,7 +142,7 @@ TEST_F(AviRecording, TheHeaderAndIndexSayWhatTheFileHolds)
     const uint32_t firstSize = le32At(b, 2052);
     EXPECT_EQ(firstSize, packets[0].size() - 16 + 8);
     const std::vector<uint8_t> lead(b.begin() + 2056, b.begin() + 2060);
-    EXPECT_EQ(lead, (std::vector<uint8_t> { 0x00, 0x00, 0x00, 0xFD }));
+    EXPECT_EQ(lead, (std::vector<uint8_t>{0x00, 0x00, 0x00, 0xFD}));
     EXPECT_EQ(le32At(b, 2060), le32At(packets[0], 8));
     EXPECT_TRUE(std::equal(packets[0].begin() + 16, packets[0].end(), b.begin() + 2064));
 
@@ -149,7 +152,8 @@ TEST_F(AviRecording, TheHeaderAndIndexSayWhatTheFileHolds)
     uint32_t offset = 4;
     for (size_t n = 0; n < kCount; ++n) {
         const size_t entry = dataEnd + 8 + n * 16;
-        const size_t payload = packets[n].size() - (subClip().packets[n].key ? 16 : 8) + (subClip().packets[n].key ? 8 : 0);
+        const size_t payload =
+            packets[n].size() - (subClip().packets[n].key ? 16 : 8) + (subClip().packets[n].key ? 8 : 0);
         EXPECT_EQ(codeAt(b, entry), "00dc");
         EXPECT_EQ(le32At(b, entry + 4), subClip().packets[n].key ? 0x10u : 0u) << n;
         EXPECT_EQ(le32At(b, entry + 8), offset) << n;
@@ -184,8 +188,8 @@ TEST_P(AviRateTest, TheStreamRateFollowsTheKeyHeader)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, AviRateTest,
-                         ::testing::Values(RateCase { 25, 25000, 40000 }, RateCase { 30, 29970, 33333 },
-                                           RateCase { 12, 12000, 83333 }),
+                         ::testing::Values(RateCase{25, 25000, 40000}, RateCase{30, 29970, 33333},
+                                           RateCase{12, 12000, 83333}),
                          [](const auto& info) { return "Fps" + std::to_string(info.param.fps); });
 
 TEST_F(AviRecording, PicturesBeforeTheFirstKeyPictureAreLeftOut)
@@ -243,11 +247,11 @@ TEST_F(AviRecording, ALawAudioBecomesASixteenBitPcmStream)
     EXPECT_EQ(le32At(b, 16), 292u);
     EXPECT_EQ(le32At(b, 56), 2u);
     EXPECT_EQ(codeAt(b, 232), "auds");
-    EXPECT_EQ(le16At(b, 296), 1);       // PCM
-    EXPECT_EQ(le16At(b, 298), 1);       // mono
-    EXPECT_EQ(le32At(b, 300), 8000u);   // samples per second
-    EXPECT_EQ(le32At(b, 304), 16000u);  // bytes per second of 16-bit samples
-    EXPECT_EQ(le16At(b, 308), 2);       // block align
+    EXPECT_EQ(le16At(b, 296), 1);      // PCM
+    EXPECT_EQ(le16At(b, 298), 1);      // mono
+    EXPECT_EQ(le32At(b, 300), 8000u);  // samples per second
+    EXPECT_EQ(le32At(b, 304), 16000u); // bytes per second of 16-bit samples
+    EXPECT_EQ(le16At(b, 308), 2);      // block align
     EXPECT_EQ(le16At(b, 310), 16);
     EXPECT_EQ(codeAt(b, 312), "JUNK");
     EXPECT_EQ(le32At(b, 316), 1716u);
@@ -264,7 +268,7 @@ TEST_F(AviRecording, ALawAudioBecomesASixteenBitPcmStream)
 
 TEST(AlawExpansion, FollowsTheG711Table)
 {
-    const uint8_t in[] = { 0x55, 0xD5, 0x2A, 0xAA, 0x00, 0x80 };
+    const uint8_t in[] = {0x55, 0xD5, 0x2A, 0xAA, 0x00, 0x80};
     int16_t out[6] = {};
     int bytes = 0;
     EXPECT_EQ(pelko::media::alawToPcm16(in, out, 6, &bytes), 1);
@@ -287,12 +291,16 @@ TEST_F(AviRecording, TheIndexSpillsToItsSideFileEveryThirtyThousandChunks)
     key.subType = 0;
     AviFrameInfo other = key;
     other.subType = 1;
-    const std::vector<uint8_t> keyFrame = clips::withPrivateHeader({ std::vector<uint8_t>(9, 0x11), true }, 352, 288);
-    const std::vector<uint8_t> frame = clips::withPrivateHeader({ std::vector<uint8_t>(10, 0x22), false }, 352, 288);
+    const std::vector<uint8_t> keyFrame =
+        clips::withPrivateHeader({std::vector<uint8_t>(9, 0x11), true}, 352, 288);
+    const std::vector<uint8_t> frame =
+        clips::withPrivateHeader({std::vector<uint8_t>(10, 0x22), false}, 352, 288);
     ASSERT_EQ(CAviWriter::writeFrame(writer, keyFrame.data(), int(keyFrame.size()), key), 0);
     for (size_t n = 1; n < CAviWriter::kIndexEntries; ++n)
         ASSERT_EQ(CAviWriter::writeFrame(writer, frame.data(), int(frame.size()), other), 0);
-    struct stat st {};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat((file + ".idx").c_str(), &st), 0);
     EXPECT_EQ(st.st_size, 480000);
     ASSERT_EQ(CAviWriter::writeFrame(writer, frame.data(), int(frame.size()), other), 0);
@@ -323,7 +331,8 @@ TEST_F(AviRecording, AnOddDataPartGetsItsPadByte)
     ASSERT_NE(writer, nullptr);
     AviFrameInfo key;
     key.type = pelko::media::kAviFrameVideo;
-    const std::vector<uint8_t> keyFrame = clips::withPrivateHeader({ std::vector<uint8_t>(11, 0x33), true }, 352, 288);
+    const std::vector<uint8_t> keyFrame =
+        clips::withPrivateHeader({std::vector<uint8_t>(11, 0x33), true}, 352, 288);
     ASSERT_EQ(CAviWriter::writeFrame(writer, keyFrame.data(), int(keyFrame.size()), key), 0);
     ASSERT_EQ(CAviWriter::close(writer), 0);
     const std::vector<uint8_t> b = clips::readWholeFile(file);
@@ -343,7 +352,8 @@ TEST_F(AviRecording, WithoutAKeyPictureNothingIsWrittenAndNoHeaderMade)
     AviFrameInfo other;
     other.type = pelko::media::kAviFrameVideo;
     other.subType = 1;
-    const std::vector<uint8_t> frame = clips::withPrivateHeader({ std::vector<uint8_t>(40, 0x22), false }, 352, 288);
+    const std::vector<uint8_t> frame =
+        clips::withPrivateHeader({std::vector<uint8_t>(40, 0x22), false}, 352, 288);
     EXPECT_EQ(CAviWriter::writeFrame(writer, frame.data(), int(frame.size()), other), -1);
     EXPECT_EQ(CAviWriter::writeFrame(writer, frame.data(), 16, other), -1);
     EXPECT_EQ(CAviWriter::writeFrame(nullptr, frame.data(), int(frame.size()), other), -1);
@@ -453,15 +463,27 @@ TEST_P(PrivateHeaderTest, BothWritersPutTheSameBytesInFrontOfTheData)
 INSTANTIATE_TEST_SUITE_P(
     Vectors, PrivateHeaderTest,
     ::testing::Values(
-        HeaderCase { "KeyFrame", 0, 1000, 25, 1920, 1080,
-                     { 0x00, 0x00, 0x01, 0xFC, 0x02, 0x19, 0xF0, 0x87, 0x05, 0x31, 0x44, 0x00, 0xE8, 0x03, 0x00, 0x00 } },
-        HeaderCase { "Frame", 1, 300, 25, 1920, 1080, { 0x00, 0x00, 0x01, 0xFD, 0x2C, 0x01, 0x00, 0x00 } },
-        HeaderCase { "Audio", 2, 320, 25, 1920, 1080, { 0x00, 0x00, 0x01, 0xFA, 0x0E, 0x02, 0x40, 0x01 } },
-        HeaderCase { "NoHeader", 3, 5, 25, 1920, 1080, {} },
+        HeaderCase{
+            "KeyFrame",
+            0,
+            1000,
+            25,
+            1920,
+            1080,
+            {0x00, 0x00, 0x01, 0xFC, 0x02, 0x19, 0xF0, 0x87, 0x05, 0x31, 0x44, 0x00, 0xE8, 0x03, 0x00, 0x00}},
+        HeaderCase{"Frame", 1, 300, 25, 1920, 1080, {0x00, 0x00, 0x01, 0xFD, 0x2C, 0x01, 0x00, 0x00}},
+        HeaderCase{"Audio", 2, 320, 25, 1920, 1080, {0x00, 0x00, 0x01, 0xFA, 0x0E, 0x02, 0x40, 0x01}},
+        HeaderCase{"NoHeader", 3, 5, 25, 1920, 1080, {}},
         // A rate above 255 runs into the width byte, a width of 2048 or more into the height
         // byte; a height of 2048 or more loses its high bits.
-        HeaderCase { "Spills", 0, 2, 256 + 25, 2048 + 8, 2048 + 16,
-                     { 0x00, 0x00, 0x01, 0xFC, 0x02, 0x19, 0x02, 0x03, 0x05, 0x31, 0x44, 0x00, 0x02, 0x00, 0x00, 0x00 } }),
+        HeaderCase{"Spills",
+                   0,
+                   2,
+                   256 + 25,
+                   2048 + 8,
+                   2048 + 16,
+                   {0x00, 0x00, 0x01, 0xFC, 0x02, 0x19, 0x02, 0x03, 0x05, 0x31, 0x44, 0x00, 0x02, 0x00, 0x00,
+                    0x00}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MediaTest, FrameHeaderWritersRefuseWhatTheyCannotWrite)
@@ -517,7 +539,7 @@ TEST_F(AviRecording, AConvertedRecordingHoldsEveryPictureOfTheSource)
     ASSERT_TRUE(record(source, packets));
     const std::string target = path("convert/target.avi");
     EXPECT_EQ(Pelko_Client_ChangedRecordFormatFromH264ToAVI(QString::fromStdString(source),
-                                                             QString::fromStdString(target)),
+                                                            QString::fromStdString(target)),
               1);
     const AviProbe probe = probeAvi(target);
     ASSERT_TRUE(probe.opened);
@@ -527,8 +549,8 @@ TEST_F(AviRecording, AConvertedRecordingHoldsEveryPictureOfTheSource)
 
     // A source that is not there: still 1, and no target.
     const std::string none = path("convert/none.avi");
-    EXPECT_EQ(Pelko_Client_ChangedRecordFormatFromH264ToAVI(QString::fromStdString(path("convert/missing.h264")),
-                                                             QString::fromStdString(none)),
+    EXPECT_EQ(Pelko_Client_ChangedRecordFormatFromH264ToAVI(
+                  QString::fromStdString(path("convert/missing.h264")), QString::fromStdString(none)),
               1);
     EXPECT_FALSE(exists(none));
 }

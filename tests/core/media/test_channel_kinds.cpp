@@ -14,20 +14,20 @@ struct StreamKindCase
 {
     const char* name;
     int kind;
-    bool opens;       // open() succeeds
-    bool decodes;     // the fed packets come out as pictures on the kind's player port
-    bool input;       // InputData's answer
-    bool preview;     // StartPreview
-    bool pictureSize; // GetPictureSize
-    bool region;      // SetDisplayRegion
-    bool soundColourSpeed; // sound, colour, volume, speed, pause, frame step, options, refresh, reset
-    bool captures;    // CapturePicture writes a picture
+    bool opens;             // open() succeeds
+    bool decodes;           // the fed packets come out as pictures on the kind's player port
+    bool input;             // InputData's answer
+    bool preview;           // StartPreview
+    bool pictureSize;       // GetPictureSize
+    bool region;            // SetDisplayRegion
+    bool soundColourSpeed;  // sound, colour, volume, speed, pause, frame step, options, refresh, reset
+    bool captures;          // CapturePicture writes a picture
     bool captureAsksPlayer; // CapturePicture reaches Dunmo (which has no picture for kind 5)
-    bool clock;       // GetFrameTime / GetPlayedTime give the stream clock
-    bool playerRecord; // StartPlayerRecord / StopPlayerRecord
-    int renderStatus; // SetRenderStatus
-    bool stops;       // Stop
-    bool closes;      // CloseStream
+    bool clock;             // GetFrameTime / GetPlayedTime give the stream clock
+    bool playerRecord;      // StartPlayerRecord / StopPlayerRecord
+    int renderStatus;       // SetRenderStatus
+    bool stops;             // Stop
+    bool closes;            // CloseStream
 };
 
 class ChannelKindStreamTest : public MediaTest, public ::testing::WithParamInterface<StreamKindCase>
@@ -36,7 +36,9 @@ class ChannelKindStreamTest : public MediaTest, public ::testing::WithParamInter
 
 bool fileExists(const std::string& p)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return ::stat(p.c_str(), &st) == 0;
 }
 
@@ -56,7 +58,7 @@ TEST_P(ChannelKindStreamTest, OperationsOnAStreamFollowThePlayerKind)
     EXPECT_EQ(channel.playerKind(), c.kind);
     EXPECT_EQ(channel.StartPreview(), c.preview);
 
-    const clips::FrameClock clock { 2024, 5, 6, 7, 8, 9 };
+    const clips::FrameClock clock{2024, 5, 6, 7, 8, 9};
     const auto packets = packetsFor(c.kind, subClip(), 50, clock);
     EXPECT_EQ(feed(channel, packets), c.input);
 
@@ -93,7 +95,7 @@ TEST_P(ChannelKindStreamTest, OperationsOnAStreamFollowThePlayerKind)
     EXPECT_EQ(channel.SetPlayerOption(0, 7), c.soundColourSpeed);
     EXPECT_EQ(channel.GetPlayerOption(), c.soundColourSpeed ? 7 : 0);
     EXPECT_EQ(channel.RefreshPlayer(), c.soundColourSpeed);
-    EXPECT_EQ(channel.GetPlayPos(), 0.0f); // a stream has no position
+    EXPECT_EQ(channel.GetPlayPos(), 0.0f);  // a stream has no position
     EXPECT_FALSE(channel.SetPlayPos(0.5f)); // nor can it be moved
     EXPECT_FALSE(channel.PrevFrame());
 
@@ -180,7 +182,8 @@ TEST_P(ChannelKindFileTest, RecordedFilesOpenOnTheKindsThatTakeThem)
     EXPECT_EQ(channel.OpenFile(c.kind, file.c_str()), c.opens);
     EXPECT_EQ(channel.isOpen(), c.opens);
     EXPECT_EQ(channel.playerKind(), c.kind);
-    EXPECT_EQ(PelkoPlayer_GetSource(family, port), c.opens ? PELKO_PLAYER_SOURCE_FILE : PELKO_PLAYER_SOURCE_NONE);
+    EXPECT_EQ(PelkoPlayer_GetSource(family, port),
+              c.opens ? PELKO_PLAYER_SOURCE_FILE : PELKO_PLAYER_SOURCE_NONE);
     EXPECT_EQ(channel.StartPreview(), c.opens || c.kind == kPlayerRecordOnly);
     if (c.opens) {
         ASSERT_TRUE(waitUntil([&] { return diagnostics(family, port).framesDecoded >= 3; }));
@@ -205,17 +208,14 @@ TEST_P(ChannelKindFileTest, RecordedFilesOpenOnTheKindsThatTakeThem)
     EXPECT_EQ(PelkoPlayer_GetSource(family, port), PELKO_PLAYER_SOURCE_NONE);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ChannelKindFileTest,
-                         ::testing::Values(FileKindCase { "OwnProtocol", 0, true, true },
-                                           FileKindCase { "Onvif", 1, true, true },
-                                           FileKindCase { "Hikvision", 2, true, false },
-                                           FileKindCase { "Dahua", 3, true, true },
-                                           FileKindCase { "None", 4, false, false },
-                                           FileKindCase { "PlainFile", 5, true, false },
-                                           FileKindCase { "FileOnly", 6, true, false },
-                                           FileKindCase { "RecordOnly", 7, false, false },
-                                           FileKindCase { "Unknown", 9, false, false }),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ChannelKindFileTest,
+    ::testing::Values(FileKindCase{"OwnProtocol", 0, true, true}, FileKindCase{"Onvif", 1, true, true},
+                      FileKindCase{"Hikvision", 2, true, false}, FileKindCase{"Dahua", 3, true, true},
+                      FileKindCase{"None", 4, false, false}, FileKindCase{"PlainFile", 5, true, false},
+                      FileKindCase{"FileOnly", 6, true, false}, FileKindCase{"RecordOnly", 7, false, false},
+                      FileKindCase{"Unknown", 9, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MediaTest, AnUnknownKindRefusesStreams)
 {
@@ -272,13 +272,13 @@ TEST_P(ChannelStreamModeTest, LiveIsRealTimeAndPlaybackIsFileLike)
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, ChannelStreamModeTest,
-    ::testing::Values(ModeCase { "DunmoLive", 0, kStreamModeRealTime, PELKO_PLAYER_STREAM_REALTIME },
-                      ModeCase { "DunmoPlayback", 1, kStreamModeFile, PELKO_PLAYER_STREAM_FILE },
-                      ModeCase { "PlayM4Live", 2, kStreamModeRealTime, PELKO_PLAYER_STREAM_REALTIME },
-                      ModeCase { "PlayM4Playback", 2, kStreamModeFile, PELKO_PLAYER_STREAM_FILE },
-                      ModeCase { "DhPlayLive", 3, kStreamModeRealTime, PELKO_PLAYER_STREAM_REALTIME },
-                      ModeCase { "DhPlayPlayback", 3, kStreamModeFile, PELKO_PLAYER_STREAM_FILE },
-                      ModeCase { "PlainFilePlayback", 5, kStreamModeFile, PELKO_PLAYER_STREAM_FILE }),
+    ::testing::Values(ModeCase{"DunmoLive", 0, kStreamModeRealTime, PELKO_PLAYER_STREAM_REALTIME},
+                      ModeCase{"DunmoPlayback", 1, kStreamModeFile, PELKO_PLAYER_STREAM_FILE},
+                      ModeCase{"PlayM4Live", 2, kStreamModeRealTime, PELKO_PLAYER_STREAM_REALTIME},
+                      ModeCase{"PlayM4Playback", 2, kStreamModeFile, PELKO_PLAYER_STREAM_FILE},
+                      ModeCase{"DhPlayLive", 3, kStreamModeRealTime, PELKO_PLAYER_STREAM_REALTIME},
+                      ModeCase{"DhPlayPlayback", 3, kStreamModeFile, PELKO_PLAYER_STREAM_FILE},
+                      ModeCase{"PlainFilePlayback", 5, kStreamModeFile, PELKO_PLAYER_STREAM_FILE}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -55,9 +55,9 @@ TEST_F(PoolTest, InitMakesTheWindowPortsAndTheSpecialChannel)
         int port;
         bool exists;
     };
-    for (const PortCase c : { PortCase { 0, true }, PortCase { 1, true }, PortCase { 255, true },
-                              PortCase { 319, true }, PortCase { 320, false }, PortCase { -1, false },
-                              PortCase { 489, false }, PortCase { 491, false }, PortCase { 499, false } }) {
+    for (const PortCase c : {PortCase{0, true}, PortCase{1, true}, PortCase{255, true}, PortCase{319, true},
+                             PortCase{320, false}, PortCase{-1, false}, PortCase{489, false},
+                             PortCase{491, false}, PortCase{499, false}}) {
         CDecodeChannel* channel = m_pool->channel(c.port);
         EXPECT_EQ(channel != nullptr, c.exists) << "port " << c.port;
         if (channel) {
@@ -104,7 +104,7 @@ TEST_F(PoolTest, ThreadsAskingForOnePortGetOneChannel)
     constexpr int kThreads = 8;
     std::vector<std::thread> threads;
     std::vector<CDecodeChannel*> seen(kThreads * 40, nullptr);
-    std::atomic<bool> go { false };
+    std::atomic<bool> go{false};
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             while (!go.load()) {
@@ -196,15 +196,14 @@ TEST_F(PoolTest, AStatusIsReportedOnceInTenSecondsUnlessItChanges)
         bool reported;
     };
     const Step steps[] = {
-        { 7, 3, 1000, true },   // first report of the port
-        { 7, 3, 1005, false },  // same status within ten seconds
-        { 7, 3, 1010, false },  // exactly ten seconds: still quiet
-        { 7, 3, 1011, true },   // more than ten seconds
-        { 7, 4, 1012, true },   // a new status at once
-        { 8, 4, 1012, true },   // every port has its own memory
-        { 320, 1, 1012, false }, // no memory for ports outside the windows
-        { 490, 1, 1012, false },
-        { -1, 1, 1012, false },
+        {7, 3, 1000, true},    // first report of the port
+        {7, 3, 1005, false},   // same status within ten seconds
+        {7, 3, 1010, false},   // exactly ten seconds: still quiet
+        {7, 3, 1011, true},    // more than ten seconds
+        {7, 4, 1012, true},    // a new status at once
+        {8, 4, 1012, true},    // every port has its own memory
+        {320, 1, 1012, false}, // no memory for ports outside the windows
+        {490, 1, 1012, false}, {-1, 1, 1012, false},
     };
     for (const Step& s : steps) {
         m_pool->reportStatus(s.port, s.status, s.at);
@@ -243,7 +242,8 @@ TEST_F(PoolTest, TalkAudioPlaysReceivedFramesOnItsPort)
     const auto frame = clips::privateAudioFrame(std::vector<uint8_t>(320, 0xD5));
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(m_pool->inputTalkAudio(kTalkPort, 0, frame.data(), uint32_t(frame.size())));
-    EXPECT_TRUE(waitUntil([] { return diagnostics(PELKO_PLAYER_FAMILY_DUNMO, kTalkPort).audioFramesDecoded >= 5; }));
+    EXPECT_TRUE(
+        waitUntil([] { return diagnostics(PELKO_PLAYER_FAMILY_DUNMO, kTalkPort).audioFramesDecoded >= 5; }));
     EXPECT_TRUE(m_pool->closeTalkAudio(kTalkPort, 0));
     EXPECT_EQ(PelkoPlayer_GetSource(PELKO_PLAYER_FAMILY_DUNMO, kTalkPort), PELKO_PLAYER_SOURCE_NONE);
     EXPECT_FALSE(m_pool->closeTalkAudio(kTalkPort, 0)); // nothing left to stop
@@ -252,7 +252,7 @@ TEST_F(PoolTest, TalkAudioPlaysReceivedFramesOnItsPort)
 TEST_F(PoolTest, TalkAudioIsForTheDunmoKindsOnly)
 {
     const uint8_t byte = 0;
-    for (int kind : { 2, 3, 4, -1 }) {
+    for (int kind : {2, 3, 4, -1}) {
         EXPECT_FALSE(m_pool->openTalkAudio(kTalkPort, kind)) << kind;
         EXPECT_FALSE(m_pool->inputTalkAudio(kTalkPort, kind, &byte, 1)) << kind;
         EXPECT_FALSE(m_pool->closeTalkAudio(kTalkPort, kind)) << kind;
@@ -278,8 +278,8 @@ TEST_F(PoolTest, ATalkOpenOnABadPortOpensNothing)
 
 struct CaptureCount
 {
-    std::atomic<int> blocks { 0 };
-    std::atomic<uint32_t> lastLength { 0 };
+    std::atomic<int> blocks{0};
+    std::atomic<uint32_t> lastLength{0};
 };
 
 void onCaptured(const uint8_t*, uint32_t length, void* user)
@@ -315,7 +315,7 @@ TEST_F(PoolTest, AudioCaptureDeliversBlocksUntilClosed)
 
 struct Progress
 {
-    std::atomic<int> last { -1 };
+    std::atomic<int> last{-1};
 };
 
 void onProgress(int32_t percent, void* user)
@@ -327,8 +327,8 @@ TEST_F(PoolTest, ConvertsARecordedFileToAvi)
 {
     Progress progress;
     const std::string target = path("converted.avi");
-    ASSERT_TRUE(m_pool->convertH264ToAvi((clipsDir() + "/sub-352x288.h264").c_str(), target.c_str(), 0, onProgress,
-                                         &progress));
+    ASSERT_TRUE(m_pool->convertH264ToAvi((clipsDir() + "/sub-352x288.h264").c_str(), target.c_str(), 0,
+                                         onProgress, &progress));
     const auto bytes = clips::readWholeFile(target);
     ASSERT_GT(bytes.size(), 12u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
@@ -339,8 +339,8 @@ TEST_F(PoolTest, ConvertsARecordedFileToAvi)
 TEST_F(PoolTest, AConversionOfAMissingFileFails)
 {
     Progress progress;
-    EXPECT_FALSE(m_pool->convertH264ToAvi(path("missing.h264").c_str(), path("out.avi").c_str(), 0, onProgress,
-                                          &progress));
+    EXPECT_FALSE(m_pool->convertH264ToAvi(path("missing.h264").c_str(), path("out.avi").c_str(), 0,
+                                          onProgress, &progress));
 }
 
 } // namespace

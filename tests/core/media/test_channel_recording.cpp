@@ -48,7 +48,7 @@ TEST_P(RecordingKindTest, TheFileHoldsEveryPacketAfterTheStop)
     EXPECT_FALSE(channel.IsRecording());
     EXPECT_EQ(channel.recordPath(), "");
     // The last packet was still pending at the stop; it is not lost.
-    EXPECT_EQ(clips::readWholeFile(file), joined({ &packets[0], &packets[1], &packets[2] }));
+    EXPECT_EQ(clips::readWholeFile(file), joined({&packets[0], &packets[1], &packets[2]}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RecordingKindTest, ::testing::Values(0, 1, 2, 3, 4, 5, 6, 7),
@@ -65,11 +65,11 @@ TEST_F(MediaTest, APacketLargerThanThePendingBufferIsWrittenThroughInOrder)
     const auto c = bytesOf(50, 3);
     const auto exact = bytesOf(CDecodeSoftChannel::kPendingBufferSize, 4);
     const auto d = bytesOf(10, 5);
-    for (const auto* p : { &a, &big, &c, &exact, &d })
+    for (const auto* p : {&a, &big, &c, &exact, &d})
         ASSERT_TRUE(channel.InputData(0, p->data(), int32_t(p->size())));
     ASSERT_TRUE(channel.StopRecord(nullptr));
     // Every packet is in the file, in order, the one pending at the stop included.
-    EXPECT_EQ(clips::readWholeFile(file), joined({ &a, &big, &c, &exact, &d }));
+    EXPECT_EQ(clips::readWholeFile(file), joined({&a, &big, &c, &exact, &d}));
 }
 
 TEST_F(MediaTest, ABigPacketIsDecodedAndRecordedOnADunmoChannel)
@@ -94,7 +94,8 @@ TEST_F(MediaTest, ABigPacketIsDecodedAndRecordedOnADunmoChannel)
     all.insert(all.end(), tail.begin(), tail.end());
     EXPECT_EQ(clips::readWholeFile(file), all);
     EXPECT_TRUE(waitUntil([&] {
-        return diagnostics(PELKO_PLAYER_FAMILY_DUNMO, 61).framesDecoded + 1 >= kRounds * subClip().packets.size();
+        return diagnostics(PELKO_PLAYER_FAMILY_DUNMO, 61).framesDecoded + 1 >=
+               kRounds * subClip().packets.size();
     }));
 }
 
@@ -106,7 +107,9 @@ TEST_F(MediaTest, StartingAgainWhileRecordingEndsTheRecording)
     EXPECT_FALSE(channel.StartRecord(path("two.h264").c_str()));
     EXPECT_FALSE(channel.IsRecording());
     EXPECT_EQ(channel.recordPath(), "");
-    struct stat st {};
+    struct stat st
+    {
+    };
     EXPECT_NE(::stat(path("two.h264").c_str(), &st), 0);
     EXPECT_FALSE(channel.StopRecord(nullptr));
 }
@@ -126,7 +129,7 @@ TEST_F(MediaTest, ARecordingAppendsToAnExistingFileAndStartsWithoutStaleData)
     channel.InputData(0, c.data(), int32_t(c.size()));
     channel.InputData(0, d.data(), int32_t(d.size()));
     ASSERT_TRUE(channel.StopRecord(nullptr));
-    EXPECT_EQ(clips::readWholeFile(file), joined({ &a, &b, &c, &d }));
+    EXPECT_EQ(clips::readWholeFile(file), joined({&a, &b, &c, &d}));
 }
 
 struct StartCase
@@ -149,12 +152,12 @@ TEST_P(StartRecordTest, TheDirectoryIsMadeOneLevelDeep)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, StartRecordTest,
-                         ::testing::Values(StartCase { "ExistingDirectory", "plain.h264", true },
-                                           StartCase { "NewDirectory", "window1/plain.h264", true },
-                                           StartCase { "TwoNewLevels", "a/b/plain.h264", false },
-                                           StartCase { "Avi", "window2/clip.avi", true },
-                                           StartCase { "AviInAMissingTree", "c/d/clip.avi", false },
-                                           StartCase { "AviInTheDirectoryName", "x.avi/clip.h264", true }),
+                         ::testing::Values(StartCase{"ExistingDirectory", "plain.h264", true},
+                                           StartCase{"NewDirectory", "window1/plain.h264", true},
+                                           StartCase{"TwoNewLevels", "a/b/plain.h264", false},
+                                           StartCase{"Avi", "window2/clip.avi", true},
+                                           StartCase{"AviInAMissingTree", "c/d/clip.avi", false},
+                                           StartCase{"AviInTheDirectoryName", "x.avi/clip.h264", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MediaTest, NothingIsWrittenForSuppressedOrEmptyInput)
@@ -170,7 +173,7 @@ TEST_F(MediaTest, NothingIsWrittenForSuppressedOrEmptyInput)
     channel.InputData(0, a.data(), int32_t(a.size()));
     channel.InputData(0, b.data(), int32_t(b.size()));
     ASSERT_TRUE(channel.StopRecord(nullptr));
-    EXPECT_EQ(clips::readWholeFile(file), joined({ &a, &b }));
+    EXPECT_EQ(clips::readWholeFile(file), joined({&a, &b}));
 }
 
 TEST_F(MediaTest, APlainFilePlayerRecordingNeedsAnOpenChannel)
@@ -183,7 +186,9 @@ TEST_F(MediaTest, APlainFilePlayerRecordingNeedsAnOpenChannel)
     ASSERT_TRUE(channel.StartPlayerRecord(file.c_str(), 0)); // the first file is closed, not leaked
     EXPECT_TRUE(channel.StopPlayerRecord());
     EXPECT_TRUE(channel.StopPlayerRecord());
-    struct stat st {};
+    struct stat st
+    {
+    };
     EXPECT_EQ(::stat(file.c_str(), &st), 0);
 }
 
@@ -196,7 +201,7 @@ TEST_F(MediaTest, AnOwnProtocolPlayerRecordingHoldsTheFedStream)
     const auto packets = packetsFor(kPlayerOwnProtocol, subClip(), 4);
     ASSERT_TRUE(feed(channel, packets));
     ASSERT_TRUE(channel.StopPlayerRecord());
-    EXPECT_EQ(clips::readWholeFile(file), joined({ &packets[0], &packets[1], &packets[2], &packets[3] }));
+    EXPECT_EQ(clips::readWholeFile(file), joined({&packets[0], &packets[1], &packets[2], &packets[3]}));
 }
 
 } // namespace

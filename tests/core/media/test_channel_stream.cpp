@@ -25,7 +25,8 @@ TEST_P(KindZeroClipTest, FiftyPacketsGiveAtLeastFortyFivePicturesAndACapture)
     ASSERT_TRUE(channel.StartPreview());
     for (size_t i = 0; i < 50; ++i) {
         const clips::Packet& p = subClip().packets[i];
-        const std::vector<uint8_t> bytes = GetParam().privateFraming ? clips::withPrivateHeader(p, kSubWidth, kSubHeight) : p.data;
+        const std::vector<uint8_t> bytes =
+            GetParam().privateFraming ? clips::withPrivateHeader(p, kSubWidth, kSubHeight) : p.data;
         ASSERT_TRUE(channel.InputData(0, bytes.data(), int32_t(bytes.size()))) << "packet " << i;
     }
     ASSERT_TRUE(waitUntil([&] { return diagnostics(PELKO_PLAYER_FAMILY_DUNMO, 0).framesDecoded >= 45; }));
@@ -51,7 +52,7 @@ TEST_P(KindZeroClipTest, FiftyPacketsGiveAtLeastFortyFivePicturesAndACapture)
 }
 
 INSTANTIATE_TEST_SUITE_P(Framing, KindZeroClipTest,
-                         ::testing::Values(FramingCase { "PrivateFrames", true }, FramingCase { "AnnexB", false }),
+                         ::testing::Values(FramingCase{"PrivateFrames", true}, FramingCase{"AnnexB", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MediaTest, TheAlternateInputFeedsTheGivenLength)
@@ -103,10 +104,13 @@ TEST_P(FrameTimeTest, OnlyTimeKindOneWithRoomForSixValues)
     CDecodeSoftChannel& channel = makeChannel(3);
     ASSERT_TRUE(channel.open(kPlayerOwnProtocol, kStreamModeRealTime));
     ASSERT_TRUE(channel.StartPreview());
-    const clips::FrameClock clock { 2023, 12, 31, 23, 59, 30 };
+    const clips::FrameClock clock{2023, 12, 31, 23, 59, 30};
     ASSERT_TRUE(feed(channel, packetsFor(kPlayerOwnProtocol, subClip(), 5, clock)));
-    ASSERT_TRUE(waitUntil([&] { return diagnostics(PELKO_PLAYER_FAMILY_DUNMO, 3).framesDrawn
-                                           + diagnostics(PELKO_PLAYER_FAMILY_DUNMO, 3).framesNotDrawn >= 4; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return diagnostics(PELKO_PLAYER_FAMILY_DUNMO, 3).framesDrawn +
+                   diagnostics(PELKO_PLAYER_FAMILY_DUNMO, 3).framesNotDrawn >=
+               4;
+    }));
     char buffer[32];
     std::memset(buffer, 0x5A, sizeof buffer);
     int written = -1;
@@ -128,11 +132,11 @@ TEST_P(FrameTimeTest, OnlyTimeKindOneWithRoomForSixValues)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FrameTimeTest,
-                         ::testing::Values(FrameTimeCase { "Fits", 1, 24, true, 24 },
-                                           FrameTimeCase { "Roomy", 1, 32, true, 24 },
-                                           FrameTimeCase { "OneByteShort", 1, 23, false, 24 },
-                                           FrameTimeCase { "OtherTimeKind", 2, 32, false, -1 },
-                                           FrameTimeCase { "TimeKindZero", 0, 32, false, -1 }),
+                         ::testing::Values(FrameTimeCase{"Fits", 1, 24, true, 24},
+                                           FrameTimeCase{"Roomy", 1, 32, true, 24},
+                                           FrameTimeCase{"OneByteShort", 1, 23, false, 24},
+                                           FrameTimeCase{"OtherTimeKind", 2, 32, false, -1},
+                                           FrameTimeCase{"TimeKindZero", 0, 32, false, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MediaTest, VolumeLevelsReadBackOnTheReadScale)
@@ -165,15 +169,14 @@ TEST_P(VolumeScaleTest, RawVolumesReadAsTheirLevel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scale, VolumeScaleTest,
-                         ::testing::Values(VolumeCase { 0, 1 }, VolumeCase { 6553, 1 }, VolumeCase { 6554, 2 },
-                                           VolumeCase { 32767, 5 }, VolumeCase { 32768, 6 },
-                                           VolumeCase { 58981, 9 }, VolumeCase { 62258, 10 },
-                                           VolumeCase { 65534, 10 }, VolumeCase { 65535, 10 },
-                                           VolumeCase { -5, 1 }, VolumeCase { 70000, 10 }),
+                         ::testing::Values(VolumeCase{0, 1}, VolumeCase{6553, 1}, VolumeCase{6554, 2},
+                                           VolumeCase{32767, 5}, VolumeCase{32768, 6}, VolumeCase{58981, 9},
+                                           VolumeCase{62258, 10}, VolumeCase{65534, 10},
+                                           VolumeCase{65535, 10}, VolumeCase{-5, 1}, VolumeCase{70000, 10}),
                          [](const auto& info) {
                              const int v = info.param.volume;
-                             return (v < 0 ? "Minus" + std::to_string(-v) : std::to_string(v)) + "ReadsAs"
-                                    + std::to_string(info.param.level);
+                             return (v < 0 ? "Minus" + std::to_string(-v) : std::to_string(v)) + "ReadsAs" +
+                                    std::to_string(info.param.level);
                          });
 
 TEST(VolumeScale, LevelsOutsideTheScaleAreClamped)

@@ -1,8 +1,8 @@
 #pragma once
 // A fresh per-user data directory for each test, the device store recreated on it, and a record
 // of the events the stores raise.
-#include "core/base/AppPaths.h"
 #include "core/api/SessionRegistry.h"
+#include "core/base/AppPaths.h"
 #include "core/stores/DataDirectory.h"
 #include "core/stores/DeviceInfoManager.h"
 
@@ -17,7 +17,8 @@
 
 namespace pelko::test {
 
-struct StoreEvent {
+struct StoreEvent
+{
     int kind = 0;
     int code = 0;
     std::string text;

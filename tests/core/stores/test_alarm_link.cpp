@@ -81,13 +81,15 @@ TEST(AlarmLinkFile, LoadsASampleWithActionsAndPolicies)
 
 TEST(AlarmLinkFile, LoadFailuresGiveTheirCodes)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         const char* content;
         int expected;
         size_t devicesKept;
     } cases[] = {
-        {"root.xml", "<?xml version=\"1.0\"?><Links><AlarmDevice DevID=\"1\" Channel=\"0\" ChannelType=\"0\"/></Links>",
+        {"root.xml",
+         "<?xml version=\"1.0\"?><Links><AlarmDevice DevID=\"1\" Channel=\"0\" ChannelType=\"0\"/></Links>",
          CXmlAlarmLinkManager::kNoRoot, 0},
         {"set.xml", "<?xml version=\"1.0\"?><AlarmLink><AlarmSet/></AlarmLink>", 0, 0},
         {"no-type.xml",
@@ -101,7 +103,8 @@ TEST(AlarmLinkFile, LoadFailuresGiveTheirCodes)
          CXmlAlarmLinkManager::kMissingAttribute, 1},
         {"policy.xml",
          "<AlarmLink><AlarmDevice DevID=\"1\" Channel=\"0\" ChannelType=\"0\">"
-         "<AlarmSensor AlarmRecord=\"1\" TimeBefore=\"1\" TimeAfter=\"1\" Emap=\"1\" Capture=\"1\" Sound=\"1\">"
+         "<AlarmSensor AlarmRecord=\"1\" TimeBefore=\"1\" TimeAfter=\"1\" Emap=\"1\" Capture=\"1\" "
+         "Sound=\"1\">"
          "<Policy DevID=\"1\" Channel=\"0\" window=\"1\" stayTime=\"1\" Prepoint=\"1\" Decoder=\"1\"/>"
          "</AlarmSensor></AlarmDevice></AlarmLink>",
          CXmlAlarmLinkManager::kMissingAttribute, 1},
@@ -145,8 +148,8 @@ TEST(AlarmLinkFile, SavedFileReadsBackAndCarriesDefaultTimes)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
     EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>"));
-    EXPECT_TRUE(text.contains(
-        "<AlarmSensor AlarmRecord=\"0\" TimeBefore=\"10\" TimeAfter=\"60\" Emap=\"0\" Capture=\"0\" Sound=\"0\" />"));
+    EXPECT_TRUE(text.contains("<AlarmSensor AlarmRecord=\"0\" TimeBefore=\"10\" TimeAfter=\"60\" Emap=\"0\" "
+                              "Capture=\"0\" Sound=\"0\" />"));
     EXPECT_TRUE(text.contains("SoundPath=\"sound/en/lost.wav\""));
     // Actions are written motion first, then the alarm sensor.
     EXPECT_LT(text.indexOf("<MotionDetecet"), text.indexOf("<AlarmSensor"));

@@ -27,7 +27,8 @@ class AlarmSettingsStoreTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_dir = pelko::appDirectory() + QStringLiteral("/data/users/") + QUuid::createUuid().toString(QUuid::Id128);
+        m_dir = pelko::appDirectory() + QStringLiteral("/data/users/") +
+                QUuid::createUuid().toString(QUuid::Id128);
         ASSERT_TRUE(QDir().mkpath(m_dir));
         pelko::setDataDirectory(m_dir);
         CAlarmManager::destroyInstance();
@@ -45,15 +46,17 @@ protected:
     void sql(const std::vector<QString>& statements, std::vector<RowValues>* rows = nullptr)
     {
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test-alarm"));
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test-alarm"));
             db.setDatabaseName(m_dir + QStringLiteral("/alarmSetting.db"));
             ASSERT_TRUE(db.open());
             for (const QString& statement : statements) {
                 QSqlQuery q(db);
                 ASSERT_TRUE(q.exec(statement)) << statement.toStdString();
                 while (rows && q.next())
-                    rows->emplace_back(q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(), q.value(4).toInt(),
-                                       q.value(5).toInt(), q.value(6).toString().toStdString(), q.value(7).toInt());
+                    rows->emplace_back(q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(),
+                                       q.value(4).toInt(), q.value(5).toInt(),
+                                       q.value(6).toString().toStdString(), q.value(7).toInt());
             }
         }
         QSqlDatabase::removeDatabase(QStringLiteral("test-alarm"));
@@ -62,7 +65,9 @@ protected:
     std::vector<RowValues> rowsOf(int dev, int channel)
     {
         std::vector<RowValues> rows;
-        sql({QStringLiteral("SELECT * FROM Alarm WHERE DevID=%1 AND Channel=%2 ORDER BY Type").arg(dev).arg(channel)},
+        sql({QStringLiteral("SELECT * FROM Alarm WHERE DevID=%1 AND Channel=%2 ORDER BY Type")
+                 .arg(dev)
+                 .arg(channel)},
             &rows);
         return rows;
     }
@@ -70,15 +75,16 @@ protected:
     static void insertRow(std::vector<QString>* out, int dev, int channel, int type, int enable, int sound,
                           const char* file, int maxWnd)
     {
-        out->push_back(QStringLiteral("INSERT INTO Alarm (DevID, Channel, Type,Enable,Sound,SoundFile,MaxWnd) "
-                                      "VALUES(%1,%2,%3,%4,%5,'%6',%7)")
-                           .arg(dev)
-                           .arg(channel)
-                           .arg(type)
-                           .arg(enable)
-                           .arg(sound)
-                           .arg(QLatin1String(file))
-                           .arg(maxWnd));
+        out->push_back(
+            QStringLiteral("INSERT INTO Alarm (DevID, Channel, Type,Enable,Sound,SoundFile,MaxWnd) "
+                           "VALUES(%1,%2,%3,%4,%5,'%6',%7)")
+                .arg(dev)
+                .arg(channel)
+                .arg(type)
+                .arg(enable)
+                .arg(sound)
+                .arg(QLatin1String(file))
+                .arg(maxWnd));
     }
 
     QString m_dir;
@@ -132,7 +138,7 @@ TEST_F(AlarmSettingsStoreTest, LoadFillsTheCacheByDeviceAndChannel)
     insertRow(&rows, 12, 5, 1, 1, 0, "twelve.wav", 1);
     insertRow(&rows, 1, 105, 1, 0, 1, "one.wav", 0);
     insertRow(&rows, 3, 1, 7, 1, 1, "ignored.wav", 1); // type outside 0-6
-    insertRow(&rows, 3, 2, 0, 7, 0, "", 2);           // any non-zero value is true
+    insertRow(&rows, 3, 2, 0, 7, 0, "", 2);            // any non-zero value is true
     sql(rows);
 
     ASSERT_TRUE(CAlarmManager::instance()->loadAlarmSettings());

@@ -54,12 +54,15 @@ TEST_F(DeviceStoreFixture, SchemaIsTheTwoCreateStatementsVerbatim)
     ASSERT_EQ(schema.size(), 2);
     EXPECT_EQ(schema[0], QString::fromLatin1(CDeviceInfoManager::kCreateDevices));
     EXPECT_EQ(schema[1], QString::fromLatin1(CDeviceInfoManager::kCreateGroups));
-    EXPECT_EQ(schema[0],
-              "CREATE TABLE Devices (ID INTEGER PRIMARY KEY AUTOINCREMENT,GroupID INTEGER NOT NULL,Name VARCHAR(64) "
-              "NOT NULL,Address VARCHAR(32),Port INTEGER NOT NULL,CloudID VARCHAR(64),MAC VARCHAR(32),UserName "
-              "VARCHAR(64) NOT NULL,Password VARCHAR(64),AnalogChan INTEGER,DigitalChan INTEGER,AlarmChan "
-              "INTEGER,DeviceType INTEGER,LoginType INTEGER NOT NULL,Vendor INTEGER,AlarmInputChan INTEGER)");
-    EXPECT_EQ(schema[1], "CREATE TABLE Groups (ID INTEGER PRIMARY KEY AUTOINCREMENT,Name VARCHAR(64) NOT NULL)");
+    EXPECT_EQ(
+        schema[0],
+        "CREATE TABLE Devices (ID INTEGER PRIMARY KEY AUTOINCREMENT,GroupID INTEGER NOT NULL,Name "
+        "VARCHAR(64) "
+        "NOT NULL,Address VARCHAR(32),Port INTEGER NOT NULL,CloudID VARCHAR(64),MAC VARCHAR(32),UserName "
+        "VARCHAR(64) NOT NULL,Password VARCHAR(64),AnalogChan INTEGER,DigitalChan INTEGER,AlarmChan "
+        "INTEGER,DeviceType INTEGER,LoginType INTEGER NOT NULL,Vendor INTEGER,AlarmInputChan INTEGER)");
+    EXPECT_EQ(schema[1],
+              "CREATE TABLE Groups (ID INTEGER PRIMARY KEY AUTOINCREMENT,Name VARCHAR(64) NOT NULL)");
 
     // A second open of the same file keeps the tables and their rows.
     Pelko_DeviceInfo d = device("cam", "127.0.0.5");
@@ -97,21 +100,22 @@ TEST_F(DeviceStoreFixture, EmptyDatabaseHasOnlyTheDefaultGroup)
 
 TEST_F(DeviceStoreFixture, RecordsSurviveAReloadWhole)
 {
-    struct {
+    struct
+    {
         const char* name;
         const char* password;
     } cases[] = {
-        {"O'Brien", "pa'ss"},                                        // quotes are values, not SQL
+        {"O'Brien", "pa'ss"},                                              // quotes are values, not SQL
         {"Gate \xE4\xB8\xAD", "abcdefghijklmnopqrstuvwxyz0123456789ABCD"}, // 40 characters
-        {"Yard", "0123456789abcdef0123456789abcdef"},                // 32 characters
+        {"Yard", "0123456789abcdef0123456789abcdef"},                      // 32 characters
         {"Lobby", "p"},
         {"Empty", ""},
         {"Longest", "123456789012345678901234567890123456789012345678901234567890123"}, // 63
     };
     std::vector<int> ids;
     for (const auto& c : cases) {
-        Pelko_DeviceInfo d = device(c.name, (std::string("127.0.0.") + std::to_string(ids.size() + 10)).c_str(),
-                                    c.password);
+        Pelko_DeviceInfo d =
+            device(c.name, (std::string("127.0.0.") + std::to_string(ids.size() + 10)).c_str(), c.password);
         std::strcpy(d.MAC, "00:12:34:56:78:9a");
         std::strcpy(d.CloudID, "SERIAL1");
         d.Port = 8000 + int(ids.size());
@@ -234,12 +238,13 @@ TEST_F(DeviceStoreFixture, LookupsByKeyNameAddressAndHandles)
     EXPECT_EQ(store()->positionOf(b.ID), 1);
     EXPECT_EQ(store()->positionOf(999), -1);
 
-    struct {
+    struct
+    {
         QByteArray key;
         bool found;
     } keys[] = {
         {"SN0001_00:11:22:33:44:55", true},
-        {"SN000100:11:22:33:44:55", false},         // no underscore
+        {"SN000100:11:22:33:44:55", false}, // no underscore
         {"SN0001_00:11:22:33:44:56", false},
         {"SN0001_00:11:22:33:44:55" + QByteArray(12, ' '), false}, // 36 characters
     };
@@ -274,7 +279,8 @@ TEST_F(DeviceStoreFixture, CursorWalksInIdOrderAndSurvivesRemoval)
 {
     std::vector<int> ids;
     for (int i = 0; i < 4; ++i) {
-        Pelko_DeviceInfo d = device(("d" + std::to_string(i)).c_str(), ("127.0.0." + std::to_string(20 + i)).c_str());
+        Pelko_DeviceInfo d =
+            device(("d" + std::to_string(i)).c_str(), ("127.0.0." + std::to_string(20 + i)).c_str());
         ASSERT_EQ(store()->addDevice(&d), 1);
         ids.push_back(d.ID);
     }
@@ -288,7 +294,8 @@ TEST_F(DeviceStoreFixture, CursorWalksInIdOrderAndSurvivesRemoval)
 
 TEST_F(DeviceStoreFixture, CloudAccountKeepsEverythingInMemory)
 {
-    const QString cloudDir = pelko::appDirectory() + "/data/cloudusers/nobody-" + QUuid::createUuid().toString(QUuid::Id128);
+    const QString cloudDir =
+        pelko::appDirectory() + "/data/cloudusers/nobody-" + QUuid::createUuid().toString(QUuid::Id128);
     pelko::setDataDirectory(cloudDir);
     pelko::setAccountKind(pelko::AccountCloud);
     CDeviceInfoManager::destroyInstance();

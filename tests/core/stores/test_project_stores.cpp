@@ -23,7 +23,8 @@
 
 namespace {
 
-struct RemovedView {
+struct RemovedView
+{
     int kind;
     int code;
     Pelko_ViewProjectInfo record;
@@ -52,7 +53,8 @@ protected:
             QMutexLocker lock(&g_eventsMutex);
             g_events.clear();
         }
-        m_dir = pelko::appDirectory() + QStringLiteral("/data/users/") + QUuid::createUuid().toString(QUuid::Id128);
+        m_dir = pelko::appDirectory() + QStringLiteral("/data/users/") +
+                QUuid::createUuid().toString(QUuid::Id128);
         ASSERT_TRUE(QDir().mkpath(m_dir));
         pelko::setDataDirectory(m_dir);
         CTourInfoManager::destroyInstance();
@@ -74,7 +76,8 @@ protected:
     {
         std::vector<std::vector<QString>> rows;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test-projects"));
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test-projects"));
             db.setDatabaseName(m_dir + QLatin1Char('/') + file);
             EXPECT_TRUE(db.open());
             QSqlQuery q(db);
@@ -140,7 +143,8 @@ TEST_F(ProjectStoresTest, FilesCarryTheirExactTables)
     ASSERT_EQ(tourTables.size(), 2u);
     EXPECT_EQ(tourTables[0][0], QString::fromLatin1(CTourInfoManager::kCreateProjectVideo));
     EXPECT_EQ(tourTables[1][0], QString::fromLatin1(CTourInfoManager::kCreateProjects));
-    EXPECT_TRUE(tourTables[1][0].startsWith("CREATE TABLE Projects (ID INTEGER PRIMARY KEY AUTOINCREMENT,TourIndex"));
+    EXPECT_TRUE(
+        tourTables[1][0].startsWith("CREATE TABLE Projects (ID INTEGER PRIMARY KEY AUTOINCREMENT,TourIndex"));
     const auto viewTables = sql(QStringLiteral("view.db"), schema);
     ASSERT_EQ(viewTables.size(), 2u);
     EXPECT_EQ(viewTables[0][0], QString::fromLatin1(CViewProjectInfoManager::kCreateProjectVideo));
@@ -238,8 +242,10 @@ TEST_F(ProjectStoresTest, EditChangesRowsAndCacheButNotAnUncachedKey)
 TEST_F(ProjectStoresTest, LoadKeepsTheFirstOfADuplicateKeyAndSkipsStrayWindows)
 {
     CTourInfoManager::instance();
-    sql("tour.db", "INSERT INTO Projects (TourIndex, Name, StayTime, WindowMode, isValid) VALUES (4, 'first', 1, 4, 1)");
-    sql("tour.db", "INSERT INTO Projects (TourIndex, Name, StayTime, WindowMode, isValid) VALUES (4, 'again', 2, 9, 1)");
+    sql("tour.db",
+        "INSERT INTO Projects (TourIndex, Name, StayTime, WindowMode, isValid) VALUES (4, 'first', 1, 4, 1)");
+    sql("tour.db",
+        "INSERT INTO Projects (TourIndex, Name, StayTime, WindowMode, isValid) VALUES (4, 'again', 2, 9, 1)");
     sql("tour.db", "INSERT INTO ProjectVideo (ProjectIndex, WndNo, DeviceID, Channel, Stream, isValid) "
                    "VALUES (4, 64, 1, 1, 1, 1)");
     sql("tour.db", "INSERT INTO ProjectVideo (ProjectIndex, WndNo, DeviceID, Channel, Stream, isValid) "
@@ -264,15 +270,16 @@ TEST_F(ProjectStoresTest, LoadKeepsTheFirstOfADuplicateKeyAndSkipsStrayWindows)
 TEST_F(ProjectStoresTest, CreateViewArguments)
 {
     play(5, 42, 3, 1);
-    struct Case {
+    struct Case
+    {
         const char* name;
         int first;
         int count;
         int expected;
     };
     const Case cases[] = {
-        {nullptr, 0, 1, -1}, {"v", -1, 1, -1}, {"v", 0, -1, -1}, {"v", 450, 50, -1}, {"v", 0, 0, -23},
-        {"v", 6, 10, -23},   // nothing plays there
+        {nullptr, 0, 1, -1}, {"v", -1, 1, -1}, {"v", 0, -1, -1},
+        {"v", 450, 50, -1},  {"v", 0, 0, -23}, {"v", 6, 10, -23}, // nothing plays there
     };
     for (const Case& c : cases)
         EXPECT_EQ(Pelko_Client_CreateViewProject(c.name, c.first, c.count), c.expected)

@@ -42,7 +42,8 @@ protected:
         return path.toLocal8Bit();
     }
 
-    static RecordFileInfo record(const QByteArray& path, int device, int channel, int begin, int end, int type = 4)
+    static RecordFileInfo record(const QByteArray& path, int device, int channel, int begin, int end,
+                                 int type = 4)
     {
         RecordFileInfo r;
         r.DevID = uint32_t(device);
@@ -193,7 +194,8 @@ TEST_F(StorageTest, RecyclingTakesTheOldestRowsOfTheRecordDisksWithTheirFiles)
 TEST_F(StorageTest, RecyclingWithoutDisksTakesTheTenOldestOfAll)
 {
     for (int n = 0; n < 12; ++n)
-        ASSERT_TRUE(store()->addRecordFile(record(makeFile(QStringLiteral("x/%1.h264").arg(n)), 1, 0, n, n + 1)));
+        ASSERT_TRUE(
+            store()->addRecordFile(record(makeFile(QStringLiteral("x/%1.h264").arg(n)), 1, 0, n, n + 1)));
     RecordFileList oldest;
     EXPECT_EQ(store()->selectOldestRecordFiles(&oldest, {}), 10);
     EXPECT_EQ(oldest.first().StartTime, 0);
@@ -278,7 +280,10 @@ TEST(RecordDiskSpace, SizesComeFromTheProbeInWholeUnits)
         bool ok;
         int64_t value;
     } cases[] = {
-        {"/rec/a", 0, true, 3}, {"/rec/a", 1, true, 1500}, {"/rec/a", 7, true, 0}, {"/rec/b", 1, false, 0},
+        {"/rec/a", 0, true, 3},
+        {"/rec/a", 1, true, 1500},
+        {"/rec/a", 7, true, 0},
+        {"/rec/b", 1, false, 0},
     };
     for (const Case& c : cases) {
         int64_t value = -1;

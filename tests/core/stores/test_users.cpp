@@ -1,10 +1,10 @@
 // The client users store: one users.db under data/users, the built-in administrator, passwords
 // enciphered at rest, bound statements, rename conflicts and the shared cursor.
+#include "core/api/SessionRegistry.h"
 #include "core/base/AppPaths.h"
 #include "core/base/Cipher.h"
 #include "core/base/CodePage.h"
 #include "core/base/Secrets.h"
-#include "core/api/SessionRegistry.h"
 #include "core/stores/StoreBase.h"
 #include "core/stores/UserInfoManager.h"
 
@@ -22,7 +22,8 @@
 
 namespace {
 
-struct Row {
+struct Row
+{
     int id;
     std::string name;
     std::string password;
@@ -35,7 +36,8 @@ std::vector<Row> readRows()
 {
     std::vector<Row> rows;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test-users-reader"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test-users-reader"));
         db.setDatabaseName(CUserInfoManager::directory() + QStringLiteral("/users.db"));
         if (db.open()) {
             QSqlQuery q(db);
@@ -229,11 +231,13 @@ TEST_F(UsersStoreTest, UpdateUserResults)
     // the result is 0 and memory gains the user with type 1.
     int late = 0;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test-users-writer"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test-users-writer"));
         db.setDatabaseName(CUserInfoManager::directory() + QStringLiteral("/users.db"));
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Users (Name, Password, Type, Right) VALUES('late', '', 0, 1)")));
+        ASSERT_TRUE(q.exec(
+            QStringLiteral("INSERT INTO Users (Name, Password, Type, Right) VALUES('late', '', 0, 1)")));
         late = q.lastInsertId().toInt();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("test-users-writer"));

@@ -26,8 +26,9 @@ public:
                 [=](long d) { line(QStringLiteral("deviceConnected %1").arg(d)); });
         connect(logic, &CGlobalLogic::deviceDisconected, this,
                 [=](long d) { line(QStringLiteral("deviceDisconected %1").arg(d)); });
-        connect(logic, &CGlobalLogic::updateDeviceDisconnectStatus, this,
-                [=](long d, int s) { line(QStringLiteral("updateDeviceDisconnectStatus %1 %2").arg(n(d), n(s))); });
+        connect(logic, &CGlobalLogic::updateDeviceDisconnectStatus, this, [=](long d, int s) {
+            line(QStringLiteral("updateDeviceDisconnectStatus %1 %2").arg(n(d), n(s)));
+        });
         connect(logic, &CGlobalLogic::updateRealPlayStatus, this, [=](long d, int c, int s) {
             line(QStringLiteral("updateRealPlayStatus %1 %2 %3").arg(n(d), n(c), n(s)));
         });
@@ -39,20 +40,24 @@ public:
         connect(logic, &CGlobalLogic::closeVideoByDeviceDisConnect, this, [=](long d, int c, int w, int s) {
             line(QStringLiteral("closeVideoByDeviceDisConnect %1 %2 %3 %4").arg(n(d), n(c), n(w), n(s)));
         });
-        connect(logic, &CGlobalLogic::showVideoRsp, this,
-                [=](int w, long tag) { line(QStringLiteral("showVideoRsp %1 0x%2").arg(w).arg(tag, 8, 16, QLatin1Char('0'))); });
-        connect(logic, &CGlobalLogic::closeVideoRsp, this, [=](int w) { line(QStringLiteral("closeVideoRsp %1").arg(w)); });
+        connect(logic, &CGlobalLogic::showVideoRsp, this, [=](int w, long tag) {
+            line(QStringLiteral("showVideoRsp %1 0x%2").arg(w).arg(tag, 8, 16, QLatin1Char('0')));
+        });
+        connect(logic, &CGlobalLogic::closeVideoRsp, this,
+                [=](int w) { line(QStringLiteral("closeVideoRsp %1").arg(w)); });
         connect(logic, &CGlobalLogic::showFishEyeEnable, this, [=](int w, long d, int c) {
             line(QStringLiteral("showFishEyeEnable %1 %2 %3").arg(n(w), n(d), n(c)));
         });
         connect(logic, &CGlobalLogic::capturePicture, this, [=](long d, int c, int w, QString p) {
             line(QStringLiteral("capturePicture %1 %2 %3 %4").arg(n(d), n(c), n(w), p));
         });
-        connect(logic, &CGlobalLogic::capturePictureByDeviceConfig, this, [=](long d, int c, int w, QString p) {
-            line(QStringLiteral("capturePictureByDeviceConfig %1 %2 %3 %4").arg(n(d), n(c), n(w), p));
-        });
+        connect(logic, &CGlobalLogic::capturePictureByDeviceConfig, this,
+                [=](long d, int c, int w, QString p) {
+                    line(QStringLiteral("capturePictureByDeviceConfig %1 %2 %3 %4").arg(n(d), n(c), n(w), p));
+                });
         connect(logic, &CGlobalLogic::recordSearched, this, [=](long d, long c, Pelko_RecordInfo r, int res) {
-            line(QStringLiteral("recordSearched %1 %2 %3 %4 %5").arg(n(d), n(c), n(r.DeviceID), QString::fromLatin1(r.FileName), n(res)));
+            line(QStringLiteral("recordSearched %1 %2 %3 %4 %5")
+                     .arg(n(d), n(c), n(r.DeviceID), QString::fromLatin1(r.FileName), n(res)));
         });
         connect(logic, &CGlobalLogic::playbackStoped, this, [=](bool s, long d, int c, int v) {
             line(QStringLiteral("playbackStoped %1 %2 %3 %4").arg(n(int(s)), n(d), n(c), n(v)));
@@ -68,13 +73,15 @@ public:
         });
         connect(logic, &CGlobalLogic::tourChangeWindowMode, this,
                 [=](int c) { line(QStringLiteral("tourChangeWindowMode %1").arg(c)); });
-        connect(logic, &CGlobalLogic::outputModeConfigChanged, this,
-                [=](long d, int c) { line(QStringLiteral("outputModeConfigChanged %1 %2").arg(n(d), n(c))); });
+        connect(logic, &CGlobalLogic::outputModeConfigChanged, this, [=](long d, int c) {
+            line(QStringLiteral("outputModeConfigChanged %1 %2").arg(n(d), n(c)));
+        });
         connect(logic, &CGlobalLogic::deviceConfigSaved, this, [=](long d, int c, int t, int r) {
             line(QStringLiteral("deviceConfigSaved %1 %2 %3 %4").arg(n(d), n(c), n(t), n(r)));
         });
         connect(logic, &CGlobalLogic::alarmInfo, this, [=](Pelko_LogInfo a) {
-            line(QStringLiteral("alarmInfo %1 %2 %3 %4 %5").arg(n(a.SubLogType), n(a.DeviceID), n(a.ChannelID), n(a.Status), n(a.LogType)));
+            line(QStringLiteral("alarmInfo %1 %2 %3 %4 %5")
+                     .arg(n(a.SubLogType), n(a.DeviceID), n(a.ChannelID), n(a.Status), n(a.LogType)));
         });
         connect(logic, &CGlobalLogic::updateDownloadFilesPos, this,
                 [=](long d, int a, int b, QByteArray t1, QByteArray t2, long c) {
@@ -83,17 +90,21 @@ public:
                 });
         connect(logic, &CGlobalLogic::downloadByTimePosChanged, this,
                 [=](long d, int a, int b, QString t1, QString t2, long c) {
-                    line(QStringLiteral("downloadByTimePosChanged %1 %2 %3 %4 %5 %6").arg(n(d), n(a), n(b), t1, t2, n(c)));
+                    line(QStringLiteral("downloadByTimePosChanged %1 %2 %3 %4 %5 %6")
+                             .arg(n(d), n(a), n(b), t1, t2, n(c)));
                 });
         connect(logic, &CGlobalLogic::updateDownloadFileState, this, [=](long d, int a, QByteArray t, int b) {
-            line(QStringLiteral("updateDownloadFileState %1 %2 %3 %4").arg(n(d), n(a), QString::fromLatin1(t), n(b)));
+            line(QStringLiteral("updateDownloadFileState %1 %2 %3 %4")
+                     .arg(n(d), n(a), QString::fromLatin1(t), n(b)));
         });
         connect(logic, &CGlobalLogic::downloadByTimeState, this, [=](long d, int a, QString t, int b) {
             line(QStringLiteral("downloadByTimeState %1 %2 %3 %4").arg(n(d), n(a), t, n(b)));
         });
-        connect(logic, &CGlobalLogic::updateDeviceUpgradeProgress, this, [=](long d, long p3, int a, int b, int c, int e) {
-            line(QStringLiteral("updateDeviceUpgradeProgress %1 %2 %3 %4 %5 %6").arg(n(d), n(p3), n(a), n(b), n(c), n(e)));
-        });
+        connect(logic, &CGlobalLogic::updateDeviceUpgradeProgress, this,
+                [=](long d, long p3, int a, int b, int c, int e) {
+                    line(QStringLiteral("updateDeviceUpgradeProgress %1 %2 %3 %4 %5 %6")
+                             .arg(n(d), n(p3), n(a), n(b), n(c), n(e)));
+                });
         connect(logic, &CGlobalLogic::updateDeviceBatchUpgradeProgress, this,
                 [=](long d, long p3, int a, int b, int c, int e) {
                     line(QStringLiteral("updateDeviceBatchUpgradeProgress %1 %2 %3 %4 %5 %6")
@@ -127,9 +138,12 @@ public:
     }
 
     // Feeds one event from a thread of its own, as the library does, and returns once it was handled there.
-    void feed(int kind, int code, long dev, int p1, int p2, void* d1 = nullptr, void* d2 = nullptr, int p3 = 0)
+    void feed(int kind, int code, long dev, int p1, int p2, void* d1 = nullptr, void* d2 = nullptr,
+              int p3 = 0)
     {
-        std::thread([=] { CGlobalLogic::onLibraryEvent(kind, code, dev, p1, p2, d1, d2, p3, m_logic); }).join();
+        std::thread([=] {
+            CGlobalLogic::onLibraryEvent(kind, code, dev, p1, p2, d1, d2, p3, m_logic);
+        }).join();
     }
 
     void feedPosition(int window, int position, int64_t time)
@@ -138,7 +152,11 @@ public:
     }
 
     // Lets the queued signals arrive.
-    void settle() { QCoreApplication::processEvents(); QCoreApplication::processEvents(); }
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
 
     QStringList take()
     {

@@ -18,8 +18,7 @@
 namespace guitest {
 
 // Waits, running the event loop, until done() holds or the deadline passes.
-template <typename Pred>
-bool waitFor(Pred done, int deadlineMs = 5000)
+template <typename Pred> bool waitFor(Pred done, int deadlineMs = 5000)
 {
     return QTest::qWaitFor(done, deadlineMs);
 }

@@ -32,8 +32,9 @@ inline QString dumpCell(const QAbstractItemModel* model, const QModelIndex& inde
     QStringList parts;
     if (check.isValid()) {
         const int state = check.toInt();
-        parts << (state == Qt::Checked ? QStringLiteral("[x]") : state == Qt::PartiallyChecked ? QStringLiteral("[~]")
-                                                                                              : QStringLiteral("[ ]"));
+        parts << (state == Qt::Checked            ? QStringLiteral("[x]")
+                  : state == Qt::PartiallyChecked ? QStringLiteral("[~]")
+                                                  : QStringLiteral("[ ]"));
     }
     if (!display.toString().isEmpty())
         parts << display.toString();
@@ -47,8 +48,8 @@ inline QString dumpCell(const QAbstractItemModel* model, const QModelIndex& inde
     return parts.join(QLatin1Char(' '));
 }
 
-inline void dumpRows(const QAbstractItemModel* model, const QModelIndex& parent, const QList<int>& roles, int depth,
-                     QStringList* lines)
+inline void dumpRows(const QAbstractItemModel* model, const QModelIndex& parent, const QList<int>& roles,
+                     int depth, QStringList* lines)
 {
     for (int row = 0; row < model->rowCount(parent); ++row) {
         QStringList cells;

@@ -28,7 +28,9 @@ protected:
         manager = CModelManager::instance();
         logic = CGlobalLogic::instance();
         rec = std::make_unique<EventRecorder>(logic);
-        ASSERT_EQ(logic->userLogin(QStringLiteral("admin"), QString::fromLatin1(kModelsAdminPassword), 0, nullptr), 1);
+        ASSERT_EQ(
+            logic->userLogin(QStringLiteral("admin"), QString::fromLatin1(kModelsAdminPassword), 0, nullptr),
+            1);
         group = logic->addGroup(QStringLiteral("Site"));
         ASSERT_GT(group, 0);
     }
@@ -46,19 +48,25 @@ protected:
 
     long addByAddress(const QString& address, const QString& name, const QString& password = QString())
     {
-        return logic->addDevice(group, 0, address, 34567, QString(), QStringLiteral("admin"), password, name, 0);
+        return logic->addDevice(group, 0, address, 34567, QString(), QStringLiteral("admin"), password, name,
+                                0);
     }
 
     // Waits until the library has reported the device's login, whatever its outcome.
     bool waitLogin(long id)
     {
-        return waitFor([&] {
-            return rec->lines().filter(QRegularExpression(QStringLiteral("^updateDeviceStatus %1 ").arg(id))).size() > 0;
-        }, 10000);
+        return waitFor(
+            [&] {
+                return rec->lines()
+                           .filter(QRegularExpression(QStringLiteral("^updateDeviceStatus %1 ").arg(id)))
+                           .size() > 0;
+            },
+            10000);
     }
     bool waitConnected(long id)
     {
-        return waitFor([&] { return rec->lines().contains(QStringLiteral("deviceConnected %1").arg(id)); }, 10000);
+        return waitFor([&] { return rec->lines().contains(QStringLiteral("deviceConnected %1").arg(id)); },
+                       10000);
     }
 
     CModelManager* manager = nullptr;

@@ -1,9 +1,9 @@
 // Recording on alarm: which alarms start a recording of their channel, how long it runs and that
 // further alarms do not prolong it. The ticks are shortened; the library calls are recorded.
-#include "gui_app_fixture.h"
 #include "gui/app/AlarmRecord.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/GlobalLogic.h"
+#include "gui_app_fixture.h"
 
 #include <QTimerEvent>
 #include <cstring>
@@ -103,7 +103,7 @@ TEST_F(AlarmRecording, ARecordingStopsAtItsSixteenthTick)
     record.start();
     ASSERT_TRUE(record.isRecording());
     QTimerEvent other(record.timerId() + 1000);
-    QCoreApplication::sendEvent(&record, &other);  // not its timer: not counted
+    QCoreApplication::sendEvent(&record, &other); // not its timer: not counted
     for (int tick = 1; tick <= 15; ++tick) {
         QTimerEvent event(record.timerId());
         QCoreApplication::sendEvent(&record, &event);

@@ -1,8 +1,8 @@
 // Automatic snapshots over the real library: every playing window gets one picture per tick, in a
 // folder per device channel under the capture path, and no device name leads out of that path.
-#include "world_session.h"
 #include "gui/app/AutoCapture.h"
 #include "gui/app/GlobalData.h"
+#include "world_session.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
@@ -49,8 +49,8 @@ protected:
         if (logic->startPreview(device, channel, window, 1) != 1)
             return false;
         int width = 0, height = 0;
-        return guitest::waitFor([&] { return logic->getVideoSize(window, &width, &height) == 1 && width > 0; },
-                                10000);
+        return guitest::waitFor(
+            [&] { return logic->getVideoSize(window, &width, &height) == 1 && width > 0; }, 10000);
     }
 
     CGlobalLogic* logic = nullptr;
@@ -71,8 +71,8 @@ TEST_F(AutoCaptureOnWorld, OnePicturePerWindowAndTick)
     ASSERT_TRUE(capture->isRunning());
     const QString yardDir = captures + QStringLiteral("/Yard_1");
     const QString gateDir = captures + QStringLiteral("/Gate_2");
-    ASSERT_TRUE(guitest::waitFor([&] { return picturesIn(yardDir).size() >= 2 && picturesIn(gateDir).size() >= 2; },
-                                 15000));
+    ASSERT_TRUE(guitest::waitFor(
+        [&] { return picturesIn(yardDir).size() >= 2 && picturesIn(gateDir).size() >= 2; }, 15000));
     capture->onAutoCapture(false, 2);
     EXPECT_FALSE(capture->isRunning());
     const QRegularExpression name(QStringLiteral("^\\d{17}\\.bmp$"));
@@ -87,21 +87,25 @@ TEST_F(AutoCaptureOnWorld, OnePicturePerWindowAndTick)
 
 TEST_F(AutoCaptureOnWorld, DeviceNamesStayOneFolderUnderTheCapturePath)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         const char* folder;
     } cases[] = {{"../x", ".._x"}, {"..", "_"}, {".", "_"}, {"a\\b/c", "a_b_c"}, {"Hall 2", "Hall 2"}};
     for (const auto& c : cases)
-        EXPECT_EQ(CAutoCapture::folderName(QString::fromLatin1(c.name)), QString::fromLatin1(c.folder)) << c.name;
+        EXPECT_EQ(CAutoCapture::folderName(QString::fromLatin1(c.name)), QString::fromLatin1(c.folder))
+            << c.name;
 
     const int odd = guitest::addOnlineDevice(QStringLiteral("127.0.0.53"), QStringLiteral("../x"));
     ASSERT_GT(odd, 0);
     ASSERT_TRUE(play(odd, 0, 2));
     CAutoCapture::instance()->captureAll();
-    ASSERT_TRUE(guitest::waitFor([&] { return picturesIn(captures + QStringLiteral("/.._x_1")).size() == 1; }, 10000));
+    ASSERT_TRUE(guitest::waitFor([&] { return picturesIn(captures + QStringLiteral("/.._x_1")).size() == 1; },
+                                 10000));
     EXPECT_FALSE(QDir(appDirectory() + QStringLiteral("/x_1")).exists());
     int outside = 0;
-    for (QDirIterator it(appDirectory(), {QStringLiteral("*.bmp")}, QDir::Files, QDirIterator::Subdirectories);
+    for (QDirIterator it(appDirectory(), {QStringLiteral("*.bmp")}, QDir::Files,
+                         QDirIterator::Subdirectories);
          it.hasNext();)
         outside += !it.next().startsWith(captures + QLatin1Char('/'));
     EXPECT_EQ(outside, 0);

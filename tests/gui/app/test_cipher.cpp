@@ -31,11 +31,17 @@ TEST(Cipher, BlowfishPublishedVector)
 
 TEST(Cipher, LengthsAndRoundTrips)
 {
-    const struct {
+    const struct
+    {
         std::string plain;
         size_t digits;
     } cases[] = {
-        {"", 16}, {"1234567", 16}, {"12345678", 32}, {"admin", 16}, {std::string(63, 'x'), 128}, {std::string(119, 'p'), 240},
+        {"", 16},
+        {"1234567", 16},
+        {"12345678", 32},
+        {"admin", 16},
+        {std::string(63, 'x'), 128},
+        {std::string(119, 'p'), 240},
     };
     for (const auto& c : cases) {
         char out[kPasswordBufferSize] = {};
@@ -63,7 +69,8 @@ TEST(Cipher, RefusesWhatDoesNotFit)
     const std::string valid(good);
 
     const std::string lower = QString::fromStdString(valid).toLower().toStdString();
-    const struct {
+    const struct
+    {
         std::string text;
         const char* why;
     } refused[] = {

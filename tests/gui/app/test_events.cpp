@@ -41,7 +41,7 @@ QStringList lines(std::initializer_list<const char*> texts)
 
 TEST_F(EventScript, StreamAndWindowEvents)
 {
-    rec->feed(2, 0, 5, 1, 1, nullptr, nullptr, -4);  // failed open: -1 whatever p2 holds
+    rec->feed(2, 0, 5, 1, 1, nullptr, nullptr, -4); // failed open: -1 whatever p2 holds
     EXPECT_EQ(rec->take(), lines({"updateRealPlayStatus 5 1 -1"}));
     EXPECT_TRUE(rec->takeLogs().empty());
 
@@ -66,10 +66,10 @@ TEST_F(EventScript, StreamAndWindowEvents)
     rec->feed(3, 7, 70, 1920, 1080);
     rec->feed(3, 3, 5, 2, 70, reinterpret_cast<void*>(1));
     rec->feed(3, 4, 5, 2, 70, nullptr);
-    EXPECT_EQ(rec->take(), lines({"showVideoRsp 70 0x02000005", "showFishEyeEnable 70 5 2", "closeVideoRsp 70",
-                                  "showFishEyeEnable 70 5 2", "closeVideoByDeviceDisConnect 5 2 70 1",
-                                  "resolutionChanged 70 1920 1080", "updateRecordStatus 5 2 70 1",
-                                  "updateRecordStatus 5 2 70 1"}));
+    EXPECT_EQ(rec->take(), lines({"showVideoRsp 70 0x02000005", "showFishEyeEnable 70 5 2",
+                                  "closeVideoRsp 70", "showFishEyeEnable 70 5 2",
+                                  "closeVideoByDeviceDisConnect 5 2 70 1", "resolutionChanged 70 1920 1080",
+                                  "updateRecordStatus 5 2 70 1", "updateRecordStatus 5 2 70 1"}));
 }
 
 TEST_F(EventScript, DeviceEventsWithoutTheDevice)
@@ -79,10 +79,11 @@ TEST_F(EventScript, DeviceEventsWithoutTheDevice)
     rec->feed(1, 3, 41, 0, -3);
     rec->feed(1, 4, 41, 0, 0);
     rec->feed(1, 1, 41, 0, 0);
-    EXPECT_EQ(rec->take(), lines({"deviceConnected 41", "updateDeviceDisconnectStatus 41 1", "updateDeviceStatus 41 1",
-                                  "deviceDisconected 41", "updateDeviceDisconnectStatus 41 -3",
-                                  "updateDeviceStatus 41 -3", "deviceDisconected 41",
-                                  "updateDeviceDisconnectStatus 41 0", "updateDeviceStatus 41 0"}));
+    EXPECT_EQ(
+        rec->take(),
+        lines({"deviceConnected 41", "updateDeviceDisconnectStatus 41 1", "updateDeviceStatus 41 1",
+               "deviceDisconected 41", "updateDeviceDisconnectStatus 41 -3", "updateDeviceStatus 41 -3",
+               "deviceDisconected 41", "updateDeviceDisconnectStatus 41 0", "updateDeviceStatus 41 0"}));
 
     rec->feed(1, 7, 41, 0, -4);
     rec->feed(1, 7, 41, 0, 1);
@@ -129,7 +130,8 @@ TEST_F(EventScript, AlarmGateLogAndSounds)
             setSoundBD(sound);
             setSoundIOAlarm(sound);
             for (int code = 0; code <= 6; ++code) {
-                const QString which = QStringLiteral("code %1 show %2 sound %3").arg(code).arg(show).arg(sound);
+                const QString which =
+                    QStringLiteral("code %1 show %2 sound %3").arg(code).arg(show).arg(sound);
                 const int played = rec->sounds().played().size();
                 rec->feed(8, code, 9, 3, int(when), reinterpret_cast<void*>(1));
                 const QStringList got = rec->take();
@@ -141,7 +143,8 @@ TEST_F(EventScript, AlarmGateLogAndSounds)
                     EXPECT_EQ(rec->sounds().played().size(), played) << which.toStdString();
                     continue;
                 }
-                EXPECT_EQ(got, QStringList{QStringLiteral("alarmInfo %1 9 3 1 1").arg(code)}) << which.toStdString();
+                EXPECT_EQ(got, QStringList{QStringLiteral("alarmInfo %1 9 3 1 1").arg(code)})
+                    << which.toStdString();
                 // Motion alarms are shown but not logged.
                 ASSERT_EQ(logs.size(), code == 2 ? 0u : 1u) << which.toStdString();
                 if (!logs.empty()) {
@@ -159,7 +162,8 @@ TEST_F(EventScript, AlarmGateLogAndSounds)
                 const QStringList nowPlayed = rec->sounds().played();
                 if (sound) {
                     ASSERT_EQ(nowPlayed.size(), played + 1) << which.toStdString();
-                    EXPECT_EQ(nowPlayed.last(), QStringLiteral("/sounds/en_us/") + QLatin1String(sounds[code]));
+                    EXPECT_EQ(nowPlayed.last(),
+                              QStringLiteral("/sounds/en_us/") + QLatin1String(sounds[code]));
                 } else {
                     EXPECT_EQ(nowPlayed.size(), played) << which.toStdString();
                 }
@@ -173,7 +177,7 @@ TEST_F(EventScript, DownloadTextsAreCopiesThatOutliveTheEvent)
     char first[300];
     char second[300];
     std::strcpy(first, "D:/rec/ch01/09.00.00-09.10.00[R].h264");
-    std::memset(second, 'z', sizeof second);  // no terminator: 255 characters at most are read
+    std::memset(second, 'z', sizeof second); // no terminator: 255 characters at most are read
     rec->feed(3, 10, 6, 10, 20, first, second, 30);
     std::strcpy(first, "OVERWRITTEN");
     std::memset(second, 'q', sizeof second);
@@ -184,15 +188,16 @@ TEST_F(EventScript, DownloadTextsAreCopiesThatOutliveTheEvent)
     std::strcpy(state, "garbage!");
 
     char a[16] = "first", b[16] = "second";
-    rec->feed(3, 11, 6, 1, 2, a, b, 3);  // the two texts change places
+    rec->feed(3, 11, 6, 1, 2, a, b, 3); // the two texts change places
     rec->feed(3, 13, 6, 1, 2, a);
     std::strcpy(a, "gone");
     std::strcpy(b, "gone");
 
     const QStringList got = rec->take();
     ASSERT_EQ(got.size(), 4);
-    EXPECT_EQ(got[0], QStringLiteral("updateDownloadFilesPos 6 10 20 D:/rec/ch01/09.00.00-09.10.00[R].h264 ") +
-                          QString(255, QLatin1Char('z')) + QStringLiteral(" 30"));
+    EXPECT_EQ(got[0],
+              QStringLiteral("updateDownloadFilesPos 6 10 20 D:/rec/ch01/09.00.00-09.10.00[R].h264 ") +
+                  QString(255, QLatin1Char('z')) + QStringLiteral(" 30"));
     EXPECT_EQ(got[1], QStringLiteral("updateDownloadFileState 6 1 finished 2"));
     EXPECT_EQ(got[2], QStringLiteral("downloadByTimePosChanged 6 1 2 second first 3"));
     EXPECT_EQ(got[3], QStringLiteral("downloadByTimeState 6 1 first 2"));
@@ -212,8 +217,9 @@ TEST_F(EventScript, PlaybackStateReturnsToNoneAfterEitherEnd)
     rec->feedPosition(256, -1, 1700000002);
     EXPECT_EQ(logic->playbackState(), 0);
 
-    EXPECT_EQ(rec->take(), lines({"playbackStoped 1 7 2 12", "emitChangedPausedStyle 0", "playbackTimePos 256 -1 1700000000",
-                                  "playbackTimePos 256 500 1700000001", "playbackTimePos 256 -1 1700000002"}));
+    EXPECT_EQ(rec->take(), lines({"playbackStoped 1 7 2 12", "emitChangedPausedStyle 0",
+                                  "playbackTimePos 256 -1 1700000000", "playbackTimePos 256 500 1700000001",
+                                  "playbackTimePos 256 -1 1700000002"}));
     const auto logs = rec->takeLogs();
     ASSERT_EQ(logs.size(), 3u);
     EXPECT_EQ(logs[0].SubLogType, 8);
@@ -224,7 +230,7 @@ TEST_F(EventScript, PlaybackStateReturnsToNoneAfterEitherEnd)
     EXPECT_EQ(logs[1].ChannelID, 2);
     EXPECT_EQ(logs[2].SubLogType, 8);
     EXPECT_STREQ(logs[2].Info, "Device Playback");
-    EXPECT_EQ(logs[2].DeviceID, 7);  // no playback event of device 8 wrote a record
+    EXPECT_EQ(logs[2].DeviceID, 7); // no playback event of device 8 wrote a record
     EXPECT_EQ(logs[2].Count, 7);
 
     // A playback event of device 0 writes nothing and leaves the last playback alone.
@@ -247,9 +253,9 @@ TEST_F(EventScript, TourConfigurationAndOtherEvents)
     rec->feed(3, 16, 3, 0, 2048);
     rec->feed(4, 6, 3, 2, 50, reinterpret_cast<void*>(4), reinterpret_cast<void*>(5), 6);
     rec->feed(4, 6, 3, 0, 50, reinterpret_cast<void*>(4), reinterpret_cast<void*>(5), 6);
-    EXPECT_EQ(rec->take(), lines({"outputModeConfigChanged 3 0", "deviceConfigSaved 3 0 40 1", "deviceConfigSaved 3 0 41 -7",
-                                  "playbackFastedSpeed 2048", "playbackSlowedSpeed 2048",
-                                  "updateDeviceBatchUpgradeProgress 3 6 2 50 4 5",
+    EXPECT_EQ(rec->take(), lines({"outputModeConfigChanged 3 0", "deviceConfigSaved 3 0 40 1",
+                                  "deviceConfigSaved 3 0 41 -7", "playbackFastedSpeed 2048",
+                                  "playbackSlowedSpeed 2048", "updateDeviceBatchUpgradeProgress 3 6 2 50 4 5",
                                   "updateDeviceUpgradeProgress 3 6 0 50 4 5"}));
 
     char path[64] = "/captures/5_1/shot.bmp";
@@ -290,7 +296,7 @@ TEST_F(EventScript, TourConfigurationAndOtherEvents)
     EXPECT_EQ(logs[0].SubLogType, 17);
     EXPECT_STREQ(logs[0].Info, "View Name : Lobby 100%");
     EXPECT_EQ(logs[1].SubLogType, 14);
-    EXPECT_EQ(logs[2].SubLogType, 0);  // a sound state other than on or off
+    EXPECT_EQ(logs[2].SubLogType, 0); // a sound state other than on or off
     EXPECT_EQ(logs[3].SubLogType, 15);
 }
 
@@ -361,10 +367,12 @@ namespace {
 TEST_F(EventScript, ASearchThatFindsNothingStillStartsAndEnds)
 {
     QStringList order;
-    QObject::connect(logic, &CGlobalLogic::searchDeviceStarted, logic, [&] { order << QStringLiteral("started"); });
+    QObject::connect(logic, &CGlobalLogic::searchDeviceStarted, logic,
+                     [&] { order << QStringLiteral("started"); });
     QObject::connect(logic, &CGlobalLogic::searchedOneDevice, logic,
                      [&](Pelko_LanDeviceInfo, int) { order << QStringLiteral("device"); });
-    QObject::connect(logic, &CGlobalLogic::searchDeviceEnded, logic, [&] { order << QStringLiteral("ended"); });
+    QObject::connect(logic, &CGlobalLogic::searchDeviceEnded, logic,
+                     [&] { order << QStringLiteral("ended"); });
     logic->searchDevice(50, 0, 0);
     EXPECT_EQ(order, QStringList({QStringLiteral("started"), QStringLiteral("ended")}));
 }

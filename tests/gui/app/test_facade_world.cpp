@@ -33,7 +33,8 @@ protected:
                            QByteArray("[Secrets]\ndefaultAdminPassword=") + kAdminPassword + "\n");
         logic = CGlobalLogic::instance();
         rec = std::make_unique<guitest::EventRecorder>(logic);
-        ASSERT_EQ(logic->userLogin(QStringLiteral("admin"), QString::fromLatin1(kAdminPassword), 0, nullptr), 1);
+        ASSERT_EQ(logic->userLogin(QStringLiteral("admin"), QString::fromLatin1(kAdminPassword), 0, nullptr),
+                  1);
         // A fresh store has no group yet; devices go into this one.
         group = logic->addGroup(QStringLiteral("Site"));
         ASSERT_GT(group, 0);
@@ -46,7 +47,8 @@ protected:
 
     int addByAddress(long group, const QString& address, const QString& name)
     {
-        return logic->addDevice(group, 0, address, 34567, QString(), QStringLiteral("admin"), QString(), name, 0);
+        return logic->addDevice(group, 0, address, 34567, QString(), QStringLiteral("admin"), QString(), name,
+                                0);
     }
 
     CGlobalLogic* logic = nullptr;
@@ -84,9 +86,9 @@ TEST_F(FacadeOnWorld, LoginEventsOfAKnownDeviceCarryItsRecord)
     const int id = addByAddress(group, QStringLiteral("127.0.0.22"), QStringLiteral("Shed"));
     ASSERT_GT(id, 0);
     // The switched-off device answers its own login with a failure first.
-    ASSERT_TRUE(guitest::waitFor([&] {
-        return rec->lines().filter(QStringLiteral("updateDeviceStatus %1 ").arg(id)).size() > 0;
-    }, 10000));
+    ASSERT_TRUE(guitest::waitFor(
+        [&] { return rec->lines().filter(QStringLiteral("updateDeviceStatus %1 ").arg(id)).size() > 0; },
+        10000));
     rec->take();
 
     rec->feed(1, 3, id, 0, 7);
@@ -105,7 +107,8 @@ TEST_F(FacadeOnWorld, LoginEventsOfAKnownDeviceCarryItsRecord)
 TEST_F(FacadeOnWorld, AddDeviceTakesTheExportOfItsKind)
 {
     QSignalSpy added(logic, &CGlobalLogic::deviceAdded);
-    const struct {
+    const struct
+    {
         int loginType;
         int vendor;
         const char* address;
@@ -127,8 +130,8 @@ TEST_F(FacadeOnWorld, AddDeviceTakesTheExportOfItsKind)
     for (const auto& c : cases) {
         const QString name = QStringLiteral("Cam %1").arg(++n);
         const int id = logic->addDevice(group, c.loginType, QString::fromLatin1(c.address), 34567,
-                                        QString::fromLatin1(c.cloudId), QStringLiteral("admin"), QString(), name,
-                                        c.vendor);
+                                        QString::fromLatin1(c.cloudId), QStringLiteral("admin"), QString(),
+                                        name, c.vendor);
         ASSERT_GT(id, 0) << n;
         ASSERT_EQ(added.count(), n) << "one deviceAdded per device";
         const auto device = added.at(n - 1).at(0).value<Pelko_DeviceInfo>();
@@ -142,8 +145,8 @@ TEST_F(FacadeOnWorld, AddDeviceTakesTheExportOfItsKind)
         EXPECT_EQ(QString::fromLocal8Bit(device.Name), name);
     }
     // A malformed cloud key is refused and announces nothing.
-    EXPECT_LE(logic->addDevice(group, 2, QString(), 0, QStringLiteral("no-key"), QStringLiteral("admin"), QString(),
-                               QStringLiteral("Bad"), 0),
+    EXPECT_LE(logic->addDevice(group, 2, QString(), 0, QStringLiteral("no-key"), QStringLiteral("admin"),
+                               QString(), QStringLiteral("Bad"), 0),
               0);
     EXPECT_EQ(added.count(), n);
 }
@@ -160,7 +163,8 @@ TEST_F(FacadeOnWorld, GroupsLoadAndGoWithTheirDevices)
     ASSERT_GT(kept, 0);
     QList<int> yardDevices;
     for (int i = 0; i < 3; ++i) {
-        const int id = addByAddress(yard, QStringLiteral("127.0.3.%1").arg(i + 1), QStringLiteral("Yard %1").arg(i));
+        const int id =
+            addByAddress(yard, QStringLiteral("127.0.3.%1").arg(i + 1), QStringLiteral("Yard %1").arg(i));
         ASSERT_GT(id, 0);
         yardDevices << id;
     }
@@ -206,7 +210,7 @@ TEST_F(FacadeOnWorld, GroupsWithMoreThan512Devices)
 {
     const int big = logic->addGroup(QStringLiteral("Big"));
     ASSERT_GT(big, 0);
-    constexpr int kCount = 513;  // one past the old fixed buffer
+    constexpr int kCount = 513; // one past the old fixed buffer
     for (int i = 0; i < kCount; ++i) {
         ASSERT_GT(addByAddress(big, QStringLiteral("127.1.%1.%2").arg(i / 200).arg(i % 200 + 1),
                                QStringLiteral("Big %1").arg(i)),

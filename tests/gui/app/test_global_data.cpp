@@ -1,7 +1,7 @@
 // The GUI's shared state: the open-window, resume and reconnect lists, device entries, and
 // preview.xml written and read back, malformed files and the rights gate included.
-#include "gui_app_fixture.h"
 #include "gui/app/GlobalData.h"
+#include "gui_app_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ TEST_F(GlobalDataTest, ListsTakeAndRemoveTheFirstMatchOnly)
     data->removeMonitorByWnd(5);
     EXPECT_EQ(rows(data->getMonitorList()), (QList<QList<int>>{{8, 1, 5, 1, 0, 0}, {7, 0, 9, 0, 0, 0}}));
     data->removeMonitor(7, 0);
-    data->removeMonitor(7, 3);  // nothing there
+    data->removeMonitor(7, 3); // nothing there
     EXPECT_EQ(rows(data->getMonitorList()), (QList<QList<int>>{{8, 1, 5, 1, 0, 0}}));
 
     data->addResumeMonitor(3, 2, 10, 0, false, false);
@@ -90,7 +90,8 @@ const char* const kSavedPreview = R"(<?xml version="1.0" encoding="UTF-8" ?>
 )";
 
 // Records what reading the file asked of the main window and the page factory.
-struct PageRecorder {
+struct PageRecorder
+{
     QStringList calls;
     QList<int> refused;
     PreviewPages pages()
@@ -118,8 +119,8 @@ TEST_F(GlobalDataTest, PreviewFileHoldsTheOpenPagesAndTheirWindows)
     data->setMonitorPageWndMode(2, 9);
     data->addMonitor(7, 0, 0, 0, false, false);
     data->addMonitor(8, 3, 130, 0, false, false);
-    data->addMonitor(9, 0, 70, 0, false, false);  // page 1 is closed: not written
-    data->addMonitor(-1, 1, 5, 1, false, false);  // ids are written unsigned
+    data->addMonitor(9, 0, 70, 0, false, false); // page 1 is closed: not written
+    data->addMonitor(-1, 1, 5, 1, false, false); // ids are written unsigned
     const QString dir = appDirectory() + QStringLiteral("/data/users/admin");
     QDir().mkpath(dir);
     savePreview(dir);

@@ -1,8 +1,8 @@
 // The local log store on the logged-in user's logs.db: its tables, what the facade's records
 // become as rows, paging, the purge by retention, and writers on several threads while the GUI
 // thread reads.
-#include "world_session.h"
 #include "gui/app/SqlLogManager.h"
+#include "world_session.h"
 
 #include <QSettings>
 #include <QSqlDatabase>
@@ -16,7 +16,8 @@ namespace {
 
 const QByteArray kEmptyWorld = R"({ "settings": { "failDelayMs": 5 }, "devices": [] })";
 
-Pelko_LogInfo logRecord(int logType, int subType, const QDateTime& time, const char* info = "", int status = 0)
+Pelko_LogInfo logRecord(int logType, int subType, const QDateTime& time, const char* info = "",
+                        int status = 0)
 {
     Pelko_LogInfo r;
     std::memset(&r, 0, sizeof r);
@@ -35,9 +36,10 @@ Pelko_LogInfo logRecord(int logType, int subType, const QDateTime& time, const c
     return r;
 }
 
-struct Page {
+struct Page
+{
     QList<Pelko_LogInfo> rows;
-    QList<int> count;  // page, n, first id, last id
+    QList<int> count; // page, n, first id, last id
 };
 
 class LogStore : public ::testing::Test
@@ -57,7 +59,7 @@ protected:
             QSqlDatabase::database(QStringLiteral("check"), false).close();
             QSqlDatabase::removeDatabase(QStringLiteral("check"));
         }
-        CGlobalLogic::releaseInstance();  // the store goes with the facade
+        CGlobalLogic::releaseInstance(); // the store goes with the facade
     }
 
     // A connection of the test's own on the file.
@@ -74,7 +76,8 @@ protected:
     int rowCount(const QString& where = QStringLiteral("1"), const char* table = "operateLogInfo")
     {
         QSqlQuery q(check());
-        if (!q.exec(QStringLiteral("select count(*) from %1 where %2").arg(QLatin1String(table), where)) || !q.next())
+        if (!q.exec(QStringLiteral("select count(*) from %1 where %2").arg(QLatin1String(table), where)) ||
+            !q.next())
             return -1;
         return q.value(0).toInt();
     }
@@ -89,7 +92,9 @@ protected:
         const auto a = QObject::connect(store, &CSqlLogManager::queryLogInfoResult,
                                         [&](Pelko_LogInfo r) { p.rows << r; });
         const auto b = QObject::connect(store, &CSqlLogManager::getQueryLogInfoNumResult,
-                                        [&](int k, int n, int first, int last) { p.count = {k, n, first, last}; });
+                                        [&](int k, int n, int first, int last) {
+                                            p.count = {k, n, first, last};
+                                        });
         const QDateTime now = QDateTime::currentDateTime();
         store->queryLogInfo(size, now.addDays(-1), now.addDays(1), table, subType, -1, direction);
         QObject::disconnect(a);
@@ -104,27 +109,30 @@ protected:
 TEST_F(LogStore, TablesAndTheRowsOfTheFacadesRecords)
 {
     QSqlQuery schema(check());
-    ASSERT_TRUE(schema.exec(QStringLiteral("select sql from sqlite_master where type='table' and name like '%LogInfo' "
-                                           "order by name")));
+    ASSERT_TRUE(schema.exec(
+        QStringLiteral("select sql from sqlite_master where type='table' and name like '%LogInfo' "
+                       "order by name")));
     QStringList statements;
     while (schema.next())
         statements << schema.value(0).toString();
     schema.finish();
     EXPECT_EQ(statements,
-              QStringList({"CREATE TABLE alarmLogInfo(id INTEGER primary key AUTOINCREMENT, time DateTime,DeviceID "
-                           "int,ChannelID int,LogType int,SubLogType int, DeviceName varchar(64),Info varchar(256),"
-                           "Status int)",
-                           "CREATE TABLE operateLogInfo(id INTEGER primary key AUTOINCREMENT,time DateTime,DeviceID "
-                           "int,ChannelID int,LogType int,SubLogType int, DeviceName varchar(64),Info varchar(256),"
-                           "Status int)"}));
+              QStringList(
+                  {"CREATE TABLE alarmLogInfo(id INTEGER primary key AUTOINCREMENT, time DateTime,DeviceID "
+                   "int,ChannelID int,LogType int,SubLogType int, DeviceName varchar(64),Info varchar(256),"
+                   "Status int)",
+                   "CREATE TABLE operateLogInfo(id INTEGER primary key AUTOINCREMENT,time DateTime,DeviceID "
+                   "int,ChannelID int,LogType int,SubLogType int, DeviceName varchar(64),Info varchar(256),"
+                   "Status int)"}));
 
     // A sub-stream preview that starts and stops, as the library reports it.
     CGlobalLogic::onLibraryEvent(2, 0, 5, 1, 1, nullptr, nullptr, 0, CGlobalLogic::instance());
     CGlobalLogic::onLibraryEvent(2, 1, 5, 1, 0, nullptr, nullptr, 0, CGlobalLogic::instance());
     ASSERT_TRUE(waitRows(2));
     QSqlQuery q(check());
-    ASSERT_TRUE(q.exec(QStringLiteral("select time,DeviceID,ChannelID,LogType,SubLogType,DeviceName,Info,Status "
-                                      "from operateLogInfo order by id")));
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("select time,DeviceID,ChannelID,LogType,SubLogType,DeviceName,Info,Status "
+                              "from operateLogInfo order by id")));
     ASSERT_TRUE(q.next());
     EXPECT_TRUE(QDateTime::fromString(q.value(0).toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid())
         << q.value(0).toString().toStdString();
@@ -138,7 +146,7 @@ TEST_F(LogStore, TablesAndTheRowsOfTheFacadesRecords)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(4).toInt(), 4);
     EXPECT_EQ(q.value(6).toString(), QString());
-    q.finish();  // an open read would keep this connection on the file as it was
+    q.finish(); // an open read would keep this connection on the file as it was
 
     // A download names its time span; an alarm keeps its status and no text.
     Pelko_RecordInfo file;
@@ -196,7 +204,8 @@ TEST_F(LogStore, PagesOf128Rows)
 TEST_F(LogStore, FiltersAndCounts)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    store->addLog(logRecord(0, 3, now, "a text longer than sixty-four bytes, which the log page gets cut short"));
+    store->addLog(
+        logRecord(0, 3, now, "a text longer than sixty-four bytes, which the log page gets cut short"));
     store->addLog(logRecord(0, 0, now));
     store->addLog(logRecord(1, 0, now));
     store->addLog(logRecord(1, 2, now));
@@ -218,7 +227,8 @@ TEST_F(LogStore, FiltersAndCounts)
 
     // The end of the range is inclusive to the second.
     QList<int> seen;
-    QObject::connect(store, &CSqlLogManager::queryLogInfoResult, [&](Pelko_LogInfo r) { seen << r.SubLogType; });
+    QObject::connect(store, &CSqlLogManager::queryLogInfoResult,
+                     [&](Pelko_LogInfo r) { seen << r.SubLogType; });
     const QDateTime stamp(QDate(2020, 5, 1), QTime(12, 0, 0));
     store->addLog(logRecord(0, 11, stamp));
     store->addLog(logRecord(0, 12, stamp.addSecs(1)));
@@ -229,8 +239,9 @@ TEST_F(LogStore, FiltersAndCounts)
     // An export walks every match of one table, opening and closing its sheet.
     QStringList sheet;
     QObject::connect(store, &CSqlLogManager::emitCreateExcel, [&] { sheet << QStringLiteral("create"); });
-    QObject::connect(store, &CSqlLogManager::emitGetBackupLogInfo,
-                     [&](Pelko_LogInfo r, int n) { sheet << QStringLiteral("%1:%2").arg(n).arg(r.SubLogType); });
+    QObject::connect(store, &CSqlLogManager::emitGetBackupLogInfo, [&](Pelko_LogInfo r, int n) {
+        sheet << QStringLiteral("%1:%2").arg(n).arg(r.SubLogType);
+    });
     QObject::connect(store, &CSqlLogManager::emitCloseExcel, [&] { sheet << QStringLiteral("close"); });
     store->queryBackupLogInfo(now.addDays(-1), now.addDays(1), 0, 0, -1);
     EXPECT_EQ(sheet, QStringList({"create", "1:3", "2:0", "close"}));
@@ -241,8 +252,9 @@ TEST_F(LogStore, FiltersAndCounts)
 
 TEST_F(LogStore, RetentionFollowsTheUsersSettingNeverBelow30Days)
 {
-    const struct {
-        const char* setting;  // null: the key is absent
+    const struct
+    {
+        const char* setting; // null: the key is absent
         int kept;
     } cases[] = {{"7", 30}, {nullptr, 30}, {"90", 90}};
     const QList<int> ages = {1, 29, 31, 45, 89, 91, 200};
@@ -332,8 +344,11 @@ TEST(LogStoreOpen, RecordsWaitForTheFileAndAFailedOpenRefusesThem)
     // Reading a store without a file finds nothing and still reports the page.
     QList<int> count;
     QObject::connect(store, &CSqlLogManager::getQueryLogInfoNumResult,
-                     [&](int k, int n, int first, int last) { count = {k, n, first, last}; });
-    store->queryLogInfo(128, QDateTime::currentDateTime().addDays(-1), QDateTime::currentDateTime(), 0, 0, -1, 0);
+                     [&](int k, int n, int first, int last) {
+                         count = {k, n, first, last};
+                     });
+    store->queryLogInfo(128, QDateTime::currentDateTime().addDays(-1), QDateTime::currentDateTime(), 0, 0, -1,
+                        0);
     EXPECT_EQ(count, (QList<int>{0, 128, 0, 0}));
     CGlobalLogic::releaseInstance();
     EXPECT_EQ(CSqlLogManager::existingInstance(), nullptr);
@@ -350,15 +365,18 @@ TEST(LogStoreOpen, AStoreMadeBeforeTheLoginOpensAfterIt)
     // Records of the start wait for the file.
     EXPECT_EQ(store->addLog(logRecord(0, 2, QDateTime::currentDateTime())), 1);
     EXPECT_EQ(store->addLog(logRecord(0, 3, QDateTime::currentDateTime())), 1);
-    ASSERT_EQ(logic->userLogin(QStringLiteral("admin"), QString::fromLatin1(guitest::adminPassword()), 0, nullptr), 1);
+    ASSERT_EQ(
+        logic->userLogin(QStringLiteral("admin"), QString::fromLatin1(guitest::adminPassword()), 0, nullptr),
+        1);
     ASSERT_EQ(store->open(), 1);
     ASSERT_TRUE(guitest::waitFor([&] { return store->isOpened(); }));
     QList<int> kinds;
-    QObject::connect(store, &CSqlLogManager::queryLogInfoResult, [&](Pelko_LogInfo r) { kinds << r.SubLogType; });
+    QObject::connect(store, &CSqlLogManager::queryLogInfoResult,
+                     [&](Pelko_LogInfo r) { kinds << r.SubLogType; });
     EXPECT_TRUE(guitest::waitFor([&] {
         kinds.clear();
-        store->queryLogInfo(128, QDateTime::currentDateTime().addDays(-1), QDateTime::currentDateTime().addDays(1), 0,
-                            0, -1, 0);
+        store->queryLogInfo(128, QDateTime::currentDateTime().addDays(-1),
+                            QDateTime::currentDateTime().addDays(1), 0, 0, -1, 0);
         return kinds.contains(2) && kinds.contains(3);
     }));
     EXPECT_EQ(store->databasePath(), guitest::adminDir() + QStringLiteral("/logs.db"));

@@ -38,7 +38,8 @@ Pelko_LanDeviceInfo lanRecord(const char* address, const char* serial, int vendo
 
 TEST_F(ListModels, ModelsAndHeadersAtConstruction)
 {
-    const struct {
+    const struct
+    {
         int type;
         int columns;
         const char* headers;
@@ -47,7 +48,8 @@ TEST_F(ListModels, ModelsAndHeadersAtConstruction)
         {MODEL_DEVICE_LIST, 7, " | Name | CloudID | IP/Port | Group | Status | Operation"},
         {MODEL_ALARM_LIST, 6, "No. | Processing Status | Alarm Type | Time | Device | Channel"},
         {MODEL_PLAN_LIST, 3, "Plan Name | Plan Description | Operation"},
-        {MODEL_BATCH_UPGRADE, 7, " | Device Name | Device Status | Device Type | Group | Upgrade Progress | Result"},
+        {MODEL_BATCH_UPGRADE, 7,
+         " | Device Name | Device Status | Device Type | Group | Upgrade Progress | Result"},
     };
     for (const auto& c : cases) {
         ASSERT_NE(model(c.type), nullptr) << c.type;
@@ -71,16 +73,17 @@ TEST_F(ListModels, ModelsAndHeadersAtConstruction)
 TEST_F(ListModels, LanResultsHideOnlyDevicesThatAreReallyManaged)
 {
     ASSERT_GT(addByAddress(QStringLiteral("127.0.0.51"), QStringLiteral("Porch")), 0);
-    ASSERT_GT(logic->addDevice(group, 2, QString(), 34567, QStringLiteral("a3f1c0de11220099_00:12:31:a0:00:99"),
-                               QStringLiteral("admin"), QString(), QStringLiteral("Cloud cam"), 0),
+    ASSERT_GT(logic->addDevice(group, 2, QString(), 34567,
+                               QStringLiteral("a3f1c0de11220099_00:12:31:a0:00:99"), QStringLiteral("admin"),
+                               QString(), QStringLiteral("Cloud cam"), 0),
               0);
     ASSERT_EQ(model(MODEL_DEVICE_LIST)->rowCount(), 2);
 
     const Pelko_LanDeviceInfo results[] = {
-        lanRecord("127.0.0.51", "f00dcafe00000051", 0, "00:12:31:b0:00:51"),  // address of a managed device
-        lanRecord("127.0.0.77", "a3f1c0de11220099", 0, "00:12:31:b0:00:77"),  // serial of a managed cloud id
-        lanRecord("127.0.0.78", "", 0, "00:12:31:b0:00:78"),                  // no serial, as "Porch" has no cloud id
-        lanRecord("", "f00dcafe00000002", 0, "00:12:31:b0:00:02"),            // no address, as "Cloud cam" has none
+        lanRecord("127.0.0.51", "f00dcafe00000051", 0, "00:12:31:b0:00:51"), // address of a managed device
+        lanRecord("127.0.0.77", "a3f1c0de11220099", 0, "00:12:31:b0:00:77"), // serial of a managed cloud id
+        lanRecord("127.0.0.78", "", 0, "00:12:31:b0:00:78"),       // no serial, as "Porch" has no cloud id
+        lanRecord("", "f00dcafe00000002", 0, "00:12:31:b0:00:02"), // no address, as "Cloud cam" has none
         lanRecord("127.0.0.79", "SN", 1, "00:12:31:b0:00:79"),
         lanRecord("127.0.0.80", "JC80", 5, "00:12:31:b0:00:80"),
         lanRecord("127.0.0.81", "DH81", 3, "00:12:31:b0:00:81"),
@@ -88,23 +91,28 @@ TEST_F(ListModels, LanResultsHideOnlyDevicesThatAreReallyManaged)
     manager->onStartSearchDevice();
     for (const auto& r : results)
         emit logic->searchedOneDevice(r, 0);
-    EXPECT_ROWS(dump(MODEL_LAN_SEARCH, {Name, Vendor}),
-              QStringList({
-                  "[ ] {+2=_00:12:31:b0:00:78 +14=0} | 127.0.0.78 |  | 127.0.0.78:34567 | Quor {+14=0} | Default Group",
-                  "[ ] {+2=f00dcafe00000002_00:12:31:b0:00:02 +14=0} |  | f00dcafe00000002 | :34567 | Quor {+14=0} | "
-                  "Default Group",
-                  "[ ] {+2=SN_SN +14=1} | 127.0.0.79 | Not Available | 127.0.0.79:34567 | Onvif {+14=1} | Default Group",
-                  "[ ] {+2=JC80_JC80 +14=5} | 127.0.0.80 | JC80 | 127.0.0.80:34567 | JC {+14=5} | Default Group",
-                  "[ ] {+2= +14=3} | 127.0.0.81 | Not Available | 127.0.0.81:34567 | DH {+14=3} | Default Group",
-              }));
+    EXPECT_ROWS(
+        dump(MODEL_LAN_SEARCH, {Name, Vendor}),
+        QStringList({
+            "[ ] {+2=_00:12:31:b0:00:78 +14=0} | 127.0.0.78 |  | 127.0.0.78:34567 | Quor {+14=0} | Default "
+            "Group",
+            "[ ] {+2=f00dcafe00000002_00:12:31:b0:00:02 +14=0} |  | f00dcafe00000002 | :34567 | Quor {+14=0} "
+            "| "
+            "Default Group",
+            "[ ] {+2=SN_SN +14=1} | 127.0.0.79 | Not Available | 127.0.0.79:34567 | Onvif {+14=1} | Default "
+            "Group",
+            "[ ] {+2=JC80_JC80 +14=5} | 127.0.0.80 | JC80 | 127.0.0.80:34567 | JC {+14=5} | Default Group",
+            "[ ] {+2= +14=3} | 127.0.0.81 | Not Available | 127.0.0.81:34567 | DH {+14=3} | Default Group",
+        }));
     // The whole record of a row, as the device manager page and the wizard read it to add it.
-    EXPECT_ROWS(dumpModel(model(MODEL_LAN_SEARCH), {DeviceName, Address, Port, CloudId, Mac, ListDeviceType, Status,
-                                                  LanReserved, UserName, Password, GroupId, Playing, Mask, Gateway})
-                  .value(2),
-              QStringLiteral("[ ] {+9=127.0.0.79 +10=127.0.0.79 +11=34567 +12=SN +13=00:12:31:b0:00:79 +15=0 +16=0 "
-                             "+17=-1 +18=admin +19= +20=0 +21=0 +33=255.0.0.0 +34=127.0.0.1} | 127.0.0.79 | Not "
-                             "Available | 127.0.0.79:34567 {+10=127.0.0.79 +11=34567 +12=SN +13=00:12:31:b0:00:79 "
-                             "+33=255.0.0.0 +34=127.0.0.1} | Onvif | Default Group {+20=0}"));
+    EXPECT_ROWS(
+        dumpModel(model(MODEL_LAN_SEARCH), {DeviceName, Address, Port, CloudId, Mac, ListDeviceType, Status,
+                                            LanReserved, UserName, Password, GroupId, Playing, Mask, Gateway})
+            .value(2),
+        QStringLiteral("[ ] {+9=127.0.0.79 +10=127.0.0.79 +11=34567 +12=SN +13=00:12:31:b0:00:79 +15=0 +16=0 "
+                       "+17=-1 +18=admin +19= +20=0 +21=0 +33=255.0.0.0 +34=127.0.0.1} | 127.0.0.79 | Not "
+                       "Available | 127.0.0.79:34567 {+10=127.0.0.79 +11=34567 +12=SN +13=00:12:31:b0:00:79 "
+                       "+33=255.0.0.0 +34=127.0.0.1} | Onvif | Default Group {+20=0}"));
     // Only the own protocol's address may be typed over.
     EXPECT_TRUE(model(MODEL_LAN_SEARCH)->item(0, 3)->isEditable());
     EXPECT_FALSE(model(MODEL_LAN_SEARCH)->item(2, 3)->isEditable());
@@ -122,9 +130,11 @@ TEST_F(ListModels, Ipv6ResultShowsItsIpv6TextsButIsMatchedByItsIpv4Address)
     std::strcpy(managed.Address, "127.0.0.51");
     emit logic->searchedOneDevice(v6, 1);
     emit logic->searchedOneDevice(managed, 1);
-    EXPECT_ROWS(dump(MODEL_LAN_SEARCH, {Address, Mask, Gateway}),
-              QStringList({"[ ] {+10=::1 +33=64 +34=::1} | ::1 | f00dcafe00000052 | ::1:34567 {+10=::1 +33=64 +34=::1} "
-                           "| Quor | Default Group"}));
+    EXPECT_ROWS(
+        dump(MODEL_LAN_SEARCH, {Address, Mask, Gateway}),
+        QStringList(
+            {"[ ] {+10=::1 +33=64 +34=::1} | ::1 | f00dcafe00000052 | ::1:34567 {+10=::1 +33=64 +34=::1} "
+             "| Quor | Default Group"}));
 }
 
 const QByteArray kLanWorld = R"({
@@ -155,12 +165,15 @@ TEST_F(LanSearchOnWorld, SearchListsTheDevicesThatAreNotManagedYet)
     EXPECT_FALSE(thread->includeAdded());
     QObject::connect(thread, &CSearchDeviceThread::searchStateChanged, manager,
                      [&](bool on) { order << QStringLiteral("state %1").arg(int(on)); });
-    QObject::connect(thread, &CSearchDeviceThread::searchStarted, manager, [&] { order << QStringLiteral("started"); });
-    QObject::connect(thread, &CSearchDeviceThread::searchEnded, manager, [&] { order << QStringLiteral("ended"); });
+    QObject::connect(thread, &CSearchDeviceThread::searchStarted, manager,
+                     [&] { order << QStringLiteral("started"); });
+    QObject::connect(thread, &CSearchDeviceThread::searchEnded, manager,
+                     [&] { order << QStringLiteral("ended"); });
     QObject::connect(model(MODEL_LAN_SEARCH), &QAbstractItemModel::rowsRemoved, manager,
                      [&] { order << QStringLiteral("emptied"); });
-    QObject::connect(model(MODEL_LAN_SEARCH), &QAbstractItemModel::rowsInserted, manager,
-                     [&](const QModelIndex&, int row) { order << model(MODEL_LAN_SEARCH)->item(row, 1)->text(); });
+    QObject::connect(
+        model(MODEL_LAN_SEARCH), &QAbstractItemModel::rowsInserted, manager,
+        [&](const QModelIndex&, int row) { order << model(MODEL_LAN_SEARCH)->item(row, 1)->text(); });
     thread->setTimeout(600);
     thread->start();
     ASSERT_TRUE(guitest::waitFor([&] { return order.contains(QStringLiteral("ended")); }, 10000));
@@ -179,9 +192,9 @@ TEST_F(ListModels, ResultsFromTheSearchThreadArriveAfterTheListWasEmptied)
     QStringList order;
     QObject::connect(model(MODEL_LAN_SEARCH), &QAbstractItemModel::rowsRemoved, manager,
                      [&] { order << QStringLiteral("emptied"); });
-    QObject::connect(model(MODEL_LAN_SEARCH), &QAbstractItemModel::rowsInserted, manager, [&](const QModelIndex&, int row) {
-        order << model(MODEL_LAN_SEARCH)->item(row, 1)->text();
-    });
+    QObject::connect(
+        model(MODEL_LAN_SEARCH), &QAbstractItemModel::rowsInserted, manager,
+        [&](const QModelIndex&, int row) { order << model(MODEL_LAN_SEARCH)->item(row, 1)->text(); });
     // What the search thread does around a search that finds two devices, from a thread.
     CSearchDeviceThread thread;
     std::thread([&] {
@@ -207,7 +220,9 @@ protected:
         setVideoLoss(true);
         setIOAlarm(true);
         QObject::connect(manager, &CModelManager::updateUnprocessedAlarmNum, manager,
-                         [this](int total, int unprocessed) { counts << QStringLiteral("%1/%2").arg(unprocessed).arg(total); });
+                         [this](int total, int unprocessed) {
+                             counts << QStringLiteral("%1/%2").arg(unprocessed).arg(total);
+                         });
     }
     // An alarm event as the library sends it: kind, device, channel, time, state.
     void alarm(int kind, long device, int channel, int status)
@@ -223,21 +238,24 @@ protected:
             .arg(item->text(), item->foreground().color().name(), item->background().color().name());
     }
 
-    static constexpr qint64 kAlarmTime = 1765713600;  // 2025-12-14 12:00:00 UTC
+    static constexpr qint64 kAlarmTime = 1765713600; // 2025-12-14 12:00:00 UTC
     QStringList counts;
 };
 
 TEST_F(AlarmList, ThreeAlarmsThenProcessAll)
 {
     const long id = addByAddress(QStringLiteral("127.0.0.51"), QStringLiteral("Porch"));
-    const QString time = QDateTime::fromSecsSinceEpoch(kAlarmTime).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QString time =
+        QDateTime::fromSecsSinceEpoch(kAlarmTime).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     alarm(2, id, 0, 0);
     alarm(2, id, 0, 1);
     alarm(1, id, 3, 0);
     EXPECT_ROWS(counts, QStringList({"1/1", "2/2", "3/3"}));
-    EXPECT_ROWS(rows(), QStringList({QStringLiteral("1 | Unprocess | Motion Detect Happen  | %1 | Porch | 1").arg(time),
-                                   QStringLiteral("2 | Unprocess | Motion Detect Stop | %1 | Porch | 1").arg(time),
-                                   QStringLiteral("3 | Unprocess | Exteranl Stop | %1 | Porch | 4").arg(time)}));
+    EXPECT_ROWS(
+        rows(),
+        QStringList({QStringLiteral("1 | Unprocess | Motion Detect Happen  | %1 | Porch | 1").arg(time),
+                     QStringLiteral("2 | Unprocess | Motion Detect Stop | %1 | Porch | 1").arg(time),
+                     QStringLiteral("3 | Unprocess | Exteranl Stop | %1 | Porch | 4").arg(time)}));
     EXPECT_ROWS(colours(0), QStringLiteral("Unprocess #ffffff on #ff0000"));
 
     manager->onProcessSatusChanged(-1, true);
@@ -262,9 +280,11 @@ TEST_F(AlarmList, AlarmWithoutDeviceOrChannelLeavesThoseCellsEmpty)
     alarm(1, 0, -1, 1);
     const QStringList got = rows();
     ASSERT_EQ(got.size(), 2);
-    EXPECT_TRUE(got[0].startsWith(QStringLiteral("1 | Unprocess | Video Loss Happen  | "))) << got[0].toStdString();
+    EXPECT_TRUE(got[0].startsWith(QStringLiteral("1 | Unprocess | Video Loss Happen  | ")))
+        << got[0].toStdString();
     EXPECT_TRUE(got[0].endsWith(QStringLiteral(" | - | -"))) << got[0].toStdString();
-    EXPECT_TRUE(got[1].startsWith(QStringLiteral("2 | Unprocess | Exteranl Happen | "))) << got[1].toStdString();
+    EXPECT_TRUE(got[1].startsWith(QStringLiteral("2 | Unprocess | Exteranl Happen | ")))
+        << got[1].toStdString();
 
     // Switched-off kinds never reach the list.
     setMotionDetect(false);
@@ -310,7 +330,7 @@ TEST_F(ListModels, SavedViewRowCarriesItsIdAndIcon)
     emit logic->viewProjectAdded(7, QStringLiteral("Lobby"));
     emit logic->viewProjectAdded(9, QStringLiteral("Yard"));
     EXPECT_ROWS(dump(MODEL_VIEW_LIST, {ViewIdOrProcessed}),
-              QStringList({"Lobby <View.png> {+1=7}", "Yard <View.png> {+1=9}"}));
+                QStringList({"Lobby <View.png> {+1=7}", "Yard <View.png> {+1=9}"}));
     const QStandardItem* item = model(MODEL_VIEW_LIST)->item(0);
     EXPECT_ROWS(item->toolTip(), QStringLiteral("Lobby"));
     EXPECT_FALSE(item->isEditable());

@@ -36,8 +36,9 @@ protected:
         // The test answers the channel-name requests itself, as the library would: it keeps the
         // buffers the manager hands out and feeds the answer event with them.
         QObject::disconnect(manager, &CModelManager::getChannelName, logic, &CGlobalLogic::onGetChannelName);
-        QObject::connect(manager, &CModelManager::getChannelName, manager,
-                         [this](long device, char* names) { requests.append({device, names}); });
+        QObject::connect(manager, &CModelManager::getChannelName, manager, [this](long device, char* names) {
+            requests.append({device, names});
+        });
     }
 
     long addOnline(const QString& address, const QString& name)
@@ -58,7 +59,8 @@ protected:
                 buffer = r.second;
         ASSERT_NE(buffer, nullptr);
         for (int j = 0; j < names.size(); ++j)
-            std::memcpy(buffer + 64 * j, names[j].constData(), size_t(std::min<qsizetype>(names[j].size(), 64)));
+            std::memcpy(buffer + 64 * j, names[j].constData(),
+                        size_t(std::min<qsizetype>(names[j].size(), 64)));
         rec->feed(4, 4, device, 0, result, buffer);
         rec->settle();
     }
@@ -73,36 +75,47 @@ TEST_F(TreesOnWorld, FourChannelRecorderComesOnlineAndTakesItsChannelNames)
                                   QStringLiteral("    Channel2 <Channel_Disconnected.png>"),
                                   QStringLiteral("    Channel3 <Channel_Disconnected.png>"),
                                   QStringLiteral("    Channel4 <Channel_Disconnected.png>")};
-    EXPECT_ROWS(dump(MODEL_DEVICE_TREE),
-              QStringList({QStringLiteral("Site <Group.png>"), QStringLiteral("  Recorder <DVR_Connected.png>")}) + channels);
-    EXPECT_ROWS(dump(MODEL_CHECK_TREE), QStringList({QStringLiteral("[ ] Site <Group.png>"),
-                                                   QStringLiteral("  [ ] Recorder <DVR_Connected.png>"),
-                                                   QStringLiteral("    [ ] Channel1 <Channel_Disconnected.png>"),
-                                                   QStringLiteral("    [ ] Channel2 <Channel_Disconnected.png>"),
-                                                   QStringLiteral("    [ ] Channel3 <Channel_Disconnected.png>"),
-                                                   QStringLiteral("    [ ] Channel4 <Channel_Disconnected.png>")}));
+    EXPECT_ROWS(dump(MODEL_DEVICE_TREE), QStringList({QStringLiteral("Site <Group.png>"),
+                                                      QStringLiteral("  Recorder <DVR_Connected.png>")}) +
+                                             channels);
+    EXPECT_ROWS(dump(MODEL_CHECK_TREE),
+                QStringList({QStringLiteral("[ ] Site <Group.png>"),
+                             QStringLiteral("  [ ] Recorder <DVR_Connected.png>"),
+                             QStringLiteral("    [ ] Channel1 <Channel_Disconnected.png>"),
+                             QStringLiteral("    [ ] Channel2 <Channel_Disconnected.png>"),
+                             QStringLiteral("    [ ] Channel3 <Channel_Disconnected.png>"),
+                             QStringLiteral("    [ ] Channel4 <Channel_Disconnected.png>")}));
     EXPECT_ROWS(dump(MODEL_TVWALL_DIGITAL_TREE), QStringList({QStringLiteral("Site <Group.png>")}));
-    EXPECT_ROWS(dump(MODEL_TVWALL_ANALOG_TREE),
-              QStringList({QStringLiteral("Site <Group.png>"), QStringLiteral("  Recorder <DVR_Connected.png>")}) + channels);
-    EXPECT_ROWS(dump(MODEL_ALARM_CONFIG_TREE),
-              QStringList({QStringLiteral("Site <Group.png>"), QStringLiteral("  Recorder <DVR_Connected.png>")}));
+    EXPECT_ROWS(
+        dump(MODEL_TVWALL_ANALOG_TREE),
+        QStringList({QStringLiteral("Site <Group.png>"), QStringLiteral("  Recorder <DVR_Connected.png>")}) +
+            channels);
+    EXPECT_ROWS(
+        dump(MODEL_ALARM_CONFIG_TREE),
+        QStringList({QStringLiteral("Site <Group.png>"), QStringLiteral("  Recorder <DVR_Connected.png>")}));
 
     // The roles pages read off the live tree and the TV-wall tree.
-    const QList<int> roles{Name, Id, NodeKind, NoChannelRows, Online, DeviceType, ModelNumber, GroupId, Stream};
+    const QList<int> roles{Name,       Id,          NodeKind, NoChannelRows, Online,
+                           DeviceType, ModelNumber, GroupId,  Stream};
     const QString site = QString::number(group);
     const QString dev = QString::number(id);
-    EXPECT_ROWS(dump(MODEL_DEVICE_TREE, roles).mid(0, 3),
-              QStringList({QStringLiteral("Site <Group.png> {+2=Site +3=%1 +4=0}").arg(site),
-                           QStringLiteral("  Recorder <DVR_Connected.png> {+2=Recorder +3=%1 +4=1 +5=0 +6=1 +7=0 +20=%2}")
-                               .arg(dev, site),
-                           QStringLiteral("    Channel1 <Channel_Disconnected.png> {+3=0 +4=2 +5=0 +6=%1 +30=2}").arg(dev)}));
-    EXPECT_ROWS(dump(MODEL_TVWALL_ANALOG_TREE, roles).mid(0, 3),
-              QStringList({QStringLiteral("Site <Group.png> {+2=Site +3=%1 +4=0 +8=3}").arg(site),
-                           QStringLiteral("  Recorder <DVR_Connected.png> {+2=Recorder +3=%1 +4=1 +5=0 +6=1 +7=0 +8=3 "
-                                          "+20=%2}")
-                               .arg(dev, site),
-                           QStringLiteral("    Channel1 <Channel_Disconnected.png> {+3=0 +4=2 +5=0 +6=%1 +8=3 +30=2}")
-                               .arg(dev)}));
+    EXPECT_ROWS(
+        dump(MODEL_DEVICE_TREE, roles).mid(0, 3),
+        QStringList(
+            {QStringLiteral("Site <Group.png> {+2=Site +3=%1 +4=0}").arg(site),
+             QStringLiteral("  Recorder <DVR_Connected.png> {+2=Recorder +3=%1 +4=1 +5=0 +6=1 +7=0 +20=%2}")
+                 .arg(dev, site),
+             QStringLiteral("    Channel1 <Channel_Disconnected.png> {+3=0 +4=2 +5=0 +6=%1 +30=2}")
+                 .arg(dev)}));
+    EXPECT_ROWS(
+        dump(MODEL_TVWALL_ANALOG_TREE, roles).mid(0, 3),
+        QStringList(
+            {QStringLiteral("Site <Group.png> {+2=Site +3=%1 +4=0 +8=3}").arg(site),
+             QStringLiteral("  Recorder <DVR_Connected.png> {+2=Recorder +3=%1 +4=1 +5=0 +6=1 +7=0 +8=3 "
+                            "+20=%2}")
+                 .arg(dev, site),
+             QStringLiteral("    Channel1 <Channel_Disconnected.png> {+3=0 +4=2 +5=0 +6=%1 +8=3 +30=2}")
+                 .arg(dev)}));
 
     // The device's own channel names replace the texts in the live, check and analog trees.
     ASSERT_EQ(manager->pendingChannelNameRequests(), 1);
@@ -131,10 +144,10 @@ TEST_F(TreesOnWorld, SingleChannelDeviceOfflineShowsNoChannelRows)
     ASSERT_GT(id, 0);
     ASSERT_TRUE(waitLogin(id));
     rec->settle();
-    EXPECT_ROWS(dump(MODEL_DEVICE_TREE),
-              QStringList({QStringLiteral("Site <Group.png>"), QStringLiteral("  Gate <IPC_Disconnected.png>")}));
-    EXPECT_ROWS(dump(MODEL_CHECK_TREE),
-              QStringList({QStringLiteral("[ ] Site <Group.png>"), QStringLiteral("  [ ] Gate <IPC_Disconnected.png>")}));
+    EXPECT_ROWS(dump(MODEL_DEVICE_TREE), QStringList({QStringLiteral("Site <Group.png>"),
+                                                      QStringLiteral("  Gate <IPC_Disconnected.png>")}));
+    EXPECT_ROWS(dump(MODEL_CHECK_TREE), QStringList({QStringLiteral("[ ] Site <Group.png>"),
+                                                     QStringLiteral("  [ ] Gate <IPC_Disconnected.png>")}));
     EXPECT_ROWS(dump(MODEL_ALARM_CONFIG_TREE), dump(MODEL_DEVICE_TREE));
     // The TV-wall trees take a device only once it has been online.
     EXPECT_ROWS(dump(MODEL_TVWALL_ANALOG_TREE), QStringList({QStringLiteral("Site <Group.png>")}));
@@ -182,7 +195,7 @@ TEST_F(TreesOnWorld, SecondConnectionRebuildsOnlyTheCheckAndAnalogTrees)
     rec->feed(2, 1, id, 1, 0);
     rec->settle();
     EXPECT_ROWS(dump(MODEL_DEVICE_TREE, {Playing, Stream}).value(3),
-              QStringLiteral("    Back <Channel_Disconnected.png> {+21=0 +30=2}"));
+                QStringLiteral("    Back <Channel_Disconnected.png> {+21=0 +30=2}"));
 }
 
 TEST_F(TreesOnWorld, DisconnectEmptiesOnlyTheLiveTree)
@@ -191,10 +204,12 @@ TEST_F(TreesOnWorld, DisconnectEmptiesOnlyTheLiveTree)
     rec->feed(1, 4, id, 0, 0);
     rec->settle();
     EXPECT_ROWS(dump(MODEL_DEVICE_TREE, {Online}),
-              QStringList({QStringLiteral("Site <Group.png>"), QStringLiteral("  Recorder <DVR_Disconnected.png> {+6=0}")}));
+                QStringList({QStringLiteral("Site <Group.png>"),
+                             QStringLiteral("  Recorder <DVR_Disconnected.png> {+6=0}")}));
     EXPECT_EQ(manager->findDeviceItem(MODEL_CHECK_TREE, id)->rowCount(), 4);
     EXPECT_EQ(manager->findDeviceItem(MODEL_TVWALL_ANALOG_TREE, id)->rowCount(), 4);
-    EXPECT_ROWS(dump(MODEL_DEVICE_LIST).value(0).section(QStringLiteral(" | "), 5, 5), QStringLiteral("Offline"));
+    EXPECT_ROWS(dump(MODEL_DEVICE_LIST).value(0).section(QStringLiteral(" | "), 5, 5),
+                QStringLiteral("Offline"));
 }
 
 TEST_F(TreesOnWorld, CheckBoxesCascadeDownAndAStateChangeKeepsTheUsersChoice)
@@ -203,12 +218,13 @@ TEST_F(TreesOnWorld, CheckBoxesCascadeDownAndAStateChangeKeepsTheUsersChoice)
     QStandardItem* site = manager->findGroupItem(MODEL_CHECK_TREE, group);
     ASSERT_NE(site, nullptr);
     site->setCheckState(Qt::Checked);
-    EXPECT_ROWS(dump(MODEL_CHECK_TREE), QStringList({QStringLiteral("[x] Site <Group.png>"),
-                                                   QStringLiteral("  [x] Recorder <DVR_Connected.png>"),
-                                                   QStringLiteral("    [x] Channel1 <Channel_Disconnected.png>"),
-                                                   QStringLiteral("    [x] Channel2 <Channel_Disconnected.png>"),
-                                                   QStringLiteral("    [x] Channel3 <Channel_Disconnected.png>"),
-                                                   QStringLiteral("    [x] Channel4 <Channel_Disconnected.png>")}));
+    EXPECT_ROWS(dump(MODEL_CHECK_TREE),
+                QStringList({QStringLiteral("[x] Site <Group.png>"),
+                             QStringLiteral("  [x] Recorder <DVR_Connected.png>"),
+                             QStringLiteral("    [x] Channel1 <Channel_Disconnected.png>"),
+                             QStringLiteral("    [x] Channel2 <Channel_Disconnected.png>"),
+                             QStringLiteral("    [x] Channel3 <Channel_Disconnected.png>"),
+                             QStringLiteral("    [x] Channel4 <Channel_Disconnected.png>")}));
     QStandardItem* device = manager->findDeviceItem(MODEL_CHECK_TREE, id);
     device->child(2)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(device->checkState(), Qt::Checked);
@@ -267,30 +283,37 @@ TEST_F(TreesOnWorld, DecoderEntersTheDigitalTreeOnce)
     rec->feed(1, 3, id, 0, 1);
     rec->settle();
     EXPECT_ROWS(dump(MODEL_TVWALL_DIGITAL_TREE, {DeviceType, ModelNumber}),
-              QStringList({QStringLiteral("Site <Group.png> {+8=2}"),
-                           QStringLiteral("  Decoder <DVR_Connected.png> {+7=3 +8=2}")}));
+                QStringList({QStringLiteral("Site <Group.png> {+8=2}"),
+                             QStringLiteral("  Decoder <DVR_Connected.png> {+7=3 +8=2}")}));
     EXPECT_ROWS(dump(MODEL_TVWALL_ANALOG_TREE), QStringList({QStringLiteral("Site <Group.png>")}));
 }
 
 TEST_F(TreesOnWorld, DeviceListsFollowLoginsRenamesAndRemoval)
 {
     const long recorder = addOnline(QStringLiteral("127.0.0.41"), QStringLiteral("Recorder"));
-    const long vault = addByAddress(QStringLiteral("127.0.0.43"), QStringLiteral("Vault"), QStringLiteral("wrong"));
+    const long vault =
+        addByAddress(QStringLiteral("127.0.0.43"), QStringLiteral("Vault"), QStringLiteral("wrong"));
     ASSERT_GT(vault, 0);
     ASSERT_TRUE(waitLogin(vault));
     rec->settle();
-    EXPECT_ROWS(dump(MODEL_DEVICE_LIST, {Id, DeviceName, Address, Port, GroupId}),
-              QStringList({QStringLiteral("[ ] {+3=%1 +9=Recorder +10=127.0.0.41 +11=34567 +20=%2} | Recorder | Not Available | "
-                                          "127.0.0.41:34567 | Site | Connected | -")
-                               .arg(recorder)
-                               .arg(group),
-                           QStringLiteral("[ ] {+3=%1 +9=Vault +10=127.0.0.43 +11=34567 +20=%2} | Vault | Not Available | "
-                                          "127.0.0.43:34567 | Site | Invalid Password | -")
-                               .arg(vault)
-                               .arg(group)}));
-    EXPECT_ROWS(dump(MODEL_BATCH_UPGRADE, {Id, Status}),
-              QStringList({QStringLiteral("[ ] {+3=%1 +16=1} | Recorder | Connected | DVR | Site | - | ").arg(recorder),
-                           QStringLiteral("[ ] {+3=%1 +16=-7} | Vault | Invalid Password | IPC | Site | - | ").arg(vault)}));
+    EXPECT_ROWS(
+        dump(MODEL_DEVICE_LIST, {Id, DeviceName, Address, Port, GroupId}),
+        QStringList(
+            {QStringLiteral(
+                 "[ ] {+3=%1 +9=Recorder +10=127.0.0.41 +11=34567 +20=%2} | Recorder | Not Available | "
+                 "127.0.0.41:34567 | Site | Connected | -")
+                 .arg(recorder)
+                 .arg(group),
+             QStringLiteral("[ ] {+3=%1 +9=Vault +10=127.0.0.43 +11=34567 +20=%2} | Vault | Not Available | "
+                            "127.0.0.43:34567 | Site | Invalid Password | -")
+                 .arg(vault)
+                 .arg(group)}));
+    EXPECT_ROWS(
+        dump(MODEL_BATCH_UPGRADE, {Id, Status}),
+        QStringList(
+            {QStringLiteral("[ ] {+3=%1 +16=1} | Recorder | Connected | DVR | Site | - | ").arg(recorder),
+             QStringLiteral("[ ] {+3=%1 +16=-7} | Vault | Invalid Password | IPC | Site | - | ")
+                 .arg(vault)}));
 
     // A rename reaches both lists and leaves the status texts.
     Pelko_DeviceInfo info;
@@ -301,7 +324,8 @@ TEST_F(TreesOnWorld, DeviceListsFollowLoginsRenamesAndRemoval)
     EXPECT_ROWS(model(MODEL_DEVICE_LIST)->item(0, 1)->text(), QStringLiteral("Yard recorder"));
     EXPECT_ROWS(model(MODEL_DEVICE_LIST)->item(0, 5)->text(), QStringLiteral("Connected"));
     EXPECT_ROWS(model(MODEL_BATCH_UPGRADE)->item(0, 1)->text(), QStringLiteral("Yard recorder"));
-    EXPECT_ROWS(manager->findDeviceItem(MODEL_DEVICE_TREE, recorder)->text(), QStringLiteral("Yard recorder"));
+    EXPECT_ROWS(manager->findDeviceItem(MODEL_DEVICE_TREE, recorder)->text(),
+                QStringLiteral("Yard recorder"));
 
     // Each managed device has its runtime entry, which goes with the device.
     ASSERT_NE(CGlobalData::instance()->findDeviceState(recorder), nullptr);
@@ -329,13 +353,14 @@ TEST_F(TreesOnWorld, DevicesMoveBetweenGroupsAndGoWithTheirGroup)
     Pelko_DeviceGroupInfo fallback;
     std::memset(&fallback, 0, sizeof fallback);
     emit logic->groupAdded(fallback);
-    const long gate = logic->addDevice(0, 0, QStringLiteral("127.0.0.42"), 34567, QString(), QStringLiteral("admin"),
-                                       QString(), QStringLiteral("Gate"), 0);
+    const long gate = logic->addDevice(0, 0, QStringLiteral("127.0.0.42"), 34567, QString(),
+                                       QStringLiteral("admin"), QString(), QStringLiteral("Gate"), 0);
     ASSERT_GT(gate, 0);
     const long yard = logic->addGroup(QStringLiteral("Yard"));
     ASSERT_GT(yard, 0);
-    EXPECT_ROWS(dump(MODEL_ALARM_CONFIG_TREE), QStringList({"Site <Group.png>", "Default Group <Group.png>",
-                                                            "  Gate <IPC_Disconnected.png>", "Yard <Group.png>"}));
+    EXPECT_ROWS(dump(MODEL_ALARM_CONFIG_TREE),
+                QStringList({"Site <Group.png>", "Default Group <Group.png>", "  Gate <IPC_Disconnected.png>",
+                             "Yard <Group.png>"}));
     EXPECT_ROWS(model(MODEL_DEVICE_LIST)->item(0, 4)->text(), QStringLiteral("Default Group"));
     EXPECT_ROWS(model(MODEL_BATCH_UPGRADE)->item(0, 4)->text(), QStringLiteral("Default Group"));
 
@@ -376,13 +401,15 @@ TEST_F(TreesOnWorld, FishEyeStateReachesTheDeviceAndItsChannels)
     rec->settle();
     EXPECT_ROWS(dump(MODEL_DEVICE_TREE, {FishEye, FishEyeValue}).value(1),
                 QStringLiteral("  Recorder <DVR_Connected.png> {+44=false +45=4}"));
-    EXPECT_ROWS(dump(MODEL_ALARM_CONFIG_TREE, {FishEye}).value(1), QStringLiteral("  Recorder <DVR_Connected.png>"));
+    EXPECT_ROWS(dump(MODEL_ALARM_CONFIG_TREE, {FishEye}).value(1),
+                QStringLiteral("  Recorder <DVR_Connected.png>"));
 }
 
 TEST_F(TreesOnWorld, RemovalTakesTheDeviceFromTheGroupThatHoldsIt)
 {
     const long gate = addByAddress(QStringLiteral("127.0.0.42"), QStringLiteral("Gate"));
-    const long vault = addByAddress(QStringLiteral("127.0.0.43"), QStringLiteral("Vault"), QStringLiteral("wrong"));
+    const long vault =
+        addByAddress(QStringLiteral("127.0.0.43"), QStringLiteral("Vault"), QStringLiteral("wrong"));
     ASSERT_GT(gate, 0);
     ASSERT_GT(vault, 0);
     // The gate is moved to a group the trees do not know yet, so it stays under "Site"; then
@@ -403,12 +430,14 @@ TEST_F(TreesOnWorld, RemovalTakesTheDeviceFromTheGroupThatHoldsIt)
     other.GroupID = 77;
     manager->onDeviceAdded(other);
     const QStringList before = dump(MODEL_ALARM_CONFIG_TREE);
-    EXPECT_ROWS(before, QStringList({"Site <Group.png>", "  Gate <IPC_Disconnected.png>", "  Vault <IPC_Disconnected.png>",
-                                     "Late <Group.png>", "  Vault <IPC_Disconnected.png>"}));
+    EXPECT_ROWS(before, QStringList({"Site <Group.png>", "  Gate <IPC_Disconnected.png>",
+                                     "  Vault <IPC_Disconnected.png>", "Late <Group.png>",
+                                     "  Vault <IPC_Disconnected.png>"}));
     // The record names group 77: the gate's row goes from "Site", and the vault under "Late" stays.
     emit logic->deviceRemoved(moved);
-    EXPECT_ROWS(dump(MODEL_ALARM_CONFIG_TREE), QStringList({"Site <Group.png>", "  Vault <IPC_Disconnected.png>",
-                                                            "Late <Group.png>", "  Vault <IPC_Disconnected.png>"}));
+    EXPECT_ROWS(dump(MODEL_ALARM_CONFIG_TREE),
+                QStringList({"Site <Group.png>", "  Vault <IPC_Disconnected.png>", "Late <Group.png>",
+                             "  Vault <IPC_Disconnected.png>"}));
 }
 
 } // namespace

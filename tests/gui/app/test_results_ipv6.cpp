@@ -10,7 +10,8 @@ namespace {
 
 TEST(ResultTexts, LibraryCodes)
 {
-    const struct {
+    const struct
+    {
         int code;
         const char* text;
     } cases[] = {
@@ -32,7 +33,8 @@ TEST(ResultTexts, LibraryCodes)
 
 TEST(ResultTexts, UpgradeCodes)
 {
-    const struct {
+    const struct
+    {
         int code;
         const char* text;
     } cases[] = {
@@ -61,10 +63,11 @@ TEST(Ipv6, ParsesAndRefusesWithTheFixedMessages)
 {
     const std::string forty(40, '1');
     const std::string fortyColons = "1111:2222:3333:4444:5555:6666:7777:88889";
-    const struct {
+    const struct
+    {
         std::string text;
-        const char* hex;      // expected hex, or "<refused>"
-        const char* message;  // expected output line, or "" for none
+        const char* hex;     // expected hex, or "<refused>"
+        const char* message; // expected output line, or "" for none
     } cases[] = {
         {"2001:db8::1", "20010db8000000000000000000000001", ""},
         {"fe80::", "fe800000000000000000000000000000", ""},
@@ -97,17 +100,18 @@ TEST(Ipv6, ParsesAndRefusesWithTheFixedMessages)
 
 TEST(Ipv6, PrefixLength)
 {
-    const struct {
+    const struct
+    {
         const char* a;
         const char* b;
         int bits;
     } cases[] = {
         {"20010db8000000000000000000000001", "20010db8000000000000000000000001", 128},
-        {"12345678", "12345679", 31},   // 8 and 9 share their three high bits
+        {"12345678", "12345679", 31}, // 8 and 9 share their three high bits
         {"00000000", "80000000", 0},
         {"0f", "0e", 7},
-        {"abc", "abd", 4 * 2 + 3},      // c = 1100, d = 1101
-        {"fe80", "fe8", 12},            // the shorter length decides
+        {"abc", "abd", 4 * 2 + 3}, // c = 1100, d = 1101
+        {"fe80", "fe8", 12},       // the shorter length decides
     };
     for (const auto& c : cases)
         EXPECT_EQ(CGlobalLogic::ipv6PrefixLength(c.a, c.b), c.bits) << c.a << " " << c.b;

@@ -99,14 +99,33 @@ TEST(Settings, ShutDownSaveWritesExactlyItsKeys)
     QFile::remove(appFile());
 
     saveClientSettings();
-    QStringList expected = {
-        "Gui/showtheme", "GUI/theme", "GUI/width", "GUI/height", "GUI/minimizeheight", "GUI/minimizewidth",
-        "GUI/hasframe", "GUI/windowstatus", "Local/language", "GUI/showwizard", "GUI/wizardwaittime",
-        "GUI/AutoCapture", "GUI/AutoCaptureTime", "AlarmGlobal/MotionDetect", "AlarmGlobal/SoundMD",
-        "AlarmGlobal/VideoLoss", "AlarmGlobal/SoundVL", "AlarmGlobal/BlindDetect", "AlarmGlobal/SoundBD",
-        "AlarmGlobal/IOAlarm", "AlarmGlobal/SoundIOAlarm", "AlarmGlobal/SoundFileMD", "AlarmGlobal/SoundFileVL",
-        "AlarmGlobal/SoundFileBD", "AlarmGlobal/SoundFileIOAlarm", "AlarmGlobal/AlarmRecord",
-        "AlarmGlobal/PreRecordTime"};
+    QStringList expected = {"Gui/showtheme",
+                            "GUI/theme",
+                            "GUI/width",
+                            "GUI/height",
+                            "GUI/minimizeheight",
+                            "GUI/minimizewidth",
+                            "GUI/hasframe",
+                            "GUI/windowstatus",
+                            "Local/language",
+                            "GUI/showwizard",
+                            "GUI/wizardwaittime",
+                            "GUI/AutoCapture",
+                            "GUI/AutoCaptureTime",
+                            "AlarmGlobal/MotionDetect",
+                            "AlarmGlobal/SoundMD",
+                            "AlarmGlobal/VideoLoss",
+                            "AlarmGlobal/SoundVL",
+                            "AlarmGlobal/BlindDetect",
+                            "AlarmGlobal/SoundBD",
+                            "AlarmGlobal/IOAlarm",
+                            "AlarmGlobal/SoundIOAlarm",
+                            "AlarmGlobal/SoundFileMD",
+                            "AlarmGlobal/SoundFileVL",
+                            "AlarmGlobal/SoundFileBD",
+                            "AlarmGlobal/SoundFileIOAlarm",
+                            "AlarmGlobal/AlarmRecord",
+                            "AlarmGlobal/PreRecordTime"};
     expected.sort();
     EXPECT_EQ(keysOf(appFile()), expected);
 
@@ -137,7 +156,7 @@ TEST(Settings, SoundFilesNamingNoFileReadEmpty)
     bell.close();
     writeApp(QStringLiteral("AlarmGlobal/SoundFileMD"), appDirectory() + QStringLiteral("/missing.wav"));
     writeApp(QStringLiteral("AlarmGlobal/SoundFileVL"), present);
-    writeApp(QStringLiteral("AlarmGlobal/SoundFileBD"), appDirectory());  // a folder is no sound file
+    writeApp(QStringLiteral("AlarmGlobal/SoundFileBD"), appDirectory()); // a folder is no sound file
     loadClientSettings();
     EXPECT_TRUE(getSoundFile(2).isEmpty());
     EXPECT_EQ(getSoundFile(0), present);
@@ -209,7 +228,7 @@ TEST(Settings, RecordPlanKeysLiveInTheRememberedUsersFile)
     }
     EXPECT_EQ(getFilePacketTime(), 30);
     EXPECT_EQ(getDiskNo(), QStringLiteral("/srv/rec"));
-    EXPECT_FALSE(getOverWrite());  // read anew each time
+    EXPECT_FALSE(getOverWrite()); // read anew each time
     EXPECT_EQ(getDiskReserveSpace(), 5);
 }
 

@@ -22,16 +22,18 @@ void writeSkinXml(const QString& theme, const QByteArray& colours)
     QDir().mkpath(dir);
     QFile f(dir + QStringLiteral("/skin.xml"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<?xml version=\"1.0\"?>\n<Skin><Other><Item name=\"#StaticText\" value=\"#ffffff\"/></Other><Color>\n" +
+    f.write("<?xml version=\"1.0\"?>\n<Skin><Other><Item name=\"#StaticText\" "
+            "value=\"#ffffff\"/></Other><Color>\n" +
             colours + "</Color></Skin>\n");
 }
 
 TEST(Skin, ColourTexts)
 {
     const QColor start(9, 9, 9);
-    const struct {
+    const struct
+    {
         const char* text;
-        QColor expected;  // start means "left as it was"
+        QColor expected; // start means "left as it was"
     } cases[] = {
         {"#010203", QColor(1, 2, 3)},
         {"rgb(1,2,3)", QColor(1, 2, 3)},
@@ -59,25 +61,25 @@ TEST(Skin, RolesRepeatTheColourBeforeThem)
     setTheme(QStringLiteral("plain"));
     // "#StaticText" and "#ButtonText" missing; "#TitleBackBegin" the first good entry;
     // "#TitleBackEnd" unparsable; "#LoginBack" given twice (the later wins).
-    writeSkinXml(QStringLiteral("plain"),
-                 "<Item name=\"#TitleBackBegin\" value=\"rgb(10,20,30)\"/>\n"
-                 "<Item name=\"#TitleBackEnd\" value=\"#abc\"/>\n"
-                 "<Item name=\"#MainTitleBackBegin\" value=\"#102030\"/>\n"
-                 "<Item name=\"#LoginBack\" value=\"#000001\"/>\n"
-                 "<Item name=\"#LoginBack\" value=\"#000002\"/>\n"
-                 "<Item value=\"#ffffff\"/>\n"
-                 "<Item name=\"#Border\"/>\n"
-                 "<Item name=\"#Border\" value=\"#0000ff\"/>\n");
+    writeSkinXml(QStringLiteral("plain"), "<Item name=\"#TitleBackBegin\" value=\"rgb(10,20,30)\"/>\n"
+                                          "<Item name=\"#TitleBackEnd\" value=\"#abc\"/>\n"
+                                          "<Item name=\"#MainTitleBackBegin\" value=\"#102030\"/>\n"
+                                          "<Item name=\"#LoginBack\" value=\"#000001\"/>\n"
+                                          "<Item name=\"#LoginBack\" value=\"#000002\"/>\n"
+                                          "<Item value=\"#ffffff\"/>\n"
+                                          "<Item name=\"#Border\"/>\n"
+                                          "<Item name=\"#Border\" value=\"#0000ff\"/>\n");
     loadSkin();
     EXPECT_EQ(skinPath(), QDir(appDirectory()).absolutePath() + QStringLiteral("/skin/plain"));
-    const struct {
+    const struct
+    {
         int role;
         QColor expected;
     } cases[] = {
-        {SkinColor_StaticText, kDarkBlue},           // before the first good entry
+        {SkinColor_StaticText, kDarkBlue}, // before the first good entry
         {SkinColor_ButtonText, kDarkBlue},
         {SkinColor_TitleBackBegin, QColor(10, 20, 30)},
-        {SkinColor_TitleBackEnd, QColor(10, 20, 30)},  // "#abc" repeats the colour before it
+        {SkinColor_TitleBackEnd, QColor(10, 20, 30)}, // "#abc" repeats the colour before it
         {SkinColor_MainTitleBackBegin, QColor(16, 32, 48)},
         {SkinColor_MainTitleBackEnd, QColor(16, 32, 48)},
         {SkinColor_LoginBack, QColor(0, 0, 2)},
@@ -85,7 +87,7 @@ TEST(Skin, RolesRepeatTheColourBeforeThem)
         {SkinColor_VideoWidgetUnSelected, QColor(0, 0, 2)},
         {SkinColor_Border, QColor(0, 0, 255)},
         {SkinColor_LoginTitlePartBack, QColor(0, 0, 255)},
-        {SkinColor_PlaybackTimeLine, kDarkBlue},      // never filled
+        {SkinColor_PlaybackTimeLine, kDarkBlue}, // never filled
         {1, kDarkBlue},
         {99, kDarkBlue},
     };
@@ -103,10 +105,9 @@ TEST(Skin, MissingButtonTextRepeatsStaticText)
 
 TEST(Skin, StyleSheetNamesAndSkinPath)
 {
-    writeSkinXml(QStringLiteral("default"),
-                 "<Item name=\"#Border\" value=\"#0000ff\"/>\n"
-                 "<Item name=\"#BorderDark\" value=\"#000011\"/>\n"
-                 "<Item name=\"#Text\" value=\"rgb(1,2,3)\"/>\n");
+    writeSkinXml(QStringLiteral("default"), "<Item name=\"#Border\" value=\"#0000ff\"/>\n"
+                                            "<Item name=\"#BorderDark\" value=\"#000011\"/>\n"
+                                            "<Item name=\"#Text\" value=\"rgb(1,2,3)\"/>\n");
     loadSkin();
     QString sheet = QStringLiteral("QWidget{color:#Text;border:1px solid #Border;}"
                                    "QToolButton{image:url(@skinpath/buttons/skin.png);} #text #BorderDark");
@@ -133,26 +134,57 @@ TEST(Skin, NoSkinFileLeavesEverythingDefault)
 QStringList pictureNames()
 {
     QStringList names = {
-        "skin.xml", "style.ss",
-        "icons/tarvo.png", "icons/IPC_Connected.png", "icons/IPC_Disconnected.png", "icons/IPC_RealPlayed.png",
-        "icons/DVR_Connected.png", "icons/DVR_Disconnected.png", "icons/Channel_Connected.png",
-        "icons/Channel_Disconnected.png", "icons/Group.png", "icons/View.png", "icons/wnd_backgroud.png",
-        "icons/extend.png", "icons/PanelLeftArrow.png", "icons/PanelRightArrow.png", "icons/iris_narrow.png",
-        "icons/iris_enlarg.png", "icons/image_narrow.png", "icons/image_enlarg.png", "icons/focus_narrow.png",
+        "skin.xml",
+        "style.ss",
+        "icons/tarvo.png",
+        "icons/IPC_Connected.png",
+        "icons/IPC_Disconnected.png",
+        "icons/IPC_RealPlayed.png",
+        "icons/DVR_Connected.png",
+        "icons/DVR_Disconnected.png",
+        "icons/Channel_Connected.png",
+        "icons/Channel_Disconnected.png",
+        "icons/Group.png",
+        "icons/View.png",
+        "icons/wnd_backgroud.png",
+        "icons/extend.png",
+        "icons/PanelLeftArrow.png",
+        "icons/PanelRightArrow.png",
+        "icons/iris_narrow.png",
+        "icons/iris_enlarg.png",
+        "icons/image_narrow.png",
+        "icons/image_enlarg.png",
+        "icons/focus_narrow.png",
         "icons/focus_enlarg.png",
-        "buttons/sys_min.png", "buttons/sys_max.png", "buttons/sys_normal.png", "buttons/sys_cls.png",
-        "buttons/skin.png", "buttons/update.png", "buttons/arrowdown.png", "buttons/reduce.png", "buttons/plus.png",
-        "buttons/config.png", "buttons/ptz_start.png", "buttons/ptz_stop.png", "buttons/preset_jump.png",
-        "buttons/StartTour.png", "buttons/StopTour.png", "buttons/StartRecordAll.png", "buttons/StopRecordAll.png",
-        "buttons/MaximazeWindow.png", "buttons/SaveView.png",
-        "logos/logo_top_main.png", "logos/logo_top_login.png",
-        "image/loading_124_124.gif", "image/alarmtip.gif",
+        "buttons/sys_min.png",
+        "buttons/sys_max.png",
+        "buttons/sys_normal.png",
+        "buttons/sys_cls.png",
+        "buttons/skin.png",
+        "buttons/update.png",
+        "buttons/arrowdown.png",
+        "buttons/reduce.png",
+        "buttons/plus.png",
+        "buttons/config.png",
+        "buttons/ptz_start.png",
+        "buttons/ptz_stop.png",
+        "buttons/preset_jump.png",
+        "buttons/StartTour.png",
+        "buttons/StopTour.png",
+        "buttons/StartRecordAll.png",
+        "buttons/StopRecordAll.png",
+        "buttons/MaximazeWindow.png",
+        "buttons/SaveView.png",
+        "logos/logo_top_main.png",
+        "logos/logo_top_login.png",
+        "image/loading_124_124.gif",
+        "image/alarmtip.gif",
     };
     for (int split : {1, 4, 6, 8, 9, 16, 25, 36, 64})
         names << QStringLiteral("buttons/split%1.png").arg(split);
-    for (const char* page : {"Home", "Monitor", "DeviceManager", "PlayBack", "RecordSettings", "Log", "AlarmInfo",
-                             "DeviceConfig", "AlarmConfig", "TourConfig", "UserManager", "SystemConfig", "Map",
-                             "decoder", "Backup", "BatchUpgrade"}) {
+    for (const char* page : {"Home", "Monitor", "DeviceManager", "PlayBack", "RecordSettings", "Log",
+                             "AlarmInfo", "DeviceConfig", "AlarmConfig", "TourConfig", "UserManager",
+                             "SystemConfig", "Map", "decoder", "Backup", "BatchUpgrade"}) {
         for (const char* suffix : {".png", "_hover.png", "_pressed.png"})
             names << QStringLiteral("buttons/") + QLatin1String(page) + QLatin1String(suffix);
     }
@@ -165,9 +197,9 @@ TEST(Skin, DefaultSkinHoldsEveryPictureThePagesName)
     for (const QString& name : pictureNames()) {
         const QString path = skin + name;
         ASSERT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
-        const bool readable = name.endsWith(QStringLiteral(".png")) ||
-                              (name.endsWith(QStringLiteral(".gif")) &&
-                               QImageReader::supportedImageFormats().contains("gif"));
+        const bool readable =
+            name.endsWith(QStringLiteral(".png")) ||
+            (name.endsWith(QStringLiteral(".gif")) && QImageReader::supportedImageFormats().contains("gif"));
         if (readable) {
             EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
         }

@@ -15,7 +15,8 @@
 
 namespace {
 
-struct FakeService {
+struct FakeService
+{
     std::mutex mutex;
     QByteArray sent;
     QByteArray answerVersion = "3.7.9.11";
@@ -55,8 +56,10 @@ QByteArray sentText()
 void writeVersion(const QByteArray& version, bool updatable)
 {
     guitest::writeFile(QStringLiteral("version.txt"),
-                       "[info]\nversion=" + version + "\nreleasedate=20260301\nemail=support@example.org\n"
-                       "appname=Tarvo\nupdatable=" + (updatable ? QByteArray("true") : QByteArray("false")) + "\n");
+                       "[info]\nversion=" + version +
+                           "\nreleasedate=20260301\nemail=support@example.org\n"
+                           "appname=Tarvo\nupdatable=" +
+                           (updatable ? QByteArray("true") : QByteArray("false")) + "\n");
 }
 
 class VersionTest : public ::testing::Test

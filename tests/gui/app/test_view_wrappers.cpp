@@ -1,9 +1,9 @@
 // The facade's live-view, recording and view wrappers over the real library on a simulated world:
 // channels open in the windows asked for and decode, the open-window list follows, the log store
 // gets their rows, and windows of preview.xml or of a disconnect come back with their device.
-#include "world_session.h"
 #include "gui/app/GlobalData.h"
 #include "gui/app/SqlLogManager.h"
+#include "world_session.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -61,12 +61,14 @@ protected:
     // before the stream is up can miss it.)
     bool waitShows(int window, long device, int channel)
     {
-        return guitest::waitFor([&] {
-            long d = 0;
-            int c = -1, width = 0, height = 0;
-            return logic->getWndChannelInfo(window, &d, &c) == 1 && d == device && c == channel &&
-                   logic->getVideoSize(window, &width, &height) == 1 && width > 0;
-        }, 10000);
+        return guitest::waitFor(
+            [&] {
+                long d = 0;
+                int c = -1, width = 0, height = 0;
+                return logic->getWndChannelInfo(window, &d, &c) == 1 && d == device && c == channel &&
+                       logic->getVideoSize(window, &width, &height) == 1 && width > 0;
+            },
+            10000);
     }
     bool waitIdle(int window)
     {
@@ -107,7 +109,8 @@ TEST_F(ViewWrappers, AChannelOpensInItsWindowDecodesAndIsLogged)
     ASSERT_TRUE(guitest::waitFor([&] { return started.count() > 0; }, 10000));
     EXPECT_EQ(started.at(0).at(2).toInt(), 1) << "the sub stream";
     int width = 0, height = 0;
-    EXPECT_TRUE(guitest::waitFor([&] { return logic->getVideoSize(70, &width, &height) == 1 && width > 0; }, 10000));
+    EXPECT_TRUE(
+        guitest::waitFor([&] { return logic->getVideoSize(70, &width, &height) == 1 && width > 0; }, 10000));
     EXPECT_EQ(width, 352);
     EXPECT_EQ(height, 288);
     EXPECT_TRUE(waitLogRows(QStringLiteral("SubLogType = 3 and DeviceID = %1 and ChannelID = 2 and "
@@ -121,7 +124,8 @@ TEST_F(ViewWrappers, AChannelOpensInItsWindowDecodesAndIsLogged)
     ASSERT_EQ(views.count(), 1);
     EXPECT_EQ(views.at(0).at(0).toInt(), view);
     EXPECT_EQ(views.at(0).at(1).toString(), QStringLiteral("Lobby 100%"));
-    EXPECT_EQ(logic->createViewProject(QStringLiteral("Lobby 100%"), 64, 64), PELKO_CLIENT_ERROR_VIEW_NAMEHASEXIST);
+    EXPECT_EQ(logic->createViewProject(QStringLiteral("Lobby 100%"), 64, 64),
+              PELKO_CLIENT_ERROR_VIEW_NAMEHASEXIST);
     EXPECT_EQ(views.count(), 1);
     Pelko_ViewProjectInfo info;
     std::memset(&info, 0, sizeof info);
@@ -180,7 +184,9 @@ TEST_F(ViewWrappers, WindowsComeBackWithTheirDevice)
         <Monitor WndNo="11" DeviceID="%1" Channel="1" Stream="1" Record="0" Audio="0" />
     </page>
 </preview>
-)").arg(gate).toUtf8());
+)")
+                           .arg(gate)
+                           .toUtf8());
     data->setResumePreview(true);
     QList<int> selected;
     PreviewPages pages;

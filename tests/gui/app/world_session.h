@@ -1,8 +1,8 @@
 #pragma once
 // A logged-in client session of the real library on a small simulated world, for the tests of the
 // program core that need the library to answer.
-#include "gui_app_fixture.h"
 #include "gui/app/GlobalLogic.h"
+#include "gui_app_fixture.h"
 
 #include <QSignalSpy>
 #include <atomic>
@@ -19,7 +19,8 @@ inline const char* adminPassword()
 inline bool startSession(const QByteArray& world)
 {
     useWorld(world);
-    writeFile(QStringLiteral("config.ini"), QByteArray("[Secrets]\ndefaultAdminPassword=") + adminPassword() + "\n");
+    writeFile(QStringLiteral("config.ini"),
+              QByteArray("[Secrets]\ndefaultAdminPassword=") + adminPassword() + "\n");
     CGlobalLogic* logic = CGlobalLogic::instance();
     // The login reloads the user's data in the background and ends it with the login event, which
     // sets the log retention: the session starts once that has happened.
@@ -53,18 +54,21 @@ inline int addOnlineDevice(const QString& address, const QString& name)
     if (group <= 0)
         group = logic->addGroup(QStringLiteral("Site"));
     QSignalSpy connected(logic, &CGlobalLogic::deviceConnected);
-    const int id = logic->addDevice(group, 0, address, 34567, QString(), QStringLiteral("admin"), QString(), name, 0);
+    const int id =
+        logic->addDevice(group, 0, address, 34567, QString(), QStringLiteral("admin"), QString(), name, 0);
     if (id <= 0) {
         qWarning() << "adding" << address << "gave" << id << "group" << group;
         return 0;
     }
-    const bool online = waitFor([&] {
-        for (const auto& args : connected) {
-            if (args.at(0).toLongLong() == id)
-                return true;
-        }
-        return false;
-    }, 10000);
+    const bool online = waitFor(
+        [&] {
+            for (const auto& args : connected) {
+                if (args.at(0).toLongLong() == id)
+                    return true;
+            }
+            return false;
+        },
+        10000);
     return online ? id : 0;
 }
 

@@ -34,7 +34,8 @@ inline bool copySkin(const QString& from, const QString& to)
         if (QFileInfo(path).isDir()) {
             if (!copySkin(path, to + QLatin1Char('/') + entry))
                 return false;
-        } else if (!QFile::exists(to + QLatin1Char('/') + entry) && !QFile::copy(path, to + QLatin1Char('/') + entry)) {
+        } else if (!QFile::exists(to + QLatin1Char('/') + entry) &&
+                   !QFile::copy(path, to + QLatin1Char('/') + entry)) {
             return false;
         }
     }

@@ -33,7 +33,8 @@ int main(int argc, char** argv)
     if (!appDir.isValid())
         return 3;
     setenv("PELKO_APP_DIR", appDir.path().toLocal8Bit().constData(), 1);
-    if (!lvtest::copySkin(QStringLiteral(PELKO_SOURCE_SKIN_DIR) + "/default", appDir.path() + "/skin/default"))
+    if (!lvtest::copySkin(QStringLiteral(PELKO_SOURCE_SKIN_DIR) + "/default",
+                          appDir.path() + "/skin/default"))
         return 4;
 
     QApplication app(argc, argv);

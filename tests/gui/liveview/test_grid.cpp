@@ -11,9 +11,9 @@
 #include "tests/gui/liveview/LiveViewTest.h"
 
 #include <QComboBox>
-#include <QPushButton>
 #include <QDir>
 #include <QGridLayout>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
@@ -43,8 +43,8 @@ QList<Cell> expectedCells(int n)
             cells << Cell{0, i, 1, 1};
         break;
     case 6:
-        cells << Cell{0, 0, 2, 2} << Cell{0, 2, 1, 1} << Cell{1, 2, 1, 1} << Cell{2, 0, 1, 1} << Cell{2, 1, 1, 1}
-              << Cell{2, 2, 1, 1};
+        cells << Cell{0, 0, 2, 2} << Cell{0, 2, 1, 1} << Cell{1, 2, 1, 1} << Cell{2, 0, 1, 1}
+              << Cell{2, 1, 1, 1} << Cell{2, 2, 1, 1};
         break;
     case 8:
         cells << Cell{0, 0, 3, 3} << Cell{0, 3, 1, 1} << Cell{1, 3, 1, 1} << Cell{2, 3, 1, 1};
@@ -110,7 +110,8 @@ private slots:
     {
         lvtest::quietOffscreenNotes();
         // The double click reads the logged-in user's own settings file.
-        QCOMPARE(CGlobalLogic::instance()->userLogin(QStringLiteral("admin"), QStringLiteral("liveview-7"), 0, nullptr),
+        QCOMPARE(CGlobalLogic::instance()->userLogin(QStringLiteral("admin"), QStringLiteral("liveview-7"), 0,
+                                                     nullptr),
                  1);
     }
 
@@ -169,8 +170,12 @@ private slots:
         QCOMPARE(want.size(), n);
         for (int i = 0; i < n; ++i) {
             const Cell got = cellOf(grid, i);
-            QVERIFY2(got == want.at(i), qPrintable(QStringLiteral("window %1: (%2,%3) %4x%5").arg(i).arg(got.row)
-                                                      .arg(got.column).arg(got.rows).arg(got.columns)));
+            QVERIFY2(got == want.at(i), qPrintable(QStringLiteral("window %1: (%2,%3) %4x%5")
+                                                       .arg(i)
+                                                       .arg(got.row)
+                                                       .arg(got.column)
+                                                       .arg(got.rows)
+                                                       .arg(got.columns)));
         }
         QCOMPARE(visibleWindows(grid), n);
     }
@@ -298,7 +303,7 @@ private slots:
         QCOMPARE(w->renderFrame()->geometry(), QRect(127, 20, 386, 290));
         grid.onRealResolutionChanged(0, 1920, 1080);
         QCOMPARE(w->renderFrame()->geometry(), QRect(62, 20, 515, 290));
-        grid.onRealResolutionChanged(0, 1920, 0); // ignored
+        grid.onRealResolutionChanged(0, 1920, 0);  // ignored
         grid.onRealResolutionChanged(5, 704, 576); // no such window
         box->setCurrentIndex(0);
         QCOMPARE(w->renderFrame()->geometry(), QRect(0, 20, 640, 290));

@@ -3,8 +3,8 @@
 // when the grid is resized.
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/Skin.h"
-#include "gui/liveview/CVideoWnd.h"
 #include "gui/liveview/CVideoWidget.h"
+#include "gui/liveview/CVideoWnd.h"
 #include "tests/gui/liveview/LiveViewTest.h"
 
 #include <QFile>
@@ -53,8 +53,9 @@ public:
     {
         std::vector<Rgb> out;
         auto* image = xcb_get_image_reply(m_conn,
-                                          xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root, int16_t(r.x()),
-                                                        int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height()), ~0u),
+                                          xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root,
+                                                        int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()),
+                                                        uint16_t(r.height()), ~0u),
                                           nullptr);
         if (image && xcb_get_image_data_length(image) >= r.width() * r.height() * 4) {
             const uint8_t* p = xcb_get_image_data(image);
@@ -80,7 +81,8 @@ int colours(const Screen& screen, const QRect& r)
     QSet<int> seen;
     for (int gy = 1; gy < 12; ++gy) {
         for (int gx = 1; gx < 12; ++gx) {
-            const Rgb& s = pixels[size_t(gy * r.height() / 12) * size_t(r.width()) + size_t(gx * r.width() / 12)];
+            const Rgb& s =
+                pixels[size_t(gy * r.height() / 12) * size_t(r.width()) + size_t(gx * r.width() / 12)];
             seen.insert((s.r >> 5) << 6 | (s.g >> 5) << 3 | (s.b >> 5));
         }
     }
@@ -120,7 +122,8 @@ private slots:
         QVERIFY(group > 0);
         QSignalSpy connected(logic, &CGlobalLogic::deviceConnected);
         for (const char* address : {"127.0.0.41", "127.0.0.42"}) {
-            const int id = logic->addDevice(group, 0, address, 34567, QString(), "admin", QString(), address, 0);
+            const int id =
+                logic->addDevice(group, 0, address, 34567, QString(), "admin", QString(), address, 0);
             QVERIFY(id > 0);
             devices << id;
         }
@@ -146,9 +149,8 @@ private slots:
 
         // As the display page does: each window is named to the library by its render handle, and
         // the window shows its video once the library answers that the stream runs.
-        connect(logic, &CGlobalLogic::showVideoRsp, &grid, [&](int window, long) {
-            grid.setWndPlaying(grid.wndAt(window), 1);
-        });
+        connect(logic, &CGlobalLogic::showVideoRsp, &grid,
+                [&](int window, long) { grid.setWndPlaying(grid.wndAt(window), 1); });
         QList<CVideoWidget*> windows;
         for (int i = 0; i < 16; ++i) {
             CVideoWidget* w = grid.widgetByWnd(grid.wndAt(i));
@@ -165,8 +167,9 @@ private slots:
         for (int i = 0; i < 16; ++i) {
             QTRY_VERIFY_WITH_TIMEOUT(windows[i]->isPlaying(), 15000);
             QTRY_VERIFY2_WITH_TIMEOUT(colours(m_screen, frameOnScreen(windows[i])) >= 8,
-                                      qPrintable(QStringLiteral("window %1: %2 colours").arg(i).arg(
-                                          colours(m_screen, frameOnScreen(windows[i])))),
+                                      qPrintable(QStringLiteral("window %1: %2 colours")
+                                                     .arg(i)
+                                                     .arg(colours(m_screen, frameOnScreen(windows[i])))),
                                       10000);
         }
         const void* handle0 = windows[0]->renderHandle();
@@ -184,9 +187,11 @@ private slots:
                                       qPrintable(QStringLiteral("window %1").arg(i)), 10000);
             // Nothing of the picture outside the frame: the window's border line is untouched.
             const QPoint topLeft = w->mapToGlobal(QPoint(0, 0));
-            const std::vector<Rgb> border = m_screen.grab(QRect(topLeft + QPoint(0, w->height() / 2), QSize(1, 1)));
+            const std::vector<Rgb> border =
+                m_screen.grab(QRect(topLeft + QPoint(0, w->height() / 2), QSize(1, 1)));
             QVERIFY(!border.empty());
-            const QColor expected = skinColor(w->isActive() ? SkinColor_VideoWidgetSelected : SkinColor_VideoWidgetUnSelected);
+            const QColor expected =
+                skinColor(w->isActive() ? SkinColor_VideoWidgetSelected : SkinColor_VideoWidgetUnSelected);
             QCOMPARE(QColor(border[0].r, border[0].g, border[0].b), expected);
         }
         QVERIFY(windows[0]->renderHandle() == handle0);

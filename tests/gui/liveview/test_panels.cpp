@@ -66,12 +66,14 @@ private slots:
         changed.clear();
 
         QStringList order;
-        connect(&panel, &CColorControlWidget::colorChanged, &panel,
-                [&](int b, int c, int s, int h) { order << QStringLiteral("changed %1 %2 %3 %4").arg(b).arg(c).arg(s).arg(h); });
+        connect(&panel, &CColorControlWidget::colorChanged, &panel, [&](int b, int c, int s, int h) {
+            order << QStringLiteral("changed %1 %2 %3 %4").arg(b).arg(c).arg(s).arg(h);
+        });
         connect(&panel, &CColorControlWidget::defaultColor, &panel, [&] { order << "default"; });
         panel.resetButton()->click();
         QCOMPARE(order, QStringList({"changed 64 64 64 64", "default"}));
-        for (QSlider* s : {panel.brightnessSlider(), panel.hueSlider(), panel.contrastSlider(), panel.saturationSlider()})
+        for (QSlider* s :
+             {panel.brightnessSlider(), panel.hueSlider(), panel.contrastSlider(), panel.saturationSlider()})
             QCOMPARE(s->value(), 64);
         order.clear();
 
@@ -109,7 +111,8 @@ private slots:
         QSignalSpy ptz(&panel, &CPtzCtrlPanel::ptzContral);
         // Mid-ring, a little off the wedge's centre line.
         clickPad(panel.pad(), CPTZButtons::ringPoint(33, degrees + 10));
-        QCOMPARE(pairs(ptz), QStringList({QStringLiteral("%1,1").arg(code), QStringLiteral("%1,0").arg(code)}));
+        QCOMPARE(pairs(ptz),
+                 QStringList({QStringLiteral("%1,1").arg(code), QStringLiteral("%1,0").arg(code)}));
     }
 
     void padCentreOutsideAndOtherButtons()
@@ -117,7 +120,7 @@ private slots:
         CPtzCtrlPanel panel(nullptr);
         QSignalSpy ptz(&panel, &CPtzCtrlPanel::ptzContral);
         clickPad(panel.pad(), QPoint(46, 46));
-        clickPad(panel.pad(), QPoint(2, 2));   // inside the frame, outside the ring
+        clickPad(panel.pad(), QPoint(2, 2)); // inside the frame, outside the ring
         clickPad(panel.pad(), QPoint(90, 88));
         QVERIFY(ptz.isEmpty());
         // Only the left button moves the camera: a right press on a wedge starts nothing.
@@ -125,18 +128,20 @@ private slots:
         clickPad(panel.pad(), CPTZButtons::ringPoint(33, 315), Qt::MiddleButton);
         QVERIFY(ptz.isEmpty());
 
-        const struct {
+        const struct
+        {
             const char* tip;
             int code;
-        } buttons[] = {{"ZoomReduce", 8}, {"ZoomAdd", 9}, {"FocusReduce", 10}, {"FocusAdd", 11}, {"IrisAdd", 12},
-                       {"IrisReduce", 13}};
+        } buttons[] = {{"ZoomReduce", 8}, {"ZoomAdd", 9},  {"FocusReduce", 10},
+                       {"FocusAdd", 11},  {"IrisAdd", 12}, {"IrisReduce", 13}};
         for (const auto& b : buttons) {
             CCommandButton* button = panel.button(QString::fromLatin1(b.tip));
             QVERIFY2(button, b.tip);
             ptz.clear();
             QTest::mousePress(button, Qt::LeftButton);
             QTest::mouseRelease(button, Qt::LeftButton);
-            QCOMPARE(pairs(ptz), QStringList({QStringLiteral("%1,1").arg(b.code), QStringLiteral("%1,0").arg(b.code)}));
+            QCOMPARE(pairs(ptz),
+                     QStringList({QStringLiteral("%1,1").arg(b.code), QStringLiteral("%1,0").arg(b.code)}));
         }
     }
 
@@ -189,7 +194,8 @@ private slots:
     {
         CPointTourDialog dialog(nullptr);
         QLineEdit* stay = dialog.stayEdit();
-        const struct {
+        const struct
+        {
             const char* typed;
             const char* kept;
         } cases[] = {{"12", "12"}, {"123", "12"}, {"05", "5"}, {"x", ""}, {"9", "9"}};

@@ -44,8 +44,10 @@ private slots:
         QTest::newRow("4:3 square surface") << true << 4.0 / 3 << QSize(400, 400) << QRect(0, 70, 400, 280);
         QTest::newRow("16:9 wide surface") << true << 16.0 / 9 << QSize(640, 310) << QRect(62, 20, 515, 290);
         QTest::newRow("no proportion") << false << 4.0 / 3 << QSize(640, 310) << QRect(0, 20, 640, 290);
-        QTest::newRow("no proportion square") << false << 16.0 / 9 << QSize(400, 400) << QRect(0, 20, 400, 380);
-        QTest::newRow("proportion, aspect 0 fills") << true << 0.0 << QSize(640, 310) << QRect(0, 20, 640, 290);
+        QTest::newRow("no proportion square")
+            << false << 16.0 / 9 << QSize(400, 400) << QRect(0, 20, 400, 380);
+        QTest::newRow("proportion, aspect 0 fills")
+            << true << 0.0 << QSize(640, 310) << QRect(0, 20, 640, 290);
     }
     void frameLayout()
     {
@@ -171,7 +173,13 @@ private slots:
         QStringList order;
         connect(&s, &QSubWidget::sig_selectRegion, &s, [&](void* h, QPoint a, QPoint b, int w, int hh) {
             QVERIFY(h == s.renderHandle());
-            order << QStringLiteral("select %1,%2 %3,%4 %5x%6").arg(a.x()).arg(a.y()).arg(b.x()).arg(b.y()).arg(w).arg(hh);
+            order << QStringLiteral("select %1,%2 %3,%4 %5x%6")
+                         .arg(a.x())
+                         .arg(a.y())
+                         .arg(b.x())
+                         .arg(b.y())
+                         .arg(w)
+                         .arg(hh);
         });
         connect(&s, &QSubWidget::sig_RectanglePoint, &s, [&](void*, QPoint a, QPoint b) {
             order << QStringLiteral("rect %1,%2 %3,%4").arg(a.x()).arg(a.y()).arg(b.x()).arg(b.y());

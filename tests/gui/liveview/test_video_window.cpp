@@ -24,10 +24,12 @@ public:
         const void* h = w->renderHandle();
         auto mine = [h](void* got) { return got == h ? QStringLiteral("me") : QStringLiteral("other"); };
         connect(w, &CVideoWidget::sig_activWnd, this, [=, this](void* g) { lines << "activate " + mine(g); });
-        connect(w, &CVideoWidget::sig_OnMouseRightBtnClick, this, [=, this](void* g) { lines << "right " + mine(g); });
+        connect(w, &CVideoWidget::sig_OnMouseRightBtnClick, this,
+                [=, this](void* g) { lines << "right " + mine(g); });
         connect(w, &CVideoWidget::sig_dbWndclick, this, [=, this](void* g) { lines << "double " + mine(g); });
-        connect(w, &CVideoWidget::sig_OnBtnClick, this,
-                [=, this](void* g, Btn_Type_EX t) { lines << QStringLiteral("button %1 ").arg(int(t)) + mine(g); });
+        connect(w, &CVideoWidget::sig_OnBtnClick, this, [=, this](void* g, Btn_Type_EX t) {
+            lines << QStringLiteral("button %1 ").arg(int(t)) + mine(g);
+        });
         connect(w, &CVideoWidget::sig_ChangeFishMode, this,
                 [=, this](void* g, int m) { lines << QStringLiteral("fish %1 ").arg(m) + mine(g); });
     }
@@ -70,10 +72,12 @@ private slots:
     {
         CMonitorWidget w(nullptr, 0, 6);
         WindowLog log(&w);
-        const struct {
+        const struct
+        {
             QToolButton* button;
             int type;
-        } cases[] = {{w.recordButton(), 1}, {w.closeButton(), 0}, {w.audioButton(), 3}, {w.snapshotButton(), 2}};
+        } cases[] = {
+            {w.recordButton(), 1}, {w.closeButton(), 0}, {w.audioButton(), 3}, {w.snapshotButton(), 2}};
         for (const auto& c : cases) {
             c.button->click();
             QCOMPARE(log.take(), QStringList({"activate me", QStringLiteral("button %1 me").arg(c.type)}));
@@ -227,9 +231,12 @@ private slots:
 
         // The close button activates its window before it reports button 0.
         QStringList order;
-        connect(&grid, &CVideoWnd::sig_activeWnd, &grid, [&](void* h) { order << (h == first->renderHandle() ? "active first" : "active other"); });
+        connect(&grid, &CVideoWnd::sig_activeWnd, &grid,
+                [&](void* h) { order << (h == first->renderHandle() ? "active first" : "active other"); });
         connect(&grid, &CVideoWnd::wndBtnClicked, &grid, [&](void* h, Btn_Type_EX t) {
-            order << QStringLiteral("button %1 %2").arg(int(t)).arg(h == first->renderHandle() ? "first" : "other");
+            order << QStringLiteral("button %1 %2")
+                         .arg(int(t))
+                         .arg(h == first->renderHandle() ? "first" : "other");
         });
         first->closeButton()->click();
         QCOMPARE(order, QStringList({"active first", "button 0 first"}));

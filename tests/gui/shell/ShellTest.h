@@ -19,7 +19,8 @@ namespace shelltest {
 using Factory = std::function<QObject*()>;
 std::vector<Factory>& registry();
 
-struct Registration {
+struct Registration
+{
     explicit Registration(Factory f) { registry().push_back(std::move(f)); }
 };
 
@@ -48,7 +49,8 @@ inline void setAppSetting(const QString& key, const QVariant& value)
 inline int loginAs(const QString& user, const QString& password, int kind = 0)
 {
     const QByteArray server = kind == 1 ? QByteArray("127.0.0.1") : QByteArray();
-    return CGlobalLogic::instance()->userLogin(user, password, kind, kind == 1 ? server.constData() : nullptr);
+    return CGlobalLogic::instance()->userLogin(user, password, kind,
+                                               kind == 1 ? server.constData() : nullptr);
 }
 
 inline int loginAdmin()
@@ -62,7 +64,8 @@ inline bool loginWithRights(const QString& name, int rights)
     if (loginAdmin() != 1)
         return false;
     CGlobalLogic* logic = CGlobalLogic::instance();
-    if (logic->checkUserExist(name.toLocal8Bit().constData()) != 1 && logic->addUser(name, QStringLiteral("pw"), rights) < 1)
+    if (logic->checkUserExist(name.toLocal8Bit().constData()) != 1 &&
+        logic->addUser(name, QStringLiteral("pw"), rights) < 1)
         return false;
     return loginAs(name, QStringLiteral("pw")) == 1;
 }

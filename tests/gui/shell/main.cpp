@@ -61,10 +61,10 @@ int main(int argc, char** argv)
         return 3;
 
     QApplication app(argc, argv);
-    if (!shelltest::writeAppFile(QStringLiteral("world.json"), kWorld)
-        || !shelltest::writeAppFile(QStringLiteral("config.ini"),
-                                    QByteArray("[Secrets]\ndefaultAdminPassword=") + shelltest::adminPassword()
-                                        + "\n[Timing]\nMainWindowSearch=20\n"))
+    if (!shelltest::writeAppFile(QStringLiteral("world.json"), kWorld) ||
+        !shelltest::writeAppFile(QStringLiteral("config.ini"),
+                                 QByteArray("[Secrets]\ndefaultAdminPassword=") + shelltest::adminPassword() +
+                                     "\n[Timing]\nMainWindowSearch=20\n"))
         return 3;
 
     QString only;

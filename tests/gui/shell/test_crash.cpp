@@ -17,16 +17,20 @@ private slots:
         // The reporter is looked for beside the program, in the application directory.
         QFile::remove(appDirectory() + QStringLiteral("/Pindrel"));
         QVERIFY(QFile::link(QStringLiteral(PELKO_PINDREL_PATH), appDirectory() + QStringLiteral("/Pindrel")));
-        QVERIFY(shelltest::writeAppFile(QStringLiteral("version.txt"), "[info]\nversion=V2.1.0.7.4821\nreleasedate=20250314\n"));
+        QVERIFY(shelltest::writeAppFile(QStringLiteral("version.txt"),
+                                        "[info]\nversion=V2.1.0.7.4821\nreleasedate=20250314\n"));
     }
 
     void faultsAreReported_data()
     {
         QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("code");
-        QTest::newRow("main thread") << "main" << "0xb";
-        QTest::newRow("worker thread") << "worker" << "0xb";
-        QTest::newRow("abort") << "abort" << "0x6";
+        QTest::newRow("main thread") << "main"
+                                     << "0xb";
+        QTest::newRow("worker thread") << "worker"
+                                       << "0xb";
+        QTest::newRow("abort") << "abort"
+                               << "0x6";
     }
 
     void faultsAreReported()
@@ -52,13 +56,16 @@ private slots:
         QVERIFY(content.contains("\nmaps\n"));
         QVERIFY(content.contains("crash_probe")); // the maps name the program
 
-        QVERIFY(QTest::qWaitFor([&] {
-            QFile f(args);
-            return f.open(QIODevice::ReadOnly) && f.readAll().count('\n') >= 7;
-        }, 10000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QFile f(args);
+                return f.open(QIODevice::ReadOnly) && f.readAll().count('\n') >= 7;
+            },
+            10000));
         QFile argsFile(args);
         QVERIFY(argsFile.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromLocal8Bit(argsFile.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines =
+            QString::fromLocal8Bit(argsFile.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 7);
         QCOMPARE(lines[0], QFileInfo(QStringLiteral(PELKO_CRASH_PROBE_PATH)).absoluteFilePath());
         QCOMPARE(lines[1], QStringLiteral("gui_shell_crash_probe"));
@@ -66,7 +73,8 @@ private slots:
         QCOMPARE(lines[3], QStringLiteral("V2.1.0.7.4821"));
         QCOMPARE(lines[4], QStringLiteral("4821"));
         QCOMPARE(lines[5], QStringLiteral("20250314"));
-        QVERIFY2(lines[6].startsWith(QStringLiteral("Exception Code:") + code + QStringLiteral("\\nException Address:0x")),
+        QVERIFY2(lines[6].startsWith(QStringLiteral("Exception Code:") + code +
+                                     QStringLiteral("\\nException Address:0x")),
                  qPrintable(lines[6]));
     }
 
@@ -75,7 +83,8 @@ private slots:
         char text[128];
         std::memset(text, 0, sizeof text);
         formatCrashText(text, sizeof text, 0xb, 0xdeadbeef, 0x10);
-        QCOMPARE(QByteArray(text), QByteArray("Exception Code:0xb\nException Address:0xdeadbeef\nParam:0x10"));
+        QCOMPARE(QByteArray(text),
+                 QByteArray("Exception Code:0xb\nException Address:0xdeadbeef\nParam:0x10"));
         char tiny[20];
         std::memset(tiny, 0, sizeof tiny);
         formatCrashText(tiny, sizeof tiny, 0xb, ~0UL, ~0UL);

@@ -61,7 +61,8 @@ private slots:
         // Nothing reached the library: nobody is logged in.
         QCOMPARE(loggedInUser(), QString());
 
-        const struct {
+        const struct
+        {
             const char* user;
             const char* password;
             int code;

@@ -66,11 +66,21 @@ private slots:
         QCOMPARE(shelltest::loginAdmin(), 1);
         auto window = makeWindow();
         const auto buttons = homeButtons(window->homeWidget());
-        const QList<std::tuple<int, int, QString>> expected = {
-            {0, 1, "Monitor"},       {0, 6, "Device Manager"}, {0, 7, "Playback"},     {0, 8, "Record Settings"},
-            {0, 9, "Log"},           {0, 12, "Alarm Info"},    {1, 13, "Device Config"}, {1, 14, "Alarm Config"},
-            {1, 10, "Tour Config"},  {1, 15, "User Manager"},  {1, 11, "System Config"}, {2, 39, "Map"},
-            {2, 36, "Decoder"},      {2, 35, "Backup"},        {2, 37, "Batch Upgrade"}};
+        const QList<std::tuple<int, int, QString>> expected = {{0, 1, "Monitor"},
+                                                               {0, 6, "Device Manager"},
+                                                               {0, 7, "Playback"},
+                                                               {0, 8, "Record Settings"},
+                                                               {0, 9, "Log"},
+                                                               {0, 12, "Alarm Info"},
+                                                               {1, 13, "Device Config"},
+                                                               {1, 14, "Alarm Config"},
+                                                               {1, 10, "Tour Config"},
+                                                               {1, 15, "User Manager"},
+                                                               {1, 11, "System Config"},
+                                                               {2, 39, "Map"},
+                                                               {2, 36, "Decoder"},
+                                                               {2, 35, "Backup"},
+                                                               {2, 37, "Batch Upgrade"}};
         QCOMPARE(buttons, expected);
         // One tab, the Home tab, which cannot be closed.
         QCOMPARE(window->tabBar()->tabIds(), QList<int>{0});
@@ -183,7 +193,10 @@ private slots:
     {
         QCOMPARE(shelltest::loginAdmin(), 1);
         QList<Pelko_LogInfo> rows;
-        setProgramLogSink([&rows](const Pelko_LogInfo& r) { rows << r; return 1; });
+        setProgramLogSink([&rows](const Pelko_LogInfo& r) {
+            rows << r;
+            return 1;
+        });
         auto window = makeWindow();
         QVERIFY(window->close());
         QCOMPARE(rows.size(), 1);

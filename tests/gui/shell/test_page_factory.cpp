@@ -73,11 +73,16 @@ private slots:
         guard[13] = 3;
         guard[14] = 6;
         guard[39] = 7;
-        const struct {
+        const struct
+        {
             const char* user;
             int rights;
-        } users[] = {{"none", 0}, {"monitor", 1 << 0}, {"logs", 1 << 5}, {"config", 1 << 8},
-                     {"mixed", (1 << 1) | (1 << 3) | (1 << 4) | (1 << 6) | (1 << 7) | (1 << 9)}, {"all", 0x7FF}};
+        } users[] = {{"none", 0},
+                     {"monitor", 1 << 0},
+                     {"logs", 1 << 5},
+                     {"config", 1 << 8},
+                     {"mixed", (1 << 1) | (1 << 3) | (1 << 4) | (1 << 6) | (1 << 7) | (1 << 9)},
+                     {"all", 0x7FF}};
         for (const auto& u : users) {
             QVERIFY2(shelltest::loginWithRights(QString::fromLatin1(u.user), u.rights), u.user);
             CFuncWidgetManager* manager = CFuncWidgetManager::instance();
@@ -111,7 +116,10 @@ private slots:
     void aPageCreatorReplacesThePlaceholder()
     {
         int made = 0;
-        CFuncWidgetManager::setPageCreator(9, [&made](int) { ++made; return new QWidget; });
+        CFuncWidgetManager::setPageCreator(9, [&made](int) {
+            ++made;
+            return new QWidget;
+        });
         QWidget* page = CFuncWidgetManager::instance()->getWidget(9);
         CFuncWidgetManager::instance()->getWidget(9);
         CFuncWidgetManager::setPageCreator(9, {});

@@ -18,17 +18,16 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSharedMemory>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QSharedMemory>
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
 
 namespace {
 
-template <typename T>
-T* shownWindow()
+template <typename T> T* shownWindow()
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
@@ -38,8 +37,7 @@ T* shownWindow()
 }
 
 // Runs then() once a visible top-level T exists; polls on the event loop that start-up runs.
-template <typename T>
-void whenShown(std::function<void(T*)> then)
+template <typename T> void whenShown(std::function<void(T*)> then)
 {
     auto* timer = new QTimer;
     timer->setInterval(10);
@@ -53,7 +51,8 @@ void whenShown(std::function<void(T*)> then)
     timer->start();
 }
 
-struct Run {
+struct Run
+{
     QStringList steps;
     QList<Pelko_LogInfo> rows;
     QStringList previewLoads, previewSaves;
@@ -65,7 +64,10 @@ struct Run {
     {
         TarvoServices s;
         s.trace = [this](const QString& step) { steps << step; };
-        s.addLog = [this](const Pelko_LogInfo& r) { rows << r; return 1; };
+        s.addLog = [this](const Pelko_LogInfo& r) {
+            rows << r;
+            return 1;
+        };
         s.createModels = [this] { modelsMade = true; };
         s.loadPreview = [this](const QString& dir, QWidget*) { previewLoads << dir; };
         s.savePreview = [this](const QString& dir) { previewSaves << dir; };
@@ -106,13 +108,15 @@ private slots:
         tarvo.start(QStringLiteral(PELKO_TARVO_PATH), {});
         QVERIFY(tarvo.waitForStarted());
         // It holds the guard once the segment exists (looking does not take it).
-        QVERIFY(QTest::qWaitFor([] {
-            QSharedMemory probe(CInstanceGuard::segmentKey());
-            if (!probe.attach())
-                return false;
-            probe.detach();
-            return true;
-        }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                QSharedMemory probe(CInstanceGuard::segmentKey());
+                if (!probe.attach())
+                    return false;
+                probe.detach();
+                return true;
+            },
+            20000));
         {
             CInstanceGuard second(QStringLiteral("Tarvo"));
             QVERIFY(!second.acquire());
@@ -133,7 +137,8 @@ private slots:
             boxText = box->text();
             box->button(QMessageBox::Ok)->click();
         });
-        QCOMPARE(runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"), run.services()), 0);
+        QCOMPARE(runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"), run.services()),
+                 0);
         QCOMPARE(boxText, QStringLiteral("Tarvo is running"));
         QCOMPARE(run.steps, QStringList{QStringLiteral("refused")});
         QVERIFY(!run.modelsMade);
@@ -151,20 +156,23 @@ private slots:
             QTest::mouseClick(dialog->loginButton(), Qt::LeftButton);
         });
         whenShown<CTarvoMainWidget>([&](CTarvoMainWidget* window) {
-            homeShown = window->currentPage() == window->homeWidget() && window->tabBar()->tabIds() == QList<int>{0}
-                && window->windowTitle() == QStringLiteral("Tarvo");
+            homeShown = window->currentPage() == window->homeWidget() &&
+                        window->tabBar()->tabIds() == QList<int>{0} &&
+                        window->windowTitle() == QStringLiteral("Tarvo");
             // The settings page would change this during the run; it decides at the end.
             setUserSetting(QStringLiteral("admin"), QStringLiteral("Monitor/ResumePreview"), true);
             window->close();
         });
-        QCOMPARE(runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"), run.services()), 0);
+        QCOMPARE(runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"), run.services()),
+                 0);
         QVERIFY(homeShown);
         QVERIFY(run.modelsMade);
-        const QStringList order = {QStringLiteral("single instance"), QStringLiteral("library initialised"),
-                                   QStringLiteral("logged in"), QStringLiteral("main window shown"),
-                                   QStringLiteral("event loop ended 0"), QStringLiteral("main window closed"),
-                                   QStringLiteral("preview saved"), QStringLiteral("library released"),
-                                   QStringLiteral("settings saved")};
+        const QStringList order = {
+            QStringLiteral("single instance"),    QStringLiteral("library initialised"),
+            QStringLiteral("logged in"),          QStringLiteral("main window shown"),
+            QStringLiteral("event loop ended 0"), QStringLiteral("main window closed"),
+            QStringLiteral("preview saved"),      QStringLiteral("library released"),
+            QStringLiteral("settings saved")};
         QCOMPARE(run.steps, order);
         QCOMPARE(run.logouts(), 1);
         QVERIFY(run.previewLoads.isEmpty());
@@ -195,16 +203,18 @@ private slots:
         });
         QCOMPARE(runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"), services), 0);
         QVERIFY(steps.contains(QStringLiteral("preview saved")));
-        QVERIFY(!CSqlLogManager::existingInstance());  // released with the facade
+        QVERIFY(!CSqlLogManager::existingInstance()); // released with the facade
 
         const QString userDir = appDirectory() + QStringLiteral("/data/users/admin");
         QVERIFY(QFile::exists(userDir + QStringLiteral("/preview.xml")));
         int logouts = 0;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("startup-check"));
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("startup-check"));
             db.setDatabaseName(userDir + QStringLiteral("/logs.db"));
             QVERIFY(db.open());
-            QSqlQuery q(QStringLiteral("select count(*) from operateLogInfo where LogType=0 and SubLogType=2"), db);
+            QSqlQuery q(
+                QStringLiteral("select count(*) from operateLogInfo where LogType=0 and SubLogType=2"), db);
             QVERIFY(q.next());
             logouts = q.value(0).toInt();
         }
@@ -216,7 +226,8 @@ private slots:
     {
         setAutoLogin(true);
         setSavePassword(true);
-        setLoginInfo(QStringLiteral("admin"), encryptPasswordText(QString::fromLatin1(shelltest::adminPassword())), 0);
+        setLoginInfo(QStringLiteral("admin"),
+                     encryptPasswordText(QString::fromLatin1(shelltest::adminPassword())), 0);
         setUserSetting(QStringLiteral("admin"), QStringLiteral("Monitor/ResumePreview"), true);
         Run run;
         bool dialogSeen = false;
@@ -225,7 +236,8 @@ private slots:
             setUserSetting(QStringLiteral("admin"), QStringLiteral("Monitor/ResumePreview"), false);
             qApp->exit(799);
         });
-        QCOMPARE(runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"), run.services()), 0);
+        QCOMPARE(runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"), run.services()),
+                 0);
         setAutoLogin(false);
         QVERIFY(!dialogSeen);
         QCOMPARE(run.previewLoads, QStringList{appDirectory() + QStringLiteral("/data/users/admin")});
@@ -240,11 +252,14 @@ private slots:
     void cancelledLoginEndsWithoutAMainWindow()
     {
         Run run;
-        whenShown<CLoginDlg>([](CLoginDlg* dialog) { QTest::mouseClick(dialog->exitButton(), Qt::LeftButton); });
-        QCOMPARE(runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"), run.services()), 0);
-        QCOMPARE(run.steps, (QStringList{QStringLiteral("single instance"), QStringLiteral("library initialised"),
-                                         QStringLiteral("login cancelled"), QStringLiteral("library released"),
-                                         QStringLiteral("settings saved")}));
+        whenShown<CLoginDlg>(
+            [](CLoginDlg* dialog) { QTest::mouseClick(dialog->exitButton(), Qt::LeftButton); });
+        QCOMPARE(runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"), run.services()),
+                 0);
+        QCOMPARE(run.steps,
+                 (QStringList{QStringLiteral("single instance"), QStringLiteral("library initialised"),
+                              QStringLiteral("login cancelled"), QStringLiteral("library released"),
+                              QStringLiteral("settings saved")}));
         QCOMPARE(run.logouts(), 0);
     }
 
@@ -258,9 +273,11 @@ private slots:
         for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b"})
             QVERIFY2(userDirectory(QString::fromLatin1(bad)).isEmpty(), bad);
         QCOMPARE(worldOption({QStringLiteral("Tarvo")}), QString());
-        QCOMPARE(worldOption({QStringLiteral("Tarvo"), QStringLiteral("--world"), QStringLiteral("/w/demo.json")}),
-                 QStringLiteral("/w/demo.json"));
-        QCOMPARE(worldOption({QStringLiteral("Tarvo"), QStringLiteral("--world=/w/a.json")}), QStringLiteral("/w/a.json"));
+        QCOMPARE(
+            worldOption({QStringLiteral("Tarvo"), QStringLiteral("--world"), QStringLiteral("/w/demo.json")}),
+            QStringLiteral("/w/demo.json"));
+        QCOMPARE(worldOption({QStringLiteral("Tarvo"), QStringLiteral("--world=/w/a.json")}),
+                 QStringLiteral("/w/a.json"));
     }
 };
 

@@ -41,7 +41,8 @@ inline void drag(QWidget* widget, QPoint at, const std::vector<QPoint>& offsets,
         global = global0 + offset;
         sendMouse(widget, QEvent::MouseMove, widget->mapFromGlobal(global), global, Qt::NoButton, button);
     }
-    sendMouse(widget, QEvent::MouseButtonRelease, widget->mapFromGlobal(global), global, button, Qt::NoButton);
+    sendMouse(widget, QEvent::MouseButtonRelease, widget->mapFromGlobal(global), global, button,
+              Qt::NoButton);
 }
 
 inline void hover(QWidget* widget, QPoint at)
@@ -57,8 +58,8 @@ inline QColor pixelAt(QWidget* widget, QPoint at)
 
 inline bool near(const QColor& a, const QColor& b, int tolerance = 12)
 {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-        && std::abs(a.blue() - b.blue()) <= tolerance;
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 } // namespace kittest

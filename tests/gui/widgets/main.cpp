@@ -20,7 +20,10 @@ namespace {
 QString g_skinDir;
 }
 
-QString skinDir() { return g_skinDir; }
+QString skinDir()
+{
+    return g_skinDir;
+}
 } // namespace kittest
 
 int main(int argc, char** argv)

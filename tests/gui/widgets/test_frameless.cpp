@@ -103,11 +103,16 @@ private slots:
         QTest::addColumn<QPoint>("grab");
         QTest::addColumn<QPoint>("offset");
         QTest::addColumn<QRect>("expected");
-        QTest::newRow("left edge right, stops at 25") << QPoint(1, 50) << QPoint(500, 0) << QRect(95, 10, 25, 100);
-        QTest::newRow("left edge left, stops at area") << QPoint(1, 50) << QPoint(-500, 0) << QRect(20, 10, 100, 100);
-        QTest::newRow("right edge out, stops at area") << QPoint(98, 50) << QPoint(1000, 0) << QRect(20, 10, 399, 100);
-        QTest::newRow("right edge in, stops at 25") << QPoint(98, 50) << QPoint(-500, 0) << QRect(20, 10, 25, 100);
-        QTest::newRow("top edge down, stops at 25") << QPoint(50, 1) << QPoint(0, 500) << QRect(20, 85, 100, 25);
+        QTest::newRow("left edge right, stops at 25")
+            << QPoint(1, 50) << QPoint(500, 0) << QRect(95, 10, 25, 100);
+        QTest::newRow("left edge left, stops at area")
+            << QPoint(1, 50) << QPoint(-500, 0) << QRect(20, 10, 100, 100);
+        QTest::newRow("right edge out, stops at area")
+            << QPoint(98, 50) << QPoint(1000, 0) << QRect(20, 10, 399, 100);
+        QTest::newRow("right edge in, stops at 25")
+            << QPoint(98, 50) << QPoint(-500, 0) << QRect(20, 10, 25, 100);
+        QTest::newRow("top edge down, stops at 25")
+            << QPoint(50, 1) << QPoint(0, 500) << QRect(20, 85, 100, 25);
         QTest::newRow("bottom edge out") << QPoint(50, 99) << QPoint(0, 1000) << QRect(20, 10, 100, 299);
         QTest::newRow("bottom-right") << QPoint(99, 99) << QPoint(30, 20) << QRect(20, 10, 130, 120);
         QTest::newRow("bottom-left") << QPoint(1, 99) << QPoint(500, 20) << QRect(95, 10, 25, 120);
@@ -185,7 +190,8 @@ private slots:
     {
         CMyToolButton button("x");
         button.resize(20, 20);
-        button.setPixmaps(kittest::skinDir() + "/buttons/sys_max.png", kittest::skinDir() + "/buttons/sys_normal.png",
+        button.setPixmaps(kittest::skinDir() + "/buttons/sys_max.png",
+                          kittest::skinDir() + "/buttons/sys_normal.png",
                           kittest::skinDir() + "/buttons/sys_cls.png", QString());
         QVERIFY(button.hasPixmaps());
         QVERIFY(kittest::near(kittest::pixelAt(&button, QPoint(1, 1)), QColor(120, 170, 240)));
@@ -196,15 +202,16 @@ private slots:
         kittest::sendMouse(&button, QEvent::MouseButtonPress, QPoint(5, 5), button.mapToGlobal(QPoint(5, 5)),
                            Qt::LeftButton, Qt::LeftButton);
         QVERIFY(kittest::near(kittest::pixelAt(&button, QPoint(1, 1)), QColor(130, 210, 130)));
-        kittest::sendMouse(&button, QEvent::MouseButtonRelease, QPoint(5, 5), button.mapToGlobal(QPoint(5, 5)),
-                           Qt::LeftButton, Qt::NoButton);
+        kittest::sendMouse(&button, QEvent::MouseButtonRelease, QPoint(5, 5),
+                           button.mapToGlobal(QPoint(5, 5)), Qt::LeftButton, Qt::NoButton);
         QVERIFY(kittest::near(kittest::pixelAt(&button, QPoint(1, 1)), QColor(120, 170, 240)));
         button.setCheckable(true);
         button.setChecked(true);
         QVERIFY(kittest::near(kittest::pixelAt(&button, QPoint(1, 1)), QColor(130, 210, 130)));
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(&button, &leave);
-        QVERIFY(kittest::near(kittest::pixelAt(&button, QPoint(1, 1)), QColor(130, 210, 130))); // still checked
+        QVERIFY(
+            kittest::near(kittest::pixelAt(&button, QPoint(1, 1)), QColor(130, 210, 130))); // still checked
 
         CMyToolButton missing("y");
         missing.setPixmaps(kittest::skinDir() + "/buttons/no_such.png", QString(), QString(), QString());
@@ -229,8 +236,9 @@ private slots:
         QCOMPARE(spy.at(0).at(0).value<QModelIndex>().row(), 1);
 
         // Left and right together: nothing.
-        kittest::sendMouse(view.viewport(), QEvent::MouseButtonPress, second, view.viewport()->mapToGlobal(second),
-                           Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+        kittest::sendMouse(view.viewport(), QEvent::MouseButtonPress, second,
+                           view.viewport()->mapToGlobal(second), Qt::RightButton,
+                           Qt::LeftButton | Qt::RightButton);
         QCOMPARE(spy.count(), 1);
     }
 

@@ -16,7 +16,10 @@
 #include <QToolButton>
 
 namespace {
-QLabel* pictureOf(QWidget* overlay) { return overlay->findChild<QLabel*>("PageDisabledForwordPic"); }
+QLabel* pictureOf(QWidget* overlay)
+{
+    return overlay->findChild<QLabel*>("PageDisabledForwordPic");
+}
 
 bool showsTheLoadingDots(QWidget* page)
 {

@@ -80,7 +80,8 @@ private slots:
         QTest::newRow("two, first") << QStringList{"Yes", "No", ""} << 0 << QStringList{"Yes", "No"};
         QTest::newRow("three, third") << QStringList{"A", "B", "C"} << 2 << QStringList{"A", "B", "C"};
         QTest::newRow("empty first is OK") << QStringList{"", "", ""} << 0 << QStringList{"OK"};
-        QTest::newRow("empty second skipped") << QStringList{"Yes", "", "Later"} << 1 << QStringList{"Yes", "Later"};
+        QTest::newRow("empty second skipped")
+            << QStringList{"Yes", "", "Later"} << 1 << QStringList{"Yes", "Later"};
     }
     void returnsTheClickedButton()
     {
@@ -90,8 +91,8 @@ private slots:
         Seen seen;
         answerNextBox(&seen, clickButton(click));
         // The default and escape numbers change nothing.
-        const int result = CMessageBox::question(m_parent, "Prompt", "Delete it?", texts[0], texts[1], texts[2], 2, 1,
-                                                 false);
+        const int result = CMessageBox::question(m_parent, "Prompt", "Delete it?", texts[0], texts[1],
+                                                 texts[2], 2, 1, false);
         QCOMPARE(result, click);
         QCOMPARE(seen.buttons, shown);
     }
@@ -110,10 +111,18 @@ private slots:
         Seen seen;
         answerNextBox(&seen, [how](CMessageBox* box) {
             switch (how) {
-            case 0: QTest::keyClick(box->boxFrame(), Qt::Key_Escape); break;
-            case 1: QTest::keyClick(box, Qt::Key_Escape); break;
-            case 2: box->boxFrame()->close(); break;
-            default: box->close(); break;
+            case 0:
+                QTest::keyClick(box->boxFrame(), Qt::Key_Escape);
+                break;
+            case 1:
+                QTest::keyClick(box, Qt::Key_Escape);
+                break;
+            case 2:
+                box->boxFrame()->close();
+                break;
+            default:
+                box->close();
+                break;
             }
         });
         QCOMPARE(CMessageBox::question(m_parent, "Prompt", "Reboot?", "Yes", "No", "", 0, -1, false), -1);
@@ -149,10 +158,11 @@ private slots:
         QTest::addColumn<bool>("wraps");
         QTest::newRow("plain") << QString("Are you sure to delete this User?") << false;
         QTest::newRow("rich") << QString("<b>Upgrade</b> the device now?") << true;
-        QTest::newRow("rich and long") << QString("<b>Save Config</b> failed. The device did not answer in time; "
-                                                  "check its network connection and its user rights, then try "
-                                                  "again. Whether to restart immediately?")
-                                       << true;
+        QTest::newRow("rich and long")
+            << QString("<b>Save Config</b> failed. The device did not answer in time; "
+                       "check its network connection and its user rights, then try "
+                       "again. Whether to restart immediately?")
+            << true;
     }
     void richTextWrapsPlainTextDoesNot()
     {

@@ -11,7 +11,10 @@
 
 namespace {
 // The flat background colour of the picture a button shows.
-QColor iconColour(QToolButton* button) { return button->icon().pixmap(20, 20).toImage().pixelColor(1, 1); }
+QColor iconColour(QToolButton* button)
+{
+    return button->icon().pixmap(20, 20).toImage().pixelColor(1, 1);
+}
 } // namespace
 
 class TestTitleBar : public QObject

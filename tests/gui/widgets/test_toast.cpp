@@ -15,7 +15,10 @@ QFont toastFont()
     return font;
 }
 
-int expectedWidth(const QString& text) { return QFontMetrics(toastFont()).horizontalAdvance(text) + 20; }
+int expectedWidth(const QString& text)
+{
+    return QFontMetrics(toastFont()).horizontalAdvance(text) + 20;
+}
 } // namespace
 
 class TestToast : public QObject

@@ -178,7 +178,8 @@ private slots:
         QVERIFY(list.isHeaderHidden());
         QTreeWidgetItem* item = list.addRow("Front door", 12);
         QCOMPARE(item->data(0, Qt::UserRole + 1).toInt(), 12);
-        QCOMPARE(list.itemDelegate()->sizeHint(QStyleOptionViewItem(), list.model()->index(0, 0)).height(), 18);
+        QCOMPARE(list.itemDelegate()->sizeHint(QStyleOptionViewItem(), list.model()->index(0, 0)).height(),
+                 18);
     }
 
     void keysActivateAndClose()
@@ -291,7 +292,8 @@ private slots:
         QCOMPARE(PanelPainter::sidebarFontSize(), 10.0);
         QCOMPARE(PanelPainter::panelTextColor(true), QColor(Qt::black));
         QCOMPARE(PanelPainter::panelTextColor(false), QColor(Qt::white));
-        QCOMPARE(PanelPainter::mergedColors(QColor(200, 100, 0), QColor(0, 100, 200), 25), QColor(50, 100, 150));
+        QCOMPARE(PanelPainter::mergedColors(QColor(200, 100, 0), QColor(0, 100, 200), 25),
+                 QColor(50, 100, 150));
         PanelPainter::setPanelBaseColor(QColor::fromHsv(200, 100, 150));
         const QColor base = PanelPainter::baseColor();
         QCOMPARE(base.hue(), 200);
@@ -372,7 +374,8 @@ private slots:
     {
         CButtonPanel panel;
         panel.setTitle("General Functions");
-        const int first = panel.addButton("Record Settings", "Record Settings", QIcon(), 8, QSize(100, 100), "");
+        const int first =
+            panel.addButton("Record Settings", "Record Settings", QIcon(), 8, QSize(100, 100), "");
         panel.addButton("Device Manager", "Device Manager", QIcon(), 6, 100, 100, "");
         QCOMPARE(first, 8);
         QCOMPARE(panel.button(8)->text(), QString("Record\n Settings"));

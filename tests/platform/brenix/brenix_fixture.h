@@ -31,9 +31,11 @@ inline std::string worldJson()
                       { "channel": 1, "type": "H", "begin": "2024-03-01T11:20:00", "end": "2024-03-01T11:21:00" } ],
       "configs": [ { "command": 42, "channel": -1, "hex": "0a0b0c0d" },
                    { "command": 7, "channel": 0, "size": 8, "rebootOnSave": true } ] },
-    { "id": 2, "name": ")" + longText + R"(", "address": "127.0.0.12", "mac": "00:12:34:56:78:9b",
+    { "id": 2, "name": ")" +
+           longText + R"(", "address": "127.0.0.12", "mac": "00:12:34:56:78:9b",
       "analogChannels": 1, "users": [ { "name": "admin", "password": "" } ],
-      "logs": [ { "time": "2024-03-01T09:00:00", "type": "Reboot", "user": "admin", "content": ")" + longText + R"(" } ] },
+      "logs": [ { "time": "2024-03-01T09:00:00", "type": "Reboot", "user": "admin", "content": ")" +
+           longText + R"(" } ] },
     { "id": 3, "name": "Other", "vendor": 2, "address": "127.0.0.13", "port": 8000 },
     { "id": 4, "name": "Far", "address": "127.0.0.15", "mac": "00:12:34:56:78:9d", "reachable": false,
       "users": [ { "name": "admin", "password": "far" } ] }

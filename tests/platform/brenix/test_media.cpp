@@ -295,7 +295,9 @@ TEST_F(BrenixTest, DownloadsWriteWholePrivateHeaderFiles)
     int frames = 0;
     int keys = 0;
     while (offset < size_t(bytes.size())) {
-        const std::vector<uint8_t> rest(bytes.begin() + qsizetype(offset), bytes.begin() + qsizetype(std::min<size_t>(offset + 16, bytes.size())));
+        const std::vector<uint8_t> rest(bytes.begin() + qsizetype(offset),
+                                        bytes.begin() +
+                                            qsizetype(std::min<size_t>(offset + 16, bytes.size())));
         Header h{};
         ASSERT_TRUE(readHeader(rest, &h)) << "at byte " << offset;
         keys += h.key ? 1 : 0;
@@ -318,8 +320,8 @@ TEST_F(BrenixTest, DownloadsWriteWholePrivateHeaderFiles)
     std::memcpy(condition.end, begin, sizeof begin);
     condition.end[5] += 4;
     Blocks byTime;
-    const int32_t span = Brenix_DownloadByTime(login, &condition, dir.path().toUtf8().constData(), 1, &onPosition,
-                                               &byTime, 0);
+    const int32_t span =
+        Brenix_DownloadByTime(login, &condition, dir.path().toUtf8().constData(), 1, &onPosition, &byTime, 0);
     ASSERT_GT(span, 0);
     const std::string name(condition.fileName, strnlen(condition.fileName, sizeof condition.fileName));
     EXPECT_EQ(name.size(), 39u);
@@ -424,8 +426,9 @@ TEST_F(BrenixTest, UpgradeReportsScriptedProgressAndClosesFromItsCallback)
     ASSERT_TRUE(firmware.open(QIODevice::WriteOnly));
     firmware.write(QByteArray(1000, 'f'));
     firmware.close();
-    World::instance().scriptUpgrade(1, {devsim::UpgradeStep{2, 1000, 250, 5}, devsim::UpgradeStep{2, 1000, 1000, 5},
-                                        devsim::UpgradeStep{2, -1, 50, 5}, devsim::UpgradeStep{1, 1000, 1000, 5}});
+    World::instance().scriptUpgrade(
+        1, {devsim::UpgradeStep{2, 1000, 250, 5}, devsim::UpgradeStep{2, 1000, 1000, 5},
+            devsim::UpgradeStep{2, -1, 50, 5}, devsim::UpgradeStep{1, 1000, 1000, 5}});
     BrenixDeviceInfo info{};
     int32_t error = 0;
     const int32_t login = Brenix_LoginEx("127.0.0.11", 34567, "admin", "secret", &info, 1, &error);

@@ -101,15 +101,21 @@ INSTANTIATE_TEST_SUITE_P(
     Brenix, BrenixLogin,
     ::testing::Values(
         LoginCase{"good", "127.0.0.11", 34567, "admin", "secret", BRENIX_CONNECT_ADDRESS, 0},
-        LoginCase{"wrong_password", "127.0.0.11", 34567, "admin", "guess", BRENIX_CONNECT_ADDRESS, BRENIX_ERR_WRONG_PASSWORD},
-        LoginCase{"no_such_user", "127.0.0.11", 34567, "root", "secret", BRENIX_CONNECT_ADDRESS, BRENIX_ERR_NO_SUCH_USER},
+        LoginCase{"wrong_password", "127.0.0.11", 34567, "admin", "guess", BRENIX_CONNECT_ADDRESS,
+                  BRENIX_ERR_WRONG_PASSWORD},
+        LoginCase{"no_such_user", "127.0.0.11", 34567, "root", "secret", BRENIX_CONNECT_ADDRESS,
+                  BRENIX_ERR_NO_SUCH_USER},
         LoginCase{"locked", "127.0.0.11", 34567, "guest", "", BRENIX_CONNECT_ADDRESS, BRENIX_ERR_USER_LOCKED},
-        LoginCase{"nobody_there", "127.0.0.99", 34567, "admin", "", BRENIX_CONNECT_ADDRESS, BRENIX_ERR_TIMEOUT},
-        LoginCase{"other_protocol", "127.0.0.13", 8000, "admin", "", BRENIX_CONNECT_ADDRESS, BRENIX_ERR_TIMEOUT},
-        LoginCase{"out_of_reach", "127.0.0.15", 34567, "admin", "far", BRENIX_CONNECT_ADDRESS, BRENIX_ERR_TIMEOUT},
+        LoginCase{"nobody_there", "127.0.0.99", 34567, "admin", "", BRENIX_CONNECT_ADDRESS,
+                  BRENIX_ERR_TIMEOUT},
+        LoginCase{"other_protocol", "127.0.0.13", 8000, "admin", "", BRENIX_CONNECT_ADDRESS,
+                  BRENIX_ERR_TIMEOUT},
+        LoginCase{"out_of_reach", "127.0.0.15", 34567, "admin", "far", BRENIX_CONNECT_ADDRESS,
+                  BRENIX_ERR_TIMEOUT},
         LoginCase{"cloud_serial", "sim-nvr-0001", 0, "admin", "secret", BRENIX_CONNECT_CLOUD, 0},
         LoginCase{"uuid", "uuid-nvr-0001", 0, "admin", "secret", BRENIX_CONNECT_UUID, 0},
-        LoginCase{"serial_as_address", "sim-nvr-0001", 0, "admin", "secret", BRENIX_CONNECT_ADDRESS, BRENIX_ERR_TIMEOUT}),
+        LoginCase{"serial_as_address", "sim-nvr-0001", 0, "admin", "secret", BRENIX_CONNECT_ADDRESS,
+                  BRENIX_ERR_TIMEOUT}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(BrenixTest, ALoginReportsTheDevice)
@@ -340,8 +346,8 @@ TEST_F(BrenixTest, RecordSearchAnswersAtMost64FilesPerCall)
     std::vector<int32_t> batches;
     for (int guard = 0; guard < 10; ++guard) {
         int32_t count = -1;
-        ASSERT_EQ(Brenix_FindRecordFiles(handle, &condition, files.data(), int32_t(files.size() * sizeof files[0]),
-                                         &count, 5000),
+        ASSERT_EQ(Brenix_FindRecordFiles(handle, &condition, files.data(),
+                                         int32_t(files.size() * sizeof files[0]), &count, 5000),
                   1);
         batches.push_back(count);
         if (count != 64)
@@ -356,8 +362,8 @@ TEST_F(BrenixTest, RecordSearchAnswersAtMost64FilesPerCall)
     condition.channel = 1;
     localFields(recordings.front().begin, condition.begin);
     int32_t count = 0;
-    ASSERT_EQ(Brenix_FindRecordFiles(handle, &condition, files.data(), int32_t(files.size() * sizeof files[0]), &count,
-                                     5000),
+    ASSERT_EQ(Brenix_FindRecordFiles(handle, &condition, files.data(),
+                                     int32_t(files.size() * sizeof files[0]), &count, 5000),
               1);
     ASSERT_EQ(count, 3);
     const auto expected = World::instance().recordings(1, 1);
@@ -488,7 +494,8 @@ TEST_F(BrenixTest, NetworkChangeWithoutLoginChecksTheAccount)
               BRENIX_ERR_VERIFY_FAILED);
     std::strcpy(cfg.password, "far");
     EXPECT_EQ(Brenix_SetNetConfigWithoutLogin(21, -1, &cfg, sizeof cfg, 7000), BRENIX_ERR_UNKNOWN_COMMAND);
-    EXPECT_EQ(Brenix_SetNetConfigWithoutLogin(BRENIX_NETCFG_COMMON, -1, &cfg, 100, 7000), BRENIX_ERR_INVALID_PARAM);
+    EXPECT_EQ(Brenix_SetNetConfigWithoutLogin(BRENIX_NETCFG_COMMON, -1, &cfg, 100, 7000),
+              BRENIX_ERR_INVALID_PARAM);
     int32_t error = 0;
     EXPECT_EQ(Brenix_Login("127.0.0.15", 34567, "admin", "far", nullptr, &error, 0), 0);
     ASSERT_EQ(Brenix_SetNetConfigWithoutLogin(BRENIX_NETCFG_COMMON, -1, &cfg, sizeof cfg, 7000), 1);
@@ -522,7 +529,8 @@ TEST_F(BrenixTest, PtzTimeAndKeyFrameReachTheDevice)
     std::tm tm{};
     const std::time_t t = std::time_t(target);
     localtime_r(&t, &tm);
-    const BrenixTime when{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, 0, tm.tm_hour, tm.tm_min, tm.tm_sec, 0};
+    const BrenixTime when{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, 0,
+                          tm.tm_hour,        tm.tm_min,     tm.tm_sec,  0};
     ASSERT_EQ(Brenix_SetDeviceTime(handle, &when), 1);
     EXPECT_NEAR(double(w.deviceClock(1)), double(target), 2.0);
     const BrenixTime bad{2024, 13, 1, 0, 0, 0, 0, 0};

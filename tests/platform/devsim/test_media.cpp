@@ -165,12 +165,13 @@ TEST(WorldStreams, ClosingFromInsideTheSinkDoesNotHang)
     std::atomic<int> stream{0};
     std::atomic<bool> closed{false};
     int id = 0;
-    ASSERT_TRUE(w.openStream(session, 0, 1,
-                             [&](const Frame&) {
-                                 if (++calls == 3 && stream)
-                                     closed = w.closeStream(stream);
-                             },
-                             &id)
+    ASSERT_TRUE(w.openStream(
+                     session, 0, 1,
+                     [&](const Frame&) {
+                         if (++calls == 3 && stream)
+                             closed = w.closeStream(stream);
+                     },
+                     &id)
                     .ok());
     stream = id;
     ASSERT_TRUE(waitUntil([&] { return closed.load(); }));
@@ -268,7 +269,8 @@ TEST(WorldPlayback, SeekPauseAndSpeed)
     ASSERT_TRUE(w.controlPlayback(id, PlaybackAction::Speed, 3).ok());
     const size_t before = frames.count() + 1;
     ASSERT_TRUE(waitUntil([&] { return frames.count() >= before + 50; }));
-    const double seconds = std::chrono::duration<double>(frames.at(before + 49).at - frames.at(before).at).count();
+    const double seconds =
+        std::chrono::duration<double>(frames.at(before + 49).at - frames.at(before).at).count();
     EXPECT_LT(seconds, 1.0);
     EXPECT_EQ(w.controlPlayback(id, PlaybackAction::Speed, 4).status, Status::InvalidArgument);
     EXPECT_TRUE(w.closePlayback(id));
@@ -310,7 +312,14 @@ TEST(WorldTalk, TheDeviceSendsAToneAndCountsWhatItHears)
     std::atomic<int> blocks{0};
     std::atomic<size_t> size{0};
     int talk = 0;
-    ASSERT_TRUE(w.startTalk(session, [&](const uint8_t*, size_t n) { size = n; ++blocks; }, &talk).ok());
+    ASSERT_TRUE(w.startTalk(
+                     session,
+                     [&](const uint8_t*, size_t n) {
+                         size = n;
+                         ++blocks;
+                     },
+                     &talk)
+                    .ok());
     ASSERT_TRUE(waitUntil([&] { return blocks >= 3; }));
     EXPECT_EQ(size.load(), 320u); // 40 ms of 8 kHz A-law
     const std::vector<uint8_t> block(328, 0xD5);
@@ -327,16 +336,18 @@ TEST(WorldUpgrade, ScriptedStepsReachTheSinkInOrder)
     loadTestWorld();
     World& w = World::instance();
     const int session = login();
-    w.scriptUpgrade(1, {UpgradeStep{2, 1000, 250, 5}, UpgradeStep{2, 1000, 1000, 5}, UpgradeStep{3, 0, -7, 5}});
+    w.scriptUpgrade(1,
+                    {UpgradeStep{2, 1000, 250, 5}, UpgradeStep{2, 1000, 1000, 5}, UpgradeStep{3, 0, -7, 5}});
     std::mutex m;
     std::vector<std::tuple<int, int, int>> steps;
     int id = 0;
-    ASSERT_TRUE(w.startUpgrade(session, "V2.0", true,
-                               [&](int status, int total, int sent) {
-                                   std::lock_guard<std::mutex> lock(m);
-                                   steps.emplace_back(status, total, sent);
-                               },
-                               &id)
+    ASSERT_TRUE(w.startUpgrade(
+                     session, "V2.0", true,
+                     [&](int status, int total, int sent) {
+                         std::lock_guard<std::mutex> lock(m);
+                         steps.emplace_back(status, total, sent);
+                     },
+                     &id)
                     .ok());
     ASSERT_TRUE(waitUntil([&] {
         std::lock_guard<std::mutex> lock(m);
@@ -360,13 +371,14 @@ TEST(WorldUpgrade, ScriptedStepsReachTheSinkInOrder)
     firmware.close();
     std::atomic<int> lastStatus{0};
     std::atomic<int> total{0};
-    ASSERT_TRUE(w.startUpgrade(session, firmware.fileName().toStdString(), false,
-                               [&](int status, int t, int) {
-                                   lastStatus = status;
-                                   if (t > 0)
-                                       total = t;
-                               },
-                               &id)
+    ASSERT_TRUE(w.startUpgrade(
+                     session, firmware.fileName().toStdString(), false,
+                     [&](int status, int t, int) {
+                         lastStatus = status;
+                         if (t > 0)
+                             total = t;
+                     },
+                     &id)
                     .ok());
     ASSERT_TRUE(waitUntil([&] { return lastStatus == 1; }));
     EXPECT_EQ(total.load(), 4000);

@@ -58,13 +58,14 @@ TEST_P(BuiltInClips, HaveTheShapeOfACameraStream)
     EXPECT_LE(info->bitRate, c.maxRate);
 }
 
-INSTANTIATE_TEST_SUITE_P(Clips, BuiltInClips,
-                         ::testing::Values(ClipCase{"sub-352x288.h264", Codec::H264, 352, 288, 100, 4, 350000, 700000},
-                                           ClipCase{"main-704x576.h264", Codec::H264, 704, 576, 100, 4, 1000000, 2000000},
-                                           ClipCase{"main-1920x1080.h264", Codec::H264, 1920, 1080, 50, 2, 3000000, 5000000},
-                                           ClipCase{"main-704x576.h265", Codec::H265, 704, 576, 100, 4, 1000000, 2000000},
-                                           ClipCase{"sub-352x288.h265", Codec::H265, 352, 288, 100, 4, 350000, 700000}),
-                         [](const auto& info) { return testName(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Clips, BuiltInClips,
+    ::testing::Values(ClipCase{"sub-352x288.h264", Codec::H264, 352, 288, 100, 4, 350000, 700000},
+                      ClipCase{"main-704x576.h264", Codec::H264, 704, 576, 100, 4, 1000000, 2000000},
+                      ClipCase{"main-1920x1080.h264", Codec::H264, 1920, 1080, 50, 2, 3000000, 5000000},
+                      ClipCase{"main-704x576.h265", Codec::H265, 704, 576, 100, 4, 1000000, 2000000},
+                      ClipCase{"sub-352x288.h265", Codec::H265, 352, 288, 100, 4, 350000, 700000}),
+    [](const auto& info) { return testName(info.param.name); });
 
 // ---- The world file ----
 
@@ -131,8 +132,8 @@ TEST_P(WorldFileAddresses, AnythingOffLoopbackIsRefused)
 {
     loadTestWorld();
     const BadAddressCase c = GetParam();
-    const std::string json = std::string(R"({"devices":[{"name":"Bad","address":"127.0.0.40",)") + "\"" + c.field +
-                             "\":\"" + c.value + "\"}]}";
+    const std::string json = std::string(R"({"devices":[{"name":"Bad","address":"127.0.0.40",)") + "\"" +
+                             c.field + "\":\"" + c.value + "\"}]}";
     std::string error;
     EXPECT_FALSE(World::instance().loadJson(json, {}, &error)) << c.field << " " << c.value;
     EXPECT_NE(error.find(c.value), std::string::npos) << error;
@@ -140,14 +141,13 @@ TEST_P(WorldFileAddresses, AnythingOffLoopbackIsRefused)
     EXPECT_EQ(World::instance().devices().size(), 5u);
 }
 
-INSTANTIATE_TEST_SUITE_P(WorldFile, WorldFileAddresses,
-                         ::testing::Values(BadAddressCase{"address", firstAddressPastLoopback()},
-                                           BadAddressCase{"address", "localhost"},
-                                           BadAddressCase{"address", "camera.invalid"},
-                                           BadAddressCase{"address", "127.0.0.300"},
-                                           BadAddressCase{"gateway", firstAddressPastLoopback()},
-                                           BadAddressCase{"ipv6", "::2"}),
-                         [](const auto& info) { return testName(std::to_string(info.index) + "_" + info.param.field); });
+INSTANTIATE_TEST_SUITE_P(
+    WorldFile, WorldFileAddresses,
+    ::testing::Values(BadAddressCase{"address", firstAddressPastLoopback()},
+                      BadAddressCase{"address", "localhost"}, BadAddressCase{"address", "camera.invalid"},
+                      BadAddressCase{"address", "127.0.0.300"},
+                      BadAddressCase{"gateway", firstAddressPastLoopback()}, BadAddressCase{"ipv6", "::2"}),
+    [](const auto& info) { return testName(std::to_string(info.index) + "_" + info.param.field); });
 
 TEST(WorldFile, LoopbackFormsAreAccepted)
 {
@@ -179,7 +179,8 @@ TEST(WorldFile, BrokenFilesAreRefusedWithAReason)
     } cases[] = {
         {"[1, 2]", "not a JSON object"},
         {R"({"devices":[{"name":"A","address":"127.0.0.40","streams":{"main":"junk.h264"}}]})", "junk.h264"},
-        {R"({"devices":[{"name":"A","address":"127.0.0.40","streams":{"main":"missing.h264"}}]})", "missing.h264"},
+        {R"({"devices":[{"name":"A","address":"127.0.0.40","streams":{"main":"missing.h264"}}]})",
+         "missing.h264"},
         {R"({"devices":[{"id":7,"address":"127.0.0.40"},{"id":7,"address":"127.0.0.41"}]})", "two devices"},
         {R"({"devices":[{"name":"A","address":"127.0.0.40","recordings":[{"channel":3,"begin":0,"end":5}]}]})",
          "channel 3"},
@@ -329,15 +330,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LoginCase{"good", LoginTarget::Address, "127.0.0.11", 34567, "admin", "secret", Status::Ok},
         LoginCase{"any port", LoginTarget::Address, "127.0.0.11", 0, "viewer", "view", Status::Ok},
-        LoginCase{"wrong password", LoginTarget::Address, "127.0.0.11", 34567, "admin", "guess", Status::WrongPassword},
-        LoginCase{"no such user", LoginTarget::Address, "127.0.0.11", 34567, "root", "secret", Status::NoSuchUser},
+        LoginCase{"wrong password", LoginTarget::Address, "127.0.0.11", 34567, "admin", "guess",
+                  Status::WrongPassword},
+        LoginCase{"no such user", LoginTarget::Address, "127.0.0.11", 34567, "root", "secret",
+                  Status::NoSuchUser},
         LoginCase{"locked", LoginTarget::Address, "127.0.0.11", 34567, "guest", "", Status::UserLocked},
         LoginCase{"nobody there", LoginTarget::Address, "127.0.0.99", 34567, "admin", "", Status::TimedOut},
-        LoginCase{"wrong port", LoginTarget::Address, "127.0.0.11", 34568, "admin", "secret", Status::TimedOut},
+        LoginCase{"wrong port", LoginTarget::Address, "127.0.0.11", 34568, "admin", "secret",
+                  Status::TimedOut},
         LoginCase{"other protocol", LoginTarget::Address, "127.0.0.13", 8000, "admin", "", Status::TimedOut},
-        LoginCase{"switched off", LoginTarget::CloudSerial, "sim-cloud-0004", 0, "admin", "", Status::TimedOut},
+        LoginCase{"switched off", LoginTarget::CloudSerial, "sim-cloud-0004", 0, "admin", "",
+                  Status::TimedOut},
         LoginCase{"out of reach", LoginTarget::Address, "127.0.0.15", 0, "admin", "far", Status::TimedOut},
-        LoginCase{"out of reach, by cloud", LoginTarget::CloudSerial, "sim-far-0005", 0, "admin", "far", Status::Ok},
+        LoginCase{"out of reach, by cloud", LoginTarget::CloudSerial, "sim-far-0005", 0, "admin", "far",
+                  Status::Ok},
         LoginCase{"by UUID", LoginTarget::Uuid, "uuid-nvr-0001", 0, "admin", "secret", Status::Ok},
         LoginCase{"empty serial", LoginTarget::CloudSerial, "", 0, "admin", "", Status::TimedOut}),
     [](const auto& info) { return testName(info.param.what); });
@@ -423,7 +429,9 @@ TEST(WorldLinks, ADroppedLinkReachesTheListenerOnTheWorldsThread)
     const int session = loginTo("127.0.0.11", "admin", "secret", &listener);
     ASSERT_GT(session, 0);
     int stream = 0;
-    ASSERT_TRUE(w.openStream(session, 0, 1, [](const Frame&) {}, &stream).ok());
+    ASSERT_TRUE(w.openStream(
+                     session, 0, 1, [](const Frame&) {}, &stream)
+                    .ok());
     EXPECT_EQ(w.stats(1).streams, 1);
 
     w.dropLink(1);
@@ -532,9 +540,9 @@ TEST(WorldRecordings, SearchPagesThroughAChannelByBeginTime)
     } cases[] = {
         {1, RecordType::Motion, begin, end, 3},
         {1, RecordType::Regular, begin, end, 0},
-        {1, RecordType::All, begin + 3600, begin + 3601, 1},      // overlaps the first motion file
-        {1, RecordType::All, begin + 3602, begin + 4200, 0},      // between files
-        {0, RecordType::Regular, begin - 7200, begin, 0},         // ends where the first begins
+        {1, RecordType::All, begin + 3600, begin + 3601, 1}, // overlaps the first motion file
+        {1, RecordType::All, begin + 3602, begin + 4200, 0}, // between files
+        {0, RecordType::Regular, begin - 7200, begin, 0},    // ends where the first begins
         {0, RecordType::Regular, begin + 59, begin + 61, 2},
     };
     for (const auto& c : cases) {
@@ -628,12 +636,15 @@ TEST(WorldLan, ANetworkChangeMovesADeviceWithinLoopbackOnly)
               Status::WrongPassword);
     EXPECT_EQ(w.changeNetwork(mac, "root", "far", "127.0.0.25", "255.0.0.0", "127.0.0.1", 0, 1000).status,
               Status::NoSuchUser);
-    EXPECT_EQ(w.changeNetwork(mac, "admin", "far", firstAddressPastLoopback(), "255.0.0.0", "127.0.0.1", 0, 1000).status,
-              Status::InvalidArgument);
+    EXPECT_EQ(
+        w.changeNetwork(mac, "admin", "far", firstAddressPastLoopback(), "255.0.0.0", "127.0.0.1", 0, 1000)
+            .status,
+        Status::InvalidArgument);
     EXPECT_EQ(w.changeNetwork("00:00:00:00:00:01", "admin", "far", "127.0.0.25", "", "", 0, 1000).status,
               Status::TimedOut);
     EXPECT_EQ(loginTo("127.0.0.15", "admin", "far"), 0);
-    ASSERT_TRUE(w.changeNetwork(mac, "admin", "far", "127.0.0.25", "255.255.255.0", "127.0.0.1", 0, 1000).ok());
+    ASSERT_TRUE(
+        w.changeNetwork(mac, "admin", "far", "127.0.0.25", "255.255.255.0", "127.0.0.1", 0, 1000).ok());
     EXPECT_EQ(w.device(5)->address, "127.0.0.25");
     EXPECT_EQ(w.device(5)->mask, "255.255.255.0");
     EXPECT_TRUE(w.isReachable("127.0.0.25").reachable);

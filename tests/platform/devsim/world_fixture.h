@@ -63,7 +63,9 @@ inline void loadTestWorld()
 // The first IPv4 address past 127/8, built at run time: a world must refuse it.
 inline std::string firstAddressPastLoopback()
 {
-    return QHostAddress(QHostAddress(QStringLiteral("127.255.255.255")).toIPv4Address() + 1).toString().toStdString();
+    return QHostAddress(QHostAddress(QStringLiteral("127.255.255.255")).toIPv4Address() + 1)
+        .toString()
+        .toStdString();
 }
 
 struct RecordingListener : SessionListener

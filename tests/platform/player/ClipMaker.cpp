@@ -21,13 +21,16 @@ namespace pelko::test {
 
 namespace {
 
-struct ContextFree {
+struct ContextFree
+{
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
 };
-struct FrameFree {
+struct FrameFree
+{
     void operator()(AVFrame* f) const { av_frame_free(&f); }
 };
-struct PacketFree {
+struct PacketFree
+{
     void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
 
@@ -74,10 +77,17 @@ void paint(AVFrame* f, int index)
 
 // libx265 keeps a few blocks of every encoder it opens for good; they are its own, not ours,
 // so the leak checker looks away while an encoder lives.
-struct LeakCheckPause {
+struct LeakCheckPause
+{
 #if defined(__SANITIZE_ADDRESS__)
-    LeakCheckPause() { __lsan_disable(); }
-    ~LeakCheckPause() { __lsan_enable(); }
+    LeakCheckPause()
+    {
+        __lsan_disable();
+    }
+    ~LeakCheckPause()
+    {
+        __lsan_enable();
+    }
 #else
     LeakCheckPause() {}
     ~LeakCheckPause() {}
@@ -93,7 +103,7 @@ const AVCodec* findEncoder(ClipCodec codec)
 
 Rgb quadrantColour(int quadrant)
 {
-    static const Rgb colours[4] = { { 220, 30, 30 }, { 30, 200, 30 }, { 30, 30, 220 }, { 235, 235, 235 } };
+    static const Rgb colours[4] = {{220, 30, 30}, {30, 200, 30}, {30, 30, 220}, {235, 235, 235}};
     return colours[quadrant & 3];
 }
 
@@ -114,13 +124,14 @@ std::vector<EncodedPicture> encodeClip(ClipCodec codec, int width, int height, i
     ctx->width = width;
     ctx->height = height;
     ctx->pix_fmt = AV_PIX_FMT_YUV420P;
-    ctx->time_base = AVRational { 1, 25 };
-    ctx->framerate = AVRational { 25, 1 };
+    ctx->time_base = AVRational{1, 25};
+    ctx->framerate = AVRational{25, 1};
     ctx->gop_size = gop;
     ctx->max_b_frames = 0;
     ctx->bit_rate = 400000;
     ctx->thread_count = 1;
-    const std::string params = "keyint=" + std::to_string(gop) + ":min-keyint=" + std::to_string(gop) + ":scenecut=0";
+    const std::string params =
+        "keyint=" + std::to_string(gop) + ":min-keyint=" + std::to_string(gop) + ":scenecut=0";
     av_opt_set(ctx->priv_data, "preset", "ultrafast", 0);
     av_opt_set(ctx->priv_data, "tune", "zerolatency", 0);
     if (codec == ClipCodec::H264) {
@@ -182,7 +193,7 @@ void putLe32(std::vector<uint8_t>& v, uint32_t x)
 std::vector<uint8_t> withPrivateHeader(const EncodedPicture& picture, int frameRate, int width, int height,
                                        const FrameClock& clock)
 {
-    std::vector<uint8_t> out = { 0x00, 0x00, 0x01 };
+    std::vector<uint8_t> out = {0x00, 0x00, 0x01};
     if (picture.key) {
         out.push_back(0xFC);
         out.push_back(2);
@@ -200,7 +211,8 @@ std::vector<uint8_t> withPrivateHeader(const EncodedPicture& picture, int frameR
 
 std::vector<uint8_t> privateAudioFrame(const std::vector<uint8_t>& alaw, uint8_t codec)
 {
-    std::vector<uint8_t> out = { 0x00, 0x00, 0x01, 0xFA, codec, 0x02, uint8_t(alaw.size()), uint8_t(alaw.size() >> 8) };
+    std::vector<uint8_t> out = {
+        0x00, 0x00, 0x01, 0xFA, codec, 0x02, uint8_t(alaw.size()), uint8_t(alaw.size() >> 8)};
     out.insert(out.end(), alaw.begin(), alaw.end());
     return out;
 }

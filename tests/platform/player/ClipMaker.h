@@ -8,26 +8,33 @@
 
 namespace pelko::test {
 
-struct EncodedPicture {
-    std::vector<uint8_t> data;  // Annex-B access unit
+struct EncodedPicture
+{
+    std::vector<uint8_t> data; // Annex-B access unit
     bool key = false;
 };
 
-enum class ClipCodec { H264, H265 };
+enum class ClipCodec
+{
+    H264,
+    H265
+};
 
 // Empty when no encoder for the codec is available.
 std::vector<EncodedPicture> encodeClip(ClipCodec codec, int width, int height, int frames, int gop);
 bool encoderAvailable(ClipCodec codec);
 
 // Colour of the quadrant (0 top left, 1 top right, 2 bottom left, 3 bottom right) as RGB.
-struct Rgb {
+struct Rgb
+{
     int r, g, b;
 };
 Rgb quadrantColour(int quadrant);
 
 // Clock of the private I-frame header: the fields counted as the device counts them.
-struct FrameClock {
-    int year = 24;  // years since 2000
+struct FrameClock
+{
+    int year = 24; // years since 2000
     int month = 5, day = 6, hour = 7, minute = 8, second = 9;
 };
 uint32_t packClock(const FrameClock& clock);

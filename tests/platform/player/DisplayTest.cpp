@@ -5,8 +5,8 @@
 #include "platform/player/dunmo/Dunmo.h"
 #include "tests/support/OwnXServer.h"
 
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,7 +18,8 @@ namespace {
 constexpr int kDunmo = PELKO_PLAYER_FAMILY_DUNMO;
 constexpr uint32_t kStreamBuffer = 4096000;
 
-class DisplayTest : public PlayerTest {
+class DisplayTest : public PlayerTest
+{
 protected:
     void SetUp() override
     {
@@ -46,9 +47,10 @@ protected:
     xcb_window_t createWindow(int width, int height, bool map = true)
     {
         const xcb_window_t w = xcb_generate_id(m_conn);
-        const uint32_t values[] = { m_screen->black_pixel };
-        xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, w, m_screen->root, 10, 10, uint16_t(width), uint16_t(height), 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, XCB_CW_BACK_PIXEL, values);
+        const uint32_t values[] = {m_screen->black_pixel};
+        xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, w, m_screen->root, 10, 10, uint16_t(width),
+                          uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual,
+                          XCB_CW_BACK_PIXEL, values);
         m_windows.push_back(w);
         if (map)
             mapWindow(w);
@@ -70,11 +72,12 @@ protected:
     Rgb pixel(xcb_window_t w, int x, int y)
     {
         auto* image = xcb_get_image_reply(
-            m_conn, xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, w, int16_t(x), int16_t(y), 1, 1, ~0u), nullptr);
-        Rgb rgb { -1, -1, -1 };
+            m_conn, xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, w, int16_t(x), int16_t(y), 1, 1, ~0u),
+            nullptr);
+        Rgb rgb{-1, -1, -1};
         if (image && xcb_get_image_data_length(image) >= 4) {
             const uint8_t* p = xcb_get_image_data(image);
-            rgb = Rgb { p[2], p[1], p[0] };  // 32-bit pixels, blue in the low byte
+            rgb = Rgb{p[2], p[1], p[0]}; // 32-bit pixels, blue in the low byte
         }
         std::free(image);
         return rgb;
@@ -85,9 +88,10 @@ protected:
     }
     // The engine sends pictures without waiting for the server to take them, and the server
     // serves its clients in turn: a pixel is read until it holds, or the deadline passes.
-    Rgb settledQuadrant(xcb_window_t w, int width, int height, int q, const std::function<bool(const Rgb&)>& holds)
+    Rgb settledQuadrant(xcb_window_t w, int width, int height, int q,
+                        const std::function<bool(const Rgb&)>& holds)
     {
-        Rgb got {};
+        Rgb got{};
         waitUntil([&] {
             got = quadrantPixel(w, width, height, q);
             return holds(got);
@@ -96,7 +100,8 @@ protected:
     }
     static bool near(const Rgb& a, const Rgb& b, int tolerance = 16)
     {
-        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+               std::abs(a.b - b.b) <= tolerance;
     }
     int playInto(int port, xcb_window_t window)
     {
@@ -126,12 +131,15 @@ protected:
     std::vector<xcb_window_t> m_windows;
 };
 
-struct WindowSize {
+struct WindowSize
+{
     const char* name;
     int width, height;
 };
 
-class DisplaySizeTest : public DisplayTest, public ::testing::WithParamInterface<WindowSize> {};
+class DisplaySizeTest : public DisplayTest, public ::testing::WithParamInterface<WindowSize>
+{
+};
 
 TEST_P(DisplaySizeTest, ThePictureFillsTheWindow)
 {
@@ -146,7 +154,8 @@ TEST_P(DisplaySizeTest, ThePictureFillsTheWindow)
     EXPECT_EQ(d.displayConnected, 1);
     for (int q = 0; q < 4; ++q) {
         const Rgb want = quadrantColour(q);
-        const Rgb got = settledQuadrant(window, s.width, s.height, q, [&](const Rgb& c) { return near(c, want); });
+        const Rgb got =
+            settledQuadrant(window, s.width, s.height, q, [&](const Rgb& c) { return near(c, want); });
         EXPECT_NEAR(got.r, want.r, 16) << "quadrant " << q;
         EXPECT_NEAR(got.g, want.g, 16) << "quadrant " << q;
         EXPECT_NEAR(got.b, want.b, 16) << "quadrant " << q;
@@ -154,8 +163,9 @@ TEST_P(DisplaySizeTest, ThePictureFillsTheWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DisplaySizeTest,
-                         ::testing::Values(WindowSize { "Same", kSubWidth, kSubHeight }, WindowSize { "Larger", 704, 576 },
-                                           WindowSize { "Smaller", 176, 144 }, WindowSize { "Wide", 800, 200 }),
+                         ::testing::Values(WindowSize{"Same", kSubWidth, kSubHeight},
+                                           WindowSize{"Larger", 704, 576}, WindowSize{"Smaller", 176, 144},
+                                           WindowSize{"Wide", 800, 200}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DisplayTest, DisplayRegionShowsOnlyThatPartOfThePicture)
@@ -163,7 +173,7 @@ TEST_F(DisplayTest, DisplayRegionShowsOnlyThatPartOfThePicture)
     const xcb_window_t window = createWindow(kSubWidth, kSubHeight);
     const int port = playInto(61, window);
     // The bottom-left quadrant (blue) alone, scaled to the whole window.
-    const DunmoRect rect { 0, kSubHeight / 2, kSubWidth / 2, kSubHeight };
+    const DunmoRect rect{0, kSubHeight / 2, kSubWidth / 2, kSubHeight};
     ASSERT_EQ(Dunmo_SetDisplayRegion(port, 0, &rect, 0, 1), 1);
     feedClip(port);
     for (int q = 0; q < 4; ++q) {
@@ -174,14 +184,17 @@ TEST_F(DisplayTest, DisplayRegionShowsOnlyThatPartOfThePicture)
     }
 }
 
-struct ColourCase {
+struct ColourCase
+{
     const char* name;
     int brightness, contrast, saturation, hue;
-    bool (*holds)(const Rgb& red);  // what the red quadrant looks like then
+    bool (*holds)(const Rgb& red); // what the red quadrant looks like then
     const char* expectation;
 };
 
-class DisplayColourTest : public DisplayTest, public ::testing::WithParamInterface<ColourCase> {};
+class DisplayColourTest : public DisplayTest, public ::testing::WithParamInterface<ColourCase>
+{
+};
 
 TEST_P(DisplayColourTest, ColourSettingsChangeTheDrawnPicture)
 {
@@ -202,17 +215,21 @@ TEST_P(DisplayColourTest, ColourSettingsChangeTheDrawnPicture)
 INSTANTIATE_TEST_SUITE_P(
     Settings, DisplayColourTest,
     ::testing::Values(
-        ColourCase { "Neutral", 64, 64, 64, 64, [](const Rgb& c) { return c.r > 190 && c.g < 60 && c.b < 60; }, "red" },
-        ColourCase { "Bright", 128, 64, 64, 64, [](const Rgb& c) { return c.r > 240 && c.g > 120 && c.b > 120; },
-                     "red lifted towards white" },
-        ColourCase { "Dark", 0, 64, 64, 64, [](const Rgb& c) { return c.r < 110 && c.g < 10; }, "red pushed down" },
-        ColourCase { "Grey", 64, 64, 0, 64,
-                     [](const Rgb& c) { return std::abs(c.r - c.g) < 12 && std::abs(c.r - c.b) < 12; }, "no colour" },
-        ColourCase { "Flat", 64, 0, 64, 64,
-                     [](const Rgb& c) { return std::abs(c.r - c.g) < 12 && std::abs(c.r - c.b) < 12; },
-                     "no contrast, one grey" },
-        ColourCase { "HueTurned", 64, 64, 64, 128, [](const Rgb& c) { return c.r < c.g && c.r < c.b; },
-                     "red turned to cyan" }),
+        ColourCase{"Neutral", 64, 64, 64, 64, [](const Rgb& c) { return c.r > 190 && c.g < 60 && c.b < 60; },
+                   "red"},
+        ColourCase{"Bright", 128, 64, 64, 64,
+                   [](const Rgb& c) { return c.r > 240 && c.g > 120 && c.b > 120; },
+                   "red lifted towards white"},
+        ColourCase{"Dark", 0, 64, 64, 64, [](const Rgb& c) { return c.r < 110 && c.g < 10; },
+                   "red pushed down"},
+        ColourCase{"Grey", 64, 64, 0, 64,
+                   [](const Rgb& c) { return std::abs(c.r - c.g) < 12 && std::abs(c.r - c.b) < 12; },
+                   "no colour"},
+        ColourCase{"Flat", 64, 0, 64, 64,
+                   [](const Rgb& c) { return std::abs(c.r - c.g) < 12 && std::abs(c.r - c.b) < 12; },
+                   "no contrast, one grey"},
+        ColourCase{"HueTurned", 64, 64, 64, 128, [](const Rgb& c) { return c.r < c.g && c.r < c.b; },
+                   "red turned to cyan"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DisplayTest, HiddenWindowIsNotDrawnUntilShown)
@@ -281,7 +298,7 @@ TEST_F(DisplayTest, RenderOffStopsDrawingButNotDecoding)
     const auto d = diagnostics(kDunmo, port);
     EXPECT_EQ(d.framesDrawn, 0u);
     EXPECT_EQ(d.framesDecoded, uint64_t(kClipFrames));
-    EXPECT_EQ(pixel(window, kSubWidth / 4, kSubHeight / 4).r, 0);  // still the black background
+    EXPECT_EQ(pixel(window, kSubWidth / 4, kSubHeight / 4).r, 0); // still the black background
 }
 
 TEST_F(DisplayTest, AWindowThatGoesAwayOnlyStopsTheDrawing)
@@ -297,7 +314,8 @@ TEST_F(DisplayTest, AWindowThatGoesAwayOnlyStopsTheDrawing)
     // drawing and goes on decoding.
     size_t next = 0;
     ASSERT_TRUE(waitUntil([&] {
-        const auto framed = withPrivateHeader(subClip()[next++ % subClip().size()], 25, kSubWidth, kSubHeight);
+        const auto framed =
+            withPrivateHeader(subClip()[next++ % subClip().size()], 25, kSubWidth, kSubHeight);
         Dunmo_InputData(port, framed.data(), uint32_t(framed.size()));
         return diagnostics(kDunmo, port).framesNotDrawn >= 5;
     }));
@@ -314,7 +332,8 @@ TEST_F(DisplayTest, AWindowThatGoesAwayOnlyStopsTheDrawing)
     const uint64_t drawnBefore = d.framesDrawn;
     feedClip(port, decodedBefore + kClipFrames);
     EXPECT_EQ(diagnostics(kDunmo, port).framesDrawn, drawnBefore + kClipFrames);
-    const Rgb got = settledQuadrant(other, kSubWidth, kSubHeight, 0, [&](const Rgb& c) { return near(c, quadrantColour(0)); });
+    const Rgb got = settledQuadrant(other, kSubWidth, kSubHeight, 0,
+                                    [&](const Rgb& c) { return near(c, quadrantColour(0)); });
     EXPECT_NEAR(got.r, quadrantColour(0).r, 16);
 }
 
@@ -330,7 +349,8 @@ TEST_F(DisplayTest, DrawsInStripsWithoutSharedMemory)
         GTEST_SKIP() << "the engine connected before this test; run it in its own process";
     EXPECT_EQ(d.framesDrawn, uint64_t(kClipFrames));
     for (int q = 0; q < 4; ++q) {
-        const Rgb got = settledQuadrant(window, kSubWidth, kSubHeight, q, [&](const Rgb& c) { return near(c, quadrantColour(q)); });
+        const Rgb got = settledQuadrant(window, kSubWidth, kSubHeight, q,
+                                        [&](const Rgb& c) { return near(c, quadrantColour(q)); });
         EXPECT_NEAR(got.b, quadrantColour(q).b, 16) << "quadrant " << q;
     }
 }

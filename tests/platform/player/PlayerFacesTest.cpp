@@ -18,9 +18,10 @@ constexpr int kDhPlay = PELKO_PLAYER_FAMILY_DHPLAY;
 constexpr uint32_t kStreamBuffer = 4096000;
 
 // The stream header the decode channel opens every PlayM4 stream with.
-const uint8_t kPlayM4Header[40] = { 0x34, 0x48, 0x4B, 0x48, 0xFE, 0xB3, 0xD0, 0xD6, 0x08, 0x03, 0x04, 0x20, 0x00, 0x00,
-                                    0x00, 0x00, 0x03, 0x10, 0x01, 0x10, 0x01, 0x10, 0x10, 0x00, 0x80, 0x3E, 0x00, 0x00,
-                                    0x60, 0x01, 0x20, 0x01, 0x11, 0x10, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00 };
+const uint8_t kPlayM4Header[40] = {0x34, 0x48, 0x4B, 0x48, 0xFE, 0xB3, 0xD0, 0xD6, 0x08, 0x03,
+                                   0x04, 0x20, 0x00, 0x00, 0x00, 0x00, 0x03, 0x10, 0x01, 0x10,
+                                   0x01, 0x10, 0x10, 0x00, 0x80, 0x3E, 0x00, 0x00, 0x60, 0x01,
+                                   0x20, 0x01, 0x11, 0x10, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00};
 
 using FacesTest = PlayerTest;
 
@@ -87,7 +88,8 @@ TEST_F(FacesTest, DhPlayTakesItsModeBeforeTheStreamAndTellsTheFrameTime)
 
     int32_t fields[6] = {};
     int32_t written = 0;
-    EXPECT_EQ(DhPlay_QueryInfo(port, DHPLAY_QUERY_FRAME_TIME, reinterpret_cast<char*>(fields), 23, &written), 0);
+    EXPECT_EQ(DhPlay_QueryInfo(port, DHPLAY_QUERY_FRAME_TIME, reinterpret_cast<char*>(fields), 23, &written),
+              0);
     EXPECT_EQ(written, 24);
     EXPECT_EQ(DhPlay_QueryInfo(port, 2, reinterpret_cast<char*>(fields), sizeof fields, &written), 0);
 
@@ -102,9 +104,11 @@ TEST_F(FacesTest, DhPlayTakesItsModeBeforeTheStreamAndTellsTheFrameTime)
     ASSERT_EQ(DhPlay_InputData(port, framed.data(), uint32_t(framed.size())), 1);
     ASSERT_TRUE(waitUntil([&] { return diagnostics(kDhPlay, port).framesDecoded == 1; }));
     written = 0;
-    ASSERT_EQ(DhPlay_QueryInfo(port, DHPLAY_QUERY_FRAME_TIME, reinterpret_cast<char*>(fields), sizeof fields, &written), 1);
+    ASSERT_EQ(DhPlay_QueryInfo(port, DHPLAY_QUERY_FRAME_TIME, reinterpret_cast<char*>(fields), sizeof fields,
+                               &written),
+              1);
     EXPECT_EQ(written, 24);
-    const int32_t expected[6] = { 2025, 12, 31, 23, 59, 58 };
+    const int32_t expected[6] = {2025, 12, 31, 23, 59, 58};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(fields[i], expected[i]) << "field " << i;
     int32_t w = 0, h = 0;
@@ -115,7 +119,9 @@ TEST_F(FacesTest, DhPlayTakesItsModeBeforeTheStreamAndTellsTheFrameTime)
 
 // Volume is kept exactly as set, so a caller's level scale reads back what it wrote: level 0
 // reads 0, level 10 reads 10.
-class VolumeTest : public PlayerTest, public ::testing::WithParamInterface<int> {};
+class VolumeTest : public PlayerTest, public ::testing::WithParamInterface<int>
+{
+};
 
 TEST_P(VolumeTest, ReadsBackExactlyAsSet)
 {
@@ -147,18 +153,18 @@ TEST_F(FacesTest, ColourIsNeutralUntilSetAndKeptPerRegion)
     const int port = use(kDunmo, 46);
     int32_t b = 0, c = 0, s = 0, h = 0;
     ASSERT_EQ(Dunmo_GetColor(port, 0, &b, &c, &s, &h), 1);
-    EXPECT_EQ(std::vector<int32_t>({ b, c, s, h }), std::vector<int32_t>({ 64, 64, 64, 64 }));
+    EXPECT_EQ(std::vector<int32_t>({b, c, s, h}), std::vector<int32_t>({64, 64, 64, 64}));
     ASSERT_EQ(Dunmo_SetColor(port, 0, 10, 20, 30, 128), 1);
     ASSERT_EQ(Dunmo_GetColor(port, 0, &b, &c, &s, &h), 1);
-    EXPECT_EQ(std::vector<int32_t>({ b, c, s, h }), std::vector<int32_t>({ 10, 20, 30, 128 }));
+    EXPECT_EQ(std::vector<int32_t>({b, c, s, h}), std::vector<int32_t>({10, 20, 30, 128}));
     ASSERT_EQ(Dunmo_GetColor(port, 1, &b, &c, &s, &h), 1);
-    EXPECT_EQ(std::vector<int32_t>({ b, c, s, h }), std::vector<int32_t>({ 64, 64, 64, 64 }));
+    EXPECT_EQ(std::vector<int32_t>({b, c, s, h}), std::vector<int32_t>({64, 64, 64, 64}));
     // Out of the scale: refused, nothing changed.
     EXPECT_EQ(Dunmo_SetColor(port, 0, 129, 64, 64, 64), 0);
     EXPECT_EQ(Dunmo_SetColor(port, 0, 64, -1, 64, 64), 0);
     EXPECT_EQ(Dunmo_SetColor(port, 4, 64, 64, 64, 64), 0);
     EXPECT_EQ(Dunmo_GetColor(port, 0, nullptr, &c, &s, &h), 0);
-    ASSERT_EQ(DhPlay_GetColor(port, 0, &b, &c, &s, &h), 1);  // another library, another port
+    ASSERT_EQ(DhPlay_GetColor(port, 0, &b, &c, &s, &h), 1); // another library, another port
     EXPECT_EQ(b, 64);
     ASSERT_EQ(Dunmo_GetColor(port, 0, &b, &c, &s, &h), 1);
     EXPECT_EQ(b, 10);
@@ -176,7 +182,8 @@ TEST_F(FacesTest, CaptureWritesA24BitBmpOfTheLastPicture)
     ASSERT_EQ(Dunmo_CapturePicture(port, file.c_str(), DUNMO_CAPTURE_BMP), 1);
     const auto bmp = readFile(file);
     const auto le32 = [&](size_t at) {
-        return int32_t(uint32_t(bmp[at]) | uint32_t(bmp[at + 1]) << 8 | uint32_t(bmp[at + 2]) << 16 | uint32_t(bmp[at + 3]) << 24);
+        return int32_t(uint32_t(bmp[at]) | uint32_t(bmp[at + 1]) << 8 | uint32_t(bmp[at + 2]) << 16 |
+                       uint32_t(bmp[at + 3]) << 24);
     };
     ASSERT_EQ(bmp.size(), 54u + size_t(kSubWidth) * kSubHeight * 3);
     EXPECT_EQ(bmp[0], 'B');
@@ -184,24 +191,25 @@ TEST_F(FacesTest, CaptureWritesA24BitBmpOfTheLastPicture)
     EXPECT_EQ(le32(2), int32_t(bmp.size()));
     EXPECT_EQ(le32(10), 54);
     EXPECT_EQ(le32(18), kSubWidth);
-    EXPECT_EQ(le32(22), kSubHeight);  // positive: bottom-up rows
+    EXPECT_EQ(le32(22), kSubHeight); // positive: bottom-up rows
     EXPECT_EQ(bmp[28] | bmp[29] << 8, 24);
     // The first row in the file is the bottom of the picture: blue on the left, white on the
     // right; pixels are stored blue, green, red.
     const auto pixel = [&](int x, int yFromTop) {
         const size_t row = size_t(kSubHeight - 1 - yFromTop);
         const uint8_t* p = &bmp[54 + (row * kSubWidth + size_t(x)) * 3];
-        return Rgb { p[2], p[1], p[0] };
+        return Rgb{p[2], p[1], p[0]};
     };
     for (int q = 0; q < 4; ++q) {
         const Rgb want = quadrantColour(q);
-        const Rgb got = pixel((q & 1) ? kSubWidth * 3 / 4 : kSubWidth / 4, (q & 2) ? kSubHeight * 3 / 4 : kSubHeight / 4);
+        const Rgb got =
+            pixel((q & 1) ? kSubWidth * 3 / 4 : kSubWidth / 4, (q & 2) ? kSubHeight * 3 / 4 : kSubHeight / 4);
         EXPECT_NEAR(got.r, want.r, 12) << "quadrant " << q;
         EXPECT_NEAR(got.g, want.g, 12) << "quadrant " << q;
         EXPECT_NEAR(got.b, want.b, 12) << "quadrant " << q;
     }
     EXPECT_EQ(Dunmo_CapturePicture(port, file.c_str(), 1), 0);
-    EXPECT_EQ(DhPlay_CatchPic(port, file.c_str()), 0);  // nothing decoded on the dhplay port
+    EXPECT_EQ(DhPlay_CatchPic(port, file.c_str()), 0); // nothing decoded on the dhplay port
 }
 
 TEST_F(FacesTest, SettingsKeptForTheCallersReadBack)
@@ -216,11 +224,11 @@ TEST_F(FacesTest, SettingsKeptForTheCallersReadBack)
     EXPECT_EQ(Dunmo_SetRenderOption(port, DUNMO_RENDER_ENABLE, &off), 1);
     EXPECT_EQ(Dunmo_SetRenderOption(port, 2, &off), 0);
     EXPECT_EQ(Dunmo_SetRenderOption(port, DUNMO_RENDER_ENABLE, nullptr), 0);
-    const DunmoRect rect { 0, 0, 176, 144 };
+    const DunmoRect rect{0, 0, 176, 144};
     EXPECT_EQ(Dunmo_SetDisplayRegion(port, 0, &rect, 0, 1), 1);
     EXPECT_EQ(Dunmo_SetDisplayRegion(port, 0, &rect, 0x1234, 1), 0);
     EXPECT_EQ(Dunmo_GetLastError(port), uint32_t(DUNMO_ERR_NOT_SUPPORTED));
-    const DunmoRect empty { 10, 10, 10, 20 };
+    const DunmoRect empty{10, 10, 10, 20};
     EXPECT_EQ(Dunmo_SetDisplayRegion(port, 0, &empty, 0, 1), 0);
     EXPECT_EQ(Dunmo_SetDisplayRegion(port, 0, nullptr, 0, 0), 1);
     EXPECT_EQ(Dunmo_ResetBuffer(port, 2), 0);
@@ -228,10 +236,11 @@ TEST_F(FacesTest, SettingsKeptForTheCallersReadBack)
 
 TEST_F(FacesTest, AudioCaptureDeliversBlocksUntilClosed)
 {
-    struct Blocks {
-        std::atomic<int> count { 0 };
-        std::atomic<uint32_t> size { 0 };
-        std::atomic<int> firstByte { -1 };
+    struct Blocks
+    {
+        std::atomic<int> count{0};
+        std::atomic<uint32_t> size{0};
+        std::atomic<int> firstByte{-1};
     } blocks;
     const auto onBlock = [](const uint8_t* data, uint32_t length, void* user) {
         auto* b = static_cast<Blocks*>(user);
@@ -256,7 +265,7 @@ TEST_F(FacesTest, AudioCaptureDeliversBlocksUntilClosed)
     EXPECT_EQ(Dunmo_OpenAudioCapture(onBlock, 16, 8000, 640, &blocks), 0);
     ASSERT_EQ(PelkoPlayer_SetAudioCaptureFile(file.c_str()), 1);
     ASSERT_EQ(Dunmo_OpenAudioCapture(onBlock, 16, 8000, 640, &blocks), 1);
-    EXPECT_EQ(Dunmo_OpenAudioCapture(onBlock, 16, 8000, 640, &blocks), 0);  // one capture at a time
+    EXPECT_EQ(Dunmo_OpenAudioCapture(onBlock, 16, 8000, 640, &blocks), 0); // one capture at a time
     ASSERT_TRUE(waitUntil([&] { return blocks.count >= 3; }));
     EXPECT_EQ(blocks.size, 640u);
     ASSERT_EQ(Dunmo_CloseAudioCapture(), 1);
@@ -291,7 +300,7 @@ TEST_F(FacesTest, WithoutADisplayAWindowIsDecodedButNotDrawn)
     unsetenv("DISPLAY");
     const int port = use(kDunmo, 50);
     ASSERT_EQ(Dunmo_OpenStream(port, nullptr, 0, kStreamBuffer), 1);
-    ASSERT_EQ(Dunmo_Play(port, 0x200001), 1);  // a window id of a display that is not there
+    ASSERT_EQ(Dunmo_Play(port, 0x200001), 1); // a window id of a display that is not there
     const auto framed = privateStream(subClip(), kSubWidth, kSubHeight);
     ASSERT_EQ(Dunmo_InputData(port, framed.data(), uint32_t(framed.size())), 1);
     ASSERT_TRUE(waitUntil([&] { return diagnostics(kDunmo, port).framesDecoded == 50; }));

@@ -12,12 +12,13 @@ namespace {
 
 constexpr int kDunmo = PELKO_PLAYER_FAMILY_DUNMO;
 
-struct FileEvents {
-    std::atomic<int> ends { 0 };
-    std::atomic<int> notifies { 0 };
-    std::atomic<int> shown { 0 };
-    std::atomic<int64_t> lastFrame { -1 };
-    std::atomic<float> lastPosition { -1.0f };
+struct FileEvents
+{
+    std::atomic<int> ends{0};
+    std::atomic<int> notifies{0};
+    std::atomic<int> shown{0};
+    std::atomic<int64_t> lastFrame{-1};
+    std::atomic<float> lastPosition{-1.0f};
 };
 
 void onFileEnd(int32_t, void* user)
@@ -49,7 +50,8 @@ int barColumn(int family, int port)
     return -1;
 }
 
-class FileTest : public PlayerTest {
+class FileTest : public PlayerTest
+{
 protected:
     std::string writePrivateClip(const std::string& name)
     {
@@ -59,29 +61,32 @@ protected:
     }
 };
 
-struct FileKind {
+struct FileKind
+{
     const char* name;
     bool privateFraming;
 };
 
-class FileKindTest : public FileTest, public ::testing::WithParamInterface<FileKind> {};
+class FileKindTest : public FileTest, public ::testing::WithParamInterface<FileKind>
+{
+};
 
 TEST_P(FileKindTest, PlaysToTheEndAndSaysSo)
 {
     const std::string file = path(std::string(GetParam().name) + ".h264");
     ASSERT_TRUE(writeFile(file, GetParam().privateFraming ? privateStream(subClip(), kSubWidth, kSubHeight)
-                                                           : annexBStream(subClip())));
+                                                          : annexBStream(subClip())));
     FileEvents events;
     const int port = use(kDunmo, 30);
-    ASSERT_EQ(Dunmo_SetFileEndNotify(port, [](int32_t, void* user) { ++static_cast<FileEvents*>(user)->notifies; },
-                                     &events),
+    ASSERT_EQ(Dunmo_SetFileEndNotify(
+                  port, [](int32_t, void* user) { ++static_cast<FileEvents*>(user)->notifies; }, &events),
               1);
     ASSERT_EQ(Dunmo_SetFileEndCallBack(port, onFileEnd, &events), 1);
     ASSERT_EQ(PelkoPlayer_SetPositionCallback(kDunmo, port, onShown, &events), 1);
     ASSERT_EQ(Dunmo_OpenFile(port, file.c_str()), 1);
     EXPECT_EQ(PelkoPlayer_GetFileFrameCount(kDunmo, port), kClipFrames);
     for (int i = 0; i < 4; ++i)
-        ASSERT_EQ(Dunmo_Fast(port), 1);  // 16 times: the 2-second clip plays in an eighth
+        ASSERT_EQ(Dunmo_Fast(port), 1); // 16 times: the 2-second clip plays in an eighth
     EXPECT_EQ(Dunmo_Fast(port), 0);
     ASSERT_EQ(Dunmo_Play(port, 0), 1);
     ASSERT_TRUE(waitUntil([&] { return events.ends == 1 && events.notifies == 1; }));
@@ -97,7 +102,7 @@ TEST_P(FileKindTest, PlaysToTheEndAndSaysSo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Framing, FileKindTest,
-                         ::testing::Values(FileKind { "Private", true }, FileKind { "AnnexB", false }),
+                         ::testing::Values(FileKind{"Private", true}, FileKind{"AnnexB", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileTest, SeeksAndStepsToExactPictures)
@@ -141,16 +146,16 @@ TEST_F(FileTest, SeeksAndStepsToExactPictures)
 TEST_F(FileTest, ClosingFromTheFileEndCallbackDoesNotHang)
 {
     const std::string file = writePrivateClip("close.h264");
-    struct Ctx {
+    struct Ctx
+    {
         int port;
-        std::atomic<int> closed { -1 };
-    } ctx { 32 };
+        std::atomic<int> closed{-1};
+    } ctx{32};
     use(kDunmo, ctx.port);
-    ASSERT_EQ(Dunmo_SetFileEndCallBack(ctx.port,
-                                       [](int32_t port, void* user) {
-                                           static_cast<Ctx*>(user)->closed = Dunmo_CloseFile(port);
-                                       },
-                                       &ctx),
+    ASSERT_EQ(Dunmo_SetFileEndCallBack(
+                  ctx.port,
+                  [](int32_t port, void* user) { static_cast<Ctx*>(user)->closed = Dunmo_CloseFile(port); },
+                  &ctx),
               1);
     ASSERT_EQ(Dunmo_OpenFile(ctx.port, file.c_str()), 1);
     ASSERT_EQ(PelkoPlayer_SetSpeed(kDunmo, ctx.port, PELKO_PLAYER_SPEED_MAX), 1);
@@ -169,8 +174,8 @@ TEST_F(FileTest, DhPlayCallsBothFileEndHooks)
     FileEvents events;
     const int port = use(PELKO_PLAYER_FAMILY_DHPLAY, 34);
     // As the decode channel does: a hook that does nothing when the file opens, then its own.
-    ASSERT_EQ(DhPlay_SetFileEndNotify(port, [](int32_t, void* user) { ++static_cast<FileEvents*>(user)->notifies; },
-                                      &events),
+    ASSERT_EQ(DhPlay_SetFileEndNotify(
+                  port, [](int32_t, void* user) { ++static_cast<FileEvents*>(user)->notifies; }, &events),
               1);
     ASSERT_EQ(DhPlay_OpenFile(port, file.c_str()), 1);
     ASSERT_EQ(PelkoPlayer_SetSpeed(PELKO_PLAYER_FAMILY_DHPLAY, port, PELKO_PLAYER_SPEED_MAX), 1);
@@ -201,32 +206,35 @@ TEST_F(FileTest, ConvertsARecordingToAvi)
 {
     const std::string source = writePrivateClip("convert.h264");
     const std::string target = path("convert.avi");
-    struct Progress {
+    struct Progress
+    {
         int calls = 0;
         int last = -1;
         bool rising = true;
     } progress;
-    ASSERT_EQ(Dunmo_ConvertFile(source.c_str(), target.c_str(), DUNMO_CONVERT_H264_TO_AVI,
-                                [](int32_t percent, void* user) {
-                                    auto* p = static_cast<Progress*>(user);
-                                    p->rising = p->rising && percent > p->last;
-                                    p->last = percent;
-                                    ++p->calls;
-                                },
-                                &progress),
+    ASSERT_EQ(Dunmo_ConvertFile(
+                  source.c_str(), target.c_str(), DUNMO_CONVERT_H264_TO_AVI,
+                  [](int32_t percent, void* user) {
+                      auto* p = static_cast<Progress*>(user);
+                      p->rising = p->rising && percent > p->last;
+                      p->last = percent;
+                      ++p->calls;
+                  },
+                  &progress),
               1);
     EXPECT_EQ(progress.last, 100);
     EXPECT_TRUE(progress.rising);
     const auto avi = readFile(target);
     ASSERT_GT(avi.size(), 512u);
     const auto le32 = [&](size_t at) {
-        return uint32_t(avi[at]) | uint32_t(avi[at + 1]) << 8 | uint32_t(avi[at + 2]) << 16 | uint32_t(avi[at + 3]) << 24;
+        return uint32_t(avi[at]) | uint32_t(avi[at + 1]) << 8 | uint32_t(avi[at + 2]) << 16 |
+               uint32_t(avi[at + 3]) << 24;
     };
     EXPECT_EQ(std::memcmp(avi.data(), "RIFF", 4), 0);
     EXPECT_EQ(le32(4), avi.size() - 8);
     EXPECT_EQ(std::memcmp(avi.data() + 8, "AVI ", 4), 0);
     EXPECT_EQ(std::memcmp(avi.data() + 24, "avih", 4), 0);
-    EXPECT_EQ(le32(32), 40000u);          // microseconds a picture at 25 per second
+    EXPECT_EQ(le32(32), 40000u); // microseconds a picture at 25 per second
     EXPECT_EQ(le32(48), uint32_t(kClipFrames));
     EXPECT_EQ(le32(64), uint32_t(kSubWidth));
     EXPECT_EQ(le32(68), uint32_t(kSubHeight));
@@ -250,7 +258,9 @@ TEST_F(FileTest, H265RecordingsAreNotConvertedToAvi)
         GTEST_SKIP() << "no H.265 encoder";
     const std::string source = path("h265.h265");
     ASSERT_TRUE(writeFile(source, privateStream(clip, kSubWidth, kSubHeight)));
-    EXPECT_EQ(Dunmo_ConvertFile(source.c_str(), path("h265.avi").c_str(), DUNMO_CONVERT_H264_TO_AVI, nullptr, nullptr), 0);
+    EXPECT_EQ(Dunmo_ConvertFile(source.c_str(), path("h265.avi").c_str(), DUNMO_CONVERT_H264_TO_AVI, nullptr,
+                                nullptr),
+              0);
     EXPECT_EQ(PelkoPlayer_GetConvertError(), PELKO_PLAYER_ERR_NOT_SUPPORTED);
 }
 

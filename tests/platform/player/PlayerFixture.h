@@ -23,18 +23,20 @@ constexpr int kClipGop = 25;
 // The sub-stream clip: 50 pictures of 352x288, a key picture every 25.
 inline const std::vector<EncodedPicture>& subClip()
 {
-    static const std::vector<EncodedPicture> clip = encodeClip(ClipCodec::H264, kSubWidth, kSubHeight, kClipFrames, kClipGop);
+    static const std::vector<EncodedPicture> clip =
+        encodeClip(ClipCodec::H264, kSubWidth, kSubHeight, kClipFrames, kClipGop);
     return clip;
 }
 
 inline PelkoPlayerDiagnostics diagnostics(int family, int port)
 {
-    PelkoPlayerDiagnostics d {};
+    PelkoPlayerDiagnostics d{};
     PelkoPlayer_GetDiagnostics(family, port, &d);
     return d;
 }
 
-class PlayerTest : public ::testing::Test {
+class PlayerTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

@@ -27,14 +27,16 @@ int processThreads()
     return -1;
 }
 
-struct PortRecord {
+struct PortRecord
+{
     std::mutex mutex;
     std::vector<int64_t> numbers;
-    std::atomic<int> inside {0};
-    std::atomic<int> overlaps {0};
+    std::atomic<int> inside{0};
+    std::atomic<int> overlaps{0};
 };
 
-struct Shared {
+struct Shared
+{
     std::mutex mutex;
     std::set<std::thread::id> threads;
     PortRecord ports[kPorts];
@@ -57,13 +59,15 @@ void onPicture(int32_t port, const PelkoPlayerFrame* frame, void* user)
     r.inside.fetch_sub(1);
 }
 
-class DecodePoolTest : public PlayerTest {};
+class DecodePoolTest : public PlayerTest
+{
+};
 
 TEST_F(DecodePoolTest, ManyPortsShareFewThreadsKeepTheirOrderAndTheThreadsGoAfterwards)
 {
     const int threadsBefore = processThreads();
     ASSERT_GT(threadsBefore, 0);
-    static Shared shared;  // callbacks may still be finishing when the ports are closed
+    static Shared shared; // callbacks may still be finishing when the ports are closed
     for (int i = 0; i < kPorts; ++i) {
         const int port = use(kDunmo, kFirstPort + i);
         ASSERT_EQ(Dunmo_OpenStream(port, kOneByteHeader, 1, 4096000), 1);

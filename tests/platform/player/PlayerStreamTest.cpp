@@ -11,9 +11,10 @@ namespace {
 
 constexpr int kDunmo = PELKO_PLAYER_FAMILY_DUNMO;
 constexpr uint32_t kStreamBuffer = 4096000;
-const uint8_t kOneByteHeader[1] = { 0 };
+const uint8_t kOneByteHeader[1] = {0};
 
-class StreamTest : public PlayerTest {
+class StreamTest : public PlayerTest
+{
 protected:
     // Opens a real-time stream on a Dunmo port the way the decode channel does, and plays it
     // without a window.
@@ -38,13 +39,16 @@ protected:
     }
 };
 
-struct Chunking {
+struct Chunking
+{
     const char* name;
-    size_t pieceSize;     // 0: one picture per call
-    size_t leadingBytes;  // bytes of a vendor header before the first frame
+    size_t pieceSize;    // 0: one picture per call
+    size_t leadingBytes; // bytes of a vendor header before the first frame
 };
 
-class StreamChunkingTest : public StreamTest, public ::testing::WithParamInterface<Chunking> {};
+class StreamChunkingTest : public StreamTest, public ::testing::WithParamInterface<Chunking>
+{
+};
 
 TEST_P(StreamChunkingTest, DecodesEveryPictureOfThePrivateStream)
 {
@@ -74,9 +78,10 @@ TEST_P(StreamChunkingTest, DecodesEveryPictureOfThePrivateStream)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, StreamChunkingTest,
-                         ::testing::Values(Chunking { "WholePictures", 0, 0 }, Chunking { "SevenBytes", 7, 0 },
-                                           Chunking { "KiloBytes", 1000, 0 }, Chunking { "TwoMegaBytes", 2 << 20, 0 },
-                                           Chunking { "AfterVendorHeader", 1000, 40 }),
+                         ::testing::Values(Chunking{"WholePictures", 0, 0}, Chunking{"SevenBytes", 7, 0},
+                                           Chunking{"KiloBytes", 1000, 0},
+                                           Chunking{"TwoMegaBytes", 2 << 20, 0},
+                                           Chunking{"AfterVendorHeader", 1000, 40}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StreamTest, FiftyPacketsGiveAtLeastFortyFivePicturesOfTheSubStream)
@@ -88,7 +93,7 @@ TEST_F(StreamTest, FiftyPacketsGiveAtLeastFortyFivePicturesOfTheSubStream)
     EXPECT_GE(d.framesDecoded, 45u);
     EXPECT_EQ(d.width, kSubWidth);
     EXPECT_EQ(d.height, kSubHeight);
-    EXPECT_EQ(d.framesDrawn, 0u);  // no window
+    EXPECT_EQ(d.framesDrawn, 0u); // no window
 }
 
 TEST_F(StreamTest, PicturesBeforeTheFirstKeyPictureAreDropped)
@@ -106,7 +111,7 @@ TEST_F(StreamTest, PicturesBeforeTheFirstKeyPictureAreDropped)
 
 TEST_F(StreamTest, PacketLargerThanTheBufferIsRefusedAndTheStreamGoesOn)
 {
-    const uint32_t buffer = 256 * 1024;  // holds the whole clip: nothing is dropped
+    const uint32_t buffer = 256 * 1024; // holds the whole clip: nothing is dropped
     const int port = openPlaying(13, buffer);
     std::vector<uint8_t> huge(buffer + 1, 0x11);
     EXPECT_EQ(Dunmo_InputData(port, huge.data(), uint32_t(huge.size())), 0);
@@ -174,7 +179,7 @@ TEST_F(StreamTest, PlayerRecordingWritesTheDataAsFed)
     const int port = openPlaying(16);
     const std::string file = path("record.h264");
     EXPECT_EQ(Dunmo_StartRecord(port, file.c_str(), 0), 1);
-    EXPECT_EQ(Dunmo_StartRecord(port, file.c_str(), 0), 0);  // one recording at a time
+    EXPECT_EQ(Dunmo_StartRecord(port, file.c_str(), 0), 0); // one recording at a time
     std::vector<uint8_t> expected;
     for (size_t i = 0; i < 10; ++i) {
         const auto framed = withPrivateHeader(subClip()[i], 25, kSubWidth, kSubHeight);
@@ -188,14 +193,17 @@ TEST_F(StreamTest, PlayerRecordingWritesTheDataAsFed)
     EXPECT_EQ(Dunmo_StopRecord(port), 0);
 }
 
-struct AudioCase {
+struct AudioCase
+{
     const char* name;
     uint8_t sample;
     uint16_t volume;
     int peak;
 };
 
-class AudioTest : public StreamTest, public ::testing::WithParamInterface<AudioCase> {};
+class AudioTest : public StreamTest, public ::testing::WithParamInterface<AudioCase>
+{
+};
 
 TEST_P(AudioTest, ALawFramesAreDecodedAtTheVolume)
 {
@@ -215,11 +223,11 @@ TEST_P(AudioTest, ALawFramesAreDecodedAtTheVolume)
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, AudioTest,
-                         ::testing::Values(AudioCase { "SmallestPositive", 0xD5, 0xFFFF, 8 },
-                                           AudioCase { "SmallestNegative", 0x55, 0xFFFF, 8 },
-                                           AudioCase { "Loudest", 0xAA, 0xFFFF, 32256 },
-                                           AudioCase { "LoudestAtHalfVolume", 0xAA, 0x8000, 16128 },
-                                           AudioCase { "Muted", 0xAA, 0, 0 }),
+                         ::testing::Values(AudioCase{"SmallestPositive", 0xD5, 0xFFFF, 8},
+                                           AudioCase{"SmallestNegative", 0x55, 0xFFFF, 8},
+                                           AudioCase{"Loudest", 0xAA, 0xFFFF, 32256},
+                                           AudioCase{"LoudestAtHalfVolume", 0xAA, 0x8000, 16128},
+                                           AudioCase{"Muted", 0xAA, 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StreamTest, StopAllSoundSilencesEveryPort)
@@ -248,7 +256,8 @@ TEST_F(StreamTest, SoundOfOnePortAtATimeReachesTheOutput)
 {
     const std::string file = path("sound.raw");
     ASSERT_EQ(PelkoPlayer_SetAudioOutputFile(file.c_str()), 1);
-    struct Reset {
+    struct Reset
+    {
         ~Reset() { PelkoPlayer_SetAudioOutputFile(nullptr); }
     } reset;
     const int first = openPlaying(21);
@@ -264,13 +273,13 @@ TEST_F(StreamTest, SoundOfOnePortAtATimeReachesTheOutput)
     };
 
     feed(first, loud, 1);
-    feed(second, quiet, 1);  // the first port holds the output: not heard
+    feed(second, quiet, 1); // the first port holds the output: not heard
     feed(first, loud, 2);
     auto samples = playedSamples(file);
     ASSERT_EQ(samples.size(), 640u);
     EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](int16_t s) { return s == 16128; }));
 
-    ASSERT_EQ(Dunmo_StopSound(first), 1);  // gives the output up at once
+    ASSERT_EQ(Dunmo_StopSound(first), 1); // gives the output up at once
     feed(second, quiet, 2);
     samples = playedSamples(file);
     ASSERT_EQ(samples.size(), 960u);
@@ -280,11 +289,11 @@ TEST_F(StreamTest, SoundOfOnePortAtATimeReachesTheOutput)
 TEST_F(StreamTest, StreamClockComesFromTheKeyPictureHeader)
 {
     const int port = openPlaying(20);
-    FrameClock clock;  // 2024-05-06 07:08:09
+    FrameClock clock; // 2024-05-06 07:08:09
     const auto framed = withPrivateHeader(subClip()[0], 25, kSubWidth, kSubHeight, clock);
     ASSERT_EQ(Dunmo_InputData(port, framed.data(), uint32_t(framed.size())), 1);
     ASSERT_TRUE(waitDecoded(port, 1));
-    std::tm tm {};
+    std::tm tm{};
     tm.tm_year = 124;
     tm.tm_mon = 4;
     tm.tm_mday = 6;
@@ -297,23 +306,25 @@ TEST_F(StreamTest, StreamClockComesFromTheKeyPictureHeader)
 
 TEST_F(StreamTest, DecodedPicturesReachTheDecodeCallbackAsPackedI420)
 {
-    struct Seen {
-        std::atomic<int> calls { 0 };
-        std::atomic<int> size { 0 };
-        std::atomic<int> width { 0 };
-        std::atomic<int> topLeftLuma { -1 };
+    struct Seen
+    {
+        std::atomic<int> calls{0};
+        std::atomic<int> size{0};
+        std::atomic<int> width{0};
+        std::atomic<int> topLeftLuma{-1};
     } seen;
     const int port = openPlaying(21);
-    ASSERT_EQ(Dunmo_SetDecodeCallBack(port,
-                                      [](int32_t, const uint8_t* data, int32_t size, const DunmoFrameInfo* info, void* user) {
-                                          auto* s = static_cast<Seen*>(user);
-                                          s->size = size;
-                                          s->width = info->width;
-                                          // Centre of the top-left quadrant, below the moving bar.
-                                          s->topLeftLuma = data[(info->height / 4) * info->width + info->width / 4];
-                                          ++s->calls;
-                                      },
-                                      &seen),
+    ASSERT_EQ(Dunmo_SetDecodeCallBack(
+                  port,
+                  [](int32_t, const uint8_t* data, int32_t size, const DunmoFrameInfo* info, void* user) {
+                      auto* s = static_cast<Seen*>(user);
+                      s->size = size;
+                      s->width = info->width;
+                      // Centre of the top-left quadrant, below the moving bar.
+                      s->topLeftLuma = data[(info->height / 4) * info->width + info->width / 4];
+                      ++s->calls;
+                  },
+                  &seen),
               1);
     feedPictures(port, 0, 10);
     ASSERT_TRUE(waitUntil([&] { return seen.calls == 10; }));
@@ -330,7 +341,7 @@ TEST_F(StreamTest, PortsAreCheckedAndCallsOutOfOrderFail)
     EXPECT_EQ(Dunmo_OpenStream(DUNMO_MAX_PORT, nullptr, 0, kStreamBuffer), 0);
 
     const int port = use(kDunmo, 22);
-    const uint8_t data[8] = { 0, 0, 1, 0xFD, 0, 0, 0, 0 };
+    const uint8_t data[8] = {0, 0, 1, 0xFD, 0, 0, 0, 0};
     EXPECT_EQ(Dunmo_InputData(port, data, sizeof data), 0);
     EXPECT_EQ(Dunmo_GetLastError(port), uint32_t(DUNMO_ERR_ORDER));
     EXPECT_EQ(Dunmo_Play(port, 0), 0);

@@ -104,7 +104,12 @@ TEST_F(QuorCloudTest, AnAccountWithoutDevicesListsNoneAndLeavesTheBuffer)
 TEST_F(QuorCloudTest, CredentialsAreChecked)
 {
     ASSERT_EQ(QuorCloudClient_Init("cloud.invalid", 15010, 5000), 1);
-    struct Case { const char* user; const char* password; int expected; };
+    struct Case
+    {
+        const char* user;
+        const char* password;
+        int expected;
+    };
     const Case cases[] = {
         {"alice", "Secret", QUORCLOUD_ERROR_WRONG_PASSWORD},
         {"alice", "", QUORCLOUD_ERROR_WRONG_PASSWORD},
@@ -130,8 +135,10 @@ TEST_F(QuorCloudTest, QueuedFaultsAnswerTheNextCloudCallInOrder)
 TEST_F(QuorCloudTest, BindChangeAndUnbindDevices)
 {
     ASSERT_EQ(QuorCloudClient_Init("cloud.invalid", 15010, 5000), 1);
-    EXPECT_EQ(QuorCloudClient_AddDevice(addRecord("SN0002", "Again"), "alice", "secret"), QUORCLOUD_ERROR_DEVICE_BOUND);
-    EXPECT_EQ(QuorCloudClient_AddDevice(addRecord("SN0100", "Shed"), "alice", "wrong"), QUORCLOUD_ERROR_WRONG_PASSWORD);
+    EXPECT_EQ(QuorCloudClient_AddDevice(addRecord("SN0002", "Again"), "alice", "secret"),
+              QUORCLOUD_ERROR_DEVICE_BOUND);
+    EXPECT_EQ(QuorCloudClient_AddDevice(addRecord("SN0100", "Shed"), "alice", "wrong"),
+              QUORCLOUD_ERROR_WRONG_PASSWORD);
     ASSERT_EQ(QuorCloudClient_AddDevice(addRecord("SN0100", "Shed"), "alice", "secret"), 1);
 
     QuorCloud_DeviceInfo change;

@@ -101,9 +101,10 @@ TEST_P(ReaderCuts, EveryFrameComesOutWholeWithItsCodec)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, ReaderCuts,
-                         ::testing::Values(CutCase { "h264", 1 << 20, RILVA_CODEC_H264 }, CutCase { "h264", 7, RILVA_CODEC_H264 },
-                                           CutCase { "h265", 1 << 20, RILVA_CODEC_H265 },
-                                           CutCase { "h265", 1000, RILVA_CODEC_H265 }),
+                         ::testing::Values(CutCase{"h264", 1 << 20, RILVA_CODEC_H264},
+                                           CutCase{"h264", 7, RILVA_CODEC_H264},
+                                           CutCase{"h265", 1 << 20, RILVA_CODEC_H265},
+                                           CutCase{"h265", 1000, RILVA_CODEC_H265}),
                          [](const auto& info) {
                              return std::string(info.param.codec) + "Step" + std::to_string(info.param.step);
                          });
@@ -111,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Cuts, ReaderCuts,
 TEST_F(Reader, AudioAndInformationFramesAreTold)
 {
     std::vector<uint8_t> stream = pelko::clips::privateAudioFrame(std::vector<uint8_t>(320, 0xD5));
-    const std::vector<uint8_t> info { 0x00, 0x00, 0x01, 0xF9, 3, 0, 0, 0, 'a', 'b', 'c' };
+    const std::vector<uint8_t> info{0x00, 0x00, 0x01, 0xF9, 3, 0, 0, 0, 'a', 'b', 'c'};
     stream.insert(stream.end(), info.begin(), info.end());
     const auto seen = feed(stream, 50);
     ASSERT_EQ(seen.size(), 2u);
@@ -131,7 +132,7 @@ TEST_F(Reader, AFrameCutShortIsNotWholeAndTheNextOneIs)
     ASSERT_EQ(seen.size(), 6u);
     EXPECT_EQ(seen[2].info.whole, 0);
     EXPECT_EQ(seen[2].bytes, frames[2]);
-    for (size_t n : { 0, 1, 3, 4, 5 }) {
+    for (size_t n : {0, 1, 3, 4, 5}) {
         EXPECT_EQ(seen[n].info.whole, 1) << n;
         EXPECT_EQ(seen[n].bytes, frames[n]) << n;
     }
@@ -140,8 +141,8 @@ TEST_F(Reader, AFrameCutShortIsNotWholeAndTheNextOneIs)
 TEST_F(Reader, BytesLostBetweenFramesMarkTheNextFrame)
 {
     auto frames = framed(clip("h264"), 4);
-    std::vector<uint8_t> stream = joined({ frames[0], frames[1] });
-    const std::vector<uint8_t> junk { 1, 2, 3, 0, 0, 1 };
+    std::vector<uint8_t> stream = joined({frames[0], frames[1]});
+    const std::vector<uint8_t> junk{1, 2, 3, 0, 0, 1};
     stream.insert(stream.end(), junk.begin(), junk.end());
     stream.insert(stream.end(), frames[2].begin(), frames[2].end());
     stream.insert(stream.end(), frames[3].begin(), frames[3].end());
@@ -165,7 +166,7 @@ TEST(ReaderHandles, BadHandlesAndArgumentsAreRefused)
     // A packet larger than the whole buffer is dropped; the reader goes on with the next.
     const std::vector<uint8_t> big(100, 7);
     EXPECT_EQ(Rilva_InputData(small, big.data(), int32_t(big.size())), 1);
-    const std::vector<uint8_t> frame { 0x00, 0x00, 0x01, 0xFD, 5, 0, 0, 0, 0x00, 0x00, 0x01, 0x41, 0x9A };
+    const std::vector<uint8_t> frame{0x00, 0x00, 0x01, 0xFD, 5, 0, 0, 0, 0x00, 0x00, 0x01, 0x41, 0x9A};
     EXPECT_EQ(Rilva_InputData(small, frame.data(), int32_t(frame.size())), 1);
     ASSERT_EQ(Rilva_GetNextFrame(small, &f), 1);
     EXPECT_EQ(f.length, 13);

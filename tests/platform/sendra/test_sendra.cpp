@@ -3,8 +3,8 @@
 #include "platform/sendra/Sendra.h"
 #include "platform/sendra/SendraWire.h"
 
-#include <gtest/gtest.h>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <map>
 #include <vector>
 
@@ -16,7 +16,7 @@ struct FakeDevice
 {
     std::map<std::pair<int, int>, std::vector<uint8_t>> records;
     int32_t answer = 1;
-    std::vector<std::pair<int, int>> gets; // command, channel
+    std::vector<std::pair<int, int>> gets;  // command, channel
     std::vector<std::pair<int, int>> saves; // command, length
 };
 
@@ -78,9 +78,9 @@ TEST_F(SendraTest, RefusalsOfTheCallbacksBecomeDeviceCodes)
     };
     const Case cases[] = {
         {1, SENDRA_OK},
-        {0, SENDRA_ERR_NOT_LOGGED_IN},       // no device, no login
-        {-3, SENDRA_ERR_NOT_LOGGED_IN},      // the save callback's own refusals
-        {-11200, -11200},                    // the device's code passes
+        {0, SENDRA_ERR_NOT_LOGGED_IN},  // no device, no login
+        {-3, SENDRA_ERR_NOT_LOGGED_IN}, // the save callback's own refusals
+        {-11200, -11200},               // the device's code passes
     };
     std::vector<uint8_t> record(SENDRA_SIZE_GENERAL);
     for (const Case& c : cases) {
