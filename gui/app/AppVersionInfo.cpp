@@ -1,6 +1,7 @@
 #include "gui/app/AppVersionInfo.h"
 
 #include "gui/app/AppDirectory.h"
+#include "gui/app/AppLog.h"
 #include "gui/app/ClientSettings.h"
 
 #include "PelkoClient.h"
@@ -137,7 +138,7 @@ bool CAppVersionInfo::runUpdater()
 {
     if (!m_updateAvailable.load())
         return false;
-    qDebug() << "start run update";
+    qCDebug(lcTarvo) << "start run update";
     const QString dir = appDirectory();
     QDir(dir).mkpath(QStringLiteral("updates"));
     const sVersionRecord offered = offeredVersion();

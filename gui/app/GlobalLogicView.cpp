@@ -1,6 +1,7 @@
 // The facade's live-view, sound, snapshot, recording, playback, download, tour and saved-view
 // methods. They run on the GUI thread; the open-window list of CGlobalData follows every preview
 // they start or stop.
+#include "gui/app/AppLog.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/GlobalData.h"
 #include "gui/app/GlobalLogic.h"
@@ -149,20 +150,21 @@ void CGlobalLogic::resumeDevicePreview(long device)
             continue;
         }
         const bool found = data->findReconnectMonitor(device, i, &window, &stream);
-        qDebug().noquote() << QStringLiteral("device %1 channel %2 WndNo %3 need reconnect real play = %4")
-                                  .arg(device)
-                                  .arg(i)
-                                  .arg(window)
-                                  .arg(found);
+        qCDebug(lcTarvo).noquote() << QStringLiteral(
+                                          "device %1 channel %2 WndNo %3 need reconnect real play = %4")
+                                          .arg(device)
+                                          .arg(i)
+                                          .arg(window)
+                                          .arg(found);
         if (!found)
             continue;
         data->removeReconnectMonitor(device, i);
         if (Pelko_Client_IsWindowPlaying(window)) {
-            qDebug().noquote() << QStringLiteral("window playing %1").arg(window);
+            qCDebug(lcTarvo).noquote() << QStringLiteral("window playing %1").arg(window);
             continue;
         }
         reopen(window, i, stream);
-        qDebug().noquote() << QStringLiteral("start real play window no = %1").arg(window);
+        qCDebug(lcTarvo).noquote() << QStringLiteral("start real play window no = %1").arg(window);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "gui/app/SqlLogManager.h"
 
 #include "gui/app/AppDirectory.h"
+#include "gui/app/AppLog.h"
 
 #include <QDebug>
 #include <QDir>
@@ -335,7 +336,7 @@ void CSqlLogManager::purge()
         q.prepare(QString::fromLatin1(sql));
         q.bindValue(QStringLiteral(":time"), cutoff);
         const bool result = q.exec();
-        qDebug() << "delete operate log result = " << result;
+        qCDebug(lcTarvo) << "delete operate log result = " << result;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "gui/liveview/QSubWidget.h"
 
+#include "gui/app/AppLog.h"
 #include "gui/app/Skin.h"
 
 #include <QCloseEvent>
@@ -68,11 +69,11 @@ void CVideoFrame::slot_BufferChanged(ulong buffer, int width, int height, int le
         std::vector<unsigned char>().swap(m_copy);
         m_frameWidth = m_frameHeight = m_frameLength = 0;
         m_status = 0;
-        qDebug() << "on slot_bufferChange()-->NULL == dwBuffer";
+        qCDebug(lcTarvo) << "on slot_bufferChange()-->NULL == dwBuffer";
     } else if (buffer == 1) {
         m_frameWidth = m_frameHeight = m_frameLength = 0;
         m_status = 0;
-        qDebug() << "on slot_bufferChange()-->1 == dwBuffer";
+        qCDebug(lcTarvo) << "on slot_bufferChange()-->1 == dwBuffer";
     } else {
         if (width != m_frameWidth || height != m_frameHeight) {
             m_copy.assign(size_t(std::max(0, length)), 0);

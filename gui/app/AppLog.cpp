@@ -1,0 +1,3 @@
+#include "gui/app/AppLog.h"
+
+Q_LOGGING_CATEGORY(lcTarvo, "tarvo", QtInfoMsg)
