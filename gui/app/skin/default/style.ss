@@ -18,6 +18,9 @@ QTabBar#MainTabs::tab:selected { color: #StaticText; background-color: #WindowBa
 QDialog#LoginDlg QToolButton#CommonToolButton { border: 1px solid #Border; border-radius: 3px; background-color: #PanelBack; }
 QDialog#LoginDlg QToolButton#CommonToolButton:hover { border-color: #Accent; }
 QDialog#LoginDlg QLabel, QDialog#LoginDlg QCheckBox { background: transparent; }
+QDialog#LoginDlg QCheckBox::indicator { width: 12px; height: 12px; border: 1px solid #Border; border-radius: 2px; background-color: #PanelBack; }
+QDialog#LoginDlg QCheckBox::indicator:hover { border-color: #Accent; }
+QDialog#LoginDlg QCheckBox::indicator:checked { background-color: #Accent; border-color: #Accent; }
 QToolButton#PtzButtons { background-color: #Border; border: none; }
 QToolButton#PtzButtons:hover { background-color: #VideoWidgetSelected; }
 QToolButton#PtzButtons:pressed { background-color: #Accent; }
