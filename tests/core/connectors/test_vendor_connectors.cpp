@@ -296,12 +296,12 @@ TEST_F(VendorConnectors, DahuaRecordFileNamesRoundTrip)
 {
     DhRecordFile f{};
     f.channel = 2;
-    f.begin = DhTime{2016, 5, 4, 10, 20, 30};
-    f.end = DhTime{2016, 5, 4, 10, 25, 0};
+    f.begin = DhTime{2016, 5, 4, 9, 20, 30};
+    f.end = DhTime{2016, 5, 4, 9, 25, 0};
     f.driveNo = 1;
     f.startCluster = 6699;
     const std::string name = CDHConnect::recordFileName(f);
-    EXPECT_EQ(name, "/idea0/2016-05-04/002/10.20.30-10.25.00[1 1a2b][0 0][0].h264");
+    EXPECT_EQ(name, "/idea0/2016-05-04/002/09.20.30-09.25.00[1 1a2b][0 0][0].h264");
 
     DhRecordFile back{};
     ASSERT_TRUE(CDHConnect::parseRecordFileName(name.c_str(), &back));
@@ -319,8 +319,8 @@ TEST_F(VendorConnectors, DahuaRecordFileNamesRoundTrip)
     EXPECT_EQ(back.importance, 0xa);
     EXPECT_EQ(back.hint, 0xff);
 
-    for (const char* bad : {"", "/idea0/2016-05-04/002/10.20.30-10.25.00.h264", "ch01/a[R].h264",
-                            "/idea0/2016-05-04/-02/10.20.30-10.25.00[1 1a2b][0 0][0].h264"})
+    for (const char* bad : {"", "/idea0/2016-05-04/002/09.20.30-09.25.00.h264", "ch01/a[R].h264",
+                            "/idea0/2016-05-04/-02/09.20.30-09.25.00[1 1a2b][0 0][0].h264"})
         EXPECT_FALSE(CDHConnect::parseRecordFileName(bad, &back)) << bad;
 }
 
