@@ -4,9 +4,11 @@
 #include "platform/sendra/SendraWire.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -17,12 +19,14 @@ struct Session
     SendraGetCallback get = nullptr;
     SendraSaveCallback save = nullptr;
     void* user = nullptr;
+    int calls = 0; // callbacks running on this session; guarded by g_mutex
 };
 
 std::mutex g_mutex;
-std::map<int32_t, Session>& sessions()
+std::condition_variable g_callEnded;
+std::map<int32_t, std::shared_ptr<Session>>& sessions()
 {
-    static std::map<int32_t, Session> map;
+    static std::map<int32_t, std::shared_ptr<Session>> map;
     return map;
 }
 
@@ -32,9 +36,39 @@ bool sessionOf(int32_t deviceId, Session* out)
     auto it = sessions().find(deviceId);
     if (it == sessions().end())
         return false;
-    *out = it->second;
+    *out = *it->second;
     return true;
 }
+
+// A session's callback in progress. Closing the session waits until every such call has returned,
+// so the caller may free what its user pointer names as soon as Sendra_UnInit returns.
+class SessionCall
+{
+public:
+    explicit SessionCall(int32_t deviceId)
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        auto it = sessions().find(deviceId);
+        if (it == sessions().end())
+            return;
+        m_session = it->second;
+        ++m_session->calls;
+    }
+    ~SessionCall()
+    {
+        if (!m_session)
+            return;
+        std::lock_guard<std::mutex> lock(g_mutex);
+        --m_session->calls;
+        g_callEnded.notify_all();
+    }
+    SessionCall(const SessionCall&) = delete;
+    SessionCall& operator=(const SessionCall&) = delete;
+    const Session* session() const { return m_session.get(); }
+
+private:
+    std::shared_ptr<Session> m_session;
+};
 
 // A refusal of the callback (0, or a value outside the device's code range) becomes "not logged
 // in", so the caller sees one known code whatever the reason was.
@@ -52,28 +86,30 @@ int32_t readArea(int32_t command, int32_t channel, void* record, int32_t size, i
 {
     if (!record || size <= 0)
         return SENDRA_ERR_INVALID_PARAM;
-    Session s;
-    if (!sessionOf(deviceId, &s))
+    SessionCall call(deviceId);
+    const Session* s = call.session();
+    if (!s)
         return SENDRA_ERR_NOT_INITIALISED;
-    if (!s.get)
+    if (!s->get)
         return SENDRA_ERR_NOT_SUPPORTED;
     int32_t got = 0;
-    return deviceResult(s.get(command, channel, record, size, s.user, &got));
+    return deviceResult(s->get(command, channel, record, size, s->user, &got));
 }
 
 int32_t saveArea(int32_t command, int32_t channel, const void* record, int32_t size, int32_t deviceId)
 {
     if (!record || size < 0)
         return SENDRA_ERR_INVALID_PARAM;
-    Session s;
-    if (!sessionOf(deviceId, &s))
+    SessionCall call(deviceId);
+    const Session* s = call.session();
+    if (!s)
         return SENDRA_ERR_NOT_INITIALISED;
-    if (!s.save)
+    if (!s->save)
         return SENDRA_ERR_NOT_SUPPORTED;
     // The callback takes a writable buffer; the caller's record is not handed out as one.
     std::vector<uint8_t> copy(static_cast<const uint8_t*>(record),
                               static_cast<const uint8_t*>(record) + size);
-    return deviceResult(s.save(command, channel, copy.data(), size, s.user));
+    return deviceResult(s->save(command, channel, copy.data(), size, s->user));
 }
 
 // Suggested bit rates for a stream: from the stream's format in the encode record (pixels of its
@@ -108,15 +144,26 @@ void suggestBitRates(const uint8_t* encode, int32_t channel, int32_t stream, con
 
 SENDRA_API int32_t Sendra_init(SendraGetCallback get, SendraSaveCallback save, void* user, int32_t deviceId)
 {
+    auto session = std::make_shared<Session>();
+    session->get = get;
+    session->save = save;
+    session->user = user;
     std::lock_guard<std::mutex> lock(g_mutex);
-    sessions()[deviceId] = Session{get, save, user};
+    sessions()[deviceId] = std::move(session);
     return SENDRA_OK;
 }
 
 SENDRA_API int32_t Sendra_UnInit(int32_t deviceId)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return sessions().erase(deviceId) ? SENDRA_OK : SENDRA_ERR_NOT_INITIALISED;
+    std::unique_lock<std::mutex> lock(g_mutex);
+    auto it = sessions().find(deviceId);
+    if (it == sessions().end())
+        return SENDRA_ERR_NOT_INITIALISED;
+    std::shared_ptr<Session> closing = std::move(it->second);
+    sessions().erase(it);
+    // No callback of the closed session runs after this returns.
+    g_callEnded.wait(lock, [&] { return closing->calls == 0; });
+    return SENDRA_OK;
 }
 
 // ---- Device-wide areas ----

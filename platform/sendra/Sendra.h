@@ -13,7 +13,8 @@
  *  - A get fills the whole library record of its area; bytes the device's answer does not cover
  *    are left as they were (callers zero their records first).
  *  - Records are little-endian with fixed sizes; texts are NUL-terminated 8-bit.
- *  - Callbacks run on the thread of the Sendra call that needs them.
+ *  - Callbacks run on the thread of the Sendra call that needs them. Sendra_UnInit returns after
+ *    the last callback of the closed session has returned.
  */
 #ifndef SENDRA_H
 #define SENDRA_H

@@ -3,9 +3,14 @@
 #include "platform/sendra/Sendra.h"
 #include "platform/sendra/SendraWire.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -172,6 +177,60 @@ TEST(SendraSessions, CallsWithoutASessionAreRefused)
     EXPECT_EQ(Sendra_UnInit(9999), SENDRA_OK);
     EXPECT_EQ(Sendra_GetGeneralConfigInfo(record.data(), 9999), SENDRA_ERR_NOT_INITIALISED);
     EXPECT_EQ(device.gets.size(), 1u);
+}
+
+// A session closed while one of its callbacks runs on another thread: closing returns only after
+// that callback has returned, so the owner may free the user data at once.
+TEST(SendraSessions, ClosingWaitsForTheCallbackInProgress)
+{
+    struct Gate
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool inside = false;
+        bool release = false;
+        bool returned = false;
+    } gate;
+    auto blockingGet = [](int32_t, int32_t, void*, int32_t, void* user, int32_t*) -> int32_t {
+        auto* g = static_cast<Gate*>(user);
+        std::unique_lock<std::mutex> lock(g->mutex);
+        if (g->inside)
+            return 1; // only the first call is held
+        g->inside = true;
+        g->changed.notify_all();
+        g->changed.wait(lock, [g] { return g->release; });
+        g->returned = true;
+        return 1;
+    };
+    constexpr int32_t kId = 4242;
+    ASSERT_EQ(Sendra_init(blockingGet, &onSave, &gate, kId), SENDRA_OK);
+    std::vector<uint8_t> record(SENDRA_SIZE_GENERAL);
+    std::thread reader([&] { Sendra_GetGeneralConfigInfo(record.data(), kId); });
+    {
+        std::unique_lock<std::mutex> lock(gate.mutex);
+        ASSERT_TRUE(gate.changed.wait_for(lock, std::chrono::seconds(10), [&] { return gate.inside; }));
+    }
+    std::atomic<bool> closed{false};
+    std::thread closer([&] {
+        EXPECT_EQ(Sendra_UnInit(kId), SENDRA_OK);
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        EXPECT_TRUE(gate.returned) << "the session closed under a running callback";
+        closed = true;
+    });
+    // The closer cannot finish while the callback is held; once the session is gone from the table
+    // a new call is refused, which shows the closer got that far.
+    std::vector<uint8_t> other(SENDRA_SIZE_GENERAL);
+    while (Sendra_GetGeneralConfigInfo(other.data(), kId) != SENDRA_ERR_NOT_INITIALISED)
+        std::this_thread::yield();
+    EXPECT_FALSE(closed.load());
+    {
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        gate.release = true;
+        gate.changed.notify_all();
+    }
+    reader.join();
+    closer.join();
+    EXPECT_TRUE(closed.load());
 }
 
 } // namespace
