@@ -25,9 +25,10 @@ DEB_PACKAGES := cmake ninja-build g++ pkg-config make \
 	libtinyxml-dev libavcodec-dev libavutil-dev libswscale-dev libavformat-dev \
 	libxcb1-dev libxcb-image0-dev libxcb-shm0-dev \
 	libgtest-dev libgmock-dev googletest \
-	sqlite3 libxml2-utils xvfb xauth clang-format
+	sqlite3 libxml2-utils xvfb xauth clang-format \
+	qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
 
-.PHONY: all deps configure build test run bench screens clean format check-format
+.PHONY: all deps configure build test run bench screens clean format check-format translations
 
 all: build
 
@@ -73,3 +74,8 @@ check-format: deps
 
 clean:
 	rm -rf build build-address build-thread
+
+# Refreshes the program's translation sources with the texts the code has now; new texts come in
+# unfinished (shown in English) until someone translates them.
+translations:
+	/usr/lib/qt6/bin/lupdate -silent -no-obsolete -locations none -I . gui -ts gui/tarvo/translations/*.ts

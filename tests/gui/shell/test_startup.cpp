@@ -2,6 +2,7 @@
 // through the dialog reaches the home page; closing ends in the fixed order; a second instance is
 // refused before the library starts, a killed one refuses nobody; exit code 799 starts one new
 // instance that finds the guard free.
+#include "gui/app/ClientSettings.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/InstanceGuard.h"
 #include "gui/app/PasswordCipher.h"
@@ -13,6 +14,7 @@
 #include "tests/gui/shell/ShellTest.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -247,6 +249,37 @@ private slots:
         QCOMPARE(run.restarts[0].second, QStringList());
         QVERIFY(run.guardFreeAtRestart);
         QCOMPARE(run.steps.last(), QStringLiteral("restarted"));
+    }
+
+    // The language setting picks the translation built beside the program: the login dialog
+    // speaks it, and Qt's own texts come with it.
+    void theChosenLanguageTranslatesTheProgram()
+    {
+        const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/translations/");
+        QVERIFY2(QFile::exists(built + QStringLiteral("SimpChinese.qm")), qPrintable(built));
+        const QString target = appDirectory() + QStringLiteral("/translations/");
+        QVERIFY(QDir().mkpath(target));
+        for (const QString& name : {QStringLiteral("SimpChinese.qm"), QStringLiteral("SimpChinese_Qt.qm")}) {
+            QFile::remove(target + name);
+            QVERIFY2(QFile::copy(built + name, target + name), qPrintable(name));
+        }
+        const QString before = getLanguage();
+        setLanguage(QStringLiteral("SimpChinese"));
+        Run run;
+        QString loginText, qtText;
+        whenShown<CLoginDlg>([&](CLoginDlg* dialog) {
+            loginText = dialog->loginButton()->text();
+            qtText = QCoreApplication::translate("QPlatformTheme", "Cancel");
+            QTest::mouseClick(dialog->exitButton(), Qt::LeftButton);
+        });
+        const int code =
+            runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"), run.services());
+        setLanguage(before);
+        QCOMPARE(code, 0);
+        QCOMPARE(loginText, QString::fromUtf8("\xe7\x99\xbb\xe5\xbd\x95"));
+        QCOMPARE(qtText, QString::fromUtf8("\xe5\x8f\x96\xe6\xb6\x88"));
+        // Translators leave with the run.
+        QCOMPARE(QCoreApplication::translate("CLoginDlg", "Login"), QStringLiteral("Login"));
     }
 
     void cancelledLoginEndsWithoutAMainWindow()
