@@ -130,7 +130,11 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
         app.installTranslator(&translator);
     if (qtTranslator.load(appDir + QStringLiteral("/translations/") + language + QStringLiteral("_Qt.qm")))
         app.installTranslator(&qtTranslator);
-    const QString soundDir = appDir + QStringLiteral("/sound/") + language + QStringLiteral("/");
+    // Only the source language has its own tones; another language (or a locale name such as
+    // "en_US" or "C") hears those rather than nothing.
+    QString soundDir = appDir + QStringLiteral("/sound/") + language + QStringLiteral("/");
+    if (!QFileInfo(soundDir).isDir())
+        soundDir = appDir + QStringLiteral("/sound/en_us/");
     if (services.setSoundDir)
         services.setSoundDir(soundDir);
 

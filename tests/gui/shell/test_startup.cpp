@@ -252,7 +252,7 @@ private slots:
     }
 
     // The language setting picks the translation built beside the program: the login dialog
-    // speaks it, and Qt's own texts come with it.
+    // speaks it, Qt's own texts come with it, and the alarm tones are still found.
     void theChosenLanguageTranslatesTheProgram()
     {
         const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/translations/");
@@ -272,12 +272,17 @@ private slots:
             qtText = QCoreApplication::translate("QPlatformTheme", "Cancel");
             QTest::mouseClick(dialog->exitButton(), Qt::LeftButton);
         });
+        QString soundDir;
+        TarvoServices services = run.services();
+        services.setSoundDir = [&](const QString& dir) { soundDir = dir; };
         const int code =
-            runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"), run.services());
+            runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"), services);
         setLanguage(before);
         QCOMPARE(code, 0);
         QCOMPARE(loginText, QString::fromUtf8("\xe7\x99\xbb\xe5\xbd\x95"));
         QCOMPARE(qtText, QString::fromUtf8("\xe5\x8f\x96\xe6\xb6\x88"));
+        // The language has no tones of its own: the source language's are heard.
+        QCOMPARE(soundDir, appDirectory() + QStringLiteral("/sound/en_us/"));
         // Translators leave with the run.
         QCOMPARE(QCoreApplication::translate("CLoginDlg", "Login"), QStringLiteral("Login"));
     }
