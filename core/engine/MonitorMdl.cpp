@@ -265,6 +265,14 @@ int CMonitorMdl::HandleResponse(BusMessage& reply, BusMessage& request)
 
 // ---- Closing ------------------------------------------------------------------------------------------
 
+int CMonitorMdl::dropHeldOpens(int deviceId, int channel, int window)
+{
+    return dropHeld([=](const BusMessage& held) {
+        return held.msg.type == pelko::kNotifyOpenVideo && int(held.msg.lDeviceID) == deviceId &&
+               int(held.msg.param1) == channel && (window < 0 || int(held.msg.param9) == window);
+    });
+}
+
 int CMonitorMdl::closeByWindow(const BusMessage& message)
 {
     const int deviceId = int(message.msg.lDeviceID);
@@ -273,8 +281,14 @@ int CMonitorMdl::closeByWindow(const BusMessage& message)
         std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
         auto it = m_sessions.find(sessionKey(deviceId, channel));
         // A channel that has moved on to another window is not this window's to close.
-        if (it == m_sessions.end() || it->second->window != int(message.msg.param2))
-            return -1;
+        if (it == m_sessions.end() || it->second->window != int(message.msg.param2)) {
+            // An open of this window still waiting for its device's login is called off, so it
+            // does not start playing in a window the caller has stopped.
+            if (dropHeldOpens(deviceId, channel, int(message.msg.param2)) == 0)
+                return -1;
+            reply(message, 0);
+            return 0;
+        }
         // The player's recording is reported only when the stop asks for it (the window's
         // recording byte); the local recording always is.
         closeAndRemoveLocked(it, (message.msg.param3 & 0xFF) != 0);
@@ -292,8 +306,12 @@ int CMonitorMdl::closeByCamera(const BusMessage& message)
     {
         std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
         auto it = m_sessions.find(sessionKey(deviceId, channel));
-        if (it == m_sessions.end())
-            return -1;
+        if (it == m_sessions.end()) {
+            if (dropHeldOpens(deviceId, channel, -1) == 0)
+                return -1;
+            reply(message, 0);
+            return 0;
+        }
         closeAndRemoveLocked(it, true);
     }
     if (IDeviceTables* context = IDeviceTables::current())

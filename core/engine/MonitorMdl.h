@@ -172,6 +172,9 @@ private:
 
     // ---- Requests and notifications (MonitorMdl.cpp) ----
     int closeByWindow(const BusMessage& message);
+    // Calls off opens of the channel (in the window, or in any window for -1) that wait for a
+    // login; how many.
+    int dropHeldOpens(int deviceId, int channel, int window);
     int closeByCamera(const BusMessage& message);
     int closeByDevice(const BusMessage& message, bool answer);
     void setSound(const BusMessage& message, bool on);

@@ -140,6 +140,21 @@ int CProcessBase::takeHeld(int id, BusMessage* out)
     return 0;
 }
 
+int CProcessBase::dropHeld(const std::function<bool(const BusMessage&)>& match)
+{
+    QMutexLocker lock(&m_heldMutex);
+    int dropped = 0;
+    for (auto it = m_held.begin(); it != m_held.end();) {
+        if (match(it->second)) {
+            it = m_held.erase(it);
+            ++dropped;
+        } else {
+            ++it;
+        }
+    }
+    return dropped;
+}
+
 int CProcessBase::takePending(uint32_t sequence, BusMessage* out)
 {
     QMutexLocker lock(&m_pendingMutex);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 
 class CProcessBase : public QThread
@@ -36,6 +37,8 @@ public:
 
     int holdMessage(const BusMessage& message);
     int takeHeld(int id, BusMessage* out);
+    // Forgets every held message that match accepts; how many went.
+    int dropHeld(const std::function<bool(const BusMessage&)>& match);
     int takePending(uint32_t sequence, BusMessage* out);
 
     virtual void StartThread(int priority);

@@ -186,6 +186,34 @@ TEST_F(LiveView, ADeviceNotLoggedInIsLoggedInAndThenOpened)
     EXPECT_EQ(world().stats(2).streams, 1);
 }
 
+// A window stopped while its open still waits for the device's login stays stopped once the login
+// ends: the open is called off, by window and by camera alike.
+TEST_F(LiveView, AStopWhileTheOpenWaitsForTheLoginCallsTheOpenOff)
+{
+    const std::vector<int> ids = addDevices({kHall, kYard});
+    start();
+    bindWindows(0, 4);
+    const int yard = ids[1];
+    ASSERT_EQ(loginState(yard), 0);
+
+    ASSERT_EQ(Pelko_Client_StartPreview(yard, 2, 1, 0, 0), 1);
+    ASSERT_EQ(Pelko_Client_StopPreviewByWnd(2), 1);
+    ASSERT_EQ(Pelko_Client_StartPreview(yard, 1, 0, 0, 0), 1);
+    ASSERT_EQ(Pelko_Client_StopPreview(yard, 0), 1);
+    // An open asked after the login is answered after the login's held opens have been handled.
+    ASSERT_TRUE(waitUntil([&] { return online(yard); }));
+    ASSERT_EQ(Pelko_Client_StartPreview(yard, 3, 1, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(3));
+
+    EXPECT_EQ(Pelko_Client_IsWindowPlaying(2), 0);
+    EXPECT_EQ(Pelko_Client_IsWindowPlaying(1), 0);
+    EXPECT_FALSE(portOpen(2));
+    EXPECT_FALSE(portOpen(1));
+    EXPECT_EQ(monitor()->sessionCount(), 1u);
+    EXPECT_EQ(world().stats(2).streams, 1) << "only the last open reached the device";
+    EXPECT_EQ(Events::ofWindow(3, 1, 2).size(), 1u) << "the stopped window is told it closed";
+}
+
 TEST_F(LiveView, AnOpenWhoseLoginFailsIsAnsweredAsFailed)
 {
     const std::vector<int> ids = addDevices({kYardWrongPassword});
