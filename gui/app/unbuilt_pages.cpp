@@ -20,7 +20,6 @@ const std::vector<UnbuiltPage>& unbuiltPages()
         {14, "CAlarmConfigWidget", "Alarm Config"},
         {15, "CUserManageWidget", "User Manager"},
         {16, "CMyCloudWidget", "Cloud"},
-        {34, "CDesktopInfoTipWidget", "Alarm tip"},
         {35, "CBackupWidget", "Backup"},
         {36, "CDecCofingPanel", "Decoder"},
         {37, "CBatchUpgradeWidget", "Batch Upgrade"},

@@ -5,6 +5,7 @@
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ProgramLog.h"
 #include "gui/app/Skin.h"
+#include "gui/shell/CBottomWidget.h"
 #include "gui/shell/CHomeWidget.h"
 #include "gui/widgets/FancyMessageBox.h"
 
@@ -49,6 +50,12 @@ const HomeButton kHomeButtons[] = {
     {37, QT_TRANSLATE_NOOP("CTarvoMainWidget", "Batch Upgrade"), "BatchUpgrade.png", 2},
 };
 
+std::function<int()>& stopAllRecordHook()
+{
+    static std::function<int()> hook;
+    return hook;
+}
+
 QIcon buttonIcon(const char* file)
 {
     return QIcon(skinPath() + QStringLiteral("/buttons/") + QLatin1String(file));
@@ -81,9 +88,7 @@ CTarvoMainWidget::CTarvoMainWidget(QWidget* parent, Qt::WindowFlags flags, bool 
     m_stack->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(m_stack);
 
-    // The status strip belongs to a later part of the window; it is hidden in this design anyway.
-    m_bottom = new QWidget(this);
-    m_bottom->setObjectName(QStringLiteral("BottomWidget"));
+    m_bottom = new CBottomWidget(this);
     m_bottom->hide();
     layout->addWidget(m_bottom);
     auto* licence = new QLabel(getMainLicence() + QStringLiteral("   "), this);
@@ -139,7 +144,7 @@ int CTarvoMainWidget::registerPage(QWidget* widget, const QString& text, const Q
 {
     sTabInfo tab;
     tab.id = id;
-    tab.text = text;
+    tab.name = text;
     tab.icon = icon;
     tab.closable = closable;
     tab.widget = widget;
@@ -175,7 +180,7 @@ void CTarvoMainWidget::onSelectedFuction(int id)
     }
     sTabInfo& entry = m_registry[id];
     if (!m_tabBar->hasTab(id))
-        m_tabBar->addTab(entry.text, entry.icon, true, entry.widget, id);
+        m_tabBar->addTab(entry.name, entry.icon, true, entry.widget, id);
     m_tabBar->setCurrentIndex(id);
     if (!entry.widget)
         entry.widget = manager->getWidget(id);
@@ -239,12 +244,12 @@ void CTarvoMainWidget::onDropWidget(sTabInfo tab, int type)
         window->setGeometry(QRect(QCursor::pos(), getWindowSize()));
         window->showNormal();
         const int id =
-            window->registerPage(entry.widget, entry.text, entry.icon, true, true, entry.id, nullptr);
+            window->registerPage(entry.widget, entry.name, entry.icon, true, true, entry.id, nullptr);
         window->onSelectedFuction(id);
     } else if (type == 1) {
         if (!m_tabBar->dropAccepted())
             return;
-        const int id = registerPage(tab.widget, tab.text, tab.icon, true, true, tab.id, tab.widget);
+        const int id = registerPage(tab.widget, tab.name, tab.icon, true, true, tab.id, tab.widget);
         m_tabBar->selectTab(id);
     }
 }
@@ -277,8 +282,21 @@ void CTarvoMainWidget::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
+void CTarvoMainWidget::setStopAllRecord(std::function<int()> stop)
+{
+    stopAllRecordHook() = std::move(stop);
+}
+
 void CTarvoMainWidget::closeEvent(QCloseEvent* event)
 {
-    queueProgramLog(operationLogRecord(2));
+    // The session ends with the main window: its recordings stop and the logout is logged. A
+    // torn-off window holds pages only; closing it ends nothing.
+    if (!m_detached) {
+        if (stopAllRecordHook())
+            stopAllRecordHook()();
+        else
+            CGlobalLogic::instance()->stopAllRecord();
+        queueProgramLog(operationLogRecord(2));
+    }
     event->accept();
 }

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QSystemTrayIcon>
 #include <QWidget>
+#include <functional>
 
 class CHomeWidget;
 class QLabel;
@@ -26,6 +27,10 @@ public:
     bool detached() const { return m_detached; }
     // The page shown now, or null.
     QWidget* currentPage() const;
+
+    // What closing the main window calls to stop every local recording; the facade's
+    // stopAllRecord when empty. Tests count the calls here.
+    static void setStopAllRecord(std::function<int()> stop);
 
 public slots:
     void onSelectedFuction(int id);

@@ -11,7 +11,10 @@
 #include "gui/app/ProgramLog.h"
 #include "gui/app/Skin.h"
 #include "gui/app/SqlLogManager.h"
+#include "gui/shell/CDesktopInfoTipWidget.h"
 #include "gui/shell/CLoginDlg.h"
+#include "gui/shell/CMainTabBar.h"
+#include "gui/shell/CWizardDlg.h"
 #include "gui/shell/CTarvoMainWidget.h"
 #include "gui/widgets/FancyMessageBox.h"
 #include "gui/widgets/KitEnvironment.h"
@@ -91,6 +94,17 @@ TarvoServices defaultTarvoServices()
     };
     services.savePreview = [](const QString& userDir) { savePreview(userDir); };
     services.autoStartTour = [](QWidget* mainWindow) { autoStartTour(previewPages(mainWindow)); };
+    services.showWizard = [](QWidget* mainWindow) {
+        auto* wizard = new CWizardDlg(mainWindow);
+        if (auto* window = qobject_cast<CTarvoMainWidget*>(mainWindow))
+            QObject::connect(wizard, &CWizardDlg::sig_action, window, &CTarvoMainWidget::onSelectedFuction);
+        wizard->show();
+    };
+    services.connectAlarmTip = [](QWidget* tip) {
+        if (auto* alarmTip = qobject_cast<CDesktopInfoTipWidget*>(tip))
+            QObject::connect(CModelManager::instance(), &CModelManager::updateUnprocessedAlarmNum, alarmTip,
+                             &CDesktopInfoTipWidget::onUpdateUnprocessedInfoNum);
+    };
     services.autoCapture = [](bool on, int seconds) { CAutoCapture::instance()->onAutoCapture(on, seconds); };
     services.releaseAutoCapture = [] { CAutoCapture::releaseInstance(); };
     return services;
@@ -158,6 +172,8 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
     connectKit();
     FancyMessageBox::instance();
 
+    registerShellPages();
+    CMainTabBar::setVersionSource(services.versionInfo ? services.versionInfo() : nullptr);
     if (services.createModels)
         services.createModels();
     CGlobalLogic* logic = CGlobalLogic::instance();
@@ -227,6 +243,8 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
         if (tip && !tip->property("unbuiltPage").toBool()) {
             if (tip->metaObject()->indexOfSignal("showFunction(int)") >= 0)
                 QObject::connect(tip, SIGNAL(showFunction(int)), window, SLOT(onSelectedFuction(int)));
+            if (services.connectAlarmTip)
+                services.connectAlarmTip(tip);
             tip->move(desktop.width() - tip->width() - 40, 70);
             tip->show();
         }

@@ -31,6 +31,10 @@ struct TarvoServices
     std::function<void(const QString& userDir)> savePreview;
     std::function<void(QWidget* mainWindow)> autoStartTour;
     std::function<void(QWidget* mainWindow)> showWizard;
+    // The item models' count of unprocessed alarms to the desktop alarm tip.
+    std::function<void(QWidget* tip)> connectAlarmTip;
+    // The update checker whose verdict shows the tab strip's update button; none when empty.
+    std::function<QObject*()> versionInfo;
     std::function<void(bool on, int seconds)> autoCapture;
     std::function<void()> releaseAutoCapture;
     // How the next instance is started on exit code 799; QProcess::startDetached when empty.

@@ -18,7 +18,9 @@ int main(int argc, char** argv)
     const QString world = worldOption(QCoreApplication::arguments());
     if (!world.isEmpty())
         setenv("PELKO_WORLD", world.toLocal8Bit().constData(), 1);
-    const int result = runTarvo(app, executable, name, defaultTarvoServices());
+    TarvoServices services = defaultTarvoServices();
+    services.versionInfo = [] { return static_cast<QObject*>(CAppVersionInfo::instance()); };
+    const int result = runTarvo(app, executable, name, std::move(services));
     // The update checks end with the program, not during the process's own clean-up.
     CAppVersionInfo::instance()->stopChecking();
     return result;

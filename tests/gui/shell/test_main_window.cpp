@@ -8,7 +8,7 @@
 #include "tests/gui/shell/ShellTest.h"
 
 #include <QStackedLayout>
-#include <QTabBar>
+#include <QToolButton>
 #include <memory>
 
 namespace {
@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(window->tabBar()->tabIds(), QList<int>{0});
         QCOMPARE(window->currentPage(), static_cast<QWidget*>(window->homeWidget()));
         // The live-view pages are known under numbered names; the Monitor button has no page.
-        QCOMPARE(window->registry().value(3).text, QStringLiteral("Monitor(2)"));
+        QCOMPARE(window->registry().value(3).name, QStringLiteral("Monitor(2)"));
         QVERIFY(!window->registry().contains(1));
         QVERIFY(!window->registry().contains(16));
     }
@@ -151,7 +151,8 @@ private slots:
         QVERIFY(monitor);
         clickButton(monitor);
         QCOMPARE(window->tabBar()->currentId(), 3);
-        QCOMPARE(window->tabBar()->tabIds(), (QList<int>{0, 2, 4, 3}));
+        // The newest page's tab sits right after Home.
+        QCOMPARE(window->tabBar()->tabIds(), (QList<int>{0, 3, 4, 2}));
         clickButton(monitor);
         QCOMPARE(window->tabBar()->currentId(), 5);
         // All four open: Monitor shows the last one again.
@@ -176,11 +177,11 @@ private slots:
         window->onSelectedFuction(2);
         QWidget* live = window->currentPage();
         QVERIFY(CFuncWidgetManager::instance()->isMonitorPageOpen(0));
-        QTabBar* tabs = window->tabBar()->tabBar();
-        auto* close = tabs->tabButton(1, QTabBar::RightSide);
-        QVERIFY(close);
-        QVERIFY(!tabs->tabButton(0, QTabBar::RightSide)); // Home stays
-        QTest::mouseClick(close, Qt::LeftButton);
+        CMainTab* tab = window->tabBar()->tab(2);
+        QVERIFY(tab);
+        QVERIFY(tab->tabInfo().closable);
+        QVERIFY(!window->tabBar()->tab(0)->tabInfo().closable); // Home stays
+        QTest::mouseClick(tab->closeButton(), Qt::LeftButton);
         QCOMPARE(window->tabBar()->tabIds(), QList<int>{0});
         QVERIFY(!CFuncWidgetManager::instance()->isMonitorPageOpen(0));
         QCOMPARE(window->currentPage(), static_cast<QWidget*>(window->homeWidget()));

@@ -1,6 +1,7 @@
 // The page factory: the rights gate against real client users, pages made once and on first
 // request, the live-view page slots, the tray menu and the snapshot viewer's queue.
 #include "gui/app/FuncWidgetManager.h"
+#include "gui/shell/CDesktopInfoTipWidget.h"
 #include "tests/gui/shell/ShellTest.h"
 
 #include <QAction>
@@ -130,9 +131,10 @@ private slots:
 
     void theAlarmTipBringsTheAlarmListHidden()
     {
+        registerShellPages();
         CFuncWidgetManager* manager = CFuncWidgetManager::instance();
         QVERIFY(!manager->existingWidget(12));
-        QVERIFY(manager->getWidget(34));
+        QVERIFY(qobject_cast<CDesktopInfoTipWidget*>(manager->getWidget(34)));
         QWidget* alarms = manager->existingWidget(12);
         QVERIFY(alarms);
         QVERIFY(alarms->isHidden());

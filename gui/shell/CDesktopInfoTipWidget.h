@@ -1,0 +1,49 @@
+#pragma once
+// The desktop alarm tip (function page 34): a small frameless window above all others that shows
+// how many alarms are still unprocessed, animated while there are any. It is dragged anywhere,
+// hidden from its own menu or the tray, and a double click opens the alarm list page.
+#include <QWidget>
+
+class QGridLayout;
+class QLabel;
+class QMenu;
+class QMovie;
+
+class CDesktopInfoTipWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CDesktopInfoTipWidget(QWidget* parent = nullptr);
+
+    QLabel* movieLabel() const { return m_labelMovie; }
+    QLabel* infoLabel() const { return m_labelInfo; }
+    QMovie* movie() const { return m_movie; }
+    QMenu* contextMenu() const { return m_menu; }
+    bool tipVisible() const { return m_visible; }
+
+signals:
+    void showFunction(int id);
+    void setActionText(QString text);
+
+public slots:
+    void onUpdateUnprocessedInfoNum(int rows, int unprocessed);
+    void onSetAlarmTipWidget();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QGridLayout* m_grid = nullptr;
+    QLabel* m_labelMovie = nullptr;
+    QLabel* m_labelInfo = nullptr;
+    QMovie* m_movie = nullptr;
+    QMenu* m_menu = nullptr;
+    bool m_visible = true;
+};
+
+// Hands the tip to the page factory as page 34.
+void registerShellPages();
