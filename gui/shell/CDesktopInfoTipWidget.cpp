@@ -66,7 +66,8 @@ CDesktopInfoTipWidget::CDesktopInfoTipWidget(QWidget* parent)
 
     CFuncWidgetManager* manager = CFuncWidgetManager::instance();
     connect(this, &CDesktopInfoTipWidget::setActionText, manager, &CFuncWidgetManager::onSetActionText);
-    connect(manager, &CFuncWidgetManager::setAlarmTipWidget, this, &CDesktopInfoTipWidget::onSetAlarmTipWidget);
+    connect(manager, &CFuncWidgetManager::setAlarmTipWidget, this,
+            &CDesktopInfoTipWidget::onSetAlarmTipWidget);
 }
 
 void CDesktopInfoTipWidget::onUpdateUnprocessedInfoNum(int, int unprocessed)

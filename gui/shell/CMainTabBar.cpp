@@ -152,13 +152,14 @@ bool CMainTab::dragFrom(const QPoint& pos, Qt::MouseButtons buttons)
     drag->setMimeData(dragData());
     QPixmap picture;
     if (m_info.widget)
-        picture = m_info.widget->window()->grab().scaled(400, 250, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        picture =
+            m_info.widget->window()->grab().scaled(400, 250, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     else
         picture = m_button->icon().pixmap(50, 50);
     drag->setPixmap(picture);
     movedTab() = nullptr;
-    const Qt::DropAction result = dragRunner() ? dragRunner()(drag) : drag->exec(Qt::CopyAction | Qt::MoveAction |
-                                                                                     Qt::LinkAction);
+    const Qt::DropAction result =
+        dragRunner() ? dragRunner()(drag) : drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
     drag->deleteLater();
     m_button->setDown(false);
     const bool takenElsewhere = movedTab() == this;
@@ -543,7 +544,8 @@ void CMainTabBar::onShowHidenTab()
             emit selectedFunction(id);
         });
     }
-    m_overflowMenu->popup(m_overflowButton->mapToGlobal(m_overflowButton->rect().bottomLeft()) - QPoint(40, 0));
+    m_overflowMenu->popup(m_overflowButton->mapToGlobal(m_overflowButton->rect().bottomLeft()) -
+                          QPoint(40, 0));
 }
 
 void CMainTabBar::onSkin()

@@ -253,9 +253,8 @@ void CWizardDlg::onAddAllNearbyDevice()
         const QString password = first->data(ModelRole::Password).toString();
         const QStandardItem* groupItem = groupColumn >= 0 ? lan->item(row, groupColumn) : nullptr;
         const long group = groupItem ? groupItem->data(ModelRole::GroupId).toLongLong() : 0;
-        const int id = CGlobalLogic::instance()->addDevice(group, -1, address, port,
-                                                           serial + QLatin1Char('_') + mac, user, password,
-                                                           serial, vendor);
+        const int id = CGlobalLogic::instance()->addDevice(
+            group, -1, address, port, serial + QLatin1Char('_') + mac, user, password, serial, vendor);
         // An added row leaves the list and the next one moves up into its place.
         if (id > 0)
             lan->removeRow(row);

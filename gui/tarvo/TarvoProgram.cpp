@@ -14,8 +14,8 @@
 #include "gui/shell/CDesktopInfoTipWidget.h"
 #include "gui/shell/CLoginDlg.h"
 #include "gui/shell/CMainTabBar.h"
-#include "gui/shell/CWizardDlg.h"
 #include "gui/shell/CTarvoMainWidget.h"
+#include "gui/shell/CWizardDlg.h"
 #include "gui/widgets/FancyMessageBox.h"
 #include "gui/widgets/KitEnvironment.h"
 

@@ -4,10 +4,13 @@
 #include "gui/app/AppDirectory.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/GlobalLogic.h"
+#include "gui/widgets/CMessageBox.h"
 #include "gui/widgets/FancyMessageBox.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QObject>
 #include <QSettings>
 #include <QTest>
@@ -80,6 +83,17 @@ inline void clearToast()
 {
     if (FancyMessageBox* toast = FancyMessageBox::instanceIfCreated())
         toast->setText(QString());
+}
+
+// Answers the next message box by clicking its button of that index; its text goes to *text.
+inline void answerNextBox(int index, QString* text = nullptr)
+{
+    CMessageBox::setAnswerHook([index, text](CMessageBox* box) {
+        CMessageBox::setAnswerHook(nullptr);
+        if (text)
+            *text = box->textLabel()->text();
+        QTest::mouseClick(box->textButtons().at(index), Qt::LeftButton);
+    });
 }
 
 } // namespace shelltest
