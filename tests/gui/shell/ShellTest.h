@@ -4,6 +4,7 @@
 #include "gui/app/AppDirectory.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/PasswordCipher.h"
 #include "gui/widgets/CMessageBox.h"
 #include "gui/widgets/FancyMessageBox.h"
 
@@ -71,6 +72,14 @@ inline bool loginWithRights(const QString& name, int rights)
         logic->addUser(name, QStringLiteral("pw"), rights) < 1)
         return false;
     return loginAs(name, QStringLiteral("pw")) == 1;
+}
+
+// The next start-up logs the administrator in with the remembered password, without the dialog.
+inline void loginAdminAutomatically()
+{
+    setAutoLogin(true);
+    setSavePassword(true);
+    setLoginInfo(QStringLiteral("admin"), encryptPasswordText(QString::fromLatin1(adminPassword())), 0);
 }
 
 inline QString toastText()

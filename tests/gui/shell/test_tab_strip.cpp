@@ -3,7 +3,6 @@
 // (recordings, logout), closing a torn-off window does not; the skin menu.
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalData.h"
-#include "gui/app/PasswordCipher.h"
 #include "gui/app/ProgramLog.h"
 #include "gui/shell/CMainTabBar.h"
 #include "gui/shell/CTarvoMainWidget.h"
@@ -304,10 +303,7 @@ private:
     {
         CFuncWidgetManager::releaseInstance();
         CGlobalLogic::releaseInstance();
-        setAutoLogin(true);
-        setSavePassword(true);
-        setLoginInfo(QStringLiteral("admin"),
-                     encryptPasswordText(QString::fromLatin1(shelltest::adminPassword())), 0);
+        shelltest::loginAdminAutomatically();
         const int result =
             runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"), services);
         setAutoLogin(false);

@@ -1,0 +1,290 @@
+// The start-up wizard on the demo world after a first local login: the automatic way asks, writes
+// "System/automodifyip" at once, counts down and adds the LAN search's own-protocol devices by
+// their serial_MAC key; Cancel in the countdown adds nothing; every way ends on the device
+// manager page; a user without the device-management right only gets the manual way.
+#include "gui/app/FuncWidgetManager.h"
+#include "gui/app/ModelManager.h"
+#include "gui/shell/CDesktopInfoTipWidget.h"
+#include "gui/shell/CTarvoMainWidget.h"
+#include "gui/shell/CWizardDlg.h"
+#include "gui/tarvo/TarvoProgram.h"
+#include "platform/devsim/DevSim.h"
+#include "tests/gui/shell/ShellTest.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSet>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QToolButton>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+QStandardItemModel* lanModel()
+{
+    return CModelManager::instance()->getModel(MODEL_LAN_SEARCH);
+}
+
+// serial_MAC of the own-protocol rows of the LAN search list.
+QSet<QString> ownProtocolRows()
+{
+    QSet<QString> keys;
+    for (int row = 0; row < lanModel()->rowCount(); ++row) {
+        const QStandardItem* item = lanModel()->item(row, 0);
+        if (item && item->data(ModelRole::Vendor).toInt() == 0)
+            keys << item->data(ModelRole::CloudId).toString() + QLatin1Char('_') +
+                        item->data(ModelRole::Mac).toString();
+    }
+    return keys;
+}
+
+// serial_MAC of the library's own-protocol devices.
+QSet<QString> managedOwnProtocolDevices()
+{
+    QSet<QString> keys;
+    Pelko_DeviceInfo device;
+    std::memset(&device, 0, sizeof device);
+    for (int found = CGlobalLogic::instance()->getFirstDevice(&device); found > 0;
+         found = CGlobalLogic::instance()->getNextDevice(&device)) {
+        if (device.Vendor == 0)
+            keys << QString::fromLatin1(device.CloudID) + QLatin1Char('_') + QString::fromLatin1(device.MAC);
+    }
+    return keys;
+}
+
+int managedDevices()
+{
+    int n = 0;
+    Pelko_DeviceInfo device;
+    std::memset(&device, 0, sizeof device);
+    for (int found = CGlobalLogic::instance()->getFirstDevice(&device); found > 0;
+         found = CGlobalLogic::instance()->getNextDevice(&device))
+        ++n;
+    return n;
+}
+
+QVariant userKey(const QString& user, const QString& key)
+{
+    return QSettings(userSettingsPath(user), QSettings::IniFormat).value(key);
+}
+
+// Runs then() once, while the countdown dialog shows (it runs modally inside the wizard's Ok).
+void whileCountingDown(CWizardDlg* wizard, std::function<void()> then)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, wizard, then] {
+        if (wizard->waitingWidget()->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            then();
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+class TestWizard : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<CTarvoMainWidget> m_window;
+    std::unique_ptr<CWizardDlg> m_wizard;
+
+    // The main window (whose LAN search fills the list) and the wizard over it.
+    void open(bool waitForSearch)
+    {
+        CModelManager::instance();
+        m_window = std::make_unique<CTarvoMainWidget>(nullptr, Qt::FramelessWindowHint, false);
+        m_window->resize(1080, 720);
+        m_window->show();
+        if (waitForSearch)
+            QTRY_VERIFY_WITH_TIMEOUT(ownProtocolRows().contains(QStringLiteral("a3f1c0de11220001_00:12:31:a0:00:01")),
+                                     20000);
+        m_wizard = std::make_unique<CWizardDlg>(m_window.get());
+        connect(m_wizard.get(), &CWizardDlg::sig_action, m_window.get(), &CTarvoMainWidget::onSelectedFuction);
+        m_wizard->show();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        std::string error;
+        QVERIFY2(devsim::World::instance().load(PELKO_DEMO_WORLD, &error), error.c_str());
+        devsim::Settings settings = devsim::World::instance().settings();
+        settings.lanSearchDelayMs = 5;
+        settings.failDelayMs = 5;
+        devsim::World::instance().setSettings(settings);
+        shelltest::setAppSetting(QStringLiteral("Timing/WizardTick"), 5);
+        shelltest::setAppSetting(QStringLiteral("Timing/MainWindowSearch"), 200);
+    }
+    void cleanup()
+    {
+        CMessageBox::setAnswerHook(nullptr);
+        m_wizard.reset();
+        m_window.reset();
+        CFuncWidgetManager::releaseInstance();
+        CModelManager::releaseInstance();
+    }
+    void cleanupTestCase() { CGlobalLogic::releaseInstance(); }
+
+    void theFormAsItOpens()
+    {
+        QCOMPARE(shelltest::loginAdmin(), 1);
+        open(false);
+        QCOMPARE(m_wizard->size(), QSize(400, 179));
+        QVERIFY(m_wizard->autoAddButton()->isChecked());
+        QVERIFY(m_wizard->autoAddButton()->isEnabled());
+        QCOMPARE(m_wizard->okButton()->text(), QStringLiteral("Ok"));
+        QCOMPARE(m_wizard->waitingWidget()->timerLabel()->text(), QStringLiteral("10(Seconds)"));
+        // Ticking "Do not show next time" is stored at once; unticking stores it back.
+        m_wizard->dontShowBox()->setChecked(true);
+        QCOMPARE(QSettings(clientSettingsPath(), QSettings::IniFormat).value("GUI/showwizard").toBool(), false);
+        m_wizard->dontShowBox()->setChecked(false);
+        QCOMPARE(QSettings(clientSettingsPath(), QSettings::IniFormat).value("GUI/showwizard").toBool(), true);
+        // Cancel closes the wizard and opens nothing.
+        QSignalSpy action(m_wizard.get(), &CWizardDlg::sig_action);
+        QTest::mouseClick(m_wizard->cancelButton(), Qt::LeftButton);
+        QVERIFY(!m_wizard->isVisible());
+        QCOMPARE(action.count(), 0);
+    }
+
+    // The ways that add nothing: each ends on the device manager page with nothing written.
+    void waysThatAddNothing_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("manual") << "manual";
+        QTest::newRow("automatic, No") << "no";
+        QTest::newRow("automatic, Yes, Cancel in the countdown") << "cancel";
+    }
+    void waysThatAddNothing()
+    {
+        QFETCH(QString, way);
+        QCOMPARE(shelltest::loginAdmin(), 1);
+        QSettings(userSettingsPath(QStringLiteral("admin")), QSettings::IniFormat).remove("System/automodifyip");
+        open(way == QLatin1String("cancel"));
+        QSignalSpy action(m_wizard.get(), &CWizardDlg::sig_action);
+        QString question;
+        if (way == QLatin1String("manual"))
+            m_wizard->manualAddButton()->setChecked(true);
+        else
+            shelltest::answerNextBox(way == QLatin1String("no") ? 1 : 0, &question);
+        bool writtenAtOnce = false;
+        if (way == QLatin1String("cancel")) {
+            CWizardDlg* wizard = m_wizard.get();
+            whileCountingDown(wizard, [wizard, &writtenAtOnce] {
+                writtenAtOnce = userKey(QStringLiteral("admin"), QStringLiteral("System/automodifyip")).toBool();
+                QTest::mouseClick(wizard->waitingWidget()->cancelButton(), Qt::LeftButton);
+            });
+        }
+        QTest::mouseClick(m_wizard->okButton(), Qt::LeftButton);
+        QCOMPARE(action.count(), 1);
+        QCOMPARE(action.first().first().toInt(), 6);
+        QVERIFY(!m_wizard->isVisible());
+        QCOMPARE(m_window->tabBar()->currentId(), 6);
+        QCOMPARE(managedDevices(), 0);
+        if (way == QLatin1String("manual")) {
+            QVERIFY(question.isEmpty());
+            QVERIFY(!userKey(QStringLiteral("admin"), QStringLiteral("System/automodifyip")).isValid());
+        } else {
+            QCOMPARE(question, QStringLiteral("This operation may modify the device's IP address,whether to continue?"));
+            QCOMPARE(userKey(QStringLiteral("admin"), QStringLiteral("System/automodifyip")).isValid(),
+                     way == QLatin1String("cancel"));
+            QCOMPARE(writtenAtOnce, way == QLatin1String("cancel"));
+        }
+    }
+
+    void aUserWithoutTheDeviceRightGetsTheManualWay()
+    {
+        QVERIFY(shelltest::loginWithRights(QStringLiteral("viewer"), 0x7FF & ~(1 << Pelko_UserRight_DeviceManger)));
+        open(false);
+        QVERIFY(m_wizard->manualAddButton()->isChecked());
+        QVERIFY(!m_wizard->autoAddButton()->isEnabled());
+        // Even when the automatic way is forced on, no question comes and nothing is written.
+        m_wizard->autoAddButton()->setChecked(true);
+        bool asked = false;
+        CMessageBox::setAnswerHook([&asked](CMessageBox* box) {
+            asked = true;
+            box->reject();
+        });
+        shelltest::clearToast();
+        QTest::mouseClick(m_wizard->okButton(), Qt::LeftButton);
+        QVERIFY(!asked);
+        QVERIFY(!userKey(QStringLiteral("viewer"), QStringLiteral("System/automodifyip")).isValid());
+        QCOMPARE(managedDevices(), 0);
+        // The device manager page is behind the same right.
+        QCOMPARE(shelltest::toastText(), QStringLiteral("No Power!"));
+    }
+
+    void theAutomaticWayAddsTheOwnProtocolDevicesBySerialAndMac()
+    {
+        QCOMPARE(shelltest::loginAdmin(), 1);
+        open(true);
+        const QSet<QString> offered = ownProtocolRows();
+        QVERIFY(offered.size() >= 3);
+        QSignalSpy action(m_wizard.get(), &CWizardDlg::sig_action);
+        shelltest::answerNextBox(0);
+        bool writtenAtOnce = false;
+        int managedWhileCounting = -1;
+        whileCountingDown(m_wizard.get(), [&] {
+            writtenAtOnce = userKey(QStringLiteral("admin"), QStringLiteral("System/automodifyip")).toBool();
+            managedWhileCounting = managedDevices();
+        });
+        QTest::mouseClick(m_wizard->okButton(), Qt::LeftButton);
+        QVERIFY(writtenAtOnce);
+        QCOMPARE(managedWhileCounting, 0);
+        QCOMPARE(managedOwnProtocolDevices(), offered);
+        QVERIFY(ownProtocolRows().isEmpty());
+        QCOMPARE(action.count(), 1);
+        QCOMPARE(m_window->tabBar()->currentId(), 6);
+    }
+
+    // Start-up shows the wizard over the main window after a local login, and the alarm tip at
+    // the desktop's top right.
+    void startUpShowsTheWizardAndTheTip()
+    {
+        CGlobalLogic::releaseInstance();
+        setShowWizard(true);
+        TarvoServices services = defaultTarvoServices();
+        services.startDetached = [](const QString&, const QStringList&) { return true; };
+        bool wizardOverMain = false;
+        QPoint tipAt;
+        QSize desktop;
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [&, timer] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* wizard = qobject_cast<CWizardDlg*>(w);
+                if (!wizard || !wizard->isVisible())
+                    continue;
+                timer->stop();
+                timer->deleteLater();
+                wizardOverMain = qobject_cast<CTarvoMainWidget*>(wizard->parentWidget()) != nullptr;
+                if (QWidget* tip = CFuncWidgetManager::instance()->existingWidget(34)) {
+                    tipAt = tip->pos();
+                    desktop = QGuiApplication::primaryScreen()->geometry().size();
+                    tipAt -= QPoint(desktop.width() - tip->width() - 40, 70);
+                }
+                QTest::mouseClick(wizard->cancelButton(), Qt::LeftButton);
+                wizard->parentWidget()->close();
+                return;
+            }
+        });
+        timer->start();
+        shelltest::loginAdminAutomatically();
+        QCOMPARE(runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"), services), 0);
+        setAutoLogin(false);
+        QVERIFY(wizardOverMain);
+        QVERIFY(desktop.isValid());
+        QCOMPARE(tipAt, QPoint(0, 0));
+    }
+};
+
+SHELL_TEST(TestWizard);
+#include "test_wizard.moc"
