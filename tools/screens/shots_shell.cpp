@@ -1,12 +1,16 @@
-// Pictures of the program's shell on the demo world: the login dialog and the main window with
-// its home page, drawn with the program's own default skin.
+// Pictures of the program's shell on the demo world: the login dialog, the main window with its
+// home page, tab overflow and a torn-off window, the desktop alarm tip and the start-up wizard,
+// drawn with the program's own default skin.
 #include "gui/app/AppDirectory.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/Skin.h"
+#include "gui/shell/CDesktopInfoTipWidget.h"
 #include "gui/shell/CLoginDlg.h"
+#include "gui/shell/CMainTabBar.h"
 #include "gui/shell/CTarvoMainWidget.h"
+#include "gui/shell/CWizardDlg.h"
 #include "gui/widgets/KitEnvironment.h"
 #include "tools/screens/SampleSkin.h"
 #include "tools/screens/ScreenBook.h"
@@ -15,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSettings>
 #include <cstdlib>
 #include <memory>
@@ -80,6 +85,54 @@ PELKO_SCREENS(shell)
         book.addWidget("shell-main-unbuilt", "Main window with the Playback tab, a page not in this build",
                        window.get());
         window->onSelectedFuction(0);
+
+        // Four pages on a strip 1000 wide: the oldest went into the overflow menu.
+        window->resize(1000, 720);
+        for (int id : {6, 7, 8, 9})
+            window->onSelectedFuction(id);
+        book.addWidget("shell-tabs-overflow",
+                       "Strip 1000 wide with four pages open: the oldest tab overflowed, its button shows",
+                       window.get());
+        window->tabBar()->onShowHidenTab();
+        if (QMenu* menu = window->tabBar()->overflowMenu())
+            book.addWidget("shell-tabs-overflow-menu", "The overflow menu with the hidden tab", menu);
+
+        // The Log tab torn off: a window of its own with Home and that page.
+        window->resize(1080, 720);
+        if (CMainTab* tab = window->tabBar()->tab(9)) {
+            const sTabInfo info = tab->tabInfo();
+            window->tabBar()->removeTab(9, true);
+            window->onDropWidget(info, 0);
+            const QList<QWidget*> torn = CFuncWidgetManager::instance()->dropWidgets();
+            if (!torn.isEmpty()) {
+                torn.first()->resize(800, 500);
+                book.addWidget("shell-torn-off", "A torn-off window: its own Home tab and the Log page",
+                               torn.first());
+                book.addWidget("shell-main-after-tear-off", "The main window without the torn-off tab",
+                               window.get());
+            }
+        }
+
+        // The desktop alarm tip with alarms waiting and with none.
+        registerShellPages();
+        if (auto* tip = qobject_cast<CDesktopInfoTipWidget*>(CFuncWidgetManager::instance()->getWidget(34))) {
+            tip->onUpdateUnprocessedInfoNum(5, 3);
+            book.addWidget("shell-alarm-tip-3", "Desktop alarm tip: 3 of 5 alarms unprocessed, red, animated",
+                           tip);
+            tip->onUpdateUnprocessedInfoNum(5, 0);
+            book.addWidget("shell-alarm-tip-0", "Desktop alarm tip: nothing unprocessed, black, still", tip);
+            delete tip;
+        }
+
+        // The start-up wizard and its countdown.
+        {
+            CWizardDlg wizard(window.get());
+            book.addWidget("shell-wizard", "Start-up wizard after a local login", &wizard);
+            wizard.waitingWidget()->startCountdown();
+            book.addWidget("shell-wizard-countdown",
+                           "The wizard's countdown before it adds the devices found", wizard.waitingWidget());
+            wizard.waitingWidget()->stopCountdown();
+        }
         window->close();
         window.reset();
         CFuncWidgetManager::releaseInstance();
@@ -88,6 +141,13 @@ PELKO_SCREENS(shell)
             CTarvoMainWidget other(nullptr, Qt::FramelessWindowHint, false);
             other.resize(1080, 720);
             book.addWidget("shell-main-user", "Home page of an added user: no User Manager", &other);
+            if (logic->addUser("viewer", "viewer1", 0x7FF & ~(1 << Pelko_UserRight_DeviceManger)) >= 1 &&
+                logic->userLogin("viewer", "viewer1", 0, nullptr) == 1) {
+                CWizardDlg wizard(&other);
+                book.addWidget("shell-wizard-no-right",
+                               "Wizard for a user without the device-management right: only the manual way",
+                               &wizard);
+            }
             other.close();
         }
         CFuncWidgetManager::releaseInstance();
