@@ -105,10 +105,11 @@ class TestWizard : public QObject
         m_window->resize(1080, 720);
         m_window->show();
         if (waitForSearch)
-            QTRY_VERIFY_WITH_TIMEOUT(ownProtocolRows().contains(QStringLiteral("a3f1c0de11220001_00:12:31:a0:00:01")),
-                                     20000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                ownProtocolRows().contains(QStringLiteral("a3f1c0de11220001_00:12:31:a0:00:01")), 20000);
         m_wizard = std::make_unique<CWizardDlg>(m_window.get());
-        connect(m_wizard.get(), &CWizardDlg::sig_action, m_window.get(), &CTarvoMainWidget::onSelectedFuction);
+        connect(m_wizard.get(), &CWizardDlg::sig_action, m_window.get(),
+                &CTarvoMainWidget::onSelectedFuction);
         m_wizard->show();
     }
 
@@ -145,9 +146,11 @@ private slots:
         QCOMPARE(m_wizard->waitingWidget()->timerLabel()->text(), QStringLiteral("10(Seconds)"));
         // Ticking "Do not show next time" is stored at once; unticking stores it back.
         m_wizard->dontShowBox()->setChecked(true);
-        QCOMPARE(QSettings(clientSettingsPath(), QSettings::IniFormat).value("GUI/showwizard").toBool(), false);
+        QCOMPARE(QSettings(clientSettingsPath(), QSettings::IniFormat).value("GUI/showwizard").toBool(),
+                 false);
         m_wizard->dontShowBox()->setChecked(false);
-        QCOMPARE(QSettings(clientSettingsPath(), QSettings::IniFormat).value("GUI/showwizard").toBool(), true);
+        QCOMPARE(QSettings(clientSettingsPath(), QSettings::IniFormat).value("GUI/showwizard").toBool(),
+                 true);
         // Cancel closes the wizard and opens nothing.
         QSignalSpy action(m_wizard.get(), &CWizardDlg::sig_action);
         QTest::mouseClick(m_wizard->cancelButton(), Qt::LeftButton);
@@ -167,7 +170,8 @@ private slots:
     {
         QFETCH(QString, way);
         QCOMPARE(shelltest::loginAdmin(), 1);
-        QSettings(userSettingsPath(QStringLiteral("admin")), QSettings::IniFormat).remove("System/automodifyip");
+        QSettings(userSettingsPath(QStringLiteral("admin")), QSettings::IniFormat)
+            .remove("System/automodifyip");
         open(way == QLatin1String("cancel"));
         QSignalSpy action(m_wizard.get(), &CWizardDlg::sig_action);
         QString question;
@@ -179,7 +183,8 @@ private slots:
         if (way == QLatin1String("cancel")) {
             CWizardDlg* wizard = m_wizard.get();
             whileCountingDown(wizard, [wizard, &writtenAtOnce] {
-                writtenAtOnce = userKey(QStringLiteral("admin"), QStringLiteral("System/automodifyip")).toBool();
+                writtenAtOnce =
+                    userKey(QStringLiteral("admin"), QStringLiteral("System/automodifyip")).toBool();
                 QTest::mouseClick(wizard->waitingWidget()->cancelButton(), Qt::LeftButton);
             });
         }
@@ -193,7 +198,8 @@ private slots:
             QVERIFY(question.isEmpty());
             QVERIFY(!userKey(QStringLiteral("admin"), QStringLiteral("System/automodifyip")).isValid());
         } else {
-            QCOMPARE(question, QStringLiteral("This operation may modify the device's IP address,whether to continue?"));
+            QCOMPARE(question, QStringLiteral(
+                                   "This operation may modify the device's IP address,whether to continue?"));
             QCOMPARE(userKey(QStringLiteral("admin"), QStringLiteral("System/automodifyip")).isValid(),
                      way == QLatin1String("cancel"));
             QCOMPARE(writtenAtOnce, way == QLatin1String("cancel"));
@@ -202,7 +208,8 @@ private slots:
 
     void aUserWithoutTheDeviceRightGetsTheManualWay()
     {
-        QVERIFY(shelltest::loginWithRights(QStringLiteral("viewer"), 0x7FF & ~(1 << Pelko_UserRight_DeviceManger)));
+        QVERIFY(shelltest::loginWithRights(QStringLiteral("viewer"),
+                                           0x7FF & ~(1 << Pelko_UserRight_DeviceManger)));
         open(false);
         QVERIFY(m_wizard->manualAddButton()->isChecked());
         QVERIFY(!m_wizard->autoAddButton()->isEnabled());
