@@ -174,6 +174,33 @@ private slots:
         QCOMPARE(main->tabBar()->acceptTabDrop(torn->tabBar()->tab(0), &rows), Qt::IgnoreAction);
     }
 
+    // A live page draws through the native handles of its render frames: they move with the page
+    // into the new window unchanged, so what the library draws into them goes on.
+    void aTornOffPageKeepsItsNativeRenderHandles()
+    {
+        QWidget* frame = nullptr;
+        CFuncWidgetManager::setPageCreator(8, [&frame](int) {
+            auto* page = new QWidget;
+            frame = new QWidget(page);
+            frame->setAttribute(Qt::WA_NativeWindow);
+            frame->setGeometry(10, 10, 320, 240);
+            return page;
+        });
+        auto window = makeWindow(1080);
+        window->onSelectedFuction(8);
+        CFuncWidgetManager::setPageCreator(8, {});
+        QVERIFY(frame);
+        const WId handle = frame->winId();
+        QVERIFY(handle != 0);
+        CMainTab::setDragRunner([](QDrag*) { return Qt::IgnoreAction; });
+        dragTab(window->tabBar()->tab(8));
+        CTarvoMainWidget* torn = tornOffWindow();
+        QVERIFY(torn);
+        QCOMPARE(frame->window(), static_cast<QWidget*>(torn));
+        QCOMPARE(frame->internalWinId(), handle);
+        QVERIFY(frame->isVisible());
+    }
+
     void onlyTheMainWindowsCloseEndsTheSession()
     {
         int stops = 0, logouts = 0;
