@@ -491,9 +491,13 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
         say("  without the library's idle cost: %.3f ms/picture, ratio %.2fx\n",
             1000 * (cpu + xCpu - g_idleCores * wall) / double(decoded),
             (cpu + xCpu - g_idleCores * wall) / double(decoded) / plain);
-    say("  %.1f pictures/s per stream, drawn %llu, dropped %llu, decode errors %llu\n",
-        double(decoded) / wall / c.windows, static_cast<unsigned long long>(drawn),
-        static_cast<unsigned long long>(dropped), static_cast<unsigned long long>(errors));
+    // Pictures the cameras did not send because the machine fell behind are not drops of the
+    // pipeline's, but the rate shows them.
+    const double rate = double(decoded) / wall / c.windows;
+    say("  %.1f pictures/s per stream%s, drawn %llu, dropped %llu, decode errors %llu\n", rate,
+        rate < 24.0 ? " (behind: the machine did not keep up with 25/s)" : "",
+        static_cast<unsigned long long>(drawn), static_cast<unsigned long long>(dropped),
+        static_cast<unsigned long long>(errors));
     say("  first picture after StartPreview: decoded %s; drawn %s\n", spread(o.firstPictureMs).c_str(),
         spread(o.firstDrawnMs).c_str());
     say("  memory %ld / %ld / %ld MB, threads %d / %d / %d (before / during / after; threads back %.0f ms"
@@ -506,7 +510,7 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
     row.ratio = plain > 0 ? perPicture / plain : 0.0;
     row.perPicture = 1000 * perPicture;
     row.plain = 1000 * plain;
-    row.rate = double(decoded) / wall / c.windows;
+    row.rate = rate;
     row.dropped = dropped;
     row.firstDecoded = median(o.firstPictureMs);
     row.firstDrawn = median(o.firstDrawnMs);
@@ -537,7 +541,9 @@ void runIgnoredKeyFrames(xcb_connection_t* x)
 }
 
 // 64 CIF windows left open for a long time: resident memory read at the start, along the way and
-// at the end must stay flat (what grows per picture would show here).
+// at the end. In the first minutes it grows while the decoders' picture pools and the ports' unit
+// buffers reach their working size; over the second half it must stay flat (what grows per
+// picture would show there).
 constexpr long kSoakFlatMb = 5;
 void runSoak(double seconds, xcb_connection_t* x)
 {
@@ -552,13 +558,15 @@ void runSoak(double seconds, xcb_connection_t* x)
         for (int w = 0; w < windows; ++w)
             dropped += diagnostics(w).framesDropped;
         const double elapsed = std::chrono::duration<double>(Clock::now() - began).count();
+        char rate[32] = "-";
+        if (elapsed >= 1)
+            std::snprintf(rate, sizeof rate, "%.1f",
+                          double(totalDecoded(windows) - decodedStart) / elapsed / windows);
         char text[256];
-        std::snprintf(
-            text, sizeof text,
-            "  %-6s %5.0f s: resident %ld MB, threads %d, %.1f pictures/s per stream, dropped %llu\n", when,
-            elapsed, f.rssKb / 1024, f.threads,
-            elapsed > 0 ? double(totalDecoded(windows) - decodedStart) / elapsed / windows : 0.0,
-            static_cast<unsigned long long>(dropped));
+        std::snprintf(text, sizeof text,
+                      "  %-6s %5.0f s: resident %ld MB, threads %d, %s pictures/s per stream, dropped %llu\n",
+                      when, elapsed, f.rssKb / 1024, f.threads, rate,
+                      static_cast<unsigned long long>(dropped));
         say("%s", text);
         g_soak.push_back(text);
     };
@@ -566,16 +574,22 @@ void runSoak(double seconds, xcb_connection_t* x)
     line("start", start);
     const int samples = 10;
     long highest = start.rssKb;
+    Footprint halfway = start, end = start;
     for (int i = 1; i <= samples; ++i) {
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds / samples));
-        const Footprint f = footprint();
-        highest = std::max(highest, f.rssKb);
-        line(i == samples ? "end" : "", f);
+        end = footprint();
+        highest = std::max(highest, end.rssKb);
+        if (i == samples / 2)
+            halfway = end;
+        line(i == samples ? "end" : "", end);
     }
-    const long growth = (footprint().rssKb - start.rssKb) / 1024;
-    char verdict[160];
-    std::snprintf(verdict, sizeof verdict, "  resident memory end - start: %+ld MB (highest %ld MB): %s\n",
-                  growth, highest / 1024, std::labs(growth) <= kSoakFlatMb ? "flat" : "NOT flat");
+    const long growth = (end.rssKb - start.rssKb) / 1024;
+    const long lateGrowth = (end.rssKb - halfway.rssKb) / 1024;
+    char verdict[200];
+    std::snprintf(verdict, sizeof verdict,
+                  "  resident memory: start to end %+ld MB, halfway to end %+ld MB (highest %ld MB): %s\n",
+                  growth, lateGrowth, highest / 1024,
+                  std::labs(lateGrowth) <= kSoakFlatMb ? "flat" : "NOT flat");
     say("%s", verdict);
     g_soak.push_back(verdict);
     close(windows, x, o);
