@@ -58,8 +58,10 @@ run: build
 		echo "Tarvo is not there yet: the program's start-up is not built. Everything else was built into $(BUILD_DIR)/."; \
 	fi
 
+# The live view benchmark ends with a soak of SOAK_SECONDS (default 600) and writes bench/REPORT.md.
+SOAK_SECONDS ?= 600
 bench: build
-	cmake --build $(BUILD_DIR) --target benchmarks -j $(JOBS)
+	PELKO_SOAK_SECONDS=$(SOAK_SECONDS) cmake --build $(BUILD_DIR) --target benchmarks -j $(JOBS)
 
 # Pictures of the program's widgets for review, under Xvfb: $(BUILD_DIR)/screens/index.md.
 screens: build

@@ -5,13 +5,16 @@
 // single-thread FFmpeg decoding of the same clip in the same run, so the ratio holds when the
 // machine's speed drifts.
 //
-//   xvfb-run -a -s "-screen 0 1920x1080x24" live_view_bench [seconds [case]]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" live_view_bench [seconds [case]] [--soak seconds]
+//                                                          [--report file.md]
 //
 // Prints per case: the pipeline's CPU per picture (this process, the simulated cameras included,
 // plus the X server's when it runs on this machine), plain decoding's CPU per picture and their
-// ratio; pictures per second per stream, drops; first-picture times after StartPreview (also with
-// a world that ignores key-frame requests); resident memory and threads before, during and after.
-// Without a display the players decode only, and the figures say so.
+// ratio; pictures per second per stream, drops; first-picture times after StartPreview, decoded
+// and drawn (also with a world that ignores key-frame requests); resident memory and threads
+// before, during and after. Without a display the players decode only, and the figures say so.
+// --soak keeps 64 windows open that long and reads resident memory along the way: it must stay
+// flat. --report writes the figures as a Markdown report as well.
 #include "PelkoClient.h"
 #include "PelkoPlayer.h"
 #include "platform/devsim/DevSim.h"
@@ -28,6 +31,7 @@ extern "C" {
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +63,37 @@ int onEvent(int kind, int code, long, int, int, void*, void*, int, void*)
 }
 
 std::vector<long> g_devices;
+std::string g_log; // everything printed, for the report
+
+// printf that also keeps the text for the report.
+__attribute__((format(printf, 1, 2))) void say(const char* format, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+    g_log += text;
+}
+
+// One line of the report's summary table per case.
+struct Summary
+{
+    std::string name;
+    double ratio = 0;
+    double perPicture = 0;
+    double plain = 0;
+    double rate = 0;
+    uint64_t dropped = 0;
+    double firstDecoded = 0;
+    double firstDrawn = -1;
+    long before = 0, during = 0, after = 0;
+    int threadsBefore = 0, threadsAfter = 0;
+};
+std::vector<Summary> g_summary;
+std::vector<std::string> g_soak; // the soak run's lines for the report
 double g_idleCores =
     0; // the process with no window open  // the library's ids; the world's are 1, 2, ... in the same order
 
@@ -294,10 +329,17 @@ void destroyWindows(xcb_connection_t* x, const std::vector<uintptr_t>& windows)
 struct Opened
 {
     std::vector<uintptr_t> native;
-    std::vector<double> firstPictureMs;
+    std::vector<double> firstPictureMs; // decoded
+    std::vector<double> firstDrawnMs;   // on screen; stays empty without a display
 };
 
-// Opens `windows` windows on the devices of the clip and waits for each one's first picture.
+double msSince(Clock::time_point t)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// Opens `windows` windows on the devices of the clip and waits for each one's first picture
+// (and, with a display, for it to be drawn).
 Opened open(int windows, int clipIndex, xcb_connection_t* x)
 {
     Opened o;
@@ -305,6 +347,8 @@ Opened open(int windows, int clipIndex, xcb_connection_t* x)
     for (int w = 0; w < windows; ++w)
         Pelko_Client_CreatePlayWindow(w, o.native.empty() ? PELKO_HWND(0x10000 + w) : o.native[size_t(w)], 0);
     o.firstPictureMs.assign(size_t(windows), -1.0);
+    if (!o.native.empty())
+        o.firstDrawnMs.assign(size_t(windows), -1.0);
     std::vector<Clock::time_point> asked(static_cast<size_t>(windows));
     for (int w = 0; w < windows; ++w) {
         asked[size_t(w)] = Clock::now();
@@ -315,20 +359,24 @@ Opened open(int windows, int clipIndex, xcb_connection_t* x)
         [&] {
             bool done = true;
             for (int w = 0; w < windows; ++w) {
-                if (o.firstPictureMs[size_t(w)] >= 0)
+                const size_t i = size_t(w);
+                const bool drawnKnown = o.firstDrawnMs.empty() || o.firstDrawnMs[i] >= 0;
+                if (o.firstPictureMs[i] >= 0 && drawnKnown)
                     continue;
-                if (PelkoPlayer_GetSource(PELKO_PLAYER_FAMILY_DUNMO, w) != PELKO_PLAYER_SOURCE_NONE &&
-                    diagnostics(w).framesDecoded > 0)
-                    o.firstPictureMs[size_t(w)] =
-                        std::chrono::duration<double, std::milli>(Clock::now() - asked[size_t(w)]).count();
-                else
-                    done = false;
+                done = false;
+                if (PelkoPlayer_GetSource(PELKO_PLAYER_FAMILY_DUNMO, w) == PELKO_PLAYER_SOURCE_NONE)
+                    continue;
+                const PelkoPlayerDiagnostics d = diagnostics(w);
+                if (o.firstPictureMs[i] < 0 && d.framesDecoded > 0)
+                    o.firstPictureMs[i] = msSince(asked[i]);
+                if (!drawnKnown && d.framesDrawn > 0)
+                    o.firstDrawnMs[i] = msSince(asked[i]);
             }
             return done;
         },
         std::chrono::seconds(20));
     if (!all)
-        std::printf("  not every window showed a picture within 20 s\n");
+        say("  not every window showed a picture within 20 s\n");
     return o;
 }
 
@@ -347,8 +395,24 @@ void close(int windows, xcb_connection_t* x, const Opened& o)
     destroyWindows(x, o.native);
 }
 
+uint64_t totalDecoded(int windows)
+{
+    uint64_t decoded = 0;
+    for (int w = 0; w < windows; ++w)
+        decoded += diagnostics(w).framesDecoded;
+    return decoded;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
 std::string spread(std::vector<double> values)
 {
+    if (values.empty())
+        return "none";
     std::sort(values.begin(), values.end());
     char text[96];
     std::snprintf(text, sizeof text, "min %.0f / median %.0f / max %.0f ms", values.front(),
@@ -370,7 +434,16 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
     const Footprint before = footprint();
     const Opened o = open(c.windows, clipIndex, x);
 
-    std::this_thread::sleep_for(std::chrono::seconds(1)); // settle
+    // Settle: the pictures queued while the windows opened are decoded in a burst; the figures
+    // are taken once the streams run at their own rate again (or after 10 s).
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto settleEnd = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < settleEnd) {
+        const uint64_t start = totalDecoded(c.windows);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (double(totalDecoded(c.windows) - start) / 0.5 / c.windows <= 26.0)
+            break;
+    }
     uint64_t decodedBefore = 0, droppedBefore = 0;
     for (int w = 0; w < c.windows; ++w) {
         const PelkoPlayerDiagnostics d = diagnostics(w);
@@ -407,27 +480,46 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
     const double plain = (plainBefore + plainAfter) / 2;
 
     const double perPicture = decoded ? (cpu + xCpu) / double(decoded) : 0.0;
-    std::printf("%s (%s)\n", c.name, c.clip);
-    std::printf(
-        "  pipeline %.3f ms/picture (process %.3f + X server %.3f), %.2f cores; plain decode %.3f ms/picture"
+    say("%s (%s)\n", c.name, c.clip);
+    say("  pipeline %.3f ms/picture (process %.3f + X server %.3f), %.2f cores; plain decode %.3f ms/picture"
         " (%.3f before, %.3f after); ratio %.2fx (process alone %.2fx)\n",
         1000 * perPicture, decoded ? 1000 * cpu / double(decoded) : 0.0,
         decoded ? 1000 * xCpu / double(decoded) : 0.0, (cpu + xCpu) / wall, 1000 * plain, 1000 * plainBefore,
         1000 * plainAfter, plain > 0 ? perPicture / plain : 0.0,
         plain > 0 && decoded ? cpu / double(decoded) / plain : 0.0);
     if (decoded && plain > 0)
-        std::printf("  without the library's idle cost: %.3f ms/picture, ratio %.2fx\n",
-                    1000 * (cpu + xCpu - g_idleCores * wall) / double(decoded),
-                    (cpu + xCpu - g_idleCores * wall) / double(decoded) / plain);
-    std::printf("  %.1f pictures/s per stream, drawn %llu, dropped %llu, decode errors %llu\n",
-                double(decoded) / wall / c.windows, static_cast<unsigned long long>(drawn),
-                static_cast<unsigned long long>(dropped), static_cast<unsigned long long>(errors));
-    std::printf("  first picture after StartPreview: %s\n", spread(o.firstPictureMs).c_str());
-    std::printf(
-        "  memory %ld / %ld / %ld MB, threads %d / %d / %d (before / during / after; threads back %.0f ms"
+        say("  without the library's idle cost: %.3f ms/picture, ratio %.2fx\n",
+            1000 * (cpu + xCpu - g_idleCores * wall) / double(decoded),
+            (cpu + xCpu - g_idleCores * wall) / double(decoded) / plain);
+    // Pictures the cameras did not send because the machine fell behind are not drops of the
+    // pipeline's, but the rate shows them.
+    const double rate = double(decoded) / wall / c.windows;
+    say("  %.1f pictures/s per stream%s, drawn %llu, dropped %llu, decode errors %llu\n", rate,
+        rate < 24.0 ? " (behind: the machine did not keep up with 25/s)" : "",
+        static_cast<unsigned long long>(drawn), static_cast<unsigned long long>(dropped),
+        static_cast<unsigned long long>(errors));
+    say("  first picture after StartPreview: decoded %s; drawn %s\n", spread(o.firstPictureMs).c_str(),
+        spread(o.firstDrawnMs).c_str());
+    say("  memory %ld / %ld / %ld MB, threads %d / %d / %d (before / during / after; threads back %.0f ms"
         " after the close)\n",
         before.rssKb / 1024, during.rssKb / 1024, after.rssKb / 1024, before.threads, during.threads,
         after.threads, settleMs);
+
+    Summary row;
+    row.name = c.name;
+    row.ratio = plain > 0 ? perPicture / plain : 0.0;
+    row.perPicture = 1000 * perPicture;
+    row.plain = 1000 * plain;
+    row.rate = rate;
+    row.dropped = dropped;
+    row.firstDecoded = median(o.firstPictureMs);
+    row.firstDrawn = median(o.firstDrawnMs);
+    row.before = before.rssKb / 1024;
+    row.during = during.rssKb / 1024;
+    row.after = after.rssKb / 1024;
+    row.threadsBefore = before.threads;
+    row.threadsAfter = after.threads;
+    g_summary.push_back(row);
 }
 
 // First pictures when the devices ignore every key-frame request: at most a GOP is the bound.
@@ -440,19 +532,149 @@ void runIgnoredKeyFrames(xcb_connection_t* x)
             devsim::World::instance().failNextCall(1 + clipIndex * kDevicesPerClip + d, 1,
                                                    devsim::Op::KeyFrame);
     const Opened o = open(windows, clipIndex, x);
-    std::printf(
-        "16 x CIF H.264, key-frame requests ignored (GOP 1000 ms)\n  first picture after StartPreview: %s\n",
-        spread(o.firstPictureMs).c_str());
+    say("16 x CIF H.264, key-frame requests ignored (GOP 1000 ms)\n  first picture after StartPreview: "
+        "decoded "
+        "%s; drawn %s\n",
+        spread(o.firstPictureMs).c_str(), spread(o.firstDrawnMs).c_str());
     close(windows, x, o);
     devsim::World::instance().clearFaults();
+}
+
+// 64 CIF windows left open for a long time: resident memory read at the start, along the way and
+// at the end. In the first minutes it grows while the decoders' picture pools and the ports' unit
+// buffers reach their working size; over the second half it must stay flat (what grows per
+// picture would show there).
+constexpr long kSoakFlatMb = 5;
+void runSoak(double seconds, xcb_connection_t* x)
+{
+    const int windows = 64;
+    const Opened o = open(windows, 0, x);
+    std::this_thread::sleep_for(std::chrono::seconds(5)); // past the first pictures' burst
+    const Footprint start = footprint();
+    const uint64_t decodedStart = totalDecoded(windows);
+    const auto began = Clock::now();
+    auto line = [&](const char* when, const Footprint& f) {
+        uint64_t dropped = 0;
+        for (int w = 0; w < windows; ++w)
+            dropped += diagnostics(w).framesDropped;
+        const double elapsed = std::chrono::duration<double>(Clock::now() - began).count();
+        char rate[32] = "-";
+        if (elapsed >= 1)
+            std::snprintf(rate, sizeof rate, "%.1f",
+                          double(totalDecoded(windows) - decodedStart) / elapsed / windows);
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "  %-6s %5.0f s: resident %ld MB, threads %d, %s pictures/s per stream, dropped %llu\n",
+                      when, elapsed, f.rssKb / 1024, f.threads, rate,
+                      static_cast<unsigned long long>(dropped));
+        say("%s", text);
+        g_soak.push_back(text);
+    };
+    say("soak: 64 x CIF H.264 open for %.0f s\n", seconds);
+    line("start", start);
+    const int samples = 10;
+    long highest = start.rssKb;
+    Footprint halfway = start, end = start;
+    for (int i = 1; i <= samples; ++i) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds / samples));
+        end = footprint();
+        highest = std::max(highest, end.rssKb);
+        if (i == samples / 2)
+            halfway = end;
+        line(i == samples ? "end" : "", end);
+    }
+    const long growth = (end.rssKb - start.rssKb) / 1024;
+    const long lateGrowth = (end.rssKb - halfway.rssKb) / 1024;
+    char verdict[200];
+    std::snprintf(verdict, sizeof verdict,
+                  "  resident memory: start to end %+ld MB, halfway to end %+ld MB (highest %ld MB): %s\n",
+                  growth, lateGrowth, highest / 1024,
+                  std::labs(lateGrowth) <= kSoakFlatMb ? "flat" : "NOT flat");
+    say("%s", verdict);
+    g_soak.push_back(verdict);
+    close(windows, x, o);
+}
+
+void writeReport(const char* path, const std::string& started, const double loadBefore[3], double seconds,
+                 double soakSeconds)
+{
+    std::ofstream out(path);
+    if (!out) {
+        say("report not written: %s\n", path);
+        return;
+    }
+    double load[3] = {};
+    getloadavg(load, 3);
+    char text[512];
+    out << "# Live view against plain decoding\n\n"
+           "Written by `make bench` (the live view benchmark, bench/LiveViewBench.cpp). Rerun all of it "
+           "with\n"
+           "`make bench` (`make bench SOAK_SECONDS=60` for a shorter soak), or one case by hand:\n\n"
+           "    xvfb-run -a -s \"-screen 0 1920x1080x24\" build/bin/live_view_bench 4 \"64 x CIF H.264\"\n\n"
+           "Every figure is measured in one run: the pipeline's CPU per picture (the process with the\n"
+           "simulated cameras, plus the X server's) against plain single-thread FFmpeg decoding of the same\n"
+           "clip, before and after each case. Other programs on the machine slow both alike; the load is\n"
+           "noted because a busy machine still stretches the first-picture times.\n\n";
+    std::snprintf(
+        text, sizeof text,
+        "Run of %s: %u cores, load %.1f %.1f %.1f at the start and %.1f %.1f %.1f at the end, %.0f s "
+        "per case.\n\n",
+        started.c_str(), std::thread::hardware_concurrency(), loadBefore[0], loadBefore[1], loadBefore[2],
+        load[0], load[1], load[2], seconds);
+    out << text;
+    out << "| case | pipeline ms/picture | plain ms/picture | ratio | pictures/s per stream | dropped | "
+           "first picture median, decoded / drawn (ms) | memory before / during / after (MB) | threads "
+           "before / after |\n|---|---|---|---|---|---|---|---|---|\n";
+    for (const Summary& r : g_summary) {
+        std::snprintf(text, sizeof text,
+                      "| %s | %.3f | %.3f | %.2fx | %.1f | %llu | %.0f / %s | %ld / %ld / %ld | %d / %d |\n",
+                      r.name.c_str(), r.perPicture, r.plain, r.ratio, r.rate,
+                      static_cast<unsigned long long>(r.dropped), r.firstDecoded,
+                      r.firstDrawn >= 0 ? std::to_string(int(r.firstDrawn + 0.5)).c_str() : "-", r.before,
+                      r.during, r.after, r.threadsBefore, r.threadsAfter);
+        out << text;
+    }
+    if (!g_soak.empty()) {
+        std::snprintf(text, sizeof text, "\n## Soak: 64 windows open for %.0f s\n\n```\n", soakSeconds);
+        out << text;
+        for (const std::string& l : g_soak)
+            out << l;
+        out << "```\n";
+    }
+    out << "\n## Everything printed\n\n```\n" << g_log << "```\n";
+    say("report written to %s\n", path);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 4.0;
-    const char* only = argc > 2 ? argv[2] : nullptr;
+    // [seconds [case]] [--soak [seconds]] [--report file]
+    double seconds = 4.0;
+    const char* only = nullptr;
+    const char* report = nullptr;
+    double soakSeconds = 0;
+    int positional = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--report" && i + 1 < argc) {
+            report = argv[++i];
+        } else if (a == "--soak") {
+            const char* fromEnv = std::getenv("PELKO_SOAK_SECONDS");
+            soakSeconds = fromEnv && *fromEnv ? std::atof(fromEnv) : 600.0;
+            if (i + 1 < argc && std::atof(argv[i + 1]) > 0)
+                soakSeconds = std::atof(argv[++i]);
+        } else if (positional == 0) {
+            seconds = std::atof(argv[i]);
+            ++positional;
+        } else {
+            only = argv[i];
+            ++positional;
+        }
+    }
+    const std::time_t startedAt = std::time(nullptr);
+    char started[64];
+    std::strftime(started, sizeof started, "%Y-%m-%d %H:%M UTC", std::gmtime(&startedAt));
     QTemporaryDir appDir(QDir::tempPath() + "/pelko-live-bench-XXXXXX");
     setenv("PELKO_APP_DIR", appDir.path().toLocal8Bit().constData(), 1);
     QCoreApplication app(argc, argv);
@@ -510,10 +732,10 @@ int main(int argc, char** argv)
     const int xPid = x ? xServerPid() : 0;
     double load[3] = {};
     getloadavg(load, 3);
-    std::printf("live view against plain decoding: %.1f s per case, %s%s, %u cores, load %.1f %.1f %.1f\n",
-                seconds, x ? "drawing into native windows" : "no display: decoding only",
-                x ? (xPid ? " (X server CPU counted)" : " (X server CPU not found)") : "",
-                std::thread::hardware_concurrency(), load[0], load[1], load[2]);
+    say("live view against plain decoding: %.1f s per case, %s%s, %u cores, load %.1f %.1f %.1f\n", seconds,
+        x ? "drawing into native windows" : "no display: decoding only",
+        x ? (xPid ? " (X server CPU counted)" : " (X server CPU not found)") : "",
+        std::thread::hardware_concurrency(), load[0], load[1], load[2]);
     // What the library costs with no window open (module threads' polls, the event pump): part
     // of every case's figure, and most of it for a single window.
     {
@@ -523,14 +745,18 @@ int main(int argc, char** argv)
         const double idle =
             (processCpu() - cpuStart) / std::chrono::duration<double>(Clock::now() - wallStart).count();
         g_idleCores = idle;
-        std::printf("no window open: %.1f%% of a core (%.3f ms per 40 ms picture interval)\n", 100 * idle,
-                    1000 * idle / 25);
+        say("no window open: %.1f%% of a core (%.3f ms per 40 ms picture interval)\n", 100 * idle,
+            1000 * idle / 25);
     }
     for (const Case& c : kCases)
         if (!only || std::strstr(c.name, only))
             runCase(c, seconds, x, xPid);
     if (!only || std::strstr("ignored", only))
         runIgnoredKeyFrames(x);
+    if (soakSeconds > 0)
+        runSoak(soakSeconds, x);
+    if (report)
+        writeReport(report, started, load, seconds, soakSeconds);
 
     Pelko_Client_UnInit();
     if (x)

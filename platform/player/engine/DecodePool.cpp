@@ -54,11 +54,22 @@ void DecodePool::enqueueLocked(Port* port, Slot& slot, bool byWorker)
         dropTimerLocked(port);
     slot.queued = true;
     m_queue.push_back(port);
-    if (byWorker)
-        return; // the worker that queued it goes on with the queue
+    // A worker that queues a port again goes on with the queue itself: another thread is needed
+    // only when more than that one turn waits.
+    if (!byWorker || m_queue.size() > 1)
+        serveQueueLocked();
+}
+
+void DecodePool::serveQueueLocked()
+{
+    if (m_queue.empty())
+        return;
     if (m_idle > 0) {
         m_ready.notify_one();
     } else if (m_threads < m_limit) {
+        // Every thread is busy and turns wait: one more, up to the limit. Checked whenever work
+        // comes, not only when a port joins the queue, since under a backlog every port stays
+        // queued and the pool would never grow past the threads it had when the backlog began.
         ++m_threads;
         std::thread([this] { work(); }).detach();
     }
@@ -82,10 +93,13 @@ void DecodePool::wake(Port* port)
     slot.left = false;
     if (slot.running) {
         slot.again = true;
+        serveQueueLocked();
         return;
     }
     if (!slot.queued)
         enqueueLocked(port, slot, false);
+    else
+        serveQueueLocked();
 }
 
 void DecodePool::releaseMemoryWhenIdle()

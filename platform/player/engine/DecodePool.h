@@ -67,6 +67,8 @@ private:
     void work();
     void fireTimersLocked(Clock::time_point now);
     void enqueueLocked(Port* port, Slot& slot, bool byWorker);
+    // Turns wait: an idle thread is woken, or one more started while every thread is busy.
+    void serveQueueLocked();
     void dropTimerLocked(Port* port);
 
     const int m_limit;
