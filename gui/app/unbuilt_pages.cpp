@@ -5,10 +5,6 @@
 const std::vector<UnbuiltPage>& unbuiltPages()
 {
     static const std::vector<UnbuiltPage> pages = {
-        {2, "CRealPlayWidget", "Monitor(1)"},
-        {3, "CRealPlayWidget", "Monitor(2)"},
-        {4, "CRealPlayWidget", "Monitor(3)"},
-        {5, "CRealPlayWidget", "Monitor(4)"},
         {6, "CDeviceManagerWidget", "Device Manager"},
         {7, "CPlaybackWidget", "Playback"},
         {8, "CRecordSettings", "Record Settings"},

@@ -11,6 +11,7 @@
 #include "gui/app/ProgramLog.h"
 #include "gui/app/Skin.h"
 #include "gui/app/SqlLogManager.h"
+#include "gui/liveview/CRealPlayWidget.h"
 #include "gui/shell/CDesktopInfoTipWidget.h"
 #include "gui/shell/CLoginDlg.h"
 #include "gui/shell/CMainTabBar.h"
@@ -72,7 +73,20 @@ static PreviewPages previewPages(QWidget* mainWindow)
         if (auto* window = qobject_cast<CTarvoMainWidget*>(mainWindow))
             window->onSelectedFuction(id);
     };
+    pages.setWindowMode = [](int id, int windowCount) {
+        if (auto* page = qobject_cast<CRealPlayWidget*>(CFuncWidgetManager::instance()->existingWidget(id)))
+            page->setWindowMode(windowCount);
+    };
+    pages.startTour = [](int id) {
+        if (auto* page = qobject_cast<CRealPlayWidget*>(CFuncWidgetManager::instance()->existingWidget(id)))
+            page->onTriggerFunction(2);
+    };
     return pages;
+}
+
+void registerAreaPages()
+{
+    CRealPlayWidget::registerPages();
 }
 
 TarvoServices defaultTarvoServices()
@@ -168,6 +182,7 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
     step(services, QStringLiteral("single instance"));
 
     QCoreApplication::addLibraryPath(appDir + QStringLiteral("/plugins"));
+    registerAreaPages();
     installSkin();
     connectKit();
     FancyMessageBox::instance();

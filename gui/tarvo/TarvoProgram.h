@@ -46,6 +46,9 @@ struct TarvoServices
 // The services this build has.
 TarvoServices defaultTarvoServices();
 
+// Hands the page factory the creators of the pages the areas of this build make.
+void registerAreaPages();
+
 // Runs the program on an application object that already exists; returns 0 in every case.
 int runTarvo(QApplication& app, const QString& executablePath, const QString& applicationName,
              TarvoServices services);

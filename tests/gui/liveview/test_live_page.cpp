@@ -1,6 +1,7 @@
 // The live-view page: the stream rule, where channels open, PTZ and cruise commands, saved views,
 // tours, talk, reboot and time sync, and what reaches the display.
 #include "gui/app/ClientSettings.h"
+#include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalData.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/liveview/CDisplayWidget.h"
@@ -117,6 +118,21 @@ private slots:
         live->hide();
         QCOMPARE(calls.calls("setPlayRenderStatus").last(), QStringLiteral("setPlayRenderStatus 64 128 0"));
         QCOMPARE(live->currentWindow(), 64);
+    }
+
+    void pageFactoryMakesTheFourPages()
+    {
+        lvtest::RecordingCalls calls;
+        CRealPlayWidget::registerPages();
+        CFuncWidgetManager* manager = CFuncWidgetManager::instance();
+        for (int id : {2, 3, 4, 5}) {
+            auto* page = qobject_cast<CRealPlayWidget*>(manager->getWidget(id));
+            QVERIFY(page);
+            QCOMPARE(page->firstWindow(), (id - 2) * 64);
+            QVERIFY(!page->property("unbuiltPage").toBool());
+        }
+        CFuncWidgetManager::releaseInstance();
+        CFuncWidgetManager::clearPageCreators();
     }
 
     void streamRule_data()

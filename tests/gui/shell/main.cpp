@@ -2,6 +2,7 @@
 // per class), without a name all. Each process gets a fresh application directory with the
 // default skin, a small device world and its own temporary folder, so the single-instance guard
 // of one test process never meets another's.
+#include "gui/tarvo/TarvoProgram.h"
 #include "tests/gui/shell/ShellTest.h"
 
 #include <QApplication>
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
         return 3;
 
     QApplication app(argc, argv);
+    registerAreaPages();
     if (!shelltest::writeAppFile(QStringLiteral("world.json"), kWorld) ||
         !shelltest::writeAppFile(QStringLiteral("config.ini"),
                                  QByteArray("[Secrets]\ndefaultAdminPassword=") + shelltest::adminPassword() +
