@@ -5,6 +5,7 @@
 #include "gui/app/GlobalData.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/Skin.h"
+#include "gui/liveview/CDeviceTreeWidget.h"
 #include "gui/liveview/CDisplayWidget.h"
 #include "gui/liveview/CVToolBtnPanel.h"
 #include "gui/liveview/LiveCalls.h"
@@ -91,7 +92,11 @@ CRealPlayWidget::CRealPlayWidget(QWidget* parent, int firstWindow)
     m_toggle->setIcon(toggleIcon);
     m_toggle->setIconSize(QSize(9, 192));
     right->addWidget(m_toggle);
-    // The device tree (CDeviceTreeWidget in tree mode 0) goes here, 200 wide.
+    m_tree = new CDeviceTreeWidget(this, 0);
+    m_tree->setFixedWidth(200);
+    m_tree->setMinimumHeight(200);
+    m_tree->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    right->addWidget(m_tree);
     outer->addLayout(right);
 
     connect(m_toggle, &QToolButton::clicked, this, &CRealPlayWidget::onToggleDeviceTree);
@@ -108,6 +113,16 @@ CRealPlayWidget::CRealPlayWidget(QWidget* parent, int firstWindow)
     connect(m_display, &CDisplayWidget::ptzControl, this, &CRealPlayWidget::onPTZControl);
     connect(m_display, &CDisplayWidget::cruiseControl, this, &CRealPlayWidget::onCruiseControl);
     connect(m_toolBar, &CVToolBtnPanel::triggerFunction, this, &CRealPlayWidget::onTriggerFunction);
+    connect(m_tree, &CDeviceTreeWidget::realPlay, this, &CRealPlayWidget::onRealPlay);
+    connect(m_tree, &CDeviceTreeWidget::stopRealPlay, this, &CRealPlayWidget::onStopRealPlay);
+    connect(m_tree, &CDeviceTreeWidget::playDevice, this, &CRealPlayWidget::onPlayDevice);
+    connect(m_tree, &CDeviceTreeWidget::stopDevice, this, &CRealPlayWidget::onStopDevice);
+    connect(m_tree, &CDeviceTreeWidget::rebootDevice, this, &CRealPlayWidget::onRebootDevice);
+    connect(m_tree, &CDeviceTreeWidget::synDeviceTime, this, &CRealPlayWidget::onSynDeviceTime);
+    connect(m_tree, &CDeviceTreeWidget::syncDeviceTimeByGroup, this,
+            &CRealPlayWidget::onSyncDeviceTimeByGroup);
+    connect(m_tree, &CDeviceTreeWidget::talk, this, &CRealPlayWidget::onTalk);
+    connect(m_tree, &CDeviceTreeWidget::removeGroup, this, &CRealPlayWidget::onRemoveGroup);
     connect(this, &CRealPlayWidget::emitChangeWindowMode, m_display, &CDisplayWidget::changeWindowMode);
     connect(this, &CRealPlayWidget::emitMaximizeWindow, m_display, &CDisplayWidget::onShowFullScreen);
     CGlobalLogic* logic = CGlobalLogic::instance();
@@ -115,6 +130,9 @@ CRealPlayWidget::CRealPlayWidget(QWidget* parent, int firstWindow)
     connect(logic, &CGlobalLogic::closeVideoRsp, m_display, &CDisplayWidget::onCloseVideo);
     connect(logic, &CGlobalLogic::resolutionChanged, m_display, &CDisplayWidget::changeRealResolution);
     connect(logic, &CGlobalLogic::updateRecordStatus, this, &CRealPlayWidget::onUpdateRecordStatus);
+    connect(m_tree, &CDeviceTreeWidget::doubleClickedView, this, &CRealPlayWidget::onPlayView);
+    connect(this, &CRealPlayWidget::emitSelectDeviceChannel, m_tree,
+            &CDeviceTreeWidget::onSelectDeviceChannel);
     connect(m_display, &CDisplayWidget::gotoFunctionWidget, this, &CRealPlayWidget::emitGotoFunctionWidget);
     connect(this, &CRealPlayWidget::UpdateTalkStatus, logic, &CGlobalLogic::onUpdateTalkStatus);
     connect(m_display, &CDisplayWidget::changeFishMode, this, &CRealPlayWidget::onChangeFishMode);

@@ -5,6 +5,7 @@
 // tree or the tool bar ask for. Page id p owns the windows (p - 2) * 64 .. (p - 2) * 64 + 63.
 #include "gui/widgets/CDropWidget.h"
 
+class CDeviceTreeWidget;
 class CDisplayWidget;
 class CVToolBtnPanel;
 class QToolButton;
@@ -25,7 +26,7 @@ public:
     int ptzSpeed() const { return m_ptzSpeed; }
     CDisplayWidget* display() const { return m_display; }
     CVToolBtnPanel* toolBar() const { return m_toolBar; }
-    QWidget* tree() const { return m_tree; }
+    CDeviceTreeWidget* tree() const { return m_tree; }
     QToolButton* toggleButton() const { return m_toggle; }
 
     // The stream a channel opens on: source 1 (the operator chose it) keeps it; otherwise the
@@ -87,7 +88,7 @@ private:
     int m_currentWindow = 0;
     int m_firstWindow = 0;
     int m_ptzSpeed = 5;
-    QWidget* m_tree = nullptr;
+    CDeviceTreeWidget* m_tree = nullptr;
     CDisplayWidget* m_display = nullptr;
     CVToolBtnPanel* m_toolBar = nullptr;
     QToolButton* m_toggle = nullptr;

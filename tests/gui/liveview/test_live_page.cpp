@@ -4,6 +4,8 @@
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalData.h"
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/ModelManager.h"
+#include "gui/liveview/CDeviceTreeWidget.h"
 #include "gui/liveview/CDisplayWidget.h"
 #include "gui/liveview/CMonitorWidget.h"
 #include "gui/liveview/CRealPlayWidget.h"
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QToolButton>
 
@@ -192,6 +195,49 @@ private slots:
         QCOMPARE(calls.calls("startPreview").mid(2),
                  QStringList({"startPreview 3 2 2 1", "startPreview 3 3 2 0"}));
         QCOMPARE(page.currentWindow(), 2);
+    }
+
+    void treeDoubleClicksAndViewsReachThePage()
+    {
+        lvtest::RecordingCalls calls;
+        QStandardItemModel* tree = CModelManager::instance()->getModel(MODEL_DEVICE_TREE);
+        auto* group = new QStandardItem(QStringLiteral("Site"));
+        group->setData(0, ModelRole::NodeKind);
+        group->setData(0, ModelRole::Id);
+        auto* device = new QStandardItem(QStringLiteral("Door"));
+        device->setData(1, ModelRole::NodeKind);
+        device->setData(7, ModelRole::Id);
+        device->setData(0, ModelRole::NoChannelRows);
+        device->setData(1, ModelRole::Online);
+        for (int c = 0; c < 2; ++c) {
+            auto* channel = new QStandardItem(QStringLiteral("cam %1").arg(c + 1));
+            channel->setData(2, ModelRole::NodeKind);
+            channel->setData(c, ModelRole::Id);
+            channel->setData(7, ModelRole::Online);
+            channel->setData(0, ModelRole::Playing);
+            device->appendRow(channel);
+        }
+        group->appendRow(device);
+        tree->appendRow(group);
+
+        CRealPlayWidget page(nullptr, 0);
+        CDeviceTreeView* view = page.tree()->tree()->view();
+        emit view->doubleClicked(device->child(0)->index());
+        emit view->doubleClicked(device->child(1)->index());
+        QCOMPARE(calls.calls("startPreview"), QStringList({"startPreview 7 0 0 0", "startPreview 7 1 1 0"}));
+
+        // A view double-clicked in the list plays in this page.
+        calls.views[31] = viewOf(4, {{1, 7, 1, 0}});
+        auto* row = new QStandardItem(QStringLiteral("night shift"));
+        row->setData(31, ModelRole::ViewIdOrProcessed);
+        QStandardItemModel* views = CModelManager::instance()->getModel(MODEL_VIEW_LIST);
+        views->appendRow(row);
+        page.tree()->onViewRowDoubleClicked(row->index());
+        QCOMPARE(calls.calls("startPreview").last(), QStringLiteral("startPreview 7 1 1 0"));
+        QCOMPARE(calls.calls("stopPreviewByWnd").size(), 64);
+
+        tree->removeRows(0, tree->rowCount());
+        views->removeRows(0, views->rowCount());
     }
 
     void activeCellSelectsItsChannel()
