@@ -39,9 +39,20 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     loadSkin();
+    // The library reads its device world once per process: each class that brings a world of its
+    // own runs in a process of its own, named by "<program> <Class>" or PELKO_TEST_CLASS.
+    QString only = QString::fromLocal8Bit(qgetenv("PELKO_TEST_CLASS"));
+    if (argc > 1 && argv[1][0] != '-') {
+        only = QString::fromLocal8Bit(argv[1]);
+        argv[1] = argv[0];
+        --argc;
+        ++argv;
+    }
     int failures = 0;
     for (const auto& factory : lvtest::registry()) {
         std::unique_ptr<QObject> test(factory());
+        if (!only.isEmpty() && only != test->metaObject()->className())
+            continue;
         failures += QTest::qExec(test.get(), argc, argv);
     }
     return failures == 0 ? 0 : 1;

@@ -6,12 +6,11 @@
 #include "gui/liveview/CVideoWidget.h"
 #include "gui/liveview/CVideoWnd.h"
 #include "tests/gui/liveview/LiveViewTest.h"
+#include "tests/gui/liveview/XScreen.h"
 
 #include <QFile>
-#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
-#include <xcb/xcb.h>
 
 namespace {
 
@@ -29,65 +28,6 @@ const QByteArray kWorld = R"({
       "users": [ { "name": "admin", "password": "" } ] }
   ]
 })";
-
-struct Rgb
-{
-    int r, g, b;
-};
-
-// What the screen shows: the root window's pixels, as a screenshot would have them.
-class Screen
-{
-public:
-    Screen()
-    {
-        m_conn = xcb_connect(nullptr, nullptr);
-        if (!xcb_connection_has_error(m_conn))
-            m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
-    }
-    ~Screen() { xcb_disconnect(m_conn); }
-    bool usable() const { return m_screen && m_screen->root_depth == 24; }
-
-    // Pixels of a global rectangle, row by row; empty when the server does not answer.
-    std::vector<Rgb> grab(const QRect& r) const
-    {
-        std::vector<Rgb> out;
-        auto* image = xcb_get_image_reply(m_conn,
-                                          xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root,
-                                                        int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()),
-                                                        uint16_t(r.height()), ~0u),
-                                          nullptr);
-        if (image && xcb_get_image_data_length(image) >= r.width() * r.height() * 4) {
-            const uint8_t* p = xcb_get_image_data(image);
-            for (int i = 0; i < r.width() * r.height(); ++i)
-                out.push_back(Rgb{p[i * 4 + 2], p[i * 4 + 1], p[i * 4]});
-        }
-        std::free(image);
-        return out;
-    }
-
-private:
-    xcb_connection_t* m_conn = nullptr;
-    xcb_screen_t* m_screen = nullptr;
-};
-
-// How many different colours (3 bits a channel) a grid of samples over the rectangle finds. The
-// camera's test pattern has many; the idle picture and an unpainted window a few at most.
-int colours(const Screen& screen, const QRect& r)
-{
-    const std::vector<Rgb> pixels = screen.grab(r);
-    if (pixels.size() != size_t(r.width()) * size_t(r.height()))
-        return -1;
-    QSet<int> seen;
-    for (int gy = 1; gy < 12; ++gy) {
-        for (int gx = 1; gx < 12; ++gx) {
-            const Rgb& s =
-                pixels[size_t(gy * r.height() / 12) * size_t(r.width()) + size_t(gx * r.width() / 12)];
-            seen.insert((s.r >> 5) << 6 | (s.g >> 5) << 3 | (s.b >> 5));
-        }
-    }
-    return int(seen.size());
-}
 
 QRect frameOnScreen(CVideoWidget* w)
 {
@@ -159,17 +99,17 @@ private slots:
         }
         // Idle: no frame on the screen, the idle picture has a few colours at most.
         QTest::qWait(50);
-        const int idleColours = colours(m_screen, frameOnScreen(windows[0]));
+        const int idleColours = m_screen.colours(frameOnScreen(windows[0]));
         QVERIFY2(idleColours >= 0 && idleColours < 5, qPrintable(QString::number(idleColours)));
 
         for (int i = 0; i < 16; ++i)
             QCOMPARE(Pelko_Client_StartPreview(devices[i / 8], i, i % 8, 1, 0), 1);
         for (int i = 0; i < 16; ++i) {
             QTRY_VERIFY_WITH_TIMEOUT(windows[i]->isPlaying(), 15000);
-            QTRY_VERIFY2_WITH_TIMEOUT(colours(m_screen, frameOnScreen(windows[i])) >= 8,
+            QTRY_VERIFY2_WITH_TIMEOUT(m_screen.colours(frameOnScreen(windows[i])) >= 8,
                                       qPrintable(QStringLiteral("window %1: %2 colours")
                                                      .arg(i)
-                                                     .arg(colours(m_screen, frameOnScreen(windows[i])))),
+                                                     .arg(m_screen.colours(frameOnScreen(windows[i])))),
                                       10000);
         }
         const void* handle0 = windows[0]->renderHandle();
@@ -183,11 +123,11 @@ private slots:
             QCOMPARE(frame.size(), QSize(w->width() - 2, w->height() - 2 - 20));
             // The picture reaches the frame's far corner: the lower right quarter shows video too.
             const QRect corner(frame.center(), frame.bottomRight());
-            QTRY_VERIFY2_WITH_TIMEOUT(colours(m_screen, corner) >= 5,
+            QTRY_VERIFY2_WITH_TIMEOUT(m_screen.colours(corner) >= 5,
                                       qPrintable(QStringLiteral("window %1").arg(i)), 10000);
             // Nothing of the picture outside the frame: the window's border line is untouched.
             const QPoint topLeft = w->mapToGlobal(QPoint(0, 0));
-            const std::vector<Rgb> border =
+            const std::vector<lvtest::Rgb> border =
                 m_screen.grab(QRect(topLeft + QPoint(0, w->height() / 2), QSize(1, 1)));
             QVERIFY(!border.empty());
             const QColor expected =
@@ -198,7 +138,7 @@ private slots:
     }
 
 private:
-    Screen m_screen;
+    lvtest::XScreen m_screen;
     CGlobalLogic* logic = nullptr;
     QList<int> devices;
 };

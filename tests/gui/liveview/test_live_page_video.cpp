@@ -1,0 +1,218 @@
+// A live-view page on the real library and the demo world: a channel double-clicked in the tree
+// plays in the active cell with a moving picture and leaves its start in logs.db; sixteen
+// channels play in a 4 x 4 split; a device the world drops and restores comes back in its cells
+// by itself.
+#include "gui/app/GlobalLogic.h"
+#include "gui/app/ModelManager.h"
+#include "gui/app/SqlLogManager.h"
+#include "gui/liveview/CDeviceTreeWidget.h"
+#include "gui/liveview/CDisplayWidget.h"
+#include "gui/liveview/CRealPlayWidget.h"
+#include "gui/liveview/CVToolBtnPanel.h"
+#include "gui/liveview/CVideoWidget.h"
+#include "gui/liveview/CVideoWnd.h"
+#include "platform/devsim/DevSim.h"
+#include "tests/gui/liveview/LiveViewTest.h"
+#include "tests/gui/liveview/XScreen.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const char* const kPassword = "page-video-7";
+
+struct DemoDevice
+{
+    int worldId;
+    const char* address;
+    int port;
+    int vendor;
+    const char* password;
+    int channels;
+};
+
+// The demo world's devices reached by address: 8 + 1 + 1 + 4 + 2 channels.
+const DemoDevice kDemo[] = {{1, "127.0.0.11", 34567, 0, "admin123", 8},
+                            {2, "127.0.0.12", 34567, 0, "", 1},
+                            {3, "127.0.0.13", 34567, 0, "", 1},
+                            {10, "127.0.0.22", 8000, 2, "hk12345", 4},
+                            {11, "127.0.0.23", 37777, 3, "dh12345", 2}};
+
+// What a person's double click sends: press, release, double click, release.
+void doubleClick(CDeviceTreeView* view, const QModelIndex& index)
+{
+    const QPoint at = view->visualRect(index).center();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+QRect frameOnScreen(CVideoWidget* w)
+{
+    QPoint global;
+    const QRect local = w->surfaceGeometry(&global);
+    return QRect(global, local.size());
+}
+
+} // namespace
+
+class TestLivePageVideo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("PELKO_WORLD", PELKO_DEMO_WORLD);
+        const QString dir = QString::fromLocal8Bit(qgetenv("PELKO_APP_DIR"));
+        QFile config(dir + "/config.ini");
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(QByteArray("[Secrets]\ndefaultAdminPassword=") + kPassword + "\n");
+        config.close();
+        QVERIFY(m_screen.usable());
+
+        // As the program starts: the log store and the models before the facade, the login, then
+        // the user's log file.
+        CSqlLogManager::instance();
+        CModelManager::instance();
+        logic = CGlobalLogic::instance();
+        QCOMPARE(logic->userLogin("admin", kPassword, 0, nullptr), 1);
+        QCOMPARE(CSqlLogManager::instance()->open(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(CSqlLogManager::instance()->isOpened(), 10000);
+
+        const int group = logic->addGroup("Site");
+        QVERIFY(group > 0);
+        QSignalSpy connected(logic, &CGlobalLogic::deviceConnected);
+        for (const DemoDevice& d : kDemo) {
+            const int id =
+                logic->addDevice(group, 0, QString::fromLatin1(d.address), d.port, QString(), "admin",
+                                 QString::fromLatin1(d.password), QString::fromLatin1(d.address), d.vendor);
+            QVERIFY2(id > 0, d.address);
+            devices << id;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(connected.count() >= int(std::size(kDemo)), 20000);
+        for (int id : devices)
+            QTRY_VERIFY_WITH_TIMEOUT(CModelManager::instance()->findDeviceItem(MODEL_DEVICE_TREE, id), 5000);
+
+        page = new CRealPlayWidget(nullptr, 0);
+        page->setWindowFlags(Qt::FramelessWindowHint);
+        page->setGeometry(0, 0, 1100, 760);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        page->tree()->tree()->view()->expandAll();
+    }
+
+    void cleanupTestCase()
+    {
+        for (int window = 0; window < 64; ++window)
+            logic->stopPreviewByWnd(window);
+        delete page;
+        CGlobalLogic::releaseInstance();
+        CModelManager::releaseInstance();
+    }
+
+    void doubleClickPlaysAMovingPicture()
+    {
+        CDeviceTreeView* view = page->tree()->tree()->view();
+        const QModelIndex channel =
+            CModelManager::instance()->findDeviceItem(MODEL_DEVICE_TREE, devices[0])->child(2)->index();
+        const QRect at = view->visualRect(channel);
+        QVERIFY(at.isValid());
+        doubleClick(view, channel);
+
+        CVideoWidget* cell = cellAt(0);
+        QTRY_VERIFY_WITH_TIMEOUT(cell->isPlaying(), 15000);
+        QCOMPARE(page->display()->getWindowTag(0), devices[0] | 2 << 24);
+        QCOMPARE(page->currentWindow(), 1);
+        // The picture moves: what the screen shows of the frame changes between two reads.
+        QTRY_VERIFY_WITH_TIMEOUT(m_screen.colours(frameOnScreen(cell)) >= 8, 10000);
+        const std::vector<lvtest::Rgb> first = m_screen.grab(frameOnScreen(cell));
+        QTRY_VERIFY_WITH_TIMEOUT(m_screen.grab(frameOnScreen(cell)) != first, 10000);
+
+        // The start is in the user's logs.db.
+        CSqlLogManager* store = CSqlLogManager::instance();
+        bool logged = false;
+        connect(store, &CSqlLogManager::queryLogInfoResult, this, [&](Pelko_LogInfo r) {
+            if (r.SubLogType == 3 && r.DeviceID == devices[0] && r.ChannelID == 2)
+                logged = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                store->queryLogInfo(128, QDateTime::currentDateTime().addDays(-1),
+                                    QDateTime::currentDateTime().addDays(1), 0, 0, -1, 0);
+                return logged;
+            }(),
+            10000);
+        QVERIFY(QFile::exists(store->databasePath()));
+        disconnect(store, &CSqlLogManager::queryLogInfoResult, this, nullptr);
+
+        // A second double click on the playing channel closes it.
+        QTRY_VERIFY_WITH_TIMEOUT(channel.data(ModelRole::Playing).toInt() == 1, 10000);
+        doubleClick(view, channel);
+        QTRY_VERIFY_WITH_TIMEOUT(!cell->isPlaying(), 10000);
+        QCOMPARE(page->display()->getWindowTag(0), 0);
+    }
+
+    void sixteenChannelsPlayInFourByFour()
+    {
+        QTest::mouseClick(page->toolBar()->splitButton(16), Qt::LeftButton);
+        QCOMPARE(page->getWindowMode(), 16);
+        page->display()->grid()->slot_setActiveWnd(page->display()->grid()->wndAt(0));
+        QCOMPARE(page->currentWindow(), 0);
+        CDeviceTreeView* view = page->tree()->tree()->view();
+        QList<int> tags;
+        for (int d = 0; d < int(std::size(kDemo)); ++d) {
+            QStandardItem* device = CModelManager::instance()->findDeviceItem(MODEL_DEVICE_TREE, devices[d]);
+            for (int c = 0; c < kDemo[d].channels; ++c) {
+                // A single-channel device is opened from its own row.
+                QStandardItem* item = device->rowCount() > 0 ? device->child(c) : device;
+                doubleClick(view, item->index());
+                tags << (devices[d] | c << 24);
+            }
+        }
+        QCOMPARE(tags.size(), 16);
+        for (int i = 0; i < 16; ++i) {
+            CVideoWidget* cell = cellAt(i);
+            QTRY_VERIFY2_WITH_TIMEOUT(cell->isPlaying(), qPrintable(QStringLiteral("cell %1").arg(i)), 20000);
+            QCOMPARE(page->display()->getWindowTag(i), tags[i]);
+            QTRY_VERIFY2_WITH_TIMEOUT(m_screen.colours(frameOnScreen(cell)) >= 8,
+                                      qPrintable(QStringLiteral("cell %1").arg(i)), 10000);
+        }
+    }
+
+    void droppedDeviceComesBack()
+    {
+        // The Gate camera plays in cell 8 since the previous case.
+        CVideoWidget* cell = cellAt(8);
+        QVERIFY(cell->isPlaying());
+        QCOMPARE(page->display()->getWindowTag(8), devices[1]);
+        devsim::World::instance().setOnline(kDemo[1].worldId, false);
+        QTRY_VERIFY_WITH_TIMEOUT(!cell->isPlaying(), 15000);
+        devsim::World::instance().setOnline(kDemo[1].worldId, true);
+        QTRY_VERIFY_WITH_TIMEOUT(cell->isPlaying(), 30000);
+        QCOMPARE(page->display()->getWindowTag(8), devices[1]);
+        QTRY_VERIFY_WITH_TIMEOUT(m_screen.colours(frameOnScreen(cell)) >= 8, 10000);
+        // The other cells kept playing.
+        QVERIFY(cellAt(7)->isPlaying());
+        QVERIFY(cellAt(9)->isPlaying());
+    }
+
+private:
+    CVideoWidget* cellAt(int i) const
+    {
+        return page->display()->grid()->widgetByWnd(page->display()->grid()->wndAt(i));
+    }
+
+    lvtest::XScreen m_screen;
+    CGlobalLogic* logic = nullptr;
+    CRealPlayWidget* page = nullptr;
+    QList<int> devices;
+};
+
+LIVEVIEW_TEST(TestLivePageVideo);
+#include "test_live_page_video.moc"
