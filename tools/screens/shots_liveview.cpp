@@ -2,11 +2,15 @@
 // library on a small world, the enlarged window, the colour and PTZ panels, the cruise dialog,
 // the grid tool bar, the tree filter and the side bar.
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/ModelManager.h"
 #include "gui/app/Skin.h"
 #include "gui/liveview/CColorControlWidget.h"
+#include "gui/liveview/CDisplayWidget.h"
 #include "gui/liveview/CMonitorWidget.h"
 #include "gui/liveview/CPointTourDialog.h"
 #include "gui/liveview/CPtzCtrlPanel.h"
+#include "gui/liveview/CRealPlayWidget.h"
+#include "gui/liveview/CVToolBtnPanel.h"
 #include "gui/liveview/CVideoWnd.h"
 #include "gui/liveview/FilterWidget.h"
 #include "gui/liveview/SideBar.h"
@@ -107,10 +111,54 @@ void gridShots(ScreenBook& book, const QString& sheet)
                    "Tour grid: no idle picture; only the active window shows title and close", &tour);
 }
 
+// The live-view page on the demo world: its grid with 4 and with 16 playing windows, the tool
+// bar below and the device tree beside it.
+void pageShots(ScreenBook& book, const QString& sheet, const QList<QPair<int, int>>& channels)
+{
+    CRealPlayWidget page(nullptr, 0);
+    page.setStyleSheet(sheet);
+    page.setWindowFlags(Qt::FramelessWindowHint);
+    page.setGeometry(0, 0, 1200, 800);
+    page.show();
+    for (int count : {4, 16}) {
+        page.setWindowMode(count);
+        CVideoWnd* grid = page.display()->grid();
+        grid->SetActiveWnd(0);
+        page.onActiveWnd(0);
+        // As double clicks in the tree: each open moves the active cell on.
+        for (int i = 0; i < count && i < channels.size(); ++i)
+            page.onRealPlay(channels[i].first, channels[i].second, 1, 0);
+        waitFor(
+            [&] {
+                for (int i = 0; i < count && i < channels.size(); ++i) {
+                    if (!grid->widgetByWnd(grid->wndAt(i))->isPlaying())
+                        return false;
+                }
+                return true;
+            },
+            15000);
+        waitFor([] { return false; }, 800); // a few pictures into every frame
+        if (count == 4)
+            book.addImage("liveview-page-4",
+                          "Live-view page, 4 windows playing the Lobby NVR's first channels",
+                          screenOf(&page));
+        else
+            book.addImage("liveview-page-16",
+                          "Live-view page, 16 windows playing: Lobby NVR, Gate, Yard, Entrance HK and "
+                          "Loading Dock DH",
+                          screenOf(&page));
+    }
+    for (int i = 0; i < 64; ++i)
+        CGlobalLogic::instance()->stopPreviewByWnd(i);
+    waitFor([] { return false; }, 300);
+}
+
 void liveShots(ScreenBook& book, const QString& sheet)
 {
     // The demo world, as the program's other shots use it: one process loads one world.
     setenv("PELKO_WORLD", PELKO_DEMO_WORLD, 1);
+    // The device tree of the live-view page shows the models' devices.
+    CModelManager::instance();
     CGlobalLogic* logic = CGlobalLogic::instance();
     if (logic->userLogin(QStringLiteral("admin"), QStringLiteral("plume"), 0, nullptr) != 1)
         return;
@@ -128,7 +176,14 @@ void liveShots(ScreenBook& book, const QString& sheet)
         devices << logic->addDevice(group, 0, QString::fromLatin1(d.address), 34567, QString(),
                                     QStringLiteral("admin"), QString::fromLatin1(d.password),
                                     QString::fromLatin1(d.name), 0);
-    waitFor([&] { return connected >= 3; }, 15000);
+    // Two more recorders of other makers for the sixteen windows of the live-view page.
+    const int hk =
+        logic->addDevice(group, 0, QStringLiteral("127.0.0.22"), 8000, QString(), QStringLiteral("admin"),
+                         QStringLiteral("hk12345"), QStringLiteral("Entrance HK"), 2);
+    const int dh =
+        logic->addDevice(group, 0, QStringLiteral("127.0.0.23"), 37777, QString(), QStringLiteral("admin"),
+                         QStringLiteral("dh12345"), QStringLiteral("Loading Dock DH"), 3);
+    waitFor([&] { return connected >= 5; }, 15000);
 
     {
         CVideoWnd grid;
@@ -195,7 +250,16 @@ void liveShots(ScreenBook& book, const QString& sheet)
             Pelko_Client_StopPreviewByWnd(i);
         waitFor([] { return false; }, 300);
     }
+    QList<QPair<int, int>> channels;
+    for (int c = 0; c < 8; ++c)
+        channels << qMakePair(devices[0], c);
+    channels << qMakePair(devices[1], 0) << qMakePair(devices[2], 0);
+    for (int c = 0; c < 4; ++c)
+        channels << qMakePair(hk, c);
+    channels << qMakePair(dh, 0) << qMakePair(dh, 1);
+    pageShots(book, sheet, channels);
     CGlobalLogic::releaseInstance();
+    CModelManager::releaseInstance();
 }
 
 void panelShots(ScreenBook& book, const QString& sheet)
