@@ -202,6 +202,25 @@ private slots:
         QVERIFY(cellAt(9)->isPlaying());
     }
 
+    void fullScreenKeepsTheRenderWindows()
+    {
+        CVideoWidget* cell = cellAt(0);
+        QVERIFY(cell->isPlaying());
+        const WId before = cell->renderFrame()->winId();
+        QCOMPARE(reinterpret_cast<void*>(before), cell->renderHandle());
+        QTest::mouseClick(page->toolBar()->functionButton(0), Qt::LeftButton);
+        CVideoWnd* grid = page->display()->grid();
+        QVERIFY(grid->isWindow());
+        QVERIFY(QTest::qWaitForWindowExposed(grid));
+        QCOMPARE(cell->renderFrame()->winId(), before);
+        // The library keeps drawing into the same window, now over the whole screen.
+        QTRY_VERIFY_WITH_TIMEOUT(m_screen.colours(frameOnScreen(cell)) >= 8, 10000);
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QVERIFY(!grid->isWindow());
+        QCOMPARE(cell->renderFrame()->winId(), before);
+        QTRY_VERIFY_WITH_TIMEOUT(m_screen.colours(frameOnScreen(cell)) >= 8, 10000);
+    }
+
 private:
     CVideoWidget* cellAt(int i) const
     {
