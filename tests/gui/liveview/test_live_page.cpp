@@ -499,10 +499,12 @@ private slots:
         page.onSyncDeviceTimeByGroup(9);
         QCOMPARE(calls.log, QStringList({"sycDeviceTime 2", "sycDeviceTime 1", "sycDeviceTime 2"}));
 
-        calls.syncResult = -11;
+        // An export this build does not support answers -25: its failure text is shown.
+        calls.syncResult = -25;
         clearToast();
         page.onSynDeviceTime(2);
-        QCOMPARE(toastText(), CGlobalLogic::errorString(-11));
+        QCOMPARE(toastText(), CGlobalLogic::errorString(-25));
+        QVERIFY(!toastText().isEmpty());
 
         calls.rights.remove(Pelko_UserRight_DeviceConfig);
         calls.log.clear();
