@@ -126,6 +126,7 @@ CRealPlayWidget::CRealPlayWidget(QWidget* parent, int firstWindow)
     connect(this, &CRealPlayWidget::emitChangeWindowMode, m_display, &CDisplayWidget::changeWindowMode);
     connect(this, &CRealPlayWidget::emitMaximizeWindow, m_display, &CDisplayWidget::onShowFullScreen);
     CGlobalLogic* logic = CGlobalLogic::instance();
+    m_logic = logic;
     connect(logic, &CGlobalLogic::showVideoRsp, m_display, &CDisplayWidget::onOpenVideo);
     connect(logic, &CGlobalLogic::closeVideoRsp, m_display, &CDisplayWidget::onCloseVideo);
     connect(logic, &CGlobalLogic::resolutionChanged, m_display, &CDisplayWidget::changeRealResolution);
@@ -143,9 +144,9 @@ CRealPlayWidget::CRealPlayWidget(QWidget* parent, int firstWindow)
 CRealPlayWidget::~CRealPlayWidget()
 {
     // The facade must not keep a page that is gone as the touring one.
-    CGlobalLogic* logic = CGlobalLogic::instance();
     QObject* self = this;
-    logic->m_tourPage.compare_exchange_strong(self, nullptr);
+    if (m_logic)
+        m_logic->m_tourPage.compare_exchange_strong(self, nullptr);
 }
 
 int CRealPlayWidget::getWindowMode() const

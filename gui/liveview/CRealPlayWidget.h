@@ -5,7 +5,10 @@
 // tree or the tool bar ask for. Page id p owns the windows (p - 2) * 64 .. (p - 2) * 64 + 63.
 #include "gui/widgets/CDropWidget.h"
 
+#include <QPointer>
+
 class CDeviceTreeWidget;
+class CGlobalLogic;
 class CDisplayWidget;
 class CVToolBtnPanel;
 class QToolButton;
@@ -92,4 +95,6 @@ private:
     CDisplayWidget* m_display = nullptr;
     CVToolBtnPanel* m_toolBar = nullptr;
     QToolButton* m_toggle = nullptr;
+    // The facade this page registered with; it may go before the page at shut-down.
+    QPointer<CGlobalLogic> m_logic;
 };
