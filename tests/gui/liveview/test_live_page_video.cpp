@@ -221,6 +221,22 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_screen.colours(frameOnScreen(cell)) >= 8, 10000);
     }
 
+    // Last: the rebuilt page takes the library's windows over.
+    void rebuiltPageShowsWhatStillPlays()
+    {
+        QList<int> tags;
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY(cellAt(i)->isPlaying());
+            tags << page->display()->getWindowTag(i);
+        }
+        CRealPlayWidget again(nullptr, 0);
+        for (int i = 0; i < 4; ++i) {
+            CVideoWidget* cell = again.display()->grid()->widgetByWnd(again.display()->grid()->wndAt(i));
+            QVERIFY(cell->isPlaying());
+            QCOMPARE(again.display()->getWindowTag(i), tags[i]);
+        }
+    }
+
 private:
     CVideoWidget* cellAt(int i) const
     {
