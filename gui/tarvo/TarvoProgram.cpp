@@ -11,6 +11,7 @@
 #include "gui/app/ProgramLog.h"
 #include "gui/app/Skin.h"
 #include "gui/app/SqlLogManager.h"
+#include "gui/liveview/CCaptureDialog.h"
 #include "gui/shell/CDesktopInfoTipWidget.h"
 #include "gui/shell/CLoginDlg.h"
 #include "gui/shell/CMainTabBar.h"
@@ -210,6 +211,7 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
         app.setQuitOnLastWindowClosed(true);
         CFuncWidgetManager* manager = CFuncWidgetManager::instance();
         QObject::connect(manager, &CFuncWidgetManager::closeAllWidget, &app, &QApplication::closeAllWindows);
+        manager->setSnapshotViewer(std::make_unique<CCaptureViewer>());
 
         auto mainWindow = std::make_unique<CTarvoMainWidget>(
             nullptr, getHasFrame() ? Qt::WindowFlags() : Qt::WindowFlags(Qt::FramelessWindowHint), false);
