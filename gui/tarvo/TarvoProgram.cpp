@@ -11,6 +11,7 @@
 #include "gui/app/ProgramLog.h"
 #include "gui/app/Skin.h"
 #include "gui/app/SqlLogManager.h"
+#include "gui/liveview/CAboutDialog.h"
 #include "gui/liveview/CCaptureDialog.h"
 #include "gui/shell/CDesktopInfoTipWidget.h"
 #include "gui/shell/CLoginDlg.h"
@@ -175,6 +176,10 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
 
     registerShellPages();
     CMainTabBar::setVersionSource(services.versionInfo ? services.versionInfo() : nullptr);
+    CMainTabBar::setAboutBox([](QWidget* parent) {
+        CAboutDialog about(parent);
+        about.exec();
+    });
     if (services.createModels)
         services.createModels();
     CGlobalLogic* logic = CGlobalLogic::instance();
