@@ -1,5 +1,8 @@
 #include "gui/liveview/CRealPlayWidget.h"
 
+#include "gui/liveview/CAddViewProjectDlg.h"
+#include "gui/liveview/CSystemState.h"
+
 #include "gui/app/ClientSettings.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalData.h"
@@ -65,8 +68,7 @@ CRealPlayWidget::CRealPlayWidget(QWidget* parent, int firstWindow)
     left->addWidget(m_display);
 
     auto* bottom = new QGridLayout;
-    // The system state strip (CSystemState) belongs at row 0, column 0, spanning 3 rows and 3
-    // columns; it is added here once the strip is part of the build.
+    bottom->addWidget(new CSystemState(this), 0, 0, 3, 3);
     m_toolBar = new CVToolBtnPanel(kSplitCounts, int(std::size(kSplitCounts)), this, false);
     m_toolBar->setObjectName(QStringLiteral("VToolBtnPanel"));
     m_toolBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -390,10 +392,12 @@ void CRealPlayWidget::onTriggerFunction(int function)
     case 0:
         emit emitMaximizeWindow(true);
         break;
-    case 1:
-        // The save-view dialog (CAddViewProjectDlg) runs here, modally and without a parent, with
-        // its viewSaved connected to onViewSaved, once the dialog is part of the build.
+    case 1: {
+        CAddViewProjectDlg dialog(nullptr);
+        connect(&dialog, &CAddViewProjectDlg::viewSaved, this, &CRealPlayWidget::onViewSaved);
+        dialog.exec();
         break;
+    }
     case 2:
         if (calls->isTouring()) {
             const int r = calls->stopTour();

@@ -12,6 +12,8 @@
 #include "gui/app/Skin.h"
 #include "gui/app/SqlLogManager.h"
 #include "gui/liveview/CRealPlayWidget.h"
+#include "gui/liveview/CAboutDialog.h"
+#include "gui/liveview/CCaptureDialog.h"
 #include "gui/shell/CDesktopInfoTipWidget.h"
 #include "gui/shell/CLoginDlg.h"
 #include "gui/shell/CMainTabBar.h"
@@ -189,6 +191,10 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
 
     registerShellPages();
     CMainTabBar::setVersionSource(services.versionInfo ? services.versionInfo() : nullptr);
+    CMainTabBar::setAboutBox([](QWidget* parent) {
+        CAboutDialog about(parent);
+        about.exec();
+    });
     if (services.createModels)
         services.createModels();
     CGlobalLogic* logic = CGlobalLogic::instance();
@@ -225,6 +231,7 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
         app.setQuitOnLastWindowClosed(true);
         CFuncWidgetManager* manager = CFuncWidgetManager::instance();
         QObject::connect(manager, &CFuncWidgetManager::closeAllWidget, &app, &QApplication::closeAllWindows);
+        manager->setSnapshotViewer(std::make_unique<CCaptureViewer>());
 
         auto mainWindow = std::make_unique<CTarvoMainWidget>(
             nullptr, getHasFrame() ? Qt::WindowFlags() : Qt::WindowFlags(Qt::FramelessWindowHint), false);

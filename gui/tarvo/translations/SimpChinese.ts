@@ -2,6 +2,123 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
     <context>
+        <name>CAboutDialog</name>
+        <message>
+            <source>Logo</source>
+            <translation>标志</translation>
+        </message>
+        <message>
+            <source>Name:</source>
+            <translation>名称：</translation>
+        </message>
+        <message>
+            <source>Version:</source>
+            <translation>版本：</translation>
+        </message>
+        <message>
+            <source>Release Date:</source>
+            <translation>发布日期：</translation>
+        </message>
+        <message>
+            <source>Email:</source>
+            <translation>邮箱：</translation>
+        </message>
+        <message>
+            <source>HomePage:</source>
+            <translation>主页：</translation>
+        </message>
+    </context>
+    <context>
+        <name>CAddViewProjectDlg</name>
+        <message>
+            <source>Add View</source>
+            <translation>添加视图</translation>
+        </message>
+        <message>
+            <source>Name:</source>
+            <translation>名称：</translation>
+        </message>
+        <message>
+            <source>Input view name please</source>
+            <translation>请输入视图名称</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>保存</translation>
+        </message>
+        <message>
+            <source>Input view name!</source>
+            <translation>请输入视图名称！</translation>
+        </message>
+        <message>
+            <source>View name</source>
+            <translation>视图名称</translation>
+        </message>
+        <message>
+            <source>Maximum character limit is</source>
+            <translation>最大字符数为</translation>
+        </message>
+        <message>
+            <source>Group name can't contains American single quotes!</source>
+            <translation>名称不能包含英文单引号！</translation>
+        </message>
+    </context>
+    <context>
+        <name>CCaptureDialog</name>
+        <message>
+            <source>Capture Infomation</source>
+            <translation>抓图信息</translation>
+        </message>
+        <message>
+            <source>Picture</source>
+            <translation>图片</translation>
+        </message>
+        <message>
+            <source>Device:</source>
+            <translation>设备：</translation>
+        </message>
+        <message>
+            <source>Channel:</source>
+            <translation>通道：</translation>
+        </message>
+        <message>
+            <source>Time:</source>
+            <translation>时间：</translation>
+        </message>
+        <message>
+            <source>Format:</source>
+            <translation>格式：</translation>
+        </message>
+        <message>
+            <source>Size:</source>
+            <translation>尺寸：</translation>
+        </message>
+        <message>
+            <source>Reason:</source>
+            <translation>原因：</translation>
+        </message>
+        <message>
+            <source>Save Path:</source>
+            <translation>保存路径：</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>保存</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>取消</translation>
+        </message>
+        <message>
+            <source>Daily maintenance</source>
+            <translation>日常维护</translation>
+        </message>
+        <message>
+            <source>Open Directory</source>
+            <translation>打开目录</translation>
+        </message>
+    </context>
+    <context>
         <name>CColorControlWidget</name>
         <message>
             <source>Reset</source>
@@ -10,6 +127,80 @@
         <message>
             <source>SetDefault</source>
             <translation>恢复默认</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDeviceTree</name>
+        <message>
+            <source>Remove</source>
+            <translation>删除</translation>
+        </message>
+        <message>
+            <source>Sync all device System Time</source>
+            <translation>同步所有设备系统时间</translation>
+        </message>
+        <message>
+            <source>OpenAll By Main Stream</source>
+            <translation>全部以主码流打开</translation>
+        </message>
+        <message>
+            <source>OpenAll By Sub Stream</source>
+            <translation>全部以子码流打开</translation>
+        </message>
+        <message>
+            <source>CloseAll Channels</source>
+            <translation>关闭所有通道</translation>
+        </message>
+        <message>
+            <source>Reboot Device</source>
+            <translation>重启设备</translation>
+        </message>
+        <message>
+            <source>Sync The System Time</source>
+            <translation>同步系统时间</translation>
+        </message>
+        <message>
+            <source>Talk</source>
+            <translation>对讲</translation>
+        </message>
+        <message>
+            <source>Config</source>
+            <translation>配置</translation>
+        </message>
+        <message>
+            <source>Main Stream</source>
+            <translation>主码流</translation>
+        </message>
+        <message>
+            <source>Extra Stream</source>
+            <translation>子码流</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>关闭</translation>
+        </message>
+        <message>
+            <source>No Power!</source>
+            <translation>无权限！</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDeviceTreeWidget</name>
+        <message>
+            <source>Devices</source>
+            <translation>设备</translation>
+        </message>
+        <message>
+            <source>View</source>
+            <translation>视图</translation>
+        </message>
+        <message>
+            <source>Remove</source>
+            <translation>删除</translation>
+        </message>
+        <message>
+            <source>Select Some Channels Please!</source>
+            <translation>请选择通道！</translation>
         </message>
     </context>
     <context>
@@ -657,6 +848,21 @@
         <message>
             <source>Cruise:</source>
             <translation>巡航：</translation>
+        </message>
+    </context>
+    <context>
+        <name>CSystemState</name>
+        <message>
+            <source>CPU State: </source>
+            <translation>CPU状态： </translation>
+        </message>
+        <message>
+            <source>ALL CPU State: </source>
+            <translation>总CPU状态： </translation>
+        </message>
+        <message>
+            <source>Memory State: </source>
+            <translation>内存状态： </translation>
         </message>
     </context>
     <context>

@@ -11,7 +11,9 @@
 #include "tests/gui/liveview/LiveViewTest.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -343,6 +345,39 @@ private slots:
         log.lines.clear();
         emit view->doubleClicked(channelIndex(MODEL_DEVICE_TREE, 7, 3));
         QCOMPARE(log.lines, QStringList{"realPlay 7 3 0 0"});
+    }
+
+    void dragAndBackgroundGestures()
+    {
+        fillLiveTree();
+        CDeviceTreeWidget panel(nullptr, 0);
+        panel.resize(240, 400);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        CDeviceTreeView* view = panel.tree()->view();
+        QSignalSpy drag(view, &CDeviceTreeView::dragStart);
+        QSignalSpy back(view, &CDeviceTreeView::triggerBackContext);
+        const QPoint from = view->visualRect(channelIndex(MODEL_DEVICE_TREE, 7, 0)).center();
+        auto moveTo = [&](QPoint to) {
+            QMouseEvent move(QEvent::MouseMove, to, view->viewport()->mapToGlobal(to), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &move);
+        };
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+        const int distance = QApplication::startDragDistance();
+        moveTo(from + QPoint(distance - 1, 0));
+        QCOMPARE(drag.count(), 0);
+        moveTo(from + QPoint(distance / 2, distance - distance / 2));
+        QCOMPARE(drag.count(), 1);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, from);
+
+        // A right-button release below the last row is a click on the background.
+        const QPoint empty(10, view->viewport()->height() - 5);
+        QVERIFY(!view->indexAt(empty).isValid());
+        QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, empty);
+        QCOMPARE(back.count(), 1);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, empty);
+        QCOMPARE(back.count(), 1);
     }
 
     void doubleClick_data()

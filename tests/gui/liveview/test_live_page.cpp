@@ -5,10 +5,12 @@
 #include "gui/app/GlobalData.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
+#include "gui/liveview/CAddViewProjectDlg.h"
 #include "gui/liveview/CDeviceTreeWidget.h"
 #include "gui/liveview/CDisplayWidget.h"
 #include "gui/liveview/CMonitorWidget.h"
 #include "gui/liveview/CRealPlayWidget.h"
+#include "gui/liveview/CSystemState.h"
 #include "gui/liveview/CVToolBtnPanel.h"
 #include "gui/liveview/CVideoWnd.h"
 #include "gui/widgets/CMessageBox.h"
@@ -17,11 +19,14 @@
 #include "tests/gui/liveview/RecordingCalls.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -357,6 +362,29 @@ private slots:
         page.onViewSaved(QStringLiteral("Gate"));
         QCOMPARE(calls.calls("createViewProject"), QStringList({"createViewProject Gate 128 16"}));
         QCOMPARE(toastText(), toast);
+    }
+
+    // The tool bar's save-view button asks for the name in the dialog and saves the page's
+    // windows under it; the page's bottom row carries the system strip.
+    void theSaveViewButtonAsksForTheName()
+    {
+        lvtest::RecordingCalls calls;
+        calls.createViewResult = 4;
+        CRealPlayWidget page(nullptr, 64);
+        page.setWindowMode(9);
+        QVERIFY(page.findChild<CSystemState*>());
+        QString title;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<CAddViewProjectDlg*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            title = dialog->windowTitle();
+            dialog->nameEdit()->setText(QStringLiteral("Lobby"));
+            dialog->saveButton()->click();
+        });
+        page.onTriggerFunction(1);
+        QCOMPARE(title, QStringLiteral("Add View"));
+        QCOMPARE(calls.calls("createViewProject"), QStringList({"createViewProject Lobby 64 9"}));
     }
 
     void tourMovesBetweenPages()
