@@ -9,9 +9,14 @@
 #include "platform/sendra/SendraWire.h"
 #include "tests/support/Wait.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <atomic>
 #include <cstdlib>
@@ -798,6 +803,58 @@ TEST_F(EndToEnd, UnInitStopsEverythingAndNoEventFollows)
     EXPECT_FALSE(waitUntil([] { return EventLog::afterStop() > 0; }, 1s))
         << EventLog::afterStop() << " events";
     EXPECT_EQ(Pelko_Client_UnInit(), 0) << "a second stop does nothing";
+}
+
+// ---- The same world from a program of its own ---------------------------------------------------------
+
+// pelkoctl loads the library as the program does, in a process of its own, and prints every event
+// as a line: what it prints after the library has stopped is what a program would have received.
+TEST(EndToEndPelkoctl, AScriptedSessionEndsWithUnInitAndNothingAfterIt)
+{
+    const QString pelkoctl = QCoreApplication::applicationDirPath() + QStringLiteral("/pelkoctl");
+    ASSERT_TRUE(QFileInfo(pelkoctl).isExecutable()) << "pelkoctl is built beside this program";
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/pelko-e2e-ctl-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const QString worldFile = dir.path() + QStringLiteral("/world.json");
+    QFile file(worldFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kWorldJson);
+    file.close();
+
+    // Two recorders online, a window on each, then the second one switched off.
+    const QString script =
+        QStringLiteral("init; userlogin admin plume 0; waitev 3 21 10000; "
+                       "adddevicebyip 127.0.0.71 34567 admin lobby-pw 0 Lobby 0; waitev 1 3 20000; "
+                       "adddevicebyip 127.0.0.72 34567 admin gate-pw 0 Gate 0; waitev 1 3 20000; "
+                       "window 4; window 5; startpreview 1 4 1 1 0; startpreview 2 5 2 1 0; "
+                       "waitev 3 7 20000; waitev 3 7 20000; devonline 2 0; waitev 1 4 20000; uninit");
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    process.setProcessEnvironment(env);
+    process.start(pelkoctl,
+                  {QStringLiteral("--appdir"), dir.path(), QStringLiteral("--world"), worldFile, script});
+    ASSERT_TRUE(process.waitForFinished(int(pelko::test::scaledDeadline(120s).count())));
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
+    const QStringList lines =
+        QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const std::string all = lines.join(QLatin1Char('\n')).toStdString();
+
+    EXPECT_TRUE(lines.filter(QStringLiteral("WAIT timeout")).isEmpty()) << all;
+    EXPECT_TRUE(lines.contains(QStringLiteral("RET adddevicebyip 1"))) << all;
+    EXPECT_TRUE(lines.contains(QStringLiteral("RET adddevicebyip 2"))) << all;
+    // Pictures in both windows, then device 2 lost.
+    EXPECT_FALSE(lines.filter(QRegularExpression(QStringLiteral("^EV 3 7 4 352 288 "))).isEmpty()) << all;
+    EXPECT_FALSE(lines.filter(QRegularExpression(QStringLiteral("^EV 3 7 5 352 288 "))).isEmpty()) << all;
+    EXPECT_FALSE(lines.filter(QRegularExpression(QStringLiteral("^EV 1 4 2 "))).isEmpty()) << all;
+
+    // The stop is the last word: no event line follows it.
+    const int stopped = int(lines.lastIndexOf(QStringLiteral("RET uninit 0")));
+    ASSERT_GE(stopped, 0) << all;
+    for (int n = stopped + 1; n < lines.size(); ++n)
+        EXPECT_FALSE(lines[n].startsWith(QStringLiteral("EV "))) << lines[n].toStdString();
 }
 
 } // namespace
