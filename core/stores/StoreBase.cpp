@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QSqlError>
 #include <QThread>
+#include <cstdlib>
 #include <map>
+#include <mutex>
 #include <pthread.h>
 #include <utility>
 
@@ -20,6 +22,28 @@ std::atomic<quint64> g_threadSerial{0};
 // The library is loaded with the program, so its static data is set up on the main thread.
 const pthread_t g_mainThread = pthread_self();
 
+// Qt's table of named connections is a global that goes away while the process exits; a thread
+// that ends after that (one the exit did not wait for) must not touch it. The flag is raised by an
+// exit handler registered after that table exists, so the handler runs before the table goes;
+// the mutex makes a removal under way finish first. Both live until the very end on purpose.
+std::mutex& exitMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+bool g_processExiting = false; // guarded by exitMutex()
+
+void watchProcessExit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::atexit([] {
+            std::lock_guard<std::mutex> lock(exitMutex());
+            g_processExiting = true;
+        });
+    });
+}
+
 // Connections opened by this thread, keyed by store serial; removed when the thread ends.
 struct ThreadConnections
 {
@@ -28,6 +52,9 @@ struct ThreadConnections
 
     static void drop(const QString& connection)
     {
+        std::lock_guard<std::mutex> lock(exitMutex());
+        if (g_processExiting)
+            return;
         {
             QSqlDatabase db = QSqlDatabase::database(connection, false);
             if (db.isOpen())
@@ -103,6 +130,7 @@ bool CStoreBase::openConnection(const QString& connection, const QString& path, 
     // and SQLite gives its journals the database file's mode.
     pelko::makePrivateFile(path);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    watchProcessExit();
     db.setDatabaseName(path);
     if (!db.open()) {
         const QString error = db.lastError().text();
