@@ -12,6 +12,7 @@
 #include "gui/app/Skin.h"
 #include "gui/app/SqlLogManager.h"
 #include "gui/liveview/CRealPlayWidget.h"
+#include "gui/liveview/CTourConfigWidget.h"
 #include "gui/shell/CDesktopInfoTipWidget.h"
 #include "gui/shell/CLoginDlg.h"
 #include "gui/shell/CMainTabBar.h"
@@ -87,6 +88,7 @@ static PreviewPages previewPages(QWidget* mainWindow)
 void registerAreaPages()
 {
     CRealPlayWidget::registerPages();
+    registerTourConfigPage();
 }
 
 TarvoServices defaultTarvoServices()
