@@ -265,6 +265,44 @@ private slots:
         QCOMPARE(storedIndexes(), QList<int>({first}));
     }
 
+    void thePreviewDrawsTheGridOfItsWindowCount_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("lines"); // grid lines across each direction inside the button
+        QTest::newRow("4") << 4 << 1;
+        QTest::newRow("9") << 9 << 2;
+        QTest::newRow("16") << 16 << 3;
+        QTest::newRow("6, no square") << 6 << 0;
+    }
+
+    void thePreviewDrawsTheGridOfItsWindowCount()
+    {
+        QFETCH(int, count);
+        QFETCH(int, lines);
+        CTourNodeWnd preview(nullptr);
+        QCOMPARE(preview.windowCount(), 4);
+        // As the skin has it: the button itself paints nothing over the grid.
+        preview.setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+        preview.setWindowCount(count);
+        preview.resize(144, 108);
+        const QImage image = preview.grab().toImage();
+        const int n = lines + 1;
+        // A point on each inner line, and the middle of the first cell, along both directions.
+        QList<QColor> onLines;
+        for (int k = 1; k <= lines; ++k) {
+            onLines << image.pixelColor(k * 144 / n, 108 / (2 * n));
+            onLines << image.pixelColor(144 / (2 * n), k * 108 / n);
+        }
+        for (const QColor& c : onLines)
+            QCOMPARE(c, QColor(Qt::white));
+        QCOMPARE(image.pixelColor(144 / (2 * n) + 1, 108 / (2 * n) + 1), QColor(Qt::gray));
+        if (lines == 0) {
+            // Nothing where a 2 x 2 grid would have its lines.
+            QCOMPARE(image.pixelColor(72, 27), QColor(Qt::gray));
+            QCOMPARE(image.pixelColor(36, 54), QColor(Qt::gray));
+        }
+    }
+
     void thePageIsMadeByTheFactory()
     {
         registerTourConfigPage();
