@@ -1,5 +1,7 @@
 #include "gui/liveview/CTourProjectConfig.h"
 
+#include "gui/liveview/CDeviceTreeWidget.h"
+#include "gui/liveview/CVToolBtnPanel.h"
 #include "gui/liveview/CVideoWidget.h"
 #include "gui/liveview/CVideoWnd.h"
 #include "gui/widgets/FancyMessageBox.h"
@@ -14,6 +16,7 @@
 #include <QSpacerItem>
 #include <QTextEdit>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -62,6 +65,11 @@ CTourProjectConfig::CTourProjectConfig(QWidget* parent) : QDialog(parent)
     m_stay->setValidator(new QIntValidator(kMinStayTime, 120, m_stay));
     grid->addWidget(m_stay, 0, 3);
     grid->addWidget(new QLabel(tr("(Seconds)"), this), 0, 4);
+    m_tree = new CDeviceTreeWidget(this, 6);
+    m_tree->setMinimumSize(200, 200);
+    m_tree->setMaximumWidth(200);
+    m_tree->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    grid->addWidget(m_tree, 0, 5, 2, 2);
 
     m_grid = new CVideoWnd(this);
     m_grid->init(5, kWindows, 6);
@@ -69,6 +77,13 @@ CTourProjectConfig::CTourProjectConfig(QWidget* parent) : QDialog(parent)
     m_grid->SetShowWndNum(4);
     m_grid->setStyleSheet(QStringLiteral("#CVideoWnd{background-color:rgb(92,101,118);}"));
     grid->addWidget(m_grid, 1, 0, 1, 5);
+
+    static const int kSplits[] = {1, 4, 6, 8, 9, 16};
+    m_toolBar = new CVToolBtnPanel(kSplits, int(std::size(kSplits)), this, true);
+    m_toolBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_toolBar->setMaximumHeight(50);
+    m_toolBar->setObjectName(QStringLiteral("VToolBtnPanel"));
+    grid->addWidget(m_toolBar, 3, 0, 1, 4);
 
     auto* buttons = new QHBoxLayout;
     auto* leftFiller = new QFrame(this);
@@ -91,9 +106,12 @@ CTourProjectConfig::CTourProjectConfig(QWidget* parent) : QDialog(parent)
     buttons->addWidget(rightFiller);
     grid->addLayout(buttons, 3, 4, 1, 3);
 
+    connect(m_toolBar, &CVToolBtnPanel::changeWindowMode, m_grid, &CVideoWnd::SetShowWndNum);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::close);
     connect(m_save, &QPushButton::clicked, this, &CTourProjectConfig::onSave);
     connect(m_continue, &QPushButton::clicked, this, &CTourProjectConfig::onContinue);
+    connect(m_tree, &CDeviceTreeWidget::realPlay, this, &CTourProjectConfig::onBindChannel);
+    connect(m_tree, &CDeviceTreeWidget::doubleClickedView, this, &CTourProjectConfig::onBindView);
     connect(m_grid, &CVideoWnd::wndBtnClicked, this, &CTourProjectConfig::onVideoOpration);
 }
 

@@ -9,6 +9,8 @@
 
 #include <QDialog>
 
+class CDeviceTreeWidget;
+class CVToolBtnPanel;
 class CVideoWnd;
 class QLabel;
 class QLineEdit;
@@ -34,6 +36,8 @@ public:
     // The label grid window i shows.
     QString windowLabel(int window) const;
     CVideoWnd* grid() const { return m_grid; }
+    CDeviceTreeWidget* treePanel() const { return m_tree; }
+    CVToolBtnPanel* toolBar() const { return m_toolBar; }
     QLineEdit* nameEditor() const { return m_name; }
     QLineEdit* stayEditor() const { return m_stay; }
     QPushButton* saveButton() const { return m_save; }
@@ -67,6 +71,8 @@ private:
     QLineEdit* m_name = nullptr;
     QLineEdit* m_stay = nullptr;
     CVideoWnd* m_grid = nullptr;
+    CDeviceTreeWidget* m_tree = nullptr;
+    CVToolBtnPanel* m_toolBar = nullptr;
     QPushButton* m_continue = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;

@@ -3,11 +3,15 @@
 #include "gui/app/AppDirectory.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/ModelManager.h"
+#include "gui/liveview/CDeviceTreeWidget.h"
 #include "gui/liveview/CTourConfigWidget.h"
 #include "gui/liveview/CTourProjectConfig.h"
+#include "gui/liveview/CVToolBtnPanel.h"
 #include "gui/liveview/CVideoWidget.h"
 #include "gui/liveview/CVideoWnd.h"
 #include "gui/liveview/VideoWindowKinds.h"
+#include "gui/widgets/CMyListView.h"
 #include "gui/widgets/FancyMessageBox.h"
 #include "tests/gui/liveview/LiveViewTest.h"
 #include "tests/gui/liveview/TourSession.h"
@@ -16,10 +20,12 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardItemModel>
 #include <QTest>
 #include <cstring>
 
@@ -104,6 +110,37 @@ QString cellOf(QGridLayout* layout, QWidget* w)
 }
 
 const char* const kUnbound = "Unbinding Channel";
+
+// The row of a channel in the shared device tree, as the dialog's tree panel shows it.
+QModelIndex channelRow(long device, int channel)
+{
+    QStandardItem* item = CModelManager::instance()->findDeviceItem(MODEL_DEVICE_TREE, device);
+    return item && item->child(channel) ? item->child(channel)->index() : QModelIndex();
+}
+
+// The row of a saved view in the panel's view list.
+QModelIndex viewRow(CDeviceTreeWidget* panel, const QString& name)
+{
+    QAbstractItemModel* model = panel->viewList()->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 0).data().toString() == name)
+            return model->index(row, 0);
+    }
+    return {};
+}
+
+// Runs the tree's context menu of a row and picks the entry with the text.
+void pickFromMenu(CDeviceTreeWidget* panel, const QModelIndex& row, const QString& entry)
+{
+    CDeviceTree::setMenuRunner([entry](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            if (action->text() == entry)
+                action->trigger();
+        }
+    });
+    panel->tree()->onRightClicked(row);
+    CDeviceTree::setMenuRunner({});
+}
 
 } // namespace
 
@@ -344,6 +381,27 @@ private slots:
         }
     }
 
+    void theDialogsPanels()
+    {
+        CTourProjectConfig dialog(nullptr);
+        QCOMPARE(dialog.minimumSize(), QSize(800, 480));
+        QCOMPARE(dialog.maximumSize(), QSize(800, 480));
+        QCOMPARE(dialog.treePanel()->treeMode(), 6);
+        CVToolBtnPanel* bar = dialog.toolBar();
+        QCOMPARE(bar->objectName(), QStringLiteral("VToolBtnPanel"));
+        for (int count : {1, 4, 6, 8, 9, 16})
+            QVERIFY(bar->splitButton(count));
+        QVERIFY(!bar->splitButton(25));
+        QVERIFY(!bar->tourButton());
+        QVERIFY(!bar->functionButton(1));
+        QCOMPARE(dialog.nameEditor()->maxLength(), 32);
+        QCOMPARE(dialog.grid()->gridMode(), 5);
+        QCOMPARE(dialog.grid()->createdCount(), 64);
+        // The tool bar sets the grid's window count.
+        bar->splitButton(6)->click();
+        QCOMPARE(dialog.grid()->requestedWndNum(), 6);
+    }
+
     void windowLabels_data()
     {
         QTest::addColumn<int>("deviceType");
@@ -379,10 +437,13 @@ private slots:
         Pelko_DeviceInfo info;
         QVERIFY(Pelko_Client_GetDeviceInfo(lobby, &info) > 0);
         const QString lobby3Main = CTourProjectConfig::channelLabel(info, 2, 0);
-        QVERIFY(lobby3Main.startsWith(QStringLiteral("Lobby - ")));
+        QCOMPARE(lobby3Main, QStringLiteral("Lobby - 3 - Main Stream"));
 
-        // A double click binds the active window and moves on to the next.
-        QCOMPARE(toastAfter([&] { dialog.onBindChannel(lobby, 2, 0, 0); }), QString());
+        // A double click in the tree binds the active window and moves on to the next.
+        CDeviceTreeWidget* tree = dialog.treePanel();
+        const QModelIndex lobby3 = channelRow(lobby, 2);
+        QVERIFY(lobby3.isValid());
+        QCOMPARE(toastAfter([&] { emit tree->tree()->view()->doubleClicked(lobby3); }), QString());
         QCOMPARE(dialog.windowLabel(0), lobby3Main);
         const Pelko_ProjectWndInfo& first = dialog.project().WndInfo[0];
         QCOMPARE(int(first.isValid), 1);
@@ -391,22 +452,40 @@ private slots:
         QCOMPARE(first.Stream, 0);
         QCOMPARE(grid->activeIndex(), 1);
 
-        // The same channel again, on either stream, is refused; the active window stays.
-        for (int stream : {0, 1}) {
-            QCOMPARE(toastAfter([&] { dialog.onBindChannel(lobby, 2, stream, 1); }),
-                     QStringLiteral("Channel has been binded!"));
+        // The same channel again, by a double click or on the other stream from the menu, is
+        // refused; the active window stays.
+        const QList<std::function<void()>> again = {
+            [&] { emit tree->tree()->view()->doubleClicked(lobby3); },
+            [&] { pickFromMenu(tree, lobby3, QStringLiteral("Extra Stream")); },
+        };
+        for (const auto& bindAgain : again) {
+            QCOMPARE(toastAfter(bindAgain), QStringLiteral("Channel has been binded!"));
             QCOMPARE(dialog.windowLabel(1), QString::fromLatin1(kUnbound));
             QCOMPARE(int(dialog.project().WndInfo[1].isValid), 0);
             QCOMPARE(grid->activeIndex(), 1);
         }
+        // Another channel from the menu binds with the stream chosen there.
+        pickFromMenu(tree, channelRow(lobby, 3), QStringLiteral("Extra Stream"));
+        QCOMPARE(dialog.project().WndInfo[1].Stream, 1);
+        QCOMPARE(dialog.project().WndInfo[1].Channel, 3);
+        QCOMPARE(dialog.windowLabel(1), CTourProjectConfig::channelLabel(info, 3, 1));
+        QCOMPARE(grid->activeIndex(), 2);
+        dialog.onUnBindWindow(1);
+        QCOMPARE(dialog.windowLabel(1), QString::fromLatin1(kUnbound));
+        grid->SetActiveWnd(1);
+
         // Into the window that holds it, it changes the stream.
         QVERIFY(dialog.bindChannel(0, lobby, 2, 1));
         QCOMPARE(dialog.project().WndInfo[0].Stream, 1);
         QCOMPARE(dialog.windowLabel(0), CTourProjectConfig::channelLabel(info, 2, 1));
 
         // A group (device 0) and an unknown device bind nothing and say nothing.
-        for (long device : {0L, 987654L}) {
-            QCOMPARE(toastAfter([&] { dialog.onBindChannel(device, 0, 0, 0); }), QString());
+        const QList<std::function<void()>> nothing = {
+            [&] { emit tree->tree()->view()->doubleClicked(lobby3.parent().parent()); },
+            [&] { dialog.onBindChannel(987654, 0, 0, 0); },
+        };
+        for (const auto& bindNothing : nothing) {
+            QCOMPARE(toastAfter(bindNothing), QString());
             QCOMPARE(int(dialog.project().WndInfo[1].isValid), 0);
             QCOMPARE(grid->activeIndex(), 1);
         }
@@ -442,8 +521,9 @@ private slots:
         QCOMPARE(Pelko_Client_StartPreview(lobby, kFirst + 0, 4, 0, 0), 1);
         QCOMPARE(Pelko_Client_StartPreview(gate, kFirst + 3, 0, 1, 0), 1);
         QCOMPARE(Pelko_Client_StartPreview(lobby, kFirst + 15, 5, 1, 0), 1);
-        const int sixteen = Pelko_Client_CreateViewProject("Sixteen", kFirst, 16);
-        const int twentyFive = Pelko_Client_CreateViewProject("TwentyFive", kFirst, 25);
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        const int sixteen = logic->createViewProject(QStringLiteral("Sixteen"), kFirst, 16);
+        const int twentyFive = logic->createViewProject(QStringLiteral("TwentyFive"), kFirst, 25);
         for (int w = kFirst; w < kFirst + 25; ++w)
             Pelko_Client_StopPreviewByWnd(w);
         QVERIFY2(sixteen > 0 && twentyFive > 0,
@@ -452,11 +532,16 @@ private slots:
         CTourProjectConfig dialog(nullptr);
         dialog.loadProject(-1);
         QVERIFY(dialog.bindChannel(1, gate, 0, 0));
-        QCOMPARE(toastAfter([&] { dialog.onBindView(twentyFive); }), QStringLiteral("Max Window Num is 16"));
+        CDeviceTreeWidget* panel = dialog.treePanel();
+        const QModelIndex row25 = viewRow(panel, QStringLiteral("TwentyFive"));
+        const QModelIndex row16 = viewRow(panel, QStringLiteral("Sixteen"));
+        QVERIFY(row25.isValid() && row16.isValid());
+        QCOMPARE(toastAfter([&] { emit panel->viewList()->doubleClicked(row25); }),
+                 QStringLiteral("Max Window Num is 16"));
         QCOMPARE(dialog.grid()->requestedWndNum(), 4);
         QCOMPARE(int(dialog.project().WndInfo[1].isValid), 1);
 
-        QCOMPARE(toastAfter([&] { dialog.onBindView(sixteen); }), QString());
+        QCOMPARE(toastAfter([&] { emit panel->viewList()->doubleClicked(row16); }), QString());
         QCOMPARE(dialog.grid()->requestedWndNum(), 16);
         QList<int> bound;
         for (int i = 0; i < 64; ++i) {
@@ -523,11 +608,11 @@ private slots:
         CTourProjectConfig dialog(nullptr);
         dialog.loadProject(-1);
         dialog.show();
-        dialog.grid()->SetShowWndNum(16);
+        dialog.toolBar()->splitButton(16)->click();
         QVERIFY(dialog.bindChannel(0, lobby, 0, 0));
         QVERIFY(dialog.bindChannel(4, lobby, 1, 1));
         QVERIFY(dialog.bindChannel(12, session().gate, 0, 0)); // beyond nine: kept as it is
-        dialog.grid()->SetShowWndNum(9);
+        dialog.toolBar()->splitButton(9)->click();
         dialog.nameEditor()->setText(QStringLiteral("Nine"));
         dialog.stayEditor()->setText(QStringLiteral("20"));
         QSignalSpy edited(&dialog, &CTourProjectConfig::projectEdited);

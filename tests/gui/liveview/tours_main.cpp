@@ -1,6 +1,8 @@
 // The tour widget tests: the configuration page and the project dialog against the real library,
-// logged in on the demo world with two of its devices online. One process, one session.
+// logged in on the demo world with two of its devices online and the shared item models following
+// them. One process, one session.
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/ModelManager.h"
 #include "gui/app/Skin.h"
 #include "tests/gui/liveview/LiveViewTest.h"
 #include "tests/gui/liveview/TourSession.h"
@@ -74,6 +76,8 @@ const char* const kAdminPassword = "tours-7";
 bool start()
 {
     CGlobalLogic* logic = CGlobalLogic::instance();
+    // The shared models follow the facade's device signals from here on, as in the program.
+    CModelManager::instance();
     static std::atomic<int> loginEvents{0};
     CGlobalLogic::Hooks hooks = CGlobalLogic::programHooks();
     hooks.setLogSavingDays = [inner = hooks.setLogSavingDays](int days) {
@@ -151,6 +155,7 @@ int main(int argc, char** argv)
         failures += QTest::qExec(test.get(), argc, argv);
     }
     Pelko_Client_StopTour();
+    CModelManager::releaseInstance();
     CGlobalLogic::releaseInstance();
     return failures == 0 ? 0 : 1;
 }
