@@ -2,6 +2,7 @@
 // second tile row started, the add button after it) and the project dialog, new and with bound
 // windows.
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/ModelManager.h"
 #include "gui/app/Skin.h"
 #include "gui/liveview/CTourConfigWidget.h"
 #include "gui/liveview/CTourProjectConfig.h"
@@ -87,6 +88,10 @@ PELKO_SCREENS(tours)
     settleFor(500); // the login's own reload of the user's stores
     const long lobby = demoDevice("127.0.0.11", "admin123", "Lobby");
     const long gate = demoDevice("127.0.0.12", "", "Gate");
+    // The dialog's tree shows the shared models, filled from the library as at a login.
+    CModelManager::instance();
+    logic->loadDevices();
+    settleFor(1500); // the devices come online
 
     Pelko_ProjectInfo p;
     for (int r = Pelko_Client_GetFirstTourProject(&p); r > 0; r = Pelko_Client_GetFirstTourProject(&p))
@@ -132,12 +137,15 @@ PELKO_SCREENS(tours)
             dialog->nameEditor()->setText(QStringLiteral("Front desk"));
             dialog->stayEditor()->setText(QStringLiteral("30"));
             book.addWidget("tours-dialog-bound",
-                           "The dialog with nine windows, three bound (Lobby 1 and 2, Gate), window 4 active",
+                           "The dialog with nine windows, three bound (Lobby 1 and 2, Gate), window 4 "
+                           "active; the device "
+                           "tree on the right",
                            dialog);
             dialog->close();
         }
     }
     for (int r = Pelko_Client_GetFirstTourProject(&p); r > 0; r = Pelko_Client_GetFirstTourProject(&p))
         Pelko_Client_RemoveTourProject(p.TourIndex);
+    CModelManager::releaseInstance();
     CGlobalLogic::releaseInstance();
 }
