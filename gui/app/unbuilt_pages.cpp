@@ -9,7 +9,6 @@ const std::vector<UnbuiltPage>& unbuiltPages()
         {7, "CPlaybackWidget", "Playback"},
         {8, "CRecordSettings", "Record Settings"},
         {9, "CLogInfoWidget", "Log"},
-        {10, "CTourConfigWidget", "Tour Config"},
         {11, "CSystemConfigWidget", "System Config"},
         {12, "CAlarmInfoWidget", "Alarm Info"},
         {13, "CDeviceConfigWidget", "Device Config"},

@@ -11,9 +11,10 @@
 #include "gui/app/ProgramLog.h"
 #include "gui/app/Skin.h"
 #include "gui/app/SqlLogManager.h"
-#include "gui/liveview/CRealPlayWidget.h"
 #include "gui/liveview/CAboutDialog.h"
 #include "gui/liveview/CCaptureDialog.h"
+#include "gui/liveview/CRealPlayWidget.h"
+#include "gui/liveview/CTourConfigWidget.h"
 #include "gui/shell/CDesktopInfoTipWidget.h"
 #include "gui/shell/CLoginDlg.h"
 #include "gui/shell/CMainTabBar.h"
@@ -89,6 +90,7 @@ static PreviewPages previewPages(QWidget* mainWindow)
 void registerAreaPages()
 {
     CRealPlayWidget::registerPages();
+    registerTourConfigPage();
 }
 
 TarvoServices defaultTarvoServices()

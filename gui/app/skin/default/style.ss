@@ -38,3 +38,9 @@ QDialog#CWizardDlg QCheckBox::indicator { border-radius: 2px; }
 QDialog#CWizardDlg QRadioButton::indicator { border-radius: 7px; }
 QDialog#CWizardDlg QCheckBox::indicator:checked, QDialog#CWizardDlg QRadioButton::indicator:checked { background-color: #Accent; border-color: #Accent; }
 QDialog#CWizardDlg QRadioButton::indicator:disabled { background-color: #WindowBack; }
+CTourConfigWidget QGroupBox QWidget { background: transparent; }
+CTourConfigWidget QToolButton#AddTourNodeButton { image: url(@skinpath/buttons/plus.png); border: 1px dashed #Border; border-radius: 4px; background-color: #PanelBack; }
+CTourConfigWidget QToolButton#AddTourNodeButton:hover { border-color: #Accent; }
+CTourConfigWidget QToolButton#TabCloseButton { image: url(@skinpath/buttons/sys_cls.png); border: none; background: transparent; }
+CTourConfigWidget QToolButton#TourNodeWnd { border: 1px solid #Border; background: transparent; }
+CTourConfigWidget QToolButton#TourNodeWnd:hover { border-color: #Accent; }
