@@ -153,8 +153,10 @@ private:
             for (auto it = m_streams.begin(); it != m_streams.end(); ++it)
                 if (it->second.next < due->second.next)
                     due = it;
-            if (due->second.next > Clock::now()) {
-                m_cv.wait_until(lock, due->second.next);
+            // A copy: remove() may erase the entry while this thread waits on its time.
+            const Clock::time_point next = due->second.next;
+            if (next > Clock::now()) {
+                m_cv.wait_until(lock, next);
                 continue;
             }
             const int key = due->first;
