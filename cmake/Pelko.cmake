@@ -141,8 +141,13 @@ function(pelko_add_test name)
         target_compile_definitions(${name} PRIVATE PELKO_TEST_DEADLINE_SCALE=3)
     endif()
     set(env "QT_QPA_PLATFORM=offscreen")
-    # A list of labels must reach set_tests_properties as one argument.
+    if(PELKO_SANITIZE STREQUAL "address")
+        # Leaks inside third-party libraries only, each with its reason in the file.
+        list(APPEND env "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
+    endif()
+    # A list of labels (or settings) must reach set_tests_properties as one argument.
     string(REPLACE ";" "\\;" labels "${ARG_LABELS}")
+    string(REPLACE ";" "\\;" discoveredEnv "${env}")
     if(ARG_QTEST)
         target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} Qt6::Test)
         add_test(NAME ${name} COMMAND ${name})
@@ -156,7 +161,7 @@ function(pelko_add_test name)
             NO_PRETTY_VALUES
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
-            PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
+            PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${discoveredEnv}")
         if(ARG_WHOLE)
             add_test(NAME ${name}_as_one_process COMMAND ${name})
             set_tests_properties(${name}_as_one_process PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 900
