@@ -65,8 +65,12 @@ PELKO_CLIENT_API int Pelko_Client_Init(int /*reserved*/, Pelko_EventCallback cal
 PELKO_CLIENT_API int Pelko_Client_UnInit(void)
 {
     QMutexLocker lock(&g_lifecycleMutex);
-    if (!g_pump)
+    if (!g_pump) {
+        // Exports that need no start (the password cipher, for one) may have opened a store or
+        // read the application directory meanwhile.
+        releaseStores();
         return 0;
+    }
     // No event reaches the application once this returns: the callback is detached first (waiting
     // for calls in flight on other threads), then the pump and everything behind it go.
     CSessionRegistry::detachEventCallback();
