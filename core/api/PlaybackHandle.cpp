@@ -13,6 +13,7 @@
 #include "core/stores/StorageManager.h"
 #include "core/stores/UserSettings.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -171,8 +172,12 @@ CPlaybackHandle::~CPlaybackHandle()
     // File ends already queued are delivered before the thread ends (they find no handle): the
     // quit is queued behind them. A quit called from here could end the loop first and leave them,
     // and anything queued for the context, undelivered.
-    QMetaObject::invokeMethod(
-        m_context, [thread = &m_thread] { thread->quit(); }, Qt::QueuedConnection);
+    // Without an application object (a console program) nothing is delivered there: quit at once.
+    if (QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            m_context, [thread = &m_thread] { thread->quit(); }, Qt::QueuedConnection);
+    else
+        m_thread.quit();
     m_thread.wait();
     delete m_context; // its thread has ended
     m_context = nullptr;
