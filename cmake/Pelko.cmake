@@ -118,13 +118,14 @@ function(pelko_add_executable name)
     endif()
 endfunction()
 
-# pelko_add_test(name SOURCES ... [DEPENDS ...] [LABELS ...] [TIMEOUT seconds] [QTEST])
+# pelko_add_test(name SOURCES ... [DEPENDS ...] [LABELS ...] [TIMEOUT seconds] [QTEST] [WHOLE])
 # GoogleTest programs get one CTest entry per test case, each run in its own process; every case
 # gets a fresh temporary application directory (tests/support/test_main.cpp), so a program also
-# passes run whole as one process. QTEST programs are
+# passes run whole as one process; WHOLE adds the CTest entry <name>_as_one_process that runs it so,
+# for programs whose cases once shared state through the process. QTEST programs are
 # Qt Test programs for widgets, run with the offscreen platform.
 function(pelko_add_test name)
-    cmake_parse_arguments(ARG "QTEST" "TIMEOUT" "SOURCES;DEPENDS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "QTEST;WHOLE" "TIMEOUT" "SOURCES;DEPENDS;LABELS" ${ARGN})
     if(NOT ARG_SOURCES)
         return()
     endif()
@@ -140,8 +141,13 @@ function(pelko_add_test name)
         target_compile_definitions(${name} PRIVATE PELKO_TEST_DEADLINE_SCALE=3)
     endif()
     set(env "QT_QPA_PLATFORM=offscreen")
-    # A list of labels must reach set_tests_properties as one argument.
+    if(PELKO_SANITIZE STREQUAL "address")
+        # Leaks inside third-party libraries only, each with its reason in the file.
+        list(APPEND env "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
+    endif()
+    # A list of labels (or settings) must reach set_tests_properties as one argument.
     string(REPLACE ";" "\\;" labels "${ARG_LABELS}")
+    string(REPLACE ";" "\\;" discoveredEnv "${env}")
     if(ARG_QTEST)
         target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} Qt6::Test)
         add_test(NAME ${name} COMMAND ${name})
@@ -155,6 +161,11 @@ function(pelko_add_test name)
             NO_PRETTY_VALUES
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
-            PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
+            PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${discoveredEnv}")
+        if(ARG_WHOLE)
+            add_test(NAME ${name}_as_one_process COMMAND ${name})
+            set_tests_properties(${name}_as_one_process PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 900
+                ENVIRONMENT "${env}")
+        endif()
     endif()
 endfunction()

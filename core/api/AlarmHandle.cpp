@@ -40,25 +40,25 @@ CAlarmHandle::~CAlarmHandle()
 {
     requestStop();
     wait();
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_queue.clear();
 }
 
 void CAlarmHandle::requestStop()
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_queue.clear();
     m_stop.store(true);
-    m_wake.wakeAll();
+    m_wake.notify_all();
 }
 
 bool CAlarmHandle::post(const ModuleMessage& message)
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         if (m_queue.size() < kQueueCapacity) {
             m_queue.push_back(message);
-            m_wake.wakeOne();
+            m_wake.notify_one();
             return true;
         }
         ++m_dropped;
@@ -75,15 +75,15 @@ bool CAlarmHandle::post(const ModuleMessage& message)
 
 size_t CAlarmHandle::droppedCount()
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     return m_dropped;
 }
 
 bool CAlarmHandle::waitAlarm(ModuleMessage* out)
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     while (m_queue.empty() && !m_stop.load())
-        m_wake.wait(&m_mutex);
+        m_wake.wait(lock);
     if (m_stop.load())
         return false;
     *out = m_queue.front();
@@ -95,7 +95,7 @@ bool CAlarmHandle::waitAlarm(ModuleMessage* out)
 
 int CAlarmHandle::take(ModuleMessage* out)
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     if (m_queue.empty())
         return -1;
     if (out)
@@ -106,7 +106,7 @@ int CAlarmHandle::take(ModuleMessage* out)
 
 size_t CAlarmHandle::queuedCount()
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     return m_queue.size();
 }
 

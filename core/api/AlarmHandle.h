@@ -4,11 +4,11 @@
 // The library does not filter alarms; what is shown, logged or sounded is the program's choice.
 #include "core/base/ModuleMessage.h"
 
-#include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 #include <atomic>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 
 class CXmlAlarmLinkAction;
 
@@ -53,8 +53,10 @@ private:
     bool waitAlarm(ModuleMessage* out);
     void requestStop();
 
-    QMutex m_mutex;
-    QWaitCondition m_wake;
+    // Standard types, not Qt's: QWaitCondition releases the lock inside Qt, out of ThreadSanitizer's
+    // sight, which then reports the sleeping thread as still holding it.
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
     std::deque<ModuleMessage> m_queue;
     size_t m_dropped = 0;
     bool m_fullReported = false;

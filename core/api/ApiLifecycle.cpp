@@ -4,9 +4,18 @@
 #include "core/api/ClientContext.h"
 #include "core/api/ClientLogin.h"
 #include "core/api/SessionRegistry.h"
+#include "core/base/AppPaths.h"
+#include "core/stores/AiFaceInfoManager.h"
+#include "core/stores/AlarmManager.h"
 #include "core/stores/ClientOptions.h"
+#include "core/stores/DataDirectory.h"
+#include "core/stores/DeviceInfoManager.h"
+#include "core/stores/RecordPlanManager.h"
+#include "core/stores/StorageManager.h"
+#include "core/stores/TourInfoManager.h"
 #include "core/stores/UserInfoManager.h"
 #include "core/stores/UserSettings.h"
+#include "core/stores/ViewProjectInfoManager.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -15,6 +24,24 @@ namespace {
 // Guards the pump pointer: two threads calling Init at once still build one pump.
 QMutex g_lifecycleMutex;
 CAppThread* g_pump = nullptr;
+
+// Once the pump and its modules are gone nothing of the library uses the stores: they are closed,
+// so that a later Init opens them afresh, in the application directory of that time.
+void releaseStores()
+{
+    CRecordPlanManager::destroyInstance();
+    CAiFaceInfoManager::destroyInstance();
+    CTourInfoManager::destroyInstance();
+    CViewProjectInfoManager::destroyInstance();
+    CStorageManager::destroyInstance();
+    CAlarmManager::destroyInstance();
+    CAlarmSettingsCache::destroyInstance();
+    pelko::CRecordSettingsCache::destroyInstance();
+    CDeviceInfoManager::destroyInstance();
+    CUserInfoManager::destroyInstance();
+    pelko::setDataDirectory(QString());
+    pelko::forgetAppDirectory();
+}
 } // namespace
 
 PELKO_CLIENT_API int Pelko_Client_Init(int /*reserved*/, Pelko_EventCallback callback, void* user,
@@ -38,8 +65,12 @@ PELKO_CLIENT_API int Pelko_Client_Init(int /*reserved*/, Pelko_EventCallback cal
 PELKO_CLIENT_API int Pelko_Client_UnInit(void)
 {
     QMutexLocker lock(&g_lifecycleMutex);
-    if (!g_pump)
+    if (!g_pump) {
+        // Exports that need no start (the password cipher, for one) may have opened a store or
+        // read the application directory meanwhile.
+        releaseStores();
         return 0;
+    }
     // No event reaches the application once this returns: the callback is detached first (waiting
     // for calls in flight on other threads), then the pump and everything behind it go.
     CSessionRegistry::detachEventCallback();
@@ -50,6 +81,7 @@ PELKO_CLIENT_API int Pelko_Client_UnInit(void)
     g_pump->stop();
     delete g_pump;
     g_pump = nullptr;
+    releaseStores();
     return 0;
 }
 

@@ -111,7 +111,8 @@ PELKO_CLIENT_API int Pelko_Client_GetVideoSize(int window, int* width, int* heig
     if (isPlaybackWindow(window))
         return CPlaybackHandle::instance()->videoSize(window, width, height) ? 1 : 0;
     const ChannelSession* session = liveSession(window);
-    if (!session || session->playState() == ChannelSession::Idle || session->playState() == 3)
+    if (!session || session->playState() == ChannelSession::Idle ||
+        session->playState() == ChannelSession::Stopped)
         return 0;
     if (CDecodeChannel* decoder = CDecodeChannelPool::instance()->channel(window))
         decoder->GetPictureSize(width, height);

@@ -95,7 +95,7 @@ PELKO_CLIENT_API int Pelko_Client_CreateViewProject(const char* name, int firstW
     CSessionRegistry* registry = CSessionRegistry::instance();
     for (int i = 0; i < saved; ++i) {
         ChannelSession* session = registry->channelSession(firstWindow + i);
-        if (!session || session->playState() != 1)
+        if (!session || session->playState() != ChannelSession::Playing)
             continue;
         Pelko_ProjectWndInfo& entry = view.WndInfo[i];
         entry.isValid = 1;

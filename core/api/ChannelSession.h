@@ -39,6 +39,8 @@ public:
         Idle = 0,
         Playing = 1,
         Paused = 2,
+        // Set by no path of this library; the size queries still answer for it as for an idle window.
+        Stopped = 3,
         FrameStep = 4
     };
     enum Kind : int32_t

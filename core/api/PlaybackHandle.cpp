@@ -13,6 +13,7 @@
 #include "core/stores/StorageManager.h"
 #include "core/stores/UserSettings.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -168,11 +169,18 @@ CPlaybackHandle::~CPlaybackHandle()
     for (int window : windows)
         stopPlayback(window);
 
-    // File ends already queued are delivered before the thread ends; they find no handle.
-    QMetaObject::invokeMethod(
-        m_context, [context = m_context] { context->deleteLater(); }, Qt::QueuedConnection);
-    m_thread.quit();
+    // File ends already queued are delivered before the thread ends (they find no handle): the
+    // quit is queued behind them. A quit called from here could end the loop first and leave them,
+    // and anything queued for the context, undelivered.
+    // Without an application object (a console program) nothing is delivered there: quit at once.
+    if (QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            m_context, [thread = &m_thread] { thread->quit(); }, Qt::QueuedConnection);
+    else
+        m_thread.quit();
     m_thread.wait();
+    delete m_context; // its thread has ended
+    m_context = nullptr;
     CPlayBackMdl::setWindowHooks({});
 
     PumpSinks& sinks = pumpSinks();
@@ -719,7 +727,8 @@ bool CPlaybackHandle::closeSound(int window)
 bool CPlaybackHandle::videoSize(int window, int* width, int* height)
 {
     ChannelSession* session = windowSession(window);
-    if (!session || session->playState() == 0 || session->playState() == 3)
+    if (!session || session->playState() == ChannelSession::Idle ||
+        session->playState() == ChannelSession::Stopped)
         return false;
     CDecodeChannel* channel = decoderOf(window);
     if (!channel)

@@ -102,7 +102,7 @@ CSessionRegistry::~CSessionRegistry()
 {
     releaseLogicModule();
     {
-        QMutexLocker lock(&m_eventMutex);
+        std::unique_lock<std::mutex> lock(m_eventMutex);
         m_events.clear();
     }
     {
@@ -194,10 +194,10 @@ int CSessionRegistry::queueEvent(const ModuleMessage& message)
     // the lock still come out in the order of their ids.
     const int id = ++m_eventCounter;
     {
-        QMutexLocker lock(&m_eventMutex);
+        std::unique_lock<std::mutex> lock(m_eventMutex);
         if (m_events.size() < m_eventCapacity) {
             m_events.emplace(id, message);
-            m_eventWake.wakeOne();
+            m_eventWake.notify_one();
             return id;
         }
         ++m_eventsDropped;
@@ -215,15 +215,15 @@ int CSessionRegistry::queueEvent(const ModuleMessage& message)
 
 int CSessionRegistry::popEvent(ModuleMessage* out)
 {
-    QMutexLocker lock(&m_eventMutex);
+    std::unique_lock<std::mutex> lock(m_eventMutex);
     return takeOldestEvent(out);
 }
 
 int CSessionRegistry::waitEvent(ModuleMessage* out, const std::atomic<bool>& stop)
 {
-    QMutexLocker lock(&m_eventMutex);
+    std::unique_lock<std::mutex> lock(m_eventMutex);
     while (m_events.empty() && !stop.load())
-        m_eventWake.wait(&m_eventMutex);
+        m_eventWake.wait(lock);
     if (stop.load())
         return -1;
     return takeOldestEvent(out);
@@ -232,8 +232,8 @@ int CSessionRegistry::waitEvent(ModuleMessage* out, const std::atomic<bool>& sto
 void CSessionRegistry::wakeEventWaiter()
 {
     // Taken so that a waiter between its stop test and its sleep does not miss the wake.
-    QMutexLocker lock(&m_eventMutex);
-    m_eventWake.wakeAll();
+    std::unique_lock<std::mutex> lock(m_eventMutex);
+    m_eventWake.notify_all();
 }
 
 int CSessionRegistry::takeOldestEvent(ModuleMessage* out)
@@ -251,25 +251,25 @@ int CSessionRegistry::takeOldestEvent(ModuleMessage* out)
 
 void CSessionRegistry::setEventCapacity(size_t capacity)
 {
-    QMutexLocker lock(&m_eventMutex);
+    std::unique_lock<std::mutex> lock(m_eventMutex);
     m_eventCapacity = capacity > 0 ? capacity : 1;
 }
 
 size_t CSessionRegistry::eventCapacity() const
 {
-    QMutexLocker lock(&m_eventMutex);
+    std::unique_lock<std::mutex> lock(m_eventMutex);
     return m_eventCapacity;
 }
 
 size_t CSessionRegistry::droppedEventCount() const
 {
-    QMutexLocker lock(&m_eventMutex);
+    std::unique_lock<std::mutex> lock(m_eventMutex);
     return m_eventsDropped;
 }
 
 int CSessionRegistry::takeEvent(int id, ModuleMessage* out)
 {
-    QMutexLocker lock(&m_eventMutex);
+    std::unique_lock<std::mutex> lock(m_eventMutex);
     auto it = m_events.find(id);
     if (it == m_events.end())
         return -1;
@@ -281,7 +281,7 @@ int CSessionRegistry::takeEvent(int id, ModuleMessage* out)
 
 size_t CSessionRegistry::queuedEventCount() const
 {
-    QMutexLocker lock(&m_eventMutex);
+    std::unique_lock<std::mutex> lock(m_eventMutex);
     return m_events.size();
 }
 

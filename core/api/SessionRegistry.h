@@ -8,12 +8,12 @@
 #include "core/base/ModuleMessage.h"
 
 #include <QMutex>
-#include <QWaitCondition>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CLogicMdl;
@@ -136,8 +136,10 @@ private:
     // With the event lock held.
     int takeOldestEvent(ModuleMessage* out);
 
-    mutable QMutex m_eventMutex;
-    QWaitCondition m_eventWake;
+    // Standard types, not Qt's: QWaitCondition releases the lock inside Qt, out of ThreadSanitizer's
+    // sight, which then reports the sleeping pump as still holding it.
+    mutable std::mutex m_eventMutex;
+    std::condition_variable m_eventWake;
     std::map<int, ModuleMessage> m_events;
     std::atomic<int32_t> m_eventCounter{0};
     size_t m_eventCapacity = kEventCapacity;

@@ -44,7 +44,7 @@ QString appDirectory()
     return *dir;
 }
 
-void forgetAppDirectoryForTests()
+void forgetAppDirectory()
 {
     {
         const std::lock_guard<std::mutex> hold(appDirectoryLock());

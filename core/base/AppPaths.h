@@ -11,10 +11,11 @@ namespace pelko {
 // fresh directory of their own.
 QString appDirectory();
 
-// Test programs only: the next appDirectory() reads PELKO_APP_DIR again, so that each test case
+// The next appDirectory() reads PELKO_APP_DIR again: the library's end does it, so that a later
+// start may run in another directory, and test programs do it between cases, so that each case
 // runs in a fresh directory of its own while the program runs them all in one process. Also ends
 // the error log writer, whose file lies in the old directory.
-void forgetAppDirectoryForTests();
+void forgetAppDirectory();
 // Counts the calls above, for what is read from the application directory once (secrets).
 uint64_t appDirectoryGeneration();
 

@@ -7,6 +7,7 @@ CMyThread::CMyThread(QObject*) : m_state(std::make_shared<State>()) {}
 CMyThread::~CMyThread()
 {
     m_callback = nullptr;
+    std::lock_guard<std::mutex> hold(m_threadMutex);
     if (m_thread.joinable()) {
         if (isRunning())
             m_thread.detach();
@@ -29,6 +30,7 @@ void CMyThread::start()
             return;
         m_state->running = true;
     }
+    std::lock_guard<std::mutex> hold(m_threadMutex);
     if (m_thread.joinable())
         m_thread.join();
     m_thread = std::thread([state = m_state, callback = m_callback, user = m_user] {
@@ -48,11 +50,25 @@ bool CMyThread::isRunning() const
 
 bool CMyThread::wait(int timeoutMs)
 {
-    std::unique_lock<std::mutex> lock(m_state->mutex);
-    if (timeoutMs < 0) {
-        m_state->finished.wait(lock, [this] { return !m_state->running; });
-        return true;
+    {
+        std::unique_lock<std::mutex> lock(m_state->mutex);
+        if (timeoutMs < 0)
+            m_state->finished.wait(lock, [this] { return !m_state->running; });
+        else if (!m_state->finished.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                             [this] { return !m_state->running; }))
+            return false;
     }
-    return m_state->finished.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                      [this] { return !m_state->running; });
+    std::lock_guard<std::mutex> hold(m_threadMutex);
+    joinEndedLocked();
+    return true;
+}
+
+void CMyThread::joinEndedLocked()
+{
+    if (!m_thread.joinable() || m_thread.get_id() == std::this_thread::get_id())
+        return;
+    // A start between the wait above and this lock made a new run: that one is not waited for.
+    if (isRunning())
+        return;
+    m_thread.join();
 }

@@ -28,7 +28,10 @@ public:
     // Starting a worker that still runs does nothing.
     void start();
     bool isRunning() const;
-    // Waits up to timeoutMs (-1: without limit) for the function to return; true when it has.
+    // Waits up to timeoutMs (-1: without limit) for the function to return; true when it has. The
+    // thread is then also joined (unless the worker waits on itself), so that its thread-local
+    // teardown (a store's connections, for one) is over before the caller goes on, or the process
+    // ends.
     bool wait(int timeoutMs = -1);
 
 private:
@@ -42,6 +45,10 @@ private:
 
     Callback m_callback = nullptr;
     void* m_user = nullptr;
+    // Joins the thread whose function has returned; with m_threadMutex held.
+    void joinEndedLocked();
+
     std::shared_ptr<State> m_state;
+    std::mutex m_threadMutex; // guards m_thread: start, wait and the destructor may meet
     std::thread m_thread;
 };

@@ -121,16 +121,25 @@ bool CQuorConnect::reinitialiseSdk()
 
 qint64 CQuorConnect::connectorLogLimit()
 {
-    static const qint64 limit = [] {
-        const QString path = pelko::appDirectory() + QStringLiteral("/config.ini");
-        if (!QFileInfo::exists(path))
-            return kDefaultLogLimitBytes;
+    // Read once per application directory: a test program gives each case a directory of its own.
+    static std::mutex mutex;
+    static uint64_t readFor = ~uint64_t(0);
+    static qint64 limit = kDefaultLogLimitBytes;
+    const std::lock_guard<std::mutex> lock(mutex);
+    const uint64_t generation = pelko::appDirectoryGeneration();
+    if (readFor == generation)
+        return limit;
+    readFor = generation;
+    limit = kDefaultLogLimitBytes;
+    const QString path = pelko::appDirectory() + QStringLiteral("/config.ini");
+    if (QFileInfo::exists(path)) {
         bool ok = false;
         const qint64 value = QSettings(path, QSettings::IniFormat)
                                  .value(QStringLiteral("Connector/LogLimitBytes"))
                                  .toLongLong(&ok);
-        return ok && value > 0 ? value : kDefaultLogLimitBytes;
-    }();
+        if (ok && value > 0)
+            limit = value;
+    }
     return limit;
 }
 

@@ -76,7 +76,8 @@ public:
     // "QuorConnectDeviceLog.txt.1" (replacing an older one), so the log takes at most twice the
     // limit on disk.
     static void appendConnectorLog(const QByteArray& text);
-    // "Connector/LogLimitBytes" of the application's config.ini, read once; 10 MB by default.
+    // "Connector/LogLimitBytes" of the application's config.ini, read once per application
+    // directory; 10 MB by default.
     static qint64 connectorLogLimit();
     static constexpr qint64 kDefaultLogLimitBytes = 10 * 1024 * 1024;
     // The alarm kind of a Brenix event word.

@@ -12,7 +12,7 @@ CProcessBase::CProcessBase(CProcessBase* parentModule, bool directMode)
 CProcessBase::~CProcessBase()
 {
     {
-        QMutexLocker lock(&m_queueMutex);
+        std::unique_lock<std::mutex> lock(m_queueMutex);
         m_queue.clear();
     }
     {
@@ -27,9 +27,9 @@ CProcessBase::~CProcessBase()
     // given its last chance here rather than aborting the process.
     if (isRunning()) {
         {
-            QMutexLocker lock(&m_queueMutex);
+            std::unique_lock<std::mutex> lock(m_queueMutex);
             m_stop.store(true);
-            m_queueWake.wakeAll();
+            m_queueWake.notify_all();
         }
         wait();
     }
@@ -40,10 +40,10 @@ int CProcessBase::post(const BusMessage& message)
 {
     size_t capacity = 0;
     {
-        QMutexLocker lock(&m_queueMutex);
+        std::unique_lock<std::mutex> lock(m_queueMutex);
         if (m_queue.size() < m_capacity) {
             m_queue.push_back(message);
-            m_queueWake.wakeOne();
+            m_queueWake.notify_one();
             return 0;
         }
         ++m_dropped;
@@ -70,25 +70,25 @@ void CProcessBase::setModuleName(const char* name)
 
 void CProcessBase::setQueueCapacity(size_t capacity)
 {
-    QMutexLocker lock(&m_queueMutex);
+    std::unique_lock<std::mutex> lock(m_queueMutex);
     m_capacity = capacity > 0 ? capacity : 1;
 }
 
 size_t CProcessBase::queueCapacity() const
 {
-    QMutexLocker lock(&m_queueMutex);
+    std::unique_lock<std::mutex> lock(m_queueMutex);
     return m_capacity;
 }
 
 size_t CProcessBase::droppedCount() const
 {
-    QMutexLocker lock(&m_queueMutex);
+    std::unique_lock<std::mutex> lock(m_queueMutex);
     return m_dropped;
 }
 
 size_t CProcessBase::idleWaits() const
 {
-    QMutexLocker lock(&m_queueMutex);
+    std::unique_lock<std::mutex> lock(m_queueMutex);
     return m_idleWaits;
 }
 
@@ -178,9 +178,9 @@ void CProcessBase::StopThread(int timeoutMs)
 {
     {
         // Set under the queue's lock so that a thread between its test and its sleep still wakes.
-        QMutexLocker lock(&m_queueMutex);
+        std::unique_lock<std::mutex> lock(m_queueMutex);
         m_stop.store(true);
-        m_queueWake.wakeAll();
+        m_queueWake.notify_all();
     }
     if (!isRunning()) {
         m_runEnd.take();
@@ -195,7 +195,7 @@ void CProcessBase::StopThread(int timeoutMs)
 
 size_t CProcessBase::queuedCount() const
 {
-    QMutexLocker lock(&m_queueMutex);
+    std::unique_lock<std::mutex> lock(m_queueMutex);
     return m_queue.size();
 }
 
@@ -221,12 +221,12 @@ void CProcessBase::run()
 
 bool CProcessBase::takeNext(BusMessage* out)
 {
-    QMutexLocker lock(&m_queueMutex);
+    std::unique_lock<std::mutex> lock(m_queueMutex);
     while (m_queue.empty()) {
         if (m_stop.load())
             return false;
         ++m_idleWaits;
-        m_queueWake.wait(&m_queueMutex);
+        m_queueWake.wait(lock);
     }
     if (m_stop.load())
         return false;
@@ -247,7 +247,7 @@ bool CProcessBase::handleOne()
 {
     BusMessage message;
     {
-        QMutexLocker lock(&m_queueMutex);
+        std::unique_lock<std::mutex> lock(m_queueMutex);
         if (m_queue.empty())
             return false;
         message = m_queue.front();

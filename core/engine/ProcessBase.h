@@ -7,12 +7,13 @@
 
 #include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 
 class CProcessBase : public QThread
 {
@@ -87,8 +88,10 @@ private:
     bool m_direct;
     const char* m_name = "module";
 
-    mutable QMutex m_queueMutex;
-    QWaitCondition m_queueWake;
+    // Standard types, not Qt's: QWaitCondition releases the lock inside Qt, out of ThreadSanitizer's
+    // sight, which then reports the sleeping thread as still holding it.
+    mutable std::mutex m_queueMutex;
+    std::condition_variable m_queueWake;
     std::deque<BusMessage> m_queue;
     size_t m_capacity = kDefaultQueueCapacity;
     size_t m_dropped = 0;

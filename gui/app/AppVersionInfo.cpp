@@ -33,6 +33,14 @@ CAppVersionInfo* CAppVersionInfo::instance()
     return g_versionInfo;
 }
 
+void CAppVersionInfo::releaseInstance()
+{
+    delete g_versionInfo;
+    g_versionInfo = nullptr;
+    g_updateCheck = UpdateCheck();
+    g_tick = kCheckTick - 10;
+}
+
 void CAppVersionInfo::setUpdateCheck(UpdateCheck check)
 {
     g_updateCheck = std::move(check);

@@ -23,6 +23,9 @@ class CAppVersionInfo : public QThread
 
 public:
     static CAppVersionInfo* instance();
+    // Stops and deletes the instance, forgets the update check and starts the tick counter
+    // afresh; for test programs that give each case an application directory of its own.
+    static void releaseInstance();
 
     // The question sent to the update service: fills the 1184-byte buffer with the answer and
     // tells whether a newer version exists. The facade's checkAppVersionUpdate by default.

@@ -132,6 +132,20 @@ bool clientSettingsLoaded()
     return cache().loaded;
 }
 
+void forgetClientSettings()
+{
+    cache() = Cache();
+    recordPlan() = RecordPlanCache();
+    g_motionDetect = false;
+    g_soundMD = true;
+    g_videoLoss = true;
+    g_soundVL = true;
+    g_blindDetect = true;
+    g_soundBD = true;
+    g_ioAlarm = true;
+    g_soundIOAlarm = true;
+}
+
 void loadClientSettings()
 {
     QSettings s(clientSettingsPath(), QSettings::IniFormat);

@@ -26,6 +26,9 @@ QString userSettingsPath(const QString& userName);
 void loadClientSettings();
 void saveClientSettings();
 bool clientSettingsLoaded();
+// Back to the values before the first load (the next access loads the file again); for test
+// programs that give each case an application directory of its own.
+void forgetClientSettings();
 
 bool getShowTheme();
 QString getTheme();

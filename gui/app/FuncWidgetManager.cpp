@@ -139,6 +139,12 @@ CFuncWidgetManager::~CFuncWidgetManager()
     for (const QPointer<QWidget>& window : m_dropWidgets)
         delete window.data();
     m_dropWidgets.clear();
+    // Pages that no window took in (the desktop tip, the alarm list made unseen behind it) are ours.
+    for (const auto& entry : m_pages) {
+        if (entry.second && !entry.second->parentWidget())
+            delete entry.second.data();
+    }
+    m_pages.clear();
     delete m_trayMenu;
 }
 

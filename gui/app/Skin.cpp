@@ -112,6 +112,14 @@ QString skinPath()
     return g_skinPath;
 }
 
+void forgetSkin()
+{
+    g_skinPath.clear();
+    g_names.clear();
+    g_roles.clear();
+    QPixmapCache::clear();
+}
+
 QColor skinColor(int role)
 {
     const auto it = g_roles.constFind(role);

@@ -32,6 +32,8 @@ enum SkinColor_Role
 };
 
 void loadSkin();
+// Back to no skin loaded; for test programs that give each case an application directory of its own.
+void forgetSkin();
 QString skinPath();
 // The stored colour of the role, or dark blue when there is none.
 QColor skinColor(int role);

@@ -12,7 +12,7 @@
 namespace pelko {
 // Defined by the core's base library when the program links it; programs of the stand-ins do not
 // read the application directory and leave it undefined (null).
-void forgetAppDirectoryForTests() __attribute__((weak));
+void forgetAppDirectory() __attribute__((weak));
 } // namespace pelko
 
 namespace {
@@ -27,8 +27,8 @@ public:
             return false;
         m_dir->setAutoRemove(std::getenv("PELKO_KEEP_APP_DIR") == nullptr);
         setenv("PELKO_APP_DIR", m_dir->path().toLocal8Bit().constData(), 1);
-        if (pelko::forgetAppDirectoryForTests)
-            pelko::forgetAppDirectoryForTests();
+        if (pelko::forgetAppDirectory)
+            pelko::forgetAppDirectory();
         return true;
     }
 

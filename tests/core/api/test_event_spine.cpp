@@ -8,6 +8,7 @@
 #include "core/engine/PlaybackRegistry.h"
 #include "core/stores/DataDirectory.h"
 #include "core/stores/DeviceInfoManager.h"
+#include "core/stores/UserInfoManager.h"
 #include "core/stores/XmlAlarmLink.h"
 #include "tests/support/Wait.h"
 
@@ -17,6 +18,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -318,6 +320,29 @@ TEST_F(LibraryLifecycle, CapabilitiesAndRepeatedStartAndEnd)
     // The library starts again after an end.
     EXPECT_EQ(Pelko_Client_Init(0, &EventLog::callback, nullptr, 0), 0);
     EXPECT_NE(CSessionRegistry::existing(), nullptr);
+}
+
+// An end closes the stores and forgets the application directory: a program that starts the
+// library again (a test program that gives each case a directory of its own, through the exports
+// alone) finds the users store in the directory of the new start, not of the first.
+TEST_F(LibraryLifecycle, AStartAfterAnEndOpensTheStoresInTheDirectoryOfThatTime)
+{
+    const QString usersFile = QStringLiteral("/data/users/") + QLatin1String(CUserInfoManager::kFileName);
+    ASSERT_EQ(Pelko_Client_Init(0, &EventLog::callback, nullptr, 0), 0);
+    const QString first = pelko::appDirectory();
+    EXPECT_TRUE(QFileInfo::exists(first + usersFile));
+    ASSERT_EQ(Pelko_Client_UnInit(), 0);
+
+    QTemporaryDir second(QDir::tempPath() + QStringLiteral("/pelko-test-XXXXXX"));
+    ASSERT_TRUE(second.isValid());
+    const QByteArray firstVariable = qgetenv("PELKO_APP_DIR");
+    qputenv("PELKO_APP_DIR", second.path().toLocal8Bit());
+    ASSERT_EQ(Pelko_Client_Init(0, &EventLog::callback, nullptr, 0), 0);
+    EXPECT_EQ(pelko::appDirectory(), QDir(second.path()).absolutePath());
+    EXPECT_TRUE(QFileInfo::exists(second.path() + usersFile));
+    ASSERT_EQ(Pelko_Client_UnInit(), 0);
+    qputenv("PELKO_APP_DIR", firstVariable);
+    pelko::forgetAppDirectory();
 }
 
 TEST_F(LibraryLifecycle, ARequestTravelsThroughTheBusAndBackToItsHandle)

@@ -93,6 +93,11 @@ protected:
             EXPECT_EQ(Pelko_Client_RemoveAllDevice(), 1);
             Pelko_Client_UnInit();
         }
+        // A case's own connectors go once nothing uses them; the next case makes the real ones.
+        for (int vendor : {1, 3}) {
+            registerConnectorMaker(vendor, nullptr);
+            releaseConnector(0, vendor);
+        }
         pelko::CClientLogin::instance()->stopReloadWorker(5000);
         pelko::setPingHook({});
         CDeviceInfoManager::destroyInstance();
@@ -266,8 +271,11 @@ public:
 
 TEST_F(ConfigureEndToEnd, ALogAnswerIsReadOnlyUpTo128Entries)
 {
-    registerConnectorMaker(2, [] { return static_cast<ISocketInterFace*>(new LoggingConnector); });
-    const int id = Pelko_Client_AddDeviceByIP("127.0.0.71", 34567, "admin", "x", 2, "Hik", 0);
+    // A Dahua connector, which the library may release (TearDown does): the Hikvision one would
+    // stay for the rest of the process, and later cases of this program want the real one.
+    releaseConnector(0, 3);
+    registerConnectorMaker(3, [] { return static_cast<ISocketInterFace*>(new LoggingConnector); });
+    const int id = Pelko_Client_AddDeviceByIP("127.0.0.71", 34567, "admin", "x", 3, "Dh", 0);
     ASSERT_GT(id, 0);
     ASSERT_TRUE(waitUntil([&] { return CClientContext::instance()->getDeviceLoginState(id) == 2; }));
     auto entryCounts = [] {
@@ -285,7 +293,7 @@ TEST_F(ConfigureEndToEnd, ALogAnswerIsReadOnlyUpTo128Entries)
         return n;
     };
     g_claimedLogEntries = 500;
-    Pelko_Client_QueryDeviceLogInfo(QStringLiteral("Hik"), 0, 3, 0, 2000000000, 0);
+    Pelko_Client_QueryDeviceLogInfo(QStringLiteral("Dh"), 0, 3, 0, 2000000000, 0);
     ASSERT_TRUE(waitUntil([&] { return pages() == 1; }));
     const std::vector<int> first = entryCounts();
     EXPECT_EQ(first.size(), 128u);
@@ -293,11 +301,10 @@ TEST_F(ConfigureEndToEnd, ALogAnswerIsReadOnlyUpTo128Entries)
 
     // A count below zero is no entry at all: one empty entry event and no page event.
     g_claimedLogEntries = -5;
-    Pelko_Client_QueryDeviceLogInfo(QStringLiteral("Hik"), 0, 3, 0, 2000000000, 0);
+    Pelko_Client_QueryDeviceLogInfo(QStringLiteral("Dh"), 0, 3, 0, 2000000000, 0);
     ASSERT_TRUE(waitUntil([&] { return entryCounts().size() == 129; }));
     EXPECT_EQ(entryCounts().back(), 0);
     EXPECT_EQ(pages(), 1);
-    registerConnectorMaker(2, nullptr);
 }
 
 TEST(DeviceLogParser, EntriesAreFiledByTheirTypeWord)

@@ -1,9 +1,11 @@
 #pragma once
-// Shared pieces of the program-core tests. Every test runs in its own process with a fresh
-// application directory (PELKO_APP_DIR, set by the test main).
+// Shared pieces of the program-core tests. Every test case runs with a fresh application
+// directory (PELKO_APP_DIR, set by the test main) and empty program caches
+// (fresh_program_caches.cpp), whether alone or with the others in one process.
 #include "gui/app/AppDirectory.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/SoundPlayer.h"
+#include "platform/devsim/DevSim.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,7 +15,9 @@
 #include <QStringList>
 #include <QTest>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <mutex>
+#include <string>
 
 namespace guitest {
 
@@ -34,11 +38,15 @@ inline QString writeFile(const QString& relative, const QByteArray& content)
     return path;
 }
 
-// Names the world file for the library's device stand-ins; must run before the library's first use.
+// Names the world file for the library's device stand-ins and loads it: the stand-ins read
+// PELKO_WORLD once per process, and an earlier case of this program may have loaded another world.
 inline void useWorld(const QByteArray& json)
 {
     const QString path = writeFile(QStringLiteral("world.json"), json);
     setenv("PELKO_WORLD", path.toLocal8Bit().constData(), 1);
+    std::string error;
+    if (!devsim::World::instance().load(path.toStdString(), &error))
+        ADD_FAILURE() << "world refused: " << error;
 }
 
 class RecordingSoundPlayer : public ISoundPlayer
