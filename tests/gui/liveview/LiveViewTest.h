@@ -21,6 +21,9 @@ struct Registration
 // The render frames are native windows, which the offscreen platform only pretends to have; its
 // notes about that say nothing about the widgets under test. Called by each test class once the
 // test log has its handler in place.
+// Runs the registered classes, or only the one named by the first argument (else by only); the
+// number of failures.
+int runClasses(int argc, char** argv, QString only);
 void quietOffscreenNotes();
 
 // Copies the shipped default skin (pictures, skin.xml) into <appDir>/skin/default.

@@ -11,16 +11,6 @@
 #include <cstdlib>
 #include <memory>
 
-namespace lvtest {
-std::vector<Factory>& registry()
-{
-    static std::vector<Factory> factories;
-    return factories;
-}
-
-void quietOffscreenNotes() {}
-} // namespace lvtest
-
 int main(int argc, char** argv)
 {
     if (!pelko::test::haveDisplay()) {
@@ -41,19 +31,6 @@ int main(int argc, char** argv)
     loadSkin();
     // The library reads its device world once per process: each class that brings a world of its
     // own runs in a process of its own, named by "<program> <Class>" or PELKO_TEST_CLASS.
-    QString only = QString::fromLocal8Bit(qgetenv("PELKO_TEST_CLASS"));
-    if (argc > 1 && argv[1][0] != '-') {
-        only = QString::fromLocal8Bit(argv[1]);
-        argv[1] = argv[0];
-        --argc;
-        ++argv;
-    }
-    int failures = 0;
-    for (const auto& factory : lvtest::registry()) {
-        std::unique_ptr<QObject> test(factory());
-        if (!only.isEmpty() && only != test->metaObject()->className())
-            continue;
-        failures += QTest::qExec(test.get(), argc, argv);
-    }
+    const int failures = lvtest::runClasses(argc, argv, QString::fromLocal8Bit(qgetenv("PELKO_TEST_CLASS")));
     return failures == 0 ? 0 : 1;
 }

@@ -10,32 +10,6 @@
 #include <cstdlib>
 #include <memory>
 
-namespace lvtest {
-std::vector<Factory>& registry()
-{
-    static std::vector<Factory> factories;
-    return factories;
-}
-
-namespace {
-QtMessageHandler g_testLog = nullptr;
-
-void dropOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& text)
-{
-    if (text.startsWith(QLatin1String("This plugin does not support")))
-        return;
-    g_testLog(type, context, text);
-}
-} // namespace
-
-void quietOffscreenNotes()
-{
-    QtMessageHandler current = qInstallMessageHandler(dropOffscreenNotes);
-    if (current != dropOffscreenNotes)
-        g_testLog = current;
-}
-} // namespace lvtest
-
 int main(int argc, char** argv)
 {
     QTemporaryDir appDir(QDir::tempPath() + "/pelko-liveview-XXXXXX");
@@ -59,21 +33,7 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     loadSkin();
-    // "gui_liveview_test TestGrid [qtest options]" runs one class.
-    QString only;
-    if (argc > 1 && argv[1][0] != '-') {
-        only = QString::fromLocal8Bit(argv[1]);
-        argv[1] = argv[0];
-        --argc;
-        ++argv;
-    }
-    int failures = 0;
-    for (const auto& factory : lvtest::registry()) {
-        std::unique_ptr<QObject> test(factory());
-        if (!only.isEmpty() && only != test->metaObject()->className())
-            continue;
-        failures += QTest::qExec(test.get(), argc, argv);
-    }
+    const int failures = lvtest::runClasses(argc, argv, {});
     CGlobalLogic::releaseInstance();
     return failures == 0 ? 0 : 1;
 }
