@@ -1,9 +1,13 @@
 #include "tools/screens/ScreenBook.h"
 
+#include "gui/app/Skin.h"
+
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 #include <QWidget>
 #include <utility>
@@ -27,6 +31,27 @@ ScreenSetRegistration::ScreenSetRegistration(const char* area, ScreenSet set)
 QString ScreenBook::skinDir()
 {
     return g_skinDir;
+}
+
+QString ScreenBook::useProgramSkin()
+{
+    const QString from = QStringLiteral(PELKO_SOURCE_SKIN_DIR) + QStringLiteral("/default");
+    const QString to = skinDir();
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (!QFile::exists(target))
+            QFile::copy(source, target);
+    }
+    loadSkin();
+    QFile file(skinPath() + QStringLiteral("/style.ss"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString sheet = QString::fromUtf8(file.readAll());
+    applySkin(sheet);
+    return sheet;
 }
 
 void setScreensSkinDir(const QString& dir)

@@ -30,6 +30,9 @@ public:
 
     // The folder of the skin the shots use.
     static QString skinDir();
+    // Puts the program's own skin (colours, icons, style sheet) beside the sample pictures, loads
+    // it and applies its style sheet; the sheet.
+    static QString useProgramSkin();
 
     bool writeIndex() const;
     int count() const { return int(m_entries.size()); }

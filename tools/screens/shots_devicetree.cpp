@@ -27,31 +27,6 @@
 
 namespace {
 
-void useProgramSkin()
-{
-    const QString from = QStringLiteral(PELKO_SOURCE_SKIN_DIR) + QStringLiteral("/default");
-    const QString to = ScreenBook::skinDir();
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::exists(target))
-            QFile::copy(source, target);
-    }
-    loadSkin();
-}
-
-QString programStyleSheet()
-{
-    QFile file(skinPath() + QStringLiteral("/style.ss"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString sheet = QString::fromUtf8(file.readAll());
-    applySkin(sheet);
-    return sheet;
-}
-
 QStandardItem* item(const QString& text, int kind, qlonglong id, const char* icon, bool checkable)
 {
     auto* it = new QStandardItem(text);
@@ -203,8 +178,7 @@ void dialogShots(ScreenBook& book, const QString& sheet, const QString& folder)
 
 PELKO_SCREENS(devicetree)
 {
-    useProgramSkin();
-    const QString sheet = programStyleSheet();
+    const QString sheet = ScreenBook::useProgramSkin();
     treeShots(book, sheet);
     QTemporaryDir folder;
     dialogShots(book, sheet, folder.path());

@@ -31,32 +31,6 @@
 
 namespace {
 
-// The program's own skin beside the sample pictures: colours, icons and the style sheet.
-void useProgramSkin()
-{
-    const QString from = QStringLiteral(PELKO_SOURCE_SKIN_DIR) + QStringLiteral("/default");
-    const QString to = ScreenBook::skinDir();
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::exists(target))
-            QFile::copy(source, target);
-    }
-    loadSkin();
-}
-
-QString programStyleSheet()
-{
-    QFile file(skinPath() + QStringLiteral("/style.ss"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString sheet = QString::fromUtf8(file.readAll());
-    applySkin(sheet);
-    return sheet;
-}
-
 bool waitFor(const std::function<bool()>& done, int deadlineMs)
 {
     QElapsedTimer clock;
@@ -326,8 +300,7 @@ void panelShots(ScreenBook& book, const QString& sheet)
 
 PELKO_SCREENS(liveview)
 {
-    useProgramSkin();
-    const QString sheet = programStyleSheet();
+    const QString sheet = ScreenBook::useProgramSkin();
     gridShots(book, sheet);
     panelShots(book, sheet);
     liveShots(book, sheet);

@@ -20,28 +20,6 @@
 
 namespace {
 
-QString toursStyleSheet()
-{
-    // The program's own skin beside the sample pictures, as the live-view shots use it.
-    const QString from = QStringLiteral(PELKO_SOURCE_SKIN_DIR) + QStringLiteral("/default");
-    const QString to = ScreenBook::skinDir();
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::exists(target))
-            QFile::copy(source, target);
-    }
-    loadSkin();
-    QFile file(skinPath() + QStringLiteral("/style.ss"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString sheet = QString::fromUtf8(file.readAll());
-    applySkin(sheet);
-    return sheet;
-}
-
 // The device of an address, added when this run has not added it yet; its id or 0.
 long demoDevice(const char* address, const char* password, const char* name)
 {
@@ -77,7 +55,7 @@ void settleFor(int ms)
 
 PELKO_SCREENS(tours)
 {
-    const QString sheet = toursStyleSheet();
+    const QString sheet = ScreenBook::useProgramSkin();
     setenv("PELKO_WORLD", PELKO_DEMO_WORLD, 1);
     CGlobalLogic* logic = CGlobalLogic::instance();
     if (logic->userLogin(QStringLiteral("admin"), QStringLiteral("plume"), 0, nullptr) != 1) {
