@@ -46,8 +46,8 @@ const char* const kWorld = R"({
       "alarmInputs": 3, "mac": "00:12:34:00:03:01",
       "streams": { "main": "sub-352x288.h264", "sub": "sub-352x288.h265" },
       "recordings": [
-        { "channel": 1, "type": "R", "begin": "2024-03-01T10:00:00", "end": "2024-03-01T10:00:04" },
-        { "channel": 1, "type": "M", "begin": "2024-03-01T10:10:00", "end": "2024-03-01T10:10:04" } ],
+        { "channel": 1, "type": "R", "begin": "2024-03-01T09:20:00", "end": "2024-03-01T09:20:04" },
+        { "channel": 1, "type": "M", "begin": "2024-03-01T09:30:00", "end": "2024-03-01T09:30:04" } ],
       "users": [ { "name": "admin", "password": "dh-pw" } ] },
     { "id": 22, "name": "DahuaCam", "vendor": 3, "address": "127.0.0.62", "port": 37777, "analogChannels": 1,
       "mac": "00:12:34:00:03:02-0123456789abcdefghijkl",
@@ -377,9 +377,10 @@ TEST_F(VendorConnectors, DahuaFindsDownloadsAndPlaysRecordFiles)
     ASSERT_EQ(found.counts, (std::vector<int32_t>{2}));
     const RecordFileEntry& first = found.entries[0];
     EXPECT_EQ(first.channel, 1);
-    EXPECT_STREQ(first.fileName, "/idea0/2024-03-01/001/10.00.00-10.00.04[1 0][0 0][0].h264");
-    EXPECT_STREQ(found.entries[1].fileName, "/idea0/2024-03-01/001/10.10.00-10.10.04[1 1][2 0][0].h264");
-    EXPECT_EQ(first.begin.hour, 10);
+    EXPECT_STREQ(first.fileName, "/idea0/2024-03-01/001/09.20.00-09.20.04[1 0][0 0][0].h264");
+    EXPECT_STREQ(found.entries[1].fileName, "/idea0/2024-03-01/001/09.30.00-09.30.04[1 1][2 0][0].h264");
+    EXPECT_EQ(first.begin.hour, 9);
+    EXPECT_EQ(first.begin.minute, 20);
     EXPECT_EQ(first.end.second, 4);
     EXPECT_EQ(first.recordType, 0);
 
@@ -408,11 +409,11 @@ TEST_F(VendorConnectors, DahuaFindsDownloadsAndPlaysRecordFiles)
     EXPECT_GT(QFileInfo(QString::fromLocal8Bit(path)).size(), 0);
     EXPECT_TRUE(dh->StopDownLoad(d, 0, 0));
     EXPECT_FALSE(dh->StopDownLoad(0, 0, 0));
-    std::strcpy(file.FilePath, "/idea0/2024-03-01/001/10.10.00-10.10.04[1 0][2 0][0].h264"); // not that file
+    std::strcpy(file.FilePath, "/idea0/2024-03-01/001/09.30.00-09.30.04[1 0][2 0][0].h264"); // not that file
     EXPECT_EQ(dh->DownLoadByRecordFile(handle, 1, &file, path.constData(), &onPosition, &download), 0);
 
     // Playing a file plays its time span.
-    file.StartTime = int32_t(pelko::calendar::localToSeconds(2024, 3, 1, 10, 0, 0));
+    file.StartTime = int32_t(pelko::calendar::localToSeconds(2024, 3, 1, 9, 20, 0));
     file.EndTime = file.StartTime + 4;
     Blocks blocks; // one user value serves both callbacks: no position callback here
     const int32_t p = dh->PlayBackByRecordFile(handle, 1, &file, nullptr, &onBlock, &blocks, 0);

@@ -41,8 +41,8 @@ private slots:
     {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QStringList>("shown");
-        const QStringList all{"192.168.1.10", "192x168", "cam-1", "Door"};
-        QTest::newRow("dot matches only a dot") << "192.168" << QStringList{"192.168.1.10"};
+        const QStringList all{"127.0.0.10", "127x0", "cam-1", "Door"};
+        QTest::newRow("dot matches only a dot") << "127.0" << QStringList{"127.0.0.10"};
         QTest::newRow("any case") << "CAM" << QStringList{"cam-1"};
         QTest::newRow("empty shows all") << "" << all;
         QTest::newRow("other expression characters keep their meaning") << "^d" << QStringList{"Door"};
@@ -52,7 +52,7 @@ private slots:
         QFETCH(QString, pattern);
         QFETCH(QStringList, shown);
         QStandardItemModel model;
-        for (const char* name : {"192.168.1.10", "192x168", "cam-1", "Door"})
+        for (const char* name : {"127.0.0.10", "127x0", "cam-1", "Door"})
             model.appendRow(new QStandardItem(QString::fromLatin1(name)));
         CMyFilterTreeView view(nullptr);
         view.setModel(&model);
