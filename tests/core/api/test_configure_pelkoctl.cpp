@@ -1,5 +1,7 @@
 // Device configuration as a program sees it: pelkoctl reads and saves every configuration code of
 // a simulated device through the configuration library, pages its log and upgrades it.
+#include "tests/core/api/PelkoctlRun.h"
+
 #include "platform/sendra/SendraWire.h"
 
 #include <QCoreApplication>
@@ -135,7 +137,7 @@ class PelkoctlConfigureTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_pelkoctl = QCoreApplication::applicationDirPath() + QStringLiteral("/pelkoctl");
+        m_pelkoctl = pelkoctltest::pelkoctlPath();
         if (!QFileInfo(m_pelkoctl).isExecutable())
             GTEST_SKIP() << "pelkoctl is not built next to this test";
         ASSERT_TRUE(m_appDir.isValid());
@@ -147,13 +149,7 @@ protected:
 
     QStringList run(const QString& script)
     {
-        QProcess process;
-        process.start(m_pelkoctl, {QStringLiteral("--appdir"), m_appDir.path(), QStringLiteral("--world"),
-                                   m_world, script});
-        EXPECT_TRUE(process.waitForFinished(120000));
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        return QString::fromLocal8Bit(process.readAllStandardOutput())
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return pelkoctltest::runPelkoctl(m_appDir.path(), m_world, script, 120000);
     }
 
     // The fields after "EV kind code" of every event of that kind and code, in order.

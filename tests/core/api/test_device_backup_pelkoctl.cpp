@@ -1,5 +1,7 @@
 // The device-list backup through the two exports, as a program calls them: pelkoctl drives the
 // shared library in a process of its own, on a fresh application directory.
+#include "tests/core/api/PelkoctlRun.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +17,7 @@ class PelkoctlDeviceBackupTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_pelkoctl = QCoreApplication::applicationDirPath() + QStringLiteral("/pelkoctl");
+        m_pelkoctl = pelkoctltest::pelkoctlPath();
         if (!QFileInfo(m_pelkoctl).isExecutable())
             GTEST_SKIP() << "pelkoctl is not built next to this test";
         ASSERT_TRUE(m_appDir.isValid());
@@ -25,13 +27,8 @@ protected:
     // Runs one script; the output lines other than events.
     QStringList run(const QString& script)
     {
-        QProcess process;
-        process.start(m_pelkoctl, {QStringLiteral("--appdir"), m_appDir.path(), script});
-        EXPECT_TRUE(process.waitForFinished(60000));
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
         QStringList out;
-        const QStringList lines = QString::fromLocal8Bit(process.readAllStandardOutput())
-                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines = pelkoctltest::runPelkoctl(m_appDir.path(), {}, script);
         for (const QString& line : lines) {
             if (!line.startsWith(QStringLiteral("EV ")))
                 out << line;

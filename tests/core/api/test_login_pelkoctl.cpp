@@ -1,5 +1,7 @@
 // The client login as a program sees it: pelkoctl drives the shared library in a process of its
 // own, on a fresh application directory per test.
+#include "tests/core/api/PelkoctlRun.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -20,7 +22,7 @@ class PelkoctlLoginTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_pelkoctl = QCoreApplication::applicationDirPath() + QStringLiteral("/pelkoctl");
+        m_pelkoctl = pelkoctltest::pelkoctlPath();
         if (!QFileInfo(m_pelkoctl).isExecutable())
             GTEST_SKIP() << "pelkoctl is not built next to this test";
         ASSERT_TRUE(m_appDir.isValid());
@@ -29,16 +31,7 @@ protected:
     // Runs one script; the output lines, events included.
     QStringList run(const QString& script, const QString& world = {})
     {
-        QStringList args{QStringLiteral("--appdir"), m_appDir.path()};
-        if (!world.isEmpty())
-            args << QStringLiteral("--world") << world;
-        args << script;
-        QProcess process;
-        process.start(m_pelkoctl, args);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        return QString::fromLocal8Bit(process.readAllStandardOutput())
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return pelkoctltest::runPelkoctl(m_appDir.path(), world, script);
     }
 
     static QStringList without(const QStringList& lines, const QString& prefix)

@@ -1,5 +1,7 @@
 // Record search, playback and download as a program sees them: pelkoctl drives the shared library
 // in a process of its own against a simulated device.
+#include "tests/core/api/PelkoctlRun.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -17,7 +19,7 @@ class PelkoctlPlaybackTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_pelkoctl = QCoreApplication::applicationDirPath() + QStringLiteral("/pelkoctl");
+        m_pelkoctl = pelkoctltest::pelkoctlPath();
         if (!QFileInfo(m_pelkoctl).isExecutable())
             GTEST_SKIP() << "pelkoctl is not built next to this test";
         ASSERT_TRUE(m_appDir.isValid());
@@ -34,13 +36,7 @@ protected:
 
     QStringList run(const QString& script)
     {
-        QProcess process;
-        process.start(m_pelkoctl, {QStringLiteral("--appdir"), m_appDir.path(), QStringLiteral("--world"),
-                                   m_world, script});
-        EXPECT_TRUE(process.waitForFinished(60000));
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        return QString::fromLocal8Bit(process.readAllStandardOutput())
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return pelkoctltest::runPelkoctl(m_appDir.path(), m_world, script);
     }
 
     // Whether a line starts with the pattern.

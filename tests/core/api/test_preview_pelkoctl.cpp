@@ -1,5 +1,7 @@
 // Live view as a program sees it: pelkoctl drives the shared library in a process of its own
 // against a simulated device, opens a channel in a window, moves it, captures it and stops it.
+#include "tests/core/api/PelkoctlRun.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -17,7 +19,7 @@ class PelkoctlLiveViewTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_pelkoctl = QCoreApplication::applicationDirPath() + QStringLiteral("/pelkoctl");
+        m_pelkoctl = pelkoctltest::pelkoctlPath();
         if (!QFileInfo(m_pelkoctl).isExecutable())
             GTEST_SKIP() << "pelkoctl is not built next to this test";
         ASSERT_TRUE(m_appDir.isValid());
@@ -30,13 +32,7 @@ protected:
 
     QStringList run(const QString& script)
     {
-        QProcess process;
-        process.start(m_pelkoctl, {QStringLiteral("--appdir"), m_appDir.path(), QStringLiteral("--world"),
-                                   m_world, script});
-        EXPECT_TRUE(process.waitForFinished(60000));
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        return QString::fromLocal8Bit(process.readAllStandardOutput())
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return pelkoctltest::runPelkoctl(m_appDir.path(), m_world, script);
     }
 
     static int lineOf(const QStringList& lines, const QString& start)
