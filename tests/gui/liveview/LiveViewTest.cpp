@@ -4,6 +4,7 @@
 
 #include <QTest>
 #include <memory>
+#include <utility>
 
 namespace lvtest {
 std::vector<Factory>& registry()
@@ -23,23 +24,9 @@ void dropOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const
 }
 } // namespace
 
-int runClasses(int argc, char** argv, QString only)
+int runClasses(int argc, char** argv, QString only, pelko::test::WholeRun whole)
 {
-    // "<program> <Class> [qtest options]" runs that class alone.
-    if (argc > 1 && argv[1][0] != '-') {
-        only = QString::fromLocal8Bit(argv[1]);
-        argv[1] = argv[0];
-        --argc;
-        ++argv;
-    }
-    int failures = 0;
-    for (const auto& factory : registry()) {
-        std::unique_ptr<QObject> test(factory());
-        if (!only.isEmpty() && only != test->metaObject()->className())
-            continue;
-        failures += QTest::qExec(test.get(), argc, argv);
-    }
-    return failures;
+    return pelko::test::runQtTestClasses(argc, argv, registry(), std::move(only), whole);
 }
 
 void quietOffscreenNotes()

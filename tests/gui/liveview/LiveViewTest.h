@@ -1,6 +1,8 @@
 #pragma once
 // What the live view's widget tests share: the registry that lets main() run every test class,
 // the default skin copied into the run's application directory, and a few small helpers.
+#include "tests/support/QtTestClasses.h"
+
 #include <QDir>
 #include <QFile>
 #include <QObject>
@@ -22,8 +24,9 @@ struct Registration
 // notes about that say nothing about the widgets under test. Called by each test class once the
 // test log has its handler in place.
 // Runs the registered classes, or only the one named by the first argument (else by only); the
-// number of failures.
-int runClasses(int argc, char** argv, QString only);
+// number of classes that failed.
+int runClasses(int argc, char** argv, QString only,
+               pelko::test::WholeRun whole = pelko::test::WholeRun::InThisProcess);
 void quietOffscreenNotes();
 
 // Copies the shipped default skin (pictures, skin.xml) into <appDir>/skin/default.

@@ -30,7 +30,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     loadSkin();
     // The library reads its device world once per process: each class that brings a world of its
-    // own runs in a process of its own, named by "<program> <Class>" or PELKO_TEST_CLASS.
-    const int failures = lvtest::runClasses(argc, argv, QString::fromLocal8Bit(qgetenv("PELKO_TEST_CLASS")));
+    // own runs in a process of its own, named by "<program> <Class>" or PELKO_TEST_CLASS; run
+    // whole, the program starts one child process per class.
+    const int failures = lvtest::runClasses(argc, argv, QString::fromLocal8Bit(qgetenv("PELKO_TEST_CLASS")),
+                                            pelko::test::WholeRun::EachClassInItsOwnProcess);
     return failures == 0 ? 0 : 1;
 }

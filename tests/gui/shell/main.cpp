@@ -1,9 +1,10 @@
 // Runs the shell's test classes: "gui_shell_test <Class>" runs one class (CTest starts one process
-// per class), without a name all. Each process gets a fresh application directory with the
-// default skin, a small device world and its own temporary folder, so the single-instance guard
-// of one test process never meets another's.
+// per class), without a name each class in a child process of its own. Each process gets a fresh application
+// directory with the default skin, a small device world and its own temporary folder, so the single-instance
+// guard of one test process never meets another's.
 #include "gui/tarvo/TarvoProgram.h"
 #include "tests/gui/shell/ShellTest.h"
+#include "tests/support/QtTestClasses.h"
 
 #include <QApplication>
 #include <QDir>
@@ -69,22 +70,10 @@ int main(int argc, char** argv)
                                      "\n[Timing]\nMainWindowSearch=20\n"))
         return 3;
 
-    QString only;
-    if (argc > 1 && argv[1][0] != '-') {
-        only = QString::fromLocal8Bit(argv[1]);
-        argv[1] = argv[0];
-        --argc;
-        ++argv;
-    }
-    int failures = 0;
-    int ran = 0;
-    for (const auto& factory : shelltest::registry()) {
-        std::unique_ptr<QObject> test(factory());
-        if (!only.isEmpty() && only != test->metaObject()->className())
-            continue;
-        ++ran;
-        failures += QTest::qExec(test.get(), argc, argv);
-    }
-    // A class name that matches nothing is a mistake in the test list.
-    return failures == 0 && ran > 0 ? 0 : 1;
+    // Run whole, each class gets a process (and so an application directory) of its own, as
+    // under CTest.
+    return pelko::test::runQtTestClasses(argc, argv, shelltest::registry(), {},
+                                         pelko::test::WholeRun::EachClassInItsOwnProcess) == 0
+               ? 0
+               : 1;
 }

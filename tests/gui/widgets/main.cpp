@@ -1,6 +1,7 @@
 // Runs every widget-kit test class in one process, in a fresh application directory that holds
 // the sample skin under skin/default, which is where the kit looks by default.
 #include "tests/gui/widgets/KitTest.h"
+#include "tests/support/QtTestClasses.h"
 #include "tools/screens/SampleSkin.h"
 
 #include <QDir>
@@ -38,19 +39,8 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     // "gui_widgets_test TestDrawer [qtest options]" runs one class.
-    QString only;
-    if (argc > 1 && argv[1][0] != '-') {
-        only = QString::fromLocal8Bit(argv[1]);
-        argv[1] = argv[0];
-        --argc;
-        ++argv;
-    }
-    int failures = 0;
-    for (const auto& factory : kittest::registry()) {
-        std::unique_ptr<QObject> test(factory());
-        if (!only.isEmpty() && only != test->metaObject()->className())
-            continue;
-        failures += QTest::qExec(test.get(), argc, argv);
-    }
-    return failures == 0 ? 0 : 1;
+    return pelko::test::runQtTestClasses(argc, argv, kittest::registry(), {},
+                                         pelko::test::WholeRun::InThisProcess) == 0
+               ? 0
+               : 1;
 }
