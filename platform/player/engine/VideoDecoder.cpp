@@ -26,17 +26,13 @@ bool VideoDecoder::open(Codec codec)
     context->flags2 |= AV_CODEC_FLAG2_FAST;
     if (avcodec_open2(context.get(), decoder, nullptr) < 0)
         return false;
-    ParserPtr parser(av_parser_init(codecId(codec)));
-    ParserPtr wholeParser(av_parser_init(codecId(codec)));
     PacketPtr packet(av_packet_alloc());
     FramePtr frame(av_frame_alloc());
-    if (!parser || !wholeParser || !packet || !frame)
+    if (!packet || !frame)
         return false;
-    wholeParser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
     m_codec = codec;
     m_context = std::move(context);
-    m_parser = std::move(parser);
-    m_wholeParser = std::move(wholeParser);
+    m_parser.reset(); // made when the first bytes that are not whole pictures come
     m_packet = std::move(packet);
     m_frame = std::move(frame);
     m_waitKey = true;
@@ -46,7 +42,6 @@ bool VideoDecoder::open(Codec codec)
 void VideoDecoder::close()
 {
     m_parser.reset();
-    m_wholeParser.reset();
     m_context.reset();
     m_packet.reset();
     m_frame.reset();
@@ -58,11 +53,8 @@ void VideoDecoder::reset()
     if (!m_context)
         return;
     avcodec_flush_buffers(m_context.get());
-    // A parser keeps partial pictures and has no flush of its own: start fresh ones.
-    m_parser.reset(av_parser_init(codecId(m_codec)));
-    m_wholeParser.reset(av_parser_init(codecId(m_codec)));
-    if (m_wholeParser)
-        m_wholeParser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
+    // A parser keeps partial pictures and has no flush of its own: the next bytes get a new one.
+    m_parser.reset();
     m_waitKey = true;
 }
 
@@ -76,8 +68,20 @@ double VideoDecoder::declaredFrameRate() const
 void VideoDecoder::decode(const uint8_t* data, size_t size, bool wholeFrame, bool key, int64_t pts,
                           const std::function<void(AVFrame*)>& onFrame)
 {
-    AVCodecParserContext* parser = wholeFrame ? m_wholeParser.get() : m_parser.get();
-    if (!m_context || !parser)
+    if (!m_context || size == 0)
+        return;
+    if (wholeFrame) {
+        // One picture as the source framed it goes to the decoder as it is: the parser would
+        // only pass it through, at the cost of reading its headers and a buffer per picture.
+        const int length = int(std::min<size_t>(size, size_t(INT32_MAX) - AV_INPUT_BUFFER_PADDING_SIZE));
+        const bool isKey = m_waitKey && (key || containsKeyPicture(m_codec, data, size_t(length)));
+        sendPacket(data, length, isKey, pts, onFrame);
+        return;
+    }
+    if (!m_parser)
+        m_parser.reset(av_parser_init(codecId(m_codec)));
+    AVCodecParserContext* parser = m_parser.get();
+    if (!parser)
         return;
     while (size > 0) {
         uint8_t* out = nullptr;
@@ -91,8 +95,8 @@ void VideoDecoder::decode(const uint8_t* data, size_t size, bool wholeFrame, boo
         size -= size_t(used);
         if (outSize > 0) {
             // Whether it is a key picture only matters while waiting for one.
-            const bool isKey = m_waitKey && ((wholeFrame && key) || parser->key_frame == 1 ||
-                                             containsKeyPicture(m_codec, out, size_t(outSize)));
+            const bool isKey =
+                m_waitKey && (parser->key_frame == 1 || containsKeyPicture(m_codec, out, size_t(outSize)));
             sendPacket(out, outSize, isKey, parser->pts, onFrame);
         }
         if (used == 0 && outSize == 0)
@@ -104,12 +108,14 @@ void VideoDecoder::flush(const std::function<void(AVFrame*)>& onFrame)
 {
     if (!m_context)
         return;
-    uint8_t* out = nullptr;
-    int outSize = 0;
-    av_parser_parse2(m_parser.get(), m_context.get(), &out, &outSize, nullptr, 0, AV_NOPTS_VALUE,
-                     AV_NOPTS_VALUE, 0);
-    if (outSize > 0)
-        sendPacket(out, outSize, m_parser->key_frame == 1, m_parser->pts, onFrame);
+    if (m_parser) {
+        uint8_t* out = nullptr;
+        int outSize = 0;
+        av_parser_parse2(m_parser.get(), m_context.get(), &out, &outSize, nullptr, 0, AV_NOPTS_VALUE,
+                         AV_NOPTS_VALUE, 0);
+        if (outSize > 0)
+            sendPacket(out, outSize, m_parser->key_frame == 1, m_parser->pts, onFrame);
+    }
     if (avcodec_send_packet(m_context.get(), nullptr) >= 0)
         receiveFrames(onFrame);
     // The decoder is at its end now; make it usable again for what comes after a seek.

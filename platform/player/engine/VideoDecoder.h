@@ -1,6 +1,7 @@
 #pragma once
-// One port's H.264/H.265 decoder: FFmpeg's parser cuts the bytes into pictures, the decoder
-// turns them into frames. Several frames may come out of one packet, and none out of another.
+// One port's H.264/H.265 decoder: whole pictures go straight to the decoder, other bytes are
+// cut into pictures by FFmpeg's parser first; the decoder turns them into frames. Several frames may come out
+// of one packet, and none out of another.
 #include "platform/player/engine/Bitstream.h"
 #include "platform/player/engine/FfmpegPtr.h"
 
@@ -45,8 +46,7 @@ private:
 
     Codec m_codec = Codec::Unknown;
     CodecContextPtr m_context;
-    ParserPtr m_parser;
-    ParserPtr m_wholeParser; // same codec, for units that are whole pictures
+    ParserPtr m_parser; // cuts bytes that are not whole pictures; made on first need
     PacketPtr m_packet;
     FramePtr m_frame;
     bool m_waitKey = true;
