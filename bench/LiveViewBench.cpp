@@ -331,7 +331,21 @@ struct Opened
     std::vector<uintptr_t> native;
     std::vector<double> firstPictureMs; // decoded
     std::vector<double> firstDrawnMs;   // on screen; stays empty without a display
+    // What opening cost until every window showed its first picture: CPU of the process and of
+    // the X server, and the process's page faults (fresh memory is dear on a virtual machine).
+    double openingCpu = 0;
+    double openingXCpu = 0;
+    long openingFaults = 0;
 };
+
+long pageFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
+
+int g_xPid = 0; // the X server, once found
 
 double msSince(Clock::time_point t)
 {
@@ -350,6 +364,9 @@ Opened open(int windows, int clipIndex, xcb_connection_t* x)
     if (!o.native.empty())
         o.firstDrawnMs.assign(size_t(windows), -1.0);
     std::vector<Clock::time_point> asked(static_cast<size_t>(windows));
+    const double cpuStart = processCpu();
+    const double xStart = pidCpu(g_xPid);
+    const long faultsStart = pageFaults();
     for (int w = 0; w < windows; ++w) {
         asked[size_t(w)] = Clock::now();
         const long device = g_devices[size_t(clipIndex * kDevicesPerClip + w / kChannelsPerDevice)];
@@ -375,6 +392,9 @@ Opened open(int windows, int clipIndex, xcb_connection_t* x)
             return done;
         },
         std::chrono::seconds(20));
+    o.openingCpu = processCpu() - cpuStart;
+    o.openingXCpu = pidCpu(g_xPid) - xStart;
+    o.openingFaults = pageFaults() - faultsStart;
     if (!all)
         say("  not every window showed a picture within 20 s\n");
     return o;
@@ -500,6 +520,10 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
         static_cast<unsigned long long>(errors));
     say("  first picture after StartPreview: decoded %s; drawn %s\n", spread(o.firstPictureMs).c_str(),
         spread(o.firstDrawnMs).c_str());
+    say("  opening, per window until every first picture was drawn: %.1f ms CPU (process %.1f + X server"
+        " %.1f), %.0f page faults\n",
+        1000 * (o.openingCpu + o.openingXCpu) / c.windows, 1000 * o.openingCpu / c.windows,
+        1000 * o.openingXCpu / c.windows, double(o.openingFaults) / c.windows);
     say("  memory %ld / %ld / %ld MB, threads %d / %d / %d (before / during / after; threads back %.0f ms"
         " after the close)\n",
         before.rssKb / 1024, during.rssKb / 1024, after.rssKb / 1024, before.threads, during.threads,
@@ -730,6 +754,7 @@ int main(int argc, char** argv)
         }
     }
     const int xPid = x ? xServerPid() : 0;
+    g_xPid = xPid;
     double load[3] = {};
     getloadavg(load, 3);
     say("live view against plain decoding: %.1f s per case, %s%s, %u cores, load %.1f %.1f %.1f\n", seconds,

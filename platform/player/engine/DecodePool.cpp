@@ -1,6 +1,7 @@
 #include "platform/player/engine/DecodePool.h"
 
 #include "platform/player/engine/Port.h"
+#include "platform/player/engine/VideoDecoder.h"
 
 #include <algorithm>
 #include <malloc.h>
@@ -109,6 +110,7 @@ void DecodePool::releaseMemoryWhenIdle()
         if (!m_slots.empty())
             return;
     }
+    VideoDecoder::dropWarmDecoders();
     malloc_trim(0);
 }
 
@@ -209,6 +211,7 @@ void DecodePool::work()
             if (m_threads == 0 && m_slots.empty()) {
                 // The last thread's own leftovers go back too.
                 lock.unlock();
+                VideoDecoder::dropWarmDecoders();
                 malloc_trim(0);
             }
             return;

@@ -1,31 +1,169 @@
 #include "platform/player/engine/VideoDecoder.h"
 
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <mutex>
+
 namespace pelko::player {
 
 namespace {
+
 AVCodecID codecId(Codec codec)
 {
     return codec == Codec::H265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264;
 }
+
+// Decoders of ports that closed, flushed and kept for the next port that opens one of the same
+// codec. Setting up a decoder touches a few MB of fresh memory (its context, tables and picture
+// pool), which costs far more than decoding the first picture; a window switched to another
+// camera takes over one that is warm. Kept for a short while and within a bound, and all dropped
+// once no port is left.
+class WarmDecoders
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr size_t kMaxCount = 64;
+    static constexpr size_t kMaxBytes = size_t(192) << 20;
+    static constexpr auto kMaxAge = std::chrono::seconds(10);
+
+    static WarmDecoders& instance()
+    {
+        // Kept for the life of the process: ports may close while it exits.
+        static WarmDecoders* warm = new WarmDecoders();
+        return *warm;
+    }
+
+    CodecContextPtr take(Codec codec)
+    {
+        std::deque<Entry> expired;
+        CodecContextPtr found;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            expired = dropExpiredLocked(Clock::now());
+            for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
+                if (it->codec == codec) {
+                    found = std::move(it->context);
+                    m_bytes -= it->bytes;
+                    m_entries.erase(std::next(it).base());
+                    break;
+                }
+            }
+        }
+        return found; // the expired ones are freed here, outside the lock
+    }
+
+    void put(Codec codec, CodecContextPtr context)
+    {
+        // What the decoder holds of the old stream goes; its pools and tables stay.
+        avcodec_flush_buffers(context.get());
+        const size_t bytes = estimatedBytes(*context);
+        std::deque<Entry> dropped;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const auto now = Clock::now();
+            dropped = dropExpiredLocked(now);
+            m_entries.push_back(Entry{codec, std::move(context), now, bytes});
+            m_bytes += bytes;
+            while (!m_entries.empty() && (m_entries.size() > kMaxCount || m_bytes > kMaxBytes)) {
+                m_bytes -= m_entries.front().bytes;
+                dropped.push_back(std::move(m_entries.front()));
+                m_entries.pop_front();
+            }
+        }
+    }
+
+    void clear()
+    {
+        std::deque<Entry> all;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            all.swap(m_entries);
+            m_bytes = 0;
+        }
+    }
+
+    size_t count()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_entries.size();
+    }
+
+private:
+    struct Entry
+    {
+        Codec codec = Codec::Unknown;
+        CodecContextPtr context;
+        Clock::time_point since;
+        size_t bytes = 0;
+    };
+
+    // The context and tables, and a picture pool of a few pictures of the last size decoded.
+    static size_t estimatedBytes(const AVCodecContext& c)
+    {
+        const size_t picture =
+            size_t(std::max(c.coded_width, 0)) * size_t(std::max(c.coded_height, 0)) * 3 / 2;
+        return (size_t(1) << 20) + 8 * picture;
+    }
+
+    std::deque<Entry> dropExpiredLocked(Clock::time_point now)
+    {
+        std::deque<Entry> expired;
+        while (!m_entries.empty() && now - m_entries.front().since > kMaxAge) {
+            m_bytes -= m_entries.front().bytes;
+            expired.push_back(std::move(m_entries.front()));
+            m_entries.pop_front();
+        }
+        return expired;
+    }
+
+    std::mutex m_mutex;
+    std::deque<Entry> m_entries; // oldest first
+    size_t m_bytes = 0;
+};
+
 } // namespace
+
+VideoDecoder::~VideoDecoder()
+{
+    close();
+}
+
+void VideoDecoder::dropWarmDecoders()
+{
+    WarmDecoders::instance().clear();
+}
+
+size_t VideoDecoder::warmDecoderCount()
+{
+    return WarmDecoders::instance().count();
+}
 
 bool VideoDecoder::open(Codec codec)
 {
     close();
     if (codec == Codec::Unknown)
         return false;
-    const AVCodec* decoder = avcodec_find_decoder(codecId(codec));
-    if (!decoder)
-        return false;
-    CodecContextPtr context(avcodec_alloc_context3(decoder));
-    if (!context)
-        return false;
-    // One thread per port: the ports themselves run in parallel, and frame threading would
-    // hold pictures back by a frame per thread, which live video cannot afford.
-    context->thread_count = 1;
-    context->flags2 |= AV_CODEC_FLAG2_FAST;
-    if (avcodec_open2(context.get(), decoder, nullptr) < 0)
-        return false;
+    CodecContextPtr context = WarmDecoders::instance().take(codec);
+    if (context) {
+        // Nothing of the stream it decoded before may show in this one: what the stream declares
+        // comes from its own parameter sets, and the picture delay starts from none again.
+        context->framerate = AVRational{0, 1};
+        context->has_b_frames = 0;
+    } else {
+        const AVCodec* decoder = avcodec_find_decoder(codecId(codec));
+        if (!decoder)
+            return false;
+        context.reset(avcodec_alloc_context3(decoder));
+        if (!context)
+            return false;
+        // One thread per port: the ports themselves run in parallel, and frame threading would
+        // hold pictures back by a frame per thread, which live video cannot afford.
+        context->thread_count = 1;
+        context->flags2 |= AV_CODEC_FLAG2_FAST;
+        if (avcodec_open2(context.get(), decoder, nullptr) < 0)
+            return false;
+    }
     PacketPtr packet(av_packet_alloc());
     FramePtr frame(av_frame_alloc());
     if (!packet || !frame)
@@ -42,6 +180,8 @@ bool VideoDecoder::open(Codec codec)
 void VideoDecoder::close()
 {
     m_parser.reset();
+    if (m_context)
+        WarmDecoders::instance().put(m_codec, std::move(m_context));
     m_context.reset();
     m_packet.reset();
     m_frame.reset();

@@ -18,6 +18,13 @@ public:
         uint64_t errors = 0; // packets the decoder refused
     };
 
+    VideoDecoder() = default;
+    ~VideoDecoder();
+    VideoDecoder(const VideoDecoder&) = delete;
+    VideoDecoder& operator=(const VideoDecoder&) = delete;
+
+    // A decoder of a port closed a moment ago is taken over when there is one (flushed, so it
+    // starts at the next key picture like a new one); closing hands this one on the same way.
     bool open(Codec codec);
     bool isOpen() const { return bool(m_context); }
     Codec codec() const { return m_codec; }
@@ -34,6 +41,10 @@ public:
                 const std::function<void(AVFrame*)>& onFrame);
     // Drains the parser and decoder at the end of a file.
     void flush(const std::function<void(AVFrame*)>& onFrame);
+
+    // The decoders kept for ports to come are freed (when no port is left).
+    static void dropWarmDecoders();
+    static size_t warmDecoderCount();
 
     const Stats& stats() const { return m_stats; }
     // Frame rate the stream declares (its timing information), 0 when it declares none.
