@@ -354,7 +354,7 @@ double msSince(Clock::time_point t)
 
 // Opens `windows` windows on the devices of the clip and waits for each one's first picture
 // (and, with a display, for it to be drawn).
-Opened open(int windows, int clipIndex, xcb_connection_t* x)
+Opened open(int windows, int clipIndex, xcb_connection_t* x, int rotate = 0)
 {
     Opened o;
     o.native = nativeWindows(x, windows);
@@ -369,7 +369,8 @@ Opened open(int windows, int clipIndex, xcb_connection_t* x)
     const long faultsStart = pageFaults();
     for (int w = 0; w < windows; ++w) {
         asked[size_t(w)] = Clock::now();
-        const long device = g_devices[size_t(clipIndex * kDevicesPerClip + w / kChannelsPerDevice)];
+        const int onClip = (w / kChannelsPerDevice + rotate) % kDevicesPerClip;
+        const long device = g_devices[size_t(clipIndex * kDevicesPerClip + onClip)];
         Pelko_Client_StartPreview(device, w, w % kChannelsPerDevice, 0, 0);
     }
     const bool all = waitFor(
@@ -562,6 +563,38 @@ void runIgnoredKeyFrames(xcb_connection_t* x)
         spread(o.firstPictureMs).c_str(), spread(o.firstDrawnMs).c_str());
     close(windows, x, o);
     devsim::World::instance().clearFaults();
+}
+
+// A view of 64 CIF windows replaced by another: every window closes, and at once 64 open on
+// other cameras, as switching views or a tour step does. The new view's first pictures and what
+// its opening cost, beside the first view's; memory and threads once all are closed.
+void runViewSwitch(xcb_connection_t* x)
+{
+    const int windows = 64;
+    const Footprint before = footprint();
+    const Opened first = open(windows, 0, x);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    close(windows, x, first);
+    const Opened second = open(windows, 0, x, 1);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    close(windows, x, second);
+    waitFor([&] { return footprint().threads <= before.threads; }, std::chrono::seconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const Footprint after = footprint();
+    const auto opening = [](const Opened& o) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%.1f ms CPU (X server %.1f), %.0f page faults per window",
+                      1000 * (o.openingCpu + o.openingXCpu) / windows, 1000 * o.openingXCpu / windows,
+                      double(o.openingFaults) / windows);
+        return std::string(text);
+    };
+    say("64 x CIF H.264, the view replaced by another of 64 cameras\n");
+    say("  first view: first picture decoded %s; drawn %s; opening %s\n",
+        spread(first.firstPictureMs).c_str(), spread(first.firstDrawnMs).c_str(), opening(first).c_str());
+    say("  next view:  first picture decoded %s; drawn %s; opening %s\n",
+        spread(second.firstPictureMs).c_str(), spread(second.firstDrawnMs).c_str(), opening(second).c_str());
+    say("  memory %ld / %ld MB, threads %d / %d (before / after)\n", before.rssKb / 1024, after.rssKb / 1024,
+        before.threads, after.threads);
 }
 
 // 64 CIF windows left open for a long time: resident memory read at the start, along the way and
@@ -778,6 +811,8 @@ int main(int argc, char** argv)
             runCase(c, seconds, x, xPid);
     if (!only || std::strstr("ignored", only))
         runIgnoredKeyFrames(x);
+    if (!only || std::strstr("switch", only))
+        runViewSwitch(x);
     if (soakSeconds > 0)
         runSoak(soakSeconds, x);
     if (report)

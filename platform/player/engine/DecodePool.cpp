@@ -105,12 +105,17 @@ void DecodePool::wake(Port* port)
 
 void DecodePool::releaseMemoryWhenIdle()
 {
+    bool threads = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_slots.empty())
             return;
+        threads = m_threads > 0;
     }
-    VideoDecoder::dropWarmDecoders();
+    // The decoders of the ports just closed stay warm while the pool's threads do, so that a view
+    // replaced by another takes them over; the last thread drops them when it ends.
+    if (!threads)
+        VideoDecoder::dropWarmDecoders();
     malloc_trim(0);
 }
 
@@ -146,6 +151,17 @@ void DecodePool::leave(Port* port)
     m_slots.erase(port);
 }
 
+void DecodePool::pruneNow()
+{
+    // Decoders kept warm for too long go, at most once a second, from whichever thread is here.
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+    int64_t last = m_prunedAt.load(std::memory_order_relaxed);
+    if (now - last < 1000 || !m_prunedAt.compare_exchange_strong(last, now))
+        return;
+    VideoDecoder::pruneWarmDecoders();
+}
+
 void DecodePool::fireTimersLocked(Clock::time_point now)
 {
     while (!m_timers.empty() && m_timers.begin()->first <= now) {
@@ -179,6 +195,7 @@ void DecodePool::work()
             t_turnOf = port;
             const TurnResult next = port->runTurn();
             t_turnOf = nullptr;
+            pruneNow();
             lock.lock();
             auto it = m_slots.find(port);
             if (it != m_slots.end()) {

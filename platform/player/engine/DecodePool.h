@@ -5,6 +5,7 @@
 // sleeping thread per port. A turn never waits: it does what is there and says when it wants the
 // next one (at once, at a time, or when woken). Threads that stay idle end, and the memory the
 // decoders gave back is returned to the system once no port is left.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -70,6 +71,7 @@ private:
     // Turns wait: an idle thread is woken, or one more started while every thread is busy.
     void serveQueueLocked();
     void dropTimerLocked(Port* port);
+    void pruneNow();
 
     const int m_limit;
     std::mutex m_mutex;
@@ -80,6 +82,7 @@ private:
     std::unordered_map<Port*, Slot> m_slots;
     int m_threads = 0;
     int m_idle = 0;
+    std::atomic<int64_t> m_prunedAt{0}; // steady clock, ms
 };
 
 } // namespace pelko::player

@@ -17,15 +17,15 @@ AVCodecID codecId(Codec codec)
 // Decoders of ports that closed, flushed and kept for the next port that opens one of the same
 // codec. Setting up a decoder touches a few MB of fresh memory (its context, tables and picture
 // pool), which costs far more than decoding the first picture; a window switched to another
-// camera takes over one that is warm. Kept for a short while and within a bound, and all dropped
-// once no port is left.
+// camera, or a view replaced by another, takes over one that is warm. Kept for a few seconds and
+// within a bound, and all dropped once no port has been left for a moment.
 class WarmDecoders
 {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr size_t kMaxCount = 64;
     static constexpr size_t kMaxBytes = size_t(192) << 20;
-    static constexpr auto kMaxAge = std::chrono::seconds(10);
+    static constexpr auto kMaxAge = std::chrono::seconds(5);
 
     static WarmDecoders& instance()
     {
@@ -70,6 +70,15 @@ public:
                 dropped.push_back(std::move(m_entries.front()));
                 m_entries.pop_front();
             }
+        }
+    }
+
+    void prune()
+    {
+        std::deque<Entry> expired;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            expired = dropExpiredLocked(Clock::now());
         }
     }
 
@@ -132,6 +141,11 @@ VideoDecoder::~VideoDecoder()
 void VideoDecoder::dropWarmDecoders()
 {
     WarmDecoders::instance().clear();
+}
+
+void VideoDecoder::pruneWarmDecoders()
+{
+    WarmDecoders::instance().prune();
 }
 
 size_t VideoDecoder::warmDecoderCount()

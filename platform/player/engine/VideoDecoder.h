@@ -42,8 +42,10 @@ public:
     // Drains the parser and decoder at the end of a file.
     void flush(const std::function<void(AVFrame*)>& onFrame);
 
-    // The decoders kept for ports to come are freed (when no port is left).
+    // The decoders kept for ports to come are freed: all of them (when no port is left), or
+    // those kept longer than a few seconds.
     static void dropWarmDecoders();
+    static void pruneWarmDecoders();
     static size_t warmDecoderCount();
 
     const Stats& stats() const { return m_stats; }
