@@ -54,7 +54,15 @@ void DecodePool::enqueueLocked(Port* port, Slot& slot, bool byWorker)
     if (slot.timed)
         dropTimerLocked(port);
     slot.queued = true;
-    m_queue.push_back(port);
+    if (port->awaitingPicture()) {
+        // A port that has shown nothing yet goes before those that have: a window opened among
+        // many gets its first picture without waiting behind the others' next ones. In order
+        // among themselves.
+        m_queue.insert(m_queue.begin() + std::ptrdiff_t(m_firstPictures), port);
+        ++m_firstPictures;
+    } else {
+        m_queue.push_back(port);
+    }
     // A worker that queues a port again goes on with the queue itself: another thread is needed
     // only when more than that one turn waits.
     if (!byWorker || m_queue.size() > 1)
@@ -74,6 +82,16 @@ void DecodePool::serveQueueLocked()
         ++m_threads;
         std::thread([this] { work(); }).detach();
     }
+}
+
+void DecodePool::dequeueLocked(Port* port)
+{
+    const auto it = std::find(m_queue.begin(), m_queue.end(), port);
+    if (it == m_queue.end())
+        return;
+    if (size_t(it - m_queue.begin()) < m_firstPictures)
+        --m_firstPictures;
+    m_queue.erase(it);
 }
 
 void DecodePool::dropTimerLocked(Port* port)
@@ -126,7 +144,7 @@ void DecodePool::leave(Port* port)
     if (it == m_slots.end())
         return;
     if (it->second.queued)
-        m_queue.erase(std::find(m_queue.begin(), m_queue.end(), port));
+        dequeueLocked(port);
     it->second.queued = false;
     if (it->second.timed)
         dropTimerLocked(port);
@@ -144,7 +162,7 @@ void DecodePool::leave(Port* port)
         if (it == m_slots.end())
             return;
         if (it->second.queued)
-            m_queue.erase(std::find(m_queue.begin(), m_queue.end(), port));
+            dequeueLocked(port);
         if (it->second.timed)
             dropTimerLocked(port);
     }
@@ -187,6 +205,8 @@ void DecodePool::work()
         if (!m_queue.empty()) {
             Port* port = m_queue.front();
             m_queue.pop_front();
+            if (m_firstPictures > 0)
+                --m_firstPictures;
             Slot& slot = m_slots[port];
             slot.queued = false;
             slot.running = true;

@@ -71,6 +71,7 @@ private:
     // Turns wait: an idle thread is woken, or one more started while every thread is busy.
     void serveQueueLocked();
     void dropTimerLocked(Port* port);
+    void dequeueLocked(Port* port);
     void pruneNow();
 
     const int m_limit;
@@ -78,6 +79,7 @@ private:
     std::condition_variable m_ready;     // idle threads wait for a turn to give or a time
     std::condition_variable m_turnEnded; // leave waits for a running turn
     std::deque<Port*> m_queue;
+    size_t m_firstPictures = 0; // the front of the queue: ports that have shown no picture yet
     std::multimap<Clock::time_point, Port*> m_timers;
     std::unordered_map<Port*, Slot> m_slots;
     int m_threads = 0;

@@ -92,12 +92,6 @@ public:
         }
     }
 
-    size_t count()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_entries.size();
-    }
-
 private:
     struct Entry
     {
@@ -146,11 +140,6 @@ void VideoDecoder::dropWarmDecoders()
 void VideoDecoder::pruneWarmDecoders()
 {
     WarmDecoders::instance().prune();
-}
-
-size_t VideoDecoder::warmDecoderCount()
-{
-    return WarmDecoders::instance().count();
 }
 
 bool VideoDecoder::open(Codec codec)

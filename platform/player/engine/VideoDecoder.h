@@ -46,7 +46,6 @@ public:
     // those kept longer than a few seconds.
     static void dropWarmDecoders();
     static void pruneWarmDecoders();
-    static size_t warmDecoderCount();
 
     const Stats& stats() const { return m_stats; }
     // Frame rate the stream declares (its timing information), 0 when it declares none.
