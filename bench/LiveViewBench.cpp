@@ -345,7 +345,8 @@ long pageFaults()
     return u.ru_minflt + u.ru_majflt;
 }
 
-int g_xPid = 0; // the X server, once found
+int g_xPid = 0;        // the X server, once found
+int g_idleThreads = 0; // the process's threads with no window open
 
 double msSince(Clock::time_point t)
 {
@@ -571,6 +572,9 @@ void runIgnoredKeyFrames(xcb_connection_t* x)
 void runViewSwitch(xcb_connection_t* x)
 {
     const int windows = 64;
+    // The windows of the case before have closed: their threads end first.
+    waitFor([&] { return footprint().threads <= g_idleThreads; }, std::chrono::seconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const Footprint before = footprint();
     const Opened first = open(windows, 0, x);
     std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -803,6 +807,7 @@ int main(int argc, char** argv)
         const double idle =
             (processCpu() - cpuStart) / std::chrono::duration<double>(Clock::now() - wallStart).count();
         g_idleCores = idle;
+        g_idleThreads = footprint().threads;
         say("no window open: %.1f%% of a core (%.3f ms per 40 ms picture interval)\n", 100 * idle,
             1000 * idle / 25);
     }
