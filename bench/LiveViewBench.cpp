@@ -331,7 +331,22 @@ struct Opened
     std::vector<uintptr_t> native;
     std::vector<double> firstPictureMs; // decoded
     std::vector<double> firstDrawnMs;   // on screen; stays empty without a display
+    // What opening cost until every window showed its first picture: CPU of the process and of
+    // the X server, and the process's page faults (fresh memory is dear on a virtual machine).
+    double openingCpu = 0;
+    double openingXCpu = 0;
+    long openingFaults = 0;
 };
+
+long pageFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
+
+int g_xPid = 0;        // the X server, once found
+int g_idleThreads = 0; // the process's threads with no window open
 
 double msSince(Clock::time_point t)
 {
@@ -340,7 +355,7 @@ double msSince(Clock::time_point t)
 
 // Opens `windows` windows on the devices of the clip and waits for each one's first picture
 // (and, with a display, for it to be drawn).
-Opened open(int windows, int clipIndex, xcb_connection_t* x)
+Opened open(int windows, int clipIndex, xcb_connection_t* x, int rotate = 0)
 {
     Opened o;
     o.native = nativeWindows(x, windows);
@@ -350,9 +365,13 @@ Opened open(int windows, int clipIndex, xcb_connection_t* x)
     if (!o.native.empty())
         o.firstDrawnMs.assign(size_t(windows), -1.0);
     std::vector<Clock::time_point> asked(static_cast<size_t>(windows));
+    const double cpuStart = processCpu();
+    const double xStart = pidCpu(g_xPid);
+    const long faultsStart = pageFaults();
     for (int w = 0; w < windows; ++w) {
         asked[size_t(w)] = Clock::now();
-        const long device = g_devices[size_t(clipIndex * kDevicesPerClip + w / kChannelsPerDevice)];
+        const int onClip = (w / kChannelsPerDevice + rotate) % kDevicesPerClip;
+        const long device = g_devices[size_t(clipIndex * kDevicesPerClip + onClip)];
         Pelko_Client_StartPreview(device, w, w % kChannelsPerDevice, 0, 0);
     }
     const bool all = waitFor(
@@ -375,6 +394,9 @@ Opened open(int windows, int clipIndex, xcb_connection_t* x)
             return done;
         },
         std::chrono::seconds(20));
+    o.openingCpu = processCpu() - cpuStart;
+    o.openingXCpu = pidCpu(g_xPid) - xStart;
+    o.openingFaults = pageFaults() - faultsStart;
     if (!all)
         say("  not every window showed a picture within 20 s\n");
     return o;
@@ -500,6 +522,10 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
         static_cast<unsigned long long>(errors));
     say("  first picture after StartPreview: decoded %s; drawn %s\n", spread(o.firstPictureMs).c_str(),
         spread(o.firstDrawnMs).c_str());
+    say("  opening, per window until every first picture was drawn: %.1f ms CPU (process %.1f + X server"
+        " %.1f), %.0f page faults\n",
+        1000 * (o.openingCpu + o.openingXCpu) / c.windows, 1000 * o.openingCpu / c.windows,
+        1000 * o.openingXCpu / c.windows, double(o.openingFaults) / c.windows);
     say("  memory %ld / %ld / %ld MB, threads %d / %d / %d (before / during / after; threads back %.0f ms"
         " after the close)\n",
         before.rssKb / 1024, during.rssKb / 1024, after.rssKb / 1024, before.threads, during.threads,
@@ -538,6 +564,41 @@ void runIgnoredKeyFrames(xcb_connection_t* x)
         spread(o.firstPictureMs).c_str(), spread(o.firstDrawnMs).c_str());
     close(windows, x, o);
     devsim::World::instance().clearFaults();
+}
+
+// A view of 64 CIF windows replaced by another: every window closes, and at once 64 open on
+// other cameras, as switching views or a tour step does. The new view's first pictures and what
+// its opening cost, beside the first view's; memory and threads once all are closed.
+void runViewSwitch(xcb_connection_t* x)
+{
+    const int windows = 64;
+    // The windows of the case before have closed: their threads end first.
+    waitFor([&] { return footprint().threads <= g_idleThreads; }, std::chrono::seconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const Footprint before = footprint();
+    const Opened first = open(windows, 0, x);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    close(windows, x, first);
+    const Opened second = open(windows, 0, x, 1);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    close(windows, x, second);
+    waitFor([&] { return footprint().threads <= before.threads; }, std::chrono::seconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const Footprint after = footprint();
+    const auto opening = [](const Opened& o) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%.1f ms CPU (X server %.1f), %.0f page faults per window",
+                      1000 * (o.openingCpu + o.openingXCpu) / windows, 1000 * o.openingXCpu / windows,
+                      double(o.openingFaults) / windows);
+        return std::string(text);
+    };
+    say("64 x CIF H.264, the view replaced by another of 64 cameras\n");
+    say("  first view: first picture decoded %s; drawn %s; opening %s\n",
+        spread(first.firstPictureMs).c_str(), spread(first.firstDrawnMs).c_str(), opening(first).c_str());
+    say("  next view:  first picture decoded %s; drawn %s; opening %s\n",
+        spread(second.firstPictureMs).c_str(), spread(second.firstDrawnMs).c_str(), opening(second).c_str());
+    say("  memory %ld / %ld MB, threads %d / %d (before / after)\n", before.rssKb / 1024, after.rssKb / 1024,
+        before.threads, after.threads);
 }
 
 // 64 CIF windows left open for a long time: resident memory read at the start, along the way and
@@ -730,6 +791,7 @@ int main(int argc, char** argv)
         }
     }
     const int xPid = x ? xServerPid() : 0;
+    g_xPid = xPid;
     double load[3] = {};
     getloadavg(load, 3);
     say("live view against plain decoding: %.1f s per case, %s%s, %u cores, load %.1f %.1f %.1f\n", seconds,
@@ -745,6 +807,7 @@ int main(int argc, char** argv)
         const double idle =
             (processCpu() - cpuStart) / std::chrono::duration<double>(Clock::now() - wallStart).count();
         g_idleCores = idle;
+        g_idleThreads = footprint().threads;
         say("no window open: %.1f%% of a core (%.3f ms per 40 ms picture interval)\n", 100 * idle,
             1000 * idle / 25);
     }
@@ -753,6 +816,8 @@ int main(int argc, char** argv)
             runCase(c, seconds, x, xPid);
     if (!only || std::strstr("ignored", only))
         runIgnoredKeyFrames(x);
+    if (!only || std::strstr("switch", only))
+        runViewSwitch(x);
     if (soakSeconds > 0)
         runSoak(soakSeconds, x);
     if (report)

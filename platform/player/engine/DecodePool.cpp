@@ -1,6 +1,7 @@
 #include "platform/player/engine/DecodePool.h"
 
 #include "platform/player/engine/Port.h"
+#include "platform/player/engine/VideoDecoder.h"
 
 #include <algorithm>
 #include <malloc.h>
@@ -53,7 +54,15 @@ void DecodePool::enqueueLocked(Port* port, Slot& slot, bool byWorker)
     if (slot.timed)
         dropTimerLocked(port);
     slot.queued = true;
-    m_queue.push_back(port);
+    if (port->awaitingPicture()) {
+        // A port that has shown nothing yet goes before those that have: a window opened among
+        // many gets its first picture without waiting behind the others' next ones. In order
+        // among themselves.
+        m_queue.insert(m_queue.begin() + std::ptrdiff_t(m_firstPictures), port);
+        ++m_firstPictures;
+    } else {
+        m_queue.push_back(port);
+    }
     // A worker that queues a port again goes on with the queue itself: another thread is needed
     // only when more than that one turn waits.
     if (!byWorker || m_queue.size() > 1)
@@ -73,6 +82,16 @@ void DecodePool::serveQueueLocked()
         ++m_threads;
         std::thread([this] { work(); }).detach();
     }
+}
+
+void DecodePool::dequeueLocked(Port* port)
+{
+    const auto it = std::find(m_queue.begin(), m_queue.end(), port);
+    if (it == m_queue.end())
+        return;
+    if (size_t(it - m_queue.begin()) < m_firstPictures)
+        --m_firstPictures;
+    m_queue.erase(it);
 }
 
 void DecodePool::dropTimerLocked(Port* port)
@@ -104,11 +123,17 @@ void DecodePool::wake(Port* port)
 
 void DecodePool::releaseMemoryWhenIdle()
 {
+    bool threads = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_slots.empty())
             return;
+        threads = m_threads > 0;
     }
+    // The decoders of the ports just closed stay warm while the pool's threads do, so that a view
+    // replaced by another takes them over; the last thread drops them when it ends.
+    if (!threads)
+        VideoDecoder::dropWarmDecoders();
     malloc_trim(0);
 }
 
@@ -119,7 +144,7 @@ void DecodePool::leave(Port* port)
     if (it == m_slots.end())
         return;
     if (it->second.queued)
-        m_queue.erase(std::find(m_queue.begin(), m_queue.end(), port));
+        dequeueLocked(port);
     it->second.queued = false;
     if (it->second.timed)
         dropTimerLocked(port);
@@ -137,11 +162,22 @@ void DecodePool::leave(Port* port)
         if (it == m_slots.end())
             return;
         if (it->second.queued)
-            m_queue.erase(std::find(m_queue.begin(), m_queue.end(), port));
+            dequeueLocked(port);
         if (it->second.timed)
             dropTimerLocked(port);
     }
     m_slots.erase(port);
+}
+
+void DecodePool::pruneNow()
+{
+    // Decoders kept warm for too long go, at most once a second, from whichever thread is here.
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+    int64_t last = m_prunedAt.load(std::memory_order_relaxed);
+    if (now - last < 1000 || !m_prunedAt.compare_exchange_strong(last, now))
+        return;
+    VideoDecoder::pruneWarmDecoders();
 }
 
 void DecodePool::fireTimersLocked(Clock::time_point now)
@@ -169,6 +205,8 @@ void DecodePool::work()
         if (!m_queue.empty()) {
             Port* port = m_queue.front();
             m_queue.pop_front();
+            if (m_firstPictures > 0)
+                --m_firstPictures;
             Slot& slot = m_slots[port];
             slot.queued = false;
             slot.running = true;
@@ -177,6 +215,7 @@ void DecodePool::work()
             t_turnOf = port;
             const TurnResult next = port->runTurn();
             t_turnOf = nullptr;
+            pruneNow();
             lock.lock();
             auto it = m_slots.find(port);
             if (it != m_slots.end()) {
@@ -209,6 +248,7 @@ void DecodePool::work()
             if (m_threads == 0 && m_slots.empty()) {
                 // The last thread's own leftovers go back too.
                 lock.unlock();
+                VideoDecoder::dropWarmDecoders();
                 malloc_trim(0);
             }
             return;

@@ -5,6 +5,7 @@
 // sleeping thread per port. A turn never waits: it does what is there and says when it wants the
 // next one (at once, at a time, or when woken). Threads that stay idle end, and the memory the
 // decoders gave back is returned to the system once no port is left.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -70,16 +71,20 @@ private:
     // Turns wait: an idle thread is woken, or one more started while every thread is busy.
     void serveQueueLocked();
     void dropTimerLocked(Port* port);
+    void dequeueLocked(Port* port);
+    void pruneNow();
 
     const int m_limit;
     std::mutex m_mutex;
     std::condition_variable m_ready;     // idle threads wait for a turn to give or a time
     std::condition_variable m_turnEnded; // leave waits for a running turn
     std::deque<Port*> m_queue;
+    size_t m_firstPictures = 0; // the front of the queue: ports that have shown no picture yet
     std::multimap<Clock::time_point, Port*> m_timers;
     std::unordered_map<Port*, Slot> m_slots;
     int m_threads = 0;
     int m_idle = 0;
+    std::atomic<int64_t> m_prunedAt{0}; // steady clock, ms
 };
 
 } // namespace pelko::player

@@ -131,6 +131,7 @@ bool Port::fail(int error)
 void Port::resetCounters()
 {
     m_diag = PelkoPlayerDiagnostics{};
+    m_awaitingPicture = true;
     m_lastFrame.reset();
     m_shownFrame = -1;
     m_shownClock = 0;
@@ -1079,6 +1080,7 @@ void Port::handleFrame(Worker& w, AVFrame* frame, std::unique_lock<std::mutex>& 
         return;
     }
     ++m_diag.framesDecoded;
+    m_awaitingPicture = false;
     m_diag.width = frame->width;
     m_diag.height = frame->height;
     m_lastFrame = std::move(kept);

@@ -11,6 +11,7 @@
 #include "platform/player/engine/XDisplay.h"
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -86,6 +87,8 @@ public:
 
     // One turn of decoding and drawing, run by the decode pool: everything that can be done now.
     TurnResult runTurn();
+    // No picture decoded since the source opened (read without the port's mutex).
+    bool awaitingPicture() const { return m_awaitingPicture.load(std::memory_order_relaxed); }
 
 private:
     enum class Source
@@ -165,6 +168,8 @@ private:
     std::FILE* m_record = nullptr;
 
     Callback m_fileEnd, m_positionCb, m_decodeCb;
+
+    std::atomic<bool> m_awaitingPicture{true};
 
     // What the worker reports back.
     PelkoPlayerDiagnostics m_diag{};

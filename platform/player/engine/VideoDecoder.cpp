@@ -1,42 +1,179 @@
 #include "platform/player/engine/VideoDecoder.h"
 
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <mutex>
+
 namespace pelko::player {
 
 namespace {
+
 AVCodecID codecId(Codec codec)
 {
     return codec == Codec::H265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264;
 }
+
+// Decoders of ports that closed, flushed and kept for the next port that opens one of the same
+// codec. Setting up a decoder touches a few MB of fresh memory (its context, tables and picture
+// pool), which costs far more than decoding the first picture; a window switched to another
+// camera, or a view replaced by another, takes over one that is warm. Kept for a few seconds and
+// within a bound, and all dropped once no port has been left for a moment.
+class WarmDecoders
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr size_t kMaxCount = 64;
+    static constexpr size_t kMaxBytes = size_t(192) << 20;
+    static constexpr auto kMaxAge = std::chrono::seconds(5);
+
+    static WarmDecoders& instance()
+    {
+        // Kept for the life of the process: ports may close while it exits.
+        static WarmDecoders* warm = new WarmDecoders();
+        return *warm;
+    }
+
+    CodecContextPtr take(Codec codec)
+    {
+        std::deque<Entry> expired;
+        CodecContextPtr found;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            expired = dropExpiredLocked(Clock::now());
+            for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
+                if (it->codec == codec) {
+                    found = std::move(it->context);
+                    m_bytes -= it->bytes;
+                    m_entries.erase(std::next(it).base());
+                    break;
+                }
+            }
+        }
+        return found; // the expired ones are freed here, outside the lock
+    }
+
+    void put(Codec codec, CodecContextPtr context)
+    {
+        // What the decoder holds of the old stream goes; its pools and tables stay.
+        avcodec_flush_buffers(context.get());
+        const size_t bytes = estimatedBytes(*context);
+        std::deque<Entry> dropped;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const auto now = Clock::now();
+            dropped = dropExpiredLocked(now);
+            m_entries.push_back(Entry{codec, std::move(context), now, bytes});
+            m_bytes += bytes;
+            while (!m_entries.empty() && (m_entries.size() > kMaxCount || m_bytes > kMaxBytes)) {
+                m_bytes -= m_entries.front().bytes;
+                dropped.push_back(std::move(m_entries.front()));
+                m_entries.pop_front();
+            }
+        }
+    }
+
+    void prune()
+    {
+        std::deque<Entry> expired;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            expired = dropExpiredLocked(Clock::now());
+        }
+    }
+
+    void clear()
+    {
+        std::deque<Entry> all;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            all.swap(m_entries);
+            m_bytes = 0;
+        }
+    }
+
+private:
+    struct Entry
+    {
+        Codec codec = Codec::Unknown;
+        CodecContextPtr context;
+        Clock::time_point since;
+        size_t bytes = 0;
+    };
+
+    // The context and tables, and a picture pool of a few pictures of the last size decoded.
+    static size_t estimatedBytes(const AVCodecContext& c)
+    {
+        const size_t picture =
+            size_t(std::max(c.coded_width, 0)) * size_t(std::max(c.coded_height, 0)) * 3 / 2;
+        return (size_t(1) << 20) + 8 * picture;
+    }
+
+    std::deque<Entry> dropExpiredLocked(Clock::time_point now)
+    {
+        std::deque<Entry> expired;
+        while (!m_entries.empty() && now - m_entries.front().since > kMaxAge) {
+            m_bytes -= m_entries.front().bytes;
+            expired.push_back(std::move(m_entries.front()));
+            m_entries.pop_front();
+        }
+        return expired;
+    }
+
+    std::mutex m_mutex;
+    std::deque<Entry> m_entries; // oldest first
+    size_t m_bytes = 0;
+};
+
 } // namespace
+
+VideoDecoder::~VideoDecoder()
+{
+    close();
+}
+
+void VideoDecoder::dropWarmDecoders()
+{
+    WarmDecoders::instance().clear();
+}
+
+void VideoDecoder::pruneWarmDecoders()
+{
+    WarmDecoders::instance().prune();
+}
 
 bool VideoDecoder::open(Codec codec)
 {
     close();
     if (codec == Codec::Unknown)
         return false;
-    const AVCodec* decoder = avcodec_find_decoder(codecId(codec));
-    if (!decoder)
-        return false;
-    CodecContextPtr context(avcodec_alloc_context3(decoder));
-    if (!context)
-        return false;
-    // One thread per port: the ports themselves run in parallel, and frame threading would
-    // hold pictures back by a frame per thread, which live video cannot afford.
-    context->thread_count = 1;
-    context->flags2 |= AV_CODEC_FLAG2_FAST;
-    if (avcodec_open2(context.get(), decoder, nullptr) < 0)
-        return false;
-    ParserPtr parser(av_parser_init(codecId(codec)));
-    ParserPtr wholeParser(av_parser_init(codecId(codec)));
+    CodecContextPtr context = WarmDecoders::instance().take(codec);
+    if (context) {
+        // Nothing of the stream it decoded before may show in this one: what the stream declares
+        // comes from its own parameter sets, and the picture delay starts from none again.
+        context->framerate = AVRational{0, 1};
+        context->has_b_frames = 0;
+    } else {
+        const AVCodec* decoder = avcodec_find_decoder(codecId(codec));
+        if (!decoder)
+            return false;
+        context.reset(avcodec_alloc_context3(decoder));
+        if (!context)
+            return false;
+        // One thread per port: the ports themselves run in parallel, and frame threading would
+        // hold pictures back by a frame per thread, which live video cannot afford.
+        context->thread_count = 1;
+        context->flags2 |= AV_CODEC_FLAG2_FAST;
+        if (avcodec_open2(context.get(), decoder, nullptr) < 0)
+            return false;
+    }
     PacketPtr packet(av_packet_alloc());
     FramePtr frame(av_frame_alloc());
-    if (!parser || !wholeParser || !packet || !frame)
+    if (!packet || !frame)
         return false;
-    wholeParser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
     m_codec = codec;
     m_context = std::move(context);
-    m_parser = std::move(parser);
-    m_wholeParser = std::move(wholeParser);
+    m_parser.reset(); // made when the first bytes that are not whole pictures come
     m_packet = std::move(packet);
     m_frame = std::move(frame);
     m_waitKey = true;
@@ -46,7 +183,8 @@ bool VideoDecoder::open(Codec codec)
 void VideoDecoder::close()
 {
     m_parser.reset();
-    m_wholeParser.reset();
+    if (m_context)
+        WarmDecoders::instance().put(m_codec, std::move(m_context));
     m_context.reset();
     m_packet.reset();
     m_frame.reset();
@@ -58,11 +196,8 @@ void VideoDecoder::reset()
     if (!m_context)
         return;
     avcodec_flush_buffers(m_context.get());
-    // A parser keeps partial pictures and has no flush of its own: start fresh ones.
-    m_parser.reset(av_parser_init(codecId(m_codec)));
-    m_wholeParser.reset(av_parser_init(codecId(m_codec)));
-    if (m_wholeParser)
-        m_wholeParser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
+    // A parser keeps partial pictures and has no flush of its own: the next bytes get a new one.
+    m_parser.reset();
     m_waitKey = true;
 }
 
@@ -76,8 +211,20 @@ double VideoDecoder::declaredFrameRate() const
 void VideoDecoder::decode(const uint8_t* data, size_t size, bool wholeFrame, bool key, int64_t pts,
                           const std::function<void(AVFrame*)>& onFrame)
 {
-    AVCodecParserContext* parser = wholeFrame ? m_wholeParser.get() : m_parser.get();
-    if (!m_context || !parser)
+    if (!m_context || size == 0)
+        return;
+    if (wholeFrame) {
+        // One picture as the source framed it goes to the decoder as it is: the parser would
+        // only pass it through, at the cost of reading its headers and a buffer per picture.
+        const int length = int(std::min<size_t>(size, size_t(INT32_MAX) - AV_INPUT_BUFFER_PADDING_SIZE));
+        const bool isKey = m_waitKey && (key || containsKeyPicture(m_codec, data, size_t(length)));
+        sendPacket(data, length, isKey, pts, onFrame);
+        return;
+    }
+    if (!m_parser)
+        m_parser.reset(av_parser_init(codecId(m_codec)));
+    AVCodecParserContext* parser = m_parser.get();
+    if (!parser)
         return;
     while (size > 0) {
         uint8_t* out = nullptr;
@@ -91,8 +238,8 @@ void VideoDecoder::decode(const uint8_t* data, size_t size, bool wholeFrame, boo
         size -= size_t(used);
         if (outSize > 0) {
             // Whether it is a key picture only matters while waiting for one.
-            const bool isKey = m_waitKey && ((wholeFrame && key) || parser->key_frame == 1 ||
-                                             containsKeyPicture(m_codec, out, size_t(outSize)));
+            const bool isKey =
+                m_waitKey && (parser->key_frame == 1 || containsKeyPicture(m_codec, out, size_t(outSize)));
             sendPacket(out, outSize, isKey, parser->pts, onFrame);
         }
         if (used == 0 && outSize == 0)
@@ -104,12 +251,14 @@ void VideoDecoder::flush(const std::function<void(AVFrame*)>& onFrame)
 {
     if (!m_context)
         return;
-    uint8_t* out = nullptr;
-    int outSize = 0;
-    av_parser_parse2(m_parser.get(), m_context.get(), &out, &outSize, nullptr, 0, AV_NOPTS_VALUE,
-                     AV_NOPTS_VALUE, 0);
-    if (outSize > 0)
-        sendPacket(out, outSize, m_parser->key_frame == 1, m_parser->pts, onFrame);
+    if (m_parser) {
+        uint8_t* out = nullptr;
+        int outSize = 0;
+        av_parser_parse2(m_parser.get(), m_context.get(), &out, &outSize, nullptr, 0, AV_NOPTS_VALUE,
+                         AV_NOPTS_VALUE, 0);
+        if (outSize > 0)
+            sendPacket(out, outSize, m_parser->key_frame == 1, m_parser->pts, onFrame);
+    }
     if (avcodec_send_packet(m_context.get(), nullptr) >= 0)
         receiveFrames(onFrame);
     // The decoder is at its end now; make it usable again for what comes after a seek.

@@ -1,6 +1,7 @@
 #pragma once
-// One port's H.264/H.265 decoder: FFmpeg's parser cuts the bytes into pictures, the decoder
-// turns them into frames. Several frames may come out of one packet, and none out of another.
+// One port's H.264/H.265 decoder: whole pictures go straight to the decoder, other bytes are
+// cut into pictures by FFmpeg's parser first; the decoder turns them into frames. Several frames may come out
+// of one packet, and none out of another.
 #include "platform/player/engine/Bitstream.h"
 #include "platform/player/engine/FfmpegPtr.h"
 
@@ -17,6 +18,13 @@ public:
         uint64_t errors = 0; // packets the decoder refused
     };
 
+    VideoDecoder() = default;
+    ~VideoDecoder();
+    VideoDecoder(const VideoDecoder&) = delete;
+    VideoDecoder& operator=(const VideoDecoder&) = delete;
+
+    // A decoder of a port closed a moment ago is taken over when there is one (flushed, so it
+    // starts at the next key picture like a new one); closing hands this one on the same way.
     bool open(Codec codec);
     bool isOpen() const { return bool(m_context); }
     Codec codec() const { return m_codec; }
@@ -34,6 +42,11 @@ public:
     // Drains the parser and decoder at the end of a file.
     void flush(const std::function<void(AVFrame*)>& onFrame);
 
+    // The decoders kept for ports to come are freed: all of them (when no port is left), or
+    // those kept longer than a few seconds.
+    static void dropWarmDecoders();
+    static void pruneWarmDecoders();
+
     const Stats& stats() const { return m_stats; }
     // Frame rate the stream declares (its timing information), 0 when it declares none.
     double declaredFrameRate() const;
@@ -45,8 +58,7 @@ private:
 
     Codec m_codec = Codec::Unknown;
     CodecContextPtr m_context;
-    ParserPtr m_parser;
-    ParserPtr m_wholeParser; // same codec, for units that are whole pictures
+    ParserPtr m_parser; // cuts bytes that are not whole pictures; made on first need
     PacketPtr m_packet;
     FramePtr m_frame;
     bool m_waitKey = true;

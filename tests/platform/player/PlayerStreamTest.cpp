@@ -84,6 +84,78 @@ INSTANTIATE_TEST_SUITE_P(Pieces, StreamChunkingTest,
                                            Chunking{"AfterVendorHeader", 1000, 40}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A port opened while another has just closed decodes its own stream exactly as a port of a new
+// decoder would: from its first key picture, at its own size and codec, nothing of the stream
+// decoded before showing through (a stream joined in the middle of a group still waits for its
+// key picture rather than decoding against the old stream's pictures).
+struct FollowOn
+{
+    const char* name;
+    ClipCodec codec;
+    int width, height;
+    size_t from;    // first picture fed
+    uint64_t gated; // pictures before its first key picture
+};
+
+class FollowOnTest : public StreamTest, public ::testing::WithParamInterface<FollowOn>
+{
+};
+
+TEST_P(FollowOnTest, APortOpenedAfterAnotherClosedDecodesOnlyItsOwnStream)
+{
+    const FollowOn c = GetParam();
+    const bool sameClip = c.codec == ClipCodec::H264 && c.width == kSubWidth && c.height == kSubHeight;
+    const std::vector<EncodedPicture> clip =
+        sameClip ? subClip() : encodeClip(c.codec, c.width, c.height, kClipFrames, kClipGop);
+    if (clip.size() != size_t(kClipFrames))
+        GTEST_SKIP() << "no encoder for this case";
+    openPlaying(40); // stays open all along, as the other windows of a view do
+    const int before = openPlaying(41);
+    feedPictures(before, 0, 30); // into the second group
+    ASSERT_TRUE(waitDecoded(before, 30));
+    ASSERT_EQ(Dunmo_CloseStream(before), 1);
+
+    const int port = openPlaying(42);
+    for (size_t i = c.from; i < clip.size(); ++i) {
+        const auto framed = withPrivateHeader(clip[i], 25, c.width, c.height);
+        ASSERT_EQ(Dunmo_InputData(port, framed.data(), uint32_t(framed.size())), 1) << "picture " << i;
+    }
+    const uint64_t expected = uint64_t(kClipFrames) - c.from - c.gated;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto d = diagnostics(kDunmo, port);
+        return d.queuedBytes == 0 && d.framesDecoded + d.framesGated >= expected + c.gated;
+    })) << diagnostics(kDunmo, port).framesDecoded;
+    const auto d = diagnostics(kDunmo, port);
+    EXPECT_EQ(d.framesDecoded, expected);
+    EXPECT_EQ(d.framesGated, c.gated);
+    EXPECT_EQ(d.decodeErrors, 0u);
+    EXPECT_EQ(d.codec, c.codec == ClipCodec::H265 ? PELKO_PLAYER_CODEC_H265 : PELKO_PLAYER_CODEC_H264);
+    EXPECT_EQ(d.width, c.width);
+    EXPECT_EQ(d.height, c.height);
+    // The last picture decoded whole: its quadrants in their colours (within what the encoder
+    // keeps of them at the smaller size).
+    std::vector<uint8_t> rgb(size_t(c.width) * size_t(c.height) * 3);
+    ASSERT_EQ(PelkoPlayer_CopyLastFrameRgb(kDunmo, port, rgb.data(), rgb.size(), nullptr, nullptr), 1);
+    for (int q = 0; q < 4; ++q) {
+        const int x = (q % 2) * c.width / 2 + c.width / 4;
+        const int y = (q / 2) * c.height / 2 + c.height / 4;
+        const uint8_t* p = &rgb[(size_t(y) * size_t(c.width) + size_t(x)) * 3];
+        const Rgb want = quadrantColour(q);
+        EXPECT_NEAR(p[0], want.r, 40) << "quadrant " << q;
+        EXPECT_NEAR(p[1], want.g, 40) << "quadrant " << q;
+        EXPECT_NEAR(p[2], want.b, 40) << "quadrant " << q;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, FollowOnTest,
+    ::testing::Values(FollowOn{"SameCameraFromAKeyPicture", ClipCodec::H264, kSubWidth, kSubHeight, 0, 0},
+                      FollowOn{"SameCameraJoinedMidGroup", ClipCodec::H264, kSubWidth, kSubHeight, 5, 20},
+                      FollowOn{"OtherSize", ClipCodec::H264, 176, 144, 0, 0},
+                      FollowOn{"OtherSizeJoinedMidGroup", ClipCodec::H264, 176, 144, 5, 20},
+                      FollowOn{"OtherCodec", ClipCodec::H265, kSubWidth, kSubHeight, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(StreamTest, FiftyPacketsGiveAtLeastFortyFivePicturesOfTheSubStream)
 {
     const int port = openPlaying(11);
