@@ -131,9 +131,12 @@ void DecodePool::releaseMemoryWhenIdle()
         threads = m_threads > 0;
     }
     // The decoders of the ports just closed stay warm while the pool's threads do, so that a view
-    // replaced by another takes them over; the last thread drops them when it ends.
-    if (!threads)
-        VideoDecoder::dropWarmDecoders();
+    // replaced by another takes them over; the last thread drops them and gives the memory back
+    // when it ends. Not here: trimming a large heap takes long (hundreds of milliseconds after 64
+    // windows), and the thread closing the port is the one that opens the next view's windows.
+    if (threads)
+        return;
+    VideoDecoder::dropWarmDecoders();
     malloc_trim(0);
 }
 
