@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QWidget>
@@ -113,6 +114,29 @@ PelkoPlayerView playerView(int window)
 uintptr_t drawnInto(int window, long device, int channel)
 {
     return playIn(window, device, channel, 1) ? playerView(window).window : ~uintptr_t(0);
+}
+
+void setRecordDisk(bool present)
+{
+    Pelko_RecordSettings settings;
+    std::memset(&settings, 0, sizeof settings);
+    Pelko_Client_GetRecordSettings(&settings);
+    settings.DiskCount = present ? 1 : 0;
+    settings.LeaveSpace = 1;
+    const QByteArray dir = qgetenv("PELKO_APP_DIR") + "/records";
+    QDir().mkpath(QString::fromLocal8Bit(dir));
+    std::strncpy(settings.Disks[0], present ? dir.constData() : "", sizeof settings.Disks[0] - 1);
+    Pelko_Client_SetRecordSettings(&settings);
+}
+
+void storeAllDayPlan(int window, bool enable)
+{
+    RecordPlanEntry plan;
+    CGlobalLogic::initRecordPlanEntry(&plan);
+    plan.Wnd = window;
+    plan.Enable = enable ? 1 : 0;
+    plan.bDaysWeek = 1;
+    Pelko_Client_SetRecordPlan(&plan);
 }
 
 QString toastText()

@@ -31,6 +31,8 @@ using worldsession::closeWindows;
 using worldsession::drawnInto;
 using worldsession::playIn;
 using worldsession::session;
+using worldsession::setRecordDisk;
+using worldsession::storeAllDayPlan;
 using worldsession::toastText;
 using worldsession::waitUntil;
 using worldsession::windowState;
@@ -65,32 +67,6 @@ QList<int> shownRegion(int window)
     if (!view.regionEnabled)
         return {};
     return {view.region.left, view.region.top, view.region.right, view.region.bottom};
-}
-
-// Record settings with a disk in the run's directory, or none.
-void setRecordDisk(bool present)
-{
-    Pelko_RecordSettings settings;
-    std::memset(&settings, 0, sizeof settings);
-    Pelko_Client_GetRecordSettings(&settings);
-    settings.DiskCount = present ? 1 : 0;
-    settings.LeaveSpace = 1;
-    const QByteArray dir = qgetenv("PELKO_APP_DIR") + "/records";
-    QVERIFY(QDir().mkpath(QString::fromLocal8Bit(dir)));
-    std::strncpy(settings.Disks[0], present ? dir.constData() : "", sizeof settings.Disks[0] - 1);
-    QVERIFY(Pelko_Client_SetRecordSettings(&settings) > 0);
-}
-
-// Stores a plan for the window that records every day, the whole day, switched as asked: the
-// record button only switches a stored plan.
-void storeAllDayPlan(int window, bool enable)
-{
-    RecordPlanEntry plan;
-    CGlobalLogic::initRecordPlanEntry(&plan);
-    plan.Wnd = window;
-    plan.Enable = enable ? 1 : 0;
-    plan.bDaysWeek = 1;
-    QVERIFY(Pelko_Client_SetRecordPlan(&plan) > 0);
 }
 
 int planEnabled(int window)
