@@ -58,8 +58,8 @@ bool playIn(int window, long device, int channel, int stream)
         int shownChannel = -1, width = 0, height = 0;
         const int info = Pelko_Client_GetWndChannelInfo(window, &shown, &shownChannel);
         const int size = Pelko_Client_GetVideoSize(window, &width, &height);
-        qWarning("DEBUG window %d info %d dev %ld ch %d size %d %dx%d", window, info, shown, shownChannel,
-                 size, width, height);
+        qWarning("window %d: channel info %d, device %ld, channel %d; picture %d, %dx%d", window, info, shown,
+                 shownChannel, size, width, height);
     }
     return ok;
 }
