@@ -113,14 +113,14 @@ void removeViews()
         Pelko_Client_RemoveViewProject(view.ProjectID);
 }
 
-// One tour project: the Lobby's first channel alone, ten seconds.
+// One tour project: the Lobby's first channel in the first of nine windows, ten seconds.
 void storeTourProject()
 {
     Pelko_ProjectInfo p;
     std::memset(&p, 0, sizeof p);
     std::strcpy(p.Name, "Hall");
     p.StayTime = 10;
-    p.WindowMode = 1;
+    p.WindowMode = 9;
     p.WndInfo[0] = {1, {}, int32_t(session().lobby), 0, 1};
     QCOMPARE(Pelko_Client_AppendTourProject(&p), 1);
 }
@@ -236,8 +236,9 @@ private slots:
         page.onRealPlay(session().lobby, 2, asked, source);
         QVERIFY(showsChannel(64 + cell, session().lobby, 2));
         QCOMPARE(streamShown(64 + cell), opened);
-        QVERIFY(waitUntil([] { return windowState(3) == 0; }, 10000));
-        QCOMPARE(world().stats(kLobbyInWorld).streams, 1);
+        // It plays there alone: the world sends the one stream.
+        QVERIFY(waitUntil([] { return windowState(3) == 0 && world().stats(kLobbyInWorld).streams == 1; },
+                          10000));
     }
 
     void consecutiveOpensFillConsecutiveCells()
@@ -511,8 +512,8 @@ private slots:
         QVERIFY(showsChannel(0, session().lobby, 0));
         QCOMPARE(logic->m_tourPage.load(), static_cast<QObject*>(&first));
         QCOMPARE(firstStatus.last().at(0).toBool(), true);
-        emit logic->tourChangeWindowMode(9);
-        QCOMPARE(first.getWindowMode(), 9);
+        // The tour's step sets the touring page's split.
+        QVERIFY(waitUntil([&] { return first.getWindowMode() == 9; }, 10000));
 
         // The tour button of another page stops the running tour.
         second.onTriggerFunction(2);
@@ -522,16 +523,16 @@ private slots:
         emit logic->tourChangeWindowMode(16);
         QCOMPARE(first.getWindowMode(), 9);
 
-        // Started there, the tour plays in that page's windows.
+        // Started there, the tour plays in that page's windows and sets that page's split only.
         QVERIFY(closeWindows(0, 128));
+        first.setWindowMode(4);
         second.onTriggerFunction(2);
         QCOMPARE(Pelko_Client_IsTouring(), 1);
         QVERIFY(showsChannel(64, session().lobby, 0));
         QCOMPARE(windowState(0), 0);
         QCOMPARE(logic->m_tourPage.load(), static_cast<QObject*>(&second));
-        emit logic->tourChangeWindowMode(1);
-        QCOMPARE(second.getWindowMode(), 1);
-        QCOMPARE(first.getWindowMode(), 9);
+        QVERIFY(waitUntil([&] { return second.getWindowMode() == 9; }, 10000));
+        QCOMPARE(first.getWindowMode(), 4);
         second.onTriggerFunction(2);
         QCOMPARE(Pelko_Client_IsTouring(), 0);
         removeTourProjects();

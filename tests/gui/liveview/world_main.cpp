@@ -1,7 +1,8 @@
 // The live view's tests on the real library: the display grid, the live-view page, the tour page,
 // the project dialog and a tour run, logged in on the demo world with two of its devices online
-// and the shared item models following them. One session a process; "<program> <Class>[,<Class>]"
-// or PELKO_TEST_CLASS names the classes a process runs.
+// and the shared item models following them. One session a process: "<program> <Class>" or
+// PELKO_TEST_CLASS names the class a process runs; run whole, the program starts one child
+// process per class.
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
 #include "gui/app/Skin.h"
@@ -69,27 +70,23 @@ bool start()
 int main(int argc, char** argv)
 {
     QTemporaryDir appDir(QDir::tempPath() + "/pelko-liveview-world-XXXXXX");
-    if (!appDir.isValid())
+    if (!lvtest::useAppDir(appDir) ||
+        !lvtest::writeAppFile("config.ini", lvtest::adminPasswordConfig(worldsession::kAdminPassword)))
         return 2;
-    setenv("PELKO_APP_DIR", appDir.path().toLocal8Bit().constData(), 1);
-    if (!lvtest::copySkin(QStringLiteral(PELKO_SOURCE_SKIN_DIR) + "/default",
-                          appDir.path() + "/skin/default"))
-        return 3;
     setenv("PELKO_WORLD", PELKO_DEMO_WORLD, 1);
-    QFile config(appDir.path() + "/config.ini");
-    if (!config.open(QIODevice::WriteOnly) || config.write(QByteArray("[Secrets]\ndefaultAdminPassword=") +
-                                                           worldsession::kAdminPassword + "\n") <= 0)
-        return 4;
-    config.close();
 
     QApplication app(argc, argv);
     loadSkin();
-    if (!start()) {
+    const QString only = QString::fromLocal8Bit(qgetenv("PELKO_TEST_CLASS"));
+    // Run whole, the children log in; this process only starts them.
+    const bool whole = only.isEmpty() && !(argc > 1 && argv[1][0] != '-');
+    if (!whole && !start()) {
         std::fprintf(stderr, "the session on the demo world did not start\n");
         CGlobalLogic::releaseInstance();
         return 5;
     }
-    const int failures = lvtest::runClasses(argc, argv, QString::fromLocal8Bit(qgetenv("PELKO_TEST_CLASS")));
+    const int failures =
+        lvtest::runClasses(argc, argv, only, pelko::test::WholeRun::EachClassInItsOwnProcess);
     Pelko_Client_StopTour();
     CModelManager::releaseInstance();
     CGlobalLogic::releaseInstance();
