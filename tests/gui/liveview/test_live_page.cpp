@@ -284,6 +284,40 @@ private slots:
         removeViews();
     }
 
+    // The facade's answers as the library's callback gives them: a show for window 70 marks cell 6
+    // of the page that owns window 70, and no cell of another page.
+    void openAndCloseAnswersFindOnlyTheirPage()
+    {
+        CRealPlayWidget first(nullptr, 0);
+        CRealPlayWidget second(nullptr, 64);
+        first.setWindowMode(9);
+        second.setWindowMode(9);
+        auto cellOf = [](CRealPlayWidget& page, int cell) {
+            return page.display()->grid()->widgetByWnd(page.display()->grid()->wndAt(cell));
+        };
+        const long tag = 4 | 3 << 24;
+        void* logic = CGlobalLogic::instance();
+        CGlobalLogic::onLibraryEvent(3, 0, 4, 3, 70, nullptr, nullptr, 0, logic);
+        QVERIFY(waitUntil([&] { return second.display()->getWindowTag(6) == int(tag); }, 5000));
+        QVERIFY(cellOf(second, 6)->isPlaying());
+        // Windows beyond the bound cells and before the page find no cell either.
+        CGlobalLogic::onLibraryEvent(3, 0, 4, 3, 64 + 40, nullptr, nullptr, 0, logic);
+        CGlobalLogic::onLibraryEvent(3, 0, 4, 3, 63, nullptr, nullptr, 0, logic);
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 9; ++i) {
+            QCOMPARE(first.display()->getWindowTag(i), 0);
+            QVERIFY(!cellOf(first, i)->isPlaying());
+            if (i != 6)
+                QVERIFY(!cellOf(second, i)->isPlaying());
+        }
+
+        second.display()->grid()->setWndSound(second.display()->grid()->wndAt(6), true);
+        CGlobalLogic::onLibraryEvent(3, 1, 4, 3, 70, nullptr, nullptr, 0, logic);
+        QVERIFY(waitUntil([&] { return second.display()->getWindowTag(6) == 0; }, 5000));
+        QVERIFY(!cellOf(second, 6)->isPlaying());
+        QVERIFY(!second.display()->grid()->wndSound(second.display()->grid()->wndAt(6)));
+    }
+
     void activeCellSelectsItsChannel()
     {
         CRealPlayWidget page(nullptr, 64);
