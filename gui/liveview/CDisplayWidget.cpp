@@ -1,9 +1,9 @@
 #include "gui/liveview/CDisplayWidget.h"
 
 #include "gui/app/AppLog.h"
+#include "gui/app/GlobalLogic.h"
 #include "gui/liveview/CVideoWidget.h"
 #include "gui/liveview/CVideoWnd.h"
-#include "gui/liveview/LiveCalls.h"
 #include "gui/liveview/QSubWidget.h"
 #include "gui/widgets/CMessageBox.h"
 #include "gui/widgets/FancyMessageBox.h"
@@ -64,20 +64,20 @@ CDisplayWidget::CDisplayWidget(QWidget* parent, int gridMode, int firstWindow, i
 
 void CDisplayWidget::bindWindows(int count, bool readRecording)
 {
-    LiveCalls* calls = liveCalls();
+    CGlobalLogic* logic = CGlobalLogic::instance();
     for (int cell = std::max(m_createdCount, 0); cell < count; ++cell) {
         const int window = m_firstWindow + cell;
         void* handle = m_grid->wndAt(cell);
-        calls->createPlayWindow(window, handle, m_gridMode == 2 ? 1 : 0);
+        logic->createPlayWindow(window, reinterpret_cast<PELKO_HWND>(handle), m_gridMode == 2 ? 1 : 0);
         long device = 0;
         int channel = 0;
         // The library may still play in this window: the page was rebuilt while it kept playing.
-        if (calls->getWndChannelInfo(window, &device, &channel) > 0) {
+        if (logic->getWndChannelInfo(window, &device, &channel) > 0) {
             m_grid->setWndPlaying(handle, 1);
             m_grid->onWndVideoClosed(handle);
             m_grid->setWndChannel(handle, int(device | long(channel) << 24));
             if (readRecording)
-                m_grid->setBtnCheck(handle, Btn_Record, calls->isRecording(window));
+                m_grid->setBtnCheck(handle, Btn_Record, logic->isRecording(window));
         }
         m_createdCount = cell + 1;
     }
@@ -120,9 +120,9 @@ void CDisplayWidget::setFishEyeEnable(int window, bool enable, int lensType)
 
 void CDisplayWidget::setWindowMode(int count)
 {
-    LiveCalls* calls = liveCalls();
-    calls->setPlayRenderStatus(m_firstWindow, m_firstWindow + count, 1);
-    calls->setPlayRenderStatus(m_firstWindow + count, m_firstWindow + 64, 0);
+    CGlobalLogic* logic = CGlobalLogic::instance();
+    logic->setPlayRenderStatus(m_firstWindow, m_firstWindow + count, 1);
+    logic->setPlayRenderStatus(m_firstWindow + count, m_firstWindow + 64, 0);
     m_grid->SetShowWndNum(count);
     // Windows once bound stay bound when the count shrinks; they only stop rendering.
     if (count > m_createdCount)
@@ -169,7 +169,7 @@ void CDisplayWidget::onVideoOpration(void* wnd, Btn_Type_EX button)
     if (index < 0)
         return;
     const int window = m_firstWindow + index;
-    LiveCalls* calls = liveCalls();
+    CGlobalLogic* logic = CGlobalLogic::instance();
     switch (button) {
     case Btn_Stop:
         emit stopVideo(window);
@@ -178,7 +178,7 @@ void CDisplayWidget::onVideoOpration(void* wnd, Btn_Type_EX button)
         Pelko_RecordSettings settings;
         std::memset(&settings, 0, sizeof settings);
         settings.LeaveSpace = 5000;
-        calls->getRecordSettings(&settings);
+        logic->getRecordSettings(&settings);
         if (settings.DiskCount <= 0) {
             QWidget* over = QApplication::activeWindow() ? QApplication::activeWindow() : QWidget::window();
             if (CMessageBox::question(over, tr("Prompt"), tr("No disk has been set yet, go to set?"),
@@ -186,14 +186,15 @@ void CDisplayWidget::onVideoOpration(void* wnd, Btn_Type_EX button)
                 emit gotoFunctionWidget(8);
             m_grid->setBtnCheck(wnd, Btn_Record, 0);
         }
-        calls->toggleRecord(window);
+        logic->toggleRecord(window);
         break;
     }
     case Btn_Capture:
-        calls->captureByWnd(window);
+        // No path: the library names the file.
+        logic->captureByWnd(window, 0, QString());
         break;
     case Btn_Audio:
-        calls->toggleSound(window);
+        logic->toggleSound(window);
         break;
     default:
         break;
@@ -206,28 +207,28 @@ void CDisplayWidget::onColorChanged(int brightness, int contrast, int saturation
     if (index < 0)
         return;
     const int values[4] = {brightness, contrast, saturation, hue};
-    liveCalls()->setColorInfo(m_firstWindow + index, values);
+    CGlobalLogic::instance()->setColorInfo(m_firstWindow + index, values);
 }
 
 void CDisplayWidget::onActiveWnd(int index)
 {
-    LiveCalls* calls = liveCalls();
+    CGlobalLogic* logic = CGlobalLogic::instance();
     const int window = m_firstWindow + index;
     // A failed read shows the neutral values.
     int values[4] = {kNeutralColour, kNeutralColour, kNeutralColour, kNeutralColour};
-    calls->getColorInfo(window, values);
+    logic->getColorInfo(window, values);
     m_grid->setColorValues(values[0], values[1], values[2], values[3]);
-    m_grid->setBtnCheck(m_grid->wndAt(index), Btn_Record, calls->isRecording(window));
+    m_grid->setBtnCheck(m_grid->wndAt(index), Btn_Record, logic->isRecording(window));
     m_grid->SetActiveWnd(index);
 }
 
 void CDisplayWidget::onSoundWndChanged(void* oldWnd, void* newWnd)
 {
-    LiveCalls* calls = liveCalls();
+    CGlobalLogic* logic = CGlobalLogic::instance();
     if (m_grid->wndSound(oldWnd))
-        calls->closeSound(m_firstWindow + m_grid->indexOfWnd(oldWnd));
+        logic->closeSound(m_firstWindow + m_grid->indexOfWnd(oldWnd));
     if (m_grid->wndSound(newWnd))
-        calls->openSound(m_firstWindow + m_grid->indexOfWnd(newWnd));
+        logic->openSound(m_firstWindow + m_grid->indexOfWnd(newWnd));
 }
 
 // ---- context menu ----------------------------------------------------------------------------
@@ -265,14 +266,14 @@ void CDisplayWidget::onMenuTriggered(QAction* action)
 {
     if (!action)
         return;
-    LiveCalls* calls = liveCalls();
+    CGlobalLogic* logic = CGlobalLogic::instance();
     void* active = m_grid->activeHandle();
     const int window = m_firstWindow + m_grid->activeIndex();
     switch (action->data().toInt()) {
     case 1: {
         const QMap<void*, CVideoWidget*> cells = m_grid->wndMap();
         for (auto it = cells.constBegin(); it != cells.constEnd(); ++it)
-            calls->stopPreviewByWnd(m_firstWindow + m_grid->indexOfWnd(it.key()));
+            logic->stopPreviewByWnd(m_firstWindow + m_grid->indexOfWnd(it.key()));
         break;
     }
     case 2:
@@ -280,7 +281,7 @@ void CDisplayWidget::onMenuTriggered(QAction* action)
             return;
         m_grid->setWndMode(active, action->isChecked() ? 2 : 0);
         if (!action->isChecked()) {
-            calls->displayRegion(window, 0, 0, 0, 0, 0, 0, 0);
+            logic->displayRegion(window, 0, 0, 0, 0, 0, 0, 0);
             if (CVideoWidget* cell = m_grid->widgetByWnd(active))
                 cell->surface()->setZoomRect(0, 0, -1, -1);
         }
@@ -290,9 +291,9 @@ void CDisplayWidget::onMenuTriggered(QAction* action)
             return;
         m_grid->setWndSound(active, action->isChecked());
         if (action->isChecked())
-            calls->openSound(window);
+            logic->openSound(window);
         else
-            calls->closeSound(window);
+            logic->closeSound(window);
         break;
     default:
         break;
@@ -383,7 +384,7 @@ void CDisplayWidget::slot_SelectRegion(void* wnd, QPoint p1, QPoint p2, int widt
         rt = kFrameSpace;
         b = kFrameSpace;
     }
-    if (liveCalls()->displayRegion(window, l, t, rt, b, width, height, 1) >= 0)
+    if (CGlobalLogic::instance()->displayRegion(window, l, t, rt, b, width, height, 1) >= 0)
         surface->setZoomRect(l, t, rt, b);
 }
 
@@ -391,7 +392,7 @@ void CDisplayWidget::slot_SelectRegion(void* wnd, QPoint p1, QPoint p2, int widt
 
 void CDisplayWidget::slot_PtzClicked()
 {
-    if (liveCalls()->getUserPower(Pelko_UserRight_PTZ) > 0)
+    if (CGlobalLogic::instance()->getUserPower(Pelko_UserRight_PTZ) > 0)
         emit showPtzWidget(true);
     else
         showMessage(tr("No Power!"));
@@ -406,7 +407,7 @@ void CDisplayWidget::OnChangeFishMode(void* wnd, int mode)
 
 void CDisplayWidget::onSetRender(int window, bool on)
 {
-    liveCalls()->setPlayRenderStatus(window, -1, on ? 1 : 0);
+    CGlobalLogic::instance()->setPlayRenderStatus(window, -1, on ? 1 : 0);
 }
 
 void CDisplayWidget::onDoubleClickChangedStreamType(void* wnd, int showState)
@@ -419,7 +420,7 @@ void CDisplayWidget::onDoubleClickChangedStreamType(void* wnd, int showState)
     long device = 0;
     int channel = 0;
     // An idle cell has no channel to reopen on another stream.
-    if (liveCalls()->getWndChannelInfo(window, &device, &channel) <= 0)
+    if (CGlobalLogic::instance()->getWndChannelInfo(window, &device, &channel) <= 0)
         return;
     qCDebug(lcTarvo) << "nWndNo" << window << "lDeviceID" << device << "nChannel" << channel;
     emit changeStream(device, channel, stream, 1);

@@ -11,7 +11,6 @@
 #include "gui/liveview/CDeviceTreeWidget.h"
 #include "gui/liveview/CDisplayWidget.h"
 #include "gui/liveview/CVToolBtnPanel.h"
-#include "gui/liveview/LiveCalls.h"
 #include "gui/widgets/CMessageBox.h"
 #include "gui/widgets/FancyMessageBox.h"
 
@@ -169,7 +168,7 @@ void CRealPlayWidget::clampWindow(int window)
 
 bool CRealPlayWidget::mayConfigure() const
 {
-    if (liveCalls()->getUserPower(Pelko_UserRight_DeviceConfig) > 0)
+    if (CGlobalLogic::instance()->getUserPower(Pelko_UserRight_DeviceConfig) > 0)
         return true;
     showMessage(tr("No Power!"));
     return false;
@@ -182,13 +181,13 @@ void CRealPlayWidget::showEvent(QShowEvent* event)
     CDropWidget::showEvent(event);
     if (m_currentWindow < m_firstWindow || m_currentWindow >= m_firstWindow + kPageWindows)
         m_currentWindow = m_firstWindow;
-    liveCalls()->setPlayRenderStatus(m_firstWindow, m_firstWindow + kPageWindows, 1);
+    CGlobalLogic::instance()->setPlayRenderStatus(m_firstWindow, m_firstWindow + kPageWindows, 1);
 }
 
 void CRealPlayWidget::hideEvent(QHideEvent* event)
 {
     CDropWidget::hideEvent(event);
-    liveCalls()->setPlayRenderStatus(m_firstWindow, m_firstWindow + kPageWindows, 0);
+    CGlobalLogic::instance()->setPlayRenderStatus(m_firstWindow, m_firstWindow + kPageWindows, 0);
 }
 
 void CRealPlayWidget::onToggleDeviceTree()
@@ -225,9 +224,9 @@ int CRealPlayWidget::chooseStream(int stream, int source) const
 void CRealPlayWidget::onRealPlay(long device, int channel, int stream, int source)
 {
     stream = chooseStream(stream, source);
-    LiveCalls* calls = liveCalls();
-    calls->stopPreview(device, channel);
-    const int r = calls->startPreview(device, channel, m_currentWindow, stream);
+    CGlobalLogic* logic = CGlobalLogic::instance();
+    logic->stopPreview(device, channel);
+    const int r = logic->startPreview(device, channel, m_currentWindow, stream);
     // Consecutive opens fill consecutive cells; the activation comes back through onActiveWnd.
     if (source != 1 && r > 0)
         m_display->activeNext(false);
@@ -235,26 +234,26 @@ void CRealPlayWidget::onRealPlay(long device, int channel, int stream, int sourc
 
 void CRealPlayWidget::onStopRealPlay(long device, int channel)
 {
-    liveCalls()->stopPreview(device, channel);
+    CGlobalLogic::instance()->stopPreview(device, channel);
 }
 
 void CRealPlayWidget::onStopVideo(int window)
 {
     clampWindow(window);
-    liveCalls()->stopPreviewByWnd(m_currentWindow);
+    CGlobalLogic::instance()->stopPreviewByWnd(m_currentWindow);
 }
 
 void CRealPlayWidget::onPlayDevice(long device, int stream)
 {
     const int count = m_display->getWindowMode();
-    LiveCalls* calls = liveCalls();
-    calls->stopDevice(device);
-    calls->playDevice(device, m_currentWindow, m_firstWindow, stream, count);
+    CGlobalLogic* logic = CGlobalLogic::instance();
+    logic->stopDevice(device);
+    logic->playDevice(device, m_currentWindow, m_firstWindow, stream, count);
 }
 
 void CRealPlayWidget::onStopDevice(long device)
 {
-    liveCalls()->stopDevice(device);
+    CGlobalLogic::instance()->stopDevice(device);
 }
 
 void CRealPlayWidget::onActiveWnd(int index)
@@ -272,7 +271,7 @@ void CRealPlayWidget::onCapture(int index)
     if (index < 0)
         return;
     clampWindow(m_firstWindow + index);
-    liveCalls()->captureByWnd(m_currentWindow);
+    CGlobalLogic::instance()->captureByWnd(m_currentWindow, 0, QString());
 }
 
 void CRealPlayWidget::onStartRecord(int index)
@@ -280,7 +279,7 @@ void CRealPlayWidget::onStartRecord(int index)
     if (index < 0)
         return;
     clampWindow(m_firstWindow + index);
-    liveCalls()->startRecord(m_currentWindow);
+    CGlobalLogic::instance()->startRecord(m_currentWindow);
 }
 
 void CRealPlayWidget::onStopRecord(int index)
@@ -288,7 +287,7 @@ void CRealPlayWidget::onStopRecord(int index)
     if (index < 0)
         return;
     clampWindow(m_firstWindow + index);
-    liveCalls()->stopRecord(m_currentWindow);
+    CGlobalLogic::instance()->stopRecord(m_currentWindow);
 }
 
 void CRealPlayWidget::onOpenSound(int index)
@@ -296,7 +295,7 @@ void CRealPlayWidget::onOpenSound(int index)
     if (index < 0)
         return;
     clampWindow(m_firstWindow + index);
-    liveCalls()->openSound(m_currentWindow);
+    CGlobalLogic::instance()->openSound(m_currentWindow);
 }
 
 void CRealPlayWidget::onCloseSound(int index)
@@ -304,7 +303,7 @@ void CRealPlayWidget::onCloseSound(int index)
     if (index < 0)
         return;
     clampWindow(m_firstWindow + index);
-    liveCalls()->closeSound(m_currentWindow);
+    CGlobalLogic::instance()->closeSound(m_currentWindow);
 }
 
 void CRealPlayWidget::onUpdateRecordStatus(long, int, int window, bool recording)
@@ -315,7 +314,7 @@ void CRealPlayWidget::onUpdateRecordStatus(long, int, int window, bool recording
 
 void CRealPlayWidget::onChangeFishMode(int window, int mode)
 {
-    liveCalls()->setFishEyeMode(window, mode);
+    CGlobalLogic::instance()->setFishEyeMode(window, mode);
 }
 
 void CRealPlayWidget::onShowFishEyeEnable(int, long, int) {}
@@ -366,7 +365,7 @@ void CRealPlayWidget::onPTZControl(int code, int value)
         argument = value == 0 ? 1 : 0;
         break;
     }
-    liveCalls()->sendPTZCommand(m_currentWindow, command, m_ptzSpeed, argument);
+    CGlobalLogic::instance()->sendPTZCommand(m_currentWindow, command, m_ptzSpeed, argument);
 }
 
 void CRealPlayWidget::onCruiseControl(int code, int cruise, int preset, int stay)
@@ -387,7 +386,7 @@ void CRealPlayWidget::releaseTour()
 
 void CRealPlayWidget::onTriggerFunction(int function)
 {
-    LiveCalls* calls = liveCalls();
+    CGlobalLogic* logic = CGlobalLogic::instance();
     switch (function) {
     case 0:
         emit emitMaximizeWindow(true);
@@ -399,15 +398,14 @@ void CRealPlayWidget::onTriggerFunction(int function)
         break;
     }
     case 2:
-        if (calls->isTouring()) {
-            const int r = calls->stopTour();
+        if (logic->isTouring()) {
+            const int r = logic->stopTour();
             releaseTour();
             emit emitUpdateTourStatus(r <= 0);
-        } else if (calls->getTourProjectsCount() != 0) {
+        } else if (logic->getTourProjectsCount() != 0) {
             // The tour plays in this page's windows; each step sets this page's split count.
-            const int r = calls->startTour(m_firstWindow);
+            const int r = logic->startTour(m_firstWindow);
             releaseTour();
-            CGlobalLogic* logic = CGlobalLogic::instance();
             logic->m_tourPage.store(this);
             connect(logic, &CGlobalLogic::tourChangeWindowMode, this, &CRealPlayWidget::emitChangeWindowMode);
             emit emitUpdateTourStatus(r > 0);
@@ -425,7 +423,8 @@ void CRealPlayWidget::onTriggerFunction(int function)
 
 void CRealPlayWidget::onViewSaved(const QString& name)
 {
-    const int r = liveCalls()->createViewProject(name, m_firstWindow, m_display->getWindowMode());
+    const int r =
+        CGlobalLogic::instance()->createViewProject(name, m_firstWindow, m_display->getWindowMode());
     if (r > 0)
         showMessage(tr("View is added success"));
     else if (r == -23)
@@ -436,23 +435,23 @@ void CRealPlayWidget::onViewSaved(const QString& name)
 
 void CRealPlayWidget::onPlayView(int id)
 {
-    LiveCalls* calls = liveCalls();
+    CGlobalLogic* logic = CGlobalLogic::instance();
     Pelko_ViewProjectInfo view;
     std::memset(&view, 0, sizeof view);
-    if (calls->getViewProject(id, &view) < 1) {
+    if (logic->getViewProject(id, &view) < 1) {
         showMessage(tr("Read view info error"));
         return;
     }
     for (int i = 0; i < kPageWindows; ++i)
-        calls->stopPreviewByWnd(m_firstWindow + i);
+        logic->stopPreviewByWnd(m_firstWindow + i);
     emit emitChangeWindowMode(view.WindowMode);
     // Entry i always lands in window first + i of the page that plays the view.
     for (int i = 0; i < kPageWindows; ++i) {
         const Pelko_ProjectWndInfo& entry = view.WndInfo[i];
         if (!entry.isValid)
             continue;
-        calls->stopPreview(entry.DeviceID, entry.Channel);
-        calls->startPreview(entry.DeviceID, entry.Channel, m_firstWindow + i, entry.Stream);
+        logic->stopPreview(entry.DeviceID, entry.Channel);
+        logic->startPreview(entry.DeviceID, entry.Channel, m_firstWindow + i, entry.Stream);
     }
 }
 
@@ -460,10 +459,10 @@ void CRealPlayWidget::onPlayView(int id)
 
 void CRealPlayWidget::onRebootDevice(long device)
 {
-    LiveCalls* calls = liveCalls();
+    CGlobalLogic* logic = CGlobalLogic::instance();
     Pelko_DeviceInfo info;
     initDeviceInfo(&info);
-    if (calls->getDeviceInfo(device, &info) <= 0)
+    if (logic->getDeviceInfo(device, &info) <= 0)
         return;
     if (!mayConfigure())
         return;
@@ -475,7 +474,7 @@ void CRealPlayWidget::onRebootDevice(long device)
     // The question may have waited long: the right is asked again right before acting.
     if (!mayConfigure())
         return;
-    const int r = calls->rebootDevice(device);
+    const int r = logic->rebootDevice(device);
     if (r < 0)
         showMessage(CGlobalLogic::errorString(r));
 }
@@ -484,7 +483,7 @@ void CRealPlayWidget::onSynDeviceTime(long device)
 {
     if (!mayConfigure())
         return;
-    const int r = liveCalls()->sycDeviceTime(device);
+    const int r = CGlobalLogic::instance()->sycDeviceTime(device);
     if (r < 0)
         showMessage(CGlobalLogic::errorString(r));
 }
@@ -494,20 +493,20 @@ void CRealPlayWidget::onSyncDeviceTimeByGroup(long)
     if (!mayConfigure())
         return;
     // Every device: the group plays no part.
-    LiveCalls* calls = liveCalls();
+    CGlobalLogic* logic = CGlobalLogic::instance();
     Pelko_DeviceInfo info;
     initDeviceInfo(&info);
-    for (int r = calls->getFirstDevice(&info); r > 0; r = calls->getNextDevice(&info))
-        calls->sycDeviceTime(info.ID);
+    for (int r = logic->getFirstDevice(&info); r > 0; r = logic->getNextDevice(&info))
+        logic->sycDeviceTime(info.ID);
 }
 
 void CRealPlayWidget::onTalk(long device)
 {
-    LiveCalls* calls = liveCalls();
+    CGlobalLogic* logic = CGlobalLogic::instance();
     CGlobalData* data = CGlobalData::instance();
     const long talking = data->getTalkDeviceID();
     if (sDeviceState* state = data->findDeviceState(talking)) {
-        calls->stopTalk(talking);
+        logic->stopTalk(talking);
         state->talking = false;
         // A second request on the same device ends the talk.
         if (device == talking) {
@@ -516,7 +515,7 @@ void CRealPlayWidget::onTalk(long device)
         }
     }
     if (sDeviceState* state = data->findDeviceState(device)) {
-        calls->startTalk(device);
+        logic->startTalk(device);
         state->talking = true;
         data->setTalkDeviceID(device);
     }
@@ -524,7 +523,7 @@ void CRealPlayWidget::onTalk(long device)
 
 void CRealPlayWidget::onRemoveGroup(long group)
 {
-    liveCalls()->removeGroup(group);
+    CGlobalLogic::instance()->removeGroup(group);
 }
 
 // ---- page factory ----------------------------------------------------------------------------

@@ -113,6 +113,15 @@ typedef struct PelkoPlayerDiagnostics
     int32_t reserved;
 } PelkoPlayerDiagnostics;
 
+// Where a port draws and which part of the picture it shows, as last set (Play, SetDisplayRegion):
+// for tests and diagnostics.
+typedef struct PelkoPlayerView
+{
+    uintptr_t window;      // the native window of the last Play, 0 none
+    int32_t regionEnabled; // 1 while only region 0's rectangle is shown
+    PelkoPlayerRect region;
+} PelkoPlayerView;
+
 typedef void (*PelkoPlayerFileEndCallback)(int32_t port, void* user);
 // Called for every picture shown: position 0..1 of a file (0 for streams), the picture's
 // number and its stream clock (seconds since 1970, 0 when the stream has none).
@@ -216,6 +225,7 @@ PELKO_PLAYER_API int PelkoPlayer_GetLastError(int family, int port);
 // For the player libraries: a failure they find themselves (a bad argument of their own).
 PELKO_PLAYER_API void PelkoPlayer_SetLastError(int family, int port, int error);
 PELKO_PLAYER_API int PelkoPlayer_GetDiagnostics(int family, int port, PelkoPlayerDiagnostics* diagnostics);
+PELKO_PLAYER_API int PelkoPlayer_GetView(int family, int port, PelkoPlayerView* view);
 // Copies the last decoded picture as packed RGB (3 bytes a pixel, top row first). With a null
 // buffer or a short size only the size is reported (*width, *height) and the call fails.
 PELKO_PLAYER_API int PelkoPlayer_CopyLastFrameRgb(int family, int port, uint8_t* buffer, size_t size,

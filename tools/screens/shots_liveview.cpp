@@ -114,7 +114,8 @@ void pageShots(ScreenBook& book, const QString& sheet, const QList<QPair<int, in
         waitFor([] { return false; }, 800); // a few pictures into every frame
         if (count == 4)
             book.addImage("liveview-page-4",
-                          "Live-view page, 4 windows playing the Lobby NVR's first channels",
+                          "Live-view page, 4 windows playing the Lobby NVR's first channels; the tree shows "
+                          "the demo world's devices and channels, the playing ones marked",
                           screenOf(&page));
         else
             book.addImage("liveview-page-16",
@@ -131,7 +132,9 @@ void liveShots(ScreenBook& book, const QString& sheet)
 {
     // The demo world, as the program's other shots use it: one process loads one world.
     setenv("PELKO_WORLD", PELKO_DEMO_WORLD, 1);
-    // The device tree of the live-view page shows the models' devices.
+    // The device tree of the live-view page shows the models' devices. Models left by an earlier
+    // area follow the facade that area released: they start again with this one.
+    CModelManager::releaseInstance();
     CModelManager::instance();
     CGlobalLogic* logic = CGlobalLogic::instance();
     if (logic->userLogin(QStringLiteral("admin"), QStringLiteral("plume"), 0, nullptr) != 1)

@@ -307,6 +307,11 @@ PELKO_PLAYER_API int PelkoPlayer_GetLastError(int family, int port)
     return table().find(family, port)->lastError();
 }
 
+PELKO_PLAYER_API int PelkoPlayer_GetView(int family, int port, PelkoPlayerView* view)
+{
+    return withPort(family, port, [&](Port& p) { return p.view(view); });
+}
+
 PELKO_PLAYER_API int PelkoPlayer_GetDiagnostics(int family, int port, PelkoPlayerDiagnostics* diagnostics)
 {
     return withPort(family, port, [&](Port& p) { return p.diagnostics(diagnostics); });

@@ -623,6 +623,20 @@ bool Port::setDisplayRegion(int region, const PelkoPlayerRect* rect, bool enable
     return true;
 }
 
+bool Port::view(PelkoPlayerView* out)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!out)
+        return fail(PELKO_PLAYER_ERR_PARAM);
+    *out = PelkoPlayerView{};
+    out->window = m_window;
+    if (m_crop.enabled) {
+        out->regionEnabled = 1;
+        out->region = PelkoPlayerRect{m_crop.left, m_crop.top, m_crop.right, m_crop.bottom};
+    }
+    return true;
+}
+
 // ---- Sound and colour ------------------------------------------------------------------------
 
 bool Port::setVolume(uint32_t volume)

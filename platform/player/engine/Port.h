@@ -66,6 +66,7 @@ public:
     bool refresh();
     bool setRender(bool enable);
     bool setDisplayRegion(int region, const PelkoPlayerRect* rect, bool enable);
+    bool view(PelkoPlayerView* out);
 
     bool setVolume(uint32_t volume);
     int volume();

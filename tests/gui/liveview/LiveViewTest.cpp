@@ -29,6 +29,25 @@ int runClasses(int argc, char** argv, QString only, pelko::test::WholeRun whole)
     return pelko::test::runQtTestClasses(argc, argv, registry(), std::move(only), whole);
 }
 
+bool useAppDir(const QTemporaryDir& dir)
+{
+    if (!dir.isValid())
+        return false;
+    qputenv("PELKO_APP_DIR", dir.path().toLocal8Bit());
+    return copySkin(QStringLiteral(PELKO_SOURCE_SKIN_DIR) + "/default", dir.path() + "/skin/default");
+}
+
+bool writeAppFile(const QString& name, const QByteArray& bytes)
+{
+    QFile file(QString::fromLocal8Bit(qgetenv("PELKO_APP_DIR")) + QLatin1Char('/') + name);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray adminPasswordConfig(const QByteArray& password)
+{
+    return "[Secrets]\ndefaultAdminPassword=" + password + "\n";
+}
+
 void quietOffscreenNotes()
 {
     QtMessageHandler current = qInstallMessageHandler(dropOffscreenNotes);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QObject>
 #include <QString>
+#include <QTemporaryDir>
 #include <functional>
 #include <vector>
 
@@ -28,6 +29,14 @@ struct Registration
 int runClasses(int argc, char** argv, QString only,
                pelko::test::WholeRun whole = pelko::test::WholeRun::InThisProcess);
 void quietOffscreenNotes();
+
+// Makes the directory the run's application directory (PELKO_APP_DIR, read by the library and the
+// program) and copies the default skin into it; false when that fails.
+bool useAppDir(const QTemporaryDir& dir);
+// Writes a file into the run's application directory; false when it cannot be written.
+bool writeAppFile(const QString& name, const QByteArray& bytes);
+// The settings line that gives the built-in administrator its first password, a library setting.
+QByteArray adminPasswordConfig(const QByteArray& password);
 
 // Copies the shipped default skin (pictures, skin.xml) into <appDir>/skin/default.
 inline bool copySkin(const QString& from, const QString& to)

@@ -20,12 +20,8 @@ int main(int argc, char** argv)
     // The frames must be real X windows: the library draws into them through its own connection.
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     QTemporaryDir appDir(QDir::tempPath() + "/pelko-liveview-display-XXXXXX");
-    if (!appDir.isValid())
+    if (!lvtest::useAppDir(appDir))
         return 3;
-    setenv("PELKO_APP_DIR", appDir.path().toLocal8Bit().constData(), 1);
-    if (!lvtest::copySkin(QStringLiteral(PELKO_SOURCE_SKIN_DIR) + "/default",
-                          appDir.path() + "/skin/default"))
-        return 4;
 
     QApplication app(argc, argv);
     loadSkin();

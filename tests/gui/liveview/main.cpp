@@ -13,23 +13,10 @@
 int main(int argc, char** argv)
 {
     QTemporaryDir appDir(QDir::tempPath() + "/pelko-liveview-XXXXXX");
-    if (!appDir.isValid())
+    if (!lvtest::useAppDir(appDir) || !lvtest::writeAppFile("world.json", R"({"devices": []})") ||
+        !lvtest::writeAppFile("config.ini", lvtest::adminPasswordConfig("liveview-7")))
         return 2;
-    setenv("PELKO_APP_DIR", appDir.path().toLocal8Bit().constData(), 1);
-    if (!lvtest::copySkin(QStringLiteral(PELKO_SOURCE_SKIN_DIR) + "/default",
-                          appDir.path() + "/skin/default"))
-        return 3;
-    QFile world(appDir.path() + "/world.json");
-    if (!world.open(QIODevice::WriteOnly) || world.write(R"({"devices": []})") <= 0)
-        return 4;
-    world.close();
-    setenv("PELKO_WORLD", world.fileName().toLocal8Bit().constData(), 1);
-    // The built-in administrator's first password is a library setting.
-    QFile config(appDir.path() + "/config.ini");
-    if (!config.open(QIODevice::WriteOnly) ||
-        config.write("[Secrets]\ndefaultAdminPassword=liveview-7\n") <= 0)
-        return 5;
-    config.close();
+    setenv("PELKO_WORLD", (appDir.path() + "/world.json").toLocal8Bit().constData(), 1);
 
     QApplication app(argc, argv);
     loadSkin();

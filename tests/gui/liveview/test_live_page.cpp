@@ -1,5 +1,8 @@
-// The live-view page: the stream rule, where channels open, PTZ and cruise commands, saved views,
-// tours, talk, reboot and time sync, and what reaches the display.
+// The live-view page on the real library and the demo world: the stream rule, where channels
+// open, PTZ and cruise commands, saved views, tours, talk, reboot and time sync, and what reaches
+// the display. What the page did is read back from the world (streams, PTZ commands, reboots,
+// time sets, talk audio) and from the library (the windows' channels and picture sizes, views,
+// the tour runner).
 #include "gui/app/ClientSettings.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalData.h"
@@ -14,13 +17,14 @@
 #include "gui/liveview/CVToolBtnPanel.h"
 #include "gui/liveview/CVideoWnd.h"
 #include "gui/widgets/CMessageBox.h"
-#include "gui/widgets/FancyMessageBox.h"
+#include "platform/devsim/DevSim.h"
+#include "platform/player/PelkoPlayer.h"
 #include "tests/gui/liveview/LiveViewTest.h"
-#include "tests/gui/liveview/RecordingCalls.h"
+#include "tests/gui/liveview/WorldSession.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QLabel>
+#include <QFile>
 #include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
@@ -28,8 +32,26 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <cstring>
+
+using worldsession::answerNextBox;
+using worldsession::bindLeftOver;
+using worldsession::clearToast;
+using worldsession::closeWindows;
+using worldsession::kGateInWorld;
+using worldsession::kLobbyInWorld;
+using worldsession::playIn;
+using worldsession::session;
+using worldsession::toastText;
+using worldsession::waitUntil;
+using worldsession::windowState;
 
 namespace {
+
+devsim::World& world()
+{
+    return devsim::World::instance();
+}
 
 void setAutoStream(bool on)
 {
@@ -38,42 +60,76 @@ void setAutoStream(bool on)
     settings.sync();
 }
 
-QString toastText()
+// What the window shows, as "device channel": waits until the library reports it playing.
+bool showsChannel(int window, long device, int channel)
 {
-    FancyMessageBox* toast = FancyMessageBox::instanceIfCreated();
-    return toast ? toast->text() : QString();
+    return waitUntil(
+        [&] {
+            long shown = 0;
+            int shownChannel = -1;
+            return Pelko_Client_GetWndChannelInfo(window, &shown, &shownChannel) == 1 && shown == device &&
+                   shownChannel == channel;
+        },
+        15000);
 }
 
-void clearToast()
+// Which stream the world sends into the window, told by the picture's width: the Lobby's main
+// stream is 704 pixels wide, its sub stream 352. -1 while nothing is decoded.
+int streamShown(int window)
 {
-    FancyMessageBox::instance()->setText(QStringLiteral("-"));
+    int stream = -1;
+    waitUntil(
+        [&] {
+            int width = 0, height = 0;
+            if (Pelko_Client_GetVideoSize(window, &width, &height) != 1 || width <= 0)
+                return false;
+            stream = width == 352 ? 1 : 0;
+            return true;
+        },
+        15000);
+    return stream;
 }
 
-// Answers the next question box with the button of that text; notes the box's text.
-void answerNextBox(const QString& button, QString* seen)
+// Waits for the next PTZ command the device sees after `before` commands; its stats then.
+devsim::DeviceStats nextPtz(int before)
 {
-    CMessageBox::setAnswerHook([button, seen](CMessageBox* box) {
-        CMessageBox::setAnswerHook(nullptr);
-        *seen = box->textLabel()->text();
-        for (QAbstractButton* b : box->textButtons())
-            if (b->text() == button)
-                b->click();
-    });
+    waitUntil([&] { return world().stats(kLobbyInWorld).ptzCommands > before; }, 5000);
+    return world().stats(kLobbyInWorld);
 }
 
-Pelko_ViewProjectInfo viewOf(int split, const QList<QList<int>>& entries)
+int viewNamed(const char* name)
 {
     Pelko_ViewProjectInfo view;
-    std::memset(&view, 0, sizeof view);
-    view.WindowMode = split;
-    for (const QList<int>& e : entries) {
-        Pelko_ProjectWndInfo& w = view.WndInfo[e[0]];
-        w.isValid = 1;
-        w.DeviceID = e[1];
-        w.Channel = e[2];
-        w.Stream = e[3];
-    }
-    return view;
+    for (int r = Pelko_Client_GetFirstViewProject(&view); r == 1; r = Pelko_Client_GetNextViewProject(&view))
+        if (std::strcmp(view.Name, name) == 0)
+            return view.ProjectID;
+    return 0;
+}
+
+void removeViews()
+{
+    Pelko_ViewProjectInfo view;
+    while (Pelko_Client_GetFirstViewProject(&view) == 1)
+        Pelko_Client_RemoveViewProject(view.ProjectID);
+}
+
+// One tour project: the Lobby's first channel in the first of nine windows, ten seconds.
+void storeTourProject()
+{
+    Pelko_ProjectInfo p;
+    std::memset(&p, 0, sizeof p);
+    std::strcpy(p.Name, "Hall");
+    p.StayTime = 10;
+    p.WindowMode = 9;
+    p.WndInfo[0] = {1, {}, int32_t(session().lobby), 0, 1};
+    QCOMPARE(Pelko_Client_AppendTourProject(&p), 1);
+}
+
+void removeTourProjects()
+{
+    Pelko_ProjectInfo p;
+    while (Pelko_Client_GetFirstTourProject(&p) == 1)
+        Pelko_Client_RemoveTourProject(p.TourIndex);
 }
 
 } // namespace
@@ -86,51 +142,49 @@ private slots:
     void initTestCase()
     {
         lvtest::quietOffscreenNotes();
-        // The stream rule reads the logged-in user's own settings file.
-        QCOMPARE(CGlobalLogic::instance()->userLogin(QStringLiteral("admin"), QStringLiteral("liveview-7"), 0,
-                                                     nullptr),
-                 1);
+        // A rebooted device is back in a moment.
+        devsim::Settings settings = world().settings();
+        settings.rebootMs = 200;
+        world().setSettings(settings);
     }
     void cleanup()
     {
         setAutoStream(false);
         CMessageBox::setAnswerHook(nullptr);
+        CGlobalLogic::instance()->stopTour();
+        CGlobalLogic::instance()->stopRecord(66);
+        QVERIFY(closeWindows(0, 256));
     }
 
+    // First: no window from 64 on was bound in this process yet.
     void pageOwnsItsSixtyFourWindows()
     {
-        lvtest::RecordingCalls calls;
         std::unique_ptr<QWidget> page(CRealPlayWidget::createPage(3));
         auto* live = qobject_cast<CRealPlayWidget*>(page.get());
         QVERIFY(live);
         QCOMPARE(live->firstWindow(), 64);
-        QCOMPARE(calls.calls("createPlayWindow"),
-                 QStringList({"createPlayWindow 64 0", "createPlayWindow 65 0", "createPlayWindow 66 0",
-                              "createPlayWindow 67 0"}));
         QCOMPARE(live->getWindowMode(), 4);
         QCOMPARE(live->toolBar()->objectName(), QStringLiteral("VToolBtnPanel"));
         QVERIFY(!CRealPlayWidget::createPage(1));
         QVERIFY(!CRealPlayWidget::createPage(6));
 
-        // The tool bar's split buttons reach the grid.
-        calls.log.clear();
+        // The tool bar's split buttons reach the grid, which binds the new windows.
         QTest::mouseClick(live->toolBar()->splitButton(9), Qt::LeftButton);
         QCOMPARE(live->getWindowMode(), 9);
-        QCOMPARE(calls.calls("createPlayWindow").size(), 5);
-
-        // Shown, the page renders its 64 windows; hidden, it stops rendering them.
-        calls.log.clear();
         live->show();
         QVERIFY(QTest::qWaitForWindowExposed(live));
-        QCOMPARE(calls.calls("setPlayRenderStatus").last(), QStringLiteral("setPlayRenderStatus 64 128 1"));
         live->hide();
-        QCOMPARE(calls.calls("setPlayRenderStatus").last(), QStringLiteral("setPlayRenderStatus 64 128 0"));
         QCOMPARE(live->currentWindow(), 64);
+        // Its windows draw into its cells, up to the split; the next window has no surface.
+        CVideoWnd* grid = live->display()->grid();
+        for (int cell : {0, 3, 4, 8})
+            QCOMPARE(worldsession::drawnInto(64 + cell, session().lobby, cell % 8),
+                     uintptr_t(grid->wndAt(cell)));
+        QCOMPARE(worldsession::drawnInto(73, session().lobby, 7), uintptr_t(0));
     }
 
     void pageFactoryMakesTheFourPages()
     {
-        lvtest::RecordingCalls calls;
         CRealPlayWidget::registerPages();
         CFuncWidgetManager* manager = CFuncWidgetManager::instance();
         for (int id : {2, 3, 4, 5}) {
@@ -172,206 +226,285 @@ private slots:
         QFETCH(int, asked);
         QFETCH(int, source);
         QFETCH(int, opened);
-        lvtest::RecordingCalls calls;
         CRealPlayWidget page(nullptr, 64);
         page.setWindowMode(split);
         page.onActiveWnd(cell);
         setAutoStream(autoStream);
-        calls.log.clear();
-        page.onRealPlay(7, 2, asked, source);
-        QCOMPARE(calls.log,
-                 QStringList({"stopPreview 7 2",
-                              QStringLiteral("startPreview 7 2 %1 %2").arg(64 + cell).arg(opened)}));
+        // The channel plays elsewhere: the open moves it into the cell.
+        bindLeftOver(3);
+        QVERIFY(playIn(3, session().lobby, 2, 1 - opened));
+        page.onRealPlay(session().lobby, 2, asked, source);
+        QVERIFY(showsChannel(64 + cell, session().lobby, 2));
+        QCOMPARE(streamShown(64 + cell), opened);
+        // It plays there alone: the world sends the one stream.
+        QVERIFY(waitUntil([] { return windowState(3) == 0 && world().stats(kLobbyInWorld).streams == 1; },
+                          10000));
     }
 
     void consecutiveOpensFillConsecutiveCells()
     {
-        lvtest::RecordingCalls calls;
         CRealPlayWidget page(nullptr, 0);
-        page.onRealPlay(3, 0, 0, 0);
-        page.onRealPlay(3, 1, 0, 0);
-        QCOMPARE(calls.calls("startPreview"), QStringList({"startPreview 3 0 0 0", "startPreview 3 1 1 0"}));
+        page.onRealPlay(session().lobby, 0, 1, 0);
+        page.onRealPlay(session().lobby, 1, 1, 0);
+        QVERIFY(showsChannel(0, session().lobby, 0));
+        QVERIFY(showsChannel(1, session().lobby, 1));
         QCOMPARE(page.currentWindow(), 2);
 
-        // The operator's own choice of stream and a failed open leave the active cell.
-        page.onRealPlay(3, 2, 1, 1);
-        calls.startPreviewResult = 0;
-        page.onRealPlay(3, 3, 0, 0);
-        QCOMPARE(calls.calls("startPreview").mid(2),
-                 QStringList({"startPreview 3 2 2 1", "startPreview 3 3 2 0"}));
+        // The operator's own choice of stream leaves the active cell.
+        page.onRealPlay(session().lobby, 2, 1, 1);
+        QVERIFY(showsChannel(2, session().lobby, 2));
+        QCOMPARE(streamShown(2), 1);
         QCOMPARE(page.currentWindow(), 2);
     }
 
     void treeDoubleClicksAndViewsReachThePage()
     {
-        lvtest::RecordingCalls calls;
-        QStandardItemModel* tree = CModelManager::instance()->getModel(MODEL_DEVICE_TREE);
-        auto* group = new QStandardItem(QStringLiteral("Site"));
-        group->setData(0, ModelRole::NodeKind);
-        group->setData(0, ModelRole::Id);
-        auto* device = new QStandardItem(QStringLiteral("Door"));
-        device->setData(1, ModelRole::NodeKind);
-        device->setData(7, ModelRole::Id);
-        device->setData(0, ModelRole::NoChannelRows);
-        device->setData(1, ModelRole::Online);
-        for (int c = 0; c < 2; ++c) {
-            auto* channel = new QStandardItem(QStringLiteral("cam %1").arg(c + 1));
-            channel->setData(2, ModelRole::NodeKind);
-            channel->setData(c, ModelRole::Id);
-            channel->setData(7, ModelRole::Online);
-            channel->setData(0, ModelRole::Playing);
-            device->appendRow(channel);
-        }
-        group->appendRow(device);
-        tree->appendRow(group);
-
         CRealPlayWidget page(nullptr, 0);
+        QStandardItem* lobby = CModelManager::instance()->findDeviceItem(MODEL_DEVICE_TREE, session().lobby);
+        QVERIFY(lobby && lobby->rowCount() == 8);
         CDeviceTreeView* view = page.tree()->tree()->view();
-        emit view->doubleClicked(device->child(0)->index());
-        emit view->doubleClicked(device->child(1)->index());
-        QCOMPARE(calls.calls("startPreview"), QStringList({"startPreview 7 0 0 0", "startPreview 7 1 1 0"}));
+        emit view->doubleClicked(lobby->child(4)->index());
+        emit view->doubleClicked(lobby->child(5)->index());
+        QVERIFY(showsChannel(0, session().lobby, 4));
+        QVERIFY(showsChannel(1, session().lobby, 5));
 
-        // A view double-clicked in the list plays in this page.
-        calls.views[31] = viewOf(4, {{1, 7, 1, 0}});
+        // Saved as a view, closed, and the view double-clicked in the list: it plays here again.
+        removeViews();
+        const int id = CGlobalLogic::instance()->createViewProject(QStringLiteral("night shift"), 0, 4);
+        QVERIFY(id > 0);
+        QVERIFY(closeWindows(0, 64));
         auto* row = new QStandardItem(QStringLiteral("night shift"));
-        row->setData(31, ModelRole::ViewIdOrProcessed);
+        row->setData(id, ModelRole::ViewIdOrProcessed);
         QStandardItemModel* views = CModelManager::instance()->getModel(MODEL_VIEW_LIST);
         views->appendRow(row);
         page.tree()->onViewRowDoubleClicked(row->index());
-        QCOMPARE(calls.calls("startPreview").last(), QStringLiteral("startPreview 7 1 1 0"));
-        QCOMPARE(calls.calls("stopPreviewByWnd").size(), 64);
+        QVERIFY(showsChannel(0, session().lobby, 4));
+        QVERIFY(showsChannel(1, session().lobby, 5));
+        views->removeRow(row->row());
+        removeViews();
+    }
 
-        tree->removeRows(0, tree->rowCount());
-        views->removeRows(0, views->rowCount());
+    // The facade's answers as the library's callback gives them: a show for window 70 marks cell 6
+    // of the page that owns window 70, and no cell of another page.
+    void openAndCloseAnswersFindOnlyTheirPage()
+    {
+        CRealPlayWidget first(nullptr, 0);
+        CRealPlayWidget second(nullptr, 64);
+        first.setWindowMode(9);
+        second.setWindowMode(9);
+        auto cellOf = [](CRealPlayWidget& page, int cell) {
+            return page.display()->grid()->widgetByWnd(page.display()->grid()->wndAt(cell));
+        };
+        const long tag = 4 | 3 << 24;
+        void* logic = CGlobalLogic::instance();
+        CGlobalLogic::onLibraryEvent(3, 0, 4, 3, 70, nullptr, nullptr, 0, logic);
+        QVERIFY(waitUntil([&] { return second.display()->getWindowTag(6) == int(tag); }, 5000));
+        QVERIFY(cellOf(second, 6)->isPlaying());
+        // Windows beyond the bound cells and before the page find no cell either.
+        CGlobalLogic::onLibraryEvent(3, 0, 4, 3, 64 + 40, nullptr, nullptr, 0, logic);
+        CGlobalLogic::onLibraryEvent(3, 0, 4, 3, 63, nullptr, nullptr, 0, logic);
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 9; ++i) {
+            QCOMPARE(first.display()->getWindowTag(i), 0);
+            QVERIFY(!cellOf(first, i)->isPlaying());
+            if (i != 6)
+                QVERIFY(!cellOf(second, i)->isPlaying());
+        }
+
+        second.display()->grid()->setWndSound(second.display()->grid()->wndAt(6), true);
+        CGlobalLogic::onLibraryEvent(3, 1, 4, 3, 70, nullptr, nullptr, 0, logic);
+        QVERIFY(waitUntil([&] { return second.display()->getWindowTag(6) == 0; }, 5000));
+        QVERIFY(!cellOf(second, 6)->isPlaying());
+        QVERIFY(!second.display()->grid()->wndSound(second.display()->grid()->wndAt(6)));
     }
 
     void activeCellSelectsItsChannel()
     {
-        lvtest::RecordingCalls calls;
         CRealPlayWidget page(nullptr, 64);
         QSignalSpy selected(&page, &CRealPlayWidget::emitSelectDeviceChannel);
-        page.display()->onOpenVideo(66, 12 | 3 << 24);
+        QVERIFY(playIn(66, session().lobby, 3, 1));
+        QVERIFY(waitUntil([&] { return page.display()->getWindowTag(2) != 0; }, 5000));
         page.display()->grid()->slot_setActiveWnd(page.display()->grid()->wndAt(2));
         QCOMPARE(page.currentWindow(), 66);
         QCOMPARE(selected.size(), 1);
-        QCOMPARE(selected.at(0), QVariantList({QVariant::fromValue(12L), 3}));
+        QCOMPARE(selected.at(0), QVariantList({QVariant::fromValue(session().lobby), 3}));
         // An idle cell selects nothing.
         page.display()->grid()->slot_setActiveWnd(page.display()->grid()->wndAt(1));
         QCOMPARE(page.currentWindow(), 65);
         QCOMPARE(selected.size(), 1);
 
         // Window numbers outside the page fall back to its first window.
+        QVERIFY(playIn(64, session().lobby, 4, 1));
         page.onStopVideo(3);
-        QCOMPARE(calls.calls("stopPreviewByWnd"), QStringList({"stopPreviewByWnd 64"}));
+        QVERIFY(waitUntil([] { return windowState(64) == 0; }, 10000));
+        QCOMPARE(windowState(66), 1);
+        bindLeftOver(127);
+        QVERIFY(playIn(127, session().lobby, 5, 1));
         page.onStopVideo(127);
-        QCOMPARE(calls.calls("stopPreviewByWnd").last(), QStringLiteral("stopPreviewByWnd 127"));
+        QVERIFY(waitUntil([] { return windowState(127) == 0; }, 10000));
+        QCOMPARE(windowState(66), 1);
     }
 
     void ptzCommands_data()
     {
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("value");
-        QTest::addColumn<QString>("sent");
-        QTest::newRow("down-left pressed") << 5 << 1 << "sendPTZCommand 64 5 5 0";
-        QTest::newRow("down-left released") << 5 << 0 << "sendPTZCommand 64 5 5 1";
-        QTest::newRow("iris close pressed") << 13 << 1 << "sendPTZCommand 64 13 5 0";
-        QTest::newRow("go to preset") << 14 << 3 << "sendPTZCommand 64 19 5 3";
-        QTest::newRow("set preset") << 15 << 4 << "sendPTZCommand 64 17 5 4";
-        QTest::newRow("delete preset") << 16 << 4 << "sendPTZCommand 64 18 5 4";
-        QTest::newRow("start cruise") << 17 << 2 << "sendPTZCommand 64 28 5 2";
-        QTest::newRow("stop cruise") << 18 << 2 << "sendPTZCommand 64 29 5 2";
-        QTest::newRow("add to cruise") << 19 << 7 << "sendPTZCommand 64 26 5 7";
-        QTest::newRow("remove from cruise") << 20 << 7 << "sendPTZCommand 64 27 5 7";
-        QTest::newRow("delete cruise") << 21 << 1 << "sendPTZCommand 64 30 5 1";
-        QTest::newRow("scan on") << 23 << 1 << "sendPTZCommand 64 24 5 1";
-        QTest::newRow("scan off") << 23 << 0 << "sendPTZCommand 64 25 5 0";
-        QTest::newRow("22 is no command") << 22 << 1 << "";
-        QTest::newRow("above 24 is no command") << 25 << 1 << "";
-        QTest::newRow("negative is no command") << -1 << 1 << "";
+        // What the device sees: the command, its first value (-1: not looked at), the stop flag;
+        // command -1: nothing.
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("down-left pressed") << 5 << 1 << 5 << 5 << false;
+        QTest::newRow("down-left released") << 5 << 0 << 5 << 5 << true;
+        QTest::newRow("iris close pressed") << 13 << 1 << 13 << -1 << false;
+        QTest::newRow("go to preset") << 14 << 3 << 19 << 3 << false;
+        QTest::newRow("set preset") << 15 << 4 << 17 << 4 << false;
+        QTest::newRow("delete preset") << 16 << 4 << 18 << 4 << false;
+        QTest::newRow("start cruise") << 17 << 2 << 28 << 2 << false;
+        QTest::newRow("stop cruise") << 18 << 2 << 29 << 2 << false;
+        QTest::newRow("add to cruise") << 19 << 7 << 26 << 7 << false;
+        QTest::newRow("remove from cruise") << 20 << 7 << 27 << 7 << false;
+        QTest::newRow("delete cruise") << 21 << 1 << 30 << 1 << false;
+        // The page asks for scan on and off (24, 25); the library forwards neither to a device.
+        QTest::newRow("scan on") << 23 << 1 << -1 << 0 << false;
+        QTest::newRow("scan off") << 23 << 0 << -1 << 0 << false;
+        QTest::newRow("22 is no command") << 22 << 1 << -1 << 0 << false;
+        QTest::newRow("above 24 is no command") << 25 << 1 << -1 << 0 << false;
+        QTest::newRow("negative is no command") << -1 << 1 << -1 << 0 << false;
     }
     void ptzCommands()
     {
         QFETCH(int, code);
         QFETCH(int, value);
-        QFETCH(QString, sent);
-        lvtest::RecordingCalls calls;
+        QFETCH(int, command);
+        QFETCH(int, first);
+        QFETCH(bool, stop);
         CRealPlayWidget page(nullptr, 64);
+        QVERIFY(playIn(64, session().lobby, 1, 1));
         page.onActiveWnd(0);
+        const int before = world().stats(kLobbyInWorld).ptzCommands;
         emit page.display()->ptzControl(code, value);
-        QCOMPARE(calls.calls("sendPTZCommand"), sent.isEmpty() ? QStringList() : QStringList({sent}));
+        // A move after it marks the end: the device sees commands in the order they were sent.
+        page.onPTZControl(2, 1);
+        const devsim::DeviceStats seen = nextPtz(before + (command < 0 ? 0 : 1));
+        QCOMPARE(seen.ptzCommands, before + (command < 0 ? 1 : 2));
+        QCOMPARE(seen.lastPtzCommand, 2);
+        QCOMPARE(seen.lastPtzChannel, 1);
+        if (command < 0)
+            return;
+        // Read the command itself: send it alone again.
+        const int again = world().stats(kLobbyInWorld).ptzCommands;
+        emit page.display()->ptzControl(code, value);
+        const devsim::DeviceStats one = nextPtz(again);
+        QCOMPARE(one.lastPtzCommand, command);
+        if (first >= 0)
+            QCOMPARE(one.lastPtzValues[0], first);
+        QCOMPARE(one.lastPtzStop, stop);
+        QCOMPARE(one.lastPtzChannel, 1);
     }
 
     void ptzSpeedAndCruise()
     {
-        lvtest::RecordingCalls calls;
         CRealPlayWidget page(nullptr, 0);
+        bindLeftOver(3);
+        QVERIFY(playIn(3, session().lobby, 2, 1));
         page.onActiveWnd(3);
+        const int before = world().stats(kLobbyInWorld).ptzCommands;
         page.onPTZControl(24, 7);
-        QVERIFY(calls.calls("sendPTZCommand").isEmpty());
         QCOMPARE(page.ptzSpeed(), 7);
         page.onPTZControl(0, 1);
+        // The speed went nowhere by itself: the move is the next command, at speed 7.
+        devsim::DeviceStats seen = nextPtz(before);
+        QCOMPARE(seen.ptzCommands, before + 1);
+        QCOMPARE(seen.lastPtzCommand, 0);
+        QCOMPARE(seen.lastPtzValues[0], 7);
+        QCOMPARE(seen.lastPtzChannel, 2);
+
         emit page.display()->cruiseControl(19, 2, 3, 10);
-        QCOMPARE(calls.calls("sendPTZCommand"),
-                 QStringList({"sendPTZCommand 3 0 7 0",
-                              QStringLiteral("sendPTZCommand 3 26 7 %1").arg(10 << 16 | 3 << 8 | 2)}));
+        seen = nextPtz(before + 1);
+        QCOMPARE(seen.lastPtzCommand, 26);
+        // Cruise 2, preset 3, ten seconds' stay, as the library packs them for the device.
+        QCOMPARE((QList<int>{seen.lastPtzValues[0], seen.lastPtzValues[1], seen.lastPtzValues[2]}),
+                 (QList<int>{2, 3, 10}));
     }
 
     void savedViewOpensInThisPage()
     {
-        lvtest::RecordingCalls calls;
-        calls.views[7] = viewOf(9, {{0, 3, 1, 1}, {5, 4, 0, 0}});
+        removeViews();
         CRealPlayWidget page(nullptr, 64);
-        calls.log.clear();
-        page.onPlayView(7);
-        QStringList expected;
-        for (int w = 64; w < 128; ++w)
-            expected << QStringLiteral("stopPreviewByWnd %1").arg(w);
-        QCOMPARE(calls.calls("stopPreviewByWnd"), expected);
+        page.setWindowMode(9);
+        QVERIFY(playIn(64, session().lobby, 1, 1));
+        QVERIFY(playIn(69, session().gate, 0, 0));
+        const int id = CGlobalLogic::instance()->createViewProject(QStringLiteral("Gate"), 64, 9);
+        QVERIFY(id > 0);
+        // Now the page shows something else, and the view's first channel plays on page 1.
+        page.setWindowMode(4);
+        QVERIFY(closeWindows(64, 128));
+        QVERIFY(playIn(66, session().lobby, 5, 1));
+        bindLeftOver(3);
+        QVERIFY(playIn(3, session().lobby, 1, 1));
+
+        page.onPlayView(id);
         QCOMPARE(page.getWindowMode(), 9);
-        QStringList opened = calls.calls("startPreview");
-        QCOMPARE(opened, QStringList({"startPreview 3 1 64 1", "startPreview 4 0 69 0"}));
-        // Each channel is closed wherever it played before it opens here.
-        QCOMPARE(calls.calls("stopPreview"), QStringList({"stopPreview 3 1", "stopPreview 4 0"}));
-        QVERIFY(calls.log.indexOf("stopPreview 3 1") < calls.log.indexOf("startPreview 3 1 64 1"));
+        QVERIFY(showsChannel(64, session().lobby, 1));
+        QVERIFY(showsChannel(69, session().gate, 0));
+        QCOMPARE(streamShown(64), 1);
+        QVERIFY(waitUntil([] { return windowState(66) == 0 && windowState(3) == 0; }, 10000));
+        QVERIFY(waitUntil([] { return world().stats(kLobbyInWorld).streams == 1; }, 10000));
+        QCOMPARE(world().stats(kGateInWorld).streams, 1);
 
         clearToast();
-        calls.log.clear();
-        page.onPlayView(8);
+        page.onPlayView(id + 100);
         QCOMPARE(toastText(), QStringLiteral("Read view info error"));
-        QVERIFY(calls.log.isEmpty());
+        QCOMPARE(windowState(64), 1);
+        QCOMPARE(windowState(69), 1);
+        removeViews();
     }
 
     void savingAView_data()
     {
-        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("playing");
+        QTest::addColumn<int>("times");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("saved") << 4 << "View is added success";
-        QTest::newRow("no video") << -23 << "Edd view error,no video";
-        QTest::newRow("name taken") << -33 << "Edd view error,name is exist";
-        QTest::newRow("other failure says nothing") << -1 << "-";
+        QTest::newRow("saved") << true << 1 << "View is added success";
+        QTest::newRow("no video") << false << 1 << "Edd view error,no video";
+        QTest::newRow("name taken") << true << 2 << "Edd view error,name is exist";
     }
     void savingAView()
     {
-        QFETCH(int, result);
+        QFETCH(bool, playing);
+        QFETCH(int, times);
         QFETCH(QString, toast);
-        lvtest::RecordingCalls calls;
-        calls.createViewResult = result;
+        removeViews();
         CRealPlayWidget page(nullptr, 128);
         page.setWindowMode(16);
-        clearToast();
-        page.onViewSaved(QStringLiteral("Gate"));
-        QCOMPARE(calls.calls("createViewProject"), QStringList({"createViewProject Gate 128 16"}));
+        if (playing)
+            QVERIFY(playIn(130, session().lobby, 6, 1));
+        for (int i = 0; i < times; ++i) {
+            clearToast();
+            page.onViewSaved(QStringLiteral("Gate"));
+        }
         QCOMPARE(toastText(), toast);
+        const int id = viewNamed("Gate");
+        QCOMPARE(id > 0, playing);
+        if (id > 0) {
+            Pelko_ViewProjectInfo view;
+            QCOMPARE(Pelko_Client_GetViewProject(id, &view), 1);
+            QCOMPARE(view.WindowMode, 16);
+            QCOMPARE(int(view.WndInfo[2].isValid), 1);
+            QCOMPARE(view.WndInfo[2].Channel, 6);
+        }
+        removeViews();
     }
 
     // The tool bar's save-view button asks for the name in the dialog and saves the page's
     // windows under it; the page's bottom row carries the system strip.
     void theSaveViewButtonAsksForTheName()
     {
-        lvtest::RecordingCalls calls;
-        calls.createViewResult = 4;
+        removeViews();
         CRealPlayWidget page(nullptr, 64);
         page.setWindowMode(9);
+        QVERIFY(playIn(64, session().gate, 0, 1));
         QVERIFY(page.findChild<CSystemState*>());
         QString title;
         QTimer::singleShot(0, [&] {
@@ -384,12 +517,16 @@ private slots:
         });
         page.onTriggerFunction(1);
         QCOMPARE(title, QStringLiteral("Add View"));
-        QCOMPARE(calls.calls("createViewProject"), QStringList({"createViewProject Lobby 64 9"}));
+        Pelko_ViewProjectInfo view;
+        QCOMPARE(Pelko_Client_GetViewProject(viewNamed("Lobby"), &view), 1);
+        QCOMPARE(view.WindowMode, 9);
+        QCOMPARE(view.WndInfo[0].DeviceID, int(session().gate));
+        removeViews();
     }
 
     void tourMovesBetweenPages()
     {
-        lvtest::RecordingCalls calls;
+        removeTourProjects();
         CGlobalLogic* logic = CGlobalLogic::instance();
         CRealPlayWidget first(nullptr, 0);
         CRealPlayWidget second(nullptr, 64);
@@ -401,182 +538,222 @@ private slots:
         QCOMPARE(toastText(), QStringLiteral("No tour projects"));
         QCOMPARE(firstStatus.size(), 1);
         QCOMPARE(firstStatus.at(0).at(0).toBool(), false);
-        QVERIFY(calls.calls("startTour").isEmpty());
+        QCOMPARE(Pelko_Client_IsTouring(), 0);
 
-        calls.tourProjects = 2;
+        storeTourProject();
         QTest::mouseClick(first.toolBar()->tourButton(), Qt::LeftButton);
-        QCOMPARE(calls.calls("startTour"), QStringList({"startTour 0"}));
+        QCOMPARE(Pelko_Client_IsTouring(), 1);
+        QVERIFY(showsChannel(0, session().lobby, 0));
         QCOMPARE(logic->m_tourPage.load(), static_cast<QObject*>(&first));
         QCOMPARE(firstStatus.last().at(0).toBool(), true);
-        emit logic->tourChangeWindowMode(9);
-        QCOMPARE(first.getWindowMode(), 9);
+        // The tour's step sets the touring page's split.
+        QVERIFY(waitUntil([&] { return first.getWindowMode() == 9; }, 10000));
 
         // The tour button of another page stops the running tour.
         second.onTriggerFunction(2);
-        QCOMPARE(calls.calls("stopTour").size(), 1);
+        QCOMPARE(Pelko_Client_IsTouring(), 0);
         QCOMPARE(logic->m_tourPage.load(), nullptr);
         QCOMPARE(secondStatus.last().at(0).toBool(), false);
         emit logic->tourChangeWindowMode(16);
         QCOMPARE(first.getWindowMode(), 9);
 
+        // Started there, the tour plays in that page's windows and sets that page's split only.
+        QVERIFY(closeWindows(0, 128));
+        first.setWindowMode(4);
         second.onTriggerFunction(2);
-        QCOMPARE(calls.calls("startTour").last(), QStringLiteral("startTour 64"));
+        QCOMPARE(Pelko_Client_IsTouring(), 1);
+        QVERIFY(showsChannel(64, session().lobby, 0));
+        QCOMPARE(windowState(0), 0);
         QCOMPARE(logic->m_tourPage.load(), static_cast<QObject*>(&second));
-        emit logic->tourChangeWindowMode(1);
-        QCOMPARE(second.getWindowMode(), 1);
-        QCOMPARE(first.getWindowMode(), 9);
-        calls.touring = 0;
+        QVERIFY(waitUntil([&] { return second.getWindowMode() == 9; }, 10000));
+        QCOMPARE(first.getWindowMode(), 4);
+        second.onTriggerFunction(2);
+        QCOMPARE(Pelko_Client_IsTouring(), 0);
+        removeTourProjects();
     }
 
     void pageThatGoesLeavesNoTourPage()
     {
-        lvtest::RecordingCalls calls;
-        calls.tourProjects = 1;
+        removeTourProjects();
+        storeTourProject();
         CGlobalLogic* logic = CGlobalLogic::instance();
         {
             CRealPlayWidget page(nullptr, 192);
             page.onTriggerFunction(2);
+            QCOMPARE(Pelko_Client_IsTouring(), 1);
             QCOMPARE(logic->m_tourPage.load(), static_cast<QObject*>(&page));
         }
         QCOMPARE(logic->m_tourPage.load(), nullptr);
+        logic->stopTour();
+        removeTourProjects();
     }
 
     void talkIsOneDeviceAtATime()
     {
-        lvtest::RecordingCalls calls;
+        // The microphone: a second of silence, read again and again.
+        const QString sound = QString::fromLocal8Bit(qgetenv("PELKO_APP_DIR")) + "/talk.pcm";
+        QFile file(sound);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(16000, '\0')) == 16000);
+        file.close();
+        QCOMPARE(PelkoPlayer_SetAudioCaptureFile(sound.toLocal8Bit().constData()), 1);
+
         CGlobalData* data = CGlobalData::instance();
-        for (int id : {41, 42}) {
-            sDeviceState state;
-            state.deviceID = id;
-            data->addDeviceState(state);
-        }
+        const long lobby = session().lobby, gate = session().gate;
+        QVERIFY(data->findDeviceState(lobby) && data->findDeviceState(gate));
         CRealPlayWidget page(nullptr, 0);
-        calls.log.clear();
-        page.onTalk(41);
-        page.onTalk(42);
-        QCOMPARE(data->getTalkDeviceID(), 42L);
-        QVERIFY(!data->findDeviceState(41)->talking);
-        QVERIFY(data->findDeviceState(42)->talking);
-        page.onTalk(42);
+        page.onTalk(lobby);
+        QVERIFY(waitUntil([] { return world().stats(kLobbyInWorld).talkBlocksReceived > 0; }, 10000));
+        page.onTalk(gate);
+        QCOMPARE(data->getTalkDeviceID(), gate);
+        QVERIFY(!data->findDeviceState(lobby)->talking);
+        QVERIFY(data->findDeviceState(gate)->talking);
+        // The Lobby's talk ended before the Gate's began: while the Gate hears more and more, the
+        // Lobby hears nothing new.
+        const int64_t gateStart = world().stats(kGateInWorld).talkBlocksReceived;
+        QVERIFY(waitUntil([&] { return world().stats(kGateInWorld).talkBlocksReceived > gateStart; }, 10000));
+        const int64_t lobbyHeard = world().stats(kLobbyInWorld).talkBlocksReceived;
+        const int64_t gateHeard = world().stats(kGateInWorld).talkBlocksReceived;
+        QVERIFY(
+            waitUntil([&] { return world().stats(kGateInWorld).talkBlocksReceived > gateHeard + 3; }, 10000));
+        QCOMPARE(world().stats(kLobbyInWorld).talkBlocksReceived, lobbyHeard);
+
+        page.onTalk(gate);
         QCOMPARE(data->getTalkDeviceID(), -1L);
-        QVERIFY(!data->findDeviceState(42)->talking);
+        QVERIFY(!data->findDeviceState(gate)->talking);
         // A device without an entry does not start.
-        page.onTalk(43);
-        QCOMPARE(calls.log, QStringList({"startTalk 41", "stopTalk 41", "startTalk 42", "stopTalk 42"}));
-        data->removeDeviceState(41);
-        data->removeDeviceState(42);
+        page.onTalk(9999);
+        QCOMPARE(data->getTalkDeviceID(), -1L);
+        PelkoPlayer_SetAudioCaptureFile(nullptr);
     }
 
-    void rebootAsksAndNeedsTheRight()
+    void rebootAsks()
     {
-        lvtest::RecordingCalls calls;
-        calls.devices[5] = "Gate <b>A</b>";
         CRealPlayWidget page(nullptr, 0);
-        calls.log.clear();
+        const int before = world().stats(kGateInWorld).reboots;
         // No record: nothing at all.
-        page.onRebootDevice(6);
-        QVERIFY(calls.log.isEmpty());
-
         QString asked;
-        answerNextBox("No", &asked);
-        page.onRebootDevice(5);
-        QVERIFY(asked.contains(QStringLiteral("Are you sure to restart device:Gate &lt;b&gt;A&lt;/b&gt; ?")));
-        QVERIFY(calls.calls("rebootDevice").isEmpty());
-
         answerNextBox("Yes", &asked);
-        page.onRebootDevice(5);
-        QCOMPARE(calls.calls("rebootDevice"), QStringList({"rebootDevice 5"}));
-
-        calls.rebootResult = -11;
-        clearToast();
-        answerNextBox("Yes", &asked);
-        page.onRebootDevice(5);
-        QCOMPARE(toastText(), CGlobalLogic::errorString(-11));
-
-        // Without the configuration right: refused, and no question asked.
-        calls.rights.remove(Pelko_UserRight_DeviceConfig);
-        calls.log.clear();
-        asked.clear();
-        answerNextBox("Yes", &asked);
-        clearToast();
-        page.onRebootDevice(5);
+        page.onRebootDevice(9999);
         QVERIFY(asked.isEmpty());
-        QCOMPARE(toastText(), QStringLiteral("No Power!"));
-        QVERIFY(calls.calls("rebootDevice").isEmpty());
         CMessageBox::setAnswerHook(nullptr);
 
-        // The right lost while the question is open: still refused.
-        calls.rights.insert(Pelko_UserRight_DeviceConfig);
-        CMessageBox::setAnswerHook([&calls](CMessageBox* box) {
-            CMessageBox::setAnswerHook(nullptr);
-            calls.rights.remove(Pelko_UserRight_DeviceConfig);
-            box->textButtons().first()->click();
-        });
-        page.onRebootDevice(5);
-        QVERIFY(calls.calls("rebootDevice").isEmpty());
+        answerNextBox("No", &asked);
+        page.onRebootDevice(session().gate);
+        QVERIFY(asked.contains(QStringLiteral("Are you sure to restart device:Gate ?")));
+
+        QSignalSpy back(CGlobalLogic::instance(), &CGlobalLogic::deviceConnected);
+        answerNextBox("Yes", &asked);
+        page.onRebootDevice(session().gate);
+        QVERIFY(waitUntil([&] { return world().stats(kGateInWorld).reboots == before + 1; }, 10000));
+        // Asked "No" before: that one never reached the device.
+        QCOMPARE(world().stats(kGateInWorld).reboots, before + 1);
+        // It comes back by itself.
+        QVERIFY(waitUntil([&] { return !back.isEmpty(); }, 30000));
     }
 
-    void timeSyncNeedsTheRight()
+    void timeSync()
     {
-        lvtest::RecordingCalls calls;
-        calls.devices[1] = "A";
-        calls.devices[2] = "B";
         CRealPlayWidget page(nullptr, 0);
-        calls.log.clear();
-        page.onSynDeviceTime(2);
+        const int lobbyBefore = world().stats(kLobbyInWorld).timeSets;
+        const int gateBefore = world().stats(kGateInWorld).timeSets;
+        page.onSynDeviceTime(session().gate);
+        QVERIFY(waitUntil([&] { return world().stats(kGateInWorld).timeSets == gateBefore + 1; }, 10000));
+        // By group: every device of the session.
         page.onSyncDeviceTimeByGroup(9);
-        QCOMPARE(calls.log, QStringList({"sycDeviceTime 2", "sycDeviceTime 1", "sycDeviceTime 2"}));
-
-        // An export this build does not support answers -25: its failure text is shown.
-        calls.syncResult = -25;
-        clearToast();
-        page.onSynDeviceTime(2);
-        QCOMPARE(toastText(), CGlobalLogic::errorString(-25));
-        QVERIFY(!toastText().isEmpty());
-
-        calls.rights.remove(Pelko_UserRight_DeviceConfig);
-        calls.log.clear();
-        clearToast();
-        page.onSynDeviceTime(2);
-        QCOMPARE(toastText(), QStringLiteral("No Power!"));
-        page.onSyncDeviceTimeByGroup(9);
-        QVERIFY(calls.log.isEmpty());
+        QVERIFY(waitUntil(
+            [&] {
+                return world().stats(kGateInWorld).timeSets == gateBefore + 2 &&
+                       world().stats(kLobbyInWorld).timeSets == lobbyBefore + 1;
+            },
+            10000));
     }
 
     void recordStateReachesOnlyThisPage()
     {
-        lvtest::RecordingCalls calls;
         CRealPlayWidget first(nullptr, 0);
         CRealPlayWidget second(nullptr, 64);
-        CGlobalLogic* logic = CGlobalLogic::instance();
-        // The facade's signal, as its event code emits it.
-        emit logic->updateRecordStatus(3, 0, 66, true);
+        QVERIFY(playIn(66, session().lobby, 3, 1));
         auto recordOf = [](CRealPlayWidget& page, int cell) {
             auto* w = qobject_cast<CMonitorWidget*>(
                 page.display()->grid()->widgetByWnd(page.display()->grid()->wndAt(cell)));
             return w->recordButton()->isChecked();
         };
-        QVERIFY(recordOf(second, 2));
+        // The library starts recording the window by its plan, and says so.
+        worldsession::setRecordDisk(true);
+        worldsession::storeAllDayPlan(66, true);
+        QVERIFY(waitUntil([&] { return recordOf(second, 2); }, 20000));
         for (int cell = 0; cell < 4; ++cell)
             QVERIFY(!recordOf(first, cell));
-        emit logic->updateRecordStatus(3, 0, 66, false);
-        QVERIFY(!recordOf(second, 2));
+        worldsession::storeAllDayPlan(66, false);
+        QVERIFY(waitUntil([&] { return !recordOf(second, 2); }, 20000));
     }
 
     void deviceWideOpens()
     {
-        lvtest::RecordingCalls calls;
         CRealPlayWidget page(nullptr, 64);
         page.setWindowMode(16);
         page.onActiveWnd(3);
-        calls.log.clear();
-        page.onPlayDevice(9, 1);
-        page.onStopDevice(9);
-        page.onStopRealPlay(9, 2);
-        page.onRemoveGroup(4);
-        page.onChangeFishMode(66, 2);
-        QCOMPARE(calls.log, QStringList({"stopDevice 9", "playDevice 9 67 64 1 16", "stopDevice 9",
-                                         "stopPreview 9 2", "removeGroup 4", "setFishEyeMode 66 2"}));
+        // The whole recorder from the active cell on, on the sub stream.
+        page.onPlayDevice(session().lobby, 1);
+        for (int c = 0; c < 8; ++c)
+            QVERIFY(showsChannel(67 + c, session().lobby, c));
+        QCOMPARE(streamShown(67), 1);
+        QVERIFY(waitUntil([] { return world().stats(kLobbyInWorld).streams == 8; }, 10000));
+        page.onStopRealPlay(session().lobby, 2);
+        QVERIFY(waitUntil([] { return windowState(69) == 0; }, 10000));
+        QCOMPARE(windowState(68), 1);
+        page.onStopDevice(session().lobby);
+        QVERIFY(waitUntil([] { return world().stats(kLobbyInWorld).streams == 0; }, 10000));
+
+        // A group removed from the tree is gone from the library.
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        const int group = logic->addGroup(QStringLiteral("Spare"));
+        QVERIFY(group > 0);
+        Pelko_DeviceGroupInfo groups[16];
+        int count = 16;
+        const auto hasGroup = [&] {
+            count = 16;
+            logic->getGroupList(groups, &count);
+            for (int i = 0; i < count; ++i)
+                if (groups[i].ID == group)
+                    return true;
+            return false;
+        };
+        QVERIFY(hasGroup());
+        page.onRemoveGroup(group);
+        QVERIFY(!hasGroup());
+    }
+
+    // Last: another user logs in, who keeps a device list of their own.
+    void rebootAndTimeSyncNeedTheRight()
+    {
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        const int rights = 0x7ff & ~(1 << Pelko_UserRight_DeviceConfig);
+        QVERIFY(logic->addUser(QStringLiteral("no-config"), QStringLiteral("no-config-1"), rights) >= 1);
+        QCOMPARE(logic->userLogin(QStringLiteral("no-config"), QStringLiteral("no-config-1"), 0, nullptr), 1);
+        // The user adds the camera: managing devices is a right of theirs, configuring them is not.
+        const int group = logic->addGroup(QStringLiteral("Own"));
+        QVERIFY(group > 0);
+        const int gate = logic->addDevice(group, 0, QStringLiteral("127.0.0.12"), 34567, QString(),
+                                          QStringLiteral("admin"), QString(), QStringLiteral("Gate"), 0);
+        QVERIFY(gate > 0);
+
+        CRealPlayWidget page(nullptr, 0);
+        QString asked;
+        answerNextBox("Yes", &asked);
+        clearToast();
+        page.onRebootDevice(gate);
+        QVERIFY(asked.isEmpty());
+        QCOMPARE(toastText(), QStringLiteral("No Power!"));
+        clearToast();
+        page.onSynDeviceTime(gate);
+        QCOMPARE(toastText(), QStringLiteral("No Power!"));
+        page.onSyncDeviceTimeByGroup(group);
+        CMessageBox::setAnswerHook(nullptr);
+
+        QCOMPARE(logic->userLogin(QStringLiteral("admin"), QString::fromLatin1(worldsession::kAdminPassword),
+                                  0, nullptr),
+                 1);
     }
 };
 

@@ -69,11 +69,7 @@ private slots:
     void initTestCase()
     {
         qputenv("PELKO_WORLD", PELKO_DEMO_WORLD);
-        const QString dir = QString::fromLocal8Bit(qgetenv("PELKO_APP_DIR"));
-        QFile config(dir + "/config.ini");
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(QByteArray("[Secrets]\ndefaultAdminPassword=") + kPassword + "\n");
-        config.close();
+        QVERIFY(lvtest::writeAppFile("config.ini", lvtest::adminPasswordConfig(kPassword)));
         QVERIFY(m_screen.usable());
 
         // As the program starts: the log store and the models before the facade, the login, then

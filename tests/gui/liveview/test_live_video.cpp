@@ -45,15 +45,9 @@ class TestLiveVideo : public QObject
 private slots:
     void initTestCase()
     {
-        const QString dir = QString::fromLocal8Bit(qgetenv("PELKO_APP_DIR"));
-        QFile world(dir + "/world.json");
-        QVERIFY(world.open(QIODevice::WriteOnly) && world.write(kWorld) == kWorld.size());
-        world.close();
-        qputenv("PELKO_WORLD", world.fileName().toLocal8Bit());
-        QFile config(dir + "/config.ini");
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(QByteArray("[Secrets]\ndefaultAdminPassword=") + kPassword + "\n");
-        config.close();
+        QVERIFY(lvtest::writeAppFile("world.json", kWorld));
+        qputenv("PELKO_WORLD", qgetenv("PELKO_APP_DIR") + "/world.json");
+        QVERIFY(lvtest::writeAppFile("config.ini", lvtest::adminPasswordConfig(kPassword)));
         QVERIFY(m_screen.usable());
 
         logic = CGlobalLogic::instance();

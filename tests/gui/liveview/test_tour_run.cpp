@@ -9,14 +9,14 @@
 #include "gui/liveview/CVideoWnd.h"
 #include "gui/widgets/FancyMessageBox.h"
 #include "tests/gui/liveview/LiveViewTest.h"
-#include "tests/gui/liveview/TourSession.h"
+#include "tests/gui/liveview/WorldSession.h"
 
 #include <QElapsedTimer>
 #include <QTest>
 #include <cstring>
 
-using toursession::session;
-using toursession::waitUntil;
+using worldsession::session;
+using worldsession::waitUntil;
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "gui/widgets/CMyListView.h"
 #include "gui/widgets/FancyMessageBox.h"
 #include "tests/gui/liveview/LiveViewTest.h"
-#include "tests/gui/liveview/TourSession.h"
+#include "tests/gui/liveview/WorldSession.h"
 
 #include <QElapsedTimer>
 #include <QGridLayout>
@@ -29,8 +29,8 @@
 #include <QTest>
 #include <cstring>
 
-using toursession::session;
-using toursession::waitUntil;
+using worldsession::session;
+using worldsession::waitUntil;
 
 namespace {
 

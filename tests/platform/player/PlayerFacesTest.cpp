@@ -1,6 +1,7 @@
 // The three player libraries as the decode channels call them: their own port numbers, their
 // stream headers and modes, volume, colour, capture and the other per-port settings.
 #include "PlayerFixture.h"
+#include "platform/player/PelkoPlayer.h"
 #include "platform/player/dhplay/DhPlay.h"
 #include "platform/player/dunmo/Dunmo.h"
 #include "platform/player/playm4/PlayM4.h"
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace pelko::test {
 namespace {
@@ -230,7 +232,19 @@ TEST_F(FacesTest, SettingsKeptForTheCallersReadBack)
     EXPECT_EQ(Dunmo_GetLastError(port), uint32_t(DUNMO_ERR_NOT_SUPPORTED));
     const DunmoRect empty{10, 10, 10, 20};
     EXPECT_EQ(Dunmo_SetDisplayRegion(port, 0, &empty, 0, 1), 0);
+    // The refused calls left the region as it was; switched off, it reads as none.
+    PelkoPlayerView view{};
+    ASSERT_EQ(PelkoPlayer_GetView(PELKO_PLAYER_FAMILY_DUNMO, port, &view), 1);
+    EXPECT_EQ(view.regionEnabled, 1);
+    EXPECT_EQ((std::vector<int>{view.region.left, view.region.top, view.region.right, view.region.bottom}),
+              (std::vector<int>{0, 0, 176, 144}));
+    ASSERT_EQ(PelkoPlayer_GetView(PELKO_PLAYER_FAMILY_PLAYM4, port, &view), 1);
+    EXPECT_EQ(view.regionEnabled, 0);
+    EXPECT_EQ(PelkoPlayer_GetView(PELKO_PLAYER_FAMILY_DUNMO, port, nullptr), 0);
     EXPECT_EQ(Dunmo_SetDisplayRegion(port, 0, nullptr, 0, 0), 1);
+    ASSERT_EQ(PelkoPlayer_GetView(PELKO_PLAYER_FAMILY_DUNMO, port, &view), 1);
+    EXPECT_EQ(view.regionEnabled, 0);
+    EXPECT_EQ(view.region.right, 0);
     EXPECT_EQ(Dunmo_ResetBuffer(port, 2), 0);
 }
 

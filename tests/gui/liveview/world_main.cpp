@@ -1,15 +1,15 @@
-// The tour widget tests: the configuration page and the project dialog against the real library,
-// logged in on the demo world with two of its devices online and the shared item models following
-// them. One process, one session.
+// The live view's tests on the real library: the display grid, the live-view page, the tour page,
+// the project dialog and a tour run, logged in on the demo world with two of its devices online
+// and the shared item models following them. One session a process: "<program> <Class>" or
+// PELKO_TEST_CLASS names the class a process runs; run whole, the program starts one child
+// process per class.
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
 #include "gui/app/Skin.h"
 #include "tests/gui/liveview/LiveViewTest.h"
-#include "tests/gui/liveview/TourSession.h"
-#include "tests/support/Wait.h"
+#include "tests/gui/liveview/WorldSession.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,31 +18,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace toursession {
-
-Session& session()
-{
-    static Session s;
-    return s;
-}
-
-bool waitUntil(const std::function<bool()>& done, int deadlineMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    const qint64 deadline =
-        qint64(pelko::test::scaledDeadline(std::chrono::milliseconds(deadlineMs)).count());
-    while (!done()) {
-        if (clock.elapsed() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 namespace {
-
-const char* const kAdminPassword = "tours-7";
 
 // Logs the administrator in and waits for the end of the login, when the user's stores (the
 // tour store among them) are loaded; then adds two devices of the demo world and waits until both
@@ -60,15 +36,16 @@ bool start()
         ++loginEvents;
     };
     logic->setHooks(hooks);
-    if (logic->userLogin(QStringLiteral("admin"), QString::fromLatin1(kAdminPassword), 0, nullptr) != 1)
+    if (logic->userLogin(QStringLiteral("admin"), QString::fromLatin1(worldsession::kAdminPassword), 0,
+                         nullptr) != 1)
         return false;
-    if (!waitUntil([] { return loginEvents.load() > 0; }, 10000))
+    if (!worldsession::waitUntil([] { return loginEvents.load() > 0; }, 10000))
         return false;
     const int group = logic->addGroup(QStringLiteral("Site"));
     if (group <= 0)
         return false;
     QSignalSpy connected(logic, &CGlobalLogic::deviceConnected);
-    Session& s = session();
+    worldsession::Session& s = worldsession::session();
     s.lobby =
         logic->addDevice(group, 0, QStringLiteral("127.0.0.11"), 34567, QString(), QStringLiteral("admin"),
                          QStringLiteral("admin123"), QStringLiteral("Lobby"), 0);
@@ -76,7 +53,7 @@ bool start()
                               QStringLiteral("admin"), QString(), QStringLiteral("Gate"), 0);
     if (s.lobby <= 0 || s.gate <= 0)
         return false;
-    return waitUntil(
+    return worldsession::waitUntil(
         [&] {
             bool lobby = false, gate = false;
             for (const auto& args : connected) {
@@ -89,31 +66,27 @@ bool start()
 }
 
 } // namespace
-} // namespace toursession
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir appDir(QDir::tempPath() + "/pelko-tours-XXXXXX");
-    if (!appDir.isValid())
+    QTemporaryDir appDir(QDir::tempPath() + "/pelko-liveview-world-XXXXXX");
+    if (!lvtest::useAppDir(appDir) ||
+        !lvtest::writeAppFile("config.ini", lvtest::adminPasswordConfig(worldsession::kAdminPassword)))
         return 2;
-    setenv("PELKO_APP_DIR", appDir.path().toLocal8Bit().constData(), 1);
-    if (!lvtest::copySkin(QStringLiteral(PELKO_SOURCE_SKIN_DIR) + "/default",
-                          appDir.path() + "/skin/default"))
-        return 3;
     setenv("PELKO_WORLD", PELKO_DEMO_WORLD, 1);
-    QFile config(appDir.path() + "/config.ini");
-    if (!config.open(QIODevice::WriteOnly) || config.write("[Secrets]\ndefaultAdminPassword=tours-7\n") <= 0)
-        return 4;
-    config.close();
 
     QApplication app(argc, argv);
     loadSkin();
-    if (!toursession::start()) {
+    const QString only = QString::fromLocal8Bit(qgetenv("PELKO_TEST_CLASS"));
+    // Run whole, the children log in; this process only starts them.
+    const bool whole = only.isEmpty() && !(argc > 1 && argv[1][0] != '-');
+    if (!whole && !start()) {
         std::fprintf(stderr, "the session on the demo world did not start\n");
         CGlobalLogic::releaseInstance();
         return 5;
     }
-    const int failures = lvtest::runClasses(argc, argv, {});
+    const int failures =
+        lvtest::runClasses(argc, argv, only, pelko::test::WholeRun::EachClassInItsOwnProcess);
     Pelko_Client_StopTour();
     CModelManager::releaseInstance();
     CGlobalLogic::releaseInstance();
