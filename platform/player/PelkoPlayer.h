@@ -120,6 +120,7 @@ typedef struct PelkoPlayerView
     uintptr_t window;      // the native window of the last Play, 0 none
     int32_t regionEnabled; // 1 while only region 0's rectangle is shown
     PelkoPlayerRect region;
+    int32_t regionSpace; // 0: the region is in picture pixels; else the side of its frame space
 } PelkoPlayerView;
 
 typedef void (*PelkoPlayerFileEndCallback)(int32_t port, void* user);
@@ -186,6 +187,10 @@ PELKO_PLAYER_API int PelkoPlayer_SetRender(int family, int port, int enable);
 // rectangle or enable 0 shows the whole picture. Only region 0 is drawn.
 PELKO_PLAYER_API int PelkoPlayer_SetDisplayRegion(int family, int port, int region,
                                                   const PelkoPlayerRect* rect, int enable);
+// The same with the rectangle in a square frame space of side space (0 < space): it maps onto
+// whatever size the pictures have, then and later.
+PELKO_PLAYER_API int PelkoPlayer_SetDisplayRegionInSpace(int family, int port, int region,
+                                                         const PelkoPlayerRect* rect, int space, int enable);
 
 // ---- Sound -----------------------------------------------------------------------------------
 // Volume 0..0xffff, read back exactly as set (0xffff until set).

@@ -224,7 +224,8 @@ DUNMO_API int32_t Dunmo_SetDisplayRegion(int32_t port, uint32_t region, const Du
         r.right = rect->right;
         r.bottom = rect->bottom;
     }
-    return PelkoPlayer_SetDisplayRegion(kFamily, port, int(region), rect ? &r : nullptr, enable);
+    return PelkoPlayer_SetDisplayRegionInSpace(kFamily, port, int(region), rect ? &r : nullptr,
+                                               DUNMO_REGION_SPACE, enable);
 }
 
 DUNMO_API int32_t Dunmo_ResetBuffer(int32_t port, uint32_t buffer)

@@ -127,7 +127,10 @@ DUNMO_API int32_t Dunmo_GetPlayerOption(int32_t port);          // the value, 0 
 DUNMO_API int32_t Dunmo_PrepareSeek(int32_t port);              // 47
 DUNMO_API int32_t Dunmo_SetOption(int32_t port, int32_t value); // 50
 // Shows the rectangle of the picture only, scaled to the window; rect null or enable 0: the
-// whole picture. window must be 0 (the port's own window).
+// whole picture. The rectangle is in a frame space of DUNMO_REGION_SPACE by DUNMO_REGION_SPACE,
+// whatever the picture's size (the client's digital zoom speaks this space). window must be 0
+// (the port's own window).
+#define DUNMO_REGION_SPACE 8192
 DUNMO_API int32_t Dunmo_SetDisplayRegion(int32_t port, uint32_t region, const DunmoRect* rect,
                                          DUNMO_HWND window, int32_t enable); // 61
 DUNMO_API int32_t Dunmo_ResetBuffer(int32_t port, uint32_t buffer);          // 70

@@ -210,6 +210,15 @@ PELKO_PLAYER_API int PelkoPlayer_SetDisplayRegion(int family, int port, int regi
     return withPort(family, port, [&](Port& p) { return p.setDisplayRegion(region, rect, enable != 0); });
 }
 
+PELKO_PLAYER_API int PelkoPlayer_SetDisplayRegionInSpace(int family, int port, int region,
+                                                         const PelkoPlayerRect* rect, int space, int enable)
+{
+    if (space <= 0)
+        return 0;
+    return withPort(family, port,
+                    [&](Port& p) { return p.setDisplayRegion(region, rect, enable != 0, space); });
+}
+
 PELKO_PLAYER_API int PelkoPlayer_SetVolume(int family, int port, uint32_t volume)
 {
     return withPort(family, port, [&](Port& p) { return p.setVolume(volume); });

@@ -600,10 +600,10 @@ bool Port::setRender(bool enable)
     return true;
 }
 
-bool Port::setDisplayRegion(int region, const PelkoPlayerRect* rect, bool enable)
+bool Port::setDisplayRegion(int region, const PelkoPlayerRect* rect, bool enable, int space)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (region < 0 || region >= PELKO_PLAYER_COLOR_REGIONS)
+    if (region < 0 || region >= PELKO_PLAYER_COLOR_REGIONS || space < 0)
         return fail(PELKO_PLAYER_ERR_PARAM);
     if (region != 0)
         return true; // only the main region is drawn
@@ -617,6 +617,7 @@ bool Port::setDisplayRegion(int region, const PelkoPlayerRect* rect, bool enable
         m_crop.top = rect->top;
         m_crop.right = rect->right;
         m_crop.bottom = rect->bottom;
+        m_crop.space = space;
     }
     m_refreshRequested = m_source != Source::None && m_paused;
     wake();
@@ -633,6 +634,7 @@ bool Port::view(PelkoPlayerView* out)
     if (m_crop.enabled) {
         out->regionEnabled = 1;
         out->region = PelkoPlayerRect{m_crop.left, m_crop.top, m_crop.right, m_crop.bottom};
+        out->regionSpace = m_crop.space;
     }
     return true;
 }

@@ -65,7 +65,7 @@ public:
     bool resetBuffer();
     bool refresh();
     bool setRender(bool enable);
-    bool setDisplayRegion(int region, const PelkoPlayerRect* rect, bool enable);
+    bool setDisplayRegion(int region, const PelkoPlayerRect* rect, bool enable, int space = 0);
     bool view(PelkoPlayerView* out);
 
     bool setVolume(uint32_t volume);

@@ -239,10 +239,14 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
     int x = 0, y = 0, w = frame->width, h = frame->height;
     if (crop.enabled) {
         const int alignX = 1 << desc->log2_chroma_w, alignY = 1 << desc->log2_chroma_h;
-        const int left = std::clamp(crop.left, 0, frame->width - 1) & ~(alignX - 1);
-        const int top = std::clamp(crop.top, 0, frame->height - 1) & ~(alignY - 1);
-        const int right = std::clamp(crop.right, left + 1, frame->width);
-        const int bottom = std::clamp(crop.bottom, top + 1, frame->height);
+        // A rectangle in a frame space maps onto this picture's pixels.
+        const auto px = [&](int v, int size) {
+            return crop.space > 0 ? int(int64_t(v) * size / crop.space) : v;
+        };
+        const int left = std::clamp(px(crop.left, frame->width), 0, frame->width - 1) & ~(alignX - 1);
+        const int top = std::clamp(px(crop.top, frame->height), 0, frame->height - 1) & ~(alignY - 1);
+        const int right = std::clamp(px(crop.right, frame->width), left + 1, frame->width);
+        const int bottom = std::clamp(px(crop.bottom, frame->height), top + 1, frame->height);
         x = left;
         y = top;
         w = right - left;

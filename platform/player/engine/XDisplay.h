@@ -90,10 +90,13 @@ struct CropSettings
 {
     bool enabled = false;
     int left = 0, top = 0, right = 0, bottom = 0;
+    // 0: the rectangle is in picture pixels; otherwise it is in a square frame space of this side,
+    // whatever the picture's size.
+    int space = 0;
     bool operator==(const CropSettings& o) const
     {
         return enabled == o.enabled && left == o.left && top == o.top && right == o.right &&
-               bottom == o.bottom;
+               bottom == o.bottom && space == o.space;
     }
 };
 

@@ -172,8 +172,9 @@ TEST_F(DisplayTest, DisplayRegionShowsOnlyThatPartOfThePicture)
 {
     const xcb_window_t window = createWindow(kSubWidth, kSubHeight);
     const int port = playInto(61, window);
-    // The bottom-left quadrant (blue) alone, scaled to the whole window.
-    const DunmoRect rect{0, kSubHeight / 2, kSubWidth / 2, kSubHeight};
+    // The bottom-left quadrant (blue) alone, scaled to the whole window; the rectangle is in the
+    // client's frame space of 8192 by 8192, not in picture pixels.
+    const DunmoRect rect{0, DUNMO_REGION_SPACE / 2, DUNMO_REGION_SPACE / 2, DUNMO_REGION_SPACE};
     ASSERT_EQ(Dunmo_SetDisplayRegion(port, 0, &rect, 0, 1), 1);
     feedClip(port);
     for (int q = 0; q < 4; ++q) {

@@ -238,6 +238,7 @@ TEST_F(FacesTest, SettingsKeptForTheCallersReadBack)
     EXPECT_EQ(view.regionEnabled, 1);
     EXPECT_EQ((std::vector<int>{view.region.left, view.region.top, view.region.right, view.region.bottom}),
               (std::vector<int>{0, 0, 176, 144}));
+    EXPECT_EQ(view.regionSpace, DUNMO_REGION_SPACE);
     ASSERT_EQ(PelkoPlayer_GetView(PELKO_PLAYER_FAMILY_PLAYM4, port, &view), 1);
     EXPECT_EQ(view.regionEnabled, 0);
     EXPECT_EQ(PelkoPlayer_GetView(PELKO_PLAYER_FAMILY_DUNMO, port, nullptr), 0);
