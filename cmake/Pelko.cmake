@@ -10,6 +10,26 @@ function(pelko_add_subdirectories)
     endforeach()
 endfunction()
 
+# Thread-checker builds: every program of the tree carries the suppressions of
+# tests/support/tsan.supp (reports inside Qt and the C library, each with its reason there), so a
+# program run by hand is checked as CTest checks it, and the file is the one place for them.
+if(PELKO_SANITIZE STREQUAL "thread")
+    set(PELKO_TSAN_SUPPRESSIONS_FILE ${CMAKE_SOURCE_DIR}/tests/support/tsan.supp)
+    set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+        ${PELKO_TSAN_SUPPRESSIONS_FILE})
+    file(READ ${PELKO_TSAN_SUPPRESSIONS_FILE} PELKO_TSAN_SUPPRESSIONS)
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/TsanSuppressions.cpp.in
+        ${CMAKE_BINARY_DIR}/generated/TsanSuppressions.cpp @ONLY)
+endif()
+
+# The suppressions of a thread-checker build go into every program (not into libraries: one
+# definition per process).
+function(pelko_add_sanitizer_suppressions target)
+    if(PELKO_SANITIZE STREQUAL "thread")
+        target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/generated/TsanSuppressions.cpp)
+    endif()
+endfunction()
+
 function(pelko_apply_common target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
     if(PELKO_WERROR)
@@ -113,6 +133,7 @@ function(pelko_add_executable name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     pelko_apply_common(${name})
+    pelko_add_sanitizer_suppressions(${name})
     if(ARG_DEPENDS)
         target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
     endif()
@@ -134,6 +155,7 @@ function(pelko_add_test name)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     pelko_apply_common(${name})
+    pelko_add_sanitizer_suppressions(${name})
     # Waits in tests stretch their deadlines by this much under a sanitizer (tests/support/Wait.h).
     if(PELKO_SANITIZE STREQUAL "thread")
         target_compile_definitions(${name} PRIVATE PELKO_TEST_DEADLINE_SCALE=8)
