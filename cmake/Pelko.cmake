@@ -10,6 +10,26 @@ function(pelko_add_subdirectories)
     endforeach()
 endfunction()
 
+# Thread-checker builds: every program of the tree carries the suppressions of
+# tests/support/tsan.supp (reports inside Qt and the C library, each with its reason there), so a
+# program run by hand is checked as CTest checks it, and the file is the one place for them.
+if(PELKO_SANITIZE STREQUAL "thread")
+    set(PELKO_TSAN_SUPPRESSIONS_FILE ${CMAKE_SOURCE_DIR}/tests/support/tsan.supp)
+    set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+        ${PELKO_TSAN_SUPPRESSIONS_FILE})
+    file(READ ${PELKO_TSAN_SUPPRESSIONS_FILE} PELKO_TSAN_SUPPRESSIONS)
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/TsanSuppressions.cpp.in
+        ${CMAKE_BINARY_DIR}/generated/TsanSuppressions.cpp @ONLY)
+endif()
+
+# The suppressions of a thread-checker build go into every program (not into libraries: one
+# definition per process).
+function(pelko_add_sanitizer_suppressions target)
+    if(PELKO_SANITIZE STREQUAL "thread")
+        target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/generated/TsanSuppressions.cpp)
+    endif()
+endfunction()
+
 function(pelko_apply_common target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
     if(PELKO_WERROR)
@@ -113,6 +133,7 @@ function(pelko_add_executable name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     pelko_apply_common(${name})
+    pelko_add_sanitizer_suppressions(${name})
     if(ARG_DEPENDS)
         target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
     endif()
@@ -132,8 +153,15 @@ function(pelko_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
+    set(wholeTimeout 900)
+    # The thread checker runs the code several times slower: CTest's limits stretch with the waits.
+    if(PELKO_SANITIZE STREQUAL "thread")
+        math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 4")
+        math(EXPR wholeTimeout "${wholeTimeout} * 4")
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     pelko_apply_common(${name})
+    pelko_add_sanitizer_suppressions(${name})
     # Waits in tests stretch their deadlines by this much under a sanitizer (tests/support/Wait.h).
     if(PELKO_SANITIZE STREQUAL "thread")
         target_compile_definitions(${name} PRIVATE PELKO_TEST_DEADLINE_SCALE=8)
@@ -164,7 +192,7 @@ function(pelko_add_test name)
             PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${discoveredEnv}")
         if(ARG_WHOLE)
             add_test(NAME ${name}_as_one_process COMMAND ${name})
-            set_tests_properties(${name}_as_one_process PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 900
+            set_tests_properties(${name}_as_one_process PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${wholeTimeout}
                 ENVIRONMENT "${env}")
         endif()
     endif()

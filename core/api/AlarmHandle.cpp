@@ -36,10 +36,16 @@ void CAlarmHandle::destroyInstance()
     g_instance = nullptr;
 }
 
+CAlarmHandle::CAlarmHandle()
+{
+    m_threadEnd.watch(this);
+}
+
 CAlarmHandle::~CAlarmHandle()
 {
     requestStop();
     wait();
+    m_threadEnd.take();
     std::unique_lock<std::mutex> lock(m_mutex);
     m_queue.clear();
 }
@@ -119,7 +125,10 @@ void CAlarmHandle::StartThread(int priority)
 bool CAlarmHandle::StopThread(int timeoutMs)
 {
     requestStop();
-    return wait(QDeadlineTimer(timeoutMs));
+    if (!wait(QDeadlineTimer(timeoutMs)))
+        return false;
+    m_threadEnd.take();
+    return true;
 }
 
 void CAlarmHandle::queueToPump(const ModuleMessage& message)

@@ -3,6 +3,7 @@
 // handle's own thread, turned into the notification the pump delivers as event (8, alarm type).
 // The library does not filter alarms; what is shown, logged or sounded is the program's choice.
 #include "core/base/ModuleMessage.h"
+#include "platform/threadend/QThreadEnd.h"
 
 #include <QThread>
 #include <atomic>
@@ -44,7 +45,7 @@ protected:
     void run() override;
 
 private:
-    CAlarmHandle() = default;
+    CAlarmHandle();
     ~CAlarmHandle() override;
 
     static void queueToPump(const ModuleMessage& message);
@@ -58,6 +59,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<ModuleMessage> m_queue;
+    pelko::QThreadEnd m_threadEnd;
     size_t m_dropped = 0;
     bool m_fullReported = false;
     std::atomic<bool> m_stop{false};

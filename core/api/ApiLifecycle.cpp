@@ -74,8 +74,10 @@ PELKO_CLIENT_API int Pelko_Client_UnInit(void)
     // No event reaches the application once this returns: the callback is detached first (waiting
     // for calls in flight on other threads), then the pump and everything behind it go.
     CSessionRegistry::detachEventCallback();
-    // A reload still running would touch the client context that goes below.
-    pelko::CClientLogin::instance()->stopReloadWorker(1000);
+    // A reload still running would touch the client context and the stores that go below, so it
+    // is waited for to its end: a bounded wait let a slow reload (a large store, a busy machine)
+    // run on into freed stores.
+    pelko::CClientLogin::instance()->stopReloadWorker(-1);
     pelko::CUserPaths::instance()->savePathSettings();
     pelko::CPtzTables::instance()->clear();
     g_pump->stop();

@@ -40,6 +40,7 @@ CAppThread::CAppThread()
     logic->setAppCallback(&CAppThread::onModuleMessage, this);
     m_stop.store(false);
     setObjectName(QStringLiteral("event-pump"));
+    m_threadEnd.watch(this);
     start(static_cast<QThread::Priority>(kInheritPriority));
 }
 
@@ -47,16 +48,14 @@ CAppThread::~CAppThread()
 {
     if (isRunning())
         stop();
+    m_threadEnd.take();
     // The alarm handle's thread ends with the library, so nothing of it runs after UnInit.
     CAlarmHandle::destroyInstance();
     PumpSinks& sinks = pumpSinks();
-    if (sinks.releasePreviewHandle)
-        sinks.releasePreviewHandle();
-    if (sinks.releasePlaybackHandle)
-        sinks.releasePlaybackHandle();
+    sinks.releasePreviewHandle();
+    sinks.releasePlaybackHandle();
     CSessionRegistry::destroy();
-    if (sinks.releaseClientContext)
-        sinks.releaseClientContext();
+    sinks.releaseClientContext();
     releaseConnectors();
 }
 
@@ -84,6 +83,7 @@ void CAppThread::stop()
     if (CSessionRegistry* registry = CSessionRegistry::existing())
         registry->wakeEventWaiter();
     wait();
+    m_threadEnd.take();
 }
 
 void CAppThread::run()
@@ -99,8 +99,7 @@ namespace {
 
 void call(const PumpSinks::NotifySink& sink, const ModuleMessage& message)
 {
-    if (sink)
-        sink(message);
+    sink(message);
 }
 
 int asInt(intptr_t value)
@@ -149,7 +148,7 @@ void dispatchResponse(const ModuleMessage& response)
             sink = &sinks.configureResponse;
         break;
     }
-    if (sink && *sink)
+    if (sink)
         (*sink)(request, response);
 }
 

@@ -15,6 +15,7 @@
 
 #include <QDeadlineTimer>
 #include <QMutexLocker>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -356,21 +357,28 @@ bool CClientContext::requestRemoval(int deviceId, int timeoutMs)
     // An answer that came after an earlier wait gave up left a permit behind: it is dropped before
     // this removal is asked for, so the wait below is for this removal's own answer even when that
     // answer arrives before the wait begins.
-    const int stale = m_removeSemaphore.available();
-    if (stale > 0)
-        m_removeSemaphore.tryAcquire(stale);
-    sessionControl()->requestRemovalLogout(deviceId);
-    if (timeoutMs < 0) {
-        m_removeSemaphore.acquire();
-        return true;
+    {
+        std::lock_guard<std::mutex> lock(m_removeMutex);
+        m_removeAnswers = 0;
     }
-    return m_removeSemaphore.tryAcquire(1, timeoutMs);
+    sessionControl()->requestRemovalLogout(deviceId);
+    std::unique_lock<std::mutex> lock(m_removeMutex);
+    const auto answered = [this] { return m_removeAnswers > 0; };
+    if (timeoutMs < 0)
+        m_removeAnswered.wait(lock, answered);
+    else if (!m_removeAnswered.wait_for(lock, std::chrono::milliseconds(timeoutMs), answered))
+        return false;
+    --m_removeAnswers;
+    return true;
 }
 
 void CClientContext::completeDeviceRemoval(int logoutResult)
 {
+    // Woken under the lock: once it is let go the remover may go on and end the context.
+    std::lock_guard<std::mutex> lock(m_removeMutex);
     m_removeResult.store(logoutResult);
-    m_removeSemaphore.release();
+    ++m_removeAnswers;
+    m_removeAnswered.notify_all();
 }
 
 int CClientContext::removeDevice(int deviceId)

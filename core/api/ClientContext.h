@@ -14,14 +14,15 @@
 
 #include <QByteArray>
 #include <QMutex>
-#include <QSemaphore>
 #include <QString>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -187,7 +188,12 @@ private:
     bool requestRemoval(int deviceId, int timeoutMs);
     void reserveLiveWindow(int deviceId);
 
-    QSemaphore m_removeSemaphore{0};
+    // Answers to removal logouts not yet taken. Standard primitives, not QSemaphore: Qt's semaphore
+    // hands over on a futex of its own, out of the thread checker's sight, so a context deleted
+    // after its answer came would read as racing the answering thread.
+    std::mutex m_removeMutex;
+    std::condition_variable m_removeAnswered;
+    int m_removeAnswers = 0;
     // One removal waits at a time, so the result it reads is its own.
     QMutex m_removalMutex;
 

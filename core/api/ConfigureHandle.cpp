@@ -37,18 +37,6 @@ void batchSink(const ModuleMessage&)
     CConfigureHandle::instance()->nextBatchDevice();
 }
 
-template <typename Fn, typename Sink> void takeEntry(Sink& entry, Fn fn)
-{
-    if (!entry)
-        entry = fn;
-}
-
-template <typename Fn, typename Sink> void releaseEntry(Sink& entry, Fn fn)
-{
-    if (const Fn* f = entry.template target<Fn>(); f && *f == fn)
-        entry = nullptr;
-}
-
 ModuleMessage request(int type, long deviceId)
 {
     ModuleMessage m;
@@ -88,19 +76,19 @@ void CConfigureHandle::destroy()
 CConfigureHandle::CConfigureHandle()
 {
     PumpSinks& sinks = pumpSinks();
-    takeEntry(sinks.configureNotify, NotifyFn(&notifySink));
-    takeEntry(sinks.configureResponse, ResponseFn(&responseSink));
-    takeEntry(sinks.configureDeviceLoggedIn, NotifyFn(&loggedInSink));
-    takeEntry(sinks.upgradeBatchStep, NotifyFn(&batchSink));
+    sinks.configureNotify.take(NotifyFn(&notifySink));
+    sinks.configureResponse.take(ResponseFn(&responseSink));
+    sinks.configureDeviceLoggedIn.take(NotifyFn(&loggedInSink));
+    sinks.upgradeBatchStep.take(NotifyFn(&batchSink));
 }
 
 CConfigureHandle::~CConfigureHandle()
 {
     PumpSinks& sinks = pumpSinks();
-    releaseEntry(sinks.configureNotify, NotifyFn(&notifySink));
-    releaseEntry(sinks.configureResponse, ResponseFn(&responseSink));
-    releaseEntry(sinks.configureDeviceLoggedIn, NotifyFn(&loggedInSink));
-    releaseEntry(sinks.upgradeBatchStep, NotifyFn(&batchSink));
+    sinks.configureNotify.release(NotifyFn(&notifySink));
+    sinks.configureResponse.release(ResponseFn(&responseSink));
+    sinks.configureDeviceLoggedIn.release(NotifyFn(&loggedInSink));
+    sinks.upgradeBatchStep.release(NotifyFn(&batchSink));
 }
 
 int CConfigureHandle::getConfig(long deviceId, int channel, int code, void* buffer, int length, int flag)

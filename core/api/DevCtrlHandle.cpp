@@ -36,17 +36,13 @@ void CDevCtrlHandle::destroy()
 
 CDevCtrlHandle::CDevCtrlHandle()
 {
-    PumpSinks& sinks = pumpSinks();
-    if (!sinks.devControlNotify)
-        sinks.devControlNotify = &notifySink;
+    pumpSinks().devControlNotify.take(NotifyFn(&notifySink));
 }
 
 CDevCtrlHandle::~CDevCtrlHandle()
 {
     // Only an entry that is still this handle's is cleared; a stand-in stays.
-    PumpSinks& sinks = pumpSinks();
-    if (const NotifyFn* fn = sinks.devControlNotify.target<NotifyFn>(); fn && *fn == &notifySink)
-        sinks.devControlNotify = nullptr;
+    pumpSinks().devControlNotify.release(NotifyFn(&notifySink));
 }
 
 void CDevCtrlHandle::post(int type, long deviceId, int param1)

@@ -19,6 +19,7 @@ std::atomic<bool> g_dueTimeSet{false};
 
 CMonitorProcess::CMonitorProcess(CPreviewHandle* handle, QObject* parent) : QThread(parent), m_handle(handle)
 {
+    m_threadEnd.watch(this);
 }
 
 CMonitorProcess::~CMonitorProcess()
@@ -36,8 +37,10 @@ void CMonitorProcess::stopTour()
 {
     m_running.store(false);
     // From the runner's own thread (an event callback stopping the tour) the pass ends by itself.
-    if (QThread::currentThread() != this)
+    if (QThread::currentThread() != this) {
         wait();
+        m_threadEnd.take();
+    }
 }
 
 void CMonitorProcess::run()

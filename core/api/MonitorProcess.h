@@ -5,6 +5,8 @@
 //
 // The time the next project is due lives for the whole process: a tour started again soon after a
 // stop waits out the rest of the shown project's stay before it switches.
+#include "platform/threadend/QThreadEnd.h"
+
 #include <QThread>
 #include <atomic>
 
@@ -36,4 +38,5 @@ private:
     CPreviewHandle* m_handle;
     std::atomic<bool> m_running{false};
     std::atomic<int> m_windowBase{0};
+    pelko::QThreadEnd m_threadEnd;
 };

@@ -13,11 +13,9 @@
 #include "core/stores/StorageManager.h"
 #include "core/stores/UserSettings.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QMutexLocker>
 #include <algorithm>
 #include <cstring>
@@ -125,17 +123,9 @@ void CPlaybackHandle::destroyInstance()
 CPlaybackHandle::CPlaybackHandle() : m_worker(std::make_unique<CMyThread>())
 {
     PumpSinks& sinks = pumpSinks();
-    if (!sinks.playbackResponse)
-        sinks.playbackResponse = &CPlaybackHandle::responseSink;
-    if (!sinks.playbackNotify)
-        sinks.playbackNotify = &CPlaybackHandle::notifySink;
-    if (!sinks.releasePlaybackHandle)
-        sinks.releasePlaybackHandle = &CPlaybackHandle::releaseSink;
-
-    m_thread.setObjectName(QStringLiteral("PelkoPlaybackHandle"));
-    m_context = new QObject;
-    m_context->moveToThread(&m_thread);
-    m_thread.start();
+    sinks.playbackResponse.take(ResponseFn(&CPlaybackHandle::responseSink));
+    sinks.playbackNotify.take(NotifyFn(&CPlaybackHandle::notifySink));
+    sinks.releasePlaybackHandle.take(ReleaseFn(&CPlaybackHandle::releaseSink));
 
     m_worker->init(&CPlaybackHandle::fileEndWorker, this);
     m_worker->start();
@@ -166,33 +156,15 @@ CPlaybackHandle::~CPlaybackHandle()
         QMutexLocker lock(&m_mutex);
         windows = m_activeLocalWindows;
     }
+    // File ends told after the worker stopped are dropped with the handle.
     for (int window : windows)
         stopPlayback(window);
-
-    // File ends already queued are delivered before the thread ends (they find no handle): the
-    // quit is queued behind them. A quit called from here could end the loop first and leave them,
-    // and anything queued for the context, undelivered.
-    // Without an application object (a console program) nothing is delivered there: quit at once.
-    if (QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            m_context, [thread = &m_thread] { thread->quit(); }, Qt::QueuedConnection);
-    else
-        m_thread.quit();
-    m_thread.wait();
-    delete m_context; // its thread has ended
-    m_context = nullptr;
     CPlayBackMdl::setWindowHooks({});
 
     PumpSinks& sinks = pumpSinks();
-    if (const ResponseFn* fn = sinks.playbackResponse.target<ResponseFn>();
-        fn && *fn == &CPlaybackHandle::responseSink)
-        sinks.playbackResponse = nullptr;
-    if (const NotifyFn* fn = sinks.playbackNotify.target<NotifyFn>();
-        fn && *fn == &CPlaybackHandle::notifySink)
-        sinks.playbackNotify = nullptr;
-    if (const ReleaseFn* fn = sinks.releasePlaybackHandle.target<ReleaseFn>();
-        fn && *fn == &CPlaybackHandle::releaseSink)
-        sinks.releasePlaybackHandle = nullptr;
+    sinks.playbackResponse.release(ResponseFn(&CPlaybackHandle::responseSink));
+    sinks.playbackNotify.release(NotifyFn(&CPlaybackHandle::notifySink));
+    sinks.releasePlaybackHandle.release(ReleaseFn(&CPlaybackHandle::releaseSink));
 }
 
 void CPlaybackHandle::responseSink(const ModuleMessage& request, const ModuleMessage& response)
@@ -374,14 +346,12 @@ bool CPlaybackHandle::openLocalFile(FilePlaybackSession file, bool replace)
 void CPlaybackHandle::onPlayerFileEnd(int32_t port, void* user)
 {
     auto* self = static_cast<CPlaybackHandle*>(user);
-    // The player's thread must not close its own file: the window moves on in the handle's thread.
-    QMetaObject::invokeMethod(
-        self->m_context,
-        [port] {
-            if (CPlaybackHandle* handle = existing())
-                handle->Slot_FileEnd(port);
-        },
-        Qt::QueuedConnection);
+    // The player's thread must not close its own file: the window moves on in the handle's worker.
+    {
+        std::lock_guard<std::mutex> lock(self->m_workerMutex);
+        self->m_fileEnds.push_back(port);
+    }
+    self->m_workerWake.notify_all();
 }
 
 void CPlaybackHandle::Slot_FileEnd(int window)
@@ -942,12 +912,28 @@ void CPlaybackHandle::onProgress(const ModuleMessage& message)
 void CPlaybackHandle::fileEndWorker(void* self)
 {
     auto* handle = static_cast<CPlaybackHandle*>(self);
-    for (;;) {
-        handle->fileEndPass();
-        std::unique_lock<std::mutex> lock(handle->m_workerMutex);
-        if (handle->m_workerWake.wait_for(lock, std::chrono::milliseconds(kFileEndPassMs),
-                                          [handle] { return handle->m_workerStop; }))
-            return;
+    using Clock = std::chrono::steady_clock;
+    auto nextPass = Clock::now();
+    std::unique_lock<std::mutex> lock(handle->m_workerMutex);
+    while (!handle->m_workerStop) {
+        // A file end first: the window goes on to its next file before its position is reported.
+        if (!handle->m_fileEnds.empty()) {
+            const int port = handle->m_fileEnds.front();
+            handle->m_fileEnds.pop_front();
+            lock.unlock();
+            handle->Slot_FileEnd(port);
+            lock.lock();
+            continue;
+        }
+        if (Clock::now() >= nextPass) {
+            lock.unlock();
+            handle->fileEndPass();
+            lock.lock();
+            nextPass = Clock::now() + std::chrono::milliseconds(kFileEndPassMs);
+            continue;
+        }
+        handle->m_workerWake.wait_until(
+            lock, nextPass, [handle] { return handle->m_workerStop || !handle->m_fileEnds.empty(); });
     }
 }
 

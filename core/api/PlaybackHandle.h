@@ -4,20 +4,19 @@
 // notifications become application events. Local recordings are played by the handle itself in
 // the window's decode channel, file after file.
 //
-// One handle per process, made on first use by any thread. It runs its own thread with an event
-// loop, so a local playback moves on to its next file whichever thread made the handle. The event
-// pump releases it when it ends.
+// One handle per process, made on first use by any thread. Its own worker thread moves a local
+// playback on to its next file, whichever thread made the handle, and reports the positions of
+// playing files. The event pump releases it when it ends.
 #include "PelkoClient.h"
 #include "core/base/ModuleMessage.h"
 #include "core/engine/PlaybackRegistry.h"
 
 #include <QMutex>
-#include <QObject>
 #include <QSemaphore>
-#include <QThread>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
@@ -71,7 +70,7 @@ public:
     bool videoSize(int window, int* width, int* height);
     bool displayRegion(int window, int r1, int r2, int r3, int r4, int r5, void* data, int flag);
 
-    // The handle's thread receives a window whose local file played to its end.
+    // The handle's worker receives a window whose local file played to its end.
     void Slot_FileEnd(int window);
 
     // The pump's sinks.
@@ -80,7 +79,6 @@ public:
 
     // The window of a decode port that plays a file session, -1 when none.
     static int windowOfPort(int port);
-    QThread* eventThread() { return &m_thread; }
 
 private:
     void stepFrame(int window, int requestType, bool (CDecodeChannel::*localStep)());
@@ -104,11 +102,10 @@ private:
     std::mutex m_workerMutex;
     std::condition_variable m_workerWake;
     bool m_workerStop = false;
+    // Ports whose file played to its end, in the order the player told them; guarded by m_workerMutex.
+    std::deque<int> m_fileEnds;
     QMutex m_mutex;
     std::list<int> m_activeLocalWindows;
-
-    QThread m_thread;
-    QObject* m_context = nullptr; // lives in m_thread; queued file ends are delivered through it
 };
 
 // Posts the device record search.

@@ -96,12 +96,9 @@ void CPreviewHandle::destroyInstance()
 CPreviewHandle::CPreviewHandle() : m_tourRunner(new CMonitorProcess(this))
 {
     PumpSinks& sinks = pumpSinks();
-    if (!sinks.previewResponse)
-        sinks.previewResponse = &CPreviewHandle::responseSink;
-    if (!sinks.previewNotify)
-        sinks.previewNotify = &CPreviewHandle::notifySink;
-    if (!sinks.releasePreviewHandle)
-        sinks.releasePreviewHandle = &CPreviewHandle::releaseSink;
+    sinks.previewResponse.take(ResponseFn(&CPreviewHandle::responseSink));
+    sinks.previewNotify.take(NotifyFn(&CPreviewHandle::notifySink));
+    sinks.releasePreviewHandle.take(ReleaseFn(&CPreviewHandle::releaseSink));
 }
 
 CPreviewHandle::~CPreviewHandle()
@@ -110,14 +107,9 @@ CPreviewHandle::~CPreviewHandle()
     delete m_tourRunner;
     // Only the entries that are still this handle's are cleared; a stand-in stays.
     PumpSinks& sinks = pumpSinks();
-    if (const ResponseFn* fn = sinks.previewResponse.target<ResponseFn>();
-        fn && *fn == &CPreviewHandle::responseSink)
-        sinks.previewResponse = nullptr;
-    if (const NotifyFn* fn = sinks.previewNotify.target<NotifyFn>(); fn && *fn == &CPreviewHandle::notifySink)
-        sinks.previewNotify = nullptr;
-    if (const ReleaseFn* fn = sinks.releasePreviewHandle.target<ReleaseFn>();
-        fn && *fn == &CPreviewHandle::releaseSink)
-        sinks.releasePreviewHandle = nullptr;
+    sinks.previewResponse.release(ResponseFn(&CPreviewHandle::responseSink));
+    sinks.previewNotify.release(NotifyFn(&CPreviewHandle::notifySink));
+    sinks.releasePreviewHandle.release(ReleaseFn(&CPreviewHandle::releaseSink));
     QMutexLocker lock(&m_storedMutex);
     m_stored.clear();
 }

@@ -370,16 +370,18 @@ void CConfigureMdl::onUpgradeProgress(int32_t loginHandle, int32_t upgradeHandle
     auto post = [&](int progress, int state, int error) {
         self->postUpgrade(device.ID, kind, progress, state, error, upgradeHandle);
     };
+    // The event is the callback's last touch of the module: once it is queued, the application may
+    // end the library and the module goes, while this device thread is still on its way out.
     auto failed = [&](int error) {
-        post(0, 0, error);
         self->closeStoredUpgrade();
         qCDebug(lcPelkoEngine, "Upgrade Failed :%d", sendSize);
+        post(0, 0, error);
     };
     switch (status) {
     case BRENIX_UPGRADE_DONE:
-        post(100, 1, 0);
         self->m_upgradeHandle.store(upgradeHandle);
         self->closeStoredUpgrade();
+        post(100, 1, 0);
         break;
     case BRENIX_UPGRADE_FAILED:
         if (sendSize == -2) {
@@ -387,8 +389,8 @@ void CConfigureMdl::onUpgradeProgress(int32_t loginHandle, int32_t upgradeHandle
         } else if (totalSize == 0) {
             failed(sendSize);
         } else {
-            post(0, 0, 0);
             self->closeStoredUpgrade();
+            post(0, 0, 0);
         }
         break;
     case BRENIX_UPGRADE_RUNNING:
@@ -403,11 +405,11 @@ void CConfigureMdl::onUpgradeProgress(int32_t loginHandle, int32_t upgradeHandle
         } else if (totalSize == 0) {
             failed(sendSize);
         } else if (totalSize > 0) {
-            post(int(int64_t(sendSize) * 100 / totalSize), 4, 0);
             int32_t expected = 0;
             self->m_upgradeHandle.compare_exchange_strong(expected, -1);
             if (sendSize >= totalSize)
                 self->m_upgradeHandle.store(0);
+            post(int(int64_t(sendSize) * 100 / totalSize), 4, 0);
         }
         break;
     default:

@@ -155,10 +155,11 @@ int CDevControlMdl::startTalk(BusMessage& message)
     if (!copyDevice(deviceId, &device))
         return -1;
     TalkSession* session = getOrCreateSession(QString(), deviceId);
-    session->audioKind = int32_t(message.msg.param1);
-    // A session that talks already keeps its talk; the player captures for one talk at a time.
+    // A session that talks already keeps its talk, and its audio kind with it: the capture thread
+    // reads the kind for every block it sends. The player captures for one talk at a time.
     if (session->talkHandle.load() != 0)
         return -3;
+    session->audioKind = int32_t(message.msg.param1);
     session->device = device;
 
     IDeviceTables* tables = IDeviceTables::current();

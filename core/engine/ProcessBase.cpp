@@ -7,6 +7,7 @@
 CProcessBase::CProcessBase(CProcessBase* parentModule, bool directMode)
     : m_parent(parentModule), m_direct(directMode)
 {
+    m_threadEnd.watch(this);
 }
 
 CProcessBase::~CProcessBase()
@@ -33,7 +34,7 @@ CProcessBase::~CProcessBase()
         }
         wait();
     }
-    m_runEnd.take();
+    m_threadEnd.take();
 }
 
 int CProcessBase::post(const BusMessage& message)
@@ -170,7 +171,6 @@ int CProcessBase::takePending(uint32_t sequence, BusMessage* out)
 void CProcessBase::StartThread(int priority)
 {
     m_stop.store(false);
-    m_runEnd.reset();
     start(static_cast<QThread::Priority>(priority));
 }
 
@@ -183,12 +183,12 @@ void CProcessBase::StopThread(int timeoutMs)
         m_queueWake.notify_all();
     }
     if (!isRunning()) {
-        m_runEnd.take();
+        m_threadEnd.take();
         return;
     }
     const int waitMs = timeoutMs == -1 ? kDefaultStopWaitMs : timeoutMs;
     if (wait(QDeadlineTimer(waitMs)))
-        m_runEnd.take();
+        m_threadEnd.take();
     else
         exit(0);
 }
@@ -216,7 +216,6 @@ void CProcessBase::run()
     BusMessage message;
     while (takeNext(&message))
         handle(message);
-    m_runEnd.mark();
 }
 
 bool CProcessBase::takeNext(BusMessage* out)

@@ -3,7 +3,7 @@
 // messages it parks while it waits for something else. The run loop is the same for every module:
 // it sleeps on the queue's wait condition until a post or a stop request wakes it.
 #include "core/base/ModuleMessage.h"
-#include "core/base/RunEnd.h"
+#include "platform/threadend/QThreadEnd.h"
 
 #include <QMutex>
 #include <QThread>
@@ -83,7 +83,7 @@ private:
     void endFullSpell();
 
     std::atomic<bool> m_stop{false};
-    RunEnd m_runEnd;
+    pelko::QThreadEnd m_threadEnd; // taken after every wait that saw the thread end
     CProcessBase* m_parent;
     bool m_direct;
     const char* m_name = "module";

@@ -32,18 +32,6 @@
 using pelko::test::waitUntil;
 using namespace std::chrono_literals;
 
-#if defined(__SANITIZE_THREAD__)
-// Qt is not built with ThreadSanitizer, so what it does inside its own library is out of sight:
-// QThread::wait() orders a finished module thread's last wake of its internal wait condition before
-// the thread object is destroyed, and the event dispatcher's wake-up descriptor is written by GLib.
-// Races that need either of those orderings are reported falsely; every other report stays on.
-extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions()
-{
-    return "race:QWaitCondition::~QWaitCondition\n"
-           "called_from_lib:libglib-2.0.so.0\n";
-}
-#endif
-
 namespace {
 
 // ---- What the library tells the program ----------------------------------------------------------

@@ -4,6 +4,7 @@
 // microphone: its bytes are delivered block by block at the real rate, from the start again at
 // its end, so talk can run end to end on machines without sound hardware.
 #include "PelkoPlayer.h"
+#include "platform/threadend/QThreadEnd.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -29,6 +30,7 @@ struct Capture
     std::mutex mutex;
     std::condition_variable wake;
     QThread* thread = nullptr;
+    pelko::QThreadEnd threadEnd; // taken before a waited-for thread is deleted
     bool running = false;
     std::string file; // the capture file; empty: the microphone
 };
@@ -132,6 +134,7 @@ PELKO_PLAYER_API int PelkoPlayer_StartAudioCapture(PelkoPlayerAudioCaptureCallba
     }
     c.running = true;
     c.thread = thread;
+    c.threadEnd.watch(thread);
     thread->start();
     return 1;
 }
@@ -155,6 +158,7 @@ PELKO_PLAYER_API int PelkoPlayer_StopAudioCapture(void)
         return 1;
     }
     thread->wait();
+    c.threadEnd.take();
     delete thread;
     return 1;
 }

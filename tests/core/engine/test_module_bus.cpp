@@ -11,6 +11,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -359,4 +360,44 @@ TEST(ModuleQueue, AFullQueueDropsThePostAndReportsOncePerFullSpell)
     ASSERT_TRUE(waitUntil([&] { return errorLogText().contains("type 174 kind 2 dropped"); }));
     EXPECT_EQ(errorLogText().count(QStringLiteral("probe-queue queue full")), 2);
     EXPECT_EQ(module.handled(), (std::vector<int>{160, 161}));
+}
+
+// ---- The end of a module's thread ----------------------------------------------------------------
+
+namespace {
+
+// A module whose thread returns from its run at once, as a stopped one does.
+class EndingModule : public CProcessBase
+{
+public:
+    EndingModule() : CProcessBase(nullptr) {}
+
+protected:
+    void run() override {}
+};
+
+} // namespace
+
+// Qt ends a thread after its run returns (it marks the thread finished and wakes the thread's wait
+// condition), and QThread::wait() on an ended thread returns on a check the thread checker cannot
+// follow. A module deleted then must still come after all of Qt's end of its thread; under the
+// thread checker a module that did not wait for that is reported as racing its own thread.
+TEST(ModuleThreadEnd, AModuleWhoseThreadEndedBeforeTheStopIsDeletedAfterTheWholeEnd)
+{
+    for (int round = 0; round < 10; ++round) {
+        auto module = std::make_unique<EndingModule>();
+        module->StartThread(CProcessBase::kInheritPriority);
+        ASSERT_TRUE(waitUntil([&] { return module->isFinished(); }));
+        module->StopThread(-1);
+        EXPECT_FALSE(module->isRunning());
+        // Restarted once more: the second run's end is waited for on its own.
+        if (round == 0) {
+            module->StartThread(CProcessBase::kInheritPriority);
+            ASSERT_TRUE(waitUntil([&] { return module->isFinished(); }));
+        }
+    }
+    // Never started: nothing to wait for.
+    EndingModule idle;
+    idle.StopThread(-1);
+    EXPECT_FALSE(idle.isRunning());
 }

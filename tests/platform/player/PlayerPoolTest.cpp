@@ -65,6 +65,9 @@ class DecodePoolTest : public PlayerTest
 
 TEST_F(DecodePoolTest, ManyPortsShareFewThreadsKeepTheirOrderAndTheThreadsGoAfterwards)
 {
+    // A thread made and joined first: the thread checker starts a helper thread of its own with a
+    // process's first thread, and that one stays for good.
+    std::thread([] {}).join();
     const int threadsBefore = processThreads();
     ASSERT_GT(threadsBefore, 0);
     static Shared shared; // callbacks may still be finishing when the ports are closed
