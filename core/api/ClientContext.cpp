@@ -381,20 +381,36 @@ void CClientContext::completeDeviceRemoval(int logoutResult)
     m_removeAnswered.notify_all();
 }
 
+CClientContext::Removal CClientContext::removeOne(int deviceId, int timeoutMs, int* logoutResult)
+{
+    *logoutResult = 0;
+    // The removal begins under the store's lock, where a login writes its handle back: a login
+    // that finishes after this point is refused and ends its own session, and the handle read
+    // here is the one left to log out. No removal judges a login from an older copy of the list.
+    int32_t handle = 0;
+    if (!store()->beginRemoval(deviceId, &handle))
+        return Removal::NotStored;
+    if (handle > 0) {
+        QMutexLocker removal(&m_removalMutex);
+        if (!requestRemoval(deviceId, timeoutMs)) {
+            store()->cancelRemoval(deviceId);
+            return Removal::TimedOut;
+        }
+        *logoutResult = m_removeResult.load();
+        if (*logoutResult < 0) {
+            store()->cancelRemoval(deviceId);
+            return Removal::Refused;
+        }
+    }
+    purgeDevice(deviceId);
+    return Removal::Removed;
+}
+
 int CClientContext::removeDevice(int deviceId)
 {
-    Pelko_DeviceInfo device;
-    if (!store()->copyDevice(deviceId, &device))
+    int result = 0;
+    if (removeOne(deviceId, -1, &result) == Removal::NotStored)
         return PELKO_CLIENT_ERROR_DEVICE_NOTEXIST;
-    if (device.LoginHandle <= 0) {
-        purgeDevice(deviceId);
-        return 0;
-    }
-    QMutexLocker removal(&m_removalMutex);
-    requestRemoval(deviceId, -1);
-    const int result = m_removeResult.load();
-    if (result >= 0)
-        purgeDevice(deviceId);
     return result;
 }
 
@@ -404,40 +420,37 @@ int CClientContext::removeDeviceByKey(const QByteArray& key)
     if (!pelko::splitDeviceKey(key, &serial, &mac))
         return 0;
     int deviceId = 0;
-    bool loggedIn = false;
     for (const Pelko_DeviceInfo& device : store()->devices()) {
         if (pelko::fieldBytes(device.CloudID) == serial && pelko::fieldBytes(device.MAC) == mac) {
             deviceId = device.ID;
-            loggedIn = device.LoginHandle > 0;
             break;
         }
     }
     if (deviceId == 0)
         return 0;
-    int result = 1;
-    if (loggedIn) {
-        QMutexLocker removal(&m_removalMutex);
-        result = requestRemoval(deviceId, kRemoveByKeyWaitMs) ? 1 : 0;
-    }
-    if (result == 1)
+    int result = 0;
+    switch (removeOne(deviceId, kRemoveByKeyWaitMs, &result)) {
+    case Removal::Removed:
+        return 1;
+    case Removal::Refused:
+        // Any answer within the wait removes the device by its key, a refused logout too.
         purgeDevice(deviceId);
-    return result;
+        return 1;
+    case Removal::NotStored:
+    case Removal::TimedOut:
+        break;
+    }
+    return 0;
 }
 
 int CClientContext::removeAllDevices()
 {
-    std::vector<std::pair<int, bool>> devices;
+    std::vector<int> ids;
     for (const Pelko_DeviceInfo& device : store()->devices())
-        devices.emplace_back(device.ID, device.LoginHandle > 0);
-    for (const auto& [deviceId, loggedIn] : devices) {
-        if (!loggedIn) {
-            purgeDevice(deviceId);
-            continue;
-        }
-        QMutexLocker removal(&m_removalMutex);
-        requestRemoval(deviceId, -1);
-        if (m_removeResult.load() >= 0)
-            purgeDevice(deviceId);
+        ids.push_back(device.ID);
+    for (int deviceId : ids) {
+        int result = 0;
+        removeOne(deviceId, -1, &result);
     }
     return 1;
 }

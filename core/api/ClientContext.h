@@ -182,6 +182,17 @@ private:
     CClientContext(const CClientContext&) = delete;
     CClientContext& operator=(const CClientContext&) = delete;
 
+    enum class Removal
+    {
+        Removed,
+        NotStored,
+        Refused, // the logout failed: the device stays
+        TimedOut // no logout answer within the wait: the device stays
+    };
+    // Removes one device, logging it out first when it holds a login; logoutResult gets the
+    // logout's result (0 when none was needed).
+    Removal removeOne(int deviceId, int timeoutMs, int* logoutResult);
+
     std::shared_ptr<IDeviceSessionControl> sessionControl() const;
     // Asks the login side to log the device out for removal and waits (-1: without limit) for
     // its answer; false on time-out.

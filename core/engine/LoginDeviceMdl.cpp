@@ -446,11 +446,12 @@ int CLoginDeviceMdl::login(int deviceId, bool* changed)
     int loginResult;
     if (handle > 0) {
         // Only what the login reports goes back, under the store's lock: an edit made while the
-        // device logged in stays, and a device removed meanwhile is not brought back.
+        // device logged in stays, and a device removed meanwhile, or whose removal has begun, is
+        // not brought back.
         const bool cloudIdSet = pelko::fieldBytes(working.CloudID) != pelko::fieldBytes(device.CloudID);
         bool countsChanged = false;
         int32_t previousHandle = 0;
-        const bool stored = store->updateLoginFields(deviceId, [&](Pelko_DeviceInfo& fields) {
+        const bool stored = store->recordLogin(deviceId, [&](Pelko_DeviceInfo& fields) {
             previousHandle = fields.LoginHandle;
             countsChanged = fields.AnalogChan != working.AnalogChan ||
                             fields.DigitalChan != working.DigitalChan ||
@@ -467,7 +468,8 @@ int CLoginDeviceMdl::login(int deviceId, bool* changed)
             return countsChanged;
         });
         if (!stored) {
-            // Removed while it logged in: the new login must not outlive the device.
+            // Removed, or being removed, while it logged in: the new login must not outlive the
+            // device. A removal that is waiting for its logout logs out the handle stored before.
             connector->DisconnectDevice(handle);
             return PELKO_CLIENT_ERROR_DEVICE_NOTEXIST;
         }
@@ -505,6 +507,9 @@ int CLoginDeviceMdl::logout(int deviceId, int sdkHandle)
     IDeviceTables* context = IDeviceTables::current();
     if (!context)
         return pelko::kResultFailed;
+    // A login under way finishes first; the logout then sees its handle, so a removal or a
+    // reconnect never leaves that login's session open behind it.
+    LoginGuard guard(this, deviceId);
     Pelko_DeviceInfo device;
     if (!context->copyDevice(deviceId, &device))
         return pelko::kResultFailed;
@@ -532,6 +537,10 @@ int CLoginDeviceMdl::logout(int deviceId, int sdkHandle)
             queueLogin(deviceId);
         }
     } else {
+        // No login to end: the last attempt failed, or a removal refused its write-back and the
+        // attempt ended its own session.
+        if (device.LoginHandle <= 0)
+            return 0;
         if (!connector->DisconnectDevice(device.LoginHandle))
             return pelko::kResultFailed;
         store->updateLoginFields(deviceId, [&](Pelko_DeviceInfo& fields) {

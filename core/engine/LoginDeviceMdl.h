@@ -85,8 +85,9 @@ public:
     // counts that decide the device record's row.
     int login(int deviceId, bool* changed);
     // Logs a device out. sdkHandle non-zero: a lost connection of that login (state 3 and back to
-    // the login queue); 0: a removal or reconnect (state 0). 1 done, 0 already logged out, -1
-    // failed (no context, device, connector, or the connector refused).
+    // the login queue); 0: a removal or reconnect (state 0). A login of the device under way
+    // finishes first. 1 done, 0 already logged out (or no login handle), -1 failed (no context,
+    // device, connector, or the connector refused).
     int logout(int deviceId, int sdkHandle);
 
     // Copies of the queues, for tests and diagnostics.

@@ -105,6 +105,13 @@ struct GateEntry
     const bool m_entered;
 };
 
+// Connectors answer an operation they do not support with a negative API code where a handle is
+// expected (-25): only a positive handle is a session that runs and has to be stopped.
+bool isSessionHandle(int32_t handle)
+{
+    return handle > 0;
+}
+
 } // namespace
 
 // ---- Playback session ---------------------------------------------------------------------------
@@ -250,10 +257,12 @@ int PlaybackSession::openByFile(bool download, const FilePlaybackSession& file, 
         m_gate.open();
         const int32_t handle = connector->DownLoadByRecordFile(
             device.LoginHandle, file.channel, &record, path.constData(), &PlaybackSession::onPosition, this);
-        if (handle != 0) {
-            m_handle = handle;
-            startWorker();
+        if (!isSessionHandle(handle)) {
+            m_gate.close();
+            return 0;
         }
+        m_handle = handle;
+        startWorker();
         return handle;
     }
 
@@ -275,6 +284,8 @@ int PlaybackSession::openByFile(bool download, const FilePlaybackSession& file, 
         handle = connector->PlayBackByRecordFile(device.LoginHandle, file.channel, &record,
                                                  &PlaybackSession::onPosition, &PlaybackSession::onData, this,
                                                  file.renderWindow);
+        if (!isSessionHandle(handle))
+            handle = 0;
         if (handle != 0 && file.currentIndex == 0 && file.startTime > record.StartTime &&
             file.startTime < record.EndTime) {
             const int64_t bytes = int64_t(position) * record.FileSize / 1000;
@@ -335,12 +346,12 @@ int PlaybackSession::openByTime(bool download, const TimeSession& span, int posi
             else
                 copyText(m_localPath, written);
         }
-        if (handle != 0) {
-            m_handle = handle;
-            startWorker();
-        } else {
+        if (!isSessionHandle(handle)) {
             m_gate.close();
+            return 0;
         }
+        m_handle = handle;
+        startWorker();
         return handle;
     }
 
@@ -358,6 +369,8 @@ int PlaybackSession::openByTime(bool download, const TimeSession& span, int posi
         m_gate.open();
         handle = connector->PlayBackByTime(device.LoginHandle, span.channel, start, span.end,
                                            &PlaybackSession::onPosition, &PlaybackSession::onData, this, 0);
+        if (!isSessionHandle(handle))
+            handle = 0;
     }
     if (handle != 0) {
         m_handle = handle;

@@ -346,6 +346,7 @@ bool CDeviceInfoManager::removeDevice(int deviceId)
     {
         QMutexLocker lock(&m_deviceMutex);
         auto it = m_devices.find(deviceId);
+        m_removing.erase(deviceId);
         if (it != m_devices.end()) {
             Pelko_DeviceInfo* record = it->second;
             m_devices.erase(it);

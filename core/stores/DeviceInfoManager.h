@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 class CDeviceInfoManager
@@ -50,10 +51,20 @@ public:
     // When change returns true those of them that the row keeps are written to the row as well.
     // False (change not called) when the device is not stored. (DeviceLoginFields.cpp)
     bool updateLoginFields(int deviceId, const std::function<bool(Pelko_DeviceInfo& fields)>& change);
+    // The same for a login that has just succeeded, refused (false, change not called) once the
+    // device's removal has begun: the login then ends its fresh session itself, so that no session
+    // outlives the device. (DeviceLoginFields.cpp)
+    bool recordLogin(int deviceId, const std::function<bool(Pelko_DeviceInfo& fields)>& change);
+    // Starts a device's removal: from now on recordLogin refuses the device. loginHandle gets the
+    // handle stored at that moment, which the removal has to log out. False when the device is not
+    // stored. (DeviceLoginFields.cpp)
+    bool beginRemoval(int deviceId, int32_t* loginHandle);
+    // A removal that did not happen (its logout failed): logins are recorded again.
+    void cancelRemoval(int deviceId);
     // Stores the login an upgrade made in the cached record (never in the row); false when the
     // device is not stored. (DeviceLoginFields.cpp)
     bool setUpgradeHandle(int deviceId, int32_t handle);
-    // Drops the store's reference and the row; always true.
+    // Drops the store's reference and the row (and ends a begun removal); always true.
     bool removeDevice(int deviceId);
     // False for an unknown group and for group 0, the built-in "Default Group", which has no row.
     bool removeGroup(int groupId);
@@ -151,6 +162,8 @@ private:
     // Standard recursive mutexes: the thread checker follows them (a QRecursiveMutex locks inside
     // Qt, where it cannot see), and the login write-back races the readers of these fields.
     std::recursive_mutex m_deviceMutex;
+    // Devices whose removal has begun (under m_deviceMutex).
+    std::set<int> m_removing;
     std::map<int, Pelko_DeviceGroupInfo*> m_groups;
     std::recursive_mutex m_groupMutex;
     // Cursors: the smallest id not yet returned, or none when the walk ended.

@@ -18,6 +18,33 @@ const QString kUpdateLoginColumns = QStringLiteral(
 
 } // namespace
 
+bool CDeviceInfoManager::recordLogin(int deviceId,
+                                     const std::function<bool(Pelko_DeviceInfo& fields)>& change)
+{
+    QMutexLocker lock(&m_deviceMutex);
+    if (m_removing.count(deviceId))
+        return false;
+    return updateLoginFields(deviceId, change);
+}
+
+bool CDeviceInfoManager::beginRemoval(int deviceId, int32_t* loginHandle)
+{
+    QMutexLocker lock(&m_deviceMutex);
+    auto it = m_devices.find(deviceId);
+    if (it == m_devices.end())
+        return false;
+    m_removing.insert(deviceId);
+    if (loginHandle)
+        *loginHandle = it->second->LoginHandle;
+    return true;
+}
+
+void CDeviceInfoManager::cancelRemoval(int deviceId)
+{
+    QMutexLocker lock(&m_deviceMutex);
+    m_removing.erase(deviceId);
+}
+
 bool CDeviceInfoManager::updateLoginFields(int deviceId,
                                            const std::function<bool(Pelko_DeviceInfo& fields)>& change)
 {

@@ -431,6 +431,11 @@ public:
     void raiseAlarm(int deviceId, int channel, AlarmKind kind, int status = 0);
     void dropLink(int deviceId);                                        // every session of the device is lost
     void setAnswerDelay(int deviceId, std::chrono::milliseconds delay); // 0 answers at once
+    // Calls of kind op to the device (Op::Login and Op::Logout) wait without a time-out until the
+    // hold is released or the world is replaced: a test acts while such a call is under way.
+    void holdAnswers(int deviceId, Op op, bool hold);
+    // How many calls of kind op to the device wait at a hold now.
+    int heldCalls(int deviceId, Op op) const;
     // The steps the next upgrades of the device report; an empty script restores the default.
     void scriptUpgrade(int deviceId, std::vector<UpgradeStep> steps);
     void addRecording(int deviceId, const Recording& recording);

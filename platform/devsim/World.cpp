@@ -174,6 +174,17 @@ bool WorldState::closeMedia(int id, MediaState::Kind kind)
     return true;
 }
 
+void WorldState::waitWhileHeldLocked(std::unique_lock<std::mutex>& lock, int deviceId, Op op)
+{
+    const std::pair<int, Op> key{deviceId, op};
+    if (!holds.count(key))
+        return;
+    ++heldCalls[key];
+    holdReleased.wait(lock, [&] { return !holds.count(key); });
+    if (--heldCalls[key] == 0)
+        heldCalls.erase(key);
+}
+
 Outcome WorldState::answerAfter(std::chrono::milliseconds delay, int waitMs)
 {
     if (delay.count() > 0) {
@@ -251,11 +262,13 @@ void WorldState::replace(ParsedWorld world, const std::string& worldFile)
             s.alarms = false;
         }
         faults.clear();
+        holds.clear();
         devices = std::move(world.devices);
         cloudAccounts = std::move(world.cloudAccounts);
         settings = world.settings;
         file = worldFile;
     }
+    holdReleased.notify_all();
     stopJobs(jobs);
     std::lock_guard<std::mutex> lock(mutex);
     for (const auto& [session, deviceId, listener] : lost)
@@ -566,6 +579,26 @@ void World::setAnswerDelay(int deviceId, std::chrono::milliseconds delay)
         s->delay = delay;
 }
 
+void World::holdAnswers(int deviceId, Op op, bool hold)
+{
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        if (hold)
+            d->holds.insert({deviceId, op});
+        else
+            d->holds.erase({deviceId, op});
+    }
+    if (!hold)
+        d->holdReleased.notify_all();
+}
+
+int World::heldCalls(int deviceId, Op op) const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    auto it = d->heldCalls.find({deviceId, op});
+    return it == d->heldCalls.end() ? 0 : it->second;
+}
+
 void World::scriptUpgrade(int deviceId, std::vector<UpgradeStep> steps)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
@@ -679,7 +712,8 @@ Outcome World::login(const LoginTarget& target, int vendor, const std::string& u
         return d->noAnswer(timeoutMs);
     if (Outcome waited = WorldState::answerAfter(delay, timeoutMs); !waited.ok())
         return waited;
-    std::lock_guard<std::mutex> lock(d->mutex);
+    std::unique_lock<std::mutex> lock(d->mutex);
+    d->waitWhileHeldLocked(lock, deviceId, Op::Login);
     DeviceState* s = d->deviceLocked(deviceId);
     if (!s || !s->dev.online)
         return Outcome{Status::TimedOut, 0};
@@ -712,8 +746,13 @@ Outcome World::logout(int session)
 {
     std::vector<std::shared_ptr<Job>> jobs;
     {
-        std::lock_guard<std::mutex> lock(d->mutex);
+        std::unique_lock<std::mutex> lock(d->mutex);
         auto it = d->sessions.find(session);
+        if (it == d->sessions.end())
+            return Outcome{Status::NotLoggedIn, 0};
+        d->waitWhileHeldLocked(lock, it->second.deviceId, Op::Logout);
+        // The session may have gone while the answer was held back.
+        it = d->sessions.find(session);
         if (it == d->sessions.end())
             return Outcome{Status::NotLoggedIn, 0};
         const int deviceId = it->second.deviceId;

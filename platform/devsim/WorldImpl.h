@@ -6,6 +6,7 @@
 #include "platform/devsim/Threads.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
@@ -126,6 +127,10 @@ public:
         int code;
     };
     std::vector<Fault> faults;
+    // Answers held back by World::holdAnswers, and how many calls wait at each hold now.
+    std::set<std::pair<int, Op>> holds;
+    std::map<std::pair<int, Op>, int> heldCalls;
+    std::condition_variable holdReleased;
     std::set<SessionListener*> listeners;
     Dispatcher events;
 
@@ -152,6 +157,8 @@ public:
                                int* id);
     // Tells every listener the device answers again.
     void postDeviceBackLocked(int deviceId);
+    // Waits, the mutex released meanwhile, while the device's answers of kind op are held back.
+    void waitWhileHeldLocked(std::unique_lock<std::mutex>& lock, int deviceId, Op op);
 
     // ---- without the mutex ----
     // Checks the session, takes a fault of op, then waits as long as the device takes to answer.

@@ -536,15 +536,17 @@ Outcome World::startUpgrade(int session, const std::string& path, bool online, U
         for (const UpgradeStep& step : steps) {
             if (!self.sleepUntil(Clock::now() + std::chrono::milliseconds(std::max(0, step.delayMs))))
                 return;
-            status->store(step.status);
-            if (sink)
-                sink(step.status, step.total, step.sent);
+            // The device logs how its upgrade ended before it says so: whoever hears the last
+            // step finds the entry in the log.
             if (step.status == 1 || step.status == 3) {
                 std::lock_guard<std::mutex> lock(impl->mutex);
                 if (DeviceState* dev = impl->deviceLocked(deviceId))
                     impl->addLogLocked(*dev, step.status == 1 ? "Upgrade" : "Update", user,
                                        step.status == 1 ? "Upgrade,Success" : "Upgrade,Failed");
             }
+            status->store(step.status);
+            if (sink)
+                sink(step.status, step.total, step.sent);
         }
     });
     d->addMediaLocked(MediaState::Upgrade, session, deviceId, job, upgradeId).upgradeStatus = status;

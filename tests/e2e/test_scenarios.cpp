@@ -238,14 +238,15 @@ protected:
         ASSERT_EQ(Pelko_Client_UserLogin("admin", "plume", 0, nullptr), 1);
         ASSERT_TRUE(waitForEvents(is(3, 21, -1)));
         // An earlier case of this process left its devices in the store, and the login just
-        // started logging them in. They go once their login attempts have ended: a device removed
-        // while its login is under way can keep its new session on the device.
-        Pelko_DeviceInfo left[16];
-        int leftCount = 16;
-        ASSERT_GE(Pelko_Client_GetLocalDeviceList(0, left, &leftCount), 0);
-        for (int n = 0; n < leftCount; ++n)
-            ASSERT_TRUE(waitForEvents(is(1, 3, left[n].ID), 1, 0, 20s)) << left[n].Name;
+        // started logging them in: they go while their logins are under way, and no session of
+        // theirs may stay on the devices.
         ASSERT_EQ(Pelko_Client_RemoveAllDevice(), 1);
+        ASSERT_TRUE(waitUntil([] {
+            for (int device = 1; device <= kManaged + 1; ++device)
+                if (world().stats(device).sessions != 0)
+                    return false;
+            return true;
+        })) << "a removed device kept a session";
 
         for (int n = 0; n < kManaged; ++n) {
             const WorldDevice& d = kWorld[n];

@@ -394,15 +394,17 @@ TEST_F(LoginModuleTest, OnlyTheRemovalsOwnLogoutEndsAWaitingRemoval)
     ASSERT_TRUE(waitUntil([&] { return control->requested.load() == front; }));
 
     // The application's answer to a lost connection arrives first: it logs that login out and the
-    // device logs in again, while the removal keeps waiting.
+    // device logs in again, while the removal keeps waiting. The removal has begun, so that login
+    // is not kept: it ends its own session.
     route(204, kMessageNotify, front, 0, handle);
-    ASSERT_TRUE(waitUntil([&] { return world().stats(1).logins == 2; }));
-    ASSERT_TRUE(waitOnline(front));
+    ASSERT_TRUE(waitUntil([&] { return world().stats(1).logins == 2 && world().stats(1).sessions == 0; }));
     EXPECT_FALSE(done.load());
+    EXPECT_LE(device(front).LoginHandle, 0);
 
+    // The removal's own logout finds no login left to end.
     route(204, kMessageNotify, front);
     ASSERT_TRUE(waitUntil([&] { return done.load(); }));
-    EXPECT_EQ(result.load(), 1);
+    EXPECT_EQ(result.load(), 0);
     EXPECT_EQ(world().stats(1).sessions, 0);
     EXPECT_EQ(store()->getDevice(front), nullptr);
 }

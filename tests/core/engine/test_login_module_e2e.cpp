@@ -6,12 +6,15 @@
 #include "core/api/ClientLogin.h"
 
 #include <QDir>
+#include <atomic>
+#include <thread>
 
 namespace loginmodule::test {
 namespace {
 
 // 1 answers; 2 is given the wrong password; 3 does not answer until the test lets it; 4 is reached
-// only through the cloud; 5 answers slowly.
+// only through the cloud; 5 answers slowly (and the tests hold its answers back where they act
+// while its login is under way).
 const char* const kWorld = R"({
   "settings": { "failDelayMs": 10 },
   "devices": [
@@ -188,13 +191,33 @@ TEST_F(DeviceLoginEndToEnd, ADroppedLinkGivesStateThreeAndTheDeviceComesBackByIt
     EXPECT_EQ(world().stats(1).sessions, 1);
 }
 
+// Lets go of every answer the world holds back and joins the thread that waits for one, also when
+// a check failed before the test let go itself.
+struct ReleaseAndJoin
+{
+    std::thread& thread;
+    ~ReleaseAndJoin()
+    {
+        for (int device : {1, 5})
+            for (devsim::Op op : {devsim::Op::Login, devsim::Op::Logout})
+                devsim::World::instance().holdAnswers(device, op, false);
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
 TEST_F(DeviceLoginEndToEnd, RemovingADeviceWhileItLogsInLeavesNoRowAndNoSession)
 {
     const auto ids = seed({kGood, kSlow});
     const int good = ids[0], slow = ids[1];
+    world().holdAnswers(5, devsim::Op::Login, true);
+    std::thread none;
+    ReleaseAndJoin release{none};
     start();
-    ASSERT_TRUE(waitUntil([&] { return state(slow) == 1; }));
+    ASSERT_TRUE(waitUntil([] { return world().heldCalls(5, devsim::Op::Login) == 1; }));
+    EXPECT_EQ(state(slow), 1);
     EXPECT_EQ(Pelko_Client_RemoveDevice(slow), 0);
+    world().holdAnswers(5, devsim::Op::Login, false);
     ASSERT_TRUE(waitUntil([] { return world().stats(5).logins == 1 && world().stats(5).sessions == 0; }));
     Pelko_DeviceInfo gone;
     EXPECT_EQ(Pelko_Client_GetDeviceInfo(slow, &gone), -2);
@@ -209,6 +232,39 @@ TEST_F(DeviceLoginEndToEnd, RemovingADeviceWhileItLogsInLeavesNoRowAndNoSession)
     EXPECT_EQ(Pelko_Client_RemoveDevice(good), 1);
     EXPECT_EQ(world().stats(1).sessions, 0);
     EXPECT_EQ(Pelko_Client_GetDeviceInfo(good, &gone), -2);
+}
+
+TEST_F(DeviceLoginEndToEnd, ALoginThatEndsWhileRemoveAllWorksOnAnotherDeviceLeavesNoSession)
+{
+    const auto ids = seed({kGood, kSlow});
+    const int good = ids[0], slow = ids[1];
+    ASSERT_LT(good, slow); // removed in id order: the good device first
+    world().holdAnswers(5, devsim::Op::Login, true);
+    std::thread removal;
+    ReleaseAndJoin release{removal};
+    start();
+    ASSERT_TRUE(waitUntil([&] { return online(good) && world().heldCalls(5, devsim::Op::Login) == 1; }));
+
+    // The removal of every device starts while the slow device is still logging in, and waits for
+    // the good device's logout; meanwhile the slow device's login ends.
+    world().holdAnswers(1, devsim::Op::Logout, true);
+    std::atomic<int> removed{-1};
+    removal = std::thread([&] { removed = Pelko_Client_RemoveAllDevice(); });
+    ASSERT_TRUE(waitUntil([] { return world().heldCalls(1, devsim::Op::Logout) == 1; }));
+    world().holdAnswers(5, devsim::Op::Login, false);
+    ASSERT_TRUE(waitUntil([&] { return online(slow); }));
+    EXPECT_EQ(world().stats(5).sessions, 1);
+
+    world().holdAnswers(1, devsim::Op::Logout, false);
+    removal.join();
+    EXPECT_EQ(removed.load(), 1);
+    // The slow device's new session goes with the device.
+    EXPECT_TRUE(waitUntil([] { return world().stats(1).sessions == 0 && world().stats(5).sessions == 0; }))
+        << "the slow device still sees " << world().stats(5).sessions << " sessions";
+    Pelko_DeviceInfo gone;
+    EXPECT_EQ(Pelko_Client_GetDeviceInfo(good, &gone), -2);
+    EXPECT_EQ(Pelko_Client_GetDeviceInfo(slow, &gone), -2);
+    EXPECT_EQ(world().stats(5).logins, 1);
 }
 
 TEST_F(DeviceLoginEndToEnd, InjectedAlarmsReachTheCallbackAsAlarmEventsInOrder)

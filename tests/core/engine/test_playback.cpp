@@ -393,6 +393,56 @@ TEST_F(PlaybackTest, DownloadNamesKeepTheirFormWithoutUnsafeCharacters)
         EXPECT_EQ(PlaybackSession::downloadFileName(c.name, c.channel, at), QByteArray(c.expected)) << c.name;
 }
 
+TEST_F(PlaybackTest, AnOperationTheConnectorDoesNotSupportStartsNoSession)
+{
+    // The Hikvision connector answers playback and downloads with -25 (not supported) where a
+    // handle is expected: that is a refusal, not a session to run, report or stop.
+    const int hik = addDevices({{"Hik", "127.0.0.42", "", 2}})[0];
+    ASSERT_EQ(Pelko_Client_CreatePlayWindow(kWindow, PELKO_HWND(0x20000), 1), 0);
+    QTemporaryDir downloads;
+    ASSERT_TRUE(downloads.isValid());
+    const QByteArray directory = downloads.path().toLocal8Bit();
+
+    RecordFileInfo record;
+    record.StartTime = int32_t(kBase);
+    record.EndTime = int32_t(kBase + 8);
+    record.FileSize = 64;
+    std::strcpy(record.FilePath, "ch01_20240301100000.mp4");
+    FilePlaybackSession file;
+    file.id = kWindow;
+    file.deviceId = hik;
+    file.files.append(record);
+    TimeSession span;
+    span.id = kWindow;
+    span.begin = int32_t(kBase);
+    span.end = int32_t(kBase + 8);
+    span.deviceId = hik;
+
+    struct Case
+    {
+        const char* what;
+        bool byTime;
+        bool download;
+    } cases[] = {
+        {"play a file", false, false},
+        {"download a file", false, true},
+        {"play a span", true, false},
+        {"download a span", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        file.window = c.download ? -1 : kWindow;
+        file.renderWindow = c.download ? 0 : 0x20000;
+        span.window = c.download ? -1 : kWindow;
+        span.renderWindow = file.renderWindow;
+        PlaybackSession session(nullptr);
+        const int opened = c.byTime ? session.openByTime(c.download, span, 0, directory.constData(), "")
+                                    : session.openByFile(c.download, file, false, 0, directory.constData());
+        EXPECT_EQ(opened, 0);
+        EXPECT_EQ(session.handle(), 0);
+    }
+}
+
 TEST(CallbackGateTest, CloseWaitsForTheCallbackInsideAndRefusesNewOnes)
 {
     CallbackGate gate;

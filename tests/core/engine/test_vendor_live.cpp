@@ -101,6 +101,9 @@ protected:
         CDeviceInfoManager::instance()->copyDevice(id, &d);
         return d;
     }
+    // Starts the library, logs the Dahua device of the recording world in and finds its two
+    // recordings of channel 0.
+    static std::vector<Pelko_RecordInfo> findDahuaRecordings();
 };
 
 TEST_F(VendorLive, EachVendorLogsInReportsItsChannelsAndShowsLivePictures)
@@ -233,28 +236,42 @@ private:
     }
 };
 
-TEST_F(VendorLive, DahuaRecordingsAreFoundDownloadedAndPlayedBack)
+constexpr int64_t kRecordBase = 1709287200;
+const char* const kDahuaRecordWorld = R"({"settings": {"downloadSpeed": 50},
+    "devices": [{"id": 3, "name": "Dahua", "vendor": 3, "address": "127.0.0.103", "analogChannels": 2,
+      "streams": {"main": "sub-352x288.h264"}, "users": [{"name": "admin", "password": "dh-pw"}],
+      "recordings": [
+        {"channel": 0, "type": "R", "begin": 1709287200, "end": 1709287204},
+        {"channel": 0, "type": "M", "begin": 1709287300, "end": 1709287340}]}]})";
+
+std::vector<Pelko_RecordInfo> VendorLive::findDahuaRecordings()
 {
-    constexpr int64_t kBase = 1709287200;
-    loadWorld(R"({"settings": {"downloadSpeed": 50},
-        "devices": [{"id": 3, "name": "Dahua", "vendor": 3, "address": "127.0.0.103", "analogChannels": 2,
-          "streams": {"main": "sub-352x288.h264"}, "users": [{"name": "admin", "password": "dh-pw"}],
-          "recordings": [
-            {"channel": 0, "type": "R", "begin": 1709287200, "end": 1709287204},
-            {"channel": 0, "type": "M", "begin": 1709287300, "end": 1709287340}]}]})");
+    std::vector<Pelko_RecordInfo> found;
     const int id = addDevices({kVendors[2].seed})[0];
     RecordEvents::clear();
-    ASSERT_EQ(Pelko_Client_Init(0, &RecordEvents::onEvent, nullptr, 0), 0);
+    EXPECT_EQ(Pelko_Client_Init(0, &RecordEvents::onEvent, nullptr, 0), 0);
     login(id);
-    ASSERT_TRUE(waitUntil([&] { return online(id); }));
-
-    ASSERT_EQ(Pelko_Client_QueryDeviceRecord(id, 0, kBase - 3600, kBase + 3600, 0, 1), 0);
-    ASSERT_TRUE(waitUntil([] { return RecordEvents::of(1, 12).size() >= 2; }));
-    std::vector<Pelko_RecordInfo> found;
+    if (!waitUntil([&] { return online(id); })) {
+        ADD_FAILURE() << "the Dahua device did not log in";
+        return found;
+    }
+    EXPECT_EQ(Pelko_Client_QueryDeviceRecord(id, 0, kRecordBase - 3600, kRecordBase + 3600, 0, 1), 0);
+    if (!waitUntil([] { return RecordEvents::of(1, 12).size() >= 2; })) {
+        ADD_FAILURE() << "the recordings were not found";
+        return found;
+    }
     for (const auto& s : RecordEvents::of(1, 12)) {
-        ASSERT_TRUE(s.hasRecord);
+        EXPECT_TRUE(s.hasRecord);
         found.push_back(s.record);
     }
+    return found;
+}
+
+TEST_F(VendorLive, DahuaRecordingsAreFoundDownloadedAndPlayedBack)
+{
+    constexpr int64_t kBase = kRecordBase;
+    loadWorld(kDahuaRecordWorld);
+    const std::vector<Pelko_RecordInfo> found = findDahuaRecordings();
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].BeginTime, kBase);
     EXPECT_EQ(found[1].BeginTime, kBase + 100);
@@ -274,6 +291,21 @@ TEST_F(VendorLive, DahuaRecordingsAreFoundDownloadedAndPlayedBack)
     EXPECT_GT(QFileInfo(QString::fromLocal8Bit(RecordEvents::of(3, 10).back().text2.c_str())).size(), 1024);
 
     // Playback of the second file decodes through dhplay in its window.
+    constexpr int kWindow = 256;
+    ASSERT_EQ(Pelko_Client_CreatePlayWindow(kWindow, PELKO_HWND(0x20000), 1), 0);
+    EXPECT_EQ(Pelko_Client_PlaybackByFile(kWindow, &found[1], 1, 0, nullptr, nullptr), 1);
+    ASSERT_TRUE(waitUntil([] { return !RecordEvents::of(3, 8).empty(); }, 10s));
+    ASSERT_TRUE(waitUntil([] { return decoded(PELKO_PLAYER_FAMILY_DHPLAY, kWindow) > 5; }, 10s));
+    EXPECT_EQ(world().stats(3).playbacks, 1);
+    EXPECT_EQ(Pelko_Client_StopPlayback(kWindow), 1);
+    EXPECT_TRUE(waitUntil([] { return world().stats(3).playbacks == 0; }));
+}
+
+TEST_F(VendorLive, DahuaPlaybackByFileOpensWithoutADownloadBeforeIt)
+{
+    loadWorld(kDahuaRecordWorld);
+    const std::vector<Pelko_RecordInfo> found = findDahuaRecordings();
+    ASSERT_EQ(found.size(), 2u);
     constexpr int kWindow = 256;
     ASSERT_EQ(Pelko_Client_CreatePlayWindow(kWindow, PELKO_HWND(0x20000), 1), 0);
     EXPECT_EQ(Pelko_Client_PlaybackByFile(kWindow, &found[1], 1, 0, nullptr, nullptr), 1);

@@ -74,7 +74,10 @@ TEST_F(FacadeOnWorld, AddedDeviceComesOnline)
     ASSERT_TRUE(guitest::waitFor([&] { return connected.count() > 0; }, 10000));
     EXPECT_EQ(connected.at(0).at(0).toLongLong(), id);
     EXPECT_TRUE(rec->lines().contains(QStringLiteral("updateDeviceStatus %1 1").arg(id)));
-    EXPECT_TRUE(rec->lines().contains(QStringLiteral("updateDeviceInfo %1").arg(id)));
+    // The record follows the status from the library's event thread; the connection may be seen
+    // before it arrives.
+    EXPECT_TRUE(guitest::waitFor(
+        [&] { return rec->lines().contains(QStringLiteral("updateDeviceInfo %1").arg(id)); }, 10000));
 
     // The same address again is refused and announces nothing.
     EXPECT_EQ(addByAddress(group, QStringLiteral("127.0.0.21"), QStringLiteral("Door 2")), -13);

@@ -38,10 +38,12 @@ template <typename T> T* shownWindow()
     return nullptr;
 }
 
-// Runs then() once a visible top-level T exists; polls on the event loop that start-up runs.
-template <typename T> void whenShown(std::function<void(T*)> then)
+// Runs then() once a visible top-level T exists; polls on the event loop that start-up runs. A
+// poll for a window that may never show is given a scope: it ends with it, so it cannot fire into
+// a later test with references to a finished one.
+template <typename T> void whenShown(std::function<void(T*)> then, QObject* scope = nullptr)
 {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(scope);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, then] {
         if (T* window = shownWindow<T>()) {
@@ -233,7 +235,8 @@ private slots:
         setUserSetting(QStringLiteral("admin"), QStringLiteral("Monitor/ResumePreview"), true);
         Run run;
         bool dialogSeen = false;
-        whenShown<CLoginDlg>([&](CLoginDlg*) { dialogSeen = true; });
+        QObject dialogWatch;
+        whenShown<CLoginDlg>([&](CLoginDlg*) { dialogSeen = true; }, &dialogWatch);
         whenShown<CTarvoMainWidget>([&](CTarvoMainWidget*) {
             setUserSetting(QStringLiteral("admin"), QStringLiteral("Monitor/ResumePreview"), false);
             qApp->exit(799);

@@ -340,12 +340,17 @@ TEST(WorldUpgrade, ScriptedStepsReachTheSinkInOrder)
                     {UpgradeStep{2, 1000, 250, 5}, UpgradeStep{2, 1000, 1000, 5}, UpgradeStep{3, 0, -7, 5}});
     std::mutex m;
     std::vector<std::tuple<int, int, int>> steps;
+    // What the device's log ends with when the sink hears each step: the last step finds its
+    // entry already written.
+    std::vector<std::string> lastLogTypes;
     int id = 0;
     ASSERT_TRUE(w.startUpgrade(
                      session, "V2.0", true,
                      [&](int status, int total, int sent) {
+                         const std::vector<LogEntry> logs = w.logs(1);
                          std::lock_guard<std::mutex> lock(m);
                          steps.emplace_back(status, total, sent);
+                         lastLogTypes.push_back(logs.empty() ? std::string() : logs.back().type);
                      },
                      &id)
                     .ok());
@@ -355,6 +360,8 @@ TEST(WorldUpgrade, ScriptedStepsReachTheSinkInOrder)
     }));
     EXPECT_EQ(steps[0], std::make_tuple(2, 1000, 250));
     EXPECT_EQ(steps[2], std::make_tuple(3, 0, -7));
+    EXPECT_NE(lastLogTypes[0], "Update");
+    EXPECT_EQ(lastLogTypes[2], "Update");
     EXPECT_EQ(w.upgradeStatus(id), 3);
     EXPECT_TRUE(w.closeUpgrade(id));
     EXPECT_EQ(w.upgradeStatus(id), 0);
@@ -371,9 +378,12 @@ TEST(WorldUpgrade, ScriptedStepsReachTheSinkInOrder)
     firmware.close();
     std::atomic<int> lastStatus{0};
     std::atomic<int> total{0};
+    std::atomic<bool> loggedWhenDone{false};
     ASSERT_TRUE(w.startUpgrade(
                      session, firmware.fileName().toStdString(), false,
                      [&](int status, int t, int) {
+                         if (status == 1)
+                             loggedWhenDone = w.logs(1).back().type == "Upgrade";
                          lastStatus = status;
                          if (t > 0)
                              total = t;
@@ -382,6 +392,7 @@ TEST(WorldUpgrade, ScriptedStepsReachTheSinkInOrder)
                     .ok());
     ASSERT_TRUE(waitUntil([&] { return lastStatus == 1; }));
     EXPECT_EQ(total.load(), 4000);
+    EXPECT_TRUE(loggedWhenDone.load());
     EXPECT_EQ(w.logs(1).back().type, "Upgrade");
     w.closeUpgrade(id);
 }
