@@ -451,7 +451,8 @@ private slots:
         QCOMPARE(streamShown(64), 1);
         QVERIFY(waitUntil([] { return windowState(66) == 0 && windowState(3) == 0; }, 10000));
         QVERIFY(waitUntil([] { return world().stats(kLobbyInWorld).streams == 1; }, 10000));
-        QCOMPARE(world().stats(kGateInWorld).streams, 1);
+        // The library shows the window as the gate's before the device has its stream open.
+        QVERIFY(waitUntil([] { return world().stats(kGateInWorld).streams == 1; }, 10000));
 
         clearToast();
         page.onPlayView(id + 100);
