@@ -104,6 +104,8 @@ protected:
     // Starts the library, logs the Dahua device of the recording world in and finds its two
     // recordings of channel 0.
     static std::vector<Pelko_RecordInfo> findDahuaRecordings();
+    // Plays the recording back by file in window 256 until dhplay decodes it, then stops it.
+    static void playsBackThroughDhplay(const Pelko_RecordInfo& record);
 };
 
 TEST_F(VendorLive, EachVendorLogsInReportsItsChannelsAndShowsLivePictures)
@@ -267,6 +269,18 @@ std::vector<Pelko_RecordInfo> VendorLive::findDahuaRecordings()
     return found;
 }
 
+void VendorLive::playsBackThroughDhplay(const Pelko_RecordInfo& record)
+{
+    constexpr int kWindow = 256;
+    ASSERT_EQ(Pelko_Client_CreatePlayWindow(kWindow, PELKO_HWND(0x20000), 1), 0);
+    EXPECT_EQ(Pelko_Client_PlaybackByFile(kWindow, &record, 1, 0, nullptr, nullptr), 1);
+    ASSERT_TRUE(waitUntil([] { return !RecordEvents::of(3, 8).empty(); }, 10s));
+    ASSERT_TRUE(waitUntil([] { return decoded(PELKO_PLAYER_FAMILY_DHPLAY, kWindow) > 5; }, 10s));
+    EXPECT_EQ(world().stats(3).playbacks, 1);
+    EXPECT_EQ(Pelko_Client_StopPlayback(kWindow), 1);
+    EXPECT_TRUE(waitUntil([] { return world().stats(3).playbacks == 0; }));
+}
+
 TEST_F(VendorLive, DahuaRecordingsAreFoundDownloadedAndPlayedBack)
 {
     constexpr int64_t kBase = kRecordBase;
@@ -291,14 +305,7 @@ TEST_F(VendorLive, DahuaRecordingsAreFoundDownloadedAndPlayedBack)
     EXPECT_GT(QFileInfo(QString::fromLocal8Bit(RecordEvents::of(3, 10).back().text2.c_str())).size(), 1024);
 
     // Playback of the second file decodes through dhplay in its window.
-    constexpr int kWindow = 256;
-    ASSERT_EQ(Pelko_Client_CreatePlayWindow(kWindow, PELKO_HWND(0x20000), 1), 0);
-    EXPECT_EQ(Pelko_Client_PlaybackByFile(kWindow, &found[1], 1, 0, nullptr, nullptr), 1);
-    ASSERT_TRUE(waitUntil([] { return !RecordEvents::of(3, 8).empty(); }, 10s));
-    ASSERT_TRUE(waitUntil([] { return decoded(PELKO_PLAYER_FAMILY_DHPLAY, kWindow) > 5; }, 10s));
-    EXPECT_EQ(world().stats(3).playbacks, 1);
-    EXPECT_EQ(Pelko_Client_StopPlayback(kWindow), 1);
-    EXPECT_TRUE(waitUntil([] { return world().stats(3).playbacks == 0; }));
+    playsBackThroughDhplay(found[1]);
 }
 
 TEST_F(VendorLive, DahuaPlaybackByFileOpensWithoutADownloadBeforeIt)
@@ -306,14 +313,7 @@ TEST_F(VendorLive, DahuaPlaybackByFileOpensWithoutADownloadBeforeIt)
     loadWorld(kDahuaRecordWorld);
     const std::vector<Pelko_RecordInfo> found = findDahuaRecordings();
     ASSERT_EQ(found.size(), 2u);
-    constexpr int kWindow = 256;
-    ASSERT_EQ(Pelko_Client_CreatePlayWindow(kWindow, PELKO_HWND(0x20000), 1), 0);
-    EXPECT_EQ(Pelko_Client_PlaybackByFile(kWindow, &found[1], 1, 0, nullptr, nullptr), 1);
-    ASSERT_TRUE(waitUntil([] { return !RecordEvents::of(3, 8).empty(); }, 10s));
-    ASSERT_TRUE(waitUntil([] { return decoded(PELKO_PLAYER_FAMILY_DHPLAY, kWindow) > 5; }, 10s));
-    EXPECT_EQ(world().stats(3).playbacks, 1);
-    EXPECT_EQ(Pelko_Client_StopPlayback(kWindow), 1);
-    EXPECT_TRUE(waitUntil([] { return world().stats(3).playbacks == 0; }));
+    playsBackThroughDhplay(found[1]);
 }
 
 // ---- JCSDK ----
