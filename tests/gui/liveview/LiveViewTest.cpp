@@ -2,6 +2,8 @@
 // by the live view's test programs.
 #include "tests/gui/liveview/LiveViewTest.h"
 
+#include "gui/widgets/FancyMessageBox.h"
+
 #include <QTest>
 #include <memory>
 #include <utility>
@@ -46,6 +48,18 @@ bool writeAppFile(const QString& name, const QByteArray& bytes)
 QByteArray adminPasswordConfig(const QByteArray& password)
 {
     return "[Secrets]\ndefaultAdminPassword=" + password + "\n";
+}
+
+QString toastText()
+{
+    FancyMessageBox* toast = FancyMessageBox::instanceIfCreated();
+    return toast ? toast->text() : QString();
+}
+
+void clearToast()
+{
+    if (FancyMessageBox* toast = FancyMessageBox::instanceIfCreated())
+        toast->setText(QString());
 }
 
 void quietOffscreenNotes()

@@ -30,6 +30,10 @@ int runClasses(int argc, char** argv, QString only,
                pelko::test::WholeRun whole = pelko::test::WholeRun::InThisProcess);
 void quietOffscreenNotes();
 
+// The toast's text now (empty before the first one), and emptying it before the next check.
+QString toastText();
+void clearToast();
+
 // Makes the directory the run's application directory (PELKO_APP_DIR, read by the library and the
 // program) and copies the default skin into it; false when that fails.
 bool useAppDir(const QTemporaryDir& dir);

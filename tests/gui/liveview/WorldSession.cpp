@@ -139,12 +139,6 @@ void storeAllDayPlan(int window, bool enable)
     Pelko_Client_SetRecordPlan(&plan);
 }
 
-QString toastText()
-{
-    FancyMessageBox* toast = FancyMessageBox::instanceIfCreated();
-    return toast ? toast->text() : QString();
-}
-
 void clearToast()
 {
     FancyMessageBox::instance()->setText(QStringLiteral("-"));

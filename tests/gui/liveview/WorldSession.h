@@ -4,6 +4,7 @@
 // deadline that keeps the event loop running, and the way to open a channel in a window and
 // close windows again.
 #include "platform/player/PelkoPlayer.h"
+#include "tests/gui/liveview/LiveViewTest.h"
 
 #include <QString>
 #include <functional>
@@ -50,7 +51,7 @@ void setRecordDisk(bool present);
 void storeAllDayPlan(int window, bool enable);
 
 // The toast's text now (empty before the first); clearToast sets it to "-".
-QString toastText();
+using lvtest::toastText;
 void clearToast();
 // Answers the next question box with the button of that text and notes the box's text.
 void answerNextBox(const QString& button, QString* seen);

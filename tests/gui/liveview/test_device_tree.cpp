@@ -190,17 +190,8 @@ CDeviceTree::MenuRunner pick(int code, QStringList* shown = nullptr)
     };
 }
 
-QString toastText()
-{
-    FancyMessageBox* toast = FancyMessageBox::instanceIfCreated();
-    return toast ? toast->text() : QString();
-}
-
-void clearToast()
-{
-    if (FancyMessageBox* toast = FancyMessageBox::instanceIfCreated())
-        toast->setText(QString());
-}
+using lvtest::clearToast;
+using lvtest::toastText;
 
 constexpr const char* kAdminPassword = "liveview-7";
 

@@ -37,11 +37,7 @@ void clickPad(CPTZButtons* pad, QPoint at, Qt::MouseButton button = Qt::LeftButt
     QTest::mouseRelease(target, button, {}, local);
 }
 
-QString toastText()
-{
-    FancyMessageBox* toast = FancyMessageBox::instanceIfCreated();
-    return toast ? toast->text() : QString();
-}
+using lvtest::toastText;
 
 } // namespace
 

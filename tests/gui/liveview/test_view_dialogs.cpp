@@ -21,17 +21,8 @@
 
 namespace {
 
-QString toastText()
-{
-    FancyMessageBox* toast = FancyMessageBox::instanceIfCreated();
-    return toast ? toast->text() : QString();
-}
-
-void clearToast()
-{
-    if (FancyMessageBox* toast = FancyMessageBox::instanceIfCreated())
-        toast->setText(QString());
-}
+using lvtest::clearToast;
+using lvtest::toastText;
 
 // VmRSS of this process in kilobytes, read here on its own.
 qint64 vmRssKilobytes()
