@@ -3,6 +3,7 @@
 #include "gui/app/AppDirectory.h"
 #include "gui/app/AppLog.h"
 #include "gui/app/ClientSettings.h"
+#include "gui/app/CrossThreadFence.h"
 
 #include "PelkoClient.h"
 
@@ -134,8 +135,10 @@ void CAppVersionInfo::run()
     const int tickMs = waitMs(QStringLiteral("VersionTickMs"), 100);
     while (m_running.load()) {
         if (g_tick.fetch_add(1) == kCheckTick) {
-            if (checkUpdate() && m_updatable)
+            if (checkUpdate() && m_updatable) {
+                CCrossThreadFence::Guard fence;
                 emit appUpdated(true);
+            }
             g_tick = 0;
         }
         QThread::msleep(static_cast<unsigned long>(tickMs));

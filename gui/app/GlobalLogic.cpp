@@ -1,6 +1,7 @@
 #include "gui/app/GlobalLogic.h"
 
 #include "gui/app/ClientSettings.h"
+#include "gui/app/CrossThreadFence.h"
 #include "gui/app/GlobalData.h"
 #include "gui/app/SoundPlayer.h"
 #include "gui/app/SqlLogManager.h"
@@ -291,6 +292,8 @@ CGlobalLogic::CGlobalLogic()
     if (!clientSettingsLoaded())
         loadClientSettings();
     m_hooks = programHooks();
+    // Before the library's threads start: from then on they hand their signals over under it.
+    CCrossThreadFence::install();
 
     Pelko_Client_Init(0, &CGlobalLogic::onLibraryEvent, this, 0);
 
@@ -572,6 +575,8 @@ int CGlobalLogic::searchDevice(int timeoutMs, int includeAdded, int mode)
         initLanDeviceInfo(&r);
     int count = kLanRecordCount;
     const int result = Pelko_Client_SearchDevice(records.data(), &count, includeAdded, timeoutMs, mode);
+    // Runs on the search thread; the fence only after the wait, which it must never cover.
+    CCrossThreadFence::Guard fence;
     emit searchDeviceStarted();
     // A refused search found nothing, whatever the count still says.
     count = result < 0 ? 0 : std::max(0, std::min(count, kLanRecordCount));
@@ -726,11 +731,13 @@ int CGlobalLogic::registerAllCallback(int kind, void* callback, void* user)
 
 void CGlobalLogic::notifyPlaybackTimePos(long a, long b, long c)
 {
+    CCrossThreadFence::Guard fence;
     emit playbackTimePos(a, b, c);
 }
 
 int CGlobalLogic::postAiFaceInfo(int a, Pelko_AIFaceInfo_CV_Face* face, unsigned char* picture, int b, int c)
 {
+    CCrossThreadFence::Guard fence;
     emit emitSetAiFaceInfo(a, face, picture, b, c);
     return 0;
 }

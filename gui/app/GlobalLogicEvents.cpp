@@ -1,9 +1,11 @@
 // Library events to signals. Everything here before the slots runs on library threads: it copies
-// what it needs out of the event before returning and only emits (queued to the GUI thread).
+// what it needs out of the event before returning and only emits (queued to the GUI thread), under
+// the cross-thread fence so that each queued call is seen to be made before the GUI thread takes it.
 #include "gui/app/GlobalLogic.h"
 
 #include "gui/app/AppDirectory.h"
 #include "gui/app/ClientSettings.h"
+#include "gui/app/CrossThreadFence.h"
 #include "gui/app/SoundPlayer.h"
 
 #include <QDateTime>
@@ -62,8 +64,10 @@ Pelko_LogInfo operationRecord(int subType, long device, int channel, int count, 
 int CGlobalLogic::onLibraryEvent(int kind, int code, long dev, int p1, int p2, void* d1, void* d2, int p3,
                                  void* user)
 {
-    if (auto* logic = static_cast<CGlobalLogic*>(user))
+    if (auto* logic = static_cast<CGlobalLogic*>(user)) {
+        CCrossThreadFence::Guard fence;
         logic->dispatch(kind, code, dev, p1, p2, d1, d2, p3);
+    }
     return 0;
 }
 
@@ -306,6 +310,7 @@ void CGlobalLogic::onPlayPosition(int window, int position, int64_t playedTime, 
     auto* logic = static_cast<CGlobalLogic*>(user);
     if (!logic)
         return;
+    CCrossThreadFence::Guard fence;
     emit logic->playbackTimePos(window, position, long(playedTime));
     if (position != -1)
         return;

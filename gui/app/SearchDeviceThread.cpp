@@ -1,5 +1,6 @@
 #include "gui/app/SearchDeviceThread.h"
 
+#include "gui/app/CrossThreadFence.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
 
@@ -21,9 +22,13 @@ void CSearchDeviceThread::run()
     const int timeoutMs = m_timeoutMs;
     const int ipv6 = m_ipv6;
     const bool includeAdded = m_includeAdded;
-    emit searchStateChanged(true);
-    emit searchStarted();
+    {
+        CCrossThreadFence::Guard fence;
+        emit searchStateChanged(true);
+        emit searchStarted();
+    }
     m_lastResult = CGlobalLogic::instance()->searchDevice(timeoutMs, includeAdded ? 1 : 0, ipv6);
+    CCrossThreadFence::Guard fence;
     emit searchStateChanged(false);
     emit searchEnded();
 }
