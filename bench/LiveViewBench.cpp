@@ -689,7 +689,8 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
         const double interleaved = plainDecodeInterleaved(c.clip, c.windows, plainPictures);
         say("  plain decode of %d streams in turn on one thread: %.3f ms/picture (%.2fx one stream);"
             " pipeline against it %.2fx\n",
-            c.windows, 1000 * interleaved, interleaved / plain, interleaved > 0 ? perPicture / interleaved : 0.0);
+            c.windows, 1000 * interleaved, interleaved / plain,
+            interleaved > 0 ? perPicture / interleaved : 0.0);
     }
     if (decoded && plain > 0)
         say("  without the library's idle cost: %.3f ms/picture, ratio %.2fx\n",
@@ -709,7 +710,8 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
     say("  opening, per window until every first picture was drawn: %.1f ms CPU (process %.1f + X server"
         " %.1f), %.0f page faults; of it this benchmark's StartPreview calls and polling %.1f ms\n",
         1000 * (o.openingCpu + o.openingXCpu) / c.windows, 1000 * o.openingCpu / c.windows,
-        1000 * o.openingXCpu / c.windows, double(o.openingFaults) / c.windows, 1000 * o.pollingCpu / c.windows);
+        1000 * o.openingXCpu / c.windows, double(o.openingFaults) / c.windows,
+        1000 * o.pollingCpu / c.windows);
     say("  memory %ld / %ld / %ld MB, threads %d / %d / %d (before / during / after; threads back %.0f ms"
         " after the close)\n",
         before.rssKb / 1024, during.rssKb / 1024, after.rssKb / 1024, before.threads, during.threads,

@@ -137,6 +137,7 @@ void DecodePool::releaseMemoryWhenIdle()
     if (threads)
         return;
     VideoDecoder::dropWarmDecoders();
+    FrameScaler::dropShared();
     malloc_trim(0);
 }
 
@@ -181,6 +182,7 @@ void DecodePool::pruneNow()
     if (now - last < 1000 || !m_prunedAt.compare_exchange_strong(last, now))
         return;
     VideoDecoder::pruneWarmDecoders();
+    FrameScaler::pruneShared();
 }
 
 void DecodePool::fireTimersLocked(Clock::time_point now)
@@ -252,6 +254,7 @@ void DecodePool::work()
                 // The last thread's own leftovers go back too.
                 lock.unlock();
                 VideoDecoder::dropWarmDecoders();
+                FrameScaler::dropShared();
                 malloc_trim(0);
             }
             return;

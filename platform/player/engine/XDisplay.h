@@ -109,20 +109,30 @@ public:
     bool scale(const AVFrame* frame, const CropSettings& crop, const ColourSettings& colour, int dstWidth,
                int dstHeight, AVPixelFormat dstFormat, uint8_t* dst, int dstStride);
 
-private:
+    // What a scaler context is made for.
     struct Key
     {
         int srcW = 0, srcH = 0, srcFmt = -1, dstW = 0, dstH = 0, dstFmt = -1, colorspace = -1, range = -1;
+        bool tall = false; // 720 lines or more: BT.709 when the picture does not say
         ColourSettings colour;
         bool operator==(const Key& o) const
         {
             return srcW == o.srcW && srcH == o.srcH && srcFmt == o.srcFmt && dstW == o.dstW &&
                    dstH == o.dstH && dstFmt == o.dstFmt && colorspace == o.colorspace && range == o.range &&
-                   colour == o.colour;
+                   tall == o.tall && colour == o.colour;
         }
     };
+
+    // Pictures that are not enlarged are scaled by contexts the scalers of every port share (one
+    // scale at a time each): windows of one size need about as many as there are threads drawing,
+    // not one each. Contexts unused for a few seconds go; all go once no port is left.
+    static void pruneShared();
+    static void dropShared();
+
+private:
     void buildHueTable(int hue);
 
+    const SwsContext* m_lastShared = nullptr; // the shared context used last, preferred next time
     SwsPtr m_sws;
     // Enlarging: the picture is scaled in YUV first (m_enlarge into m_enlarged) and converted to
     // the window's pixels at that size by m_sws, which costs about half of doing both at once.
