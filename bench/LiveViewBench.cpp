@@ -417,6 +417,7 @@ struct Opened
     double openingXCpu = 0;
     long openingFaults = 0;
     double pollingCpu = 0; // this benchmark's own polling for the first pictures
+    double askingMs = 0;   // the StartPreview calls, one after another
 };
 
 long pageFaults()
@@ -472,6 +473,7 @@ Opened open(int windows, int clipIndex, xcb_connection_t* x, int rotate = 0)
         const long device = g_devices[size_t(clipIndex * kDevicesPerClip + onClip)];
         Pelko_Client_StartPreview(device, w, w % kChannelsPerDevice, 0, 0);
     }
+    o.askingMs = msSince(asked[0]);
     const bool all = waitFor(
         [&] {
             bool done = true;
@@ -705,8 +707,8 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
         static_cast<unsigned long long>(errors));
     say("  first picture after StartPreview: decoded %s; drawn %s\n", spread(o.firstPictureMs).c_str(),
         spread(o.firstDrawnMs).c_str());
-    say("  on the way: port opened %s; first bytes %s\n", spread(o.portOpenMs).c_str(),
-        spread(o.firstBytesMs).c_str());
+    say("  on the way: port opened %s; first bytes %s (the StartPreview calls took %.0f ms)\n",
+        spread(o.portOpenMs).c_str(), spread(o.firstBytesMs).c_str(), o.askingMs);
     say("  opening, per window until every first picture was drawn: %.1f ms CPU (process %.1f + X server"
         " %.1f), %.0f page faults; of it this benchmark's StartPreview calls and polling %.1f ms\n",
         1000 * (o.openingCpu + o.openingXCpu) / c.windows, 1000 * o.openingCpu / c.windows,
