@@ -138,6 +138,8 @@ void DecodePool::releaseMemoryWhenIdle()
         return;
     VideoDecoder::dropWarmDecoders();
     FrameScaler::dropShared();
+    if (XDisplay* display = XDisplay::existing())
+        display->dropSegments(true);
     malloc_trim(0);
 }
 
@@ -183,6 +185,8 @@ void DecodePool::pruneNow()
         return;
     VideoDecoder::pruneWarmDecoders();
     FrameScaler::pruneShared();
+    if (XDisplay* display = XDisplay::existing())
+        display->dropSegments(false);
 }
 
 void DecodePool::fireTimersLocked(Clock::time_point now)
@@ -255,6 +259,8 @@ void DecodePool::work()
                 lock.unlock();
                 VideoDecoder::dropWarmDecoders();
                 FrameScaler::dropShared();
+                if (XDisplay* display = XDisplay::existing())
+                    display->dropSegments(true);
                 malloc_trim(0);
             }
             return;

@@ -28,6 +28,10 @@ int64_t nowMs()
 
 // How often a renderer asks the server for its window's size and visibility.
 constexpr int64_t kGeometryPeriodMs = 200;
+// Shared-memory segments kept for renderers to come: at most this many, this many bytes, this long.
+constexpr size_t kMaxKeptSegments = 64;
+constexpr size_t kMaxKeptBytes = size_t(64) << 20;
+constexpr int64_t kKeptSegmentMs = 5000;
 
 } // namespace
 
@@ -73,6 +77,80 @@ XConnection* XDisplay::connectionFor(int port)
             m_failed[slot] = true;
     }
     return m_links[slot].get();
+}
+
+void XDisplay::dropSegments(bool all)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto& link : m_links)
+        if (link)
+            link->dropSegments(all);
+}
+
+void XConnection::keepSegment(const Segment& segment)
+{
+    std::vector<Segment> dropped;
+    {
+        std::lock_guard<std::mutex> lock(m_segmentsMutex);
+        m_segments.push_back(KeptSegment{segment, nowMs()});
+        size_t bytes = 0;
+        for (const KeptSegment& k : m_segments)
+            bytes += 2 * k.segment.half;
+        // Bounded: a few views' worth of tiles, or a couple of full-screen windows.
+        while (!m_segments.empty() && (m_segments.size() > kMaxKeptSegments || bytes > kMaxKeptBytes)) {
+            bytes -= 2 * m_segments.front().segment.half;
+            dropped.push_back(m_segments.front().segment);
+            m_segments.erase(m_segments.begin());
+        }
+    }
+    for (const Segment& d : dropped)
+        detach(d);
+}
+
+XConnection::Segment XConnection::takeSegment(size_t bytes)
+{
+    std::lock_guard<std::mutex> lock(m_segmentsMutex);
+    size_t best = m_segments.size();
+    for (size_t i = 0; i < m_segments.size(); ++i) {
+        const size_t half = m_segments[i].segment.half;
+        if (half < bytes || half > 2 * bytes + 0xFFFF)
+            continue;
+        if (best == m_segments.size() || half < m_segments[best].segment.half)
+            best = i;
+    }
+    if (best == m_segments.size())
+        return Segment{};
+    const Segment found = m_segments[best].segment;
+    m_segments.erase(m_segments.begin() + std::ptrdiff_t(best));
+    return found;
+}
+
+void XConnection::dropSegments(bool all)
+{
+    std::vector<Segment> dropped;
+    {
+        std::lock_guard<std::mutex> lock(m_segmentsMutex);
+        const int64_t now = nowMs();
+        for (auto it = m_segments.begin(); it != m_segments.end();) {
+            if (all || now - it->since > kKeptSegmentMs) {
+                dropped.push_back(it->segment);
+                it = m_segments.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const Segment& d : dropped)
+        detach(d);
+}
+
+void XConnection::detach(const Segment& segment)
+{
+    if (usable()) {
+        xcb_shm_detach(m_connection, segment.id);
+        xcb_flush(m_connection);
+    }
+    shmdt(segment.address);
 }
 
 XConnection::~XConnection()
@@ -612,6 +690,14 @@ bool WindowRenderer::ensureSharedMemory(size_t bytes)
     if (m_shmSegment && m_shmSize >= bytes)
         return true;
     releaseSharedMemory();
+    const XConnection::Segment kept = m_display->takeSegment(bytes);
+    if (kept.id) {
+        m_shmSegment = kept.id;
+        m_shmAddress = kept.address;
+        m_shmSize = kept.half;
+        m_shmHalf = 0;
+        return true;
+    }
     const size_t half = (bytes + 0xFFFF) & ~size_t(0xFFFF);
     const int id = shmget(IPC_PRIVATE, 2 * half, IPC_CREAT | 0600);
     if (id < 0) {
@@ -651,10 +737,11 @@ void WindowRenderer::releaseSharedMemory()
         // The server may still read a picture from the segment: wait for it first.
         collectGeometry(m_fence[0], m_known);
         collectGeometry(m_fence[1], m_known);
-        xcb_shm_detach(m_display->connection(), m_shmSegment);
-        xcb_flush(m_display->connection());
+        // Done with by the server: it serves the next renderer on this connection.
+        m_display->keepSegment(XConnection::Segment{m_shmSegment, m_shmAddress, m_shmSize});
+    } else {
+        shmdt(m_shmAddress);
     }
-    shmdt(m_shmAddress);
     m_shmSegment = 0;
     m_shmAddress = nullptr;
     m_shmSize = 0;

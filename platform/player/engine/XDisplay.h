@@ -38,15 +38,38 @@ public:
     void forgetVisibility(uint32_t window);
     bool fullyCovered(uint32_t window);
 
+    // Shared-memory segments of renderers that ended, attached to the server and no longer read
+    // by it, for the next renderer on this connection whose pictures fit: a window opened after
+    // another closed (a view replaced by another) draws without a new segment of fresh pages.
+    struct Segment
+    {
+        uint32_t id = 0;
+        uint8_t* address = nullptr;
+        size_t half = 0; // bytes of one of its two halves
+    };
+    void keepSegment(const Segment& segment);
+    // A kept segment whose halves hold `bytes` without wasting more than as much again; id 0 none.
+    Segment takeSegment(size_t bytes);
+    // Kept segments unused for a few seconds go (all of them with `all`).
+    void dropSegments(bool all);
+
 private:
     friend class XDisplay;
     bool connect(const char* name);
+    void detach(const Segment& segment);
 
     xcb_connection_t* m_connection = nullptr;
     bool m_shm = false;
     size_t m_maxRequestBytes = 0;
     std::mutex m_visibilityMutex;
     std::unordered_map<uint32_t, bool> m_covered; // followed windows: covered whole by others
+    struct KeptSegment
+    {
+        Segment segment;
+        int64_t since = 0; // steady clock, ms
+    };
+    std::mutex m_segmentsMutex;
+    std::vector<KeptSegment> m_segments; // oldest first
 };
 
 // The engine's connections to the display named by DISPLAY, made on first use.
@@ -60,6 +83,8 @@ public:
 
     // The connection a port draws through; null when it cannot be made.
     XConnection* connectionFor(int port);
+    // Every connection's kept segments unused for a few seconds go, or all of them.
+    void dropSegments(bool all);
 
 private:
     static constexpr int kConnections = 8;

@@ -233,9 +233,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "red turned to cyan"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The ports' scalers share their contexts: windows of one size and of another, with colour
-// settings of their own, drawn at the same time and one after another, each show their own
-// picture at their own size in their own colours.
+// The ports' scalers share their contexts, and a window that closes leaves its shared memory to
+// the next one drawn through the same connection (port 71 after 63): windows of one size and of
+// another, with colour settings of their own, drawn at the same time and one after another, each
+// show their own picture at their own size in their own colours.
 TEST_F(DisplayTest, WindowsDrawnAtOnceKeepTheirOwnSizeAndColours)
 {
     struct Window
@@ -251,7 +252,7 @@ TEST_F(DisplayTest, WindowsDrawnAtOnceKeepTheirOwnSizeAndColours)
     std::vector<Window> windows = {
         {63, 240, 135, 64, 64, red, "red"},       {64, 240, 135, 0, 64, dark, "red pushed down"},
         {65, 240, 135, 64, 64, red, "red"},       {66, 176, 144, 64, 64, red, "red"},
-        {67, 240, 135, 64, 0, grey, "no colour"},
+        {71, 240, 135, 64, 0, grey, "no colour"},
     };
     // Side by side, none covering another.
     const auto open = [&](Window& w, int slot) {
@@ -264,6 +265,7 @@ TEST_F(DisplayTest, WindowsDrawnAtOnceKeepTheirOwnSizeAndColours)
         EXPECT_EQ(d.framesDrawn, uint64_t(kClipFrames)) << "port " << w.port;
         EXPECT_EQ(d.drawWidth, w.width) << "port " << w.port;
         EXPECT_EQ(d.drawHeight, w.height) << "port " << w.port;
+        EXPECT_EQ(d.sharedMemory, 1) << "port " << w.port;
         const Rgb got = settledQuadrant(w.id, w.width, w.height, 0, w.holds);
         EXPECT_TRUE(w.holds(got)) << "port " << w.port << ", " << w.expectation << ": got " << got.r << ","
                                   << got.g << "," << got.b;
