@@ -191,6 +191,7 @@ double pidCpu(int pid)
 struct Footprint
 {
     long rssKb = 0;
+    long anonKb = 0; // of it, the process's own memory (not the libraries' code and files)
     int threads = 0;
 };
 
@@ -201,6 +202,8 @@ Footprint footprint()
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("VmRSS:", 0) == 0)
             f.rssKb = std::atol(line.c_str() + 6);
+        else if (line.rfind("RssAnon:", 0) == 0)
+            f.anonKb = std::atol(line.c_str() + 8);
         else if (line.rfind("Threads:", 0) == 0)
             f.threads = std::atoi(line.c_str() + 8);
     }
@@ -714,10 +717,10 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
         1000 * (o.openingCpu + o.openingXCpu) / c.windows, 1000 * o.openingCpu / c.windows,
         1000 * o.openingXCpu / c.windows, double(o.openingFaults) / c.windows,
         1000 * o.pollingCpu / c.windows);
-    say("  memory %ld / %ld / %ld MB, threads %d / %d / %d (before / during / after; threads back %.0f ms"
-        " after the close)\n",
-        before.rssKb / 1024, during.rssKb / 1024, after.rssKb / 1024, before.threads, during.threads,
-        after.threads, settleMs);
+    say("  memory %ld / %ld / %ld MB (anonymous %ld / %ld / %ld MB), threads %d / %d / %d (before / during /"
+        " after; threads back %.0f ms after the close)\n",
+        before.rssKb / 1024, during.rssKb / 1024, after.rssKb / 1024, before.anonKb / 1024,
+        during.anonKb / 1024, after.anonKb / 1024, before.threads, during.threads, after.threads, settleMs);
 
     Summary row;
     row.name = c.name;
@@ -785,8 +788,9 @@ void runViewSwitch(xcb_connection_t* x)
         spread(first.firstPictureMs).c_str(), spread(first.firstDrawnMs).c_str(), opening(first).c_str());
     say("  next view:  first picture decoded %s; drawn %s; opening %s\n",
         spread(second.firstPictureMs).c_str(), spread(second.firstDrawnMs).c_str(), opening(second).c_str());
-    say("  memory %ld / %ld MB, threads %d / %d (before / after)\n", before.rssKb / 1024, after.rssKb / 1024,
-        before.threads, after.threads);
+    say("  memory %ld / %ld MB (anonymous %ld / %ld MB), threads %d / %d (before / after)\n",
+        before.rssKb / 1024, after.rssKb / 1024, before.anonKb / 1024, after.anonKb / 1024, before.threads,
+        after.threads);
 }
 
 // 64 CIF windows left open for a long time: resident memory read at the start, along the way and
