@@ -191,6 +191,7 @@ double pidCpu(int pid)
 struct Footprint
 {
     long rssKb = 0;
+    long anonKb = 0; // of it, the process's own memory (not the libraries' code and files)
     int threads = 0;
 };
 
@@ -201,6 +202,8 @@ Footprint footprint()
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("VmRSS:", 0) == 0)
             f.rssKb = std::atol(line.c_str() + 6);
+        else if (line.rfind("RssAnon:", 0) == 0)
+            f.anonKb = std::atol(line.c_str() + 8);
         else if (line.rfind("Threads:", 0) == 0)
             f.threads = std::atoi(line.c_str() + 8);
     }
@@ -256,6 +259,83 @@ double plainDecode(const char* clip, int pictures)
     av_packet_free(&packet);
     av_parser_close(parser);
     avcodec_free_context(&context);
+    return decoded ? cpu / decoded : 0.0;
+}
+
+// The floor under many windows: `streams` decoders of the clip fed in turn, one picture each, on
+// this thread, as a decode thread serving many ports would if nothing else ran between them (each
+// decoder finds its tables and pictures cold again). The decoders are set up and their first
+// pictures decoded before the clock starts. CPU seconds per picture.
+double plainDecodeInterleaved(const char* clip, int streams, int pictures)
+{
+    const std::vector<uint8_t> bytes = clipBytes(clip);
+    const AVCodecID id = std::strstr(clip, ".h265") ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264;
+    const AVCodec* codec = avcodec_find_decoder(id);
+    // The clip cut into pictures once.
+    std::vector<std::vector<uint8_t>> packets;
+    {
+        AVCodecContext* context = avcodec_alloc_context3(codec);
+        AVCodecParserContext* parser = av_parser_init(id);
+        const uint8_t* p = bytes.data();
+        size_t left = bytes.size();
+        while (left > 0) {
+            uint8_t* out = nullptr;
+            int outSize = 0;
+            const int used = av_parser_parse2(parser, context, &out, &outSize, p, int(left), AV_NOPTS_VALUE,
+                                              AV_NOPTS_VALUE, 0);
+            p += used;
+            left -= size_t(used);
+            if (outSize > 0) {
+                packets.emplace_back(out, out + outSize);
+                packets.back().resize(size_t(outSize) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+            }
+            if (used == 0 && outSize == 0)
+                break;
+        }
+        uint8_t* out = nullptr;
+        int outSize = 0;
+        av_parser_parse2(parser, context, &out, &outSize, nullptr, 0, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+        if (outSize > 0) {
+            packets.emplace_back(out, out + outSize);
+            packets.back().resize(size_t(outSize) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+        }
+        av_parser_close(parser);
+        avcodec_free_context(&context);
+    }
+    if (packets.empty() || streams <= 0)
+        return 0.0;
+    std::vector<AVCodecContext*> decoders;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    int decoded = 0;
+    const auto feed = [&](AVCodecContext* context, const std::vector<uint8_t>& data) {
+        packet->data = const_cast<uint8_t*>(data.data());
+        packet->size = int(data.size() - AV_INPUT_BUFFER_PADDING_SIZE);
+        if (avcodec_send_packet(context, packet) < 0)
+            return;
+        while (avcodec_receive_frame(context, frame) == 0) {
+            ++decoded;
+            av_frame_unref(frame);
+        }
+    };
+    for (int s = 0; s < streams; ++s) {
+        AVCodecContext* context = avcodec_alloc_context3(codec);
+        context->thread_count = 1;
+        context->flags2 |= AV_CODEC_FLAG2_FAST;
+        avcodec_open2(context, codec, nullptr);
+        decoders.push_back(context);
+        feed(context, packets[0]);
+    }
+    decoded = 0;
+    const double start = threadCpu();
+    for (size_t i = 1; decoded < pictures; ++i)
+        for (AVCodecContext* context : decoders)
+            feed(context, packets[i % packets.size()]);
+    const double cpu = threadCpu() - start;
+    for (AVCodecContext* context : decoders)
+        avcodec_free_context(&context);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
     return decoded ? cpu / decoded : 0.0;
 }
 
@@ -331,11 +411,16 @@ struct Opened
     std::vector<uintptr_t> native;
     std::vector<double> firstPictureMs; // decoded
     std::vector<double> firstDrawnMs;   // on screen; stays empty without a display
+    // Where the wait went: the player's port opened by the live-view module, its first bytes.
+    std::vector<double> portOpenMs;
+    std::vector<double> firstBytesMs;
     // What opening cost until every window showed its first picture: CPU of the process and of
     // the X server, and the process's page faults (fresh memory is dear on a virtual machine).
     double openingCpu = 0;
     double openingXCpu = 0;
     long openingFaults = 0;
+    double pollingCpu = 0; // this benchmark's own polling for the first pictures
+    double askingMs = 0;   // the StartPreview calls, one after another
 };
 
 long pageFaults()
@@ -353,6 +438,19 @@ double msSince(Clock::time_point t)
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
+// perf's control pipe (perf record -D -1 --control=fifo:PATH): with PELKO_BENCH_PERF_CTL=PATH the
+// profile covers only the openings, from the first StartPreview to the last first picture drawn.
+void perfControl(const char* command)
+{
+    static const char* path = std::getenv("PELKO_BENCH_PERF_CTL");
+    if (!path || !*path)
+        return;
+    if (std::FILE* f = std::fopen(path, "w")) {
+        std::fprintf(f, "%s\n", command);
+        std::fclose(f);
+    }
+}
+
 // Opens `windows` windows on the devices of the clip and waits for each one's first picture
 // (and, with a display, for it to be drawn).
 Opened open(int windows, int clipIndex, xcb_connection_t* x, int rotate = 0)
@@ -362,18 +460,23 @@ Opened open(int windows, int clipIndex, xcb_connection_t* x, int rotate = 0)
     for (int w = 0; w < windows; ++w)
         Pelko_Client_CreatePlayWindow(w, o.native.empty() ? PELKO_HWND(0x10000 + w) : o.native[size_t(w)], 0);
     o.firstPictureMs.assign(size_t(windows), -1.0);
+    o.portOpenMs.assign(size_t(windows), -1.0);
+    o.firstBytesMs.assign(size_t(windows), -1.0);
     if (!o.native.empty())
         o.firstDrawnMs.assign(size_t(windows), -1.0);
     std::vector<Clock::time_point> asked(static_cast<size_t>(windows));
     const double cpuStart = processCpu();
     const double xStart = pidCpu(g_xPid);
     const long faultsStart = pageFaults();
+    const double pollStart = threadCpu();
+    perfControl("enable");
     for (int w = 0; w < windows; ++w) {
         asked[size_t(w)] = Clock::now();
         const int onClip = (w / kChannelsPerDevice + rotate) % kDevicesPerClip;
         const long device = g_devices[size_t(clipIndex * kDevicesPerClip + onClip)];
         Pelko_Client_StartPreview(device, w, w % kChannelsPerDevice, 0, 0);
     }
+    o.askingMs = msSince(asked[0]);
     const bool all = waitFor(
         [&] {
             bool done = true;
@@ -385,7 +488,11 @@ Opened open(int windows, int clipIndex, xcb_connection_t* x, int rotate = 0)
                 done = false;
                 if (PelkoPlayer_GetSource(PELKO_PLAYER_FAMILY_DUNMO, w) == PELKO_PLAYER_SOURCE_NONE)
                     continue;
+                if (o.portOpenMs[i] < 0)
+                    o.portOpenMs[i] = msSince(asked[i]);
                 const PelkoPlayerDiagnostics d = diagnostics(w);
+                if (o.firstBytesMs[i] < 0 && d.bytesInput > 0)
+                    o.firstBytesMs[i] = msSince(asked[i]);
                 if (o.firstPictureMs[i] < 0 && d.framesDecoded > 0)
                     o.firstPictureMs[i] = msSince(asked[i]);
                 if (!drawnKnown && d.framesDrawn > 0)
@@ -394,6 +501,8 @@ Opened open(int windows, int clipIndex, xcb_connection_t* x, int rotate = 0)
             return done;
         },
         std::chrono::seconds(20));
+    perfControl("disable");
+    o.pollingCpu = threadCpu() - pollStart;
     o.openingCpu = processCpu() - cpuStart;
     o.openingXCpu = pidCpu(g_xPid) - xStart;
     o.openingFaults = pageFaults() - faultsStart;
@@ -440,6 +549,72 @@ std::string spread(std::vector<double> values)
     std::snprintf(text, sizeof text, "min %.0f / median %.0f / max %.0f ms", values.front(),
                   values[values.size() / 2], values.back());
     return text;
+}
+
+// The floor under the first pictures: `streams` fresh decoders opened and their first picture
+// decoded, spread over one thread per core, all started at once as the windows of a view are.
+// Milliseconds from the start until each decoder's first picture.
+std::vector<double> plainFirstPictures(const char* clip, int streams)
+{
+    const std::vector<uint8_t> bytes = clipBytes(clip);
+    const AVCodecID id = std::strstr(clip, ".h265") ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264;
+    const AVCodec* codec = avcodec_find_decoder(id);
+    std::vector<uint8_t> first; // the clip's first picture
+    {
+        AVCodecContext* context = avcodec_alloc_context3(codec);
+        AVCodecParserContext* parser = av_parser_init(id);
+        const uint8_t* p = bytes.data();
+        size_t left = bytes.size();
+        while (left > 0 && first.empty()) {
+            uint8_t* out = nullptr;
+            int outSize = 0;
+            const int used = av_parser_parse2(parser, context, &out, &outSize, p, int(left), AV_NOPTS_VALUE,
+                                              AV_NOPTS_VALUE, 0);
+            p += used;
+            left -= size_t(used);
+            if (outSize > 0)
+                first.assign(out, out + outSize);
+            if (used == 0 && outSize == 0)
+                break;
+        }
+        av_parser_close(parser);
+        avcodec_free_context(&context);
+    }
+    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    first.resize(first.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    std::vector<double> done(size_t(streams), -1.0);
+    std::vector<std::vector<AVCodecContext*>> opened{size_t(threads)};
+    const auto start = Clock::now();
+    std::vector<std::thread> workers;
+    std::atomic<int> next{0};
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            AVPacket* packet = av_packet_alloc();
+            AVFrame* frame = av_frame_alloc();
+            for (int s; (s = next++) < streams;) {
+                AVCodecContext* context = avcodec_alloc_context3(codec);
+                context->thread_count = 1;
+                context->flags2 |= AV_CODEC_FLAG2_FAST;
+                avcodec_open2(context, codec, nullptr);
+                packet->data = first.data();
+                packet->size = int(first.size() - AV_INPUT_BUFFER_PADDING_SIZE);
+                avcodec_send_packet(context, packet);
+                avcodec_send_packet(context, nullptr); // the picture out now, not after the next
+                if (avcodec_receive_frame(context, frame) == 0)
+                    av_frame_unref(frame);
+                done[size_t(s)] = msSince(start);
+                opened[size_t(t)].push_back(context); // freed after all, as the windows stay open
+            }
+            av_frame_free(&frame);
+            av_packet_free(&packet);
+        });
+    }
+    for (std::thread& w : workers)
+        w.join();
+    for (auto& list : opened)
+        for (AVCodecContext* context : list)
+            avcodec_free_context(&context);
+    return done;
 }
 
 void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
@@ -509,6 +684,19 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
         decoded ? 1000 * xCpu / double(decoded) : 0.0, (cpu + xCpu) / wall, 1000 * plain, 1000 * plainBefore,
         1000 * plainAfter, plain > 0 ? perPicture / plain : 0.0,
         plain > 0 && decoded ? cpu / double(decoded) / plain : 0.0);
+    if (c.windows >= 16) {
+        const std::vector<double> floor = plainFirstPictures(c.clip, c.windows);
+        say("  plain FFmpeg, %d fresh decoders opened at once on %u threads, first picture: %s\n", c.windows,
+            std::max(1u, std::thread::hardware_concurrency()), spread(floor).c_str());
+    }
+    if (c.windows >= 16 && plain > 0) {
+        // What many decoders cost beyond one, before anything of the pipeline: the floor.
+        const double interleaved = plainDecodeInterleaved(c.clip, c.windows, plainPictures);
+        say("  plain decode of %d streams in turn on one thread: %.3f ms/picture (%.2fx one stream);"
+            " pipeline against it %.2fx\n",
+            c.windows, 1000 * interleaved, interleaved / plain,
+            interleaved > 0 ? perPicture / interleaved : 0.0);
+    }
     if (decoded && plain > 0)
         say("  without the library's idle cost: %.3f ms/picture, ratio %.2fx\n",
             1000 * (cpu + xCpu - g_idleCores * wall) / double(decoded),
@@ -522,14 +710,17 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
         static_cast<unsigned long long>(errors));
     say("  first picture after StartPreview: decoded %s; drawn %s\n", spread(o.firstPictureMs).c_str(),
         spread(o.firstDrawnMs).c_str());
+    say("  on the way: port opened %s; first bytes %s (the StartPreview calls took %.0f ms)\n",
+        spread(o.portOpenMs).c_str(), spread(o.firstBytesMs).c_str(), o.askingMs);
     say("  opening, per window until every first picture was drawn: %.1f ms CPU (process %.1f + X server"
-        " %.1f), %.0f page faults\n",
+        " %.1f), %.0f page faults; of it this benchmark's StartPreview calls and polling %.1f ms\n",
         1000 * (o.openingCpu + o.openingXCpu) / c.windows, 1000 * o.openingCpu / c.windows,
-        1000 * o.openingXCpu / c.windows, double(o.openingFaults) / c.windows);
-    say("  memory %ld / %ld / %ld MB, threads %d / %d / %d (before / during / after; threads back %.0f ms"
-        " after the close)\n",
-        before.rssKb / 1024, during.rssKb / 1024, after.rssKb / 1024, before.threads, during.threads,
-        after.threads, settleMs);
+        1000 * o.openingXCpu / c.windows, double(o.openingFaults) / c.windows,
+        1000 * o.pollingCpu / c.windows);
+    say("  memory %ld / %ld / %ld MB (anonymous %ld / %ld / %ld MB), threads %d / %d / %d (before / during /"
+        " after; threads back %.0f ms after the close)\n",
+        before.rssKb / 1024, during.rssKb / 1024, after.rssKb / 1024, before.anonKb / 1024,
+        during.anonKb / 1024, after.anonKb / 1024, before.threads, during.threads, after.threads, settleMs);
 
     Summary row;
     row.name = c.name;
@@ -597,8 +788,9 @@ void runViewSwitch(xcb_connection_t* x)
         spread(first.firstPictureMs).c_str(), spread(first.firstDrawnMs).c_str(), opening(first).c_str());
     say("  next view:  first picture decoded %s; drawn %s; opening %s\n",
         spread(second.firstPictureMs).c_str(), spread(second.firstDrawnMs).c_str(), opening(second).c_str());
-    say("  memory %ld / %ld MB, threads %d / %d (before / after)\n", before.rssKb / 1024, after.rssKb / 1024,
-        before.threads, after.threads);
+    say("  memory %ld / %ld MB (anonymous %ld / %ld MB), threads %d / %d (before / after)\n",
+        before.rssKb / 1024, after.rssKb / 1024, before.anonKb / 1024, after.anonKb / 1024, before.threads,
+        after.threads);
 }
 
 // 64 CIF windows left open for a long time: resident memory read at the start, along the way and

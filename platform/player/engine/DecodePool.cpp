@@ -137,6 +137,9 @@ void DecodePool::releaseMemoryWhenIdle()
     if (threads)
         return;
     VideoDecoder::dropWarmDecoders();
+    FrameScaler::dropShared();
+    if (XDisplay* display = XDisplay::existing())
+        display->dropSegments(true);
     malloc_trim(0);
 }
 
@@ -181,6 +184,9 @@ void DecodePool::pruneNow()
     if (now - last < 1000 || !m_prunedAt.compare_exchange_strong(last, now))
         return;
     VideoDecoder::pruneWarmDecoders();
+    FrameScaler::pruneShared();
+    if (XDisplay* display = XDisplay::existing())
+        display->dropSegments(false);
 }
 
 void DecodePool::fireTimersLocked(Clock::time_point now)
@@ -252,6 +258,9 @@ void DecodePool::work()
                 // The last thread's own leftovers go back too.
                 lock.unlock();
                 VideoDecoder::dropWarmDecoders();
+                FrameScaler::dropShared();
+                if (XDisplay* display = XDisplay::existing())
+                    display->dropSegments(true);
                 malloc_trim(0);
             }
             return;

@@ -832,6 +832,9 @@ TurnResult Port::runTurn()
     const uint64_t generation = w.generation;
     const std::shared_ptr<const FileIndex>& index = w.index;
     int budget = kUnitsPerTurn;
+    // A port showing its first picture gives its turn up right after it: the pictures queued
+    // behind it wait until the other windows opening with it have shown theirs.
+    const bool opening = m_awaitingPicture.load(std::memory_order_relaxed);
     for (;;) {
         if (generation != m_generation)
             return TurnResult::idle();
@@ -885,7 +888,7 @@ TurnResult Port::runTurn()
             Shown shown = std::move(next);
             w.toShow.pop_front();
             showFrame(w, shown, lock);
-            if (--budget <= 0)
+            if (--budget <= 0 || opening)
                 return TurnResult::again();
             continue;
         }

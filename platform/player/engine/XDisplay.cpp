@@ -28,6 +28,10 @@ int64_t nowMs()
 
 // How often a renderer asks the server for its window's size and visibility.
 constexpr int64_t kGeometryPeriodMs = 200;
+// Shared-memory segments kept for renderers to come: at most this many, this many bytes, this long.
+constexpr size_t kMaxKeptSegments = 64;
+constexpr size_t kMaxKeptBytes = size_t(64) << 20;
+constexpr int64_t kKeptSegmentMs = 5000;
 
 } // namespace
 
@@ -73,6 +77,80 @@ XConnection* XDisplay::connectionFor(int port)
             m_failed[slot] = true;
     }
     return m_links[slot].get();
+}
+
+void XDisplay::dropSegments(bool all)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto& link : m_links)
+        if (link)
+            link->dropSegments(all);
+}
+
+void XConnection::keepSegment(const Segment& segment)
+{
+    std::vector<Segment> dropped;
+    {
+        std::lock_guard<std::mutex> lock(m_segmentsMutex);
+        m_segments.push_back(KeptSegment{segment, nowMs()});
+        size_t bytes = 0;
+        for (const KeptSegment& k : m_segments)
+            bytes += 2 * k.segment.half;
+        // Bounded: a few views' worth of tiles, or a couple of full-screen windows.
+        while (!m_segments.empty() && (m_segments.size() > kMaxKeptSegments || bytes > kMaxKeptBytes)) {
+            bytes -= 2 * m_segments.front().segment.half;
+            dropped.push_back(m_segments.front().segment);
+            m_segments.erase(m_segments.begin());
+        }
+    }
+    for (const Segment& d : dropped)
+        detach(d);
+}
+
+XConnection::Segment XConnection::takeSegment(size_t bytes)
+{
+    std::lock_guard<std::mutex> lock(m_segmentsMutex);
+    size_t best = m_segments.size();
+    for (size_t i = 0; i < m_segments.size(); ++i) {
+        const size_t half = m_segments[i].segment.half;
+        if (half < bytes || half > 2 * bytes + 0xFFFF)
+            continue;
+        if (best == m_segments.size() || half < m_segments[best].segment.half)
+            best = i;
+    }
+    if (best == m_segments.size())
+        return Segment{};
+    const Segment found = m_segments[best].segment;
+    m_segments.erase(m_segments.begin() + std::ptrdiff_t(best));
+    return found;
+}
+
+void XConnection::dropSegments(bool all)
+{
+    std::vector<Segment> dropped;
+    {
+        std::lock_guard<std::mutex> lock(m_segmentsMutex);
+        const int64_t now = nowMs();
+        for (auto it = m_segments.begin(); it != m_segments.end();) {
+            if (all || now - it->since > kKeptSegmentMs) {
+                dropped.push_back(it->segment);
+                it = m_segments.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const Segment& d : dropped)
+        detach(d);
+}
+
+void XConnection::detach(const Segment& segment)
+{
+    if (usable()) {
+        xcb_shm_detach(m_connection, segment.id);
+        xcb_flush(m_connection);
+    }
+    shmdt(segment.address);
 }
 
 XConnection::~XConnection()
@@ -206,6 +284,115 @@ bool isYuv(AVPixelFormat f)
     return d && !(d->flags & AV_PIX_FMT_FLAG_RGB) && d->nb_components >= 3;
 }
 
+// The context that turns a picture of `fromW` x `fromH` in `fromFormat` into the key's window
+// pixels, with the key's colour settings.
+SwsContext* makeScaler(const FrameScaler::Key& key, int fromW, int fromH, AVPixelFormat fromFormat)
+{
+    // Same size: the cheapest filter is exact. Otherwise bilinear, fast enough for many ports.
+    const int flags = (fromW == key.dstW && fromH == key.dstH) ? SWS_POINT : SWS_FAST_BILINEAR;
+    const AVPixelFormat dstFormat = AVPixelFormat(key.dstFmt);
+    SwsContext* sws = sws_getContext(fromW, fromH, fromFormat, key.dstW, key.dstH, dstFormat, flags, nullptr,
+                                     nullptr, nullptr);
+    if (!sws)
+        return nullptr;
+    const AVPixFmtDescriptor* dstDesc = av_pix_fmt_desc_get(dstFormat);
+    const bool toRgb = dstDesc && (dstDesc->flags & AV_PIX_FMT_FLAG_RGB);
+    if (isYuv(AVPixelFormat(key.srcFmt))) {
+        int space = key.colorspace;
+        if (space == AVCOL_SPC_UNSPECIFIED || space == AVCOL_SPC_RGB || space > AVCOL_SPC_BT2020_CL)
+            space = key.tall ? SWS_CS_ITU709 : SWS_CS_ITU601;
+        const int* coefficients = sws_getCoefficients(space);
+        // Brightness moves luma by up to 128 levels either way; contrast and saturation
+        // scale by value / 64 (0 flat, 64 unchanged, 128 doubled).
+        const ColourSettings& colour = key.colour;
+        const int brightness = toRgb ? (colour.brightness - 64) * 2 * 256 : 0;
+        const int contrast = toRgb ? (colour.contrast << 16) / 64 : 1 << 16;
+        const int saturation = toRgb ? (colour.saturation << 16) / 64 : 1 << 16;
+        const bool fullRange = key.range == 1;
+        sws_setColorspaceDetails(sws, coefficients, fullRange ? 1 : 0, coefficients,
+                                 toRgb ? 1 : (fullRange ? 1 : 0), brightness, contrast, saturation);
+    }
+    return sws;
+}
+
+// Scaler contexts not in use, for any port's next picture of the same key.
+class SharedScalers
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr size_t kMaxFree = 64;
+    static constexpr auto kMaxIdle = std::chrono::seconds(5);
+
+    static SharedScalers& instance()
+    {
+        // Kept for the life of the process: ports may draw while it exits.
+        static SharedScalers* shared = new SharedScalers();
+        return *shared;
+    }
+
+    // A free context of the key, the preferred one if it is free; null when none is.
+    SwsContext* take(const FrameScaler::Key& key, const SwsContext* preferred)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        size_t found = m_free.size();
+        for (size_t i = m_free.size(); i-- > 0;) {
+            if (!(m_free[i].key == key))
+                continue;
+            if (found == m_free.size())
+                found = i;
+            if (m_free[i].sws == preferred) {
+                found = i;
+                break;
+            }
+        }
+        if (found == m_free.size())
+            return nullptr;
+        SwsContext* sws = m_free[found].sws;
+        m_free.erase(m_free.begin() + std::ptrdiff_t(found));
+        return sws;
+    }
+
+    void give(const FrameScaler::Key& key, SwsContext* sws)
+    {
+        SwsContext* dropped = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_free.push_back(Entry{key, sws, Clock::now()});
+            if (m_free.size() > kMaxFree) {
+                dropped = m_free.front().sws;
+                m_free.erase(m_free.begin());
+            }
+        }
+        sws_freeContext(dropped);
+    }
+
+    void drop(bool all)
+    {
+        std::vector<Entry> dropped;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const auto now = Clock::now();
+            auto keep = std::stable_partition(m_free.begin(), m_free.end(), [&](const Entry& e) {
+                return !all && now - e.since <= kMaxIdle;
+            });
+            dropped.assign(keep, m_free.end());
+            m_free.erase(keep, m_free.end());
+        }
+        for (const Entry& e : dropped)
+            sws_freeContext(e.sws);
+    }
+
+private:
+    struct Entry
+    {
+        FrameScaler::Key key;
+        SwsContext* sws = nullptr;
+        Clock::time_point since;
+    };
+    std::mutex m_mutex;
+    std::vector<Entry> m_free; // oldest first
+};
+
 } // namespace
 
 void FrameScaler::buildHueTable(int hue)
@@ -299,61 +486,58 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
     key.range = fullRange ? 1 : 0;
     key.colour = colour;
     key.colour.hue = 64; // hue is done above, not in the scaler
+    key.tall = frame->height >= 720;
+    uint8_t* dstPlanes[4] = {dst, nullptr, nullptr, nullptr};
+    int dstStrides[4] = {dstStride, 0, 0, 0};
     // A picture made larger is scaled in its own planes first, then converted at the window's
     // size without scaling (swscale's fast path); smaller or same-size pictures go in one step.
     const bool enlarge = srcFormat == AV_PIX_FMT_YUV420P && int64_t(dstWidth) * dstHeight > int64_t(w) * h;
-    if (!m_sws || !(key == m_key)) {
+    if (!enlarge) {
         m_enlarge.reset();
         m_enlarged.reset();
-        int fromW = w, fromH = h;
-        AVPixelFormat fromFormat = srcFormat;
-        if (enlarge) {
-            m_enlarge.reset(sws_getContext(w, h, srcFormat, dstWidth, dstHeight, AV_PIX_FMT_YUV420P,
-                                           SWS_FAST_BILINEAR, nullptr, nullptr, nullptr));
-            m_enlarged.reset(av_frame_alloc());
-            if (!m_enlarge || !m_enlarged)
-                return false;
-            m_enlarged->width = dstWidth;
-            m_enlarged->height = dstHeight;
-            m_enlarged->format = AV_PIX_FMT_YUV420P;
-            if (av_frame_get_buffer(m_enlarged.get(), 0) < 0)
-                return false;
-            fromW = dstWidth;
-            fromH = dstHeight;
-            fromFormat = AV_PIX_FMT_YUV420P;
-        }
-        // Same size: the cheapest filter is exact. Otherwise bilinear, fast enough for many ports.
-        const int flags = (fromW == dstWidth && fromH == dstHeight) ? SWS_POINT : SWS_FAST_BILINEAR;
-        m_sws.reset(sws_getContext(fromW, fromH, fromFormat, dstWidth, dstHeight, dstFormat, flags, nullptr,
-                                   nullptr, nullptr));
+        m_sws.reset();
+        SharedScalers& shared = SharedScalers::instance();
+        SwsContext* sws = shared.take(key, m_lastShared);
+        if (!sws)
+            sws = makeScaler(key, w, h, srcFormat);
+        if (!sws)
+            return false;
+        const bool scaled = sws_scale(sws, planes, strides, 0, h, dstPlanes, dstStrides) > 0;
+        shared.give(key, sws);
+        m_lastShared = sws;
+        return scaled;
+    }
+    if (!m_sws || !m_enlarge || !(key == m_key)) {
+        m_sws.reset();
+        m_enlarge.reset(sws_getContext(w, h, srcFormat, dstWidth, dstHeight, AV_PIX_FMT_YUV420P,
+                                       SWS_FAST_BILINEAR, nullptr, nullptr, nullptr));
+        m_enlarged.reset(av_frame_alloc());
+        if (!m_enlarge || !m_enlarged)
+            return false;
+        m_enlarged->width = dstWidth;
+        m_enlarged->height = dstHeight;
+        m_enlarged->format = AV_PIX_FMT_YUV420P;
+        if (av_frame_get_buffer(m_enlarged.get(), 0) < 0)
+            return false;
+        m_sws.reset(makeScaler(key, dstWidth, dstHeight, AV_PIX_FMT_YUV420P));
         if (!m_sws)
             return false;
-        const AVPixFmtDescriptor* dstDesc = av_pix_fmt_desc_get(dstFormat);
-        const bool toRgb = dstDesc && (dstDesc->flags & AV_PIX_FMT_FLAG_RGB);
-        if (isYuv(srcFormat)) {
-            int space = frame->colorspace;
-            if (space == AVCOL_SPC_UNSPECIFIED || space == AVCOL_SPC_RGB || space > AVCOL_SPC_BT2020_CL)
-                space = frame->height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
-            const int* coefficients = sws_getCoefficients(space);
-            // Brightness moves luma by up to 128 levels either way; contrast and saturation
-            // scale by value / 64 (0 flat, 64 unchanged, 128 doubled).
-            const int brightness = toRgb ? (colour.brightness - 64) * 2 * 256 : 0;
-            const int contrast = toRgb ? (colour.contrast << 16) / 64 : 1 << 16;
-            const int saturation = toRgb ? (colour.saturation << 16) / 64 : 1 << 16;
-            sws_setColorspaceDetails(m_sws.get(), coefficients, fullRange ? 1 : 0, coefficients,
-                                     toRgb ? 1 : (fullRange ? 1 : 0), brightness, contrast, saturation);
-        }
         m_key = key;
     }
-    uint8_t* dstPlanes[4] = {dst, nullptr, nullptr, nullptr};
-    int dstStrides[4] = {dstStride, 0, 0, 0};
-    if (m_enlarge) {
-        if (sws_scale(m_enlarge.get(), planes, strides, 0, h, m_enlarged->data, m_enlarged->linesize) <= 0)
-            return false;
-        return sws_scale(m_sws.get(), m_enlarged->data, m_enlarged->linesize, 0, dstHeight, dstPlanes,
-                         dstStrides) > 0;
-    }
-    return sws_scale(m_sws.get(), planes, strides, 0, h, dstPlanes, dstStrides) > 0;
+    if (sws_scale(m_enlarge.get(), planes, strides, 0, h, m_enlarged->data, m_enlarged->linesize) <= 0)
+        return false;
+    return sws_scale(m_sws.get(), m_enlarged->data, m_enlarged->linesize, 0, dstHeight, dstPlanes,
+                     dstStrides) > 0;
+}
+
+void FrameScaler::pruneShared()
+{
+    SharedScalers::instance().drop(false);
+}
+
+void FrameScaler::dropShared()
+{
+    SharedScalers::instance().drop(true);
 }
 
 // ---- WindowRenderer --------------------------------------------------------------------------
@@ -506,6 +690,14 @@ bool WindowRenderer::ensureSharedMemory(size_t bytes)
     if (m_shmSegment && m_shmSize >= bytes)
         return true;
     releaseSharedMemory();
+    const XConnection::Segment kept = m_display->takeSegment(bytes);
+    if (kept.id) {
+        m_shmSegment = kept.id;
+        m_shmAddress = kept.address;
+        m_shmSize = kept.half;
+        m_shmHalf = 0;
+        return true;
+    }
     const size_t half = (bytes + 0xFFFF) & ~size_t(0xFFFF);
     const int id = shmget(IPC_PRIVATE, 2 * half, IPC_CREAT | 0600);
     if (id < 0) {
@@ -545,10 +737,11 @@ void WindowRenderer::releaseSharedMemory()
         // The server may still read a picture from the segment: wait for it first.
         collectGeometry(m_fence[0], m_known);
         collectGeometry(m_fence[1], m_known);
-        xcb_shm_detach(m_display->connection(), m_shmSegment);
-        xcb_flush(m_display->connection());
+        // Done with by the server: it serves the next renderer on this connection.
+        m_display->keepSegment(XConnection::Segment{m_shmSegment, m_shmAddress, m_shmSize});
+    } else {
+        shmdt(m_shmAddress);
     }
-    shmdt(m_shmAddress);
     m_shmSegment = 0;
     m_shmAddress = nullptr;
     m_shmSize = 0;

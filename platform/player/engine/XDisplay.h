@@ -38,15 +38,38 @@ public:
     void forgetVisibility(uint32_t window);
     bool fullyCovered(uint32_t window);
 
+    // Shared-memory segments of renderers that ended, attached to the server and no longer read
+    // by it, for the next renderer on this connection whose pictures fit: a window opened after
+    // another closed (a view replaced by another) draws without a new segment of fresh pages.
+    struct Segment
+    {
+        uint32_t id = 0;
+        uint8_t* address = nullptr;
+        size_t half = 0; // bytes of one of its two halves
+    };
+    void keepSegment(const Segment& segment);
+    // A kept segment whose halves hold `bytes` without wasting more than as much again; id 0 none.
+    Segment takeSegment(size_t bytes);
+    // Kept segments unused for a few seconds go (all of them with `all`).
+    void dropSegments(bool all);
+
 private:
     friend class XDisplay;
     bool connect(const char* name);
+    void detach(const Segment& segment);
 
     xcb_connection_t* m_connection = nullptr;
     bool m_shm = false;
     size_t m_maxRequestBytes = 0;
     std::mutex m_visibilityMutex;
     std::unordered_map<uint32_t, bool> m_covered; // followed windows: covered whole by others
+    struct KeptSegment
+    {
+        Segment segment;
+        int64_t since = 0; // steady clock, ms
+    };
+    std::mutex m_segmentsMutex;
+    std::vector<KeptSegment> m_segments; // oldest first
 };
 
 // The engine's connections to the display named by DISPLAY, made on first use.
@@ -60,6 +83,8 @@ public:
 
     // The connection a port draws through; null when it cannot be made.
     XConnection* connectionFor(int port);
+    // Every connection's kept segments unused for a few seconds go, or all of them.
+    void dropSegments(bool all);
 
 private:
     static constexpr int kConnections = 8;
@@ -109,20 +134,30 @@ public:
     bool scale(const AVFrame* frame, const CropSettings& crop, const ColourSettings& colour, int dstWidth,
                int dstHeight, AVPixelFormat dstFormat, uint8_t* dst, int dstStride);
 
-private:
+    // What a scaler context is made for.
     struct Key
     {
         int srcW = 0, srcH = 0, srcFmt = -1, dstW = 0, dstH = 0, dstFmt = -1, colorspace = -1, range = -1;
+        bool tall = false; // 720 lines or more: BT.709 when the picture does not say
         ColourSettings colour;
         bool operator==(const Key& o) const
         {
             return srcW == o.srcW && srcH == o.srcH && srcFmt == o.srcFmt && dstW == o.dstW &&
                    dstH == o.dstH && dstFmt == o.dstFmt && colorspace == o.colorspace && range == o.range &&
-                   colour == o.colour;
+                   tall == o.tall && colour == o.colour;
         }
     };
+
+    // Pictures that are not enlarged are scaled by contexts the scalers of every port share (one
+    // scale at a time each): windows of one size need about as many as there are threads drawing,
+    // not one each. Contexts unused for a few seconds go; all go once no port is left.
+    static void pruneShared();
+    static void dropShared();
+
+private:
     void buildHueTable(int hue);
 
+    const SwsContext* m_lastShared = nullptr; // the shared context used last, preferred next time
     SwsPtr m_sws;
     // Enlarging: the picture is scaled in YUV first (m_enlarge into m_enlarged) and converted to
     // the window's pixels at that size by m_sws, which costs about half of doing both at once.

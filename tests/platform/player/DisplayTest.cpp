@@ -44,13 +44,13 @@ protected:
         }
     }
 
-    xcb_window_t createWindow(int width, int height, bool map = true)
+    xcb_window_t createWindow(int width, int height, bool map = true, int x = 10, int y = 10)
     {
         const xcb_window_t w = xcb_generate_id(m_conn);
         const uint32_t values[] = {m_screen->black_pixel};
-        xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, w, m_screen->root, 10, 10, uint16_t(width),
-                          uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual,
-                          XCB_CW_BACK_PIXEL, values);
+        xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, w, m_screen->root, int16_t(x), int16_t(y),
+                          uint16_t(width), uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          m_screen->root_visual, XCB_CW_BACK_PIXEL, values);
         m_windows.push_back(w);
         if (map)
             mapWindow(w);
@@ -232,6 +232,69 @@ INSTANTIATE_TEST_SUITE_P(
         ColourCase{"HueTurned", 64, 64, 64, 128, [](const Rgb& c) { return c.r < c.g && c.r < c.b; },
                    "red turned to cyan"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The ports' scalers share their contexts, and a window that closes leaves its shared memory to
+// the next one drawn through the same connection (port 71 after 63): windows of one size and of
+// another, with colour settings of their own, drawn at the same time and one after another, each
+// show their own picture at their own size in their own colours.
+TEST_F(DisplayTest, WindowsDrawnAtOnceKeepTheirOwnSizeAndColours)
+{
+    struct Window
+    {
+        int port, width, height, brightness, saturation;
+        bool (*holds)(const Rgb& red);
+        const char* expectation;
+        xcb_window_t id = 0;
+    };
+    const auto red = [](const Rgb& c) { return c.r > 190 && c.g < 60 && c.b < 60; };
+    const auto dark = [](const Rgb& c) { return c.r < 110 && c.g < 10; };
+    const auto grey = [](const Rgb& c) { return std::abs(c.r - c.g) < 12 && std::abs(c.r - c.b) < 12; };
+    std::vector<Window> windows = {
+        {63, 240, 135, 64, 64, red, "red"},       {64, 240, 135, 0, 64, dark, "red pushed down"},
+        {65, 240, 135, 64, 64, red, "red"},       {66, 176, 144, 64, 64, red, "red"},
+        {71, 240, 135, 64, 0, grey, "no colour"},
+    };
+    // Side by side, none covering another.
+    const auto open = [&](Window& w, int slot) {
+        w.id = createWindow(w.width, w.height, true, 10 + slot * 250, 10);
+        playInto(w.port, w.id);
+        ASSERT_EQ(Dunmo_SetColor(w.port, 0, w.brightness, 64, w.saturation, 64), 1);
+    };
+    const auto check = [&](const Window& w) {
+        const auto d = diagnostics(kDunmo, w.port);
+        EXPECT_EQ(d.framesDrawn, uint64_t(kClipFrames)) << "port " << w.port;
+        EXPECT_EQ(d.drawWidth, w.width) << "port " << w.port;
+        EXPECT_EQ(d.drawHeight, w.height) << "port " << w.port;
+        EXPECT_EQ(d.sharedMemory, 1) << "port " << w.port;
+        const Rgb got = settledQuadrant(w.id, w.width, w.height, 0, w.holds);
+        EXPECT_TRUE(w.holds(got)) << "port " << w.port << ", " << w.expectation << ": got " << got.r << ","
+                                  << got.g << "," << got.b;
+        if (w.saturation == 64 && w.brightness == 64) {
+            const Rgb blue = settledQuadrant(w.id, w.width, w.height, 2,
+                                             [&](const Rgb& c) { return near(c, quadrantColour(2)); });
+            EXPECT_TRUE(near(blue, quadrantColour(2))) << "port " << w.port;
+        }
+    };
+    const auto framed = privateStream(subClip(), kSubWidth, kSubHeight);
+    // All but the last at once.
+    for (size_t i = 0; i + 1 < windows.size(); ++i)
+        open(windows[i], int(i));
+    for (size_t i = 0; i + 1 < windows.size(); ++i)
+        ASSERT_EQ(Dunmo_InputData(windows[i].port, framed.data(), uint32_t(framed.size())), 1);
+    for (size_t i = 0; i + 1 < windows.size(); ++i) {
+        ASSERT_TRUE(waitUntil([&] {
+            return diagnostics(kDunmo, windows[i].port).framesDrawn >= kClipFrames;
+        })) << "port "
+            << windows[i].port;
+        check(windows[i]);
+    }
+    // One closes; a window of the same size opens after it, with settings of its own.
+    ASSERT_EQ(Dunmo_CloseStream(windows[0].port), 1);
+    Window& last = windows.back();
+    open(last, int(windows.size()) - 1);
+    feedClip(last.port);
+    check(last);
+}
 
 TEST_F(DisplayTest, HiddenWindowIsNotDrawnUntilShown)
 {
