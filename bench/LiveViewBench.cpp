@@ -39,6 +39,7 @@ extern "C" {
 #include <dirent.h>
 #include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -697,6 +698,9 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
             c.windows, 1000 * interleaved, interleaved / plain,
             interleaved > 0 ? perPicture / interleaved : 0.0);
     }
+    // The floors ran in this process after the figures above: their decoders' memory goes back
+    // before the next case reads its memory before opening.
+    malloc_trim(0);
     if (decoded && plain > 0)
         say("  without the library's idle cost: %.3f ms/picture, ratio %.2fx\n",
             1000 * (cpu + xCpu - g_idleCores * wall) / double(decoded),
