@@ -7,14 +7,16 @@
 // take a pelko::QThreadEnd mark (platform/threadend/QThreadEnd.h); Qt's threads cannot: Qt Test's
 // watchdog (one per test class) and the xcb platform's event reader, deleted when the program
 // ends (reproducer: tests/support/tsan/repro_thread_end.cpp). These definitions, found before Qt
-// Core's, do the same for every thread that Qt's other libraries or this tree start and wait for
-// through Qt Core's exports: the thread marks its exit from a thread-local object armed when it
-// starts, whose destructor runs after QThread's end code, and wait() takes that mark once the
-// thread has finished. Threads that Qt Core starts and waits for within itself are not seen here.
+// Core's, do the same for every thread that Qt's other libraries start and wait for through Qt
+// Core's exports: the thread marks its exit from a thread-local object armed when it starts, whose
+// destructor runs after QThread's end code, and wait() takes that mark once the thread has
+// finished. Threads of this tree keep their own marks (and their own timing); threads that Qt Core
+// starts and waits for within itself are not seen here.
 // A normal build does not have this file.
 #include <QThread>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <dlfcn.h>
 #include <map>
 #include <memory>
@@ -58,10 +60,18 @@ template <typename Function> Function qtCore(const char* name)
 
 } // namespace
 
+// Whether the code at that address belongs to one of Qt's libraries (not to this tree, whose threads
+// take their own marks where they need them, nor to the C++ library).
+static bool inQt(const void* address)
+{
+    Dl_info info;
+    return dladdr(address, &info) != 0 && info.dli_fname && std::strstr(info.dli_fname, "/libQt6") != nullptr;
+}
+
 void QThread::start(Priority priority)
 {
     static const auto qtStart = qtCore<void (*)(QThread*, Priority)>("_ZN7QThread5startENS_8PriorityE");
-    if (!isRunning()) {
+    if (inQt(__builtin_return_address(0)) && !isRunning()) {
         auto mark = std::make_shared<ExitMark>();
         {
             std::lock_guard<std::mutex> lock(g_marksMutex);
