@@ -47,7 +47,7 @@ QByteArray adminPasswordConfig(const QByteArray& password);
 // The arguments of a signal, as the GUI thread receives them. QSignalSpy records on the thread that
 // emits, while the facade emits on the library's threads and the test reads on the GUI thread:
 // this spy takes each call the way the program's widgets do, queued to the GUI thread (directly
-// when emitted there), so it only changes while the test runs the event loop.
+// when emitted there); what another thread emitted shows once the test runs the event loop.
 class GuiThreadSpy
 {
 public:
