@@ -23,11 +23,12 @@ if(PELKO_SANITIZE STREQUAL "thread")
 endif()
 
 # The suppressions of a thread-checker build go into every program (not into libraries: one
-# definition per process), and so does the one-thread painting of cmake/TsanQtPainting.cpp.
+# definition per process), and so do the one-thread painting of cmake/TsanQtPainting.cpp and the
+# thread-end marks of cmake/TsanQtThreadEnd.cpp.
 function(pelko_add_sanitizer_suppressions target)
     if(PELKO_SANITIZE STREQUAL "thread")
         target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/generated/TsanSuppressions.cpp
-            ${CMAKE_SOURCE_DIR}/cmake/TsanQtPainting.cpp)
+            ${CMAKE_SOURCE_DIR}/cmake/TsanQtPainting.cpp ${CMAKE_SOURCE_DIR}/cmake/TsanQtThreadEnd.cpp)
         target_link_libraries(${target} PRIVATE Qt6::Core)
     endif()
 endfunction()

@@ -259,7 +259,7 @@ private slots:
         void* wnd = display.grid()->wndAt(1);
         QSignalSpy stops(&display, &CDisplayWidget::stopVideo);
         QSignalSpy pages(&display, &CDisplayWidget::gotoFunctionWidget);
-        QSignalSpy captured(CGlobalLogic::instance(), &CGlobalLogic::capturePicture);
+        lvtest::GuiThreadSpy captured(CGlobalLogic::instance(), &CGlobalLogic::capturePicture);
         emit display.grid()->wndBtnClicked(wnd, Btn_Stop);
         QCOMPARE(stops.size(), 1);
         QCOMPARE(stops.at(0).at(0).toInt(), 65);

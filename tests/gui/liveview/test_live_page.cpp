@@ -642,7 +642,7 @@ private slots:
         page.onRebootDevice(session().gate);
         QVERIFY(asked.contains(QStringLiteral("Are you sure to restart device:Gate ?")));
 
-        QSignalSpy back(CGlobalLogic::instance(), &CGlobalLogic::deviceConnected);
+        lvtest::GuiThreadSpy back(CGlobalLogic::instance(), &CGlobalLogic::deviceConnected);
         answerNextBox("Yes", &asked);
         page.onRebootDevice(session().gate);
         QVERIFY(waitUntil([&] { return world().stats(kGateInWorld).reboots == before + 1; }, 10000));

@@ -16,7 +16,6 @@
 #include "tests/gui/liveview/XScreen.h"
 
 #include <QFile>
-#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QToolButton>
@@ -83,7 +82,7 @@ private slots:
 
         const int group = logic->addGroup("Site");
         QVERIFY(group > 0);
-        QSignalSpy connected(logic, &CGlobalLogic::deviceConnected);
+        lvtest::GuiThreadSpy connected(logic, &CGlobalLogic::deviceConnected);
         for (const DemoDevice& d : kDemo) {
             const int id =
                 logic->addDevice(group, 0, QString::fromLatin1(d.address), d.port, QString(), "admin",

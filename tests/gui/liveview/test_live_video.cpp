@@ -9,7 +9,6 @@
 #include "tests/gui/liveview/XScreen.h"
 
 #include <QFile>
-#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -54,7 +53,7 @@ private slots:
         QCOMPARE(logic->userLogin("admin", kPassword, 0, nullptr), 1);
         const int group = logic->addGroup("Site");
         QVERIFY(group > 0);
-        QSignalSpy connected(logic, &CGlobalLogic::deviceConnected);
+        lvtest::GuiThreadSpy connected(logic, &CGlobalLogic::deviceConnected);
         for (const char* address : {"127.0.0.41", "127.0.0.42"}) {
             const int id =
                 logic->addDevice(group, 0, address, 34567, QString(), "admin", QString(), address, 0);

@@ -10,7 +10,6 @@
 #include "tests/gui/liveview/WorldSession.h"
 
 #include <QApplication>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
@@ -44,7 +43,7 @@ bool start()
     const int group = logic->addGroup(QStringLiteral("Site"));
     if (group <= 0)
         return false;
-    QSignalSpy connected(logic, &CGlobalLogic::deviceConnected);
+    lvtest::GuiThreadSpy connected(logic, &CGlobalLogic::deviceConnected);
     worldsession::Session& s = worldsession::session();
     s.lobby =
         logic->addDevice(group, 0, QStringLiteral("127.0.0.11"), 34567, QString(), QStringLiteral("admin"),
