@@ -9,6 +9,7 @@ void ChannelSession::init(int index)
     m_renderWindow = 0;
     m_index = index;
     m_stream = 0;
+    m_text[0] = '\0';
     reset();
 }
 
@@ -33,7 +34,8 @@ int ChannelSession::reset()
     m_recording = 0;
     m_sounding = 0;
     m_openTime = 0;
-    m_text[0] = '\0';
+    // The text is written by no path, so it stays as init left it (empty); clearing it here again
+    // would only be a plain write that the program's thread and the event pump make at once.
     return 0;
 }
 

@@ -134,5 +134,5 @@ private:
     SessionField<uint8_t> m_recording = 0;
     SessionField<uint8_t> m_sounding = 0;
     SessionField<int32_t> m_openTime = 0;
-    char m_text[264] = {};
+    char m_text[264] = {}; // read by no path; empty from init on
 };
