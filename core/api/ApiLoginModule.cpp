@@ -7,8 +7,9 @@ PELKO_CLIENT_API int Pelko_Client_EnableAutoModDeviceIP(int enable)
 {
     // The flag lives in the login module, which exists from Pelko_Client_Init on.
     CSessionRegistry* registry = CSessionRegistry::existing();
-    if (!registry)
+    CLogicMdl* logic = registry ? registry->logicModule() : nullptr;
+    if (!logic)
         return 0;
-    registry->logicModule()->setAutoModifyDeviceIp(enable != 0);
+    logic->setAutoModifyDeviceIp(enable != 0);
     return 1;
 }

@@ -206,9 +206,10 @@ PELKO_CLIENT_API int Pelko_Client_isRecording(int window)
 {
     const ChannelSession* session = liveSession(window);
     CSessionRegistry* registry = CSessionRegistry::existing();
-    if (!session || !registry)
+    CLogicMdl* logic = registry ? registry->logicModule() : nullptr;
+    if (!session || !logic)
         return 0;
-    return registry->logicModule()->isRecording(session->deviceId(), session->channel()) ? 1 : 0;
+    return logic->isRecording(session->deviceId(), session->channel()) ? 1 : 0;
 }
 
 PELKO_CLIENT_API int Pelko_Client_StartAlarmRecord(long deviceId, int channel, int value1, int value2,

@@ -71,9 +71,13 @@ int CAppThread::post(ModuleMessage* message)
     CSessionRegistry* registry = CSessionRegistry::existing();
     if (!registry || !message)
         return 0;
+    // While the library ends the router may be gone: a module still stopping posts into nothing.
+    CLogicMdl* logic = registry->logicModule();
+    if (!logic)
+        return 0;
     if (message->kind == kMessageRequest)
         registry->rememberRequest(message);
-    registry->logicModule()->route(*message);
+    logic->route(*message);
     return 0;
 }
 

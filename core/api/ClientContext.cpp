@@ -40,19 +40,23 @@ class BusSessionControl : public IDeviceSessionControl
 public:
     void queueLogin(int deviceId) override
     {
-        CSessionRegistry::instance()->logicModule()->queueDeviceLogin(deviceId);
+        if (CLogicMdl* logic = router())
+            logic->queueDeviceLogin(deviceId);
     }
     void queueRelogin(int deviceId) override
     {
-        CSessionRegistry::instance()->logicModule()->queueDeviceRelogin(deviceId);
+        if (CLogicMdl* logic = router())
+            logic->queueDeviceRelogin(deviceId);
     }
     void reconnect(int deviceId) override
     {
-        CSessionRegistry::instance()->logicModule()->reconnectDevice(deviceId);
+        if (CLogicMdl* logic = router())
+            logic->reconnectDevice(deviceId);
     }
     void checkAllLinks() override
     {
-        CSessionRegistry::instance()->logicModule()->StartCheckAllDevLinkStatus();
+        if (CLogicMdl* logic = router())
+            logic->StartCheckAllDevLinkStatus();
     }
     void requestRemovalLogout(int deviceId) override
     {
@@ -67,6 +71,14 @@ public:
         message.kind = kMessageNotify;
         message.lDeviceID = deviceId;
         CAppThread::post(&message);
+    }
+
+private:
+    // The router, or null while the library ends (a module still stopping asks for nothing more).
+    static CLogicMdl* router()
+    {
+        CSessionRegistry* registry = CSessionRegistry::existing();
+        return registry ? registry->logicModule() : nullptr;
     }
 };
 

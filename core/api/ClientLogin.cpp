@@ -118,8 +118,8 @@ void checkAllLinks()
     }
     if (check)
         check();
-    else
-        CSessionRegistry::instance()->logicModule()->StartCheckAllDevLinkStatus();
+    else if (CLogicMdl* logic = CSessionRegistry::instance()->logicModule())
+        logic->StartCheckAllDevLinkStatus();
 }
 
 struct ReloadWorkerState

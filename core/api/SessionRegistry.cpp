@@ -126,7 +126,7 @@ ChannelSession* CSessionRegistry::makeSession(int index)
 CLogicMdl* CSessionRegistry::logicModule()
 {
     QMutexLocker lock(&m_logicMutex);
-    if (!m_logic)
+    if (!m_logic && !m_logicReleased)
         m_logic = new CLogicMdl;
     return m_logic;
 }
@@ -138,6 +138,7 @@ void CSessionRegistry::releaseLogicModule()
         QMutexLocker lock(&m_logicMutex);
         logic = m_logic;
         m_logic = nullptr;
+        m_logicReleased = true;
     }
     delete logic;
 }

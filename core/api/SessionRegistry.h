@@ -46,9 +46,10 @@ public:
     // Deletes the registry: the module bus first (which stops every module thread), then the tables.
     static void destroy();
 
-    // The module bus router, built and started on first call.
+    // The module bus router, built and started on first call; null once it has been released (a
+    // module thread that is being stopped must not build a second one that nobody stops).
     CLogicMdl* logicModule();
-    // Deletes the router and clears the pointer.
+    // Deletes the router and clears the pointer; the registry builds no other.
     void releaseLogicModule();
 
     // The application's callback. Stored by Pelko_Client_Init, cleared before teardown.
@@ -152,6 +153,7 @@ private:
 
     QMutex m_logicMutex;
     CLogicMdl* m_logic = nullptr;
+    bool m_logicReleased = false;
 
     // The session maps are filled at construction and by the play-window export; a lock keeps a
     // late insertion from racing a lookup on another thread.

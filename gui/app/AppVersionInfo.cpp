@@ -55,6 +55,10 @@ QString CAppVersionInfo::updaterPath()
 CAppVersionInfo::CAppVersionInfo()
 {
     readVersionFile();
+    // The update announcement is emitted on the check thread.
+    CCrossThreadFence::install();
+    m_threadEnd.watch(this);
+    m_tickMs = waitMs(QStringLiteral("VersionTickMs"), 100);
     m_running = true;
     m_updateAvailable = false;
     start(QThread::InheritPriority);
@@ -132,7 +136,7 @@ bool CAppVersionInfo::checkUpdate()
 
 void CAppVersionInfo::run()
 {
-    const int tickMs = waitMs(QStringLiteral("VersionTickMs"), 100);
+    const int tickMs = m_tickMs;
     while (m_running.load()) {
         if (g_tick.fetch_add(1) == kCheckTick) {
             if (checkUpdate() && m_updatable) {
@@ -165,8 +169,12 @@ bool CAppVersionInfo::runUpdater()
 void CAppVersionInfo::startChecking()
 {
     m_running = true;
-    if (!isRunning())
+    if (!isRunning()) {
+        // A stopped check thread may still be inside Qt's end of it, which the restart reuses.
+        m_threadEnd.take();
+        m_tickMs = waitMs(QStringLiteral("VersionTickMs"), 100);
         start(QThread::InheritPriority);
+    }
 }
 
 void CAppVersionInfo::stopChecking()
@@ -178,4 +186,5 @@ void CAppVersionInfo::stopChecking()
         // to end on its own rather than being killed mid-call.
         wait();
     }
+    m_threadEnd.take();
 }

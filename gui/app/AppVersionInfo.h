@@ -1,6 +1,8 @@
 #pragma once
 // The program's own version (version.txt beside it), the background update check, and the
 // start of the updater Lofter when a newer version is known.
+#include "platform/threadend/QThreadEnd.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QThread>
@@ -68,4 +70,6 @@ private:
     std::atomic<bool> m_updateAvailable{false};
     std::atomic<bool> m_running{false};
     std::atomic<int> m_checksRun{0};
+    std::atomic<int> m_tickMs{100}; // read from the settings on the GUI thread, before each start
+    pelko::QThreadEnd m_threadEnd;  // taken after every stop and before a restart
 };

@@ -270,15 +270,14 @@ int CFuncWidgetManager::startSearchDevice(int timeoutMs, int flag)
     auto* runner = static_cast<CSearchDeviceThread*>(searchThread());
     runner->setTimeout(timeoutMs);
     runner->setIpv6(flag);
-    if (!runner->isRunning())
-        runner->start(QThread::InheritPriority);
+    runner->startSearch();
     return 1;
 }
 
 void CFuncWidgetManager::waitSearchFinished()
 {
     if (m_search)
-        m_search->wait();
+        static_cast<CSearchDeviceThread*>(m_search)->waitFinished();
 }
 
 int CFuncWidgetManager::addDropWidget(QWidget* window)

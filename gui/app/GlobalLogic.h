@@ -312,6 +312,7 @@ private:
     // Operation-log writers.
     void addLog(const Pelko_LogInfo& record) const;
     void logLogin();
+    void applyLogSavingDays();
     void logPreview(long device, int channel, int status);
     void logRecord(long device, int channel, int kind);
     void logPlayback(long device, int channel, int kind, int textIndex);

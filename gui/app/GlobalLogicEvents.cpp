@@ -443,6 +443,14 @@ void CGlobalLogic::addLog(const Pelko_LogInfo& record) const
 void CGlobalLogic::logLogin()
 {
     addLog(operationRecord(1, -1, -1, -1, {}, 0));
+    // The settings file is read on the GUI thread (at once when the event comes there): QSettings
+    // shares the files it has read between threads under a lock of Qt's own, which the thread
+    // checker does not see, and the GUI thread reads and writes the same files.
+    QMetaObject::invokeMethod(this, [this] { applyLogSavingDays(); });
+}
+
+void CGlobalLogic::applyLogSavingDays()
+{
     // The log horizon follows the user's setting, never below 30 days.
     Pelko_UserInfo user;
     std::memset(&user, 0, sizeof user);

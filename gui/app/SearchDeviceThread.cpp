@@ -6,6 +6,8 @@
 
 CSearchDeviceThread::CSearchDeviceThread(QObject* parent) : QThread(parent)
 {
+    CCrossThreadFence::install();
+    m_threadEnd.watch(this);
     // Queued: the LAN list is emptied in the GUI thread, before the first result arrives there.
     connect(this, &CSearchDeviceThread::searchStarted, CModelManager::instance(),
             &CModelManager::onStartSearchDevice);
@@ -15,6 +17,22 @@ CSearchDeviceThread::~CSearchDeviceThread()
 {
     if (!wait(QDeadlineTimer(m_timeoutMs.load())))
         wait();
+    m_threadEnd.take();
+}
+
+void CSearchDeviceThread::startSearch()
+{
+    if (isRunning())
+        return;
+    // The last search's thread may still be inside Qt's end of it, which the restart reuses.
+    m_threadEnd.take();
+    start(QThread::InheritPriority);
+}
+
+void CSearchDeviceThread::waitFinished()
+{
+    wait();
+    m_threadEnd.take();
 }
 
 void CSearchDeviceThread::run()

@@ -2,6 +2,8 @@
 // CSearchDeviceThread: runs one LAN search of the library on a thread of its own, so the search's
 // wait never blocks the GUI. The owner (the page factory) writes the time-out and the IPv6 flag,
 // then starts it; the results reach the LAN search model through the facade's signals.
+#include "platform/threadend/QThreadEnd.h"
+
 #include <QThread>
 #include <atomic>
 
@@ -23,6 +25,11 @@ public:
     int ipv6() const { return m_ipv6; }
     bool includeAdded() const { return m_includeAdded; }
 
+    // Starts a search unless one runs.
+    void startSearch();
+    // Waits for a running search to end.
+    void waitFinished();
+
     // The library's answer to the last search that ended: 0 or more when it ran, an API return
     // code (for instance -25, not supported) when it was refused and listed nothing.
     int lastResult() const { return m_lastResult; }
@@ -40,4 +47,5 @@ private:
     std::atomic<int> m_ipv6{0};
     std::atomic<bool> m_includeAdded{false};
     std::atomic<int> m_lastResult{0};
+    pelko::QThreadEnd m_threadEnd; // taken after every wait and before a restart
 };

@@ -120,6 +120,7 @@ void CSqlLogManager::releaseInstance()
 CSqlLogManager::CSqlLogManager()
 {
     qRegisterMetaType<Pelko_LogInfo>("Pelko_LogInfo");
+    m_threadEnd.watch(this);
     start();
 }
 
@@ -145,6 +146,7 @@ void CSqlLogManager::stop()
         qWarning() << "log store: the writer has not ended after 2000 ms, waiting for it";
         wait();
     }
+    m_threadEnd.take();
 }
 
 QString CSqlLogManager::timeText(const Pelko_LogInfo& r)

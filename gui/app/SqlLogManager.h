@@ -10,6 +10,7 @@
 // record. The facade hands its records only to a store that exists and releases it when it goes.
 #include "PelkoClient.h"
 #include "gui/app/PelkoMetaTypes.h"
+#include "platform/threadend/QThreadEnd.h"
 
 #include <QDateTime>
 #include <QString>
@@ -108,5 +109,6 @@ private:
     int m_pageIndex = 0;
     int m_pageFirstId[kPages] = {};
     int m_pageLastId[kPages] = {};
-    QString m_readerName; // the GUI thread's connection, once made
+    QString m_readerName;          // the GUI thread's connection, once made
+    pelko::QThreadEnd m_threadEnd; // taken after the worker's end, before the store goes
 };

@@ -289,6 +289,22 @@ TEST_F(RegistryTest, UpgradeProgressAdvancesABatchOnlyOnItsFirstTwoStates)
     EXPECT_EQ(steps, 2);
 }
 
+// While the library ends, a module thread that is still stopping may ask for the router (a
+// relogin queues a login): it gets none, rather than a second router that nobody would stop.
+TEST_F(RegistryTest, AReleasedRouterIsNotBuiltAgain)
+{
+    CSessionRegistry* registry = CSessionRegistry::instance();
+    ASSERT_NE(registry->logicModule(), nullptr);
+    EXPECT_EQ(registry->logicModule(), registry->logicModule());
+    registry->releaseLogicModule();
+    EXPECT_EQ(registry->logicModule(), nullptr);
+    // A module's post meanwhile goes nowhere and builds nothing either.
+    ModuleMessage message;
+    message.kind = kMessageNotify;
+    CAppThread::post(&message);
+    EXPECT_EQ(registry->logicModule(), nullptr);
+}
+
 TEST(RegistryWithoutCallback, NotifyAppCallsNothingAndAnswersZero)
 {
     EXPECT_EQ(CSessionRegistry::instance()->notifyApp(1, 3, 1, 0, 1, nullptr, nullptr, 0), 0);

@@ -2,6 +2,7 @@
 // and the saved views, fed through the facade as the library would feed it.
 #include "models_fixture.h"
 
+#include "gui/app/CrossThreadFence.h"
 #include "gui/app/SearchDeviceThread.h"
 
 #include <QDateTime>
@@ -198,6 +199,8 @@ TEST_F(ListModels, ResultsFromTheSearchThreadArriveAfterTheListWasEmptied)
     // What the search thread does around a search that finds two devices, from a thread.
     CSearchDeviceThread thread;
     std::thread([&] {
+        // As the search thread does: its emits are made under the fence.
+        CCrossThreadFence::Guard fence;
         emit thread.searchStarted();
         emit logic->searchDeviceStarted();
         emit logic->searchedOneDevice(lanRecord("127.0.0.91", "a1", 0, "00:12:31:b0:00:91"), 0);

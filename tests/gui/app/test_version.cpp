@@ -7,7 +7,6 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSignalSpy>
 #include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -62,6 +61,19 @@ void writeVersion(const QByteArray& version, bool updatable)
                            (updatable ? QByteArray("true") : QByteArray("false")) + "\n");
 }
 
+// The announcements as the GUI thread receives them: queued from the check thread, or direct when the
+// updater is started from the GUI thread. (A QSignalSpy would record them on the check thread while
+// the test reads them.)
+class Announcements : public QObject
+{
+public:
+    explicit Announcements(CAppVersionInfo* info)
+    {
+        connect(info, &CAppVersionInfo::appUpdated, this, [this](bool available) { values << available; });
+    }
+    QList<bool> values;
+};
+
 class VersionTest : public ::testing::Test
 {
 protected:
@@ -75,7 +87,7 @@ TEST_F(VersionTest, ParsesTheFileAndAnnouncesAboutOneSecondAfterStart)
     QElapsedTimer clock;
     clock.start();
     CAppVersionInfo* info = CAppVersionInfo::instance();
-    QSignalSpy updated(info, &CAppVersionInfo::appUpdated);
+    Announcements updated(info);
 
     const sVersionRecord& local = info->localVersion();
     EXPECT_TRUE(info->versionFileExists());
@@ -86,10 +98,10 @@ TEST_F(VersionTest, ParsesTheFileAndAnnouncesAboutOneSecondAfterStart)
     EXPECT_EQ(local.releaseDate.date(), QDate(2026, 3, 1));
     EXPECT_EQ(local.appName, QStringLiteral("Tarvo"));
 
-    ASSERT_TRUE(guitest::waitFor([&] { return updated.count() > 0; }, 10000));
+    ASSERT_TRUE(guitest::waitFor([&] { return updated.values.size() > 0; }, 10000));
     // Ten ticks of 100 ms pass before the first check.
     EXPECT_GE(clock.elapsed(), 1000);
-    EXPECT_TRUE(updated.at(0).at(0).toBool());
+    EXPECT_TRUE(updated.values.at(0));
     EXPECT_EQ(service().calls.load(), 1);
     EXPECT_EQ(sentText(), QByteArray("1.20.3.4"));
     const sVersionRecord offered = info->offeredVersion();
@@ -106,17 +118,17 @@ TEST_F(VersionTest, NotUpdatableStaysQuietButTheButtonStillWorks)
     installFakeService();
     QFile::copy(QStringLiteral(PELKO_LOFTER_PATH), CAppVersionInfo::updaterPath());
     CAppVersionInfo* info = CAppVersionInfo::instance();
-    QSignalSpy updated(info, &CAppVersionInfo::appUpdated);
+    Announcements updated(info);
 
     ASSERT_TRUE(guitest::waitFor([&] { return info->checksRun() > 0; }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(updated.count(), 0);
+    EXPECT_EQ(updated.values.size(), 0);
     ASSERT_TRUE(info->updateAvailable());
 
     ASSERT_TRUE(info->runUpdater());
     EXPECT_FALSE(info->updateAvailable());
-    ASSERT_EQ(updated.count(), 1);
-    EXPECT_FALSE(updated.at(0).at(0).toBool());
+    ASSERT_EQ(updated.values.size(), 1);
+    EXPECT_FALSE(updated.values.at(0));
     EXPECT_TRUE(QFileInfo(appDirectory() + QStringLiteral("/updates")).isDir());
 
     const QString record = appDirectory() + QStringLiteral("/lofter-args.txt");
@@ -141,7 +153,7 @@ TEST_F(VersionTest, ShortVersionTextsAndFailedChecks)
     installFakeService();
     service().newer = false;
     CAppVersionInfo* info = CAppVersionInfo::instance();
-    QSignalSpy updated(info, &CAppVersionInfo::appUpdated);
+    Announcements updated(info);
     for (unsigned int n : info->localVersion().number)
         EXPECT_EQ(n, 0u);
     ASSERT_TRUE(guitest::waitFor([&] { return info->checksRun() > 0; }));
@@ -151,7 +163,7 @@ TEST_F(VersionTest, ShortVersionTextsAndFailedChecks)
     // The offered record is refilled from the buffer, which still holds what was sent.
     EXPECT_EQ(info->offeredVersion().versionText, QStringLiteral("V0.20.0.0"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(updated.count(), 0);
+    EXPECT_EQ(updated.values.size(), 0);
     EXPECT_FALSE(QFileInfo(appDirectory() + QStringLiteral("/updates")).exists());
 }
 

@@ -2,6 +2,7 @@
 // per class), without a name each class in a child process of its own. Each process gets a fresh application
 // directory with the default skin, a small device world and its own temporary folder, so the single-instance
 // guard of one test process never meets another's.
+#include "gui/app/AppVersionInfo.h"
 #include "gui/tarvo/TarvoProgram.h"
 #include "tests/gui/shell/ShellTest.h"
 #include "tests/support/QtTestClasses.h"
@@ -72,8 +73,10 @@ int main(int argc, char** argv)
 
     // Run whole, each class gets a process (and so an application directory) of its own, as
     // under CTest.
-    return pelko::test::runQtTestClasses(argc, argv, shelltest::registry(), {},
-                                         pelko::test::WholeRun::EachClassInItsOwnProcess) == 0
-               ? 0
-               : 1;
+    const int failed = pelko::test::runQtTestClasses(argc, argv, shelltest::registry(), {},
+                                                     pelko::test::WholeRun::EachClassInItsOwnProcess);
+    // A page made by a test may have started the update checks: they end before the process's own
+    // clean-up, as the program ends them.
+    CAppVersionInfo::releaseInstance();
+    return failed == 0 ? 0 : 1;
 }

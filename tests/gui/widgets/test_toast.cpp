@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <thread>
 
 namespace {
 QFont toastFont()
@@ -126,17 +127,16 @@ private slots:
         QVERIFY(light);
     }
 
+    // The workers are plain threads, joined: a QThread's own end is out of the thread checker's
+    // sight.
     void workerThreadBeforeTheToastExistsCreatesNoWidgetThere()
     {
         QVERIFY(!FancyMessageBox::instanceIfCreated());
         bool createdOffTheGuiThread = true;
-        QThread* worker = QThread::create([&createdOffTheGuiThread] {
+        std::thread([&createdOffTheGuiThread] {
             createdOffTheGuiThread = FancyMessageBox::instance() != nullptr;
             showMessage("from a worker");
-        });
-        worker->start();
-        QVERIFY(worker->wait(5000));
-        delete worker;
+        }).join();
         QVERIFY(!createdOffTheGuiThread);
         QTRY_VERIFY_WITH_TIMEOUT(FancyMessageBox::instanceIfCreated() != nullptr, 5000);
         FancyMessageBox* toast = FancyMessageBox::instance();
@@ -151,10 +151,8 @@ private slots:
         FancyMessageBox* toast = FancyMessageBox::instance();
         toast->fadeAnimation()->setDuration(300); // the wait below ends when it hides
         QSignalSpy spy(toast, &FancyMessageBox::signal_message);
-        QThread* worker = QThread::create([] { showMessage("worker text"); });
-        worker->start();
-        QVERIFY(worker->wait(5000));
-        delete worker;
+        // A plain thread, joined, as above: the spy is written on it.
+        std::thread([] { showMessage("worker text"); }).join();
         QCOMPARE(spy.count(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(toast->isVisible(), 5000);
         QCOMPARE(toast->text(), QString("worker text"));
