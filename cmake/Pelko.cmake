@@ -18,19 +18,50 @@ if(PELKO_SANITIZE STREQUAL "thread")
     set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
         ${PELKO_TSAN_SUPPRESSIONS_FILE})
     file(READ ${PELKO_TSAN_SUPPRESSIONS_FILE} PELKO_TSAN_SUPPRESSIONS)
+    set(PELKO_TSAN_OPTIONS "die_after_fork=0")
     configure_file(${CMAKE_SOURCE_DIR}/cmake/TsanSuppressions.cpp.in
         ${CMAKE_BINARY_DIR}/generated/TsanSuppressions.cpp @ONLY)
+    # Widget programs: every thread of ours hands its work to Qt's event machinery (queued signals,
+    # posted events, the accessibility bridge's D-Bus thread), which Qt orders through its
+    # futex-based mutexes, unseen by the checker when Qt is not built for it. The memory Qt moves
+    # and frees inside its own libraries on those paths then reads as races wholly inside Qt, with
+    # frames that have no names a suppression could match (reproducers: tests/support/tsan/
+    # repro_posting.cpp and repro_dbus_bridge.cpp, run with and without this option). The checker
+    # still sees every access the code of this tree makes; it stops counting the allocations and
+    # copies that Qt's libraries make themselves.
+    set(PELKO_TSAN_WIDGET_OPTIONS "${PELKO_TSAN_OPTIONS}:ignore_noninstrumented_modules=1")
+    set(PELKO_TSAN_OPTIONS "${PELKO_TSAN_WIDGET_OPTIONS}")
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/TsanSuppressions.cpp.in
+        ${CMAKE_BINARY_DIR}/generated/TsanSuppressionsWidgets.cpp @ONLY)
 endif()
 
 # The suppressions of a thread-checker build go into every program (not into libraries: one
 # definition per process), and so do the one-thread painting of cmake/TsanQtPainting.cpp and the
-# thread-end marks of cmake/TsanQtThreadEnd.cpp.
+# thread-end marks of cmake/TsanQtThreadEnd.cpp. WIDGETS: a program of widgets, with the checker
+# options above.
 function(pelko_add_sanitizer_suppressions target)
+    cmake_parse_arguments(ARG "WIDGETS" "" "" ${ARGN})
     if(PELKO_SANITIZE STREQUAL "thread")
-        target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/generated/TsanSuppressions.cpp
+        set(generated ${CMAKE_BINARY_DIR}/generated/TsanSuppressions.cpp)
+        if(ARG_WIDGETS)
+            set(generated ${CMAKE_BINARY_DIR}/generated/TsanSuppressionsWidgets.cpp)
+        endif()
+        target_sources(${target} PRIVATE ${generated}
             ${CMAKE_SOURCE_DIR}/cmake/TsanQtPainting.cpp ${CMAKE_SOURCE_DIR}/cmake/TsanQtThreadEnd.cpp)
         target_link_libraries(${target} PRIVATE Qt6::Core)
     endif()
+endfunction()
+
+# Whether a program built from these dependencies or with these labels shows widgets.
+function(pelko_is_widget_program out)
+    set(found FALSE)
+    foreach(item IN LISTS ARGN)
+        if(item STREQUAL "Qt6::Widgets" OR item STREQUAL "gui" OR item STREQUAL "display"
+           OR item MATCHES "^gui_" OR item STREQUAL "tarvo_program")
+            set(found TRUE)
+        endif()
+    endforeach()
+    set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
 function(pelko_apply_common target)
@@ -136,7 +167,12 @@ function(pelko_add_executable name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     pelko_apply_common(${name})
-    pelko_add_sanitizer_suppressions(${name})
+    pelko_is_widget_program(widgets ${ARG_DEPENDS})
+    if(widgets)
+        pelko_add_sanitizer_suppressions(${name} WIDGETS)
+    else()
+        pelko_add_sanitizer_suppressions(${name})
+    endif()
     if(ARG_DEPENDS)
         target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
     endif()
@@ -164,7 +200,12 @@ function(pelko_add_test name)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     pelko_apply_common(${name})
-    pelko_add_sanitizer_suppressions(${name})
+    pelko_is_widget_program(widgets ${ARG_DEPENDS} ${ARG_LABELS})
+    if(widgets)
+        pelko_add_sanitizer_suppressions(${name} WIDGETS)
+    else()
+        pelko_add_sanitizer_suppressions(${name})
+    endif()
     # Waits in tests stretch their deadlines by this much under a sanitizer (tests/support/Wait.h).
     if(PELKO_SANITIZE STREQUAL "thread")
         target_compile_definitions(${name} PRIVATE PELKO_TEST_DEADLINE_SCALE=8)
