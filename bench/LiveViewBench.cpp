@@ -220,89 +220,70 @@ std::vector<uint8_t> clipBytes(const char* clip)
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-// Plain FFmpeg: the clip cut by its parser, decoded on this thread by a single-thread decoder,
-// looped until `pictures` were decoded. CPU seconds per picture of this thread.
-double plainDecode(const char* clip, int pictures)
+// The clip cut into pictures by FFmpeg's parser, once, each padded as the decoder wants; the
+// pipeline's decoders get whole pictures the same way (the streams carry one picture a frame).
+struct ClipPictures
 {
-    const std::vector<uint8_t> bytes = clipBytes(clip);
-    const AVCodecID id = std::strstr(clip, ".h265") ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264;
-    const AVCodec* codec = avcodec_find_decoder(id);
-    AVCodecContext* context = avcodec_alloc_context3(codec);
-    context->thread_count = 1;
-    avcodec_open2(context, codec, nullptr);
-    AVCodecParserContext* parser = av_parser_init(id);
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    int decoded = 0;
-    const double start = threadCpu();
-    while (decoded < pictures && !bytes.empty()) {
-        const uint8_t* p = bytes.data();
-        size_t left = bytes.size();
-        while (left > 0 && decoded < pictures) {
-            uint8_t* out = nullptr;
-            int outSize = 0;
-            const int used = av_parser_parse2(parser, context, &out, &outSize, p, int(left), AV_NOPTS_VALUE,
-                                              AV_NOPTS_VALUE, 0);
-            p += used;
-            left -= size_t(used);
-            if (outSize == 0)
-                continue;
-            packet->data = out;
-            packet->size = outSize;
-            if (avcodec_send_packet(context, packet) < 0)
-                continue;
-            while (avcodec_receive_frame(context, frame) == 0)
-                ++decoded;
-        }
-    }
-    const double cpu = threadCpu() - start;
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    av_parser_close(parser);
-    avcodec_free_context(&context);
-    return decoded ? cpu / decoded : 0.0;
-}
+    AVCodecID id = AV_CODEC_ID_NONE;
+    const AVCodec* codec = nullptr;
+    std::vector<std::vector<uint8_t>> pictures;
+};
 
-// The floor under many windows: `streams` decoders of the clip fed in turn, one picture each, on
-// this thread, as a decode thread serving many ports would if nothing else ran between them (each
-// decoder finds its tables and pictures cold again). The decoders are set up and their first
-// pictures decoded before the clock starts. CPU seconds per picture.
-double plainDecodeInterleaved(const char* clip, int streams, int pictures)
+ClipPictures cutIntoPictures(const char* clip)
 {
+    ClipPictures cut;
     const std::vector<uint8_t> bytes = clipBytes(clip);
-    const AVCodecID id = std::strstr(clip, ".h265") ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264;
-    const AVCodec* codec = avcodec_find_decoder(id);
-    // The clip cut into pictures once.
-    std::vector<std::vector<uint8_t>> packets;
-    {
-        AVCodecContext* context = avcodec_alloc_context3(codec);
-        AVCodecParserContext* parser = av_parser_init(id);
-        const uint8_t* p = bytes.data();
-        size_t left = bytes.size();
-        while (left > 0) {
-            uint8_t* out = nullptr;
-            int outSize = 0;
-            const int used = av_parser_parse2(parser, context, &out, &outSize, p, int(left), AV_NOPTS_VALUE,
-                                              AV_NOPTS_VALUE, 0);
-            p += used;
-            left -= size_t(used);
-            if (outSize > 0) {
-                packets.emplace_back(out, out + outSize);
-                packets.back().resize(size_t(outSize) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-            }
-            if (used == 0 && outSize == 0)
-                break;
-        }
+    cut.id = std::strstr(clip, ".h265") ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264;
+    cut.codec = avcodec_find_decoder(cut.id);
+    AVCodecContext* context = avcodec_alloc_context3(cut.codec);
+    AVCodecParserContext* parser = av_parser_init(cut.id);
+    const auto keep = [&](const uint8_t* out, int outSize) {
+        if (outSize <= 0)
+            return;
+        cut.pictures.emplace_back(out, out + outSize);
+        cut.pictures.back().resize(size_t(outSize) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    };
+    const uint8_t* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
         uint8_t* out = nullptr;
         int outSize = 0;
-        av_parser_parse2(parser, context, &out, &outSize, nullptr, 0, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
-        if (outSize > 0) {
-            packets.emplace_back(out, out + outSize);
-            packets.back().resize(size_t(outSize) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-        }
-        av_parser_close(parser);
-        avcodec_free_context(&context);
+        const int used = av_parser_parse2(parser, context, &out, &outSize, p, int(left), AV_NOPTS_VALUE,
+                                          AV_NOPTS_VALUE, 0);
+        p += used;
+        left -= size_t(used);
+        keep(out, outSize);
+        if (used == 0 && outSize == 0)
+            break;
     }
+    uint8_t* out = nullptr;
+    int outSize = 0;
+    av_parser_parse2(parser, context, &out, &outSize, nullptr, 0, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+    keep(out, outSize);
+    av_parser_close(parser);
+    avcodec_free_context(&context);
+    return cut;
+}
+
+// A decoder set as the player's: one thread, FFmpeg's fast flag.
+AVCodecContext* openPlainDecoder(const AVCodec* codec)
+{
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    context->thread_count = 1;
+    context->flags2 |= AV_CODEC_FLAG2_FAST;
+    avcodec_open2(context, codec, nullptr);
+    return context;
+}
+
+// Plain FFmpeg decoding of `streams` decoders of the clip fed in turn, one picture each, on this
+// thread, until `pictures` were decoded. The decoders are set up and their first pictures decoded
+// before the clock starts. One stream is the plain baseline; many are the floor under many windows,
+// as a decode thread serving many ports would do if nothing else ran between them (each decoder
+// finds its tables and pictures cold again). CPU seconds per picture of this thread.
+double plainDecode(const char* clip, int streams, int pictures)
+{
+    const ClipPictures cut = cutIntoPictures(clip);
+    const std::vector<std::vector<uint8_t>>& packets = cut.pictures;
     if (packets.empty() || streams <= 0)
         return 0.0;
     std::vector<AVCodecContext*> decoders;
@@ -320,12 +301,8 @@ double plainDecodeInterleaved(const char* clip, int streams, int pictures)
         }
     };
     for (int s = 0; s < streams; ++s) {
-        AVCodecContext* context = avcodec_alloc_context3(codec);
-        context->thread_count = 1;
-        context->flags2 |= AV_CODEC_FLAG2_FAST;
-        avcodec_open2(context, codec, nullptr);
-        decoders.push_back(context);
-        feed(context, packets[0]);
+        decoders.push_back(openPlainDecoder(cut.codec));
+        feed(decoders.back(), packets[0]);
     }
     decoded = 0;
     const double start = threadCpu();
@@ -557,32 +534,12 @@ std::string spread(std::vector<double> values)
 // Milliseconds from the start until each decoder's first picture.
 std::vector<double> plainFirstPictures(const char* clip, int streams)
 {
-    const std::vector<uint8_t> bytes = clipBytes(clip);
-    const AVCodecID id = std::strstr(clip, ".h265") ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264;
-    const AVCodec* codec = avcodec_find_decoder(id);
-    std::vector<uint8_t> first; // the clip's first picture
-    {
-        AVCodecContext* context = avcodec_alloc_context3(codec);
-        AVCodecParserContext* parser = av_parser_init(id);
-        const uint8_t* p = bytes.data();
-        size_t left = bytes.size();
-        while (left > 0 && first.empty()) {
-            uint8_t* out = nullptr;
-            int outSize = 0;
-            const int used = av_parser_parse2(parser, context, &out, &outSize, p, int(left), AV_NOPTS_VALUE,
-                                              AV_NOPTS_VALUE, 0);
-            p += used;
-            left -= size_t(used);
-            if (outSize > 0)
-                first.assign(out, out + outSize);
-            if (used == 0 && outSize == 0)
-                break;
-        }
-        av_parser_close(parser);
-        avcodec_free_context(&context);
-    }
+    const ClipPictures cut = cutIntoPictures(clip);
+    if (cut.pictures.empty())
+        return {};
+    const std::vector<uint8_t>& first = cut.pictures.front();
+    const AVCodec* codec = cut.codec;
     const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
-    first.resize(first.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
     std::vector<double> done(size_t(streams), -1.0);
     std::vector<std::vector<AVCodecContext*>> opened{size_t(threads)};
     const auto start = Clock::now();
@@ -593,11 +550,8 @@ std::vector<double> plainFirstPictures(const char* clip, int streams)
             AVPacket* packet = av_packet_alloc();
             AVFrame* frame = av_frame_alloc();
             for (int s; (s = next++) < streams;) {
-                AVCodecContext* context = avcodec_alloc_context3(codec);
-                context->thread_count = 1;
-                context->flags2 |= AV_CODEC_FLAG2_FAST;
-                avcodec_open2(context, codec, nullptr);
-                packet->data = first.data();
+                AVCodecContext* context = openPlainDecoder(codec);
+                packet->data = const_cast<uint8_t*>(first.data());
                 packet->size = int(first.size() - AV_INPUT_BUFFER_PADDING_SIZE);
                 avcodec_send_packet(context, packet);
                 avcodec_send_packet(context, nullptr); // the picture out now, not after the next
@@ -626,7 +580,7 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
     // Plain decoding on an otherwise idle process, before and after the case: the machine's
     // speed drifts, and their mean is the baseline.
     const int plainPictures = int(std::max(100.0, 25.0 * seconds * std::min(c.windows, 16)));
-    const double plainBefore = plainDecode(c.clip, plainPictures);
+    const double plainBefore = plainDecode(c.clip, 1, plainPictures);
 
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const Footprint before = footprint();
@@ -674,7 +628,7 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
     const double settleMs = std::chrono::duration<double, std::milli>(Clock::now() - closed).count();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const Footprint after = footprint();
-    const double plainAfter = plainDecode(c.clip, plainPictures);
+    const double plainAfter = plainDecode(c.clip, 1, plainPictures);
     const double plain = (plainBefore + plainAfter) / 2;
 
     const double perPicture = decoded ? (cpu + xCpu) / double(decoded) : 0.0;
@@ -692,7 +646,7 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
     }
     if (c.windows >= 16 && plain > 0) {
         // What many decoders cost beyond one, before anything of the pipeline: the floor.
-        const double interleaved = plainDecodeInterleaved(c.clip, c.windows, plainPictures);
+        const double interleaved = plainDecode(c.clip, c.windows, plainPictures);
         say("  plain decode of %d streams in turn on one thread: %.3f ms/picture (%.2fx one stream);"
             " pipeline against it %.2fx\n",
             c.windows, 1000 * interleaved, interleaved / plain,

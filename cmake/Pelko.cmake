@@ -48,7 +48,7 @@ function(pelko_add_sanitizer_suppressions target)
         endif()
         target_sources(${target} PRIVATE ${generated}
             ${CMAKE_SOURCE_DIR}/cmake/TsanQtPainting.cpp ${CMAKE_SOURCE_DIR}/cmake/TsanQtThreadEnd.cpp)
-        target_link_libraries(${target} PRIVATE Qt6::Core)
+        target_link_libraries(${target} PRIVATE Qt6::Core pelko_threadend)
     endif()
 endfunction()
 

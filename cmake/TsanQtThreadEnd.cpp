@@ -13,43 +13,21 @@
 // finished. Threads of this tree keep their own marks (and their own timing); threads that Qt Core
 // starts and waits for within itself are not seen here.
 // A normal build does not have this file.
+#include "platform/threadend/QThreadEnd.h"
+
 #include <QThread>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <dlfcn.h>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 namespace {
 
-struct ExitMark
-{
-    std::mutex mutex;
-    std::condition_variable exited;
-    bool ended = false;
-};
-
-// One per thread: its destructor runs at the thread's exit, after QThread's end code.
-struct ExitMarks
-{
-    std::vector<std::shared_ptr<ExitMark>> marks;
-    ~ExitMarks()
-    {
-        for (const auto& mark : marks) {
-            std::lock_guard<std::mutex> lock(mark->mutex);
-            mark->ended = true;
-            mark->exited.notify_all();
-        }
-    }
-};
-
 std::mutex g_marksMutex;
-std::map<const QThread*, std::shared_ptr<ExitMark>>& marksByThread()
+std::map<const QThread*, std::shared_ptr<pelko::QThreadEnd>>& marksByThread()
 {
-    static auto* marks = new std::map<const QThread*, std::shared_ptr<ExitMark>>; // outlives exit
+    static auto* marks = new std::map<const QThread*, std::shared_ptr<pelko::QThreadEnd>>; // outlives exit
     return *marks;
 }
 
@@ -58,33 +36,24 @@ template <typename Function> Function qtCore(const char* name)
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
-} // namespace
-
 // Whether the code at that address belongs to one of Qt's libraries (not to this tree, whose threads
 // take their own marks where they need them, nor to the C++ library).
-static bool inQt(const void* address)
+bool inQt(const void* address)
 {
     Dl_info info;
     return dladdr(address, &info) != 0 && info.dli_fname && std::strstr(info.dli_fname, "/libQt6") != nullptr;
 }
 
+} // namespace
+
 void QThread::start(Priority priority)
 {
     static const auto qtStart = qtCore<void (*)(QThread*, Priority)>("_ZN7QThread5startENS_8PriorityE");
     if (inQt(__builtin_return_address(0)) && !isRunning()) {
-        auto mark = std::make_shared<ExitMark>();
-        {
-            std::lock_guard<std::mutex> lock(g_marksMutex);
-            marksByThread()[this] = mark;
-        }
-        // Emitted in the new thread before run().
-        connect(
-            this, &QThread::started, this,
-            [mark] {
-                static thread_local ExitMarks exitMarks;
-                exitMarks.marks.push_back(mark);
-            },
-            Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
+        auto mark = std::make_shared<pelko::QThreadEnd>();
+        mark->watch(this);
+        std::lock_guard<std::mutex> lock(g_marksMutex);
+        marksByThread()[this] = mark;
     }
     qtStart(this, priority);
 }
@@ -95,7 +64,7 @@ bool QThread::wait(QDeadlineTimer deadline)
         qtCore<bool (*)(QThread*, QDeadlineTimer)>("_ZN7QThread4waitE14QDeadlineTimer");
     const bool ended = qtWait(this, deadline);
     if (ended) {
-        std::shared_ptr<ExitMark> mark;
+        std::shared_ptr<pelko::QThreadEnd> mark;
         {
             std::lock_guard<std::mutex> lock(g_marksMutex);
             auto found = marksByThread().find(this);
@@ -104,12 +73,8 @@ bool QThread::wait(QDeadlineTimer deadline)
                 marksByThread().erase(found);
             }
         }
-        // A thread that was started but never ran to its started signal has no mark to leave;
-        // the bound only covers that.
-        if (mark) {
-            std::unique_lock<std::mutex> lock(mark->mutex);
-            mark->exited.wait_for(lock, std::chrono::seconds(10), [&] { return mark->ended; });
-        }
+        if (mark)
+            mark->take();
     }
     return ended;
 }

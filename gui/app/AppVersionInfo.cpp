@@ -111,7 +111,6 @@ bool CAppVersionInfo::checkUpdate()
     // check thread never creates it.
     const bool available = g_updateCheck ? g_updateCheck(info) : Pelko_Client_CheckAppUpdate(info) > 0;
     m_updateAvailable = available;
-    ++m_checksRun;
 
     const QStringList parts = QString::fromLocal8Bit(info, int(strnlen(info, 32))).split(QLatin1Char('.'));
     sVersionRecord offered;
@@ -131,6 +130,8 @@ bool CAppVersionInfo::checkUpdate()
         std::lock_guard<std::mutex> lock(m_offeredMutex);
         m_offered = offered;
     }
+    // Counted once the offered record is there: whoever sees the count reads this check's record.
+    ++m_checksRun;
     return available;
 }
 
