@@ -260,12 +260,17 @@ private slots:
         QVERIFY(strip.memoryLabel()->text().isEmpty());
         // The strip's own timer fills the labels; the memory figure then follows VmRSS.
         QTRY_VERIFY_WITH_TIMEOUT(!strip.memoryLabel()->text().isEmpty(), 10000);
-        const int shownMb = figure(strip.memoryLabel()->text(), QStringLiteral("MB"));
-        const qint64 rssKb = vmRssKilobytes();
-        QVERIFY(shownMb >= 0);
-        QVERIFY(rssKb > 0);
-        QVERIFY2(qAbs(rssKb / 1024.0 - shownMb) <= 1.0,
-                 qPrintable(QStringLiteral("shown %1 MB, VmRSS %2 kB").arg(shownMb).arg(rssKb)));
+        // The figure is the one of the strip's last tick; a process still growing (as under the
+        // address checker) moves on between ticks, so some tick must show what VmRSS says then.
+        int shownMb = -1;
+        qint64 rssKb = 0;
+        const auto agrees = [&] {
+            shownMb = figure(strip.memoryLabel()->text(), QStringLiteral("MB"));
+            rssKb = vmRssKilobytes();
+            return shownMb >= 0 && rssKb > 0 && qAbs(rssKb / 1024.0 - shownMb) <= 1.0;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            agrees(), qPrintable(QStringLiteral("shown %1 MB, VmRSS %2 kB").arg(shownMb).arg(rssKb)), 10000);
         const int process = figure(strip.processLoadLabel()->text(), QStringLiteral("%"));
         QVERIFY2(process >= 0 && process <= 100, qPrintable(strip.processLoadLabel()->text()));
         const int system = figure(strip.systemLoadLabel()->text(), QStringLiteral("%"));
