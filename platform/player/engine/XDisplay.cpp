@@ -11,6 +11,10 @@
 #include <sys/shm.h>
 #include <xcb/shm.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 extern "C" {
 #include <libavutil/pixdesc.h>
 }
@@ -393,6 +397,84 @@ private:
     std::vector<Entry> m_free; // oldest first
 };
 
+// Window pixels whose bytes are each a channel of its own, which rows can be blended byte by byte.
+bool blendablePixels(AVPixelFormat f)
+{
+    switch (f) {
+    case AV_PIX_FMT_BGRA:
+    case AV_PIX_FMT_RGBA:
+    case AV_PIX_FMT_ARGB:
+    case AV_PIX_FMT_ABGR:
+    case AV_PIX_FMT_BGR0:
+    case AV_PIX_FMT_RGB0:
+    case AV_PIX_FMT_0RGB:
+    case AV_PIX_FMT_0BGR:
+    case AV_PIX_FMT_RGB24:
+    case AV_PIX_FMT_BGR24:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// out = (a * (256 - weight) + b * weight) / 256, rounded, byte by byte; weight in 1..255.
+void blendRow(const uint8_t* a, const uint8_t* b, unsigned weight, uint8_t* out, size_t n)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i wa = _mm_set1_epi16(short(256 - weight));
+    const __m128i wb = _mm_set1_epi16(short(weight));
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i zero = _mm_setzero_si128();
+    // The sums stay below 65536: 16-bit lanes read as unsigned hold them.
+    for (; i + 16 <= n; i += 16) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i lo =
+            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), wa),
+                                                       _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), wb)),
+                                         half),
+                           8);
+        const __m128i hi =
+            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), wa),
+                                                       _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), wb)),
+                                         half),
+                           8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = uint8_t((a[i] * (256 - weight) + b[i] * weight + 128) >> 8);
+}
+
+// Makes `dstRows` rows of `rowBytes` from `srcRows` rows of the same width, bilinear: each
+// window row's centre is placed in the source, and it is blended from the two rows around it
+// (the first and last rows repeat beyond the edges). Each window row is written once.
+void enlargeRows(const uint8_t* src, size_t srcStride, int srcRows, uint8_t* dst, size_t dstStride,
+                 int dstRows, size_t rowBytes)
+{
+    for (int y = 0; y < dstRows; ++y) {
+        // Centre of window row y in source rows, in 1/256: (y + 0.5) * srcRows / dstRows - 0.5.
+        const int64_t at = (int64_t(2 * y + 1) * srcRows * 256) / (2 * int64_t(dstRows)) - 128;
+        int row = 0;
+        unsigned weight = 0;
+        if (at > 0) {
+            row = int(at >> 8);
+            weight = unsigned(at & 255);
+        }
+        if (row >= srcRows - 1) {
+            row = srcRows - 1;
+            weight = 0;
+        }
+        const uint8_t* upper = src + size_t(row) * srcStride;
+        uint8_t* out = dst + size_t(y) * dstStride;
+        if (weight == 0)
+            std::memcpy(out, upper, rowBytes);
+        else
+            blendRow(upper, upper + srcStride, weight, out, rowBytes);
+    }
+}
+
 } // namespace
 
 void FrameScaler::buildHueTable(int hue)
@@ -489,45 +571,43 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
     key.tall = frame->height >= 720;
     uint8_t* dstPlanes[4] = {dst, nullptr, nullptr, nullptr};
     int dstStrides[4] = {dstStride, 0, 0, 0};
-    // A picture made larger is scaled in its own planes first, then converted at the window's
-    // size without scaling (swscale's fast path); smaller or same-size pictures go in one step.
-    const bool enlarge = srcFormat == AV_PIX_FMT_YUV420P && int64_t(dstWidth) * dstHeight > int64_t(w) * h;
+    // A picture made taller is scaled across and converted to the window's pixels at its own
+    // height by a shared context, then each window row is made from the two rows around it here:
+    // bilinear as swscale's, at a fraction of its cost, and written once into the window's image.
+    // Smaller pictures, and pictures only made wider, go in one step.
+    const bool enlarge = dstHeight > h && blendablePixels(dstFormat);
+    if (enlarge)
+        key.dstH = h;
+    else
+        m_across.reset();
+    SharedScalers& shared = SharedScalers::instance();
+    SwsContext* sws = shared.take(key, m_lastShared);
+    if (!sws)
+        sws = makeScaler(key, w, h, srcFormat);
+    if (!sws)
+        return false;
+    m_lastShared = sws;
     if (!enlarge) {
-        m_enlarge.reset();
-        m_enlarged.reset();
-        m_sws.reset();
-        SharedScalers& shared = SharedScalers::instance();
-        SwsContext* sws = shared.take(key, m_lastShared);
-        if (!sws)
-            sws = makeScaler(key, w, h, srcFormat);
-        if (!sws)
-            return false;
         const bool scaled = sws_scale(sws, planes, strides, 0, h, dstPlanes, dstStrides) > 0;
         shared.give(key, sws);
-        m_lastShared = sws;
         return scaled;
     }
-    if (!m_sws || !m_enlarge || !(key == m_key)) {
-        m_sws.reset();
-        m_enlarge.reset(sws_getContext(w, h, srcFormat, dstWidth, dstHeight, AV_PIX_FMT_YUV420P,
-                                       SWS_FAST_BILINEAR, nullptr, nullptr, nullptr));
-        m_enlarged.reset(av_frame_alloc());
-        if (!m_enlarge || !m_enlarged)
-            return false;
-        m_enlarged->width = dstWidth;
-        m_enlarged->height = dstHeight;
-        m_enlarged->format = AV_PIX_FMT_YUV420P;
-        if (av_frame_get_buffer(m_enlarged.get(), 0) < 0)
-            return false;
-        m_sws.reset(makeScaler(key, dstWidth, dstHeight, AV_PIX_FMT_YUV420P));
-        if (!m_sws)
-            return false;
-        m_key = key;
+    const int bytesPerPixel = av_get_padded_bits_per_pixel(av_pix_fmt_desc_get(dstFormat)) / 8;
+    const size_t rowBytes = size_t(dstWidth) * size_t(bytesPerPixel);
+    const int acrossStride = int((rowBytes + 63) & ~size_t(63));
+    const size_t acrossBytes = size_t(acrossStride) * size_t(h);
+    if (!m_across || m_acrossBytes < acrossBytes) {
+        m_across.reset(static_cast<uint8_t*>(av_malloc(acrossBytes)));
+        m_acrossBytes = m_across ? acrossBytes : 0;
     }
-    if (sws_scale(m_enlarge.get(), planes, strides, 0, h, m_enlarged->data, m_enlarged->linesize) <= 0)
+    uint8_t* acrossPlanes[4] = {m_across.get(), nullptr, nullptr, nullptr};
+    const int acrossStrides[4] = {acrossStride, 0, 0, 0};
+    const bool scaled = m_across && sws_scale(sws, planes, strides, 0, h, acrossPlanes, acrossStrides) > 0;
+    shared.give(key, sws);
+    if (!scaled)
         return false;
-    return sws_scale(m_sws.get(), m_enlarged->data, m_enlarged->linesize, 0, dstHeight, dstPlanes,
-                     dstStrides) > 0;
+    enlargeRows(m_across.get(), size_t(acrossStride), h, dst, size_t(dstStride), dstHeight, rowBytes);
+    return true;
 }
 
 void FrameScaler::pruneShared()

@@ -13,6 +13,7 @@
 #include <xcb/xcb.h>
 
 extern "C" {
+#include <libavutil/mem.h>
 #include <libavutil/pixfmt.h>
 }
 
@@ -157,13 +158,15 @@ public:
 private:
     void buildHueTable(int hue);
 
+    struct AvFreeDeleter
+    {
+        void operator()(uint8_t* p) const { av_free(p); }
+    };
     const SwsContext* m_lastShared = nullptr; // the shared context used last, preferred next time
-    SwsPtr m_sws;
-    // Enlarging: the picture is scaled in YUV first (m_enlarge into m_enlarged) and converted to
-    // the window's pixels at that size by m_sws, which costs about half of doing both at once.
-    SwsPtr m_enlarge;
-    FramePtr m_enlarged;
-    Key m_key;
+    // Enlarging: the picture scaled across to the window's width at its own height, in the
+    // window's pixels, from which the window's rows are blended.
+    std::unique_ptr<uint8_t, AvFreeDeleter> m_across;
+    size_t m_acrossBytes = 0;
     int m_hueTableFor = 64;
     std::vector<uint16_t> m_hueTable; // (u << 8 | v) -> (u' << 8 | v')
     std::vector<uint8_t> m_chroma[2]; // turned chroma planes
