@@ -458,17 +458,20 @@ PutFloor windowPutFloor(xcb_connection_t* x, int xPid)
                           0);
         sync();
     };
+    // Each put reads what was just written, as the server does a picture drawn a moment before.
     constexpr int kRounds = 40;
     std::memset(pixels, 0x40, floor.bytes); // the pages are made before anything is timed
     put();
-    const double writeStart = threadCpu();
-    for (int i = 0; i < kRounds; ++i)
-        std::memset(pixels, i, floor.bytes);
-    floor.write = (threadCpu() - writeStart) / kRounds;
+    double writing = 0;
     const double serverStart = pidCpuPrecise(xPid);
-    for (int i = 0; i < kRounds; ++i)
+    for (int i = 0; i < kRounds; ++i) {
+        const double writeStart = threadCpu();
+        std::memset(pixels, i, floor.bytes);
+        writing += threadCpu() - writeStart;
         put();
+    }
     floor.serverPut = (pidCpuPrecise(xPid) - serverStart) / kRounds;
+    floor.write = writing / kRounds;
     xcb_free_gc(x, gc);
     xcb_shm_detach(x, segment);
     destroyWindows(x, window);

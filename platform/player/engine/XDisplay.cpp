@@ -11,8 +11,8 @@
 #include <sys/shm.h>
 #include <xcb/shm.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 extern "C" {
@@ -417,34 +417,73 @@ bool blendablePixels(AVPixelFormat f)
     }
 }
 
-// out = (a * (256 - weight) + b * weight) / 256, rounded, byte by byte; weight in 1..255.
+// Weights of the lower of two rows are in 1/64: finer than a row's share of any enlargement
+// that fits a screen, and small enough that a byte times its weight, summed over both rows, fits
+// a signed 16-bit lane.
+constexpr int kWeightBits = 6;
+constexpr unsigned kWeightOne = 1u << kWeightBits;
+
+inline uint8_t blendByte(unsigned a, unsigned b, unsigned weight)
+{
+    return uint8_t((a * (kWeightOne - weight) + b * weight + kWeightOne / 2) >> kWeightBits);
+}
+
+#if defined(__x86_64__)
+// 32 bytes a step: each byte of a beside the same byte of b, times their weights, summed in one
+// instruction. Every form gives the same bytes.
+__attribute__((target("avx2"))) size_t blendRowAvx2(const uint8_t* a, const uint8_t* b, unsigned weight,
+                                                    uint8_t* out, size_t n)
+{
+    const __m256i weights = _mm256_set1_epi16(short(weight << 8 | (kWeightOne - weight)));
+    const __m256i half = _mm256_set1_epi16(short(kWeightOne / 2));
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        const __m256i lo = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(va, vb), weights), half), kWeightBits);
+        const __m256i hi = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(va, vb), weights), half), kWeightBits);
+        // Unpacking and packing both work within each 16-byte half: the order comes back.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+bool haveAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
+// out = (a * (64 - weight) + b * weight) / 64, rounded, byte by byte; weight in 1..63.
 void blendRow(const uint8_t* a, const uint8_t* b, unsigned weight, uint8_t* out, size_t n)
 {
     size_t i = 0;
+#if defined(__x86_64__)
+    if (haveAvx2())
+        i = blendRowAvx2(a, b, weight, out, n);
+#endif
 #if defined(__SSE2__)
-    const __m128i wa = _mm_set1_epi16(short(256 - weight));
+    const __m128i wa = _mm_set1_epi16(short(kWeightOne - weight));
     const __m128i wb = _mm_set1_epi16(short(weight));
-    const __m128i half = _mm_set1_epi16(128);
+    const __m128i half = _mm_set1_epi16(short(kWeightOne / 2));
     const __m128i zero = _mm_setzero_si128();
-    // The sums stay below 65536: 16-bit lanes read as unsigned hold them.
+    const auto blend = [&](__m128i x, __m128i y) {
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(x, wa), _mm_mullo_epi16(y, wb)), half), kWeightBits);
+    };
     for (; i + 16 <= n; i += 16) {
         const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
         const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        const __m128i lo =
-            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), wa),
-                                                       _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), wb)),
-                                         half),
-                           8);
-        const __m128i hi =
-            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), wa),
-                                                       _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), wb)),
-                                         half),
-                           8);
+        const __m128i lo = blend(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero));
+        const __m128i hi = blend(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
     }
 #endif
     for (; i < n; ++i)
-        out[i] = uint8_t((a[i] * (256 - weight) + b[i] * weight + 128) >> 8);
+        out[i] = blendByte(a[i], b[i], weight);
 }
 
 // Makes `dstRows` rows of `rowBytes` from `srcRows` rows of the same width, bilinear: each
@@ -454,13 +493,15 @@ void enlargeRows(const uint8_t* src, size_t srcStride, int srcRows, uint8_t* dst
                  int dstRows, size_t rowBytes)
 {
     for (int y = 0; y < dstRows; ++y) {
-        // Centre of window row y in source rows, in 1/256: (y + 0.5) * srcRows / dstRows - 0.5.
-        const int64_t at = (int64_t(2 * y + 1) * srcRows * 256) / (2 * int64_t(dstRows)) - 128;
+        // Centre of window row y in source rows, in weight steps, rounded:
+        // (y + 0.5) * srcRows / dstRows - 0.5.
+        const int64_t at =
+            (int64_t(2 * y + 1) * srcRows * kWeightOne + dstRows) / (2 * int64_t(dstRows)) - kWeightOne / 2;
         int row = 0;
         unsigned weight = 0;
         if (at > 0) {
-            row = int(at >> 8);
-            weight = unsigned(at & 255);
+            row = int(at >> kWeightBits);
+            weight = unsigned(at & ((1 << kWeightBits) - 1));
         }
         if (row >= srcRows - 1) {
             row = srcRows - 1;
@@ -571,19 +612,51 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
     key.tall = frame->height >= 720;
     uint8_t* dstPlanes[4] = {dst, nullptr, nullptr, nullptr};
     int dstStrides[4] = {dstStride, 0, 0, 0};
-    // A picture made taller is scaled across and converted to the window's pixels at its own
-    // height by a shared context, then each window row is made from the two rows around it here:
-    // bilinear as swscale's, at a fraction of its cost, and written once into the window's image.
-    // Smaller pictures, and pictures only made wider, go in one step.
+    // A picture made taller is made as wide as the window at its own height and converted to the
+    // window's pixels there, then each window row is blended here from the two rows around it:
+    // bilinear, at a fraction of swscale's cost at the window's size, and written once into the
+    // window's image. Planar 4:2:0 is widened in its own planes first (cheaper than widening and
+    // converting at once), then converted without scaling, swscale's fast path. Smaller
+    // pictures, and pictures only made wider, go in one step.
     const bool enlarge = dstHeight > h && blendablePixels(dstFormat);
+    const bool widen = enlarge && srcFormat == AV_PIX_FMT_YUV420P && dstWidth != w;
+    if (!enlarge)
+        m_across.reset();
+    if (!widen) {
+        m_widen.reset();
+        m_widened.reset();
+    }
+    if (widen) {
+        const int wideKey[3] = {w, h, dstWidth};
+        if (!m_widen || !m_widened || !std::equal(wideKey, wideKey + 3, m_widenKey)) {
+            m_widen.reset(sws_getContext(w, h, srcFormat, dstWidth, h, srcFormat, SWS_FAST_BILINEAR, nullptr,
+                                         nullptr, nullptr));
+            m_widened.reset(av_frame_alloc());
+            if (!m_widen || !m_widened)
+                return false;
+            m_widened->width = dstWidth;
+            m_widened->height = h;
+            m_widened->format = srcFormat;
+            if (av_frame_get_buffer(m_widened.get(), 0) < 0) {
+                m_widened.reset();
+                return false;
+            }
+            std::copy(wideKey, wideKey + 3, m_widenKey);
+        }
+        if (sws_scale(m_widen.get(), planes, strides, 0, h, m_widened->data, m_widened->linesize) <= 0)
+            return false;
+        for (int p = 0; p < 3; ++p) {
+            planes[p] = m_widened->data[p];
+            strides[p] = m_widened->linesize[p];
+        }
+        key.srcW = dstWidth;
+    }
     if (enlarge)
         key.dstH = h;
-    else
-        m_across.reset();
     SharedScalers& shared = SharedScalers::instance();
     SwsContext* sws = shared.take(key, m_lastShared);
     if (!sws)
-        sws = makeScaler(key, w, h, srcFormat);
+        sws = makeScaler(key, key.srcW, h, srcFormat);
     if (!sws)
         return false;
     m_lastShared = sws;
@@ -595,7 +668,8 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
     const int bytesPerPixel = av_get_padded_bits_per_pixel(av_pix_fmt_desc_get(dstFormat)) / 8;
     const size_t rowBytes = size_t(dstWidth) * size_t(bytesPerPixel);
     const int acrossStride = int((rowBytes + 63) & ~size_t(63));
-    const size_t acrossBytes = size_t(acrossStride) * size_t(h);
+    // A row more: the converter may write whole blocks of pixels past a row's end.
+    const size_t acrossBytes = size_t(acrossStride) * size_t(h + 1);
     if (!m_across || m_acrossBytes < acrossBytes) {
         m_across.reset(static_cast<uint8_t*>(av_malloc(acrossBytes)));
         m_acrossBytes = m_across ? acrossBytes : 0;

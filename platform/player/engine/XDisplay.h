@@ -167,6 +167,11 @@ private:
     // window's pixels, from which the window's rows are blended.
     std::unique_ptr<uint8_t, AvFreeDeleter> m_across;
     size_t m_acrossBytes = 0;
+    // Planar 4:2:0 is widened in its planes first (m_widen into m_widened), for the width and
+    // height in m_widenKey with the window's width.
+    SwsPtr m_widen;
+    FramePtr m_widened;
+    int m_widenKey[3] = {};
     int m_hueTableFor = 64;
     std::vector<uint16_t> m_hueTable; // (u << 8 | v) -> (u' << 8 | v')
     std::vector<uint8_t> m_chroma[2]; // turned chroma planes
