@@ -455,7 +455,61 @@ bool haveAvx2()
     static const bool have = __builtin_cpu_supports("avx2");
     return have;
 }
+
+// Widens a row of 4-byte pixels, 4 window pixels at a time: 16 source bytes loaded where the
+// group's pixels start, each window pixel's left and right source pixels picked out of them, and
+// blended with the window pixel's own weights (see FrameScaler::Widening).
+__attribute__((target("ssse3"))) void widenRowSsse3(const uint8_t* src, uint8_t* out, const int32_t* start,
+                                                    const uint8_t* table, size_t groups)
+{
+    const __m128i half = _mm_set1_epi16(short(kWeightOne / 2));
+    for (size_t g = 0; g < groups; ++g) {
+        const uint8_t* t = table + g * 64;
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + size_t(start[g]) * 4));
+        const __m128i left = _mm_shuffle_epi8(pixels, _mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
+        const __m128i right =
+            _mm_shuffle_epi8(pixels, _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 16)));
+        const __m128i lo = _mm_srli_epi16(
+            _mm_add_epi16(_mm_maddubs_epi16(_mm_unpacklo_epi8(left, right),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 32))),
+                          half),
+            kWeightBits);
+        const __m128i hi = _mm_srli_epi16(
+            _mm_add_epi16(_mm_maddubs_epi16(_mm_unpackhi_epi8(left, right),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 48))),
+                          half),
+            kWeightBits);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g * 16), _mm_packus_epi16(lo, hi));
+    }
+}
 #endif
+
+bool haveSsse3()
+{
+#if defined(__x86_64__)
+    static const bool have = __builtin_cpu_supports("ssse3");
+    return have;
+#else
+    return false;
+#endif
+}
+
+// Where the centre of pixel `i` of `to` falls among `from` pixels, in weight steps, rounded:
+// the pixel before it and the weight of the one after (0 at the edges, which repeat).
+void placeCentre(int i, int from, int to, int* before, unsigned* weight)
+{
+    const int64_t at = (int64_t(2 * i + 1) * from * kWeightOne + to) / (2 * int64_t(to)) - kWeightOne / 2;
+    *before = 0;
+    *weight = 0;
+    if (at > 0) {
+        *before = int(at >> kWeightBits);
+        *weight = unsigned(at & (kWeightOne - 1));
+    }
+    if (*before >= from - 1) {
+        *before = from - 1;
+        *weight = 0;
+    }
+}
 
 // out = (a * (64 - weight) + b * weight) / 64, rounded, byte by byte; weight in 1..63.
 void blendRow(const uint8_t* a, const uint8_t* b, unsigned weight, uint8_t* out, size_t n)
@@ -493,20 +547,9 @@ void enlargeRows(const uint8_t* src, size_t srcStride, int srcRows, uint8_t* dst
                  int dstRows, size_t rowBytes)
 {
     for (int y = 0; y < dstRows; ++y) {
-        // Centre of window row y in source rows, in weight steps, rounded:
-        // (y + 0.5) * srcRows / dstRows - 0.5.
-        const int64_t at =
-            (int64_t(2 * y + 1) * srcRows * kWeightOne + dstRows) / (2 * int64_t(dstRows)) - kWeightOne / 2;
         int row = 0;
         unsigned weight = 0;
-        if (at > 0) {
-            row = int(at >> kWeightBits);
-            weight = unsigned(at & ((1 << kWeightBits) - 1));
-        }
-        if (row >= srcRows - 1) {
-            row = srcRows - 1;
-            weight = 0;
-        }
+        placeCentre(y, srcRows, dstRows, &row, &weight);
         const uint8_t* upper = src + size_t(row) * srcStride;
         uint8_t* out = dst + size_t(y) * dstStride;
         if (weight == 0)
@@ -619,7 +662,13 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
     // converting at once), then converted without scaling, swscale's fast path. Smaller
     // pictures, and pictures only made wider, go in one step.
     const bool enlarge = dstHeight > h && blendablePixels(dstFormat);
-    const bool widen = enlarge && srcFormat == AV_PIX_FMT_YUV420P && dstWidth != w;
+    const int bytesPerPixel = av_get_padded_bits_per_pixel(av_pix_fmt_desc_get(dstFormat)) / 8;
+    // Made at least half as wide again, 4 window pixels never take more than 4 source pixels.
+    const bool widenHere = enlarge && bytesPerPixel == 4 && int64_t(dstWidth) * 2 >= int64_t(w) * 3 &&
+                           haveSsse3() && makeWidening(w, dstWidth);
+    const bool widen = enlarge && !widenHere && srcFormat == AV_PIX_FMT_YUV420P && dstWidth != w;
+    if (!widenHere)
+        m_small.reset();
     if (!enlarge)
         m_across.reset();
     if (!widen) {
@@ -653,6 +702,8 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
     }
     if (enlarge)
         key.dstH = h;
+    if (widenHere)
+        key.dstW = w;
     SharedScalers& shared = SharedScalers::instance();
     SwsContext* sws = shared.take(key, m_lastShared);
     if (!sws)
@@ -665,23 +716,89 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
         shared.give(key, sws);
         return scaled;
     }
-    const int bytesPerPixel = av_get_padded_bits_per_pixel(av_pix_fmt_desc_get(dstFormat)) / 8;
     const size_t rowBytes = size_t(dstWidth) * size_t(bytesPerPixel);
-    const int acrossStride = int((rowBytes + 63) & ~size_t(63));
+    const size_t groups = size_t(dstWidth + 3) / 4;
+    // Widening here writes whole groups of 4 pixels.
+    const int acrossStride = int((std::max(rowBytes, groups * 16) + 63) & ~size_t(63));
     // A row more: the converter may write whole blocks of pixels past a row's end.
     const size_t acrossBytes = size_t(acrossStride) * size_t(h + 1);
     if (!m_across || m_acrossBytes < acrossBytes) {
         m_across.reset(static_cast<uint8_t*>(av_malloc(acrossBytes)));
         m_acrossBytes = m_across ? acrossBytes : 0;
     }
-    uint8_t* acrossPlanes[4] = {m_across.get(), nullptr, nullptr, nullptr};
-    const int acrossStrides[4] = {acrossStride, 0, 0, 0};
-    const bool scaled = m_across && sws_scale(sws, planes, strides, 0, h, acrossPlanes, acrossStrides) > 0;
+    bool scaled = m_across != nullptr;
+    if (scaled && widenHere) {
+        // 16 bytes are read from a group's first source pixel: rows end with room for them.
+        const int smallStride = int((size_t(w) * 4 + 16 + 63) & ~size_t(63));
+        const size_t smallBytes = size_t(smallStride) * size_t(h + 1);
+        if (!m_small || m_smallBytes < smallBytes) {
+            m_small.reset(static_cast<uint8_t*>(av_malloc(smallBytes)));
+            m_smallBytes = m_small ? smallBytes : 0;
+        }
+        uint8_t* smallPlanes[4] = {m_small.get(), nullptr, nullptr, nullptr};
+        const int smallStrides[4] = {smallStride, 0, 0, 0};
+        scaled = m_small && sws_scale(sws, planes, strides, 0, h, smallPlanes, smallStrides) > 0;
+#if defined(__x86_64__)
+        for (int row = 0; scaled && row < h; ++row)
+            widenRowSsse3(m_small.get() + size_t(row) * size_t(smallStride),
+                          m_across.get() + size_t(row) * size_t(acrossStride), m_widening.start.data(),
+                          m_widening.table.data(), groups);
+#endif
+    } else if (scaled) {
+        uint8_t* acrossPlanes[4] = {m_across.get(), nullptr, nullptr, nullptr};
+        const int acrossStrides[4] = {acrossStride, 0, 0, 0};
+        scaled = sws_scale(sws, planes, strides, 0, h, acrossPlanes, acrossStrides) > 0;
+    }
     shared.give(key, sws);
     if (!scaled)
         return false;
     enlargeRows(m_across.get(), size_t(acrossStride), h, dst, size_t(dstStride), dstHeight, rowBytes);
     return true;
+}
+
+bool FrameScaler::makeWidening(int srcWidth, int dstWidth)
+{
+#if defined(__x86_64__)
+    if (m_wideningFor[0] == srcWidth && m_wideningFor[1] == dstWidth)
+        return !m_widening.start.empty();
+    m_wideningFor[0] = srcWidth;
+    m_wideningFor[1] = dstWidth;
+    const size_t groups = size_t(dstWidth + 3) / 4;
+    m_widening.start.assign(groups, 0);
+    m_widening.table.assign(groups * 64, 0);
+    for (size_t g = 0; g < groups; ++g) {
+        uint8_t* t = m_widening.table.data() + g * 64;
+        int first = 0;
+        for (int k = 0; k < 4; ++k) {
+            // Pixels past the row's end (in the last group) repeat its last pixel.
+            const int x = std::min(int(g) * 4 + k, dstWidth - 1);
+            int left = 0;
+            unsigned weight = 0;
+            placeCentre(x, srcWidth, dstWidth, &left, &weight);
+            if (k == 0)
+                first = left;
+            const int right = std::min(left + 1, srcWidth - 1);
+            if (right - first > 3) {
+                m_widening.start.clear();
+                return false;
+            }
+            for (int c = 0; c < 4; ++c) {
+                t[k * 4 + c] = uint8_t((left - first) * 4 + c);
+                t[16 + k * 4 + c] = uint8_t((right - first) * 4 + c);
+                // Bytes of the first two pixels, then of the last two, each beside its right twin.
+                uint8_t* w = t + 32 + (k / 2) * 16 + (k % 2) * 8 + c * 2;
+                w[0] = uint8_t(kWeightOne - weight);
+                w[1] = uint8_t(weight);
+            }
+        }
+        m_widening.start[g] = first;
+    }
+    return true;
+#else
+    (void)srcWidth;
+    (void)dstWidth;
+    return false;
+#endif
 }
 
 void FrameScaler::pruneShared()

@@ -157,6 +157,8 @@ public:
 
 private:
     void buildHueTable(int hue);
+    // Fills m_widening for rows of srcWidth pixels widened to dstWidth; false when it cannot.
+    bool makeWidening(int srcWidth, int dstWidth);
 
     struct AvFreeDeleter
     {
@@ -167,6 +169,16 @@ private:
     // window's pixels, from which the window's rows are blended.
     std::unique_ptr<uint8_t, AvFreeDeleter> m_across;
     size_t m_acrossBytes = 0;
+    // Or, with 4-byte window pixels, converted at its own size (m_small) and widened here, by
+    // the groups of m_widening, made for the sizes in m_wideningFor.
+    std::unique_ptr<uint8_t, AvFreeDeleter> m_small;
+    size_t m_smallBytes = 0;
+    struct Widening
+    {
+        std::vector<int32_t> start; // per 4 window pixels: the first source pixel of their 16 bytes
+        std::vector<uint8_t> table; // per 4 window pixels: left bytes, right bytes, weights (16 each)
+    } m_widening;
+    int m_wideningFor[2] = {};
     // Planar 4:2:0 is widened in its planes first (m_widen into m_widened), for the width and
     // height in m_widenKey with the window's width.
     SwsPtr m_widen;
