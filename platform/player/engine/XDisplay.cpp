@@ -222,9 +222,10 @@ AVPixelFormat XConnection::pixelFormat(uint8_t depth, xcb_visualid_t visual, int
     return AV_PIX_FMT_NONE;
 }
 
-void XConnection::drainEvents()
+void XConnection::drainEvents(bool read)
 {
-    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+    while (xcb_generic_event_t* event =
+               read ? xcb_poll_for_event(m_connection) : xcb_poll_for_queued_event(m_connection)) {
         if ((event->response_type & 0x7f) == XCB_VISIBILITY_NOTIFY) {
             const auto* v = reinterpret_cast<const xcb_visibility_notify_event_t*>(event);
             std::lock_guard<std::mutex> lock(m_visibilityMutex);
@@ -456,31 +457,77 @@ bool haveAvx2()
     return have;
 }
 
-// Widens a row of 4-byte pixels, 4 window pixels at a time: 16 source bytes loaded where the
-// group's pixels start, each window pixel's left and right source pixels picked out of them, and
-// blended with the window pixel's own weights (see FrameScaler::Widening).
+// Widens a row of 4-byte pixels, 4 window pixels (a group) at a time: 16 source bytes loaded
+// where the group's pixels start, each window pixel's left and right source pixels picked out of
+// them, and blended with the window pixel's own weights. The table holds two groups a block:
+// their left picks, their right picks, the weights of their first two pixels, of their last two
+// (16 bytes each, the first group's before the second's), so AVX2 takes a block in one go.
+constexpr size_t kWideningBlock = 128;
+
+template <typename Byte> Byte* wideningEntry(Byte* table, size_t group, int part)
+{
+    return table + (group / 2) * kWideningBlock + size_t(part) * 32 + (group % 2) * 16;
+}
+
 __attribute__((target("ssse3"))) void widenRowSsse3(const uint8_t* src, uint8_t* out, const int32_t* start,
-                                                    const uint8_t* table, size_t groups)
+                                                    const uint8_t* table, size_t from, size_t groups)
 {
     const __m128i half = _mm_set1_epi16(short(kWeightOne / 2));
-    for (size_t g = 0; g < groups; ++g) {
-        const uint8_t* t = table + g * 64;
-        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + size_t(start[g]) * 4));
-        const __m128i left = _mm_shuffle_epi8(pixels, _mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
-        const __m128i right =
-            _mm_shuffle_epi8(pixels, _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 16)));
+    const auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    for (size_t g = from; g < groups; ++g) {
+        const __m128i pixels = load(src + size_t(start[g]) * 4);
+        const __m128i left = _mm_shuffle_epi8(pixels, load(wideningEntry(table, g, 0)));
+        const __m128i right = _mm_shuffle_epi8(pixels, load(wideningEntry(table, g, 1)));
         const __m128i lo = _mm_srli_epi16(
-            _mm_add_epi16(_mm_maddubs_epi16(_mm_unpacklo_epi8(left, right),
-                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 32))),
+            _mm_add_epi16(_mm_maddubs_epi16(_mm_unpacklo_epi8(left, right), load(wideningEntry(table, g, 2))),
                           half),
             kWeightBits);
         const __m128i hi = _mm_srli_epi16(
-            _mm_add_epi16(_mm_maddubs_epi16(_mm_unpackhi_epi8(left, right),
-                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 48))),
+            _mm_add_epi16(_mm_maddubs_epi16(_mm_unpackhi_epi8(left, right), load(wideningEntry(table, g, 3))),
                           half),
             kWeightBits);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g * 16), _mm_packus_epi16(lo, hi));
     }
+}
+
+// Two groups a step, one in each 16-byte half; returns the groups done.
+__attribute__((target("avx2"))) size_t widenRowAvx2(const uint8_t* src, uint8_t* out, const int32_t* start,
+                                                    const uint8_t* table, size_t groups)
+{
+    const __m256i half = _mm256_set1_epi16(short(kWeightOne / 2));
+    size_t g = 0;
+    for (; g + 2 <= groups; g += 2) {
+        const uint8_t* block = table + (g / 2) * kWideningBlock;
+        const __m256i pixels = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + size_t(start[g]) * 4))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + size_t(start[g + 1]) * 4)), 1);
+        const __m256i left =
+            _mm256_shuffle_epi8(pixels, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block)));
+        const __m256i right =
+            _mm256_shuffle_epi8(pixels, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32)));
+        const __m256i lo = _mm256_srli_epi16(
+            _mm256_add_epi16(
+                _mm256_maddubs_epi16(_mm256_unpacklo_epi8(left, right),
+                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 64))),
+                half),
+            kWeightBits);
+        const __m256i hi = _mm256_srli_epi16(
+            _mm256_add_epi16(
+                _mm256_maddubs_epi16(_mm256_unpackhi_epi8(left, right),
+                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 96))),
+                half),
+            kWeightBits);
+        // Each half packs its own group's 4 pixels: the two groups come out in order.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + g * 16), _mm256_packus_epi16(lo, hi));
+    }
+    return g;
+}
+
+void widenRow(const uint8_t* src, uint8_t* out, const int32_t* start, const uint8_t* table, size_t groups)
+{
+    const size_t done = haveAvx2() ? widenRowAvx2(src, out, start, table, groups) : 0;
+    widenRowSsse3(src, out, start, table, done, groups);
 }
 #endif
 
@@ -740,9 +787,9 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
         scaled = m_small && sws_scale(sws, planes, strides, 0, h, smallPlanes, smallStrides) > 0;
 #if defined(__x86_64__)
         for (int row = 0; scaled && row < h; ++row)
-            widenRowSsse3(m_small.get() + size_t(row) * size_t(smallStride),
-                          m_across.get() + size_t(row) * size_t(acrossStride), m_widening.start.data(),
-                          m_widening.table.data(), groups);
+            widenRow(m_small.get() + size_t(row) * size_t(smallStride),
+                     m_across.get() + size_t(row) * size_t(acrossStride), m_widening.start.data(),
+                     m_widening.table.data(), groups);
 #endif
     } else if (scaled) {
         uint8_t* acrossPlanes[4] = {m_across.get(), nullptr, nullptr, nullptr};
@@ -765,30 +812,32 @@ bool FrameScaler::makeWidening(int srcWidth, int dstWidth)
     m_wideningFor[1] = dstWidth;
     const size_t groups = size_t(dstWidth + 3) / 4;
     m_widening.start.assign(groups, 0);
-    m_widening.table.assign(groups * 64, 0);
+    m_widening.table.assign((groups + 1) / 2 * kWideningBlock, 0);
     for (size_t g = 0; g < groups; ++g) {
-        uint8_t* t = m_widening.table.data() + g * 64;
+        uint8_t* left = wideningEntry(m_widening.table.data(), g, 0);
+        uint8_t* right = wideningEntry(m_widening.table.data(), g, 1);
         int first = 0;
         for (int k = 0; k < 4; ++k) {
             // Pixels past the row's end (in the last group) repeat its last pixel.
             const int x = std::min(int(g) * 4 + k, dstWidth - 1);
-            int left = 0;
+            int before = 0;
             unsigned weight = 0;
-            placeCentre(x, srcWidth, dstWidth, &left, &weight);
+            placeCentre(x, srcWidth, dstWidth, &before, &weight);
             if (k == 0)
-                first = left;
-            const int right = std::min(left + 1, srcWidth - 1);
-            if (right - first > 3) {
+                first = before;
+            const int after = std::min(before + 1, srcWidth - 1);
+            if (after - first > 3) {
                 m_widening.start.clear();
                 return false;
             }
+            // The weights of the first two pixels, then of the last two: each byte's beside its
+            // right twin's.
+            uint8_t* weights = wideningEntry(m_widening.table.data(), g, 2 + k / 2) + (k % 2) * 8;
             for (int c = 0; c < 4; ++c) {
-                t[k * 4 + c] = uint8_t((left - first) * 4 + c);
-                t[16 + k * 4 + c] = uint8_t((right - first) * 4 + c);
-                // Bytes of the first two pixels, then of the last two, each beside its right twin.
-                uint8_t* w = t + 32 + (k / 2) * 16 + (k % 2) * 8 + c * 2;
-                w[0] = uint8_t(kWeightOne - weight);
-                w[1] = uint8_t(weight);
+                left[k * 4 + c] = uint8_t((before - first) * 4 + c);
+                right[k * 4 + c] = uint8_t((after - first) * 4 + c);
+                weights[c * 2] = uint8_t(kWeightOne - weight);
+                weights[c * 2 + 1] = uint8_t(weight);
             }
         }
         m_widening.start[g] = first;
@@ -1035,8 +1084,10 @@ WindowRenderer::Result WindowRenderer::draw(const AVFrame* frame, const CropSett
     if (!m_viewable || m_width <= 0 || m_height <= 0)
         return Result::Hidden;
     // Nothing of a window covered whole can be seen: no picture until the server says that part
-    // of it shows again (its word is read here, without a round trip).
-    m_display->drainEvents();
+    // of it shows again (its word is read here, without a round trip). While the window shows,
+    // the answers read for every picture bring the events in with them: no read of the socket
+    // here; while it is covered, nothing else reads, so this does.
+    m_display->drainEvents(m_display->fullyCovered(m_window));
     if (m_display->fullyCovered(m_window))
         return Result::Hidden;
     if (m_format == AV_PIX_FMT_NONE)

@@ -32,8 +32,8 @@ public:
     // Pixel layout of windows of the given depth and visual; AV_PIX_FMT_NONE when unsupported.
     AVPixelFormat pixelFormat(uint8_t depth, xcb_visualid_t visual, int* bytesPerPixel) const;
     // Reads what the server sent unasked: errors of unchecked requests are dropped, visibility
-    // changes of the windows followed are kept.
-    void drainEvents();
+    // changes of the windows followed are kept. Without `read`, only what was read already.
+    void drainEvents(bool read = true);
     // Follows whether a window is covered whole by others (asks the server to tell its changes).
     void followVisibility(uint32_t window);
     void forgetVisibility(uint32_t window);
