@@ -429,6 +429,18 @@ inline uint8_t blendByte(unsigned a, unsigned b, unsigned weight)
     return uint8_t((a * (kWeightOne - weight) + b * weight + kWeightOne / 2) >> kWeightBits);
 }
 
+// Widens a row of 4-byte pixels, 4 window pixels (a group) at a time: 16 source bytes loaded
+// where the group's pixels start, each window pixel's left and right source pixels picked out of
+// them, and blended with the window pixel's own weights. The table holds two groups a block:
+// their left picks, their right picks, the weights of their first two pixels, of their last two
+// (16 bytes each, the first group's before the second's), so AVX2 takes a block in one go.
+constexpr size_t kWideningBlock = 128;
+
+template <typename Byte> Byte* wideningEntry(Byte* table, size_t group, int part)
+{
+    return table + (group / 2) * kWideningBlock + size_t(part) * 32 + (group % 2) * 16;
+}
+
 #if defined(__x86_64__)
 // 32 bytes a step: each byte of a beside the same byte of b, times their weights, summed in one
 // instruction. Every form gives the same bytes.
@@ -455,18 +467,6 @@ bool haveAvx2()
 {
     static const bool have = __builtin_cpu_supports("avx2");
     return have;
-}
-
-// Widens a row of 4-byte pixels, 4 window pixels (a group) at a time: 16 source bytes loaded
-// where the group's pixels start, each window pixel's left and right source pixels picked out of
-// them, and blended with the window pixel's own weights. The table holds two groups a block:
-// their left picks, their right picks, the weights of their first two pixels, of their last two
-// (16 bytes each, the first group's before the second's), so AVX2 takes a block in one go.
-constexpr size_t kWideningBlock = 128;
-
-template <typename Byte> Byte* wideningEntry(Byte* table, size_t group, int part)
-{
-    return table + (group / 2) * kWideningBlock + size_t(part) * 32 + (group % 2) * 16;
 }
 
 __attribute__((target("ssse3"))) void widenRowSsse3(const uint8_t* src, uint8_t* out, const int32_t* start,
@@ -524,11 +524,6 @@ __attribute__((target("avx2"))) size_t widenRowAvx2(const uint8_t* src, uint8_t*
     return g;
 }
 
-void widenRow(const uint8_t* src, uint8_t* out, const int32_t* start, const uint8_t* table, size_t groups)
-{
-    const size_t done = haveAvx2() ? widenRowAvx2(src, out, start, table, groups) : 0;
-    widenRowSsse3(src, out, start, table, done, groups);
-}
 #endif
 
 bool haveSsse3()
@@ -556,6 +551,40 @@ void placeCentre(int i, int from, int to, int* before, unsigned* weight)
         *before = from - 1;
         *weight = 0;
     }
+}
+
+// The same bytes as the vector forms, a byte at a time.
+void widenRowPlain(const uint8_t* src, uint8_t* out, const int32_t* start, const uint8_t* table, size_t from,
+                   size_t groups)
+{
+    for (size_t g = from; g < groups; ++g) {
+        const uint8_t* pixels = src + size_t(start[g]) * 4;
+        const uint8_t* left = wideningEntry(table, g, 0);
+        const uint8_t* right = wideningEntry(table, g, 1);
+        for (int k = 0; k < 4; ++k) {
+            const uint8_t* weights = wideningEntry(table, g, 2 + k / 2) + (k % 2) * 8;
+            for (int c = 0; c < 4; ++c) {
+                const int i = k * 4 + c;
+                out[g * 16 + size_t(i)] = uint8_t((pixels[left[i]] * weights[c * 2] +
+                                                   pixels[right[i]] * weights[c * 2 + 1] + kWeightOne / 2) >>
+                                                  kWeightBits);
+            }
+        }
+    }
+}
+
+void widenRow(const uint8_t* src, uint8_t* out, const int32_t* start, const uint8_t* table, size_t groups)
+{
+#if defined(__x86_64__)
+    const size_t done = haveAvx2() ? widenRowAvx2(src, out, start, table, groups) : 0;
+    if (haveSsse3()) {
+        widenRowSsse3(src, out, start, table, done, groups);
+        return;
+    }
+    widenRowPlain(src, out, start, table, done, groups);
+#else
+    widenRowPlain(src, out, start, table, 0, groups);
+#endif
 }
 
 // out = (a * (64 - weight) + b * weight) / 64, rounded, byte by byte; weight in 1..63.
@@ -711,8 +740,8 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
     const bool enlarge = dstHeight > h && blendablePixels(dstFormat);
     const int bytesPerPixel = av_get_padded_bits_per_pixel(av_pix_fmt_desc_get(dstFormat)) / 8;
     // Made at least half as wide again, 4 window pixels never take more than 4 source pixels.
-    const bool widenHere = enlarge && bytesPerPixel == 4 && int64_t(dstWidth) * 2 >= int64_t(w) * 3 &&
-                           haveSsse3() && makeWidening(w, dstWidth);
+    const bool widenHere =
+        enlarge && bytesPerPixel == 4 && int64_t(dstWidth) * 2 >= int64_t(w) * 3 && makeWidening(w, dstWidth);
     const bool widen = enlarge && !widenHere && srcFormat == AV_PIX_FMT_YUV420P && dstWidth != w;
     if (!widenHere)
         m_small.reset();
@@ -785,12 +814,10 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
         uint8_t* smallPlanes[4] = {m_small.get(), nullptr, nullptr, nullptr};
         const int smallStrides[4] = {smallStride, 0, 0, 0};
         scaled = m_small && sws_scale(sws, planes, strides, 0, h, smallPlanes, smallStrides) > 0;
-#if defined(__x86_64__)
         for (int row = 0; scaled && row < h; ++row)
             widenRow(m_small.get() + size_t(row) * size_t(smallStride),
                      m_across.get() + size_t(row) * size_t(acrossStride), m_widening.start.data(),
                      m_widening.table.data(), groups);
-#endif
     } else if (scaled) {
         uint8_t* acrossPlanes[4] = {m_across.get(), nullptr, nullptr, nullptr};
         const int acrossStrides[4] = {acrossStride, 0, 0, 0};
@@ -805,7 +832,6 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
 
 bool FrameScaler::makeWidening(int srcWidth, int dstWidth)
 {
-#if defined(__x86_64__)
     if (m_wideningFor[0] == srcWidth && m_wideningFor[1] == dstWidth)
         return !m_widening.start.empty();
     m_wideningFor[0] = srcWidth;
@@ -843,11 +869,6 @@ bool FrameScaler::makeWidening(int srcWidth, int dstWidth)
         m_widening.start[g] = first;
     }
     return true;
-#else
-    (void)srcWidth;
-    (void)dstWidth;
-    return false;
-#endif
 }
 
 void FrameScaler::pruneShared()
