@@ -10,9 +10,11 @@
 //
 // Prints per case: the pipeline's CPU per picture (this process, the simulated cameras included,
 // plus the X server's when it runs on this machine), plain decoding's CPU per picture and their
-// ratio; pictures per second per stream, drops; first-picture times after StartPreview, decoded
-// and drawn (also with a world that ignores key-frame requests); resident memory and threads
-// before, during and after. Without a display the players decode only, and the figures say so.
+// ratio (for one full-screen window also the floor under it: plain decoding, the window's bytes
+// written once and the X server's put of them); pictures per second per stream, drops;
+// first-picture times after StartPreview, decoded and drawn (also with a world that ignores
+// key-frame requests); resident memory and threads before, during and after. Without a display
+// the players decode only, and the figures say so.
 // --soak keeps 64 windows open that long and reads resident memory along the way: it must stay
 // flat. --report writes the figures as a Markdown report as well.
 #include "PelkoClient.h"

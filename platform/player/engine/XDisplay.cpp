@@ -731,12 +731,13 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
     key.tall = frame->height >= 720;
     uint8_t* dstPlanes[4] = {dst, nullptr, nullptr, nullptr};
     int dstStrides[4] = {dstStride, 0, 0, 0};
-    // A picture made taller is made as wide as the window at its own height and converted to the
-    // window's pixels there, then each window row is blended here from the two rows around it:
-    // bilinear, at a fraction of swscale's cost at the window's size, and written once into the
-    // window's image. Planar 4:2:0 is widened in its own planes first (cheaper than widening and
-    // converting at once), then converted without scaling, swscale's fast path. Smaller
-    // pictures, and pictures only made wider, go in one step.
+    // A picture made taller is made as wide as the window at its own height, in the window's
+    // pixels, then each window row is blended here from the two rows around it: bilinear, at a
+    // fraction of swscale's cost at the window's size, and written once into the window's image.
+    // Made much wider, it is converted at its own size (swscale's fast path, without scaling) and
+    // widened here; otherwise planar 4:2:0 is scaled across in its own planes first (cheaper than
+    // scaling and converting at once) and then converted. Smaller pictures, and pictures only made
+    // wider, go in one step.
     const bool enlarge = dstHeight > h && blendablePixels(dstFormat);
     const int bytesPerPixel = av_get_padded_bits_per_pixel(av_pix_fmt_desc_get(dstFormat)) / 8;
     // Made at least half as wide again, 4 window pixels never take more than 4 source pixels.

@@ -176,11 +176,11 @@ private:
     struct Widening
     {
         std::vector<int32_t> start; // per 4 window pixels: the first source pixel of their 16 bytes
-        std::vector<uint8_t> table; // per 4 window pixels: left bytes, right bytes, weights (16 each)
+        std::vector<uint8_t> table; // per 8 window pixels: their picks of left and right bytes, weights
     } m_widening;
     int m_wideningFor[2] = {};
-    // Planar 4:2:0 is widened in its planes first (m_widen into m_widened), for the width and
-    // height in m_widenKey with the window's width.
+    // Otherwise planar 4:2:0 is scaled across in its planes first (m_widen into m_widened), for
+    // the width and height in m_widenKey with the window's width.
     SwsPtr m_widen;
     FramePtr m_widened;
     int m_widenKey[3] = {};
