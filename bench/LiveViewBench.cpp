@@ -10,9 +10,11 @@
 //
 // Prints per case: the pipeline's CPU per picture (this process, the simulated cameras included,
 // plus the X server's when it runs on this machine), plain decoding's CPU per picture and their
-// ratio; pictures per second per stream, drops; first-picture times after StartPreview, decoded
-// and drawn (also with a world that ignores key-frame requests); resident memory and threads
-// before, during and after. Without a display the players decode only, and the figures say so.
+// ratio (for one full-screen window also the floor under it: plain decoding, the window's bytes
+// written once and the X server's put of them); pictures per second per stream, drops;
+// first-picture times after StartPreview, decoded and drawn (also with a world that ignores
+// key-frame requests); resident memory and threads before, during and after. Without a display
+// the players decode only, and the figures say so.
 // --soak keeps 64 windows open that long and reads resident memory along the way: it must stay
 // flat. --report writes the figures as a Markdown report as well.
 #include "PelkoClient.h"
@@ -42,10 +44,13 @@ extern "C" {
 #include <malloc.h>
 #include <sstream>
 #include <string>
+#include <sys/ipc.h>
 #include <sys/resource.h>
+#include <sys/shm.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -384,6 +389,99 @@ void destroyWindows(xcb_connection_t* x, const std::vector<uintptr_t>& windows)
         xcb_flush(x);
 }
 
+// CPU seconds of a process on this machine, to the nanosecond: the scheduler's figure of each of
+// its threads (clock ticks are too coarse for a few dozen puts).
+double pidCpuPrecise(int pid)
+{
+    if (pid <= 0)
+        return 0.0;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir)
+        return 0.0;
+    unsigned long long ns = 0;
+    while (dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.')
+            continue;
+        std::ifstream in(tasks + "/" + e->d_name + "/schedstat");
+        unsigned long long onCpu = 0;
+        if (in >> onCpu)
+            ns += onCpu;
+    }
+    closedir(dir);
+    return double(ns) / 1e9;
+}
+
+// What one full-screen picture costs beyond decoding at the least, on this connection: the X
+// server's CPU to put a window-size picture from shared memory (synced, per put), and this
+// thread's CPU to write the window's bytes once (per write). Zeros when it cannot be measured.
+struct PutFloor
+{
+    double serverPut = 0;
+    double write = 0;
+    size_t bytes = 0;
+};
+
+PutFloor windowPutFloor(xcb_connection_t* x, int xPid)
+{
+    PutFloor floor;
+    if (!x || xPid <= 0)
+        return floor;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+    if (screen->root_depth != 24)
+        return floor;
+    const int width = screen->width_in_pixels, height = screen->height_in_pixels;
+    floor.bytes = size_t(width) * size_t(height) * 4;
+    const int id = shmget(IPC_PRIVATE, floor.bytes, IPC_CREAT | 0600);
+    if (id < 0)
+        return floor;
+    void* address = shmat(id, nullptr, 0);
+    const xcb_shm_seg_t segment = xcb_generate_id(x);
+    xcb_generic_error_t* error =
+        address == reinterpret_cast<void*>(-1)
+            ? nullptr
+            : xcb_request_check(x, xcb_shm_attach_checked(x, segment, uint32_t(id), 0));
+    shmctl(id, IPC_RMID, nullptr);
+    if (address == reinterpret_cast<void*>(-1) || error) {
+        std::free(error);
+        if (address != reinterpret_cast<void*>(-1))
+            shmdt(address);
+        return PutFloor{};
+    }
+    auto* pixels = static_cast<uint8_t*>(address);
+    const std::vector<uintptr_t> window = nativeWindows(x, 1);
+    const xcb_gcontext_t gc = xcb_generate_id(x);
+    const uint32_t values[] = {0};
+    xcb_create_gc(x, gc, xcb_window_t(window[0]), XCB_GC_GRAPHICS_EXPOSURES, values);
+    const auto sync = [&] { std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr)); };
+    const auto put = [&] {
+        xcb_shm_put_image(x, xcb_window_t(window[0]), gc, uint16_t(width), uint16_t(height), 0, 0,
+                          uint16_t(width), uint16_t(height), 0, 0, 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment,
+                          0);
+        sync();
+    };
+    // Each put reads what was just written, as the server does a picture drawn a moment before.
+    constexpr int kRounds = 40;
+    std::memset(pixels, 0x40, floor.bytes); // the pages are made before anything is timed
+    put();
+    double writing = 0;
+    const double serverStart = pidCpuPrecise(xPid);
+    for (int i = 0; i < kRounds; ++i) {
+        const double writeStart = threadCpu();
+        std::memset(pixels, i, floor.bytes);
+        writing += threadCpu() - writeStart;
+        put();
+    }
+    floor.serverPut = (pidCpuPrecise(xPid) - serverStart) / kRounds;
+    floor.write = writing / kRounds;
+    xcb_free_gc(x, gc);
+    xcb_shm_detach(x, segment);
+    destroyWindows(x, window);
+    sync();
+    shmdt(address);
+    return floor;
+}
+
 struct Opened
 {
     std::vector<uintptr_t> native;
@@ -651,6 +749,18 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
             " pipeline against it %.2fx\n",
             c.windows, 1000 * interleaved, interleaved / plain,
             interleaved > 0 ? perPicture / interleaved : 0.0);
+    }
+    if (c.windows == 1 && plain > 0) {
+        // What a picture of this window costs at the least: its decoding, its pixels written
+        // once, and the X server's put of them.
+        const PutFloor put = windowPutFloor(x, xPid);
+        if (put.bytes) {
+            const double floor = plain + put.write + put.serverPut;
+            say("  floor: plain decode %.3f + writing the window's %.1f MB once %.3f + X server's put of it"
+                " %.3f = %.3f ms/picture (%.2fx plain decode); pipeline against it %.2fx\n",
+                1000 * plain, double(put.bytes) / (1 << 20), 1000 * put.write, 1000 * put.serverPut,
+                1000 * floor, floor / plain, perPicture / floor);
+        }
     }
     // The floors ran in this process after the figures above: their decoders' memory goes back
     // before the next case reads its memory before opening.

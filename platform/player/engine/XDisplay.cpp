@@ -11,6 +11,10 @@
 #include <sys/shm.h>
 #include <xcb/shm.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 extern "C" {
 #include <libavutil/pixdesc.h>
 }
@@ -218,9 +222,10 @@ AVPixelFormat XConnection::pixelFormat(uint8_t depth, xcb_visualid_t visual, int
     return AV_PIX_FMT_NONE;
 }
 
-void XConnection::drainEvents()
+void XConnection::drainEvents(bool read)
 {
-    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+    while (xcb_generic_event_t* event =
+               read ? xcb_poll_for_event(m_connection) : xcb_poll_for_queued_event(m_connection)) {
         if ((event->response_type & 0x7f) == XCB_VISIBILITY_NOTIFY) {
             const auto* v = reinterpret_cast<const xcb_visibility_notify_event_t*>(event);
             std::lock_guard<std::mutex> lock(m_visibilityMutex);
@@ -393,6 +398,243 @@ private:
     std::vector<Entry> m_free; // oldest first
 };
 
+// Window pixels whose bytes are each a channel of its own, which rows can be blended byte by byte.
+bool blendablePixels(AVPixelFormat f)
+{
+    switch (f) {
+    case AV_PIX_FMT_BGRA:
+    case AV_PIX_FMT_RGBA:
+    case AV_PIX_FMT_ARGB:
+    case AV_PIX_FMT_ABGR:
+    case AV_PIX_FMT_BGR0:
+    case AV_PIX_FMT_RGB0:
+    case AV_PIX_FMT_0RGB:
+    case AV_PIX_FMT_0BGR:
+    case AV_PIX_FMT_RGB24:
+    case AV_PIX_FMT_BGR24:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Weights of the lower of two rows are in 1/64: finer than a row's share of any enlargement
+// that fits a screen, and small enough that a byte times its weight, summed over both rows, fits
+// a signed 16-bit lane.
+constexpr int kWeightBits = 6;
+constexpr unsigned kWeightOne = 1u << kWeightBits;
+
+inline uint8_t blendByte(unsigned a, unsigned b, unsigned weight)
+{
+    return uint8_t((a * (kWeightOne - weight) + b * weight + kWeightOne / 2) >> kWeightBits);
+}
+
+// Widens a row of 4-byte pixels, 4 window pixels (a group) at a time: 16 source bytes loaded
+// where the group's pixels start, each window pixel's left and right source pixels picked out of
+// them, and blended with the window pixel's own weights. The table holds two groups a block:
+// their left picks, their right picks, the weights of their first two pixels, of their last two
+// (16 bytes each, the first group's before the second's), so AVX2 takes a block in one go.
+constexpr size_t kWideningBlock = 128;
+
+template <typename Byte> Byte* wideningEntry(Byte* table, size_t group, int part)
+{
+    return table + (group / 2) * kWideningBlock + size_t(part) * 32 + (group % 2) * 16;
+}
+
+#if defined(__x86_64__)
+// 32 bytes a step: each byte of a beside the same byte of b, times their weights, summed in one
+// instruction. Every form gives the same bytes.
+__attribute__((target("avx2"))) size_t blendRowAvx2(const uint8_t* a, const uint8_t* b, unsigned weight,
+                                                    uint8_t* out, size_t n)
+{
+    const __m256i weights = _mm256_set1_epi16(short(weight << 8 | (kWeightOne - weight)));
+    const __m256i half = _mm256_set1_epi16(short(kWeightOne / 2));
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        const __m256i lo = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(va, vb), weights), half), kWeightBits);
+        const __m256i hi = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(va, vb), weights), half), kWeightBits);
+        // Unpacking and packing both work within each 16-byte half: the order comes back.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+bool haveAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+__attribute__((target("ssse3"))) void widenRowSsse3(const uint8_t* src, uint8_t* out, const int32_t* start,
+                                                    const uint8_t* table, size_t from, size_t groups)
+{
+    const __m128i half = _mm_set1_epi16(short(kWeightOne / 2));
+    const auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    for (size_t g = from; g < groups; ++g) {
+        const __m128i pixels = load(src + size_t(start[g]) * 4);
+        const __m128i left = _mm_shuffle_epi8(pixels, load(wideningEntry(table, g, 0)));
+        const __m128i right = _mm_shuffle_epi8(pixels, load(wideningEntry(table, g, 1)));
+        const __m128i lo = _mm_srli_epi16(
+            _mm_add_epi16(_mm_maddubs_epi16(_mm_unpacklo_epi8(left, right), load(wideningEntry(table, g, 2))),
+                          half),
+            kWeightBits);
+        const __m128i hi = _mm_srli_epi16(
+            _mm_add_epi16(_mm_maddubs_epi16(_mm_unpackhi_epi8(left, right), load(wideningEntry(table, g, 3))),
+                          half),
+            kWeightBits);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g * 16), _mm_packus_epi16(lo, hi));
+    }
+}
+
+// Two groups a step, one in each 16-byte half; returns the groups done.
+__attribute__((target("avx2"))) size_t widenRowAvx2(const uint8_t* src, uint8_t* out, const int32_t* start,
+                                                    const uint8_t* table, size_t groups)
+{
+    const __m256i half = _mm256_set1_epi16(short(kWeightOne / 2));
+    size_t g = 0;
+    for (; g + 2 <= groups; g += 2) {
+        const uint8_t* block = table + (g / 2) * kWideningBlock;
+        const __m256i pixels = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + size_t(start[g]) * 4))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + size_t(start[g + 1]) * 4)), 1);
+        const __m256i left =
+            _mm256_shuffle_epi8(pixels, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block)));
+        const __m256i right =
+            _mm256_shuffle_epi8(pixels, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32)));
+        const __m256i lo = _mm256_srli_epi16(
+            _mm256_add_epi16(
+                _mm256_maddubs_epi16(_mm256_unpacklo_epi8(left, right),
+                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 64))),
+                half),
+            kWeightBits);
+        const __m256i hi = _mm256_srli_epi16(
+            _mm256_add_epi16(
+                _mm256_maddubs_epi16(_mm256_unpackhi_epi8(left, right),
+                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 96))),
+                half),
+            kWeightBits);
+        // Each half packs its own group's 4 pixels: the two groups come out in order.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + g * 16), _mm256_packus_epi16(lo, hi));
+    }
+    return g;
+}
+
+#endif
+
+bool haveSsse3()
+{
+#if defined(__x86_64__)
+    static const bool have = __builtin_cpu_supports("ssse3");
+    return have;
+#else
+    return false;
+#endif
+}
+
+// Where the centre of pixel `i` of `to` falls among `from` pixels, in weight steps, rounded:
+// the pixel before it and the weight of the one after (0 at the edges, which repeat).
+void placeCentre(int i, int from, int to, int* before, unsigned* weight)
+{
+    const int64_t at = (int64_t(2 * i + 1) * from * kWeightOne + to) / (2 * int64_t(to)) - kWeightOne / 2;
+    *before = 0;
+    *weight = 0;
+    if (at > 0) {
+        *before = int(at >> kWeightBits);
+        *weight = unsigned(at & (kWeightOne - 1));
+    }
+    if (*before >= from - 1) {
+        *before = from - 1;
+        *weight = 0;
+    }
+}
+
+// The same bytes as the vector forms, a byte at a time.
+void widenRowPlain(const uint8_t* src, uint8_t* out, const int32_t* start, const uint8_t* table, size_t from,
+                   size_t groups)
+{
+    for (size_t g = from; g < groups; ++g) {
+        const uint8_t* pixels = src + size_t(start[g]) * 4;
+        const uint8_t* left = wideningEntry(table, g, 0);
+        const uint8_t* right = wideningEntry(table, g, 1);
+        for (int k = 0; k < 4; ++k) {
+            const uint8_t* weights = wideningEntry(table, g, 2 + k / 2) + (k % 2) * 8;
+            for (int c = 0; c < 4; ++c) {
+                const int i = k * 4 + c;
+                out[g * 16 + size_t(i)] = uint8_t((pixels[left[i]] * weights[c * 2] +
+                                                   pixels[right[i]] * weights[c * 2 + 1] + kWeightOne / 2) >>
+                                                  kWeightBits);
+            }
+        }
+    }
+}
+
+void widenRow(const uint8_t* src, uint8_t* out, const int32_t* start, const uint8_t* table, size_t groups)
+{
+#if defined(__x86_64__)
+    const size_t done = haveAvx2() ? widenRowAvx2(src, out, start, table, groups) : 0;
+    if (haveSsse3()) {
+        widenRowSsse3(src, out, start, table, done, groups);
+        return;
+    }
+    widenRowPlain(src, out, start, table, done, groups);
+#else
+    widenRowPlain(src, out, start, table, 0, groups);
+#endif
+}
+
+// out = (a * (64 - weight) + b * weight) / 64, rounded, byte by byte; weight in 1..63.
+void blendRow(const uint8_t* a, const uint8_t* b, unsigned weight, uint8_t* out, size_t n)
+{
+    size_t i = 0;
+#if defined(__x86_64__)
+    if (haveAvx2())
+        i = blendRowAvx2(a, b, weight, out, n);
+#endif
+#if defined(__SSE2__)
+    const __m128i wa = _mm_set1_epi16(short(kWeightOne - weight));
+    const __m128i wb = _mm_set1_epi16(short(weight));
+    const __m128i half = _mm_set1_epi16(short(kWeightOne / 2));
+    const __m128i zero = _mm_setzero_si128();
+    const auto blend = [&](__m128i x, __m128i y) {
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(x, wa), _mm_mullo_epi16(y, wb)), half), kWeightBits);
+    };
+    for (; i + 16 <= n; i += 16) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i lo = blend(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero));
+        const __m128i hi = blend(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = blendByte(a[i], b[i], weight);
+}
+
+// Makes `dstRows` rows of `rowBytes` from `srcRows` rows of the same width, bilinear: each
+// window row's centre is placed in the source, and it is blended from the two rows around it
+// (the first and last rows repeat beyond the edges). Each window row is written once.
+void enlargeRows(const uint8_t* src, size_t srcStride, int srcRows, uint8_t* dst, size_t dstStride,
+                 int dstRows, size_t rowBytes)
+{
+    for (int y = 0; y < dstRows; ++y) {
+        int row = 0;
+        unsigned weight = 0;
+        placeCentre(y, srcRows, dstRows, &row, &weight);
+        const uint8_t* upper = src + size_t(row) * srcStride;
+        uint8_t* out = dst + size_t(y) * dstStride;
+        if (weight == 0)
+            std::memcpy(out, upper, rowBytes);
+        else
+            blendRow(upper, upper + srcStride, weight, out, rowBytes);
+    }
+}
+
 } // namespace
 
 void FrameScaler::buildHueTable(int hue)
@@ -489,45 +731,145 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
     key.tall = frame->height >= 720;
     uint8_t* dstPlanes[4] = {dst, nullptr, nullptr, nullptr};
     int dstStrides[4] = {dstStride, 0, 0, 0};
-    // A picture made larger is scaled in its own planes first, then converted at the window's
-    // size without scaling (swscale's fast path); smaller or same-size pictures go in one step.
-    const bool enlarge = srcFormat == AV_PIX_FMT_YUV420P && int64_t(dstWidth) * dstHeight > int64_t(w) * h;
-    if (!enlarge) {
-        m_enlarge.reset();
-        m_enlarged.reset();
-        m_sws.reset();
-        SharedScalers& shared = SharedScalers::instance();
-        SwsContext* sws = shared.take(key, m_lastShared);
-        if (!sws)
-            sws = makeScaler(key, w, h, srcFormat);
-        if (!sws)
+    // A picture made taller is made as wide as the window at its own height, in the window's
+    // pixels, then each window row is blended here from the two rows around it: bilinear, at a
+    // fraction of swscale's cost at the window's size, and written once into the window's image.
+    // Made much wider, it is converted at its own size (swscale's fast path, without scaling) and
+    // widened here; otherwise planar 4:2:0 is scaled across in its own planes first (cheaper than
+    // scaling and converting at once) and then converted. Smaller pictures, and pictures only made
+    // wider, go in one step.
+    const bool enlarge = dstHeight > h && blendablePixels(dstFormat);
+    const int bytesPerPixel = av_get_padded_bits_per_pixel(av_pix_fmt_desc_get(dstFormat)) / 8;
+    // Made at least half as wide again, 4 window pixels never take more than 4 source pixels.
+    const bool widenHere =
+        enlarge && bytesPerPixel == 4 && int64_t(dstWidth) * 2 >= int64_t(w) * 3 && makeWidening(w, dstWidth);
+    const bool widen = enlarge && !widenHere && srcFormat == AV_PIX_FMT_YUV420P && dstWidth != w;
+    if (!widenHere)
+        m_small.reset();
+    if (!enlarge)
+        m_across.reset();
+    if (!widen) {
+        m_widen.reset();
+        m_widened.reset();
+    }
+    if (widen) {
+        const int wideKey[3] = {w, h, dstWidth};
+        if (!m_widen || !m_widened || !std::equal(wideKey, wideKey + 3, m_widenKey)) {
+            m_widen.reset(sws_getContext(w, h, srcFormat, dstWidth, h, srcFormat, SWS_FAST_BILINEAR, nullptr,
+                                         nullptr, nullptr));
+            m_widened.reset(av_frame_alloc());
+            if (!m_widen || !m_widened)
+                return false;
+            m_widened->width = dstWidth;
+            m_widened->height = h;
+            m_widened->format = srcFormat;
+            if (av_frame_get_buffer(m_widened.get(), 0) < 0) {
+                m_widened.reset();
+                return false;
+            }
+            std::copy(wideKey, wideKey + 3, m_widenKey);
+        }
+        if (sws_scale(m_widen.get(), planes, strides, 0, h, m_widened->data, m_widened->linesize) <= 0)
             return false;
+        for (int p = 0; p < 3; ++p) {
+            planes[p] = m_widened->data[p];
+            strides[p] = m_widened->linesize[p];
+        }
+        key.srcW = dstWidth;
+    }
+    if (enlarge)
+        key.dstH = h;
+    if (widenHere)
+        key.dstW = w;
+    SharedScalers& shared = SharedScalers::instance();
+    SwsContext* sws = shared.take(key, m_lastShared);
+    if (!sws)
+        sws = makeScaler(key, key.srcW, h, srcFormat);
+    if (!sws)
+        return false;
+    m_lastShared = sws;
+    if (!enlarge) {
         const bool scaled = sws_scale(sws, planes, strides, 0, h, dstPlanes, dstStrides) > 0;
         shared.give(key, sws);
-        m_lastShared = sws;
         return scaled;
     }
-    if (!m_sws || !m_enlarge || !(key == m_key)) {
-        m_sws.reset();
-        m_enlarge.reset(sws_getContext(w, h, srcFormat, dstWidth, dstHeight, AV_PIX_FMT_YUV420P,
-                                       SWS_FAST_BILINEAR, nullptr, nullptr, nullptr));
-        m_enlarged.reset(av_frame_alloc());
-        if (!m_enlarge || !m_enlarged)
-            return false;
-        m_enlarged->width = dstWidth;
-        m_enlarged->height = dstHeight;
-        m_enlarged->format = AV_PIX_FMT_YUV420P;
-        if (av_frame_get_buffer(m_enlarged.get(), 0) < 0)
-            return false;
-        m_sws.reset(makeScaler(key, dstWidth, dstHeight, AV_PIX_FMT_YUV420P));
-        if (!m_sws)
-            return false;
-        m_key = key;
+    const size_t rowBytes = size_t(dstWidth) * size_t(bytesPerPixel);
+    const size_t groups = size_t(dstWidth + 3) / 4;
+    // Widening here writes whole groups of 4 pixels.
+    const int acrossStride = int((std::max(rowBytes, groups * 16) + 63) & ~size_t(63));
+    // A row more: the converter may write whole blocks of pixels past a row's end.
+    const size_t acrossBytes = size_t(acrossStride) * size_t(h + 1);
+    if (!m_across || m_acrossBytes < acrossBytes) {
+        m_across.reset(static_cast<uint8_t*>(av_malloc(acrossBytes)));
+        m_acrossBytes = m_across ? acrossBytes : 0;
     }
-    if (sws_scale(m_enlarge.get(), planes, strides, 0, h, m_enlarged->data, m_enlarged->linesize) <= 0)
+    bool scaled = m_across != nullptr;
+    if (scaled && widenHere) {
+        // 16 bytes are read from a group's first source pixel: rows end with room for them.
+        const int smallStride = int((size_t(w) * 4 + 16 + 63) & ~size_t(63));
+        const size_t smallBytes = size_t(smallStride) * size_t(h + 1);
+        if (!m_small || m_smallBytes < smallBytes) {
+            m_small.reset(static_cast<uint8_t*>(av_malloc(smallBytes)));
+            m_smallBytes = m_small ? smallBytes : 0;
+        }
+        uint8_t* smallPlanes[4] = {m_small.get(), nullptr, nullptr, nullptr};
+        const int smallStrides[4] = {smallStride, 0, 0, 0};
+        scaled = m_small && sws_scale(sws, planes, strides, 0, h, smallPlanes, smallStrides) > 0;
+        for (int row = 0; scaled && row < h; ++row)
+            widenRow(m_small.get() + size_t(row) * size_t(smallStride),
+                     m_across.get() + size_t(row) * size_t(acrossStride), m_widening.start.data(),
+                     m_widening.table.data(), groups);
+    } else if (scaled) {
+        uint8_t* acrossPlanes[4] = {m_across.get(), nullptr, nullptr, nullptr};
+        const int acrossStrides[4] = {acrossStride, 0, 0, 0};
+        scaled = sws_scale(sws, planes, strides, 0, h, acrossPlanes, acrossStrides) > 0;
+    }
+    shared.give(key, sws);
+    if (!scaled)
         return false;
-    return sws_scale(m_sws.get(), m_enlarged->data, m_enlarged->linesize, 0, dstHeight, dstPlanes,
-                     dstStrides) > 0;
+    enlargeRows(m_across.get(), size_t(acrossStride), h, dst, size_t(dstStride), dstHeight, rowBytes);
+    return true;
+}
+
+bool FrameScaler::makeWidening(int srcWidth, int dstWidth)
+{
+    if (m_wideningFor[0] == srcWidth && m_wideningFor[1] == dstWidth)
+        return !m_widening.start.empty();
+    m_wideningFor[0] = srcWidth;
+    m_wideningFor[1] = dstWidth;
+    const size_t groups = size_t(dstWidth + 3) / 4;
+    m_widening.start.assign(groups, 0);
+    m_widening.table.assign((groups + 1) / 2 * kWideningBlock, 0);
+    for (size_t g = 0; g < groups; ++g) {
+        uint8_t* left = wideningEntry(m_widening.table.data(), g, 0);
+        uint8_t* right = wideningEntry(m_widening.table.data(), g, 1);
+        int first = 0;
+        for (int k = 0; k < 4; ++k) {
+            // Pixels past the row's end (in the last group) repeat its last pixel.
+            const int x = std::min(int(g) * 4 + k, dstWidth - 1);
+            int before = 0;
+            unsigned weight = 0;
+            placeCentre(x, srcWidth, dstWidth, &before, &weight);
+            if (k == 0)
+                first = before;
+            const int after = std::min(before + 1, srcWidth - 1);
+            if (after - first > 3) {
+                m_widening.start.clear();
+                return false;
+            }
+            // The weights of the first two pixels, then of the last two: each byte's beside its
+            // right twin's.
+            uint8_t* weights = wideningEntry(m_widening.table.data(), g, 2 + k / 2) + (k % 2) * 8;
+            for (int c = 0; c < 4; ++c) {
+                left[k * 4 + c] = uint8_t((before - first) * 4 + c);
+                right[k * 4 + c] = uint8_t((after - first) * 4 + c);
+                weights[c * 2] = uint8_t(kWeightOne - weight);
+                weights[c * 2 + 1] = uint8_t(weight);
+            }
+        }
+        m_widening.start[g] = first;
+    }
+    return true;
 }
 
 void FrameScaler::pruneShared()
@@ -764,8 +1106,10 @@ WindowRenderer::Result WindowRenderer::draw(const AVFrame* frame, const CropSett
     if (!m_viewable || m_width <= 0 || m_height <= 0)
         return Result::Hidden;
     // Nothing of a window covered whole can be seen: no picture until the server says that part
-    // of it shows again (its word is read here, without a round trip).
-    m_display->drainEvents();
+    // of it shows again (its word is read here, without a round trip). While the window shows,
+    // the answers read for every picture bring the events in with them: no read of the socket
+    // here; while it is covered, nothing else reads, so this does.
+    m_display->drainEvents(m_display->fullyCovered(m_window));
     if (m_display->fullyCovered(m_window))
         return Result::Hidden;
     if (m_format == AV_PIX_FMT_NONE)

@@ -13,6 +13,7 @@
 #include <xcb/xcb.h>
 
 extern "C" {
+#include <libavutil/mem.h>
 #include <libavutil/pixfmt.h>
 }
 
@@ -31,8 +32,8 @@ public:
     // Pixel layout of windows of the given depth and visual; AV_PIX_FMT_NONE when unsupported.
     AVPixelFormat pixelFormat(uint8_t depth, xcb_visualid_t visual, int* bytesPerPixel) const;
     // Reads what the server sent unasked: errors of unchecked requests are dropped, visibility
-    // changes of the windows followed are kept.
-    void drainEvents();
+    // changes of the windows followed are kept. Without `read`, only what was read already.
+    void drainEvents(bool read = true);
     // Follows whether a window is covered whole by others (asks the server to tell its changes).
     void followVisibility(uint32_t window);
     void forgetVisibility(uint32_t window);
@@ -156,14 +157,33 @@ public:
 
 private:
     void buildHueTable(int hue);
+    // Fills m_widening for rows of srcWidth pixels widened to dstWidth; false when it cannot.
+    bool makeWidening(int srcWidth, int dstWidth);
 
+    struct AvFreeDeleter
+    {
+        void operator()(uint8_t* p) const { av_free(p); }
+    };
     const SwsContext* m_lastShared = nullptr; // the shared context used last, preferred next time
-    SwsPtr m_sws;
-    // Enlarging: the picture is scaled in YUV first (m_enlarge into m_enlarged) and converted to
-    // the window's pixels at that size by m_sws, which costs about half of doing both at once.
-    SwsPtr m_enlarge;
-    FramePtr m_enlarged;
-    Key m_key;
+    // Enlarging: the picture scaled across to the window's width at its own height, in the
+    // window's pixels, from which the window's rows are blended.
+    std::unique_ptr<uint8_t, AvFreeDeleter> m_across;
+    size_t m_acrossBytes = 0;
+    // Or, with 4-byte window pixels, converted at its own size (m_small) and widened here, by
+    // the groups of m_widening, made for the sizes in m_wideningFor.
+    std::unique_ptr<uint8_t, AvFreeDeleter> m_small;
+    size_t m_smallBytes = 0;
+    struct Widening
+    {
+        std::vector<int32_t> start; // per 4 window pixels: the first source pixel of their 16 bytes
+        std::vector<uint8_t> table; // per 8 window pixels: their picks of left and right bytes, weights
+    } m_widening;
+    int m_wideningFor[2] = {};
+    // Otherwise planar 4:2:0 is scaled across in its planes first (m_widen into m_widened), for
+    // the width and height in m_widenKey with the window's width.
+    SwsPtr m_widen;
+    FramePtr m_widened;
+    int m_widenKey[3] = {};
     int m_hueTableFor = 64;
     std::vector<uint16_t> m_hueTable; // (u << 8 | v) -> (u' << 8 | v')
     std::vector<uint8_t> m_chroma[2]; // turned chroma planes
