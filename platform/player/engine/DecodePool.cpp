@@ -74,7 +74,12 @@ void DecodePool::serveQueueLocked()
     if (m_queue.empty())
         return;
     if (m_idle > 0) {
-        m_ready.notify_one();
+        // A thread already woken for a port waiting is not woken again for the same one: a
+        // wake-up is a system call and a switch, as costly as a small picture's decoding.
+        if (m_idle > m_signalled && m_queue.size() > size_t(m_signalled)) {
+            ++m_signalled;
+            m_ready.notify_one();
+        }
     } else if (m_threads < m_limit) {
         // Every thread is busy and turns wait: one more, up to the limit. Checked whenever work
         // comes, not only when a port joins the queue, since under a backlog every port stays
@@ -199,9 +204,12 @@ void DecodePool::fireTimersLocked(Clock::time_point now)
         if (!slot.queued && !slot.running) {
             slot.queued = true;
             m_queue.push_back(port);
-            if (m_idle > 0)
-                m_ready.notify_one();
         }
+    }
+    // The thread firing them serves the first itself; others only for more.
+    if (m_queue.size() > size_t(1 + m_signalled) && m_idle > m_signalled) {
+        ++m_signalled;
+        m_ready.notify_one();
     }
 }
 
@@ -250,6 +258,8 @@ void DecodePool::work()
         ++m_idle;
         m_ready.wait_until(lock, until);
         --m_idle;
+        if (m_signalled > 0)
+            --m_signalled;
         const auto now = Clock::now();
         // One thread stays while a port waits for its time.
         if (m_queue.empty() && now - idleSince >= kIdleExit && (m_timers.empty() || m_threads > 1)) {

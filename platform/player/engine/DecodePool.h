@@ -84,6 +84,7 @@ private:
     std::unordered_map<Port*, Slot> m_slots;
     int m_threads = 0;
     int m_idle = 0;
+    int m_signalled = 0;                // idle threads woken that have not taken the lock again yet
     std::atomic<int64_t> m_prunedAt{0}; // steady clock, ms
 };
 

@@ -245,6 +245,12 @@ TEST_P(BufferReuseTest, EveryPictureDecodesAsAPlainDecoderDecodesIt)
         std::vector<Picture> pictures;
     } seen;
     const int port = openPlaying(43);
+    // No callback may come once the record of them is gone, however the test ends.
+    struct CloseFirst
+    {
+        int port;
+        ~CloseFirst() { Dunmo_CloseStream(port); }
+    } closeFirst{port};
     ASSERT_EQ(Dunmo_SetDecodeCallBack(
                   port,
                   [](int32_t, const uint8_t* data, int32_t size, const DunmoFrameInfo* info, void* user) {
