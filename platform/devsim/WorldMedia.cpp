@@ -15,18 +15,6 @@ namespace {
 constexpr int kStartWaitMs = 5000;
 // A consumer that falls this far behind loses the backlog instead of getting a burst.
 constexpr auto kMaxLag = std::chrono::seconds(1);
-// A device's sender wakes on this tick and sends every frame that fell due since, as a camera's
-// network stack sends in bursts: one wake-up serves several streams instead of one each.
-constexpr auto kSendTick = std::chrono::milliseconds(10);
-
-// The first tick at or after t.
-Clock::time_point onTick(Clock::time_point t)
-{
-    const auto tick = std::chrono::duration_cast<Clock::duration>(kSendTick);
-    const auto since = t.time_since_epoch();
-    const auto rest = since % tick;
-    return rest == Clock::duration::zero() ? t : t + (tick - rest);
-}
 
 std::chrono::microseconds frameInterval(int fps)
 {
@@ -168,7 +156,7 @@ private:
             // A copy: remove() may erase the entry while this thread waits on its time.
             const Clock::time_point next = due->second.next;
             if (next > Clock::now()) {
-                m_cv.wait_until(lock, onTick(next));
+                m_cv.wait_until(lock, next);
                 continue;
             }
             const int key = due->first;
