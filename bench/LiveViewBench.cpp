@@ -515,11 +515,13 @@ double msSince(Clock::time_point t)
 }
 
 // perf's control pipe (perf record -D -1 --control=fifo:PATH): with PELKO_BENCH_PERF_CTL=PATH the
-// profile covers only the openings, from the first StartPreview to the last first picture drawn.
-void perfControl(const char* command)
+// profile covers only the openings, from the first StartPreview to the last first picture drawn;
+// with PELKO_BENCH_PERF_PHASE=steady as well, only the measured steady seconds instead.
+void perfControl(const char* command, bool steady = false)
 {
     static const char* path = std::getenv("PELKO_BENCH_PERF_CTL");
-    if (!path || !*path)
+    static const char* phase = std::getenv("PELKO_BENCH_PERF_PHASE");
+    if (!path || !*path || steady != (phase && !std::strcmp(phase, "steady")))
         return;
     if (std::FILE* f = std::fopen(path, "w")) {
         std::fprintf(f, "%s\n", command);
@@ -703,7 +705,9 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
     const double cpuStart = processCpu();
     const double xStart = pidCpu(xPid);
     const auto wallStart = Clock::now();
+    perfControl("enable", true);
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    perfControl("disable", true);
     const double cpu = processCpu() - cpuStart;
     const double xCpu = pidCpu(xPid) - xStart;
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();

@@ -36,16 +36,21 @@ void LiveStreamWatch::start(ISocketInterFace* connector, int32_t loginHandle, in
     m_loginHandle = loginHandle;
     m_channel = channel;
     m_stream = stream;
-    m_asked.store(1);
+    // A key frame already here needs no request: asking would only make the device send another
+    // one, which costs more to decode than any picture, while many windows open at once. The
+    // repeats still come if no picture follows it.
+    const bool ask = !m_keySeen.load();
+    m_asked.store(ask ? 1 : 0);
     m_lastAskMs.store(now);
     m_waiting.store(connector != nullptr, std::memory_order_release);
-    if (connector)
+    if (connector && ask)
         connector->MakeKeyFrame(loginHandle, channel, stream);
 }
 
 void LiveStreamWatch::stop()
 {
     m_waiting.store(false);
+    m_keySeen.store(false);
 }
 
 bool LiveStreamWatch::onPacket(const uint8_t* data, int32_t size, bool pictureShown)
@@ -68,8 +73,10 @@ bool LiveStreamWatch::onPacket(const uint8_t* data, int32_t size, bool pictureSh
     }
     if (!data || !privateFrame(data, size))
         return true; // a framing we cannot read: the size may change with any packet
-    if (data[3] == kIFrame)
+    if (data[3] == kIFrame) {
         m_sizeChecks = kSizeChecksAfterKey;
+        m_keySeen.store(true);
+    }
     if (!pictureShown)
         return true;
     if (m_sizeChecks > 0) {

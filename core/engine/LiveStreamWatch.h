@@ -16,9 +16,10 @@ public:
     // Packets after a key frame during which the size is asked (the decoder runs behind).
     static constexpr int kSizeChecksAfterKey = 12;
 
-    // A stream was connected: asks for a key frame now and arms the repeats.
+    // A stream was connected: asks for a key frame now, unless one came already since the last
+    // stop (a device that sends its stream from a key frame on), and arms the repeats.
     void start(ISocketInterFace* connector, int32_t loginHandle, int32_t channel, int32_t stream);
-    // No more requests (the stream is closing).
+    // No more requests (the stream is closing, or a new one is about to be connected).
     void stop();
 
     // On the stream's data thread for every packet, with whether the window has had a picture;
@@ -40,6 +41,7 @@ private:
     int32_t m_stream = 0;
 
     std::atomic<bool> m_waiting{false};
+    std::atomic<bool> m_keySeen{false}; // a key frame came since the last stop
     std::atomic<int> m_asked{0};
     std::atomic<int64_t> m_lastAskMs{0};
     int m_sizeChecks = 0; // data thread only

@@ -194,6 +194,7 @@ bool CMonitorMdl::openSessionLocked(RealTimeSession* session, uintptr_t renderWi
         session->pictureSeen = false;
     }
     session->decoder = decoder;
+    session->watch.stop(); // what it saw of the stream before is not this one's
     const int32_t handle = connector->ConnectChanel(device.LoginHandle, session->channel, session->streamKind,
                                                     renderWindow, &CMonitorMdl::onStreamData, session);
     trace(QStringLiteral("pSocket->ConnectChanel() result = %1").arg(handle));
@@ -215,8 +216,9 @@ bool CMonitorMdl::openSessionLocked(RealTimeSession* session, uintptr_t renderWi
     if (resumePlayer)
         startPlayerRecordLocked(session, playerRoot);
     // Pictures decode from a key frame on: one at once spares the window the wait for the next
-    // one when the stream's first came before its data callback was in place. The watch asks
-    // again (bounded) until a picture came, for devices that let a request go.
+    // one when the stream's first came before its data callback was in place (unless a key
+    // frame is here already). The watch asks again (bounded) until a picture came, for devices
+    // that let a request go.
     session->watch.start(connector, device.LoginHandle, session->channel, session->streamKind);
     return true;
 }

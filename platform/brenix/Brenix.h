@@ -336,7 +336,8 @@ BRENIX_API int32_t Brenix_FindDeviceLog(int32_t loginHandle, const BrenixLogCond
                                         void* buffer, int32_t size, int32_t waitMs);
 
 /* Real-time streams: frames reach the data callback (set with Brenix_SetRealDataCallback) at the
- * device's frame rate. */
+ * device's frame rate. The frames sent before the callback was first set (from the last key frame
+ * on) reach it from within Brenix_SetRealDataCallback, on the caller's thread, before any later one. */
 BRENIX_API int32_t Brenix_StartRealPlay(int32_t loginHandle, const BrenixStreamRequest* request);
 BRENIX_API int32_t Brenix_StopRealPlay(int32_t streamHandle, int32_t reserved);
 BRENIX_API int32_t Brenix_SetRealDataCallback(int32_t streamHandle, BrenixDataCallback callback, void* user);

@@ -54,6 +54,15 @@ struct Delivery
     bool fileFailed = false;
     std::vector<uint8_t> buffer; // used on the delivering thread only
 
+    // A live stream runs from its start, before its data callback can be set: the frames of that
+    // moment (from the last key frame on, within a bound) are kept and handed to the callback
+    // when it is set, so that the stream's first key frame is not lost. Guarded by `sending`.
+    bool holdUntilData = false;
+    std::vector<std::vector<uint8_t>> held;
+    size_t heldBytes = 0;
+    // Held by whoever calls the data callback: a stream's frames reach it one at a time, in order.
+    std::mutex sending;
+
     // Closes a download's file; the caller holds mutex once others can see the delivery.
     void closeFile()
     {

@@ -1,5 +1,7 @@
 // Brenix media handles: real-time streams, playback and download, talk and upgrade. Each handle's
-// callbacks run on the world's thread of that handle; stopping a handle waits for that thread.
+// callbacks run on the world's thread of that handle (but for the frames a live stream sent before
+// its data callback was set, which reach it from Brenix_SetRealDataCallback); stopping a handle
+// waits for that thread.
 #include "platform/brenix/BrenixInternal.h"
 
 #include <QDir>
@@ -67,26 +69,53 @@ Target<Callback> targetOf(Delivery& d, Callback Delivery::*callback, void* Deliv
     return Target<Callback>{d.*callback, d.*user, d.handle};
 }
 
+// Frames kept for a data callback still to come: those from the last key frame on.
+constexpr size_t kMaxHeldFrames = 50;
+constexpr size_t kMaxHeldBytes = size_t(4) << 20;
+
 // One frame behind its private header, to the data callback and, for a download, to its file.
 void deliverFrame(Delivery& d, const devsim::Frame& frame)
 {
+    std::lock_guard<std::mutex> sending(d.sending);
     BrenixDataCallback callback;
     void* user;
     int32_t handle;
     std::FILE* file;
+    bool hold;
     {
         std::lock_guard<std::mutex> lock(d.mutex);
         callback = d.data;
         user = d.dataUser;
         handle = d.handle;
         file = d.file;
+        hold = d.holdUntilData;
     }
-    if (!callback && !file)
+    if (!hold && !d.held.empty()) {
+        // The stream's callback was cleared before it was ever set: nothing waits for these.
+        d.held.clear();
+        d.heldBytes = 0;
+    }
+    if (!callback && !file && !hold)
         return;
     d.buffer.resize(16 + frame.size);
     const size_t header = writeFrameHeader(d.buffer.data(), frame);
     std::memcpy(d.buffer.data() + header, frame.data, frame.size);
     const size_t length = header + frame.size;
+    if (hold && !callback) {
+        if (frame.key) {
+            d.held.clear();
+            d.heldBytes = 0;
+        }
+        if (!d.held.empty() || frame.key) {
+            d.held.emplace_back(d.buffer.begin(), d.buffer.begin() + std::ptrdiff_t(length));
+            d.heldBytes += length;
+            while (d.held.size() > kMaxHeldFrames || d.heldBytes > kMaxHeldBytes) {
+                d.heldBytes -= d.held.front().size();
+                d.held.erase(d.held.begin());
+            }
+        }
+        return;
+    }
     if (file) {
         std::lock_guard<std::mutex> lock(d.mutex);
         if (d.file && std::fwrite(d.buffer.data(), 1, length, d.file) != length)
@@ -163,6 +192,7 @@ BRENIX_API int32_t Brenix_StartRealPlay(int32_t loginHandle, const BrenixStreamR
     if (!request)
         return fail(BRENIX_ERR_INVALID_PARAM, 0);
     auto d = std::make_shared<Delivery>();
+    d->holdUntilData = true;
     return openMedia(loginHandle, MediaKind::Stream, d, [&](int* id) {
         return world().openStream(
             loginHandle, request->channel, request->stream,
@@ -187,9 +217,27 @@ BRENIX_API int32_t Brenix_SetRealDataCallback(int32_t streamHandle, BrenixDataCa
             return fail(BRENIX_ERR_INVALID_HANDLE, 0);
         d = it->second.delivery;
     }
-    std::lock_guard<std::mutex> lock(d->mutex);
-    d->data = callback;
-    d->dataUser = user;
+    // The frames kept until now go first, before any the world sends meanwhile. Clearing the
+    // callback does not wait for one in flight (the stop does).
+    std::unique_lock<std::mutex> sending(d->sending, std::defer_lock);
+    if (callback)
+        sending.lock();
+    std::vector<std::vector<uint8_t>> held;
+    int32_t handle;
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->data = callback;
+        d->dataUser = user;
+        d->holdUntilData = false;
+        if (callback) {
+            held.swap(d->held);
+            d->heldBytes = 0;
+        }
+        handle = d->handle;
+    }
+    if (callback)
+        for (std::vector<uint8_t>& frame : held)
+            callback(handle, BRENIX_DATA_MEDIA, frame.data(), int32_t(frame.size()), user);
     return succeed(1);
 }
 

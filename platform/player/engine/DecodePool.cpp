@@ -74,7 +74,12 @@ void DecodePool::serveQueueLocked()
     if (m_queue.empty())
         return;
     if (m_idle > 0) {
-        m_ready.notify_one();
+        // A thread already woken for a port waiting is not woken again for the same one: a
+        // wake-up is a system call and a switch, as costly as a small picture's decoding.
+        if (m_idle > m_signalled && m_queue.size() > size_t(m_signalled)) {
+            ++m_signalled;
+            ++m_toNotify;
+        }
     } else if (m_threads < m_limit) {
         // Every thread is busy and turns wait: one more, up to the limit. Checked whenever work
         // comes, not only when a port joins the queue, since under a backlog every port stays
@@ -105,20 +110,31 @@ void DecodePool::dropTimerLocked(Port* port)
     m_slots[port].timed = false;
 }
 
+void DecodePool::notifyUnlocked(std::unique_lock<std::mutex>& lock)
+{
+    // After the lock is let go: a thread woken under it would only wait for it at once. A thread
+    // counted as signalled that ends its wait meanwhile for its time serves the queue itself.
+    const int count = m_toNotify;
+    m_toNotify = 0;
+    lock.unlock();
+    for (int i = 0; i < count; ++i)
+        m_ready.notify_one();
+}
+
 void DecodePool::wake(Port* port)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     Slot& slot = m_slots[port];
     slot.left = false;
     if (slot.running) {
         slot.again = true;
         serveQueueLocked();
-        return;
-    }
-    if (!slot.queued)
+    } else if (!slot.queued) {
         enqueueLocked(port, slot, false);
-    else
+    } else {
         serveQueueLocked();
+    }
+    notifyUnlocked(lock);
 }
 
 void DecodePool::releaseMemoryWhenIdle()
@@ -199,9 +215,12 @@ void DecodePool::fireTimersLocked(Clock::time_point now)
         if (!slot.queued && !slot.running) {
             slot.queued = true;
             m_queue.push_back(port);
-            if (m_idle > 0)
-                m_ready.notify_one();
         }
+    }
+    // The thread firing them serves the first itself; others only for more.
+    if (m_queue.size() > size_t(1 + m_signalled) && m_idle > m_signalled) {
+        ++m_signalled;
+        ++m_toNotify;
     }
 }
 
@@ -220,7 +239,7 @@ void DecodePool::work()
             slot.queued = false;
             slot.running = true;
             slot.again = false;
-            lock.unlock();
+            notifyUnlocked(lock);
             t_turnOf = port;
             const TurnResult next = port->runTurn();
             t_turnOf = nullptr;
@@ -247,9 +266,13 @@ void DecodePool::work()
         auto until = idleSince + kIdleExit;
         if (!m_timers.empty())
             until = std::min(until, m_timers.begin()->first);
+        for (; m_toNotify > 0; --m_toNotify)
+            m_ready.notify_one();
         ++m_idle;
         m_ready.wait_until(lock, until);
         --m_idle;
+        if (m_signalled > 0)
+            --m_signalled;
         const auto now = Clock::now();
         // One thread stays while a port waits for its time.
         if (m_queue.empty() && now - idleSince >= kIdleExit && (m_timers.empty() || m_threads > 1)) {

@@ -70,6 +70,8 @@ private:
     void enqueueLocked(Port* port, Slot& slot, bool byWorker);
     // Turns wait: an idle thread is woken, or one more started while every thread is busy.
     void serveQueueLocked();
+    // Wakes the threads serveQueueLocked chose, once the lock is let go.
+    void notifyUnlocked(std::unique_lock<std::mutex>& lock);
     void dropTimerLocked(Port* port);
     void dequeueLocked(Port* port);
     void pruneNow();
@@ -84,6 +86,8 @@ private:
     std::unordered_map<Port*, Slot> m_slots;
     int m_threads = 0;
     int m_idle = 0;
+    int m_toNotify = 0;                 // threads to wake when the lock is let go
+    int m_signalled = 0;                // idle threads woken that have not taken the lock again yet
     std::atomic<int64_t> m_prunedAt{0}; // steady clock, ms
 };
 

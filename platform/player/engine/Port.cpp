@@ -192,7 +192,7 @@ void Port::clearQueue()
 
 void Port::recycle(MediaUnit& unit)
 {
-    if (m_spareBuffers.size() < kSpareBuffers && unit.data.capacity() > 0)
+    if (m_spareBuffers.size() < kSpareBuffers && unit.data.reusable())
         m_spareBuffers.push_back(std::move(unit.data));
 }
 
@@ -944,9 +944,11 @@ TurnResult Port::runTurn()
             }
             lock.unlock();
             // Read straight into the unit's buffer, zero padding after the bytes read.
-            unit.data.resize(entry.size + kUnitPadding);
-            const size_t done = readAtMost(w.fd, entry.offset, unit.data.data(), entry.size);
-            std::memset(unit.data.data() + done, 0, unit.data.size() - done);
+            size_t done = 0;
+            if (unit.data.resize(entry.size + kUnitPadding)) {
+                done = readAtMost(w.fd, entry.offset, unit.data.data(), entry.size);
+                std::memset(unit.data.data() + done, 0, unit.data.size() - done);
+            }
             unit.size = done;
             unit.kind = entry.audio ? MediaUnit::Kind::Audio : MediaUnit::Kind::Video;
             unit.wholeFrame = true;
@@ -985,8 +987,9 @@ void Port::processUnit(Worker& w, MediaUnit& unit, std::unique_lock<std::mutex>&
         auto& slot = w.clocks[size_t(pts) % w.clocks.size()];
         slot.pts = pts;
         slot.clock = w.keyClock ? w.keyClock + int64_t(double(w.sinceKey) / w.frameRate()) : 0;
-        w.decoder.decode(u.data.data(), u.size, u.wholeFrame, u.key, pts,
-                         [&](AVFrame* frame) { handleFrame(w, frame, lock); });
+        w.decoder.decode(
+            u.data.data(), u.size, u.wholeFrame, u.key, pts,
+            [&](AVFrame* frame) { handleFrame(w, frame, lock); }, u.data.buffer());
         lock.lock();
         m_diag.framesGated = w.gatedBeforeDecoder + w.decoder.stats().gated;
         m_diag.decodeErrors = w.decoder.stats().errors;

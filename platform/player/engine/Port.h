@@ -137,7 +137,7 @@ private:
     std::vector<uint8_t> m_streamHeader;
     StreamDemuxer m_demuxer;
     std::deque<MediaUnit> m_queue;
-    std::vector<std::vector<uint8_t>> m_spareBuffers; // payload buffers of units already decoded
+    std::vector<UnitBuffer> m_spareBuffers; // payload buffers of units already decoded
     size_t m_queuedBytes = 0;
     bool m_requireKey = false; // data was dropped: decoding restarts at a key picture
 

@@ -11,22 +11,42 @@ constexpr size_t kMaxSniff = 256 * 1024;
 constexpr size_t kUnitPadding = 64; // AV_INPUT_BUFFER_PADDING_SIZE
 } // namespace
 
-void setUnitPayload(MediaUnit& unit, const uint8_t* data, size_t size)
+bool UnitBuffer::resize(size_t size)
 {
-    unit.data.resize(size + kUnitPadding);
+    if (!reusable() || capacity() < size) {
+        // Grown with some room, so that a stream's larger pictures do not each need a new one;
+        // never shrunk while the buffer is reused.
+        const size_t room = std::max(size + size / 4, capacity() + capacity() / 2);
+        av_buffer_unref(&m_ref);
+        m_size = 0;
+        m_ref = av_buffer_alloc(room);
+        if (!m_ref)
+            return false;
+    }
+    m_size = size;
+    return true;
+}
+
+bool setUnitPayload(MediaUnit& unit, const uint8_t* data, size_t size)
+{
+    if (!unit.data.resize(size + kUnitPadding)) {
+        unit.size = 0;
+        return false;
+    }
     if (size)
         std::memcpy(unit.data.data(), data, size);
     std::memset(unit.data.data() + size, 0, kUnitPadding);
     unit.size = size;
+    return true;
 }
 
-void StreamDemuxer::setPayload(MediaUnit& unit, const uint8_t* data, size_t size)
+bool StreamDemuxer::setPayload(MediaUnit& unit, const uint8_t* data, size_t size)
 {
     if (m_spares && !m_spares->empty()) {
         unit.data = std::move(m_spares->back());
         m_spares->pop_back();
     }
-    setUnitPayload(unit, data, size);
+    return setUnitPayload(unit, data, size);
 }
 
 void StreamDemuxer::reset()
@@ -41,8 +61,10 @@ void StreamDemuxer::feed(const uint8_t* data, size_t size, const std::function<v
         return;
     if (m_format == Format::AnnexB) {
         MediaUnit unit;
-        setPayload(unit, data, size);
-        emit(std::move(unit));
+        if (setPayload(unit, data, size))
+            emit(std::move(unit));
+        else
+            m_skipped += size;
         return;
     }
 
@@ -74,9 +96,12 @@ void StreamDemuxer::feed(const uint8_t* data, size_t size, const std::function<v
         } else {
             m_format = Format::AnnexB;
             MediaUnit unit;
-            setPayload(unit, buf + used, len - used);
+            const bool stored = setPayload(unit, buf + used, len - used);
+            if (!stored)
+                m_skipped += len - used;
             m_carry.clear();
-            emit(std::move(unit));
+            if (stored)
+                emit(std::move(unit));
             return;
         }
     }
@@ -118,7 +143,12 @@ size_t StreamDemuxer::parsePrivate(const uint8_t* buf, size_t len,
             break;
         MediaUnit unit;
         const uint8_t* body = h + headerSize;
-        setPayload(unit, body, payload);
+        if (!setPayload(unit, body, payload)) {
+            // Out of memory: the frame is lost like one the network dropped.
+            m_skipped += headerSize + payload;
+            pos += headerSize + payload;
+            continue;
+        }
         if (h[3] == kPrivateIFrame || h[3] == kPrivatePFrame) {
             unit.kind = MediaUnit::Kind::Video;
             unit.wholeFrame = true;

@@ -209,7 +209,7 @@ double VideoDecoder::declaredFrameRate() const
 }
 
 void VideoDecoder::decode(const uint8_t* data, size_t size, bool wholeFrame, bool key, int64_t pts,
-                          const std::function<void(AVFrame*)>& onFrame)
+                          const std::function<void(AVFrame*)>& onFrame, AVBufferRef* owner)
 {
     if (!m_context || size == 0)
         return;
@@ -218,7 +218,7 @@ void VideoDecoder::decode(const uint8_t* data, size_t size, bool wholeFrame, boo
         // only pass it through, at the cost of reading its headers and a buffer per picture.
         const int length = int(std::min<size_t>(size, size_t(INT32_MAX) - AV_INPUT_BUFFER_PADDING_SIZE));
         const bool isKey = m_waitKey && (key || containsKeyPicture(m_codec, data, size_t(length)));
-        sendPacket(data, length, isKey, pts, onFrame);
+        sendPacket(data, length, isKey, pts, onFrame, owner);
         return;
     }
     if (!m_parser)
@@ -266,7 +266,7 @@ void VideoDecoder::flush(const std::function<void(AVFrame*)>& onFrame)
 }
 
 void VideoDecoder::sendPacket(const uint8_t* data, int size, bool key, int64_t pts,
-                              const std::function<void(AVFrame*)>& onFrame)
+                              const std::function<void(AVFrame*)>& onFrame, AVBufferRef* owner)
 {
     if (m_waitKey) {
         if (!key) {
@@ -276,6 +276,10 @@ void VideoDecoder::sendPacket(const uint8_t* data, int size, bool key, int64_t p
         m_waitKey = false;
     }
     av_packet_unref(m_packet.get());
+    // Bytes in a buffer of their own are referenced; others FFmpeg copies into one.
+    if (owner && data >= owner->data &&
+        size_t(size) + AV_INPUT_BUFFER_PADDING_SIZE <= size_t(owner->data + owner->size - data))
+        m_packet->buf = av_buffer_ref(owner);
     m_packet->data = const_cast<uint8_t*>(data);
     m_packet->size = size;
     m_packet->pts = pts;
@@ -286,8 +290,7 @@ void VideoDecoder::sendPacket(const uint8_t* data, int size, bool key, int64_t p
         receiveFrames(onFrame);
         rc = avcodec_send_packet(m_context.get(), m_packet.get());
     }
-    m_packet->data = nullptr;
-    m_packet->size = 0;
+    av_packet_unref(m_packet.get());
     if (rc < 0 && rc != AVERROR(EAGAIN))
         ++m_stats.errors;
     receiveFrames(onFrame);

@@ -36,9 +36,11 @@ public:
 
     // Decodes one unit. wholeFrame: the bytes are one complete picture (skip the parser's
     // look-ahead); key: the source already knows this is a key picture. pts travels with the
-    // picture to frame->pts. onFrame gets every frame that comes out.
+    // picture to frame->pts. owner, when given, is the reference-counted buffer that holds the
+    // bytes (with FFmpeg's padding after them): the decoder then references it instead of copying
+    // the picture. onFrame gets every frame that comes out.
     void decode(const uint8_t* data, size_t size, bool wholeFrame, bool key, int64_t pts,
-                const std::function<void(AVFrame*)>& onFrame);
+                const std::function<void(AVFrame*)>& onFrame, AVBufferRef* owner = nullptr);
     // Drains the parser and decoder at the end of a file.
     void flush(const std::function<void(AVFrame*)>& onFrame);
 
@@ -53,7 +55,7 @@ public:
 
 private:
     void sendPacket(const uint8_t* data, int size, bool key, int64_t pts,
-                    const std::function<void(AVFrame*)>& onFrame);
+                    const std::function<void(AVFrame*)>& onFrame, AVBufferRef* owner = nullptr);
     void receiveFrames(const std::function<void(AVFrame*)>& onFrame);
 
     Codec m_codec = Codec::Unknown;

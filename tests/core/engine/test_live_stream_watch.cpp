@@ -39,6 +39,7 @@ struct RetryCase
     const char* name;
     Feed feed;
     int expectedRequests;
+    bool keyFrameFirst = false; // the stream's key frame came before the watch started
 };
 
 class KeyFrameRetry : public ::testing::TestWithParam<RetryCase>
@@ -50,6 +51,8 @@ TEST_P(KeyFrameRetry, RepeatsTheRequestUntilAPictureWithinItsBound)
     const RetryCase c = GetParam();
     KeyFrameCounter connector;
     LiveStreamWatch watch;
+    if (c.keyFrameFirst)
+        watch.onPacket(kIFrame.data(), int32_t(kIFrame.size()), false, 0);
     watch.start(&connector, 7, 3, 1, 0);
     int64_t lastAsk = 0;
     size_t seen = connector.asked.size();
@@ -72,14 +75,16 @@ TEST_P(KeyFrameRetry, RepeatsTheRequestUntilAPictureWithinItsBound)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, KeyFrameRetry,
-                         ::testing::Values(RetryCase{"DeviceIgnoresEveryRequest",
-                                                     {40, -1, 10000},
-                                                     LiveStreamWatch::kMaxKeyFrameRequests},
-                                           RetryCase{"PictureAtOnce", {40, 0, 2000}, 1},
-                                           RetryCase{"PictureAfterTheSecondRequest", {40, 240, 5000}, 2},
-                                           RetryCase{"PictureJustBeforeTheBound", {40, 1390, 5000}, 7}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Streams, KeyFrameRetry,
+    ::testing::Values(
+        RetryCase{"DeviceIgnoresEveryRequest", {40, -1, 10000}, LiveStreamWatch::kMaxKeyFrameRequests},
+        RetryCase{"PictureAtOnce", {40, 0, 2000}, 1},
+        RetryCase{"PictureAfterTheSecondRequest", {40, 240, 5000}, 2},
+        RetryCase{"PictureJustBeforeTheBound", {40, 1390, 5000}, 7},
+        RetryCase{"KeyFrameHereAndPictureAtOnce", {40, 0, 2000}, 0, true},
+        RetryCase{"KeyFrameHereButNoPicture", {40, -1, 10000}, LiveStreamWatch::kMaxKeyFrameRequests, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LiveStreamWatch, StoppedOrWithoutConnectorNeverAsksAgain)
 {
@@ -96,6 +101,16 @@ TEST(LiveStreamWatch, StoppedOrWithoutConnectorNeverAsksAgain)
     for (int64_t t = 0; t < 3000; t += 40)
         none.onPacket(kPFrame.data(), int32_t(kPFrame.size()), false, t); // must not touch a connector
     EXPECT_EQ(none.keyFrameRequests(), 1);
+}
+
+TEST(LiveStreamWatch, AKeyFrameOfTheStreamBeforeSparesNoRequest)
+{
+    KeyFrameCounter connector;
+    LiveStreamWatch watch;
+    watch.onPacket(kIFrame.data(), int32_t(kIFrame.size()), false, 0);
+    watch.stop(); // that stream closed; another is connected
+    watch.start(&connector, 2, 0, 0, 0);
+    EXPECT_EQ(connector.asked.size(), 1u);
 }
 
 TEST(LiveStreamWatch, AsksThePictureSizeOnlyWhileItCanHaveChanged)

@@ -138,12 +138,10 @@ TEST_F(BrenixTest, RealPlayDeliversPrivateHeaderFramesAt25PerSecond)
     ASSERT_TRUE(waitUntil([&] { return blocks.count() >= 52; }, std::chrono::seconds(6)));
     ASSERT_EQ(Brenix_StopRealPlay(stream, 0), 1);
 
-    // Blocks before the callback was set are lost, so the first block seen may be any frame.
-    size_t firstKey = 0;
+    // The stream's first frame is a key frame and comes first, even when it was sent before the
+    // callback was set.
+    const size_t firstKey = 0;
     Header h{};
-    while (!(readHeader(blocks.at(firstKey).data, &h) && h.key))
-        ++firstKey;
-    ASSERT_LT(firstKey, 26u);
     for (size_t i = 0; i < 52; ++i) {
         const Block b = blocks.at(i);
         ASSERT_TRUE(readHeader(b.data, &h)) << "block " << i;
@@ -151,7 +149,10 @@ TEST_F(BrenixTest, RealPlayDeliversPrivateHeaderFramesAt25PerSecond)
         EXPECT_EQ(h.key, i >= firstKey && (i - firstKey) % 25 == 0) << "block " << i;
         EXPECT_EQ(b.handle, stream);
         EXPECT_EQ(b.type, BRENIX_DATA_MEDIA);
-        EXPECT_NE(b.thread, std::this_thread::get_id());
+        // Only a frame kept for the callback comes on the thread that set it.
+        if (i > 0) {
+            EXPECT_NE(b.thread, std::this_thread::get_id()) << "block " << i;
+        }
         // After the header comes the Annex-B frame.
         EXPECT_EQ(b.data[h.size], 0);
         EXPECT_EQ(b.data[h.size + 1], 0);
@@ -167,6 +168,37 @@ TEST_F(BrenixTest, RealPlayDeliversPrivateHeaderFramesAt25PerSecond)
     EXPECT_GT(seconds, 1.6);
     EXPECT_LT(seconds, 3.0);
     EXPECT_EQ(Brenix_StopRealPlay(stream, 0), 0);
+}
+
+TEST_F(BrenixTest, FramesSentBeforeTheDataCallbackWasSetReachItFirst)
+{
+    const int32_t login = loginNvr();
+    BrenixStreamRequest late{0, 1, 0, 0, 0};
+    const int32_t stream = Brenix_StartRealPlay(login, &late);
+    ASSERT_GT(stream, 0);
+    // A stream of the same device started after it, on the same sender: once its first frame is
+    // here, the first stream's first frame has been sent too, with no callback to take it.
+    BrenixStreamRequest other{1, 1, 0, 0, 0};
+    const int32_t witness = Brenix_StartRealPlay(login, &other);
+    ASSERT_GT(witness, 0);
+    Blocks witnessed;
+    ASSERT_EQ(Brenix_SetRealDataCallback(witness, &onData, &witnessed), 1);
+    ASSERT_TRUE(waitUntil([&] { return witnessed.count() >= 2; }));
+
+    Blocks blocks;
+    ASSERT_EQ(Brenix_SetRealDataCallback(stream, &onData, &blocks), 1);
+    ASSERT_GE(blocks.count(), 1u); // handed over inside the call
+    ASSERT_TRUE(waitUntil([&] { return blocks.count() >= 27; }, std::chrono::seconds(6)));
+    ASSERT_EQ(Brenix_StopRealPlay(stream, 0), 1);
+    ASSERT_EQ(Brenix_StopRealPlay(witness, 0), 1);
+    // From the stream's first key frame on, in order, none lost: a key frame every 25.
+    for (size_t i = 0; i < 27; ++i) {
+        Header h{};
+        ASSERT_TRUE(readHeader(blocks.at(i).data, &h)) << "block " << i;
+        EXPECT_EQ(h.key, i % 25 == 0) << "block " << i;
+    }
+    EXPECT_EQ(blocks.at(0).thread, std::this_thread::get_id());
+    EXPECT_NE(blocks.at(26).thread, std::this_thread::get_id());
 }
 
 TEST_F(BrenixTest, StoppingAStreamWaitsForItsCallbackInFlight)

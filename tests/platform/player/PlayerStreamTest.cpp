@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <ctime>
+#include <mutex>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 namespace pelko::test {
 namespace {
@@ -155,6 +160,155 @@ INSTANTIATE_TEST_SUITE_P(
                       FollowOn{"OtherSizeJoinedMidGroup", ClipCodec::H264, 176, 144, 5, 20},
                       FollowOn{"OtherCodec", ClipCodec::H265, kSubWidth, kSubHeight, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The bytes of a picture are copied once, into a buffer that the decoder references and that
+// serves later pictures again: whatever way the pictures come, each one decodes to exactly what a
+// plain decoder makes of it, in order, none lost. A buffer handed on while still in use, one
+// too small for a larger picture after smaller ones, or stale bytes behind a shorter picture
+// would show here as a picture that differs.
+struct Feeding
+{
+    const char* name;
+    size_t burst;     // pictures fed before waiting for them to be decoded
+    bool lateClipToo; // then the pictures of a larger clip, after a stop, on the same port
+};
+
+class BufferReuseTest : public StreamTest, public ::testing::WithParamInterface<Feeding>
+{
+protected:
+    // FNV-1a of a packed I420 picture.
+    static uint64_t digest(const uint8_t* data, size_t size)
+    {
+        uint64_t h = 1469598103934665603ull;
+        for (size_t i = 0; i < size; ++i)
+            h = (h ^ data[i]) * 1099511628211ull;
+        return h;
+    }
+
+    struct Picture
+    {
+        int width = 0, height = 0;
+        uint64_t digest = 0;
+        bool operator==(const Picture& o) const
+        {
+            return width == o.width && height == o.height && digest == o.digest;
+        }
+    };
+
+    // What a plain single-thread decoder, set up as the player sets up its own, makes of the pictures.
+    static std::vector<Picture> plainDecode(const std::vector<EncodedPicture>& clip)
+    {
+        std::vector<Picture> out;
+        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+        AVCodecContext* context = avcodec_alloc_context3(codec);
+        context->thread_count = 1;
+        context->flags2 |= AV_CODEC_FLAG2_FAST;
+        EXPECT_EQ(avcodec_open2(context, codec, nullptr), 0);
+        AVPacket* packet = av_packet_alloc();
+        AVFrame* frame = av_frame_alloc();
+        const auto receive = [&] {
+            while (avcodec_receive_frame(context, frame) == 0) {
+                std::vector<uint8_t> packed;
+                for (int p = 0; p < 3; ++p) {
+                    const int w = p ? frame->width / 2 : frame->width;
+                    const int h = p ? frame->height / 2 : frame->height;
+                    for (int y = 0; y < h; ++y)
+                        packed.insert(packed.end(), frame->data[p] + y * frame->linesize[p],
+                                      frame->data[p] + y * frame->linesize[p] + w);
+                }
+                out.push_back(Picture{frame->width, frame->height, digest(packed.data(), packed.size())});
+                av_frame_unref(frame);
+            }
+        };
+        for (const EncodedPicture& picture : clip) {
+            av_new_packet(packet, int(picture.data.size()));
+            std::copy(picture.data.begin(), picture.data.end(), packet->data);
+            avcodec_send_packet(context, packet);
+            av_packet_unref(packet);
+            receive();
+        }
+        avcodec_send_packet(context, nullptr);
+        receive();
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&context);
+        return out;
+    }
+};
+
+TEST_P(BufferReuseTest, EveryPictureDecodesAsAPlainDecoderDecodesIt)
+{
+    const Feeding c = GetParam();
+    struct Seen
+    {
+        std::mutex mutex;
+        std::vector<Picture> pictures;
+    } seen;
+    const int port = openPlaying(43);
+    // No callback may come once the record of them is gone, however the test ends.
+    struct CloseFirst
+    {
+        int port;
+        ~CloseFirst() { Dunmo_CloseStream(port); }
+    } closeFirst{port};
+    ASSERT_EQ(Dunmo_SetDecodeCallBack(
+                  port,
+                  [](int32_t, const uint8_t* data, int32_t size, const DunmoFrameInfo* info, void* user) {
+                      auto* s = static_cast<Seen*>(user);
+                      const Picture p{info->width, info->height, digest(data, size_t(size))};
+                      std::lock_guard<std::mutex> lock(s->mutex);
+                      s->pictures.push_back(p);
+                  },
+                  &seen),
+              1);
+    const auto count = [&] {
+        std::lock_guard<std::mutex> lock(seen.mutex);
+        return seen.pictures.size();
+    };
+    const auto feed = [&](const std::vector<EncodedPicture>& clip, int width, int height, size_t already) {
+        for (size_t i = 0; i < clip.size(); i += c.burst) {
+            for (size_t k = i; k < std::min(clip.size(), i + c.burst); ++k) {
+                const auto framed = withPrivateHeader(clip[k], 25, width, height);
+                ASSERT_EQ(Dunmo_InputData(port, framed.data(), uint32_t(framed.size())), 1)
+                    << "picture " << k;
+            }
+            // The player holds the last picture or so back until the next one comes.
+            const size_t want = already + std::min(clip.size(), i + c.burst) - 1;
+            ASSERT_TRUE(waitUntil([&] { return count() >= want; })) << count() << " of " << want;
+        }
+    };
+
+    std::vector<Picture> expected = plainDecode(subClip());
+    feed(subClip(), kSubWidth, kSubHeight, 0);
+    if (c.lateClipToo) {
+        const std::vector<EncodedPicture> large = encodeClip(ClipCodec::H264, 704, 576, 30, 25);
+        ASSERT_EQ(large.size(), 30u);
+        ASSERT_TRUE(waitUntil([&] { return count() >= expected.size(); }));
+        ASSERT_EQ(Dunmo_Stop(port), 1);
+        ASSERT_EQ(Dunmo_Play(port, 0), 1);
+        const std::vector<Picture> more = plainDecode(large);
+        expected.insert(expected.end(), more.begin(), more.end());
+        feed(large, 704, 576, subClip().size());
+    }
+    // The last pictures come out once the decoder sees that nothing follows: a stop does not show
+    // them, so only those before are compared, and every one of them must be there.
+    ASSERT_TRUE(waitUntil([&] { return count() + 1 >= expected.size(); })) << count();
+    std::lock_guard<std::mutex> lock(seen.mutex);
+    ASSERT_LE(seen.pictures.size(), expected.size());
+    for (size_t i = 0; i < seen.pictures.size(); ++i) {
+        EXPECT_EQ(seen.pictures[i].width, expected[i].width) << "picture " << i;
+        EXPECT_EQ(seen.pictures[i].height, expected[i].height) << "picture " << i;
+        EXPECT_EQ(seen.pictures[i].digest, expected[i].digest) << "picture " << i;
+    }
+    EXPECT_EQ(diagnostics(kDunmo, port).decodeErrors, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Feedings, BufferReuseTest,
+                         ::testing::Values(Feeding{"OneAtATime", 1, false}, Feeding{"InFours", 4, false},
+                                           Feeding{"AllAtOnce", 50, false},
+                                           Feeding{"OneAtATimeThenALargerClip", 1, true},
+                                           Feeding{"AllAtOnceThenALargerClip", 50, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StreamTest, FiftyPacketsGiveAtLeastFortyFivePicturesOfTheSubStream)
 {
