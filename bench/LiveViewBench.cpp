@@ -566,15 +566,23 @@ Opened open(int windows, int clipIndex, xcb_connection_t* x, int rotate = 0)
                 done = false;
                 if (PelkoPlayer_GetSource(PELKO_PLAYER_FAMILY_DUNMO, w) == PELKO_PLAYER_SOURCE_NONE)
                     continue;
-                if (o.portOpenMs[i] < 0)
-                    o.portOpenMs[i] = msSince(asked[i]);
                 const PelkoPlayerDiagnostics d = diagnostics(w);
+                // The port's own times: this loop runs late while every core decodes, and its
+                // own delays would count as the pipeline's.
+                const auto since = [&](int64_t atUs) {
+                    const auto askedUs =
+                        std::chrono::duration_cast<std::chrono::microseconds>(asked[i].time_since_epoch())
+                            .count();
+                    return atUs > 0 ? double(atUs - askedUs) / 1000.0 : msSince(asked[i]);
+                };
+                if (o.portOpenMs[i] < 0)
+                    o.portOpenMs[i] = since(d.openedAtUs);
                 if (o.firstBytesMs[i] < 0 && d.bytesInput > 0)
-                    o.firstBytesMs[i] = msSince(asked[i]);
+                    o.firstBytesMs[i] = since(d.firstInputAtUs);
                 if (o.firstPictureMs[i] < 0 && d.framesDecoded > 0)
-                    o.firstPictureMs[i] = msSince(asked[i]);
+                    o.firstPictureMs[i] = since(d.firstDecodedAtUs);
                 if (!drawnKnown && d.framesDrawn > 0)
-                    o.firstDrawnMs[i] = msSince(asked[i]);
+                    o.firstDrawnMs[i] = since(d.firstDrawnAtUs);
             }
             return done;
         },

@@ -111,6 +111,13 @@ typedef struct PelkoPlayerDiagnostics
     int32_t sharedMemory;     // 1 when the last picture went through MIT-SHM
     int32_t lastAudioPeak;    // peak of the last audio frame after volume, 0..32767
     int32_t reserved;
+    // When the source was opened and its first bytes, picture and drawn picture came, in
+    // microseconds of the monotonic clock (CLOCK_MONOTONIC), 0 not yet: a poller's own delays
+    // stay out of the latencies read from them.
+    int64_t openedAtUs;
+    int64_t firstInputAtUs;
+    int64_t firstDecodedAtUs;
+    int64_t firstDrawnAtUs;
 } PelkoPlayerDiagnostics;
 
 // Where a port draws and which part of the picture it shows, as last set (Play, SetDisplayRegion):

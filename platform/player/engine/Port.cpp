@@ -128,9 +128,20 @@ bool Port::fail(int error)
 
 // ---- Sources ---------------------------------------------------------------------------------
 
+namespace {
+
+// The steady clock is CLOCK_MONOTONIC here, as the diagnostics' times say.
+int64_t monotonicUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
 void Port::resetCounters()
 {
     m_diag = PelkoPlayerDiagnostics{};
+    m_diag.openedAtUs = monotonicUs();
     m_awaitingPicture = true;
     m_lastFrame.reset();
     m_shownFrame = -1;
@@ -277,6 +288,8 @@ bool Port::inputData(const uint8_t* data, uint32_t length)
         if (!room)
             return fail(PELKO_PLAYER_ERR_BUF_OVER);
     }
+    if (m_diag.bytesInput == 0 && length > 0)
+        m_diag.firstInputAtUs = monotonicUs();
     m_diag.bytesInput += length;
     if (m_record && std::fwrite(data, 1, length, m_record) != length)
         m_lastError = PELKO_PLAYER_ERR_WRITE_FILE;
@@ -1101,7 +1114,8 @@ void Port::handleFrame(Worker& w, AVFrame* frame, std::unique_lock<std::mutex>& 
         lock.unlock();
         return;
     }
-    ++m_diag.framesDecoded;
+    if (m_diag.framesDecoded++ == 0)
+        m_diag.firstDecodedAtUs = monotonicUs();
     m_awaitingPicture = false;
     m_diag.width = frame->width;
     m_diag.height = frame->height;
@@ -1218,7 +1232,8 @@ bool Port::drawFrame(Worker& w, const AVFrame* frame, std::unique_lock<std::mute
 
     lock.lock();
     if (result == WindowRenderer::Result::Drawn) {
-        ++m_diag.framesDrawn;
+        if (m_diag.framesDrawn++ == 0)
+            m_diag.firstDrawnAtUs = monotonicUs();
         m_diag.drawWidth = w.renderer->drawnWidth();
         m_diag.drawHeight = w.renderer->drawnHeight();
         m_diag.sharedMemory = w.renderer->usedSharedMemory() ? 1 : 0;

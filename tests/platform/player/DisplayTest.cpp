@@ -149,6 +149,8 @@ TEST_P(DisplaySizeTest, ThePictureFillsTheWindow)
     feedClip(port);
     const auto d = diagnostics(kDunmo, port);
     EXPECT_EQ(d.framesDrawn, uint64_t(kClipFrames));
+    EXPECT_GT(d.firstDecodedAtUs, 0);
+    EXPECT_GE(d.firstDrawnAtUs, d.firstDecodedAtUs);
     EXPECT_EQ(d.drawWidth, s.width);
     EXPECT_EQ(d.drawHeight, s.height);
     EXPECT_EQ(d.displayConnected, 1);

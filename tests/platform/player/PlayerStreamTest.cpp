@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <mutex>
 
@@ -320,6 +321,44 @@ TEST_F(StreamTest, FiftyPacketsGiveAtLeastFortyFivePicturesOfTheSubStream)
     EXPECT_EQ(d.width, kSubWidth);
     EXPECT_EQ(d.height, kSubHeight);
     EXPECT_EQ(d.framesDrawn, 0u); // no window
+}
+
+TEST_F(StreamTest, TheFirstBytesAndPictureAreTimedOnTheMonotonicClockOncePerOpening)
+{
+    const auto monotonicUs = [] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    const int64_t beforeOpen = monotonicUs();
+    const int port = openPlaying(13);
+    auto d = diagnostics(kDunmo, port);
+    EXPECT_GE(d.openedAtUs, beforeOpen);
+    EXPECT_EQ(d.firstInputAtUs, 0);
+    EXPECT_EQ(d.firstDecodedAtUs, 0);
+    const int64_t beforeInput = monotonicUs();
+    // Joined mid-group: the first bytes come well before the first picture they can give.
+    feedPictures(port, 5, 30);
+    ASSERT_TRUE(waitDecoded(port, 5));
+    d = diagnostics(kDunmo, port);
+    EXPECT_GE(d.firstInputAtUs, beforeInput);
+    EXPECT_GE(d.firstDecodedAtUs, d.firstInputAtUs);
+    EXPECT_LE(d.firstDecodedAtUs, monotonicUs());
+    EXPECT_EQ(d.firstDrawnAtUs, 0); // no window
+    const auto first = d;
+    feedPictures(port, 30, 50);
+    ASSERT_TRUE(waitDecoded(port, 25));
+    d = diagnostics(kDunmo, port);
+    EXPECT_EQ(d.firstInputAtUs, first.firstInputAtUs);
+    EXPECT_EQ(d.firstDecodedAtUs, first.firstDecodedAtUs);
+
+    ASSERT_EQ(Dunmo_CloseStream(port), 1);
+    const int64_t beforeReopen = monotonicUs();
+    openPlaying(port);
+    d = diagnostics(kDunmo, port);
+    EXPECT_GE(d.openedAtUs, beforeReopen);
+    EXPECT_EQ(d.firstInputAtUs, 0);
+    EXPECT_EQ(d.firstDecodedAtUs, 0);
 }
 
 TEST_F(StreamTest, PicturesBeforeTheFirstKeyPictureAreDropped)
