@@ -442,21 +442,38 @@ template <typename Byte> Byte* wideningEntry(Byte* table, size_t group, int part
 }
 
 #if defined(__x86_64__)
+// Byte pairs (one of each of two sources, side by side) times their pairs of weights, summed,
+// rounded and brought back to byte range: one blended value per 16-bit lane.
+__attribute__((target("avx2"))) inline __m256i weighPairsAvx2(__m256i pairs, __m256i weights)
+{
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_maddubs_epi16(pairs, weights), _mm256_set1_epi16(short(kWeightOne / 2))),
+        kWeightBits);
+}
+
+__attribute__((target("avx2"))) inline __m256i loadAvx2(const uint8_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+__attribute__((target("ssse3"))) inline __m128i weighPairsSsse3(__m128i pairs, __m128i weights)
+{
+    return _mm_srli_epi16(
+        _mm_add_epi16(_mm_maddubs_epi16(pairs, weights), _mm_set1_epi16(short(kWeightOne / 2))), kWeightBits);
+}
+
 // 32 bytes a step: each byte of a beside the same byte of b, times their weights, summed in one
 // instruction. Every form gives the same bytes.
 __attribute__((target("avx2"))) size_t blendRowAvx2(const uint8_t* a, const uint8_t* b, unsigned weight,
                                                     uint8_t* out, size_t n)
 {
     const __m256i weights = _mm256_set1_epi16(short(weight << 8 | (kWeightOne - weight)));
-    const __m256i half = _mm256_set1_epi16(short(kWeightOne / 2));
     size_t i = 0;
     for (; i + 32 <= n; i += 32) {
-        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
-        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
-        const __m256i lo = _mm256_srli_epi16(
-            _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(va, vb), weights), half), kWeightBits);
-        const __m256i hi = _mm256_srli_epi16(
-            _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(va, vb), weights), half), kWeightBits);
+        const __m256i va = loadAvx2(a + i);
+        const __m256i vb = loadAvx2(b + i);
+        const __m256i lo = weighPairsAvx2(_mm256_unpacklo_epi8(va, vb), weights);
+        const __m256i hi = weighPairsAvx2(_mm256_unpackhi_epi8(va, vb), weights);
         // Unpacking and packing both work within each 16-byte half: the order comes back.
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
     }
@@ -472,20 +489,13 @@ bool haveAvx2()
 __attribute__((target("ssse3"))) void widenRowSsse3(const uint8_t* src, uint8_t* out, const int32_t* start,
                                                     const uint8_t* table, size_t from, size_t groups)
 {
-    const __m128i half = _mm_set1_epi16(short(kWeightOne / 2));
     const auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
     for (size_t g = from; g < groups; ++g) {
         const __m128i pixels = load(src + size_t(start[g]) * 4);
         const __m128i left = _mm_shuffle_epi8(pixels, load(wideningEntry(table, g, 0)));
         const __m128i right = _mm_shuffle_epi8(pixels, load(wideningEntry(table, g, 1)));
-        const __m128i lo = _mm_srli_epi16(
-            _mm_add_epi16(_mm_maddubs_epi16(_mm_unpacklo_epi8(left, right), load(wideningEntry(table, g, 2))),
-                          half),
-            kWeightBits);
-        const __m128i hi = _mm_srli_epi16(
-            _mm_add_epi16(_mm_maddubs_epi16(_mm_unpackhi_epi8(left, right), load(wideningEntry(table, g, 3))),
-                          half),
-            kWeightBits);
+        const __m128i lo = weighPairsSsse3(_mm_unpacklo_epi8(left, right), load(wideningEntry(table, g, 2)));
+        const __m128i hi = weighPairsSsse3(_mm_unpackhi_epi8(left, right), load(wideningEntry(table, g, 3)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g * 16), _mm_packus_epi16(lo, hi));
     }
 }
@@ -494,7 +504,6 @@ __attribute__((target("ssse3"))) void widenRowSsse3(const uint8_t* src, uint8_t*
 __attribute__((target("avx2"))) size_t widenRowAvx2(const uint8_t* src, uint8_t* out, const int32_t* start,
                                                     const uint8_t* table, size_t groups)
 {
-    const __m256i half = _mm256_set1_epi16(short(kWeightOne / 2));
     size_t g = 0;
     for (; g + 2 <= groups; g += 2) {
         const uint8_t* block = table + (g / 2) * kWideningBlock;
@@ -502,22 +511,10 @@ __attribute__((target("avx2"))) size_t widenRowAvx2(const uint8_t* src, uint8_t*
             _mm256_castsi128_si256(
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + size_t(start[g]) * 4))),
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + size_t(start[g + 1]) * 4)), 1);
-        const __m256i left =
-            _mm256_shuffle_epi8(pixels, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block)));
-        const __m256i right =
-            _mm256_shuffle_epi8(pixels, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32)));
-        const __m256i lo = _mm256_srli_epi16(
-            _mm256_add_epi16(
-                _mm256_maddubs_epi16(_mm256_unpacklo_epi8(left, right),
-                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 64))),
-                half),
-            kWeightBits);
-        const __m256i hi = _mm256_srli_epi16(
-            _mm256_add_epi16(
-                _mm256_maddubs_epi16(_mm256_unpackhi_epi8(left, right),
-                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 96))),
-                half),
-            kWeightBits);
+        const __m256i left = _mm256_shuffle_epi8(pixels, loadAvx2(block));
+        const __m256i right = _mm256_shuffle_epi8(pixels, loadAvx2(block + 32));
+        const __m256i lo = weighPairsAvx2(_mm256_unpacklo_epi8(left, right), loadAvx2(block + 64));
+        const __m256i hi = weighPairsAvx2(_mm256_unpackhi_epi8(left, right), loadAvx2(block + 96));
         // Each half packs its own group's 4 pixels: the two groups come out in order.
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + g * 16), _mm256_packus_epi16(lo, hi));
     }
