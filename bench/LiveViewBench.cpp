@@ -91,6 +91,8 @@ struct Summary
     double ratio = 0;
     double perPicture = 0;
     double plain = 0;
+    double paced = 0;      // plain decoding of as many streams at 25 pictures/s each
+    double pacedRatio = 0; // the pipeline against it
     double rate = 0;
     uint64_t dropped = 0;
     double firstDecoded = 0;
@@ -637,6 +639,83 @@ std::string spread(std::vector<double> values)
     return text;
 }
 
+// Plain FFmpeg decoding of `streams` decoders of the clip at the cameras' rate: each stream is
+// given a picture every 40 ms, the streams' turns spread evenly over the interval as cameras
+// started one after another send them, and each of min(streams, cores) threads decodes the
+// streams it owns when their pictures are due and sleeps in between. The same work as a tight
+// loop, but a picture's decoder finds its tables and reference pictures where 40 ms of other work
+// (and, on a shared machine, other programs) left them: the floor under any live decoder on this
+// machine, with no hand-off, scaling or drawing. CPU seconds per picture of the decoding threads.
+double plainDecodePaced(const char* clip, int streams, double seconds)
+{
+    const ClipPictures cut = cutIntoPictures(clip);
+    const std::vector<std::vector<uint8_t>>& packets = cut.pictures;
+    if (packets.empty() || streams <= 0)
+        return 0.0;
+    const int threads = std::min(streams, int(std::max(1u, std::thread::hardware_concurrency())));
+    const auto interval = std::chrono::microseconds(40000);
+    std::atomic<long> decoded{0};
+    std::vector<double> cpu(size_t(threads), 0.0);
+    std::vector<std::thread> workers;
+    const auto start = Clock::now() + std::chrono::milliseconds(100); // every decoder open by then
+    const auto end =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            struct Stream
+            {
+                AVCodecContext* context;
+                size_t next;
+                Clock::time_point due;
+            };
+            std::vector<Stream> owned;
+            AVPacket* packet = av_packet_alloc();
+            AVFrame* frame = av_frame_alloc();
+            long mine = 0;
+            const auto feed = [&](Stream& s) {
+                const std::vector<uint8_t>& data = packets[s.next++ % packets.size()];
+                packet->data = const_cast<uint8_t*>(data.data());
+                packet->size = int(data.size() - AV_INPUT_BUFFER_PADDING_SIZE);
+                if (avcodec_send_packet(s.context, packet) < 0)
+                    return 0;
+                int n = 0;
+                while (avcodec_receive_frame(s.context, frame) == 0) {
+                    ++n;
+                    av_frame_unref(frame);
+                }
+                return n;
+            };
+            for (int s = t; s < streams; s += threads) {
+                owned.push_back({openPlainDecoder(cut.codec), 0, start + interval * s / streams});
+                feed(owned.back()); // opened and its first picture decoded before the clock starts
+            }
+            std::this_thread::sleep_until(start);
+            const double cpuStart = threadCpu();
+            for (;;) {
+                Stream& s = *std::min_element(owned.begin(), owned.end(),
+                                              [](const Stream& a, const Stream& b) { return a.due < b.due; });
+                if (s.due >= end)
+                    break;
+                std::this_thread::sleep_until(s.due);
+                mine += feed(s);
+                s.due += interval;
+            }
+            cpu[size_t(t)] = threadCpu() - cpuStart;
+            decoded += mine;
+            for (Stream& s : owned)
+                avcodec_free_context(&s.context);
+            av_frame_free(&frame);
+            av_packet_free(&packet);
+        });
+    }
+    for (std::thread& w : workers)
+        w.join();
+    double total = 0;
+    for (double c : cpu)
+        total += c;
+    return decoded ? total / double(decoded) : 0.0;
+}
+
 // The floor under the first pictures: `streams` fresh decoders opened and their first picture
 // decoded, spread over one thread per core, all started at once as the windows of a view are.
 // Milliseconds from the start until each decoder's first picture.
@@ -762,6 +841,25 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
             c.windows, 1000 * interleaved, interleaved / plain,
             interleaved > 0 ? perPicture / interleaved : 0.0);
     }
+    // The same decoding at the cameras' rate: what the machine charges any live decoder beyond a
+    // tight loop, before anything of the pipeline.
+    const double paced = plainDecodePaced(c.clip, c.windows, seconds);
+    const double pacedOne = c.windows > 1 ? plainDecodePaced(c.clip, 1, seconds) : paced;
+    if (plain > 0 && paced > 0) {
+        const int threads = std::min(c.windows, int(std::max(1u, std::thread::hardware_concurrency())));
+        if (c.windows > 1)
+            say("  plain decode at the cameras' rate (a picture every 40 ms per stream): %d streams on %d "
+                "threads"
+                " %.3f ms/picture (%.2fx the tight loop), one stream alone %.3f ms/picture (%.2fx); pipeline"
+                " against the %d streams' %.2fx\n",
+                c.windows, threads, 1000 * paced, paced / plain, 1000 * pacedOne, pacedOne / plain, c.windows,
+                perPicture / paced);
+        else
+            say("  plain decode at the camera's rate (a picture every 40 ms): %.3f ms/picture (%.2fx the "
+                "tight"
+                " loop); pipeline against it %.2fx\n",
+                1000 * paced, paced / plain, perPicture / paced);
+    }
     if (c.windows == 1 && plain > 0) {
         // What a picture of this window costs at the least: its decoding, its pixels written
         // once, and the X server's put of them.
@@ -807,6 +905,8 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
     row.ratio = plain > 0 ? perPicture / plain : 0.0;
     row.perPicture = 1000 * perPicture;
     row.plain = 1000 * plain;
+    row.paced = 1000 * paced;
+    row.pacedRatio = paced > 0 ? perPicture / paced : 0.0;
     row.rate = rate;
     row.dropped = dropped;
     row.firstDecoded = median(o.firstPictureMs);
@@ -946,8 +1046,14 @@ void writeReport(const char* path, const std::string& started, const double load
            "    xvfb-run -a -s \"-screen 0 1920x1080x24\" build/bin/live_view_bench 4 \"64 x CIF H.264\"\n\n"
            "Every figure is measured in one run: the pipeline's CPU per picture (the process with the\n"
            "simulated cameras, plus the X server's) against plain single-thread FFmpeg decoding of the same\n"
-           "clip, before and after each case. Other programs on the machine slow both alike; the load is\n"
-           "noted because a busy machine still stretches the first-picture times.\n\n";
+           "clip in a tight loop, before and after each case. Other programs on the machine slow both "
+           "alike;\n"
+           "the load is noted because a busy machine still stretches the first-picture times.\n\n"
+           "\"Plain at 25/s\" is the same plain decoding at the cameras' rate, after each case: as many\n"
+           "decoders as the case has windows, each given a picture every 40 ms (turns spread over the\n"
+           "interval), on one thread per core, sleeping in between. Nothing of the pipeline is in it; what\n"
+           "it costs above the tight loop is what decoding live pictures costs on this machine (each\n"
+           "picture finds its decoder's tables and reference pictures out of the caches).\n\n";
     std::snprintf(
         text, sizeof text,
         "Run of %s: %u cores, load %.1f %.1f %.1f at the start and %.1f %.1f %.1f at the end, %.0f s "
@@ -955,16 +1061,19 @@ void writeReport(const char* path, const std::string& started, const double load
         started.c_str(), std::thread::hardware_concurrency(), loadBefore[0], loadBefore[1], loadBefore[2],
         load[0], load[1], load[2], seconds);
     out << text;
-    out << "| case | pipeline ms/picture | plain ms/picture | ratio | pictures/s per stream | dropped | "
-           "first picture median, decoded / drawn (ms) | memory before / during / after (MB) | threads "
-           "before / after |\n|---|---|---|---|---|---|---|---|---|\n";
+    out << "| case | pipeline ms/picture | plain ms/picture | ratio | plain at 25/s per stream, ms/picture "
+           "| ratio to it | pictures/s per stream | dropped | first picture median, decoded / drawn (ms) | "
+           "memory before / during / after (MB) | threads before / after |\n"
+           "|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (const Summary& r : g_summary) {
-        std::snprintf(text, sizeof text,
-                      "| %s | %.3f | %.3f | %.2fx | %.1f | %llu | %.0f / %s | %ld / %ld / %ld | %d / %d |\n",
-                      r.name.c_str(), r.perPicture, r.plain, r.ratio, r.rate,
-                      static_cast<unsigned long long>(r.dropped), r.firstDecoded,
-                      r.firstDrawn >= 0 ? std::to_string(int(r.firstDrawn + 0.5)).c_str() : "-", r.before,
-                      r.during, r.after, r.threadsBefore, r.threadsAfter);
+        std::snprintf(
+            text, sizeof text,
+            "| %s | %.3f | %.3f | %.2fx | %.3f | %.2fx | %.1f | %llu | %.0f / %s | %ld / %ld / %ld | %d / "
+            "%d |\n",
+            r.name.c_str(), r.perPicture, r.plain, r.ratio, r.paced, r.pacedRatio, r.rate,
+            static_cast<unsigned long long>(r.dropped), r.firstDecoded,
+            r.firstDrawn >= 0 ? std::to_string(int(r.firstDrawn + 0.5)).c_str() : "-", r.before, r.during,
+            r.after, r.threadsBefore, r.threadsAfter);
         out << text;
     }
     if (!g_soak.empty()) {
