@@ -277,14 +277,17 @@ void DecodePool::work()
         // One thread stays while a port waits for its time.
         if (m_queue.empty() && now - idleSince >= kIdleExit && (m_timers.empty() || m_threads > 1)) {
             --m_threads;
-            if (m_threads == 0 && m_slots.empty()) {
+            const bool last = m_threads == 0 && m_slots.empty();
+            lock.unlock();
+            if (last) {
                 // The last thread's own leftovers go back too.
-                lock.unlock();
                 VideoDecoder::dropWarmDecoders();
                 FrameScaler::dropShared();
                 if (XDisplay* display = XDisplay::existing())
                     display->dropSegments(true);
                 malloc_trim(0);
+            } else {
+                VideoDecoder::threadEnding();
             }
             return;
         }

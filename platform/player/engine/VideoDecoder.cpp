@@ -2,12 +2,91 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <deque>
+#include <malloc.h>
 #include <mutex>
+#include <sys/mman.h>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
 
 namespace pelko::player {
 
 namespace {
+
+// A decoder set up cold touches about 2 MB of memory no one used before (its context, tables and
+// first pictures), and on a virtual machine each fresh page faulted in one by one costs 10-25 us:
+// most of a window's opening, and with a view of 64 windows opening at once, most of the wait for
+// their first pictures. So, before a cold decoder is set up, the heap of the thread setting it up
+// gets that much memory faulted in by one call (an order of magnitude cheaper per page), for the
+// decoder's allocations to land in. Two allocator settings make that work: blocks up to a few MB
+// come from the thread's heap rather than each from a fresh mapping of its own, and while
+// decoders are being set up a heap's free top is not handed back to the system at once; a
+// second after the last setting-up, handing it back is as before.
+class HeapPreparation
+{
+public:
+    static HeapPreparation& instance()
+    {
+        static HeapPreparation* preparation = new HeapPreparation();
+        return *preparation;
+    }
+
+    void beforeSettingUp()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_mmapThresholdSet) {
+                mallopt(M_MMAP_THRESHOLD, kFromHeapUpTo);
+                m_mmapThresholdSet = true;
+            }
+            if (!m_keepingTops) {
+                mallopt(M_TRIM_THRESHOLD, kKeptTop);
+                m_keepingTops = true;
+            }
+            m_lastAt = std::chrono::steady_clock::now();
+        }
+        void* block = std::malloc(kPrepared);
+        if (!block)
+            return;
+        const uintptr_t page = 4096;
+        const uintptr_t first = (uintptr_t(block) + page - 1) & ~(page - 1);
+        const uintptr_t last = (uintptr_t(block) + kPrepared) & ~(page - 1);
+        // Kernels before 5.14 refuse the call: the pages then come one by one as before.
+        if (last > first)
+            madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+        std::free(block);
+    }
+
+    // Heaps' free tops go back to the system again once no decoder was set up for a second (or
+    // at once with `now`), each at its next large free.
+    void settle(bool now)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_keepingTops || (!now && std::chrono::steady_clock::now() - m_lastAt < std::chrono::seconds(1)))
+            return;
+        mallopt(M_TRIM_THRESHOLD, kDefaultTrim);
+        m_keepingTops = false;
+    }
+
+    // The calling thread's heap hands back its free top now: a large block freed there is what
+    // makes the C library look at it (trimming the heaps leaves the threads' tops alone).
+    static void trimOwnHeap() { std::free(std::malloc(kNudge)); }
+
+private:
+    static constexpr int kFromHeapUpTo = 8 << 20;
+    static constexpr int kKeptTop = 256 << 20;
+    static constexpr int kDefaultTrim = 128 << 10; // the C library's own default
+    static constexpr size_t kPrepared = 2 << 20;
+    static constexpr size_t kNudge = 256 << 10;
+    std::mutex m_mutex;
+    bool m_mmapThresholdSet = false;
+    bool m_keepingTops = false;
+    std::chrono::steady_clock::time_point m_lastAt;
+};
 
 AVCodecID codecId(Codec codec)
 {
@@ -134,11 +213,20 @@ VideoDecoder::~VideoDecoder()
 
 void VideoDecoder::dropWarmDecoders()
 {
+    HeapPreparation::instance().settle(true);
     WarmDecoders::instance().clear();
+    HeapPreparation::trimOwnHeap();
+}
+
+void VideoDecoder::threadEnding()
+{
+    HeapPreparation::instance().settle(true);
+    HeapPreparation::trimOwnHeap();
 }
 
 void VideoDecoder::pruneWarmDecoders()
 {
+    HeapPreparation::instance().settle(false);
     WarmDecoders::instance().prune();
 }
 
@@ -157,6 +245,7 @@ bool VideoDecoder::open(Codec codec)
         const AVCodec* decoder = avcodec_find_decoder(codecId(codec));
         if (!decoder)
             return false;
+        HeapPreparation::instance().beforeSettingUp();
         context.reset(avcodec_alloc_context3(decoder));
         if (!context)
             return false;

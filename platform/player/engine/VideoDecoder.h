@@ -48,6 +48,8 @@ public:
     // those kept longer than a few seconds.
     static void dropWarmDecoders();
     static void pruneWarmDecoders();
+    // A decode thread ends: what decoders set up on it left in its heap goes back to the system.
+    static void threadEnding();
 
     const Stats& stats() const { return m_stats; }
     // Frame rate the stream declares (its timing information), 0 when it declares none.

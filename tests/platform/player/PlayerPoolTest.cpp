@@ -4,6 +4,7 @@
 #include "platform/player/dunmo/Dunmo.h"
 
 #include <atomic>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -18,13 +19,20 @@ constexpr int kPorts = 40;
 constexpr int kFirstPort = 200;
 const uint8_t kOneByteHeader[1] = {0};
 
-int processThreads()
+// A field of /proc/self/status ("Threads:", "RssAnon:"), -1 when missing.
+long statusField(const char* name)
 {
     std::ifstream in("/proc/self/status");
+    const size_t length = std::strlen(name);
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("Threads:", 0) == 0)
-            return std::stoi(line.substr(8));
+        if (line.compare(0, length, name) == 0)
+            return std::stol(line.substr(length));
     return -1;
+}
+
+int processThreads()
+{
+    return int(statusField("Threads:"));
 }
 
 struct PortRecord
@@ -61,7 +69,35 @@ void onPicture(int32_t port, const PelkoPlayerFrame* frame, void* user)
 
 class DecodePoolTest : public PlayerTest
 {
+protected:
+    void decodeOnPorts(int first, int count);
 };
+
+// Live streams on `count` ports from `first` on, fed the whole sub clip and decoded; closed again.
+void DecodePoolTest::decodeOnPorts(int first, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const int port = use(kDunmo, first + i);
+        ASSERT_EQ(Dunmo_OpenStream(port, kOneByteHeader, 1, 4096000), 1);
+        ASSERT_EQ(Dunmo_SetStreamOpenMode(port, DUNMO_STREAM_REALTIME), 1);
+        ASSERT_EQ(Dunmo_Play(port, 0), 1);
+    }
+    for (size_t p = 0; p < subClip().size(); ++p) {
+        const auto framed = withPrivateHeader(subClip()[p], 25, kSubWidth, kSubHeight);
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(Dunmo_InputData(first + i, framed.data(), uint32_t(framed.size())), 1);
+    }
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (int i = 0; i < count; ++i)
+                if (diagnostics(kDunmo, first + i).framesDecoded < uint64_t(kClipFrames))
+                    return false;
+            return true;
+        },
+        std::chrono::seconds(60)));
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(Dunmo_CloseStream(first + i), 1);
+}
 
 TEST_F(DecodePoolTest, ManyPortsShareFewThreadsKeepTheirOrderAndTheThreadsGoAfterwards)
 {
@@ -114,6 +150,30 @@ TEST_F(DecodePoolTest, ManyPortsShareFewThreadsKeepTheirOrderAndTheThreadsGoAfte
     EXPECT_TRUE(waitUntil([&] { return processThreads() <= threadsBefore; }, std::chrono::seconds(20)))
         << processThreads() << " threads, " << threadsBefore << " before the ports opened";
 }
+
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+// Setting decoders up cold prepares the decode threads' heaps and keeps their free tops for a
+// while; once the ports have closed and the threads have ended, that memory is the system's again.
+// (The checkers' own allocators keep freed memory by design: not measured under them.)
+TEST_F(DecodePoolTest, MemoryOfDecodersSetUpColdGoesBackOnceThePortsHaveClosed)
+{
+    std::thread([] {}).join();
+    const int threadsBefore = processThreads();
+    // Once first: the codecs' tables made for the process's first decoder stay for good.
+    decodeOnPorts(kFirstPort, 1);
+    ASSERT_TRUE(waitUntil([&] { return processThreads() <= threadsBefore; }, std::chrono::seconds(20)));
+    const long before = statusField("RssAnon:");
+    ASSERT_GT(before, 0);
+
+    decodeOnPorts(kFirstPort, kPorts);
+    ASSERT_TRUE(waitUntil([&] { return processThreads() <= threadsBefore; }, std::chrono::seconds(20)));
+    // 40 decoders held about 2 MB each.
+    constexpr long kLeftKb = 12 * 1024;
+    EXPECT_TRUE(
+        waitUntil([&] { return statusField("RssAnon:") - before < kLeftKb; }, std::chrono::seconds(5)))
+        << statusField("RssAnon:") - before << " kB more than before the ports opened";
+}
+#endif
 
 } // namespace
 } // namespace pelko::test
