@@ -767,7 +767,11 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
     const bool widen = enlarge && !widenHere && srcFormat == AV_PIX_FMT_YUV420P && dstWidth != w;
     if (!widenHere)
         m_small.reset();
-    if (!enlarge)
+    // swscale writes its window pixels in blocks of 8 or 16, past the end of a row whose width
+    // is no multiple of them, and past the image after its last row: such rows are made here
+    // and copied.
+    const bool throughRows = !enlarge && dstWidth % 16 != 0;
+    if (!enlarge && !throughRows)
         m_across.reset();
     if (!widen) {
         m_widen.reset();
@@ -809,12 +813,29 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
     if (!sws)
         return false;
     m_lastShared = sws;
-    if (!enlarge) {
+    const size_t rowBytes = size_t(dstWidth) * size_t(bytesPerPixel);
+    if (!enlarge && !throughRows) {
         const bool scaled = sws_scale(sws, planes, strides, 0, h, dstPlanes, dstStrides) > 0;
         shared.give(key, sws);
         return scaled;
     }
-    const size_t rowBytes = size_t(dstWidth) * size_t(bytesPerPixel);
+    if (throughRows) {
+        const size_t room = size_t(std::max(64, 16 * bytesPerPixel));
+        const int rowsStride = int((rowBytes + room + 63) & ~size_t(63));
+        const size_t rowsBytes = size_t(rowsStride) * size_t(dstHeight);
+        if (!m_across || m_acrossBytes < rowsBytes) {
+            m_across.reset(static_cast<uint8_t*>(av_malloc(rowsBytes)));
+            m_acrossBytes = m_across ? rowsBytes : 0;
+        }
+        uint8_t* rowsPlanes[4] = {m_across.get(), nullptr, nullptr, nullptr};
+        const int rowsStrides[4] = {rowsStride, 0, 0, 0};
+        const bool scaled = m_across && sws_scale(sws, planes, strides, 0, h, rowsPlanes, rowsStrides) > 0;
+        shared.give(key, sws);
+        for (int row = 0; scaled && row < dstHeight; ++row)
+            std::memcpy(dst + ptrdiff_t(row) * dstStride, m_across.get() + size_t(row) * size_t(rowsStride),
+                        rowBytes);
+        return scaled;
+    }
     const size_t groups = size_t(dstWidth + 3) / 4;
     // Widening here writes whole groups of 4 pixels.
     const int acrossStride = int((std::max(rowBytes, groups * 16) + 63) & ~size_t(63));

@@ -171,7 +171,8 @@ private:
     };
     const SwsContext* m_lastShared = nullptr; // the shared context used last, preferred next time
     // Enlarging: the picture scaled across to the window's width at its own height, in the
-    // window's pixels, from which the window's rows are blended.
+    // window's pixels, from which the window's rows are blended. Otherwise, for a window whose
+    // width is no multiple of swscale's blocks, its rows with room after each, then copied.
     std::unique_ptr<uint8_t, AvFreeDeleter> m_across;
     size_t m_acrossBytes = 0;
     // Or, with 4-byte window pixels, converted at its own size (m_small) and widened here, by
