@@ -486,6 +486,7 @@ INSTANTIATE_TEST_SUITE_P(
         FinePatternCase{"RowsNoWholeFactor", 408, 300, 97, 71, [](int, int y) { return y % 2 == 1; }},
         FinePatternCase{"ChecksNoWholeFactor", 408, 300, 97, 71,
                         [](int x, int y) { return (x + y) % 2 == 1; }},
+        FinePatternCase{"RowsDownOnly", 100, 400, 90, 100, [](int, int y) { return y % 2 == 1; }},
         FinePatternCase{"RowsOdd", 405, 303, 97, 71, [](int, int y) { return y % 2 == 0; }},
         FinePatternCase{"ChecksOdd", 405, 303, 97, 71, [](int x, int y) { return (x + y) % 2 == 0; }}),
     [](const auto& info) { return std::string(info.param.name); });
