@@ -1,5 +1,7 @@
 #include "platform/player/engine/XDisplay.h"
 
+#include "platform/player/engine/PlaneHalving.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -398,6 +400,12 @@ private:
     std::vector<Entry> m_free; // oldest first
 };
 
+// Planar formats of 8-bit samples whose three planes can each be halved on their own.
+bool halvablePlanes(AVPixelFormat f)
+{
+    return f == AV_PIX_FMT_YUV420P || f == AV_PIX_FMT_YUV422P || f == AV_PIX_FMT_YUV444P;
+}
+
 // Window pixels whose bytes are each a channel of its own, which rows can be blended byte by byte.
 bool blendablePixels(AVPixelFormat f)
 {
@@ -714,6 +722,22 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
         strides[1] = strides[2] = cw;
     }
 
+    // Shown at half its size or less in a direction, the picture is halved that way here, in its
+    // planes, as often as that holds: each sample the average of those it stands for. swscale's
+    // two-tap filter is left less than 2:1 (or the conversion alone), where it skips no source
+    // pixel; beyond 2:1 it would, and fine detail would alias.
+    if (dstHeight <= h && halvablePlanes(srcFormat) &&
+        (int64_t(w) >= 2 * int64_t(dstWidth) || int64_t(h) >= 2 * int64_t(dstHeight))) {
+        if (!halveToWindow(planes, strides, &w, &h, desc->log2_chroma_w, desc->log2_chroma_h, dstWidth,
+                           dstHeight))
+            return false;
+    } else {
+        for (HalvedPlanes& halved : m_halved) {
+            halved.data.reset();
+            halved.bytes = 0;
+        }
+    }
+
     Key key;
     key.srcW = w;
     key.srcH = h;
@@ -743,7 +767,11 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
     const bool widen = enlarge && !widenHere && srcFormat == AV_PIX_FMT_YUV420P && dstWidth != w;
     if (!widenHere)
         m_small.reset();
-    if (!enlarge)
+    // swscale writes its window pixels in blocks of 8 or 16, past the end of a row whose width
+    // is no multiple of them, and past the image after its last row: such rows are made here
+    // and copied.
+    const bool throughRows = !enlarge && dstWidth % 16 != 0;
+    if (!enlarge && !throughRows)
         m_across.reset();
     if (!widen) {
         m_widen.reset();
@@ -785,12 +813,29 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
     if (!sws)
         return false;
     m_lastShared = sws;
-    if (!enlarge) {
+    const size_t rowBytes = size_t(dstWidth) * size_t(bytesPerPixel);
+    if (!enlarge && !throughRows) {
         const bool scaled = sws_scale(sws, planes, strides, 0, h, dstPlanes, dstStrides) > 0;
         shared.give(key, sws);
         return scaled;
     }
-    const size_t rowBytes = size_t(dstWidth) * size_t(bytesPerPixel);
+    if (throughRows) {
+        const size_t room = size_t(std::max(64, 16 * bytesPerPixel));
+        const int rowsStride = int((rowBytes + room + 63) & ~size_t(63));
+        const size_t rowsBytes = size_t(rowsStride) * size_t(dstHeight);
+        if (!m_across || m_acrossBytes < rowsBytes) {
+            m_across.reset(static_cast<uint8_t*>(av_malloc(rowsBytes)));
+            m_acrossBytes = m_across ? rowsBytes : 0;
+        }
+        uint8_t* rowsPlanes[4] = {m_across.get(), nullptr, nullptr, nullptr};
+        const int rowsStrides[4] = {rowsStride, 0, 0, 0};
+        const bool scaled = m_across && sws_scale(sws, planes, strides, 0, h, rowsPlanes, rowsStrides) > 0;
+        shared.give(key, sws);
+        for (int row = 0; scaled && row < dstHeight; ++row)
+            std::memcpy(dst + ptrdiff_t(row) * dstStride, m_across.get() + size_t(row) * size_t(rowsStride),
+                        rowBytes);
+        return scaled;
+    }
     const size_t groups = size_t(dstWidth + 3) / 4;
     // Widening here writes whole groups of 4 pixels.
     const int acrossStride = int((std::max(rowBytes, groups * 16) + 63) & ~size_t(63));
@@ -825,6 +870,52 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
     if (!scaled)
         return false;
     enlargeRows(m_across.get(), size_t(acrossStride), h, dst, size_t(dstStride), dstHeight, rowBytes);
+    return true;
+}
+
+bool FrameScaler::halveToWindow(const uint8_t* planes[4], int strides[4], int* width, int* height,
+                                int chromaShiftW, int chromaShiftH, int dstWidth, int dstHeight)
+{
+    const HalvingForm form = fastestHalvingForm();
+    int w = *width, h = *height;
+    for (int level = 0; int64_t(w) >= 2 * int64_t(dstWidth) || int64_t(h) >= 2 * int64_t(dstHeight);
+         ++level) {
+        const bool across = int64_t(w) >= 2 * int64_t(dstWidth);
+        const bool down = int64_t(h) >= 2 * int64_t(dstHeight);
+        const int halvedW = across ? (w + 1) / 2 : w, halvedH = down ? (h + 1) / 2 : h;
+        // Each plane is halved on its own: a plane of ceil(w / 2^shift) samples halves to
+        // ceil(halvedW / 2^shift), the chroma of the halved picture.
+        int planeW[3], planeH[3], outStride[3];
+        size_t offset[3], total = 0;
+        for (int p = 0; p < 3; ++p) {
+            const int shiftW = p ? chromaShiftW : 0, shiftH = p ? chromaShiftH : 0;
+            planeW[p] = AV_CEIL_RSHIFT(w, shiftW);
+            planeH[p] = AV_CEIL_RSHIFT(h, shiftH);
+            outStride[p] = (AV_CEIL_RSHIFT(halvedW, shiftW) + 63) & ~63;
+            offset[p] = total;
+            total += size_t(outStride[p]) * size_t(AV_CEIL_RSHIFT(halvedH, shiftH));
+        }
+        // Room after the last plane: swscale's vector code may read a block past a row's end.
+        total += size_t(outStride[0]) + 64;
+        HalvedPlanes& out = m_halved[level % 2];
+        if (!out.data || out.bytes < total) {
+            // Zeroed once: the bytes between a row's end and the next row stay defined.
+            out.data.reset(static_cast<uint8_t*>(av_mallocz(total)));
+            out.bytes = out.data ? total : 0;
+            if (!out.data)
+                return false;
+        }
+        for (int p = 0; p < 3; ++p) {
+            uint8_t* plane = out.data.get() + offset[p];
+            halvePlane(planes[p], strides[p], planeW[p], planeH[p], across, down, plane, outStride[p], form);
+            planes[p] = plane;
+            strides[p] = outStride[p];
+        }
+        w = halvedW;
+        h = halvedH;
+    }
+    *width = w;
+    *height = h;
     return true;
 }
 

@@ -159,6 +159,11 @@ private:
     void buildHueTable(int hue);
     // Fills m_widening for rows of srcWidth pixels widened to dstWidth; false when it cannot.
     bool makeWidening(int srcWidth, int dstWidth);
+    // Halves the three planes (chroma subsampled by the shifts) across and down while the
+    // picture is at least twice the window's size that way, into m_halved; the planes, strides
+    // and size then describe the result. False when memory runs out.
+    bool halveToWindow(const uint8_t* planes[4], int strides[4], int* width, int* height, int chromaShiftW,
+                       int chromaShiftH, int dstWidth, int dstHeight);
 
     struct AvFreeDeleter
     {
@@ -166,7 +171,8 @@ private:
     };
     const SwsContext* m_lastShared = nullptr; // the shared context used last, preferred next time
     // Enlarging: the picture scaled across to the window's width at its own height, in the
-    // window's pixels, from which the window's rows are blended.
+    // window's pixels, from which the window's rows are blended. Otherwise, for a window whose
+    // width is no multiple of swscale's blocks, its rows with room after each, then copied.
     std::unique_ptr<uint8_t, AvFreeDeleter> m_across;
     size_t m_acrossBytes = 0;
     // Or, with 4-byte window pixels, converted at its own size (m_small) and widened here, by
@@ -184,6 +190,12 @@ private:
     SwsPtr m_widen;
     FramePtr m_widened;
     int m_widenKey[3] = {};
+    // Shrinking: the planes halved once and again, by turns (a halving reads the other buffer).
+    struct HalvedPlanes
+    {
+        std::unique_ptr<uint8_t, AvFreeDeleter> data;
+        size_t bytes = 0;
+    } m_halved[2];
     int m_hueTableFor = 64;
     std::vector<uint16_t> m_hueTable; // (u << 8 | v) -> (u' << 8 | v')
     std::vector<uint8_t> m_chroma[2]; // turned chroma planes

@@ -1,18 +1,26 @@
 // A picture enlarged several times to a window whose size is no multiple of it: every window
 // pixel written (the last row and column too, nothing past a row's end), the colour settings
 // applied, and the rows and columns in between blended as bilinear does, not repeated as nearest
-// does. The
-// scaler is built into this program from the engine's source: no X server is needed.
+// does. A picture shrunk: every window pixel written, colours kept, fine detail averaged rather
+// than skipped, the cropped part shown; the halving of planes gives the same bytes whichever
+// instructions do it. The scaler is built into this program from the engine's source: no X
+// server is needed.
+#include "platform/player/engine/PlaneHalving.h"
 #include "platform/player/engine/XDisplay.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
 }
 
 namespace pelko::player {
@@ -67,7 +75,8 @@ struct Rgb
 
 struct Window
 {
-    explicit Window(int w) : width(w), stride(w * 4 + kPastRow), bytes(size_t(stride) * kWindowH, kUnwritten)
+    explicit Window(int w, int h = kWindowH)
+        : width(w), height(h), stride(w * 4 + kPastRow), bytes(size_t(stride) * size_t(h), kUnwritten)
     {
     }
     Rgb at(int x, int y) const
@@ -76,7 +85,17 @@ struct Window
         return Rgb{p[2], p[1], p[0]};
     }
     uint8_t alpha(int x, int y) const { return bytes[size_t(y) * size_t(stride) + size_t(x) * 4 + 3]; }
-    int width, stride;
+    // Every pixel written (the converter's alpha is opaque), and nothing after a row's end.
+    void expectAllWrittenAndNoMore() const
+    {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(alpha(x, y), 255) << "pixel " << x << "," << y;
+            for (int i = width * 4; i < stride; ++i)
+                ASSERT_EQ(bytes[size_t(y) * size_t(stride) + size_t(i)], kUnwritten) << "row " << y;
+        }
+    }
+    int width, height, stride;
     std::vector<uint8_t> bytes;
 };
 
@@ -229,6 +248,340 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const Rgb& c) { return c.r < 190 && c.g < 10; },
                     [](const Rgb& c) { return c.r < 150 && c.g < 150; }, 0, kWidth * 4 / 3 + 3}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Shrinking ---------------------------------------------------------------------------------
+
+// A picture of any planar format whose samples come from (x, y) -> value per plane; chroma
+// functions get chroma sample positions.
+using Samples = std::function<int(int x, int y)>;
+
+FramePtr planarPicture(AVPixelFormat format, int width, int height, const Samples& luma, const Samples& u,
+                       const Samples& v)
+{
+    FramePtr frame(av_frame_alloc());
+    frame->width = width;
+    frame->height = height;
+    frame->format = format;
+    if (av_frame_get_buffer(frame.get(), 0) < 0)
+        return {};
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    const Samples* fill[3] = {&luma, &u, &v};
+    for (int p = 0; p < 3; ++p) {
+        const int pw = p ? AV_CEIL_RSHIFT(width, desc->log2_chroma_w) : width;
+        const int ph = p ? AV_CEIL_RSHIFT(height, desc->log2_chroma_h) : height;
+        for (int y = 0; y < ph; ++y)
+            for (int x = 0; x < pw; ++x)
+                frame->data[p][ptrdiff_t(y) * frame->linesize[p] + x] = uint8_t((*fill[p])(x, y));
+    }
+    return frame;
+}
+
+Samples flat(int value)
+{
+    return [value](int, int) { return value; };
+}
+
+struct ShrinkCase
+{
+    const char* name;
+    int pictureW, pictureH, windowW, windowH;
+    AVPixelFormat format = AV_PIX_FMT_YUV420P;
+    ColourSettings colour = {};
+};
+
+class ShrinkTest : public ::testing::TestWithParam<ShrinkCase>
+{
+protected:
+    // The window made from the picture, after a first picture set everything up.
+    static Window shrink(const FramePtr& picture, const CropSettings& crop = {})
+    {
+        const ShrinkCase c = GetParam();
+        FrameScaler scaler;
+        Window window(c.windowW, c.windowH);
+        for (int round = 0; round < 2; ++round)
+            EXPECT_TRUE(scaler.scale(picture.get(), crop, c.colour, c.windowW, c.windowH, AV_PIX_FMT_BGRA,
+                                     window.bytes.data(), window.stride));
+        return window;
+    }
+
+    // What a flat picture of this colour comes to converted at its own size (the plain
+    // conversion, with the case's format and colour settings); scaled, within 3 of it.
+    static Rgb flatColour(int y, int u, int v)
+    {
+        const ShrinkCase c = GetParam();
+        // As tall as the picture when that makes it a high-definition one (BT.709 colours).
+        const int width = 32, height = c.pictureH >= 720 ? 720 : 32;
+        const FramePtr picture = planarPicture(c.format, width, height, flat(y), flat(u), flat(v));
+        FrameScaler scaler;
+        Window window(width, height);
+        EXPECT_TRUE(scaler.scale(picture.get(), CropSettings{}, c.colour, width, height, AV_PIX_FMT_BGRA,
+                                 window.bytes.data(), window.stride));
+        return window.at(width / 2, height / 2);
+    }
+
+    static void expectEverywhere(const Window& window, const Rgb& expected)
+    {
+        for (int y = 0; y < window.height; ++y)
+            for (int x = 0; x < window.width; ++x) {
+                const Rgb got = window.at(x, y);
+                ASSERT_LE(std::max({std::abs(got.r - expected.r), std::abs(got.g - expected.g),
+                                    std::abs(got.b - expected.b)}),
+                          3)
+                    << "pixel " << x << "," << y << ": " << got.r << "," << got.g << "," << got.b << " for "
+                    << expected.r << "," << expected.g << "," << expected.b;
+            }
+    }
+};
+
+TEST_P(ShrinkTest, AFlatColourStaysThatColourInEveryWindowPixel)
+{
+    const ShrinkCase c = GetParam();
+    const FramePtr picture = planarPicture(c.format, c.pictureW, c.pictureH, flat(150), flat(80), flat(190));
+    ASSERT_TRUE(picture);
+    const Window window = shrink(picture);
+    window.expectAllWrittenAndNoMore();
+    expectEverywhere(window, flatColour(150, 80, 190));
+}
+
+TEST_P(ShrinkTest, RampsStayMonotonic)
+{
+    const ShrinkCase c = GetParam();
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(c.format);
+    const int chromaW = AV_CEIL_RSHIFT(c.pictureW, desc->log2_chroma_w);
+    const int chromaH = AV_CEIL_RSHIFT(c.pictureH, desc->log2_chroma_h);
+    const auto ramp = [](int low, int high, int along) {
+        return [=](int i) { return low + (high - low) * i / std::max(1, along - 1); };
+    };
+    for (const bool across : {true, false}) {
+        const auto luma = ramp(16, 235, across ? c.pictureW : c.pictureH);
+        const auto chroma = ramp(40, 215, across ? chromaW : chromaH);
+        const Samples lumaRamp = [&](int x, int y) { return luma(across ? x : y); };
+        const Samples chromaRamp = [&](int x, int y) { return chroma(across ? x : y); };
+        // A grey ramp, in which every channel rises; then a ramp of blue difference alone, in
+        // which blue moves one way (which way depends on the hue).
+        for (const bool grey : {true, false}) {
+            SCOPED_TRACE(std::string(across ? "across, " : "down, ") + (grey ? "grey" : "blue"));
+            const FramePtr picture =
+                grey ? planarPicture(c.format, c.pictureW, c.pictureH, lumaRamp, flat(128), flat(128))
+                     : planarPicture(c.format, c.pictureW, c.pictureH, flat(128), chromaRamp, flat(128));
+            ASSERT_TRUE(picture);
+            const Window window = shrink(picture);
+            window.expectAllWrittenAndNoMore();
+            const int lines = across ? c.windowH : c.windowW, along = across ? c.windowW : c.windowH;
+            const auto at = [&](int line, int i) { return across ? window.at(i, line) : window.at(line, i); };
+            const int rise = grey ? at(0, along - 1).g - at(0, 0).g : at(0, along - 1).b - at(0, 0).b;
+            EXPECT_GT(std::abs(rise), grey ? 100 : 40);
+            // swscale makes a window's last two rows with its plain C code, which rounds a level
+            // differently now and then.
+            const int way = rise < 0 ? -1 : 1;
+            for (int line = 0; line < lines; ++line) {
+                for (int i = 1; i < along; ++i) {
+                    const Rgb here = at(line, i), before = at(line, i - 1);
+                    if (grey) {
+                        ASSERT_GE(here.r + 1, before.r) << "line " << line << " at " << i;
+                        ASSERT_GE(here.g + 1, before.g) << "line " << line << " at " << i;
+                    }
+                    ASSERT_GE(way * here.b + 1, way * before.b) << "line " << line << " at " << i;
+                }
+                // Across the lines nothing changes.
+                ASSERT_NEAR(at(line, along / 2).g, at(0, along / 2).g, 4) << "line " << line;
+                ASSERT_NEAR(at(line, along / 2).b, at(0, along / 2).b, 4) << "line " << line;
+            }
+        }
+    }
+}
+
+TEST_P(ShrinkTest, CroppingShowsTheCroppedQuarter)
+{
+    const ShrinkCase c = GetParam();
+    // Four quarters of their own colours, meeting on even samples. Each cropped quarter fills
+    // the window with its colour; the neighbours' colours bleed in nowhere.
+    const int splitX = c.pictureW / 2 & ~1, splitY = c.pictureH / 2 & ~1;
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(c.format);
+    const int chromaSplitX = splitX >> desc->log2_chroma_w, chromaSplitY = splitY >> desc->log2_chroma_h;
+    struct Quarter
+    {
+        int y, u, v;
+    };
+    const Quarter quarters[4] = {{40, 90, 200}, {100, 200, 60}, {160, 60, 110}, {220, 150, 150}};
+    const auto pick = [&](int x, int y, int sx, int sy) {
+        return quarters[(y >= sy ? 2 : 0) + (x >= sx ? 1 : 0)];
+    };
+    const FramePtr picture = planarPicture(
+        c.format, c.pictureW, c.pictureH, [&](int x, int y) { return pick(x, y, splitX, splitY).y; },
+        [&](int x, int y) { return pick(x, y, chromaSplitX, chromaSplitY).u; },
+        [&](int x, int y) { return pick(x, y, chromaSplitX, chromaSplitY).v; });
+    ASSERT_TRUE(picture);
+    for (int q = 0; q < 4; ++q) {
+        SCOPED_TRACE("quarter " + std::to_string(q));
+        CropSettings crop;
+        crop.enabled = true;
+        crop.left = q % 2 ? splitX : 0;
+        crop.right = q % 2 ? c.pictureW : splitX;
+        crop.top = q / 2 ? splitY : 0;
+        crop.bottom = q / 2 ? c.pictureH : splitY;
+        const Window window = shrink(picture, crop);
+        window.expectAllWrittenAndNoMore();
+        expectEverywhere(window, flatColour(quarters[q].y, quarters[q].u, quarters[q].v));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ShrinkTest,
+    ::testing::Values(
+        ShrinkCase{"Half", 192, 128, 96, 64}, ShrinkCase{"Quarter", 384, 256, 96, 64},
+        ShrinkCase{"FullHdTile", 1920, 1080, 480, 270}, ShrinkCase{"CifTile", 352, 288, 240, 135},
+        ShrinkCase{"D1Tile", 704, 576, 480, 270}, ShrinkCase{"OddByNoWholeFactor", 333, 251, 100, 70},
+        ShrinkCase{"OddJustOverHalf", 385, 257, 192, 128}, ShrinkCase{"AcrossOnly", 402, 90, 100, 80},
+        ShrinkCase{"DownOnly", 90, 402, 80, 100},
+        ShrinkCase{"FullRangeBrightened", 333, 251, 100, 70, AV_PIX_FMT_YUVJ420P, settings(100, 64, 64, 64)},
+        ShrinkCase{"FullHdLessContrast", 1920, 1080, 480, 270, AV_PIX_FMT_YUV420P, settings(64, 40, 64, 64)},
+        ShrinkCase{"HueTurnedSaturated", 333, 251, 100, 70, AV_PIX_FMT_YUV420P, settings(64, 64, 100, 100)},
+        ShrinkCase{"Planar422", 333, 251, 100, 70, AV_PIX_FMT_YUV422P},
+        ShrinkCase{"Planar444", 333, 251, 61, 41, AV_PIX_FMT_YUV444P}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Black and white lines one sample wide, shrunk four times or more: each window pixel stands for
+// as much black as white, so it comes out mid-grey. A filter that reads two of every four samples
+// shows the lines it happened to hit instead: black, white or stripes.
+struct FinePatternCase
+{
+    const char* name;
+    int pictureW, pictureH, windowW, windowH;
+    bool (*white)(int x, int y);
+};
+
+class FinePatternTest : public ::testing::TestWithParam<FinePatternCase>
+{
+};
+
+TEST_P(FinePatternTest, ComesOutMidGrey)
+{
+    const FinePatternCase c = GetParam();
+    const FramePtr picture = planarPicture(
+        AV_PIX_FMT_YUV420P, c.pictureW, c.pictureH, [&](int x, int y) { return c.white(x, y) ? 235 : 16; },
+        flat(128), flat(128));
+    ASSERT_TRUE(picture);
+    FrameScaler scaler;
+    Window window(c.windowW, c.windowH);
+    ASSERT_TRUE(scaler.scale(picture.get(), CropSettings{}, ColourSettings{}, c.windowW, c.windowH,
+                             AV_PIX_FMT_BGRA, window.bytes.data(), window.stride));
+    window.expectAllWrittenAndNoMore();
+    // A picture's last odd line has no twin to be averaged with: the window's last line may show
+    // it alone.
+    const int rows = c.windowH - c.pictureH % 2, columns = c.windowW - c.pictureW % 2;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x) {
+            const Rgb got = window.at(x, y);
+            ASSERT_NEAR(got.g, 128, 12) << "pixel " << x << "," << y;
+            ASSERT_LE(std::abs(got.r - got.g) + std::abs(got.b - got.g), 4) << "pixel " << x << "," << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, FinePatternTest,
+    ::testing::Values(
+        FinePatternCase{"Columns", 384, 256, 96, 64, [](int x, int) { return x % 2 == 1; }},
+        FinePatternCase{"ColumnsFullHdTile", 1920, 1080, 480, 270, [](int x, int) { return x % 2 == 1; }},
+        FinePatternCase{"RowsNoWholeFactor", 408, 300, 97, 71, [](int, int y) { return y % 2 == 1; }},
+        FinePatternCase{"ChecksNoWholeFactor", 408, 300, 97, 71,
+                        [](int x, int y) { return (x + y) % 2 == 1; }},
+        FinePatternCase{"RowsDownOnly", 100, 400, 90, 100, [](int, int y) { return y % 2 == 1; }},
+        FinePatternCase{"RowsOdd", 405, 303, 97, 71, [](int, int y) { return y % 2 == 0; }},
+        FinePatternCase{"ChecksOdd", 405, 303, 97, 71, [](int x, int y) { return (x + y) % 2 == 0; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Halving forms -----------------------------------------------------------------------------
+
+// A row placed so that its last byte is the last readable one: a read past it faults.
+class GuardedRow
+{
+public:
+    GuardedRow()
+    {
+        m_page = size_t(sysconf(_SC_PAGESIZE));
+        void* base = mmap(nullptr, 2 * m_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (base == MAP_FAILED)
+            return;
+        m_base = static_cast<uint8_t*>(base);
+        if (mprotect(m_base + m_page, m_page, PROT_NONE) != 0) {
+            munmap(m_base, 2 * m_page);
+            m_base = nullptr;
+        }
+    }
+    ~GuardedRow()
+    {
+        if (m_base)
+            munmap(m_base, 2 * m_page);
+    }
+    GuardedRow(const GuardedRow&) = delete;
+    GuardedRow& operator=(const GuardedRow&) = delete;
+    bool usable() const { return m_base != nullptr; }
+    uint8_t* row(int width) const { return m_base + m_page - size_t(width); }
+
+private:
+    size_t m_page = 0;
+    uint8_t* m_base = nullptr;
+};
+
+TEST(HalvingFormsTest, EveryFormGivesThePlainFormsBytes)
+{
+    // Both source rows end where unreadable memory starts.
+    GuardedRow upperRows, lowerRows;
+    ASSERT_TRUE(upperRows.usable() && lowerRows.usable());
+    std::mt19937 random(14);
+    std::uniform_int_distribution<int> byte(0, 255);
+    const HalvingForm forms[] = {HalvingForm::Sse2, HalvingForm::Avx2};
+    int compared = 0;
+    for (int width = 1; width <= 300; width += width < 80 ? 1 : 7) {
+        uint8_t* upper = upperRows.row(width);
+        uint8_t* lower = lowerRows.row(width);
+        for (int i = 0; i < width; ++i) {
+            upper[i] = uint8_t(byte(random));
+            lower[i] = uint8_t(byte(random));
+        }
+        for (const bool across : {true, false}) {
+            const size_t written = across ? size_t(width + 1) / 2 : size_t(width);
+            std::vector<uint8_t> plain(written + kPastRow, kUnwritten);
+            halveRow(upper, lower, width, across, plain.data(), HalvingForm::Plain);
+            for (const HalvingForm form : forms) {
+                if (!haveHalvingForm(form))
+                    continue;
+                std::vector<uint8_t> out(written + kPastRow, kUnwritten);
+                halveRow(upper, lower, width, across, out.data(), form);
+                ASSERT_EQ(out, plain)
+                    << "width " << width << (across ? " across" : " down") << ", form " << int(form);
+                ++compared;
+            }
+            // Nothing written past the result.
+            for (size_t i = written; i < plain.size(); ++i)
+                ASSERT_EQ(plain[i], kUnwritten) << "width " << width;
+        }
+    }
+    // At least the SSE2 form runs on any x86-64 processor.
+#if defined(__x86_64__)
+    EXPECT_GT(compared, 0);
+#endif
+}
+
+TEST(HalvingFormsTest, ThePlainFormAveragesAndRounds)
+{
+    // Across: each sample the rounded mean of 2x2, the odd last column paired with itself; down:
+    // the rounded mean of the two above each other.
+    const uint8_t upper[] = {0, 255, 10, 7, 1, 200, 9};
+    const uint8_t lower[] = {255, 0, 20, 8, 2, 201, 4};
+    std::vector<uint8_t> across(4), down(7);
+    halveRow(upper, lower, 7, true, across.data(), HalvingForm::Plain);
+    halveRow(upper, lower, 7, false, down.data(), HalvingForm::Plain);
+    EXPECT_EQ(across, (std::vector<uint8_t>{128, 11, 101, 7}));
+    EXPECT_EQ(down, (std::vector<uint8_t>{128, 128, 15, 8, 2, 201, 7}));
+
+    // A plane of odd height: its last row is taken with itself.
+    const uint8_t plane[] = {10, 20, 30, 40, 50, 60, 70, 80, 90};
+    uint8_t out[4] = {};
+    halvePlane(plane, 3, 3, 3, true, true, out, 2, HalvingForm::Plain);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 4), (std::vector<uint8_t>{30, 45, 75, 90}));
+}
 
 } // namespace
 } // namespace pelko::player
