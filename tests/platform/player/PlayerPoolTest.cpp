@@ -70,16 +70,22 @@ void onPicture(int32_t port, const PelkoPlayerFrame* frame, void* user)
 class DecodePoolTest : public PlayerTest
 {
 protected:
-    void decodeOnPorts(int first, int count);
+    void decodeOnPorts(int first, int count, PelkoPlayerDecodeCallback callback = nullptr,
+                       void* user = nullptr);
+    void closePorts(int first, int count);
 };
 
-// Live streams on `count` ports from `first` on, fed the whole sub clip and decoded; closed again.
-void DecodePoolTest::decodeOnPorts(int first, int count)
+// Live streams on `count` ports from `first` on (each with `callback` when given), fed the whole
+// sub clip as live cameras feed them, a picture of every stream in turn, until all is decoded.
+void DecodePoolTest::decodeOnPorts(int first, int count, PelkoPlayerDecodeCallback callback, void* user)
 {
     for (int i = 0; i < count; ++i) {
         const int port = use(kDunmo, first + i);
         ASSERT_EQ(Dunmo_OpenStream(port, kOneByteHeader, 1, 4096000), 1);
         ASSERT_EQ(Dunmo_SetStreamOpenMode(port, DUNMO_STREAM_REALTIME), 1);
+        if (callback) {
+            ASSERT_EQ(PelkoPlayer_SetDecodeCallback(kDunmo, port, callback, user), 1);
+        }
         ASSERT_EQ(Dunmo_Play(port, 0), 1);
     }
     for (size_t p = 0; p < subClip().size(); ++p) {
@@ -95,8 +101,14 @@ void DecodePoolTest::decodeOnPorts(int first, int count)
             return true;
         },
         std::chrono::seconds(60)));
-    for (int i = 0; i < count; ++i)
+}
+
+void DecodePoolTest::closePorts(int first, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        PelkoPlayer_SetDecodeCallback(kDunmo, first + i, nullptr, nullptr);
         ASSERT_EQ(Dunmo_CloseStream(first + i), 1);
+    }
 }
 
 TEST_F(DecodePoolTest, ManyPortsShareFewThreadsKeepTheirOrderAndTheThreadsGoAfterwards)
@@ -107,27 +119,7 @@ TEST_F(DecodePoolTest, ManyPortsShareFewThreadsKeepTheirOrderAndTheThreadsGoAfte
     const int threadsBefore = processThreads();
     ASSERT_GT(threadsBefore, 0);
     static Shared shared; // callbacks may still be finishing when the ports are closed
-    for (int i = 0; i < kPorts; ++i) {
-        const int port = use(kDunmo, kFirstPort + i);
-        ASSERT_EQ(Dunmo_OpenStream(port, kOneByteHeader, 1, 4096000), 1);
-        ASSERT_EQ(Dunmo_SetStreamOpenMode(port, DUNMO_STREAM_REALTIME), 1);
-        ASSERT_EQ(PelkoPlayer_SetDecodeCallback(kDunmo, port, &onPicture, &shared), 1);
-        ASSERT_EQ(Dunmo_Play(port, 0), 1);
-    }
-    // Fed as live cameras feed them: a picture of every stream in turn.
-    for (size_t p = 0; p < subClip().size(); ++p) {
-        const auto framed = withPrivateHeader(subClip()[p], 25, kSubWidth, kSubHeight);
-        for (int i = 0; i < kPorts; ++i)
-            ASSERT_EQ(Dunmo_InputData(kFirstPort + i, framed.data(), uint32_t(framed.size())), 1);
-    }
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (int i = 0; i < kPorts; ++i)
-                if (diagnostics(kDunmo, kFirstPort + i).framesDecoded < uint64_t(kClipFrames))
-                    return false;
-            return true;
-        },
-        std::chrono::seconds(60)));
+    decodeOnPorts(kFirstPort, kPorts, &onPicture, &shared);
 
     std::vector<int64_t> inOrder(kClipFrames);
     for (int n = 0; n < kClipFrames; ++n)
@@ -143,10 +135,7 @@ TEST_F(DecodePoolTest, ManyPortsShareFewThreadsKeepTheirOrderAndTheThreadsGoAfte
         EXPECT_LT(shared.threads.size(), size_t(kPorts));
     }
 
-    for (int i = 0; i < kPorts; ++i) {
-        PelkoPlayer_SetDecodeCallback(kDunmo, kFirstPort + i, nullptr, nullptr);
-        ASSERT_EQ(Dunmo_CloseStream(kFirstPort + i), 1);
-    }
+    closePorts(kFirstPort, kPorts);
     EXPECT_TRUE(waitUntil([&] { return processThreads() <= threadsBefore; }, std::chrono::seconds(20)))
         << processThreads() << " threads, " << threadsBefore << " before the ports opened";
 }
@@ -161,11 +150,13 @@ TEST_F(DecodePoolTest, MemoryOfDecodersSetUpColdGoesBackOnceThePortsHaveClosed)
     const int threadsBefore = processThreads();
     // Once first: the codecs' tables made for the process's first decoder stay for good.
     decodeOnPorts(kFirstPort, 1);
+    closePorts(kFirstPort, 1);
     ASSERT_TRUE(waitUntil([&] { return processThreads() <= threadsBefore; }, std::chrono::seconds(20)));
     const long before = statusField("RssAnon:");
     ASSERT_GT(before, 0);
 
     decodeOnPorts(kFirstPort, kPorts);
+    closePorts(kFirstPort, kPorts);
     ASSERT_TRUE(waitUntil([&] { return processThreads() <= threadsBefore; }, std::chrono::seconds(20)));
     // 40 decoders held about 2 MB each.
     constexpr long kLeftKb = 12 * 1024;
