@@ -10,7 +10,9 @@
 #include <cstring>
 #include <mutex>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
+#include <unistd.h>
 #include <xcb/shm.h>
 
 #if defined(__x86_64__)
@@ -156,7 +158,68 @@ void XConnection::detach(const Segment& segment)
         xcb_shm_detach(m_connection, segment.id);
         xcb_flush(m_connection);
     }
-    shmdt(segment.address);
+    unmap(segment);
+}
+
+void XConnection::unmap(const Segment& segment)
+{
+    if (segment.mapped)
+        munmap(segment.address, 2 * segment.half);
+    else
+        shmdt(segment.address);
+}
+
+XConnection::Segment XConnection::makeSegment(size_t bytes)
+{
+    Segment made;
+    made.half = (bytes + 0xFFFF) & ~size_t(0xFFFF);
+    const size_t total = 2 * made.half;
+    if (m_shmFd.load(std::memory_order_relaxed)) {
+        const int fd = memfd_create("pelko-window", MFD_CLOEXEC);
+        void* address = MAP_FAILED;
+        if (fd >= 0 && ftruncate(fd, off_t(total)) == 0)
+            address = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (address != MAP_FAILED) {
+            // xcb closes the descriptor once it is sent; the mapping keeps the memory.
+            const uint32_t id = xcb_generate_id(m_connection);
+            xcb_generic_error_t* error =
+                xcb_request_check(m_connection, xcb_shm_attach_fd_checked(m_connection, id, fd, 0));
+            if (!error) {
+                made.id = id;
+                made.address = static_cast<uint8_t*>(address);
+                made.mapped = true;
+                return made;
+            }
+            std::free(error);
+            munmap(address, total);
+        } else if (fd >= 0) {
+            close(fd);
+        }
+        // Not taken: System V segments from now on.
+        m_shmFd = false;
+    }
+    const int shmId = shmget(IPC_PRIVATE, total, IPC_CREAT | 0600);
+    if (shmId < 0)
+        return Segment{};
+    void* address = shmat(shmId, nullptr, 0);
+    if (address == reinterpret_cast<void*>(-1)) {
+        shmctl(shmId, IPC_RMID, nullptr);
+        return Segment{};
+    }
+    const uint32_t id = xcb_generate_id(m_connection);
+    xcb_generic_error_t* error =
+        xcb_request_check(m_connection, xcb_shm_attach_checked(m_connection, id, uint32_t(shmId), 0));
+    // Marked for removal at once: it goes away when both sides have detached, even after a crash.
+    shmctl(shmId, IPC_RMID, nullptr);
+    if (error) {
+        // A server on another machine cannot share memory with us.
+        std::free(error);
+        shmdt(address);
+        return Segment{};
+    }
+    made.id = id;
+    made.address = static_cast<uint8_t*>(address);
+    return made;
 }
 
 XConnection::~XConnection()
@@ -178,6 +241,8 @@ bool XConnection::connect(const char* name)
     xcb_shm_query_version_reply_t* shm =
         xcb_shm_query_version_reply(m_connection, xcb_shm_query_version(m_connection), nullptr);
     m_shm = shm != nullptr && std::getenv("PELKO_PLAYER_NO_SHM") == nullptr;
+    m_shmFd = m_shm && (shm->major_version > 1 || (shm->major_version == 1 && shm->minor_version >= 2)) &&
+              std::getenv("PELKO_PLAYER_NO_SHM_FD") == nullptr;
     std::free(shm);
     return true;
 }
@@ -1125,36 +1190,20 @@ bool WindowRenderer::ensureSharedMemory(size_t bytes)
         m_shmSegment = kept.id;
         m_shmAddress = kept.address;
         m_shmSize = kept.half;
+        m_shmMapped = kept.mapped;
         m_shmHalf = 0;
         return true;
     }
-    const size_t half = (bytes + 0xFFFF) & ~size_t(0xFFFF);
-    const int id = shmget(IPC_PRIVATE, 2 * half, IPC_CREAT | 0600);
-    if (id < 0) {
-        m_shmBroken = true;
-        return false;
-    }
-    void* address = shmat(id, nullptr, 0);
-    if (address == reinterpret_cast<void*>(-1)) {
-        shmctl(id, IPC_RMID, nullptr);
-        m_shmBroken = true;
-        return false;
-    }
-    xcb_connection_t* c = m_display->connection();
-    const uint32_t segment = xcb_generate_id(c);
-    xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_checked(c, segment, uint32_t(id), 0));
-    // Marked for removal at once: it goes away when both sides have detached, even after a crash.
-    shmctl(id, IPC_RMID, nullptr);
-    if (error) {
+    const XConnection::Segment made = m_display->makeSegment(bytes);
+    if (!made.id) {
         // A server on another machine cannot share memory with us: send the pixels instead.
-        std::free(error);
-        shmdt(address);
         m_shmBroken = true;
         return false;
     }
-    m_shmSegment = segment;
-    m_shmAddress = static_cast<uint8_t*>(address);
-    m_shmSize = half;
+    m_shmSegment = made.id;
+    m_shmAddress = made.address;
+    m_shmSize = made.half;
+    m_shmMapped = made.mapped;
     m_shmHalf = 0;
     return true;
 }
@@ -1168,9 +1217,9 @@ void WindowRenderer::releaseSharedMemory()
         collectGeometry(m_fence[0], m_known);
         collectGeometry(m_fence[1], m_known);
         // Done with by the server: it serves the next renderer on this connection.
-        m_display->keepSegment(XConnection::Segment{m_shmSegment, m_shmAddress, m_shmSize});
+        m_display->keepSegment(XConnection::Segment{m_shmSegment, m_shmAddress, m_shmSize, m_shmMapped});
     } else {
-        shmdt(m_shmAddress);
+        XConnection::unmap(XConnection::Segment{m_shmSegment, m_shmAddress, m_shmSize, m_shmMapped});
     }
     m_shmSegment = 0;
     m_shmAddress = nullptr;

@@ -4,6 +4,7 @@
 // video widget, given to the engine as its X window id.
 #include "platform/player/engine/FfmpegPtr.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -46,8 +47,14 @@ public:
     {
         uint32_t id = 0;
         uint8_t* address = nullptr;
-        size_t half = 0; // bytes of one of its two halves
+        size_t half = 0;     // bytes of one of its two halves
+        bool mapped = false; // a memory file mapped here (else a System V segment)
     };
+    // A new segment of two halves of at least `bytes` each, attached to the server; id 0 when the
+    // server cannot share memory with this process.
+    Segment makeSegment(size_t bytes);
+    // Lets go of this side's mapping (the server's goes with a detach, or with the connection).
+    static void unmap(const Segment& segment);
     void keepSegment(const Segment& segment);
     // A kept segment whose halves hold `bytes` without wasting more than as much again; id 0 none.
     Segment takeSegment(size_t bytes);
@@ -61,6 +68,9 @@ private:
 
     xcb_connection_t* m_connection = nullptr;
     bool m_shm = false;
+    // The server takes memory files (MIT-SHM 1.2): their pages are faulted in without the
+    // process-wide lock that System V segments need, which stalls while other threads map memory.
+    std::atomic<bool> m_shmFd{false};
     size_t m_maxRequestBytes = 0;
     std::mutex m_visibilityMutex;
     std::unordered_map<uint32_t, bool> m_covered; // followed windows: covered whole by others
@@ -268,6 +278,7 @@ private:
     uint32_t m_shmSegment = 0;
     uint8_t* m_shmAddress = nullptr;
     size_t m_shmSize = 0; // bytes of one half
+    bool m_shmMapped = false;
     bool m_shmBroken = false;
     int m_shmHalf = 0;
     PendingGeometry m_fence[2];
