@@ -76,13 +76,22 @@ XDisplay* XDisplay::existing()
 XConnection* XDisplay::connectionFor(int port)
 {
     const int slot = (port < 0 ? -port : port) % kConnections;
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // Connections are made outside the lock: windows opening together on different connections
+    // do not wait for each other's, only for their own.
+    m_made.wait(lock, [&] { return !m_connecting[slot]; });
     if (!m_links[slot] && !m_failed[slot]) {
+        m_connecting[slot] = true;
+        lock.unlock();
         auto link = std::make_unique<XConnection>();
-        if (link->connect(m_name.c_str()))
+        const bool connected = link->connect(m_name.c_str());
+        lock.lock();
+        m_connecting[slot] = false;
+        if (connected)
             m_links[slot] = std::move(link);
         else
             m_failed[slot] = true;
+        m_made.notify_all();
     }
     return m_links[slot].get();
 }
@@ -169,35 +178,43 @@ void XConnection::unmap(const Segment& segment)
         shmdt(segment.address);
 }
 
-XConnection::Segment XConnection::makeSegment(size_t bytes)
+XConnection::Segment XConnection::makeSegment(size_t bytes, xcb_void_cookie_t* check)
 {
     Segment made;
     made.half = (bytes + 0xFFFF) & ~size_t(0xFFFF);
     const size_t total = 2 * made.half;
+    // For tests: the server is given memory it cannot map ("fd": memory files only), as a server
+    // on another machine would refuse ours.
+    const char* refuse = std::getenv("PELKO_PLAYER_TEST_SHM_REFUSED");
     if (m_shmFd.load(std::memory_order_relaxed)) {
         const int fd = memfd_create("pelko-window", MFD_CLOEXEC);
         void* address = MAP_FAILED;
         if (fd >= 0 && ftruncate(fd, off_t(total)) == 0)
             address = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         if (address != MAP_FAILED) {
+            made.id = xcb_generate_id(m_connection);
+            made.address = static_cast<uint8_t*>(address);
+            made.mapped = true;
+            int sent = fd;
+            if (refuse) {
+                close(fd);
+                sent = memfd_create("pelko-refused", MFD_CLOEXEC); // empty: nothing to map
+            }
             // xcb closes the descriptor once it is sent; the mapping keeps the memory.
-            const uint32_t id = xcb_generate_id(m_connection);
-            xcb_generic_error_t* error =
-                xcb_request_check(m_connection, xcb_shm_attach_fd_checked(m_connection, id, fd, 0));
-            if (!error) {
-                made.id = id;
-                made.address = static_cast<uint8_t*>(address);
-                made.mapped = true;
+            const xcb_void_cookie_t cookie = xcb_shm_attach_fd_checked(m_connection, made.id, sent, 0);
+            if (check) {
+                *check = cookie;
                 return made;
             }
-            std::free(error);
-            munmap(address, total);
+            if (attached(made, cookie))
+                return made;
         } else if (fd >= 0) {
             close(fd);
+            m_shmFd = false;
         }
-        // Not taken: System V segments from now on.
-        m_shmFd = false;
     }
+    made = Segment{};
+    made.half = (total / 2);
     const int shmId = shmget(IPC_PRIVATE, total, IPC_CREAT | 0600);
     if (shmId < 0)
         return Segment{};
@@ -206,20 +223,37 @@ XConnection::Segment XConnection::makeSegment(size_t bytes)
         shmctl(shmId, IPC_RMID, nullptr);
         return Segment{};
     }
-    const uint32_t id = xcb_generate_id(m_connection);
-    xcb_generic_error_t* error =
-        xcb_request_check(m_connection, xcb_shm_attach_checked(m_connection, id, uint32_t(shmId), 0));
-    // Marked for removal at once: it goes away when both sides have detached, even after a crash.
-    shmctl(shmId, IPC_RMID, nullptr);
-    if (error) {
-        // A server on another machine cannot share memory with us.
-        std::free(error);
-        shmdt(address);
-        return Segment{};
-    }
-    made.id = id;
+    made.id = xcb_generate_id(m_connection);
     made.address = static_cast<uint8_t*>(address);
-    return made;
+    const uint32_t sent = refuse && std::strcmp(refuse, "fd") != 0 ? ~0u : uint32_t(shmId);
+    const xcb_void_cookie_t cookie = xcb_shm_attach_checked(m_connection, made.id, sent, 0);
+    // Marked for removal once the server has it: it goes away when both sides have detached,
+    // even after a crash. (The request is on its way: the server attaches before it is removed.)
+    xcb_flush(m_connection);
+    if (check) {
+        *check = cookie;
+        made.removeId = shmId;
+        return made;
+    }
+    const bool ok = attached(made, cookie);
+    shmctl(shmId, IPC_RMID, nullptr);
+    return ok ? made : Segment{};
+}
+
+bool XConnection::attached(const Segment& segment, xcb_void_cookie_t check)
+{
+    xcb_generic_error_t* error = xcb_request_check(m_connection, check);
+    if (segment.removeId >= 0)
+        shmctl(segment.removeId, IPC_RMID, nullptr);
+    if (!error)
+        return true;
+    // Not taken: a server on another machine cannot share memory with us. A memory file it
+    // cannot map, it may still take as a System V segment.
+    std::free(error);
+    if (segment.mapped)
+        m_shmFd = false;
+    unmap(segment);
+    return false;
 }
 
 XConnection::~XConnection()
@@ -1194,18 +1228,38 @@ bool WindowRenderer::ensureSharedMemory(size_t bytes)
         m_shmHalf = 0;
         return true;
     }
-    const XConnection::Segment made = m_display->makeSegment(bytes);
+    const XConnection::Segment made = m_display->makeSegment(bytes, &m_attachCheck);
     if (!made.id) {
-        // A server on another machine cannot share memory with us: send the pixels instead.
         m_shmBroken = true;
         return false;
     }
+    m_attachPending = true;
     m_shmSegment = made.id;
     m_shmAddress = made.address;
     m_shmSize = made.half;
     m_shmMapped = made.mapped;
+    m_shmRemoveId = made.removeId;
     m_shmHalf = 0;
     return true;
+}
+
+bool WindowRenderer::confirmAttach()
+{
+    if (!m_attachPending)
+        return true;
+    m_attachPending = false;
+    XConnection::Segment segment{m_shmSegment, m_shmAddress, m_shmSize, m_shmMapped, m_shmRemoveId};
+    m_shmRemoveId = -1;
+    if (m_display->attached(segment, m_attachCheck))
+        return true;
+    // Its pictures were never shown: the next goes through a System V segment if the server takes
+    // those instead, else through the plain pixels.
+    if (!segment.mapped || !m_display->shmAvailable())
+        m_shmBroken = true;
+    m_shmSegment = 0;
+    m_shmAddress = nullptr;
+    m_shmSize = 0;
+    return false;
 }
 
 void WindowRenderer::releaseSharedMemory()
@@ -1216,11 +1270,17 @@ void WindowRenderer::releaseSharedMemory()
         // The server may still read a picture from the segment: wait for it first.
         collectGeometry(m_fence[0], m_known);
         collectGeometry(m_fence[1], m_known);
+        if (!confirmAttach())
+            return;
         // Done with by the server: it serves the next renderer on this connection.
         m_display->keepSegment(XConnection::Segment{m_shmSegment, m_shmAddress, m_shmSize, m_shmMapped});
     } else {
+        if (m_shmRemoveId >= 0)
+            shmctl(m_shmRemoveId, IPC_RMID, nullptr);
         XConnection::unmap(XConnection::Segment{m_shmSegment, m_shmAddress, m_shmSize, m_shmMapped});
     }
+    m_attachPending = false;
+    m_shmRemoveId = -1;
     m_shmSegment = 0;
     m_shmAddress = nullptr;
     m_shmSize = 0;
@@ -1253,6 +1313,9 @@ WindowRenderer::Result WindowRenderer::draw(const AVFrame* frame, const CropSett
         return Result::Failed;
 
     xcb_connection_t* c = m_display->connection();
+    // The segment made for the picture before: taken by the server? (Its answer came with the
+    // window's size after that picture, so this does not wait.)
+    confirmAttach();
     if (m_shmSegment) {
         // The half about to be used: its size query says the server is done with it (and
         // tells the window's size of a picture ago).

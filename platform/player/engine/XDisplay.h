@@ -5,6 +5,7 @@
 #include "platform/player/engine/FfmpegPtr.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -49,10 +50,15 @@ public:
         uint8_t* address = nullptr;
         size_t half = 0;     // bytes of one of its two halves
         bool mapped = false; // a memory file mapped here (else a System V segment)
+        int removeId = -1;   // System V segment to mark for removal once the server has it
     };
-    // A new segment of two halves of at least `bytes` each, attached to the server; id 0 when the
-    // server cannot share memory with this process.
-    Segment makeSegment(size_t bytes);
+    // A new segment of two halves of at least `bytes` each, sent to the server to attach; id 0
+    // when it cannot be made. With `check`, the server's answer is not waited for: it is checked
+    // later with attached() (by then usually read with the answer of a later request); without,
+    // it is checked here and id 0 means the server could not take it either.
+    Segment makeSegment(size_t bytes, xcb_void_cookie_t* check = nullptr);
+    // Whether the server took the segment; if not, this side's mapping is let go too.
+    bool attached(const Segment& segment, xcb_void_cookie_t check);
     // Lets go of this side's mapping (the server's goes with a detach, or with the connection).
     static void unmap(const Segment& segment);
     void keepSegment(const Segment& segment);
@@ -103,8 +109,10 @@ private:
 
     std::string m_name;
     std::mutex m_mutex;
+    std::condition_variable m_made;
     std::unique_ptr<XConnection> m_links[kConnections];
     bool m_failed[kConnections] = {};
+    bool m_connecting[kConnections] = {};
 };
 
 struct ColourSettings
@@ -252,6 +260,8 @@ private:
     void forgetWindow(); // the window is gone or replaced
     void dropPending();
     bool ensureSharedMemory(size_t bytes);
+    // False when the server did not take the segment: it is let go.
+    bool confirmAttach();
     void releaseSharedMemory();
 
     XConnection* m_display = nullptr;
@@ -279,6 +289,11 @@ private:
     uint8_t* m_shmAddress = nullptr;
     size_t m_shmSize = 0; // bytes of one half
     bool m_shmMapped = false;
+    int m_shmRemoveId = -1;
+    // The segment's attachment, not yet confirmed: the first picture goes out without waiting
+    // for the server's answer, which is read at the next picture.
+    bool m_attachPending = false;
+    xcb_void_cookie_t m_attachCheck{};
     bool m_shmBroken = false;
     int m_shmHalf = 0;
     PendingGeometry m_fence[2];
