@@ -1130,11 +1130,31 @@ void WindowRenderer::forgetWindow()
     m_format = AV_PIX_FMT_NONE;
 }
 
+void WindowRenderer::prepare()
+{
+    if (!m_display || !m_display->usable() || m_window == 0 || m_windowGone || m_known)
+        return;
+    if (m_attributesPending || m_checkGeometry.pending)
+        return;
+    xcb_connection_t* c = m_display->connection();
+    m_checkGeometry.cookie = xcb_get_geometry(c, m_window);
+    m_checkGeometry.pending = true;
+    m_attributesCookie = xcb_get_window_attributes(c, m_window);
+    m_attributesPending = true;
+    xcb_flush(c);
+}
+
 bool WindowRenderer::queryNow()
 {
     xcb_connection_t* c = m_display->connection();
-    const auto geometryCookie = xcb_get_geometry(c, m_window);
-    const auto attributesCookie = xcb_get_window_attributes(c, m_window);
+    // Asked already while the picture was decoded, or now.
+    const bool asked = m_attributesPending && m_checkGeometry.pending;
+    const auto geometryCookie = asked ? m_checkGeometry.cookie : xcb_get_geometry(c, m_window);
+    const auto attributesCookie = asked ? m_attributesCookie : xcb_get_window_attributes(c, m_window);
+    if (!asked)
+        dropPending();
+    m_attributesPending = false;
+    m_checkGeometry.pending = false;
     xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, geometryCookie, nullptr);
     xcb_get_window_attributes_reply_t* attributes =
         xcb_get_window_attributes_reply(c, attributesCookie, nullptr);

@@ -241,6 +241,9 @@ public:
     // generation: changes whenever the window is given anew (a window that went away is tried
     // again only then).
     void setWindow(uint32_t window, uint64_t generation);
+    // Asks the server about a window not drawn into yet, without waiting: the first picture,
+    // decoded meanwhile, finds the answer there.
+    void prepare();
     uint32_t window() const { return m_window; }
     Result draw(const AVFrame* frame, const CropSettings& crop, const ColourSettings& colour);
     int drawnWidth() const { return m_width; }
