@@ -197,8 +197,11 @@ XConnection::Segment XConnection::makeSegment(size_t bytes, xcb_void_cookie_t* c
             made.mapped = true;
             int sent = fd;
             if (refuse) {
-                close(fd);
-                sent = memfd_create("pelko-refused", MFD_CLOEXEC); // empty: nothing to map
+                const int empty = memfd_create("pelko-refused", MFD_CLOEXEC); // nothing to map
+                if (empty >= 0) {
+                    close(fd);
+                    sent = empty;
+                }
             }
             // xcb closes the descriptor once it is sent; the mapping keeps the memory.
             const xcb_void_cookie_t cookie = xcb_shm_attach_fd_checked(m_connection, made.id, sent, 0);
@@ -214,7 +217,7 @@ XConnection::Segment XConnection::makeSegment(size_t bytes, xcb_void_cookie_t* c
         }
     }
     made = Segment{};
-    made.half = (total / 2);
+    made.half = total / 2;
     const int shmId = shmget(IPC_PRIVATE, total, IPC_CREAT | 0600);
     if (shmId < 0)
         return Segment{};
@@ -1273,7 +1276,9 @@ bool WindowRenderer::confirmAttach()
     if (m_display->attached(segment, m_attachCheck))
         return true;
     // Its pictures were never shown: the next goes through a System V segment if the server takes
-    // those instead, else through the plain pixels.
+    // those instead, else through the plain pixels. The answers sent after them are read first.
+    collectGeometry(m_fence[0], m_known);
+    collectGeometry(m_fence[1], m_known);
     if (!segment.mapped || !m_display->shmAvailable())
         m_shmBroken = true;
     m_shmSegment = 0;
