@@ -96,6 +96,13 @@ XConnection* XDisplay::connectionFor(int port)
     return m_links[slot].get();
 }
 
+bool XDisplay::connected(int port)
+{
+    const int slot = (port < 0 ? -port : port) % kConnections;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_links[slot] != nullptr;
+}
+
 void XDisplay::dropSegments(bool all)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

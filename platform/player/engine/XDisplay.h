@@ -100,6 +100,8 @@ public:
 
     // The connection a port draws through; null when it cannot be made.
     XConnection* connectionFor(int port);
+    // Whether that connection is made already (asking never waits for it).
+    bool connected(int port);
     // Every connection's kept segments unused for a few seconds go, or all of them.
     void dropSegments(bool all);
 
