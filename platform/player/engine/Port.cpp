@@ -848,6 +848,21 @@ TurnResult Port::runTurn()
     // A port showing its first picture gives its turn up right after it: the pictures queued
     // behind it wait until the other windows opening with it have shown theirs.
     const bool opening = m_awaitingPicture.load(std::memory_order_relaxed);
+    XDisplay* display = opening ? XDisplay::existing() : nullptr;
+    if (display && m_playing && m_render && m_window && !(w.renderer && w.renderer->window() == m_window) &&
+        display->connected(m_number)) {
+        // The window is asked about before the first picture is decoded: its answer comes
+        // meanwhile instead of after. Only through a connection made already: waiting for one
+        // here would hold the decoding up.
+        const uintptr_t window = m_window;
+        const uint64_t windowGeneration = m_windowGeneration;
+        lock.unlock();
+        if (!w.renderer)
+            w.renderer = std::make_unique<WindowRenderer>(m_number);
+        w.renderer->setWindow(uint32_t(window), windowGeneration);
+        w.renderer->prepare();
+        lock.lock();
+    }
     for (;;) {
         if (generation != m_generation)
             return TurnResult::idle();

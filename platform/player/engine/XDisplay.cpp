@@ -10,7 +10,9 @@
 #include <cstring>
 #include <mutex>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
+#include <unistd.h>
 #include <xcb/shm.h>
 
 #if defined(__x86_64__)
@@ -74,15 +76,31 @@ XDisplay* XDisplay::existing()
 XConnection* XDisplay::connectionFor(int port)
 {
     const int slot = (port < 0 ? -port : port) % kConnections;
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // Connections are made outside the lock: windows opening together on different connections
+    // do not wait for each other's, only for their own.
+    m_made.wait(lock, [&] { return !m_connecting[slot]; });
     if (!m_links[slot] && !m_failed[slot]) {
+        m_connecting[slot] = true;
+        lock.unlock();
         auto link = std::make_unique<XConnection>();
-        if (link->connect(m_name.c_str()))
+        const bool connected = link->connect(m_name.c_str());
+        lock.lock();
+        m_connecting[slot] = false;
+        if (connected)
             m_links[slot] = std::move(link);
         else
             m_failed[slot] = true;
+        m_made.notify_all();
     }
     return m_links[slot].get();
+}
+
+bool XDisplay::connected(int port)
+{
+    const int slot = (port < 0 ? -port : port) % kConnections;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_links[slot] != nullptr;
 }
 
 void XDisplay::dropSegments(bool all)
@@ -156,7 +174,96 @@ void XConnection::detach(const Segment& segment)
         xcb_shm_detach(m_connection, segment.id);
         xcb_flush(m_connection);
     }
-    shmdt(segment.address);
+    unmap(segment);
+}
+
+void XConnection::unmap(const Segment& segment)
+{
+    if (segment.mapped)
+        munmap(segment.address, 2 * segment.half);
+    else
+        shmdt(segment.address);
+}
+
+XConnection::Segment XConnection::makeSegment(size_t bytes, xcb_void_cookie_t* check)
+{
+    Segment made;
+    made.half = (bytes + 0xFFFF) & ~size_t(0xFFFF);
+    const size_t total = 2 * made.half;
+    // For tests: the server is given memory it cannot map ("fd": memory files only), as a server
+    // on another machine would refuse ours.
+    const char* refuse = std::getenv("PELKO_PLAYER_TEST_SHM_REFUSED");
+    if (m_shmFd.load(std::memory_order_relaxed)) {
+        const int fd = memfd_create("pelko-window", MFD_CLOEXEC);
+        void* address = MAP_FAILED;
+        if (fd >= 0 && ftruncate(fd, off_t(total)) == 0)
+            address = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (address != MAP_FAILED) {
+            made.id = xcb_generate_id(m_connection);
+            made.address = static_cast<uint8_t*>(address);
+            made.mapped = true;
+            int sent = fd;
+            if (refuse) {
+                const int empty = memfd_create("pelko-refused", MFD_CLOEXEC); // nothing to map
+                if (empty >= 0) {
+                    close(fd);
+                    sent = empty;
+                }
+            }
+            // xcb closes the descriptor once it is sent; the mapping keeps the memory.
+            const xcb_void_cookie_t cookie = xcb_shm_attach_fd_checked(m_connection, made.id, sent, 0);
+            if (check) {
+                *check = cookie;
+                return made;
+            }
+            if (attached(made, cookie))
+                return made;
+        } else if (fd >= 0) {
+            close(fd);
+            m_shmFd = false;
+        }
+    }
+    made = Segment{};
+    made.half = total / 2;
+    const int shmId = shmget(IPC_PRIVATE, total, IPC_CREAT | 0600);
+    if (shmId < 0)
+        return Segment{};
+    void* address = shmat(shmId, nullptr, 0);
+    if (address == reinterpret_cast<void*>(-1)) {
+        shmctl(shmId, IPC_RMID, nullptr);
+        return Segment{};
+    }
+    made.id = xcb_generate_id(m_connection);
+    made.address = static_cast<uint8_t*>(address);
+    const uint32_t sent = refuse && std::strcmp(refuse, "fd") != 0 ? ~0u : uint32_t(shmId);
+    const xcb_void_cookie_t cookie = xcb_shm_attach_checked(m_connection, made.id, sent, 0);
+    // Marked for removal once the server has it: it goes away when both sides have detached,
+    // even after a crash. (The request is on its way: the server attaches before it is removed.)
+    xcb_flush(m_connection);
+    if (check) {
+        *check = cookie;
+        made.removeId = shmId;
+        return made;
+    }
+    const bool ok = attached(made, cookie);
+    shmctl(shmId, IPC_RMID, nullptr);
+    return ok ? made : Segment{};
+}
+
+bool XConnection::attached(const Segment& segment, xcb_void_cookie_t check)
+{
+    xcb_generic_error_t* error = xcb_request_check(m_connection, check);
+    if (segment.removeId >= 0)
+        shmctl(segment.removeId, IPC_RMID, nullptr);
+    if (!error)
+        return true;
+    // Not taken: a server on another machine cannot share memory with us. A memory file it
+    // cannot map, it may still take as a System V segment.
+    std::free(error);
+    if (segment.mapped)
+        m_shmFd = false;
+    unmap(segment);
+    return false;
 }
 
 XConnection::~XConnection()
@@ -178,6 +285,8 @@ bool XConnection::connect(const char* name)
     xcb_shm_query_version_reply_t* shm =
         xcb_shm_query_version_reply(m_connection, xcb_shm_query_version(m_connection), nullptr);
     m_shm = shm != nullptr && std::getenv("PELKO_PLAYER_NO_SHM") == nullptr;
+    m_shmFd = m_shm && (shm->major_version > 1 || (shm->major_version == 1 && shm->minor_version >= 2)) &&
+              std::getenv("PELKO_PLAYER_NO_SHM_FD") == nullptr;
     std::free(shm);
     return true;
 }
@@ -1031,11 +1140,31 @@ void WindowRenderer::forgetWindow()
     m_format = AV_PIX_FMT_NONE;
 }
 
+void WindowRenderer::prepare()
+{
+    if (!m_display || !m_display->usable() || m_window == 0 || m_windowGone || m_known)
+        return;
+    if (m_attributesPending || m_checkGeometry.pending)
+        return;
+    xcb_connection_t* c = m_display->connection();
+    m_checkGeometry.cookie = xcb_get_geometry(c, m_window);
+    m_checkGeometry.pending = true;
+    m_attributesCookie = xcb_get_window_attributes(c, m_window);
+    m_attributesPending = true;
+    xcb_flush(c);
+}
+
 bool WindowRenderer::queryNow()
 {
     xcb_connection_t* c = m_display->connection();
-    const auto geometryCookie = xcb_get_geometry(c, m_window);
-    const auto attributesCookie = xcb_get_window_attributes(c, m_window);
+    // Asked already while the picture was decoded, or now.
+    const bool asked = m_attributesPending && m_checkGeometry.pending;
+    const auto geometryCookie = asked ? m_checkGeometry.cookie : xcb_get_geometry(c, m_window);
+    const auto attributesCookie = asked ? m_attributesCookie : xcb_get_window_attributes(c, m_window);
+    if (!asked)
+        dropPending();
+    m_attributesPending = false;
+    m_checkGeometry.pending = false;
     xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, geometryCookie, nullptr);
     xcb_get_window_attributes_reply_t* attributes =
         xcb_get_window_attributes_reply(c, attributesCookie, nullptr);
@@ -1125,38 +1254,44 @@ bool WindowRenderer::ensureSharedMemory(size_t bytes)
         m_shmSegment = kept.id;
         m_shmAddress = kept.address;
         m_shmSize = kept.half;
+        m_shmMapped = kept.mapped;
         m_shmHalf = 0;
         return true;
     }
-    const size_t half = (bytes + 0xFFFF) & ~size_t(0xFFFF);
-    const int id = shmget(IPC_PRIVATE, 2 * half, IPC_CREAT | 0600);
-    if (id < 0) {
+    const XConnection::Segment made = m_display->makeSegment(bytes, &m_attachCheck);
+    if (!made.id) {
         m_shmBroken = true;
         return false;
     }
-    void* address = shmat(id, nullptr, 0);
-    if (address == reinterpret_cast<void*>(-1)) {
-        shmctl(id, IPC_RMID, nullptr);
-        m_shmBroken = true;
-        return false;
-    }
-    xcb_connection_t* c = m_display->connection();
-    const uint32_t segment = xcb_generate_id(c);
-    xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_checked(c, segment, uint32_t(id), 0));
-    // Marked for removal at once: it goes away when both sides have detached, even after a crash.
-    shmctl(id, IPC_RMID, nullptr);
-    if (error) {
-        // A server on another machine cannot share memory with us: send the pixels instead.
-        std::free(error);
-        shmdt(address);
-        m_shmBroken = true;
-        return false;
-    }
-    m_shmSegment = segment;
-    m_shmAddress = static_cast<uint8_t*>(address);
-    m_shmSize = half;
+    m_attachPending = true;
+    m_shmSegment = made.id;
+    m_shmAddress = made.address;
+    m_shmSize = made.half;
+    m_shmMapped = made.mapped;
+    m_shmRemoveId = made.removeId;
     m_shmHalf = 0;
     return true;
+}
+
+bool WindowRenderer::confirmAttach()
+{
+    if (!m_attachPending)
+        return true;
+    m_attachPending = false;
+    XConnection::Segment segment{m_shmSegment, m_shmAddress, m_shmSize, m_shmMapped, m_shmRemoveId};
+    m_shmRemoveId = -1;
+    if (m_display->attached(segment, m_attachCheck))
+        return true;
+    // Its pictures were never shown: the next goes through a System V segment if the server takes
+    // those instead, else through the plain pixels. The answers sent after them are read first.
+    collectGeometry(m_fence[0], m_known);
+    collectGeometry(m_fence[1], m_known);
+    if (!segment.mapped || !m_display->shmAvailable())
+        m_shmBroken = true;
+    m_shmSegment = 0;
+    m_shmAddress = nullptr;
+    m_shmSize = 0;
+    return false;
 }
 
 void WindowRenderer::releaseSharedMemory()
@@ -1167,11 +1302,17 @@ void WindowRenderer::releaseSharedMemory()
         // The server may still read a picture from the segment: wait for it first.
         collectGeometry(m_fence[0], m_known);
         collectGeometry(m_fence[1], m_known);
+        if (!confirmAttach())
+            return;
         // Done with by the server: it serves the next renderer on this connection.
-        m_display->keepSegment(XConnection::Segment{m_shmSegment, m_shmAddress, m_shmSize});
+        m_display->keepSegment(XConnection::Segment{m_shmSegment, m_shmAddress, m_shmSize, m_shmMapped});
     } else {
-        shmdt(m_shmAddress);
+        if (m_shmRemoveId >= 0)
+            shmctl(m_shmRemoveId, IPC_RMID, nullptr);
+        XConnection::unmap(XConnection::Segment{m_shmSegment, m_shmAddress, m_shmSize, m_shmMapped});
     }
+    m_attachPending = false;
+    m_shmRemoveId = -1;
     m_shmSegment = 0;
     m_shmAddress = nullptr;
     m_shmSize = 0;
@@ -1204,6 +1345,9 @@ WindowRenderer::Result WindowRenderer::draw(const AVFrame* frame, const CropSett
         return Result::Failed;
 
     xcb_connection_t* c = m_display->connection();
+    // The segment made for the picture before: taken by the server? (Its answer came with the
+    // window's size after that picture, so this does not wait.)
+    confirmAttach();
     if (m_shmSegment) {
         // The half about to be used: its size query says the server is done with it (and
         // tells the window's size of a picture ago).

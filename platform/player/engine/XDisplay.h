@@ -4,6 +4,8 @@
 // video widget, given to the engine as its X window id.
 #include "platform/player/engine/FfmpegPtr.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -46,8 +48,19 @@ public:
     {
         uint32_t id = 0;
         uint8_t* address = nullptr;
-        size_t half = 0; // bytes of one of its two halves
+        size_t half = 0;     // bytes of one of its two halves
+        bool mapped = false; // a memory file mapped here (else a System V segment)
+        int removeId = -1;   // System V segment to mark for removal once the server has it
     };
+    // A new segment of two halves of at least `bytes` each, sent to the server to attach; id 0
+    // when it cannot be made. With `check`, the server's answer is not waited for: it is checked
+    // later with attached() (by then usually read with the answer of a later request); without,
+    // it is checked here and id 0 means the server could not take it either.
+    Segment makeSegment(size_t bytes, xcb_void_cookie_t* check = nullptr);
+    // Whether the server took the segment; if not, this side's mapping is let go too.
+    bool attached(const Segment& segment, xcb_void_cookie_t check);
+    // Lets go of this side's mapping (the server's goes with a detach, or with the connection).
+    static void unmap(const Segment& segment);
     void keepSegment(const Segment& segment);
     // A kept segment whose halves hold `bytes` without wasting more than as much again; id 0 none.
     Segment takeSegment(size_t bytes);
@@ -61,6 +74,9 @@ private:
 
     xcb_connection_t* m_connection = nullptr;
     bool m_shm = false;
+    // The server takes memory files (MIT-SHM 1.2): their pages are faulted in without the
+    // process-wide lock that System V segments need, which stalls while other threads map memory.
+    std::atomic<bool> m_shmFd{false};
     size_t m_maxRequestBytes = 0;
     std::mutex m_visibilityMutex;
     std::unordered_map<uint32_t, bool> m_covered; // followed windows: covered whole by others
@@ -84,6 +100,8 @@ public:
 
     // The connection a port draws through; null when it cannot be made.
     XConnection* connectionFor(int port);
+    // Whether that connection is made already (asking never waits for it).
+    bool connected(int port);
     // Every connection's kept segments unused for a few seconds go, or all of them.
     void dropSegments(bool all);
 
@@ -93,8 +111,10 @@ private:
 
     std::string m_name;
     std::mutex m_mutex;
+    std::condition_variable m_made;
     std::unique_ptr<XConnection> m_links[kConnections];
     bool m_failed[kConnections] = {};
+    bool m_connecting[kConnections] = {};
 };
 
 struct ColourSettings
@@ -223,6 +243,9 @@ public:
     // generation: changes whenever the window is given anew (a window that went away is tried
     // again only then).
     void setWindow(uint32_t window, uint64_t generation);
+    // Asks the server about a window not drawn into yet, without waiting: the first picture,
+    // decoded meanwhile, finds the answer there.
+    void prepare();
     uint32_t window() const { return m_window; }
     Result draw(const AVFrame* frame, const CropSettings& crop, const ColourSettings& colour);
     int drawnWidth() const { return m_width; }
@@ -242,6 +265,8 @@ private:
     void forgetWindow(); // the window is gone or replaced
     void dropPending();
     bool ensureSharedMemory(size_t bytes);
+    // False when the server did not take the segment: it is let go.
+    bool confirmAttach();
     void releaseSharedMemory();
 
     XConnection* m_display = nullptr;
@@ -268,6 +293,12 @@ private:
     uint32_t m_shmSegment = 0;
     uint8_t* m_shmAddress = nullptr;
     size_t m_shmSize = 0; // bytes of one half
+    bool m_shmMapped = false;
+    int m_shmRemoveId = -1;
+    // The segment's attachment, not yet confirmed: the first picture goes out without waiting
+    // for the server's answer, which is read at the next picture.
+    bool m_attachPending = false;
+    xcb_void_cookie_t m_attachCheck{};
     bool m_shmBroken = false;
     int m_shmHalf = 0;
     PendingGeometry m_fence[2];

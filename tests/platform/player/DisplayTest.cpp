@@ -403,6 +403,93 @@ TEST_F(DisplayTest, AWindowThatGoesAwayOnlyStopsTheDrawing)
     EXPECT_NEAR(got.r, quadrantColour(0).r, 16);
 }
 
+TEST_F(DisplayTest, TheFirstPictureShowsInAFreshWindow)
+{
+    // One picture only: the window's first is not held back for an answer of the server's, and is
+    // not lost while its shared memory is being attached.
+    const xcb_window_t window = createWindow(272, 153);
+    const int port = playInto(67, window);
+    feedPicture(port, 0);
+    ASSERT_TRUE(waitUntil([&] { return diagnostics(kDunmo, port).framesDrawn == 1; }));
+    EXPECT_EQ(diagnostics(kDunmo, port).sharedMemory, 1);
+    for (int q = 0; q < 4; ++q) {
+        const Rgb got =
+            settledQuadrant(window, 272, 153, q, [&](const Rgb& c) { return near(c, quadrantColour(q)); });
+        EXPECT_TRUE(near(got, quadrantColour(q)))
+            << "quadrant " << q << ": got " << got.r << "," << got.g << "," << got.b;
+    }
+}
+
+// Ports 68, 76 and 84 draw through one of the engine's connections, all opening at once.
+TEST_F(DisplayTest, PortsSharingAConnectionAllDraw)
+{
+    struct Window
+    {
+        int port, width, height;
+        xcb_window_t id = 0;
+    };
+    std::vector<Window> windows = {{68, 240, 135}, {76, 256, 144}, {84, 240, 135}};
+    for (size_t i = 0; i < windows.size(); ++i) {
+        windows[i].id = createWindow(windows[i].width, windows[i].height, true, 10 + int(i) * 270, 200);
+        playInto(windows[i].port, windows[i].id);
+    }
+    const auto framed = privateStream(subClip(), kSubWidth, kSubHeight);
+    for (const Window& w : windows)
+        ASSERT_EQ(Dunmo_InputData(w.port, framed.data(), uint32_t(framed.size())), 1);
+    for (const Window& w : windows) {
+        ASSERT_TRUE(waitUntil([&] { return diagnostics(kDunmo, w.port).framesDrawn >= kClipFrames; }))
+            << "port " << w.port;
+        EXPECT_EQ(diagnostics(kDunmo, w.port).sharedMemory, 1) << "port " << w.port;
+        for (int q = 0; q < 4; ++q) {
+            const Rgb got = settledQuadrant(w.id, w.width, w.height, q,
+                                            [&](const Rgb& c) { return near(c, quadrantColour(q)); });
+            EXPECT_TRUE(near(got, quadrantColour(q))) << "port " << w.port << ", quadrant " << q;
+        }
+    }
+}
+
+struct RefusalCase
+{
+    const char* name;
+    const char* refused; // what the server is made to refuse
+    int sharedMemory;    // whether shared memory is still used after
+};
+
+class DisplayRefusalTest : public DisplayTest, public ::testing::WithParamInterface<RefusalCase>
+{
+protected:
+    void TearDown() override
+    {
+        unsetenv("PELKO_PLAYER_TEST_SHM_REFUSED");
+        DisplayTest::TearDown();
+    }
+};
+
+// The server is not asked whether it took a window's shared memory before the first picture goes
+// out; when it did not, the pictures after it still show, through other memory or the plain pixels.
+TEST_P(DisplayRefusalTest, AWindowWhoseSharedMemoryIsRefusedIsStillDrawn)
+{
+    const RefusalCase c = GetParam();
+    setenv("PELKO_PLAYER_TEST_SHM_REFUSED", c.refused, 1);
+    const xcb_window_t window = createWindow(304, 171);
+    const int port = playInto(69, window);
+    feedClip(port);
+    const auto d = diagnostics(kDunmo, port);
+    EXPECT_EQ(d.sharedMemory, c.sharedMemory);
+    EXPECT_EQ(d.framesDrawn, uint64_t(kClipFrames));
+    for (int q = 0; q < 4; ++q) {
+        const Rgb got =
+            settledQuadrant(window, 304, 171, q, [&](const Rgb& c) { return near(c, quadrantColour(q)); });
+        EXPECT_TRUE(near(got, quadrantColour(q)))
+            << "quadrant " << q << ": got " << got.r << "," << got.g << "," << got.b;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, DisplayRefusalTest,
+                         ::testing::Values(RefusalCase{"MemoryFiles", "fd", 1},
+                                           RefusalCase{"AnyMemory", "all", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DisplayTest, DrawsInStripsWithoutSharedMemory)
 {
     // The engine decides once per process; this test needs to be the first to draw in it.
