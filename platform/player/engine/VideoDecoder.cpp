@@ -22,10 +22,12 @@ namespace {
 // most of a window's opening, and with a view of 64 windows opening at once, most of the wait for
 // their first pictures. So, before a cold decoder is set up, the heap of the thread setting it up
 // gets that much memory faulted in by one call (an order of magnitude cheaper per page), for the
-// decoder's allocations to land in. Two allocator settings make that work: blocks up to a few MB
-// come from the thread's heap rather than each from a fresh mapping of its own, and while
-// decoders are being set up a heap's free top is not handed back to the system at once; a
-// second after the last setting-up, handing it back is as before.
+// decoder's allocations to land in. Two allocator settings make that work: blocks up to 8 MB come
+// from the threads' heaps rather than each from a fresh mapping of its own, and while decoders are
+// being set up a heap's free top is not handed back to the system at once. Setting the first one
+// ends the C library's own moving thresholds, so the free tops are handled here in their place:
+// kept while decoders are set up, up to twice 8 MB while pictures flow (as the library would have
+// it by then), and handed back beyond its default once no port is left or a decode thread ends.
 class HeapPreparation
 {
 public:
@@ -43,10 +45,7 @@ public:
                 mallopt(M_MMAP_THRESHOLD, kFromHeapUpTo);
                 m_mmapThresholdSet = true;
             }
-            if (!m_keepingTops) {
-                mallopt(M_TRIM_THRESHOLD, kKeptTop);
-                m_keepingTops = true;
-            }
+            setLocked(Tops::Kept);
             m_lastAt = std::chrono::steady_clock::now();
         }
         void* block = std::malloc(kPrepared);
@@ -61,30 +60,64 @@ public:
         std::free(block);
     }
 
-    // Heaps' free tops go back to the system again once no decoder was set up for a second (or
-    // at once with `now`), each at its next large free.
-    void settle(bool now)
+    // A second after the last setting-up: heaps' free tops beyond a few large blocks go back to
+    // the system again, each at its next large free.
+    void settle()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_keepingTops || (!now && std::chrono::steady_clock::now() - m_lastAt < std::chrono::seconds(1)))
-            return;
-        mallopt(M_TRIM_THRESHOLD, kDefaultTrim);
-        m_keepingTops = false;
+        if (m_tops == Tops::Kept && std::chrono::steady_clock::now() - m_lastAt >= std::chrono::seconds(1))
+            setLocked(Tops::Running);
     }
 
-    // The calling thread's heap hands back its free top now: a large block freed there is what
-    // makes the C library look at it (trimming the heaps leaves the threads' tops alone).
+    // No port is left: free tops go back beyond the C library's default again, each heap's at
+    // its next large free (the decoders freed next, this thread's heap with trimOwnHeap()).
+    void idle()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        setLocked(Tops::Idle);
+    }
+
+    // The calling thread's heap hands back its free top: a large block freed there is what makes
+    // the C library look at it (trimming the heaps leaves the threads' tops alone).
     static void trimOwnHeap() { std::free(std::malloc(kNudge)); }
 
+    // A decode thread ends while others may go on: its own heap's free top goes back now.
+    void threadEnding()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const Tops was = m_tops;
+        setLocked(Tops::Idle);
+        trimOwnHeap();
+        setLocked(was);
+    }
+
 private:
+    enum class Tops
+    {
+        Idle,    // the C library's default: free tops go back beyond 128 KB
+        Running, // as its moving threshold would have it once blocks of up to 8 MB were freed
+        Kept,    // decoders being set up: kept for their allocations to land in
+    };
+
+    void setLocked(Tops tops)
+    {
+        if (tops == m_tops)
+            return;
+        m_tops = tops;
+        mallopt(M_TRIM_THRESHOLD, tops == Tops::Kept      ? kKeptTop
+                                  : tops == Tops::Running ? kRunningTop
+                                                          : kIdleTop);
+    }
+
     static constexpr int kFromHeapUpTo = 8 << 20;
     static constexpr int kKeptTop = 256 << 20;
-    static constexpr int kDefaultTrim = 128 << 10; // the C library's own default
+    static constexpr int kRunningTop = 2 * kFromHeapUpTo;
+    static constexpr int kIdleTop = 128 << 10;
     static constexpr size_t kPrepared = 2 << 20;
     static constexpr size_t kNudge = 256 << 10;
     std::mutex m_mutex;
     bool m_mmapThresholdSet = false;
-    bool m_keepingTops = false;
+    Tops m_tops = Tops::Idle;
     std::chrono::steady_clock::time_point m_lastAt;
 };
 
@@ -213,20 +246,19 @@ VideoDecoder::~VideoDecoder()
 
 void VideoDecoder::dropWarmDecoders()
 {
-    HeapPreparation::instance().settle(true);
+    HeapPreparation::instance().idle();
     WarmDecoders::instance().clear();
     HeapPreparation::trimOwnHeap();
 }
 
 void VideoDecoder::threadEnding()
 {
-    HeapPreparation::instance().settle(true);
-    HeapPreparation::trimOwnHeap();
+    HeapPreparation::instance().threadEnding();
 }
 
 void VideoDecoder::pruneWarmDecoders()
 {
-    HeapPreparation::instance().settle(false);
+    HeapPreparation::instance().settle();
     WarmDecoders::instance().prune();
 }
 
