@@ -282,6 +282,21 @@ AVCodecContext* openPlainDecoder(const AVCodec* codec)
     return context;
 }
 
+// One picture of a cut clip (padded) through a decoder; the pictures it gave, unreferenced.
+int decodePicture(AVCodecContext* context, AVPacket* packet, AVFrame* frame, const std::vector<uint8_t>& data)
+{
+    packet->data = const_cast<uint8_t*>(data.data());
+    packet->size = int(data.size() - AV_INPUT_BUFFER_PADDING_SIZE);
+    if (avcodec_send_packet(context, packet) < 0)
+        return 0;
+    int pictures = 0;
+    while (avcodec_receive_frame(context, frame) == 0) {
+        ++pictures;
+        av_frame_unref(frame);
+    }
+    return pictures;
+}
+
 // Plain FFmpeg decoding of `streams` decoders of the clip fed in turn, one picture each, on this
 // thread, until `pictures` were decoded. The decoders are set up and their first pictures decoded
 // before the clock starts. One stream is the plain baseline; many are the floor under many windows,
@@ -298,14 +313,7 @@ double plainDecode(const char* clip, int streams, int pictures)
     AVFrame* frame = av_frame_alloc();
     int decoded = 0;
     const auto feed = [&](AVCodecContext* context, const std::vector<uint8_t>& data) {
-        packet->data = const_cast<uint8_t*>(data.data());
-        packet->size = int(data.size() - AV_INPUT_BUFFER_PADDING_SIZE);
-        if (avcodec_send_packet(context, packet) < 0)
-            return;
-        while (avcodec_receive_frame(context, frame) == 0) {
-            ++decoded;
-            av_frame_unref(frame);
-        }
+        decoded += decodePicture(context, packet, frame, data);
     };
     for (int s = 0; s < streams; ++s) {
         decoders.push_back(openPlainDecoder(cut.codec));
@@ -673,17 +681,7 @@ double plainDecodePaced(const char* clip, int streams, double seconds)
             AVFrame* frame = av_frame_alloc();
             long mine = 0;
             const auto feed = [&](Stream& s) {
-                const std::vector<uint8_t>& data = packets[s.next++ % packets.size()];
-                packet->data = const_cast<uint8_t*>(data.data());
-                packet->size = int(data.size() - AV_INPUT_BUFFER_PADDING_SIZE);
-                if (avcodec_send_packet(s.context, packet) < 0)
-                    return 0;
-                int n = 0;
-                while (avcodec_receive_frame(s.context, frame) == 0) {
-                    ++n;
-                    av_frame_unref(frame);
-                }
-                return n;
+                return decodePicture(s.context, packet, frame, packets[s.next++ % packets.size()]);
             };
             for (int s = t; s < streams; s += threads) {
                 owned.push_back({openPlainDecoder(cut.codec), 0, start + interval * s / streams});
