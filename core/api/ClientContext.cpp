@@ -208,9 +208,9 @@ bool CClientContext::getDeviceByCloudId(const QByteArray& cloudId, Pelko_DeviceI
     return store()->copyDeviceByCloudId(cloudId, out);
 }
 
-bool CClientContext::getDeviceByLoginHandle(int handle, Pelko_DeviceInfo* out)
+bool CClientContext::getDeviceByLoginHandle(int vendor, int handle, Pelko_DeviceInfo* out)
 {
-    return store()->copyDeviceByLoginHandle(handle, out);
+    return store()->copyDeviceByLoginHandle(vendor, handle, out);
 }
 
 bool CClientContext::getDeviceByUpgradeHandle(int handle, Pelko_DeviceInfo* out)

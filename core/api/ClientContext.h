@@ -81,7 +81,7 @@ public:
     bool getDeviceByName(const QByteArray& name, Pelko_DeviceInfo* out);
     bool getDeviceByKey(const QByteArray& key, Pelko_DeviceInfo* out);
     bool getDeviceByCloudId(const QByteArray& cloudId, Pelko_DeviceInfo* out);
-    bool getDeviceByLoginHandle(int handle, Pelko_DeviceInfo* out);
+    bool getDeviceByLoginHandle(int vendor, int handle, Pelko_DeviceInfo* out);
     bool getDeviceByUpgradeHandle(int handle, Pelko_DeviceInfo* out);
     bool getDeviceAt(int position, Pelko_DeviceInfo* out);
     int deviceCount();

@@ -89,7 +89,7 @@ int32_t JCConnect::ConnectChanel(int32_t loginHandle, int32_t channel, int32_t, 
 {
     using pelko::connect::fieldText;
     Pelko_DeviceInfo device;
-    if (!CDeviceInfoManager::instance()->copyDeviceByLoginHandle(loginHandle, &device))
+    if (!CDeviceInfoManager::instance()->copyDeviceByLoginHandle(pelko::kVendorJcsdk, loginHandle, &device))
         return 0;
     const int32_t key = int32_t(device.ID) * kKeyPerDevice + channel;
     int32_t handle;

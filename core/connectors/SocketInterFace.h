@@ -99,6 +99,14 @@ private:
     std::map<int32_t, StreamEntry> m_streams;
 };
 
+namespace pelko {
+// Vendors 0 to 3 have a connector each (getConnector). The JCSDK connector has no vendor id of
+// its own: a device that its LAN search found carries vendor 5, and the handles it hands out
+// belong to such devices.
+constexpr int kConnectorVendors = 4;
+constexpr int kVendorJcsdk = 5;
+} // namespace pelko
+
 // The connector singleton of a vendor (0 own protocol, 1 ONVIF, 2 Hikvision, 3 Dahua), made on
 // first use; null for any other vendor. The first argument is not read.
 ISocketInterFace* getConnector(int ignored, int vendor);

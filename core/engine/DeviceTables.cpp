@@ -1,5 +1,7 @@
 #include "core/engine/DeviceTables.h"
 
+#include "core/stores/DeviceInfoManager.h"
+
 #include <atomic>
 #include <mutex>
 #include <shared_mutex>
@@ -26,4 +28,15 @@ void IDeviceTables::answerRemoval(int logoutResult)
     std::shared_lock<std::shared_mutex> lock(g_handOver);
     if (IDeviceTables* tables = g_tables.load(std::memory_order_acquire))
         tables->completeDeviceRemoval(logoutResult);
+}
+
+int IDeviceTables::deviceOfLogin(int vendor, int32_t loginHandle)
+{
+    if (!current() || loginHandle <= 0)
+        return 0;
+    // A copy: the record may be removed on another thread meanwhile.
+    Pelko_DeviceInfo device;
+    if (!CDeviceInfoManager::instance()->copyDeviceByLoginHandle(vendor, loginHandle, &device))
+        return 0;
+    return device.ID;
 }

@@ -21,6 +21,10 @@ public:
     // comes after the client context ended (a removal that gave up waiting, then UnInit) finds
     // none and is dropped; the context cannot end while an answer is being handed over.
     static void answerRemoval(int logoutResult);
+    // The id of the device a connector's login handle belongs to, or 0 (also when no client
+    // context lives). Each connector numbers its logins on its own, so a handle that comes back
+    // from a connector names a device only together with the vendor of that connector.
+    static int deviceOfLogin(int vendor, int32_t loginHandle);
 
     virtual bool copyDevice(int deviceId, Pelko_DeviceInfo* out) = 0;
     // Copies in id order.

@@ -184,7 +184,7 @@ int CLogicMdl::HandleNotify(BusMessage& message)
         break;
     }
     case pelko::kNotifyConnectorDisconnect:
-        m_logDevMdl->onDeviceDisconnected(int(message.msg.param8));
+        m_logDevMdl->onDeviceDisconnected(pelko::kVendorJcsdk, int(message.msg.param8));
         break;
     default:
         break;

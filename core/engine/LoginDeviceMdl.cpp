@@ -97,20 +97,6 @@ int lanRecordsWithAddress(IDeviceTables* context, const QByteArray& address)
     return context->countLanDevicesWithAddress(probe);
 }
 
-// The id of the device logged in with this handle, or 0. Works on copies: the record may be
-// removed on another thread meanwhile.
-int deviceOfLoginHandle(int loginHandle)
-{
-    IDeviceTables* context = IDeviceTables::current();
-    if (!context || loginHandle <= 0)
-        return 0;
-    for (const Pelko_DeviceInfo& device : context->devices()) {
-        if (device.LoginHandle == loginHandle)
-            return device.ID;
-    }
-    return 0;
-}
-
 } // namespace
 
 class CLoginDeviceMdl::LoginGuard
@@ -139,8 +125,10 @@ CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase* parentModule) : CProcessBase(pare
     }
     for (int vendor : kCallbackVendors) {
         if (ISocketInterFace* connector = getConnector(0, vendor)) {
-            connector->RegisterAllCallback(1, reinterpret_cast<ConnectorCallback>(&onSdkDisconnect), this);
-            connector->RegisterAllCallback(0, reinterpret_cast<ConnectorCallback>(&onSdkAlarm), this);
+            connector->RegisterAllCallback(1, reinterpret_cast<ConnectorCallback>(&onSdkDisconnect),
+                                           m_routes.user(vendor));
+            connector->RegisterAllCallback(0, reinterpret_cast<ConnectorCallback>(&onSdkAlarm),
+                                           m_routes.user(vendor));
         }
     }
     m_reloginStop = false;
@@ -555,9 +543,9 @@ int CLoginDeviceMdl::logout(int deviceId, int sdkHandle)
     return 1;
 }
 
-void CLoginDeviceMdl::onDeviceDisconnected(int loginHandle)
+void CLoginDeviceMdl::onDeviceDisconnected(int vendor, int loginHandle)
 {
-    const int deviceId = deviceOfLoginHandle(loginHandle);
+    const int deviceId = IDeviceTables::deviceOfLogin(vendor, loginHandle);
     if (deviceId == 0)
         return;
     if (IDeviceTables* context = IDeviceTables::current())
@@ -567,24 +555,32 @@ void CLoginDeviceMdl::onDeviceDisconnected(int loginHandle)
 
 // ---- SDK callbacks ----------------------------------------------------------------------------------
 
+const VendorRoute<CLoginDeviceMdl>* CLoginDeviceMdl::liveRoute(const void* user)
+{
+    for (const CLoginDeviceMdl* module : liveModules()) {
+        if (const VendorRoute<CLoginDeviceMdl>* route = module->m_routes.find(user))
+            return route;
+    }
+    return nullptr;
+}
+
 void CLoginDeviceMdl::onSdkDisconnect(int32_t, int32_t loginHandle, void* user)
 {
     QMutexLocker lock(&liveMutex());
-    auto* self = static_cast<CLoginDeviceMdl*>(user);
-    if (liveModules().count(self))
-        self->onDeviceDisconnected(loginHandle);
+    if (const VendorRoute<CLoginDeviceMdl>* route = liveRoute(user))
+        route->module->onDeviceDisconnected(route->vendor, loginHandle);
 }
 
 void CLoginDeviceMdl::onSdkAlarm(int32_t loginHandle, int32_t alarmKind, const char* data, int32_t length,
                                  void* user)
 {
     QMutexLocker lock(&liveMutex());
-    auto* self = static_cast<CLoginDeviceMdl*>(user);
-    if (liveModules().count(self))
-        self->queueAlarm(loginHandle, alarmKind, data, length);
+    if (const VendorRoute<CLoginDeviceMdl>* route = liveRoute(user))
+        route->module->queueAlarm(route->vendor, loginHandle, alarmKind, data, length);
 }
 
-void CLoginDeviceMdl::queueAlarm(int32_t loginHandle, int32_t alarmKind, const char* data, int32_t length)
+void CLoginDeviceMdl::queueAlarm(int vendor, int32_t loginHandle, int32_t alarmKind, const char* data,
+                                 int32_t length)
 {
     AlarmRecord record;
     std::memset(&record, 0, sizeof record);
@@ -594,7 +590,7 @@ void CLoginDeviceMdl::queueAlarm(int32_t loginHandle, int32_t alarmKind, const c
     if (copied > 0)
         std::memcpy(record.data, data, size_t(copied));
     record.length = copied;
-    record.deviceId = deviceOfLoginHandle(loginHandle);
+    record.deviceId = IDeviceTables::deviceOfLogin(vendor, loginHandle);
     if (record.deviceId == 0)
         return; // an alarm of no managed device
     {

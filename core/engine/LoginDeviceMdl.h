@@ -12,6 +12,7 @@
 #include "core/base/MessageCodes.h"
 #include "core/base/MyThread.h"
 #include "core/engine/ProcessBase.h"
+#include "core/engine/VendorRoute.h"
 
 #include <QByteArray>
 #include <QMutex>
@@ -76,8 +77,9 @@ public:
     void setAutoModifyDeviceIp(bool enable) { m_autoModifyIp = enable; }
     bool autoModifyDeviceIp() const { return m_autoModifyIp; }
 
-    // The device with this login handle lost its connection: state 3 and notification 1.
-    void onDeviceDisconnected(int loginHandle);
+    // The device that the vendor's connector logged in with this handle lost its connection:
+    // state 3 and notification 1.
+    void onDeviceDisconnected(int vendor, int loginHandle);
 
     // Logs a device in. 100 logged in; 1 already online; 0 no connector for its vendor; -1 no
     // client context; -2 no such device (also when it was removed while it logged in); else the
@@ -125,7 +127,9 @@ private:
     // True when the address move decided what to do without a login now (the device goes back to
     // the retry queue).
     bool moveAddressIfNeeded(int deviceId);
-    void queueAlarm(int32_t loginHandle, int32_t alarmKind, const char* data, int32_t length);
+    void queueAlarm(int vendor, int32_t loginHandle, int32_t alarmKind, const char* data, int32_t length);
+    // The route of a user value this module handed to a connector; null for any other value.
+    static const VendorRoute<CLoginDeviceMdl>* liveRoute(const void* user);
     void sendAlarm(const AlarmRecord& record);
     // Takes the next id: the login queue first, then the retry queue; 0 when both are empty.
     int takeNext();
@@ -163,6 +167,8 @@ private:
     CMyThread m_linkWorker;
     std::atomic<bool> m_linkStop{false};
     std::atomic<bool> m_autoModifyIp{false};
+    // The user values of the connectors' disconnect and alarm callbacks.
+    VendorRoutes<CLoginDeviceMdl> m_routes{this};
 
     // Workers sleep here so that teardown wakes them at once.
     std::mutex m_pauseMutex;

@@ -898,26 +898,21 @@ int CPlayBackMdl::searchRecords(BusMessage& message)
     if (!connector)
         return -1;
     query.at(RecordQuery::kLoginHandle) = device.LoginHandle;
-    return connector->QueryRecordFiles(query, &CPlayBackMdl::onRecordList, this);
+    return connector->QueryRecordFiles(query, &CPlayBackMdl::onRecordList,
+                                       m_searchRoutes.user(device.Vendor));
 }
 
 void CPlayBackMdl::onRecordList(int32_t loginHandle, const RecordFileEntry* entries, int32_t count,
                                 void* user)
 {
-    static_cast<CPlayBackMdl*>(user)->postRecordList(loginHandle, entries, count);
+    const auto* route = static_cast<const VendorRoute<CPlayBackMdl>*>(user);
+    route->module->postRecordList(route->vendor, loginHandle, entries, count);
 }
 
-void CPlayBackMdl::postRecordList(int32_t loginHandle, const RecordFileEntry* entries, int32_t count)
+void CPlayBackMdl::postRecordList(int vendor, int32_t loginHandle, const RecordFileEntry* entries,
+                                  int32_t count)
 {
-    int deviceId = 0;
-    if (IDeviceTables* tables = IDeviceTables::current()) {
-        for (const Pelko_DeviceInfo& d : tables->devices()) {
-            if (d.LoginHandle == loginHandle && loginHandle > 0) {
-                deviceId = d.ID;
-                break;
-            }
-        }
-    }
+    const int deviceId = IDeviceTables::deviceOfLogin(vendor, loginHandle);
     if (deviceId <= 0)
         return;
     if (count <= 0) {

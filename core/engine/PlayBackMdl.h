@@ -9,6 +9,7 @@
 #include "core/base/MessageCodes.h"
 #include "core/connectors/ConnectorRecords.h"
 #include "core/engine/ProcessBase.h"
+#include "core/engine/VendorRoute.h"
 
 #include <QMutex>
 #include <QString>
@@ -206,7 +207,7 @@ protected:
 private:
     int searchRecords(BusMessage& message);
     static void onRecordList(int32_t loginHandle, const RecordFileEntry* entries, int32_t count, void* user);
-    void postRecordList(int32_t loginHandle, const RecordFileEntry* entries, int32_t count);
+    void postRecordList(int vendor, int32_t loginHandle, const RecordFileEntry* entries, int32_t count);
 
     int openSession(BusMessage& message);
     int openFileSession(BusMessage& message, int id, int mode);
@@ -225,6 +226,8 @@ private:
     void notifyApp(pelko::EventCode event, int deviceId, int p1, int p2, const char* text);
 
     int32_t m_lastUserValue = -1;
+    // The user values of the record searches, one per connector.
+    VendorRoutes<CPlayBackMdl> m_searchRoutes{this};
     QMutex m_sessionMutex;
     std::map<QString, std::unique_ptr<PlaybackSession>> m_sessions;
 };

@@ -299,6 +299,8 @@ bool CDecodeSoftChannel::CapturePicture(const char* path)
 {
     if (isDunmoKind() || playerKind() == kPlayerPlainFile)
         return Dunmo_CapturePicture(GetPort(), path, DUNMO_CAPTURE_BMP) != 0;
+    if (playerKind() == kPlayerHikvision)
+        return PlayM4_CapturePicture(GetPort(), path) != 0;
     if (playerKind() == kPlayerDahua)
         return DhPlay_CatchPic(GetPort(), path) != 0;
     return false;

@@ -446,9 +446,10 @@ Pelko_DeviceInfo* CDeviceInfoManager::getDeviceByIdString(const QByteArray& key)
     });
 }
 
-Pelko_DeviceInfo* CDeviceInfoManager::getDeviceByLoginHandle(int handle)
+Pelko_DeviceInfo* CDeviceInfoManager::getDeviceByLoginHandle(int vendor, int handle)
 {
-    return findDevice([&](const Pelko_DeviceInfo& d) { return d.LoginHandle == handle; });
+    return findDevice(
+        [&](const Pelko_DeviceInfo& d) { return d.LoginHandle == handle && d.Vendor == vendor; });
 }
 
 Pelko_DeviceInfo* CDeviceInfoManager::getDeviceByUpgradeHandle(int handle)
@@ -598,9 +599,10 @@ bool CDeviceInfoManager::copyDeviceByIdString(const QByteArray& key, Pelko_Devic
         out);
 }
 
-bool CDeviceInfoManager::copyDeviceByLoginHandle(int handle, Pelko_DeviceInfo* out)
+bool CDeviceInfoManager::copyDeviceByLoginHandle(int vendor, int handle, Pelko_DeviceInfo* out)
 {
-    return copyFirstMatch([&](const Pelko_DeviceInfo& d) { return d.LoginHandle == handle; }, out);
+    return copyFirstMatch(
+        [&](const Pelko_DeviceInfo& d) { return d.LoginHandle == handle && d.Vendor == vendor; }, out);
 }
 
 bool CDeviceInfoManager::copyDeviceByUpgradeHandle(int handle, Pelko_DeviceInfo* out)

@@ -78,7 +78,9 @@ public:
     Pelko_DeviceInfo* getDeviceByCloudId(const QByteArray& cloudId);
     // Key "CloudID_MAC"; null for keys of 36 characters or more or keys that do not split.
     Pelko_DeviceInfo* getDeviceByIdString(const QByteArray& key);
-    Pelko_DeviceInfo* getDeviceByLoginHandle(int handle);
+    // Each vendor's connector numbers its logins on its own: a login handle names a device only
+    // together with the vendor of the connector that gave it.
+    Pelko_DeviceInfo* getDeviceByLoginHandle(int vendor, int handle);
     Pelko_DeviceInfo* getDeviceByUpgradeHandle(int handle);
     Pelko_DeviceInfo* getDeviceAt(int position);
     // The last group in id order with that name.
@@ -101,7 +103,7 @@ public:
     bool copyDeviceByAddress(const QByteArray& address, Pelko_DeviceInfo* out);
     bool copyDeviceByCloudId(const QByteArray& cloudId, Pelko_DeviceInfo* out);
     bool copyDeviceByIdString(const QByteArray& key, Pelko_DeviceInfo* out);
-    bool copyDeviceByLoginHandle(int handle, Pelko_DeviceInfo* out);
+    bool copyDeviceByLoginHandle(int vendor, int handle, Pelko_DeviceInfo* out);
     bool copyDeviceByUpgradeHandle(int handle, Pelko_DeviceInfo* out);
     bool copyDeviceAt(int position, Pelko_DeviceInfo* out);
     bool copyGroup(int groupId, Pelko_DeviceGroupInfo* out);

@@ -59,3 +59,8 @@ PLAYM4_API int32_t PlayM4_Stop(int32_t port)
 {
     return PelkoPlayer_Stop(kFamily, port);
 }
+
+PLAYM4_API int32_t PlayM4_CapturePicture(int32_t port, const char* path)
+{
+    return PelkoPlayer_CaptureBmp(kFamily, port, path);
+}

@@ -32,5 +32,7 @@ PLAYM4_API int32_t PlayM4_CloseFile(int32_t port);
 // Plays into the window; a zero handle keeps the window of the last call (or draws nowhere).
 PLAYM4_API int32_t PlayM4_Play(int32_t port, PLAYM4_HWND window);
 PLAYM4_API int32_t PlayM4_Stop(int32_t port);
+// Writes the last picture decoded on the port, full size, as a 24-bit BMP file at path.
+PLAYM4_API int32_t PlayM4_CapturePicture(int32_t port, const char* path);
 
 #endif // PLAYM4_H

@@ -338,8 +338,9 @@ void onBlock(int32_t handle, int32_t, uint8_t*, int32_t, void* user)
 
 TEST_F(VendorLive, JcsdkLinksStreamsAndALostDeviceLink)
 {
-    // Vendor 7 has no connector: the login module leaves this device to the test.
-    const int id = addDevices({{"Jc", "127.0.0.104", "jc-pw", 7}})[0];
+    // A device that a JCSDK search found carries vendor 5, which has no connector: the login module
+    // leaves this device to the test.
+    const int id = addDevices({{"Jc", "127.0.0.104", "jc-pw", 5}})[0];
     start();
     JCConnect* jc = JCConnect::instance();
     ASSERT_TRUE(jc->sdkReady());

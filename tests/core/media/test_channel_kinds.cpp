@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ChannelKindStreamTest, ::testing::Values(
     //                name            kind opens decodes input preview size   region sound  capture asks  clock  precord render stops  closes
     StreamKindCase { "OwnProtocol",   0,   true, true,   true, true,   true,  true,  true,  true,   false, true,  true,   1,     true,  true },
     StreamKindCase { "Onvif",         1,   true, true,   true, true,   false, false, true,  true,   false, true,  true,   1,     true,  true },
-    StreamKindCase { "Hikvision",     2,   true, true,   true, true,   false, false, false, false,  false, false, false,  0,     true,  true },
+    StreamKindCase { "Hikvision",     2,   true, true,   true, true,   false, false, false, true,   false, false, false,  0,     true,  true },
     StreamKindCase { "Dahua",         3,   true, true,   true, true,   true,  false, true,  true,   false, true,  true,   0,     true,  true },
     StreamKindCase { "None",          4,   false, false, false, false, false, false, false, false,  false, false, false,  0,     false, true },
     StreamKindCase { "PlainFile",     5,   true, false,  false, true,  false, false, false, false,  true,  false, true,   1,     true,  true },

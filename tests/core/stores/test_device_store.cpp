@@ -224,6 +224,9 @@ TEST_F(DeviceStoreFixture, LookupsByKeyNameAddressAndHandles)
     a.LoginHandle = 5;
     a.UpgradeHandle = 9;
     Pelko_DeviceInfo b = device("b", "127.0.0.3");
+    // Another vendor's connector hands out the same login handle.
+    b.Vendor = 3;
+    b.LoginHandle = 5;
     ASSERT_EQ(store()->addDevice(&a), 1);
     ASSERT_EQ(store()->addDevice(&b), 1);
 
@@ -231,7 +234,13 @@ TEST_F(DeviceStoreFixture, LookupsByKeyNameAddressAndHandles)
     EXPECT_EQ(store()->getDeviceByName("B"), nullptr);
     EXPECT_EQ(store()->getDeviceByAddress("127.0.0.2")->ID, a.ID);
     EXPECT_EQ(store()->getDeviceByCloudId("SN0001")->ID, a.ID);
-    EXPECT_EQ(store()->getDeviceByLoginHandle(5)->ID, a.ID);
+    EXPECT_EQ(store()->getDeviceByLoginHandle(0, 5)->ID, a.ID);
+    EXPECT_EQ(store()->getDeviceByLoginHandle(3, 5)->ID, b.ID);
+    EXPECT_EQ(store()->getDeviceByLoginHandle(1, 5), nullptr);
+    Pelko_DeviceInfo copy{};
+    EXPECT_TRUE(store()->copyDeviceByLoginHandle(3, 5, &copy));
+    EXPECT_EQ(copy.ID, b.ID);
+    EXPECT_FALSE(store()->copyDeviceByLoginHandle(2, 5, &copy));
     EXPECT_EQ(store()->getDeviceByUpgradeHandle(9)->ID, a.ID);
     EXPECT_EQ(store()->getDeviceAt(1)->ID, b.ID);
     EXPECT_EQ(store()->getDeviceAt(2), nullptr);
