@@ -1,8 +1,10 @@
 #include "gui/widgets/CElidedLabel.h"
 
+#include <QFontMetricsF>
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <algorithm>
+#include <cmath>
 
 CElidedLabel::CElidedLabel(const QString& text, QWidget* parent) : QLabel(parent)
 {
@@ -17,20 +19,28 @@ void CElidedLabel::setFullText(const QString& text)
     updateGeometry();
 }
 
+namespace {
+// Text widths in whole pixels, rounded up: eliding measures the fractional width, so a room of the
+// rounded-down width would cut a text that was asked room for.
+int advance(const QFont& font, const QString& text)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+} // namespace
+
 int CElidedLabel::extraWidth() const
 {
-    return QLabel::sizeHint().width() - fontMetrics().horizontalAdvance(text());
+    return std::max(0, QLabel::sizeHint().width() - advance(font(), text()));
 }
 
 QSize CElidedLabel::sizeHint() const
 {
-    return QSize(fontMetrics().horizontalAdvance(m_fullText) + extraWidth(), QLabel::sizeHint().height());
+    return QSize(advance(font(), m_fullText) + extraWidth(), QLabel::sizeHint().height());
 }
 
 QSize CElidedLabel::minimumSizeHint() const
 {
-    return QSize(fontMetrics().horizontalAdvance(QChar(0x2026)) + extraWidth(),
-                 QLabel::minimumSizeHint().height());
+    return QSize(advance(font(), QString(QChar(0x2026))) + extraWidth(), QLabel::minimumSizeHint().height());
 }
 
 void CElidedLabel::resizeEvent(QResizeEvent* event)

@@ -146,7 +146,7 @@ STRIP_PICTURES = [
     ("audio", "audio-volume-high", "lit", None),
     ("ptz", "transform-move", "on_dark", None),
     ("ptz2", "transform-move", "lit", None),
-    ("color", "color-management", "flat:on_dark", None),
+    ("color", "color-management", "on_dark", None),
     ("color2", "color-management", "lit", None),
     ("configIcon", "configure", "on_dark", None),
 ]

@@ -13,9 +13,10 @@ class TestElidedLabel : public QObject
 private slots:
     void showsWhatFitsOfItsText_data()
     {
-        QTest::addColumn<int>("extraRoom"); // the window's width beyond the text's own
+        QTest::addColumn<int>("extraRoom"); // the window's width beyond what the label asks for
         QTest::addColumn<bool>("elided");
-        QTest::newRow("room for the whole text") << 40 << false;
+        QTest::newRow("more room than asked for") << 40 << false;
+        QTest::newRow("just the room asked for") << 0 << false;
         QTest::newRow("a third of the room") << -1 << true;
     }
 
@@ -29,9 +30,8 @@ private slots:
         row->setContentsMargins(0, 0, 0, 0);
         auto* label = new CElidedLabel(text, &window);
         row->addWidget(label);
-        const int whole = label->fontMetrics().horizontalAdvance(text);
-        QCOMPARE(label->sizeHint().width(), label->QLabel::sizeHint().width() +
-                                                whole - label->fontMetrics().horizontalAdvance(label->text()));
+        const int whole = label->sizeHint().width();
+        QVERIFY(whole >= label->fontMetrics().horizontalAdvance(text));
         window.resize(extraRoom < 0 ? whole / 3 : whole + extraRoom, 30);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
