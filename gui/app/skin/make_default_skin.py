@@ -193,7 +193,7 @@ class Theme:
                     return candidate
         raise SystemExit("make_default_skin: the icon theme has no icon %r (is breeze-icon-theme installed?)" % name)
 
-    def embed(self, name, x, y, size, fill, flat=False):
+    def embed(self, name, x, y, size, fill, flat=False, halo=None):
         """The theme icon as an SVG element placed at (x, y), size x size, drawn in one colour; the
         few icons with colours of their own (a red record dot, a colour wheel) keep them unless flat."""
         with open(self.path(name), encoding="utf-8") as f:
@@ -206,6 +206,9 @@ class Theme:
             text = re.sub(re.escape(c), fill, text, flags=re.I)
         if flat:
             text = re.sub(r"#[0-9a-fA-F]{6}\b|#[0-9a-fA-F]{3}\b", fill, text)
+        if halo:
+            # An outline round every shape: the shapes' own "no stroke" gives way to the group's.
+            text = re.sub(r"stroke:none;?", "", text)
         self.embedded += 1
         prefix = "i%d_" % self.embedded
         text = re.sub(r'\bid="', 'id="' + prefix, text)
@@ -221,7 +224,10 @@ class Theme:
             view_box = view.group(1)
         attrs = re.sub(r'\s(width|height|x|y|viewBox)="[^"]*"', "", attrs)
         root = '<svg%s x="%g" y="%g" width="%g" height="%g" viewBox="%s">' % (attrs, x, y, size, size, view_box)
-        return text[:match.start()] + root + text[match.end():]
+        text = text[:match.start()] + root + text[match.end():]
+        if halo:
+            text = '<g stroke="%s" stroke-width="2" stroke-linejoin="round">%s</g>' % (halo, text)
+        return text
 
 
 def svg_document(width, height, body):
@@ -280,10 +286,16 @@ def glyph_svg(theme, icon, size, role, extra):
     if role == "lit":
         body = '<rect x="0" y="0" width="%d" height="%d" rx="3" fill="%s"/>' % (size, size, colour("accent"))
         return svg_document(size, size, body + theme.embed(icon, 2, 2, size - 4, "#ffffff"))
-    if role.startswith("flat:"):
-        return svg_document(size, size, theme.embed(icon, 0, 0, size, colour(role[5:]), flat=True))
+    flat = role.startswith("flat:")
+    role = role[5:] if flat else role
+    body = ""
+    if role == "on_dark":
+        # Light glyphs are made for the dark video strip; a dark outline keeps them readable where
+        # the same pictures sit on a light bar (the grid tool bar).
+        body = theme.embed(icon, 1, 1, size - 2, colour("video"), flat=True, halo=colour("video"))
     if not extra:
-        return svg_document(size, size, theme.embed(icon, 0, 0, size, colour(role)))
+        inset = 1 if body else 0
+        return svg_document(size, size, body + theme.embed(icon, inset, inset, size - 2 * inset, colour(role), flat))
     body = theme.embed(icon, 0, 0, size * 0.86, colour(role))
     body += badge(theme, extra, size * 0.72, size * 0.72, size * 0.26, role)
     return svg_document(size, size, body)
