@@ -6,7 +6,8 @@
 Pictures that have a meaning come from Debian's breeze-icon-theme (LGPL-3+): each is one row of
 PICTURES below, naming the theme icon, the picture's size, its colour role and how it is laid out.
 Each row becomes a small SVG that embeds the theme icon, recoloured, and rsvg-convert renders it.
-The split grids, the logo and the idle video picture are drawn here, because no theme icon fits.
+The split grids, the PTZ pad's arrows, the status marks and the Tarvo logo are drawn here, because
+no theme icon fits.
 skin.xml is written from PALETTE, so the pictures and the colour roles are one scheme; style.ss
 is kept by hand beside this script and uses those names. The theme's copyright file is installed
 beside the skin. --strip writes the video window's strip pictures (Qt resources of the live view);
@@ -23,8 +24,6 @@ import subprocess
 import sys
 import tempfile
 import wave
-
-HERE = os.path.dirname(os.path.abspath(__file__))
 
 # One scheme: a light surface, one accent, dark text; status colours for the device states.
 PALETTE = {
