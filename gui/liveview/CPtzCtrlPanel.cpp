@@ -52,12 +52,15 @@ void CCommandButton::paintEvent(QPaintEvent* event)
 // ---- pad -------------------------------------------------------------------------------------
 
 namespace {
-// Sector centre angles (clockwise from the top) and their direction codes, clockwise.
+// Sector centre angles (clockwise from the top), their direction codes and arrow pictures. Each
+// arrow picture covers the whole pad with the arrow in its own wedge, as the buttons do.
 const struct
 {
     int degrees;
     int code;
-} kSectors[8] = {{0, 0}, {45, 6}, {90, 3}, {135, 7}, {180, 1}, {225, 5}, {270, 2}, {315, 4}};
+    const char* arrow;
+} kSectors[8] = {{0, 0, "up"},     {45, 6, "rightup"},   {90, 3, "right"}, {135, 7, "rightdown"},
+                 {180, 1, "down"}, {225, 5, "leftdown"}, {270, 2, "left"}, {315, 4, "leftup"}};
 } // namespace
 
 QPoint CPTZButtons::ringPoint(int radius, double degrees)
@@ -82,6 +85,9 @@ CPTZButtons::CPTZButtons(QWidget* parent) : QFrame(parent)
         button->setFocusPolicy(Qt::NoFocus);
         button->setCommand(kSectors[i].code);
         button->setMask(QRegion(wedge));
+        button->setIcon(
+            QIcon(skinPath() + QStringLiteral("/buttons/ptz_%1.png").arg(QLatin1String(kSectors[i].arrow))));
+        button->setIconSize(m_size);
         connect(button, &CCommandButton::clicked, this, &CPTZButtons::clicked);
         m_sectors[i] = button;
     }

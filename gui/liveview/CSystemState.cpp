@@ -43,6 +43,8 @@ CSystemState::CSystemState(QWidget* parent) : QWidget(parent)
     }
     auto* grid = new QGridLayout(this);
     grid->setSpacing(0);
+    // Three rows of 18 fit the strip's 65 only with thin top and bottom margins.
+    grid->setContentsMargins(grid->contentsMargins().left(), 4, grid->contentsMargins().right(), 4);
     grid->addWidget(m_processCaption, 0, 0);
     grid->addWidget(m_processLoad, 0, 1);
     grid->addWidget(systemCaption, 1, 0);

@@ -75,7 +75,8 @@ CTourNodeWidget::CTourNodeWidget(QWidget* parent) : QWidget(parent)
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
-    m_title = new QLabel(tr("Project 1"), this);
+    // The tile is narrow: a long name ends in an ellipsis and shows whole in the tool tip.
+    m_title = new CElidedLabel(tr("Project 1"), this);
     m_title->setFixedHeight(20);
     grid->addWidget(m_title, 0, 0);
     auto* filler = new QFrame(this);
@@ -103,7 +104,7 @@ QString CTourNodeWidget::tileText(const Pelko_ProjectInfo& project)
 void CTourNodeWidget::setProject(const Pelko_ProjectInfo& project)
 {
     m_tourIndex = project.TourIndex;
-    m_title->setText(tileText(project));
+    m_title->setFullText(tileText(project));
 }
 
 void CTourNodeWidget::onEdit()

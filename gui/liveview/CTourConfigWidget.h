@@ -4,6 +4,7 @@
 // facade's projectAdded / projectRemoved and the project dialog's projectEdited. Tours are run
 // from the live-view pages; this page only refuses to delete while one runs.
 #include "gui/app/GlobalLogic.h"
+#include "gui/widgets/CElidedLabel.h"
 
 #include <QToolButton>
 #include <QWidget>
@@ -60,7 +61,7 @@ public slots:
     void onClose();
 
 private:
-    QLabel* m_title = nullptr;
+    CElidedLabel* m_title = nullptr;
     QToolButton* m_close = nullptr;
     CTourNodeWnd* m_preview = nullptr;
     int m_tourIndex = -1;

@@ -30,7 +30,8 @@ CVideoWidget::CVideoWidget(QWidget* parent, int index, int barStyle, int surface
     m_stripLayout = new QHBoxLayout(m_strip);
     m_stripLayout->setSpacing(10);
     m_stripLayout->setContentsMargins(6, 0, 6, 0);
-    m_title = new QLabel(m_strip);
+    // In a grid of many windows the strip is narrow: a long title ends in an ellipsis.
+    m_title = new CElidedLabel(QString(), m_strip);
     m_title->setStyleSheet(QStringLiteral("QLabel{color:white;background:rgba(0,0,0,0)}"));
     m_stripLayout->addWidget(m_title);
     m_surfaceLayout = new QVBoxLayout;
@@ -90,7 +91,7 @@ void CVideoWidget::setFishEyeEnable(bool, int) {}
 
 void CVideoWidget::setWndTitle(const QString& title)
 {
-    m_title->setText(title);
+    m_title->setFullText(title);
 }
 
 void CVideoWidget::sendWndMessage(WndMessage_type type, int value, const QString& text)
@@ -231,14 +232,14 @@ void CVideoWidget::slot_resetWnd()
 {
     m_surface->resetMouseModes();
     if (m_title)
-        m_title->setText(QString());
+        m_title->setFullText(QString());
 }
 
 void CVideoWidget::slot_wndMesInfo(WndMessage_type type, int, QString text)
 {
     if (type == Msg_Title) {
         if (m_title)
-            m_title->setText(text);
+            m_title->setFullText(text);
     } else if (type == Msg_Text) {
         m_surface->setStatusText(text);
     }

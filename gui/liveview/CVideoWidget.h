@@ -5,6 +5,7 @@
 // native handle of its render frame, which the library draws into).
 #include "gui/liveview/QSubWidget.h"
 #include "gui/liveview/VideoTypes.h"
+#include "gui/widgets/CElidedLabel.h"
 
 #include <QFrame>
 #include <QPoint>
@@ -53,7 +54,7 @@ public:
     CVideoFrame* renderFrame() const;
     QSubWidget* surface() const { return m_surface; }
     QWidget* toolBarStrip() const { return m_strip; }
-    QLabel* titleLabel() const { return m_title; }
+    CElidedLabel* titleLabel() const { return m_title; }
 
 signals:
     void sig_colorBtnClicked();
@@ -101,7 +102,7 @@ private:
     QHBoxLayout* m_stripLayout = nullptr;
     QVBoxLayout* m_surfaceLayout = nullptr;
     QWidget* m_strip = nullptr;
-    QLabel* m_title = nullptr;
+    CElidedLabel* m_title = nullptr;
     QSubWidget* m_surface = nullptr;
     int m_index = 0;
     bool m_active = false;

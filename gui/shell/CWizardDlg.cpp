@@ -18,6 +18,7 @@
 #include <QStandardItemModel>
 #include <QTimerEvent>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -70,6 +71,11 @@ CWaitingWidget::CWaitingWidget(int seconds, const QString& message, QWidget* par
 
     m_initial = m_remaining = seconds;
     showRemaining();
+    // The count never grows: the label keeps the room of its first, widest text, and the box
+    // grows to show every line of the message.
+    m_labelTimer->setMinimumWidth(m_labelTimer->sizeHint().width());
+    m_labelTimer->setMaximumWidth(std::max(60, m_labelTimer->sizeHint().width()));
+    resize(402, std::max(70, grid->totalHeightForWidth(402)));
     move(desktopCentre(size()));
     connect(m_cancel, &QToolButton::clicked, this, &CWaitingWidget::onCancel);
 }

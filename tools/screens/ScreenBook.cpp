@@ -1,6 +1,8 @@
 #include "tools/screens/ScreenBook.h"
 
 #include "gui/app/Skin.h"
+#include "gui/widgets/KitEnvironment.h"
+#include "tools/screens/ScreenCheck.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,17 +37,19 @@ QString ScreenBook::skinDir()
 
 QString ScreenBook::useProgramSkin()
 {
-    const QString from = QStringLiteral(PELKO_SOURCE_SKIN_DIR) + QStringLiteral("/default");
+    const QString from = QStringLiteral(PELKO_SKIN_DIR) + QStringLiteral("/default");
     const QString to = skinDir();
+    // The program's pictures replace the sample ones, so every shot after this shows the real look.
     QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = it.next();
         const QString target = to + source.mid(from.size());
         QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::exists(target))
-            QFile::copy(source, target);
+        QFile::remove(target);
+        QFile::copy(source, target);
     }
     loadSkin();
+    kit::setSkinColorProvider([](int role) { return skinColor(role); });
     QFile file(skinPath() + QStringLiteral("/style.ss"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -74,6 +78,13 @@ void ScreenBook::addWidget(const QString& name, const QString& caption, QWidget*
         widget->show();
     settle();
     addImage(name, caption, widget->grab().toImage());
+    checkWhole(name, widget);
+}
+
+void ScreenBook::checkWhole(const QString& name, const QWidget* widget)
+{
+    for (const QString& fault : screencheck::faults(widget))
+        m_faults << name + QStringLiteral(": ") + fault;
 }
 
 void ScreenBook::addImage(const QString& name, const QString& caption, const QImage& image)
@@ -100,6 +111,11 @@ bool ScreenBook::writeIndex() const
             out << "\n## " << area << "\n\n";
         }
         out << "- [" << e.file << "](" << e.file << "): " << e.caption << "\n";
+    }
+    if (!m_faults.isEmpty()) {
+        out << "\n## Faults: clipped texts and overlapping widgets\n\n";
+        for (const QString& fault : m_faults)
+            out << "- " << fault << "\n";
     }
     return true;
 }

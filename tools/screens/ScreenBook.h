@@ -9,10 +9,12 @@
 //     }
 //
 // and lists it in tools/screens/CMakeLists.txt. Every shot becomes <name>.png in the output
-// folder and one line of index.md.
+// folder and one line of index.md. Every widget shot is also checked for clipped texts and
+// overlapping siblings (ScreenCheck.h); the faults are listed in the index and fail the run.
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -24,6 +26,9 @@ public:
     // A widget as it is now: shown (if it is not yet), laid out, painted.
     void addWidget(const QString& name, const QString& caption, QWidget* widget);
     void addImage(const QString& name, const QString& caption, const QImage& image);
+    // Checks a shown widget for clipped texts and overlapping siblings (addWidget does it itself);
+    // for shots taken with addImage.
+    void checkWhole(const QString& name, const QWidget* widget);
 
     // Lets queued events, layouts and paints settle before a picture is taken.
     static void settle();
@@ -37,6 +42,7 @@ public:
     bool writeIndex() const;
     int count() const { return int(m_entries.size()); }
     int failures() const { return m_failures; }
+    const QStringList& faults() const { return m_faults; }
 
 private:
     struct Entry
@@ -47,6 +53,7 @@ private:
     };
     QString m_outputDir;
     QList<Entry> m_entries;
+    QStringList m_faults;
     int m_failures = 0;
 
     friend int runScreenSets(ScreenBook& book, const QString& only);

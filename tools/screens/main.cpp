@@ -46,7 +46,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write the index\n");
         return 1;
     }
-    std::printf("screens: %d pictures in %s (%d failed)\n", book.count(), qPrintable(output),
-                book.failures());
-    return book.failures() == 0 ? 0 : 1;
+    for (const QString& fault : book.faults())
+        std::fprintf(stderr, "screens: %s\n", qPrintable(fault));
+    std::printf("screens: %d pictures in %s (%d failed, %d faults)\n", book.count(), qPrintable(output),
+                book.failures(), int(book.faults().size()));
+    return book.failures() == 0 && book.faults().isEmpty() ? 0 : 1;
 }

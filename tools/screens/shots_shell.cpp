@@ -45,8 +45,7 @@ PELKO_SCREENS(shell)
 {
     // The program's skin under a theme of its own, so the kit's sample skin stays for the others.
     const QString appDir = appDirectory();
-    if (!copyTree(QStringLiteral(PELKO_SOURCE_SKIN_DIR) + QStringLiteral("/default"),
-                  appDir + "/skin/tarvo")) {
+    if (!copyTree(QStringLiteral(PELKO_SKIN_DIR) + QStringLiteral("/default"), appDir + "/skin/tarvo")) {
         book.addImage("shell-missing-skin", "The program's skin could not be copied", QImage());
         return;
     }

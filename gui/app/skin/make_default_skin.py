@@ -1,93 +1,396 @@
 #!/usr/bin/env python3
-"""Draws the default skin's pictures and the alarm sounds (standard library only).
+"""Makes the default skin's pictures and colours at build time.
 
-Run from anywhere: python3 gui/app/skin/make_default_skin.py
-Writes gui/app/skin/default/{icons,buttons,logos,image}/ and gui/app/sound/en_us/*.wav. The
-pictures are plain: a rounded tile in a colour of their family with a light mark, enough for a
-person to tell the buttons apart. skin.xml and style.ss are kept by hand beside them.
+    make_default_skin.py <skin folder> [--theme <icon theme folder>] [--strip <folder>] [--sounds <folder>]
+
+Pictures that have a meaning come from Debian's breeze-icon-theme (LGPL-3+): each is one row of
+PICTURES below, naming the theme icon, the picture's size, its colour role and how it is laid out.
+Each row becomes a small SVG that embeds the theme icon, recoloured, and rsvg-convert renders it.
+The split grids, the PTZ pad's arrows, the status marks and the Tarvo logo are drawn here, because
+no theme icon fits.
+skin.xml is written from PALETTE, so the pictures and the colour roles are one scheme; style.ss
+is kept by hand beside this script and uses those names. The theme's copyright file is installed
+beside the skin. --strip writes the video window's strip pictures (Qt resources of the live view);
+--sounds writes the alarm sounds.
 """
+import argparse
+import concurrent.futures
 import math
 import os
+import re
+import shutil
 import struct
+import subprocess
+import sys
+import tempfile
 import wave
-import zlib
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SKIN = os.path.join(HERE, "default")
-SOUND = os.path.join(os.path.dirname(HERE), "sound", "en_us")
+# One scheme: a light surface, one accent, dark text; status colours for the device states.
+PALETTE = {
+    "text": "#1f2a36",
+    "muted": "#8593a3",
+    "surface": "#f4f6f9",
+    "panel": "#ffffff",
+    "caption": "#e4eaf1",
+    "caption_end": "#d3dce7",
+    "border": "#b7c2cf",
+    "dark_border": "#7d8b9b",
+    "accent": "#2f6fa8",
+    "accent_light": "#5b9bd5",
+    "accent_dark": "#245a87",
+    "positive": "#2e8b57",
+    "negative": "#c0392b",
+    "warning": "#d08a2c",
+    "on_dark": "#eef2f6",
+    "video": "#2b2f35",
+}
 
-ICONS = ["tarvo", "IPC_Connected", "IPC_Disconnected", "IPC_RealPlayed", "DVR_Connected", "DVR_Disconnected",
-         "Channel_Connected", "Channel_Disconnected", "Group", "View", "wnd_backgroud", "extend",
-         "PanelLeftArrow", "PanelRightArrow", "iris_narrow", "iris_enlarg", "image_narrow", "image_enlarg",
-         "focus_narrow", "focus_enlarg"]
-BUTTONS = ["sys_min", "sys_max", "sys_normal", "sys_cls", "skin", "update", "arrowdown", "reduce", "plus",
-           "config", "ptz_start", "ptz_stop", "preset_jump", "StartTour", "StopTour", "StartRecordAll",
-           "StopRecordAll", "MaximazeWindow", "SaveView"] + ["split%d" % n for n in (1, 4, 6, 8, 9, 16, 25, 36, 64)]
-FUNCTIONS = ["Home", "Monitor", "DeviceManager", "PlayBack", "RecordSettings", "Log", "AlarmInfo", "DeviceConfig",
-             "AlarmConfig", "TourConfig", "UserManager", "SystemConfig", "Map", "decoder", "Backup", "BatchUpgrade"]
-LOGOS = ["logo_top_main", "logo_top_login"]
-SOUNDS = {"lost.wav": 440, "outAlarm.wav": 660, "motion.wav": 880, "cover.wav": 550}
+# skin.xml: colour name -> palette entry (or a literal for the recording kinds of the time lines).
+# The style sheet replaces names as plain text in sorted order, so no name may begin another one.
+SKIN_COLOURS = [
+    ("#StaticText", "text"), ("#ButtonText", "text"), ("#Border", "border"), ("#DarkBorder", "dark_border"),
+    ("#TitleTextColor", "text"), ("#TitleBackBegin", "caption"), ("#TitleBackEnd", "caption_end"),
+    ("#MainTitleBackBegin", "caption"), ("#MainTitleBackEnd", "caption_end"),
+    ("#RecordMannal", "warning"), ("#RecordRegular", "positive"), ("#RecordMotion", "#c9b237"),
+    ("#RecordIOAlarm", "negative"), ("#LoginTitleBackBegin", "caption"), ("#LoginTitleBackEnd", "caption_end"),
+    ("#LoginTitlePartBack", "accent"), ("#LoginBack", "surface"), ("#VideoWidgetSelected", "accent_light"),
+    ("#VideoWidgetUnSelected", "video"), ("#WindowBack", "surface"), ("#PanelBack", "panel"),
+    ("#Accent", "accent"), ("#LightAccent", "accent_light"), ("#DeepAccent", "accent_dark"),
+    ("#Muted", "muted"), ("#OnAccent", "panel"),
+]
+
+FONT = "Noto Sans"
+
+# The name table: skin file -> (theme icon, size, colour role, layout, badge).
+#   layout "tile": a home button, a rounded tile in the accent with the icon in white; its
+#                  _hover and _pressed pictures lighten and darken the tile.
+#   layout "glyph": the icon alone on a transparent ground, in the colour role.
+#   badge: None, a theme icon name (drawn small on a white disc) or a drawn status mark
+#          ("play", "off", "on", "stop"). The theme draws settings as sliders (it has no gear), so
+#          "configure" stands for the settings of the device, the alarms and the system.
+HOME = 60
+TREE = 24
+BUTTON = 24
+PICTURES = [
+    # Home page: one per function page.
+    ("buttons/Home", "go-home", HOME, "accent", "tile", None),
+    ("buttons/Monitor", "camera-video", HOME, "accent", "tile", None),
+    ("buttons/PlayBack", "folder-videos", HOME, "accent", "tile", "play"),
+    ("buttons/DeviceManager", "view-list-details", HOME, "accent", "tile", "camera-video"),
+    ("buttons/RecordSettings", "media-record", HOME, "accent", "tile", "clock"),
+    ("buttons/Log", "view-calendar-list", HOME, "accent", "tile", None),
+    ("buttons/AlarmInfo", "notifications", HOME, "accent", "tile", None),
+    ("buttons/DeviceConfig", "camera-video", HOME, "accent", "tile", "configure"),
+    ("buttons/AlarmConfig", "notifications", HOME, "accent", "tile", "configure"),
+    ("buttons/TourConfig", "view-refresh", HOME, "accent", "tile", None),
+    ("buttons/UserManager", "system-users", HOME, "accent", "tile", None),
+    ("buttons/SystemConfig", "configure", HOME, "accent", "tile", None),
+    ("buttons/Map", "mark-location", HOME, "accent", "tile", None),
+    ("buttons/decoder", "video-television", HOME, "accent", "tile", "view-list-icons"),
+    ("buttons/Backup", "document-save", HOME, "accent", "tile", None),
+    ("buttons/BatchUpgrade", "system-upgrade", HOME, "accent", "tile", None),
+    # Title bars and the tab strip.
+    ("buttons/sys_min", "window-minimize", BUTTON, "text", "glyph", None),
+    ("buttons/sys_max", "window-maximize", BUTTON, "text", "glyph", None),
+    ("buttons/sys_normal", "window-restore", BUTTON, "text", "glyph", None),
+    ("buttons/sys_cls", "window-close", BUTTON, "text", "glyph", None),
+    ("buttons/skin", "color-management", BUTTON, "text", "glyph", None),
+    ("buttons/update", "download", BUTTON, "text", "glyph", None),
+    ("buttons/arrowdown", "arrow-down", BUTTON, "text", "glyph", None),
+    # PTZ panel.
+    ("buttons/preset_jump", "go-jump", BUTTON, "text", "glyph", None),
+    ("buttons/plus", "list-add", BUTTON, "text", "glyph", None),
+    ("buttons/reduce", "list-remove", BUTTON, "text", "glyph", None),
+    ("buttons/ptz_start", "media-playback-start", BUTTON, "positive", "glyph", None),
+    ("buttons/ptz_stop", "media-playback-stop", BUTTON, "negative", "glyph", None),
+    ("buttons/config", "configure", BUTTON, "text", "glyph", None),
+    ("icons/image_narrow", "zoom-out", TREE, "text", "glyph", None),
+    ("icons/image_enlarg", "zoom-in", TREE, "text", "glyph", None),
+    ("icons/iris_narrow", "brightness-low", TREE, "text", "glyph", None),
+    ("icons/iris_enlarg", "brightness-high", TREE, "text", "glyph", None),
+    ("icons/focus_narrow", "list-remove", TREE, "text", "glyph", None),
+    ("icons/focus_enlarg", "list-add", TREE, "text", "glyph", None),
+    ("icons/extend", "arrow-down-double", TREE, "text", "glyph", None),
+    # Live view tool bar.
+    ("buttons/StartTour", "media-playlist-repeat", BUTTON, "text", "glyph", "play"),
+    ("buttons/StopTour", "media-playlist-repeat", BUTTON, "text", "glyph", "stop"),
+    ("buttons/StartRecordAll", "media-record", BUTTON, "negative", "glyph", None),
+    ("buttons/StopRecordAll", "media-playback-stop", BUTTON, "negative", "glyph", None),
+    ("buttons/MaximazeWindow", "view-fullscreen", BUTTON, "text", "glyph", None),
+    ("buttons/SaveView", "document-save", BUTTON, "text", "glyph", None),
+    ("icons/PanelLeftArrow", "arrow-left", TREE, "text", "glyph", None),
+    ("icons/PanelRightArrow", "arrow-right", TREE, "text", "glyph", None),
+    # Device tree: online, offline and playing cameras and recorders, groups and saved views.
+    ("icons/IPC_Connected", "camera-video", TREE, "text", "glyph", "on"),
+    ("icons/IPC_Disconnected", "camera-video", TREE, "muted", "glyph", "off"),
+    ("icons/IPC_RealPlayed", "camera-video", TREE, "accent", "glyph", "play"),
+    ("icons/DVR_Connected", "network-server", TREE, "text", "glyph", "on"),
+    ("icons/DVR_Disconnected", "network-server", TREE, "muted", "glyph", "off"),
+    ("icons/Channel_Connected", "camera-video", TREE, "accent", "glyph", "play"),
+    ("icons/Channel_Disconnected", "camera-video", TREE, "text", "glyph", None),
+    ("icons/Group", "folder", TREE, "text", "glyph", None),
+    ("icons/View", "view-list-icons", TREE, "text", "glyph", None),
+]
+
+# The video window's strip (Qt resources of the live view): name -> (theme icon, colour role, badge).
+STRIP = 20
+STRIP_PICTURES = [
+    ("close", "window-close", "on_dark", None),
+    ("stop", "media-playback-stop", "on_dark", None),
+    ("snapshot", "camera-photo", "on_dark", None),
+    ("snapshot2", "camera-photo", "lit", None),
+    ("unrecord", "media-record", "flat:on_dark", None),
+    ("record", "media-record", "negative", None),
+    ("unaudio", "audio-volume-muted", "on_dark", None),
+    ("audio", "audio-volume-high", "lit", None),
+    ("ptz", "transform-move", "on_dark", None),
+    ("ptz2", "transform-move", "lit", None),
+    ("color", "color-management", "on_dark", None),
+    ("color2", "color-management", "lit", None),
+    ("configIcon", "configure", "on_dark", None),
+]
+
+# Split buttons draw their grid: count -> (columns, rows, big cells as (column, row, span)).
+SPLITS = {
+    1: (1, 1, []), 4: (2, 2, []), 6: (3, 3, [(0, 0, 2)]), 8: (4, 4, [(0, 0, 3)]), 9: (3, 3, []),
+    13: (4, 4, [(1, 1, 2)]), 16: (4, 4, []), 20: (5, 4, []), 25: (5, 5, []), 36: (6, 6, []), 64: (8, 8, []),
+}
+SPLIT_SIZE = (30, 26)
+
+# The PTZ pad: eight wedges lie on top of each other, each button showing a picture of the whole
+# pad with only its own arrow, placed in its wedge. Centre (46, 46); the wedges run from radius 20
+# to 46; angles clockwise from the top.
+PAD_SIZE = (94, 91)
+PAD_ARROWS = [("up", 0), ("rightup", 45), ("right", 90), ("rightdown", 135), ("down", 180), ("leftdown", 225),
+              ("left", 270), ("leftup", 315)]
+
+CATEGORIES = ["actions", "devices", "status", "places", "apps", "preferences", "mimetypes"]
+THEME_TEXT_COLOURS = ["#232629", "#232627", "#31363b"]
 
 
-def family_colour(name):
-    if "Disconnected" in name or name in ("sys_cls", "StopTour", "StopRecordAll", "ptz_stop"):
-        return (176, 64, 64)
-    if "Connected" in name or "RealPlayed" in name or name in ("StartTour", "StartRecordAll", "ptz_start"):
-        return (56, 142, 88)
-    h = zlib.crc32(name.encode()) & 0xFFFFFF
-    return (40 + (h & 0x3F), 90 + ((h >> 8) & 0x3F), 150 + ((h >> 16) & 0x3F))
+def colour(role):
+    return PALETTE.get(role, role)
 
 
-def png(path, width, height, pixel):
-    rows = []
-    for y in range(height):
-        row = bytearray([0])
-        for x in range(width):
-            row.extend(pixel(x, y))
-        rows.append(bytes(row))
-    raw = zlib.compress(b"".join(rows), 9)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", raw) + chunk(b"IEND", b""))
+def mix(a, b, t):
+    a, b = colour(a), colour(b)
+    ca = [int(a[i:i + 2], 16) for i in (1, 3, 5)]
+    cb = [int(b[i:i + 2], 16) for i in (1, 3, 5)]
+    return "#" + "".join("%02x" % round(x + (y - x) * t) for x, y in zip(ca, cb))
 
 
-def tile(name, size, shade=1.0):
-    r, g, b = (min(255, int(c * shade)) for c in family_colour(name))
-    radius = size // 6
-    mark = zlib.crc32(name.encode()) % 3
+class Theme:
+    def __init__(self, root):
+        self.root = root
+        self.embedded = 0
 
-    def pixel(x, y):
-        # Rounded corners are transparent.
-        cx = min(max(x, radius), size - 1 - radius)
-        cy = min(max(y, radius), size - 1 - radius)
-        if (x - cx) ** 2 + (y - cy) ** 2 > radius * radius:
-            return (0, 0, 0, 0)
-        u, v = x - size / 2, y - size / 2
-        light = False
-        if mark == 0:
-            light = abs(math.hypot(u, v) - size / 4) < size / 14
-        elif mark == 1:
-            light = abs(u) < size / 12 or abs(v) < size / 12
+    def path(self, name):
+        for size in ("22", "32", "16", "24"):
+            for category in CATEGORIES:
+                candidate = os.path.join(self.root, category, size, name + ".svg")
+                if os.path.isfile(candidate):
+                    return candidate
+        raise SystemExit("make_default_skin: the icon theme has no icon %r (is breeze-icon-theme installed?)" % name)
+
+    def embed(self, name, x, y, size, fill, flat=False, halo=None):
+        """The theme icon as an SVG element placed at (x, y), size x size, drawn in one colour; the
+        few icons with colours of their own (a red record dot, a colour wheel) keep them unless flat."""
+        with open(self.path(name), encoding="utf-8") as f:
+            text = f.read()
+        text = re.sub(r"<\?xml.*?\?>|<!DOCTYPE.*?>|<!--.*?-->", "", text, flags=re.S)
+        # The theme colours its icons through a style sheet class; one flat colour replaces it.
+        text = re.sub(r"<style.*?</style>", "", text, flags=re.S)
+        text = text.replace("currentColor", fill)
+        for c in THEME_TEXT_COLOURS:
+            text = re.sub(re.escape(c), fill, text, flags=re.I)
+        if flat:
+            text = re.sub(r"#[0-9a-fA-F]{6}\b|#[0-9a-fA-F]{3}\b", fill, text)
+        if halo:
+            # An outline round every shape: the shapes' own "no stroke" gives way to the group's.
+            text = re.sub(r"stroke:none;?", "", text)
+        self.embedded += 1
+        prefix = "i%d_" % self.embedded
+        text = re.sub(r'\bid="', 'id="' + prefix, text)
+        text = text.replace("url(#", "url(#" + prefix).replace('href="#', 'href="#' + prefix)
+        match = re.search(r"<svg\b([^>]*)>", text)
+        attrs = match.group(1)
+        view = re.search(r'viewBox="([^"]*)"', attrs)
+        if not view:
+            w = re.search(r'\bwidth="([\d.]+)', attrs)
+            h = re.search(r'\bheight="([\d.]+)', attrs)
+            view_box = "0 0 %s %s" % (w.group(1) if w else "22", h.group(1) if h else "22")
         else:
-            light = abs(u - v) < size / 10 and abs(u) < size / 3
-        return (240, 244, 248, 255) if light else (r, g, b, 255)
+            view_box = view.group(1)
+        attrs = re.sub(r'\s(width|height|x|y|viewBox)="[^"]*"', "", attrs)
+        root = '<svg%s x="%g" y="%g" width="%g" height="%g" viewBox="%s">' % (attrs, x, y, size, size, view_box)
+        text = text[:match.start()] + root + text[match.end():]
+        if halo:
+            text = '<g stroke="%s" stroke-width="2" stroke-linejoin="round">%s</g>' % (halo, text)
+        return text
 
-    return pixel
+
+def svg_document(width, height, body):
+    return ('<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" '
+            'width="%d" height="%d" viewBox="0 0 %d %d">%s</svg>' % (width, height, width, height, body))
 
 
-def logo(width, height):
-    def pixel(x, y):
-        t = x / max(1, width - 1)
-        stripe = (x // 6) % 2 == 0 and height // 3 < y < 2 * height // 3
-        if stripe and x < width // 3:
-            return (240, 244, 248, 255)
-        return (int(30 + 40 * t), int(70 + 60 * t), int(120 + 80 * t), 255)
-    return pixel
+def status_mark(kind, cx, cy, r):
+    """A drawn status mark on a disc: playing, offline, online, stopped."""
+    fills = {"play": "accent", "off": "negative", "on": "positive", "stop": "negative"}
+    body = '<circle cx="%g" cy="%g" r="%g" fill="%s" stroke="#ffffff" stroke-width="%g"/>' % (
+        cx, cy, r, colour(fills[kind]), r * 0.25)
+    s = r * 0.45
+    if kind == "play":
+        body += '<path d="M%g %gL%g %gL%g %gz" fill="#ffffff"/>' % (
+            cx - s * 0.7, cy - s, cx + s, cy, cx - s * 0.7, cy + s)
+    elif kind == "off":
+        body += '<path d="M%g %gL%g %gM%g %gL%g %g" stroke="#ffffff" stroke-width="%g" stroke-linecap="round"/>' % (
+            cx - s, cy - s, cx + s, cy + s, cx + s, cy - s, cx - s, cy + s, r * 0.32)
+    elif kind == "on":
+        body += '<path d="M%g %gL%g %gL%g %g" fill="none" stroke="#ffffff" stroke-width="%g" ' \
+                'stroke-linecap="round" stroke-linejoin="round"/>' % (
+                    cx - s, cy, cx - s * 0.2, cy + s * 0.8, cx + s, cy - s * 0.7, r * 0.3)
+    elif kind == "stop":
+        body += '<rect x="%g" y="%g" width="%g" height="%g" fill="#ffffff"/>' % (cx - s * 0.8, cy - s * 0.8,
+                                                                               s * 1.6, s * 1.6)
+    return body
+
+
+def badge(theme, kind, cx, cy, r, fill):
+    if kind in ("play", "off", "on", "stop"):
+        return status_mark(kind, cx, cy, r)
+    body = '<circle cx="%g" cy="%g" r="%g" fill="#ffffff" stroke="%s" stroke-width="%g"/>' % (
+        cx, cy, r, colour(fill), max(1.0, r * 0.12))
+    inner = r * 1.3
+    return body + theme.embed(kind, cx - inner / 2, cy - inner / 2, inner, colour(fill))
+
+
+def tile_svg(theme, icon, extra, state):
+    ground = {"normal": "accent", "hover": mix("accent", "#ffffff", 0.2), "pressed": "accent_dark"}[state]
+    s = HOME
+    body = '<rect x="1" y="1" width="%d" height="%d" rx="11" fill="%s"/>' % (s - 2, s - 2, colour(ground))
+    body += '<rect x="1.5" y="1.5" width="%d" height="%d" rx="10.5" fill="none" stroke="#ffffff" ' \
+            'stroke-opacity="0.25"/>' % (s - 3, s - 3)
+    if extra:
+        body += theme.embed(icon, 9, 9, 34, "#ffffff")
+        body += badge(theme, extra, 43, 43, 12, "accent_dark")
+    else:
+        body += theme.embed(icon, 12, 12, 36, "#ffffff")
+    return svg_document(s, s, body)
+
+
+def glyph_svg(theme, icon, size, role, extra):
+    """role: a palette colour; "flat:<colour>" forces one colour on an icon with colours of its own;
+    "lit" draws the icon white on an accent square (a button that is on)."""
+    if role == "lit":
+        body = '<rect x="0" y="0" width="%d" height="%d" rx="3" fill="%s"/>' % (size, size, colour("accent"))
+        return svg_document(size, size, body + theme.embed(icon, 2, 2, size - 4, "#ffffff"))
+    flat = role.startswith("flat:")
+    role = role[5:] if flat else role
+    body = ""
+    if role == "on_dark":
+        # Light glyphs are made for the dark video strip; a dark outline keeps them readable where
+        # the same pictures sit on a light bar (the grid tool bar).
+        body = theme.embed(icon, 1, 1, size - 2, colour("video"), flat=True, halo=colour("video"))
+    if not extra:
+        inset = 1 if body else 0
+        return svg_document(size, size, body + theme.embed(icon, inset, inset, size - 2 * inset, colour(role), flat))
+    body = theme.embed(icon, 0, 0, size * 0.86, colour(role))
+    body += badge(theme, extra, size * 0.72, size * 0.72, size * 0.26, role)
+    return svg_document(size, size, body)
+
+
+def split_svg(count, pressed=False):
+    columns, rows, big = SPLITS[count]
+    w, h = SPLIT_SIZE
+    x0, y0, gw, gh = 3.5, 3.5, w - 7, h - 7
+    cw, ch = gw / columns, gh / rows
+    covered = set()
+    for c, r, span in big:
+        covered |= {(c + i, r + j) for i in range(span) for j in range(span)}
+    body = '<rect x="%g" y="%g" width="%g" height="%g" rx="1.5" fill="%s" stroke="%s"/>' % (
+        x0, y0, gw, gh, colour("panel"), colour("text"))
+    lines = []
+    # A line between two cells is drawn unless both lie in the same big cell.
+    for c in range(columns):
+        for r in range(rows):
+            if c + 1 < columns and not same_big(big, (c, r), (c + 1, r)):
+                x = x0 + (c + 1) * cw
+                lines.append("M%g %gV%g" % (x, y0 + r * ch, y0 + (r + 1) * ch))
+            if r + 1 < rows and not same_big(big, (c, r), (c, r + 1)):
+                y = y0 + (r + 1) * ch
+                lines.append("M%g %gH%g" % (x0 + c * cw, y, x0 + (c + 1) * cw))
+    if lines:
+        body += '<path d="%s" stroke="%s" stroke-width="%g" fill="none"/>' % (
+            "".join(lines), colour("accent"), 1.0 if columns <= 5 else 0.8)
+    return svg_document(w, h, body)
+
+
+def same_big(big, a, b):
+    for c, r, span in big:
+        inside = [c <= p[0] < c + span and r <= p[1] < r + span for p in (a, b)]
+        if all(inside):
+            return True
+    return False
+
+
+def pad_arrow_svg(degrees):
+    a = math.radians(degrees)
+    out = (math.sin(a), -math.cos(a))
+    side = (math.cos(a), math.sin(a))
+
+    def at(radius, offset):
+        return (46 + radius * out[0] + offset * side[0], 46 + radius * out[1] + offset * side[1])
+
+    points = [at(40, 0), at(28, 8), at(28, -8)]
+    body = '<path d="M%g %gL%g %gL%g %gz" fill="%s" stroke="%s" stroke-linejoin="round" stroke-width="2"/>' % (
+        points[0] + points[1] + points[2] + (colour("text"), colour("text")))
+    return svg_document(PAD_SIZE[0], PAD_SIZE[1], body)
+
+
+def mark_svg(size):
+    """The program's mark: an accent rounded square holding a lens."""
+    r = size / 2
+    return ('<rect x="0" y="0" width="%g" height="%g" rx="%g" fill="%s"/>'
+            '<circle cx="%g" cy="%g" r="%g" fill="none" stroke="#ffffff" stroke-width="%g"/>'
+            '<circle cx="%g" cy="%g" r="%g" fill="#ffffff"/>'
+            '<circle cx="%g" cy="%g" r="%g" fill="%s"/>') % (
+        size, size, size * 0.22, colour("accent"), r, r, size * 0.28, size * 0.09, r, r, size * 0.12,
+        r + size * 0.2, r - size * 0.2, size * 0.06, colour("accent_light"))
+
+
+def logo_svg(width, height):
+    """The wordmark: the mark, then the name."""
+    mark = height * 0.8
+    top = (height - mark) / 2
+    body = '<g transform="translate(%g %g)">%s</g>' % (top + 2, top, mark_svg(mark))
+    body += ('<text x="%g" y="%g" font-family="%s" font-weight="bold" font-size="%g" fill="%s" '
+             'letter-spacing="0.5">Tarvo</text>') % (mark + top + 10, height * 0.72, FONT, height * 0.6,
+                                                     colour("accent_dark"))
+    return svg_document(width, height, body)
+
+
+def render(jobs, workdir):
+    """jobs: list of (svg text, output png). One rsvg-convert per picture."""
+    def one(numbered):
+        i, (svg, out) = numbered
+        source = os.path.join(workdir, "%d.svg" % i)
+        with open(source, "w", encoding="utf-8") as f:
+            f.write(svg)
+        os.makedirs(os.path.dirname(out), exist_ok=True)
+        subprocess.run(["rsvg-convert", "--format", "png", "--output", out, source], check=True)
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        list(pool.map(one, enumerate(jobs)))
+
+
+def skin_xml():
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<!-- Written by make_default_skin.py from its palette. -->",
+             '<Skin name="default">', "  <Color>"]
+    for name, role in SKIN_COLOURS:
+        lines.append('    <Item name="%s" value="%s"/>' % (name, colour(role)))
+    lines += ["  </Color>", "</Skin>", ""]
+    return "\n".join(lines)
 
 
 def lzw_literal_codes(pixels):
@@ -117,10 +420,13 @@ def lzw_literal_codes(pixels):
     return bytes(blocks)
 
 
-def gif(path, size, frames):
+def gif(path, size, frames, lit_colour):
+    """A ring whose lit arc runs round; palette from the skin's surface to the given colour."""
+    ground = [int(colour("surface")[i:i + 2], 16) for i in (1, 3, 5)]
+    lit = [int(colour(lit_colour)[i:i + 2], 16) for i in (1, 3, 5)]
     palette = bytearray()
     for i in range(256):
-        palette.extend((i, i, min(255, 80 + i)))
+        palette.extend(round(g + (l - g) * i / 255) for g, l in zip(ground, lit))
     data = bytearray(b"GIF89a" + struct.pack("<HHBBB", size, size, 0xF7, 0, 0) + palette)
     data.extend(b"\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00")
     for frame in range(frames):
@@ -133,8 +439,8 @@ def gif(path, size, frames):
                 u, v = x - size / 2, y - size / 2
                 ring = abs(math.hypot(u, v) - size / 3) < size / 12
                 a = math.atan2(v, u)
-                lit = ring and math.cos(a - angle) > 0.7
-                pixels.append(255 if lit else (90 if ring else 20))
+                lit_here = ring and math.cos(a - angle) > 0.7
+                pixels.append(255 if lit_here else (70 if ring else 0))
         data.extend(lzw_literal_codes(pixels))
     data.append(0x3B)
     with open(path, "wb") as f:
@@ -154,50 +460,66 @@ def tone(path, frequency):
         w.writeframes(bytes(frames))
 
 
-def idle_picture(width, height):
-    """The idle video window: a dark ground with a faint camera, so an empty window reads as one."""
-    cx, cy = width / 2, height / 2
-    unit = height / 8
+SOUNDS = {"lost.wav": 440, "outAlarm.wav": 660, "motion.wav": 880, "cover.wav": 550}
+LICENCE_FILES = [("/usr/share/doc/breeze-icon-theme/copyright", "breeze-icon-theme.copyright"),
+                 ("/usr/share/common-licenses/LGPL-3", "LGPL-3")]
 
-    def pixel(x, y):
-        shade = 27 + int(10 * y / height)
-        ground = (shade, shade + 4, shade + 9, 255)
-        mark = (64, 74, 88, 255)
-        u, v = (x - cx) / unit, (y - cy) / unit
-        # Body: a rounded box; lens: a ring on its face; a small wedge on top.
-        in_body = -1.6 <= u <= 1.6 and -0.9 <= v <= 1.1 and not (abs(u) > 1.35 and abs(v - 0.1) > 0.75)
-        lens = math.hypot(u, v - 0.1)
-        if in_body and (0.45 <= lens <= 0.7 or lens <= 0.2):
-            return mark
-        if in_body and (abs(u) >= 1.45 or v <= -0.78 or v >= 0.95):
-            return mark
-        if -0.6 <= u <= 0.2 and -1.25 <= v <= -0.9:
-            return mark
-        return ground
-    return pixel
+
+def skin_jobs(theme, skin):
+    jobs = []
+    for name, icon, size, role, layout, extra in PICTURES:
+        out = os.path.join(skin, name)
+        if layout == "tile":
+            jobs.append((tile_svg(theme, icon, extra, "normal"), out + ".png"))
+            jobs.append((tile_svg(theme, icon, extra, "hover"), out + "_hover.png"))
+            jobs.append((tile_svg(theme, icon, extra, "pressed"), out + "_pressed.png"))
+        else:
+            jobs.append((glyph_svg(theme, icon, size, role, extra), out + ".png"))
+    for count in SPLITS:
+        jobs.append((split_svg(count), os.path.join(skin, "buttons", "split%d.png" % count)))
+    for name, degrees in PAD_ARROWS:
+        jobs.append((pad_arrow_svg(degrees), os.path.join(skin, "buttons", "ptz_%s.png" % name)))
+    jobs.append((logo_svg(160, 40), os.path.join(skin, "logos", "logo_top_main.png")))
+    jobs.append((logo_svg(156, 54), os.path.join(skin, "logos", "logo_top_login.png")))
+    jobs.append((svg_document(64, 64, mark_svg(64)), os.path.join(skin, "icons", "tarvo.png")))
+    camera = theme.embed("camera-video", 110, 70, 100, "#3b4552")
+    jobs.append((svg_document(320, 240, '<rect width="320" height="240" fill="#1d2229"/>' + camera),
+                 os.path.join(skin, "icons", "wnd_backgroud.png")))
+    return jobs
 
 
 def main():
-    for folder in ("icons", "buttons", "logos", "image"):
-        os.makedirs(os.path.join(SKIN, folder), exist_ok=True)
-    os.makedirs(SOUND, exist_ok=True)
-    for name in ICONS:
-        if name == "wnd_backgroud":
-            png(os.path.join(SKIN, "icons", name + ".png"), 320, 240, idle_picture(320, 240))
-            continue
-        png(os.path.join(SKIN, "icons", name + ".png"), 24, 24, tile(name, 24))
-    for name in BUTTONS:
-        png(os.path.join(SKIN, "buttons", name + ".png"), 24, 24, tile(name, 24))
-    for name in FUNCTIONS:
-        png(os.path.join(SKIN, "buttons", name + ".png"), 60, 60, tile(name, 60))
-        png(os.path.join(SKIN, "buttons", name + "_hover.png"), 60, 60, tile(name, 60, 1.25))
-        png(os.path.join(SKIN, "buttons", name + "_pressed.png"), 60, 60, tile(name, 60, 0.8))
-    for name in LOGOS:
-        png(os.path.join(SKIN, "logos", name + ".png"), 160, 40, logo(160, 40))
-    gif(os.path.join(SKIN, "image", "loading_124_124.gif"), 124, 8)
-    gif(os.path.join(SKIN, "image", "alarmtip.gif"), 48, 4)
-    for name, frequency in SOUNDS.items():
-        tone(os.path.join(SOUND, name), frequency)
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("skin", nargs="?", help="the skin folder to write (skin/default of the build)")
+    parser.add_argument("--theme", default="/usr/share/icons/breeze")
+    parser.add_argument("--strip", help="folder for the video window's strip pictures")
+    parser.add_argument("--sounds", help="folder for the alarm sounds")
+    args = parser.parse_args()
+    if shutil.which("rsvg-convert") is None:
+        sys.exit("make_default_skin: rsvg-convert is missing (librsvg2-bin; make deps)")
+    theme = Theme(args.theme)
+    jobs = []
+    if args.skin:
+        for folder in ("icons", "buttons", "logos", "image"):
+            os.makedirs(os.path.join(args.skin, folder), exist_ok=True)
+        jobs += skin_jobs(theme, args.skin)
+    if args.strip:
+        for name, icon, role, extra in STRIP_PICTURES:
+            jobs.append((glyph_svg(theme, icon, STRIP, role, extra), os.path.join(args.strip, name + ".png")))
+    with tempfile.TemporaryDirectory() as workdir:
+        render(jobs, workdir)
+    if args.skin:
+        with open(os.path.join(args.skin, "skin.xml"), "w", encoding="utf-8") as f:
+            f.write(skin_xml())
+        gif(os.path.join(args.skin, "image", "loading_124_124.gif"), 124, 8, "accent")
+        gif(os.path.join(args.skin, "image", "alarmtip.gif"), 48, 4, "negative")
+        for source, target in LICENCE_FILES:
+            if os.path.isfile(source):
+                shutil.copyfile(source, os.path.join(args.skin, target))
+    if args.sounds:
+        os.makedirs(args.sounds, exist_ok=True)
+        for name, frequency in SOUNDS.items():
+            tone(os.path.join(args.sounds, name), frequency)
 
 
 if __name__ == "__main__":

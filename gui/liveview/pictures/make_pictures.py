@@ -63,30 +63,9 @@ def glyph(name, size, colour, shapes):
 
 LIGHT = (235, 238, 242)
 ON = (90, 200, 255)
-RED = (230, 70, 60)
 
-# The live window's strip buttons and the grid tool bar's window buttons.
-glyph("close.png", 20, LIGHT, [("line", .25, .25, .75, .75, .12), ("line", .75, .25, .25, .75, .12)])
-glyph("stop.png", 20, LIGHT, [("rect", .28, .28, .72, .72)])
-for name, colour in (("snapshot.png", LIGHT), ("snapshot2.png", ON)):
-    glyph(name, 20, colour, [("rect", .15, .32, .85, .78), ("rect", .35, .22, .6, .32), ("ring", .5, .55, .14, .08)])
-glyph("unrecord.png", 20, LIGHT, [("ring", .5, .5, .28, .1)])
-glyph("record.png", 20, RED, [("disc", .5, .5, .3)])
-for name, colour, waves in (("unaudio.png", LIGHT, False), ("audio.png", ON, True)):
-    shapes = [("rect", .18, .38, .35, .62), ("line", .35, .4, .55, .2, .08), ("line", .35, .6, .55, .8, .08),
-              ("line", .55, .2, .55, .8, .08)]
-    shapes += [("ring", .55, .5, .2, .06), ("ring", .55, .5, .32, .06)] if waves else \
-        [("line", .65, .35, .85, .65, .08), ("line", .85, .35, .65, .65, .08)]
-    glyph(name, 20, colour, shapes)
-for name, colour in (("ptz.png", LIGHT), ("ptz2.png", ON)):
-    glyph(name, 20, colour, [("ring", .5, .5, .3, .08), ("disc", .5, .5, .08), ("line", .5, .05, .5, .2, .08),
-                             ("line", .5, .8, .5, .95, .08), ("line", .05, .5, .2, .5, .08),
-                             ("line", .8, .5, .95, .5, .08)])
-for name, colour in (("color.png", LIGHT), ("color2.png", ON)):
-    glyph(name, 20, colour, [("disc", .35, .4, .18), ("disc", .65, .4, .18), ("disc", .5, .68, .18)])
-glyph("configIcon.png", 20, LIGHT, [("ring", .5, .5, .22, .12)] +
-      [("line", .5 + .28 * math.cos(a), .5 + .28 * math.sin(a), .5 + .42 * math.cos(a), .5 + .42 * math.sin(a), .12)
-       for a in [i * math.pi / 4 for i in range(8)]])
+# The live window's strip buttons and the grid tool bar's window buttons come from the skin's icon
+# theme, rendered at build time by gui/app/skin/make_default_skin.py --strip.
 
 # The playback window's controls (made only by its unused set-up).
 glyph("pause.png", 20, LIGHT, [("rect", .28, .25, .42, .75), ("rect", .58, .25, .72, .75)])

@@ -10,7 +10,9 @@
 #include <QImage>
 #include <QImageReader>
 #include <QRegularExpression>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -130,6 +132,45 @@ TEST(Skin, NoSkinFileLeavesEverythingDefault)
     EXPECT_TRUE(sheet.contains(QStringLiteral("/skin/absent/x.png")));
 }
 
+const std::vector<int>& splitCounts()
+{
+    static const std::vector<int> counts = {1, 4, 6, 8, 9, 13, 16, 20, 25, 36, 64};
+    return counts;
+}
+
+QString splitPicture(int count)
+{
+    return QStringLiteral("buttons/split%1.png").arg(count);
+}
+
+const std::vector<const char*>& homePages()
+{
+    static const std::vector<const char*> pages = {
+        "Home",      "Monitor",      "DeviceManager", "PlayBack",    "RecordSettings", "Log",
+        "AlarmInfo", "DeviceConfig", "AlarmConfig",   "TourConfig",  "UserManager",    "SystemConfig",
+        "Map",       "decoder",      "Backup",        "BatchUpgrade"};
+    return pages;
+}
+
+// The share of pixels whose colours differ clearly; pictures of different sizes differ wholly.
+double differingPixelShare(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 1.0;
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int d = std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                          std::abs(qBlue(p) - qBlue(q)) + std::abs(qAlpha(p) - qAlpha(q));
+            if (d > 48)
+                ++differing;
+        }
+    }
+    return double(differing) / (a.width() * a.height());
+}
+
 // Every picture of the skin folder that the program's pages name.
 QStringList pictureNames()
 {
@@ -180,20 +221,46 @@ QStringList pictureNames()
         "image/loading_124_124.gif",
         "image/alarmtip.gif",
     };
-    for (int split : {1, 4, 6, 8, 9, 16, 25, 36, 64})
-        names << QStringLiteral("buttons/split%1.png").arg(split);
-    for (const char* page : {"Home", "Monitor", "DeviceManager", "PlayBack", "RecordSettings", "Log",
-                             "AlarmInfo", "DeviceConfig", "AlarmConfig", "TourConfig", "UserManager",
-                             "SystemConfig", "Map", "decoder", "Backup", "BatchUpgrade"}) {
+    for (int split : splitCounts())
+        names << splitPicture(split);
+    for (const char* page : homePages()) {
         for (const char* suffix : {".png", "_hover.png", "_pressed.png"})
             names << QStringLiteral("buttons/") + QLatin1String(page) + QLatin1String(suffix);
     }
+    // The PTZ pad's arrows, one per wedge.
+    for (const char* arrow : {"up", "down", "left", "right", "leftup", "leftdown", "rightup", "rightdown"})
+        names << QStringLiteral("buttons/ptz_%1.png").arg(QLatin1String(arrow));
+    // The icon theme the pictures come from is credited beside them.
+    names << QStringLiteral("breeze-icon-theme.copyright");
     return names;
+}
+
+QString builtSkin()
+{
+    return QStringLiteral(PELKO_SKIN_DIR) + QStringLiteral("/default/");
+}
+
+// Pictures that mean different things must look different: no two of the list are the same
+// picture, nor nearly so (a few changed pixels would not tell a person anything).
+void expectDistinct(const QStringList& names)
+{
+    QList<QImage> pictures;
+    for (const QString& name : names) {
+        QImage picture(builtSkin() + name);
+        ASSERT_FALSE(picture.isNull()) << name.toStdString();
+        pictures << picture.convertToFormat(QImage::Format_ARGB32);
+    }
+    for (int i = 0; i < pictures.size(); ++i) {
+        for (int j = i + 1; j < pictures.size(); ++j) {
+            EXPECT_GT(differingPixelShare(pictures[i], pictures[j]), 0.02)
+                << names[i].toStdString() << " looks like " << names[j].toStdString();
+        }
+    }
 }
 
 TEST(Skin, DefaultSkinHoldsEveryPictureThePagesName)
 {
-    const QString skin = QStringLiteral(PELKO_SOURCE_SKIN_DIR) + QStringLiteral("/default/");
+    const QString skin = builtSkin();
     for (const QString& name : pictureNames()) {
         const QString path = skin + name;
         ASSERT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
@@ -204,7 +271,7 @@ TEST(Skin, DefaultSkinHoldsEveryPictureThePagesName)
             EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
         }
     }
-    const QString sounds = QStringLiteral(PELKO_SOURCE_SKIN_DIR) + QStringLiteral("/../sound/en_us/");
+    const QString sounds = QStringLiteral(PELKO_SKIN_DIR) + QStringLiteral("/../sound/en_us/");
     for (const char* sound : {"lost.wav", "outAlarm.wav", "motion.wav", "cover.wav"}) {
         QFile wav(sounds + QLatin1String(sound));
         ASSERT_TRUE(wav.open(QIODevice::ReadOnly)) << sound;
@@ -212,17 +279,50 @@ TEST(Skin, DefaultSkinHoldsEveryPictureThePagesName)
     }
 }
 
+TEST(Skin, HomeButtonsLookDifferent)
+{
+    QStringList names;
+    for (const char* page : homePages())
+        names << QStringLiteral("buttons/") + QLatin1String(page) + QStringLiteral(".png");
+    expectDistinct(names);
+    // A button's hover and pressed pictures show the state on the same picture.
+    for (const char* page : homePages()) {
+        const QString base = QStringLiteral("buttons/") + QLatin1String(page);
+        expectDistinct({base + QStringLiteral(".png"), base + QStringLiteral("_hover.png"),
+                        base + QStringLiteral("_pressed.png")});
+    }
+}
+
+TEST(Skin, SplitButtonsLookDifferent)
+{
+    QStringList names;
+    for (int count : splitCounts())
+        names << splitPicture(count);
+    expectDistinct(names);
+}
+
+TEST(Skin, DeviceStatesLookDifferent)
+{
+    // A playing camera and a playing channel share their meaning, and may share their picture.
+    expectDistinct({"icons/IPC_Connected.png", "icons/IPC_Disconnected.png", "icons/IPC_RealPlayed.png",
+                    "icons/Channel_Disconnected.png"});
+    expectDistinct(
+        {"icons/Channel_Connected.png", "icons/Channel_Disconnected.png", "icons/IPC_Connected.png"});
+    expectDistinct({"icons/DVR_Connected.png", "icons/DVR_Disconnected.png"});
+    expectDistinct(
+        {"buttons/sys_min.png", "buttons/sys_max.png", "buttons/sys_normal.png", "buttons/sys_cls.png"});
+}
+
 TEST(Skin, DefaultSkinFillsEveryRole)
 {
     const QString target = appDirectory() + QStringLiteral("/skin/default");
     QDir().mkpath(target);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(PELKO_SOURCE_SKIN_DIR) + QStringLiteral("/default/skin.xml"),
-                            target + QStringLiteral("/skin.xml")));
+    ASSERT_TRUE(QFile::copy(builtSkin() + QStringLiteral("skin.xml"), target + QStringLiteral("/skin.xml")));
     loadSkin();
     for (int role : {0, 2, 3, 4, 5, 9, 10, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23})
         EXPECT_NE(skinColor(role), kDarkBlue) << role;
 
-    QFile style(QStringLiteral(PELKO_SOURCE_SKIN_DIR) + QStringLiteral("/default/style.ss"));
+    QFile style(builtSkin() + QStringLiteral("style.ss"));
     ASSERT_TRUE(style.open(QIODevice::ReadOnly));
     QString sheet = QString::fromUtf8(style.readAll());
     applySkin(sheet);

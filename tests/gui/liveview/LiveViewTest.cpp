@@ -36,7 +36,7 @@ bool useAppDir(const QTemporaryDir& dir)
     if (!dir.isValid())
         return false;
     qputenv("PELKO_APP_DIR", dir.path().toLocal8Bit());
-    return copySkin(QStringLiteral(PELKO_SOURCE_SKIN_DIR) + "/default", dir.path() + "/skin/default");
+    return copySkin(QStringLiteral(PELKO_SKIN_DIR) + "/default", dir.path() + "/skin/default");
 }
 
 bool writeAppFile(const QString& name, const QByteArray& bytes)

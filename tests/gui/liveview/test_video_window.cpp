@@ -210,7 +210,8 @@ private slots:
         w.sendWndMessage(Msg_PlaySpeed, 1024, QString());
         w.sendWndMessage(Msg_PlayPos, 500, QString());
         w.sendWndMessage(Msg_Title, 0, QStringLiteral("Playback 1"));
-        QCOMPARE(w.titleLabel()->text(), QStringLiteral("Playback 1"));
+        // The strip is out of sight here: the title is kept whole for when it shows.
+        QCOMPARE(w.titleLabel()->fullText(), QStringLiteral("Playback 1"));
     }
 
     void tourWindowsShowTheStripOnlyWhileActive()

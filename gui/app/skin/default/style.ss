@@ -1,23 +1,29 @@
-/* The default skin's style sheet: colour names come from skin.xml, @skinpath is this folder. */
-QWidget { color: #StaticText; background-color: #WindowBack; }
+/* The default skin's style sheet: colour names come from skin.xml (written from the skin script's
+   palette), @skinpath is this folder. One font, from Debian's fonts-noto-core, on every machine. */
+QWidget { color: #StaticText; background-color: #WindowBack; font-family: "Noto Sans"; }
+QToolTip { color: #StaticText; background-color: #PanelBack; border: 1px solid #Border; padding: 2px; }
 QDialog, QFrame#Panel { background-color: #PanelBack; }
 QPushButton { color: #ButtonText; border: 1px solid #Border; border-radius: 3px; padding: 3px 12px; background-color: #PanelBack; }
 QPushButton:hover { border-color: #Accent; }
-QPushButton:pressed { background-color: #WindowBack; }
+QPushButton:pressed { background-color: #WindowBack; border-color: #DeepAccent; }
+QPushButton:default { border-color: #Accent; }
 QToolButton#CommonToolButton { border: none; background: transparent; }
 QToolButton#CommonCheckButton:checked { border: 1px solid #Accent; }
 QToolButton#BtnSkin { image: url(@skinpath/buttons/skin.png); border: none; }
 QToolButton#BtnUpdate { image: url(@skinpath/buttons/update.png); border: none; }
 QToolButton#BtnHidenTabs { image: url(@skinpath/buttons/arrowdown.png); border: none; }
 QLineEdit, QComboBox, QSpinBox { border: 1px solid #Border; border-radius: 2px; padding: 2px; background-color: #PanelBack; }
+QLineEdit:focus, QComboBox:focus, QSpinBox:focus { border-color: #Accent; }
+QTreeView::item:selected, QListView::item:selected, QTableView::item:selected { color: #OnAccent; background-color: #Accent; }
+QTreeView::item:hover, QListView::item:hover { background-color: #WindowBack; }
 QHeaderView::section { color: #TitleTextColor; background-color: #TitleBackBegin; border: none; padding: 4px; }
 QTreeView, QListView, QTableView { border: 1px solid #DarkBorder; background-color: #PanelBack; }
 QFrame#MainTop, QLabel#LoginLogo { background: transparent; }
 CMainTabBar QWidget { background: transparent; }
 QFrame#MainLogo { border-image: url(@skinpath/logos/logo_top_main.png); }
 QToolButton#MainTapButton { color: #TitleTextColor; background: transparent; border: none; padding-top: 4px; }
-QToolButton#MainTapButton:hover { background-color: rgba(255, 255, 255, 40); border-top-left-radius: 5px; border-top-right-radius: 5px; }
-QToolButton#MainTapButton:checked { color: #StaticText; background-color: #WindowBack; border-top-left-radius: 5px; border-top-right-radius: 5px; }
+QToolButton#MainTapButton:hover { background-color: #PanelBack; border-top-left-radius: 5px; border-top-right-radius: 5px; }
+QToolButton#MainTapButton:checked { color: #DeepAccent; background-color: #WindowBack; border-top-left-radius: 5px; border-top-right-radius: 5px; }
 QToolButton#TabCloseButton, QToolButton#BtnAbout { color: #TitleTextColor; background: transparent; border: none; }
 QDialog#LoginDlg QToolButton#CommonToolButton { border: 1px solid #Border; border-radius: 3px; background-color: #PanelBack; }
 QDialog#LoginDlg QToolButton#CommonToolButton:hover { border-color: #Accent; }
@@ -25,10 +31,10 @@ QDialog#LoginDlg QLabel, QDialog#LoginDlg QCheckBox { background: transparent; }
 QDialog#LoginDlg QCheckBox::indicator { width: 12px; height: 12px; border: 1px solid #Border; border-radius: 2px; background-color: #PanelBack; }
 QDialog#LoginDlg QCheckBox::indicator:hover { border-color: #Accent; }
 QDialog#LoginDlg QCheckBox::indicator:checked { background-color: #Accent; border-color: #Accent; }
-QToolButton#PtzButtons { background-color: #Border; border: none; }
-QToolButton#PtzButtons:hover { background-color: #VideoWidgetSelected; }
+QToolButton#PtzButtons { background-color: #TitleBackEnd; border: none; }
+QToolButton#PtzButtons:hover { background-color: #LightAccent; }
 QToolButton#PtzButtons:pressed { background-color: #Accent; }
-QToolButton#PtzButtons:disabled { background-color: #DarkBorder; }
+QToolButton#PtzButtons:disabled { background-color: #Border; }
 QDialog#CWizardDlg, QDialog#CWaitingWidget { border: 1px solid #Border; }
 QDialog#CWizardDlg QLabel, QDialog#CWizardDlg QRadioButton, QDialog#CWizardDlg QCheckBox, QDialog#CWaitingWidget QLabel { background: transparent; }
 QDialog#CWizardDlg QToolButton#CommonToolButton, QDialog#CWaitingWidget QToolButton { border: 1px solid #Border; border-radius: 3px; background-color: #PanelBack; }
@@ -44,3 +50,16 @@ CTourConfigWidget QToolButton#AddTourNodeButton:hover { border-color: #Accent; }
 CTourConfigWidget QToolButton#TabCloseButton { image: url(@skinpath/buttons/sys_cls.png); border: none; background: transparent; }
 CTourConfigWidget QToolButton#TourNodeWnd { border: 1px solid #Border; background: transparent; }
 CTourConfigWidget QToolButton#TourNodeWnd:hover { border-color: #Accent; }
+QToolButton#PannelButton { color: #StaticText; background: transparent; border: none; }
+QToolButton#PannelButton:hover { color: #DeepAccent; }
+QGroupBox { border: 1px solid #Border; border-radius: 4px; margin-top: 14px; background-color: #PanelBack; }
+QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 4px; color: #DeepAccent; }
+QLabel#ButtonPannelTip { color: #Muted; background: transparent; }
+QGroupBox#ButtonPanelGroup QFrame { background: transparent; }
+QSlider::groove:horizontal { height: 4px; border-radius: 2px; background-color: #Border; }
+QSlider::handle:horizontal { width: 12px; margin: -5px 0; border-radius: 6px; background-color: #Accent; }
+QMenu { background-color: #PanelBack; border: 1px solid #Border; }
+QMenu::item:selected { color: #OnAccent; background-color: #Accent; }
+QScrollBar:vertical { width: 10px; background: #WindowBack; }
+QScrollBar::handle:vertical { min-height: 20px; border-radius: 4px; background: #Border; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }

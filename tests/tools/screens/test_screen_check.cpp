@@ -1,0 +1,221 @@
+// The whole-screen check: it names clipped texts of labels and buttons and overlapping siblings of
+// one layout, and leaves alone what fits, what is hidden and what lies over others on purpose.
+#include "tools/screens/ScreenCheck.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRegion>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <functional>
+#include <memory>
+
+namespace {
+
+QPixmap picture(int size)
+{
+    QPixmap p(size, size);
+    p.fill(Qt::darkCyan);
+    return p;
+}
+
+} // namespace
+
+class TestScreenCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void texts_data();
+    void texts();
+    void overlappingSiblingsOfOneLayout();
+    void overlaysOutsideLayoutsAndMaskedWidgetsAreLeftAlone();
+    void hiddenWidgetsAreNotChecked();
+};
+
+using Build = std::function<QWidget*(QWidget* window)>;
+Q_DECLARE_METATYPE(Build)
+
+void TestScreenCheck::texts_data()
+{
+    QTest::addColumn<Build>("build");
+    QTest::addColumn<QString>("clipped"); // the text the check must name, or empty when all fits
+
+    const QString longText = QStringLiteral("Remaining seconds before the start");
+    QTest::newRow("label too narrow") << Build([=](QWidget* w) {
+        auto* l = new QLabel(longText, w);
+        l->setFixedWidth(60);
+        return l;
+    }) << longText;
+    QTest::newRow("label as wide as its text") << Build([=](QWidget* w) {
+        auto* l = new QLabel(longText, w);
+        l->setFixedSize(l->sizeHint());
+        return l;
+    }) << QString();
+    QTest::newRow("label too low for its line") << Build([](QWidget* w) {
+        auto* l = new QLabel(QStringLiteral("Zoom"), w);
+        l->setFixedSize(80, l->fontMetrics().height() / 2);
+        return l;
+    }) << QStringLiteral("Zoom");
+    QTest::newRow("wrapping label too low for its lines") << Build([=](QWidget* w) {
+        auto* l = new QLabel(longText + QLatin1Char(' ') + longText, w);
+        l->setWordWrap(true);
+        l->setFixedSize(80, l->fontMetrics().height() + 4);
+        return l;
+    }) << longText + QLatin1Char(' ') + longText;
+    QTest::newRow("wrapping label with room for its lines") << Build([=](QWidget* w) {
+        auto* l = new QLabel(longText, w);
+        l->setWordWrap(true);
+        l->setFixedSize(80, l->heightForWidth(80));
+        return l;
+    }) << QString();
+    QTest::newRow("picture label") << Build([](QWidget* w) {
+        auto* l = new QLabel(w);
+        l->setPixmap(picture(40));
+        l->setFixedSize(20, 20);
+        return l;
+    }) << QString();
+    QTest::newRow("push button too narrow") << Build([](QWidget* w) {
+        auto* b = new QPushButton(QStringLiteral("Cancel the search"), w);
+        b->setFixedWidth(40);
+        return b;
+    }) << QStringLiteral("Cancel the search");
+    QTest::newRow("push button at its size") << Build([](QWidget* w) {
+        auto* b = new QPushButton(QStringLiteral("Cancel the search"), w);
+        b->setFixedSize(b->sizeHint());
+        return b;
+    }) << QString();
+    QTest::newRow("check box too narrow") << Build([](QWidget* w) {
+        auto* b = new QCheckBox(QStringLiteral("Remember the password"), w);
+        b->setFixedWidth(50);
+        return b;
+    }) << QStringLiteral("Remember the password");
+    QTest::newRow("tool button text under a picture too wide") << Build([](QWidget* w) {
+        auto* b = new QToolButton(w);
+        b->setText(QStringLiteral("Batch Upgrade of devices"));
+        b->setIcon(QIcon(picture(60)));
+        b->setIconSize(QSize(60, 60));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setFixedSize(100, 100);
+        return b;
+    }) << QStringLiteral("Batch Upgrade of devices");
+    QTest::newRow("tool button text under a picture too low") << Build([](QWidget* w) {
+        auto* b = new QToolButton(w);
+        b->setText(QStringLiteral("Log"));
+        b->setIcon(QIcon(picture(60)));
+        b->setIconSize(QSize(60, 60));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setFixedSize(100, 64);
+        return b;
+    }) << QStringLiteral("Log");
+    QTest::newRow("tool button showing its picture only") << Build([](QWidget* w) {
+        auto* b = new QToolButton(w);
+        b->setText(QStringLiteral("A text the button never shows"));
+        b->setIcon(QIcon(picture(16)));
+        b->setFixedSize(20, 20);
+        return b;
+    }) << QString();
+    QTest::newRow("tool button of text alone too narrow") << Build([](QWidget* w) {
+        auto* b = new QToolButton(w);
+        b->setText(QStringLiteral("8(Seconds)"));
+        b->setFixedSize(30, 24);
+        return b;
+    }) << QStringLiteral("8(Seconds)");
+}
+
+void TestScreenCheck::texts()
+{
+    QFETCH(Build, build);
+    QFETCH(QString, clipped);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(build(&window));
+    window.show();
+
+    const QStringList faults = screencheck::faults(&window);
+    if (clipped.isEmpty()) {
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    } else {
+        QCOMPARE(faults.size(), 1);
+        QVERIFY2(faults.first().contains(QLatin1Char('"') + clipped + QLatin1Char('"')),
+                 qPrintable(faults.first()));
+    }
+}
+
+void TestScreenCheck::overlappingSiblingsOfOneLayout()
+{
+    QWidget window;
+    auto* rows = new QVBoxLayout(&window);
+    auto* row = new QHBoxLayout;
+    rows->addLayout(row);
+    auto* left = new QLabel(QStringLiteral("Left"), &window);
+    left->setObjectName(QStringLiteral("left"));
+    auto* right = new QLabel(QStringLiteral("Right"), &window);
+    right->setObjectName(QStringLiteral("right"));
+    row->addWidget(left);
+    row->addWidget(right);
+    window.show();
+    QVERIFY2(screencheck::faults(&window).isEmpty(), qPrintable(screencheck::faults(&window).join('\n')));
+
+    // A widget of the nested layout pushed onto its neighbour, as a wrong fixed geometry would.
+    right->move(left->x() + left->width() / 2, right->y());
+    const QStringList faults = screencheck::faults(&window);
+    QVERIFY2(faults.size() == 1, qPrintable(faults.join(QLatin1Char('\n'))));
+    QVERIFY2(faults.first().contains(QStringLiteral("QLabel#left")) &&
+                 faults.first().contains(QStringLiteral("QLabel#right")) &&
+                 faults.first().contains(QStringLiteral("overlap")),
+             qPrintable(faults.first()));
+}
+
+void TestScreenCheck::overlaysOutsideLayoutsAndMaskedWidgetsAreLeftAlone()
+{
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* base = new QLabel(QStringLiteral("Underneath"), &window);
+    layout->addWidget(base);
+    // Wedges of a pad: one size, stacked, each clipped by its mask.
+    auto* wedgeA = new QToolButton(&window);
+    auto* wedgeB = new QToolButton(&window);
+    for (QToolButton* wedge : {wedgeA, wedgeB}) {
+        wedge->setFixedSize(40, 40);
+        layout->addWidget(wedge);
+    }
+    wedgeA->setMask(QRegion(0, 0, 40, 20));
+    wedgeB->setMask(QRegion(0, 20, 40, 20));
+    window.show();
+    wedgeB->setGeometry(wedgeA->geometry());
+    // An overlay placed by hand over the window (as a toast or a loading cover is).
+    auto* overlay = new QLabel(QStringLiteral("Loading"), &window);
+    overlay->setGeometry(base->geometry());
+    overlay->show();
+
+    const QStringList faults = screencheck::faults(&window);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+void TestScreenCheck::hiddenWidgetsAreNotChecked()
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* shown = new QLabel(QStringLiteral("Shown"), &window);
+    auto* hidden = new QLabel(QStringLiteral("A hidden text much wider than its label"), &window);
+    hidden->setFixedWidth(10);
+    layout->addWidget(shown);
+    layout->addWidget(hidden);
+    hidden->hide();
+    window.show();
+    QVERIFY2(screencheck::faults(&window).isEmpty(), qPrintable(screencheck::faults(&window).join('\n')));
+
+    hidden->show();
+    QCOMPARE(screencheck::faults(&window).size(), 1);
+    // A window that is not shown has nothing to look at.
+    window.hide();
+    QVERIFY(screencheck::faults(&window).isEmpty());
+}
+
+QTEST_MAIN(TestScreenCheck)
+#include "test_screen_check.moc"
