@@ -206,6 +206,10 @@ void CPlaybackHandle::post(ModuleMessage& message)
 
 ChannelSession* CPlaybackHandle::windowSession(int window)
 {
+    // Only the playback windows: a live window number would hand a playback the live window's
+    // decode channel.
+    if (window < kFirstWindow || window > kLastWindow)
+        return nullptr;
     return CSessionRegistry::instance()->playbackSession(window);
 }
 
@@ -738,11 +742,19 @@ bool CPlaybackHandle::displayRegion(int window, int r1, int r2, int r3, int r4, 
 
 namespace {
 
-void setDownloadDirectory(char (&field)[256])
+// The user's download folder, whole; the module takes it from the session.
+QByteArray downloadDirectory()
 {
-    QByteArray directory = pelko::CUserPaths::instance()->downloadPath().toLocal8Bit();
-    directory.truncate(CPlaybackHandle::kDownloadDirectorySize);
-    ModuleMessage::setText(field, directory.constData());
+    return pelko::CUserPaths::instance()->downloadPath().toLocal8Bit();
+}
+
+int nextDownloadId()
+{
+    for (;;) {
+        const int id = int32_t(CSessionRegistry::instance()->nextSequence());
+        if (id > 0 && (id < CPlaybackHandle::kFirstWindow || id > CPlaybackHandle::kLastWindow))
+            return id;
+    }
 }
 
 } // namespace
@@ -753,20 +765,21 @@ int CPlaybackHandle::startFileDownload(const Pelko_RecordInfo* record, Pelko_Pla
     if (!record)
         return 0;
     FilePlaybackSession file;
-    file.id = int32_t(CSessionRegistry::instance()->nextSequence());
+    file.id = nextDownloadId();
     file.deviceId = record->DeviceID;
     file.channel = record->Channel;
     file.window = -1;
     file.files.append(fileInfoOf(*record));
     file.positionCallback = callback;
     file.positionUser = user;
+    file.directory = downloadDirectory();
     CPlaybackRegistry::instance()->addFileSession(file.id, file);
     ModuleMessage m;
     m.type = pelko::kRequestPlaybackOpen;
     m.param1 = file.id;
     m.param2 = 2;
     m.lDeviceID = 0;
-    setDownloadDirectory(m.text);
+    ModuleMessage::setText(m.text, file.directory.constData());
     post(m);
     return file.id;
 }
@@ -777,7 +790,7 @@ int CPlaybackHandle::startTimeDownload(const Pelko_DownloadByTimeInfo* request,
     if (!request)
         return 0;
     TimeSession span;
-    span.id = int32_t(CSessionRegistry::instance()->nextSequence());
+    span.id = nextDownloadId();
     span.begin = int32_t(request->BeginTime);
     span.end = int32_t(request->EndTime);
     span.deviceId = request->DeviceID;
@@ -785,15 +798,15 @@ int CPlaybackHandle::startTimeDownload(const Pelko_DownloadByTimeInfo* request,
     span.window = -1;
     span.positionCallback = callback;
     span.positionUser = user;
+    span.directory = downloadDirectory();
     CPlaybackRegistry::instance()->addTimeSession(span.id, span);
     ModuleMessage m;
     m.type = pelko::kRequestPlaybackOpen;
     m.param1 = span.id;
     m.param2 = 3;
-    setDownloadDirectory(m.text);
-    char name[256] = {};
-    std::memcpy(name, request->FileName, strnlen(request->FileName, sizeof request->FileName));
-    ModuleMessage::setText(m.text2, name);
+    ModuleMessage::setText(m.text, span.directory.constData());
+    const QByteArray name(request->FileName, qsizetype(strnlen(request->FileName, sizeof request->FileName)));
+    ModuleMessage::setText(m.text2, name.constData());
     post(m);
     return span.id;
 }
@@ -856,6 +869,17 @@ void CPlaybackHandle::stopTimePlayback(int id)
     session->reset();
 }
 
+namespace {
+
+// The file a download writes: the session keeps it whole; the notification's text holds at most
+// 255 bytes of it.
+QByteArray downloadPathOf(const QByteArray& kept, const ModuleMessage& message)
+{
+    return kept.isEmpty() ? pelko::fieldBytes(message.text2) : kept;
+}
+
+} // namespace
+
 void CPlaybackHandle::onProgress(const ModuleMessage& message)
 {
     const int mode = asInt(message.param2);
@@ -872,10 +896,11 @@ void CPlaybackHandle::onProgress(const ModuleMessage& message)
         break;
     }
     case pelko::kDownloadTime: {
-        if (!CPlaybackRegistry::instance()->copyTimeSession(id, nullptr))
+        TimeSession span;
+        if (!CPlaybackRegistry::instance()->copyTimeSession(id, &span))
             break;
-        QByteArray name(message.text, int(strnlen(message.text, sizeof message.text)));
-        QByteArray path(message.text2, int(strnlen(message.text2, sizeof message.text2)));
+        QByteArray name = pelko::fieldBytes(message.text);
+        QByteArray path = downloadPathOf(span.localPath, message);
         event(pelko::kEventTimeDownloadProgress, asInt(message.param9), asInt(message.param3), id,
               name.data(), path.data(), value);
         if (value == 1000)
@@ -883,12 +908,13 @@ void CPlaybackHandle::onProgress(const ModuleMessage& message)
         break;
     }
     case pelko::kDownloadFile: {
-        if (!CPlaybackRegistry::instance()->copyFileSession(id, nullptr))
+        FilePlaybackSession file;
+        if (!CPlaybackRegistry::instance()->copyFileSession(id, &file))
             break;
         if (value == 1000)
             stopFileDownload(id);
-        QByteArray name(message.text, int(strnlen(message.text, sizeof message.text)));
-        QByteArray path(message.text2, int(strnlen(message.text2, sizeof message.text2)));
+        QByteArray name = pelko::fieldBytes(message.text);
+        QByteArray path = downloadPathOf(file.localPath, message);
         event(pelko::kEventFileDownloadProgress, asInt(message.param9), asInt(message.param3), id,
               name.data(), path.data(), value);
         break;
@@ -956,12 +982,18 @@ void CPlaybackHandle::fileEndPass()
             if (file.files.size() == 1 && file.files.first().Type == 2 &&
                 played >= file.files.first().EndTime)
                 stopPlayback(port);
-        } else if (!file.files.isEmpty()) {
-            const RecordFileInfo& first = file.files.first();
-            const int64_t played = channel->GetPlayedTime();
-            const int64_t span = int64_t(first.EndTime) - first.StartTime;
-            const int position = span > 0 ? int((played - first.StartTime) * 1000 / span) : 0;
-            file.positionCallback(window, position, played, file.positionUser);
+        } else if (file.currentIndex >= 0 && file.currentIndex < file.files.size()) {
+            // A device playback has a position once a frame has told its time, and it is measured
+            // against the file being played.
+            int64_t frameTime = 0;
+            if (!channel->frameSeconds(&frameTime))
+                continue;
+            const RecordFileInfo& current = file.files[file.currentIndex];
+            const int64_t span = int64_t(current.EndTime) - current.StartTime;
+            const int64_t played =
+                std::clamp<int64_t>(frameTime - current.StartTime, 0, std::max<int64_t>(span, 0));
+            const int position = span > 0 ? int(played * 1000 / span) : 0;
+            file.positionCallback(window, position, frameTime, file.positionUser);
         }
     }
 }

@@ -32,7 +32,6 @@ public:
     static constexpr int kFirstWindow = 256;
     static constexpr int kLastWindow = 319;
     static constexpr int kFileEndPassMs = 1000;
-    static constexpr int kDownloadDirectorySize = 169;
 
     static CPlaybackHandle* instance();
     static CPlaybackHandle* existing();
@@ -52,7 +51,9 @@ public:
     void nextFrame(int window);
     void prevFrame(int window);
 
-    // The id of the download, 0 when nothing was started.
+    // The id of the download, 0 when nothing was started. Download ids come from the request
+    // sequence and are never a playback window number: a device file playback is kept under
+    // its window number in the same table of file sessions.
     int startFileDownload(const Pelko_RecordInfo* record, Pelko_PlayPositionCallback callback, void* user);
     int startTimeDownload(const Pelko_DownloadByTimeInfo* request, Pelko_PlayPositionCallback callback,
                           void* user);

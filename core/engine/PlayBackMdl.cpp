@@ -140,7 +140,7 @@ QByteArray PlaybackSession::currentFileName() const
 QByteArray PlaybackSession::localPath() const
 {
     std::lock_guard<std::mutex> lock(m_textMutex);
-    return QByteArray(m_localPath);
+    return m_localPath;
 }
 
 QByteArray PlaybackSession::downloadFileName(const QByteArray& deviceName, int channel, const QDateTime& now)
@@ -202,7 +202,7 @@ void PlaybackSession::reset()
     {
         std::lock_guard<std::mutex> lock(m_textMutex);
         m_currentFileName[0] = '\0';
-        m_localPath[0] = '\0';
+        m_localPath.clear();
     }
     m_downloadState = 0;
     m_speedDirection = 0;
@@ -236,7 +236,7 @@ int PlaybackSession::openByFile(bool download, const FilePlaybackSession& file, 
     {
         std::lock_guard<std::mutex> lock(m_textMutex);
         copyText(m_currentFileName, inList ? record.FilePath : "");
-        copyText(m_localPath, directory);
+        m_localPath = directory ? QByteArray(directory) : QByteArray();
     }
     ISocketInterFace* connector = getConnector(0, device.Vendor);
     if (!connector)
@@ -252,7 +252,7 @@ int PlaybackSession::openByFile(bool download, const FilePlaybackSession& file, 
         const QByteArray path = QByteArray(directory ? directory : "") + '/' + name;
         {
             std::lock_guard<std::mutex> lock(m_textMutex);
-            copyText(m_localPath, path.constData());
+            m_localPath = path;
         }
         m_gate.open();
         const int32_t handle = connector->DownLoadByRecordFile(
@@ -342,9 +342,9 @@ int PlaybackSession::openByTime(bool download, const TimeSession& span, int posi
             std::lock_guard<std::mutex> lock(m_textMutex);
             written[sizeof written - 1] = '\0';
             if (written[0] != '\0' && directory && written[0] != '/')
-                std::snprintf(m_localPath, sizeof m_localPath, "%s/%s", directory, written);
+                m_localPath = QByteArray(directory) + '/' + written;
             else
-                copyText(m_localPath, written);
+                m_localPath = QByteArray(written);
         }
         if (!isSessionHandle(handle)) {
             m_gate.close();
@@ -676,22 +676,9 @@ void PlaybackSession::workerPass()
     const int32_t end = m_spanEnd.load();
     if (!channel || !channel->isOpen() || begin == 0 || end == 0 || begin >= end)
         return;
-    int32_t fields[6] = {};
-    int written = 0;
-    if (!channel->GetFrameTime(0, 1, reinterpret_cast<char*>(fields), int(sizeof fields), &written))
+    int64_t frameTime = 0;
+    if (!channel->frameSeconds(&frameTime))
         return;
-    if (fields[0] < 1971 || fields[1] == 0 || fields[2] == 0)
-        return;
-    std::tm tm{};
-    tm.tm_year = fields[0] - 1900;
-    tm.tm_mon = fields[1] - 1;
-    tm.tm_mday = fields[2];
-    tm.tm_hour = fields[3];
-    tm.tm_min = fields[4];
-    tm.tm_sec = fields[5];
-    tm.tm_isdst = -1;
-    const int64_t frameTime = pelko::calendar::localToSeconds(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                                                              tm.tm_hour, tm.tm_min, tm.tm_sec);
     int position = 0;
     if (frameTime <= begin)
         position = 0;
@@ -817,7 +804,14 @@ void CPlayBackMdl::OnPlaybackNotify(int subType, PlaybackSession* session, int v
         m.param3 = session->channel();
         m.param9 = session->deviceId();
         ModuleMessage::setText(m.text, session->currentFileName().constData());
-        ModuleMessage::setText(m.text2, session->localPath().constData());
+        const QByteArray path = session->localPath();
+        ModuleMessage::setText(m.text2, path.constData());
+        // The text holds 255 bytes of the path: the session in the registry keeps it whole.
+        CPlaybackRegistry* registry = CPlaybackRegistry::instance();
+        if (session->mode() == PlaybackSession::kDownloadTime)
+            registry->setTimeSessionLocalPath(session->requestId(), path);
+        else
+            registry->setFileSessionLocalPath(session->requestId(), path);
         if (value <= 1000)
             session->setDownloadState(value == 1000 ? 5 : 4);
     }
@@ -972,10 +966,27 @@ int CPlayBackMdl::openSession(BusMessage& message)
     return -1;
 }
 
+namespace {
+
+// The folder of a download: the session's, whole, before the request's text (255 bytes at most).
+QByteArray downloadDirectory(const QByteArray& kept, const BusMessage& message)
+{
+    return kept.isEmpty() ? pelko::fieldBytes(message.msg.text) : kept;
+}
+
+// A file session is a download when it has no window; a playback and a download never take one
+// another's session, whatever ids a caller gives.
+bool fitsMode(const FilePlaybackSession& file, int mode)
+{
+    return (mode == PlaybackSession::kDownloadFile) == (file.window < 0);
+}
+
+} // namespace
+
 int CPlayBackMdl::openFileSession(BusMessage& message, int id, int mode)
 {
     FilePlaybackSession file;
-    if (!CPlaybackRegistry::instance()->copyFileSession(id, &file)) {
+    if (!CPlaybackRegistry::instance()->copyFileSession(id, &file) || !fitsMode(file, mode)) {
         answer(message, 0);
         return 0;
     }
@@ -1003,9 +1014,14 @@ int CPlayBackMdl::openFileSession(BusMessage& message, int id, int mode)
             notifyApp(pelko::kEventFileDownloadEnded, file.deviceId, file.channel, -1, current.constData());
         return 2;
     }
-    const int result = session->openByFile(download, file, false, 0, message.msg.text);
-    if (result == 0 || result == -1)
+    const QByteArray directory = downloadDirectory(file.directory, message);
+    const int result = session->openByFile(download, file, false, 0, directory.constData());
+    if (result == 0 || result == -1) {
+        // The application learns of a download that never started as of one refused.
+        if (download)
+            notifyApp(pelko::kEventFileDownloadEnded, file.deviceId, file.channel, -1, current.constData());
         return -1;
+    }
     answer(message, 0);
     return 0;
 }
@@ -1034,9 +1050,13 @@ int CPlayBackMdl::openTimeSession(BusMessage& message, int id, int mode)
         notifyApp(pelko::kEventTimeDownloadEnded, span.deviceId, span.channel, -1, message.msg.text2);
         return 2;
     }
-    const int result = session->openByTime(download, span, 0, message.msg.text, message.msg.text2);
-    if (result == 0 || result == -1)
+    const QByteArray directory = downloadDirectory(span.directory, message);
+    const int result = session->openByTime(download, span, 0, directory.constData(), message.msg.text2);
+    if (result == 0 || result == -1) {
+        if (download)
+            notifyApp(pelko::kEventTimeDownloadEnded, span.deviceId, span.channel, -1, message.msg.text2);
         return -1;
+    }
     answer(message, 0);
     return 0;
 }
@@ -1048,7 +1068,7 @@ int CPlayBackMdl::stopSession(BusMessage& message)
     const int mode = asInt(m.param2);
     if (mode == PlaybackSession::kPlayFile || mode == PlaybackSession::kDownloadFile) {
         FilePlaybackSession file;
-        if (!CPlaybackRegistry::instance()->copyFileSession(id, &file))
+        if (!CPlaybackRegistry::instance()->copyFileSession(id, &file) || !fitsMode(file, mode))
             return -1;
         const int deviceId = mode == PlaybackSession::kDownloadFile ? file.deviceId : asInt(m.param10);
         const int channel = mode == PlaybackSession::kDownloadFile ? file.channel : asInt(m.param4);

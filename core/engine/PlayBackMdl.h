@@ -145,7 +145,7 @@ private:
     std::atomic<bool> m_stalled{false};
     mutable std::mutex m_textMutex; // the two texts below
     char m_currentFileName[256] = {};
-    char m_localPath[256] = {};
+    QByteArray m_localPath; // whole: a download folder may be as long as the file system takes
     std::atomic<int32_t> m_downloadState{0};
     std::atomic<int32_t> m_speedDirection{0};
     std::atomic<int32_t> m_speedLevel{0};

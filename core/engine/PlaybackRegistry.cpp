@@ -107,6 +107,31 @@ int CPlaybackRegistry::setFileSessionIndex(int id, int index)
     return it->second.currentIndex;
 }
 
+namespace {
+
+template <typename Session>
+bool setLocalPath(QMutex& mutex, std::map<int, Session>& sessions, int id, const QByteArray& path)
+{
+    QMutexLocker lock(&mutex);
+    auto it = sessions.find(id);
+    if (it == sessions.end())
+        return false;
+    it->second.localPath = path;
+    return true;
+}
+
+} // namespace
+
+bool CPlaybackRegistry::setFileSessionLocalPath(int id, const QByteArray& path)
+{
+    return setLocalPath(m_fileMutex, m_fileSessions, id, path);
+}
+
+bool CPlaybackRegistry::setTimeSessionLocalPath(int id, const QByteArray& path)
+{
+    return setLocalPath(m_timeMutex, m_timeSessions, id, path);
+}
+
 bool CPlaybackRegistry::copyTimeSession(int id, TimeSession* out)
 {
     QMutexLocker lock(&m_timeMutex);

@@ -5,6 +5,7 @@
 #include "core/connectors/ConnectorRecords.h"
 #include "core/stores/RecordingRecords.h"
 
+#include <QByteArray>
 #include <QMutex>
 #include <cstdint>
 #include <map>
@@ -25,6 +26,10 @@ struct FilePlaybackSession
     uint8_t spare[2] = {0, 0};
     Pelko_PlayPositionCallback positionCallback = nullptr;
     void* positionUser = nullptr;
+    // A download: the folder it goes to and the file it writes, whole (a request's text field
+    // holds only 255 bytes).
+    QByteArray directory;
+    QByteArray localPath;
 };
 
 // The session of a download by time.
@@ -41,6 +46,9 @@ struct TimeSession
     uintptr_t renderWindow = 0;
     Pelko_PlayPositionCallback positionCallback = nullptr;
     void* positionUser = nullptr;
+    // As for a file download.
+    QByteArray directory;
+    QByteArray localPath;
 };
 
 // The stored answer of one record search: its entries are owned by the header.
@@ -77,11 +85,14 @@ public:
     bool copyFileSession(int id, FilePlaybackSession* out);
     // Sets the session's current index (index -1: raises it by one); the new index, -1 when absent.
     int setFileSessionIndex(int id, int index);
+    // Keeps the file a download writes; false when the id has no session.
+    bool setFileSessionLocalPath(int id, const QByteArray& path);
 
     int addTimeSession(int id, const TimeSession& session);
     TimeSession* findTimeSession(int id);
     int removeTimeSession(int id);
     bool copyTimeSession(int id, TimeSession* out);
+    bool setTimeSessionLocalPath(int id, const QByteArray& path);
 
 private:
     QMutex m_queryMutex;

@@ -1,5 +1,7 @@
 #include "core/media/DecodeChannel.h"
 
+#include "platform/calendar/LocalCalendar.h"
+
 #include <algorithm>
 
 namespace pelko::media {
@@ -22,6 +24,23 @@ int levelFromVolume(int volume)
 } // namespace pelko::media
 
 CDecodeChannel::CDecodeChannel(int32_t port) : m_port(port) {}
+
+bool CDecodeChannel::frameSeconds(int64_t* seconds)
+{
+    if (!isOpen())
+        return false;
+    int32_t fields[6] = {};
+    int written = 0;
+    if (!GetFrameTime(0, 1, reinterpret_cast<char*>(fields), int(sizeof fields), &written))
+        return false;
+    // A player that has shown nothing yet answers the epoch or zeros.
+    if (fields[0] < 1971 || fields[1] == 0 || fields[2] == 0)
+        return false;
+    if (seconds)
+        *seconds =
+            pelko::calendar::localToSeconds(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
+    return true;
+}
 
 CDecodeChannel::~CDecodeChannel()
 {

@@ -148,6 +148,9 @@ public:
 
     // True while a stream or file is open on the port.
     bool isOpen() const { return m_open.load(); }
+    // The clock of the frame on screen (GetFrameTime kind 1, local time) as seconds since 1970;
+    // false while the channel is closed or no frame has given a plausible time yet.
+    bool frameSeconds(int64_t* seconds);
     int32_t playerKind() const { return m_playerKind.load(); }
     // The path of the running local recording, empty when none.
     std::string recordPath() const;

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <cstring>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -122,13 +124,7 @@ protected:
     {
         LiveViewFixture::SetUp();
         Recorder::clear();
-        loadWorld(R"({"settings": {"downloadSpeed": 8},
-            "devices": [{"id": 1, "name": "../Lobby/NVR", "address": "127.0.0.41", "analogChannels": 2,
-              "streams": {"main": "sub-352x288.h264"},
-              "recordings": [
-                {"channel": 0, "type": "R", "begin": 1709287200, "end": 1709287208},
-                {"channel": 0, "type": "M", "begin": 1709287300, "end": 1709287308},
-                {"channel": 0, "type": "R", "begin": 1709287400, "end": 1709287440}]}]})");
+        loadWorld(worldJson());
         m_device = addDevices({{"../Lobby/NVR", "127.0.0.41", ""}})[0];
         CStorageManager::destroyInstance();
         ASSERT_EQ(Pelko_Client_Init(0, &Recorder::onEvent, nullptr, 0), 0);
@@ -139,6 +135,17 @@ protected:
     {
         LiveViewFixture::TearDown();
         CStorageManager::destroyInstance();
+    }
+
+    virtual std::string worldJson() const
+    {
+        return R"({"settings": {"downloadSpeed": 8},
+            "devices": [{"id": 1, "name": "../Lobby/NVR", "address": "127.0.0.41", "analogChannels": 2,
+              "streams": {"main": "sub-352x288.h264"},
+              "recordings": [
+                {"channel": 0, "type": "R", "begin": 1709287200, "end": 1709287208},
+                {"channel": 0, "type": "M", "begin": 1709287300, "end": 1709287308},
+                {"channel": 0, "type": "R", "begin": 1709287400, "end": 1709287440}]}]})";
     }
 
     std::vector<Pelko_RecordInfo> searchChannel0()
@@ -373,6 +380,251 @@ TEST_F(PlaybackTest, TimeDownloadReportsItsProgressAndFileAndRefusesAFileDownloa
     EXPECT_EQ(written.absolutePath(), QFileInfo(downloads.path()).absoluteFilePath());
     EXPECT_GT(written.size(), 1024);
     EXPECT_TRUE(waitUntil([&] { return playbackModule()->sessionCount() == 0; }));
+}
+
+TEST_F(PlaybackTest, PlaybackIntoALiveWindowNumberIsRefusedAndTheLiveWindowPlaysOn)
+{
+    const std::vector<Pelko_RecordInfo> found = searchChannel0();
+    ASSERT_EQ(found.size(), 3u);
+    bindWindows(0, 1);
+    ASSERT_EQ(Pelko_Client_StartPreview(m_device, 0, 0, 0, 0), 1);
+    ASSERT_TRUE(waitUntil([&] { return diagnostics(0).framesDecoded > 3; }, 10s));
+    Recorder::clear();
+    for (int window : {0, 5, 63, 255, 320}) {
+        EXPECT_EQ(Pelko_Client_PlaybackByFile(window, &found[2], 1, 0, nullptr, nullptr),
+                  PELKO_CLIENT_ERROR_WINDOW_NOTEXIST)
+            << window;
+        EXPECT_EQ(Pelko_Client_StopPlayback(window), 1);
+    }
+    // A playback window opened afterwards is the only playback the module saw.
+    ASSERT_EQ(Pelko_Client_CreatePlayWindow(kWindow, PELKO_HWND(0x20000), 1), 0);
+    ASSERT_EQ(Pelko_Client_PlaybackByFile(kWindow, &found[2], 1, 0, nullptr, nullptr), 1);
+    ASSERT_TRUE(waitUntil([] { return !Recorder::of(3, 8).empty(); }, 10s));
+    EXPECT_EQ(Recorder::of(3, 8)[0].p2, kWindow);
+    // The live window still shows its stream.
+    const uint64_t decoded = diagnostics(0).framesDecoded;
+    EXPECT_TRUE(waitUntil([&] { return diagnostics(0).framesDecoded > decoded + 3; }, 10s));
+    EXPECT_EQ(Pelko_Client_IsWindowPlaying(0), 1);
+    EXPECT_EQ(Pelko_Client_StopPlayback(kWindow), 1);
+    EXPECT_TRUE(waitUntil([&] { return world().stats(m_device).playbacks == 0; }));
+}
+
+// Played times and positions given to a device playback's callback.
+struct Reports
+{
+    QMutex mutex;
+    std::vector<std::pair<int, int64_t>> seen;
+
+    static void callback(int, int position, int64_t played, void* user)
+    {
+        auto* self = static_cast<Reports*>(user);
+        if (position == -1)
+            return;
+        QMutexLocker lock(&self->mutex);
+        self->seen.emplace_back(position, played);
+    }
+    std::vector<std::pair<int, int64_t>> copy()
+    {
+        QMutexLocker lock(&mutex);
+        return seen;
+    }
+};
+
+TEST_F(PlaybackTest, DevicePlaybackPositionsComeFromFrameTimesOfTheFileBeingPlayed)
+{
+    const std::vector<Pelko_RecordInfo> found = searchChannel0();
+    ASSERT_EQ(found.size(), 3u);
+    ASSERT_EQ(Pelko_Client_CreatePlayWindow(kWindow, PELKO_HWND(0x20000), 1), 0);
+    // An 8-second file, then a 40-second one.
+    const Pelko_RecordInfo files[2] = {found[0], found[2]};
+    Reports reports;
+    ASSERT_EQ(Pelko_Client_PlaybackByFile(kWindow, files, 2, 0, &Reports::callback, &reports), 1);
+    // The first file at eight times its speed, so that the second comes soon.
+    for (int step = 0; step < 3; ++step)
+        EXPECT_EQ(Pelko_Client_FastPlayback(kWindow), 1);
+    const int64_t second = files[1].BeginTime;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            int inSecond = 0;
+            for (const auto& [position, played] : reports.copy())
+                inSecond += played >= second ? 1 : 0;
+            return inSecond >= 2;
+        },
+        20s));
+    EXPECT_EQ(Pelko_Client_StopPlayback(kWindow), 1);
+    for (const auto& [position, played] : reports.copy()) {
+        SCOPED_TRACE(played);
+        EXPECT_GE(position, 0);
+        EXPECT_LE(position, 1000);
+        // Every report carries the time of a frame of one of the files.
+        EXPECT_GE(played, files[0].BeginTime);
+        EXPECT_LE(played, files[1].EndTime);
+        if (played >= second) {
+            EXPECT_EQ(position, int((played - second) * 1000 / (files[1].EndTime - second)));
+        }
+    }
+    EXPECT_TRUE(waitUntil([&] { return world().stats(m_device).playbacks == 0; }));
+}
+
+TEST_F(PlaybackTest, ADownloadFolderOfAnyLengthIsUsedWholeAndAFailedOpenIsReported)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    // Three levels of 100 characters: well past the 255 bytes of a request's text.
+    QString folder = root.path();
+    for (char c : {'a', 'b', 'c'})
+        folder += '/' + QString(100, QLatin1Char(c));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_GT(folder.toLocal8Bit().size(), 300);
+    ASSERT_EQ(Pelko_Client_SetDownloadPath(folder.toLocal8Bit().constData()), 1);
+    const std::vector<Pelko_RecordInfo> found = searchChannel0();
+    ASSERT_EQ(found.size(), 3u);
+    Pelko_DownloadByTimeInfo span{};
+    span.DeviceID = m_device;
+    span.Channel = 0;
+    span.BeginTime = kBase + 200;
+    span.EndTime = kBase + 216;
+    std::strcpy(span.FileName, "span");
+
+    struct Case
+    {
+        const char* what;
+        bool byFile;
+        int code;      // progress event
+        int endedCode; // refusal event
+    } cases[] = {{"file", true, 10, 12}, {"span", false, 11, 13}};
+    auto start = [&](const Case& c) {
+        return c.byFile ? Pelko_Client_StartDownloadRecordFile(&found[0], nullptr, nullptr)
+                        : Pelko_Client_DownloadByTime(&span, nullptr, nullptr);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Recorder::clear();
+        ASSERT_EQ(start(c), 1);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const auto p = Recorder::of(3, c.code);
+                return !p.empty() && p.back().p3 == 1000;
+            },
+            10s));
+        const QFileInfo written(QString::fromLocal8Bit(Recorder::of(3, c.code).back().text2.c_str()));
+        EXPECT_EQ(written.absolutePath(), folder);
+        EXPECT_GT(written.size(), 1024);
+        EXPECT_TRUE(waitUntil([&] { return playbackModule()->sessionCount() == 0; }));
+    }
+
+    // A folder that cannot be written: the download never starts, and says so.
+    ASSERT_EQ(Pelko_Client_SetDownloadPath((folder + "/missing").toLocal8Bit().constData()), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Recorder::clear();
+        ASSERT_EQ(start(c), 1);
+        ASSERT_TRUE(waitUntil([&] { return !Recorder::of(3, c.endedCode).empty(); }, 10s));
+        const Seen ended = Recorder::of(3, c.endedCode)[0];
+        EXPECT_EQ(ended.device, m_device);
+        EXPECT_EQ(ended.p1, 0);
+        EXPECT_EQ(ended.p2, -1);
+        EXPECT_EQ(ended.text1, c.byFile ? std::string(found[0].FileName) : std::string("span"));
+        EXPECT_TRUE(Recorder::of(3, c.code).empty());
+    }
+}
+
+// One recording on each of 32 channels.
+class PlaybackLoadTest : public PlaybackTest
+{
+protected:
+    static constexpr int kChannels = 32;
+    std::string worldJson() const override
+    {
+        return R"({"settings": {"downloadSpeed": 8},
+            "devices": [{"id": 1, "name": "../Lobby/NVR", "address": "127.0.0.41", "analogChannels": 32,
+              "streams": {"main": "sub-352x288.h264"},
+              "recordingSchedule": [{"type": "R", "start": 1709287200, "fileSeconds": 8, "count": 1}]}]})";
+    }
+    Pelko_RecordInfo recordOf(int channel)
+    {
+        const std::vector<devsim::Recording> all = world().recordings(1, channel);
+        EXPECT_EQ(all.size(), 1u);
+        Pelko_RecordInfo r{};
+        if (all.empty())
+            return r;
+        r.DeviceID = m_device;
+        r.Channel = channel;
+        r.Source = 1;
+        r.RecordType = 3;
+        r.FileSize = all[0].sizeKb;
+        std::strncpy(r.FileName, all[0].fileName.c_str(), sizeof r.FileName - 1);
+        r.BeginTime = all[0].begin;
+        r.EndTime = all[0].end;
+        return r;
+    }
+};
+
+TEST_F(PlaybackLoadTest, DownloadsBesidePlaybacksEachReachTheirOwnFile)
+{
+    QTemporaryDir downloads;
+    ASSERT_TRUE(downloads.isValid());
+    ASSERT_EQ(Pelko_Client_SetDownloadPath(downloads.path().toLocal8Bit().constData()), 1);
+    std::vector<Pelko_RecordInfo> records;
+    for (int channel = 0; channel < kChannels; ++channel)
+        records.push_back(recordOf(channel));
+    for (int n = 0; n < kChannels; ++n)
+        ASSERT_EQ(Pelko_Client_CreatePlayWindow(kWindow + 2 * n, PELKO_HWND(0x20000 + n), 1), 0);
+    // The request numbers reach the playback windows while the downloads start, as they do in a
+    // program that has run a while.
+    CSessionRegistry* registry = CSessionRegistry::instance();
+    ASSERT_LT(registry->nextSequence(), uint32_t(kWindow - 1));
+    while (registry->nextSequence() < uint32_t(kWindow - 1)) {
+    }
+    Recorder::clear();
+    for (int n = 0; n < kChannels; ++n)
+        ASSERT_EQ(Pelko_Client_StartDownloadRecordFile(&records[size_t(n)], nullptr, nullptr), 1);
+    // Every other playback window shows another channel than the download of the same turn.
+    for (int n = 0; n < kChannels; ++n) {
+        const int channel = (n + kChannels / 2) % kChannels;
+        ASSERT_EQ(
+            Pelko_Client_PlaybackByFile(kWindow + 2 * n, &records[size_t(channel)], 1, 0, nullptr, nullptr),
+            1);
+    }
+
+    // Each download ends once, under its own id, with the file of its own channel.
+    auto finished = [] {
+        std::map<int, Seen> byId;
+        for (const Seen& s : Recorder::of(3, 10))
+            if (s.p3 == 1000)
+                byId[s.p2] = s;
+        return byId;
+    };
+    ASSERT_TRUE(waitUntil([&] { return finished().size() >= size_t(kChannels); }, 30s))
+        << finished().size() << " downloads finished";
+    std::set<int> channels;
+    for (const auto& [id, s] : finished()) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(id < kWindow || id >= kWindow + 64);
+        ASSERT_GE(s.p1, 0);
+        ASSERT_LT(s.p1, kChannels);
+        channels.insert(s.p1);
+        EXPECT_EQ(s.text1, std::string(records[size_t(s.p1)].FileName));
+        const QFileInfo written(QString::fromLocal8Bit(s.text2.c_str()));
+        EXPECT_TRUE(written.fileName().startsWith(QStringLiteral("_._Lobby_NVR_%1_").arg(s.p1 + 1)))
+            << s.text2;
+        EXPECT_GT(written.size(), 1024);
+    }
+    EXPECT_EQ(channels.size(), size_t(kChannels));
+    // Each was stopped once it had finished; none was refused.
+    EXPECT_TRUE(waitUntil([] { return Recorder::of(3, 12).size() >= size_t(kChannels); }));
+    for (const Seen& s : Recorder::of(3, 12))
+        EXPECT_EQ(s.p2, -2);
+
+    // Each playback window opened the channel it was given.
+    ASSERT_TRUE(waitUntil([] { return Recorder::of(3, 8).size() >= size_t(kChannels); }, 20s));
+    for (const Seen& s : Recorder::of(3, 8)) {
+        const int n = (s.p2 - kWindow) / 2;
+        EXPECT_EQ(s.p1, (n + kChannels / 2) % kChannels) << s.p2;
+    }
+    for (int n = 0; n < kChannels; ++n)
+        EXPECT_EQ(Pelko_Client_StopPlayback(kWindow + 2 * n), 1);
+    EXPECT_TRUE(waitUntil([&] { return world().stats(m_device).playbacks == 0; }, 20s));
 }
 
 TEST_F(PlaybackTest, DownloadNamesKeepTheirFormWithoutUnsafeCharacters)
