@@ -14,8 +14,8 @@
 
 namespace {
 
-// Longest download text the library sends.
-constexpr size_t kDownloadTextMax = 255;
+// Longest download text the library sends: a whole path, as long as the file system takes one.
+constexpr size_t kDownloadTextMax = 4096;
 
 QByteArray boundedText(const void* text, size_t max)
 {
@@ -187,7 +187,7 @@ void CGlobalLogic::dispatch(int kind, int code, long dev, int p1, int p2, void* 
             emit updateDownloadFileState(dev, p1, boundedText(d1, kDownloadTextMax), p2);
             break;
         case 13:
-            emit downloadByTimeState(dev, p1, QString::fromLatin1(boundedText(d1, kDownloadTextMax)), p2);
+            emit downloadByTimeState(dev, p1, QString::fromLocal8Bit(boundedText(d1, kDownloadTextMax)), p2);
             break;
         case 14:
             playbackStateStep(p3);
@@ -334,8 +334,8 @@ void CGlobalLogic::notifyDownloadFilesPos(long dev, int p1, int p2, const char* 
 void CGlobalLogic::notifyDownloadByTimePos(long dev, int p1, int p2, const char* text1, const char* text2,
                                            long p3)
 {
-    emit downloadByTimePosChanged(dev, p1, p2, QString::fromLatin1(boundedText(text1, kDownloadTextMax)),
-                                  QString::fromLatin1(boundedText(text2, kDownloadTextMax)), p3);
+    emit downloadByTimePosChanged(dev, p1, p2, QString::fromLocal8Bit(boundedText(text1, kDownloadTextMax)),
+                                  QString::fromLocal8Bit(boundedText(text2, kDownloadTextMax)), p3);
 }
 
 void CGlobalLogic::postMessage(const QString& text) const

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -175,12 +177,13 @@ TEST_F(EventScript, AlarmGateLogAndSounds)
 TEST_F(EventScript, DownloadTextsAreCopiesThatOutliveTheEvent)
 {
     char first[300];
-    char second[300];
+    // A path longer than the old 255-character cut arrives whole; with no terminator at all,
+    // 4096 characters at most are read.
+    std::vector<char> second(5000, 'z');
     std::strcpy(first, "D:/rec/ch01/09.00.00-09.10.00[R].h264");
-    std::memset(second, 'z', sizeof second); // no terminator: 255 characters at most are read
-    rec->feed(3, 10, 6, 10, 20, first, second, 30);
+    rec->feed(3, 10, 6, 10, 20, first, second.data(), 30);
     std::strcpy(first, "OVERWRITTEN");
-    std::memset(second, 'q', sizeof second);
+    std::fill(second.begin(), second.end(), 'q');
 
     char state[64];
     std::strcpy(state, "finished");
@@ -190,17 +193,20 @@ TEST_F(EventScript, DownloadTextsAreCopiesThatOutliveTheEvent)
     char a[16] = "first", b[16] = "second";
     rec->feed(3, 11, 6, 1, 2, a, b, 3); // the two texts change places
     rec->feed(3, 13, 6, 1, 2, a);
+    std::string longPath = "/home/op/" + std::string(400, 'd') + "/ch01.h264";
+    rec->feed(3, 13, 6, 1, 2, longPath.data());
     std::strcpy(a, "gone");
     std::strcpy(b, "gone");
 
     const QStringList got = rec->take();
-    ASSERT_EQ(got.size(), 4);
+    ASSERT_EQ(got.size(), 5);
     EXPECT_EQ(got[0],
               QStringLiteral("updateDownloadFilesPos 6 10 20 D:/rec/ch01/09.00.00-09.10.00[R].h264 ") +
-                  QString(255, QLatin1Char('z')) + QStringLiteral(" 30"));
+                  QString(4096, QLatin1Char('z')) + QStringLiteral(" 30"));
     EXPECT_EQ(got[1], QStringLiteral("updateDownloadFileState 6 1 finished 2"));
     EXPECT_EQ(got[2], QStringLiteral("downloadByTimePosChanged 6 1 2 second first 3"));
     EXPECT_EQ(got[3], QStringLiteral("downloadByTimeState 6 1 first 2"));
+    EXPECT_EQ(got[4], QStringLiteral("downloadByTimeState 6 1 %1 2").arg(QString::fromStdString(longPath)));
 }
 
 TEST_F(EventScript, PlaybackStateReturnsToNoneAfterEitherEnd)
