@@ -16,7 +16,5 @@ PELKO_CLIENT_API int AddPrivateHead1(const Pelko_FrameInfo* frame, void* out, in
 
 PELKO_CLIENT_API int Pelko_Client_ChangedRecordFormatFromH264ToAVI(QString source, QString target)
 {
-    // The answer is always 1: the outcome is the target file (and the debug output).
-    CPlaybackHandle::instance()->convertToAvi(source, target);
-    return 1;
+    return CPlaybackHandle::instance()->convertToAvi(source, target);
 }

@@ -7,6 +7,7 @@
 #include "core/base/CodePage.h"
 #include "core/base/DebugLog.h"
 #include "core/base/MyThread.h"
+#include "core/base/WriteLogThread.h"
 #include "core/engine/PlayBackMdl.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
@@ -19,6 +20,7 @@
 #include <QMutexLocker>
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -827,19 +829,39 @@ void conversionProgress(int32_t percent, void*)
     qCDebug(lcPelkoApi).noquote() << QStringLiteral("convertToAvi %1%").arg(percent);
 }
 
+// Whether both paths name one file (the same path, or links to one file).
+bool sameFile(const QByteArray& a, const QByteArray& b)
+{
+    struct stat first
+    {
+    };
+    struct stat second
+    {
+    };
+    if (::stat(a.constData(), &first) != 0 || ::stat(b.constData(), &second) != 0)
+        return false;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 } // namespace
 
-bool CPlaybackHandle::convertToAvi(const QString& source, const QString& target)
+int CPlaybackHandle::convertToAvi(const QString& source, const QString& target)
 {
     const QByteArray from = source.toLocal8Bit();
     const QByteArray to = target.toLocal8Bit();
-    if (from.isEmpty() || to.isEmpty())
-        return false;
+    if (from.isEmpty() || to.isEmpty() || from == to || sameFile(from, to)) {
+        CWriteLogThread::instance()->append(
+            QStringLiteral("AVI conversion refused: %1 -> %2").arg(source, target));
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    }
     const bool converted = CDecodeChannelPool::instance()->convertH264ToAvi(from.constData(), to.constData(),
                                                                             0, &conversionProgress, this);
-    if (!converted)
-        qCDebug(lcPelkoApi).noquote() << "convertToAvi failed:" << source << "->" << target;
-    return converted;
+    if (!converted) {
+        CWriteLogThread::instance()->append(
+            QStringLiteral("AVI conversion failed: %1 -> %2").arg(source, target));
+        return PELKO_CLIENT_ERROR_UNKNOWN;
+    }
+    return PELKO_CLIENT_SUCCESS;
 }
 
 void CPlaybackHandle::stopTimeDownload(int id)

@@ -60,9 +60,12 @@ public:
     void stopFileDownload(int id);
     void stopTimeDownload(int id);
 
-    // Converts a recorded H.264 stream file into an AVI file through the maker's player; true
-    // when the target was written. Progress goes to the debug output only.
-    bool convertToAvi(const QString& source, const QString& target);
+    // Converts a recorded H.264 stream file into an AVI file through the maker's player.
+    // PELKO_CLIENT_SUCCESS when the target was written; PELKO_CLIENT_ERROR_INVALID_PARAM for an
+    // empty path or a target that is the source itself (writing it would destroy the source);
+    // PELKO_CLIENT_ERROR_UNKNOWN when the player could not convert the file, with an error-log
+    // line. Progress goes to the debug output only.
+    int convertToAvi(const QString& source, const QString& target);
     void stopTimePlayback(int id);
     bool advanceFilePlayback(int id, bool last, int index = -1);
 

@@ -10,6 +10,7 @@
 #include "core/base/WriteLogThread.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
+#include "core/stores/RecordDisks.h"
 #include "core/stores/UserSettings.h"
 
 #include <QDateTime>
@@ -780,15 +781,20 @@ void CPreviewHandle::onRecordFileFinished(const ModuleMessage& m)
     if (ChannelSession* session = registry()->findLiveSession(deviceId, channel))
         session->setRecording(recording ? 1 : 0);
 
-    const QString path = QStringLiteral("%1/%2/%3")
-                             .arg(QString::fromLocal8Bit(m.text2))
-                             .arg(asInt(m.param3) + 1)
-                             .arg(QString::fromLocal8Bit(m.text));
+    // The same path the live-view module wrote the file under.
+    const QString path = pelko::recordFilePath(QString::fromLocal8Bit(m.text2), asInt(m.param3),
+                                               QString::fromLocal8Bit(m.text));
     const QFileInfo file(path);
     if (!file.exists())
         return;
     if (file.size() <= kSmallestRecordFile) {
         QFile::remove(path);
+        return;
+    }
+    // A cut path would index another file; the recording stays on disk and the log says where.
+    const QByteArray localPath = path.toLocal8Bit();
+    if (!fitsRecordFilePath(localPath)) {
+        CWriteLogThread::instance()->append(QStringLiteral("Record file not indexed: %1").arg(path));
         return;
     }
     RecordFileInfo info;
@@ -799,7 +805,7 @@ void CPreviewHandle::onRecordFileFinished(const ModuleMessage& m)
     info.Wnd = uint8_t(m.param3 & 0xFF);
     info.StartTime = int32_t(m.param8);
     info.EndTime = int32_t(m.param9);
-    pelko::copyToField(info.FilePath, path.toLocal8Bit());
+    pelko::copyToField(info.FilePath, localPath);
     info.FileSize = int32_t(file.size() / 1024);
     pelko::copyToField(info.Address, pelko::fieldBytes(device.Address));
     info.Provider = device.Vendor;

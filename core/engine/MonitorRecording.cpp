@@ -4,10 +4,12 @@
 
 #include "core/base/DebugLog.h"
 #include "core/base/EventSink.h"
+#include "core/base/WriteLogThread.h"
 #include "core/engine/DeviceTables.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
 #include "core/stores/RecordDisks.h"
+#include "core/stores/RecordingRecords.h"
 #include "core/stores/UserSettings.h"
 
 #include <QDateTime>
@@ -32,14 +34,24 @@ QString timeName()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
 }
 
-// "<root>/<window + 1>" with doubled slashes folded, created with its parents.
-QString windowDirectory(const QString& root, int window)
+// The path of a new recording file of the window, with its directory created; empty, with the
+// error logged, when the path could not be kept whole in the recorded-files index: such a
+// recording is refused before it starts rather than indexed under a cut name.
+QString newRecordFile(const QString& root, int window, const QString& name)
 {
-    QString directory = QStringLiteral("%1/%2").arg(root).arg(window + 1);
-    directory.replace(QStringLiteral("//"), QStringLiteral("/"));
+    const QString path = pelko::recordFilePath(root, window, name);
+    if (!fitsRecordFilePath(path.toLocal8Bit())) {
+        const QString line = QStringLiteral("Recording refused, its path is longer than %1 bytes: %2")
+                                 .arg(kRecordFilePathSize - 1)
+                                 .arg(path);
+        qCWarning(lcPelkoEngine).noquote() << line;
+        CWriteLogThread::instance()->append(line);
+        return QString();
+    }
+    const QString directory = pelko::recordWindowDirectory(root, window);
     if (!QDir(directory).exists())
         QDir().mkpath(directory);
-    return directory;
+    return path;
 }
 
 // Minutes of one player recording file: the client options give none, so 3.
@@ -68,8 +80,8 @@ bool CMonitorMdl::startPlayerRecordLocked(RealTimeSession* session, const QStrin
         return false;
     const int window = session->window;
     const QString name = QStringLiteral("%1.avi").arg(timeName());
-    const QString path = windowDirectory(root, window) + QLatin1Char('/') + name;
-    const bool started = decoder->StartPlayerRecord(path.toLocal8Bit().constData(), 0);
+    const QString path = newRecordFile(root, window, name);
+    const bool started = !path.isEmpty() && decoder->StartPlayerRecord(path.toLocal8Bit().constData(), 0);
     session->playerRecording = started ? 1 : 0;
     if (started) {
         session->playerRecordFile = name;
@@ -149,9 +161,9 @@ bool CMonitorMdl::startLocalFileLocked(RealTimeSession* session, const QString& 
         return false;
     const QString name = QStringLiteral("%1%2").arg(
         timeName(), session->vendor != 0 ? QStringLiteral(".h264") : QStringLiteral(".avi"));
-    const QString path = windowDirectory(root, window) + QLatin1Char('/') + name;
+    const QString path = newRecordFile(root, window, name);
     session->localRecordKeptFile.clear();
-    if (!decoder->StartRecord(path.toLocal8Bit().constData()))
+    if (path.isEmpty() || !decoder->StartRecord(path.toLocal8Bit().constData()))
         return false;
     session->localRecordFile = name;
     session->localRecordStart = nowSeconds();

@@ -58,6 +58,46 @@ bool getDiskSpace(int64_t* result, const QByteArray& root, int mode)
     return ok;
 }
 
+QByteArray normaliseRecordDisk(const QByteArray& disk)
+{
+    QByteArray path = disk;
+    while (path.endsWith("//"))
+        path.chop(1);
+    if (!path.isEmpty() && !path.endsWith('/'))
+        path.append('/');
+    return path;
+}
+
+QList<QByteArray> normaliseRecordDisks(const QList<QByteArray>& disks)
+{
+    QList<QByteArray> out;
+    out.reserve(disks.size());
+    for (const QByteArray& disk : disks)
+        out.append(normaliseRecordDisk(disk));
+    return out;
+}
+
+namespace {
+
+QString withoutDoubledSlashes(QString path)
+{
+    while (path.contains(QLatin1String("//")))
+        path.replace(QLatin1String("//"), QLatin1String("/"));
+    return path;
+}
+
+} // namespace
+
+QString recordWindowDirectory(const QString& root, int window)
+{
+    return withoutDoubledSlashes(QStringLiteral("%1/%2").arg(root).arg(window + 1));
+}
+
+QString recordFilePath(const QString& root, int window, const QString& fileName)
+{
+    return withoutDoubledSlashes(QStringLiteral("%1/%2/%3").arg(root).arg(window + 1).arg(fileName));
+}
+
 int64_t getSpareSpace(const QByteArray& root, int64_t reserveMb)
 {
     int64_t freeMb = 0;

@@ -5,6 +5,7 @@
 // source of a Pelko_RecordInfo.
 #include "PelkoClient.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QMutex>
 #include <cstdint>
@@ -29,6 +30,17 @@ struct RecordPlanSlot
     QMutex lock;
 };
 
+// The room for a recording's path, its terminator included: a file path that the record and the
+// API's Pelko_RecordInfo could not hold whole would name another file, so a recording whose
+// path does not fit is not started (see fitsRecordFilePath).
+constexpr size_t kRecordFilePathSize = sizeof(Pelko_RecordInfo::FileName);
+
+// Whether a recording file's path (local 8-bit) can be kept whole in a record.
+inline bool fitsRecordFilePath(const QByteArray& path)
+{
+    return !path.isEmpty() && size_t(path.size()) < kRecordFilePathSize && !path.contains('\0');
+}
+
 // One recording file. Zero-filled before it is filled, copied by value into lists.
 struct RecordFileInfo
 {
@@ -39,10 +51,10 @@ struct RecordFileInfo
     uint8_t Wnd = 0;
     int32_t StartTime = 0; // seconds since 1970-01-01 UTC
     int32_t EndTime = 0;
-    char FilePath[108] = {}; // at most 107 bytes of text, local code page
-    int32_t FileSize = 0;    // KiB
-    char Address[256] = {};  // the device's address; not stored in the table
-    int32_t Provider = 0;    // vendor code
+    char FilePath[kRecordFilePathSize] = {}; // NUL-terminated, local code page
+    int32_t FileSize = 0;                    // KiB
+    char Address[256] = {};                  // the device's address; not stored in the table
+    int32_t Provider = 0;                    // vendor code
 };
 
 using RecordFileList = QList<RecordFileInfo>;

@@ -3,6 +3,7 @@
 #include "core/base/AppPaths.h"
 #include "core/base/CodePage.h"
 #include "core/stores/DataDirectory.h"
+#include "core/stores/RecordDisks.h"
 
 #include <QDir>
 #include <QMutexLocker>
@@ -215,6 +216,8 @@ void CRecordSettingsCache::setValues(const Values& values)
 {
     QMutexLocker lock(&m_mutex);
     m_values = values;
+    // Whoever gives the disks, settings file or export, a disk path names a directory.
+    m_values.disks = normaliseRecordDisks(values.disks);
 }
 
 bool CRecordSettingsCache::copyTo(Pelko_RecordSettings* out) const
@@ -242,7 +245,7 @@ void CRecordSettingsCache::setFromRecord(const Pelko_RecordSettings& settings)
     const int count = std::clamp<int>(settings.DiskCount, 0, PELKO_MAX_RECORD_DISKS);
     QStringList disks;
     for (int i = 0; i < count; ++i) {
-        const QByteArray disk = fieldBytes(settings.Disks[i]);
+        const QByteArray disk = normaliseRecordDisk(fieldBytes(settings.Disks[i]));
         values.disks.append(disk);
         disks.append(QString::fromLocal8Bit(disk));
     }

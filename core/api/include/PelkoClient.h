@@ -742,7 +742,9 @@ PELKO_CLIENT_API int Pelko_Client_ImportDevicesDB(QString directory);
 // entries arrive as (1,10), the page state as (1,11); 0.
 PELKO_CLIENT_API int Pelko_Client_QueryDeviceLogInfo(QString deviceName, int reserved, int logType, int64_t beginTime,
                                                      int64_t endTime, int queryKind);
-// Converts a local recording to an AVI file; 1.
+// Converts a local recording to an AVI file, from its first key picture on; 1 when the target
+// was written, -1 for an empty path or a target that is the source itself, 0 when the file
+// could not be converted.
 PELKO_CLIENT_API int Pelko_Client_ChangedRecordFormatFromH264ToAVI(QString source, QString target);
 
 // ---- Record initialisers ---------------------------------------------------------------------

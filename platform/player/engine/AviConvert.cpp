@@ -89,6 +89,13 @@ PELKO_PLAYER_API int PelkoPlayer_ConvertToAvi(const char* source, const char* ta
         return failConvert(PELKO_PLAYER_ERR_FILE_FORMAT);
     if (index.codec != Codec::H264)
         return failConvert(PELKO_PLAYER_ERR_NOT_SUPPORTED); // AVI players expect H.264 here
+    // A recording that began between key pictures holds pictures no decoder can show: the AVI
+    // file starts at the first key picture.
+    size_t firstVideo = 0;
+    while (firstVideo < index.videoEntries.size() && !index.entries[index.videoEntries[firstVideo]].key)
+        ++firstVideo;
+    if (firstVideo == index.videoEntries.size())
+        return failConvert(PELKO_PLAYER_ERR_FILE_FORMAT);
 
     // The picture size comes from the first key picture's parameter sets.
     int width = 0, height = 0;
@@ -99,7 +106,7 @@ PELKO_PLAYER_API int PelkoPlayer_ConvertToAvi(const char* source, const char* ta
         if (!parser || !context)
             return failConvert(PELKO_PLAYER_ERR_DECODER);
         parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
-        const FileEntry& first = index.entries[index.keyEntryAtOrBefore(0)];
+        const FileEntry& first = index.entries[index.videoEntries[firstVideo]];
         std::vector<uint8_t> data(first.size + AV_INPUT_BUFFER_PADDING_SIZE, 0);
         if (!readAt(in.fd, first.offset, data.data(), first.size))
             return failConvert(PELKO_PLAYER_ERR_OPEN_FILE);
@@ -113,7 +120,7 @@ PELKO_PLAYER_API int PelkoPlayer_ConvertToAvi(const char* source, const char* ta
     if (width <= 0 || height <= 0)
         return failConvert(PELKO_PLAYER_ERR_FILE_FORMAT);
     const uint32_t fps = index.frameRate > 0 ? uint32_t(index.frameRate) : 25u;
-    const uint32_t frames = uint32_t(index.videoCount());
+    const uint32_t frames = uint32_t(index.videoEntries.size() - firstVideo);
 
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(target, "wb"));
     if (!file)
@@ -193,7 +200,7 @@ PELKO_PLAYER_API int PelkoPlayer_ConvertToAvi(const char* source, const char* ta
     std::vector<uint8_t> data;
     uint32_t maxChunk = 0;
     int lastPercent = -1;
-    for (size_t i = 0; i < index.videoEntries.size(); ++i) {
+    for (size_t i = firstVideo; i < index.videoEntries.size(); ++i) {
         const FileEntry& e = index.entries[index.videoEntries[i]];
         data.resize(e.size);
         if (!readAt(in.fd, e.offset, data.data(), e.size))
@@ -205,7 +212,7 @@ PELKO_PLAYER_API int PelkoPlayer_ConvertToAvi(const char* source, const char* ta
         w.bytes(data.data(), e.size);
         if (e.size & 1)
             w.bytes("", 1); // chunks are word-aligned
-        const int percent = int((i + 1) * 100 / index.videoEntries.size());
+        const int percent = int((i + 1 - firstVideo) * 100 / frames);
         if (progress && percent != lastPercent) {
             lastPercent = percent;
             progress(percent, user);

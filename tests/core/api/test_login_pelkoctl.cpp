@@ -113,7 +113,7 @@ TEST_F(PelkoctlLoginTest, RecordSettingsSurviveARestart)
     const QStringList second =
         run(QStringLiteral("init; userlogin admin plume 0; waitev 3 21 5000; getrecordsettings; uninit"));
     EXPECT_TRUE(second.contains(
-        QStringLiteral("RECORDSETTINGS leavespace=100 packagetime=15 iscover=1 disks=/rec/d1,/rec/d2")))
+        QStringLiteral("RECORDSETTINGS leavespace=100 packagetime=15 iscover=1 disks=/rec/d1/,/rec/d2/")))
         << second.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(QFile::exists(m_appDir.path() + QStringLiteral("/data/users/admin/config.ini")));
 }

@@ -10,6 +10,7 @@
 #include "core/stores/UserSettings.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <cstring>
 
 namespace pelko::test {
@@ -85,6 +86,67 @@ TEST_F(RecordedFilesLoginTest, FinishedRecordingsAreIndexedAndFound)
     EXPECT_EQ(out[0].EndTime, 1709287260);
     EXPECT_EQ(QString::fromLocal8Bit(out[0].FileName), file.fileName());
     EXPECT_TRUE(QFile::exists(pelko::dataDirectory() + QStringLiteral("/storage.db")));
+}
+
+// The preview handle's report of a recording of live window 3 that ended: "<root>/4/<name>".
+void reportFinished(int deviceId, const QString& root, const char* name)
+{
+    ModuleMessage m;
+    m.type = 10;
+    m.kind = kMessageNotify;
+    m.lDeviceID = deviceId;
+    m.param1 = 1;
+    m.param3 = 3;
+    m.param4 = 4;
+    m.param8 = 1709287200;
+    m.param9 = 1709287260;
+    ModuleMessage::setText(m.text, name);
+    ModuleMessage::setText(m.text2, root.toLocal8Bit().constData());
+    CPreviewHandle::instance()->onNotify(m);
+}
+
+TEST_F(RecordedFilesLoginTest, ARecordingPathIsIndexedWholeOrNotAtAll)
+{
+    loginAdmin();
+    Pelko_DeviceInfo d;
+    initDeviceInfo(&d);
+    pelko::copyToField(d.Name, "Gate");
+    pelko::copyToField(d.Address, "127.0.0.78");
+    ASSERT_EQ(CClientContext::instance()->addDevice(&d), 1);
+    QTemporaryDir base(QStringLiteral("/tmp/pelko-rec-XXXXXX"));
+    ASSERT_TRUE(base.isValid());
+    const char* const name = "20240301100000.h264";
+    const int tail = int(std::strlen("/4/")) + int(std::strlen(name));
+
+    // A path of the longest length the record keeps is indexed and found whole; one a byte
+    // longer is not indexed at all (a cut path would name another file).
+    QString indexed;
+    for (const int bytes : {int(kRecordFilePathSize) - 1, int(kRecordFilePathSize)}) {
+        SCOPED_TRACE(bytes);
+        const QString root = base.path() + QLatin1Char('/') +
+                             QString(bytes - tail - int(base.path().size()) - 1, QLatin1Char('d'));
+        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/4")));
+        QFile file(root + QStringLiteral("/4/") + QLatin1String(name));
+        ASSERT_EQ(file.fileName().toLocal8Bit().size(), bytes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'v'));
+        file.close();
+        if (indexed.isEmpty())
+            indexed = file.fileName();
+        reportFinished(d.ID, root, name);
+
+        Pelko_RecordInfo out[2] = {};
+        int count = 2;
+        ASSERT_EQ(Pelko_Client_QureyLocalRecordByChannel(d.ID, 1, 1709287000, 1709288000, 0, out, &count), 1);
+        ASSERT_EQ(count, 1);
+        EXPECT_EQ(QString::fromLocal8Bit(out[0].FileName), indexed);
+        RecordFileList rows;
+        CStorageManager::instance()->selectOldestRecordFiles(&rows, {});
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(QString::fromLocal8Bit(rows.at(0).FilePath), indexed);
+        // A file left out of the index stays where it is.
+        EXPECT_TRUE(file.exists());
+    }
 }
 
 TEST_F(RecordedFilesLoginTest, WindowPlansAreWrittenThroughAndComeBackAtTheNextLogin)

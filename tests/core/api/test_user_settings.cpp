@@ -111,8 +111,58 @@ TEST_F(UserSettingsTest, RecordSettingsComeBackAfterARestart)
     EXPECT_EQ(back->PackageTime, 45);
     EXPECT_TRUE(back->IsCover);
     ASSERT_EQ(back->DiskCount, 2);
-    EXPECT_STREQ(back->Disks[0], "/srv/rec a");
-    EXPECT_STREQ(back->Disks[1], "/srv/rec,b");
+    EXPECT_STREQ(back->Disks[0], "/srv/rec a/");
+    EXPECT_STREQ(back->Disks[1], "/srv/rec,b/");
+}
+
+TEST_F(UserSettingsTest, RecordDiskPathsNameDirectoriesWhereverTheyAreRead)
+{
+    // Disk paths as a user or another program writes them, and as the library keeps them.
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"/srv/disk", "/srv/disk/"},
+        {"/srv/disk2/", "/srv/disk2/"},
+        {"/srv/disk3///", "/srv/disk3/"},
+        {"/", "/"},
+    };
+    loginAdmin();
+
+    // Given through the export: kept, returned and written with one trailing slash.
+    auto s = recordSettings();
+    s->DiskCount = int32_t(cases.size());
+    for (size_t i = 0; i < cases.size(); ++i)
+        pelko::copyToField(s->Disks[i], cases[i].first);
+    ASSERT_EQ(Pelko_Client_SetRecordSettings(s.get()), 1);
+    auto back = recordSettings();
+    ASSERT_EQ(Pelko_Client_GetRecordSettings(back.get()), 1);
+    ASSERT_EQ(back->DiskCount, int32_t(cases.size()));
+    QStringList expected;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_STREQ(back->Disks[i], cases[i].second);
+        expected << QString::fromLatin1(cases[i].second);
+    }
+    EXPECT_EQ(QSettings(userDir() + QStringLiteral("/config.ini"), QSettings::IniFormat)
+                  .value(QStringLiteral("Record/Disks"))
+                  .toStringList(),
+              expected);
+
+    // Read from a settings file written by hand: the same at the next login.
+    QStringList handWritten;
+    for (const auto& c : cases)
+        handWritten << QString::fromLatin1(c.first);
+    {
+        QSettings file(userDir() + QStringLiteral("/config.ini"), QSettings::IniFormat);
+        file.setValue(QStringLiteral("Record/Disks"), handWritten);
+    }
+    CClientLogin::instance()->stopReloadWorker(5000);
+    CRecordSettingsCache::destroyInstance();
+    CClientContext::destroyInstance();
+    ctx()->setSessionControl(control);
+    loginAdmin();
+    back = recordSettings();
+    ASSERT_EQ(Pelko_Client_GetRecordSettings(back.get()), 1);
+    ASSERT_EQ(back->DiskCount, int32_t(cases.size()));
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_STREQ(back->Disks[i], cases[i].second);
 }
 
 TEST_F(UserSettingsTest, PathsAreSavedAndReadBack)

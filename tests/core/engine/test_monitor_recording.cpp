@@ -19,7 +19,9 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -318,6 +320,69 @@ TEST_F(LocalRecording, AFinishedFileIsKeptAndLoggedWhileNoIndexTakesIt)
         return found;
     }));
     EXPECT_GT(QFileInfo(file).size(), 4096);
+}
+
+// A root whose recording files of window 1 ("<root>/2/<17 digits>.<extension>") have paths of
+// exactly pathBytes bytes.
+QString rootForPathsOf(const QString& base, int pathBytes, const char* extension)
+{
+    const int fileTail = int(std::strlen("/2/20240301100000000.") + std::strlen(extension));
+    return base + QLatin1Char('/') + QString(pathBytes - fileTail - int(base.size()) - 1, QLatin1Char('r'));
+}
+
+// Whether the error log names a recording file of window 1 below root with the extension.
+bool errorLogNames(const QString& root, const char* extension)
+{
+    QFile log(CWriteLogThread::instance()->fileName());
+    if (!log.open(QIODevice::ReadOnly))
+        return false;
+    const QRegularExpression file(QRegularExpression::escape(root + QStringLiteral("/2/")) +
+                                  QStringLiteral("\\d{17}\\.") + QLatin1String(extension));
+    return file.match(QString::fromLocal8Bit(log.readAll())).hasMatch();
+}
+
+TEST_F(LocalRecording, ARecordingPathIsIndexedWholeOrTheRecordingIsRefusedBeforeItStarts)
+{
+    QTemporaryDir base(QStringLiteral("/tmp/pelko-rec-XXXXXX"));
+    ASSERT_TRUE(base.isValid());
+    const int dock = addDevices({{"Dock", "127.0.0.91", "dock-pw", kVendor}})[0];
+    start();
+    bindWindows(0, 4);
+    ASSERT_EQ(Pelko_Client_StartPreview(dock, 1, 0, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(1));
+    CPreviewHandle* preview = CPreviewHandle::instance();
+
+    // The longest path the index and the API's record keep whole: recorded and reported whole.
+    const QString fits = rootForPathsOf(base.path(), int(kRecordFilePathSize) - 1, "h264");
+    preview->startPlanRecord(1, fits.toLocal8Bit().constData());
+    const auto written = [&] {
+        const QFileInfoList found = QDir(fits + QStringLiteral("/2")).entryInfoList(QDir::Files);
+        return found.size() == 1 && found[0].size() > 4096 ? found[0].filePath() : QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return !written().isEmpty(); }));
+    const QString file = written();
+    EXPECT_EQ(file.toLocal8Bit().size(), qsizetype(kRecordFilePathSize) - 1);
+    preview->stopPlanRecord(1);
+    ASSERT_TRUE(waitUntil([&] { return files().size() == 1; }));
+    EXPECT_EQ(QString::fromLocal8Bit(files().at(0).FilePath), file);
+
+    // One byte more, or far more: neither the plan's nor the manual recording starts, nothing is
+    // created, and the error log names the path.
+    for (int bytes : {int(kRecordFilePathSize), 200}) {
+        SCOPED_TRACE(bytes);
+        const QString planRoot = rootForPathsOf(base.path(), bytes, "h264");
+        const QString manualRoot = rootForPathsOf(base.path(), bytes, "avi");
+        const size_t startsBefore = Events::of(3, 3).size();
+        preview->startPlanRecord(1, planRoot.toLocal8Bit().constData());
+        ASSERT_TRUE(waitUntil([&] { return errorLogNames(planRoot, "h264"); }));
+        ASSERT_EQ(Pelko_Client_StartManualRecord(1, 0, manualRoot.toLocal8Bit().constData()), 1);
+        ASSERT_TRUE(waitUntil([&] { return errorLogNames(manualRoot, "avi"); }));
+        EXPECT_EQ(Events::of(3, 3).size(), startsBefore);
+        EXPECT_EQ(Pelko_Client_isRecording(1), 0);
+        EXPECT_FALSE(QFileInfo::exists(planRoot + QStringLiteral("/2")));
+        EXPECT_FALSE(QFileInfo::exists(manualRoot + QStringLiteral("/2")));
+    }
+    EXPECT_EQ(files().size(), 1u);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // the record-disk probe and the workers' periods shortened.
 #include "core/engine/RecordMdl.h"
 #include "core/stores/RecordDisks.h"
+#include "core/stores/StorageManager.h"
 #include "core/stores/UserSettings.h"
 #include "tests/support/Wait.h"
 
@@ -97,6 +98,36 @@ TEST_F(RecordModule, TheFirstDiskWithRoomBecomesTheRecordDirectory)
     EXPECT_EQ(m_module->housekeepingPasses(), 0);
     EXPECT_EQ(m_stopAll.load(), 0);
     EXPECT_EQ(m_module->noRoomReports(), 0);
+}
+
+TEST_F(RecordModule, ADiskRecordsInsideItselfWithOrWithoutItsTrailingSlash)
+{
+    struct Case
+    {
+        QByteArray configured;
+        QByteArray directory;
+    };
+    const Case cases[] = {
+        {"/rec/c", "/rec/c/Records"},
+        {"/rec/c/", "/rec/c/Records"},
+        {"/rec/c//", "/rec/c/Records"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.configured.constData());
+        setDisks({c.configured}, 0, true);
+        // Every spelling of the disk has room: what is chosen depends on the path alone.
+        for (const QByteArray spelling : {"/rec/c", "/rec/c/", "/rec/c//"})
+            setFree(spelling, 5000);
+        startModule();
+        ASSERT_TRUE(waitUntil([] { return ready(); }));
+        EXPECT_EQ(recordPath(), c.directory);
+        // The recordings lie under the disk, so the recycling of that disk reaches them.
+        const QList<QByteArray> disks = pelko::CRecordSettingsCache::instance()->values().disks;
+        EXPECT_EQ(CStorageManager::diskKeyOf(recordPath() + "/1/20240301100000000.h264", disks),
+                  QByteArray("/rec/c"));
+        m_module.reset();
+        pelko::CRecordSettingsCache::instance()->setDiskState(false, QByteArray());
+    }
 }
 
 TEST_F(RecordModule, LittleRoomWithOverwritingRecyclesEveryPassAndKeepsTheDirectory)

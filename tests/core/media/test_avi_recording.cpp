@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace pelko::test {
 namespace {
@@ -547,13 +548,108 @@ TEST_F(AviRecording, AConvertedRecordingHoldsEveryPictureOfTheSource)
     EXPECT_EQ(probe.decodedPictures, int(packets.size()));
     EXPECT_TRUE(probe.complaints.empty()) << probe.complaints.front();
 
-    // A source that is not there: still 1, and no target.
+    // Files that cannot be converted are reported as such, and no target is left: a source that
+    // is not there, and an H.265 stream (AVI players expect H.264).
     const std::string none = path("convert/none.avi");
     EXPECT_EQ(Pelko_Client_ChangedRecordFormatFromH264ToAVI(
                   QString::fromStdString(path("convert/missing.h264")), QString::fromStdString(none)),
-              1);
+              PELKO_CLIENT_ERROR_UNKNOWN);
     EXPECT_FALSE(exists(none));
+    const std::string h265 = path("convert/h265.avi");
+    EXPECT_EQ(Pelko_Client_ChangedRecordFormatFromH264ToAVI(
+                  QString::fromStdString(clipsDir() + "/sub-352x288.h265"), QString::fromStdString(h265)),
+              PELKO_CLIENT_ERROR_UNKNOWN);
+    EXPECT_FALSE(exists(h265));
 }
+
+TEST_F(AviRecording, AConversionOntoItsOwnSourceIsRefusedAndTheSourceKept)
+{
+    const std::string source = path("convert/self.h264");
+    const std::string dir = path("convert");
+    ASSERT_TRUE(record(source, ownPackets(subClip(), 30)));
+    // Written raw (not .avi), so it is the stream the conversion reads.
+    const std::vector<uint8_t> before = clips::readWholeFile(source);
+    ASSERT_FALSE(before.empty());
+    const std::string hardLink = path("convert/self-link.avi");
+    const std::string symLink = path("convert/self-symlink.avi");
+    ::unlink(hardLink.c_str());
+    ::unlink(symLink.c_str());
+    ASSERT_EQ(::link(source.c_str(), hardLink.c_str()), 0);
+    ASSERT_EQ(::symlink(source.c_str(), symLink.c_str()), 0);
+    const std::string targets[] = {source, dir + "/./self.h264", hardLink, symLink, std::string()};
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(Pelko_Client_ChangedRecordFormatFromH264ToAVI(QString::fromStdString(source),
+                                                                QString::fromStdString(target)),
+                  PELKO_CLIENT_ERROR_INVALID_PARAM);
+        EXPECT_EQ(clips::readWholeFile(source), before);
+    }
+    EXPECT_EQ(Pelko_Client_ChangedRecordFormatFromH264ToAVI(QString(), QString::fromStdString(path("x.avi"))),
+              PELKO_CLIENT_ERROR_INVALID_PARAM);
+}
+
+// A raw recording of a vendor's live stream holds the stream as the device sent it: it begins
+// with whatever picture was on its way when the recording started, mostly one that depends on
+// an earlier key picture.
+class RawRecordingConversion : public AviRecording, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(RawRecordingConversion, ARecordingStartedBetweenKeyPicturesConvertsFromItsFirstKeyPicture)
+{
+    const int kind = GetParam();
+    const clips::Clip& clip = subClip();
+    // The device loops its clip; the recording starts on the picture after the first key one.
+    size_t start = 0;
+    while (start < clip.packets.size() && !clip.packets[start].key)
+        ++start;
+    ++start;
+    ASSERT_LT(start, clip.packets.size());
+    ASSERT_FALSE(clip.packets[start].key);
+    std::vector<const clips::Packet*> sent;
+    for (size_t i = start; i < clip.packets.size(); ++i)
+        sent.push_back(&clip.packets[i]);
+    for (const clips::Packet& p : clip.packets)
+        sent.push_back(&p);
+    size_t firstKey = 0;
+    while (!sent[firstKey]->key)
+        ++firstKey;
+
+    CDecodeSoftChannel& channel = makeChannel(80 + kind);
+    ASSERT_TRUE(channel.open(kind, kStreamModeRealTime));
+    const std::string source = path("convert/raw-" + std::to_string(kind) + ".h264");
+    ::unlink(source.c_str());
+    ASSERT_TRUE(channel.StartRecord(source.c_str()));
+    for (const clips::Packet* p : sent)
+        channel.InputData(0, p->data.data(), int32_t(p->data.size()));
+    ASSERT_TRUE(channel.StopRecord(nullptr));
+
+    const std::string target = path("convert/raw-" + std::to_string(kind) + ".avi");
+    ASSERT_EQ(Pelko_Client_ChangedRecordFormatFromH264ToAVI(QString::fromStdString(source),
+                                                            QString::fromStdString(target)),
+              PELKO_CLIENT_SUCCESS);
+    const AviProbe probe = probeAvi(target);
+    ASSERT_TRUE(probe.opened);
+    EXPECT_EQ(probe.videoCodec, "h264");
+    EXPECT_EQ(probe.width, kSubWidth);
+    EXPECT_EQ(probe.height, kSubHeight);
+    EXPECT_EQ(probe.videoPackets, int(sent.size() - firstKey));
+    EXPECT_EQ(probe.decodedPictures, int(sent.size() - firstKey));
+    EXPECT_TRUE(probe.complaints.empty()) << probe.complaints.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(VendorStreams, RawRecordingConversion,
+                         ::testing::Values(int(kPlayerOnvif), int(kPlayerHikvision), int(kPlayerDahua)),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case kPlayerOnvif:
+                                 return std::string("Onvif");
+                             case kPlayerHikvision:
+                                 return std::string("Hikvision");
+                             default:
+                                 return std::string("Dahua");
+                             }
+                         });
 
 } // namespace
 } // namespace pelko::test

@@ -251,6 +251,52 @@ TEST_F(FileTest, ConvertsARecordingToAvi)
     EXPECT_EQ(Dunmo_ConvertFile(source.c_str(), target.c_str(), 1, nullptr, nullptr), 0);
 }
 
+TEST_F(FileTest, ARecordingThatBeginsBetweenKeyPicturesConvertsFromItsFirstKeyPicture)
+{
+    // The clip from its fourth picture on: the first key picture is the clip's second (25).
+    const std::vector<EncodedPicture> late(subClip().begin() + 3, subClip().end());
+    const std::vector<EncodedPicture> keyless(subClip().begin() + 1, subClip().begin() + kClipGop);
+    const uint32_t kept = uint32_t(kClipFrames - kClipGop);
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> stream;
+    };
+    const Case cases[] = {
+        {"annexb", annexBStream(late)},
+        {"private", privateStream(late, kSubWidth, kSubHeight)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = path(std::string("late-") + c.name + ".h264");
+        const std::string target = path(std::string("late-") + c.name + ".avi");
+        ASSERT_TRUE(writeFile(source, c.stream));
+        ASSERT_EQ(
+            Dunmo_ConvertFile(source.c_str(), target.c_str(), DUNMO_CONVERT_H264_TO_AVI, nullptr, nullptr),
+            1);
+        const auto avi = readFile(target);
+        ASSERT_GT(avi.size(), 512u);
+        const auto le32 = [&](size_t at) {
+            return uint32_t(avi[at]) | uint32_t(avi[at + 1]) << 8 | uint32_t(avi[at + 2]) << 16 |
+                   uint32_t(avi[at + 3]) << 24;
+        };
+        EXPECT_EQ(le32(48), kept); // total frames
+        EXPECT_EQ(le32(64), uint32_t(kSubWidth));
+        EXPECT_EQ(le32(68), uint32_t(kSubHeight));
+        const size_t index = avi.size() - size_t(16 * kept);
+        ASSERT_EQ(std::string(avi.begin() + long(index) - 8, avi.begin() + long(index) - 4), "idx1");
+        EXPECT_EQ(le32(index + 4) & 0x10, 0x10u); // the first picture is a key picture
+    }
+
+    // Without any key picture there is nothing to convert.
+    const std::string source = path("keyless.h264");
+    ASSERT_TRUE(writeFile(source, annexBStream(keyless)));
+    EXPECT_EQ(Dunmo_ConvertFile(source.c_str(), path("keyless.avi").c_str(), DUNMO_CONVERT_H264_TO_AVI,
+                                nullptr, nullptr),
+              0);
+    EXPECT_EQ(PelkoPlayer_GetConvertError(), PELKO_PLAYER_ERR_FILE_FORMAT);
+}
+
 TEST_F(FileTest, H265RecordingsAreNotConvertedToAvi)
 {
     const auto clip = encodeClip(ClipCodec::H265, kSubWidth, kSubHeight, 10, 5);
