@@ -590,7 +590,9 @@ void CPreviewHandle::onResponse(const ModuleMessage& request, const ModuleMessag
         ChannelSession* session = liveSession(window);
         if (shows(session, deviceId, channel) && session->streamHandle() == asInt(request.param9))
             session->reset();
-        reg->notifyApp(pelko::kEventLiveStopped, deviceId, channel, window, nullptr, nullptr, 0);
+        // A channel that was not open in the window (the answer found no session) did not stop.
+        if (response.result == 0)
+            reg->notifyApp(pelko::kEventLiveStopped, deviceId, channel, window, nullptr, nullptr, 0);
         reg->notifyApp(pelko::kEventWindowClosed, deviceId, channel, window, nullptr, nullptr, 0);
         break;
     }
@@ -598,21 +600,23 @@ void CPreviewHandle::onResponse(const ModuleMessage& request, const ModuleMessag
         Pelko_DeviceInfo device;
         if (!context || !context->copyDevice(deviceId, &device) || !channelClosed())
             break;
+        // A window that only waits for its device to come back closes, but its channel was not
+        // playing there: no stop is reported for it.
+        const auto closeSession = [&](ChannelSession* session, int index) {
+            reg->notifyApp(pelko::kEventWindowClosed, deviceId, channel, index, nullptr, nullptr, 0);
+            if (session->kind() == ChannelSession::KindLive)
+                reg->notifyApp(pelko::kEventLiveStopped, deviceId, channel, index, nullptr, nullptr, 0);
+            session->reset();
+        };
         for (int index = 0; index < kLiveWindows; ++index) {
             ChannelSession* session = liveSession(index);
-            if (!shows(session, deviceId, channel))
-                continue;
-            reg->notifyApp(pelko::kEventWindowClosed, deviceId, channel, index, nullptr, nullptr, 0);
-            reg->notifyApp(pelko::kEventLiveStopped, deviceId, channel, index, nullptr, nullptr, 0);
-            session->reset();
+            if (shows(session, deviceId, channel))
+                closeSession(session, index);
         }
         for (unsigned index = 0; index < CSessionRegistry::kAuxSessions; ++index) {
             ChannelSession* session = reg->auxSession(index);
-            if (!shows(session, deviceId, channel))
-                continue;
-            reg->notifyApp(pelko::kEventWindowClosed, deviceId, channel, int(index), nullptr, nullptr, 0);
-            reg->notifyApp(pelko::kEventLiveStopped, deviceId, channel, int(index), nullptr, nullptr, 0);
-            session->reset();
+            if (shows(session, deviceId, channel))
+                closeSession(session, int(index));
         }
         break;
     }

@@ -283,11 +283,10 @@ int CMonitorMdl::closeByWindow(const BusMessage& message)
         // A channel that has moved on to another window is not this window's to close.
         if (it == m_sessions.end() || it->second->window != int(message.msg.param2)) {
             // An open of this window still waiting for its device's login is called off, so it
-            // does not start playing in a window the caller has stopped.
-            if (dropHeldOpens(deviceId, channel, int(message.msg.param2)) == 0)
-                return -1;
-            reply(message, 0);
-            return 0;
+            // does not start playing in a window the caller has stopped. Nothing was playing:
+            // the answer says no session, so no stop is reported.
+            dropHeldOpens(deviceId, channel, int(message.msg.param2));
+            return -1;
         }
         // The player's recording is reported only when the stop asks for it (the window's
         // recording byte); the local recording always is.

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <ucontext.h>
 #include <unistd.h>
 #include <vector>
 
@@ -125,12 +126,33 @@ void startReporter()
     }
 }
 
-void onFatalSignal(int signal, siginfo_t* info, void*)
+// The address of the instruction that faulted, from the interrupted thread's registers; 0 where
+// this machine's register layout is not known here.
+unsigned long faultingInstruction(const void* context)
+{
+    if (!context)
+        return 0;
+    const auto* uc = static_cast<const ucontext_t*>(context);
+#if defined(__x86_64__)
+    return static_cast<unsigned long>(uc->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__i386__)
+    return static_cast<unsigned long>(uc->uc_mcontext.gregs[REG_EIP]);
+#elif defined(__aarch64__)
+    return static_cast<unsigned long>(uc->uc_mcontext.pc);
+#else
+    (void)uc;
+    return 0;
+#endif
+}
+
+void onFatalSignal(int signal, siginfo_t* info, void* context)
 {
     writeDump(signal, info);
     std::memset(g_prepared.text, 0, sizeof g_prepared.text);
-    const unsigned long address = reinterpret_cast<unsigned long>(info ? info->si_addr : nullptr);
-    formatCrashText(g_prepared.text, kTextSize, unsigned(signal), address, address);
+    // The exception address is where the program was; the parameter, as for an access
+    // violation, the address it touched.
+    const unsigned long accessed = reinterpret_cast<unsigned long>(info ? info->si_addr : nullptr);
+    formatCrashText(g_prepared.text, kTextSize, unsigned(signal), faultingInstruction(context), accessed);
     startReporter();
     ::_exit(255);
 }

@@ -285,9 +285,17 @@ void CGlobalLogic::initRecordPlanEntry(RecordPlanEntry* entry)
     entry->DaysOfWeek = 1;
     entry->Begin = 0;
     entry->End = 86399;
+    // The library counts a day only by these flags: without one a plan never records.
+    entry->bDaysWeek = 1;
 }
 
 namespace {
+
+bool namesADay(const RecordPlanEntry& plan)
+{
+    return plan.bDaysWeek || plan.bMon || plan.bTue || plan.bWedn || plan.bThur || plan.bFri || plan.bSat ||
+           plan.bSun;
+}
 
 // The window's stored plan, or every day from 00:00:00 to 23:59:59 when it has none, switched.
 int storeRecordPlan(int window, bool enable)
@@ -298,6 +306,10 @@ int storeRecordPlan(int window, bool enable)
     CGlobalLogic::initRecordPlanEntry(&stored);
     if (Pelko_Client_GetRecordPlan(window, &stored) == 1)
         plan = stored;
+    // A plan stored without any day (as earlier versions of the program stored them) would never
+    // record: it covers every day.
+    if (!namesADay(plan))
+        plan.bDaysWeek = 1;
     plan.Wnd = window;
     plan.Enable = enable ? 1 : 0;
     return Pelko_Client_SetRecordPlan(&plan);

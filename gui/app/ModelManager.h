@@ -61,6 +61,7 @@ enum : int
     Gateway = Qt::UserRole + 34,
     FishEye = Qt::UserRole + 44,
     FishEyeValue = Qt::UserRole + 45,
+    OfflineReason = Qt::UserRole + 46, // device (trees): why its last login failed; empty otherwise
 };
 } // namespace ModelRole
 
@@ -119,6 +120,8 @@ private:
     void addDeviceToTrees(const Pelko_DeviceInfo& device);
     void removeDeviceFromTrees(const Pelko_DeviceInfo& device);
     void updateDeviceInTrees(const Pelko_DeviceInfo& device);
+    // The trees' device rows say why the device's last login failed (state < 0), or nothing.
+    void showLoginResultInTrees(long deviceID, int state);
     void enterTvwallDevice(int type, const Pelko_DeviceInfo& device, const QString& icon);
     void requestChannelNames(long deviceID);
 

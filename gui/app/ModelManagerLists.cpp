@@ -169,6 +169,7 @@ void CModelManager::onUpdateDeviceInfo(Pelko_DeviceInfo device)
 
 void CModelManager::onDeviceStatusChanged(long deviceID, int state)
 {
+    showLoginResultInTrees(deviceID, state);
     const QString text = state >= 1   ? tr("Connected")
                          : state == 0 ? tr("Offline")
                                       : CGlobalLogic::errorString(state);

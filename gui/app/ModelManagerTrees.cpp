@@ -41,6 +41,15 @@ QString deviceName(const Pelko_DeviceInfo& device)
     return QString::fromLocal8Bit(device.Name, int(strnlen(device.Name, sizeof device.Name)));
 }
 
+// A device's row: its name, and while its last login failed, why, so the operator sees what to
+// mend (a wrong password, say) without opening the device.
+void setDeviceRowText(QStandardItem* item, const QString& name)
+{
+    const QString reason = item->data(ModelRole::OfflineReason).toString();
+    item->setText(reason.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, reason));
+    item->setToolTip(item->text());
+}
+
 void setIcon(QStandardItem* item, const char* name)
 {
     item->setIcon(skinIcon(QLatin1String(name)));
@@ -175,8 +184,7 @@ void CModelManager::updateDeviceInTrees(const Pelko_DeviceInfo& device)
                 item->setData(qlonglong(device.GroupID), ModelRole::GroupId);
             }
         }
-        item->setText(name);
-        item->setToolTip(name);
+        setDeviceRowText(item, name);
         item->setData(1, ModelRole::NodeKind);
         item->setData(device.DeviceType == kSingleChannelType ? 1 : 0, ModelRole::NoChannelRows);
         item->setData(qlonglong(device.ID), ModelRole::Id);
@@ -258,6 +266,18 @@ void CModelManager::onDeviceConnected(long deviceID)
         }
     }
     requestChannelNames(deviceID);
+}
+
+void CModelManager::showLoginResultInTrees(long deviceID, int state)
+{
+    const QString reason = state < 0 ? CGlobalLogic::errorString(state) : QString();
+    for (int type = MODEL_DEVICE_TREE; type <= MODEL_ALARM_CONFIG_TREE; ++type) {
+        QStandardItem* item = findDeviceItem(type, deviceID);
+        if (!item || item->data(ModelRole::OfflineReason).toString() == reason)
+            continue;
+        item->setData(reason, ModelRole::OfflineReason);
+        setDeviceRowText(item, item->data(ModelRole::Name).toString());
+    }
 }
 
 void CModelManager::onDeviceDisconnected(long deviceID)

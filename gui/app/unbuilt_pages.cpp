@@ -14,7 +14,6 @@ const std::vector<UnbuiltPage>& unbuiltPages()
         {13, "CDeviceConfigWidget", "Device Config"},
         {14, "CAlarmConfigWidget", "Alarm Config"},
         {15, "CUserManageWidget", "User Manager"},
-        {16, "CMyCloudWidget", "Cloud"},
         {35, "CBackupWidget", "Backup"},
         {36, "CDecCofingPanel", "Decoder"},
         {37, "CBatchUpgradeWidget", "Batch Upgrade"},

@@ -187,6 +187,9 @@ void CDisplayWidget::onVideoOpration(void* wnd, Btn_Type_EX button)
             m_grid->setBtnCheck(wnd, Btn_Record, 0);
         }
         logic->toggleRecord(window);
+        // The click only asks: the button shows what the library records, and its answers
+        // (updateRecordStatus) move it on.
+        m_grid->setBtnCheck(wnd, Btn_Record, logic->isRecording(window));
         break;
     }
     case Btn_Capture:

@@ -21,7 +21,8 @@ public:
     CRealPlayWidget(QWidget* parent, int firstWindow);
     ~CRealPlayWidget() override;
 
-    int getWindowMode() const;
+    // The tab strip, which does not know this class, asks for the layout by name.
+    Q_INVOKABLE int getWindowMode() const;
     void setWindowMode(int count);
 
     int firstWindow() const { return m_firstWindow; }

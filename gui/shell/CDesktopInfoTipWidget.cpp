@@ -2,6 +2,7 @@
 
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/Skin.h"
+#include "gui/widgets/CMyCloudWidget.h"
 
 #include <QCursor>
 #include <QGridLayout>
@@ -141,4 +142,5 @@ void registerShellPages()
 {
     CFuncWidgetManager::setPageCreator(FuncWidget_DesktopTip,
                                        [](int) -> QWidget* { return new CDesktopInfoTipWidget; });
+    CFuncWidgetManager::setPageCreator(FuncWidget_Cloud, [](int) -> QWidget* { return new CMyCloudWidget; });
 }

@@ -45,5 +45,5 @@ private:
     bool m_visible = true;
 };
 
-// Hands the tip to the page factory as page 34.
+// Hands the shell's pages to the page factory: the tip as page 34, the cloud account form as 16.
 void registerShellPages();

@@ -108,7 +108,23 @@ TarvoServices defaultTarvoServices()
     services.releaseModels = [] { CModelManager::releaseInstance(); };
     services.setSoundDir = [](const QString& dir) { CGlobalData::instance()->setSoundDir(dir); };
     services.loadPreview = [](const QString& userDir, QWidget* mainWindow) {
+        // The windows read wait for their devices: the facade reopens them as each comes online.
+        CGlobalData* data = CGlobalData::instance();
+        data->setResumePreview(true);
         loadPreview(userDir, previewPages(mainWindow));
+        // A device that logged in before the list was read has told so already.
+        QList<long> devices;
+        for (const sMonitorInfo& m : data->getResumeList()) {
+            if (!devices.contains(m.deviceID))
+                devices << m.deviceID;
+        }
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        for (long device : devices) {
+            Pelko_DeviceInfo info;
+            std::memset(&info, 0, sizeof info);
+            if (logic->getDeviceInfo(device, &info) > 0 && info.LoginHandle > 0)
+                logic->resumeDevicePreview(device);
+        }
     };
     services.savePreview = [](const QString& userDir) { savePreview(userDir); };
     services.autoStartTour = [](QWidget* mainWindow) { autoStartTour(previewPages(mainWindow)); };

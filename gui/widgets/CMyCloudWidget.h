@@ -1,6 +1,6 @@
 #pragma once
-// Form for a cloud server and account. The program does not open it yet; it is kept so that the
-// page table is complete.
+// Form for a cloud server and account: function page 16 of the page factory. Nothing in the
+// program opens that page yet, and the form has no logic of its own.
 #include <QWidget>
 
 class QLineEdit;

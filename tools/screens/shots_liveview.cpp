@@ -149,19 +149,17 @@ void liveShots(ScreenBook& book, const QString& sheet)
         const char* address;
         const char* password;
         const char* name;
-    } demo[] = {{"127.0.0.11", "admin123", "Lobby"}, {"127.0.0.12", "", "Gate"}, {"127.0.0.13", "", "Yard"}};
+    } demo[] = {{"127.0.0.11", "", "Lobby"}, {"127.0.0.12", "", "Gate"}, {"127.0.0.13", "yard1234", "Yard"}};
     QList<int> devices;
     for (const auto& d : demo)
         devices << logic->addDevice(group, 0, QString::fromLatin1(d.address), 34567, QString(),
                                     QStringLiteral("admin"), QString::fromLatin1(d.password),
                                     QString::fromLatin1(d.name), 0);
     // Two more recorders of other makers for the sixteen windows of the live-view page.
-    const int hk =
-        logic->addDevice(group, 0, QStringLiteral("127.0.0.22"), 8000, QString(), QStringLiteral("admin"),
-                         QStringLiteral("hk12345"), QStringLiteral("Entrance HK"), 2);
-    const int dh =
-        logic->addDevice(group, 0, QStringLiteral("127.0.0.23"), 37777, QString(), QStringLiteral("admin"),
-                         QStringLiteral("dh12345"), QStringLiteral("Loading Dock DH"), 3);
+    const int hk = logic->addDevice(group, 0, QStringLiteral("127.0.0.22"), 8000, QString(),
+                                    QStringLiteral("admin"), QString(), QStringLiteral("Entrance HK"), 2);
+    const int dh = logic->addDevice(group, 0, QStringLiteral("127.0.0.23"), 37777, QString(),
+                                    QStringLiteral("admin"), QString(), QStringLiteral("Loading Dock DH"), 3);
     waitFor([&] { return connected >= 5; }, 15000);
 
     {

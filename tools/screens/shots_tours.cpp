@@ -64,7 +64,7 @@ PELKO_SCREENS(tours)
         return;
     }
     settleFor(500); // the login's own reload of the user's stores
-    const long lobby = demoDevice("127.0.0.11", "admin123", "Lobby");
+    const long lobby = demoDevice("127.0.0.11", "", "Lobby");
     const long gate = demoDevice("127.0.0.12", "", "Gate");
     // The dialog's tree shows the shared models, filled from the library as at a login.
     CModelManager::instance();

@@ -144,10 +144,16 @@ TEST_F(TreesOnWorld, SingleChannelDeviceOfflineShowsNoChannelRows)
     ASSERT_GT(id, 0);
     ASSERT_TRUE(waitLogin(id));
     rec->settle();
-    EXPECT_ROWS(dump(MODEL_DEVICE_TREE), QStringList({QStringLiteral("Site <Group.png>"),
-                                                      QStringLiteral("  Gate <IPC_Disconnected.png>")}));
-    EXPECT_ROWS(dump(MODEL_CHECK_TREE), QStringList({QStringLiteral("[ ] Site <Group.png>"),
-                                                     QStringLiteral("  [ ] Gate <IPC_Disconnected.png>")}));
+    // The row says why the device is offline: its login's result.
+    EXPECT_ROWS(dump(MODEL_DEVICE_TREE),
+                QStringList({QStringLiteral("Site <Group.png>"),
+                             QStringLiteral("  Gate (Timeout) <IPC_Disconnected.png>")}));
+    EXPECT_ROWS(dump(MODEL_CHECK_TREE),
+                QStringList({QStringLiteral("[ ] Site <Group.png>"),
+                             QStringLiteral("  [ ] Gate (Timeout) <IPC_Disconnected.png>")}));
+    EXPECT_ROWS(manager->findDeviceItem(MODEL_DEVICE_TREE, id)->toolTip(), QStringLiteral("Gate (Timeout)"));
+    EXPECT_ROWS(manager->findDeviceItem(MODEL_DEVICE_TREE, id)->data(Name).toString(),
+                QStringLiteral("Gate"));
     EXPECT_ROWS(dump(MODEL_ALARM_CONFIG_TREE), dump(MODEL_DEVICE_TREE));
     // The TV-wall trees take a device only once it has been online.
     EXPECT_ROWS(dump(MODEL_TVWALL_ANALOG_TREE), QStringList({QStringLiteral("Site <Group.png>")}));
@@ -158,7 +164,12 @@ TEST_F(TreesOnWorld, SingleChannelDeviceOfflineShowsNoChannelRows)
     EXPECT_EQ(manager->findChannelItem(MODEL_DEVICE_TREE, id, 3, 2), device);
     EXPECT_ROWS(manager->channelName(id, 0), QStringLiteral("Channel1"));
 
-    // Its preview marks the device item itself.
+    // A later login tells its own result: a success leaves the name alone; a preview marks the
+    // device item itself.
+    rec->feed(1, 3, id, 0, 1);
+    rec->settle();
+    EXPECT_ROWS(manager->findDeviceItem(MODEL_DEVICE_TREE, id)->text(), QStringLiteral("Gate"));
+    EXPECT_ROWS(manager->findDeviceItem(MODEL_CHECK_TREE, id)->toolTip(), QStringLiteral("Gate"));
     rec->feed(2, 0, id, 0, 0);
     rec->settle();
     EXPECT_ROWS(dump(MODEL_CHECK_TREE, {Playing, Stream}).value(1),

@@ -4,9 +4,11 @@
 #include "gui_app_fixture.h"
 
 #include "gui/app/AppVersionInfo.h"
+#include "gui/app/CrashHandler.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -177,6 +179,37 @@ TEST_F(VersionTest, AnswerWithFewerPartsAndNoVersionFile)
     EXPECT_FALSE(info->updatable());
     ASSERT_TRUE(guitest::waitFor([&] { return info->checksRun() > 0; }));
     EXPECT_EQ(info->offeredVersion().versionText, QStringLiteral("V0.20.0.0"));
+}
+
+// The build puts its own version.txt beside the program: the About box appears, and crash reports
+// carry the version, its fifth number and the release date.
+TEST_F(VersionTest, TheBuildsVersionFileNamesVersionAndDate)
+{
+    QFile built(QStringLiteral(PELKO_BUILT_VERSION_FILE));
+    ASSERT_TRUE(built.open(QIODevice::ReadOnly)) << PELKO_BUILT_VERSION_FILE;
+    guitest::writeFile(QStringLiteral("version.txt"), built.readAll());
+    guitest::writeFile(QStringLiteral("config.ini"), "[Timing]\nVersionTickMs=100000\n");
+    installFakeService();
+    CAppVersionInfo* info = CAppVersionInfo::instance();
+    EXPECT_TRUE(info->versionFileExists());
+    EXPECT_FALSE(info->updatable());
+    const sVersionRecord& local = info->localVersion();
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^V(\\d+)\\.(\\d+)\\.(\\d+)\\.(\\d+)\\.(\\d+)$"))
+            .match(local.versionText);
+    ASSERT_TRUE(match.hasMatch()) << local.versionText.toStdString();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(local.number[i], match.captured(i + 1).toUInt()) << i;
+    ASSERT_TRUE(local.releaseDate.isValid());
+    EXPECT_GE(local.releaseDate.date().year(), 2024);
+    EXPECT_EQ(local.appName, QStringLiteral("Tarvo"));
+
+    const CrashReportSetup setup =
+        defaultCrashReportSetup(QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"));
+    ASSERT_EQ(setup.arguments.size(), 6);
+    EXPECT_EQ(setup.arguments[3], local.versionText);
+    EXPECT_EQ(setup.arguments[4], match.captured(5));
+    EXPECT_EQ(setup.arguments[5], local.releaseDate.toString(QStringLiteral("yyyyMMdd")));
 }
 
 } // namespace

@@ -225,11 +225,40 @@ TEST_F(ViewWrappers, RecordPlansSearchesAndFailuresAsTheLibraryAnswers)
     EXPECT_EQ(plan.DaysOfWeek, 1);
     EXPECT_EQ(plan.Begin, 0);
     EXPECT_EQ(plan.End, 86399);
-    EXPECT_EQ(plan.bDaysWeek + plan.bMon + plan.bSun, 0);
+    // The library counts a day by its flags alone: the every-day flag is set, no weekday.
+    EXPECT_EQ(plan.bDaysWeek, 1);
+    EXPECT_EQ(plan.bMon + plan.bTue + plan.bWedn + plan.bThur + plan.bFri + plan.bSat + plan.bSun, 0);
     ASSERT_EQ(logic->stopRecord(7), 1);
     ASSERT_EQ(Pelko_Client_GetRecordPlan(7, &plan), 1);
     EXPECT_EQ(plan.Enable, 0);
     EXPECT_EQ(plan.End, 86399);
+    EXPECT_EQ(plan.bDaysWeek, 1);
+
+    // A plan stored without any day (it could never record) covers every day once switched on; a
+    // plan that names its days keeps them.
+    struct StoredPlan
+    {
+        int window;
+        uint8_t everyDay, sunday;
+        uint8_t everyDayAfter, sundayAfter;
+    };
+    for (const StoredPlan& c : {StoredPlan{8, 0, 0, 1, 0}, StoredPlan{9, 0, 1, 0, 1}}) {
+        RecordPlanEntry stored;
+        std::memset(&stored, 0, sizeof stored);
+        stored.Wnd = c.window;
+        stored.DaysOfWeek = 1;
+        stored.End = 3600;
+        stored.bDaysWeek = c.everyDay;
+        stored.bSun = c.sunday;
+        ASSERT_EQ(Pelko_Client_SetRecordPlan(&stored), 1);
+        ASSERT_EQ(logic->startRecord(c.window), 1);
+        ASSERT_EQ(Pelko_Client_GetRecordPlan(c.window, &plan), 1);
+        EXPECT_EQ(plan.Enable, 1) << c.window;
+        EXPECT_EQ(plan.End, 3600) << c.window;
+        EXPECT_EQ(plan.bDaysWeek, c.everyDayAfter) << c.window;
+        EXPECT_EQ(plan.bSun, c.sundayAfter) << c.window;
+        ASSERT_EQ(logic->stopRecord(c.window), 1);
+    }
 
     // A search that finds nothing says so once, with an empty record.
     QSignalSpy searched(logic, &CGlobalLogic::recordSearched);

@@ -46,8 +46,7 @@ uintptr_t drawnInto(int window, long device, int channel);
 
 // Record settings with one disk in the run's directory, or none.
 void setRecordDisk(bool present);
-// Stores a plan for the live window that records every day, the whole day, switched as asked:
-// the record buttons only switch a stored plan.
+// Stores a plan for the live window that records every day, the whole day, switched as asked.
 void storeAllDayPlan(int window, bool enable);
 
 // The toast's text now (empty before the first); clearToast sets it to "-".

@@ -8,6 +8,7 @@
 #include "gui/app/GlobalData.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
+#include "gui/app/SqlLogManager.h"
 #include "gui/liveview/CAddViewProjectDlg.h"
 #include "gui/liveview/CDeviceTreeWidget.h"
 #include "gui/liveview/CDisplayWidget.h"
@@ -24,7 +25,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
@@ -32,6 +35,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cstring>
 
 using worldsession::answerNextBox;
@@ -130,6 +134,43 @@ void removeTourProjects()
     Pelko_ProjectInfo p;
     while (Pelko_Client_GetFirstTourProject(&p) == 1)
         Pelko_Client_RemoveTourProject(p.TourIndex);
+}
+
+} // namespace
+
+namespace {
+
+// The operation-log rows of the user's logs.db as (kind, device, channel). The
+// store is made and opened on first use, as the program does after its login.
+QList<QList<int>> loggedRows()
+{
+    CSqlLogManager* store = CSqlLogManager::instance();
+    if (!store->isOpened()) {
+        store->open();
+        if (!waitUntil([store] { return store->isOpened(); }, 10000))
+            return {};
+    }
+    QList<QList<int>> rows;
+    QObject context;
+    QObject::connect(store, &CSqlLogManager::queryLogInfoResult, &context, [&rows](Pelko_LogInfo r) {
+        rows << QList<int>{r.SubLogType, r.DeviceID, r.ChannelID};
+    });
+    const QDateTime now = QDateTime::currentDateTime();
+    store->queryLogInfo(1000, now.addDays(-1), now.addDays(1), 0, 0, -1, 0);
+    return rows;
+}
+
+// Recording files (with content) below the folder.
+QStringList recordedFiles(const QString& folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo file(it.next());
+        if (file.size() > 0)
+            out << file.filePath();
+    }
+    return out;
 }
 
 } // namespace
@@ -667,6 +708,95 @@ private slots:
                        world().stats(kLobbyInWorld).timeSets == lobbyBefore + 1;
             },
             10000));
+    }
+
+    // Opening a channel, as a double click in the tree does, logs its start and no stop: neither in
+    // an idle cell, nor while the channel waits in another window for its device to come back, nor
+    // in a cell whose open still waits for its device's login.
+    void openingAChannelLogsNoStop()
+    {
+        CRealPlayWidget page(nullptr, 64);
+        const auto stops = [] {
+            const QList<QList<int>> rows = loggedRows();
+            return int(
+                std::count_if(rows.begin(), rows.end(), [](const QList<int>& r) { return r.value(0) == 4; }));
+        };
+        const auto gateOnline = [] {
+            Pelko_DeviceInfo d;
+            std::memset(&d, 0, sizeof d);
+            return Pelko_Client_GetDeviceInfo(session().gate, &d) == 1 && d.LoginHandle > 0;
+        };
+        // The gate plays in cell 1 and goes away: the cell waits for it.
+        QVERIFY(playIn(65, session().gate, 0, 1));
+        devsim::World::instance().setOnline(kGateInWorld, false);
+        QVERIFY(waitUntil([&] { return !gateOnline() && windowState(65) == 0; }, 15000));
+        const int stopsBefore = stops();
+
+        page.onActiveWnd(2);
+        page.onRealPlay(session().lobby, 6, 1, 0);
+        QVERIFY(waitUntil([] { return windowState(66) == 1; }, 10000));
+        // In a cell, an open of the gate (waiting for its login) is replaced by the lobby's.
+        page.onActiveWnd(3);
+        page.onRealPlay(session().gate, 0, 1, 0);
+        page.onActiveWnd(3);
+        page.onRealPlay(session().lobby, 5, 1, 0);
+        QVERIFY(waitUntil([] { return windowState(67) == 1; }, 10000));
+        const QList<int> started{3, int(session().lobby), 5};
+        QVERIFY(waitUntil([&] { return loggedRows().contains(started); }, 10000));
+
+        // The library answers in order: once a sound switched on after the opens is logged, any
+        // stop reported for them is in too.
+        const QList<int> sound{10, int(session().lobby), 5};
+        CGlobalLogic::instance()->openSound(67);
+        QVERIFY(waitUntil([&] { return loggedRows().contains(sound); }, 10000));
+        CGlobalLogic::instance()->closeSound(67);
+        QCOMPARE(stops(), stopsBefore);
+
+        devsim::World::instance().setOnline(kGateInWorld, true);
+        QVERIFY(waitUntil(gateOnline, 30000));
+    }
+
+    // The cell's record button with no plan stored for the window: the library records a file at
+    // once and logs its start; the button turns red only when the library says it records.
+    void recordButtonRecordsWithoutAStoredPlan()
+    {
+        CRealPlayWidget page(nullptr, 64);
+        QVERIFY(playIn(65, session().lobby, 4, 1));
+        RecordPlanEntry none;
+        QCOMPARE(Pelko_Client_GetRecordPlan(65, &none), -1);
+        worldsession::setRecordDisk(true);
+        // The library records below the disk's path with "Records" appended.
+        const QString folder =
+            QString::fromLocal8Bit(qgetenv("PELKO_APP_DIR")) + QStringLiteral("/recordsRecords");
+        const QStringList before = recordedFiles(folder);
+        const int startsBefore = int(loggedRows().count(QList<int>{5, int(session().lobby), 4}));
+        auto* cell = qobject_cast<CMonitorWidget*>(
+            page.display()->grid()->widgetByWnd(page.display()->grid()->wndAt(1)));
+        QVERIFY(cell);
+        QToolButton* button = cell->recordButton();
+        QVERIFY(!button->isChecked());
+        // The cell is the active one already, so the click activates nothing.
+        page.display()->grid()->slot_setActiveWnd(page.display()->grid()->wndAt(1));
+
+        button->click();
+        // Asked, not yet recording: the button waits for the library.
+        QCOMPARE(Pelko_Client_isRecording(65), 0);
+        QVERIFY(!button->isChecked());
+        QVERIFY(waitUntil([] { return Pelko_Client_isRecording(65) == 1; }, 20000));
+        QVERIFY(waitUntil([&] { return button->isChecked(); }, 5000));
+        const QList<int> started{5, int(session().lobby), 4};
+        QVERIFY(waitUntil([&] { return loggedRows().count(started) == startsBefore + 1; }, 10000));
+        QVERIFY(waitUntil([&] { return recordedFiles(folder).size() > before.size(); }, 10000));
+
+        button->click();
+        QVERIFY(waitUntil([] { return Pelko_Client_isRecording(65) == 0; }, 20000));
+        QVERIFY(waitUntil([&] { return !button->isChecked(); }, 5000));
+        QVERIFY(waitUntil(
+            [&] {
+                return loggedRows().contains(QList<int>{6, int(session().lobby), 4});
+            },
+            10000));
+        QCOMPARE(int(loggedRows().count(started)), startsBefore + 1);
     }
 
     void recordStateReachesOnlyThisPage()

@@ -35,11 +35,11 @@ struct DemoDevice
 };
 
 // The demo world's devices reached by address: 8 + 1 + 1 + 4 + 2 channels.
-const DemoDevice kDemo[] = {{1, "127.0.0.11", 34567, 0, "admin123", 8},
+const DemoDevice kDemo[] = {{1, "127.0.0.11", 34567, 0, "", 8},
                             {2, "127.0.0.12", 34567, 0, "", 1},
-                            {3, "127.0.0.13", 34567, 0, "", 1},
-                            {10, "127.0.0.22", 8000, 2, "hk12345", 4},
-                            {11, "127.0.0.23", 37777, 3, "dh12345", 2}};
+                            {3, "127.0.0.13", 34567, 0, "yard1234", 1},
+                            {10, "127.0.0.22", 8000, 2, "", 4},
+                            {11, "127.0.0.23", 37777, 3, "", 2}};
 
 // What a person's double click sends: press, release, double click, release.
 void doubleClick(CDeviceTreeView* view, const QModelIndex& index)

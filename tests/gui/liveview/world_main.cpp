@@ -45,9 +45,8 @@ bool start()
         return false;
     lvtest::GuiThreadSpy connected(logic, &CGlobalLogic::deviceConnected);
     worldsession::Session& s = worldsession::session();
-    s.lobby =
-        logic->addDevice(group, 0, QStringLiteral("127.0.0.11"), 34567, QString(), QStringLiteral("admin"),
-                         QStringLiteral("admin123"), QStringLiteral("Lobby"), 0);
+    s.lobby = logic->addDevice(group, 0, QStringLiteral("127.0.0.11"), 34567, QString(),
+                               QStringLiteral("admin"), QString(), QStringLiteral("Lobby"), 0);
     s.gate = logic->addDevice(group, 0, QStringLiteral("127.0.0.12"), 34567, QString(),
                               QStringLiteral("admin"), QString(), QStringLiteral("Gate"), 0);
     if (s.lobby <= 0 || s.gate <= 0)

@@ -1,10 +1,12 @@
 // A program that arms the crash handling as Tarvo does and then faults: "main" on the main
-// thread, "worker" on a second thread, "abort" by abort(). The test reads what it leaves behind.
+// thread, "worker" on a second thread, "abort" by abort(). It first prints where its faulting
+// function lies ("fault 0x..."); the test reads that and what the crash leaves behind.
 #include "gui/app/CrashHandler.h"
 #include "gui/app/InstanceGuard.h"
 
 #include <QCoreApplication>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -12,7 +14,7 @@
 namespace {
 volatile int* g_nowhere = nullptr;
 
-void fault()
+__attribute__((noinline)) void fault()
 {
     *g_nowhere = 1;
 }
@@ -24,6 +26,8 @@ int main(int argc, char** argv)
     const QString executable = QCoreApplication::applicationFilePath();
     installCrashHandler(defaultCrashReportSetup(executable, applicationNameFromPath(executable)));
     const char* where = argc > 1 ? argv[1] : "main";
+    std::printf("fault %p\n", reinterpret_cast<void*>(&fault));
+    std::fflush(stdout);
     if (std::strcmp(where, "worker") == 0) {
         std::thread worker(fault);
         worker.join();

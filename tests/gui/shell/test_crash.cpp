@@ -76,6 +76,22 @@ private slots:
         QVERIFY2(lines[6].startsWith(QStringLiteral("Exception Code:") + code +
                                      QStringLiteral("\\nException Address:0x")),
                  qPrintable(lines[6]));
+        if (where == QLatin1String("abort"))
+            return;
+        // A fault names the instruction that faulted (inside the probe's fault()) and, as its
+        // parameter, the address it touched (null).
+        const QByteArray printed = probe.readAllStandardOutput();
+        QVERIFY2(printed.startsWith("fault 0x"), printed.constData());
+        bool ok = false;
+        const qulonglong function = printed.mid(8).trimmed().toULongLong(&ok, 16);
+        QVERIFY(ok);
+        const QStringList fields = lines[6].split(QStringLiteral("\\n"));
+        QCOMPARE(fields.size(), 3);
+        const qulonglong instruction =
+            fields[1].mid(QStringLiteral("Exception Address:0x").size()).toULongLong(&ok, 16);
+        QVERIFY(ok);
+        QVERIFY2(instruction >= function && instruction < function + 256, qPrintable(lines[6]));
+        QCOMPARE(fields[2], QStringLiteral("Param:0x0"));
     }
 
     void crashTextFitsItsBuffer()

@@ -2,6 +2,7 @@
 // request, the live-view page slots, the tray menu and the snapshot viewer's queue.
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/shell/CDesktopInfoTipWidget.h"
+#include "gui/widgets/CMyCloudWidget.h"
 #include "tests/gui/shell/ShellTest.h"
 
 #include <QAction>
@@ -139,6 +140,23 @@ private slots:
         QVERIFY(alarms);
         QVERIFY(alarms->isHidden());
         QCOMPARE(manager->getWidget(12), alarms);
+    }
+
+    // The cloud account form is page 16, with no placeholder line left for it.
+    void theCloudFormIsPageSixteen()
+    {
+        registerShellPages();
+        CFuncWidgetManager* manager = CFuncWidgetManager::instance();
+        auto* cloud = qobject_cast<CMyCloudWidget*>(manager->getWidget(FuncWidget_Cloud));
+        QVERIFY(cloud);
+        QVERIFY(!cloud->parentWidget());
+        QCOMPARE(manager->getWidget(FuncWidget_Cloud), cloud);
+        QCOMPARE(cloud->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
+        QVERIFY(cloud->findChild<QWidget*>(QStringLiteral("lineEditServerAddr")));
+        for (const UnbuiltPage& page : unbuiltPages())
+            QVERIFY2(page.id != FuncWidget_Cloud, page.className);
+        // Every user may open it.
+        QVERIFY(manager->hasPower(FuncWidget_Cloud));
     }
 
     void liveViewSlots()

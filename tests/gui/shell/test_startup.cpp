@@ -7,10 +7,14 @@
 #include "gui/app/InstanceGuard.h"
 #include "gui/app/PasswordCipher.h"
 #include "gui/app/SqlLogManager.h"
+#include "gui/liveview/CDisplayWidget.h"
+#include "gui/liveview/CRealPlayWidget.h"
 #include "gui/shell/CHomeWidget.h"
 #include "gui/shell/CLoginDlg.h"
+#include "gui/shell/CMainTabBar.h"
 #include "gui/shell/CTarvoMainWidget.h"
 #include "gui/tarvo/TarvoProgram.h"
+#include "platform/devsim/DevSim.h"
 #include "tests/gui/shell/ShellTest.h"
 
 #include <QApplication>
@@ -96,6 +100,41 @@ void setUserSetting(const QString& user, const QString& key, const QVariant& val
 {
     QSettings settings(userSettingsPath(user), QSettings::IniFormat);
     settings.setValue(key, value);
+}
+
+// The shell world with a four-channel recorder beside the door camera.
+const char* const kHallWorld = R"({
+  "settings": { "failDelayMs": 5, "lanSearchDelayMs": 5 },
+  "devices": [
+    { "id": 1, "name": "Door", "vendor": 0, "loginType": 0, "address": "127.0.0.41", "port": 34567,
+      "cloudSerial": "a3f1c0de11220041", "mac": "00:12:31:a0:00:41", "analogChannels": 2,
+      "users": [ { "name": "admin", "password": "" } ] },
+    { "id": 2, "name": "Hall", "vendor": 0, "loginType": 0, "address": "127.0.0.42", "port": 34567,
+      "cloudSerial": "a3f1c0de11220042", "mac": "00:12:31:a0:00:42", "analogChannels": 4,
+      "users": [ { "name": "admin", "password": "" } ] }
+  ]
+})";
+
+CRealPlayWidget* livePage(int id)
+{
+    CFuncWidgetManager* manager = CFuncWidgetManager::existingInstance();
+    return manager ? qobject_cast<CRealPlayWidget*>(manager->existingWidget(id)) : nullptr;
+}
+
+// The first live-view page shows the device's channels 0-3 in its four windows, all playing.
+bool showsFourChannels(long device)
+{
+    CRealPlayWidget* page = livePage(FuncWidget_Monitor1);
+    if (!page || page->getWindowMode() != 4)
+        return false;
+    for (int c = 0; c < 4; ++c) {
+        long shown = 0;
+        int channel = -1;
+        if (page->display()->getWindowTag(c) != int(device | c << 24) ||
+            Pelko_Client_GetWndChannelInfo(c, &shown, &channel) != 1 || shown != device || channel != c)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -302,6 +341,59 @@ private slots:
                               QStringLiteral("login cancelled"), QStringLiteral("library released"),
                               QStringLiteral("settings saved")}));
         QCOMPARE(run.logouts(), 0);
+    }
+
+    // With "Monitor/ResumePreview" on, the program closed with four channels playing in a 4-split
+    // shows the same split with the same channels playing when it starts again.
+    void theLastRunsWindowsPlayAgainAfterARestart()
+    {
+        std::string error;
+        QVERIFY2(devsim::World::instance().loadJson(kHallWorld, {}, &error), error.c_str());
+        shelltest::loginAdminAutomatically();
+        setUserSetting(QStringLiteral("admin"), QStringLiteral("Monitor/ResumePreview"), true);
+        const QString preview = appDirectory() + QStringLiteral("/data/users/admin/preview.xml");
+        QFile::remove(preview);
+
+        long hall = 0;
+        bool playedFirst = false;
+        whenShown<CTarvoMainWidget>([&](CTarvoMainWidget* window) {
+            CGlobalLogic* logic = CGlobalLogic::instance();
+            hall = logic->addDevice(0, 0, QStringLiteral("127.0.0.42"), 34567, QString(),
+                                    QStringLiteral("admin"), QString(), QStringLiteral("Hall"), 0);
+            window->onSelectedFuction(FuncWidget_Monitor1);
+            if (CRealPlayWidget* page = livePage(FuncWidget_Monitor1); page && hall > 0) {
+                page->setWindowMode(4);
+                for (int c = 0; c < 4; ++c)
+                    logic->startPreview(hall, c, c, 1);
+                playedFirst = QTest::qWaitFor([&] { return showsFourChannels(hall); }, 20000);
+            }
+            QTest::mouseClick(window->tabBar()->closeButton(), Qt::LeftButton);
+        });
+        QCOMPARE(runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"),
+                          defaultTarvoServices()),
+                 0);
+        QVERIFY(hall > 0);
+        QVERIFY(playedFirst);
+        QFile file(preview);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        QVERIFY2(written.contains("<page PageNo=\"0\" WndCount=\"4\""), written.constData());
+        QCOMPARE(written.count("<Monitor "), 4);
+
+        // The second start: nothing is opened by the test.
+        bool playedAgain = false;
+        QList<int> tabs;
+        whenShown<CTarvoMainWidget>([&](CTarvoMainWidget* window) {
+            playedAgain = QTest::qWaitFor([&] { return showsFourChannels(hall); }, 20000);
+            tabs = window->tabBar()->tabIds();
+            QTest::mouseClick(window->tabBar()->closeButton(), Qt::LeftButton);
+        });
+        QCOMPARE(runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"),
+                          defaultTarvoServices()),
+                 0);
+        setAutoLogin(false);
+        QVERIFY(playedAgain);
+        QVERIFY(tabs.contains(FuncWidget_Monitor1));
     }
 
     void namesAndOptions()

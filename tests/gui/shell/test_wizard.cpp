@@ -4,6 +4,7 @@
 // manager page; a user without the device-management right only gets the manual way.
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/ModelManager.h"
+#include "gui/liveview/CRealPlayWidget.h"
 #include "gui/shell/CDesktopInfoTipWidget.h"
 #include "gui/shell/CTarvoMainWidget.h"
 #include "gui/shell/CWizardDlg.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMap>
 #include <QRadioButton>
 #include <QSet>
 #include <QSignalSpy>
@@ -105,8 +107,8 @@ class TestWizard : public QObject
         m_window->resize(1080, 720);
         m_window->show();
         if (waitForSearch)
-            QTRY_VERIFY_WITH_TIMEOUT(
-                ownProtocolRows().contains(QStringLiteral("a3f1c0de11220001_00:12:31:a0:00:01")), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(ownProtocolRows().contains(QStringLiteral("LobbyNVR_00:12:31:a0:00:01")),
+                                     20000);
         m_wizard = std::make_unique<CWizardDlg>(m_window.get());
         connect(m_wizard.get(), &CWizardDlg::sig_action, m_window.get(),
                 &CTarvoMainWidget::onSelectedFuction);
@@ -250,6 +252,108 @@ private slots:
         QVERIFY(ownProtocolRows().isEmpty());
         QCOMPARE(action.count(), 1);
         QCOMPARE(m_window->tabBar()->currentId(), 6);
+    }
+
+    // What a newcomer meets: the wizard adds the demo world's devices under names that say what
+    // they are, nearly all of them log in and play, and the one with another password says so in
+    // its tree row.
+    void theDemoWorldPlaysAfterTheWizard()
+    {
+        QCOMPARE(shelltest::loginAdmin(), 1);
+        // A newcomer has no devices yet (a case before may have added some).
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        QList<long> earlier;
+        Pelko_DeviceInfo device;
+        std::memset(&device, 0, sizeof device);
+        for (int found = logic->getFirstDevice(&device); found > 0; found = logic->getNextDevice(&device))
+            earlier << device.ID;
+        for (long id : earlier)
+            logic->removeDevice(id);
+        QCOMPARE(managedDevices(), 0);
+        open(true);
+        // As start-up does once the main window is there: the trees get the groups.
+        logic->loadDevices();
+        const auto lanRowWith = [](const QString& serial) {
+            for (int row = 0; row < lanModel()->rowCount(); ++row) {
+                const QStandardItem* item = lanModel()->item(row, 0);
+                if (item && item->data(ModelRole::CloudId).toString() == serial)
+                    return true;
+            }
+            return false;
+        };
+        // The search finds the other makers' devices too (a Dahua device by its MAC address).
+        QTRY_VERIFY_WITH_TIMEOUT(lanRowWith(QStringLiteral("ParkingONVIF")) &&
+                                     lanRowWith(QStringLiteral("00:12:31:d0:00:01")),
+                                 20000);
+        shelltest::answerNextBox(0);
+        QTest::mouseClick(m_wizard->okButton(), Qt::LeftButton);
+
+        QMap<QString, Pelko_DeviceInfo> added;
+        const auto readAdded = [&] {
+            added.clear();
+            Pelko_DeviceInfo device;
+            std::memset(&device, 0, sizeof device);
+            for (int found = logic->getFirstDevice(&device); found > 0; found = logic->getNextDevice(&device))
+                added.insert(QString::fromLocal8Bit(device.Name), device);
+        };
+        // Every device has had its first login: logged in, or refused.
+        const bool settled = (QTest::qWaitFor(
+            [&] {
+                readAdded();
+                for (const Pelko_DeviceInfo& d : added)
+                    if (d.LoginHandle <= 0 && d.LoginResult >= 0)
+                        return false;
+                return !added.isEmpty();
+            },
+            20000));
+        QVERIFY(settled);
+        for (const char* name :
+             {"LobbyNVR", "GateCamera", "YardCamera", "WarehouseDVR", "ParkingONVIF", "00:12:31:d0:00:01"})
+            QVERIFY2(added.contains(QString::fromLatin1(name)), name);
+
+        // The one with another password is offline, and so is the camera that moved away; their
+        // rows say why.
+        const Pelko_DeviceInfo yard = added.value(QStringLiteral("YardCamera"));
+        const Pelko_DeviceInfo moved = added.value(QStringLiteral("MovedCamera"));
+        QCOMPARE(yard.LoginResult, PELKO_CLIENT_ERROR_INVALID_PASSWORD);
+        QCOMPARE(moved.LoginResult, PELKO_CLIENT_ERROR_TIMEOUT);
+        const auto rowText = [](long id) {
+            QStandardItem* row = CModelManager::instance()->findDeviceItem(MODEL_DEVICE_TREE, id);
+            return row ? row->text() : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(rowText(yard.ID), QStringLiteral("YardCamera (Invalid Password)"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(rowText(moved.ID), QStringLiteral("MovedCamera (Timeout)"), 5000);
+
+        // Everything else plays: each channel in a window of the first live-view page.
+        m_window->onSelectedFuction(FuncWidget_Monitor1);
+        auto* page = qobject_cast<CRealPlayWidget*>(CFuncWidgetManager::instance()->existingWidget(2));
+        QVERIFY(page);
+        page->setWindowMode(25);
+        QList<QPair<long, int>> channels;
+        for (const Pelko_DeviceInfo& d : added) {
+            if (d.ID == yard.ID || d.ID == moved.ID)
+                continue;
+            QVERIFY2(d.LoginHandle > 0, d.Name);
+            QTRY_COMPARE_WITH_TIMEOUT(rowText(d.ID), QString::fromLocal8Bit(d.Name), 5000);
+            for (int c = 0; c < d.AnalogChan + d.DigitalChan; ++c)
+                channels << qMakePair(long(d.ID), c);
+        }
+        QVERIFY2(channels.size() >= 15, qPrintable(QString::number(channels.size())));
+        QVERIFY(channels.size() <= page->getWindowMode());
+        for (int w = 0; w < channels.size(); ++w)
+            logic->startPreview(channels[w].first, channels[w].second, w, 1);
+        for (int w = 0; w < channels.size(); ++w) {
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                [&] {
+                    long device = 0;
+                    int channel = -1;
+                    return Pelko_Client_GetWndChannelInfo(w, &device, &channel) == 1 &&
+                           device == channels[w].first && channel == channels[w].second;
+                }(),
+                qPrintable(QStringLiteral("window %1").arg(w)), 20000);
+        }
+        for (int w = 0; w < channels.size(); ++w)
+            logic->stopPreviewByWnd(w);
     }
 
     // Start-up shows the wizard over the main window after a local login, and the alarm tip at
