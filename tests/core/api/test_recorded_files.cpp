@@ -40,16 +40,23 @@ protected:
         ASSERT_EQ(Pelko_Client_UserLogin("admin", "plume", 0, nullptr), 1);
         ASSERT_TRUE(waitForReloads(reloadsSinceSetUp() + 1));
     }
+    // Adds a device of the logged-in user; its id, or 0.
+    static int addDevice(const char* name, const char* address)
+    {
+        Pelko_DeviceInfo d;
+        initDeviceInfo(&d);
+        pelko::copyToField(d.Name, name);
+        pelko::copyToField(d.Address, address);
+        EXPECT_EQ(CClientContext::instance()->addDevice(&d), 1);
+        return d.ID;
+    }
 };
 
 TEST_F(RecordedFilesLoginTest, FinishedRecordingsAreIndexedAndFound)
 {
     loginAdmin();
-    Pelko_DeviceInfo d;
-    initDeviceInfo(&d);
-    pelko::copyToField(d.Name, "Porch");
-    pelko::copyToField(d.Address, "127.0.0.77");
-    ASSERT_EQ(CClientContext::instance()->addDevice(&d), 1);
+    const int deviceId = addDevice("Porch", "127.0.0.77");
+    ASSERT_GT(deviceId, 0);
 
     const QString root = pelko::dataDirectory() + QStringLiteral("/rec");
     ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/4")));
@@ -62,7 +69,7 @@ TEST_F(RecordedFilesLoginTest, FinishedRecordingsAreIndexedAndFound)
     ModuleMessage m;
     m.type = 10;
     m.kind = kMessageNotify;
-    m.lDeviceID = d.ID;
+    m.lDeviceID = deviceId;
     m.param1 = 1;
     m.param3 = 3;
     m.param4 = 4;
@@ -74,9 +81,9 @@ TEST_F(RecordedFilesLoginTest, FinishedRecordingsAreIndexedAndFound)
 
     Pelko_RecordInfo out[2] = {};
     int count = 2;
-    ASSERT_EQ(Pelko_Client_QureyLocalRecordByChannel(d.ID, 1, 1709287000, 1709288000, 0, out, &count), 1);
+    ASSERT_EQ(Pelko_Client_QureyLocalRecordByChannel(deviceId, 1, 1709287000, 1709288000, 0, out, &count), 1);
     EXPECT_EQ(count, 1);
-    EXPECT_EQ(out[0].DeviceID, d.ID);
+    EXPECT_EQ(out[0].DeviceID, deviceId);
     EXPECT_EQ(out[0].Channel, 1);
     EXPECT_EQ(out[0].Param1, 3);
     EXPECT_EQ(out[0].Source, 0);
@@ -108,11 +115,8 @@ void reportFinished(int deviceId, const QString& root, const char* name)
 TEST_F(RecordedFilesLoginTest, ARecordingPathIsIndexedWholeOrNotAtAll)
 {
     loginAdmin();
-    Pelko_DeviceInfo d;
-    initDeviceInfo(&d);
-    pelko::copyToField(d.Name, "Gate");
-    pelko::copyToField(d.Address, "127.0.0.78");
-    ASSERT_EQ(CClientContext::instance()->addDevice(&d), 1);
+    const int deviceId = addDevice("Gate", "127.0.0.78");
+    ASSERT_GT(deviceId, 0);
     QTemporaryDir base(QStringLiteral("/tmp/pelko-rec-XXXXXX"));
     ASSERT_TRUE(base.isValid());
     const char* const name = "20240301100000.h264";
@@ -133,11 +137,12 @@ TEST_F(RecordedFilesLoginTest, ARecordingPathIsIndexedWholeOrNotAtAll)
         file.close();
         if (indexed.isEmpty())
             indexed = file.fileName();
-        reportFinished(d.ID, root, name);
+        reportFinished(deviceId, root, name);
 
         Pelko_RecordInfo out[2] = {};
         int count = 2;
-        ASSERT_EQ(Pelko_Client_QureyLocalRecordByChannel(d.ID, 1, 1709287000, 1709288000, 0, out, &count), 1);
+        ASSERT_EQ(Pelko_Client_QureyLocalRecordByChannel(deviceId, 1, 1709287000, 1709288000, 0, out, &count),
+                  1);
         ASSERT_EQ(count, 1);
         EXPECT_EQ(QString::fromLocal8Bit(out[0].FileName), indexed);
         RecordFileList rows;

@@ -136,6 +136,29 @@ protected:
         devsim::World::instance().reset();
     }
 
+    // The built-in ONVIF and Dahua connectors, made afresh: whatever an earlier case of this
+    // process put in their place goes, and their SDKs number their logins from 1 again.
+    static void freshVendorConnectors()
+    {
+        for (int vendor : {1, 3}) {
+            registerConnectorMaker(vendor, nullptr);
+            releaseConnector(0, vendor);
+        }
+    }
+    static Pelko_DeviceInfo stored(int id)
+    {
+        Pelko_DeviceInfo d{};
+        CDeviceInfoManager::instance()->copyDevice(id, &d);
+        return d;
+    }
+    // Pictures a vendor's player has decoded on a port.
+    static uint64_t decoded(int family, int port)
+    {
+        PelkoPlayerDiagnostics d{};
+        PelkoPlayer_GetDiagnostics(family, port, &d);
+        return d.framesDecoded;
+    }
+
     static void loadWorld(const std::string& json)
     {
         std::string error;

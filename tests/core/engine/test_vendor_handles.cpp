@@ -58,11 +58,7 @@ protected:
     void SetUp() override
     {
         LiveViewFixture::SetUp();
-        // The built-in connectors, started afresh: the Dahua SDK numbers its logins from 1 again.
-        for (int vendor : {1, 3}) {
-            registerConnectorMaker(vendor, nullptr);
-            releaseConnector(0, vendor);
-        }
+        freshVendorConnectors();
         loadWorld(kWorld);
     }
     void TearDown() override
@@ -77,24 +73,9 @@ protected:
             if (vendor == 2 && handle > 0)
                 getConnector(0, 2)->DisconnectDevice(handle);
         }
-        for (int vendor : {1, 3}) {
-            registerConnectorMaker(vendor, nullptr);
-            releaseConnector(0, vendor);
-        }
+        freshVendorConnectors();
     }
 
-    static Pelko_DeviceInfo stored(int id)
-    {
-        Pelko_DeviceInfo d{};
-        CDeviceInfoManager::instance()->copyDevice(id, &d);
-        return d;
-    }
-    static uint64_t decoded(int family, int port)
-    {
-        PelkoPlayerDiagnostics d{};
-        PelkoPlayer_GetDiagnostics(family, port, &d);
-        return d.framesDecoded;
-    }
     static bool loggedIn(int id)
     {
         login(id);

@@ -74,11 +74,7 @@ protected:
     void SetUp() override
     {
         LiveViewFixture::SetUp();
-        // The built-in connectors, whatever an earlier case of this process put in their place.
-        for (int vendor : {1, 3}) {
-            registerConnectorMaker(vendor, nullptr);
-            releaseConnector(0, vendor);
-        }
+        freshVendorConnectors();
         loadWorld(kWorld);
     }
     void TearDown() override
@@ -89,18 +85,6 @@ protected:
         releaseConnector(0, 3);
     }
 
-    static uint64_t decoded(int family, int port)
-    {
-        PelkoPlayerDiagnostics d{};
-        PelkoPlayer_GetDiagnostics(family, port, &d);
-        return d.framesDecoded;
-    }
-    static Pelko_DeviceInfo stored(int id)
-    {
-        Pelko_DeviceInfo d{};
-        CDeviceInfoManager::instance()->copyDevice(id, &d);
-        return d;
-    }
     // Starts the library, logs the Dahua device of the recording world in and finds its two
     // recordings of channel 0.
     static std::vector<Pelko_RecordInfo> findDahuaRecordings();
