@@ -4,13 +4,15 @@
 #include "core/base/PrivateFiles.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QMutexLocker>
 #include <QSettings>
-#include <QStringList>
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -56,7 +58,9 @@ CWriteLogThread::CWriteLogThread()
     const QString stamp =
         QDateTime::currentDateTimeUtc().toLocalTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss"));
     const QString app = pelko::appDirectory();
-    // The log names devices, addresses and users: its owner's alone.
+    // The log names devices, addresses and users: its owner's alone. The application directory
+    // itself is made as before when it is missing, with the umask's mode.
+    QDir().mkpath(app);
     pelko::makePrivateDirectories(app, {QStringLiteral("ErrorLog")});
     m_fileName = app + QStringLiteral("/ErrorLog/Tarvo_Error_Log_") + stamp + QStringLiteral(".txt");
     m_limitBytes = configuredLimit();
