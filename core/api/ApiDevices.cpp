@@ -5,6 +5,7 @@
 #include "core/api/CloudDevices.h"
 #include "core/base/CodePage.h"
 #include "core/base/LanSearchRecords.h"
+#include "core/base/Utils.h"
 #include "core/base/WriteLogThread.h"
 
 #include <QMutexLocker>
@@ -42,10 +43,90 @@ bool isValidPort(int port)
     return port >= 1 && port <= 65535;
 }
 
-// A text that would have to be cut to fit its field reaches no device as given: refused, not cut.
-template <size_t N> bool fitsField(const char (&)[N], const char* text)
+// The checks an add or edit export makes before anything is stored. A record the store could not
+// keep as given is refused rather than stored cut or unusable: the first failed check writes its
+// error-log line and the export answers PELKO_CLIENT_ERROR_INVALID_PARAM.
+class RecordCheck
 {
-    return std::strlen(text) < N;
+public:
+    explicit RecordCheck(const char* operation) : m_operation(operation) {}
+
+    // A text that would have to be cut to fit its field reaches no device as given.
+    template <size_t N> RecordCheck& fits(const char (&)[N], const QByteArray& text, const char* what)
+    {
+        return require(size_t(text.size()) < N, [&] {
+            return QStringLiteral("%1 is longer than %2 bytes").arg(QLatin1String(what)).arg(N - 1);
+        });
+    }
+    template <size_t N>
+    RecordCheck& fitsNonEmpty(const char (&field)[N], const QByteArray& text, const char* what)
+    {
+        require(!text.isEmpty(), [&] { return QStringLiteral("%1 is empty").arg(QLatin1String(what)); });
+        return fits(field, text, what);
+    }
+    // Text of a field given by the caller: fitting means ending inside the field.
+    template <size_t N> RecordCheck& fitsField(const char (&field)[N], const char* what)
+    {
+        return fits(field, pelko::fieldBytes(field), what);
+    }
+    RecordCheck& address(const QByteArray& text, bool required)
+    {
+        if (text.isEmpty() && !required)
+            return *this;
+        return require(pelko::isDeviceAddress(text),
+                       [] { return QStringLiteral("the address is neither an IP address nor a host name"); });
+    }
+    RecordCheck& port(int port)
+    {
+        return require(isValidPort(port),
+                       [&] { return QStringLiteral("port %1 is outside 1-65535").arg(port); });
+    }
+    RecordCheck& vendor(int vendor)
+    {
+        return require(isKnownVendor(vendor),
+                       [&] { return QStringLiteral("vendor %1 is unknown").arg(vendor); });
+    }
+    RecordCheck& given(const void* argument, const char* what)
+    {
+        return require(argument != nullptr,
+                       [&] { return QStringLiteral("%1 is missing").arg(QLatin1String(what)); });
+    }
+
+    bool passed() const { return m_passed; }
+
+private:
+    template <typename Why> RecordCheck& require(bool condition, Why why)
+    {
+        if (m_passed && !condition) {
+            m_passed = false;
+            CWriteLogThread::instance()->append(
+                QStringLiteral("%1 failed: PELKO_CLIENT_ERROR_INVALID_PARAM, %2").arg(m_operation, why()));
+        }
+        return *this;
+    }
+
+    QString m_operation;
+    bool m_passed = true;
+};
+
+QByteArray textOf(const char* text)
+{
+    return text ? QByteArray(text) : QByteArray();
+}
+
+// The name an add export stores: the name given, or the fallback when it is null.
+QByteArray nameToStore(const char* name, const QByteArray& fallback)
+{
+    return name ? QByteArray(name) : fallback;
+}
+
+// The texts every add export takes from its caller.
+RecordCheck& checkCommon(RecordCheck& check, const Pelko_DeviceInfo& device, const QByteArray& name,
+                         const char* user, const char* password)
+{
+    return check.fitsNonEmpty(device.Name, name, "the name")
+        .fits(device.UserName, textOf(user), "the user name")
+        .fits(device.Password, textOf(password), "the password");
 }
 
 bool deviceLimitReached()
@@ -191,7 +272,13 @@ PELKO_CLIENT_API int Pelko_Client_AddDeviceByIP(const char* address, int port, c
         return PELKO_CLIENT_ERROR_NEED_REBOOT;
     Pelko_DeviceInfo device;
     initDeviceInfo(&device);
-    if (!address || !fitsField(device.Address, address) || !isValidPort(port) || !isKnownVendor(vendor))
+    RecordCheck check("Add device");
+    check.given(address, "the address")
+        .fits(device.Address, textOf(address), "the address")
+        .address(textOf(address), true)
+        .port(port)
+        .vendor(vendor);
+    if (!checkCommon(check, device, nameToStore(name, textOf(address)), user, password).passed())
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
     fillCommon(&device, name, address, user, password);
     pelko::copyToField(device.Address, address);
@@ -207,10 +294,12 @@ PELKO_CLIENT_API int Pelko_Client_AddDeviceByUUID(const char* uuid, const char* 
 {
     if (deviceLimitReached())
         return PELKO_CLIENT_ERROR_NEED_REBOOT;
-    if (!uuid)
-        return PELKO_CLIENT_ERROR_INVALID_PARAM;
     Pelko_DeviceInfo device;
     initDeviceInfo(&device);
+    RecordCheck check("Add device");
+    check.given(uuid, "the UUID").fitsNonEmpty(device.CloudID, textOf(uuid), "the UUID");
+    if (!checkCommon(check, device, nameToStore(name, textOf(uuid)), user, password).passed())
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
     fillCommon(&device, name, uuid, user, password);
     pelko::copyToField(device.CloudID, uuid);
     device.LoginType = 4;
@@ -228,6 +317,10 @@ PELKO_CLIENT_API int Pelko_Client_AddDeviceByID(const char* key, const char* use
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
     Pelko_DeviceInfo device;
     initDeviceInfo(&device);
+    RecordCheck check("Add device");
+    check.fits(device.CloudID, serial, "the serial number");
+    if (!checkCommon(check, device, nameToStore(name, serial), user, password).passed())
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
     fillCommon(&device, name, serial.constData(), user, password);
     pelko::copyToField(device.CloudID, serial);
     device.LoginType = 2;
@@ -268,7 +361,19 @@ PELKO_CLIENT_API int Pelko_Client_AddDeviceByID(const char* key, const char* use
 
 PELKO_CLIENT_API int Pelko_Client_EditDevice(long deviceId, const Pelko_DeviceInfo* info)
 {
-    if (!info || !isValidPort(info->Port))
+    if (!info)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    // A device reached by cloud serial (2) or UUID (4) may have no address; every other one needs it.
+    const bool byAddress = info->LoginType != 2 && info->LoginType != 4;
+    RecordCheck check("Edit device");
+    check.port(info->Port)
+        .fitsNonEmpty(info->Name, pelko::fieldBytes(info->Name), "the name")
+        .fitsField(info->Address, "the address")
+        .address(pelko::fieldBytes(info->Address), byAddress)
+        .fitsField(info->UserName, "the user name")
+        .fitsField(info->Password, "the password")
+        .fitsField(info->CloudID, "the cloud id");
+    if (!check.passed())
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
     CClientContext* ctx = context();
     Pelko_DeviceInfo device;
@@ -312,6 +417,9 @@ PELKO_CLIENT_API int Pelko_Client_EditDeviceByID(const char* key, const char* us
     Pelko_DeviceInfo device;
     if (!ctx->getDeviceByKey(QByteArray(key), &device))
         return PELKO_CLIENT_ERROR_UNKNOWN;
+    RecordCheck check("Edit device");
+    if (!checkCommon(check, device, QByteArray(name), user, password).passed())
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
     pelko::copyToField(device.UserName, user);
     pelko::copyToField(device.Password, password);
     pelko::copyToField(device.Name, name);

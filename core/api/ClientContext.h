@@ -11,6 +11,7 @@
 #include "PelkoClient.h"
 #include "core/api/CloudDevices.h"
 #include "core/engine/DeviceTables.h"
+#include "core/stores/DeviceInfoManager.h"
 
 #include <QByteArray>
 #include <QMutex>
@@ -50,7 +51,7 @@ public:
 class CClientContext final : public IDeviceTables
 {
 public:
-    static constexpr int kMaxDevices = 1000;
+    static constexpr int kMaxDevices = CDeviceInfoManager::kMaxDevices;
     static constexpr int kRemoveByKeyWaitMs = 5000;
     static constexpr int kAddPingTimeoutMs = 100;
     static constexpr size_t kAuxRecordSize = 1092;

@@ -9,6 +9,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <arpa/inet.h>
 #include <cmath>
 
 namespace pelko {
@@ -207,6 +209,60 @@ void quadrant(int k, int a, int32_t out[8], const int32_t points[16])
         out[2 + 2 * j] = points[2 * p] + a;
         out[3 + 2 * j] = points[2 * p + 1] + a;
     }
+}
+
+namespace {
+
+bool isHostName(const QByteArray& name)
+{
+    QByteArray text = name;
+    if (text.endsWith('.'))
+        text.chop(1);
+    if (text.isEmpty() || text.size() > 253)
+        return false;
+    const QList<QByteArray> labels = text.split('.');
+    for (const QByteArray& label : labels) {
+        if (label.isEmpty() || label.size() > 63 || label.startsWith('-') || label.endsWith('-'))
+            return false;
+        for (const char c : label) {
+            const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                 c == '-' || c == '_';
+            if (!allowed)
+                return false;
+        }
+    }
+    const QByteArray& last = labels.last();
+    return !std::all_of(last.begin(), last.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isIpv6Address(const QByteArray& text)
+{
+    const qsizetype percent = text.indexOf('%');
+    const QByteArray address = percent < 0 ? text : text.left(percent);
+    if (percent >= 0) {
+        const QByteArray zone = text.mid(percent + 1);
+        if (zone.isEmpty() || !std::all_of(zone.begin(), zone.end(), [](char c) {
+                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '_' || c == '.';
+            }))
+            return false;
+    }
+    in6_addr parsed;
+    return ::inet_pton(AF_INET6, address.constData(), &parsed) == 1;
+}
+
+} // namespace
+
+bool isDeviceAddress(const QByteArray& text)
+{
+    if (text.isEmpty() || text.contains('\0'))
+        return false;
+    in_addr v4;
+    if (::inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return true;
+    if (text.contains(':'))
+        return isIpv6Address(text);
+    return isHostName(text);
 }
 
 } // namespace pelko

@@ -44,6 +44,12 @@ QString leftOfColon(const QString& text);
 // Directory part up to and including the last "/", and the part after it.
 void splitPath(const QString& path, QString* directory, QString* file);
 
+// Whether text names a device's address: an IPv4 address in dotted form, an IPv6 address (with
+// an optional zone after "%"), or a host name (labels of 1-63 letters, digits, '-' or '_', not
+// beginning or ending with '-', 253 bytes at most, an optional final dot, a last label that is
+// not all digits so that a mistyped IPv4 address is not taken for a name).
+bool isDeviceAddress(const QByteArray& text);
+
 // Creates every missing directory of path (slashes or backslashes; at most 498 bytes). False as
 // soon as a creation fails.
 bool makePath(const QByteArray& path);

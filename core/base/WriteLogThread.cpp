@@ -1,15 +1,41 @@
 #include "core/base/WriteLogThread.h"
 
 #include "core/base/AppPaths.h"
+#include "core/base/PrivateFiles.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMutex>
 #include <QMutexLocker>
+#include <QSettings>
+#include <cerrno>
+#include <cstdio>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 QMutex g_writerMutex;
 CWriteLogThread* g_writer = nullptr;
+
+qint64 configuredLimit()
+{
+    const QString path = pelko::appDirectory() + QStringLiteral("/config.ini");
+    if (!QFileInfo::exists(path))
+        return CWriteLogThread::kDefaultLimitBytes;
+    bool ok = false;
+    const qint64 value =
+        QSettings(path, QSettings::IniFormat).value(QStringLiteral("ErrorLog/LimitBytes")).toLongLong(&ok);
+    return ok && value > 0 ? value : CWriteLogThread::kDefaultLimitBytes;
+}
+
+QByteArray lineBytes(const QString& line)
+{
+    return line.toLocal8Bit() + QByteArrayLiteral("\r\n");
+}
 } // namespace
 
 CWriteLogThread* CWriteLogThread::instance()
@@ -31,10 +57,20 @@ CWriteLogThread::CWriteLogThread()
 {
     const QString stamp =
         QDateTime::currentDateTimeUtc().toLocalTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss"));
-    const QString dir = pelko::appDirectory() + QStringLiteral("/ErrorLog/");
-    QDir().mkpath(dir);
-    m_fileName = dir + QStringLiteral("Tarvo_Error_Log_") + stamp + QStringLiteral(".txt");
-    m_queue.append(QString::fromLatin1(kStartLine));
+    const QString app = pelko::appDirectory();
+    // The log names devices, addresses and users: its owner's alone. The application directory
+    // itself is made as before when it is missing, with the umask's mode.
+    QDir().mkpath(app);
+    pelko::makePrivateDirectories(app, {QStringLiteral("ErrorLog")});
+    m_fileName = app + QStringLiteral("/ErrorLog/Tarvo_Error_Log_") + stamp + QStringLiteral(".txt");
+    m_limitBytes = configuredLimit();
+    m_fd = pelko::openPrivateFileForAppend(m_fileName);
+    struct stat info;
+    if (m_fd >= 0 && ::fstat(m_fd, &info) == 0)
+        m_size = info.st_size; // a run started in the same second appends to the same file
+    const QByteArray start = lineBytes(QString::fromLatin1(kStartLine));
+    m_queue.push_back(start);
+    m_queueBytes = size_t(start.size());
     m_thread = std::thread([this] { run(); });
 }
 
@@ -42,48 +78,121 @@ CWriteLogThread::~CWriteLogThread()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_stop.store(true);
+        m_stop = true;
     }
     m_wake.notify_all();
     m_thread.join();
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
-void CWriteLogThread::append(const QString& line)
+bool CWriteLogThread::append(const QString& line)
 {
+    QByteArray bytes = lineBytes(line);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_queue.append(line);
+        // A line that finds the queue empty always goes in, however long it is.
+        if (!m_queue.empty() &&
+            (m_queue.size() >= kQueueLines || m_queueBytes + size_t(bytes.size()) > kQueueBytes)) {
+            ++m_dropped;
+            return false;
+        }
+        m_queueBytes += size_t(bytes.size());
+        m_queue.push_back(std::move(bytes));
     }
     m_wake.notify_one();
+    return true;
+}
+
+size_t CWriteLogThread::queuedLines()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_queue.size();
+}
+
+CWriteLogThread::Hold::Hold(CWriteLogThread* writer) : m_writer(writer)
+{
+    std::lock_guard<std::mutex> lock(m_writer->m_mutex);
+    ++m_writer->m_holds;
+}
+
+CWriteLogThread::Hold::~Hold()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_writer->m_mutex);
+        --m_writer->m_holds;
+    }
+    m_writer->m_wake.notify_all();
 }
 
 void CWriteLogThread::run()
 {
+    std::vector<QByteArray> batch;
     for (;;) {
-        QString line;
+        uint64_t dropped = 0;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            if (m_queue.isEmpty()) {
-                // Lines queued before a stop are still written, so nothing is lost at shutdown.
-                if (m_stop.load())
-                    return;
-                // Sleeps until a line is queued or a stop is asked for; both wake it.
-                m_wake.wait(lock);
-                continue;
-            }
-            line = m_queue.takeFirst();
+            // A stop ends a hold, so a writer held by mistake cannot keep the library from ending.
+            m_wake.wait(lock, [this] { return m_stop || (!m_queue.empty() && m_holds == 0); });
+            // Lines queued before a stop are still written, so nothing is lost at shutdown; the
+            // queue's bound keeps that short.
+            if (m_queue.empty())
+                return;
+            batch.assign(std::make_move_iterator(m_queue.begin()), std::make_move_iterator(m_queue.end()));
+            m_queue.clear();
+            m_queueBytes = 0;
+            dropped = m_dropped;
+            m_dropped = 0;
         }
-        writeLine(line);
+        // One write per batch, cut where a line would take the file past its limit.
+        QByteArray text;
+        for (const QByteArray& line : batch) {
+            if (!text.isEmpty() && m_size + text.size() + line.size() > m_limitBytes) {
+                write(text);
+                text.clear();
+            }
+            text += line;
+        }
+        if (dropped > 0)
+            text += lineBytes(QStringLiteral("Error log: %1 lines dropped, the queue was full").arg(dropped));
+        write(text);
+        batch.clear();
     }
 }
 
-void CWriteLogThread::writeLine(const QString& line)
+void CWriteLogThread::write(const QByteArray& text)
 {
-    // Opened and closed per line, so every written line is on disk even if the process dies.
-    QFile file(m_fileName);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
+    if (m_size > 0 && m_size + text.size() > m_limitBytes)
+        rollOver();
+    if (m_fd < 0) // the folder may have been made or mended since
+        m_fd = pelko::openPrivateFileForAppend(m_fileName);
+    if (m_fd < 0)
         return;
-    file.write(line.toLocal8Bit());
-    file.write("\r\n", 2);
-    file.close();
+    // Failures are not reported (there is nowhere to); the text is dropped and the writer goes on.
+    const char* data = text.constData();
+    qint64 left = text.size();
+    while (left > 0) {
+        const ssize_t written = ::write(m_fd, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        data += written;
+        left -= written;
+        m_size += written;
+    }
+}
+
+void CWriteLogThread::rollOver()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    // "<name>.1" is the newest older file; the one past kRolledFiles goes.
+    const QByteArray base = QFile::encodeName(m_fileName);
+    for (int n = kRolledFiles; n > 1; --n)
+        std::rename((base + '.' + QByteArray::number(n - 1)).constData(),
+                    (base + '.' + QByteArray::number(n)).constData());
+    std::rename(base.constData(), (base + ".1").constData());
+    m_fd = pelko::openPrivateFileForAppend(m_fileName);
+    m_size = 0;
 }

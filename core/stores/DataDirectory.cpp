@@ -1,12 +1,7 @@
 #include "core/stores/DataDirectory.h"
 
-#include <QFile>
 #include <QMutex>
 #include <atomic>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace pelko {
 
@@ -42,35 +37,6 @@ int accountKind()
 void setAccountKind(int kind)
 {
     g_accountKind.store(kind);
-}
-
-bool makePrivateDirectories(const QString& base, const QStringList& components)
-{
-    QString path = base;
-    for (const QString& component : components) {
-        path += QLatin1Char('/') + component;
-        const QByteArray native = QFile::encodeName(path);
-        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-            return false;
-        // mkdir's mode passes through the umask, and an existing directory keeps its own mode.
-        struct stat info;
-        if (::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-            return false;
-        if ((info.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0)
-            return false;
-    }
-    return true;
-}
-
-bool makePrivateFile(const QString& path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
-    if (fd < 0)
-        return false;
-    const bool narrowed = ::fchmod(fd, 0600) == 0;
-    ::close(fd);
-    return narrowed;
 }
 
 } // namespace pelko

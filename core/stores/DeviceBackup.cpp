@@ -1,11 +1,15 @@
 // The device-list backup file: every row of the Devices table as one line of the form
 //   insert into Devices(ID,GroupID,Name,...) values(1,0,'name',...);
 // The file is chosen by the user and may come from anywhere, so the import never runs its text:
-// it reads each line as column names and literal values and binds those into its own INSERT.
+// it reads each line as column names and literal values and binds those into its own INSERT. It
+// takes what the add exports would: lines of at most kMaxBackupLineBytes, 32-bit integers, no
+// second device of a name or address, at most kMaxDevices devices in all.
 #include "core/stores/DeviceInfoManager.h"
 
+#include "core/base/PrivateFiles.h"
+#include "core/base/WriteLogThread.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlField>
@@ -14,6 +18,8 @@
 #include <QVariant>
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -214,7 +220,7 @@ int CDeviceInfoManager::exportBackup(const QString& directory)
     // An empty directory would name a file in the file system's root.
     if (directory.isEmpty())
         return -1;
-    QStringList lines;
+    QByteArray text;
     QSqlDatabase db;
     // A cloud account's devices live in memory only; its file holds no rows.
     if (!isCloud() && m_store.database(&db)) {
@@ -235,22 +241,83 @@ int CDeviceInfoManager::exportBackup(const QString& directory)
                     names << record.fieldName(n);
                     values << literalOf(record.field(n), query.value(n));
                 }
-                lines << QStringLiteral("%1 %2;").arg(
-                    QStringLiteral("insert into %1(%2)").arg(table, names.join(QLatin1Char(','))),
-                    QStringLiteral("values(%1)").arg(values.join(QLatin1Char(','))));
+                text +=
+                    QStringLiteral("%1 %2;")
+                        .arg(QStringLiteral("insert into %1(%2)").arg(table, names.join(QLatin1Char(','))),
+                             QStringLiteral("values(%1)").arg(values.join(QLatin1Char(','))))
+                        .toUtf8();
+                text += '\n';
             }
         }
     }
-    // Written whole or not at all: a failed write keeps any earlier file.
-    QSaveFile file(directory + QLatin1Char('/') + QLatin1String(kBackupFileName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return -1;
-    for (const QString& line : lines) {
-        file.write(line.toUtf8());
-        file.write("\n", 1);
-    }
-    return file.commit() ? 0 : -1;
+    // The file holds the device passwords' cipher text under a built-in key: its owner's alone,
+    // like devices.db. Written whole or not at all: a failed write keeps any earlier file.
+    return pelko::writePrivateFile(directory + QLatin1Char('/') + QLatin1String(kBackupFileName), text) ? 0
+                                                                                                        : -1;
 }
+
+namespace {
+
+// Reads the file line by line without ever holding more than one bounded line: a longer line is
+// read past in pieces and reported as too long.
+class BoundedLineReader
+{
+public:
+    explicit BoundedLineReader(QIODevice* device) : m_device(device) {}
+
+    // False at the end of the file; *tooLong when the line was over the bound (line then empty).
+    bool next(QByteArray* line, bool* tooLong)
+    {
+        if (m_device->atEnd())
+            return false;
+        // Room for a line one byte over the bound and its CR LF tells a line at the bound from a
+        // longer one.
+        *line = m_device->readLine(CDeviceInfoManager::kMaxBackupLineBytes + 3);
+        const bool cut = !line->endsWith('\n') && !m_device->atEnd();
+        if (cut) {
+            // The rest of the line, piece by piece.
+            char piece[4096];
+            for (;;) {
+                const qint64 got = m_device->readLine(piece, sizeof piece);
+                if (got <= 0 || piece[got - 1] == '\n')
+                    break;
+            }
+        }
+        while (line->endsWith('\n') || line->endsWith('\r'))
+            line->chop(1);
+        *tooLong = cut || line->size() > CDeviceInfoManager::kMaxBackupLineBytes;
+        if (*tooLong)
+            line->clear();
+        return true;
+    }
+
+private:
+    QIODevice* m_device;
+};
+
+int columnOf(const char* name)
+{
+    return columnIndex(QLatin1String(name));
+}
+
+// A row's integers must fit the record's 32-bit fields (a larger one would be read back cut, and
+// a cut ID names another device); the ID, when given, must be one the store could have given.
+bool integersFit(const QVariantList& values)
+{
+    static const int idColumn = columnOf("ID");
+    for (int n = 0; n < values.size(); ++n) {
+        const QVariant& value = values[n];
+        if (value.metaType().id() != QMetaType::LongLong)
+            continue;
+        const qlonglong number = value.toLongLong();
+        const qlonglong lowest = n == idColumn ? 1 : std::numeric_limits<int32_t>::min();
+        if (number < lowest || number > std::numeric_limits<int32_t>::max())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 int CDeviceInfoManager::importBackup(const QString& directory, BackupImportCounts* counts)
 {
@@ -263,26 +330,48 @@ int CDeviceInfoManager::importBackup(const QString& directory, BackupImportCount
     const bool cloud = isCloud();
     // One transaction for the whole file; a refused row (its id is taken) fails alone.
     std::unique_ptr<CStoreBase::Transaction> transaction;
-    if (!cloud)
+    int stored = 0;
+    if (!cloud) {
         transaction = std::make_unique<CStoreBase::Transaction>(m_store);
-    while (!file.atEnd()) {
-        QByteArray raw = file.readLine();
-        while (raw.endsWith('\n') || raw.endsWith('\r'))
-            raw.chop(1);
-        if (raw.trimmed().isEmpty())
+        QSqlQuery query;
+        if (m_store.exec(QStringLiteral("SELECT COUNT(*) FROM Devices"), {}, &query) && query.next())
+            stored = query.value(0).toInt();
+    }
+    static const int nameColumn = columnOf("Name");
+    static const int addressColumn = columnOf("Address");
+    // The same device under another id: the name, or an address that is not empty, is taken.
+    const auto duplicate = [this](const QVariantList& values) {
+        QSqlQuery query;
+        const QVariant address = values[addressColumn];
+        if (!m_store.exec(QStringLiteral("SELECT COUNT(*) FROM Devices WHERE Name=? OR "
+                                         "(Address IS NOT NULL AND Address<>'' AND Address=?)"),
+                          {values[nameColumn], address}, &query) ||
+            !query.next())
+            return true;
+        return query.value(0).toInt() > 0;
+    };
+    BoundedLineReader reader(&file);
+    QByteArray raw;
+    bool tooLong = false;
+    while (reader.next(&raw, &tooLong)) {
+        if (!tooLong && raw.trimmed().isEmpty())
             continue;
         QVariantList values;
-        if (cloud || !LineParser(QString::fromUtf8(raw)).parse(&values) ||
-            !m_store.exec(fixedInsert(), values)) {
+        if (tooLong || cloud || stored >= kMaxDevices || !LineParser(QString::fromUtf8(raw)).parse(&values) ||
+            !integersFit(values) || duplicate(values) || !m_store.exec(fixedInsert(), values)) {
             ++tally.skipped;
             continue;
         }
         ++tally.added;
+        ++stored;
     }
     if (transaction && !transaction->commit()) {
         tally.skipped += tally.added;
         tally.added = 0;
     }
+    CWriteLogThread::instance()->append(QStringLiteral("Import devices: %1 rows taken, %2 lines skipped")
+                                            .arg(tally.added)
+                                            .arg(tally.skipped));
     if (counts)
         *counts = tally;
     return 0;

@@ -131,18 +131,24 @@ public:
 
     // The device-list backup file "devices.backup" in a directory (DeviceBackup.cpp).
     static constexpr const char* kBackupFileName = "devices.backup";
+    static constexpr int kMaxBackupLineBytes = 64 * 1024;
+    // The most devices the client keeps; the add exports refuse the next one.
+    static constexpr int kMaxDevices = 1000;
     struct BackupImportCounts
     {
         int added = 0;   // rows inserted
         int skipped = 0; // non-empty lines not taken: not of the exported form, or refused by the table
     };
     // Writes one line per Devices row: 0, or -1 when the directory is empty or the file cannot be
-    // written. Texts are quoted with their single quotes doubled.
+    // written. Texts are quoted with their single quotes doubled; the file is made 0600.
     int exportBackup(const QString& directory);
     // Adds the rows of the file to the database (not to the cached list, which the next
-    // loadDevices reads): 0 once the whole file was read, -1 when it is missing or unreadable.
+    // loadDevices reads): 0 once the whole file was read, -1 when it is missing or unreadable;
+    // the counts, also written to the error log, tell how many rows were taken.
     // Only lines of the exported form are taken, their values bound into one fixed INSERT; every
-    // other line is skipped, so the file can never run a statement of its own.
+    // other line is skipped, so the file can never run a statement of its own. Skipped too: a line
+    // over kMaxBackupLineBytes, an integer beyond 32 bits (or an ID below 1), a device whose name
+    // or address another device has, and every row once the table holds kMaxDevices.
     int importBackup(const QString& directory, BackupImportCounts* counts = nullptr);
 
     // The database behind the store, for batched writes and for tests.

@@ -2,9 +2,11 @@
 // limit, editing, the removal handshake, the run-time tables and the LAN results.
 #include "ClientContextFixture.h"
 #include "core/api/CloudDevices.h"
+#include "core/base/WriteLogThread.h"
 #include "core/stores/StoreBase.h"
 #include "tests/support/Wait.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <atomic>
@@ -63,7 +65,6 @@ TEST_F(ClientContextFixture, AddByAddressFillsTheRecord)
     } cases[] = {
         {"127.0.0.2", "Gate", "Gate", 0},
         {"127.0.0.3", nullptr, "127.0.0.3", 0}, // null name: the address
-        {"127.0.0.4", "", "", 0},               // empty name stays empty
         {"::1", "six", "six", 5},               // a colon means IPv6
     };
     for (const auto& c : cases) {
@@ -79,7 +80,7 @@ TEST_F(ClientContextFixture, AddByAddressFillsTheRecord)
         EXPECT_EQ(d.LoginType, c.loginType);
         EXPECT_EQ(d.DeviceType, 2);
     }
-    EXPECT_EQ(rowCount(), 4);
+    EXPECT_EQ(rowCount(), 3);
 }
 
 TEST_F(ClientContextFixture, ReachableDevicesLogInNowOthersLater)
@@ -169,13 +170,13 @@ TEST_F(ClientContextFixture, AddByKeyAndByUuid)
     EXPECT_STREQ(d.MAC, "00:aa:bb:cc:dd:ee");
     EXPECT_EQ(d.LoginType, -1);
 
-    // A UUID longer than its field is cut and terminated inside it.
-    const std::string longUuid(100, 'u');
+    // A UUID that fills its field names the device too.
+    const std::string longUuid(63, 'u');
     const int byUuid = Pelko_Client_AddDeviceByUUID(longUuid.c_str(), nullptr, nullptr, 0, nullptr, 0);
     ASSERT_GT(byUuid, 0);
     d = info(byUuid);
-    EXPECT_EQ(std::strlen(d.CloudID), 63u);
-    EXPECT_EQ(std::strlen(d.Name), 63u);
+    EXPECT_EQ(std::string(d.CloudID), longUuid);
+    EXPECT_EQ(std::string(d.Name), longUuid);
     EXPECT_EQ(d.LoginType, 4);
 }
 
@@ -698,7 +699,7 @@ TEST_F(ClientContextFixture, RemovingGroupsKeepsTheDefaultGroup)
 TEST_F(ClientContextFixture, ExportsRefuseValuesTheyCannotUse)
 {
     const std::string longAddress(64, '1'); // one byte more than the field holds with its end
-    const std::string fullAddress = "127.0.0." + std::string(63 - 8, '9');
+    const std::string fullAddress = std::string(59, 'h') + ".lan"; // a host name that fills the field
     const struct
     {
         const char* what;
@@ -751,4 +752,168 @@ TEST_F(ClientContextFixture, ExportsRefuseValuesTheyCannotUse)
         EXPECT_EQ(Pelko_Client_EditDevice(id, &edit), -1) << port;
     }
     EXPECT_EQ(info(id).Port, 34567);
+}
+
+namespace {
+
+QString errorLogText()
+{
+    QFile log(CWriteLogThread::instance()->fileName());
+    return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
+}
+
+// A record whose text field is filled to its last byte, with no end inside it.
+template <size_t N> void fillWithoutEnd(char (&field)[N])
+{
+    std::memset(field, 'x', N);
+}
+
+} // namespace
+
+TEST_F(ClientContextFixture, AddAndEditRefuseRecordsTheStoreWouldCutOrCouldNotReach)
+{
+    const std::string field64(64, 'n'); // one byte more than a 64-byte field holds with its end
+    const std::string field63(63, 'n');
+    const int gate = addByIp("127.0.0.2", "gate");
+    const int cloud = Pelko_Client_AddDeviceByUUID("uuid-1", nullptr, nullptr, 0, "cloud", 0);
+    const int keyed = Pelko_Client_AddDeviceByID("SN9_00:01", nullptr, nullptr, 0, "keyed", 0);
+    ASSERT_GT(gate, 0);
+    ASSERT_GT(cloud, 0);
+    ASSERT_GT(keyed, 0);
+    Pelko_DeviceInfo withMac = info(keyed);
+    std::strcpy(withMac.MAC, "00:01");
+    ASSERT_EQ(store()->updateDevice(withMac), 1);
+    const Pelko_DeviceInfo gateBefore = info(gate);
+    const auto editGate = [&](const std::function<void(Pelko_DeviceInfo&)>& change) {
+        Pelko_DeviceInfo edit = info(gate);
+        change(edit);
+        return Pelko_Client_EditDevice(gate, &edit);
+    };
+    const auto byIp = [](const std::string& address, const char* name, const char* password = "pw",
+                         const char* user = "admin") {
+        return Pelko_Client_AddDeviceByIP(address.c_str(), 34567, user, password, 0, name, 0);
+    };
+
+    const struct
+    {
+        const char* what;
+        std::function<int()> call;
+        const char* logged; // the reason in the error-log line
+    } refused[] = {
+        {"empty name", [&] { return byIp("127.0.0.3", ""); },
+         "Add device failed: PELKO_CLIENT_ERROR_INVALID_PARAM, the name is empty"},
+        {"name too long", [&] { return byIp("127.0.0.3", field64.c_str()); },
+         "the name is longer than 63 bytes"},
+        {"password too long", [&] { return byIp("127.0.0.3", "a", field64.c_str()); },
+         "the password is longer than 63 bytes"},
+        {"user too long", [&] { return byIp("127.0.0.3", "a", "pw", field64.c_str()); },
+         "the user name is longer than 63 bytes"},
+        {"empty address", [&] { return byIp("", "a"); },
+         "the address is neither an IP address nor a host name"},
+        {"words for an address", [&] { return byIp("front door", "a"); },
+         "neither an IP address nor a host name"},
+        {"IPv4 out of range", [&] { return byIp("127.0.0.300", "a"); },
+         "neither an IP address nor a host name"},
+        {"three numbers", [&] { return byIp("10.1.2", "a"); }, "neither an IP address nor a host name"},
+        {"hyphen first", [&] { return byIp("-cam.lan", "a"); }, "neither an IP address nor a host name"},
+        {"empty label", [&] { return byIp("cam..lan", "a"); }, "neither an IP address nor a host name"},
+        {"label of 64", [&] { return byIp(std::string(64, 'l'), "a"); },
+         "the address is longer than 63 bytes"},
+        {"two double colons", [&] { return byIp("fe80::1::2", "a"); },
+         "neither an IP address nor a host name"},
+        {"address with a port", [&] { return byIp("127.0.0.3:80", "a"); },
+         "neither an IP address nor a host name"},
+        {"empty zone", [&] { return byIp("fe80::1%", "a"); }, "neither an IP address nor a host name"},
+        {"port 0", [&] { return Pelko_Client_AddDeviceByIP("127.0.0.3", 0, "u", "p", 0, "a", 0); },
+         "port 0 is outside 1-65535"},
+        {"UUID too long",
+         [&] { return Pelko_Client_AddDeviceByUUID(field64.c_str(), nullptr, nullptr, 0, "a", 0); },
+         "the UUID is longer than 63 bytes"},
+        {"empty UUID", [&] { return Pelko_Client_AddDeviceByUUID("", nullptr, nullptr, 0, "a", 0); },
+         "the UUID is empty"},
+        {"UUID device with an empty name",
+         [&] { return Pelko_Client_AddDeviceByUUID("uuid-2", nullptr, nullptr, 0, "", 0); },
+         "the name is empty"},
+        {"UUID device with a long password",
+         [&] { return Pelko_Client_AddDeviceByUUID("uuid-2", nullptr, field64.c_str(), 0, "a", 0); },
+         "the password is longer than 63 bytes"},
+        {"serial too long",
+         [&] {
+             return Pelko_Client_AddDeviceByID((field64 + "_00:02").c_str(), nullptr, nullptr, 0, "a", 0);
+         },
+         "the serial number is longer than 63 bytes"},
+        {"key device with an empty name",
+         [&] { return Pelko_Client_AddDeviceByID("SN8_00:02", nullptr, nullptr, 0, "", 0); },
+         "the name is empty"},
+        {"edit to an empty name", [&] { return editGate([](Pelko_DeviceInfo& d) { d.Name[0] = 0; }); },
+         "Edit device failed: PELKO_CLIENT_ERROR_INVALID_PARAM, the name is empty"},
+        {"edit to a name without its end",
+         [&] { return editGate([](Pelko_DeviceInfo& d) { fillWithoutEnd(d.Name); }); },
+         "Edit device failed: PELKO_CLIENT_ERROR_INVALID_PARAM, the name is longer than 63 bytes"},
+        {"edit to a password without its end",
+         [&] { return editGate([](Pelko_DeviceInfo& d) { fillWithoutEnd(d.Password); }); },
+         "Edit device failed: PELKO_CLIENT_ERROR_INVALID_PARAM, the password is longer than 63 bytes"},
+        {"edit to a user without its end",
+         [&] { return editGate([](Pelko_DeviceInfo& d) { fillWithoutEnd(d.UserName); }); },
+         "Edit device failed: PELKO_CLIENT_ERROR_INVALID_PARAM, the user name is longer than 63 bytes"},
+        {"edit to a cloud id without its end",
+         [&] { return editGate([](Pelko_DeviceInfo& d) { fillWithoutEnd(d.CloudID); }); },
+         "Edit device failed: PELKO_CLIENT_ERROR_INVALID_PARAM, the cloud id is longer than 63 bytes"},
+        {"edit to an address without its end",
+         [&] { return editGate([](Pelko_DeviceInfo& d) { fillWithoutEnd(d.Address); }); },
+         "Edit device failed: PELKO_CLIENT_ERROR_INVALID_PARAM, the address is longer than 63 bytes"},
+        {"edit to a bad address",
+         [&] { return editGate([](Pelko_DeviceInfo& d) { std::strcpy(d.Address, "300.1.1.1"); }); },
+         "Edit device failed: PELKO_CLIENT_ERROR_INVALID_PARAM, the address is neither"},
+        {"edit of an address device to no address",
+         [&] { return editGate([](Pelko_DeviceInfo& d) { d.Address[0] = 0; }); },
+         "Edit device failed: PELKO_CLIENT_ERROR_INVALID_PARAM, the address is neither"},
+        {"edit by key to an empty name",
+         [&] { return Pelko_Client_EditDeviceByID("SN9_00:01", "admin", "pw", "", 0); },
+         "Edit device failed: PELKO_CLIENT_ERROR_INVALID_PARAM, the name is empty"},
+        {"edit by key to a long password",
+         [&] { return Pelko_Client_EditDeviceByID("SN9_00:01", "admin", field64.c_str(), "keyed", 0); },
+         "Edit device failed: PELKO_CLIENT_ERROR_INVALID_PARAM, the password is longer than 63 bytes"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(c.call(), -1) << c.what;
+        EXPECT_TRUE(waitUntil([&] { return errorLogText().contains(QLatin1String(c.logged)); })) << c.what;
+    }
+    EXPECT_TRUE(waitUntil([&] {
+        return errorLogText().count(QStringLiteral("failed: PELKO_CLIENT_ERROR_INVALID_PARAM")) ==
+               int(std::size(refused));
+    })) << "one line for each refusal";
+    EXPECT_EQ(rowCount(), 3) << "nothing refused was stored";
+    const Pelko_DeviceInfo gateAfter = info(gate);
+    EXPECT_EQ(std::memcmp(&gateAfter, &gateBefore, sizeof gateBefore), 0)
+        << "no refused edit changed the device";
+    EXPECT_STREQ(info(keyed).Name, "keyed");
+
+    // What the checks let through: texts that fill their fields, every form of address.
+    const struct
+    {
+        const char* what;
+        std::function<int()> call;
+    } taken[] = {
+        {"name and password that fill their fields",
+         [&] { return byIp("127.0.0.4", field63.c_str(), field63.c_str()); }},
+        {"host name", [&] { return byIp("cam-4.example", "host"); }},
+        {"host name with a final dot and an underscore", [&] { return byIp("cam_5.lan.", "dotted"); }},
+        {"IPv6", [&] { return byIp("fd00::5", "six"); }},
+        {"IPv6 with a zone", [&] { return byIp("fe80::1%lo", "zoned"); }},
+        {"IPv4-mapped IPv6", [&] { return byIp("::ffff:127.0.0.6", "mapped"); }},
+        {"UUID that fills its field",
+         [&] {
+             return Pelko_Client_AddDeviceByUUID(std::string(63, 'u').c_str(), nullptr, nullptr, 0, "u63", 0);
+         }},
+    };
+    for (const auto& c : taken)
+        EXPECT_GT(c.call(), 0) << c.what;
+    // A UUID device keeps its empty address through an edit.
+    Pelko_DeviceInfo edit = info(cloud);
+    std::strcpy(edit.Name, "cloud renamed");
+    EXPECT_EQ(Pelko_Client_EditDevice(cloud, &edit), 1);
+    EXPECT_STREQ(info(cloud).Name, "cloud renamed");
+    EXPECT_EQ(Pelko_Client_EditDeviceByID("SN9_00:01", "admin", field63.c_str(), "keyed again", 0), 1);
+    EXPECT_EQ(std::string(info(keyed).Password), field63);
 }

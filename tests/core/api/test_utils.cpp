@@ -366,3 +366,52 @@ TEST(DebugLog, CategoriesAreQuietUntilTheRulesSayOtherwise)
     qInstallMessageHandler(previous);
     EXPECT_EQ(printed, (QStringList{"pelko.api", "pelko.engine", "pelko.stores"}));
 }
+
+TEST(Utils, DeviceAddressForms)
+{
+    const struct
+    {
+        const char* text;
+        bool address;
+    } cases[] = {
+        {"127.0.0.1", true},
+        {"0.0.0.0", true},
+        {"::1", true},
+        {"fd00::5", true},
+        {"fe80::1%eth0", true},
+        {"::ffff:10.0.0.1", true},
+        {"cam", true},
+        {"cam-1.example.com", true},
+        {"cam_1.lan.", true},
+        {"1cam.lan", true},
+        {"", false},
+        {".", false},
+        {"256.0.0.1", false},
+        {"10.0.1", false}, // all-digit last label: a mistyped IPv4 address, not a
+                           // name
+        {"10.0.0.1.", false},
+        {"cam..lan", false},
+        {".cam", false},
+        {"-cam", false},
+        {"cam-", false},
+        {"cam lan", false},
+        {"cam/1", false},
+        {"caméra", false},
+        {"fe80::1%", false},
+        {"fe80::1%e th", false},
+        {"1::2::3", false},
+        {"[::1]", false},
+        {"127.0.0.1:80", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isDeviceAddress(QByteArray(c.text)), c.address) << c.text;
+    EXPECT_TRUE(isDeviceAddress(QByteArray(63, 'l') + ".lan"));
+    EXPECT_FALSE(isDeviceAddress(QByteArray(64, 'l') + ".lan")) << "a label holds 63 bytes at most";
+    QByteArray longest;
+    while (longest.size() < 260)
+        longest += "abcdefghi.";
+    longest.chop(longest.size() - 253);
+    EXPECT_FALSE(longest.endsWith('.'));
+    EXPECT_TRUE(isDeviceAddress(longest));
+    EXPECT_FALSE(isDeviceAddress(longest + "x")) << "a name holds 253 bytes at most";
+}

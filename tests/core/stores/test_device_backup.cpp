@@ -1,10 +1,13 @@
 // The device-list backup file: what the export writes, what the import takes back, and the lines
 // of a hostile file that it must leave alone.
 #include "StoreFixture.h"
+#include "core/base/WriteLogThread.h"
+#include "tests/support/Wait.h"
 
 #include <QFile>
 #include <QSqlRecord>
 #include <QVariant>
+#include <sys/stat.h>
 
 using pelko::test::DeviceStoreFixture;
 
@@ -35,6 +38,21 @@ protected:
         QFile file(backupPath(directory));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(content);
+    }
+
+    // A line the import takes: a device of that id, name and address.
+    static QByteArray rowLine(const QByteArray& id, const QByteArray& name, const QByteArray& address)
+    {
+        return QByteArray(kColumnPart) + " values(" + id + ",0,'" + name + "','" + address +
+               "',34567,'','','admin','',,,,2,0,0,);";
+    }
+
+    // Imports the file and answers the counts; the import itself must answer 0.
+    CDeviceInfoManager::BackupImportCounts import()
+    {
+        CDeviceInfoManager::BackupImportCounts counts;
+        EXPECT_EQ(store()->importBackup(m_userDir, &counts), 0);
+        return counts;
     }
 
     // Every Devices row as "id:name", in id order, read straight from the database.
@@ -250,6 +268,117 @@ TEST_F(DeviceBackupTest, ACloudAccountHasNoRowsToWriteOrTake)
     EXPECT_FALSE(QFile::exists(cloudDir + "/devices.db")) << "a cloud account keeps no database";
     ASSERT_EQ(store()->exportBackup(cloudDir), 0);
     EXPECT_EQ(QFile(backupPath(cloudDir)).size(), 0);
+}
+
+TEST_F(DeviceBackupTest, TheExportIsReadableByItsOwnerAloneWhateverTheUmask)
+{
+    addSample();
+    const mode_t saved = ::umask(0);
+    // An earlier file open to everyone is replaced, not reused with its mode.
+    writeFile(m_userDir, "old\n");
+    ASSERT_TRUE(
+        QFile::setPermissions(backupPath(m_userDir), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                         QFileDevice::ReadOther | QFileDevice::ReadGroup));
+    const int result = store()->exportBackup(m_userDir);
+    ::umask(saved);
+    ASSERT_EQ(result, 0);
+    struct stat info;
+    ASSERT_EQ(::stat(QFile::encodeName(backupPath(m_userDir)).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(linesOf(backupPath(m_userDir)).size(), 2);
+    EXPECT_EQ(QDir(m_userDir).entryList({"devices.backup*"}, QDir::Files), QStringList{"devices.backup"})
+        << "no file of the write is left beside it";
+}
+
+TEST_F(DeviceBackupTest, ImportRefusesLinesOverTheBoundAndGoesOn)
+{
+    const QByteArray first = rowLine("1", "First", "127.0.0.11");
+    const QByteArray atBound = rowLine("2", "At bound", "127.0.0.12");
+    const QByteArray overBound = rowLine("3", "Over bound", "127.0.0.13");
+    const int bound = CDeviceInfoManager::kMaxBackupLineBytes;
+    // Blanks after the semicolon are allowed, so the lines reach the bound with their row intact.
+    writeFile(m_userDir, first + "\n" + atBound + QByteArray(bound - atBound.size(), ' ') + "\r\n" +
+                             overBound + QByteArray(bound + 1 - overBound.size(), ' ') + "\n" +
+                             QByteArray(3 * bound, 'x') + "\n" + rowLine("4", "Last", "127.0.0.14") + "\n");
+    const CDeviceInfoManager::BackupImportCounts counts = import();
+    EXPECT_EQ(counts.added, 3);
+    EXPECT_EQ(counts.skipped, 2);
+    EXPECT_EQ(rows(), (QStringList{"1:First", "2:At bound", "4:Last"}));
+
+    // A file whose only line never ends is read past in pieces.
+    writeFile(m_userDir, QByteArray(8 * bound, 'y'));
+    EXPECT_EQ(import().skipped, 1);
+}
+
+TEST_F(DeviceBackupTest, ImportTakesOnlyIntegersTheRecordHolds)
+{
+    const struct
+    {
+        const char* id;
+        const char* port;
+        bool taken;
+    } cases[] = {
+        {"4294967297", "80", false}, // 2^32 + 1 would read back as device 1
+        {"2147483648", "80", false}, {"0", "80", false},
+        {"-3", "80", false},         {"", "80", true},           // no id: the table gives the next one
+        {"2147483647", "80", true},  {"5", "4294967376", false}, // a port of 2^32 + 80 would read back as 80
+        {"5", "-2147483649", false}, {"5", "-2147483648", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("id ") + c.id + ", port " + c.port);
+        store()->store().exec("DELETE FROM Devices");
+        writeFile(m_userDir, QByteArray(kColumnPart) + " values(" + c.id + ",0,'cam','127.0.0.5'," + c.port +
+                                 ",'','','admin','',,,,2,0,0,);\n");
+        const CDeviceInfoManager::BackupImportCounts counts = import();
+        EXPECT_EQ(counts.added, c.taken ? 1 : 0);
+        EXPECT_EQ(counts.skipped, c.taken ? 0 : 1);
+        QSqlQuery query;
+        ASSERT_TRUE(store()->store().exec("SELECT COUNT(*) FROM Devices", {}, &query) && query.next());
+        EXPECT_EQ(query.value(0).toInt(), c.taken ? 1 : 0);
+    }
+}
+
+TEST_F(DeviceBackupTest, ImportSkipsDuplicatesAndKeepsTheDeviceLimit)
+{
+    addSample(); // 1 "Gate" 127.0.0.5, 2 "O'Brien's cam" 127.0.0.6
+    writeFile(m_userDir, rowLine("10", "Gate", "127.0.0.50") + "\n" +      // the name is taken
+                             rowLine("11", "Gate 2", "127.0.0.6") + "\n" + // the address is taken
+                             rowLine("12", "New", "127.0.0.60") + "\n" + rowLine("13", "New", "127.0.0.61") +
+                             "\n" + // a second of the file's own
+                             rowLine("14", "No address", "") + "\n" + rowLine("15", "No address 2", "") +
+                             "\n");
+    CDeviceInfoManager::BackupImportCounts counts = import();
+    EXPECT_EQ(counts.added, 3);
+    EXPECT_EQ(counts.skipped, 3);
+    EXPECT_EQ(rows(),
+              (QStringList{"1:Gate", "2:O'Brien's cam", "12:New", "14:No address", "15:No address 2"}));
+    // The import answers what it took in the error log too.
+    EXPECT_TRUE(pelko::test::waitUntil([] {
+        QFile log(CWriteLogThread::instance()->fileName());
+        return log.open(QIODevice::ReadOnly) &&
+               log.readAll().contains("Import devices: 3 rows taken, 3 lines skipped");
+    }));
+
+    // Up to the limit of the add exports, and not one row more.
+    store()->store().exec("DELETE FROM Devices");
+    {
+        CStoreBase::Transaction batch(store()->store());
+        for (int i = 0; i < CDeviceInfoManager::kMaxDevices - 2; ++i) {
+            Pelko_DeviceInfo d = device(QString("dev%1").arg(i).toUtf8().constData(), "", "");
+            ASSERT_EQ(store()->addDevice(&d), 1);
+        }
+        ASSERT_TRUE(batch.commit());
+    }
+    QByteArray file;
+    for (int i = 0; i < 5; ++i)
+        file += rowLine("", "more" + QByteArray::number(i), "127.0.1." + QByteArray::number(i)) + "\n";
+    writeFile(m_userDir, file);
+    counts = import();
+    EXPECT_EQ(counts.added, 2);
+    EXPECT_EQ(counts.skipped, 3);
+    QSqlQuery query;
+    ASSERT_TRUE(store()->store().exec("SELECT COUNT(*) FROM Devices", {}, &query) && query.next());
+    EXPECT_EQ(query.value(0).toInt(), CDeviceInfoManager::kMaxDevices);
 }
 
 } // namespace

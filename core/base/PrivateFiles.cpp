@@ -1,0 +1,95 @@
+#include "core/base/PrivateFiles.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pelko {
+
+namespace {
+
+// An open that creates with 0600 (the umask can only narrow it) and narrows an existing file.
+int openPrivate(const QString& path, int flags)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), flags | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0)
+        return -1;
+    if (::fchmod(fd, 0600) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool writeAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= size_t(written);
+    }
+    return true;
+}
+
+} // namespace
+
+bool makePrivateDirectories(const QString& base, const QStringList& components)
+{
+    QString path = base;
+    for (const QString& component : components) {
+        path += QLatin1Char('/') + component;
+        const QByteArray native = QFile::encodeName(path);
+        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+        // mkdir's mode passes through the umask, and an existing directory keeps its own mode.
+        struct stat info;
+        if (::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return false;
+        if ((info.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool makePrivateFile(const QString& path)
+{
+    const int fd = openPrivate(path, O_WRONLY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+int openPrivateFileForAppend(const QString& path)
+{
+    return openPrivate(path, O_WRONLY | O_APPEND);
+}
+
+bool writePrivateFile(const QString& path, const QByteArray& data)
+{
+    // mkstemp makes the file with mode 0600 and a name nobody else holds.
+    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    const bool written =
+        ::fchmod(fd, 0600) == 0 && writeAll(fd, data.constData(), size_t(data.size())) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || std::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    return true;
+}
+
+} // namespace pelko
