@@ -1,14 +1,11 @@
 #include "core/stores/XmlAlarmLink.h"
 
-#include <QXmlStreamReader>
-#include <cerrno>
-#include <cstdio>
+#include "core/stores/XmlFile.h"
+
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <tinyxml.h>
-#include <unistd.h>
+
+static_assert(CXmlAlarmLinkManager::kMaxFileBytes == pelko::xmlguard::kLargeFileBytes);
+static_assert(CXmlAlarmLinkManager::kMaxDepth == pelko::xmlguard::kMaxDepth);
 
 namespace {
 
@@ -40,89 +37,6 @@ bool readAll(const TiXmlElement* element, std::initializer_list<std::pair<const 
         *out = std::atoi(text);
     }
     return true;
-}
-
-// Reads a regular file of at most maxBytes whole. Directories, devices and pipes are refused
-// without blocking: the type is checked on the opened descriptor itself.
-bool readRegularFile(const char* path, qint64 maxBytes, QByteArray* out)
-{
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    struct stat info;
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= maxBytes;
-    QByteArray bytes;
-    while (ok) {
-        // One byte more than allowed tells a file that grew after the check.
-        char chunk[65536];
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        bytes.append(chunk, int(n));
-        ok = bytes.size() <= maxBytes;
-    }
-    ::close(fd);
-    if (ok)
-        *out = std::move(bytes);
-    return ok;
-}
-
-// Whether TinyXML may be given the document: well-formed XML in UTF-8, without a NUL byte, a
-// document type or processing instructions, nesting at most maxDepth elements. TinyXML parses
-// recursively and reads document types and processing instructions in its own way, so only a
-// document that a strict, non-recursive reader accepts whole reaches it.
-bool isSafeDocument(const QByteArray& bytes, int maxDepth)
-{
-    if (bytes.contains('\0'))
-        return false;
-    QXmlStreamReader reader(bytes);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartDocument: {
-            const QStringView encoding = reader.documentEncoding();
-            if (!encoding.isEmpty() && encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
-                return false;
-            break;
-        }
-        case QXmlStreamReader::StartElement:
-            if (++depth > maxDepth)
-                return false;
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        case QXmlStreamReader::DTD:
-        case QXmlStreamReader::ProcessingInstruction:
-        case QXmlStreamReader::EntityReference:
-        case QXmlStreamReader::Invalid:
-            return false;
-        default:
-            break;
-        }
-    }
-    return !reader.hasError();
-}
-
-// The C runtime's file of a new or truncated file that only its owner may read, whatever the
-// umask; null on failure.
-std::FILE* createPrivateFile(const char* path)
-{
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd < 0)
-        return nullptr;
-    if (::fchmod(fd, 0600) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    std::FILE* file = ::fdopen(fd, "w");
-    if (!file)
-        ::close(fd);
-    return file;
 }
 
 } // namespace
@@ -363,41 +277,24 @@ CXmlAlarmLinkManager* CXmlAlarmLinkManager::clone() const
     return copy;
 }
 
-int CXmlAlarmLinkManager::load(const char* path)
-{
-    if (!path)
-        return kMissingPath;
-    QByteArray bytes;
-    if (!readRegularFile(path, kMaxFileBytes, &bytes))
-        return kUnreadable;
-    return loadDocument(bytes);
-}
+namespace {
 
-int CXmlAlarmLinkManager::loadDocument(const QByteArray& bytes)
+// What load() reads from a parsed document: the device entries are freed first.
+int readLinks(CXmlAlarmLinkManager* links, const TiXmlDocument& document)
 {
-    if (bytes.size() > kMaxFileBytes || !isSafeDocument(bytes, kMaxDepth))
-        return kUnreadable;
-    // Line ends as TinyXML's own file reader leaves them: CR LF and a lone CR become LF.
-    QByteArray text = bytes;
-    text.replace("\r\n", "\n");
-    text.replace('\r', '\n');
-    TiXmlDocument document;
-    document.Parse(text.constData(), nullptr, TIXML_ENCODING_UNKNOWN);
-    if (document.Error())
-        return kUnreadable;
-    clearDevices();
+    links->clearDevices();
 
     const TiXmlElement* root = document.FirstChildElement("AlarmLink");
     if (!root)
-        return kNoRoot;
+        return CXmlAlarmLinkManager::kNoRoot;
     for (const TiXmlElement* deviceElement = root->FirstChildElement("AlarmDevice"); deviceElement;
          deviceElement = deviceElement->NextSiblingElement("AlarmDevice")) {
         int devId = 0, channel = 0, channelType = 0;
         if (!readAll(deviceElement,
                      {{"DevID", &devId}, {"Channel", &channel}, {"ChannelType", &channelType}}))
-            return kMissingAttribute;
+            return CXmlAlarmLinkManager::kMissingAttribute;
         CXmlAlarmLinkDevice* device =
-            addDevice(devId, static_cast<int16_t>(channel), static_cast<int16_t>(channelType));
+            links->addDevice(devId, static_cast<int16_t>(channel), static_cast<int16_t>(channelType));
         for (int16_t kind : kKindOrder) {
             const TiXmlElement* actionElement = deviceElement->FirstChildElement(elementOf(kind));
             if (!actionElement)
@@ -410,7 +307,7 @@ int CXmlAlarmLinkManager::loadDocument(const QByteArray& bytes)
                                          {"Emap", &emap},
                                          {"Capture", &capture},
                                          {"Sound", &sound}}))
-                return kMissingAttribute;
+                return CXmlAlarmLinkManager::kMissingAttribute;
             action->AlarmRecord = static_cast<int16_t>(record);
             action->TimeBefore = static_cast<int16_t>(before);
             action->TimeAfter = static_cast<int16_t>(after);
@@ -428,7 +325,7 @@ int CXmlAlarmLinkManager::loadDocument(const QByteArray& bytes)
                                              {"Prepoint", &prepoint},
                                              {"Decoder", &decoder},
                                              {"DecoderChanner", &decoderChannel}}))
-                    return kMissingAttribute;
+                    return CXmlAlarmLinkManager::kMissingAttribute;
                 CXmlAlarmLinkPolicy policy;
                 policy.DevID = pDev;
                 policy.Channel = static_cast<int16_t>(pChannel);
@@ -442,6 +339,26 @@ int CXmlAlarmLinkManager::loadDocument(const QByteArray& bytes)
         }
     }
     return 0;
+}
+
+} // namespace
+
+int CXmlAlarmLinkManager::load(const char* path)
+{
+    if (!path)
+        return kMissingPath;
+    TiXmlDocument document;
+    if (!pelko::loadUserXml(path, kMaxFileBytes, &document))
+        return kUnreadable;
+    return readLinks(this, document);
+}
+
+int CXmlAlarmLinkManager::loadDocument(const QByteArray& bytes)
+{
+    TiXmlDocument document;
+    if (!pelko::xmlguard::parse(bytes, kMaxFileBytes, &document).loaded())
+        return kUnreadable;
+    return readLinks(this, document);
 }
 
 int CXmlAlarmLinkManager::save(const char* path) const
@@ -499,11 +416,7 @@ int CXmlAlarmLinkManager::save(const char* path) const
         root->LinkEndChild(deviceElement);
     }
     // The user's file is readable by its owner only.
-    std::FILE* file = createPrivateFile(path);
-    if (!file)
-        return kUnreadable;
-    const bool written = document.SaveFile(file);
-    return std::fclose(file) == 0 && written ? 0 : kUnreadable;
+    return pelko::xmlguard::save(document, path, pelko::xmlguard::Access::OwnerOnly) ? 0 : kUnreadable;
 }
 
 AlarmLinkStore& alarmLinkStore()

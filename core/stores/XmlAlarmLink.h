@@ -115,8 +115,9 @@ public:
     static constexpr int kNoRoot = -201;
     static constexpr int kMissingAttribute = -401;
     // What load() reads at all: a regular file of at most this size whose elements nest at most
-    // this deep (the format itself nests four deep). Anything else is unreadable (-102), so a
-    // hostile file can neither exhaust the stack of the parser nor its memory.
+    // this deep (the format itself nests four deep), read through the guards of platform/xmlguard.
+    // Anything else is unreadable (-102), so a hostile file can neither exhaust the stack of the
+    // parser nor its memory; a refused file is reported in the error log.
     static constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;
     static constexpr int kMaxDepth = 32;
 

@@ -1,9 +1,9 @@
 #include "core/stores/XmlBackup.h"
 
 #include "core/base/CodePage.h"
+#include "core/stores/XmlFile.h"
 
 #include <cstdlib>
-#include <tinyxml.h>
 
 using namespace pelko::xmlbackup;
 
@@ -28,10 +28,15 @@ TiXmlDocument newDocument()
     return document;
 }
 
-int write(TiXmlDocument& document, const QByteArray& path)
+int write(const TiXmlDocument& document, const QByteArray& path)
 {
-    return document.SaveFile(path.constData()) ? kOk : kUnreadable;
+    return pelko::xmlguard::save(document, path.constData()) ? kOk : kUnreadable;
 }
+
+// Size bounds: backup.xml holds a row per device channel, the others a few weeks or drives.
+constexpr qint64 kBackupBytes = pelko::xmlguard::kLargeFileBytes;
+constexpr qint64 kPeriodBytes = pelko::xmlguard::kSmallFileBytes;
+constexpr qint64 kDriveListBytes = pelko::xmlguard::kSmallFileBytes;
 
 } // namespace
 
@@ -92,7 +97,7 @@ int CXmlBackUpManager::load(const char* path)
     m_disks.clear();
     m_path = QByteArray(path);
     TiXmlDocument document;
-    if (!document.LoadFile(path))
+    if (!pelko::loadUserXml(path, kBackupBytes, &document))
         return kUnreadable;
     const TiXmlElement* root = document.FirstChildElement("BackupManager");
     if (!root)
@@ -193,7 +198,7 @@ int CXmlBackupPeriodTimeManager::load(const char* path)
     m_weeks.clear();
     m_path = QByteArray(path);
     TiXmlDocument document;
-    if (!document.LoadFile(path))
+    if (!pelko::loadUserXml(path, kPeriodBytes, &document))
         return kUnreadable;
     const TiXmlElement* root = document.FirstChildElement("BackupManager");
     if (!root)
@@ -289,7 +294,7 @@ int CXmlDrivesInfo::load(const char* path)
     if (!path)
         return kNoPath;
     TiXmlDocument document;
-    if (!document.LoadFile(path))
+    if (!pelko::loadUserXml(path, kDriveListBytes, &document))
         return kUnreadable;
     clear();
     const TiXmlElement* root = document.FirstChildElement("DrivesInfo");

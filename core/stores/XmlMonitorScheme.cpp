@@ -1,12 +1,12 @@
 #include "core/stores/XmlMonitorScheme.h"
 
 #include "core/base/CodePage.h"
+#include "core/stores/XmlFile.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <tinyxml.h>
 
 namespace {
 
@@ -483,7 +483,7 @@ int XMLMonitorScheme::save(int)
         }
         root->LinkEndChild(projects);
     }
-    if (!document.SaveFile(m_filePath.c_str())) {
+    if (!pelko::xmlguard::save(document, m_filePath.c_str())) {
         setError("Save File Failed");
         return kUnreadable;
     }
@@ -500,7 +500,8 @@ int XMLMonitorScheme::load(const char* path)
     clearTasks();
     m_filePath = path;
     TiXmlDocument document;
-    if (!document.LoadFile(path)) {
+    // Tasks of 64 windows with their channels: the larger bound.
+    if (!pelko::loadUserXml(path, pelko::xmlguard::kLargeFileBytes, &document)) {
         setError("Load File Failed");
         return kUnreadable;
     }

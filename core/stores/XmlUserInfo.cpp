@@ -3,12 +3,12 @@
 #include "core/base/Cipher.h"
 #include "core/base/CodePage.h"
 #include "core/base/Secrets.h"
+#include "core/stores/XmlFile.h"
 
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <tinyxml.h>
 
 using namespace pelko::xmluser;
 
@@ -20,6 +20,9 @@ TiXmlDocument newDocument()
     document.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
     return document;
 }
+
+// A profile with its devices, or a list of names: small documents.
+constexpr qint64 kDocumentBytes = pelko::xmlguard::kSmallFileBytes;
 
 void setUnsigned(TiXmlElement* element, const char* name, uint32_t value)
 {
@@ -177,7 +180,7 @@ int CXmlUserInfo::save(const char* path) const
         root->LinkEndChild(element);
     }
     document.LinkEndChild(root);
-    return document.SaveFile(path) ? kOk : kUnreadable;
+    return pelko::xmlguard::save(document, path) ? kOk : kUnreadable;
 }
 
 int CXmlUserInfo::load(const char* path)
@@ -185,7 +188,7 @@ int CXmlUserInfo::load(const char* path)
     if (!path)
         return kNoPath;
     TiXmlDocument document;
-    if (!document.LoadFile(path))
+    if (!pelko::loadUserXml(path, kDocumentBytes, &document))
         return kUnreadable;
     clearDevices();
     const TiXmlElement* root = document.FirstChildElement("Userinfo");
@@ -351,7 +354,7 @@ int CXmlUserList::save(const char* path) const
         root->LinkEndChild(element);
     }
     document.LinkEndChild(root);
-    return document.SaveFile(path) ? kOk : kUnreadable;
+    return pelko::xmlguard::save(document, path) ? kOk : kUnreadable;
 }
 
 int CXmlUserList::load(const char* path)
@@ -359,7 +362,7 @@ int CXmlUserList::load(const char* path)
     if (!path)
         return kNoPath;
     TiXmlDocument document;
-    if (!document.LoadFile(path))
+    if (!pelko::loadUserXml(path, kDocumentBytes, &document))
         return kUnreadable;
     clear();
     const TiXmlElement* root = document.FirstChildElement("Userinfo");

@@ -1,10 +1,10 @@
 #include "gui/app/GlobalData.h"
 
 #include "PelkoClient.h"
+#include "gui/app/ProgramXml.h"
 
 #include <QByteArray>
 #include <QMap>
-#include <tinyxml.h>
 
 namespace {
 
@@ -210,13 +210,13 @@ void savePreview(const QString& userDir)
             pageElement->LinkEndChild(monitor);
         }
     }
-    doc.SaveFile(previewPath(userDir).constData());
+    pelko::xmlguard::save(doc, previewPath(userDir).constData());
 }
 
 bool loadPreview(const QString& userDir, const PreviewPages& pages)
 {
-    TiXmlDocument doc(previewPath(userDir).constData());
-    if (!doc.LoadFile())
+    TiXmlDocument doc;
+    if (!loadProgramXml(previewPath(userDir), pelko::xmlguard::kSmallFileBytes, &doc))
         return false;
     const TiXmlElement* root = doc.RootElement();
     if (!root || std::string(root->Value()) != "preview")

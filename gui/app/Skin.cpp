@@ -2,6 +2,7 @@
 
 #include "gui/app/AppDirectory.h"
 #include "gui/app/ClientSettings.h"
+#include "gui/app/ProgramXml.h"
 
 #include <QApplication>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QMap>
 #include <QPainter>
 #include <QPixmapCache>
-#include <tinyxml.h>
 
 namespace {
 
@@ -87,8 +87,8 @@ void loadSkin()
 {
     g_skinPath = appDirectory() + QStringLiteral("/skin/") + getTheme();
     const QByteArray file = (g_skinPath + QStringLiteral("/skin.xml")).toLocal8Bit();
-    TiXmlDocument doc(file.constData());
-    if (!doc.LoadFile())
+    TiXmlDocument doc;
+    if (!loadProgramXml(file, pelko::xmlguard::kSmallFileBytes, &doc))
         return;
     const TiXmlElement* root = doc.RootElement();
     const TiXmlElement* colors = root ? root->FirstChildElement("Color") : nullptr;

@@ -5,8 +5,12 @@
 
 #include "core/base/WriteLogThread.h"
 #include "core/stores/XmlAlarmLink.h"
+#include "core/stores/XmlBackup.h"
+#include "platform/xmlguard/XmlGuard.h"
+#include "tests/support/HostileXml.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
@@ -14,6 +18,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <tuple>
 
 namespace pelko::test {
 namespace {
@@ -224,6 +229,82 @@ TEST_F(LoginRefusalTest, AHostileAlarmLinkFileDoesNotStopTheLogin)
         EXPECT_TRUE(waitForReloads(++logins)) << c.user;
         QMutexLocker lock(&alarmLinkStore().mutex);
         EXPECT_EQ(alarmLinkStore().links.deviceCount(), 0u) << c.user;
+    }
+}
+
+TEST_F(LoginRefusalTest, HostileBackupFilesDoNotStopTheLogin)
+{
+    // Each row is another user's data directory: backup.xml and backupPeriod.xml are the case's
+    // file (or what stands in its place), beside an alarm linkage file that reads well.
+    const QByteArray goodBackup = "<BackupManager><Maininfo Name=\"nightly\"><Disk Diskid=\"2\"/></Maininfo>"
+                                  "</BackupManager>";
+    const QByteArray goodPeriods =
+        "<BackupManager><Weeks><Week WeekNo=\"3\"><Period Status=\"1\"/></Week></Weeks></BackupManager>";
+    const auto backupCases = hostileXmlCases(goodBackup, xmlguard::kLargeFileBytes);
+    const auto periodCases = hostileXmlCases(goodPeriods, xmlguard::kSmallFileBytes);
+    ASSERT_EQ(backupCases.size(), periodCases.size());
+    // A week of 3.5 MB of periods, as a user's file might grow.
+    QByteArray manyPeriods = "<BackupManager><Weeks><Week WeekNo=\"1\">";
+    while (manyPeriods.size() < 3500 * 1024)
+        manyPeriods += "<Period Status=\"1\" StartTime=\"0\" EndTime=\"86399\"/>";
+    manyPeriods += "</Week></Weeks></BackupManager>";
+
+    const auto fileState = [](const QString& path) {
+        const QFileInfo info(path);
+        QFile file(path);
+        const QByteArray bytes =
+            info.isFile() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return std::make_tuple(info.isDir(), info.isFile(), bytes);
+    };
+    int logins = 0;
+    for (size_t n = 0; n <= backupCases.size(); ++n) {
+        const bool bigWeek = n == backupCases.size();
+        const char* what = bigWeek ? "3.5 MB of periods" : backupCases[n].what;
+        SCOPED_TRACE(what);
+        const QByteArray user = "hostile" + QByteArray::number(int(n));
+        ASSERT_GT(Pelko_Client_AddUser(user.constData(), "pw", 1), 0);
+        const QString dir = appDir() + QStringLiteral("/data/users/") + QString::fromLatin1(user);
+        ASSERT_TRUE(QDir().mkpath(dir));
+        const QString backup = dir + QStringLiteral("/backup.xml");
+        const QString periods = dir + QStringLiteral("/backupPeriod.xml");
+        const bool backupRefused = !bigWeek && backupCases[n].refused;
+        const bool periodsRefused = bigWeek || periodCases[n].refused;
+        const bool backupRead = !bigWeek && !backupRefused;
+        ASSERT_TRUE(bigWeek ? writeXmlBytes(backup, "<BackupManager/>") : backupCases[n].make(backup));
+        ASSERT_TRUE(bigWeek ? writeXmlBytes(periods, manyPeriods) : periodCases[n].make(periods));
+        CXmlAlarmLinkManager links;
+        links.addDevice(4, 1, 0);
+        ASSERT_EQ(links.save((dir + QStringLiteral("/alarmlink.xml")).toLocal8Bit().constData()), 0);
+        const auto backupBefore = fileState(backup);
+        const auto periodsBefore = fileState(periods);
+
+        ASSERT_EQ(Pelko_Client_UserLogin(user.constData(), "pw", 0, nullptr), 1);
+        ASSERT_TRUE(waitForReloads(++logins)) << "the login event comes quickly";
+        {
+            QMutexLocker lock(&alarmLinkStore().mutex);
+            EXPECT_TRUE(alarmLinkStore().links.contains(4, 1, 0));
+        }
+        {
+            BackupSettingsStore& store = backupSettingsStore();
+            QMutexLocker lock(&store.mutex);
+            EXPECT_STREQ(store.backup->Name, backupRead ? "nightly" : "");
+            EXPECT_EQ(store.backup->diskCount(), backupRead ? 1u : 0u);
+            EXPECT_EQ(store.periods->findWeek(3) != nullptr, !periodsRefused);
+            EXPECT_EQ(store.periods->weeks().empty(), periodsRefused);
+        }
+        // The files are left as they were, and each refused one is reported once.
+        EXPECT_EQ(fileState(backup), backupBefore);
+        EXPECT_EQ(fileState(periods), periodsBefore);
+        for (const auto& [path, refused] :
+             {std::make_pair(backup, backupRefused), std::make_pair(periods, periodsRefused)}) {
+            const QString line = QStringLiteral("XML file %1 not read").arg(path);
+            if (!refused)
+                continue;
+            ASSERT_TRUE(errorLogHas(line));
+            QFile log(CWriteLogThread::instance()->fileName());
+            ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QString::fromLocal8Bit(log.readAll()).count(line), 1);
+        }
     }
 }
 

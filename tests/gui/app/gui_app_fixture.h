@@ -68,4 +68,37 @@ private:
     QStringList m_played;
 };
 
+// The messages of the program's debug log while it lives (on the thread that made it).
+class DebugLogCapture
+{
+public:
+    DebugLogCapture() : m_previous(qInstallMessageHandler(&DebugLogCapture::keep)) { lines().clear(); }
+    ~DebugLogCapture() { qInstallMessageHandler(m_previous); }
+    DebugLogCapture(const DebugLogCapture&) = delete;
+    DebugLogCapture& operator=(const DebugLogCapture&) = delete;
+
+    // How many messages name the text.
+    int countNaming(const QString& text) const
+    {
+        int n = 0;
+        for (const QString& line : lines())
+            n += line.contains(text) ? 1 : 0;
+        return n;
+    }
+
+private:
+    static QStringList& lines()
+    {
+        static QStringList kept;
+        return kept;
+    }
+    static void keep(QtMsgType, const QMessageLogContext& context, const QString& message)
+    {
+        if (context.category && QLatin1String(context.category) == QLatin1String("tarvo"))
+            lines() << message;
+    }
+
+    QtMessageHandler m_previous;
+};
+
 } // namespace guitest

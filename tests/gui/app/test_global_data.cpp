@@ -2,8 +2,11 @@
 // preview.xml written and read back, malformed files and the rights gate included.
 #include "gui/app/GlobalData.h"
 #include "gui_app_fixture.h"
+#include "platform/xmlguard/XmlGuard.h"
+#include "tests/support/HostileXml.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -171,6 +174,36 @@ TEST_F(GlobalDataTest, MalformedPreviewElementsAreLeftOut)
         EXPECT_TRUE(other.calls.isEmpty()) << folder;
     }
     EXPECT_EQ(data->getResumeList().size(), 1);
+}
+
+TEST_F(GlobalDataTest, HostilePreviewFilesReopenNothing)
+{
+    const QByteArray good = "<preview><page PageNo=\"1\" WndCount=\"4\"><Monitor WndNo=\"64\" DeviceID=\"1\" "
+                            "Channel=\"0\" Stream=\"0\" Record=\"0\" Audio=\"0\"/></page></preview>";
+    int n = 0;
+    for (const auto& c : pelko::test::hostileXmlCases(good, pelko::xmlguard::kSmallFileBytes)) {
+        SCOPED_TRACE(c.what);
+        CGlobalData::releaseInstance();
+        data = CGlobalData::instance();
+        const QString dir = appDirectory() + QStringLiteral("/hostile%1").arg(n++);
+        const QString file = dir + QStringLiteral("/preview.xml");
+        ASSERT_TRUE(QDir().mkpath(dir));
+        ASSERT_TRUE(c.make(file));
+        guitest::DebugLogCapture log;
+        PageRecorder recorder;
+        EXPECT_EQ(loadPreview(dir, recorder.pages()), !c.refused);
+        EXPECT_EQ(recorder.calls.isEmpty(), c.refused);
+        EXPECT_EQ(data->getResumeList().size(), c.refused ? 0 : 1);
+        EXPECT_EQ(log.countNaming(file + QLatin1Char(' ')), c.refused ? 1 : 0);
+        if (c.notAFile) {
+            // Saving at the end of the run neither waits on a pipe nor touches a directory.
+            data->setMonitorPageOpen(0, true);
+            savePreview(dir);
+            struct stat info;
+            ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &info), 0);
+            EXPECT_TRUE(S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode));
+        }
+    }
 }
 
 TEST_F(GlobalDataTest, PagesTheUserMayNotOpenAreNotReopened)

@@ -3,6 +3,9 @@
 #include "gui/app/AppDirectory.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/Skin.h"
+#include "gui_app_fixture.h"
+#include "platform/xmlguard/XmlGuard.h"
+#include "tests/support/HostileXml.h"
 
 #include <QDir>
 #include <QFile>
@@ -169,6 +172,26 @@ double differingPixelShare(const QImage& a, const QImage& b)
         }
     }
     return double(differing) / (a.width() * a.height());
+}
+
+TEST(Skin, HostileSkinFilesAreTakenAsNoSkinFile)
+{
+    const QByteArray good = "<Skin><Color><Item name=\"#Border\" value=\"#102030\"/></Color></Skin>";
+    int n = 0;
+    for (const auto& c : pelko::test::hostileXmlCases(good, pelko::xmlguard::kSmallFileBytes)) {
+        SCOPED_TRACE(c.what);
+        forgetSkin();
+        const QString theme = QStringLiteral("hostile%1").arg(n++);
+        const QString file = appDirectory() + QStringLiteral("/skin/") + theme + QStringLiteral("/skin.xml");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+        ASSERT_TRUE(c.make(file));
+        setTheme(theme);
+        guitest::DebugLogCapture log;
+        loadSkin();
+        EXPECT_EQ(skinColor(SkinColor_Border), c.refused ? kDarkBlue : QColor(0x10, 0x20, 0x30));
+        EXPECT_EQ(log.countNaming(file + QLatin1Char(' ')), c.refused ? 1 : 0);
+    }
+    forgetSkin();
 }
 
 // Every picture of the skin folder that the program's pages name.

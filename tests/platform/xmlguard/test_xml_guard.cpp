@@ -1,0 +1,137 @@
+// The XML guards on their own: what reaches TinyXML, what is refused and why, and where a document
+// may be written.
+#include "platform/xmlguard/XmlGuard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+using namespace pelko::xmlguard;
+
+QByteArray nested(int levels)
+{
+    return "<r>" + QByteArray("<a>").repeated(levels - 1) + QByteArray("</a>").repeated(levels - 1) + "</r>";
+}
+
+QByteArray withAttributes(int count)
+{
+    QByteArray text = "<r";
+    for (int n = 0; n < count; ++n)
+        text += " a" + QByteArray::number(n) + "=\"1\"";
+    return text + "/>";
+}
+
+TEST(XmlGuard, DocumentsWithinTheBoundsReachTinyXmlAndOthersNot)
+{
+    const struct
+    {
+        const char* what;
+        QByteArray document;
+        bool loads;
+    } cases[] = {
+        {"a plain document", "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<r a=\"1\">\r\n<b/></r>", true},
+        {"32 levels", nested(32), true},
+        {"33 levels", nested(33), false},
+        {"64 attributes", withAttributes(64), true},
+        {"65 attributes", withAttributes(65), false},
+        // An '=' or '>' inside a quoted value, a comment or a CDATA section is no attribute.
+        {"signs inside values", "<r a='x=1>2' b=\"=\" c='\"='/>", true},
+        {"signs inside comments and CDATA",
+         "<r><!-- " + QByteArray("a=1 ").repeated(100) + " --><![CDATA[" + QByteArray("b=2 ").repeated(100) +
+             "]]></r>",
+         true},
+        {"not well-formed", "<r><b></r>", false},
+        {"a document type", "<!DOCTYPE r><r/>", false},
+        {"a processing instruction", "<?pi x?><r/>", false},
+        {"another encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r/>", false},
+        {"a NUL byte", QByteArray("<r/>\0", 5), false},
+    };
+    for (const auto& c : cases) {
+        TiXmlDocument document;
+        const Outcome outcome = parse(c.document, kSmallFileBytes, &document);
+        EXPECT_EQ(outcome.loaded(), c.loads) << c.what << ": " << outcome.reason.toStdString();
+        EXPECT_EQ(outcome.reason.isEmpty(), c.loads) << c.what;
+        EXPECT_EQ(document.RootElement() != nullptr, c.loads) << c.what;
+    }
+    // Line ends as TinyXML's file reader leaves them.
+    TiXmlDocument document;
+    ASSERT_TRUE(parse("<r a=\"x\r\ny\rz\"/>", kSmallFileBytes, &document).loaded());
+    EXPECT_STREQ(document.RootElement()->Attribute("a"), "x\ny\nz");
+}
+
+TEST(XmlGuard, AMissingFileIsAbsentAndAnythingElseUnreadIsRefusedWithItsReason)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray missing = QFile::encodeName(dir.filePath("missing.xml"));
+    TiXmlDocument document;
+    Outcome outcome = load(missing.constData(), kSmallFileBytes, &document);
+    EXPECT_EQ(outcome.status, Status::Absent);
+    EXPECT_FALSE(outcome.refused());
+
+    const QByteArray folder = QFile::encodeName(dir.filePath("folder.xml"));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("folder.xml")));
+    outcome = load(folder.constData(), kSmallFileBytes, &document);
+    EXPECT_TRUE(outcome.refused());
+    EXPECT_EQ(outcome.report(folder.constData()),
+              QStringLiteral("XML file %1 not read, treated as absent: not a regular file")
+                  .arg(QString::fromLocal8Bit(folder)));
+
+    const QByteArray big = QFile::encodeName(dir.filePath("big.xml"));
+    QFile file(QString::fromLocal8Bit(big));
+    const QByteArray blanks(int(kSmallFileBytes) - 3, ' ');
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("<r/>") == 4 &&
+                file.write(blanks) == blanks.size());
+    file.close();
+    outcome = load(big.constData(), kSmallFileBytes, &document);
+    EXPECT_EQ(outcome.reason, QStringLiteral("larger than %1 bytes").arg(kSmallFileBytes));
+    EXPECT_TRUE(load(big.constData(), kLargeFileBytes, &document).loaded());
+}
+
+TEST(XmlGuard, SavesGoToRegularFilesOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TiXmlDocument document;
+    ASSERT_TRUE(parse("<r a=\"1\"/>", kSmallFileBytes, &document).loaded());
+    const auto modeOf = [](const QByteArray& path) {
+        struct stat info;
+        return ::stat(path.constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+
+    const QByteArray folder = QFile::encodeName(dir.filePath("folder.xml"));
+    const QByteArray pipe = QFile::encodeName(dir.filePath("pipe.xml"));
+    ASSERT_TRUE(QDir().mkpath(QString::fromLocal8Bit(folder)));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    EXPECT_FALSE(save(document, folder.constData()));
+    EXPECT_FALSE(save(document, pipe.constData())) << "refused without waiting for a reader";
+    EXPECT_FALSE(save(document, nullptr));
+
+    // A longer file is written over whole; a new file follows the umask or is the owner's alone.
+    const QByteArray shared = QFile::encodeName(dir.filePath("shared.xml"));
+    const QByteArray own = QFile::encodeName(dir.filePath("own.xml"));
+    QFile longer(QString::fromLocal8Bit(shared));
+    ASSERT_TRUE(longer.open(QIODevice::WriteOnly) && longer.write(QByteArray(4096, 'x')) == 4096);
+    longer.close();
+    const mode_t previous = ::umask(022);
+    EXPECT_TRUE(save(document, shared.constData()));
+    EXPECT_TRUE(save(document, own.constData(), Access::OwnerOnly));
+    ::umask(previous);
+    QFile written(QString::fromLocal8Bit(shared));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), "<r a=\"1\" />\n");
+    EXPECT_EQ(modeOf(own), 0600);
+    EXPECT_TRUE(save(document, own.constData(), Access::OwnerOnly));
+    EXPECT_EQ(modeOf(own), 0600);
+    const QByteArray fresh = QFile::encodeName(dir.filePath("fresh.xml"));
+    const mode_t before = ::umask(027);
+    EXPECT_TRUE(save(document, fresh.constData()));
+    ::umask(before);
+    EXPECT_EQ(modeOf(fresh), 0640);
+}
+
+} // namespace
