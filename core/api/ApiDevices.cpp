@@ -3,6 +3,7 @@
 #include "PelkoClient.h"
 #include "core/api/ClientContext.h"
 #include "core/api/CloudDevices.h"
+#include "core/api/LibraryState.h"
 #include "core/base/CodePage.h"
 #include "core/base/LanSearchRecords.h"
 #include "core/base/WriteLogThread.h"
@@ -73,6 +74,7 @@ int editResult(int contextResult)
 
 PELKO_CLIENT_API int Pelko_Client_GetGroupList(Pelko_DeviceGroupInfo* out, int* inOutCount)
 {
+    PELKO_REQUIRE_STARTED();
     if (!out || !inOutCount || *inOutCount < 1)
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
     CClientContext* ctx = context();
@@ -89,6 +91,7 @@ PELKO_CLIENT_API int Pelko_Client_GetGroupList(Pelko_DeviceGroupInfo* out, int* 
 
 PELKO_CLIENT_API int Pelko_Client_GetGroupInfo(long groupId, Pelko_DeviceGroupInfo* out)
 {
+    PELKO_REQUIRE_STARTED();
     if (!out)
         return PELKO_CLIENT_ERROR_UNKNOWN;
     return context()->getGroup(int(groupId), out) ? PELKO_CLIENT_SUCCESS : PELKO_CLIENT_ERROR_UNKNOWN;
@@ -96,6 +99,7 @@ PELKO_CLIENT_API int Pelko_Client_GetGroupInfo(long groupId, Pelko_DeviceGroupIn
 
 PELKO_CLIENT_API int Pelko_Client_AddGroup(const char* name)
 {
+    PELKO_REQUIRE_STARTED();
     if (!name)
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
     return context()->addGroup(QByteArray(name));
@@ -108,6 +112,7 @@ PELKO_CLIENT_API int Pelko_Client_EditGroup(intptr_t, intptr_t)
 
 PELKO_CLIENT_API int Pelko_Client_RemoveGroup(long groupId)
 {
+    PELKO_REQUIRE_STARTED();
     return context()->removeGroup(int(groupId)) ? 1 : 0;
 }
 
@@ -120,6 +125,7 @@ PELKO_CLIENT_API int Pelko_Client_RemoveGroupByName(const char*)
 
 PELKO_CLIENT_API int Pelko_Client_GetLocalDeviceList(long groupId, Pelko_DeviceInfo* out, int* inOutCount)
 {
+    PELKO_REQUIRE_STARTED();
     if (!out || !inOutCount || *inOutCount <= 0) {
         CWriteLogThread::instance()->append(
             QStringLiteral("Pelko_Client_GetLocalDeviceList failed, invalid param"));
@@ -145,6 +151,7 @@ PELKO_CLIENT_API int Pelko_Client_GetCloudDeviceList(intptr_t, intptr_t)
 
 PELKO_CLIENT_API int Pelko_Client_GetDeviceInfo(long deviceId, Pelko_DeviceInfo* out)
 {
+    PELKO_REQUIRE_STARTED();
     if (!out)
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
     return context()->copyDevice(int(deviceId), out) ? PELKO_CLIENT_SUCCESS
@@ -153,6 +160,7 @@ PELKO_CLIENT_API int Pelko_Client_GetDeviceInfo(long deviceId, Pelko_DeviceInfo*
 
 PELKO_CLIENT_API int Pelko_Client_GetDeviceByID(const char* key, Pelko_DeviceInfo* out)
 {
+    PELKO_REQUIRE_STARTED();
     if (!key || !out)
         return PELKO_CLIENT_ERROR_UNKNOWN;
     return context()->getDeviceByKey(QByteArray(key), out) ? PELKO_CLIENT_SUCCESS
@@ -161,6 +169,7 @@ PELKO_CLIENT_API int Pelko_Client_GetDeviceByID(const char* key, Pelko_DeviceInf
 
 PELKO_CLIENT_API int Pelko_Client_GetDeviceByCloudID(const char* cloudId, Pelko_DeviceInfo* out)
 {
+    PELKO_REQUIRE_STARTED();
     if (!cloudId || !out)
         return PELKO_CLIENT_ERROR_UNKNOWN;
     return context()->getDeviceByCloudId(QByteArray(cloudId), out) ? PELKO_CLIENT_SUCCESS
@@ -169,6 +178,7 @@ PELKO_CLIENT_API int Pelko_Client_GetDeviceByCloudID(const char* cloudId, Pelko_
 
 PELKO_CLIENT_API int Pelko_Client_GetFirstDevice(Pelko_DeviceInfo* out, int)
 {
+    PELKO_REQUIRE_STARTED();
     if (!out)
         return PELKO_CLIENT_ERROR_UNKNOWN;
     return context()->firstDevice(out) ? PELKO_CLIENT_SUCCESS : PELKO_CLIENT_ERROR_UNKNOWN;
@@ -176,6 +186,7 @@ PELKO_CLIENT_API int Pelko_Client_GetFirstDevice(Pelko_DeviceInfo* out, int)
 
 PELKO_CLIENT_API int Pelko_Client_GetNextDevice(Pelko_DeviceInfo* out, int)
 {
+    PELKO_REQUIRE_STARTED();
     if (!out)
         return PELKO_CLIENT_ERROR_UNKNOWN;
     return context()->nextDevice(out) ? PELKO_CLIENT_SUCCESS : PELKO_CLIENT_ERROR_UNKNOWN;
@@ -187,6 +198,7 @@ PELKO_CLIENT_API int Pelko_Client_AddDeviceByIP(const char* address, int port, c
                                                 const char* password, int vendor, const char* name,
                                                 long groupId)
 {
+    PELKO_REQUIRE_STARTED();
     if (deviceLimitReached())
         return PELKO_CLIENT_ERROR_NEED_REBOOT;
     Pelko_DeviceInfo device;
@@ -205,6 +217,7 @@ PELKO_CLIENT_API int Pelko_Client_AddDeviceByIP(const char* address, int port, c
 PELKO_CLIENT_API int Pelko_Client_AddDeviceByUUID(const char* uuid, const char* user, const char* password,
                                                   int, const char* name, long groupId)
 {
+    PELKO_REQUIRE_STARTED();
     if (deviceLimitReached())
         return PELKO_CLIENT_ERROR_NEED_REBOOT;
     if (!uuid)
@@ -221,6 +234,7 @@ PELKO_CLIENT_API int Pelko_Client_AddDeviceByUUID(const char* uuid, const char* 
 PELKO_CLIENT_API int Pelko_Client_AddDeviceByID(const char* key, const char* user, const char* password,
                                                 int vendor, const char* name, long groupId)
 {
+    PELKO_REQUIRE_STARTED();
     if (deviceLimitReached())
         return PELKO_CLIENT_ERROR_NEED_REBOOT;
     QByteArray serial, rest;
@@ -268,6 +282,7 @@ PELKO_CLIENT_API int Pelko_Client_AddDeviceByID(const char* key, const char* use
 
 PELKO_CLIENT_API int Pelko_Client_EditDevice(long deviceId, const Pelko_DeviceInfo* info)
 {
+    PELKO_REQUIRE_STARTED();
     if (!info || !isValidPort(info->Port))
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
     CClientContext* ctx = context();
@@ -306,6 +321,7 @@ PELKO_CLIENT_API int Pelko_Client_EditDevice(long deviceId, const Pelko_DeviceIn
 PELKO_CLIENT_API int Pelko_Client_EditDeviceByID(const char* key, const char* user, const char* password,
                                                  const char* name, intptr_t)
 {
+    PELKO_REQUIRE_STARTED();
     if (!key || !user || !password || !name)
         return PELKO_CLIENT_ERROR_UNKNOWN;
     CClientContext* ctx = context();
@@ -322,6 +338,7 @@ PELKO_CLIENT_API int Pelko_Client_EditDeviceByID(const char* key, const char* us
 
 PELKO_CLIENT_API int Pelko_Client_RemoveDevice(long deviceId)
 {
+    PELKO_REQUIRE_STARTED();
     CClientContext* ctx = context();
     if (ctx->isCloudAccount()) {
         Pelko_DeviceInfo device;
@@ -340,6 +357,7 @@ PELKO_CLIENT_API int Pelko_Client_RemoveDevice(long deviceId)
 
 PELKO_CLIENT_API int Pelko_Client_RemoveDeviceByID(const char* key)
 {
+    PELKO_REQUIRE_STARTED();
     if (!key)
         return 0;
     return context()->removeDeviceByKey(QByteArray(key));
@@ -347,5 +365,6 @@ PELKO_CLIENT_API int Pelko_Client_RemoveDeviceByID(const char* key)
 
 PELKO_CLIENT_API int Pelko_Client_RemoveAllDevice(void)
 {
+    PELKO_REQUIRE_STARTED();
     return context()->removeAllDevices();
 }
