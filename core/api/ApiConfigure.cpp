@@ -4,6 +4,7 @@
 #include "PelkoClient.h"
 #include "core/api/ClientContext.h"
 #include "core/api/ConfigureHandle.h"
+#include "core/api/LibraryState.h"
 #include "core/base/CodePage.h"
 #include "core/base/DebugLog.h"
 #include "core/base/LanSearchRecords.h"
@@ -83,6 +84,7 @@ QByteArray hostMac()
 PELKO_CLIENT_API int Pelko_Client_SearchDevice(Pelko_LanDeviceInfo* out, int* inOutCount, int includeAdded,
                                                int timeoutMs, int ipv6)
 {
+    PELKO_REQUIRE_STARTED();
     if (!out || !inOutCount)
         return 0;
     const int capacity = std::max(0, *inOutCount);
@@ -142,6 +144,7 @@ PELKO_CLIENT_API int Pelko_Client_ModifyIPWithoutLogin(const char* key, const ch
                                                        const char* mask, const char* gateway,
                                                        const char* user, const char* password)
 {
+    PELKO_REQUIRE_STARTED();
     // Address texts are 16-byte fields: a text that leaves no room for its end is refused
     // rather than sent cut.
     for (const char* field : {address, mask, gateway}) {
@@ -185,18 +188,21 @@ PELKO_CLIENT_API int Pelko_Client_ModifyIPWithoutLogin(const char* key, const ch
 PELKO_CLIENT_API int Pelko_Client_GetDeviceConfig(long deviceId, int channel, int nConfigType, void* buffer,
                                                   int length, int flag)
 {
+    PELKO_REQUIRE_STARTED();
     return CConfigureHandle::instance()->getConfig(deviceId, channel, nConfigType, buffer, length, flag);
 }
 
 PELKO_CLIENT_API int Pelko_Client_SetDeviceConfig(long deviceId, int channel, int nConfigType, void* buffer,
                                                   int length)
 {
+    PELKO_REQUIRE_STARTED();
     return CConfigureHandle::instance()->setConfig(deviceId, channel, nConfigType, buffer, length);
 }
 
 PELKO_CLIENT_API int Pelko_Client_GetDeviceConfig_V2(long deviceId, int, int nConfigType, void* record, int,
                                                      int)
 {
+    PELKO_REQUIRE_STARTED();
     if (nConfigType != kDigitalChannelCode || !record)
         return -1;
     std::vector<uint8_t> general(SENDRA_SIZE_GENERAL, 0);
@@ -206,6 +212,7 @@ PELKO_CLIENT_API int Pelko_Client_GetDeviceConfig_V2(long deviceId, int, int nCo
 
 PELKO_CLIENT_API int Pelko_Client_SetDeviceConfig_V2(long deviceId, int, int nConfigType, void* record, int)
 {
+    PELKO_REQUIRE_STARTED();
     if (nConfigType != kDigitalChannelCode || !record)
         return -1;
     return Sendra_SaveDigChannelInfo(record, int32_t(deviceId));
@@ -213,6 +220,7 @@ PELKO_CLIENT_API int Pelko_Client_SetDeviceConfig_V2(long deviceId, int, int nCo
 
 PELKO_CLIENT_API int Pelko_Client_DevGetConfig(int devicePosition, int command, void* buffer, int size)
 {
+    PELKO_REQUIRE_STARTED();
     if (!buffer)
         return -1;
     Pelko_DeviceInfo device;
@@ -229,6 +237,7 @@ PELKO_CLIENT_API int Pelko_Client_DevGetConfig(int devicePosition, int command, 
 
 PELKO_CLIENT_API int Pelko_Client_DevSetConfig(int devicePosition, int command, void* buffer, int size)
 {
+    PELKO_REQUIRE_STARTED();
     Pelko_DeviceInfo device;
     if (!CClientContext::instance()->getDeviceAt(devicePosition, &device))
         return -2;
@@ -244,6 +253,7 @@ PELKO_CLIENT_API int Pelko_Client_GetDeviceEncodeConfigBitRateValue(long deviceI
                                                                     int channel, int stream,
                                                                     void* videoFormat)
 {
+    PELKO_REQUIRE_STARTED();
     return CConfigureHandle::instance()->bitRate(deviceId, encodeRecord, channel, stream, videoFormat, false);
 }
 
@@ -251,28 +261,33 @@ PELKO_CLIENT_API int
 Pelko_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(long deviceId, int, void* encodeRecord,
                                                              int channel, void* videoFormat, int stream, int)
 {
+    PELKO_REQUIRE_STARTED();
     return CConfigureHandle::instance()->bitRate(deviceId, encodeRecord, channel, stream, videoFormat, true);
 }
 
 PELKO_CLIENT_API int Pelko_Client_SearchWifiDevices(long deviceId, int channel, void* buffer)
 {
+    PELKO_REQUIRE_STARTED();
     return CConfigureHandle::instance()->getConfig(deviceId, channel, kWifiSearchCode, buffer,
                                                    PELKO_WIFI_SEARCH_SIZE, 0);
 }
 
 PELKO_CLIENT_API int Pelko_Client_GetChannelName(long deviceId, void* names)
 {
+    PELKO_REQUIRE_STARTED();
     return CConfigureHandle::instance()->channelNames(deviceId, names);
 }
 
 PELKO_CLIENT_API int Pelko_Client_StartDeviceUpgrade(long deviceId, const char* path, int value, int kind)
 {
+    PELKO_REQUIRE_STARTED();
     return CConfigureHandle::instance()->startUpgrade(deviceId, path, value, kind);
 }
 
 PELKO_CLIENT_API int Pelko_Client_StartDeviceBatchUpgrade(const char* path, int value, long* deviceIds,
                                                           int count)
 {
+    PELKO_REQUIRE_STARTED();
     return CConfigureHandle::instance()->startBatchUpgrade(path, value, deviceIds, count);
 }
 
@@ -289,6 +304,7 @@ PELKO_CLIENT_API int Pelko_Client_SetAlarmArmConfig(long, int, int, void*)
 PELKO_CLIENT_API int Pelko_Client_QueryDeviceLogInfo(QString deviceName, int reserved, int logType,
                                                      int64_t beginTime, int64_t endTime, int queryKind)
 {
+    PELKO_REQUIRE_STARTED();
     Pelko_DeviceInfo device;
     if (CClientContext::instance()->getDeviceByName(deviceName.toLocal8Bit(), &device))
         CConfigureHandle::instance()->queryDeviceLog(device.ID, reserved, logType, beginTime, endTime,

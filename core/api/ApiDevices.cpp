@@ -3,6 +3,7 @@
 #include "PelkoClient.h"
 #include "core/api/ClientContext.h"
 #include "core/api/CloudDevices.h"
+#include "core/api/LibraryState.h"
 #include "core/base/CodePage.h"
 #include "core/base/LanSearchRecords.h"
 #include "core/base/Utils.h"
@@ -154,6 +155,7 @@ int editResult(int contextResult)
 
 PELKO_CLIENT_API int Pelko_Client_GetGroupList(Pelko_DeviceGroupInfo* out, int* inOutCount)
 {
+    PELKO_REQUIRE_STARTED();
     if (!out || !inOutCount || *inOutCount < 1)
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
     CClientContext* ctx = context();
@@ -170,6 +172,7 @@ PELKO_CLIENT_API int Pelko_Client_GetGroupList(Pelko_DeviceGroupInfo* out, int* 
 
 PELKO_CLIENT_API int Pelko_Client_GetGroupInfo(long groupId, Pelko_DeviceGroupInfo* out)
 {
+    PELKO_REQUIRE_STARTED();
     if (!out)
         return PELKO_CLIENT_ERROR_UNKNOWN;
     return context()->getGroup(int(groupId), out) ? PELKO_CLIENT_SUCCESS : PELKO_CLIENT_ERROR_UNKNOWN;
@@ -177,6 +180,7 @@ PELKO_CLIENT_API int Pelko_Client_GetGroupInfo(long groupId, Pelko_DeviceGroupIn
 
 PELKO_CLIENT_API int Pelko_Client_AddGroup(const char* name)
 {
+    PELKO_REQUIRE_STARTED();
     if (!name)
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
     return context()->addGroup(QByteArray(name));
@@ -189,6 +193,7 @@ PELKO_CLIENT_API int Pelko_Client_EditGroup(intptr_t, intptr_t)
 
 PELKO_CLIENT_API int Pelko_Client_RemoveGroup(long groupId)
 {
+    PELKO_REQUIRE_STARTED();
     return context()->removeGroup(int(groupId)) ? 1 : 0;
 }
 
@@ -201,6 +206,7 @@ PELKO_CLIENT_API int Pelko_Client_RemoveGroupByName(const char*)
 
 PELKO_CLIENT_API int Pelko_Client_GetLocalDeviceList(long groupId, Pelko_DeviceInfo* out, int* inOutCount)
 {
+    PELKO_REQUIRE_STARTED();
     if (!out || !inOutCount || *inOutCount <= 0) {
         CWriteLogThread::instance()->append(
             QStringLiteral("Pelko_Client_GetLocalDeviceList failed, invalid param"));
@@ -226,6 +232,7 @@ PELKO_CLIENT_API int Pelko_Client_GetCloudDeviceList(intptr_t, intptr_t)
 
 PELKO_CLIENT_API int Pelko_Client_GetDeviceInfo(long deviceId, Pelko_DeviceInfo* out)
 {
+    PELKO_REQUIRE_STARTED();
     if (!out)
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
     return context()->copyDevice(int(deviceId), out) ? PELKO_CLIENT_SUCCESS
@@ -234,6 +241,7 @@ PELKO_CLIENT_API int Pelko_Client_GetDeviceInfo(long deviceId, Pelko_DeviceInfo*
 
 PELKO_CLIENT_API int Pelko_Client_GetDeviceByID(const char* key, Pelko_DeviceInfo* out)
 {
+    PELKO_REQUIRE_STARTED();
     if (!key || !out)
         return PELKO_CLIENT_ERROR_UNKNOWN;
     return context()->getDeviceByKey(QByteArray(key), out) ? PELKO_CLIENT_SUCCESS
@@ -242,6 +250,7 @@ PELKO_CLIENT_API int Pelko_Client_GetDeviceByID(const char* key, Pelko_DeviceInf
 
 PELKO_CLIENT_API int Pelko_Client_GetDeviceByCloudID(const char* cloudId, Pelko_DeviceInfo* out)
 {
+    PELKO_REQUIRE_STARTED();
     if (!cloudId || !out)
         return PELKO_CLIENT_ERROR_UNKNOWN;
     return context()->getDeviceByCloudId(QByteArray(cloudId), out) ? PELKO_CLIENT_SUCCESS
@@ -250,6 +259,7 @@ PELKO_CLIENT_API int Pelko_Client_GetDeviceByCloudID(const char* cloudId, Pelko_
 
 PELKO_CLIENT_API int Pelko_Client_GetFirstDevice(Pelko_DeviceInfo* out, int)
 {
+    PELKO_REQUIRE_STARTED();
     if (!out)
         return PELKO_CLIENT_ERROR_UNKNOWN;
     return context()->firstDevice(out) ? PELKO_CLIENT_SUCCESS : PELKO_CLIENT_ERROR_UNKNOWN;
@@ -257,6 +267,7 @@ PELKO_CLIENT_API int Pelko_Client_GetFirstDevice(Pelko_DeviceInfo* out, int)
 
 PELKO_CLIENT_API int Pelko_Client_GetNextDevice(Pelko_DeviceInfo* out, int)
 {
+    PELKO_REQUIRE_STARTED();
     if (!out)
         return PELKO_CLIENT_ERROR_UNKNOWN;
     return context()->nextDevice(out) ? PELKO_CLIENT_SUCCESS : PELKO_CLIENT_ERROR_UNKNOWN;
@@ -268,6 +279,7 @@ PELKO_CLIENT_API int Pelko_Client_AddDeviceByIP(const char* address, int port, c
                                                 const char* password, int vendor, const char* name,
                                                 long groupId)
 {
+    PELKO_REQUIRE_STARTED();
     if (deviceLimitReached())
         return PELKO_CLIENT_ERROR_NEED_REBOOT;
     Pelko_DeviceInfo device;
@@ -292,6 +304,7 @@ PELKO_CLIENT_API int Pelko_Client_AddDeviceByIP(const char* address, int port, c
 PELKO_CLIENT_API int Pelko_Client_AddDeviceByUUID(const char* uuid, const char* user, const char* password,
                                                   int, const char* name, long groupId)
 {
+    PELKO_REQUIRE_STARTED();
     if (deviceLimitReached())
         return PELKO_CLIENT_ERROR_NEED_REBOOT;
     Pelko_DeviceInfo device;
@@ -310,6 +323,7 @@ PELKO_CLIENT_API int Pelko_Client_AddDeviceByUUID(const char* uuid, const char* 
 PELKO_CLIENT_API int Pelko_Client_AddDeviceByID(const char* key, const char* user, const char* password,
                                                 int vendor, const char* name, long groupId)
 {
+    PELKO_REQUIRE_STARTED();
     if (deviceLimitReached())
         return PELKO_CLIENT_ERROR_NEED_REBOOT;
     QByteArray serial, rest;
@@ -361,6 +375,7 @@ PELKO_CLIENT_API int Pelko_Client_AddDeviceByID(const char* key, const char* use
 
 PELKO_CLIENT_API int Pelko_Client_EditDevice(long deviceId, const Pelko_DeviceInfo* info)
 {
+    PELKO_REQUIRE_STARTED();
     if (!info)
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
     // A device reached by cloud serial (2) or UUID (4) may have no address; every other one needs it.
@@ -411,6 +426,7 @@ PELKO_CLIENT_API int Pelko_Client_EditDevice(long deviceId, const Pelko_DeviceIn
 PELKO_CLIENT_API int Pelko_Client_EditDeviceByID(const char* key, const char* user, const char* password,
                                                  const char* name, intptr_t)
 {
+    PELKO_REQUIRE_STARTED();
     if (!key || !user || !password || !name)
         return PELKO_CLIENT_ERROR_UNKNOWN;
     CClientContext* ctx = context();
@@ -430,6 +446,7 @@ PELKO_CLIENT_API int Pelko_Client_EditDeviceByID(const char* key, const char* us
 
 PELKO_CLIENT_API int Pelko_Client_RemoveDevice(long deviceId)
 {
+    PELKO_REQUIRE_STARTED();
     CClientContext* ctx = context();
     if (ctx->isCloudAccount()) {
         Pelko_DeviceInfo device;
@@ -448,6 +465,7 @@ PELKO_CLIENT_API int Pelko_Client_RemoveDevice(long deviceId)
 
 PELKO_CLIENT_API int Pelko_Client_RemoveDeviceByID(const char* key)
 {
+    PELKO_REQUIRE_STARTED();
     if (!key)
         return 0;
     return context()->removeDeviceByKey(QByteArray(key));
@@ -455,5 +473,6 @@ PELKO_CLIENT_API int Pelko_Client_RemoveDeviceByID(const char* key)
 
 PELKO_CLIENT_API int Pelko_Client_RemoveAllDevice(void)
 {
+    PELKO_REQUIRE_STARTED();
     return context()->removeAllDevices();
 }

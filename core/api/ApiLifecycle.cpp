@@ -3,6 +3,7 @@
 #include "core/api/AppThread.h"
 #include "core/api/ClientContext.h"
 #include "core/api/ClientLogin.h"
+#include "core/api/LibraryState.h"
 #include "core/api/SessionRegistry.h"
 #include "core/base/AppPaths.h"
 #include "core/stores/AiFaceInfoManager.h"
@@ -19,11 +20,13 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <atomic>
 
 namespace {
 // Guards the pump pointer: two threads calling Init at once still build one pump.
 QMutex g_lifecycleMutex;
 CAppThread* g_pump = nullptr;
+std::atomic<bool> g_started{false};
 
 // Once the pump and its modules are gone nothing of the library uses the stores: they are closed,
 // so that a later Init opens them afresh, in the application directory of that time.
@@ -59,12 +62,16 @@ PELKO_CLIENT_API int Pelko_Client_Init(int /*reserved*/, Pelko_EventCallback cal
     CUserInfoManager::instance();
     pelko::clientOptions().setOptionWord(optionWord);
     pelko::clientOptions().setSearchCallback(callback, user);
+    g_started = true;
     return 0;
 }
 
 PELKO_CLIENT_API int Pelko_Client_UnInit(void)
 {
     QMutexLocker lock(&g_lifecycleMutex);
+    // From here on the exports that need the library refuse: nothing new is posted to the pump
+    // that is about to go, and nothing builds a handle or a context again behind its back.
+    g_started = false;
     if (!g_pump) {
         // Exports that need no start (the password cipher, for one) may have opened a store or
         // read the application directory meanwhile.
@@ -85,6 +92,16 @@ PELKO_CLIENT_API int Pelko_Client_UnInit(void)
     g_pump = nullptr;
     releaseStores();
     return 0;
+}
+
+bool pelko::libraryStarted()
+{
+    return g_started.load();
+}
+
+void pelko::setLibraryStarted(bool started)
+{
+    g_started = started;
 }
 
 PELKO_CLIENT_API int Pelko_Client_GetVendorCap(void)

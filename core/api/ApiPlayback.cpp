@@ -4,6 +4,7 @@
 #include "core/api/AppThread.h"
 #include "core/api/ChannelSession.h"
 #include "core/api/ClientLogin.h"
+#include "core/api/LibraryState.h"
 #include "core/api/PlaybackHandle.h"
 #include "core/api/PreviewHandle.h"
 #include "core/api/SessionRegistry.h"
@@ -77,6 +78,7 @@ void wireRecordedFilesStore()
 PELKO_CLIENT_API int Pelko_Client_QueryDeviceRecord(long deviceId, int channel, int64_t begin, int64_t end,
                                                     int recordType, int userValue)
 {
+    PELKO_REQUIRE_STARTED();
     return CNetManager::instance()->queryDeviceRecord(deviceId, channel, begin, end, recordType, userValue);
 }
 
@@ -107,6 +109,7 @@ PELKO_CLIENT_API int Pelko_Client_PlaybackByFile(int window, const Pelko_RecordI
                                                  int64_t start, Pelko_PlayPositionCallback callback,
                                                  void* user)
 {
+    PELKO_REQUIRE_STARTED();
     if (files && count <= 0)
         return -1;
     return handle()->playbackByFile(window, files, count, start, callback, user);
@@ -114,52 +117,61 @@ PELKO_CLIENT_API int Pelko_Client_PlaybackByFile(int window, const Pelko_RecordI
 
 PELKO_CLIENT_API int Pelko_Client_StopPlayback(int window)
 {
+    PELKO_REQUIRE_STARTED();
     handle()->stopPlayback(window);
     return 1;
 }
 
 PELKO_CLIENT_API int Pelko_Client_PasuePlayback(int window)
 {
+    PELKO_REQUIRE_STARTED();
     handle()->pausePlayback(window);
     return 1;
 }
 
 PELKO_CLIENT_API int Pelko_Client_FastPlayback(int window)
 {
+    PELKO_REQUIRE_STARTED();
     return handle()->fastPlayback(window) ? 1 : 0;
 }
 
 PELKO_CLIENT_API int Pelko_Client_SlowPlayback(int window)
 {
+    PELKO_REQUIRE_STARTED();
     return handle()->slowPlayback(window) ? 1 : 0;
 }
 
 PELKO_CLIENT_API int Pelko_Client_SeekPlayback(int window, int position)
 {
+    PELKO_REQUIRE_STARTED();
     handle()->seekPlayback(window, position);
     return 1;
 }
 
 PELKO_CLIENT_API int Pelko_Client_PlaybackNextFrame(int window)
 {
+    PELKO_REQUIRE_STARTED();
     handle()->nextFrame(window);
     return 1;
 }
 
 PELKO_CLIENT_API int Pelko_Client_PlaybackPreFrame(int window)
 {
+    PELKO_REQUIRE_STARTED();
     handle()->prevFrame(window);
     return 1;
 }
 
 PELKO_CLIENT_API int Pelko_Client_GetPlaybackStatus(int window)
 {
+    PELKO_REQUIRE_STARTED();
     ChannelSession* session = CSessionRegistry::instance()->playbackSession(window);
     return session ? session->playState() : 0;
 }
 
 PELKO_CLIENT_API int Pelko_Client_GetPlayStatus(int window, int* kind)
 {
+    PELKO_REQUIRE_STARTED();
     ChannelSession* session = CSessionRegistry::instance()->playbackSession(window);
     if (!session || session->kind() == ChannelSession::KindNone)
         return PELKO_CLIENT_ERROR_NOT_PLAYING;
@@ -170,6 +182,7 @@ PELKO_CLIENT_API int Pelko_Client_GetPlayStatus(int window, int* kind)
 
 PELKO_CLIENT_API int Pelko_Client_GetPlaySpeed(int window)
 {
+    PELKO_REQUIRE_STARTED();
     ChannelSession* session = CSessionRegistry::instance()->playbackSession(window);
     if (!session || session->kind() != ChannelSession::KindLocalFile)
         return PELKO_CLIENT_ERROR_NOT_PLAYING;
@@ -179,12 +192,14 @@ PELKO_CLIENT_API int Pelko_Client_GetPlaySpeed(int window)
 PELKO_CLIENT_API int Pelko_Client_StartDownloadRecordFile(const Pelko_RecordInfo* file,
                                                           Pelko_PlayPositionCallback callback, void* user)
 {
+    PELKO_REQUIRE_STARTED();
     handle()->startFileDownload(file, callback, user);
     return 1;
 }
 
 PELKO_CLIENT_API int Pelko_Client_StopDownloadRecordFile(int downloadId)
 {
+    PELKO_REQUIRE_STARTED();
     handle()->stopFileDownload(downloadId);
     return 1;
 }
@@ -192,6 +207,7 @@ PELKO_CLIENT_API int Pelko_Client_StopDownloadRecordFile(int downloadId)
 PELKO_CLIENT_API int Pelko_Client_DownloadByTime(const Pelko_DownloadByTimeInfo* request,
                                                  Pelko_PlayPositionCallback callback, void* user)
 {
+    PELKO_REQUIRE_STARTED();
     if (!request)
         return -1;
     handle()->startTimeDownload(request, callback, user);

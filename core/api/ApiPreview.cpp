@@ -5,6 +5,7 @@
 #include "PelkoClient.h"
 #include "core/api/ChannelSession.h"
 #include "core/api/ClientContext.h"
+#include "core/api/LibraryState.h"
 #include "core/api/PlaybackHandle.h"
 #include "core/api/PreviewHandle.h"
 #include "core/api/SessionRegistry.h"
@@ -33,6 +34,7 @@ bool isPlaybackWindow(int window)
 
 PELKO_CLIENT_API int Pelko_Client_CreatePlayWindow(int window, PELKO_HWND renderWindow, int mode)
 {
+    PELKO_REQUIRE_STARTED();
     CSessionRegistry* registry = CSessionRegistry::instance();
     // A window number outside its range would make a session that no window can reach.
     const bool live = window >= 0 && window < CSessionRegistry::kLiveSessions;
@@ -50,24 +52,28 @@ PELKO_CLIENT_API int Pelko_Client_CreatePlayWindow(int window, PELKO_HWND render
 PELKO_CLIENT_API int Pelko_Client_StartPreview(long deviceId, int window, int channel, int stream,
                                                int noRestart)
 {
+    PELKO_REQUIRE_STARTED();
     handle()->startPreview(int(deviceId), channel, window, stream, 1, 0, noRestart == 0);
     return 1;
 }
 
 PELKO_CLIENT_API int Pelko_Client_StopPreviewByWnd(int window)
 {
+    PELKO_REQUIRE_STARTED();
     handle()->stopPreviewByWindow(window, 0);
     return 1;
 }
 
 PELKO_CLIENT_API int Pelko_Client_StopPreview(long deviceId, int channel)
 {
+    PELKO_REQUIRE_STARTED();
     handle()->stopPreview(int(deviceId), channel);
     return 1;
 }
 
 PELKO_CLIENT_API int Pelko_Client_StartPreviewAll(int stream)
 {
+    PELKO_REQUIRE_STARTED();
     CSessionRegistry* registry = CSessionRegistry::instance();
     const std::vector<Pelko_DeviceInfo> devices = CClientContext::instance()->devices();
     // The k-th device opens its channel 0 in the k-th live window.
@@ -82,12 +88,14 @@ PELKO_CLIENT_API int Pelko_Client_StartPreviewAll(int stream)
 
 PELKO_CLIENT_API int Pelko_Client_IsWindowPlaying(int window)
 {
+    PELKO_REQUIRE_STARTED();
     const ChannelSession* session = liveSession(window);
     return session && (session->kind() != ChannelSession::KindNone || session->assigned() != 0) ? 1 : 0;
 }
 
 PELKO_CLIENT_API int Pelko_Client_GetWndChannelInfo(int window, long* deviceId, int* channel)
 {
+    PELKO_REQUIRE_STARTED();
     if (!deviceId || !channel)
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
     const ChannelSession* session = liveSession(window);
@@ -101,6 +109,7 @@ PELKO_CLIENT_API int Pelko_Client_GetWndChannelInfo(int window, long* deviceId, 
 PELKO_CLIENT_API int Pelko_Client_DisplayRegion(int window, int r1, int r2, int r3, int r4, int r5,
                                                 void* data, int flag)
 {
+    PELKO_REQUIRE_STARTED();
     if (isPlaybackWindow(window))
         return CPlaybackHandle::instance()->displayRegion(window, r1, r2, r3, r4, r5, data, flag) ? 1 : 0;
     return handle()->displayRegion(window, r1, r2, r3, r4, r5, data, flag);
@@ -108,6 +117,7 @@ PELKO_CLIENT_API int Pelko_Client_DisplayRegion(int window, int r1, int r2, int 
 
 PELKO_CLIENT_API int Pelko_Client_GetVideoSize(int window, int* width, int* height)
 {
+    PELKO_REQUIRE_STARTED();
     if (isPlaybackWindow(window))
         return CPlaybackHandle::instance()->videoSize(window, width, height) ? 1 : 0;
     const ChannelSession* session = liveSession(window);
@@ -121,35 +131,41 @@ PELKO_CLIENT_API int Pelko_Client_GetVideoSize(int window, int* width, int* heig
 
 PELKO_CLIENT_API int Pelko_Client_SetPlayRenderStatus(int window, int end, int on)
 {
+    PELKO_REQUIRE_STARTED();
     handle()->setRenderStatus(window, end, on);
     return 1;
 }
 
 PELKO_CLIENT_API int Pelko_Client_StartTour(int firstWindow)
 {
+    PELKO_REQUIRE_STARTED();
     handle()->startTour(firstWindow);
     return 1;
 }
 
 PELKO_CLIENT_API int Pelko_Client_StopTour(void)
 {
+    PELKO_REQUIRE_STARTED();
     handle()->stopTour();
     return 1;
 }
 
 PELKO_CLIENT_API int Pelko_Client_IsTouring(void)
 {
+    PELKO_REQUIRE_STARTED();
     return CSessionRegistry::instance()->touring() == 1 ? 1 : 0;
 }
 
 PELKO_CLIENT_API int Pelko_Client_CaptureByWnd(int window, int /*reserved*/, const char* path)
 {
+    PELKO_REQUIRE_STARTED();
     return handle()->captureByWindow(window, path) ? 1 : 0;
 }
 
 PELKO_CLIENT_API int Pelko_Client_CaptureByChannel(long deviceId, int channel, int /*reserved*/,
                                                    const char* path)
 {
+    PELKO_REQUIRE_STARTED();
     handle()->captureByChannel(int(deviceId), channel, path);
     return 1;
 }
@@ -166,6 +182,7 @@ PELKO_CLIENT_API int Pelko_Client_QueryCaptureInfo(intptr_t, intptr_t, intptr_t,
 
 PELKO_CLIENT_API int Pelko_Client_StartManualRecord(int window, int /*reserved*/, const char* path)
 {
+    PELKO_REQUIRE_STARTED();
     if (window == -1) {
         for (int index = 0; index < CPreviewHandle::kLiveWindows; ++index) {
             ChannelSession* session = liveSession(index);
@@ -188,6 +205,7 @@ PELKO_CLIENT_API int Pelko_Client_StartManualRecord(int window, int /*reserved*/
 
 PELKO_CLIENT_API int Pelko_Client_StopManualRecord(int window)
 {
+    PELKO_REQUIRE_STARTED();
     if (window == -1) {
         for (int index = 0; index < CPreviewHandle::kLiveWindows; ++index) {
             ChannelSession* session = liveSession(index);
@@ -204,6 +222,7 @@ PELKO_CLIENT_API int Pelko_Client_StopManualRecord(int window)
 
 PELKO_CLIENT_API int Pelko_Client_isRecording(int window)
 {
+    PELKO_REQUIRE_STARTED();
     const ChannelSession* session = liveSession(window);
     CSessionRegistry* registry = CSessionRegistry::existing();
     CLogicMdl* logic = registry ? registry->logicModule() : nullptr;
@@ -215,6 +234,7 @@ PELKO_CLIENT_API int Pelko_Client_isRecording(int window)
 PELKO_CLIENT_API int Pelko_Client_StartAlarmRecord(long deviceId, int channel, int value1, int value2,
                                                    int value3)
 {
+    PELKO_REQUIRE_STARTED();
     handle()->startAlarmRecord(int(deviceId), channel, value1, value2, value3);
     return 1;
 }
@@ -226,12 +246,14 @@ PELKO_CLIENT_API int Pelko_Client_StopAlarmRecord(long, int, int, int, int)
 
 PELKO_CLIENT_API int Pelko_Client_StopAllRecord(void)
 {
+    PELKO_REQUIRE_STARTED();
     handle()->stopAllRecord();
     return 1;
 }
 
 PELKO_CLIENT_API int Pelko_Client_OpenSound(int window)
 {
+    PELKO_REQUIRE_STARTED();
     if (isPlaybackWindow(window)) {
         if (ChannelSession* session = CSessionRegistry::instance()->playbackSession(window))
             session->setSounding(CPlaybackHandle::instance()->openSound(window) ? 1 : 0);
@@ -252,6 +274,7 @@ PELKO_CLIENT_API int Pelko_Client_OpenSound(int window)
 
 PELKO_CLIENT_API int Pelko_Client_CloseSound(int window)
 {
+    PELKO_REQUIRE_STARTED();
     if (isPlaybackWindow(window)) {
         ChannelSession* session = CSessionRegistry::instance()->playbackSession(window);
         if (session && session->isSounding() && CPlaybackHandle::instance()->closeSound(window))
@@ -274,12 +297,14 @@ PELKO_CLIENT_API int Pelko_Client_CloseSound(int window)
 
 PELKO_CLIENT_API int Pelko_Client_isSounding(int window)
 {
+    PELKO_REQUIRE_STARTED();
     const ChannelSession* session = liveSession(window);
     return session ? session->isSounding() : 0;
 }
 
 PELKO_CLIENT_API int Pelko_Client_GetColorInfo(int window, int values[4])
 {
+    PELKO_REQUIRE_STARTED();
     if (values)
         handle()->getColor(window, values);
     return 0;
@@ -287,6 +312,7 @@ PELKO_CLIENT_API int Pelko_Client_GetColorInfo(int window, int values[4])
 
 PELKO_CLIENT_API int Pelko_Client_SetColorInfo(int window, const int values[4])
 {
+    PELKO_REQUIRE_STARTED();
     if (values)
         handle()->setColor(window, values[0], values[1], values[2], values[3]);
     return 0;
@@ -294,12 +320,14 @@ PELKO_CLIENT_API int Pelko_Client_SetColorInfo(int window, const int values[4])
 
 PELKO_CLIENT_API int Pelko_Client_SendPTZCommand(int window, int command, int value1, int value2)
 {
+    PELKO_REQUIRE_STARTED();
     handle()->sendPtzCommand(window, command, value1, value2);
     return 1;
 }
 
 PELKO_CLIENT_API int Pelko_Client_SetFishEyeMode(long deviceId, int value, int mode)
 {
+    PELKO_REQUIRE_STARTED();
     handle()->setFishEyeMode(int(deviceId), value, mode);
     return 1;
 }

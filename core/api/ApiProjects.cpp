@@ -2,6 +2,7 @@
 // whole records out of the stores' caches.
 #include "PelkoClient.h"
 #include "core/api/ChannelSession.h"
+#include "core/api/LibraryState.h"
 #include "core/api/SessionRegistry.h"
 #include "core/base/CodePage.h"
 #include "core/stores/TourInfoManager.h"
@@ -77,6 +78,7 @@ PELKO_CLIENT_API int Pelko_Client_RemoveTourProject(int tourIndex)
 
 PELKO_CLIENT_API int Pelko_Client_CreateViewProject(const char* name, int firstWindow, int count)
 {
+    PELKO_REQUIRE_STARTED();
     if (!name || firstWindow < 0 || count < 0 || firstWindow + count >= kViewWindowLimit)
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
     if (views()->getViewProjectByName(name))

@@ -1,6 +1,7 @@
 // Exports of the per-user paths, the record settings, the window record plans and the alarm
 // settings.
 #include "PelkoClient.h"
+#include "core/api/LibraryState.h"
 #include "core/api/SessionRegistry.h"
 #include "core/base/CodePage.h"
 #include "core/stores/AlarmManager.h"
@@ -111,6 +112,7 @@ PELKO_CLIENT_API int Pelko_Client_GetRecordPlan(int window, RecordPlanEntry* out
 
 PELKO_CLIENT_API int Pelko_Client_SetAlarmSettings(int window, const Pelko_AlarmSettings* settings)
 {
+    PELKO_REQUIRE_STARTED();
     int32_t deviceId = -1;
     int32_t channel = -1;
     if (!windowChannel(window, &deviceId, &channel))
@@ -137,6 +139,7 @@ PELKO_CLIENT_API int Pelko_Client_SetAlarmSettings(int window, const Pelko_Alarm
 
 PELKO_CLIENT_API int Pelko_Client_GetAlarmSettings(int window, Pelko_AlarmSettings* out)
 {
+    PELKO_REQUIRE_STARTED();
     int32_t deviceId = -1;
     int32_t channel = -1;
     if (!out || !windowChannel(window, &deviceId, &channel))

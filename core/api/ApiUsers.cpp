@@ -2,6 +2,7 @@
 #include "PelkoClient.h"
 #include "core/api/ClientContext.h"
 #include "core/api/ClientLogin.h"
+#include "core/api/LibraryState.h"
 #include "core/base/CodePage.h"
 #include "core/base/WriteLogThread.h"
 #include "core/stores/UserInfoManager.h"
@@ -47,11 +48,13 @@ bool fitsUserFields(const char* function, const char* name, const char* password
 PELKO_CLIENT_API int Pelko_Client_UserLogin(const char* name, const char* password, int accountType,
                                             const char* server)
 {
+    PELKO_REQUIRE_STARTED();
     return pelko::CClientLogin::instance()->login(name, password, accountType, server);
 }
 
 PELKO_CLIENT_API int Pelko_Client_GetLoginedUser(Pelko_UserInfo* out)
 {
+    PELKO_REQUIRE_STARTED();
     if (!out)
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
     *out = CClientContext::instance()->loginUser();
@@ -60,6 +63,7 @@ PELKO_CLIENT_API int Pelko_Client_GetLoginedUser(Pelko_UserInfo* out)
 
 PELKO_CLIENT_API int Pelko_Client_GetUserPower(int right)
 {
+    PELKO_REQUIRE_STARTED();
     const Pelko_UserInfo user = CClientContext::instance()->loginUser();
     return (uint32_t(user.Right) >> (right & 31)) & 1u;
 }
@@ -105,6 +109,7 @@ PELKO_CLIENT_API int Pelko_Client_AddUser(const char* name, const char* password
 
 PELKO_CLIENT_API int Pelko_Client_RemoveUser(const char* name)
 {
+    PELKO_REQUIRE_STARTED();
     if (!name)
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
     Pelko_UserInfo user;

@@ -281,24 +281,21 @@ int CConfigureMdl::readConfig(BusMessage& message)
         reply(message, 0);
         return 0;
     }
-    const int result = runRead(deviceId, channel, code, length, flag, buffer);
-    if (code != 39 && code != 50) {
-        BusMessage n = notification(kNotifyConfigRead, deviceId);
-        n.msg.param1 = channel;
-        n.msg.param2 = code;
-        n.msg.param3 = code == 63 ? flag : length;
-        n.msg.param4 = result;
-        n.msg.param5 = m.param5;
-        notify(n);
-    }
-    if (code == 39) {
-        BusMessage n = notification(kNotifyConfigRead, deviceId);
-        n.msg.param1 = channel;
-        n.msg.param2 = code;
-        n.msg.param3 = length;
-        n.msg.param4 = result;
-        n.msg.param5 = m.param5;
-        notify(n);
+    // A record that is answered only whole does not fit a shorter buffer: the read is refused
+    // before anything is written, and its event says so.
+    const size_t whole = fixedReadSize(code);
+    const bool tooShort = whole > 0 && (length < 0 || size_t(length) < whole);
+    const int result =
+        tooShort ? PELKO_CLIENT_ERROR_INVALID_PARAM : runRead(deviceId, channel, code, length, flag, buffer);
+    BusMessage n = notification(kNotifyConfigRead, deviceId);
+    n.msg.param1 = channel;
+    n.msg.param2 = code;
+    n.msg.param3 = code == 63 ? flag : length;
+    n.msg.param4 = result;
+    n.msg.param5 = m.param5;
+    notify(n);
+    // The code-stream values are read from the encode record just filled.
+    if (code == 39 && !tooShort) {
         for (int stream = 0; stream < 2; ++stream) {
             int32_t* table = valueTable(39, deviceId, channel, stream);
             table[7] = 1;

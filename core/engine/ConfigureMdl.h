@@ -101,6 +101,9 @@ private:
     int channelNames(BusMessage& message);
     // The code table: the library result (mapped as the table says) for a read or save.
     int runRead(int deviceId, int channel, int code, int length, int flag, uint8_t* buffer);
+    // The size of a record that is answered only whole; 0 for a code whose answer may be cut to
+    // the caller's length.
+    static size_t fixedReadSize(int code);
     int runSave(int deviceId, int channel, int code, int length, uint8_t* buffer);
     int32_t* valueTable(int kind, int deviceId, int channel, int stream);
 

@@ -19,21 +19,13 @@ int mapped(int32_t raw)
 }
 
 // A staged read: the library fills a zeroed record of its own size; the caller receives as much
-// of it as the caller's length asks for, and never more than the record holds.
+// of it as the caller's length asks for, and never more than the record holds. A record that is
+// answered only whole (fixedReadSize) reaches here only with a buffer that holds it.
 template <typename Read> int staged(uint8_t* buffer, int length, size_t size, Read read)
 {
     std::vector<uint8_t> stage(size, 0);
     const int32_t raw = read(stage.data());
     std::memcpy(buffer, stage.data(), std::min(size, size_t(std::max(length, 0))));
-    return mapped(raw);
-}
-
-// A fixed read writes the record's whole size, whatever length the caller gave.
-template <typename Read> int fixed(uint8_t* buffer, size_t size, Read read)
-{
-    std::vector<uint8_t> stage(size, 0);
-    const int32_t raw = read(stage.data());
-    std::memcpy(buffer, stage.data(), size);
     return mapped(raw);
 }
 
@@ -64,7 +56,7 @@ struct NetArea
     int code;
     int subKind;
     int size;
-    bool fixedCopy;
+    bool fixedCopy; // answered only whole: a shorter buffer is refused
 };
 
 const NetArea kNetAreas[] = {
@@ -94,7 +86,7 @@ struct PlainArea
     size_t size;
     DeviceRead get;
     DeviceRead save;
-    bool fixedCopy = false;
+    bool fixedCopy = false; // as for NetArea
 };
 
 const PlainArea kPlainAreas[] = {
@@ -156,6 +148,22 @@ constexpr int kNoSave = PELKO_CLIENT_ERROR_NOT_SUPPORTED;
 
 } // namespace
 
+size_t CConfigureMdl::fixedReadSize(int code)
+{
+    if (const NetArea* a = netArea(code))
+        return a->fixedCopy ? size_t(a->size) : 0;
+    if (const PlainArea* a = findArea(kPlainAreas, code))
+        return a->fixedCopy ? a->size : 0;
+    switch (code) {
+    case 20:
+        return SENDRA_SIZE_WIFI_SEARCH;
+    case 39:
+        return SENDRA_SIZE_ENCODE;
+    default:
+        return 0;
+    }
+}
+
 int CConfigureMdl::runRead(int deviceId, int channel, int code, int length, int flag, uint8_t* buffer)
 {
     const int dev = deviceId;
@@ -163,12 +171,11 @@ int CConfigureMdl::runRead(int deviceId, int channel, int code, int length, int 
         auto read = [&](uint8_t* record) {
             return Sendra_GetNetServiceConfigInfo(reinterpret_cast<char*>(record), a->subKind, dev);
         };
-        return a->fixedCopy ? fixed(buffer, size_t(a->size), read)
-                            : staged(buffer, length, size_t(a->size), read);
+        return staged(buffer, length, size_t(a->size), read);
     }
     if (const PlainArea* a = findArea(kPlainAreas, code)) {
         auto read = [&](uint8_t* record) { return a->get(record, dev); };
-        return a->fixedCopy ? fixed(buffer, a->size, read) : staged(buffer, length, a->size, read);
+        return staged(buffer, length, a->size, read);
     }
     if (const ChannelArea* a = findArea(kChannelAreas, code))
         return staged(buffer, length, a->size, [&](uint8_t* record) { return a->get(record, channel, dev); });
@@ -201,15 +208,14 @@ int CConfigureMdl::runRead(int deviceId, int channel, int code, int length, int 
         return mapped(directRaw(buffer, length, SENDRA_SIZE_NET_COMMON,
                                 [&](uint8_t* record) { return Sendra_GetNetCommonConfigInfo(record, dev); }));
     case 20:
-        return fixed(buffer, SENDRA_SIZE_WIFI_SEARCH,
-                     [&](uint8_t* record) { return Sendra_SearchWifiDevices(record, dev); });
+        return staged(buffer, length, SENDRA_SIZE_WIFI_SEARCH,
+                      [&](uint8_t* record) { return Sendra_SearchWifiDevices(record, dev); });
     case 39:
     case 41: {
         std::vector<uint8_t> general(SENDRA_SIZE_GENERAL, 0);
         Sendra_GetGeneralConfigInfo(general.data(), dev);
         auto read = [&](uint8_t* record) { return Sendra_GetEncodeConfigInfo(record, channel, dev); };
-        return code == 39 ? fixed(buffer, SENDRA_SIZE_ENCODE, read)
-                          : staged(buffer, length, SENDRA_SIZE_ENCODE, read);
+        return staged(buffer, length, SENDRA_SIZE_ENCODE, read);
     }
     case 40:
         return staged(buffer, length, 1376640, [&](uint8_t* record) {

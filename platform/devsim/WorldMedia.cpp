@@ -518,8 +518,10 @@ Outcome World::startUpgrade(int session, const std::string& path, bool online, U
         return o;
     int total = 8 * 1024 * 1024;
     if (!online) {
+        // An empty image is no firmware: the device turns it down at the start, as it does a
+        // file that is not there, every time it is offered.
         const QFileInfo file(QString::fromStdString(path));
-        if (path.empty() || !file.isFile())
+        if (path.empty() || !file.isFile() || file.size() == 0)
             return Outcome{Status::InvalidArgument, 0};
         total = int(std::min<qint64>(file.size(), INT32_MAX));
     }

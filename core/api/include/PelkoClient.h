@@ -63,10 +63,15 @@
 #define PELKO_CLIENT_ERROR_WINDOW_NOTEXIST      (-37)
 #define PELKO_CLIENT_ERROR_USER_HASEXIST        (-38)
 #define PELKO_CLIENT_ERROR_NEED_REBOOT          (-100)
+// The library is not started: every export that needs its threads, devices, windows or handles
+// answers this before Pelko_Client_Init and after Pelko_Client_UnInit (a boolean query such as
+// Pelko_Client_IsWindowPlaying too, so test for > 0). Exports that only read or write the user's
+// files, the capability queries, the record initialisers, the frame-header writers, the AVI
+// conversion and the stubs answer as always. A device SDK that is not initialised maps here too.
+#define PELKO_CLIENT_ERROR_NOT_INITIALISED      (-11)
 // Codes that only a device SDK's answer maps to; exports and events that pass a device's answer
 // on (a login result, a configuration result) can carry them. For the program they mean failure.
 #define PELKO_CLIENT_ERROR_CONFIG_FAILED        (-10)
-#define PELKO_CLIENT_ERROR_NOT_INITIALISED      (-11)
 #define PELKO_CLIENT_ERROR_CONFIG_NOTEXIST      (-21)
 #define PELKO_CLIENT_ERROR_VERIFY_FAILED        (-40)
 #define PELKO_CLIENT_ERROR_VERIFY_LOCKED        (-41)

@@ -4,6 +4,7 @@
 // the events raised.
 #include "PelkoClient.h"
 #include "core/api/ClientContext.h"
+#include "core/api/LibraryState.h"
 #include "core/api/SessionRegistry.h"
 #include "core/base/AppPaths.h"
 #include "core/base/Reachability.h"
@@ -81,6 +82,8 @@ class ClientContextFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The context is assembled by hand here, without the library's threads.
+        pelko::setLibraryStarted(true);
         events().clear();
         CSessionRegistry::instance()->setEventCallback(&ClientContextFixture::record, nullptr);
         userDir = pelko::appDirectory() + "/data/users/" + QUuid::createUuid().toString(QUuid::Id128);
@@ -109,6 +112,7 @@ protected:
         pelko::setDataDirectory(QString());
         pelko::setAccountKind(pelko::AccountLocal);
         CSessionRegistry::destroy();
+        pelko::setLibraryStarted(false);
     }
 
     static CClientContext* ctx() { return CClientContext::instance(); }

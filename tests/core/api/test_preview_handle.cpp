@@ -4,6 +4,7 @@
 #include "core/api/AppThread.h"
 #include "core/api/ChannelSession.h"
 #include "core/api/ClientContext.h"
+#include "core/api/LibraryState.h"
 #include "core/api/PreviewHandle.h"
 #include "core/api/SessionRegistry.h"
 #include "core/base/AppPaths.h"
@@ -61,6 +62,8 @@ protected:
             QMutexLocker lock(&g_eventMutex);
             g_events.clear();
         }
+        // The handle and the registry are assembled by hand here, without the event pump.
+        pelko::setLibraryStarted(true);
         m_userDir = pelko::appDirectory() + "/data/users/" + QUuid::createUuid().toString(QUuid::Id128);
         ASSERT_TRUE(QDir().mkpath(m_userDir));
         pelko::setAccountKind(pelko::AccountLocal);
@@ -80,6 +83,7 @@ protected:
         CClientContext::destroyInstance();
         CDeviceInfoManager::destroyInstance();
         pelko::setDataDirectory(QString());
+        pelko::setLibraryStarted(false);
     }
 
     static ChannelSession* session(int window)

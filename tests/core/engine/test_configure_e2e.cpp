@@ -10,9 +10,11 @@
 #include "tests/support/NullConnector.h"
 
 #include <QDir>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <set>
 
 namespace loginmodule::test {
 namespace {
@@ -141,6 +143,55 @@ TEST_F(ConfigureEndToEnd, ABufferReleasedAfterUnInitIsNeverWritten)
     EXPECT_FALSE(waitUntil([&] { return *buffer != atUnInit; }, std::chrono::milliseconds(600)));
     buffer.reset(); // released: a late write would be a use after free (seen by the sanitizer runs)
     devsim::World::instance().setAnswerDelay(1, std::chrono::milliseconds(0));
+}
+
+TEST_F(ConfigureEndToEnd, EveryCodeReadIntoAShortBufferStaysWithinIt)
+{
+    // Each buffer is exactly as long as the caller says, so a write past it is a heap overflow
+    // (the sanitizer runs see it). Records answered only whole are refused with -1 and the buffer
+    // untouched; the others receive as much of their record as fits. Every code is answered by
+    // exactly one event (4,0).
+    const std::set<int> wholeOnly = {3, 20, 22, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 39, 44};
+    const int id = addOnline("127.0.0.71", "cfg-pw");
+    std::vector<int> codes;
+    for (int code = -1; code <= 70; ++code)
+        codes.push_back(code);
+    codes.push_back(93);
+    constexpr int kShort = 16;
+    constexpr uint8_t kUntouched = 0xEE;
+    for (int code : codes) {
+        Recorder::clear();
+        auto buffer = std::make_unique<uint8_t[]>(kShort);
+        std::memset(buffer.get(), kUntouched, kShort);
+        ASSERT_EQ(Pelko_Client_GetDeviceConfig(id, 0, code, buffer.get(), kShort, 0), 1);
+        ASSERT_TRUE(waitUntil([] { return !configEvents(0).empty(); }))
+            << "code " << code << " raises no event";
+        const std::vector<Event> reads = configEvents(0);
+        ASSERT_EQ(reads.size(), 1u) << "code " << code;
+        EXPECT_EQ(reads[0].p2, code);
+        EXPECT_EQ(reads[0].d1, reinterpret_cast<intptr_t>(buffer.get()));
+        if (wholeOnly.count(code)) {
+            EXPECT_EQ(reads[0].p3, PELKO_CLIENT_ERROR_INVALID_PARAM) << "code " << code << " is refused";
+            EXPECT_TRUE(
+                std::all_of(buffer.get(), buffer.get() + kShort, [](uint8_t b) { return b == kUntouched; }))
+                << "code " << code << " leaves the buffer alone";
+        }
+    }
+    // A refused encode read reads no code-stream values from the buffer either.
+    EXPECT_TRUE(configEvents(2).empty());
+}
+
+TEST_F(ConfigureEndToEnd, ABitRateCodeAskedForAsARecordIsAnsweredLikeAnyOther)
+{
+    const int id = addOnline("127.0.0.71", "cfg-pw");
+    std::vector<uint8_t> buffer(128, 0x5A);
+    ASSERT_EQ(Pelko_Client_GetDeviceConfig(id, 0, 50, buffer.data(), int(buffer.size()), 0), 1);
+    ASSERT_TRUE(waitUntil([] { return !configEvents(0).empty(); }));
+    const Event e = configEvents(0).front();
+    EXPECT_EQ(e.device, id);
+    EXPECT_EQ(e.p2, 50);
+    EXPECT_EQ(e.p3, 0) << "nothing is read for it";
+    EXPECT_EQ(buffer, std::vector<uint8_t>(128, 0x5A));
 }
 
 TEST_F(ConfigureEndToEnd, ALanSearchMergesEveryConnectorsAnswers)

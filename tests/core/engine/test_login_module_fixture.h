@@ -5,6 +5,7 @@
 #include "PelkoClient.h"
 #include "core/api/AppThread.h"
 #include "core/api/ClientContext.h"
+#include "core/api/LibraryState.h"
 #include "core/api/SessionRegistry.h"
 #include "core/base/AppPaths.h"
 #include "core/base/CodePage.h"
@@ -38,6 +39,7 @@ struct Event
     long device;
     int p1, p2;
     intptr_t d1;
+    int p3 = 0;
 };
 
 // Events of the library and pings of the seam, process-wide because the callbacks are plain
@@ -59,10 +61,10 @@ struct Recorder
         static std::vector<std::pair<std::string, int>> p;
         return p;
     }
-    static int onEvent(int kind, int code, long device, int p1, int p2, void* d1, void*, int, void*)
+    static int onEvent(int kind, int code, long device, int p1, int p2, void* d1, void*, int p3, void*)
     {
         QMutexLocker lock(&mutex());
-        events().push_back({kind, code, device, p1, p2, reinterpret_cast<intptr_t>(d1)});
+        events().push_back({kind, code, device, p1, p2, reinterpret_cast<intptr_t>(d1), p3});
         return 0;
     }
     // A world address answers as the world says; any other address is unreachable and no echo
@@ -164,6 +166,8 @@ class LoginModuleFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The context and the bus are assembled by hand here, without Pelko_Client_Init.
+        pelko::setLibraryStarted(true);
         Recorder::clear();
         m_userDir = pelko::appDirectory() + "/data/users/" + QUuid::createUuid().toString(QUuid::Id128);
         ASSERT_TRUE(QDir().mkpath(m_userDir));
@@ -192,6 +196,7 @@ protected:
         CDeviceInfoManager::destroyInstance();
         pelko::setDataDirectory(QString());
         devsim::World::instance().reset();
+        pelko::setLibraryStarted(false);
     }
 
     static void loadWorld(const std::string& json)

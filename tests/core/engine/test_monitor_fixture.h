@@ -9,6 +9,7 @@
 #include "core/api/SessionRegistry.h"
 #include "core/base/AppPaths.h"
 #include "core/base/CodePage.h"
+#include "core/connectors/SocketInterFace.h"
 #include "core/engine/LogicMdl.h"
 #include "core/engine/MonitorMdl.h"
 #include "core/stores/DataDirectory.h"

@@ -2,6 +2,7 @@
 // per project, cached in key order, and the exports over them.
 #include "PelkoClient.h"
 #include "core/api/ChannelSession.h"
+#include "core/api/LibraryState.h"
 #include "core/api/SessionRegistry.h"
 #include "core/base/AppPaths.h"
 #include "core/stores/DataDirectory.h"
@@ -48,6 +49,8 @@ class ProjectStoresTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The registry is assembled by hand here, without the library's threads.
+        pelko::setLibraryStarted(true);
         CSessionRegistry::instance()->setEventCallback(&recordEvent, nullptr);
         {
             QMutexLocker lock(&g_eventsMutex);
@@ -69,6 +72,7 @@ protected:
         pelko::setDataDirectory(QString());
         CSessionRegistry::detachEventCallback();
         QDir(m_dir).removeRecursively();
+        pelko::setLibraryStarted(false);
     }
 
     // Runs one statement on a file through a connection of the test's own; rows as text columns.

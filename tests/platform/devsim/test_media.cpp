@@ -372,6 +372,17 @@ TEST(WorldUpgrade, ScriptedStepsReachTheSinkInOrder)
     EXPECT_EQ(w.startUpgrade(session, "/nonexistent/firmware.bin", false, nullptr, &missing).status,
               Status::InvalidArgument);
     QTemporaryDir dir;
+    // An empty file is turned down each time it is offered, never taken as a firmware.
+    QFile empty(dir.filePath("empty.bin"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int refused = 0;
+        EXPECT_EQ(w.startUpgrade(session, empty.fileName().toStdString(), false, nullptr, &refused).status,
+                  Status::InvalidArgument)
+            << "attempt " << attempt;
+        EXPECT_EQ(refused, 0);
+    }
     QFile firmware(dir.filePath("fw.bin"));
     ASSERT_TRUE(firmware.open(QIODevice::WriteOnly));
     firmware.write(QByteArray(4000, 'x'));
