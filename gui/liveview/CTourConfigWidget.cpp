@@ -2,6 +2,7 @@
 
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/liveview/CTourProjectConfig.h"
+#include "gui/widgets/ElidedText.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QFrame>
@@ -75,7 +76,8 @@ CTourNodeWidget::CTourNodeWidget(QWidget* parent) : QWidget(parent)
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
-    m_title = new QLabel(tr("Project 1"), this);
+    // A long project name is cut with "…" rather than pushing the close button off the tile.
+    m_title = new CElidedLabel(tr("Project 1"), this);
     m_title->setFixedHeight(20);
     grid->addWidget(m_title, 0, 0);
     auto* filler = new QFrame(this);

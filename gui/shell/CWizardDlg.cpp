@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSettings>
@@ -18,6 +19,7 @@
 #include <QStandardItemModel>
 #include <QTimerEvent>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -70,18 +72,44 @@ CWaitingWidget::CWaitingWidget(int seconds, const QString& message, QWidget* par
 
     m_initial = m_remaining = seconds;
     showRemaining();
+    fitTexts();
     move(desktopCentre(size()));
     connect(m_cancel, &QToolButton::clicked, this, &CWaitingWidget::onCancel);
 }
 
+QString CWaitingWidget::remainingText(int seconds) const
+{
+    return QStringLiteral("%1(%2)").arg(seconds).arg(tr("Seconds"));
+}
+
 void CWaitingWidget::showRemaining()
 {
-    m_labelTimer->setText(QStringLiteral("%1(%2)").arg(m_remaining).arg(tr("Seconds")));
+    m_labelTimer->setText(remainingText(m_remaining));
+}
+
+void CWaitingWidget::fitTexts()
+{
+    // The countdown's widest text is its first one; the label keeps that width so the text does
+    // not jump, and the message gets every line it wraps to.
+    const int timerWidth =
+        m_labelTimer->fontMetrics().horizontalAdvance(remainingText(std::max(m_initial, 10))) +
+        m_labelTimer->contentsMargins().left() + m_labelTimer->contentsMargins().right() +
+        2 * m_labelTimer->margin();
+    m_labelTimer->setMinimumWidth(timerWidth);
+    m_labelTimer->setMaximumWidth(std::max(60, timerWidth));
+    QLayout* grid = layout();
+    grid->invalidate();
+    grid->activate();
+    const int needed =
+        grid->hasHeightForWidth() ? grid->totalHeightForWidth(width()) : grid->totalSizeHint().height();
+    if (needed > height())
+        resize(width(), needed);
 }
 
 void CWaitingWidget::setMessage(const QString& message)
 {
     m_labelContent->setText(message);
+    fitTexts();
 }
 
 bool CWaitingWidget::startCountdown()

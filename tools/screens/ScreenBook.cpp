@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTextStream>
 #include <QWidget>
 #include <utility>
@@ -74,6 +76,13 @@ void ScreenBook::addWidget(const QString& name, const QString& caption, QWidget*
         widget->show();
     settle();
     addImage(name, caption, widget->grab().toImage());
+}
+
+void ScreenBook::addScreen(const QString& name, const QString& caption)
+{
+    settle();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    addImage(name, caption, screen ? screen->grabWindow(0).toImage() : QImage());
 }
 
 void ScreenBook::addImage(const QString& name, const QString& caption, const QImage& image)

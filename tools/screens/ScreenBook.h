@@ -24,6 +24,9 @@ public:
     // A widget as it is now: shown (if it is not yet), laid out, painted.
     void addWidget(const QString& name, const QString& caption, QWidget* widget);
     void addImage(const QString& name, const QString& caption, const QImage& image);
+    // The whole screen as the X server shows it (no compositor): where windows, toasts and
+    // dialogs sit, and what a backdrop really draws.
+    void addScreen(const QString& name, const QString& caption);
 
     // Lets queued events, layouts and paints settle before a picture is taken.
     static void settle();

@@ -15,8 +15,10 @@
 #include "tests/gui/liveview/WorldSession.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSlider>
@@ -250,6 +252,29 @@ private slots:
         QVERIFY(!cell->isRegionMode());
         QVERIFY(waitUntil([] { return shownRegion(2).isEmpty(); }, 5000));
         QCOMPARE(cell->surface()->zoomRect(), QRect(QPoint(0, 0), QPoint(-1, -1)));
+    }
+
+    // The program's style sheet gives every widget a background colour; the zoom outline stays
+    // red under it.
+    void digitalZoomOutlineIsRedUnderTheProgramSheet()
+    {
+        const QString sheet = qApp->styleSheet();
+        qApp->setStyleSheet(QStringLiteral("QWidget { background-color: #123456; }"));
+        {
+            CDisplayWidget display(nullptr, 0, 0, 4);
+            display.resize(704, 616);
+            display.show();
+            CMonitorWidget* cell = cellAt(display, 1);
+            QWidget* frame = cell->renderFrame();
+            QVERIFY(frame);
+            emit display.grid()->sig_RectanglePoint(display.grid()->wndAt(1), QPoint(20, 30),
+                                                    QPoint(120, 90));
+            const QImage picture = frame->grab().toImage();
+            for (const QPoint& onLine : {QPoint(60, 30), QPoint(60, 90), QPoint(20, 50), QPoint(120, 50)})
+                QCOMPARE(picture.pixelColor(onLine), QColor(Qt::red));
+            QVERIFY(picture.pixelColor(60, 50) != QColor(Qt::red));
+        }
+        qApp->setStyleSheet(sheet);
     }
 
     void cellButtons()
