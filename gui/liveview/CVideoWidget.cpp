@@ -2,6 +2,7 @@
 
 #include "gui/app/Skin.h"
 #include "gui/liveview/CVideoWnd.h"
+#include "gui/widgets/ElidedText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,7 +31,8 @@ CVideoWidget::CVideoWidget(QWidget* parent, int index, int barStyle, int surface
     m_stripLayout = new QHBoxLayout(m_strip);
     m_stripLayout->setSpacing(10);
     m_stripLayout->setContentsMargins(6, 0, 6, 0);
-    m_title = new QLabel(m_strip);
+    // The strip squeezes the title first; a long channel name ends in "…" instead of a cut letter.
+    m_title = new CElidedLabel(QString(), m_strip);
     m_title->setStyleSheet(QStringLiteral("QLabel{color:white;background:rgba(0,0,0,0)}"));
     m_stripLayout->addWidget(m_title);
     m_surfaceLayout = new QVBoxLayout;

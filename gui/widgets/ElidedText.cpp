@@ -1,13 +1,13 @@
 #include "gui/widgets/ElidedText.h"
 
 #include <QEvent>
-#include <QHelpEvent>
-#include <QToolTip>
-#include <algorithm>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStringList>
 #include <QStyle>
+#include <QToolTip>
+#include <algorithm>
 
 namespace kit {
 
@@ -27,8 +27,8 @@ QSize CElidedLabel::minimumSizeHint() const
 {
     // Room for the ellipsis and a letter or two; the rest of the text may be cut.
     const QSize hint = QLabel::minimumSizeHint();
-    const int narrow = fontMetrics().horizontalAdvance(QStringLiteral("Wm\u2026")) + contentsMargins().left() +
-                       contentsMargins().right() + 2 * margin();
+    const int narrow = fontMetrics().horizontalAdvance(QStringLiteral("Wm\u2026")) +
+                       contentsMargins().left() + contentsMargins().right() + 2 * margin();
     return QSize(std::min(hint.width(), narrow), hint.height());
 }
 
@@ -43,7 +43,8 @@ void CElidedLabel::paintEvent(QPaintEvent* event)
     QFrame::paintEvent(event);
     QPainter painter(this);
     const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    style()->drawItemText(&painter, area, int(alignment()), palette(), isEnabled(), shownText(), foregroundRole());
+    style()->drawItemText(&painter, area, int(alignment()), palette(), isEnabled(), shownText(),
+                          foregroundRole());
 }
 
 bool CElidedLabel::event(QEvent* event)

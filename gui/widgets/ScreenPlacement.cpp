@@ -20,7 +20,8 @@ QRect screenAreaAt(const QPoint& point)
 
 QPoint centredIn(const QRect& area, const QSize& size)
 {
-    return QPoint(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+    return QPoint(area.x() + (area.width() - size.width()) / 2,
+                  area.y() + (area.height() - size.height()) / 2);
 }
 
 QRect fitOnScreen(const QRect& wanted)
@@ -36,7 +37,8 @@ QWidget* messageAnchorWindow(const QWidget* except)
 {
     const auto usable = [except](QWidget* w) {
         return w && w != except && w->isVisible() && !w->isMinimized() &&
-               !(w->windowType() == Qt::Tool || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip);
+               !(w->windowType() == Qt::Tool || w->windowType() == Qt::Popup ||
+                 w->windowType() == Qt::ToolTip);
     };
     if (QWidget* active = QApplication::activeWindow(); usable(active))
         return active;
