@@ -195,13 +195,6 @@ private slots:
         w.resize(window);
         w.setSurfaceStatus(1);
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        // The title gives way first: a long name ends in "…", not in a cut letter.
-        w.setWndTitle(QStringLiteral("Lobby NVR - 1"));
-        QCoreApplication::processEvents();
-        auto* title = dynamic_cast<CElidedLabel*>(w.titleLabel());
-        QVERIFY(title);
-        QCOMPARE(title->text(), QStringLiteral("Lobby NVR - 1"));
-        QVERIFY(title->fontMetrics().horizontalAdvance(title->shownText()) <= title->contentsRect().width());
         QComboBox* box = w.proportionSelector();
         for (int index = 0; index < box->count(); ++index) {
             box->setCurrentIndex(index);
@@ -218,6 +211,13 @@ private slots:
                                     .arg(field.width())
                                     .arg(text)));
         }
+        // The title gives way first: a long name ends in "…", not in a cut letter.
+        w.setWndTitle(QStringLiteral("Lobby NVR - 1"));
+        QCoreApplication::processEvents();
+        auto* title = dynamic_cast<CElidedLabel*>(w.titleLabel());
+        QVERIFY(title);
+        QCOMPARE(title->text(), QStringLiteral("Lobby NVR - 1"));
+        QVERIFY(title->fontMetrics().horizontalAdvance(title->shownText()) <= title->contentsRect().width());
     }
 
     void liveStripFollowsTheVideo()
