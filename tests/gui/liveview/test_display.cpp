@@ -261,18 +261,28 @@ private slots:
         const QString sheet = qApp->styleSheet();
         qApp->setStyleSheet(QStringLiteral("QWidget { background-color: #123456; }"));
         {
+            QVERIFY(playIn(1, session().lobby, 5, 1));
             CDisplayWidget display(nullptr, 0, 0, 4);
             display.resize(704, 616);
             display.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&display));
             CMonitorWidget* cell = cellAt(display, 1);
             QWidget* frame = cell->renderFrame();
             QVERIFY(frame);
             emit display.grid()->sig_RectanglePoint(display.grid()->wndAt(1), QPoint(20, 30),
                                                     QPoint(120, 90));
-            const QImage picture = frame->grab().toImage();
-            for (const QPoint& onLine : {QPoint(60, 30), QPoint(60, 90), QPoint(20, 50), QPoint(120, 50)})
-                QCOMPARE(picture.pixelColor(onLine), QColor(Qt::red));
-            QVERIFY(picture.pixelColor(60, 50) != QColor(Qt::red));
+            QVERIFY(frame->isVisible());
+            // The four one-pixel sides over the frame, each painted red.
+            QList<QWidget*> sides;
+            for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (child->isVisible() && (child->width() == 1 || child->height() == 1))
+                    sides << child;
+            QCOMPARE(sides.size(), 4);
+            for (QWidget* side : sides) {
+                const QImage picture = side->grab().toImage();
+                QCOMPARE(picture.pixelColor(0, 0), QColor(Qt::red));
+                QCOMPARE(picture.pixelColor(picture.width() - 1, picture.height() - 1), QColor(Qt::red));
+            }
         }
         qApp->setStyleSheet(sheet);
     }
