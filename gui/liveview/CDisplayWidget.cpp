@@ -333,6 +333,9 @@ void CDisplayWidget::showOutline(void* wnd, QPoint p1, QPoint p2)
             QPalette palette = side->palette();
             palette.setColor(QPalette::Window, Qt::red);
             side->setPalette(palette);
+            // The program's style sheet gives every widget its window colour, which wins over a
+            // palette; a sheet of the side's own wins over that.
+            side->setStyleSheet(QStringLiteral("background-color: red;"));
         }
     }
     const int left = std::min(p1.x(), p2.x()), right = std::max(p1.x(), p2.x());

@@ -9,7 +9,10 @@
 #include <QIcon>
 #include <QLabel>
 #include <QListView>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +37,21 @@ QToolButton* stripButton(QWidget* parent, const QString& tip, const QIcon& icon,
     return button;
 }
 
+// The narrowest the box may get and still show its current text whole: the strip squeezes its
+// boxes when the window is small, and a box cut to "Autc" says nothing.
+void keepCurrentTextWhole(QComboBox* box)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.currentText = box->currentText();
+    const QFontMetrics metrics = box->fontMetrics();
+    const QSize text(metrics.horizontalAdvance(box->currentText()) + 2, metrics.height());
+    const int needed = box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, box).width();
+    box->setMinimumWidth(std::max(20, needed));
+    box->setMaximumWidth(std::max(80, needed));
+}
+
 QComboBox* stripSelector(QWidget* parent, const QString& tip)
 {
     auto* box = new QComboBox(parent);
@@ -45,6 +63,7 @@ QComboBox* stripSelector(QWidget* parent, const QString& tip)
     box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     box->setStyleSheet(QString::fromLatin1(kSelectorSheet));
     box->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(box, &QComboBox::currentTextChanged, box, [box] { keepCurrentTextWhole(box); });
     return box;
 }
 
@@ -69,6 +88,7 @@ CMonitorWidget::CMonitorWidget(QWidget* parent, int index, int barStyle)
     m_proportion = stripSelector(strip, tr("Video Proportion"));
     m_proportion->addItems({tr("Auto"), tr("Original"), tr("4:3"), tr("16:9")});
     m_proportion->setCurrentIndex(0);
+    keepCurrentTextWhole(m_proportion);
 
     m_record = stripButton(strip, tr("Record"),
                            stripIcon(":/resources/images/unrecord.png", ":/resources/images/record.png",

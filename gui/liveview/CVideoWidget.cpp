@@ -28,7 +28,9 @@ CVideoWidget::CVideoWidget(QWidget* parent, int index, int barStyle, int surface
     Q_UNUSED(barStyle);
 
     m_stripLayout = new QHBoxLayout(m_strip);
-    m_stripLayout->setSpacing(10);
+    // Tight enough that the stream box, its text whole, and the six buttons fit the strip of a
+    // window in a 16-window grid beside the device tree.
+    m_stripLayout->setSpacing(4);
     m_stripLayout->setContentsMargins(6, 0, 6, 0);
     // In a grid of many windows the strip is narrow: a long title ends in an ellipsis.
     m_title = new CElidedLabel(QString(), m_strip);

@@ -2,10 +2,13 @@
 
 #include "gui/app/AppLog.h"
 #include "gui/app/Skin.h"
+#include "gui/widgets/ElidedText.h"
 
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDebug>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 #include <QImage>
 #include <QMouseEvent>
@@ -468,13 +471,24 @@ void QSubWidget::paintEvent(QPaintEvent* event)
         }
     }
     if (!m_statusText.isEmpty()) {
-        QFont font = painter.font();
-        font.setPointSize(std::max(1, width() / 25));
-        font.setWeight(QFont::DemiBold);
-        painter.setFont(font);
+        painter.setFont(statusFont());
         painter.setPen(QColor(255, 255, 255, 255));
-        painter.drawText(rect(), Qt::AlignHCenter | Qt::AlignVCenter, m_statusText);
+        painter.drawText(rect(), Qt::AlignHCenter | Qt::AlignVCenter, shownStatusText());
     }
+}
+
+QFont QSubWidget::statusFont() const
+{
+    QFont font = this->font();
+    font.setPointSize(std::max(1, width() / 25));
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+QString QSubWidget::shownStatusText() const
+{
+    // A long label (a tour cell's channel and stream) is cut with "…", not at both edges.
+    return kit::elideLines(QFontMetrics(statusFont(), this), m_statusText, width() - 8);
 }
 
 void QSubWidget::closeEvent(QCloseEvent* event)

@@ -56,6 +56,8 @@ public:
 
     void setStatusText(const QString& text);
     QString statusText() const { return m_statusText; }
+    // The status text as the surface draws it at its present width: cut with "…" when too long.
+    QString shownStatusText() const;
     // 0 none, 1 PTZ arrows, any other value region drag.
     void setMouseMode(int mode);
     void resetMouseModes();
@@ -123,6 +125,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QFont statusFont() const;
     static int sectorOf(int ax, int ay);
     void layoutFrame();
     void setZoneCursor(int zone);

@@ -5,10 +5,12 @@
 #include "gui/app/PasswordCipher.h"
 #include "gui/app/Skin.h"
 #include "gui/widgets/FancyMessageBox.h"
+#include "gui/widgets/ScreenPlacement.h"
 
 #include <QBitmap>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -309,7 +311,14 @@ void CLoginDlg::resizeEvent(QResizeEvent* event)
     QDialog::resizeEvent(event);
 }
 
-void CLoginDlg::showEvent(QShowEvent*) {}
+void CLoginDlg::showEvent(QShowEvent*)
+{
+    // The dialog base's own placement is not run, and a window without parent that nobody moved
+    // would open at the screen's corner: it opens centred on the screen, where the user dragged
+    // it on later shows.
+    if (!testAttribute(Qt::WA_Moved))
+        move(kit::centredIn(kit::screenAreaAt(QCursor::pos()), size()));
+}
 
 void CLoginDlg::mousePressEvent(QMouseEvent* event)
 {

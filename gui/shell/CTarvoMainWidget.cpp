@@ -8,6 +8,7 @@
 #include "gui/shell/CBottomWidget.h"
 #include "gui/shell/CHomeWidget.h"
 #include "gui/widgets/FancyMessageBox.h"
+#include "gui/widgets/ScreenPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -241,7 +242,9 @@ void CTarvoMainWidget::onDropWidget(sTabInfo tab, int type)
         CFuncWidgetManager::instance()->addDropWidget(window);
         window->setWindowTitle(QApplication::applicationName());
         window->setMinimumSize(getMinimizeSize());
-        window->setGeometry(QRect(QCursor::pos(), getWindowSize()));
+        // At the cursor, but all of it on screen: a tab dropped near the screen's edge must not
+        // leave the new window's caption and buttons out of reach.
+        window->setGeometry(kit::fitOnScreen(QRect(QCursor::pos(), getWindowSize())));
         window->showNormal();
         const int id =
             window->registerPage(entry.widget, entry.name, entry.icon, true, true, entry.id, nullptr);

@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSettings>
@@ -71,23 +72,44 @@ CWaitingWidget::CWaitingWidget(int seconds, const QString& message, QWidget* par
 
     m_initial = m_remaining = seconds;
     showRemaining();
-    // The count never grows: the label keeps the room of its first, widest text, and the box
-    // grows to show every line of the message.
-    m_labelTimer->setMinimumWidth(m_labelTimer->sizeHint().width());
-    m_labelTimer->setMaximumWidth(std::max(60, m_labelTimer->sizeHint().width()));
-    resize(402, std::max(70, grid->totalHeightForWidth(402)));
+    fitTexts();
     move(desktopCentre(size()));
     connect(m_cancel, &QToolButton::clicked, this, &CWaitingWidget::onCancel);
 }
 
+QString CWaitingWidget::remainingText(int seconds) const
+{
+    return QStringLiteral("%1(%2)").arg(seconds).arg(tr("Seconds"));
+}
+
 void CWaitingWidget::showRemaining()
 {
-    m_labelTimer->setText(QStringLiteral("%1(%2)").arg(m_remaining).arg(tr("Seconds")));
+    m_labelTimer->setText(remainingText(m_remaining));
+}
+
+void CWaitingWidget::fitTexts()
+{
+    // The countdown's widest text is its first one; the label keeps that width so the text does
+    // not jump, and the message gets every line it wraps to.
+    const int timerWidth =
+        m_labelTimer->fontMetrics().horizontalAdvance(remainingText(std::max(m_initial, 10))) +
+        m_labelTimer->contentsMargins().left() + m_labelTimer->contentsMargins().right() +
+        2 * m_labelTimer->margin();
+    m_labelTimer->setMinimumWidth(timerWidth);
+    m_labelTimer->setMaximumWidth(std::max(60, timerWidth));
+    QLayout* grid = layout();
+    grid->invalidate();
+    grid->activate();
+    const int needed =
+        grid->hasHeightForWidth() ? grid->totalHeightForWidth(width()) : grid->totalSizeHint().height();
+    if (needed > height())
+        resize(width(), needed);
 }
 
 void CWaitingWidget::setMessage(const QString& message)
 {
     m_labelContent->setText(message);
+    fitTexts();
 }
 
 bool CWaitingWidget::startCountdown()

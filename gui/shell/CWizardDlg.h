@@ -36,6 +36,8 @@ protected:
 
 private:
     void showRemaining();
+    QString remainingText(int seconds) const;
+    void fitTexts();
 
     QLabel* m_labelContent = nullptr;
     QLabel* m_labelTimer = nullptr;

@@ -313,8 +313,28 @@ bool CMessageBox::eventFilter(QObject* watched, QEvent* event)
 
 void CMessageBox::paintEvent(QPaintEvent*)
 {
+    // The window opacity only dims where a compositor blends windows; without one the backdrop
+    // would be an opaque black sheet over the window it belongs to. So it shows its own darkened
+    // picture of what it covers, which looks the same either way.
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
+    if (!m_covered.isNull()) {
+        painter.drawPixmap(m_coveredAt - mapToGlobal(QPoint(0, 0)), m_covered);
+        painter.fillRect(rect(), QColor(0, 0, 0, 128));
+    } else {
+        painter.fillRect(rect(), Qt::black);
+    }
+}
+
+void CMessageBox::takeCoveredPicture()
+{
+    if (QWidget* parent = parentWidget()) {
+        m_covered = parent->grab();
+        m_coveredAt = parent->mapToGlobal(QPoint(0, 0));
+    } else if (QScreen* screen = QGuiApplication::screenAt(geometry().center())) {
+        m_covered = screen->grabWindow(0, geometry().x() - screen->geometry().x(),
+                                       geometry().y() - screen->geometry().y(), width(), height());
+        m_coveredAt = geometry().topLeft();
+    }
 }
 
 void CMessageBox::resizeEvent(QResizeEvent* event)
@@ -329,6 +349,7 @@ void CMessageBox::showEvent(QShowEvent*)
     // final now.
     place();
     centreFrame();
+    takeCoveredPicture();
     m_boxFrame->show();
     // Shown, the frame's widgets have their final fonts and sizes; a wrapped text may need more
     // height than was known before.

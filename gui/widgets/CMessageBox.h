@@ -7,6 +7,8 @@
 #include <QDialogButtonBox>
 #include <QList>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QPoint>
 #include <functional>
 
 class QAbstractButton;
@@ -69,6 +71,7 @@ private:
     void buildContent(const QString& title, const QString& text);
     void place();
     void centreFrame();
+    void takeCoveredPicture();
 
     QFrame* m_boxFrame = nullptr;
     QLabel* m_textLabel = nullptr;
@@ -77,4 +80,7 @@ private:
     QList<QAbstractButton*> m_customButtons;
     QAbstractButton* m_clickedButton = nullptr;
     bool m_centreOnParent = false;
+    // What the backdrop covers, taken as it opens, and where that picture sits on screen.
+    QPixmap m_covered;
+    QPoint m_coveredAt;
 };

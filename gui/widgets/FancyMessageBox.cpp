@@ -1,6 +1,9 @@
 #include "gui/widgets/FancyMessageBox.h"
 
+#include "gui/widgets/ScreenPlacement.h"
+
 #include <QApplication>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QLinearGradient>
@@ -9,6 +12,7 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QThread>
+#include <algorithm>
 
 namespace {
 QMutex g_instanceLock;
@@ -117,7 +121,19 @@ void FancyMessageBox::slot_message(QString text)
     setText(text);
     const QFontMetrics metrics(toastFont(font()));
     resize(metrics.horizontalAdvance(text) + 20, 50);
+    placeOverAnchor();
     restartFade();
+}
+
+void FancyMessageBox::placeOverAnchor()
+{
+    // A top-level tool window left to itself opens at the screen's corner, far from the window
+    // the operator works in: the toast sits centred near the bottom of the window that raised it.
+    const QWidget* anchor = kit::messageAnchorWindow(this);
+    const QRect area = anchor ? anchor->frameGeometry() : kit::screenAreaAt(QCursor::pos());
+    const int gap = std::min(60, area.height() / 6);
+    const QPoint topLeft(area.x() + (area.width() - width()) / 2, area.bottom() + 1 - gap - height());
+    move(kit::fitOnScreen(QRect(topLeft, size())).topLeft());
 }
 
 void FancyMessageBox::paintEvent(QPaintEvent*)

@@ -44,6 +44,7 @@ protected:
 
 private:
     void setUp();
+    void placeOverAnchor();
 
     QGraphicsOpacityEffect* m_effect = nullptr;
     QPropertyAnimation* m_animation = nullptr;

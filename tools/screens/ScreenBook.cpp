@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTextStream>
 #include <QWidget>
 #include <utility>
@@ -85,6 +87,13 @@ void ScreenBook::checkWhole(const QString& name, const QWidget* widget)
 {
     for (const QString& fault : screencheck::faults(widget))
         m_faults << name + QStringLiteral(": ") + fault;
+}
+
+void ScreenBook::addScreen(const QString& name, const QString& caption)
+{
+    settle();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    addImage(name, caption, screen ? screen->grabWindow(0).toImage() : QImage());
 }
 
 void ScreenBook::addImage(const QString& name, const QString& caption, const QImage& image)

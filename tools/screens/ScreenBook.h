@@ -29,6 +29,9 @@ public:
     // Checks a shown widget for clipped texts and overlapping siblings (addWidget does it itself);
     // for shots taken with addImage.
     void checkWhole(const QString& name, const QWidget* widget);
+    // The whole screen as the X server shows it (no compositor): where windows, toasts and
+    // dialogs sit, and what a backdrop really draws.
+    void addScreen(const QString& name, const QString& caption);
 
     // Lets queued events, layouts and paints settle before a picture is taken.
     static void settle();

@@ -11,16 +11,24 @@
 #include "gui/shell/CMainTabBar.h"
 #include "gui/shell/CTarvoMainWidget.h"
 #include "gui/shell/CWizardDlg.h"
+#include "gui/widgets/CMessageBox.h"
+#include "gui/widgets/FancyMessageBox.h"
 #include "gui/widgets/KitEnvironment.h"
 #include "tools/screens/SampleSkin.h"
 #include "tools/screens/ScreenBook.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPropertyAnimation>
+#include <QScreen>
 #include <QSettings>
+#include <QToolButton>
 #include <cstdlib>
 #include <memory>
 
@@ -37,6 +45,58 @@ bool copyTree(const QString& from, const QString& to)
             return false;
     }
     return true;
+}
+
+// The toast fully faded in and held there for a picture.
+void holdToast()
+{
+    FancyMessageBox* toast = FancyMessageBox::instance();
+    toast->fadeAnimation()->pause();
+    toast->fadeAnimation()->setCurrentTime(1500);
+}
+
+void hideToast()
+{
+    FancyMessageBox* toast = FancyMessageBox::instance();
+    toast->fadeAnimation()->stop();
+    toast->hide();
+}
+
+// The main window centred on the screen as start-up places it, with what opens over it: a toast,
+// the message box's dimmed backdrop, the strip's skin and overflow menus.
+void screenShots(ScreenBook& book, CTarvoMainWidget* window)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    window->move(area.x() + (area.width() - window->width()) / 2,
+                 area.y() + (area.height() - window->height()) / 2);
+    window->show();
+    window->activateWindow();
+    ScreenBook::settle();
+
+    showMessage(QObject::tr("Save Config Success!"));
+    holdToast();
+    book.addScreen("shell-screen-toast",
+                   "The whole screen: a toast centred near the bottom of the main window");
+    hideToast();
+
+    CMessageBox::setAnswerHook([&book](CMessageBox* box) {
+        CMessageBox::setAnswerHook(nullptr);
+        book.addScreen(
+            "shell-screen-message-box",
+            "The whole screen, no compositor: the question box over its parent, dimmed, not blacked out");
+        box->textButtons().last()->click();
+    });
+    CMessageBox::question(window, QObject::tr("Prompt"),
+                          QObject::tr("Do you want to restart this application immediately?"),
+                          QObject::tr("Yes"), QObject::tr("No"));
+
+    CMainTabBar* strip = window->tabBar();
+    QCursor::setPos(window->mapToGlobal(QPoint(window->width() - 160, 30)));
+    strip->onSkin();
+    book.addScreen("shell-screen-skin-menu",
+                   "The whole screen: the skin menu open under the cursor, readable");
+    if (QMenu* menu = strip->skinMenu())
+        menu->hide();
 }
 
 } // namespace
@@ -63,6 +123,15 @@ PELKO_SCREENS(shell)
     {
         CLoginDlg dialog;
         book.addWidget("shell-login", "Login dialog as it opens, the remembered user filled in", &dialog);
+        dialog.activateWindow();
+        const QString remembered = dialog.userEdit()->text();
+        dialog.userEdit()->clear();
+        dialog.loginButton()->click();
+        holdToast();
+        book.addScreen("shell-screen-login",
+                       "The whole screen at start: the login dialog centred, its refusal toast over it");
+        hideToast();
+        dialog.userEdit()->setText(remembered);
         dialog.passwordEdit()->setText("secret");
         dialog.userEdit()->setFocus();
         book.addWidget("shell-login-filled", "Login dialog with a password typed", &dialog);
@@ -80,6 +149,7 @@ PELKO_SCREENS(shell)
         window->resize(1080, 720);
         book.addWidget("shell-main-home", "Main window after the administrator's login: the home page",
                        window.get());
+        screenShots(book, window.get());
         window->onSelectedFuction(7);
         book.addWidget("shell-main-unbuilt", "Main window with the Playback tab, a page not in this build",
                        window.get());
@@ -93,8 +163,12 @@ PELKO_SCREENS(shell)
                        "Strip 1000 wide with four pages open: the oldest tab overflowed, its button shows",
                        window.get());
         window->tabBar()->onShowHidenTab();
-        if (QMenu* menu = window->tabBar()->overflowMenu())
+        if (QMenu* menu = window->tabBar()->overflowMenu()) {
             book.addWidget("shell-tabs-overflow-menu", "The overflow menu with the hidden tab", menu);
+            book.addScreen("shell-screen-overflow-menu",
+                           "The whole screen: the tab overflow menu open under its button, readable");
+            menu->hide();
+        }
 
         // The Log tab torn off: a window of its own with Home and that page.
         window->resize(1080, 720);

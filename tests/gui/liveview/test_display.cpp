@@ -15,8 +15,10 @@
 #include "tests/gui/liveview/WorldSession.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSlider>
@@ -250,6 +252,39 @@ private slots:
         QVERIFY(!cell->isRegionMode());
         QVERIFY(waitUntil([] { return shownRegion(2).isEmpty(); }, 5000));
         QCOMPARE(cell->surface()->zoomRect(), QRect(QPoint(0, 0), QPoint(-1, -1)));
+    }
+
+    // The program's style sheet gives every widget a background colour; the zoom outline stays
+    // red under it.
+    void digitalZoomOutlineIsRedUnderTheProgramSheet()
+    {
+        const QString sheet = qApp->styleSheet();
+        qApp->setStyleSheet(QStringLiteral("QWidget { background-color: #123456; }"));
+        {
+            QVERIFY(playIn(1, session().lobby, 5, 1));
+            CDisplayWidget display(nullptr, 0, 0, 4);
+            display.resize(704, 616);
+            display.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&display));
+            CMonitorWidget* cell = cellAt(display, 1);
+            QWidget* frame = cell->renderFrame();
+            QVERIFY(frame);
+            emit display.grid()->sig_RectanglePoint(display.grid()->wndAt(1), QPoint(20, 30),
+                                                    QPoint(120, 90));
+            QVERIFY(frame->isVisible());
+            // The four one-pixel sides over the frame, each painted red.
+            QList<QWidget*> sides;
+            for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (child->isVisible() && (child->width() == 1 || child->height() == 1))
+                    sides << child;
+            QCOMPARE(sides.size(), 4);
+            for (QWidget* side : sides) {
+                const QImage picture = side->grab().toImage();
+                QCOMPARE(picture.pixelColor(0, 0), QColor(Qt::red));
+                QCOMPARE(picture.pixelColor(picture.width() - 1, picture.height() - 1), QColor(Qt::red));
+            }
+        }
+        qApp->setStyleSheet(sheet);
     }
 
     void cellButtons()

@@ -10,13 +10,17 @@
 #include "gui/liveview/CVToolBtnPanel.h"
 #include "gui/liveview/CVideoWidget.h"
 #include "gui/liveview/CVideoWnd.h"
+#include "gui/liveview/QSubWidget.h"
 #include "gui/liveview/VideoWindowKinds.h"
+#include "gui/widgets/CElidedLabel.h"
 #include "gui/widgets/CMyListView.h"
 #include "gui/widgets/FancyMessageBox.h"
 #include "tests/gui/liveview/LiveViewTest.h"
 #include "tests/gui/liveview/WorldSession.h"
 
 #include <QElapsedTimer>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -261,6 +265,28 @@ private slots:
         QCOMPARE(tile->titleLabel()->text(), QStringLiteral("Hall--Stay 45 S"));
     }
 
+    // A long project name is cut with "…" on its tile; the tile keeps its size and its close
+    // button, and the whole name stays the label's text.
+    void aLongNameIsCutOnItsTile()
+    {
+        const QByteArray name("Entrance hall and car park west");
+        const int index = storeProject(makeProject(name.constData(), 30, 4));
+        CTourConfigWidget page(nullptr);
+        page.resize(1200, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        CTourNodeWidget* tile = page.tile(index);
+        QVERIFY(tile);
+        const QString whole = QString::fromLatin1(name) + QStringLiteral("--Stay 30 S");
+        auto* title = dynamic_cast<CElidedLabel*>(tile->titleLabel());
+        QVERIFY(title);
+        QCOMPARE(title->fullText(), whole);
+        QVERIFY(title->text().endsWith(QChar(0x2026)));
+        QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->contentsRect().width());
+        QVERIFY(tile->rect().contains(tile->closeButton()->geometry()));
+        QVERIFY(tile->width() <= page.width() / 6);
+    }
+
     void aRefusedSaveKeepsTheDialogAndTheTile()
     {
         const int lobby = storeProject(makeProject("Lobby", 30, 4));
@@ -425,6 +451,28 @@ private slots:
         std::strcpy(device.Name, "Gate");
         device.DeviceType = deviceType;
         QCOMPARE(CTourProjectConfig::channelLabel(device, channel, stream), label);
+    }
+
+    // A cell of the project's grid is small; a long channel label is cut with "…" instead of
+    // losing both its ends.
+    void aLongWindowLabelIsCutInItsCell()
+    {
+        CTourProjectConfig dialog(nullptr);
+        dialog.resize(900, 600);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.grid()->SetShowWndNum(16);
+        QCoreApplication::processEvents();
+        const QString label = QStringLiteral("Warehouse loading dock north - 12 - Sub Stream");
+        dialog.grid()->setWndText(dialog.grid()->wndAt(0), label);
+        QSubWidget* surface = dialog.grid()->widgetByWnd(dialog.grid()->wndAt(0))->surface();
+        QCOMPARE(surface->statusText(), label);
+        const QString shown = surface->shownStatusText();
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QFont font = surface->font();
+        font.setPointSize(std::max(1, surface->width() / 25));
+        font.setWeight(QFont::DemiBold);
+        QVERIFY(QFontMetrics(font).horizontalAdvance(shown) <= surface->width());
     }
 
     void bindingChannelsFromTheTree()

@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -173,6 +175,47 @@ private slots:
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).value<void*>(), w.renderHandle());
         QCOMPARE(spy.at(0).at(1).toInt(), 3);
+    }
+
+    // The strip squeezes its boxes in a small window; the proportion box still shows its text
+    // whole ("Auto", not "Autc").
+    void theStripsBoxShowsItsTextWhole_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("nine-split cell") << QSize(426, 240);
+        QTest::newRow("sixteen-split cell") << QSize(320, 180);
+        QTest::newRow("twenty-five-split cell") << QSize(256, 144);
+    }
+    void theStripsBoxShowsItsTextWhole()
+    {
+        QFETCH(QSize, window);
+        CMonitorWidget w(nullptr, 0, 6);
+        w.show();
+        w.resize(window);
+        w.setSurfaceStatus(1);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QComboBox* box = w.proportionSelector();
+        for (int index = 0; index < box->count(); ++index) {
+            box->setCurrentIndex(index);
+            QCoreApplication::processEvents();
+            QStyleOptionComboBox option;
+            option.initFrom(box);
+            option.currentText = box->currentText();
+            const QRect field =
+                box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+            const int text = box->fontMetrics().horizontalAdvance(box->currentText());
+            QVERIFY2(box->isVisible() && field.width() >= text,
+                     qPrintable(QStringLiteral("%1: field %2, text %3")
+                                    .arg(box->currentText())
+                                    .arg(field.width())
+                                    .arg(text)));
+        }
+        // The title gives way first: a long name ends in "…", not in a cut letter.
+        w.setWndTitle(QStringLiteral("Lobby NVR - 1"));
+        QCoreApplication::processEvents();
+        CElidedLabel* title = w.titleLabel();
+        QCOMPARE(title->fullText(), QStringLiteral("Lobby NVR - 1"));
+        QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->contentsRect().width());
     }
 
     void liveStripFollowsTheVideo()

@@ -6,9 +6,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QToolButton>
 #include <cstring>
 
@@ -138,6 +140,26 @@ private slots:
         CLoginDlg dialog;
         QVERIFY(!dialog.onAccept());
         QCOMPARE(shelltest::toastText(), QStringLiteral("Invalid Password"));
+    }
+
+    // The first window a user meets: centred on the screen, not at its corner, and its refusal
+    // toast over it.
+    void opensCentredOnTheScreenWithItsToastsOverIt()
+    {
+        CLoginDlg dialog;
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect placed = dialog.frameGeometry();
+        QVERIFY(screen.contains(placed));
+        QVERIFY(qAbs(placed.center().x() - screen.center().x()) <= 1);
+        QVERIFY(qAbs(placed.center().y() - screen.center().y()) <= 1);
+
+        typeInto(dialog.userEdit(), QString());
+        QTest::mouseClick(dialog.loginButton(), Qt::LeftButton);
+        QCOMPARE(shelltest::toastText(), QStringLiteral("Identification failed: user is empty!"));
+        QVERIFY(placed.contains(FancyMessageBox::instance()->geometry()));
     }
 
     void aRememberedCloudAccountShowsTheRegisterLink()

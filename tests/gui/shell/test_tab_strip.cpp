@@ -4,6 +4,7 @@
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalData.h"
 #include "gui/app/ProgramLog.h"
+#include "gui/app/Skin.h"
 #include "gui/shell/CMainTabBar.h"
 #include "gui/shell/CTarvoMainWidget.h"
 #include "gui/tarvo/TarvoProgram.h"
@@ -13,8 +14,11 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDrag>
+#include <QGuiApplication>
+#include <QImage>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
@@ -30,6 +34,23 @@ void dragTab(CMainTab* tab)
     QTest::mouseMove(button, start + QPoint(QApplication::startDragDistance() + 20, 0));
     QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, start);
 }
+
+// A torn-off window's size setting that fits the test screen, for the life of the object.
+struct SmallWindowSize
+{
+    const QSize size = getWindowSize();
+    const QSize minimum = getMinimizeSize();
+    SmallWindowSize()
+    {
+        setWindowSize(780, 500);
+        setMinimizeSize(400, 300);
+    }
+    ~SmallWindowSize()
+    {
+        setWindowSize(size.width(), size.height());
+        setMinimizeSize(minimum.width(), minimum.height());
+    }
+};
 
 CTarvoMainWidget* tornOffWindow()
 {
@@ -106,11 +127,12 @@ private slots:
 
     void aTabTearsOffIntoAWindowAtTheCursorAndDropsBack()
     {
+        const SmallWindowSize fits;
         auto window = makeWindow(1080);
         window->onSelectedFuction(2);
         QWidget* page = window->currentPage();
         QVERIFY(page);
-        QCursor::setPos(210, 160);
+        QCursor::setPos(10, 60); // where the whole window fits on the test screen
         const QPoint cursor = QCursor::pos();
 
         int drags = 0;
@@ -174,6 +196,39 @@ private slots:
         QCOMPARE(main->tabBar()->acceptTabDrop(torn->tabBar()->tab(0), &rows), Qt::IgnoreAction);
     }
 
+    // Dropped near the screen's corner, the new window still opens whole on the screen: its
+    // caption and buttons stay in reach.
+    void aTabDroppedNearTheScreensEdgeOpensAWindowWhollyOnScreen_data()
+    {
+        QTest::addColumn<QPoint>("fromBottomRight");
+        QTest::newRow("bottom right corner") << QPoint(5, 5);
+        QTest::newRow("right edge") << QPoint(30, 600);
+    }
+    void aTabDroppedNearTheScreensEdgeOpensAWindowWhollyOnScreen()
+    {
+        QFETCH(QPoint, fromBottomRight);
+        const SmallWindowSize fits;
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        auto window = makeWindow(1080);
+        window->onSelectedFuction(2);
+        QCursor::setPos(screen.bottomRight() - fromBottomRight);
+        CMainTab::setDragRunner([](QDrag*) { return Qt::IgnoreAction; });
+        dragTab(window->tabBar()->tab(2));
+        CTarvoMainWidget* torn = tornOffWindow();
+        QVERIFY(torn);
+        QVERIFY2(screen.contains(torn->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 on %5,%6 %7x%8")
+                                .arg(torn->x())
+                                .arg(torn->y())
+                                .arg(torn->width())
+                                .arg(torn->height())
+                                .arg(screen.x())
+                                .arg(screen.y())
+                                .arg(screen.width())
+                                .arg(screen.height())));
+        QCOMPARE(torn->size(), getWindowSize().boundedTo(screen.size()));
+    }
+
     // A live page draws through the native handles of its render frames: they move with the page
     // into the new window unchanged, so what the library draws into them goes on.
     void aTornOffPageKeepsItsNativeRenderHandles()
@@ -230,6 +285,39 @@ private slots:
         QVERIFY(CGlobalData::instance()->isMonitorPageOpen(1));
         QVERIFY(!CGlobalData::instance()->isMonitorPageOpen(0));
         QVERIFY(!CFuncWidgetManager::instance()->isMonitorPageOpen(1));
+    }
+
+    // Under the program's style sheet the strip's widgets have no ground of their own; its two
+    // menus are windows of their own and must keep one, or their items are unreadable.
+    void theStripsMenusHaveAGroundUnderTheProgramSheet()
+    {
+        forgetSkin();
+        installSkin();
+        QString panelBack = QStringLiteral("#PanelBack");
+        applySkin(panelBack);
+        const QColor ground(panelBack);
+        QVERIFY(ground.isValid());
+        {
+            auto window = makeWindow(1000);
+            CMainTabBar* strip = window->tabBar();
+            for (int id : {6, 7, 8, 9})
+                window->onSelectedFuction(id);
+            QVERIFY(!strip->overflowIds().isEmpty());
+            strip->onShowHidenTab();
+            strip->onSkin();
+            for (QMenu* menu : {strip->overflowMenu(), strip->skinMenu()}) {
+                QVERIFY(menu);
+                QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 5000);
+                const QImage picture = menu->grab().toImage();
+                const QRect item = menu->actionGeometry(menu->actions().first());
+                const QColor empty = picture.pixelColor(item.right() - 3, item.center().y());
+                QVERIFY2(empty == ground,
+                         qPrintable(menu->objectName() + QLatin1Char(' ') + empty.name(QColor::HexArgb)));
+                menu->hide();
+            }
+        }
+        qApp->setStyleSheet(QString());
+        forgetSkin();
     }
 
     void theSkinMenuListsTheSkinsAndRestartsOnYes()

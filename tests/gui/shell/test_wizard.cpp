@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTimer>
+#include <QTimerEvent>
 #include <QToolButton>
 #include <cstring>
 #include <memory>
@@ -136,6 +137,32 @@ private slots:
         CModelManager::releaseInstance();
     }
     void cleanupTestCase() { CGlobalLogic::releaseInstance(); }
+
+    // The countdown's texts show whole: "8(Seconds)" beside the message, and every line the
+    // message wraps to.
+    void theCountdownsTextsShowWhole()
+    {
+        CWaitingWidget waiting(
+            10, QStringLiteral("Please wait for the program to automatically add nearby devices"));
+        waiting.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&waiting));
+        QLabel* timer = waiting.timerLabel();
+        for (int step = 0; step < 3; ++step) {
+            QCoreApplication::processEvents();
+            QVERIFY2(timer->contentsRect().width() >= timer->fontMetrics().horizontalAdvance(timer->text()),
+                     qPrintable(timer->text()));
+            QTimerEvent tick(0);
+            QCoreApplication::sendEvent(&waiting, &tick);
+        }
+        QCOMPARE(timer->text(), QStringLiteral("7(Seconds)"));
+        QLabel* message = waiting.contentLabel();
+        QVERIFY(message->wordWrap());
+        QVERIFY2(message->height() >= message->heightForWidth(message->width()),
+                 qPrintable(QStringLiteral("%1 < %2")
+                                .arg(message->height())
+                                .arg(message->heightForWidth(message->width()))));
+        QVERIFY(waiting.rect().contains(waiting.cancelButton()->geometry()));
+    }
 
     void theFormAsItOpens()
     {

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -56,11 +57,21 @@ class TestMessageBox : public QObject
 
     QWidget* m_parent = nullptr;
 
+    static QColor parentColour() { return QColor(224, 128, 64); }
+    // The parent as the backdrop shows it: half as bright, not hidden under a black sheet (which
+    // is what a window opacity alone gives without a compositor).
+    static QColor dimmedParentColour() { return QColor(112, 64, 32); }
+
 private slots:
     void init()
     {
         m_parent = new QWidget;
         m_parent->setGeometry(100, 80, 640, 480);
+        // A colour of its own, so the backdrop's dimming of it can be read back.
+        QPalette palette = m_parent->palette();
+        palette.setColor(QPalette::Window, parentColour());
+        m_parent->setPalette(palette);
+        m_parent->setAutoFillBackground(true);
         m_parent->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_parent));
     }
@@ -135,7 +146,8 @@ private slots:
         CMessageBox::question(m_parent, "Prompt", "Format the disk?", "Yes", "No", "", 0, -1, false);
         QCOMPARE(seen.backdrop, m_parent->geometry());
         QVERIFY(qAbs(seen.opacity - 0.5) < 0.01);
-        QCOMPARE(seen.backdropColour, QColor(Qt::black));
+        QVERIFY2(kittest::near(seen.backdropColour, dimmedParentColour(), 3),
+                 qPrintable(seen.backdropColour.name()));
         QVERIFY(seen.frame.width() >= 250);
         QCOMPARE(seen.frame.center().x() / 2, seen.backdrop.center().x() / 2);
         QCOMPARE(seen.frame.center().y() / 2, seen.backdrop.center().y() / 2);
@@ -146,6 +158,8 @@ private slots:
         Seen seen;
         answerNextBox(&seen, clickButton(0));
         CMessageBox::question(m_parent, "Prompt", "Stop playback?", "Yes", "No", "", 0, -1, true);
+        QVERIFY2(kittest::near(seen.backdropColour, dimmedParentColour(), 3),
+                 qPrintable(seen.backdropColour.name()));
         QCOMPARE(seen.backdrop.size(), seen.frame.size());
         QCOMPARE(seen.backdrop.topLeft(), seen.frame.topLeft());
         QVERIFY(qAbs(seen.backdrop.center().x() - m_parent->geometry().center().x()) <= 1);

@@ -2,6 +2,7 @@
 #include "tests/gui/widgets/KitTest.h"
 
 #include <QPropertyAnimation>
+#include <QRect>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -82,13 +83,15 @@ private slots:
     {
         showMessage("one");
         FancyMessageBox* toast = FancyMessageBox::instance();
-        const QPoint place = toast->pos();
+        // Centred where it was: a text of another width moves its corner, not its middle.
+        const QPoint place = toast->geometry().center();
         toast->fadeAnimation()->setCurrentTime(3000);
         QVERIFY(!toast->isVisible());
         QCOMPARE(FancyMessageBox::instance(), toast); // hidden, not deleted
         showMessage("two");
         QVERIFY(toast->isVisible());
-        QCOMPARE(toast->pos(), place);
+        QVERIFY(qAbs(toast->geometry().center().x() - place.x()) <= 1);
+        QCOMPARE(toast->geometry().center().y(), place.y());
         QCOMPARE(toast->fadeAnimation()->state(), QAbstractAnimation::Running);
     }
 
@@ -107,6 +110,36 @@ private slots:
         QVERIFY(toast->isVisible());
         toast->fadeAnimation()->setCurrentTime(3000);
         QVERIFY(!toast->isVisible());
+    }
+
+    // Not where the window system puts a new tool window (the screen's corner): over the window
+    // the operator works in, centred near its bottom edge, and on screen.
+    void sitsCentredNearTheBottomOfTheWindowThatRaisedIt_data()
+    {
+        QTest::addColumn<QRect>("window");
+        QTest::newRow("main window") << QRect(200, 150, 1000, 700);
+        QTest::newRow("small dialog") << QRect(40, 60, 500, 300);
+    }
+    void sitsCentredNearTheBottomOfTheWindowThatRaisedIt()
+    {
+        QFETCH(QRect, window);
+        QWidget owner;
+        owner.setGeometry(window);
+        owner.show();
+        owner.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&owner));
+        showMessage("Saved successfully");
+        FancyMessageBox* toast = FancyMessageBox::instance();
+        const QRect frame = owner.frameGeometry();
+        const QRect placed = toast->geometry();
+        QVERIFY2(frame.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                        .arg(placed.x())
+                                                        .arg(placed.y())
+                                                        .arg(placed.width())
+                                                        .arg(placed.height())));
+        QVERIFY(qAbs(placed.center().x() - frame.center().x()) <= 1);
+        QVERIFY(placed.top() > frame.center().y());
+        QVERIFY(frame.bottom() - placed.bottom() <= 60);
     }
 
     void paintsGreyGradientWithBorderAndLightText()

@@ -20,6 +20,7 @@ QHeaderView::section { color: #TitleTextColor; background-color: #TitleBackBegin
 QTreeView, QListView, QTableView { border: 1px solid #DarkBorder; background-color: #PanelBack; }
 QFrame#MainTop, QLabel#LoginLogo { background: transparent; }
 CMainTabBar QWidget { background: transparent; }
+CMainTabBar QMenu { background-color: #PanelBack; border: 1px solid #Border; }
 QFrame#MainLogo { border-image: url(@skinpath/logos/logo_top_main.png); }
 QToolButton#MainTapButton { color: #TitleTextColor; background: transparent; border: none; padding-top: 4px; }
 QToolButton#MainTapButton:hover { background-color: #PanelBack; border-top-left-radius: 5px; border-top-right-radius: 5px; }
