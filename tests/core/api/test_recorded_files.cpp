@@ -52,49 +52,6 @@ protected:
     }
 };
 
-TEST_F(RecordedFilesLoginTest, FinishedRecordingsAreIndexedAndFound)
-{
-    loginAdmin();
-    const int deviceId = addDevice("Porch", "127.0.0.77");
-    ASSERT_GT(deviceId, 0);
-
-    const QString root = pelko::dataDirectory() + QStringLiteral("/rec");
-    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/4")));
-    QFile file(root + QStringLiteral("/4/20240301100000.h264"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(8192, 'v'));
-    file.close();
-
-    // The preview handle's report of a file that ended in live window 3.
-    ModuleMessage m;
-    m.type = 10;
-    m.kind = kMessageNotify;
-    m.lDeviceID = deviceId;
-    m.param1 = 1;
-    m.param3 = 3;
-    m.param4 = 4;
-    m.param8 = 1709287200;
-    m.param9 = 1709287260;
-    ModuleMessage::setText(m.text, "20240301100000.h264");
-    ModuleMessage::setText(m.text2, root.toLocal8Bit().constData());
-    CPreviewHandle::instance()->onNotify(m);
-
-    Pelko_RecordInfo out[2] = {};
-    int count = 2;
-    ASSERT_EQ(Pelko_Client_QureyLocalRecordByChannel(deviceId, 1, 1709287000, 1709288000, 0, out, &count), 1);
-    EXPECT_EQ(count, 1);
-    EXPECT_EQ(out[0].DeviceID, deviceId);
-    EXPECT_EQ(out[0].Channel, 1);
-    EXPECT_EQ(out[0].Param1, 3);
-    EXPECT_EQ(out[0].Source, 0);
-    EXPECT_EQ(out[0].RecordType, 4);
-    EXPECT_EQ(out[0].FileSize, 8);
-    EXPECT_EQ(out[0].BeginTime, 1709287200);
-    EXPECT_EQ(out[0].EndTime, 1709287260);
-    EXPECT_EQ(QString::fromLocal8Bit(out[0].FileName), file.fileName());
-    EXPECT_TRUE(QFile::exists(pelko::dataDirectory() + QStringLiteral("/storage.db")));
-}
-
 // The preview handle's report of a recording of live window 3 that ended: "<root>/4/<name>".
 void reportFinished(int deviceId, const QString& root, const char* name)
 {
@@ -110,6 +67,37 @@ void reportFinished(int deviceId, const QString& root, const char* name)
     ModuleMessage::setText(m.text, name);
     ModuleMessage::setText(m.text2, root.toLocal8Bit().constData());
     CPreviewHandle::instance()->onNotify(m);
+}
+
+TEST_F(RecordedFilesLoginTest, FinishedRecordingsAreIndexedAndFound)
+{
+    loginAdmin();
+    const int deviceId = addDevice("Porch", "127.0.0.77");
+    ASSERT_GT(deviceId, 0);
+
+    const QString root = pelko::dataDirectory() + QStringLiteral("/rec");
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/4")));
+    QFile file(root + QStringLiteral("/4/20240301100000.h264"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(8192, 'v'));
+    file.close();
+
+    reportFinished(deviceId, root, "20240301100000.h264");
+
+    Pelko_RecordInfo out[2] = {};
+    int count = 2;
+    ASSERT_EQ(Pelko_Client_QureyLocalRecordByChannel(deviceId, 1, 1709287000, 1709288000, 0, out, &count), 1);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(out[0].DeviceID, deviceId);
+    EXPECT_EQ(out[0].Channel, 1);
+    EXPECT_EQ(out[0].Param1, 3);
+    EXPECT_EQ(out[0].Source, 0);
+    EXPECT_EQ(out[0].RecordType, 4);
+    EXPECT_EQ(out[0].FileSize, 8);
+    EXPECT_EQ(out[0].BeginTime, 1709287200);
+    EXPECT_EQ(out[0].EndTime, 1709287260);
+    EXPECT_EQ(QString::fromLocal8Bit(out[0].FileName), file.fileName());
+    EXPECT_TRUE(QFile::exists(pelko::dataDirectory() + QStringLiteral("/storage.db")));
 }
 
 TEST_F(RecordedFilesLoginTest, ARecordingPathIsIndexedWholeOrNotAtAll)
