@@ -814,7 +814,7 @@ TEST_F(ClientContextFixture, AddAndEditRefuseRecordsTheStoreWouldCutOrCouldNotRe
          "neither an IP address nor a host name"},
         {"IPv4 out of range", [&] { return byIp("127.0.0.300", "a"); },
          "neither an IP address nor a host name"},
-        {"three numbers", [&] { return byIp("10.1.2", "a"); }, "neither an IP address nor a host name"},
+        {"three numbers", [&] { return byIp("127.1.2", "a"); }, "neither an IP address nor a host name"},
         {"hyphen first", [&] { return byIp("-cam.lan", "a"); }, "neither an IP address nor a host name"},
         {"empty label", [&] { return byIp("cam..lan", "a"); }, "neither an IP address nor a host name"},
         {"label of 64", [&] { return byIp(std::string(64, 'l'), "a"); },

@@ -379,7 +379,7 @@ TEST(Utils, DeviceAddressForms)
         {"::1", true},
         {"fd00::5", true},
         {"fe80::1%eth0", true},
-        {"::ffff:10.0.0.1", true},
+        {"::ffff:127.0.0.1", true},
         {"cam", true},
         {"cam-1.example.com", true},
         {"cam_1.lan.", true},
@@ -387,9 +387,9 @@ TEST(Utils, DeviceAddressForms)
         {"", false},
         {".", false},
         {"256.0.0.1", false},
-        {"10.0.1", false}, // all-digit last label: a mistyped IPv4 address, not a
-                           // name
-        {"10.0.0.1.", false},
+        {"127.0.1", false}, // all-digit last label: a mistyped IPv4 address, not a
+                            // name
+        {"127.0.0.1.", false},
         {"cam..lan", false},
         {".cam", false},
         {"-cam", false},
