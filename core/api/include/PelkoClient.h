@@ -93,6 +93,70 @@ typedef int (*Pelko_EventCallback)(int nKind, int nCode, long lDeviceID, int nPa
 // library thread.
 typedef void (*Pelko_PlayPositionCallback)(int window, int position, int64_t playedTime, void* user);
 
+// ---- Event kinds and codes -------------------------------------------------------------------
+// Every (nKind, nCode) pair the callback receives, by name. The values are the wire values.
+#define PELKO_EVENT_KIND_DEVICE                 1
+#define PELKO_EVENT_KIND_STREAM                 2
+#define PELKO_EVENT_KIND_WINDOW                 3
+#define PELKO_EVENT_KIND_CONFIG                 4
+#define PELKO_EVENT_KIND_TEXT                   7
+#define PELKO_EVENT_KIND_ALARM                  8   // nCode is the alarm type
+
+// Kind 1, device.
+#define PELKO_EVENT_DEVICE_EDITED               1   // nParam2 1
+#define PELKO_EVENT_DEVICE_LOGIN                3   // nParam2 the login result
+#define PELKO_EVENT_DEVICE_LOST                 4
+#define PELKO_EVENT_DEVICE_TALK_STARTED         5
+#define PELKO_EVENT_DEVICE_TALK_STOPPED         6
+#define PELKO_EVENT_DEVICE_REBOOTED             7   // nParam2 result
+#define PELKO_EVENT_DEVICE_ANSWER_24            8   // never sent
+#define PELKO_EVENT_DEVICE_CLOCK_SYNCED         9   // nParam2 result
+#define PELKO_EVENT_DEVICE_LOG_ENTRY            10  // pData1 one Pelko_LogInfo
+#define PELKO_EVENT_DEVICE_LOG_PAGE             11  // nParam1 previous page, nParam2 next page
+#define PELKO_EVENT_DEVICE_RECORD_FOUND         12  // pData1 one Pelko_RecordInfo, or nParam2 < 0
+#define PELKO_EVENT_DEVICE_LOCAL_RECORD_STARTED 13
+#define PELKO_EVENT_DEVICE_LOCAL_RECORD_STOPPED 14
+
+// Kind 2, real-time stream.
+#define PELKO_EVENT_STREAM_OPENED               0   // nParam3 result
+#define PELKO_EVENT_STREAM_STOPPED              1
+#define PELKO_EVENT_STREAM_LOST                 3
+
+// Kind 3, window and playback.
+#define PELKO_EVENT_WINDOW_SHOWING              0
+#define PELKO_EVENT_WINDOW_CLOSED               1   // nParam3 < 0 for a failed open
+#define PELKO_EVENT_WINDOW_SNAPSHOT             2   // pData1 the file path
+#define PELKO_EVENT_WINDOW_RECORD_ON            3
+#define PELKO_EVENT_WINDOW_RECORD_OFF           4
+#define PELKO_EVENT_WINDOW_PICTURE_SIZE         7   // lDeviceID the window; nParam1 x nParam2
+#define PELKO_EVENT_PLAYBACK_OPENED             8
+#define PELKO_EVENT_PLAYBACK_CLOSED             9
+#define PELKO_EVENT_FILE_DOWNLOAD_PROGRESS      10  // nParam3 thousandths
+#define PELKO_EVENT_TIME_DOWNLOAD_PROGRESS      11
+#define PELKO_EVENT_FILE_DOWNLOAD_ENDED         12  // nParam2 -1 refused, -2 stopped
+#define PELKO_EVENT_TIME_DOWNLOAD_ENDED         13
+#define PELKO_EVENT_PLAYBACK_PAUSED             14  // nParam2 1 paused, 0 playing
+#define PELKO_EVENT_PLAYBACK_STATE              15  // nParam2 0 started, 1 stopped
+#define PELKO_EVENT_PLAYBACK_SPEED              16
+#define PELKO_EVENT_TOUR_SWITCHED               17  // nParam2 the project's window mode
+#define PELKO_EVENT_PTZ_SENT                    18
+#define PELKO_EVENT_SOUND_SWITCHED              19
+#define PELKO_EVENT_COLOUR_CHANGED              20
+#define PELKO_EVENT_USER_DATA_RELOADED          21
+#define PELKO_EVENT_VIEW_PROJECT_REMOVED        22  // pData1 the removed Pelko_ViewProjectInfo
+
+// Kind 4, configuration.
+#define PELKO_EVENT_CONFIG_READ                 0   // nParam2 type; pData1 buffer; nParam3 result
+#define PELKO_EVENT_CONFIG_SAVED                1   // nParam2 type; pData1 the result value
+#define PELKO_EVENT_CONFIG_STREAM_VALUES        2
+#define PELKO_EVENT_CONFIG_BIT_RATE             3
+#define PELKO_EVENT_CONFIG_CHANNEL_NAMES        4
+#define PELKO_EVENT_CONFIG_FISH_EYE             5
+#define PELKO_EVENT_CONFIG_UPGRADE              6
+
+// Kind 7, text.
+#define PELKO_EVENT_TEXT_DATABASE_ERROR         0   // pData1 the driver's error text
+
 // ---- Records ---------------------------------------------------------------------------------
 
 // One managed device (420 bytes). Run-time fields are kept by the library and never stored.
