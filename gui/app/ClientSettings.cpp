@@ -2,6 +2,7 @@
 
 #include "gui/app/AppDirectory.h"
 #include "gui/app/PasswordCipher.h"
+#include "gui/app/UserFolder.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -124,7 +125,8 @@ QString clientSettingsPath()
 
 QString userSettingsPath(const QString& userName)
 {
-    return appDirectory() + QStringLiteral("/data/users/") + userName + QStringLiteral("/config.ini");
+    const QString folder = userFolder(userName);
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/config.ini");
 }
 
 bool clientSettingsLoaded()

@@ -19,7 +19,8 @@ struct sLoginInfo
     int accountType = 0; // 0 local account, 1 cloud account
 };
 
-// The application settings file and the per-user file of a user.
+// The application settings file and the per-user file of a user (empty for a name that
+// userFolder refuses).
 QString clientSettingsPath();
 QString userSettingsPath(const QString& userName);
 

@@ -2,6 +2,7 @@
 
 #include "gui/app/AppDirectory.h"
 #include "gui/app/AppLog.h"
+#include "gui/app/UserFolder.h"
 
 #include <QDebug>
 #include <QDir>
@@ -164,9 +165,11 @@ int CSqlLogManager::open()
 {
     Pelko_UserInfo user;
     std::memset(&user, 0, sizeof user);
-    if (Pelko_Client_GetLoginedUser(&user) != 1 || user.Name[0] == '\0')
+    if (Pelko_Client_GetLoginedUser(&user) != 1)
         return -1;
     const QString name = QString::fromLocal8Bit(user.Name, int(strnlen(user.Name, sizeof user.Name)));
+    if (!isUsableUserName(name))
+        return -1;
     // Only a cloud login keeps its data apart; any other kind is a local account.
     const QString folder =
         appDirectory() +

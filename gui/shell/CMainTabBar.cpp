@@ -5,7 +5,7 @@
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalData.h"
 #include "gui/app/Skin.h"
-#include "gui/shell/ShellUser.h"
+#include "gui/app/UserFolder.h"
 #include "gui/widgets/CMessageBox.h"
 
 #include <QApplication>
@@ -578,7 +578,7 @@ void CMainTabBar::onSelectSkin(QString skin)
     if (answer != 0)
         return;
     storeMonitorPages();
-    const QString userDir = loggedInUserDirectory();
+    const QString userDir = loggedInUserFolder();
     if (!userDir.isEmpty()) {
         QSettings settings(userDir + QStringLiteral("/config.ini"), QSettings::IniFormat);
         if (settings.value(QStringLiteral("Monitor/ResumePreview"), false).toBool())

@@ -3,7 +3,7 @@
 #include "gui/app/ClientSettings.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
-#include "gui/shell/ShellUser.h"
+#include "gui/app/UserFolder.h"
 #include "gui/widgets/CMessageBox.h"
 
 #include <QApplication>
@@ -236,7 +236,7 @@ void CWizardDlg::onNext()
         if (answer != 0) {
             accept();
         } else {
-            const QString userDir = loggedInUserDirectory();
+            const QString userDir = loggedInUserFolder();
             if (!userDir.isEmpty()) {
                 QSettings settings(userDir + QStringLiteral("/config.ini"), QSettings::IniFormat);
                 settings.setValue(QStringLiteral("System/automodifyip"), true);

@@ -11,6 +11,7 @@
 #include "gui/app/ProgramLog.h"
 #include "gui/app/Skin.h"
 #include "gui/app/SqlLogManager.h"
+#include "gui/app/UserFolder.h"
 #include "gui/liveview/CAboutDialog.h"
 #include "gui/liveview/CCaptureDialog.h"
 #include "gui/liveview/CRealPlayWidget.h"
@@ -142,15 +143,6 @@ TarvoServices defaultTarvoServices()
     services.autoCapture = [](bool on, int seconds) { CAutoCapture::instance()->onAutoCapture(on, seconds); };
     services.releaseAutoCapture = [] { CAutoCapture::releaseInstance(); };
     return services;
-}
-
-QString userDirectory(const QString& userName)
-{
-    if (userName.isEmpty() || userName == QLatin1String(".") || userName == QLatin1String("..") ||
-        userName.contains(QLatin1Char('/')) || userName.contains(QLatin1Char('\\')) ||
-        userName.contains(QChar(0)))
-        return {};
-    return appDirectory() + QStringLiteral("/data/users/") + userName;
 }
 
 QString worldOption(const QStringList& arguments)
@@ -293,7 +285,7 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
         Pelko_UserInfo user;
         std::memset(&user, 0, sizeof user);
         logic->getLoginedUser(&user);
-        userDir = userDirectory(QString::fromLocal8Bit(user.Name));
+        userDir = userFolder(QString::fromLocal8Bit(user.Name));
         if (userSetting(userDir, QStringLiteral("Monitor/ResumePreview")) && services.loadPreview)
             services.loadPreview(userDir, window);
         if (QSettings(clientSettingsPath(), QSettings::IniFormat)

@@ -53,10 +53,6 @@ void registerAreaPages();
 int runTarvo(QApplication& app, const QString& executablePath, const QString& applicationName,
              TarvoServices services);
 
-// The folder of a client user's own files, or empty when the name is not one plain path
-// component (a name that would lead elsewhere gets no folder).
-QString userDirectory(const QString& userName);
-
 // "--world <file>": the device world the library's stand-ins serve; it must be named before the
 // library starts. Returns the file's absolute path, or empty when the option is absent.
 QString worldOption(const QStringList& arguments);

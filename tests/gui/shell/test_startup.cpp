@@ -7,6 +7,7 @@
 #include "gui/app/InstanceGuard.h"
 #include "gui/app/PasswordCipher.h"
 #include "gui/app/SqlLogManager.h"
+#include "gui/app/UserFolder.h"
 #include "gui/liveview/CDisplayWidget.h"
 #include "gui/liveview/CRealPlayWidget.h"
 #include "gui/shell/CHomeWidget.h"
@@ -402,9 +403,12 @@ private slots:
         QCOMPARE(applicationNameFromPath(QStringLiteral("C:/apps/Viewer.EXE")), QStringLiteral("Viewer.EXE"));
         QCOMPARE(applicationNameFromPath(QStringLiteral("/usr/bin/Tarvo")), QStringLiteral("Tarvo"));
         const QString users = appDirectory() + QStringLiteral("/data/users/");
-        QCOMPARE(userDirectory(QStringLiteral("admin")), users + QStringLiteral("admin"));
-        for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b"})
-            QVERIFY2(userDirectory(QString::fromLatin1(bad)).isEmpty(), bad);
+        QCOMPARE(userFolder(QStringLiteral("admin")), users + QStringLiteral("admin"));
+        QCOMPARE(userSettingsPath(QStringLiteral("admin")), users + QStringLiteral("admin/config.ini"));
+        for (const char* bad : {"", ".", "..", "../x", "a..b", "a/b", "a\\b", "a\tb", "a\nb"}) {
+            QVERIFY2(userFolder(QString::fromLatin1(bad)).isEmpty(), bad);
+            QVERIFY2(userSettingsPath(QString::fromLatin1(bad)).isEmpty(), bad);
+        }
         QCOMPARE(worldOption({QStringLiteral("Tarvo")}), QString());
         QCOMPARE(
             worldOption({QStringLiteral("Tarvo"), QStringLiteral("--world"), QStringLiteral("/w/demo.json")}),
