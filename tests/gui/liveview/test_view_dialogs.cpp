@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -260,17 +261,19 @@ private slots:
         QVERIFY(strip.memoryLabel()->text().isEmpty());
         // The strip's own timer fills the labels; the memory figure then follows VmRSS.
         QTRY_VERIFY_WITH_TIMEOUT(!strip.memoryLabel()->text().isEmpty(), 10000);
-        // The figure is the one of the strip's last tick; a process still growing (as under the
-        // address checker) moves on between ticks, so some tick must show what VmRSS says then.
-        int shownMb = -1;
-        qint64 rssKb = 0;
-        const auto agrees = [&] {
-            shownMb = figure(strip.memoryLabel()->text(), QStringLiteral("MB"));
-            rssKb = vmRssKilobytes();
-            return shownMb >= 0 && rssKb > 0 && qAbs(rssKb / 1024.0 - shownMb) <= 1.0;
-        };
-        QTRY_VERIFY2_WITH_TIMEOUT(
-            agrees(), qPrintable(QStringLiteral("shown %1 MB, VmRSS %2 kB").arg(shownMb).arg(rssKb)), 10000);
+        // The figure is VmRSS as one reading took it: between what VmRSS says just before and
+        // just after that reading (a process still growing, as under the address checker, moves
+        // on between two readings).
+        const qint64 beforeKb = vmRssKilobytes();
+        strip.refresh();
+        const qint64 afterKb = vmRssKilobytes();
+        const int shownMb = figure(strip.memoryLabel()->text(), QStringLiteral("MB"));
+        QVERIFY2(beforeKb > 0 && afterKb > 0, "VmRSS unreadable");
+        QVERIFY2(
+            shownMb >= std::min(beforeKb, afterKb) / 1024.0 - 1.0 &&
+                shownMb <= std::max(beforeKb, afterKb) / 1024.0 + 1.0,
+            qPrintable(
+                QStringLiteral("shown %1 MB, VmRSS %2 .. %3 kB").arg(shownMb).arg(beforeKb).arg(afterKb)));
         const int process = figure(strip.processLoadLabel()->text(), QStringLiteral("%"));
         QVERIFY2(process >= 0 && process <= 100, qPrintable(strip.processLoadLabel()->text()));
         const int system = figure(strip.systemLoadLabel()->text(), QStringLiteral("%"));
