@@ -43,12 +43,13 @@ QStringList lines(std::initializer_list<const char*> texts)
 
 TEST_F(EventScript, StreamAndWindowEvents)
 {
-    rec->feed(2, 0, 5, 1, 1, nullptr, nullptr, -4); // failed open: -1 whatever p2 holds
+    rec->feed(PELKO_EVENT_KIND_STREAM, PELKO_EVENT_STREAM_OPENED, 5, 1, 1, nullptr, nullptr,
+              -4); // failed open: -1 whatever p2 holds
     EXPECT_EQ(rec->take(), lines({"updateRealPlayStatus 5 1 -1"}));
     EXPECT_TRUE(rec->takeLogs().empty());
 
-    rec->feed(2, 0, 5, 1, 1, nullptr, nullptr, 1);
-    rec->feed(2, 1, 5, 1, 0);
+    rec->feed(PELKO_EVENT_KIND_STREAM, PELKO_EVENT_STREAM_OPENED, 5, 1, 1, nullptr, nullptr, 1);
+    rec->feed(PELKO_EVENT_KIND_STREAM, PELKO_EVENT_STREAM_STOPPED, 5, 1, 0);
     // The facade's own slot was connected first, so what it emits comes before the status line.
     EXPECT_EQ(rec->take(), lines({"realPlayStarted 5 1 1", "updateRealPlayStatus 5 1 1", "realPlayStoped 5 1",
                                   "updateRealPlayStatus 5 1 2"}));
@@ -62,12 +63,12 @@ TEST_F(EventScript, StreamAndWindowEvents)
     EXPECT_EQ(logs[1].SubLogType, 4);
     EXPECT_STREQ(logs[1].Info, "");
 
-    rec->feed(3, 0, 5, 2, 70);
-    rec->feed(3, 1, 5, 2, 70);
-    rec->feed(2, 3, 5, 2, 70, nullptr, nullptr, 1);
-    rec->feed(3, 7, 70, 1920, 1080);
-    rec->feed(3, 3, 5, 2, 70, reinterpret_cast<void*>(1));
-    rec->feed(3, 4, 5, 2, 70, nullptr);
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SHOWING, 5, 2, 70);
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_CLOSED, 5, 2, 70);
+    rec->feed(PELKO_EVENT_KIND_STREAM, PELKO_EVENT_STREAM_LOST, 5, 2, 70, nullptr, nullptr, 1);
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_PICTURE_SIZE, 70, 1920, 1080);
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON, 5, 2, 70, reinterpret_cast<void*>(1));
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 5, 2, 70, nullptr);
     EXPECT_EQ(rec->take(), lines({"showVideoRsp 70 0x02000005", "showFishEyeEnable 70 5 2",
                                   "closeVideoRsp 70", "showFishEyeEnable 70 5 2",
                                   "closeVideoByDeviceDisConnect 5 2 70 1", "resolutionChanged 70 1920 1080",
@@ -77,18 +78,18 @@ TEST_F(EventScript, StreamAndWindowEvents)
 TEST_F(EventScript, DeviceEventsWithoutTheDevice)
 {
     // The device is unknown to the library: the status goes out, the record update does not.
-    rec->feed(1, 3, 41, 0, 7);
-    rec->feed(1, 3, 41, 0, -3);
-    rec->feed(1, 4, 41, 0, 0);
-    rec->feed(1, 1, 41, 0, 0);
+    rec->feed(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOGIN, 41, 0, 7);
+    rec->feed(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOGIN, 41, 0, -3);
+    rec->feed(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOST, 41, 0, 0);
+    rec->feed(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_EDITED, 41, 0, 0);
     EXPECT_EQ(
         rec->take(),
         lines({"deviceConnected 41", "updateDeviceDisconnectStatus 41 1", "updateDeviceStatus 41 1",
                "deviceDisconected 41", "updateDeviceDisconnectStatus 41 -3", "updateDeviceStatus 41 -3",
                "deviceDisconected 41", "updateDeviceDisconnectStatus 41 0", "updateDeviceStatus 41 0"}));
 
-    rec->feed(1, 7, 41, 0, -4);
-    rec->feed(1, 7, 41, 0, 1);
+    rec->feed(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_REBOOTED, 41, 0, -4);
+    rec->feed(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_REBOOTED, 41, 0, 1);
     EXPECT_EQ(rec->take(), lines({"notifyRebootResult 41 -4", "notifyRebootResult 41 1"}));
     EXPECT_EQ(rec->takeToasts(), lines({"Reboot error,Timeout", "Reboot device success"}));
 
@@ -96,15 +97,15 @@ TEST_F(EventScript, DeviceEventsWithoutTheDevice)
     std::memset(&found, 0, sizeof found);
     found.DeviceID = 41;
     std::strcpy(found.FileName, "ch01/09.00.00-09.10.00[R].h264");
-    rec->feed(1, 12, 41, 0, 1, &found);
-    rec->feed(1, 12, 41, 0, -4, nullptr);
+    rec->feed(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_RECORD_FOUND, 41, 0, 1, &found);
+    rec->feed(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_RECORD_FOUND, 41, 0, -4, nullptr);
     EXPECT_EQ(rec->take(), lines({"recordSearched 41 0 41 ch01/09.00.00-09.10.00[R].h264 1",
                                   "recordSearched 41 0 0  -4"}));
 
-    rec->feed(1, 5, 41, 0, 0);
-    rec->feed(1, 6, 41, 0, 0);
-    rec->feed(1, 13, 41, 3, 0);
-    rec->feed(1, 14, 41, 3, 0);
+    rec->feed(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_TALK_STARTED, 41, 0, 0);
+    rec->feed(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_TALK_STOPPED, 41, 0, 0);
+    rec->feed(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOCAL_RECORD_STARTED, 41, 3, 0);
+    rec->feed(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOCAL_RECORD_STOPPED, 41, 3, 0);
     const auto logs = rec->takeLogs();
     ASSERT_EQ(logs.size(), 4u);
     const int kinds[] = {12, 13, 5, 6};
@@ -135,7 +136,7 @@ TEST_F(EventScript, AlarmGateLogAndSounds)
                 const QString which =
                     QStringLiteral("code %1 show %2 sound %3").arg(code).arg(show).arg(sound);
                 const int played = rec->sounds().played().size();
-                rec->feed(8, code, 9, 3, int(when), reinterpret_cast<void*>(1));
+                rec->feed(PELKO_EVENT_KIND_ALARM, code, 9, 3, int(when), reinterpret_cast<void*>(1));
                 const QStringList got = rec->take();
                 const auto logs = rec->takeLogs();
                 const bool passes = show && code != 3 && code <= 4;
@@ -181,20 +182,22 @@ TEST_F(EventScript, DownloadTextsAreCopiesThatOutliveTheEvent)
     // 4096 characters at most are read.
     std::vector<char> second(5000, 'z');
     std::strcpy(first, "D:/rec/ch01/09.00.00-09.10.00[R].h264");
-    rec->feed(3, 10, 6, 10, 20, first, second.data(), 30);
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_PROGRESS, 6, 10, 20, first, second.data(),
+              30);
     std::strcpy(first, "OVERWRITTEN");
     std::fill(second.begin(), second.end(), 'q');
 
     char state[64];
     std::strcpy(state, "finished");
-    rec->feed(3, 12, 6, 1, 2, state);
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_ENDED, 6, 1, 2, state);
     std::strcpy(state, "garbage!");
 
     char a[16] = "first", b[16] = "second";
-    rec->feed(3, 11, 6, 1, 2, a, b, 3); // the two texts change places
-    rec->feed(3, 13, 6, 1, 2, a);
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_TIME_DOWNLOAD_PROGRESS, 6, 1, 2, a, b,
+              3); // the two texts change places
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_TIME_DOWNLOAD_ENDED, 6, 1, 2, a);
     std::string longPath = "/home/op/" + std::string(400, 'd') + "/ch01.h264";
-    rec->feed(3, 13, 6, 1, 2, longPath.data());
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_TIME_DOWNLOAD_ENDED, 6, 1, 2, longPath.data());
     std::strcpy(a, "gone");
     std::strcpy(b, "gone");
 
@@ -212,12 +215,13 @@ TEST_F(EventScript, DownloadTextsAreCopiesThatOutliveTheEvent)
 TEST_F(EventScript, PlaybackStateReturnsToNoneAfterEitherEnd)
 {
     // A local-file playback: stopped event with p3 = 0, then the end position.
-    rec->feed(3, 15, 7, 2, 1, nullptr, reinterpret_cast<void*>(12), 0);
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_PLAYBACK_STATE, 7, 2, 1, nullptr,
+              reinterpret_cast<void*>(12), 0);
     EXPECT_EQ(logic->playbackState(), 2);
     rec->feedPosition(256, -1, 1700000000);
     EXPECT_EQ(logic->playbackState(), 0);
     // A device playback afterwards is logged as one.
-    rec->feed(3, 14, 8, 0, 2, nullptr, nullptr, 1);
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_PLAYBACK_PAUSED, 8, 0, 2, nullptr, nullptr, 1);
     EXPECT_EQ(logic->playbackState(), 1);
     rec->feedPosition(256, 500, 1700000001);
     rec->feedPosition(256, -1, 1700000002);
@@ -240,34 +244,36 @@ TEST_F(EventScript, PlaybackStateReturnsToNoneAfterEitherEnd)
     EXPECT_EQ(logs[2].Count, 7);
 
     // A playback event of device 0 writes nothing and leaves the last playback alone.
-    rec->feed(3, 15, 0, 5, 0, nullptr, nullptr, 1);
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_PLAYBACK_STATE, 0, 5, 0, nullptr, nullptr, 1);
     EXPECT_TRUE(rec->takeLogs().empty());
 }
 
 TEST_F(EventScript, TourConfigurationAndOtherEvents)
 {
-    rec->feed(3, 17, 0, 0, 9);
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_TOUR_SWITCHED, 0, 0, 9);
     EXPECT_TRUE(rec->take().isEmpty());
     QObject page;
     logic->m_tourPage = &page;
-    rec->feed(3, 17, 0, 0, 9);
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_TOUR_SWITCHED, 0, 0, 9);
     logic->m_tourPage = nullptr;
     EXPECT_EQ(rec->take(), lines({"tourChangeWindowMode 9"}));
 
-    rec->feed(4, 1, 3, 0, 40, reinterpret_cast<void*>(1));
-    rec->feed(4, 1, 3, 0, 41, reinterpret_cast<void*>(-7));
-    rec->feed(3, 16, 3, 0, 2048);
-    rec->feed(4, 6, 3, 2, 50, reinterpret_cast<void*>(4), reinterpret_cast<void*>(5), 6);
-    rec->feed(4, 6, 3, 0, 50, reinterpret_cast<void*>(4), reinterpret_cast<void*>(5), 6);
+    rec->feed(PELKO_EVENT_KIND_CONFIG, PELKO_EVENT_CONFIG_SAVED, 3, 0, 40, reinterpret_cast<void*>(1));
+    rec->feed(PELKO_EVENT_KIND_CONFIG, PELKO_EVENT_CONFIG_SAVED, 3, 0, 41, reinterpret_cast<void*>(-7));
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_PLAYBACK_SPEED, 3, 0, 2048);
+    rec->feed(PELKO_EVENT_KIND_CONFIG, PELKO_EVENT_CONFIG_UPGRADE, 3, 2, 50, reinterpret_cast<void*>(4),
+              reinterpret_cast<void*>(5), 6);
+    rec->feed(PELKO_EVENT_KIND_CONFIG, PELKO_EVENT_CONFIG_UPGRADE, 3, 0, 50, reinterpret_cast<void*>(4),
+              reinterpret_cast<void*>(5), 6);
     EXPECT_EQ(rec->take(), lines({"outputModeConfigChanged 3 0", "deviceConfigSaved 3 0 40 1",
                                   "deviceConfigSaved 3 0 41 -7", "playbackFastedSpeed 2048",
                                   "playbackSlowedSpeed 2048", "updateDeviceBatchUpgradeProgress 3 6 2 50 4 5",
                                   "updateDeviceUpgradeProgress 3 6 0 50 4 5"}));
 
     char path[64] = "/captures/5_1/shot.bmp";
-    rec->feed(3, 2, 5, 1, 70, nullptr);
-    rec->feed(3, 2, 5, 1, 70, path);
-    rec->feed(3, 2, 5, 1, -1, path);
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SNAPSHOT, 5, 1, 70, nullptr);
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SNAPSHOT, 5, 1, 70, path);
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SNAPSHOT, 5, 1, -1, path);
     EXPECT_EQ(rec->take(), lines({"capturePicture 5 1 70 /captures/5_1/shot.bmp",
                                   "capturePictureByDeviceConfig 5 1 -1 /captures/5_1/shot.bmp"}));
     EXPECT_EQ(rec->takeToasts(), lines({"Capture Failed!"}));
@@ -275,17 +281,17 @@ TEST_F(EventScript, TourConfigurationAndOtherEvents)
     Pelko_LogInfo entry;
     std::memset(&entry, 0, sizeof entry);
     std::strcpy(entry.Info, "admin,Reboot");
-    rec->feed(1, 10, 5, 0, 12, &entry);
+    rec->feed(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOG_ENTRY, 5, 0, 12, &entry);
     std::strcpy(entry.Info, "changed");
     EXPECT_EQ(rec->take(), lines({"deviceLogInfoSearch admin,Reboot 12"}));
 
     // Kinds the program does not take, and pairs outside the tables, give nothing.
     for (int kind : {0, 5, 6, 9, -1})
         rec->feed(kind, 0, 5, 1, 1);
-    rec->feed(1, 8, 5, 1, 1);
-    rec->feed(3, 5, 5, 1, 1);
-    rec->feed(7, 0, 5, 1, 1);
-    rec->feed(4, 9, 5, 1, 1);
+    rec->feed(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_ANSWER_24, 5, 1, 1);
+    rec->feed(PELKO_EVENT_KIND_WINDOW, 5, 5, 1, 1);
+    rec->feed(PELKO_EVENT_KIND_TEXT, PELKO_EVENT_TEXT_DATABASE_ERROR, 5, 1, 1);
+    rec->feed(PELKO_EVENT_KIND_CONFIG, 9, 5, 1, 1);
     EXPECT_TRUE(rec->take().isEmpty());
     EXPECT_TRUE(rec->takeLogs().empty());
     EXPECT_TRUE(rec->takeToasts().isEmpty());
@@ -293,10 +299,10 @@ TEST_F(EventScript, TourConfigurationAndOtherEvents)
     Pelko_ViewProjectInfo view;
     std::memset(&view, 0, sizeof view);
     std::strcpy(view.Name, "Lobby 100%");
-    rec->feed(3, 22, 0, 0, 0, &view);
-    rec->feed(3, 18, 5, 1, 0);
-    rec->feed(3, 19, 5, 1, 3);
-    rec->feed(3, 20, 5, 1, 0);
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_VIEW_PROJECT_REMOVED, 0, 0, 0, &view);
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_PTZ_SENT, 5, 1, 0);
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_SOUND_SWITCHED, 5, 1, 3);
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_COLOUR_CHANGED, 5, 1, 0);
     const auto logs = rec->takeLogs();
     ASSERT_EQ(logs.size(), 4u);
     EXPECT_EQ(logs[0].SubLogType, 17);
@@ -333,9 +339,10 @@ TEST_F(EventScript, PageBuffersTravelAsTheirPointers)
     QObject::connect(logic, &CGlobalLogic::emitSetAiFaceInfo, logic,
                      [&](int, Pelko_AIFaceInfo_CV_Face*, unsigned char*, int, int) { ++faces; });
 
-    rec->feed(4, 0, 3, 1, 42, config, reinterpret_cast<void*>(64), 1);
-    rec->feed(4, 2, 3, 1, 0, rate, nullptr, 5);
-    rec->feed(4, 4, 3, 0, 1, names);
+    rec->feed(PELKO_EVENT_KIND_CONFIG, PELKO_EVENT_CONFIG_READ, 3, 1, 42, config, reinterpret_cast<void*>(64),
+              1);
+    rec->feed(PELKO_EVENT_KIND_CONFIG, PELKO_EVENT_CONFIG_STREAM_VALUES, 3, 1, 0, rate, nullptr, 5);
+    rec->feed(PELKO_EVENT_KIND_CONFIG, PELKO_EVENT_CONFIG_CHANNEL_NAMES, 3, 0, 1, names);
     std::thread([&] { logic->postAiFaceInfo(1, nullptr, nullptr, 2, 3); }).join();
     rec->settle();
     EXPECT_EQ(gotConfig, config);
