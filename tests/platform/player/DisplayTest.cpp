@@ -1,6 +1,6 @@
 // Pictures drawn into native X windows: the engine's own connection puts each picture into a
-// window made here, and the window's pixels are read back with GetImage. Needs an X server:
-// the one in DISPLAY, or an Xvfb started for the test; without either the tests fail.
+// window made here, and the window's pixels are read back with GetImage. Draws on an Xvfb of
+// the test program's own; without one the tests fail.
 #include "PlayerFixture.h"
 #include "platform/player/dunmo/Dunmo.h"
 #include "tests/support/OwnXServer.h"
