@@ -510,7 +510,8 @@ TEST_F(PlaybackTest, ADownloadFolderOfAnyLengthIsUsedWholeAndAFailedOpenIsReport
         bool byFile;
         int code;      // progress event
         int endedCode; // refusal event
-    } cases[] = {{"file", true, 10, 12}, {"span", false, 11, 13}};
+    } cases[] = {{"file", true, PELKO_EVENT_FILE_DOWNLOAD_PROGRESS, PELKO_EVENT_FILE_DOWNLOAD_ENDED},
+                 {"span", false, PELKO_EVENT_TIME_DOWNLOAD_PROGRESS, PELKO_EVENT_TIME_DOWNLOAD_ENDED}};
     auto start = [&](const Case& c) {
         return c.byFile ? Pelko_Client_StartDownloadRecordFile(&found[0], nullptr, nullptr)
                         : Pelko_Client_DownloadByTime(&span, nullptr, nullptr);
