@@ -33,8 +33,6 @@ int channelCount(const Pelko_DeviceInfo& info)
     return info.AnalogChan + info.DigitalChan;
 }
 
-constexpr int kPathBufferSize = 512;
-
 bool namesADay(const RecordPlanEntry& plan)
 {
     return plan.bDaysWeek || plan.bMon || plan.bTue || plan.bWedn || plan.bThur || plan.bFri || plan.bSat ||
@@ -274,9 +272,7 @@ int CGlobalLogic::setCapturePath(const QString& path)
 
 QString CGlobalLogic::getCapturePath()
 {
-    char buffer[kPathBufferSize] = {};
-    Pelko_Client_GetCapturePath(buffer, kPathBufferSize);
-    return QString::fromLocal8Bit(buffer, int(strnlen(buffer, sizeof buffer)));
+    return libraryPath([](char* buffer, int size) { return Pelko_Client_GetCapturePath(buffer, size); });
 }
 
 // ---- local recording ---------------------------------------------------------------------------

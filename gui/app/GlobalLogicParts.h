@@ -53,6 +53,14 @@ std::vector<Record> readAll(int startCapacity, Fill fill, Init init)
     }
 }
 
+// A folder path that a library getter (buffer, size) writes.
+template <typename Get> QString libraryPath(Get get)
+{
+    char buffer[512] = {};
+    get(buffer, int(sizeof buffer));
+    return QString::fromLocal8Bit(buffer, int(strnlen(buffer, sizeof buffer)));
+}
+
 // Seconds since 1970 as the library takes them: the 32-bit value in a 64-bit word; 0 for a time
 // that is not set.
 inline int64_t timeValue(const QDateTime& time)

@@ -13,7 +13,6 @@ using namespace logicparts;
 
 namespace {
 
-constexpr int kPathBufferSize = 512;
 constexpr int kLocalRecordCount = 1024;
 
 } // namespace
@@ -158,9 +157,7 @@ int CGlobalLogic::setDownloadPath(const QString& path)
 
 QString CGlobalLogic::getDownloadPath()
 {
-    char buffer[kPathBufferSize] = {};
-    Pelko_Client_GetDownloadPath(buffer, kPathBufferSize);
-    return QString::fromLocal8Bit(buffer, int(strnlen(buffer, sizeof buffer)));
+    return libraryPath([](char* buffer, int size) { return Pelko_Client_GetDownloadPath(buffer, size); });
 }
 
 // ---- playback events (library threads) ---------------------------------------------------------
