@@ -146,11 +146,11 @@ TEST(Output, WaitTakesEachEventOnce)
 TEST(Output, EventsBeforeTheWaitCount)
 {
     Output& output = Output::instance();
-    output.event(PELKO_EVENT_KIND_ALARM, 2, 1, 0, 0, nullptr, nullptr, 0);
-    output.event(PELKO_EVENT_KIND_ALARM, 2, 1, 0, 0, nullptr, nullptr, 0);
-    EXPECT_TRUE(output.waitEvent(PELKO_EVENT_KIND_ALARM, 2, 0));
-    EXPECT_TRUE(output.waitEvent(PELKO_EVENT_KIND_ALARM, 2, 0));
-    EXPECT_FALSE(output.waitEvent(PELKO_EVENT_KIND_ALARM, 2, 0));
+    output.event(8, 2, 1, 0, 0, nullptr, nullptr, 0);
+    output.event(8, 2, 1, 0, 0, nullptr, nullptr, 0);
+    EXPECT_TRUE(output.waitEvent(8, 2, 0));
+    EXPECT_TRUE(output.waitEvent(8, 2, 0));
+    EXPECT_FALSE(output.waitEvent(8, 2, 0));
 }
 
 } // namespace
