@@ -490,16 +490,20 @@ INSTANTIATE_TEST_SUITE_P(Refusals, DisplayRefusalTest,
                                            RefusalCase{"AnyMemory", "all", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The switch holds for windows opened after it is set, on a connection made before it too (port
+// 66 shares its connection with the colour tests when the program runs whole).
 TEST_F(DisplayTest, DrawsInStripsWithoutSharedMemory)
 {
-    // The engine decides once per process; this test needs to be the first to draw in it.
     setenv("PELKO_PLAYER_NO_SHM", "1", 1);
+    struct Unset
+    {
+        ~Unset() { unsetenv("PELKO_PLAYER_NO_SHM"); }
+    } unset;
     const xcb_window_t window = createWindow(kSubWidth, kSubHeight);
     const int port = playInto(66, window);
     feedClip(port);
     const auto d = diagnostics(kDunmo, port);
-    if (d.sharedMemory)
-        GTEST_SKIP() << "the engine connected before this test; run it in its own process";
+    EXPECT_EQ(d.sharedMemory, 0);
     EXPECT_EQ(d.framesDrawn, uint64_t(kClipFrames));
     for (int q = 0; q < 4; ++q) {
         const Rgb got = settledQuadrant(window, kSubWidth, kSubHeight, q,
