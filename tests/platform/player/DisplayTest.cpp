@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -510,6 +511,30 @@ TEST_F(DisplayTest, DrawsInStripsWithoutSharedMemory)
                                         [&](const Rgb& c) { return near(c, quadrantColour(q)); });
         EXPECT_NEAR(got.b, quadrantColour(q).b, 16) << "quadrant " << q;
     }
+}
+
+// Each test program draws on a server of its own, whatever DISPLAY named: two of them started
+// one after the other (as two programs would be) get two displays, neither the one named before.
+TEST(OwnXServerTest, ProgramsNeverShareADisplay)
+{
+    const std::string before = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    const char* ownBefore = std::getenv(kOwnDisplayVariable);
+    const std::string ownSaved = ownBefore ? ownBefore : "";
+    setenv("DISPLAY", ":0", 1);
+    std::string first, second;
+    {
+        OwnXServer a, b;
+        ASSERT_TRUE(a.start());
+        first = std::getenv("DISPLAY");
+        ASSERT_TRUE(b.start());
+        second = std::getenv("DISPLAY");
+        EXPECT_EQ(std::getenv(kOwnDisplayVariable), second);
+    }
+    setenv("DISPLAY", before.c_str(), 1);
+    setenv(kOwnDisplayVariable, ownSaved.c_str(), 1);
+    EXPECT_NE(first, ":0");
+    EXPECT_NE(second, ":0");
+    EXPECT_NE(first, second);
 }
 
 } // namespace
