@@ -389,7 +389,11 @@ TEST_F(DisplayTest, AWindowThatGoesAwayOnlyStopsTheDrawing)
     while (next % subClip().size() != 0)
         feedPicture(port, next++ % subClip().size());
     const uint64_t decodedBefore = uint64_t(kClipFrames) + next;
-    ASSERT_TRUE(waitUntil([&] { return diagnostics(kDunmo, port).framesDecoded == decodedBefore; }));
+    // A picture is counted decoded before its drawing (or not) is: wait for both counts.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto d = diagnostics(kDunmo, port);
+        return d.framesDecoded == decodedBefore && d.framesDrawn + d.framesNotDrawn == d.framesDecoded;
+    }));
     const auto d = diagnostics(kDunmo, port);
     EXPECT_EQ(d.decodeErrors, 0u);
     EXPECT_EQ(d.framesDrawn + d.framesNotDrawn, d.framesDecoded);
