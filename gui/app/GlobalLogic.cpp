@@ -1,3 +1,8 @@
+// The facade's core: its life, the hooks, the result texts, the IPv6 helpers, and the library's
+// event callback, which hands each event to the area that owns it. The areas keep their
+// wrappers, their events and their slots in files of their own: GlobalLogicLive.cpp,
+// GlobalLogicPlayback.cpp, GlobalLogicDevices.cpp, GlobalLogicConfig.cpp,
+// GlobalLogicUsersLogs.cpp and GlobalLogicAlarms.cpp.
 #include "gui/app/GlobalLogic.h"
 
 #include "gui/app/ClientSettings.h"
@@ -6,66 +11,11 @@
 #include "gui/app/SoundPlayer.h"
 #include "gui/app/SqlLogManager.h"
 
-#include <QByteArray>
 #include <cstdio>
-#include <cstring>
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace {
 
 CGlobalLogic* g_instance = nullptr;
-
-QByteArray local8(const QString& text)
-{
-    return text.toLocal8Bit();
-}
-
-// Copies text into a fixed record field, cut so that the terminator fits.
-template <size_t N> void copyField(char (&field)[N], const QByteArray& text)
-{
-    const size_t n = std::min(size_t(text.size()), N - 1);
-    std::memcpy(field, text.constData(), n);
-    field[n] = '\0';
-}
-
-// Reads every record a library list call gives. The buffer starts at the library's own limit and
-// grows while the call fills it completely, so nothing past a fixed count is lost.
-template <typename Record, typename Fill, typename Init>
-std::vector<Record> readAll(int startCapacity, Fill fill, Init init)
-{
-    int capacity = startCapacity;
-    for (;;) {
-        std::vector<Record> records(static_cast<size_t>(capacity));
-        for (Record& r : records)
-            init(&r);
-        int count = capacity;
-        const int result = fill(records.data(), &count);
-        if (result < 0 || count <= 0)
-            return {};
-        if (count < capacity || capacity >= (1 << 20)) {
-            records.resize(size_t(std::min(count, capacity)));
-            return records;
-        }
-        capacity *= 2;
-    }
-}
-
-// The library keeps at most this many devices.
-constexpr int kLibraryDeviceLimit = 1000;
-constexpr int kGroupListStart = 128;
-constexpr int kLanRecordCount = 1024;
-
-std::vector<Pelko_DeviceInfo> groupDevices(long group)
-{
-    return readAll<Pelko_DeviceInfo>(
-        kLibraryDeviceLimit,
-        [group](Pelko_DeviceInfo* out, int* count) {
-            return Pelko_Client_GetLocalDeviceList(group, out, count);
-        },
-        [](Pelko_DeviceInfo* r) { initDeviceInfo(r); });
-}
 
 void printRejected(const char* format, const char* text)
 {
@@ -90,7 +40,7 @@ int nibbleValue(char c)
 
 } // namespace
 
-// ---- IPv6 helpers ----------------------------------------------------------------------------
+// ---- IPv6 helpers ------------------------------------------------------------------------------
 
 int parseIpv6Address(const char* text, unsigned char out[16])
 {
@@ -194,7 +144,7 @@ int CGlobalLogic::ipv6PrefixLength(const char* hexA, const char* hexB)
     return int(4 * length);
 }
 
-// ---- result texts ----------------------------------------------------------------------------
+// ---- result texts ------------------------------------------------------------------------------
 
 QString CGlobalLogic::errorString(int code)
 {
@@ -270,7 +220,7 @@ QString CGlobalLogic::upgradeErrorString(int code)
     }
 }
 
-// ---- lifecycle -------------------------------------------------------------------------------
+// ---- lifecycle ---------------------------------------------------------------------------------
 
 CGlobalLogic* CGlobalLogic::instance()
 {
@@ -357,387 +307,33 @@ void CGlobalLogic::setSoundPlayer(ISoundPlayer* player)
     m_soundPlayer = player;
 }
 
-// ---- client users and login ------------------------------------------------------------------
+// ---- library events ----------------------------------------------------------------------------
 
-int CGlobalLogic::userLogin(const QString& user, const QString& password, int type, const char* server)
+int CGlobalLogic::onLibraryEvent(int kind, int code, long dev, int p1, int p2, void* d1, void* d2, int p3,
+                                 void* user)
 {
-    return Pelko_Client_UserLogin(local8(user).constData(), local8(password).constData(), type, server);
-}
-
-int CGlobalLogic::loadUsers()
-{
-    Pelko_UserInfo user;
-    std::memset(&user, 0, sizeof user);
-    if (Pelko_Client_GetFirstUser(&user) <= 0)
-        return 0;
-    do {
-        emit userAdded(user);
-    } while (Pelko_Client_GetNextUser(&user) > 0);
-    return 1;
-}
-
-int CGlobalLogic::addUser(const QString& name, const QString& password, int rights)
-{
-    const QByteArray name8 = local8(name), password8 = local8(password);
-    const int result = Pelko_Client_AddUser(name8.constData(), password8.constData(), rights);
-    if (result >= 1) {
-        Pelko_UserInfo user;
-        std::memset(&user, 0, sizeof user);
-        user.ID = result;
-        copyField(user.Name, name8);
-        copyField(user.Password, password8);
-        user.Right = rights;
-        emit userAdded(user);
-    }
-    return result;
-}
-
-int CGlobalLogic::editUser(const QString& oldName, const QString& newName, const QString& password,
-                           int rights)
-{
-    return Pelko_Client_EditUser(local8(oldName).constData(), local8(newName).constData(),
-                                 local8(password).constData(), rights);
-}
-
-bool CGlobalLogic::removeUser(const QString& name)
-{
-    return Pelko_Client_RemoveUser(local8(name).constData()) != 0;
-}
-
-int CGlobalLogic::addDeviceToUser(const QString& name, long device)
-{
-    return Pelko_Client_AddDeviceToUser(local8(name).constData(), device);
-}
-
-int CGlobalLogic::removeDeviceFromUser(const QString& name, long device)
-{
-    return Pelko_Client_RemoveDeviceFromUser(local8(name).constData(), device);
-}
-
-int CGlobalLogic::checkUserExist(const char* name)
-{
-    return Pelko_Client_CheckUserExist(name);
-}
-
-int CGlobalLogic::getLoginedUser(Pelko_UserInfo* out)
-{
-    return Pelko_Client_GetLoginedUser(out);
-}
-
-int CGlobalLogic::getUserPower(int right)
-{
-    return Pelko_Client_GetUserPower(right);
-}
-
-// ---- devices, groups and the LAN -------------------------------------------------------------
-
-int CGlobalLogic::getVendorCap()
-{
-    return Pelko_Client_GetVendorCap();
-}
-
-int CGlobalLogic::getPlatformCap()
-{
-    return Pelko_Client_GetPlatformCap();
-}
-
-int CGlobalLogic::addGroup(const QString& name)
-{
-    const QByteArray name8 = local8(name);
-    const int result = Pelko_Client_AddGroup(name8.constData());
-    if (result >= 1) {
-        Pelko_DeviceGroupInfo group;
-        std::memset(&group, 0, sizeof group);
-        group.ID = result;
-        copyField(group.Name, name8);
-        emit groupAdded(group);
-    }
-    return result;
-}
-
-int CGlobalLogic::removeGroup(long group)
-{
-    const int result = Pelko_Client_RemoveGroup(group);
-    if (result <= 0)
-        return result;
-    for (const Pelko_DeviceInfo& device : groupDevices(group))
-        removeDevice(device.ID);
-    emit groupRemoved(group);
-    return result;
-}
-
-int CGlobalLogic::getGroupList(Pelko_DeviceGroupInfo* buffer, int* count)
-{
-    if (!buffer || !count)
-        return -1;
-    return Pelko_Client_GetGroupList(buffer, count);
-}
-
-int CGlobalLogic::getGroupInfo(long group, Pelko_DeviceGroupInfo* out)
-{
-    if (!out)
-        return -1;
-    return Pelko_Client_GetGroupInfo(group, out);
-}
-
-int CGlobalLogic::getDeviceInfo(long device, Pelko_DeviceInfo* out)
-{
-    if (!out)
-        return -1;
-    return Pelko_Client_GetDeviceInfo(device, out);
-}
-
-int CGlobalLogic::getFirstDevice(Pelko_DeviceInfo* out, int reserved)
-{
-    return Pelko_Client_GetFirstDevice(out, reserved);
-}
-
-int CGlobalLogic::getNextDevice(Pelko_DeviceInfo* out, int reserved)
-{
-    return Pelko_Client_GetNextDevice(out, reserved);
-}
-
-int CGlobalLogic::addDevice(long group, int loginType, const QString& address, int port,
-                            const QString& cloudId, const QString& user, const QString& password,
-                            const QString& name, int vendor)
-{
-    const QByteArray address8 = local8(address), cloud8 = local8(cloudId), user8 = local8(user),
-                     password8 = local8(password), name8 = local8(name);
-    int result;
-    if (loginType == 0 || loginType == 5 || vendor != 0)
-        result = Pelko_Client_AddDeviceByIP(address8.constData(), port, user8.constData(),
-                                            password8.constData(), vendor, name8.constData(), group);
-    else if (loginType == 4)
-        result = Pelko_Client_AddDeviceByUUID(cloud8.constData(), user8.constData(), password8.constData(), 0,
-                                              name8.constData(), group);
-    else
-        result = Pelko_Client_AddDeviceByID(cloud8.constData(), user8.constData(), password8.constData(), 0,
-                                            name8.constData(), group);
-    if (result <= 0)
-        return result;
-    Pelko_DeviceInfo device;
-    initDeviceInfo(&device);
-    const int read = Pelko_Client_GetDeviceInfo(result, &device);
-    if (read <= 0)
-        return read;
-    emit deviceAdded(device);
-    return result;
-}
-
-int CGlobalLogic::editDevice(long device, const Pelko_DeviceInfo* info)
-{
-    stopDevice(device);
-    return Pelko_Client_EditDevice(device, info);
-}
-
-int CGlobalLogic::removeDevice(long device)
-{
-    Pelko_DeviceInfo info;
-    initDeviceInfo(&info);
-    const int read = Pelko_Client_GetDeviceInfo(device, &info);
-    if (read <= 0)
-        return read;
-    const int result = Pelko_Client_RemoveDevice(device);
-    if (result >= 0)
-        emit deviceRemoved(info);
-    return result;
-}
-
-int CGlobalLogic::loadDevices()
-{
-    emit clearAddedDevice();
-    const std::vector<Pelko_DeviceGroupInfo> groups = readAll<Pelko_DeviceGroupInfo>(
-        kGroupListStart,
-        [](Pelko_DeviceGroupInfo* out, int* count) { return Pelko_Client_GetGroupList(out, count); },
-        [](Pelko_DeviceGroupInfo* r) { std::memset(r, 0, sizeof *r); });
-    for (const Pelko_DeviceGroupInfo& group : groups) {
-        emit groupAdded(group);
-        for (const Pelko_DeviceInfo& device : groupDevices(group.ID))
-            emit deviceAdded(device);
+    if (auto* logic = static_cast<CGlobalLogic*>(user)) {
+        CCrossThreadFence::Guard fence;
+        logic->dispatch(LibraryEvent{kind, code, dev, p1, p2, d1, d2, p3});
     }
     return 0;
 }
 
-int CGlobalLogic::exportDevicesDB(QString path)
+void CGlobalLogic::dispatch(const LibraryEvent& event)
 {
-    return Pelko_Client_ExportDevicesDB(path);
+    // Every (kind, code) pair belongs to one area; a pair that no area takes is dropped.
+    using Area = bool (CGlobalLogic::*)(const LibraryEvent&);
+    static constexpr Area areas[] = {&CGlobalLogic::deviceEvent,    &CGlobalLogic::liveEvent,
+                                     &CGlobalLogic::playbackEvent,  &CGlobalLogic::configEvent,
+                                     &CGlobalLogic::usersLogsEvent, &CGlobalLogic::alarmEvent};
+    for (Area area : areas) {
+        if ((this->*area)(event))
+            return;
+    }
 }
 
-int CGlobalLogic::importDevicesDB(QString path)
+void CGlobalLogic::postMessage(const QString& text) const
 {
-    return Pelko_Client_ImportDevicesDB(path);
-}
-
-int CGlobalLogic::searchDevice(int timeoutMs, int includeAdded, int mode)
-{
-    std::vector<Pelko_LanDeviceInfo> records(kLanRecordCount);
-    for (Pelko_LanDeviceInfo& r : records)
-        initLanDeviceInfo(&r);
-    int count = kLanRecordCount;
-    const int result = Pelko_Client_SearchDevice(records.data(), &count, includeAdded, timeoutMs, mode);
-    // Runs on the search thread; the fence only after the wait, which it must never cover.
-    CCrossThreadFence::Guard fence;
-    emit searchDeviceStarted();
-    // A refused search found nothing, whatever the count still says.
-    count = result < 0 ? 0 : std::max(0, std::min(count, kLanRecordCount));
-    for (int i = 0; i < count; ++i)
-        emit searchedOneDevice(records[size_t(i)], mode);
-    emit searchDeviceEnded();
-    return result;
-}
-
-int CGlobalLogic::modifyIPWithoutLogin(const char* key, const char* address, int port, const char* mask,
-                                       const char* gateway, const char* user, const char* password)
-{
-    return Pelko_Client_ModifyIPWithoutLogin(key, address, port, mask, gateway, user, password);
-}
-
-int CGlobalLogic::enableAutoModDeviceIP(int enable)
-{
-    return Pelko_Client_EnableAutoModDeviceIP(enable);
-}
-
-int CGlobalLogic::rebootDevice(long device)
-{
-    return Pelko_Client_RebootDevice(device);
-}
-
-int CGlobalLogic::sycDeviceTime(long device)
-{
-    return Pelko_Client_SycDeviceTime(device);
-}
-
-int CGlobalLogic::searchWifiDevices(long device, int channel, void* buffer)
-{
-    return Pelko_Client_SearchWifiDevices(device, channel, buffer);
-}
-
-// ---- device configuration and upgrade --------------------------------------------------------
-
-int CGlobalLogic::setDecoderSplit(long device, int windowCount, int index)
-{
-    int mode;
-    if (windowCount < 2)
-        mode = 1;
-    else if (windowCount <= 4)
-        mode = 2;
-    else if (windowCount <= 8)
-        mode = 3;
-    else if (windowCount == 9)
-        mode = 4;
-    else if (windowCount <= 16)
-        mode = 5;
-    else if (windowCount <= 25)
-        mode = 6;
-    else
-        mode = 7;
-    int32_t record[2] = {mode, index};
-    return Pelko_Client_SetDeviceConfig(device, 0, 0, record, int(sizeof record));
-}
-
-int CGlobalLogic::getDeviceConfig(long device, int channel, int type, void* buffer, int length, int flag)
-{
-    return Pelko_Client_GetDeviceConfig(device, channel, type, buffer, length, flag);
-}
-
-int CGlobalLogic::setDeviceConfig(long device, int channel, int type, void* buffer, int length)
-{
-    return Pelko_Client_SetDeviceConfig(device, channel, type, buffer, length);
-}
-
-int CGlobalLogic::getDeviceConfig_V2(long device, int reserved1, int type, void* record, int reserved2,
-                                     int reserved3)
-{
-    return Pelko_Client_GetDeviceConfig_V2(device, reserved1, type, record, reserved2, reserved3);
-}
-
-int CGlobalLogic::setDeviceConfig_V2(long device, int reserved1, int type, void* record, int reserved2)
-{
-    return Pelko_Client_SetDeviceConfig_V2(device, reserved1, type, record, reserved2);
-}
-
-int CGlobalLogic::getDeviceEncodeConfigBitRateValue(long device, int reserved, void* encodeRecord,
-                                                    int channel, int stream, void* videoFormat)
-{
-    return Pelko_Client_GetDeviceEncodeConfigBitRateValue(device, reserved, encodeRecord, channel, stream,
-                                                          videoFormat);
-}
-
-int CGlobalLogic::getDeviceEncodeConfigBitRateValueByFrameChanged(long device, int reserved1,
-                                                                  void* encodeRecord, int channel,
-                                                                  void* videoFormat, int stream,
-                                                                  int reserved2)
-{
-    return Pelko_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(
-        device, reserved1, encodeRecord, channel, videoFormat, stream, reserved2);
-}
-
-int CGlobalLogic::getAlarmArmConfig(long device, int channel, int type, void* record)
-{
-    return Pelko_Client_GetAlarmArmConfig(device, channel, type, record);
-}
-
-int CGlobalLogic::setAlarmArmConfig(long device, int channel, int type, void* record)
-{
-    return Pelko_Client_SetAlarmArmConfig(device, channel, type, record);
-}
-
-int CGlobalLogic::setAlarmSettings(int window, const Pelko_AlarmSettings* settings)
-{
-    return Pelko_Client_SetAlarmSettings(window, settings);
-}
-
-int CGlobalLogic::startDeviceUpgrade(long device, const char* path, int value, int kind)
-{
-    return Pelko_Client_StartDeviceUpgrade(device, path, value, kind);
-}
-
-int CGlobalLogic::startDeviceBatchUpgrade(const char* path, int value, long* devices, int count)
-{
-    return Pelko_Client_StartDeviceBatchUpgrade(path, value, devices, count);
-}
-
-bool CGlobalLogic::checkAppVersionUpdate(char* info)
-{
-    return Pelko_Client_CheckAppUpdate(info) > 0;
-}
-
-int CGlobalLogic::addRecordPlanDevice(RecordPlanDeviceInfo record)
-{
-    return Pelko_Client_AddRecordPlanDevice(record);
-}
-
-int CGlobalLogic::getAllRecordPlanDevices(RecordPlanDeviceInfo* out, int reserved)
-{
-    return Pelko_Client_GetAllRecordPlanDevices(out, reserved);
-}
-
-int CGlobalLogic::addRecordPlanTime(const RecordPlanTimeInfo* plan)
-{
-    return Pelko_Client_AddRecordPlanTime(plan);
-}
-
-int CGlobalLogic::getRecordPlanTimeByIDandChannel(RecordPlanTimeInfo* out, long device, int channel)
-{
-    return Pelko_Client_GetRecordPlanTimeByIDandChannel(out, device, channel);
-}
-
-int CGlobalLogic::registerAllCallback(int kind, void* callback, void* user)
-{
-    return Pelko_Client_RegisterAllCallback(kind, callback, user);
-}
-
-// ---- public emitters -------------------------------------------------------------------------
-
-void CGlobalLogic::notifyPlaybackTimePos(long a, long b, long c)
-{
-    CCrossThreadFence::Guard fence;
-    emit playbackTimePos(a, b, c);
-}
-
-int CGlobalLogic::postAiFaceInfo(int a, Pelko_AIFaceInfo_CV_Face* face, unsigned char* picture, int b, int c)
-{
-    CCrossThreadFence::Guard fence;
-    emit emitSetAiFaceInfo(a, face, picture, b, c);
-    return 0;
+    if (m_hooks.postMessage)
+        m_hooks.postMessage(text);
 }

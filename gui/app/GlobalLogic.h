@@ -2,6 +2,9 @@
 // CGlobalLogic: the program's one door to the library. It initialises the library with its event
 // callback, turns every library event into a queued Qt signal carrying copies, and offers one
 // method per library operation the pages need. Pages never include any other core header.
+// One class, its definitions spread over one file per area (GlobalLogic.cpp holds its life and
+// the event callback, GlobalLogic<Area>.cpp the wrappers, events and slots of each area), so that
+// callers and the signals and slots stay exactly as they are.
 #include "PelkoClient.h"
 #include "gui/app/PelkoMetaTypes.h"
 
@@ -304,7 +307,27 @@ private:
     CGlobalLogic();
     ~CGlobalLogic() override;
 
-    void dispatch(int kind, int code, long dev, int p1, int p2, void* d1, void* d2, int p3);
+    // One library event, as the callback received it.
+    struct LibraryEvent
+    {
+        int kind;
+        int code;
+        long dev;
+        int p1;
+        int p2;
+        void* d1;
+        void* d2;
+        int p3;
+    };
+    // Hands the event to the area that owns its (kind, code) pair. Each area's handler, in the
+    // area's own file, returns false for a pair that is not its own.
+    void dispatch(const LibraryEvent& event);
+    bool deviceEvent(const LibraryEvent& event);    // GlobalLogicDevices.cpp
+    bool liveEvent(const LibraryEvent& event);      // GlobalLogicLive.cpp
+    bool playbackEvent(const LibraryEvent& event);  // GlobalLogicPlayback.cpp
+    bool configEvent(const LibraryEvent& event);    // GlobalLogicConfig.cpp
+    bool usersLogsEvent(const LibraryEvent& event); // GlobalLogicUsersLogs.cpp
+    bool alarmEvent(const LibraryEvent& event);     // GlobalLogicAlarms.cpp
     void playbackStateStep(int p3);
     void postMessage(const QString& text) const;
     void playAlarmSound(int kind);

@@ -63,9 +63,10 @@ public:
         e.d1 = reinterpret_cast<intptr_t>(d1);
         e.d2 = reinterpret_cast<intptr_t>(d2);
         // Pointed-to data lives only during the call.
-        if (kind == 3 && (code == 10 || code == 11) && d2)
+        if (kind == PELKO_EVENT_KIND_WINDOW &&
+            (code == PELKO_EVENT_FILE_DOWNLOAD_PROGRESS || code == PELKO_EVENT_TIME_DOWNLOAD_PROGRESS) && d2)
             e.text = static_cast<const char*>(d2);
-        if (kind == 1 && code == 12 && d1) {
+        if (kind == PELKO_EVENT_KIND_DEVICE && code == PELKO_EVENT_DEVICE_RECORD_FOUND && d1) {
             e.hasRecord = true;
             std::memcpy(&e.record, d1, sizeof e.record);
         }
@@ -236,7 +237,7 @@ protected:
         Pelko_Client_Init(0, &EventLog::callback, this, 0);
         m_running = true;
         ASSERT_EQ(Pelko_Client_UserLogin("admin", "plume", 0, nullptr), 1);
-        ASSERT_TRUE(waitForEvents(is(3, 21, -1)));
+        ASSERT_TRUE(waitForEvents(is(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_USER_DATA_RELOADED, -1)));
         // An earlier case of this process left its devices in the store, and the login just
         // started logging them in: they go while their logins are under way, and no session of
         // theirs may stay on the devices.
@@ -254,8 +255,11 @@ protected:
             ASSERT_GT(m_ids[n], 0) << d.name;
         }
         for (int n = 0; n < kManaged; ++n) {
-            ASSERT_TRUE(
-                waitForEvents([&](const Event& e) { return is(1, 3, m_ids[n])(e) && e.p2 == 1; }, 1, 0, 20s))
+            ASSERT_TRUE(waitForEvents(
+                [&](const Event& e) {
+                    return is(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOGIN, m_ids[n])(e) && e.p2 == 1;
+                },
+                1, 0, 20s))
                 << kWorld[n].name << " did not come online";
         }
     }
@@ -280,15 +284,20 @@ protected:
             SCOPED_TRACE(w.window);
             ASSERT_TRUE(waitForEvents(
                 [&](const Event& e) {
-                    return is(3, 0, id(w.device))(e) && e.p1 == w.channel && e.p2 == w.window && e.p3 == 0;
+                    return is(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SHOWING, id(w.device))(e) &&
+                           e.p1 == w.channel && e.p2 == w.window && e.p3 == 0;
                 },
                 1, from, 20s));
             ASSERT_TRUE(waitUntil([&] { return picturesDecoded(w.window) >= pictures; }, 20s))
                 << "window " << w.window << " decoded " << picturesDecoded(w.window);
         }
-        EXPECT_TRUE(
-            EventLog::find([](const Event& e) { return e.kind == 3 && e.code == 1 && e.p3 < 0; }, from)
-                .empty())
+        EXPECT_TRUE(EventLog::find(
+                        [](const Event& e) {
+                            return e.kind == PELKO_EVENT_KIND_WINDOW && e.code == PELKO_EVENT_WINDOW_CLOSED &&
+                                   e.p3 < 0;
+                        },
+                        from)
+                        .empty())
             << "an open failed";
     }
 
@@ -335,8 +344,10 @@ TEST_F(EndToEnd, TheClientUserLogsInAndTheFourDevicesComeOnline)
     const long spare = Pelko_Client_AddDeviceByIP(kWorld[kSpare - 1].address, 34567, "admin", "wrong", 0,
                                                   kWorld[kSpare - 1].name, 0);
     ASSERT_GT(spare, 0);
-    ASSERT_TRUE(waitForEvents(is(1, 3, spare)));
-    EXPECT_TRUE(EventLog::find([&](const Event& e) { return is(1, 3, spare)(e) && e.p2 == 1; }).empty());
+    ASSERT_TRUE(waitForEvents(is(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOGIN, spare)));
+    EXPECT_TRUE(EventLog::find([&](const Event& e) {
+                    return is(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOGIN, spare)(e) && e.p2 == 1;
+                }).empty());
     EXPECT_EQ(world().stats(kSpare).sessions, 0);
 }
 
@@ -355,8 +366,10 @@ TEST_F(EndToEnd, SixteenLiveWindowsOnFourDevicesShowPicturesUntilClosed)
         const int width = w.window == 15 ? 1920 : 352;
         const int height = w.window == 15 ? 1080 : 288;
         // The picture size is reported once per window, with the window in the device field.
-        EXPECT_TRUE(waitForEvents(
-            [&](const Event& e) { return is(3, 7, w.window)(e) && e.p1 == width && e.p2 == height; }));
+        EXPECT_TRUE(waitForEvents([&](const Event& e) {
+            return is(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_PICTURE_SIZE, w.window)(e) &&
+                   e.p1 == width && e.p2 == height;
+        }));
         long device = 0;
         int channel = -1;
         EXPECT_EQ(Pelko_Client_GetWndChannelInfo(w.window, &device, &channel), 1);
@@ -390,8 +403,8 @@ TEST_F(EndToEnd, SixteenLiveWindowsOnFourDevicesShowPicturesUntilClosed)
                 return is(kind, code, id(w.device))(e) && e.p1 == w.channel && e.p2 == w.window;
             };
         };
-        EXPECT_TRUE(waitForEvents(here(2, 1), 1, from));
-        EXPECT_TRUE(waitForEvents(here(3, 1), 1, from));
+        EXPECT_TRUE(waitForEvents(here(PELKO_EVENT_KIND_STREAM, PELKO_EVENT_STREAM_STOPPED), 1, from));
+        EXPECT_TRUE(waitForEvents(here(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_CLOSED), 1, from));
         EXPECT_EQ(Pelko_Client_IsWindowPlaying(w.window), 0);
     }
     for (int n = 0; n < kManaged; ++n)
@@ -464,8 +477,11 @@ TEST_F(EndToEnd, LocalRecordingIsIndexedFoundAndPlayedBack)
     Pelko_Client_CreatePlayWindow(256, surface(256), 1);
     ASSERT_EQ(Pelko_Client_PlaybackByFile(256, &local, 1, 0, nullptr, nullptr), 1);
     ASSERT_TRUE(waitForEvents(
-        [&](const Event& e) { return is(3, 15, id(0))(e) && e.p2 == 0 && e.d2 == 256 && e.p3 == 0; }, 1,
-        playFrom));
+        [&](const Event& e) {
+            return is(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_PLAYBACK_STATE, id(0))(e) && e.p2 == 0 &&
+                   e.d2 == 256 && e.p3 == 0;
+        },
+        1, playFrom));
     int kind = 0;
     EXPECT_EQ(Pelko_Client_GetPlayStatus(256, &kind), 1);
     EXPECT_EQ(kind, 3) << "a local file playback";
@@ -473,8 +489,11 @@ TEST_F(EndToEnd, LocalRecordingIsIndexedFoundAndPlayedBack)
 
     ASSERT_EQ(Pelko_Client_StopPlayback(256), 1);
     EXPECT_TRUE(waitForEvents(
-        [&](const Event& e) { return is(3, 15, id(0))(e) && e.p2 == 1 && e.d2 == 256 && e.p3 == 0; }, 1,
-        playFrom));
+        [&](const Event& e) {
+            return is(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_PLAYBACK_STATE, id(0))(e) && e.p2 == 1 &&
+                   e.d2 == 256 && e.p3 == 0;
+        },
+        1, playFrom));
     EXPECT_EQ(Pelko_Client_GetPlayStatus(256, &kind), PELKO_CLIENT_ERROR_NOT_PLAYING);
 }
 
@@ -484,8 +503,9 @@ TEST_F(EndToEnd, DeviceRecordingsAreFoundPlayedBackAndDownloaded)
 {
     size_t from = EventLog::size();
     ASSERT_EQ(Pelko_Client_QueryDeviceRecord(id(0), 0, kRecordBegin - 3600, kRecordBegin + 3600, 0, 7), 0);
-    ASSERT_TRUE(waitForEvents(is(1, 12, id(0)), 2, from));
-    std::vector<Event> found = EventLog::find(is(1, 12, id(0)), from);
+    ASSERT_TRUE(waitForEvents(is(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_RECORD_FOUND, id(0)), 2, from));
+    std::vector<Event> found =
+        EventLog::find(is(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_RECORD_FOUND, id(0)), from);
     ASSERT_EQ(found.size(), 2u);
     const int64_t expected[2][2] = {{kRecordBegin, kRecordBegin + 6},
                                     {kRecordBegin + 100, kRecordBegin + 130}};
@@ -509,8 +529,8 @@ TEST_F(EndToEnd, DeviceRecordingsAreFoundPlayedBackAndDownloaded)
     // A channel without recordings answers once, with -1.
     from = EventLog::size();
     ASSERT_EQ(Pelko_Client_QueryDeviceRecord(id(0), 3, kRecordBegin - 3600, kRecordBegin + 3600, 0, 8), 0);
-    ASSERT_TRUE(waitForEvents(is(1, 12, id(0)), 1, from));
-    found = EventLog::find(is(1, 12, id(0)), from);
+    ASSERT_TRUE(waitForEvents(is(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_RECORD_FOUND, id(0)), 1, from));
+    found = EventLog::find(is(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_RECORD_FOUND, id(0)), from);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_FALSE(found[0].hasRecord);
     EXPECT_EQ(found[0].p1, 3);
@@ -520,11 +540,18 @@ TEST_F(EndToEnd, DeviceRecordingsAreFoundPlayedBackAndDownloaded)
     from = EventLog::size();
     Pelko_Client_CreatePlayWindow(257, surface(257), 1);
     ASSERT_EQ(Pelko_Client_PlaybackByFile(257, &manual, 1, 0, nullptr, nullptr), 1);
-    ASSERT_TRUE(waitForEvents([&](const Event& e) { return is(3, 8, id(0))(e) && e.p1 == 0 && e.p2 == 257; },
-                              1, from));
+    ASSERT_TRUE(waitForEvents(
+        [&](const Event& e) {
+            return is(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_PLAYBACK_OPENED, id(0))(e) && e.p1 == 0 &&
+                   e.p2 == 257;
+        },
+        1, from));
     EXPECT_TRUE(waitForEvents(
-        [&](const Event& e) { return is(3, 15, id(0))(e) && e.p2 == 0 && e.d2 == 257 && e.p3 == 1; }, 1,
-        from));
+        [&](const Event& e) {
+            return is(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_PLAYBACK_STATE, id(0))(e) && e.p2 == 0 &&
+                   e.d2 == 257 && e.p3 == 1;
+        },
+        1, from));
     int kind = 0;
     EXPECT_EQ(Pelko_Client_GetPlayStatus(257, &kind), 1);
     EXPECT_EQ(kind, 2) << "a device playback";
@@ -533,8 +560,11 @@ TEST_F(EndToEnd, DeviceRecordingsAreFoundPlayedBackAndDownloaded)
 
     ASSERT_EQ(Pelko_Client_StopPlayback(257), 1);
     EXPECT_TRUE(waitForEvents(
-        [&](const Event& e) { return is(3, 15, id(0))(e) && e.p2 == 1 && e.d2 == 257 && e.p3 == 1; }, 1,
-        from));
+        [&](const Event& e) {
+            return is(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_PLAYBACK_STATE, id(0))(e) && e.p2 == 1 &&
+                   e.d2 == 257 && e.p3 == 1;
+        },
+        1, from));
     EXPECT_TRUE(waitUntil([] { return world().stats(1).playbacks == 0; }));
 
     // The regular recording downloaded into the download directory.
@@ -543,10 +573,16 @@ TEST_F(EndToEnd, DeviceRecordingsAreFoundPlayedBackAndDownloaded)
     ASSERT_EQ(Pelko_Client_SetDownloadPath(downloads.toLocal8Bit().constData()), 1);
     from = EventLog::size();
     ASSERT_EQ(Pelko_Client_StartDownloadRecordFile(&regular, nullptr, nullptr), 1);
-    ASSERT_TRUE(
-        waitForEvents([&](const Event& e) { return is(3, 10, id(0))(e) && e.p3 == 1000; }, 1, from, 20s));
-    const Event done =
-        EventLog::find([&](const Event& e) { return is(3, 10, id(0))(e) && e.p3 == 1000; }, from)[0];
+    ASSERT_TRUE(waitForEvents(
+        [&](const Event& e) {
+            return is(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_PROGRESS, id(0))(e) && e.p3 == 1000;
+        },
+        1, from, 20s));
+    const Event done = EventLog::find(
+        [&](const Event& e) {
+            return is(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_PROGRESS, id(0))(e) && e.p3 == 1000;
+        },
+        from)[0];
     EXPECT_EQ(done.p1, 0);
     const QFileInfo file(QString::fromLocal8Bit(done.text.c_str()));
     EXPECT_EQ(QDir(file.absolutePath()).canonicalPath(), QDir(downloads).canonicalPath()) << done.text;
@@ -554,7 +590,8 @@ TEST_F(EndToEnd, DeviceRecordingsAreFoundPlayedBackAndDownloaded)
     EXPECT_GT(file.size(), 1024);
     // Progress only goes forward.
     int last = -1;
-    for (const Event& e : EventLog::find(is(3, 10, id(0)), from)) {
+    for (const Event& e :
+         EventLog::find(is(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_PROGRESS, id(0)), from)) {
         EXPECT_GE(e.p3, last);
         last = e.p3;
     }
@@ -585,7 +622,11 @@ TEST_F(EndToEnd, TheLanSearchFindsTheWorldsDevices)
     EXPECT_STREQ(found.Serial, "e2e0c0de00000005");
     const long spare = Pelko_Client_AddDeviceByID(key.c_str(), "admin", "spare-pw", 0, found.Name, 0);
     ASSERT_GT(spare, 0);
-    ASSERT_TRUE(waitForEvents([&](const Event& e) { return is(1, 3, spare)(e) && e.p2 == 1; }, 1, 0, 20s));
+    ASSERT_TRUE(waitForEvents(
+        [&](const Event& e) {
+            return is(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOGIN, spare)(e) && e.p2 == 1;
+        },
+        1, 0, 20s));
     Pelko_DeviceInfo byKey{};
     ASSERT_EQ(Pelko_Client_GetDeviceByID(key.c_str(), &byKey), 1);
     EXPECT_EQ(byKey.ID, spare);
@@ -608,9 +649,12 @@ TEST_F(EndToEnd, AConfigurationIsReadChangedAndSavedOnTheDevice)
     std::vector<uint8_t> record(kLength, 0xee);
     size_t from = EventLog::size();
     ASSERT_EQ(Pelko_Client_GetDeviceConfig(id(2), 0, kGeneral, record.data(), kLength, 0), 1);
-    ASSERT_TRUE(
-        waitForEvents([&](const Event& e) { return is(4, 0, id(2))(e) && e.p2 == kGeneral; }, 1, from));
-    Event read = EventLog::find(is(4, 0, id(2)), from)[0];
+    ASSERT_TRUE(waitForEvents(
+        [&](const Event& e) {
+            return is(PELKO_EVENT_KIND_CONFIG, PELKO_EVENT_CONFIG_READ, id(2))(e) && e.p2 == kGeneral;
+        },
+        1, from));
+    Event read = EventLog::find(is(PELKO_EVENT_KIND_CONFIG, PELKO_EVENT_CONFIG_READ, id(2)), from)[0];
     EXPECT_EQ(read.p3, 1);
     EXPECT_EQ(read.d1, reinterpret_cast<intptr_t>(record.data())) << "the caller's own buffer";
     EXPECT_EQ(read.d2, kLength);
@@ -619,9 +663,13 @@ TEST_F(EndToEnd, AConfigurationIsReadChangedAndSavedOnTheDevice)
     record[101] = 0xa5;
     from = EventLog::size();
     ASSERT_EQ(Pelko_Client_SetDeviceConfig(id(2), 0, kGeneral, record.data(), kLength), 1);
-    ASSERT_TRUE(
-        waitForEvents([&](const Event& e) { return is(4, 1, id(2))(e) && e.p2 == kGeneral; }, 1, from));
-    EXPECT_EQ(EventLog::find(is(4, 1, id(2)), from)[0].d1, 1) << "saved";
+    ASSERT_TRUE(waitForEvents(
+        [&](const Event& e) {
+            return is(PELKO_EVENT_KIND_CONFIG, PELKO_EVENT_CONFIG_SAVED, id(2))(e) && e.p2 == kGeneral;
+        },
+        1, from));
+    EXPECT_EQ(EventLog::find(is(PELKO_EVENT_KIND_CONFIG, PELKO_EVENT_CONFIG_SAVED, id(2)), from)[0].d1, 1)
+        << "saved";
     const std::vector<uint8_t> stored = world().configRecord(3, SENDRA_CMD_GENERAL, -1);
     ASSERT_GE(stored.size(), 102u);
     EXPECT_EQ(stored[100], 0x5a);
@@ -632,16 +680,20 @@ TEST_F(EndToEnd, AConfigurationIsReadChangedAndSavedOnTheDevice)
     std::vector<uint8_t> again(kLength, 0);
     from = EventLog::size();
     ASSERT_EQ(Pelko_Client_GetDeviceConfig(id(2), 0, kGeneral, again.data(), kLength, 0), 1);
-    ASSERT_TRUE(
-        waitForEvents([&](const Event& e) { return is(4, 0, id(2))(e) && e.p2 == kGeneral; }, 1, from));
+    ASSERT_TRUE(waitForEvents(
+        [&](const Event& e) {
+            return is(PELKO_EVENT_KIND_CONFIG, PELKO_EVENT_CONFIG_READ, id(2))(e) && e.p2 == kGeneral;
+        },
+        1, from));
     EXPECT_EQ(again, record);
 
     // Channel names come from the device's own description.
     std::vector<char> names(PELKO_CHANNEL_NAMES_SIZE, 0);
     from = EventLog::size();
     ASSERT_EQ(Pelko_Client_GetChannelName(id(1), names.data()), 1);
-    ASSERT_TRUE(waitForEvents(is(4, 4, id(1)), 1, from));
-    EXPECT_EQ(EventLog::find(is(4, 4, id(1)), from)[0].p2, 1);
+    ASSERT_TRUE(waitForEvents(is(PELKO_EVENT_KIND_CONFIG, PELKO_EVENT_CONFIG_CHANNEL_NAMES, id(1)), 1, from));
+    EXPECT_EQ(
+        EventLog::find(is(PELKO_EVENT_KIND_CONFIG, PELKO_EVENT_CONFIG_CHANNEL_NAMES, id(1)), from)[0].p2, 1);
     EXPECT_STREQ(names.data(), "CAM01");
 }
 
@@ -655,7 +707,7 @@ TEST_F(EndToEnd, AnAlarmRaisedOnADeviceReachesTheClient)
     world().raiseAlarm(2, 3, devsim::AlarmKind::Motion, 1);
     const int64_t after = world().deviceClock(2);
 
-    auto alarm = [&](const Event& e) { return e.kind == 8; };
+    auto alarm = [&](const Event& e) { return e.kind == PELKO_EVENT_KIND_ALARM; };
     ASSERT_TRUE(waitForEvents(alarm, 2, from));
     const std::vector<Event> alarms = EventLog::find(alarm, from);
     ASSERT_EQ(alarms.size(), 2u);
@@ -681,10 +733,11 @@ TEST_F(EndToEnd, ADeviceThatDropsOutIsSeenOfflineThenOnlineAndItsLiveViewResumes
 
     size_t from = EventLog::size();
     world().setOnline(3, false);
-    ASSERT_TRUE(waitForEvents(is(1, 4, id(2)), 1, from)) << "device lost";
+    ASSERT_TRUE(waitForEvents(is(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOST, id(2)), 1, from))
+        << "device lost";
     std::vector<Event> lost;
     ASSERT_TRUE(waitUntil([&] {
-        lost = EventLog::find(is(2, 3, id(2)), from);
+        lost = EventLog::find(is(PELKO_EVENT_KIND_STREAM, PELKO_EVENT_STREAM_LOST, id(2)), from);
         return lost.size() >= 4;
     }));
     std::set<int> lostWindows;
@@ -695,7 +748,11 @@ TEST_F(EndToEnd, ADeviceThatDropsOutIsSeenOfflineThenOnlineAndItsLiveViewResumes
     }
     EXPECT_EQ(lostWindows, (std::set<int>{0, 1, 2, 3}));
     for (int w = 0; w < 4; ++w)
-        EXPECT_TRUE(waitForEvents([&](const Event& e) { return is(3, 1, id(2))(e) && e.p2 == w; }, 1, from));
+        EXPECT_TRUE(waitForEvents(
+            [&](const Event& e) {
+                return is(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_CLOSED, id(2))(e) && e.p2 == w;
+            },
+            1, from));
     EXPECT_TRUE(waitUntil([] { return world().stats(3).streams == 0; }));
     const uint64_t other = picturesDecoded(4);
     EXPECT_TRUE(waitUntil([&] { return picturesDecoded(4) >= other + 10; }, 20s));
@@ -704,7 +761,11 @@ TEST_F(EndToEnd, ADeviceThatDropsOutIsSeenOfflineThenOnlineAndItsLiveViewResumes
     // client's live view does.
     from = EventLog::size();
     world().setOnline(3, true);
-    ASSERT_TRUE(waitForEvents([&](const Event& e) { return is(1, 3, id(2))(e) && e.p2 == 1; }, 1, from, 30s))
+    ASSERT_TRUE(waitForEvents(
+        [&](const Event& e) {
+            return is(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOGIN, id(2))(e) && e.p2 == 1;
+        },
+        1, from, 30s))
         << "device back online";
     Pelko_DeviceInfo d{};
     ASSERT_EQ(Pelko_Client_GetDeviceInfo(id(2), &d), 1);
@@ -716,9 +777,12 @@ TEST_F(EndToEnd, ADeviceThatDropsOutIsSeenOfflineThenOnlineAndItsLiveViewResumes
         ASSERT_EQ(Pelko_Client_StartPreview(id(2), w.window, w.channel, w.stream, 0), 1);
     for (const Live& w : windows) {
         SCOPED_TRACE(w.window);
-        EXPECT_TRUE(
-            waitForEvents([&](const Event& e) { return is(3, 0, id(2))(e) && e.p2 == w.window && e.p3 == 0; },
-                          1, from, 20s));
+        EXPECT_TRUE(waitForEvents(
+            [&](const Event& e) {
+                return is(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SHOWING, id(2))(e) &&
+                       e.p2 == w.window && e.p3 == 0;
+            },
+            1, from, 20s));
         EXPECT_TRUE(
             waitUntil([&] { return picturesDecoded(w.window) >= stale[size_t(w.window)] + 10; }, 20s));
     }
@@ -776,7 +840,7 @@ TEST_F(EndToEnd, UnInitStopsEverythingAndNoEventFollows)
     std::strncpy(manual.FileName, onDevice[1].fileName.c_str(), sizeof manual.FileName - 1);
     Pelko_Client_CreatePlayWindow(257, surface(257), 1);
     ASSERT_EQ(Pelko_Client_PlaybackByFile(257, &manual, 1, 0, nullptr, nullptr), 1);
-    ASSERT_TRUE(waitForEvents(is(3, 8, id(0)), 1, from));
+    ASSERT_TRUE(waitForEvents(is(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_PLAYBACK_OPENED, id(0)), 1, from));
 
     EXPECT_EQ(Pelko_Client_UnInit(), 0);
     m_running = false;

@@ -1,7 +1,9 @@
 #pragma once
-// An X display for the tests that draw into native windows: the one in DISPLAY, or else an Xvfb
-// of the test program's own, started at first need and stopped (by its pid) at the program's end.
-// Tests never skip for want of a display.
+// An X display for the tests that draw into native windows: an Xvfb of the test program's own,
+// started at first need and stopped (by its pid) at the program's end, whatever DISPLAY named
+// before. Two test programs never share a display, so one's windows, pictures and grabs never
+// reach the other, and a test run from a desktop draws nothing on it. Tests never skip for want
+// of a display.
 #include <csignal>
 #include <cstdlib>
 #include <poll.h>
@@ -14,7 +16,10 @@ extern char** environ;
 
 namespace pelko::test {
 
-// An Xvfb of our own when the environment has no display; stopped (by its pid) at the end.
+// Names the display that a parent test process started for itself and its children.
+constexpr const char* kOwnDisplayVariable = "PELKO_TEST_OWN_DISPLAY";
+
+// An Xvfb of our own; stopped (by its pid) at the end.
 class OwnXServer
 {
 public:
@@ -57,6 +62,8 @@ public:
             return false;
         const std::string name = ":" + number.substr(0, number.find('\n'));
         setenv("DISPLAY", name.c_str(), 1);
+        // Child processes of this program (one per test class) draw on it too.
+        setenv(kOwnDisplayVariable, name.c_str(), 1);
         return true;
     }
 
@@ -70,12 +77,13 @@ inline OwnXServer& ownServer()
     return server;
 }
 
-// True when DISPLAY names a server, after starting one if it named none.
+// True when the program's own server (or its parent test process's) runs and DISPLAY names it.
 inline bool haveDisplay()
 {
     static const bool have = [] {
-        const char* d = std::getenv("DISPLAY");
-        if (d && *d)
+        const char* own = std::getenv(kOwnDisplayVariable);
+        const char* display = std::getenv("DISPLAY");
+        if (own && display && *own && std::string(own) == display)
             return true;
         return ownServer().start();
     }();

@@ -144,6 +144,7 @@ typedef void (*Pelko_PlayPositionCallback)(int window, int position, int64_t pla
 #define PELKO_EVENT_COLOUR_CHANGED              20
 #define PELKO_EVENT_USER_DATA_RELOADED          21
 #define PELKO_EVENT_VIEW_PROJECT_REMOVED        22  // pData1 the removed Pelko_ViewProjectInfo
+#define PELKO_EVENT_WINDOW_PICTURE              23  // never sent; lDeviceID the window, pData1 a picture
 
 // Kind 4, configuration.
 #define PELKO_EVENT_CONFIG_READ                 0   // nParam2 type; pData1 buffer; nParam3 result
@@ -156,6 +157,7 @@ typedef void (*Pelko_PlayPositionCallback)(int window, int position, int64_t pla
 
 // Kind 7, text.
 #define PELKO_EVENT_TEXT_DATABASE_ERROR         0   // pData1 the driver's error text
+#define PELKO_EVENT_TEXT_MESSAGE                1   // never sent; pData1 a text for the operator
 
 // ---- Records ---------------------------------------------------------------------------------
 

@@ -133,6 +133,9 @@ void XConnection::keepSegment(const Segment& segment)
 
 XConnection::Segment XConnection::takeSegment(size_t bytes)
 {
+    // For tests: memory the server is to refuse must be new; a kept segment it took already.
+    if (std::getenv("PELKO_PLAYER_TEST_SHM_REFUSED"))
+        return Segment{};
     std::lock_guard<std::mutex> lock(m_segmentsMutex);
     size_t best = m_segments.size();
     for (size_t i = 0; i < m_segments.size(); ++i) {
@@ -284,7 +287,7 @@ bool XConnection::connect(const char* name)
     m_maxRequestBytes = size_t(xcb_get_maximum_request_length(m_connection)) * 4;
     xcb_shm_query_version_reply_t* shm =
         xcb_shm_query_version_reply(m_connection, xcb_shm_query_version(m_connection), nullptr);
-    m_shm = shm != nullptr && std::getenv("PELKO_PLAYER_NO_SHM") == nullptr;
+    m_shm = shm != nullptr;
     m_shmFd = m_shm && (shm->major_version > 1 || (shm->major_version == 1 && shm->minor_version >= 2)) &&
               std::getenv("PELKO_PLAYER_NO_SHM_FD") == nullptr;
     std::free(shm);
@@ -1085,6 +1088,9 @@ WindowRenderer::WindowRenderer(int port)
 {
     if (XDisplay* display = XDisplay::instance())
         m_display = display->connectionFor(port);
+    // Plain pixels only when asked: read for each window as it is made, so the switch holds for
+    // every window opened after it is set, whichever connection draws it.
+    m_shmBroken = std::getenv("PELKO_PLAYER_NO_SHM") != nullptr;
 }
 
 WindowRenderer::~WindowRenderer()

@@ -220,8 +220,8 @@ TEST_F(ClientContextFixture, EditDevice)
     EXPECT_TRUE(control->get(control->reconnects).empty());
     auto events = takeEvents();
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].kind, 1);
-    EXPECT_EQ(events[0].code, 1);
+    EXPECT_EQ(events[0].kind, PELKO_EVENT_KIND_DEVICE);
+    EXPECT_EQ(events[0].code, PELKO_EVENT_DEVICE_EDITED);
     EXPECT_EQ(events[0].device, a);
     EXPECT_EQ(events[0].p2, 1);
 

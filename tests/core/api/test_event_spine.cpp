@@ -258,8 +258,8 @@ TEST_F(RegistryTest, PumpTurnsNotificationsIntoEvents)
     EXPECT_EQ(reinterpret_cast<intptr_t>(events[0].d1), 1);
     EXPECT_EQ(events[0].user, this);
 
-    EXPECT_EQ(events[1].kind, 1);
-    EXPECT_EQ(events[1].code, 12);
+    EXPECT_EQ(events[1].kind, PELKO_EVENT_KIND_DEVICE);
+    EXPECT_EQ(events[1].code, PELKO_EVENT_DEVICE_RECORD_FOUND);
     EXPECT_EQ(events[1].p1, 5);
     EXPECT_EQ(events[1].p2, -1);
     EXPECT_EQ(events[1].d1, nullptr);
@@ -282,8 +282,8 @@ TEST_F(RegistryTest, UpgradeProgressAdvancesABatchOnlyOnItsFirstTwoStates)
     const auto events = EventLog::take();
     ASSERT_EQ(events.size(), 3u);
     for (const Event& e : events) {
-        EXPECT_EQ(e.kind, 4);
-        EXPECT_EQ(e.code, 6);
+        EXPECT_EQ(e.kind, PELKO_EVENT_KIND_CONFIG);
+        EXPECT_EQ(e.code, PELKO_EVENT_CONFIG_UPGRADE);
         EXPECT_EQ(e.p1, 2);
     }
     EXPECT_EQ(steps, 2);
@@ -307,7 +307,9 @@ TEST_F(RegistryTest, AReleasedRouterIsNotBuiltAgain)
 
 TEST(RegistryWithoutCallback, NotifyAppCallsNothingAndAnswersZero)
 {
-    EXPECT_EQ(CSessionRegistry::instance()->notifyApp(1, 3, 1, 0, 1, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(CSessionRegistry::instance()->notifyApp(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOGIN, 1, 0,
+                                                      1, nullptr, nullptr, 0),
+              0);
     CSessionRegistry::destroy();
 }
 
@@ -417,7 +419,7 @@ TEST_F(LibraryLifecycle, NoEventReachesTheApplicationAfterUnInit)
     // A writer on its own thread keeps raising events while the library ends.
     std::thread writer([&] {
         while (!stop.load())
-            CSessionRegistry::notify(1, 3, 1, 0, 1);
+            CSessionRegistry::notify(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOGIN, 1, 0, 1);
     });
     ASSERT_TRUE(waitUntil([] { return EventLog::count() > 0; }));
     ASSERT_EQ(Pelko_Client_UnInit(), 0);
@@ -650,8 +652,8 @@ TEST(EventCallback, ACallbackMayDetachItselfWhileItRuns)
             return 7;
         },
         nullptr);
-    EXPECT_EQ(CSessionRegistry::notify(1, 3, 1, 0, 1), 7);
-    EXPECT_EQ(CSessionRegistry::notify(1, 3, 1, 0, 1), 0);
+    EXPECT_EQ(CSessionRegistry::notify(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOGIN, 1, 0, 1), 7);
+    EXPECT_EQ(CSessionRegistry::notify(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOGIN, 1, 0, 1), 0);
     EXPECT_EQ(calls.load(), 1);
     CSessionRegistry::destroy();
 }

@@ -71,7 +71,7 @@ TEST_F(LoginTest, LocalLoginSelectsTheUsersDirectoryReloadsAndRaisesTheEvent)
     const auto list = takeEvents();
     bool seen = false;
     for (const RecordedEvent& e : list) {
-        if (e.kind == 3 && e.code == 21) {
+        if (e.kind == PELKO_EVENT_KIND_WINDOW && e.code == PELKO_EVENT_USER_DATA_RELOADED) {
             EXPECT_EQ(e.device, -1);
             EXPECT_EQ(e.p1, -1);
             EXPECT_EQ(e.p2, -1);
@@ -111,7 +111,7 @@ TEST_F(LoginTest, WrongCredentialsChangeNothing)
     EXPECT_EQ(loginUser().Name[0], '\0');
     EXPECT_TRUE(pelko::dataDirectory().isEmpty());
     EXPECT_EQ(reloadsSinceSetUp(), 0);
-    EXPECT_EQ(countEvents(3, 21), 0);
+    EXPECT_EQ(countEvents(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_USER_DATA_RELOADED), 0);
 }
 
 TEST_F(LoginTest, TheSameLoginAgainDoesNotReload)
@@ -121,7 +121,7 @@ TEST_F(LoginTest, TheSameLoginAgainDoesNotReload)
     EXPECT_EQ(Pelko_Client_UserLogin("admin", "plume", 0, nullptr), 1);
     CClientLogin::instance()->stopReloadWorker(5000);
     EXPECT_EQ(reloadsSinceSetUp(), 1);
-    EXPECT_EQ(countEvents(3, 21), 1);
+    EXPECT_EQ(countEvents(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_USER_DATA_RELOADED), 1);
 
     // Another user is a new login with its own directory and reload.
     ASSERT_GT(Pelko_Client_AddUser("operator", "op", 0x3), 0);

@@ -65,7 +65,7 @@ protected:
     {
         return waitUntil([&] {
             return CClientLogin::instance()->finishedReloads() - m_reloadsBefore >= count &&
-                   countEvents(3, 21) >= count;
+                   countEvents(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_USER_DATA_RELOADED) >= count;
         });
     }
     int reloadsSinceSetUp() const { return CClientLogin::instance()->finishedReloads() - m_reloadsBefore; }

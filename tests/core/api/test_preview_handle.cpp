@@ -40,7 +40,7 @@ std::vector<Event> g_events;
 int record(int kind, int code, long device, int p1, int p2, void* d1, void*, int p3, void*)
 {
     Event e{kind, code, device, p1, p2, p3, reinterpret_cast<intptr_t>(d1), {}};
-    if (kind == 3 && code == 2 && d1)
+    if (kind == PELKO_EVENT_KIND_WINDOW && code == PELKO_EVENT_WINDOW_SNAPSHOT && d1)
         e.text = static_cast<const char*>(d1);
     QMutexLocker lock(&g_eventMutex);
     g_events.push_back(e);

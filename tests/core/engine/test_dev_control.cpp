@@ -216,7 +216,7 @@ TEST_F(DevControl, TalkSendsBlocksAndPlaysTheDevicesAudio)
     const uint64_t inputBefore = diagnostics(TalkSession::kTalkAudioPort).bytesInput;
 
     ASSERT_EQ(Pelko_Client_StartTalk(hall), 1);
-    ASSERT_TRUE(waitEvent(1, 5, hall));
+    ASSERT_TRUE(waitEvent(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_TALK_STARTED, hall));
     ASSERT_TRUE(waitUntil([&] { return world().stats(1).talkBlocksReceived >= 3; }));
     const devsim::DeviceStats stats = world().stats(1);
     ASSERT_EQ(stats.lastTalkBlock.size(), 328u);
@@ -235,21 +235,21 @@ TEST_F(DevControl, TalkSendsBlocksAndPlaysTheDevicesAudio)
     // A second start while talking is refused without an event; the talk goes on.
     ASSERT_EQ(Pelko_Client_StartTalk(hall), 1);
     ASSERT_EQ(Pelko_Client_StopTalk(hall), 1);
-    ASSERT_TRUE(waitEvent(1, 6, hall));
-    EXPECT_EQ(Events::of(1, 5).size(), 1u);
+    ASSERT_TRUE(waitEvent(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_TALK_STOPPED, hall));
+    EXPECT_EQ(Events::of(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_TALK_STARTED).size(), 1u);
     const int64_t blocks = world().stats(1).talkBlocksReceived;
     EXPECT_FALSE(portOpen(TalkSession::kTalkAudioPort));
 
     // Stopping again finds nothing to stop: no event, but the next request is answered.
     ASSERT_EQ(Pelko_Client_StopTalk(hall), 1);
     ASSERT_EQ(Pelko_Client_SycDeviceTime(hall), 1);
-    ASSERT_TRUE(waitEvent(1, 9, hall));
-    EXPECT_EQ(Events::of(1, 6).size(), 1u);
+    ASSERT_TRUE(waitEvent(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_CLOCK_SYNCED, hall));
+    EXPECT_EQ(Events::of(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_TALK_STOPPED).size(), 1u);
     EXPECT_EQ(world().stats(1).talkBlocksReceived, blocks);
 
     // Talk can start again after a stop.
     ASSERT_EQ(Pelko_Client_StartTalk(hall), 1);
-    ASSERT_TRUE(waitEvent(1, 5, hall, 2));
+    ASSERT_TRUE(waitEvent(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_TALK_STARTED, hall, 2));
 }
 
 TEST_F(DevControl, TalkIsRefusedForUnknownOfflineAndOtherVendorDevices)
@@ -259,8 +259,8 @@ TEST_F(DevControl, TalkIsRefusedForUnknownOfflineAndOtherVendorDevices)
         ASSERT_EQ(Pelko_Client_StartTalk(device), 1);
     // The module answers in order: once the reboot is answered the talks were refused.
     ASSERT_EQ(Pelko_Client_RebootDevice(999), 1);
-    ASSERT_TRUE(waitEvent(1, 7, 999));
-    EXPECT_TRUE(Events::of(1, 5).empty());
+    ASSERT_TRUE(waitEvent(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_REBOOTED, 999));
+    EXPECT_TRUE(Events::of(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_TALK_STARTED).empty());
     EXPECT_EQ(world().stats(1).talkBlocksReceived, 0);
 }
 
@@ -270,13 +270,13 @@ TEST_F(DevControl, WithoutAMicrophoneTalkDoesNotStart)
     const int hall = startOnline({kHall})[0];
     ASSERT_EQ(Pelko_Client_StartTalk(hall), 1);
     ASSERT_EQ(Pelko_Client_RebootDevice(999), 1);
-    ASSERT_TRUE(waitEvent(1, 7, 999));
+    ASSERT_TRUE(waitEvent(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_REBOOTED, 999));
     if (PelkoPlayer_AudioInputAvailable()) {
         // A machine with a sound card talks through it.
-        EXPECT_EQ(Events::of(1, 5).size(), 1u);
+        EXPECT_EQ(Events::of(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_TALK_STARTED).size(), 1u);
         return;
     }
-    EXPECT_TRUE(Events::of(1, 5).empty());
+    EXPECT_TRUE(Events::of(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_TALK_STARTED).empty());
     EXPECT_FALSE(portOpen(TalkSession::kTalkAudioPort));
     EXPECT_EQ(world().stats(1).talkBlocksReceived, 0);
 }
@@ -288,8 +288,8 @@ TEST_F(DevControl, RebootAndClockSyncReachTheDevice)
     const int timeSets = world().stats(1).timeSets;
 
     ASSERT_EQ(Pelko_Client_SycDeviceTime(hall), 1);
-    ASSERT_TRUE(waitEvent(1, 9, hall));
-    EXPECT_EQ(lastResult(1, 9, hall), 1);
+    ASSERT_TRUE(waitEvent(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_CLOCK_SYNCED, hall));
+    EXPECT_EQ(lastResult(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_CLOCK_SYNCED, hall), 1);
     EXPECT_EQ(world().stats(1).timeSets, timeSets + 1);
     EXPECT_LE(std::abs(world().deviceClock(1) - int64_t(std::time(nullptr))), 5);
 
@@ -297,15 +297,15 @@ TEST_F(DevControl, RebootAndClockSyncReachTheDevice)
     for (long device : {long(ids[1]), 999L}) {
         ASSERT_EQ(Pelko_Client_SycDeviceTime(device), 1);
         ASSERT_EQ(Pelko_Client_RebootDevice(device), 1);
-        ASSERT_TRUE(waitEvent(1, 9, device));
-        ASSERT_TRUE(waitEvent(1, 7, device));
-        EXPECT_EQ(lastResult(1, 9, device), 0) << device;
-        EXPECT_EQ(lastResult(1, 7, device), 0) << device;
+        ASSERT_TRUE(waitEvent(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_CLOCK_SYNCED, device));
+        ASSERT_TRUE(waitEvent(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_REBOOTED, device));
+        EXPECT_EQ(lastResult(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_CLOCK_SYNCED, device), 0) << device;
+        EXPECT_EQ(lastResult(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_REBOOTED, device), 0) << device;
     }
 
     ASSERT_EQ(Pelko_Client_RebootDevice(hall), 1);
-    ASSERT_TRUE(waitEvent(1, 7, hall));
-    EXPECT_EQ(lastResult(1, 7, hall), 1);
+    ASSERT_TRUE(waitEvent(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_REBOOTED, hall));
+    EXPECT_EQ(lastResult(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_REBOOTED, hall), 1);
     EXPECT_EQ(world().stats(1).reboots, 1);
 }
 

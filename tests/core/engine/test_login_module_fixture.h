@@ -89,7 +89,7 @@ struct Recorder
         QMutexLocker lock(&mutex());
         std::vector<int> out;
         for (const Event& e : events()) {
-            if (e.kind == 1 && e.code == 3 && e.device == device)
+            if (e.kind == PELKO_EVENT_KIND_DEVICE && e.code == PELKO_EVENT_DEVICE_LOGIN && e.device == device)
                 out.push_back(e.p2);
         }
         return out;

@@ -49,7 +49,7 @@ public:
     static int onEvent(int kind, int code, long device, int p1, int p2, void* d1, void*, int p3, void*)
     {
         Event e{kind, code, device, p1, p2, p3, reinterpret_cast<intptr_t>(d1), {}};
-        if (kind == 3 && code == 2 && d1)
+        if (kind == PELKO_EVENT_KIND_WINDOW && code == PELKO_EVENT_WINDOW_SNAPSHOT && d1)
             e.text = static_cast<const char*>(d1);
         QMutexLocker lock(&mutex());
         list().push_back(e);
@@ -216,7 +216,11 @@ protected:
     // Waits for the open of a window to be answered; true when it showed the channel.
     static bool waitOpened(int window, std::chrono::milliseconds deadline = 10s)
     {
-        return waitUntil([&] { return !Events::ofWindow(3, 0, window).empty(); }, deadline);
+        return waitUntil(
+            [&] {
+                return !Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SHOWING, window).empty();
+            },
+            deadline);
     }
 
     QString m_userDir;

@@ -59,11 +59,15 @@ TEST_F(LiveView, OpenMoveAndStopAWindow)
 
     ASSERT_EQ(Pelko_Client_StartPreview(hall, 3, 0, 0, 0), 1);
     ASSERT_TRUE(waitOpened(3));
-    const int opened = Events::indexOf([](const Event& e) { return e.kind == 2 && e.code == 0; });
-    const int shown = Events::indexOf([](const Event& e) { return e.kind == 3 && e.code == 0 && e.p2 == 3; });
+    const int opened = Events::indexOf([](const Event& e) {
+        return e.kind == PELKO_EVENT_KIND_STREAM && e.code == PELKO_EVENT_STREAM_OPENED;
+    });
+    const int shown = Events::indexOf([](const Event& e) {
+        return e.kind == PELKO_EVENT_KIND_WINDOW && e.code == PELKO_EVENT_WINDOW_SHOWING && e.p2 == 3;
+    });
     ASSERT_GE(opened, 0);
     EXPECT_LT(opened, shown);
-    const Event openResult = Events::of(2, 0).at(0);
+    const Event openResult = Events::of(PELKO_EVENT_KIND_STREAM, PELKO_EVENT_STREAM_OPENED).at(0);
     EXPECT_EQ(openResult.device, hall);
     EXPECT_EQ(openResult.p1, 0);
     EXPECT_EQ(openResult.p3, 0);
@@ -71,13 +75,13 @@ TEST_F(LiveView, OpenMoveAndStopAWindow)
     // Pictures flow on port 3 and their size is reported for window 3.
     ASSERT_TRUE(waitUntil([] { return decoded(3) >= 10; }));
     ASSERT_TRUE(waitUntil([] {
-        for (const Event& e : Events::of(3, 7)) {
+        for (const Event& e : Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_PICTURE_SIZE)) {
             if (e.device == 3)
                 return true;
         }
         return false;
     }));
-    for (const Event& e : Events::of(3, 7)) {
+    for (const Event& e : Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_PICTURE_SIZE)) {
         EXPECT_EQ(e.p1, 352);
         EXPECT_EQ(e.p2, 288);
     }
@@ -95,7 +99,7 @@ TEST_F(LiveView, OpenMoveAndStopAWindow)
     // The same channel in window 5: one stream, now shown there; window 3 is closed.
     ASSERT_EQ(Pelko_Client_StartPreview(hall, 5, 0, 0, 0), 1);
     ASSERT_TRUE(waitOpened(5));
-    EXPECT_EQ(Events::ofWindow(3, 1, 3).size(), 1u);
+    EXPECT_EQ(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_CLOSED, 3).size(), 1u);
     EXPECT_FALSE(portOpen(3));
     EXPECT_EQ(Pelko_Client_IsWindowPlaying(3), 0);
     EXPECT_EQ(Pelko_Client_IsWindowPlaying(5), 1);
@@ -109,11 +113,14 @@ TEST_F(LiveView, OpenMoveAndStopAWindow)
 
     // Stopping gives (2,1) then (3,1) and leaves nothing open.
     ASSERT_EQ(Pelko_Client_StopPreviewByWnd(5), 1);
-    ASSERT_TRUE(waitUntil([] { return !Events::ofWindow(3, 1, 5).empty(); }));
-    const int stopped =
-        Events::indexOf([](const Event& e) { return e.kind == 2 && e.code == 1 && e.p2 == 5; });
-    const int closed =
-        Events::indexOf([](const Event& e) { return e.kind == 3 && e.code == 1 && e.p2 == 5; });
+    ASSERT_TRUE(waitUntil(
+        [] { return !Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_CLOSED, 5).empty(); }));
+    const int stopped = Events::indexOf([](const Event& e) {
+        return e.kind == PELKO_EVENT_KIND_STREAM && e.code == PELKO_EVENT_STREAM_STOPPED && e.p2 == 5;
+    });
+    const int closed = Events::indexOf([](const Event& e) {
+        return e.kind == PELKO_EVENT_KIND_WINDOW && e.code == PELKO_EVENT_WINDOW_CLOSED && e.p2 == 5;
+    });
     ASSERT_GE(stopped, 0);
     EXPECT_LT(stopped, closed);
     EXPECT_FALSE(portOpen(5));
@@ -139,7 +146,7 @@ TEST_F(LiveView, TheSameOpenAgainOnlyRebindsAnotherStreamKindReconnects)
     CMonitorMdl::SessionState again;
     ASSERT_TRUE(monitor()->findSession(QStringLiteral("%1:1").arg(hall), &again));
     EXPECT_EQ(again.streamHandle, first.streamHandle);
-    EXPECT_TRUE(Events::of(3, 1).empty());
+    EXPECT_TRUE(Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_CLOSED).empty());
 
     Events::clear();
     ASSERT_EQ(Pelko_Client_StartPreview(hall, 2, 1, 1, 1), 1);
@@ -149,7 +156,7 @@ TEST_F(LiveView, TheSameOpenAgainOnlyRebindsAnotherStreamKindReconnects)
     EXPECT_NE(sub.streamHandle, first.streamHandle);
     EXPECT_EQ(sub.streamKind, 1);
     EXPECT_EQ(sub.decodePort, 2);
-    EXPECT_EQ(Events::of(2, 0).at(0).p2, 1);
+    EXPECT_EQ(Events::of(PELKO_EVENT_KIND_STREAM, PELKO_EVENT_STREAM_OPENED).at(0).p2, 1);
     EXPECT_TRUE(waitUntil([] { return world().stats(1).streams == 1; }));
 }
 
@@ -159,8 +166,9 @@ TEST_F(LiveView, StoppingAChannelClosesItAndReportsItsWindow)
     ASSERT_EQ(Pelko_Client_StartPreview(hall, 1, 2, 0, 0), 1);
     ASSERT_TRUE(waitOpened(1));
     ASSERT_EQ(Pelko_Client_StopPreview(hall, 2), 1);
-    ASSERT_TRUE(waitUntil([] { return !Events::ofWindow(2, 1, 1).empty(); }));
-    EXPECT_EQ(Events::ofWindow(3, 1, 1).size(), 1u);
+    ASSERT_TRUE(waitUntil(
+        [] { return !Events::ofWindow(PELKO_EVENT_KIND_STREAM, PELKO_EVENT_STREAM_STOPPED, 1).empty(); }));
+    EXPECT_EQ(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_CLOSED, 1).size(), 1u);
     EXPECT_EQ(Pelko_Client_IsWindowPlaying(1), 0);
     EXPECT_FALSE(portOpen(1));
     EXPECT_EQ(monitor()->sessionCount(), 0u);
@@ -177,7 +185,7 @@ TEST_F(LiveView, ADeviceNotLoggedInIsLoggedInAndThenOpened)
     ASSERT_EQ(Pelko_Client_StartPreview(yard, 2, 1, 0, 0), 1);
     ASSERT_TRUE(waitOpened(2));
     EXPECT_TRUE(online(yard));
-    const std::vector<Event> results = Events::of(2, 0);
+    const std::vector<Event> results = Events::of(PELKO_EVENT_KIND_STREAM, PELKO_EVENT_STREAM_OPENED);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].device, yard);
     EXPECT_EQ(results[0].p3, 0);
@@ -211,7 +219,8 @@ TEST_F(LiveView, AStopWhileTheOpenWaitsForTheLoginCallsTheOpenOff)
     EXPECT_FALSE(portOpen(1));
     EXPECT_EQ(monitor()->sessionCount(), 1u);
     EXPECT_EQ(world().stats(2).streams, 1) << "only the last open reached the device";
-    EXPECT_EQ(Events::ofWindow(3, 1, 2).size(), 1u) << "the stopped window is told it closed";
+    EXPECT_EQ(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_CLOSED, 2).size(), 1u)
+        << "the stopped window is told it closed";
 }
 
 TEST_F(LiveView, AnOpenWhoseLoginFailsIsAnsweredAsFailed)
@@ -220,14 +229,16 @@ TEST_F(LiveView, AnOpenWhoseLoginFailsIsAnsweredAsFailed)
     start();
     bindWindows(0, 4);
     ASSERT_EQ(Pelko_Client_StartPreview(ids[0], 1, 0, 0, 0), 1);
-    ASSERT_TRUE(waitUntil([] { return !Events::ofWindow(3, 1, 1).empty(); }));
-    const std::vector<Event> results = Events::of(2, 0);
+    ASSERT_TRUE(waitUntil(
+        [] { return !Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_CLOSED, 1).empty(); }));
+    const std::vector<Event> results = Events::of(PELKO_EVENT_KIND_STREAM, PELKO_EVENT_STREAM_OPENED);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].p3, PELKO_CLIENT_ERROR_INVALID_PASSWORD);
-    EXPECT_EQ(Events::ofWindow(3, 1, 1).at(0).p3, PELKO_CLIENT_ERROR_INVALID_PASSWORD);
+    EXPECT_EQ(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_CLOSED, 1).at(0).p3,
+              PELKO_CLIENT_ERROR_INVALID_PASSWORD);
     EXPECT_EQ(Pelko_Client_IsWindowPlaying(1), 0);
     EXPECT_EQ(monitor()->sessionCount(), 0u);
-    EXPECT_TRUE(Events::of(3, 0).empty());
+    EXPECT_TRUE(Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SHOWING).empty());
 }
 
 TEST_F(LiveView, AnOpenForADeviceTheClientDoesNotKnowIsNotAnswered)
@@ -237,8 +248,8 @@ TEST_F(LiveView, AnOpenForADeviceTheClientDoesNotKnowIsNotAnswered)
     // An open asked after it is answered after it: by then the first has been handled.
     ASSERT_EQ(Pelko_Client_StartPreview(hall, 5, 0, 0, 0), 1);
     ASSERT_TRUE(waitOpened(5));
-    EXPECT_EQ(Events::of(2, 0).size(), 1u);
-    EXPECT_TRUE(Events::ofWindow(3, 1, 4).empty());
+    EXPECT_EQ(Events::of(PELKO_EVENT_KIND_STREAM, PELKO_EVENT_STREAM_OPENED).size(), 1u);
+    EXPECT_TRUE(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_CLOSED, 4).empty());
     EXPECT_EQ(monitor()->sessionCount(), 1u);
 }
 
@@ -254,8 +265,9 @@ TEST_F(LiveView, ACaptureWithoutPathIsNamedByTheTimeAndReported)
     ASSERT_TRUE(waitOpened(6));
     ASSERT_TRUE(waitUntil([] { return diagnostics(6).framesDecoded > 0; }));
     ASSERT_EQ(Pelko_Client_CaptureByWnd(6, 0, nullptr), 1);
-    ASSERT_TRUE(waitUntil([] { return !Events::of(3, 2).empty(); }));
-    const Event shot = Events::of(3, 2).at(0);
+    ASSERT_TRUE(
+        waitUntil([] { return !Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SNAPSHOT).empty(); }));
+    const Event shot = Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SNAPSHOT).at(0);
     EXPECT_EQ(shot.device, hall);
     EXPECT_EQ(shot.p1, 0);
     EXPECT_EQ(shot.p2, 6);
@@ -274,8 +286,9 @@ TEST_F(LiveView, ACaptureOfAChannelNotOpenOpensItForThePictureOnly)
     const QString path = pelko::appDirectory() + QStringLiteral("/by-channel/") +
                          QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral("/shot.bmp");
     ASSERT_EQ(Pelko_Client_CaptureByChannel(hall, 3, 0, path.toLocal8Bit().constData()), 1);
-    ASSERT_TRUE(waitUntil([] { return !Events::of(3, 2).empty(); }, 10s));
-    const Event shot = Events::of(3, 2).at(0);
+    ASSERT_TRUE(waitUntil(
+        [] { return !Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SNAPSHOT).empty(); }, 10s));
+    const Event shot = Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SNAPSHOT).at(0);
     EXPECT_EQ(shot.p1, 3);
     EXPECT_EQ(shot.p2, -1);
     EXPECT_EQ(shot.text, path.toStdString());
@@ -284,7 +297,7 @@ TEST_F(LiveView, ACaptureOfAChannelNotOpenOpensItForThePictureOnly)
     EXPECT_EQ(monitor()->sessionCount(), 0u);
     EXPECT_FALSE(portOpen(RealTimeSession::kCapturePort));
     EXPECT_TRUE(waitUntil([] { return world().stats(1).streams == 0; }));
-    EXPECT_TRUE(Events::of(3, 7).empty());
+    EXPECT_TRUE(Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_PICTURE_SIZE).empty());
 }
 
 TEST_F(LiveView, FailedCapturesAreNotAnswered)
@@ -311,13 +324,14 @@ TEST_F(LiveView, FailedCapturesAreNotAnswered)
     // A capture that works, asked last, is answered after the others have been handled.
     const QString written = base + QStringLiteral("/shot.bmp");
     ASSERT_EQ(Pelko_Client_CaptureByChannel(hall, 0, 0, written.toLocal8Bit().constData()), 1);
-    ASSERT_TRUE(waitUntil([] { return !Events::of(3, 2).empty(); }));
-    const std::vector<Event> shots = Events::of(3, 2);
+    ASSERT_TRUE(
+        waitUntil([] { return !Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SNAPSHOT).empty(); }));
+    const std::vector<Event> shots = Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SNAPSHOT);
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_EQ(shots[0].text, written.toStdString());
     EXPECT_GT(QFileInfo(written).size(), 54);
     EXPECT_FALSE(QFileInfo::exists(unwritable));
-    EXPECT_EQ(Events::ofWindow(3, 1, 6).size(), 1u);
+    EXPECT_EQ(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_CLOSED, 6).size(), 1u);
     // Only window 4's stream is left.
     EXPECT_EQ(monitor()->sessionCount(), 1u);
 }
@@ -332,11 +346,15 @@ TEST_F(LiveView, ALostDeviceClosesItsWindowsAndTheCallerReopensThem)
     Events::clear();
 
     world().setOnline(1, false);
-    ASSERT_TRUE(waitUntil([] { return !Events::of(1, 4).empty(); }));
+    ASSERT_TRUE(
+        waitUntil([] { return !Events::of(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOST).empty(); }));
     // Each window is reported lost with its channel and stream, then closed; the device after them.
     std::vector<std::vector<long>> reported;
     for (const Event& e : Events::all()) {
-        if (e.kind == 2 || (e.kind == 3 && (e.code == 0 || e.code == 1)) || (e.kind == 1 && e.code == 4))
+        if (e.kind == PELKO_EVENT_KIND_STREAM ||
+            (e.kind == PELKO_EVENT_KIND_WINDOW &&
+             (e.code == PELKO_EVENT_WINDOW_SHOWING || e.code == PELKO_EVENT_WINDOW_CLOSED)) ||
+            (e.kind == PELKO_EVENT_KIND_DEVICE && e.code == PELKO_EVENT_DEVICE_LOST))
             reported.push_back({e.kind, e.code, e.device, e.p1, e.p2, e.p3});
     }
     const std::vector<std::vector<long>> expected = {{2, 3, hall, 0, 2, 0},
@@ -362,7 +380,7 @@ TEST_F(LiveView, ALostDeviceClosesItsWindowsAndTheCallerReopensThem)
     world().setOnline(1, true);
     ASSERT_TRUE(waitUntil(
         [] {
-            for (const Event& e : Events::of(1, 3)) {
+            for (const Event& e : Events::of(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOGIN)) {
                 if (e.p2 == 1)
                     return true;
             }
@@ -372,9 +390,9 @@ TEST_F(LiveView, ALostDeviceClosesItsWindowsAndTheCallerReopensThem)
     // The library opens nothing by itself: an open asked now is the only one answered.
     ASSERT_EQ(Pelko_Client_StartPreview(hall, 5, 2, 0, 0), 1);
     ASSERT_TRUE(waitOpened(5));
-    EXPECT_EQ(Events::of(2, 0).size(), 1u);
-    EXPECT_TRUE(Events::ofWindow(3, 0, 2).empty());
-    EXPECT_TRUE(Events::ofWindow(3, 0, 3).empty());
+    EXPECT_EQ(Events::of(PELKO_EVENT_KIND_STREAM, PELKO_EVENT_STREAM_OPENED).size(), 1u);
+    EXPECT_TRUE(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SHOWING, 2).empty());
+    EXPECT_TRUE(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SHOWING, 3).empty());
     EXPECT_EQ(Pelko_Client_IsWindowPlaying(2), 0);
     EXPECT_EQ(world().stats(1).streams, 1);
 
@@ -402,7 +420,7 @@ TEST_F(LiveView, AnOpenAskedRightAfterAddingADeviceOpensItsWindowOnce)
     ASSERT_EQ(Pelko_Client_StartPreview(yard, 0, 0, 0, 0), 1);
     ASSERT_TRUE(waitOpened(0, 10s));
     ASSERT_TRUE(waitUntil([] {
-        for (const Event& e : Events::of(1, 3)) {
+        for (const Event& e : Events::of(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOGIN)) {
             if (e.p2 == 1)
                 return true;
         }
@@ -411,9 +429,9 @@ TEST_F(LiveView, AnOpenAskedRightAfterAddingADeviceOpensItsWindowOnce)
     // An open asked after the login is answered after anything the login set off.
     ASSERT_EQ(Pelko_Client_StartPreview(yard, 1, 1, 0, 0), 1);
     ASSERT_TRUE(waitOpened(1));
-    EXPECT_EQ(Events::ofWindow(3, 0, 0).size(), 1u);
+    EXPECT_EQ(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SHOWING, 0).size(), 1u);
     int opensOfChannel0 = 0;
-    for (const Event& e : Events::of(2, 0))
+    for (const Event& e : Events::of(PELKO_EVENT_KIND_STREAM, PELKO_EVENT_STREAM_OPENED))
         opensOfChannel0 += e.p1 == 0 ? 1 : 0;
     EXPECT_EQ(opensOfChannel0, 1);
     EXPECT_EQ(session(0)->reopenPending(), 0);
@@ -427,7 +445,8 @@ TEST_F(LiveView, AStoppedWindowOfALostDeviceIsNotReopened)
     ASSERT_EQ(Pelko_Client_StartPreview(hall, 1, 0, 0, 0), 1);
     ASSERT_TRUE(waitOpened(1));
     world().setOnline(1, false);
-    ASSERT_TRUE(waitUntil([] { return !Events::of(1, 4).empty(); }));
+    ASSERT_TRUE(
+        waitUntil([] { return !Events::of(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOST).empty(); }));
     // The program closes the window when told that its device was lost.
     ASSERT_EQ(Pelko_Client_StopPreviewByWnd(1), 1);
     Events::clear();
@@ -437,8 +456,8 @@ TEST_F(LiveView, AStoppedWindowOfALostDeviceIsNotReopened)
     // would have reopened window 1.
     ASSERT_EQ(Pelko_Client_StartPreview(hall, 2, 1, 0, 0), 1);
     ASSERT_TRUE(waitOpened(2));
-    EXPECT_EQ(Events::of(2, 0).size(), 1u);
-    EXPECT_TRUE(Events::ofWindow(3, 0, 1).empty());
+    EXPECT_EQ(Events::of(PELKO_EVENT_KIND_STREAM, PELKO_EVENT_STREAM_OPENED).size(), 1u);
+    EXPECT_TRUE(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SHOWING, 1).empty());
     EXPECT_EQ(Pelko_Client_IsWindowPlaying(1), 0);
     EXPECT_EQ(monitor()->sessionCount(), 1u);
 }
@@ -486,8 +505,9 @@ TEST_F(LiveView, ColourAndSoundReachTheWindowsDecoder)
 
     const int colour[4] = {10, 20, 30, 40};
     EXPECT_EQ(Pelko_Client_SetColorInfo(7, colour), 0);
-    ASSERT_TRUE(waitUntil([] { return !Events::of(3, 20).empty(); }));
-    const Event colourChanged = Events::of(3, 20).at(0);
+    ASSERT_TRUE(
+        waitUntil([] { return !Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_COLOUR_CHANGED).empty(); }));
+    const Event colourChanged = Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_COLOUR_CHANGED).at(0);
     EXPECT_EQ(colourChanged.device, hall);
     EXPECT_EQ(colourChanged.p1, 0);
     EXPECT_EQ(colourChanged.p2, 0);
@@ -497,8 +517,9 @@ TEST_F(LiveView, ColourAndSoundReachTheWindowsDecoder)
 
     EXPECT_EQ(Pelko_Client_OpenSound(7), 1);
     EXPECT_EQ(Pelko_Client_isSounding(7), 1);
-    ASSERT_TRUE(waitUntil([] { return !Events::of(3, 19).empty(); }));
-    EXPECT_EQ(Events::of(3, 19).at(0).p2, 1);
+    ASSERT_TRUE(
+        waitUntil([] { return !Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_SOUND_SWITCHED).empty(); }));
+    EXPECT_EQ(Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_SOUND_SWITCHED).at(0).p2, 1);
     EXPECT_EQ(PelkoPlayer_IsSoundOn(PELKO_PLAYER_FAMILY_DUNMO, 7), 1);
     EXPECT_EQ(Pelko_Client_CloseSound(7), 1);
     EXPECT_EQ(Pelko_Client_isSounding(7), 0);

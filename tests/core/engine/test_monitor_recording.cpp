@@ -169,9 +169,10 @@ TEST_F(LocalRecording, AStreamMovedToAnotherWindowReportsItsFileAMovedRecordingD
     const QByteArray root = m_root.toLocal8Bit();
 
     preview->startPlanRecord(1, root.constData());
-    ASSERT_TRUE(waitUntil([] { return !Events::of(3, 3).empty(); }));
-    EXPECT_EQ(Events::of(1, 13).at(0).p2, 1);
-    EXPECT_EQ(Events::of(3, 3).at(0).p2, 1);
+    ASSERT_TRUE(
+        waitUntil([] { return !Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON).empty(); }));
+    EXPECT_EQ(Events::of(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOCAL_RECORD_STARTED).at(0).p2, 1);
+    EXPECT_EQ(Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON).at(0).p2, 1);
     EXPECT_EQ(Pelko_Client_isRecording(1), 1);
     ASSERT_TRUE(waitUntil([&] { return growing(1, 4096); }));
     const QString firstFile = recordingsOf(1).at(0);
@@ -188,8 +189,9 @@ TEST_F(LocalRecording, AStreamMovedToAnotherWindowReportsItsFileAMovedRecordingD
         return d.framesDecoded > 0;
     }));
     ASSERT_EQ(Pelko_Client_CaptureByWnd(1, 0, nullptr), 1);
-    ASSERT_TRUE(waitUntil([] { return !Events::of(3, 2).empty(); }));
-    EXPECT_EQ(Events::of(1, 13).size(), 1u);
+    ASSERT_TRUE(
+        waitUntil([] { return !Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SNAPSHOT).empty(); }));
+    EXPECT_EQ(Events::of(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOCAL_RECORD_STARTED).size(), 1u);
     EXPECT_TRUE(files().empty());
 
     // The stream moves to window 2: the file written through window 1's decoder ends there and is
@@ -219,8 +221,10 @@ TEST_F(LocalRecording, AStreamMovedToAnotherWindowReportsItsFileAMovedRecordingD
     // The plan of window 2 takes the recording over: the file of window 1's folder ends without a
     // report of its own, and the next one is written in window 2's folder.
     preview->startPlanRecord(2, root.constData());
-    ASSERT_TRUE(waitUntil([] { return Events::ofWindow(3, 3, 2).size() == 1; }));
-    EXPECT_EQ(Events::ofWindow(3, 4, 1).size(), 2u);
+    ASSERT_TRUE(waitUntil([] {
+        return Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON, 2).size() == 1;
+    }));
+    EXPECT_EQ(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 1).size(), 2u);
     EXPECT_TRUE(QFileInfo::exists(continued));
 
     ASSERT_TRUE(waitUntil([&] { return growing(2, 4096); }));
@@ -229,8 +233,8 @@ TEST_F(LocalRecording, AStreamMovedToAnotherWindowReportsItsFileAMovedRecordingD
     const RecordFileInfo last = files().at(1);
     EXPECT_EQ(last.Wnd, 2);
     EXPECT_EQ(QString::fromLocal8Bit(last.FilePath), recordingsOf(2).at(0));
-    EXPECT_EQ(Events::of(1, 14).size(), 1u);
-    EXPECT_EQ(Events::ofWindow(3, 4, 2).size(), 1u);
+    EXPECT_EQ(Events::of(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOCAL_RECORD_STOPPED).size(), 1u);
+    EXPECT_EQ(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 2).size(), 1u);
     EXPECT_EQ(Pelko_Client_isRecording(2), 0);
     EXPECT_FALSE(CClientContext::instance()->isChannelRecording(dock, 0));
 }
@@ -284,13 +288,15 @@ TEST_F(LocalRecording, AStoppedWindowReportsItsPlayerRecordingOnlyWhenTheStopAsk
 
     // Stopped by its window, whose session records: both files are reported.
     ASSERT_EQ(Pelko_Client_StopPreviewByWnd(1), 1);
-    ASSERT_TRUE(waitUntil([] { return !Events::ofWindow(3, 1, 1).empty(); }));
+    ASSERT_TRUE(waitUntil(
+        [] { return !Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_CLOSED, 1).empty(); }));
     EXPECT_EQ(reportedOf(1), QStringList({QStringLiteral("avi"), QStringLiteral("h264")}));
 
     // Stopped with every live window (as a tour does), without asking for the recording: only the
     // local recording is reported; the player's file stays where it is.
     preview->stopAllPreview();
-    ASSERT_TRUE(waitUntil([] { return !Events::ofWindow(3, 1, 2).empty(); }));
+    ASSERT_TRUE(waitUntil(
+        [] { return !Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_CLOSED, 2).empty(); }));
     EXPECT_EQ(reportedOf(2), QStringList({QStringLiteral("h264")}));
     EXPECT_EQ(
         QDir(QStringLiteral("%1/3").arg(m_root)).entryList({QStringLiteral("*.avi")}, QDir::Files).size(), 1);
@@ -309,7 +315,9 @@ TEST_F(LocalRecording, AFinishedFileIsKeptAndLoggedWhileNoIndexTakesIt)
     ASSERT_TRUE(waitUntil([&] { return growing(2, 4096); }));
     const QString file = recordingsOf(2).at(0);
     CPreviewHandle::instance()->stopPlanRecord(2);
-    ASSERT_TRUE(waitUntil([] { return !Events::of(1, 14).empty(); }));
+    ASSERT_TRUE(waitUntil([] {
+        return !Events::of(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOCAL_RECORD_STOPPED).empty();
+    }));
 
     QFile log(CWriteLogThread::instance()->fileName());
     ASSERT_TRUE(waitUntil([&] {
@@ -372,12 +380,12 @@ TEST_F(LocalRecording, ARecordingPathIsIndexedWholeOrTheRecordingIsRefusedBefore
         SCOPED_TRACE(bytes);
         const QString planRoot = rootForPathsOf(base.path(), bytes, "h264");
         const QString manualRoot = rootForPathsOf(base.path(), bytes, "avi");
-        const size_t startsBefore = Events::of(3, 3).size();
+        const size_t startsBefore = Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON).size();
         preview->startPlanRecord(1, planRoot.toLocal8Bit().constData());
         ASSERT_TRUE(waitUntil([&] { return errorLogNames(planRoot, "h264"); }));
         ASSERT_EQ(Pelko_Client_StartManualRecord(1, 0, manualRoot.toLocal8Bit().constData()), 1);
         ASSERT_TRUE(waitUntil([&] { return errorLogNames(manualRoot, "avi"); }));
-        EXPECT_EQ(Events::of(3, 3).size(), startsBefore);
+        EXPECT_EQ(Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON).size(), startsBefore);
         EXPECT_EQ(Pelko_Client_isRecording(1), 0);
         EXPECT_FALSE(QFileInfo::exists(planRoot + QStringLiteral("/2")));
         EXPECT_FALSE(QFileInfo::exists(manualRoot + QStringLiteral("/2")));

@@ -52,8 +52,10 @@ TEST_F(LiveViewPage, SixtyFourWindowsDecodeEveryPictureAndCloseWithoutLeftovers)
 
     for (int window = 0; window < 64; ++window)
         ASSERT_EQ(Pelko_Client_StartPreview(ids[size_t(window / 16)], window, window % 16, 0, 0), 1);
-    ASSERT_TRUE(waitUntil([] { return Events::of(3, 0).size() == 64; }, 20s)) << Events::of(3, 0).size();
-    EXPECT_TRUE(Events::of(3, 1).empty());
+    ASSERT_TRUE(waitUntil(
+        [] { return Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SHOWING).size() == 64; }, 20s))
+        << Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SHOWING).size();
+    EXPECT_TRUE(Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_CLOSED).empty());
     EXPECT_EQ(monitor()->sessionCount(), 64u);
 
     // Every port decodes a second of pictures (25) and keeps up: nothing dropped for want of room,
@@ -83,7 +85,9 @@ TEST_F(LiveViewPage, SixtyFourWindowsDecodeEveryPictureAndCloseWithoutLeftovers)
 
     for (int window = 0; window < 64; ++window)
         ASSERT_EQ(Pelko_Client_StopPreviewByWnd(window), 1);
-    ASSERT_TRUE(waitUntil([] { return Events::of(3, 1).size() == 64; }, 20s)) << Events::of(3, 1).size();
+    ASSERT_TRUE(waitUntil(
+        [] { return Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_CLOSED).size() == 64; }, 20s))
+        << Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_CLOSED).size();
     EXPECT_EQ(monitor()->sessionCount(), 0u);
     for (int port = 0; port < 64; ++port)
         EXPECT_FALSE(portOpen(port)) << port;

@@ -117,8 +117,9 @@ TEST_F(OwnRecording, ALocalRecordingIsAnAviFileIndexedWhenItEnds)
     ASSERT_TRUE(waitOpened(1));
     const QByteArray root = m_root.toLocal8Bit();
     CPreviewHandle::instance()->startPlanRecord(1, root.constData());
-    ASSERT_TRUE(waitUntil([] { return !Events::ofWindow(3, 3, 1).empty(); }));
-    EXPECT_EQ(Events::ofWindow(3, 3, 1).at(0).d1, 1);
+    ASSERT_TRUE(waitUntil(
+        [] { return !Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON, 1).empty(); }));
+    EXPECT_EQ(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON, 1).at(0).d1, 1);
     const QString folder = m_root + QStringLiteral("/2");
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -183,7 +184,9 @@ TEST_F(OwnRecording, AnAllDayPlanRecordsSplitsAtThePackageTimeAndStopsOnFullDisk
     plan.End = 0;
     ASSERT_EQ(Pelko_Client_SetRecordPlan(&plan), 1);
     const QString folder = m_root + QStringLiteral("Records/4");
-    ASSERT_TRUE(waitUntil([] { return !Events::ofWindow(3, 3, 3).empty(); }, 5s));
+    ASSERT_TRUE(waitUntil(
+        [] { return !Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON, 3).empty(); },
+        5s));
     ASSERT_TRUE(waitUntil(
         [&] {
             const QStringList found = filesIn(folder, QStringLiteral("*.avi"));
@@ -204,9 +207,15 @@ TEST_F(OwnRecording, AnAllDayPlanRecordsSplitsAtThePackageTimeAndStopsOnFullDisk
     EXPECT_TRUE(waitUntil([&] { return Pelko_Client_isRecording(3) == 1; }));
 
     // The disk fills up beyond the space to keep free: recording stops and the file is indexed.
-    const size_t offBefore = Events::ofWindow(3, 4, 3).size();
+    const size_t offBefore =
+        Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 3).size();
     g_freeMb = 500;
-    ASSERT_TRUE(waitUntil([&] { return Events::ofWindow(3, 4, 3).size() > offBefore; }, 5s));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 3).size() >
+                   offBefore;
+        },
+        5s));
     EXPECT_TRUE(waitUntil([&] { return indexed(gate, 0).size() == 2; }));
     EXPECT_EQ(Pelko_Client_isRecording(3), 0);
     EXPECT_FALSE(pelko::CRecordSettingsCache::instance()->diskReady());

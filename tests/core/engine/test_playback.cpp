@@ -54,11 +54,13 @@ public:
         s.p2 = p2;
         s.p3 = p3;
         s.d2 = reinterpret_cast<intptr_t>(d2);
-        if (kind == 1 && code == 12 && d1) {
+        if (kind == PELKO_EVENT_KIND_DEVICE && code == PELKO_EVENT_DEVICE_RECORD_FOUND && d1) {
             s.hasRecord = true;
             std::memcpy(&s.record, d1, sizeof s.record);
         }
-        if (kind == 3 && (code == 10 || code == 11 || code == 12 || code == 13)) {
+        if (kind == PELKO_EVENT_KIND_WINDOW &&
+            (code == PELKO_EVENT_FILE_DOWNLOAD_PROGRESS || code == PELKO_EVENT_TIME_DOWNLOAD_PROGRESS ||
+             code == PELKO_EVENT_FILE_DOWNLOAD_ENDED || code == PELKO_EVENT_TIME_DOWNLOAD_ENDED)) {
             if (d1)
                 s.text1 = static_cast<const char*>(d1);
             if (d2 && code != 12 && code != 13)
@@ -152,9 +154,11 @@ protected:
     {
         Recorder::clear();
         EXPECT_EQ(Pelko_Client_QueryDeviceRecord(m_device, 0, kBase - 3600, kBase + 3600, 0, 1), 0);
-        EXPECT_TRUE(waitUntil([] { return Recorder::of(1, 12).size() >= 3; }));
+        EXPECT_TRUE(waitUntil([] {
+            return Recorder::of(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_RECORD_FOUND).size() >= 3;
+        }));
         std::vector<Pelko_RecordInfo> out;
-        for (const Seen& s : Recorder::of(1, 12))
+        for (const Seen& s : Recorder::of(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_RECORD_FOUND))
             out.push_back(s.record);
         return out;
     }
@@ -198,9 +202,12 @@ TEST_F(PlaybackTest, SearchReportsOneRecordPerFileOrOneFailure)
     // dropped the stored answer first.
     Recorder::clear();
     EXPECT_EQ(Pelko_Client_QueryDeviceRecord(m_device, 1, kBase - 3600, kBase + 3600, 0, 2), 0);
-    ASSERT_TRUE(waitUntil([] { return !Recorder::of(1, 12).empty(); }));
-    EXPECT_FALSE(waitUntil([] { return Recorder::of(1, 12).size() > 1; }, 300ms));
-    const Seen failure = Recorder::of(1, 12)[0];
+    ASSERT_TRUE(waitUntil(
+        [] { return !Recorder::of(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_RECORD_FOUND).empty(); }));
+    EXPECT_FALSE(waitUntil(
+        [] { return Recorder::of(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_RECORD_FOUND).size() > 1; },
+        300ms));
+    const Seen failure = Recorder::of(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_RECORD_FOUND)[0];
     EXPECT_FALSE(failure.hasRecord);
     EXPECT_EQ(failure.p1, 1);
     EXPECT_EQ(failure.p2, -1);
@@ -218,8 +225,9 @@ TEST_F(PlaybackTest, DevicePlaybackDecodesInItsWindowAndStepsItsSpeed)
     EXPECT_EQ(Pelko_Client_PlaybackByFile(kWindow, &found[2], 0, 0, nullptr, nullptr), -1);
     EXPECT_EQ(Pelko_Client_PlaybackByFile(kWindow + 40, &found[2], 1, 0, nullptr, nullptr), -37);
     EXPECT_EQ(Pelko_Client_PlaybackByFile(kWindow, &found[2], 1, 0, nullptr, nullptr), 1);
-    ASSERT_TRUE(waitUntil([] { return !Recorder::of(3, 8).empty(); }, 10s));
-    const Seen opened = Recorder::of(3, 8)[0];
+    ASSERT_TRUE(waitUntil(
+        [] { return !Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_PLAYBACK_OPENED).empty(); }, 10s));
+    const Seen opened = Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_PLAYBACK_OPENED)[0];
     EXPECT_EQ(opened.device, m_device);
     EXPECT_EQ(opened.p1, 0);
     EXPECT_EQ(opened.p2, kWindow);
@@ -249,7 +257,7 @@ TEST_F(PlaybackTest, DevicePlaybackDecodesInItsWindowAndStepsItsSpeed)
     EXPECT_EQ(Pelko_Client_SlowPlayback(kWindow), 1);
     ASSERT_TRUE(waitUntil([&] { return view(0).speedLevel == 2; }));
     EXPECT_EQ(view(0).speedDirection, PlaybackSession::kFaster);
-    EXPECT_EQ(Recorder::of(3, 16).back().p2, 4096);
+    EXPECT_EQ(Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_PLAYBACK_SPEED).back().p2, 4096);
 
     // Pause and resume reach the device and the decoder.
     EXPECT_EQ(Pelko_Client_PasuePlayback(kWindow), 1);
@@ -260,9 +268,10 @@ TEST_F(PlaybackTest, DevicePlaybackDecodesInItsWindowAndStepsItsSpeed)
     EXPECT_TRUE(waitUntil([&] { return !view(0).paused; }));
 
     EXPECT_EQ(Pelko_Client_StopPlayback(kWindow), 1);
-    ASSERT_TRUE(waitUntil([] { return !Recorder::of(3, 9).empty(); }, 10s));
-    EXPECT_EQ(Recorder::of(3, 9)[0].p2, kWindow);
-    const std::vector<Seen> stopped = Recorder::of(3, 15);
+    ASSERT_TRUE(waitUntil(
+        [] { return !Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_PLAYBACK_CLOSED).empty(); }, 10s));
+    EXPECT_EQ(Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_PLAYBACK_CLOSED)[0].p2, kWindow);
+    const std::vector<Seen> stopped = Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_PLAYBACK_STATE);
     ASSERT_FALSE(stopped.empty());
     EXPECT_EQ(stopped.back().p2, 1);
     EXPECT_EQ(stopped.back().p3, 1);
@@ -283,11 +292,12 @@ TEST_F(PlaybackTest, DownloadWritesTheRecordingAndRefusesASecondOnTheChannel)
     EXPECT_EQ(Pelko_Client_StartDownloadRecordFile(&found[0], nullptr, nullptr), 1);
     ASSERT_TRUE(waitUntil(
         [] {
-            const auto p = Recorder::of(3, 10);
+            const auto p = Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_PROGRESS);
             return !p.empty() && p.back().p3 == 1000;
         },
         10s));
-    const std::vector<Seen> progress = Recorder::of(3, 10);
+    const std::vector<Seen> progress =
+        Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_PROGRESS);
     for (size_t n = 1; n < progress.size(); ++n)
         EXPECT_GE(progress[n].p3, progress[n - 1].p3);
     const Seen last = progress.back();
@@ -298,8 +308,9 @@ TEST_F(PlaybackTest, DownloadWritesTheRecordingAndRefusesASecondOnTheChannel)
     EXPECT_TRUE(written.startsWith(downloads.path() + "/_._Lobby_NVR_1_")) << last.text2;
     EXPECT_TRUE(written.endsWith(".h264"));
     // The finished download was stopped by the handle.
-    ASSERT_TRUE(waitUntil([] { return !Recorder::of(3, 12).empty(); }));
-    EXPECT_EQ(Recorder::of(3, 12)[0].p2, -2);
+    ASSERT_TRUE(waitUntil(
+        [] { return !Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_ENDED).empty(); }));
+    EXPECT_EQ(Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_ENDED)[0].p2, -2);
 
     // The same recording fetched straight from the device is the same file.
     Pelko_DeviceInfo device;
@@ -335,15 +346,20 @@ TEST_F(PlaybackTest, DownloadWritesTheRecordingAndRefusesASecondOnTheChannel)
     Recorder::clear();
     EXPECT_EQ(Pelko_Client_StartDownloadRecordFile(&found[2], nullptr, nullptr), 1);
     EXPECT_EQ(Pelko_Client_StartDownloadRecordFile(&found[1], nullptr, nullptr), 1);
-    ASSERT_TRUE(waitUntil([] { return !Recorder::of(3, 12).empty(); }));
-    EXPECT_EQ(Recorder::of(3, 12)[0].p2, -1);
-    EXPECT_EQ(Recorder::of(3, 12)[0].text1, std::string(found[1].FileName));
-    ASSERT_TRUE(waitUntil([] { return !Recorder::of(3, 10).empty(); }, 10s));
-    const Seen running = Recorder::of(3, 10)[0];
+    ASSERT_TRUE(waitUntil(
+        [] { return !Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_ENDED).empty(); }));
+    EXPECT_EQ(Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_ENDED)[0].p2, -1);
+    EXPECT_EQ(Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_ENDED)[0].text1,
+              std::string(found[1].FileName));
+    ASSERT_TRUE(waitUntil(
+        [] { return !Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_PROGRESS).empty(); },
+        10s));
+    const Seen running = Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_PROGRESS)[0];
     EXPECT_LT(running.p3, 1000);
     EXPECT_EQ(Pelko_Client_StopDownloadRecordFile(running.p2), 1);
-    ASSERT_TRUE(waitUntil([] { return Recorder::of(3, 12).size() >= 2; }));
-    EXPECT_EQ(Recorder::of(3, 12)[1].p2, -2);
+    ASSERT_TRUE(waitUntil(
+        [] { return Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_ENDED).size() >= 2; }));
+    EXPECT_EQ(Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_ENDED)[1].p2, -2);
     EXPECT_TRUE(waitUntil([&] { return world().stats(m_device).playbacks == 0; }));
 }
 
@@ -365,15 +381,16 @@ TEST_F(PlaybackTest, TimeDownloadReportsItsProgressAndFileAndRefusesAFileDownloa
     EXPECT_EQ(Pelko_Client_DownloadByTime(&span, nullptr, nullptr), 1);
     // A file download of the channel while the span runs is refused.
     EXPECT_EQ(Pelko_Client_StartDownloadRecordFile(&found[0], nullptr, nullptr), 1);
-    ASSERT_TRUE(waitUntil([] { return !Recorder::of(3, 12).empty(); }, 10s));
-    EXPECT_EQ(Recorder::of(3, 12)[0].p2, -1);
+    ASSERT_TRUE(waitUntil(
+        [] { return !Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_ENDED).empty(); }, 10s));
+    EXPECT_EQ(Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_ENDED)[0].p2, -1);
     ASSERT_TRUE(waitUntil(
         [] {
-            const auto p = Recorder::of(3, 11);
+            const auto p = Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_TIME_DOWNLOAD_PROGRESS);
             return !p.empty() && p.back().p3 == 1000;
         },
         10s));
-    const Seen last = Recorder::of(3, 11).back();
+    const Seen last = Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_TIME_DOWNLOAD_PROGRESS).back();
     EXPECT_EQ(last.device, m_device);
     EXPECT_EQ(last.text1, "span of the yard");
     const QFileInfo written(QString::fromLocal8Bit(last.text2.c_str()));
@@ -399,8 +416,9 @@ TEST_F(PlaybackTest, PlaybackIntoALiveWindowNumberIsRefusedAndTheLiveWindowPlays
     // A playback window opened afterwards is the only playback the module saw.
     ASSERT_EQ(Pelko_Client_CreatePlayWindow(kWindow, PELKO_HWND(0x20000), 1), 0);
     ASSERT_EQ(Pelko_Client_PlaybackByFile(kWindow, &found[2], 1, 0, nullptr, nullptr), 1);
-    ASSERT_TRUE(waitUntil([] { return !Recorder::of(3, 8).empty(); }, 10s));
-    EXPECT_EQ(Recorder::of(3, 8)[0].p2, kWindow);
+    ASSERT_TRUE(waitUntil(
+        [] { return !Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_PLAYBACK_OPENED).empty(); }, 10s));
+    EXPECT_EQ(Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_PLAYBACK_OPENED)[0].p2, kWindow);
     // The live window still shows its stream.
     const uint64_t decoded = diagnostics(0).framesDecoded;
     EXPECT_TRUE(waitUntil([&] { return diagnostics(0).framesDecoded > decoded + 3; }, 10s));
@@ -492,7 +510,8 @@ TEST_F(PlaybackTest, ADownloadFolderOfAnyLengthIsUsedWholeAndAFailedOpenIsReport
         bool byFile;
         int code;      // progress event
         int endedCode; // refusal event
-    } cases[] = {{"file", true, 10, 12}, {"span", false, 11, 13}};
+    } cases[] = {{"file", true, PELKO_EVENT_FILE_DOWNLOAD_PROGRESS, PELKO_EVENT_FILE_DOWNLOAD_ENDED},
+                 {"span", false, PELKO_EVENT_TIME_DOWNLOAD_PROGRESS, PELKO_EVENT_TIME_DOWNLOAD_ENDED}};
     auto start = [&](const Case& c) {
         return c.byFile ? Pelko_Client_StartDownloadRecordFile(&found[0], nullptr, nullptr)
                         : Pelko_Client_DownloadByTime(&span, nullptr, nullptr);
@@ -503,11 +522,12 @@ TEST_F(PlaybackTest, ADownloadFolderOfAnyLengthIsUsedWholeAndAFailedOpenIsReport
         ASSERT_EQ(start(c), 1);
         ASSERT_TRUE(waitUntil(
             [&] {
-                const auto p = Recorder::of(3, c.code);
+                const auto p = Recorder::of(PELKO_EVENT_KIND_WINDOW, c.code);
                 return !p.empty() && p.back().p3 == 1000;
             },
             10s));
-        const QFileInfo written(QString::fromLocal8Bit(Recorder::of(3, c.code).back().text2.c_str()));
+        const QFileInfo written(
+            QString::fromLocal8Bit(Recorder::of(PELKO_EVENT_KIND_WINDOW, c.code).back().text2.c_str()));
         EXPECT_EQ(written.absolutePath(), folder);
         EXPECT_GT(written.size(), 1024);
         EXPECT_TRUE(waitUntil([&] { return playbackModule()->sessionCount() == 0; }));
@@ -519,13 +539,14 @@ TEST_F(PlaybackTest, ADownloadFolderOfAnyLengthIsUsedWholeAndAFailedOpenIsReport
         SCOPED_TRACE(c.what);
         Recorder::clear();
         ASSERT_EQ(start(c), 1);
-        ASSERT_TRUE(waitUntil([&] { return !Recorder::of(3, c.endedCode).empty(); }, 10s));
-        const Seen ended = Recorder::of(3, c.endedCode)[0];
+        ASSERT_TRUE(
+            waitUntil([&] { return !Recorder::of(PELKO_EVENT_KIND_WINDOW, c.endedCode).empty(); }, 10s));
+        const Seen ended = Recorder::of(PELKO_EVENT_KIND_WINDOW, c.endedCode)[0];
         EXPECT_EQ(ended.device, m_device);
         EXPECT_EQ(ended.p1, 0);
         EXPECT_EQ(ended.p2, -1);
         EXPECT_EQ(ended.text1, c.byFile ? std::string(found[0].FileName) : std::string("span"));
-        EXPECT_TRUE(Recorder::of(3, c.code).empty());
+        EXPECT_TRUE(Recorder::of(PELKO_EVENT_KIND_WINDOW, c.code).empty());
     }
 }
 
@@ -590,7 +611,7 @@ TEST_F(PlaybackLoadTest, DownloadsBesidePlaybacksEachReachTheirOwnFile)
     // Each download ends once, under its own id, with the file of its own channel.
     auto finished = [] {
         std::map<int, Seen> byId;
-        for (const Seen& s : Recorder::of(3, 10))
+        for (const Seen& s : Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_PROGRESS))
             if (s.p3 == 1000)
                 byId[s.p2] = s;
         return byId;
@@ -612,13 +633,21 @@ TEST_F(PlaybackLoadTest, DownloadsBesidePlaybacksEachReachTheirOwnFile)
     }
     EXPECT_EQ(channels.size(), size_t(kChannels));
     // Each was stopped once it had finished; none was refused.
-    EXPECT_TRUE(waitUntil([] { return Recorder::of(3, 12).size() >= size_t(kChannels); }));
-    for (const Seen& s : Recorder::of(3, 12))
+    EXPECT_TRUE(waitUntil([] {
+        return Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_ENDED).size() >=
+               size_t(kChannels);
+    }));
+    for (const Seen& s : Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_ENDED))
         EXPECT_EQ(s.p2, -2);
 
     // Each playback window opened the channel it was given.
-    ASSERT_TRUE(waitUntil([] { return Recorder::of(3, 8).size() >= size_t(kChannels); }, 20s));
-    for (const Seen& s : Recorder::of(3, 8)) {
+    ASSERT_TRUE(waitUntil(
+        [] {
+            return Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_PLAYBACK_OPENED).size() >=
+                   size_t(kChannels);
+        },
+        20s));
+    for (const Seen& s : Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_PLAYBACK_OPENED)) {
         const int n = (s.p2 - kWindow) / 2;
         EXPECT_EQ(s.p1, (n + kChannels / 2) % kChannels) << s.p2;
     }
@@ -793,10 +822,10 @@ TEST_F(LocalPlaybackTest, FinishedRecordingsAreIndexedFoundAndPlayedInOrder)
         EXPECT_EQ(positions.endedIndexes, (std::vector<int>{0, 1, 2}));
     }
     ASSERT_TRUE(waitUntil([] {
-        const auto s = Recorder::of(3, 15);
+        const auto s = Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_PLAYBACK_STATE);
         return !s.empty() && s.back().p2 == 1;
     }));
-    const std::vector<Seen> states = Recorder::of(3, 15);
+    const std::vector<Seen> states = Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_PLAYBACK_STATE);
     int started = 0;
     for (const Seen& s : states)
         started += s.p2 == 0 && s.d2 == kWindow + 1 ? 1 : 0;
@@ -829,7 +858,7 @@ TEST_F(LocalPlaybackTest, FileEndsAdvanceWhateverThreadMadeTheHandle)
     ASSERT_TRUE(waitUntil([&] { return positions.ends.load() >= 2; }, 20s));
     // The second file was opened and given the same two fast steps.
     int atFourTimes = 0;
-    for (const Seen& s : Recorder::of(3, 16))
+    for (const Seen& s : Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_PLAYBACK_SPEED))
         atFourTimes += s.p2 == 4096 ? 1 : 0;
     EXPECT_EQ(atFourTimes, 2);
     EXPECT_TRUE(waitUntil([&] { return Pelko_Client_GetPlaybackStatus(kWindow + 2) == 0; }));

@@ -55,7 +55,7 @@ protected:
     static std::vector<int> tourModes()
     {
         std::vector<int> modes;
-        for (const Event& e : Events::of(3, 17))
+        for (const Event& e : Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_TOUR_SWITCHED))
             modes.push_back(e.p2);
         return modes;
     }
@@ -80,12 +80,12 @@ TEST_F(TourRunner, ProjectsAlternateInTheBlockOfWindows)
     // The first project opened windows 8 and 9 of the block; the second showed channel 0 in window 9.
     EXPECT_TRUE(waitOpened(8));
     EXPECT_TRUE(waitUntil([] {
-        for (const Event& e : Events::ofWindow(3, 0, 9))
+        for (const Event& e : Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SHOWING, 9))
             if (e.p1 == 0)
                 return true;
         return false;
     }));
-    EXPECT_TRUE(Events::ofWindow(3, 0, 7).empty());
+    EXPECT_TRUE(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SHOWING, 7).empty());
 
     ASSERT_EQ(Pelko_Client_StopTour(), 1);
     EXPECT_EQ(Pelko_Client_IsTouring(), 0);
@@ -109,7 +109,7 @@ TEST_F(TourRunner, AnEmptyStoreRunsAndStopsQuietly)
     ASSERT_EQ(Pelko_Client_StartTour(64), 1);
     ASSERT_EQ(Pelko_Client_StopTour(), 1);
     EXPECT_EQ(Pelko_Client_IsTouring(), 0);
-    EXPECT_TRUE(Events::of(3, 17).empty());
+    EXPECT_TRUE(Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_TOUR_SWITCHED).empty());
 }
 
 } // namespace

@@ -93,8 +93,10 @@ protected:
     {
         Events::clear();
         ASSERT_EQ(Pelko_Client_QueryDeviceRecord(id, 0, kRecordBase - 3600, kRecordBase + 3600, 0, id), 0);
-        ASSERT_TRUE(waitUntil([] { return !Events::of(1, 12).empty(); })) << name;
-        for (long device : devicesOf(1, 12))
+        ASSERT_TRUE(waitUntil([] {
+            return !Events::of(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_RECORD_FOUND).empty();
+        })) << name;
+        for (long device : devicesOf(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_RECORD_FOUND))
             EXPECT_EQ(device, id) << name;
     }
 };
@@ -156,7 +158,8 @@ TEST_F(VendorHandles, WhatComesBackWithAHandleReachesTheDeviceOfItsVendorOnly)
     // Record search answers: found files (own protocol, Dahua) and a refusal (ONVIF).
     searchAnswersItsOwnDevice(ids[kOwn], "Own");
     searchAnswersItsOwnDevice(ids[kOnvif], "Onvif");
-    EXPECT_EQ(Events::of(1, 12).at(0).p2, PELKO_CLIENT_ERROR_NOT_SUPPORTED);
+    EXPECT_EQ(Events::of(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_RECORD_FOUND).at(0).p2,
+              PELKO_CLIENT_ERROR_NOT_SUPPORTED);
     searchAnswersItsOwnDevice(ids[kDahua], "Dahua");
 
     // Alarms: only the own protocol's connector hands its devices' alarms on; the own device's
@@ -164,9 +167,9 @@ TEST_F(VendorHandles, WhatComesBackWithAHandleReachesTheDeviceOfItsVendorOnly)
     Events::clear();
     for (size_t i : {kOnvif, kHik, kDahua, kOwn})
         world().raiseAlarm(kDevices[i].worldId, 0, devsim::AlarmKind::Motion, 0);
-    ASSERT_TRUE(waitUntil([] { return !Events::of(8, 2).empty(); }));
+    ASSERT_TRUE(waitUntil([] { return !Events::of(PELKO_EVENT_KIND_ALARM, 2).empty(); }));
     for (const Event& e : Events::all()) {
-        if (e.kind == 8) {
+        if (e.kind == PELKO_EVENT_KIND_ALARM) {
             EXPECT_EQ(e.device, ids[kOwn]);
         }
     }
@@ -187,17 +190,21 @@ TEST_F(VendorHandles, WhatComesBackWithAHandleReachesTheDeviceOfItsVendorOnly)
             frames.push_back(decoded(kDevices[i].family, int(i)));
         }
         world().dropLink(kDevices[lost].worldId);
-        ASSERT_TRUE(waitUntil([&] { return !Events::ofWindow(2, 3, int(lost)).empty(); }, 10s));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return !Events::ofWindow(PELKO_EVENT_KIND_STREAM, PELKO_EVENT_STREAM_LOST, int(lost)).empty();
+            },
+            10s));
         ASSERT_TRUE(waitUntil(
             [&] { return online(ids[lost]) && world().stats(kDevices[lost].worldId).logins > logins[lost]; },
             10s));
-        EXPECT_EQ(devicesOf(1, 4), std::vector<long>{ids[lost]});
+        EXPECT_EQ(devicesOf(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOST), std::vector<long>{ids[lost]});
         showing[lost] = false;
         for (size_t i = 0; i < ids.size(); ++i) {
             if (i == lost)
                 continue;
             SCOPED_TRACE(kDevices[i].seed.name);
-            EXPECT_TRUE(Events::ofWindow(2, 3, int(i)).empty());
+            EXPECT_TRUE(Events::ofWindow(PELKO_EVENT_KIND_STREAM, PELKO_EVENT_STREAM_LOST, int(i)).empty());
             EXPECT_TRUE(online(ids[i]));
             EXPECT_EQ(stored(ids[i]).LoginHandle, handles[i]);
             EXPECT_EQ(world().stats(kDevices[i].worldId).logins, logins[i]);
@@ -279,25 +286,27 @@ TEST_F(VendorHandles, ConnectorsHandingOutOneNumberStillReachTheirOwnDevices)
 
     Events::clear();
     EchoConnector::of(3)->raiseAlarm(0);
-    ASSERT_TRUE(waitUntil([] { return !Events::of(8, 2).empty(); }));
-    EXPECT_EQ(devicesOf(8, 2), std::vector<long>{dahua});
+    ASSERT_TRUE(waitUntil([] { return !Events::of(PELKO_EVENT_KIND_ALARM, 2).empty(); }));
+    EXPECT_EQ(devicesOf(PELKO_EVENT_KIND_ALARM, 2), std::vector<long>{dahua});
     world().raiseAlarm(kDevices[kOwn].worldId, 0, devsim::AlarmKind::Motion, 0);
-    ASSERT_TRUE(waitUntil([] { return Events::of(8, 2).size() >= 2; }));
-    EXPECT_EQ(devicesOf(8, 2), (std::vector<long>{dahua, own}));
+    ASSERT_TRUE(waitUntil([] { return Events::of(PELKO_EVENT_KIND_ALARM, 2).size() >= 2; }));
+    EXPECT_EQ(devicesOf(PELKO_EVENT_KIND_ALARM, 2), (std::vector<long>{dahua, own}));
 
     Events::clear();
     EchoConnector::of(1)->loseLink();
-    ASSERT_TRUE(waitUntil([&] { return !Events::of(1, 4).empty(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return !Events::of(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOST).empty(); }));
     ASSERT_TRUE(waitUntil([&] { return online(onvif); }));
-    EXPECT_EQ(devicesOf(1, 4), std::vector<long>{onvif});
+    EXPECT_EQ(devicesOf(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOST), std::vector<long>{onvif});
     EXPECT_EQ(world().stats(kDevices[kOwn].worldId).logins, 1);
     EXPECT_TRUE(online(own));
 
     Events::clear();
     world().dropLink(kDevices[kOwn].worldId);
-    ASSERT_TRUE(waitUntil([&] { return !Events::of(1, 4).empty(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return !Events::of(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOST).empty(); }));
     ASSERT_TRUE(waitUntil([&] { return online(own) && world().stats(kDevices[kOwn].worldId).logins == 2; }));
-    EXPECT_EQ(devicesOf(1, 4), std::vector<long>{own});
+    EXPECT_EQ(devicesOf(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOST), std::vector<long>{own});
 }
 
 // ---- Snapshots of live windows ----
@@ -316,8 +325,9 @@ TEST_F(VendorHandles, ASnapshotOfAHikvisionWindowIsWritten)
     ASSERT_TRUE(waitUntil([] { return decoded(PELKO_PLAYER_FAMILY_PLAYM4, 5) > 0; }));
 
     ASSERT_EQ(Pelko_Client_CaptureByWnd(5, 0, nullptr), 1);
-    ASSERT_TRUE(waitUntil([] { return !Events::of(3, 2).empty(); }));
-    const Event shot = Events::of(3, 2).at(0);
+    ASSERT_TRUE(
+        waitUntil([] { return !Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SNAPSHOT).empty(); }));
+    const Event shot = Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SNAPSHOT).at(0);
     EXPECT_EQ(shot.device, hik);
     EXPECT_EQ(shot.p2, 5);
     const QFileInfo file(QString::fromStdString(shot.text));

@@ -128,7 +128,9 @@ TEST_F(VendorLive, EachVendorLogsInReportsItsChannelsAndShowsLivePictures)
     for (size_t i = 0; i < ids.size(); ++i) {
         const int window = int(i) + 2;
         ASSERT_EQ(Pelko_Client_StopPreviewByWnd(window), 1);
-        ASSERT_TRUE(waitUntil([&] { return !Events::ofWindow(3, 1, window).empty(); }));
+        ASSERT_TRUE(waitUntil([&] {
+            return !Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_CLOSED, window).empty();
+        }));
         EXPECT_FALSE(portOpen(window, kVendors[i].family));
     }
     EXPECT_TRUE(waitUntil(
@@ -146,13 +148,13 @@ TEST_F(VendorLive, WrongPasswordsComeBackAsApiCodes)
         const int id = ids[i];
         login(id);
         ASSERT_TRUE(waitUntil([&] {
-            for (const Event& e : Events::of(1, 3)) {
+            for (const Event& e : Events::of(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOGIN)) {
                 if (e.device == id)
                     return true;
             }
             return false;
         })) << kVendors[i].seed.name;
-        for (const Event& e : Events::of(1, 3)) {
+        for (const Event& e : Events::of(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOGIN)) {
             if (e.device == id) {
                 EXPECT_EQ(e.p2, kVendors[i].wrongPasswordResult) << kVendors[i].seed.name;
             }
@@ -183,11 +185,11 @@ public:
         s.p1 = p1;
         s.p2 = p2;
         s.p3 = p3;
-        if (kind == 1 && code == 12 && d1) {
+        if (kind == PELKO_EVENT_KIND_DEVICE && code == PELKO_EVENT_DEVICE_RECORD_FOUND && d1) {
             s.hasRecord = true;
             std::memcpy(&s.record, d1, sizeof s.record);
         }
-        if (kind == 3 && code == 10 && d2)
+        if (kind == PELKO_EVENT_KIND_WINDOW && code == PELKO_EVENT_FILE_DOWNLOAD_PROGRESS && d2)
             s.text2 = static_cast<const char*>(d2);
         std::lock_guard<std::mutex> lock(mutex());
         list().push_back(s);
@@ -242,11 +244,13 @@ std::vector<Pelko_RecordInfo> VendorLive::findDahuaRecordings()
         return found;
     }
     EXPECT_EQ(Pelko_Client_QueryDeviceRecord(id, 0, kRecordBase - 3600, kRecordBase + 3600, 0, 1), 0);
-    if (!waitUntil([] { return RecordEvents::of(1, 12).size() >= 2; })) {
+    if (!waitUntil([] {
+            return RecordEvents::of(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_RECORD_FOUND).size() >= 2;
+        })) {
         ADD_FAILURE() << "the recordings were not found";
         return found;
     }
-    for (const auto& s : RecordEvents::of(1, 12)) {
+    for (const auto& s : RecordEvents::of(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_RECORD_FOUND)) {
         EXPECT_TRUE(s.hasRecord);
         found.push_back(s.record);
     }
@@ -258,7 +262,8 @@ void VendorLive::playsBackThroughDhplay(const Pelko_RecordInfo& record)
     constexpr int kWindow = 256;
     ASSERT_EQ(Pelko_Client_CreatePlayWindow(kWindow, PELKO_HWND(0x20000), 1), 0);
     EXPECT_EQ(Pelko_Client_PlaybackByFile(kWindow, &record, 1, 0, nullptr, nullptr), 1);
-    ASSERT_TRUE(waitUntil([] { return !RecordEvents::of(3, 8).empty(); }, 10s));
+    ASSERT_TRUE(waitUntil(
+        [] { return !RecordEvents::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_PLAYBACK_OPENED).empty(); }, 10s));
     ASSERT_TRUE(waitUntil([] { return decoded(PELKO_PLAYER_FAMILY_DHPLAY, kWindow) > 5; }, 10s));
     EXPECT_EQ(world().stats(3).playbacks, 1);
     EXPECT_EQ(Pelko_Client_StopPlayback(kWindow), 1);
@@ -282,11 +287,16 @@ TEST_F(VendorLive, DahuaRecordingsAreFoundDownloadedAndPlayedBack)
     EXPECT_EQ(Pelko_Client_StartDownloadRecordFile(&found[0], nullptr, nullptr), 1);
     ASSERT_TRUE(waitUntil(
         [] {
-            const auto p = RecordEvents::of(3, 10);
+            const auto p = RecordEvents::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_PROGRESS);
             return !p.empty() && p.back().p3 == 1000;
         },
         10s));
-    EXPECT_GT(QFileInfo(QString::fromLocal8Bit(RecordEvents::of(3, 10).back().text2.c_str())).size(), 1024);
+    EXPECT_GT(QFileInfo(QString::fromLocal8Bit(
+                            RecordEvents::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_PROGRESS)
+                                .back()
+                                .text2.c_str()))
+                  .size(),
+              1024);
 
     // Playback of the second file decodes through dhplay in its window.
     playsBackThroughDhplay(found[1]);

@@ -1,8 +1,8 @@
 // A pool channel bound to a native window: the decoded camera picture must be on the screen.
 // The window is made the way the GUI makes its video surfaces, a native child window inside a
 // top-level window; the screen is read back from the root window (a screenshot) and sampled
-// against the picture the player decoded. Draws on the X server in DISPLAY, or on an Xvfb of its
-// own when there is none.
+// against the picture the player decoded. Draws on an Xvfb of the test program's own, so no other
+// program's windows lie over the one sampled.
 #include "MediaFixture.h"
 #include "core/media/DecodeChannelPool.h"
 #include "tests/support/OwnXServer.h"

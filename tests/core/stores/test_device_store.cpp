@@ -360,8 +360,8 @@ TEST_F(DeviceStoreFixture, OpenFailureRaisesTextEventOnce)
     EXPECT_EQ(store()->addDevice(&d), 0);
     const std::vector<StoreEvent> events = StoreEvents::take();
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].kind, 7);
-    EXPECT_EQ(events[0].code, 0);
+    EXPECT_EQ(events[0].kind, PELKO_EVENT_KIND_TEXT);
+    EXPECT_EQ(events[0].code, PELKO_EVENT_TEXT_DATABASE_ERROR);
     EXPECT_FALSE(events[0].text.empty());
     EXPECT_FALSE(QFileInfo::exists(m_userDir + "/missing"));
 }

@@ -38,7 +38,7 @@ int recordEvent(int kind, int code, long, int, int, void* d1, void*, int, void*)
 {
     QMutexLocker lock(&g_eventsMutex);
     RemovedView e{kind, code, {}};
-    if (kind == 3 && code == 22 && d1)
+    if (kind == PELKO_EVENT_KIND_WINDOW && code == PELKO_EVENT_VIEW_PROJECT_REMOVED && d1)
         std::memcpy(&e.record, d1, sizeof e.record);
     g_events.push_back(e);
     return 0;
@@ -328,8 +328,8 @@ TEST_F(ProjectStoresTest, ViewRemovalReportsTheRecordAndForgetsIt)
     {
         QMutexLocker lock(&g_eventsMutex);
         ASSERT_EQ(g_events.size(), 1u);
-        EXPECT_EQ(g_events[0].kind, 3);
-        EXPECT_EQ(g_events[0].code, 22);
+        EXPECT_EQ(g_events[0].kind, PELKO_EVENT_KIND_WINDOW);
+        EXPECT_EQ(g_events[0].code, PELKO_EVENT_VIEW_PROJECT_REMOVED);
         EXPECT_EQ(g_events[0].record.ProjectID, 1);
         EXPECT_STREQ(g_events[0].record.Name, "one");
         EXPECT_EQ(g_events[0].record.WndInfo[0].DeviceID, 42);

@@ -303,7 +303,7 @@ TEST_F(UsersStoreTest, UnopenableDatabaseRaisesTheStoreEvent)
     CSessionRegistry::instance()->setEventCallback(nullptr, nullptr);
     std::lock_guard<std::mutex> lock(g_eventMutex);
     ASSERT_FALSE(g_events.empty());
-    EXPECT_EQ(g_events.front(), std::make_pair(7, 0));
+    EXPECT_EQ(g_events.front(), std::make_pair(PELKO_EVENT_KIND_TEXT, PELKO_EVENT_TEXT_DATABASE_ERROR));
     QFile::remove(pelko::appDirectory() + QStringLiteral("/data/users"));
 }
 

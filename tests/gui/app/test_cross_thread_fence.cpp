@@ -41,7 +41,8 @@ TEST_F(CrossThreadFence, SignalsOfARunningLibraryThreadArriveWithTheirValuesInOr
 
     std::thread library([this] {
         for (int i = 0; i < kEvents; ++i) {
-            CGlobalLogic::onLibraryEvent(3, 7, i, 640 + i, 480 + i, nullptr, nullptr, 0, logic);
+            CGlobalLogic::onLibraryEvent(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_PICTURE_SIZE, i, 640 + i,
+                                         480 + i, nullptr, nullptr, 0, logic);
             CGlobalLogic::onPlayPosition(5, i, int64_t(i) * 1000, logic);
         }
     });
@@ -71,7 +72,8 @@ TEST_F(CrossThreadFence, ACallbackOnTheGuiThreadDoesNotHoldTheFence)
         QTimer::singleShot(0, logic, [&] { posted = true; });
         nestedLoopRan = guitest::waitFor([&] { return posted; }, 2000);
     });
-    CGlobalLogic::onLibraryEvent(3, 16, 1, 0, 4, nullptr, nullptr, 0, logic);
+    CGlobalLogic::onLibraryEvent(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_PLAYBACK_SPEED, 1, 0, 4, nullptr,
+                                 nullptr, 0, logic);
     EXPECT_TRUE(nestedLoopRan);
 }
 
@@ -84,7 +86,8 @@ TEST_F(CrossThreadFence, NestedGuardsOnOneThreadDoNotWaitForThemselves)
     std::thread library([this] {
         CCrossThreadFence::Guard outer;
         CCrossThreadFence::Guard inner;
-        CGlobalLogic::onLibraryEvent(3, 16, 1, 0, 2, nullptr, nullptr, 0, logic);
+        CGlobalLogic::onLibraryEvent(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_PLAYBACK_SPEED, 1, 0, 2, nullptr,
+                                     nullptr, 0, logic);
     });
     const bool arrived = guitest::waitFor([&] { return speeds == 1; });
     library.join();

@@ -94,13 +94,13 @@ TEST_F(FacadeOnWorld, LoginEventsOfAKnownDeviceCarryItsRecord)
         10000));
     rec->take();
 
-    rec->feed(1, 3, id, 0, 7);
+    rec->feed(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOGIN, id, 0, 7);
     QStringList got = rec->take();
     int status = got.indexOf(QStringLiteral("updateDeviceStatus %1 1").arg(id));
     ASSERT_GE(status, 0) << got.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(got.value(status + 1), QStringLiteral("updateDeviceInfo %1").arg(id));
 
-    rec->feed(1, 3, id, 0, -3);
+    rec->feed(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOGIN, id, 0, -3);
     got = rec->take();
     status = got.indexOf(QStringLiteral("updateDeviceStatus %1 -3").arg(id));
     ASSERT_GE(status, 0) << got.join(QLatin1Char('|')).toStdString();

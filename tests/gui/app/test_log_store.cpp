@@ -126,8 +126,10 @@ TEST_F(LogStore, TablesAndTheRowsOfTheFacadesRecords)
                    "Status int)"}));
 
     // A sub-stream preview that starts and stops, as the library reports it.
-    CGlobalLogic::onLibraryEvent(2, 0, 5, 1, 1, nullptr, nullptr, 0, CGlobalLogic::instance());
-    CGlobalLogic::onLibraryEvent(2, 1, 5, 1, 0, nullptr, nullptr, 0, CGlobalLogic::instance());
+    CGlobalLogic::onLibraryEvent(PELKO_EVENT_KIND_STREAM, PELKO_EVENT_STREAM_OPENED, 5, 1, 1, nullptr,
+                                 nullptr, 0, CGlobalLogic::instance());
+    CGlobalLogic::onLibraryEvent(PELKO_EVENT_KIND_STREAM, PELKO_EVENT_STREAM_STOPPED, 5, 1, 0, nullptr,
+                                 nullptr, 0, CGlobalLogic::instance());
     ASSERT_TRUE(waitRows(2));
     QSqlQuery q(check());
     ASSERT_TRUE(
@@ -272,7 +274,8 @@ TEST_F(LogStore, RetentionFollowsTheUsersSettingNeverBelow30Days)
         ASSERT_TRUE(waitRows(int(ages.size()), QStringLiteral("SubLogType = 6")));
 
         // The library's login event: the login record, then the user's retention with a purge.
-        CGlobalLogic::onLibraryEvent(3, 21, 0, 0, 0, nullptr, nullptr, 0, CGlobalLogic::instance());
+        CGlobalLogic::onLibraryEvent(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_USER_DATA_RELOADED, 0, 0, 0,
+                                     nullptr, nullptr, 0, CGlobalLogic::instance());
         int keep = 0;
         for (int age : ages)
             keep += age < c.kept;

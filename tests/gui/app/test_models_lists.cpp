@@ -230,7 +230,8 @@ protected:
     // An alarm event as the library sends it: kind, device, channel, time, state.
     void alarm(int kind, long device, int channel, int status)
     {
-        rec->feed(8, kind, device, channel, int(kAlarmTime), reinterpret_cast<void*>(intptr_t(status)));
+        rec->feed(PELKO_EVENT_KIND_ALARM, kind, device, channel, int(kAlarmTime),
+                  reinterpret_cast<void*>(intptr_t(status)));
         rec->settle();
     }
     QStringList rows() const { return dump(MODEL_ALARM_LIST); }

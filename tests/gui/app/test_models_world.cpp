@@ -61,7 +61,7 @@ protected:
         for (int j = 0; j < names.size(); ++j)
             std::memcpy(buffer + 64 * j, names[j].constData(),
                         size_t(std::min<qsizetype>(names[j].size(), 64)));
-        rec->feed(4, 4, device, 0, result, buffer);
+        rec->feed(PELKO_EVENT_KIND_CONFIG, PELKO_EVENT_CONFIG_CHANNEL_NAMES, device, 0, result, buffer);
         rec->settle();
     }
 
@@ -166,15 +166,15 @@ TEST_F(TreesOnWorld, SingleChannelDeviceOfflineShowsNoChannelRows)
 
     // A later login tells its own result: a success leaves the name alone; a preview marks the
     // device item itself.
-    rec->feed(1, 3, id, 0, 1);
+    rec->feed(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOGIN, id, 0, 1);
     rec->settle();
     EXPECT_ROWS(manager->findDeviceItem(MODEL_DEVICE_TREE, id)->text(), QStringLiteral("Gate"));
     EXPECT_ROWS(manager->findDeviceItem(MODEL_CHECK_TREE, id)->toolTip(), QStringLiteral("Gate"));
-    rec->feed(2, 0, id, 0, 0);
+    rec->feed(PELKO_EVENT_KIND_STREAM, PELKO_EVENT_STREAM_OPENED, id, 0, 0);
     rec->settle();
     EXPECT_ROWS(dump(MODEL_CHECK_TREE, {Playing, Stream}).value(1),
                 QStringLiteral("  [ ] Gate <IPC_RealPlayed.png> {+21=1 +30=0}"));
-    rec->feed(2, 1, id, 0, 0);
+    rec->feed(PELKO_EVENT_KIND_STREAM, PELKO_EVENT_STREAM_STOPPED, id, 0, 0);
     rec->settle();
     EXPECT_ROWS(dump(MODEL_DEVICE_TREE, {Playing, Stream}).value(1),
                 QStringLiteral("  Gate <IPC_Connected.png> {+21=0 +30=2}"));
@@ -185,14 +185,14 @@ TEST_F(TreesOnWorld, SecondConnectionRebuildsOnlyTheCheckAndAnalogTrees)
     const long id = addOnline(QStringLiteral("127.0.0.41"), QStringLiteral("Recorder"));
     answerNames(id, {"Front", "Back", "Yard", "Hall"});
     // Channel 2 plays on the extra stream; a channel beyond the rows changes nothing.
-    rec->feed(2, 0, id, 1, 1);
-    rec->feed(2, 0, id, 9, 0);
+    rec->feed(PELKO_EVENT_KIND_STREAM, PELKO_EVENT_STREAM_OPENED, id, 1, 1);
+    rec->feed(PELKO_EVENT_KIND_STREAM, PELKO_EVENT_STREAM_OPENED, id, 9, 0);
     rec->settle();
     const QStringList playing = dump(MODEL_DEVICE_TREE, {Playing, Stream});
     EXPECT_ROWS(playing.value(3), QStringLiteral("    Back <Channel_Connected.png> {+21=1 +30=1}"));
     EXPECT_EQ(dumpModel(model(MODEL_DEVICE_TREE)).size(), 6);
 
-    rec->feed(1, 3, id, 0, 1);
+    rec->feed(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOGIN, id, 0, 1);
     rec->settle();
     EXPECT_ROWS(dump(MODEL_DEVICE_TREE, {Playing, Stream}), playing);
     for (int type : {MODEL_CHECK_TREE, MODEL_TVWALL_ANALOG_TREE}) {
@@ -203,7 +203,7 @@ TEST_F(TreesOnWorld, SecondConnectionRebuildsOnlyTheCheckAndAnalogTrees)
         EXPECT_EQ(manager->findDeviceItem(MODEL_TVWALL_ANALOG_TREE, id)->parent()->rowCount(), 1);
     }
     // The preview ends: the live tree shows the channel idle again.
-    rec->feed(2, 1, id, 1, 0);
+    rec->feed(PELKO_EVENT_KIND_STREAM, PELKO_EVENT_STREAM_STOPPED, id, 1, 0);
     rec->settle();
     EXPECT_ROWS(dump(MODEL_DEVICE_TREE, {Playing, Stream}).value(3),
                 QStringLiteral("    Back <Channel_Disconnected.png> {+21=0 +30=2}"));
@@ -212,7 +212,7 @@ TEST_F(TreesOnWorld, SecondConnectionRebuildsOnlyTheCheckAndAnalogTrees)
 TEST_F(TreesOnWorld, DisconnectEmptiesOnlyTheLiveTree)
 {
     const long id = addOnline(QStringLiteral("127.0.0.41"), QStringLiteral("Recorder"));
-    rec->feed(1, 4, id, 0, 0);
+    rec->feed(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOST, id, 0, 0);
     rec->settle();
     EXPECT_ROWS(dump(MODEL_DEVICE_TREE, {Online}),
                 QStringList({QStringLiteral("Site <Group.png>"),
@@ -242,7 +242,7 @@ TEST_F(TreesOnWorld, CheckBoxesCascadeDownAndAStateChangeKeepsTheUsersChoice)
     EXPECT_EQ(device->child(2)->checkState(), Qt::Unchecked);
 
     // The device goes offline: its icon changes, but the channel the user unchecked stays so.
-    rec->feed(1, 4, id, 0, 0);
+    rec->feed(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOST, id, 0, 0);
     rec->settle();
     EXPECT_EQ(device->icon().name(), QStringLiteral("/icons/DVR_Disconnected.png"));
     EXPECT_EQ(device->child(2)->checkState(), Qt::Unchecked);
@@ -282,7 +282,8 @@ TEST_F(TreesOnWorld, IgnoredNameAnswersStillReleaseTheirBuffer)
     // A failed answer, and an answer for a device the library no longer knows.
     answerNames(id, {"Nope"}, 0);
     EXPECT_EQ(manager->pendingChannelNameRequests(), 1);
-    rec->feed(4, 4, id + 100, 0, 1, requests.first().second);
+    rec->feed(PELKO_EVENT_KIND_CONFIG, PELKO_EVENT_CONFIG_CHANNEL_NAMES, id + 100, 0, 1,
+              requests.first().second);
     rec->settle();
     EXPECT_EQ(manager->pendingChannelNameRequests(), 0);
     EXPECT_ROWS(manager->findDeviceItem(MODEL_DEVICE_TREE, id)->child(0)->text(), QStringLiteral("Channel1"));
@@ -291,7 +292,7 @@ TEST_F(TreesOnWorld, IgnoredNameAnswersStillReleaseTheirBuffer)
 TEST_F(TreesOnWorld, DecoderEntersTheDigitalTreeOnce)
 {
     const long id = addOnline(QStringLiteral("127.0.0.45"), QStringLiteral("Decoder"));
-    rec->feed(1, 3, id, 0, 1);
+    rec->feed(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOGIN, id, 0, 1);
     rec->settle();
     EXPECT_ROWS(dump(MODEL_TVWALL_DIGITAL_TREE, {DeviceType, ModelNumber}),
                 QStringList({QStringLiteral("Site <Group.png> {+8=2}"),
@@ -402,13 +403,13 @@ TEST_F(TreesOnWorld, FishEyeStateReachesTheDeviceAndItsChannels)
 {
     const long id = addOnline(QStringLiteral("127.0.0.41"), QStringLiteral("Recorder"));
     // The event carries the value, the condition and the flag.
-    rec->feed(4, 5, id, 3, 1, nullptr, nullptr, 1);
+    rec->feed(PELKO_EVENT_KIND_CONFIG, PELKO_EVENT_CONFIG_FISH_EYE, id, 3, 1, nullptr, nullptr, 1);
     rec->settle();
     EXPECT_ROWS(dump(MODEL_TVWALL_ANALOG_TREE, {FishEye, FishEyeValue}).mid(1, 2),
                 QStringList({"  Recorder <DVR_Connected.png> {+44=true +45=3}",
                              "    Channel1 <Channel_Disconnected.png> {+44=true +45=3}"}));
     // Without the condition the flag reads off.
-    rec->feed(4, 5, id, 4, 0, nullptr, nullptr, 1);
+    rec->feed(PELKO_EVENT_KIND_CONFIG, PELKO_EVENT_CONFIG_FISH_EYE, id, 4, 0, nullptr, nullptr, 1);
     rec->settle();
     EXPECT_ROWS(dump(MODEL_DEVICE_TREE, {FishEye, FishEyeValue}).value(1),
                 QStringLiteral("  Recorder <DVR_Connected.png> {+44=false +45=4}"));

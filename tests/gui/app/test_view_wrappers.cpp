@@ -197,18 +197,27 @@ TEST_F(ViewWrappers, WindowsComeBackWithTheirDevice)
     EXPECT_EQ(logic->isWindowPlaying(10), 0) << "nothing opens before the device's login event";
 
     // The gate's login event, as the library sends it.
-    std::thread([&] { CGlobalLogic::onLibraryEvent(1, 3, gate, 0, 1, nullptr, nullptr, 0, logic); }).join();
+    std::thread([&] {
+        CGlobalLogic::onLibraryEvent(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOGIN, gate, 0, 1, nullptr,
+                                     nullptr, 0, logic);
+    }).join();
     EXPECT_TRUE(waitShows(10, gate, 0));
     EXPECT_TRUE(data->getResumeList().isEmpty()) << "both entries are used up";
     EXPECT_TRUE(waitShows(11, yard, 0)) << "the busy window is left as it is";
     EXPECT_EQ(rows(data->getMonitorList()), (QList<QList<int>>{{yard, 0, 11, 1}, {gate, 0, 10, 1}}));
 
     // A window closed by a disconnect waits in the reconnect list for the device.
-    std::thread([&] { CGlobalLogic::onLibraryEvent(2, 3, gate, 0, 10, nullptr, nullptr, 1, logic); }).join();
+    std::thread([&] {
+        CGlobalLogic::onLibraryEvent(PELKO_EVENT_KIND_STREAM, PELKO_EVENT_STREAM_LOST, gate, 0, 10, nullptr,
+                                     nullptr, 1, logic);
+    }).join();
     ASSERT_TRUE(guitest::waitFor([&] { return data->getReconnectList().size() == 1; }));
     EXPECT_TRUE(waitIdle(10));
     EXPECT_EQ(rows(data->getMonitorList()), (QList<QList<int>>{{yard, 0, 11, 1}}));
-    std::thread([&] { CGlobalLogic::onLibraryEvent(1, 3, gate, 0, 1, nullptr, nullptr, 0, logic); }).join();
+    std::thread([&] {
+        CGlobalLogic::onLibraryEvent(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOGIN, gate, 0, 1, nullptr,
+                                     nullptr, 0, logic);
+    }).join();
     EXPECT_TRUE(waitShows(10, gate, 0));
     EXPECT_TRUE(data->getReconnectList().isEmpty());
 }

@@ -1,5 +1,5 @@
 // The live video test: real pictures from the library in the grid's render frames, on an X
-// display (the one in DISPLAY, or an Xvfb of the test's own). Never skipped for want of a display.
+// display (an Xvfb of the test's own). Never skipped for want of a display.
 #include "gui/app/Skin.h"
 #include "tests/gui/liveview/LiveViewTest.h"
 #include "tests/support/OwnXServer.h"

@@ -338,12 +338,15 @@ private slots:
         };
         const long tag = 4 | 3 << 24;
         void* logic = CGlobalLogic::instance();
-        CGlobalLogic::onLibraryEvent(3, 0, 4, 3, 70, nullptr, nullptr, 0, logic);
+        CGlobalLogic::onLibraryEvent(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SHOWING, 4, 3, 70, nullptr,
+                                     nullptr, 0, logic);
         QVERIFY(waitUntil([&] { return second.display()->getWindowTag(6) == int(tag); }, 5000));
         QVERIFY(cellOf(second, 6)->isPlaying());
         // Windows beyond the bound cells and before the page find no cell either.
-        CGlobalLogic::onLibraryEvent(3, 0, 4, 3, 64 + 40, nullptr, nullptr, 0, logic);
-        CGlobalLogic::onLibraryEvent(3, 0, 4, 3, 63, nullptr, nullptr, 0, logic);
+        CGlobalLogic::onLibraryEvent(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SHOWING, 4, 3, 64 + 40,
+                                     nullptr, nullptr, 0, logic);
+        CGlobalLogic::onLibraryEvent(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SHOWING, 4, 3, 63, nullptr,
+                                     nullptr, 0, logic);
         QCoreApplication::processEvents();
         for (int i = 0; i < 9; ++i) {
             QCOMPARE(first.display()->getWindowTag(i), 0);
@@ -353,7 +356,8 @@ private slots:
         }
 
         second.display()->grid()->setWndSound(second.display()->grid()->wndAt(6), true);
-        CGlobalLogic::onLibraryEvent(3, 1, 4, 3, 70, nullptr, nullptr, 0, logic);
+        CGlobalLogic::onLibraryEvent(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_CLOSED, 4, 3, 70, nullptr,
+                                     nullptr, 0, logic);
         QVERIFY(waitUntil([&] { return second.display()->getWindowTag(6) == 0; }, 5000));
         QVERIFY(!cellOf(second, 6)->isPlaying());
         QVERIFY(!second.display()->grid()->wndSound(second.display()->grid()->wndAt(6)));

@@ -44,8 +44,9 @@ Ink inkOf(QWidget* label)
 // Feeds a motion alarm to the facade as the library's callback would.
 void feedAlarm(int channel)
 {
-    CGlobalLogic::onLibraryEvent(8, 2, 1, channel, int(QDateTime::currentSecsSinceEpoch()), nullptr, nullptr,
-                                 0, CGlobalLogic::instance());
+    CGlobalLogic::onLibraryEvent(PELKO_EVENT_KIND_ALARM, 2, 1, channel,
+                                 int(QDateTime::currentSecsSinceEpoch()), nullptr, nullptr, 0,
+                                 CGlobalLogic::instance());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Pictures drawn into native X windows: the engine's own connection puts each picture into a
-// window made here, and the window's pixels are read back with GetImage. Needs an X server:
-// the one in DISPLAY, or an Xvfb started for the test; without either the tests fail.
+// window made here, and the window's pixels are read back with GetImage. Draws on an Xvfb of
+// the test program's own; without one the tests fail.
 #include "PlayerFixture.h"
 #include "platform/player/dunmo/Dunmo.h"
 #include "tests/support/OwnXServer.h"
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -388,7 +389,11 @@ TEST_F(DisplayTest, AWindowThatGoesAwayOnlyStopsTheDrawing)
     while (next % subClip().size() != 0)
         feedPicture(port, next++ % subClip().size());
     const uint64_t decodedBefore = uint64_t(kClipFrames) + next;
-    ASSERT_TRUE(waitUntil([&] { return diagnostics(kDunmo, port).framesDecoded == decodedBefore; }));
+    // A picture is counted decoded before its drawing (or not) is: wait for both counts.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto d = diagnostics(kDunmo, port);
+        return d.framesDecoded == decodedBefore && d.framesDrawn + d.framesNotDrawn == d.framesDecoded;
+    }));
     const auto d = diagnostics(kDunmo, port);
     EXPECT_EQ(d.decodeErrors, 0u);
     EXPECT_EQ(d.framesDrawn + d.framesNotDrawn, d.framesDecoded);
@@ -490,22 +495,49 @@ INSTANTIATE_TEST_SUITE_P(Refusals, DisplayRefusalTest,
                                            RefusalCase{"AnyMemory", "all", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The switch holds for windows opened after it is set, on a connection made before it too (port
+// 66 shares its connection with the colour tests when the program runs whole).
 TEST_F(DisplayTest, DrawsInStripsWithoutSharedMemory)
 {
-    // The engine decides once per process; this test needs to be the first to draw in it.
     setenv("PELKO_PLAYER_NO_SHM", "1", 1);
+    struct Unset
+    {
+        ~Unset() { unsetenv("PELKO_PLAYER_NO_SHM"); }
+    } unset;
     const xcb_window_t window = createWindow(kSubWidth, kSubHeight);
     const int port = playInto(66, window);
     feedClip(port);
     const auto d = diagnostics(kDunmo, port);
-    if (d.sharedMemory)
-        GTEST_SKIP() << "the engine connected before this test; run it in its own process";
+    EXPECT_EQ(d.sharedMemory, 0);
     EXPECT_EQ(d.framesDrawn, uint64_t(kClipFrames));
     for (int q = 0; q < 4; ++q) {
         const Rgb got = settledQuadrant(window, kSubWidth, kSubHeight, q,
                                         [&](const Rgb& c) { return near(c, quadrantColour(q)); });
         EXPECT_NEAR(got.b, quadrantColour(q).b, 16) << "quadrant " << q;
     }
+}
+
+// Each test program draws on a server of its own, whatever DISPLAY named: a second one started
+// while the first runs and DISPLAY names the first (as another program would be) gets a display
+// of its own.
+TEST(OwnXServerTest, ProgramsNeverShareADisplay)
+{
+    const char* displayBefore = std::getenv("DISPLAY");
+    const std::string savedDisplay = displayBefore ? displayBefore : "";
+    const char* ownBefore = std::getenv(kOwnDisplayVariable);
+    const std::string savedOwn = ownBefore ? ownBefore : "";
+    std::string first, second;
+    {
+        OwnXServer a, b;
+        ASSERT_TRUE(a.start());
+        first = std::getenv("DISPLAY");
+        ASSERT_TRUE(b.start());
+        second = std::getenv("DISPLAY");
+        EXPECT_EQ(std::getenv(kOwnDisplayVariable), second);
+    }
+    setenv("DISPLAY", savedDisplay.c_str(), 1);
+    setenv(kOwnDisplayVariable, savedOwn.c_str(), 1);
+    EXPECT_NE(first, second);
 }
 
 } // namespace

@@ -1,23 +1,20 @@
-// The facade's live-view, sound, snapshot, recording, playback, download, tour and saved-view
-// methods. They run on the GUI thread; the open-window list of CGlobalData follows every preview
-// they start or stop.
+// The facade's live view: windows, previews, sound and talk, snapshots, local recording, tours and
+// saved views, with the live events and slots. The wrappers run on the GUI thread; the
+// open-window list of CGlobalData follows every preview they start or stop.
 #include "gui/app/AppLog.h"
 #include "gui/app/ClientSettings.h"
+#include "gui/app/CrossThreadFence.h"
 #include "gui/app/GlobalData.h"
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/GlobalLogicParts.h"
 
 #include <QDebug>
 #include <cstring>
 #include <vector>
 
-namespace {
+using namespace logicparts;
 
-// Seconds since 1970 as the library takes them: the 32-bit value in a 64-bit word; 0 for a time
-// that is not set.
-int64_t timeValue(const QDateTime& time)
-{
-    return time.isValid() ? int64_t(uint32_t(time.toSecsSinceEpoch())) : 0;
-}
+namespace {
 
 // Removes every open-window record of a device channel: stopping the channel closes every window
 // that shows it.
@@ -36,14 +33,33 @@ int channelCount(const Pelko_DeviceInfo& info)
     return info.AnalogChan + info.DigitalChan;
 }
 
-// Seconds a recording on alarm runs on after the alarm.
-constexpr int kAlarmRecordTail = 15;
-constexpr int kPathBufferSize = 512;
-constexpr int kLocalRecordCount = 1024;
+bool namesADay(const RecordPlanEntry& plan)
+{
+    return plan.bDaysWeek || plan.bMon || plan.bTue || plan.bWedn || plan.bThur || plan.bFri || plan.bSat ||
+           plan.bSun;
+}
+
+// The window's stored plan, or every day from 00:00:00 to 23:59:59 when it has none, switched.
+int storeRecordPlan(int window, bool enable)
+{
+    RecordPlanEntry plan;
+    CGlobalLogic::initRecordPlanEntry(&plan);
+    RecordPlanEntry stored;
+    CGlobalLogic::initRecordPlanEntry(&stored);
+    if (Pelko_Client_GetRecordPlan(window, &stored) == 1)
+        plan = stored;
+    // A plan stored without any day (as earlier versions of the program stored them) would never
+    // record: it covers every day.
+    if (!namesADay(plan))
+        plan.bDaysWeek = 1;
+    plan.Wnd = window;
+    plan.Enable = enable ? 1 : 0;
+    return Pelko_Client_SetRecordPlan(&plan);
+}
 
 } // namespace
 
-// ---- live view and windows -------------------------------------------------------------------
+// ---- live view and windows ---------------------------------------------------------------------
 
 int CGlobalLogic::createPlayWindow(int window, PELKO_HWND handle, int mode)
 {
@@ -210,7 +226,7 @@ int CGlobalLogic::setFishEyeMode(int window, int mode)
     return Pelko_Client_SetFishEyeMode(device, channel, mode);
 }
 
-// ---- sound, talk and snapshots ---------------------------------------------------------------
+// ---- sound, talk and snapshots -----------------------------------------------------------------
 
 int CGlobalLogic::toggleSound(int window)
 {
@@ -254,26 +270,12 @@ int CGlobalLogic::setCapturePath(const QString& path)
     return Pelko_Client_SetCapturePath(path.toLocal8Bit().constData());
 }
 
-int CGlobalLogic::setDownloadPath(const QString& path)
-{
-    return Pelko_Client_SetDownloadPath(path.toLocal8Bit().constData());
-}
-
 QString CGlobalLogic::getCapturePath()
 {
-    char buffer[kPathBufferSize] = {};
-    Pelko_Client_GetCapturePath(buffer, kPathBufferSize);
-    return QString::fromLocal8Bit(buffer, int(strnlen(buffer, sizeof buffer)));
+    return libraryPath([](char* buffer, int size) { return Pelko_Client_GetCapturePath(buffer, size); });
 }
 
-QString CGlobalLogic::getDownloadPath()
-{
-    char buffer[kPathBufferSize] = {};
-    Pelko_Client_GetDownloadPath(buffer, kPathBufferSize);
-    return QString::fromLocal8Bit(buffer, int(strnlen(buffer, sizeof buffer)));
-}
-
-// ---- local recording -------------------------------------------------------------------------
+// ---- local recording ---------------------------------------------------------------------------
 
 void CGlobalLogic::initRecordPlanEntry(RecordPlanEntry* entry)
 {
@@ -288,34 +290,6 @@ void CGlobalLogic::initRecordPlanEntry(RecordPlanEntry* entry)
     // The library counts a day only by these flags: without one a plan never records.
     entry->bDaysWeek = 1;
 }
-
-namespace {
-
-bool namesADay(const RecordPlanEntry& plan)
-{
-    return plan.bDaysWeek || plan.bMon || plan.bTue || plan.bWedn || plan.bThur || plan.bFri || plan.bSat ||
-           plan.bSun;
-}
-
-// The window's stored plan, or every day from 00:00:00 to 23:59:59 when it has none, switched.
-int storeRecordPlan(int window, bool enable)
-{
-    RecordPlanEntry plan;
-    CGlobalLogic::initRecordPlanEntry(&plan);
-    RecordPlanEntry stored;
-    CGlobalLogic::initRecordPlanEntry(&stored);
-    if (Pelko_Client_GetRecordPlan(window, &stored) == 1)
-        plan = stored;
-    // A plan stored without any day (as earlier versions of the program stored them) would never
-    // record: it covers every day.
-    if (!namesADay(plan))
-        plan.bDaysWeek = 1;
-    plan.Wnd = window;
-    plan.Enable = enable ? 1 : 0;
-    return Pelko_Client_SetRecordPlan(&plan);
-}
-
-} // namespace
 
 int CGlobalLogic::startRecord(int window)
 {
@@ -347,164 +321,7 @@ int CGlobalLogic::getRecordSettings(Pelko_RecordSettings* out)
     return Pelko_Client_GetRecordSettings(out);
 }
 
-QPair<int64_t, int64_t> CGlobalLogic::alarmRecordSpan(const QDateTime& now)
-{
-    const int64_t t = timeValue(now);
-    return {t - getPreRecordTime(), t + kAlarmRecordTail};
-}
-
-int CGlobalLogic::startAlarmRecord(long device, int channel, int kind)
-{
-    const QPair<int64_t, int64_t> span = alarmRecordSpan(QDateTime::currentDateTime());
-    return Pelko_Client_StartAlarmRecord(device, channel, kind, int(span.first), int(span.second));
-}
-
-int CGlobalLogic::stopAlarmRecord(long device, int channel, int kind)
-{
-    return Pelko_Client_StopAlarmRecord(device, channel, kind, 0, 0);
-}
-
-// ---- record search, playback and download ----------------------------------------------------
-
-int CGlobalLogic::queryLocalRecordByChannel(long device, int channel, const QDateTime& begin,
-                                            const QDateTime& end, int type)
-{
-    std::vector<Pelko_RecordInfo> records(kLocalRecordCount);
-    std::memset(records.data(), 0, records.size() * sizeof(Pelko_RecordInfo));
-    int count = kLocalRecordCount;
-    const int result = Pelko_Client_QureyLocalRecordByChannel(device, channel, timeValue(begin),
-                                                              timeValue(end), type, records.data(), &count);
-    if (result <= 0) {
-        emit recordSearched(device, channel, records.front(), -1);
-        return result;
-    }
-    count = std::max(0, std::min(count, kLocalRecordCount));
-    for (int i = 0; i < count; ++i)
-        emit recordSearched(device, channel, records[size_t(i)], 0);
-    return result;
-}
-
-int CGlobalLogic::queryLocalRecordByWnd(int window, const QDateTime& begin, const QDateTime& end, int type)
-{
-    std::vector<Pelko_RecordInfo> records(kLocalRecordCount);
-    std::memset(records.data(), 0, records.size() * sizeof(Pelko_RecordInfo));
-    int count = kLocalRecordCount;
-    const int result = Pelko_Client_QureyLocalRecordByWnd(window, timeValue(begin), timeValue(end), type,
-                                                          records.data(), &count);
-    if (result <= 0)
-        return result;
-    count = std::max(0, std::min(count, kLocalRecordCount));
-    for (int i = 0; i < count; ++i) {
-        const Pelko_RecordInfo& r = records[size_t(i)];
-        emit recordSearched(r.DeviceID, r.Channel, r, 0);
-    }
-    return result;
-}
-
-int CGlobalLogic::queryDeviceRecord(long device, int channel, const QDateTime& begin, const QDateTime& end,
-                                    int type, int userValue)
-{
-    return Pelko_Client_QueryDeviceRecord(device, channel, timeValue(begin), timeValue(end), type, userValue);
-}
-
-int CGlobalLogic::queryDeviceLogInfo(const QString& deviceName, int reserved, int logType,
-                                     const QDateTime& begin, const QDateTime& end, int queryKind)
-{
-    return Pelko_Client_QueryDeviceLogInfo(deviceName, reserved, logType, timeValue(begin), timeValue(end),
-                                           queryKind);
-}
-
-int CGlobalLogic::playbackByFile(int window, const QList<Pelko_RecordInfo>& files, const QDateTime& start)
-{
-    const std::vector<Pelko_RecordInfo> records(files.begin(), files.end());
-    return Pelko_Client_PlaybackByFile(window, records.empty() ? nullptr : records.data(),
-                                       int(records.size()), timeValue(start), &CGlobalLogic::onPlayPosition,
-                                       this);
-}
-
-int CGlobalLogic::stopPlayback(int window)
-{
-    const int result = Pelko_Client_StopPlayback(window);
-    if (result > 0)
-        emit playbackStoped(true, 0, 0, 0);
-    return result;
-}
-
-int CGlobalLogic::pausePlayback(int window)
-{
-    const int result = Pelko_Client_PasuePlayback(window);
-    if (result > 0)
-        emit emitChangedPausedStyle(Pelko_Client_GetPlaybackStatus(window) == 2);
-    else
-        emit emitChangedStopedStyle(true);
-    return result;
-}
-
-int CGlobalLogic::fastPlayback(int window)
-{
-    return Pelko_Client_FastPlayback(window);
-}
-
-int CGlobalLogic::slowPlayback(int window)
-{
-    return Pelko_Client_SlowPlayback(window);
-}
-
-int CGlobalLogic::seekPlayback(int window, int position)
-{
-    return Pelko_Client_SeekPlayback(window, position);
-}
-
-int CGlobalLogic::getPlaybackStatus(int window)
-{
-    return Pelko_Client_GetPlaybackStatus(window);
-}
-
-int CGlobalLogic::playbackNextFrame(int window)
-{
-    return Pelko_Client_PlaybackNextFrame(window);
-}
-
-int CGlobalLogic::playbackPreFrame(int window)
-{
-    return Pelko_Client_PlaybackPreFrame(window);
-}
-
-int CGlobalLogic::getPlayStatus(int window, int* kind)
-{
-    return Pelko_Client_GetPlayStatus(window, kind);
-}
-
-int CGlobalLogic::getPlaySpeed(int window)
-{
-    return Pelko_Client_GetPlaySpeed(window);
-}
-
-int CGlobalLogic::startDownloadRecordFile(const Pelko_RecordInfo& file)
-{
-    const int result = Pelko_Client_StartDownloadRecordFile(&file, &CGlobalLogic::onPlayPosition, this);
-    if (result >= 1)
-        logDownload(file);
-    return result;
-}
-
-int CGlobalLogic::stopDownloadRecordFile(int downloadId)
-{
-    return Pelko_Client_StopDownloadRecordFile(downloadId);
-}
-
-int CGlobalLogic::downloadByTime(const Pelko_DownloadByTimeInfo& request)
-{
-    Pelko_Client_DownloadByTime(&request, &CGlobalLogic::onPlayPosition, this);
-    return 1;
-}
-
-int CGlobalLogic::convertH264ToAvi(const QString& source, const QString& target)
-{
-    return Pelko_Client_ChangedRecordFormatFromH264ToAVI(source, target);
-}
-
-// ---- tours and saved views -------------------------------------------------------------------
+// ---- tours and saved views ---------------------------------------------------------------------
 
 int CGlobalLogic::loadTourProjects()
 {
@@ -597,4 +414,128 @@ int CGlobalLogic::getViewProject(int projectId, Pelko_ViewProjectInfo* out)
 int CGlobalLogic::removeViewProject(int projectId)
 {
     return Pelko_Client_RemoveViewProject(projectId);
+}
+
+int CGlobalLogic::postAiFaceInfo(int a, Pelko_AIFaceInfo_CV_Face* face, unsigned char* picture, int b, int c)
+{
+    CCrossThreadFence::Guard fence;
+    emit emitSetAiFaceInfo(a, face, picture, b, c);
+    return 0;
+}
+
+// ---- live events (library threads) -------------------------------------------------------------
+
+bool CGlobalLogic::liveEvent(const LibraryEvent& e)
+{
+    switch (e.kind) {
+    case PELKO_EVENT_KIND_DEVICE:
+        switch (e.code) {
+        case PELKO_EVENT_DEVICE_TALK_STARTED:
+            onUpdateTalkStatus(e.dev, 1);
+            return true;
+        case PELKO_EVENT_DEVICE_TALK_STOPPED:
+            onUpdateTalkStatus(e.dev, 0);
+            return true;
+        case PELKO_EVENT_DEVICE_LOCAL_RECORD_STARTED:
+            logRecord(e.dev, e.p1, 5);
+            return true;
+        case PELKO_EVENT_DEVICE_LOCAL_RECORD_STOPPED:
+            logRecord(e.dev, e.p1, 6);
+            return true;
+        default:
+            return false;
+        }
+    case PELKO_EVENT_KIND_STREAM:
+        switch (e.code) {
+        case PELKO_EVENT_STREAM_OPENED:
+            emit updateRealPlayStatus(e.dev, e.p1, e.p3 < 0 ? -1 : e.p2);
+            return true;
+        case PELKO_EVENT_STREAM_STOPPED:
+            emit updateRealPlayStatus(e.dev, e.p1, 2);
+            return true;
+        case PELKO_EVENT_STREAM_LOST:
+            emit closeVideoByDeviceDisConnect(e.dev, e.p1, e.p2, e.p3);
+            return true;
+        default:
+            return false;
+        }
+    case PELKO_EVENT_KIND_WINDOW:
+        switch (e.code) {
+        case PELKO_EVENT_WINDOW_SHOWING:
+            emit showVideoRsp(e.p2, windowTag(e.dev, e.p1));
+            emit showFishEyeEnable(e.p2, e.dev, e.p1);
+            return true;
+        case PELKO_EVENT_WINDOW_CLOSED:
+            emit closeVideoRsp(e.p2);
+            emit showFishEyeEnable(e.p2, e.dev, e.p1);
+            return true;
+        case PELKO_EVENT_WINDOW_SNAPSHOT:
+            if (!e.d1)
+                postMessage(tr("Capture Failed!"));
+            else if (e.p2 >= 0)
+                emit capturePicture(e.dev, e.p1, e.p2,
+                                    QString::fromLocal8Bit(static_cast<const char*>(e.d1)));
+            else
+                emit capturePictureByDeviceConfig(e.dev, e.p1, e.p2,
+                                                  QString::fromLocal8Bit(static_cast<const char*>(e.d1)));
+            return true;
+        case PELKO_EVENT_WINDOW_RECORD_ON:
+            emit updateRecordStatus(e.dev, e.p1, e.p2, e.d1 != nullptr);
+            return true;
+        case PELKO_EVENT_WINDOW_RECORD_OFF:
+            emit updateRecordStatus(e.dev, e.p1, e.p2, e.d1 == nullptr);
+            return true;
+        case PELKO_EVENT_WINDOW_PICTURE_SIZE:
+            emit resolutionChanged(int(e.dev), e.p1, e.p2);
+            return true;
+        case PELKO_EVENT_TOUR_SWITCHED:
+            if (m_tourPage.load())
+                emit tourChangeWindowMode(e.p2);
+            return true;
+        case PELKO_EVENT_PTZ_SENT:
+            logPtz(e.dev, e.p1);
+            return true;
+        case PELKO_EVENT_SOUND_SWITCHED:
+            logSound(e.dev, e.p1, e.p2);
+            return true;
+        case PELKO_EVENT_COLOUR_CHANGED:
+            logColor(e.dev, e.p1);
+            return true;
+        case PELKO_EVENT_WINDOW_PICTURE:
+            emit showVideoPicture(int(e.dev), static_cast<char*>(e.d1), ulong(e.p3), e.p1, asInt(e.d2), e.p2);
+            return true;
+        default:
+            return false;
+        }
+    default:
+        return false;
+    }
+}
+
+// ---- slots (GUI thread, except onUpdateTalkStatus) ---------------------------------------------
+
+void CGlobalLogic::onUpdateRealPlayStatus(long device, int channel, int status)
+{
+    if (status < 0 || status > 2)
+        return;
+    if (status == 2)
+        emit realPlayStoped(device, channel);
+    else
+        emit realPlayStarted(device, channel, status);
+    logPreview(device, channel, status);
+}
+
+void CGlobalLogic::onCloseVideoByDeviceDisConnect(long device, int channel, int window, int stream)
+{
+    if (m_hooks.removeMonitorByWnd)
+        m_hooks.removeMonitorByWnd(window);
+    Pelko_Client_StopPreviewByWnd(window);
+    if (m_hooks.addReconnectMonitor)
+        m_hooks.addReconnectMonitor(device, channel, window, stream);
+}
+
+int CGlobalLogic::onUpdateTalkStatus(long device, int status)
+{
+    logTalk(device, status);
+    return status - 1;
 }

@@ -1,0 +1,250 @@
+// The facade's client users and its operation log: the user wrappers, the log writers that the
+// other areas call, and the events that only write a record or show a text.
+#include "gui/app/ClientSettings.h"
+#include "gui/app/GlobalLogic.h"
+#include "gui/app/GlobalLogicParts.h"
+
+#include <QDateTime>
+#include <QSettings>
+#include <algorithm>
+#include <cstring>
+
+using namespace logicparts;
+
+namespace {
+
+Pelko_LogInfo operationRecord(int subType, long device, int channel, int count, const QByteArray& info,
+                              size_t max)
+{
+    Pelko_LogInfo record;
+    std::memset(&record, 0, sizeof record);
+    const QDateTime now = QDateTime::currentDateTime();
+    record.LogType = 0;
+    record.SubLogType = subType;
+    record.Year = now.date().year();
+    record.Month = now.date().month();
+    record.Day = now.date().day();
+    record.Hour = now.time().hour();
+    record.Minute = now.time().minute();
+    record.Second = now.time().second();
+    record.DeviceID = int32_t(device);
+    record.ChannelID = channel;
+    record.Count = count;
+    const size_t n = std::min({size_t(info.size()), max, sizeof record.Info - 1});
+    std::memcpy(record.Info, info.constData(), n);
+    record.Status = 0;
+    return record;
+}
+
+} // namespace
+
+// ---- client users and login --------------------------------------------------------------------
+
+int CGlobalLogic::userLogin(const QString& user, const QString& password, int type, const char* server)
+{
+    return Pelko_Client_UserLogin(local8(user).constData(), local8(password).constData(), type, server);
+}
+
+int CGlobalLogic::loadUsers()
+{
+    Pelko_UserInfo user;
+    std::memset(&user, 0, sizeof user);
+    if (Pelko_Client_GetFirstUser(&user) <= 0)
+        return 0;
+    do {
+        emit userAdded(user);
+    } while (Pelko_Client_GetNextUser(&user) > 0);
+    return 1;
+}
+
+int CGlobalLogic::addUser(const QString& name, const QString& password, int rights)
+{
+    const QByteArray name8 = local8(name), password8 = local8(password);
+    const int result = Pelko_Client_AddUser(name8.constData(), password8.constData(), rights);
+    if (result >= 1) {
+        Pelko_UserInfo user;
+        std::memset(&user, 0, sizeof user);
+        user.ID = result;
+        copyField(user.Name, name8);
+        copyField(user.Password, password8);
+        user.Right = rights;
+        emit userAdded(user);
+    }
+    return result;
+}
+
+int CGlobalLogic::editUser(const QString& oldName, const QString& newName, const QString& password,
+                           int rights)
+{
+    return Pelko_Client_EditUser(local8(oldName).constData(), local8(newName).constData(),
+                                 local8(password).constData(), rights);
+}
+
+bool CGlobalLogic::removeUser(const QString& name)
+{
+    return Pelko_Client_RemoveUser(local8(name).constData()) != 0;
+}
+
+int CGlobalLogic::addDeviceToUser(const QString& name, long device)
+{
+    return Pelko_Client_AddDeviceToUser(local8(name).constData(), device);
+}
+
+int CGlobalLogic::removeDeviceFromUser(const QString& name, long device)
+{
+    return Pelko_Client_RemoveDeviceFromUser(local8(name).constData(), device);
+}
+
+int CGlobalLogic::checkUserExist(const char* name)
+{
+    return Pelko_Client_CheckUserExist(name);
+}
+
+int CGlobalLogic::getLoginedUser(Pelko_UserInfo* out)
+{
+    return Pelko_Client_GetLoginedUser(out);
+}
+
+int CGlobalLogic::getUserPower(int right)
+{
+    return Pelko_Client_GetUserPower(right);
+}
+
+// ---- user and text events (library threads) ----------------------------------------------------
+
+bool CGlobalLogic::usersLogsEvent(const LibraryEvent& e)
+{
+    if (e.kind == PELKO_EVENT_KIND_TEXT) {
+        if (e.code != PELKO_EVENT_TEXT_MESSAGE)
+            return false;
+        if (e.d1)
+            postMessage(QString::fromLatin1(static_cast<const char*>(e.d1)));
+        return true;
+    }
+    if (e.kind != PELKO_EVENT_KIND_WINDOW)
+        return false;
+    switch (e.code) {
+    case PELKO_EVENT_USER_DATA_RELOADED:
+        logLogin();
+        return true;
+    case PELKO_EVENT_VIEW_PROJECT_REMOVED:
+        if (e.d1) {
+            Pelko_ViewProjectInfo view;
+            std::memcpy(&view, e.d1, sizeof view);
+            logRemoveView(view);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- operation-log writers ---------------------------------------------------------------------
+
+void CGlobalLogic::addLog(const Pelko_LogInfo& record) const
+{
+    if (m_hooks.addLog)
+        m_hooks.addLog(record);
+}
+
+void CGlobalLogic::logLogin()
+{
+    addLog(operationRecord(1, -1, -1, -1, {}, 0));
+    // The settings file is read on the GUI thread (at once when the event comes there): QSettings
+    // shares the files it has read between threads under a lock of Qt's own, which the thread
+    // checker does not see, and the GUI thread reads and writes the same files.
+    QMetaObject::invokeMethod(this, [this] { applyLogSavingDays(); });
+}
+
+void CGlobalLogic::applyLogSavingDays()
+{
+    // The log horizon follows the user's setting, never below 30 days.
+    Pelko_UserInfo user;
+    std::memset(&user, 0, sizeof user);
+    Pelko_Client_GetLoginedUser(&user);
+    QSettings settings(userSettingsPath(QString::fromLocal8Bit(user.Name)), QSettings::IniFormat);
+    const int days = settings.value(QStringLiteral("System/LogSavingdays"), 0).toInt();
+    if (m_hooks.setLogSavingDays)
+        m_hooks.setLogSavingDays(days >= 30 ? days : 30);
+}
+
+void CGlobalLogic::logPreview(long device, int channel, int status)
+{
+    if (status == 2) {
+        addLog(operationRecord(4, device, channel, -1, {}, 0));
+        return;
+    }
+    const QString info = tr("Stream Type:") + (status == 0 ? tr("Main Stream") : tr("Sub Stream"));
+    addLog(operationRecord(3, device, channel, -1, info.toLocal8Bit(), 64));
+}
+
+void CGlobalLogic::logRecord(long device, int channel, int kind)
+{
+    addLog(operationRecord(kind, device, channel, -1, {}, 0));
+}
+
+void CGlobalLogic::logPlayback(long device, int channel, int kind, int textIndex)
+{
+    if (device <= 0)
+        return;
+    m_lastPlaybackDevice = device;
+    m_lastPlaybackChannel = channel;
+    const int subType = kind == 0 ? 7 : kind == 1 ? 8 : 0;
+    const QString info = textIndex == 0   ? tr("Local Playback")
+                         : textIndex == 1 ? tr("Device Playback")
+                                          : tr("Unknow");
+    addLog(operationRecord(subType, device, channel, int(device), info.toLocal8Bit(), 64));
+}
+
+void CGlobalLogic::logSound(long device, int channel, int state)
+{
+    const int subType = state == 0 ? 11 : state == 1 ? 10 : 0;
+    addLog(operationRecord(subType, device, channel, int(device), {}, 0));
+}
+
+void CGlobalLogic::logTalk(long device, int status)
+{
+    if (status != 0 && status != 1)
+        return;
+    addLog(operationRecord(status == 1 ? 12 : 13, device, 0, -1, {}, 0));
+}
+
+void CGlobalLogic::logPtz(long device, int channel)
+{
+    addLog(operationRecord(14, device, channel, int(device), {}, 0));
+}
+
+void CGlobalLogic::logColor(long device, int channel)
+{
+    addLog(operationRecord(15, device, channel, int(device), {}, 0));
+}
+
+void CGlobalLogic::logRemoveView(const Pelko_ViewProjectInfo& view)
+{
+    const QString info = QStringLiteral("%1 : %2").arg(
+        tr("View Name"), QString::fromLocal8Bit(view.Name, int(strnlen(view.Name, sizeof view.Name))));
+    addLog(operationRecord(17, -1, -1, -1, info.toLocal8Bit(), 64));
+}
+
+void CGlobalLogic::logDownload(const Pelko_RecordInfo& file)
+{
+    const QDateTime begin = QDateTime::fromSecsSinceEpoch(file.BeginTime);
+    const QDateTime end = QDateTime::fromSecsSinceEpoch(file.EndTime);
+    const QString info = begin.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral("-") +
+                         end.toString(QStringLiteral("hh:mm:ss"));
+    addLog(operationRecord(9, file.DeviceID, file.Channel, -1, info.toLocal8Bit(), 256));
+}
+
+void CGlobalLogic::logSaveView(const QString& name)
+{
+    // The name is plain text: a per-cent sign in it stays as it is.
+    const QString info = QStringLiteral("%1 : %2").arg(tr("View Name"), name);
+    addLog(operationRecord(16, -1, -1, -1, info.toLocal8Bit(), 256));
+}
+
+void CGlobalLogic::logCallView(const Pelko_ViewProjectInfo& view)
+{
+    const QString info = QStringLiteral("%1 : %2").arg(
+        tr("View Name"), QString::fromLocal8Bit(view.Name, int(strnlen(view.Name, sizeof view.Name))));
+    addLog(operationRecord(18, -1, -1, -1, info.toLocal8Bit(), 64));
+}

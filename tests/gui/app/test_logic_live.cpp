@@ -1,0 +1,95 @@
+// Live-view events of the facade: streams, windows, snapshots, recording state, tours, and the
+// events that only write an operation-log record (PTZ, sound, colour).
+#include "event_script.h"
+#include "gui/app/GlobalLogic.h"
+#include <QThread>
+#include <cstring>
+
+namespace {
+
+using guitest::EventScript;
+using guitest::lines;
+
+TEST_F(EventScript, StreamAndWindowEvents)
+{
+    rec->feed(PELKO_EVENT_KIND_STREAM, PELKO_EVENT_STREAM_OPENED, 5, 1, 1, nullptr, nullptr,
+              -4); // failed open: -1 whatever p2 holds
+    EXPECT_EQ(rec->take(), lines({"updateRealPlayStatus 5 1 -1"}));
+    EXPECT_TRUE(rec->takeLogs().empty());
+
+    rec->feed(PELKO_EVENT_KIND_STREAM, PELKO_EVENT_STREAM_OPENED, 5, 1, 1, nullptr, nullptr, 1);
+    rec->feed(PELKO_EVENT_KIND_STREAM, PELKO_EVENT_STREAM_STOPPED, 5, 1, 0);
+    // The facade's own slot was connected first, so what it emits comes before the status line.
+    EXPECT_EQ(rec->take(), lines({"realPlayStarted 5 1 1", "updateRealPlayStatus 5 1 1", "realPlayStoped 5 1",
+                                  "updateRealPlayStatus 5 1 2"}));
+    const auto logs = rec->takeLogs();
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_EQ(logs[0].SubLogType, 3);
+    EXPECT_STREQ(logs[0].Info, "Stream Type:Sub Stream");
+    EXPECT_EQ(logs[0].DeviceID, 5);
+    EXPECT_EQ(logs[0].ChannelID, 1);
+    EXPECT_EQ(logs[0].Count, -1);
+    EXPECT_EQ(logs[1].SubLogType, 4);
+    EXPECT_STREQ(logs[1].Info, "");
+
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SHOWING, 5, 2, 70);
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_CLOSED, 5, 2, 70);
+    rec->feed(PELKO_EVENT_KIND_STREAM, PELKO_EVENT_STREAM_LOST, 5, 2, 70, nullptr, nullptr, 1);
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_PICTURE_SIZE, 70, 1920, 1080);
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON, 5, 2, 70, reinterpret_cast<void*>(1));
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 5, 2, 70, nullptr);
+    EXPECT_EQ(rec->take(), lines({"showVideoRsp 70 0x02000005", "showFishEyeEnable 70 5 2",
+                                  "closeVideoRsp 70", "showFishEyeEnable 70 5 2",
+                                  "closeVideoByDeviceDisConnect 5 2 70 1", "resolutionChanged 70 1920 1080",
+                                  "updateRecordStatus 5 2 70 1", "updateRecordStatus 5 2 70 1"}));
+}
+
+TEST_F(EventScript, TourSnapshotAndLoggedLiveEvents)
+{
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_TOUR_SWITCHED, 0, 0, 9);
+    EXPECT_TRUE(rec->take().isEmpty());
+    QObject page;
+    logic->m_tourPage = &page;
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_TOUR_SWITCHED, 0, 0, 9);
+    logic->m_tourPage = nullptr;
+    EXPECT_EQ(rec->take(), lines({"tourChangeWindowMode 9"}));
+
+    char path[64] = "/captures/5_1/shot.bmp";
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SNAPSHOT, 5, 1, 70, nullptr);
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SNAPSHOT, 5, 1, 70, path);
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SNAPSHOT, 5, 1, -1, path);
+    EXPECT_EQ(rec->take(), lines({"capturePicture 5 1 70 /captures/5_1/shot.bmp",
+                                  "capturePictureByDeviceConfig 5 1 -1 /captures/5_1/shot.bmp"}));
+    EXPECT_EQ(rec->takeToasts(), lines({"Capture Failed!"}));
+
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_PTZ_SENT, 5, 1, 0);
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_SOUND_SWITCHED, 5, 1, 3);
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_COLOUR_CHANGED, 5, 1, 0);
+    const auto logs = rec->takeLogs();
+    ASSERT_EQ(logs.size(), 3u);
+    EXPECT_EQ(logs[0].SubLogType, 14);
+    EXPECT_EQ(logs[1].SubLogType, 0); // a sound state other than on or off
+    EXPECT_EQ(logs[2].SubLogType, 15);
+}
+
+// No library sends a decoded picture today; a sender's picture reaches the receiver as its pointer,
+// with the window, the size and the other values where the signal puts them.
+TEST_F(EventScript, WindowPictureEventKeepsItsArgumentsInTheirPlaces)
+{
+    char picture[8] = "pixels";
+    QList<QList<qlonglong>> got;
+    const char* gotData = nullptr;
+    QObject::connect(logic, &CGlobalLogic::showVideoPicture, logic,
+                     [&](int window, char* data, ulong size, int p1, int d2, int p2) {
+                         gotData = data;
+                         got.append({window, qlonglong(size), p1, d2, p2});
+                     });
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_PICTURE, 70, 640, 480, picture,
+              reinterpret_cast<void*>(3), 6);
+    rec->settle();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0], (QList<qlonglong>{70, 6, 640, 3, 480}));
+    EXPECT_EQ(gotData, picture);
+}
+
+} // namespace
