@@ -176,7 +176,12 @@ void CLogInfoDevice::onUpdateDevicesInfo(int finished)
             return;
         }
     }
+    // The device of the last search is gone: its pages are no longer offered, since the first
+    // device may now sit at that search's index and would be paged with the other's position.
+    m_lastBegin = QDateTime();
     m_device->setCurrentIndex(m_device->count() > 0 ? 0 : -1);
+    m_previous->setEnabled(false);
+    m_next->setEnabled(false);
     clearTable();
 }
 
