@@ -59,7 +59,8 @@ int walk(const QString& path, qint64 after, const QDateTime& begin, const QDateT
     while (delivered < 128 && q.next()) {
         if (q.value(0).toLongLong() <= after)
             continue;
-        const QDateTime t = QDateTime::fromString(q.value(1).toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        const QDateTime t =
+            QDateTime::fromString(q.value(1).toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         if (t < begin || t > end || q.value(4).toInt() != 0 || (subType && q.value(5).toInt() != subType))
             continue;
         ++delivered;
@@ -112,8 +113,9 @@ int main(int argc, char** argv)
         db.open();
         db.transaction();
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("insert into operateLogInfo(time,DeviceID,ChannelID,LogType,SubLogType,Info,Status) "
-                                 "values(?,1,0,0,?,'bench',0)"));
+        q.prepare(QStringLiteral(
+            "insert into operateLogInfo(time,DeviceID,ChannelID,LogType,SubLogType,Info,Status) "
+            "values(?,1,0,0,?,'bench',0)"));
         for (int i = 0; i < rows; ++i) {
             q.addBindValue(start.addSecs(i % 86400).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
             q.addBindValue(1 + i % 18);
@@ -163,10 +165,11 @@ int main(int argc, char** argv)
         slowest = std::max(slowest, ms);
     }
     const Figures walkedLast = measure([&] { walk(path, rows - 128, start, end, 0); });
-    std::printf("\nNext through the whole log under All: %d pages (the store's page index held at %d), %.1f ms in "
-                "all, %.2f ms a page, the slowest %.2f ms; the walk to the last page: %.2f / %.2f / %.2f ms\n\n",
-                pages, lastPage, total, total / (pages - 1), slowest, walkedLast.min, walkedLast.median,
-                walkedLast.max);
+    std::printf(
+        "\nNext through the whole log under All: %d pages (the store's page index held at %d), %.1f ms in "
+        "all, %.2f ms a page, the slowest %.2f ms; the walk to the last page: %.2f / %.2f / %.2f ms\n\n",
+        pages, lastPage, total, total / (pages - 1), slowest, walkedLast.min, walkedLast.median,
+        walkedLast.max);
     CGlobalLogic::releaseInstance();
     return 0;
 }

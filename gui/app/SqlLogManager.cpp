@@ -437,8 +437,9 @@ void CSqlLogManager::queryLogInfo(int pageSize, QDateTime begin, QDateTime end, 
     emit getQueryLogInfoNumResult(k, subType != 0 ? delivered : pageSize, m_pageFirstId[k], m_pageLastId[k]);
 }
 
-void CSqlLogManager::pageRows(int table, qint64 after, const QDateTime& begin, const QDateTime& end, int subType,
-                              int pageSize, const std::function<void(int, const Pelko_LogInfo&)>& deliver)
+void CSqlLogManager::pageRows(int table, qint64 after, const QDateTime& begin, const QDateTime& end,
+                              int subType, int pageSize,
+                              const std::function<void(int, const Pelko_LogInfo&)>& deliver)
 {
     QString name;
     if (table < 0 || table > 1 || pageSize <= 0 || !readerConnection(&name))

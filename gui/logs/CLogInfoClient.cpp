@@ -49,9 +49,12 @@ const char* const kOperationTypes[] = {
 constexpr int kOperationItems = 18;
 
 const char* const kAlarmTypes[] = {
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Video Loss"),     QT_TRANSLATE_NOOP("CLogInfoClient", "External"),
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Motion Detect"),  QT_TRANSLATE_NOOP("CLogInfoClient", "Video Analyse"),
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Camera Masking"), QT_TRANSLATE_NOOP("CLogInfoClient", "Disk Full"),
+    QT_TRANSLATE_NOOP("CLogInfoClient", "Video Loss"),
+    QT_TRANSLATE_NOOP("CLogInfoClient", "External"),
+    QT_TRANSLATE_NOOP("CLogInfoClient", "Motion Detect"),
+    QT_TRANSLATE_NOOP("CLogInfoClient", "Video Analyse"),
+    QT_TRANSLATE_NOOP("CLogInfoClient", "Camera Masking"),
+    QT_TRANSLATE_NOOP("CLogInfoClient", "Disk Full"),
     QT_TRANSLATE_NOOP("CLogInfoClient", "Disk Error"),
 };
 
@@ -139,7 +142,8 @@ CLogInfoClient::CLogInfoClient(QWidget* parent) : QWidget(parent)
     connect(m_type, &QComboBox::currentIndexChanged, this, &CLogInfoClient::onChangeSubTypeItem);
     CSqlLogManager* store = CSqlLogManager::instance();
     connect(store, &CSqlLogManager::queryLogInfoResult, this, &CLogInfoClient::onQueryLogInfoResult);
-    connect(store, &CSqlLogManager::getQueryLogInfoNumResult, this, &CLogInfoClient::ongetQueryLogInfoNumResult);
+    connect(store, &CSqlLogManager::getQueryLogInfoNumResult, this,
+            &CLogInfoClient::ongetQueryLogInfoNumResult);
     connect(store, &CSqlLogManager::emitCreateExcel, this, &CLogInfoClient::onCreateExcel);
     connect(store, &CSqlLogManager::emitCloseExcel, this, &CLogInfoClient::onCloseExcel);
     connect(store, &CSqlLogManager::emitGetBackupLogInfo, this, &CLogInfoClient::onGetBackupLogInfo);
@@ -273,8 +277,8 @@ void CLogInfoClient::onBtnBackup()
                                        QStringLiteral("Excel File (*.xls)"));
     if (m_backupPath.isEmpty())
         return;
-    CSqlLogManager::instance()->queryBackupLogInfo(m_begin->dateTime(), m_end->dateTime(), m_kind->currentIndex(),
-                                                   m_type->currentIndex(), -1);
+    CSqlLogManager::instance()->queryBackupLogInfo(m_begin->dateTime(), m_end->dateTime(),
+                                                   m_kind->currentIndex(), m_type->currentIndex(), -1);
 }
 
 // The export's sheet is not written: the store's answers end here.

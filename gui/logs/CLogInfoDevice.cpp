@@ -136,7 +136,8 @@ void CLogInfoDevice::onSetBtnState(long, int previous, int next)
 
 void CLogInfoDevice::checkConditions(const QDateTime& begin, const QDateTime& end, int type, int device)
 {
-    const bool same = begin == m_lastBegin && end == m_lastEnd && type == m_lastType && device == m_lastDevice;
+    const bool same =
+        begin == m_lastBegin && end == m_lastEnd && type == m_lastType && device == m_lastDevice;
     m_previous->setEnabled(same && m_previousEnabled);
     m_next->setEnabled(same && m_nextEnabled);
 }

@@ -11,9 +11,12 @@ QString tr(const char* text)
 }
 
 const char* const kCategories[kDeviceLogCategories] = {
-    QT_TRANSLATE_NOOP("CLogInfoDevice", "SystemManager"),   QT_TRANSLATE_NOOP("CLogInfoDevice", "ConfigOperation"),
-    QT_TRANSLATE_NOOP("CLogInfoDevice", "StorageManager"),  QT_TRANSLATE_NOOP("CLogInfoDevice", "AlarmEvent"),
-    QT_TRANSLATE_NOOP("CLogInfoDevice", "RecordOperation"), QT_TRANSLATE_NOOP("CLogInfoDevice", "UserManager"),
+    QT_TRANSLATE_NOOP("CLogInfoDevice", "SystemManager"),
+    QT_TRANSLATE_NOOP("CLogInfoDevice", "ConfigOperation"),
+    QT_TRANSLATE_NOOP("CLogInfoDevice", "StorageManager"),
+    QT_TRANSLATE_NOOP("CLogInfoDevice", "AlarmEvent"),
+    QT_TRANSLATE_NOOP("CLogInfoDevice", "RecordOperation"),
+    QT_TRANSLATE_NOOP("CLogInfoDevice", "UserManager"),
     QT_TRANSLATE_NOOP("CLogInfoDevice", "FileAccess"),
 };
 
@@ -75,12 +78,18 @@ const char* const kRecord[] = {
 
 // Alarm types; the first six name a channel, so the remark ends with the word "Channel".
 const char* const kAlarm[] = {
-    QT_TRANSLATE_NOOP("CLogInfoDevice", "Local Alarm"),       QT_TRANSLATE_NOOP("CLogInfoDevice", "Alarm Net"),
-    QT_TRANSLATE_NOOP("CLogInfoDevice", "Alarm Manual"),      QT_TRANSLATE_NOOP("CLogInfoDevice", "Motion Detect"),
-    QT_TRANSLATE_NOOP("CLogInfoDevice", "Loss Detect"),       QT_TRANSLATE_NOOP("CLogInfoDevice", "Camera Masking"),
-    QT_TRANSLATE_NOOP("CLogInfoDevice", "Video Split"),       QT_TRANSLATE_NOOP("CLogInfoDevice", "Storage Failure"),
-    QT_TRANSLATE_NOOP("CLogInfoDevice", "Storage Low Space"), QT_TRANSLATE_NOOP("CLogInfoDevice", "Net Abort"),
-    QT_TRANSLATE_NOOP("CLogInfoDevice", "Storage Not Exist"), QT_TRANSLATE_NOOP("CLogInfoDevice", "IP Conflict"),
+    QT_TRANSLATE_NOOP("CLogInfoDevice", "Local Alarm"),
+    QT_TRANSLATE_NOOP("CLogInfoDevice", "Alarm Net"),
+    QT_TRANSLATE_NOOP("CLogInfoDevice", "Alarm Manual"),
+    QT_TRANSLATE_NOOP("CLogInfoDevice", "Motion Detect"),
+    QT_TRANSLATE_NOOP("CLogInfoDevice", "Loss Detect"),
+    QT_TRANSLATE_NOOP("CLogInfoDevice", "Camera Masking"),
+    QT_TRANSLATE_NOOP("CLogInfoDevice", "Video Split"),
+    QT_TRANSLATE_NOOP("CLogInfoDevice", "Storage Failure"),
+    QT_TRANSLATE_NOOP("CLogInfoDevice", "Storage Low Space"),
+    QT_TRANSLATE_NOOP("CLogInfoDevice", "Net Abort"),
+    QT_TRANSLATE_NOOP("CLogInfoDevice", "Storage Not Exist"),
+    QT_TRANSLATE_NOOP("CLogInfoDevice", "IP Conflict"),
 };
 constexpr int kChannelAlarms = 6;
 
@@ -214,7 +223,8 @@ DeviceLogTexts deviceLogTexts(int category, int kind, const QString& info)
             const int phase = kind / 12;
             const int alarm = kind % 12;
             out.kind = tr(kAlarm[alarm]);
-            out.remark = bracketed(phase < int(std::size(kPhases)) ? tr(kPhases[phase]) : QString(), out.kind) + info;
+            out.remark =
+                bracketed(phase < int(std::size(kPhases)) ? tr(kPhases[phase]) : QString(), out.kind) + info;
             if (alarm < kChannelAlarms)
                 out.remark += QLatin1Char(' ') + tr("Channel");
         }

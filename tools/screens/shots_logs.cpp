@@ -108,10 +108,11 @@ PELKO_SCREENS(logs)
                 return client->nextButton()->isEnabled();
             },
             10000);
-        book.addWidget("logs-client",
-                       "Log page, client tab: today's operation log, a full page of 128 rows of several types, "
-                       "Next Page offered",
-                       &page);
+        book.addWidget(
+            "logs-client",
+            "Log page, client tab: today's operation log, a full page of 128 rows of several types, "
+            "Next Page offered",
+            &page);
 
         page.tabs()->setCurrentIndex(1);
         CLogInfoDevice* device = page.deviceTab();

@@ -276,8 +276,9 @@ TEST_F(LogStore, PagesAreThoseOfAWalkOverTheWholeTable)
             if (i == 20)
                 time = QStringLiteral("yesterday");
             const QVariant logType = i % 11 == 5 ? QVariant(1) : i == 33 ? QVariant() : QVariant(0);
-            q.prepare(QStringLiteral("insert into operateLogInfo(time,DeviceID,ChannelID,LogType,SubLogType,Info,"
-                                     "Status) values(?,1,0,?,?,'',0)"));
+            q.prepare(
+                QStringLiteral("insert into operateLogInfo(time,DeviceID,ChannelID,LogType,SubLogType,Info,"
+                               "Status) values(?,1,0,?,?,'',0)"));
             q.addBindValue(time);
             q.addBindValue(logType);
             q.addBindValue(i % 3);
@@ -312,7 +313,8 @@ TEST_F(LogStore, PagesAreThoseOfAWalkOverTheWholeTable)
             if (int(ids->size()) >= size)
                 break;
             const bool candidate = (direction == 2 && r.id > refLast[k]) ||
-                                   (direction == 1 && r.id >= refFirst[k]) || (direction != 1 && direction != 2);
+                                   (direction == 1 && r.id >= refFirst[k]) ||
+                                   (direction != 1 && direction != 2);
             QDateTime t = QDateTime::fromString(r.time, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
             if (!t.isValid())
                 t = QDateTime::fromString(r.time, Qt::ISODate);
@@ -332,15 +334,15 @@ TEST_F(LogStore, PagesAreThoseOfAWalkOverTheWholeTable)
     const struct
     {
         int size, table, sub, direction;
-    } steps[] = {{4, 0, 0, 0}, {4, 0, 0, 2}, {4, 0, 0, 2}, {4, 0, 0, 1}, {4, 0, 0, 2}, {4, 0, 0, 2},
-                 {4, 0, 0, 2}, {4, 0, 0, 2}, {4, 0, 0, 2}, {4, 0, 0, 1}, {3, 0, 1, 0}, {3, 0, 1, 2},
-                 {3, 0, 1, 2}, {3, 0, 2, 2}, {3, 0, 2, 1}, {5, 0, 0, 3}, {4, 1, 0, 0}, {4, 1, 1, 0},
+    } steps[] = {{4, 0, 0, 0}, {4, 0, 0, 2},   {4, 0, 0, 2},  {4, 0, 0, 1}, {4, 0, 0, 2}, {4, 0, 0, 2},
+                 {4, 0, 0, 2}, {4, 0, 0, 2},   {4, 0, 0, 2},  {4, 0, 0, 1}, {3, 0, 1, 0}, {3, 0, 1, 2},
+                 {3, 0, 1, 2}, {3, 0, 2, 2},   {3, 0, 2, 1},  {5, 0, 0, 3}, {4, 1, 0, 0}, {4, 1, 1, 0},
                  {0, 0, 0, 0}, {128, 0, 0, 0}, {128, 0, 0, 2}};
     int n = 0;
     for (const auto& step : steps) {
         QList<int> ids, expectedIds;
-        const QList<int> expected = reference(step.size, begin, end, step.table, step.sub, step.direction,
-                                              &expectedIds);
+        const QList<int> expected =
+            reference(step.size, begin, end, step.table, step.sub, step.direction, &expectedIds);
         Page p;
         const auto a = QObject::connect(store, &CSqlLogManager::queryLogInfoResult,
                                         [&](Pelko_LogInfo r) { ids << r.Count; });

@@ -30,9 +30,11 @@ QByteArray worldJson()
 {
     // Entries of every category, a minute apart, from 08:00 of the day on.
     static const char* const kEntries[][2] = {
-        {"LogIn", "admin,Network"}, {"SaveConfig", "admin:GUISet"},  {"DiskChanged", "Disk 1"},
-        {"EventStart", "MotionDetect2"}, {"Record", "Manual,1"},    {"Reboot", "admin,Reboot"},
-        {"FileSearch", "x"},        {"LogOut", "admin,LogOut"},      {"EventStop", "VideoSplit"},
+        {"LogIn", "admin,Network"},  {"SaveConfig", "admin:GUISet"},
+        {"DiskChanged", "Disk 1"},   {"EventStart", "MotionDetect2"},
+        {"Record", "Manual,1"},      {"Reboot", "admin,Reboot"},
+        {"FileSearch", "x"},         {"LogOut", "admin,LogOut"},
+        {"EventStop", "VideoSplit"},
     };
     QJsonArray logs;
     const QDateTime first(recorderLogDay(), QTime(8, 0, 0));
@@ -43,12 +45,16 @@ QByteArray worldJson()
                                 {"user", "admin"},
                                 {"content", QString::fromLatin1(e[1])}});
     }
-    QJsonObject recorder{{"id", kRecorderInWorld}, {"name", "Recorder"},   {"vendor", 0},
-                         {"address", "127.0.0.21"}, {"port", 34567},      {"analogChannels", 4},
-                         {"logs", logs}};
-    QJsonObject camera{{"id", kCameraInWorld}, {"name", "Camera"}, {"vendor", 0},
-                       {"address", "127.0.0.22"}, {"port", 34567}};
-    QJsonObject world{{"settings", QJsonObject{{"failDelayMs", 20}}}, {"devices", QJsonArray{recorder, camera}}};
+    QJsonObject recorder{
+        {"id", kRecorderInWorld}, {"name", "Recorder"},  {"vendor", 0}, {"address", "127.0.0.21"},
+        {"port", 34567},          {"analogChannels", 4}, {"logs", logs}};
+    QJsonObject camera{{"id", kCameraInWorld},
+                       {"name", "Camera"},
+                       {"vendor", 0},
+                       {"address", "127.0.0.22"},
+                       {"port", 34567}};
+    QJsonObject world{{"settings", QJsonObject{{"failDelayMs", 20}}},
+                      {"devices", QJsonArray{recorder, camera}}};
     return QJsonDocument(world).toJson(QJsonDocument::Compact);
 }
 
@@ -56,7 +62,8 @@ bool waitUntil(const std::function<bool()>& done, int deadlineMs)
 {
     QElapsedTimer clock;
     clock.start();
-    const qint64 deadline = qint64(pelko::test::scaledDeadline(std::chrono::milliseconds(deadlineMs)).count());
+    const qint64 deadline =
+        qint64(pelko::test::scaledDeadline(std::chrono::milliseconds(deadlineMs)).count());
     while (!done()) {
         if (clock.elapsed() > deadline)
             return false;
@@ -88,10 +95,10 @@ bool start(const QByteArray& adminPassword)
         return false;
     lvtest::GuiThreadSpy connected(logic, &CGlobalLogic::deviceConnected);
     Session& s = session();
-    s.recorder = logic->addDevice(group, 0, QStringLiteral("127.0.0.21"), 34567, QString(), QStringLiteral("admin"),
-                                  QString(), QStringLiteral("Recorder"), 0);
-    s.camera = logic->addDevice(group, 0, QStringLiteral("127.0.0.22"), 34567, QString(), QStringLiteral("admin"),
-                                QString(), QStringLiteral("Camera"), 0);
+    s.recorder = logic->addDevice(group, 0, QStringLiteral("127.0.0.21"), 34567, QString(),
+                                  QStringLiteral("admin"), QString(), QStringLiteral("Recorder"), 0);
+    s.camera = logic->addDevice(group, 0, QStringLiteral("127.0.0.22"), 34567, QString(),
+                                QStringLiteral("admin"), QString(), QStringLiteral("Camera"), 0);
     if (s.recorder <= 0 || s.camera <= 0)
         return false;
     return waitUntil(
@@ -132,12 +139,13 @@ bool clearClientLog()
     store->addLog(mark);
     if (!waitUntil([] {
             QSqlQuery q(logFile());
-            return q.exec(QStringLiteral("select count(*) from operateLogInfo where SubLogType = 99")) && q.next() &&
-                   q.value(0).toInt() > 0;
+            return q.exec(QStringLiteral("select count(*) from operateLogInfo where SubLogType = 99")) &&
+                   q.next() && q.value(0).toInt() > 0;
         }))
         return false;
     QSqlQuery q(logFile());
-    return q.exec(QStringLiteral("delete from operateLogInfo")) && q.exec(QStringLiteral("delete from alarmLogInfo"));
+    return q.exec(QStringLiteral("delete from operateLogInfo")) &&
+           q.exec(QStringLiteral("delete from alarmLogInfo"));
 }
 
 bool insertRows(const QList<Row>& rows)
@@ -147,8 +155,9 @@ bool insertRows(const QList<Row>& rows)
         return false;
     QSqlQuery q(db);
     for (const Row& r : rows) {
-        q.prepare(QStringLiteral("insert into %1(time,DeviceID,ChannelID,LogType,SubLogType,DeviceName,Info,Status) "
-                                 "values(?,?,?,?,?,null,?,?)")
+        q.prepare(QStringLiteral(
+                      "insert into %1(time,DeviceID,ChannelID,LogType,SubLogType,DeviceName,Info,Status) "
+                      "values(?,?,?,?,?,null,?,?)")
                       .arg(QLatin1String(r.logType == 1 ? "alarmLogInfo" : "operateLogInfo")));
         q.addBindValue(r.time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
         q.addBindValue(r.deviceId);

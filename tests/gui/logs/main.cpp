@@ -19,7 +19,8 @@ const QByteArray kAdminPassword = "logs-world-7";
 int main(int argc, char** argv)
 {
     QTemporaryDir appDir(QDir::tempPath() + "/pelko-logs-XXXXXX");
-    if (!lvtest::useAppDir(appDir) || !lvtest::writeAppFile("config.ini", lvtest::adminPasswordConfig(kAdminPassword)) ||
+    if (!lvtest::useAppDir(appDir) ||
+        !lvtest::writeAppFile("config.ini", lvtest::adminPasswordConfig(kAdminPassword)) ||
         !lvtest::writeAppFile("world.json", logstest::worldJson()))
         return 2;
     setenv("PELKO_WORLD", (appDir.path() + "/world.json").toLocal8Bit().constData(), 1);
@@ -34,7 +35,8 @@ int main(int argc, char** argv)
         CGlobalLogic::releaseInstance();
         return 5;
     }
-    const int failures = lvtest::runClasses(argc, argv, only, pelko::test::WholeRun::EachClassInItsOwnProcess);
+    const int failures =
+        lvtest::runClasses(argc, argv, only, pelko::test::WholeRun::EachClassInItsOwnProcess);
     CGlobalLogic::releaseInstance();
     return failures == 0 ? 0 : 1;
 }

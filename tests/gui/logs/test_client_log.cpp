@@ -186,10 +186,11 @@ private slots:
         CLogInfoClient tab;
         tab.searchButton()->click();
         QCOMPARE(tab.model()->rowCount(), 6);
-        QCOMPARE(column(tab, 1), QStringList(6, QStringLiteral("%1").arg(at.toString("yyyy-MM-dd hh:mm:ss"))));
+        QCOMPARE(column(tab, 1),
+                 QStringList(6, QStringLiteral("%1").arg(at.toString("yyyy-MM-dd hh:mm:ss"))));
         QCOMPARE(column(tab, 2), QStringList(6, QStringLiteral("admin")));
-        QCOMPARE(column(tab, 3),
-                 QStringList({"Login", "Save Tour Node", "Remove Tour Node", "Call Tour", QString(), QString()}));
+        QCOMPARE(column(tab, 3), QStringList({"Login", "Save Tour Node", "Remove Tour Node", "Call Tour",
+                                              QString(), QString()}));
         QCOMPARE(column(tab, 4),
                  QStringList({"Device Not Exist", QString(), QString(), "Recorder", QString(), QString()}));
         QCOMPARE(column(tab, 5), QStringList({"1", QString(), "4", "3", QString(), QString()}));
@@ -258,8 +259,8 @@ private slots:
         QCOMPARE(tab.backupFileName(), tab.backupBaseName() + QStringLiteral(".xls"));
         const QString prefix = QStringLiteral("Client Log(Operation)-");
         QVERIFY(tab.backupBaseName().startsWith(prefix));
-        const QDateTime stamp =
-            QDateTime::fromString(tab.backupBaseName().mid(prefix.size()), QStringLiteral("yyyy-MM-dd-hh-mm-ss"));
+        const QDateTime stamp = QDateTime::fromString(tab.backupBaseName().mid(prefix.size()),
+                                                      QStringLiteral("yyyy-MM-dd-hh-mm-ss"));
         QVERIFY(stamp.isValid());
         QVERIFY(stamp >= before.addMSecs(-before.time().msec()) && stamp <= QDateTime::currentDateTime());
         QCOMPARE(tab.backupPath(), answer);
@@ -296,7 +297,8 @@ private slots:
         }
         QVERIFY(inOrder);
         QCOMPARE(page, kPages);
-        QCOMPARE(column(tab, 6), QStringList({QStringLiteral("row %1").arg(kRows - 1), QStringLiteral("row %1").arg(kRows)}));
+        QCOMPARE(column(tab, 6),
+                 QStringList({QStringLiteral("row %1").arg(kRows - 1), QStringLiteral("row %1").arg(kRows)}));
         QCOMPARE(buttons(tab), qMakePair(true, false));
     }
 };

@@ -44,9 +44,8 @@ void prepare(CLogInfoDevice& tab)
 // Waits for a page of n rows with these paging buttons.
 bool pageShown(const CLogInfoDevice& tab, int n, bool previous, bool next)
 {
-    return waitUntil([&] {
-        return tab.model()->rowCount() == n && buttons(tab) == qMakePair(previous, next);
-    });
+    return waitUntil(
+        [&] { return tab.model()->rowCount() == n && buttons(tab) == qMakePair(previous, next); });
 }
 
 } // namespace
@@ -125,10 +124,12 @@ private slots:
             const char* what;
             std::function<void()> change, back;
         } changes[] = {
-            {"type", [&] { tab.typeChoice()->setCurrentIndex(3); }, [&] { tab.typeChoice()->setCurrentIndex(0); }},
+            {"type", [&] { tab.typeChoice()->setCurrentIndex(3); },
+             [&] { tab.typeChoice()->setCurrentIndex(0); }},
             {"device", [&] { tab.deviceChoice()->setCurrentIndex(1); },
              [&] { tab.deviceChoice()->setCurrentIndex(0); }},
-            {"end", [&] { tab.endEdit()->setDateTime(end.addSecs(-60)); }, [&] { tab.endEdit()->setDateTime(end); }},
+            {"end", [&] { tab.endEdit()->setDateTime(end.addSecs(-60)); },
+             [&] { tab.endEdit()->setDateTime(end); }},
             {"begin", [&] { tab.beginEdit()->setDateTime(end.addDays(-2)); },
              [&] { tab.beginEdit()->setDateTime(QDateTime(logstest::recorderLogDay(), QTime(0, 0, 0))); }},
         };
@@ -156,7 +157,8 @@ private slots:
             tab.onUpdateDevicesInfo(1);
         };
         // Still there, now second: chosen again, the rows stay.
-        refill({{QStringLiteral("Camera"), session().camera}, {QStringLiteral("Recorder"), session().recorder}});
+        refill(
+            {{QStringLiteral("Camera"), session().camera}, {QStringLiteral("Recorder"), session().recorder}});
         QCOMPARE(tab.deviceChoice()->currentText(), QStringLiteral("Recorder"));
         QCOMPARE(tab.model()->rowCount(), 128);
         // Gone: the first device is chosen and the table empties.

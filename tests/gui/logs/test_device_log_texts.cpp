@@ -5,9 +5,9 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QToolButton>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QToolButton>
 #include <cstring>
 
 class TestDeviceLogTexts : public QObject
@@ -42,7 +42,8 @@ private slots:
             {"configuration name", 2, 0, "GUISet", "ConfigOperation", "[Save Config]GUI"},
             {"configuration case differs", 2, 0, "guiset", "ConfigOperation", "[Save Config]guiset"},
             {"configuration shown as named", 2, 0, "NetCommon", "ConfigOperation", "[Save Config]NetCommon"},
-            {"last configuration name", 2, 0, "StorageFailure", "ConfigOperation", "[Save Config]Storage Failure"},
+            {"last configuration name", 2, 0, "StorageFailure", "ConfigOperation",
+             "[Save Config]Storage Failure"},
             {"configuration kind 1", 2, 1, "GUISet", "ConfigOperation", ""},
             {"disk over alone", 3, 2, "x", "StorageManager", "Disk Over"},
             {"disk error", 3, 4, "Disk 2", "StorageManager", "[Disk Error]Disk 2"},
@@ -88,7 +89,8 @@ private slots:
             int category, kind;
             const char* info;
             const char* user;
-        } records[] = {{1, 1, "TimeChanged", "admin"}, {6, 10, "x", "guard"}, {8, 0, "x", ""}, {5, 0, "", "System"}};
+        } records[] = {
+            {1, 1, "TimeChanged", "admin"}, {6, 10, "x", "guard"}, {8, 0, "x", ""}, {5, 0, "", "System"}};
         for (const auto& r : records) {
             Pelko_LogInfo record;
             std::memset(&record, 0, sizeof record);
@@ -136,8 +138,8 @@ private slots:
         QStringList types;
         for (int i = 0; i < page.typeChoice()->count(); ++i)
             types << page.typeChoice()->itemText(i);
-        QCOMPARE(types, QStringList({"All", "SystemManager", "ConfigOperation", "StorageManager", "AlarmEvent",
-                                     "RecordOperation", "UserManager", "FileAccess"}));
+        QCOMPARE(types, QStringList({"All", "SystemManager", "ConfigOperation", "StorageManager",
+                                     "AlarmEvent", "RecordOperation", "UserManager", "FileAccess"}));
         QStringList headers;
         for (int i = 0; i < page.model()->columnCount(); ++i)
             headers << page.model()->headerData(i, Qt::Horizontal).toString();
