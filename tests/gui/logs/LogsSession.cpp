@@ -1,23 +1,24 @@
 #include "tests/gui/logs/LogsSession.h"
 
-#include "gui/app/GlobalLogic.h"
 #include "gui/app/SqlLogManager.h"
-#include "tests/support/Wait.h"
+#include "tests/support/PageTest.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <atomic>
+#include <iterator>
 
 namespace logstest {
 
 Session& session()
 {
     static Session s;
+    if (!s.recorder) {
+        s.recorder = pagetest::device(QStringLiteral("Recorder"));
+        s.camera = pagetest::device(QStringLiteral("Camera"));
+    }
     return s;
 }
 
@@ -58,61 +59,6 @@ QByteArray worldJson()
     return QJsonDocument(world).toJson(QJsonDocument::Compact);
 }
 
-bool waitUntil(const std::function<bool()>& done, int deadlineMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    const qint64 deadline =
-        qint64(pelko::test::scaledDeadline(std::chrono::milliseconds(deadlineMs)).count());
-    while (!done()) {
-        if (clock.elapsed() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-bool start(const QByteArray& adminPassword)
-{
-    CGlobalLogic* logic = CGlobalLogic::instance();
-    static std::atomic<int> loginEvents{0};
-    CGlobalLogic::Hooks hooks = CGlobalLogic::programHooks();
-    hooks.setLogSavingDays = [inner = hooks.setLogSavingDays](int days) {
-        if (inner)
-            inner(days);
-        ++loginEvents;
-    };
-    logic->setHooks(hooks);
-    if (logic->userLogin(QStringLiteral("admin"), QString::fromLatin1(adminPassword), 0, nullptr) != 1)
-        return false;
-    if (!waitUntil([] { return loginEvents.load() > 0; }))
-        return false;
-    CSqlLogManager* store = CSqlLogManager::instance();
-    if (!waitUntil([&] { return store->isOpened(); }))
-        return false;
-    const int group = logic->addGroup(QStringLiteral("Site"));
-    if (group <= 0)
-        return false;
-    lvtest::GuiThreadSpy connected(logic, &CGlobalLogic::deviceConnected);
-    Session& s = session();
-    s.recorder = logic->addDevice(group, 0, QStringLiteral("127.0.0.21"), 34567, QString(),
-                                  QStringLiteral("admin"), QString(), QStringLiteral("Recorder"), 0);
-    s.camera = logic->addDevice(group, 0, QStringLiteral("127.0.0.22"), 34567, QString(),
-                                QStringLiteral("admin"), QString(), QStringLiteral("Camera"), 0);
-    if (s.recorder <= 0 || s.camera <= 0)
-        return false;
-    return waitUntil(
-        [&] {
-            bool recorder = false, camera = false;
-            for (const auto& args : connected) {
-                recorder = recorder || args.at(0).toLongLong() == s.recorder;
-                camera = camera || args.at(0).toLongLong() == s.camera;
-            }
-            return recorder && camera;
-        },
-        15000);
-}
-
 namespace {
 
 QSqlDatabase logFile()
@@ -137,7 +83,7 @@ bool clearClientLog()
     mark.LogType = 0;
     mark.SubLogType = 99;
     store->addLog(mark);
-    if (!waitUntil([] {
+    if (!pagetest::waitUntil([] {
             QSqlQuery q(logFile());
             return q.exec(QStringLiteral("select count(*) from operateLogInfo where SubLogType = 99")) &&
                    q.next() && q.value(0).toInt() > 0;

@@ -1,12 +1,11 @@
 #pragma once
-// What the log page's tests share: one logged-in session of the real library on a small world of
-// two devices, "Recorder" with 300 log entries on one past day and "Camera", both added to the
-// client and online; the client log's file; waits with deadlines.
-#include "tests/gui/liveview/LiveViewTest.h"
-
+// What the log page's tests share: the world of two devices, "Recorder" with 300 log entries on
+// one past day and "Camera", which the page test fixture logs in on and adds to the client; and
+// the client log's file.
 #include <QDate>
+#include <QDateTime>
+#include <QList>
 #include <QString>
-#include <functional>
 
 namespace logstest {
 
@@ -25,10 +24,6 @@ QDate recorderLogDay();
 
 // The world file's text.
 QByteArray worldJson();
-// Logs the administrator in and adds both devices; false when they are not online in time.
-bool start(const QByteArray& adminPassword);
-
-bool waitUntil(const std::function<bool()>& done, int deadlineMs = 10000);
 
 // Rows written straight into the logged-in user's logs.db, as another program would.
 struct Row

@@ -5,6 +5,7 @@
 #include "gui/logs/CLogInfoClient.h"
 #include "gui/widgets/Choosers.h"
 #include "tests/gui/logs/LogsSession.h"
+#include "tests/support/PageTest.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -69,11 +70,16 @@ class TestClientLog : public QObject
 private slots:
     void init()
     {
+        pagetest::reset();
         QVERIFY(logstest::clearClientLog());
-        lvtest::clearToast();
     }
 
-    void cleanup() { kit::setChooserHook(nullptr); }
+    // The fixture answers choosers again.
+    void cleanup()
+    {
+        kit::setChooserHook(
+            [](const kit::ChooserRequest& request) { return pagetest::chooser().take(request); });
+    }
 
     void freshTab()
     {
@@ -123,7 +129,7 @@ private slots:
         tab.previousButton()->click();
         QCOMPARE(tab.model()->rowCount(), 128);
         QCOMPARE(buttons(tab), qMakePair(false, true));
-        QCOMPARE(lvtest::toastText(), QString());
+        QVERIFY(pagetest::toasts().all().isEmpty());
     }
 
     void messages()
@@ -131,25 +137,25 @@ private slots:
         CLogInfoClient tab;
         // "All" on an empty log: nothing to say, nothing to page.
         tab.searchButton()->click();
-        QCOMPARE(lvtest::toastText(), QString());
+        QVERIFY(pagetest::toasts().all().isEmpty());
         QCOMPARE(buttons(tab), qMakePair(false, false));
 
         QVERIFY(logstest::insertRows(rows(3, 1)));
         tab.typeSelector()->setCurrentIndex(2); // "Logout": no match
         QCOMPARE(tab.typeSelector()->currentText(), QStringLiteral("Logout"));
         tab.searchButton()->click();
-        QCOMPARE(lvtest::toastText(), QStringLiteral("No logs"));
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("No logs"));
         QCOMPARE(buttons(tab), qMakePair(false, false));
 
         // A range that is empty is refused before the store is asked.
-        lvtest::clearToast();
+        pagetest::toasts().clear();
         tab.typeSelector()->setCurrentIndex(1);
         tab.searchButton()->click();
         QCOMPARE(tab.model()->rowCount(), 3);
         QSignalSpy counts(CSqlLogManager::instance(), &CSqlLogManager::getQueryLogInfoNumResult);
         tab.endEdit()->setDateTime(tab.beginEdit()->dateTime());
         tab.searchButton()->click();
-        QCOMPARE(lvtest::toastText(), QStringLiteral("Begin time more than end time"));
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("Begin time more than end time"));
         QCOMPARE(counts.count(), 0);
         QCOMPARE(tab.model()->rowCount(), 3);
     }
@@ -303,5 +309,5 @@ private slots:
     }
 };
 
-LIVEVIEW_TEST(TestClientLog);
+PAGE_TEST(TestClientLog);
 #include "test_client_log.moc"

@@ -3,6 +3,7 @@
 // the conditions of the last search, and the refill of the device choice.
 #include "gui/logs/CLogInfoDevice.h"
 #include "tests/gui/logs/LogsSession.h"
+#include "tests/support/PageTest.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -11,7 +12,7 @@
 #include <QToolButton>
 
 using logstest::session;
-using logstest::waitUntil;
+using pagetest::waitUntil;
 
 namespace {
 
@@ -55,7 +56,7 @@ class TestDeviceLog : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { lvtest::clearToast(); }
+    void init() { pagetest::reset(); }
 
     void pagesOfADevicesLog()
     {
@@ -81,7 +82,7 @@ private slots:
         tab.previousButton()->click();
         QVERIFY(pageShown(tab, 128, true, true));
         QCOMPARE(rows(tab), middle);
-        QCOMPARE(lvtest::toastText(), QString());
+        QVERIFY(pagetest::toasts().all().isEmpty());
     }
 
     void aDayWithoutEntries()
@@ -92,7 +93,7 @@ private slots:
         tab.beginEdit()->setDateTime(QDateTime(next, QTime(0, 0, 0)));
         tab.endEdit()->setDateTime(QDateTime(next, QTime(23, 59, 59)));
         tab.searchButton()->click();
-        QVERIFY(waitUntil([] { return lvtest::toastText() == QStringLiteral("No logs"); }));
+        QVERIFY(waitUntil([] { return pagetest::toasts().last() == QStringLiteral("No logs"); }));
         QCOMPARE(tab.model()->rowCount(), 0);
         QCOMPARE(buttons(tab), qMakePair(false, false));
     }
@@ -101,15 +102,15 @@ private slots:
     {
         CLogInfoDevice tab;
         tab.searchButton()->click();
-        QCOMPARE(lvtest::toastText(), QStringLiteral("There is no device!"));
-        lvtest::clearToast();
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("There is no device!"));
+        pagetest::toasts().clear();
         tab.onSearchNextLogInfo();
-        QCOMPARE(lvtest::toastText(), QStringLiteral("There is no device!"));
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("There is no device!"));
         // The begin is checked before the device.
-        lvtest::clearToast();
+        pagetest::toasts().clear();
         tab.endEdit()->setDateTime(tab.beginEdit()->dateTime());
         tab.searchButton()->click();
-        QCOMPARE(lvtest::toastText(), QStringLiteral("Begin time more than end time"));
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("Begin time more than end time"));
     }
 
     void pagingButtonsFollowTheConditions()
@@ -172,5 +173,5 @@ private slots:
     }
 };
 
-LIVEVIEW_TEST(TestDeviceLog);
+PAGE_TEST(TestDeviceLog);
 #include "test_device_log.moc"

@@ -1,7 +1,7 @@
 // The device log's record texts: the type and remark a category, kind and data word give, and the
 // rows of the device tab built from them.
 #include "gui/logs/CLogInfoDevice.h"
-#include "tests/gui/liveview/LiveViewTest.h"
+#include "tests/support/PageTest.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -15,6 +15,8 @@ class TestDeviceLogTexts : public QObject
     Q_OBJECT
 
 private slots:
+    void init() { pagetest::reset(); }
+
     void texts_data()
     {
         QTest::addColumn<int>("category");
@@ -126,10 +128,10 @@ private slots:
         QCOMPARE(page.kindText(), QStringLiteral("Manual Record"));
 
         // A first page without records adds no row and says so.
-        lvtest::clearToast();
+        pagetest::toasts().clear();
         page.onDeviceLogInfoSearch(Pelko_LogInfo{}, 0);
         QCOMPARE(m->rowCount(), 4);
-        QCOMPARE(lvtest::toastText(), QStringLiteral("No logs"));
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("No logs"));
     }
 
     void form()
@@ -151,5 +153,5 @@ private slots:
     }
 };
 
-LIVEVIEW_TEST(TestDeviceLogTexts);
+PAGE_TEST(TestDeviceLogTexts);
 #include "test_device_log_texts.moc"

@@ -7,6 +7,7 @@
 #include "gui/logs/CLogInfoWidget.h"
 #include "platform/devsim/DevSim.h"
 #include "tests/gui/logs/LogsSession.h"
+#include "tests/support/PageTest.h"
 
 #include <QComboBox>
 #include <QLayout>
@@ -16,7 +17,7 @@
 #include <cstring>
 
 using logstest::session;
-using logstest::waitUntil;
+using pagetest::waitUntil;
 
 namespace {
 
@@ -43,6 +44,8 @@ class TestLogPage : public QObject
     Q_OBJECT
 
 private slots:
+    void init() { pagetest::reset(); }
+
     void madeByThePageFactory()
     {
         for (const UnbuiltPage& p : unbuiltPages())
@@ -97,5 +100,5 @@ private slots:
     }
 };
 
-LIVEVIEW_TEST(TestLogPage);
+PAGE_TEST(TestLogPage);
 #include "test_log_page.moc"
