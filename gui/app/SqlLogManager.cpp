@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -418,27 +419,77 @@ void CSqlLogManager::queryLogInfo(int pageSize, QDateTime begin, QDateTime end, 
     }
     const int k = m_pageIndex;
 
+    // Ids beyond the page's bound: after the last row shown (next), from the page's first row
+    // (previous), any (first page).
+    const qint64 after = direction == 2   ? qint64(m_pageLastId[k])
+                         : direction == 1 ? qint64(m_pageFirstId[k]) - 1
+                                          : std::numeric_limits<qint64>::min();
     int delivered = 0;
     bool first = true;
-    const std::unique_ptr<QSqlQuery> q = select(table);
-    while (q && delivered < pageSize && q->next()) {
-        const int id = q->value(0).toInt();
-        const bool candidate = (direction == 2 && id > m_pageLastId[k]) ||
-                               (direction == 1 && id >= m_pageFirstId[k]) || direction == 0;
-        if (!candidate)
-            continue;
-        QDateTime time;
-        const Pelko_LogInfo record = recordFromRow(*q, false, &time);
-        if (!matches(record, time, begin, end, table, subType))
-            continue;
+    pageRows(table, after, begin, end, subType, pageSize, [&](int id, const Pelko_LogInfo& record) {
         if (first)
             m_pageFirstId[k] = id;
         first = false;
         m_pageLastId[k] = id;
         emit queryLogInfoResult(record);
         ++delivered;
-    }
+    });
     emit getQueryLogInfoNumResult(k, subType != 0 ? delivered : pageSize, m_pageFirstId[k], m_pageLastId[k]);
+}
+
+void CSqlLogManager::pageRows(int table, qint64 after, const QDateTime& begin, const QDateTime& end,
+                              int subType, int pageSize,
+                              const std::function<void(int, const Pelko_LogInfo&)>& deliver)
+{
+    QString name;
+    if (table < 0 || table > 1 || pageSize <= 0 || !readerConnection(&name))
+        return;
+    // SQLite walks the ids from the bound on and hands over only rows that match, at most the
+    // rows still missing from the page. Times in the store's own text form compare as texts; a
+    // time written in another form is left to the check below, which every row passes through.
+    QString sql = QStringLiteral("select * from %1 where id > :after and ifnull(LogType, 0) = :table "
+                                 "and (time between :begin and :end or length(time) <> 19 "
+                                 "or substr(time, 11, 1) <> ' ')")
+                      .arg(QLatin1String(table == 0 ? "operateLogInfo" : "alarmLogInfo"));
+    if (subType != 0)
+        sql += QStringLiteral(" and ifnull(SubLogType, 0) = :sub");
+    sql += QStringLiteral(" order by id limit :limit");
+    const QString beginText = timeText(begin);
+    const QString endText = timeText(end);
+    int delivered = 0;
+    for (;;) {
+        QSqlQuery q(QSqlDatabase::database(name, false));
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            return;
+        const int limit = pageSize - delivered;
+        q.bindValue(QStringLiteral(":after"), after);
+        q.bindValue(QStringLiteral(":table"), table);
+        q.bindValue(QStringLiteral(":begin"), beginText);
+        q.bindValue(QStringLiteral(":end"), endText);
+        if (subType != 0)
+            q.bindValue(QStringLiteral(":sub"), table == 1 ? subType - 1 : subType);
+        q.bindValue(QStringLiteral(":limit"), limit);
+        if (!q.exec())
+            return;
+        int fetched = 0;
+        while (q.next()) {
+            ++fetched;
+            const int id = q.value(0).toInt();
+            after = id;
+            QDateTime time;
+            Pelko_LogInfo record = recordFromRow(q, false, &time);
+            if (!matches(record, time, begin, end, table, subType))
+                continue;
+            record.Count = id; // a page's row carries its id
+            deliver(id, record);
+            ++delivered;
+        }
+        // Fewer rows than asked: the table has no more. A full answer with rows the check
+        // refused: the page goes on after the last one.
+        if (fetched < limit || delivered >= pageSize)
+            return;
+    }
 }
 
 void CSqlLogManager::queryBackupLogInfo(QDateTime begin, QDateTime end, int table, int subType, int)

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -90,6 +91,10 @@ private:
     bool readerConnection(QString* name);
     // The executed select of a table on that connection, or null.
     std::unique_ptr<QSqlQuery> select(int table);
+    // Hands deliver (id, record) the first pageSize matching rows of the table whose id is above
+    // after, in id order.
+    void pageRows(int table, qint64 after, const QDateTime& begin, const QDateTime& end, int subType,
+                  int pageSize, const std::function<void(int, const Pelko_LogInfo&)>& deliver);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

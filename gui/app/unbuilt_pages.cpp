@@ -8,7 +8,6 @@ const std::vector<UnbuiltPage>& unbuiltPages()
         {6, "CDeviceManagerWidget", "Device Manager"},
         {7, "CPlaybackWidget", "Playback"},
         {8, "CRecordSettings", "Record Settings"},
-        {9, "CLogInfoWidget", "Log"},
         {11, "CSystemConfigWidget", "System Config"},
         {12, "CAlarmInfoWidget", "Alarm Info"},
         {13, "CDeviceConfigWidget", "Device Config"},

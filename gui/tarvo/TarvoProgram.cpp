@@ -16,6 +16,7 @@
 #include "gui/liveview/CCaptureDialog.h"
 #include "gui/liveview/CRealPlayWidget.h"
 #include "gui/liveview/CTourConfigWidget.h"
+#include "gui/logs/CLogInfoWidget.h"
 #include "gui/shell/CDesktopInfoTipWidget.h"
 #include "gui/shell/CLoginDlg.h"
 #include "gui/shell/CMainTabBar.h"
@@ -92,6 +93,7 @@ void registerAreaPages()
 {
     CRealPlayWidget::registerPages();
     registerTourConfigPage();
+    CLogInfoWidget::registerPage();
 }
 
 TarvoServices defaultTarvoServices()

@@ -6,6 +6,7 @@
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/Skin.h"
+#include "gui/logs/CLogInfoWidget.h"
 #include "gui/shell/CDesktopInfoTipWidget.h"
 #include "gui/shell/CLoginDlg.h"
 #include "gui/shell/CMainTabBar.h"
@@ -155,7 +156,9 @@ PELKO_SCREENS(shell)
                        window.get());
         window->onSelectedFuction(0);
 
-        // Four pages on a strip 1000 wide: the oldest went into the overflow menu.
+        // Four pages on a strip 1000 wide: the oldest went into the overflow menu. The Log page is
+        // the program's own, as the program registers it.
+        CLogInfoWidget::registerPage();
         window->resize(1000, 720);
         for (int id : {6, 7, 8, 9})
             window->onSelectedFuction(id);

@@ -252,6 +252,115 @@ TEST_F(LogStore, FiltersAndCounts)
     EXPECT_EQ(sheet, QStringList({"close"})) << "no table 7: no sheet";
 }
 
+// The page query asks SQLite for the page's rows; a walk over the whole table by the documented
+// rule gives the same pages, rows whose time is written in another form included.
+TEST_F(LogStore, PagesAreThoseOfAWalkOverTheWholeTable)
+{
+    const QDateTime day(QDate(2021, 6, 10), QTime(0, 0, 0));
+    struct Stored
+    {
+        int id;
+        QString time;
+        QVariant logType;
+        int subType;
+    };
+    QList<Stored> stored;
+    {
+        QSqlDatabase db = check();
+        db.transaction();
+        QSqlQuery q(db);
+        for (int i = 0; i < 60; ++i) {
+            // Inside and outside the day, a few in ISO form, one unreadable, a few of another kind.
+            const QDateTime at = day.addSecs(3600 * (i % 30) - 3 * 3600);
+            QString time = at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            if (i % 7 == 3)
+                time = at.toString(Qt::ISODate);
+            if (i == 20)
+                time = QStringLiteral("yesterday");
+            const QVariant logType = i % 11 == 5 ? QVariant(1) : i == 33 ? QVariant() : QVariant(0);
+            q.prepare(
+                QStringLiteral("insert into operateLogInfo(time,DeviceID,ChannelID,LogType,SubLogType,Info,"
+                               "Status) values(?,1,0,?,?,'',0)"));
+            q.addBindValue(time);
+            q.addBindValue(logType);
+            q.addBindValue(i % 3);
+            ASSERT_TRUE(q.exec());
+            stored.push_back({q.lastInsertId().toInt(), time, logType, i % 3});
+        }
+        ASSERT_TRUE(db.commit());
+    }
+
+    // The documented walk: every row in id order, the page table of the store.
+    int refTable = -1, refPage = 0;
+    int refFirst[CSqlLogManager::kPages] = {}, refLast[CSqlLogManager::kPages] = {};
+    const auto reference = [&](int size, const QDateTime& begin, const QDateTime& end, int table, int sub,
+                               int direction, QList<int>* ids) {
+        if (table != refTable || direction == 0) {
+            refTable = table;
+            refPage = 0;
+            std::fill(std::begin(refFirst), std::end(refFirst), 0);
+            std::fill(std::begin(refLast), std::end(refLast), 0);
+        } else if (direction == 2 && refPage < CSqlLogManager::kPages - 1) {
+            ++refPage;
+            refFirst[refPage] = refFirst[refPage - 1];
+            refLast[refPage] = refLast[refPage - 1];
+        } else if (direction == 1) {
+            refFirst[refPage] = refLast[refPage] = 0;
+            refPage = std::max(0, refPage - 1);
+        }
+        const int k = refPage;
+        bool first = true;
+        // The rows are all in the operation table; the alarm table is empty.
+        for (const Stored& r : table == 0 ? stored : QList<Stored>()) {
+            if (int(ids->size()) >= size)
+                break;
+            const bool candidate = (direction == 2 && r.id > refLast[k]) ||
+                                   (direction == 1 && r.id >= refFirst[k]) ||
+                                   (direction != 1 && direction != 2);
+            QDateTime t = QDateTime::fromString(r.time, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            if (!t.isValid())
+                t = QDateTime::fromString(r.time, Qt::ISODate);
+            if (!candidate || !t.isValid() || t < begin || t.toSecsSinceEpoch() > end.toSecsSinceEpoch() ||
+                r.logType.toInt() != table || (sub != 0 && r.subType != (table == 1 ? sub - 1 : sub)))
+                continue;
+            if (first)
+                refFirst[k] = r.id;
+            first = false;
+            refLast[k] = r.id;
+            *ids << r.id;
+        }
+        return QList<int>{k, sub != 0 ? int(ids->size()) : size, refFirst[k], refLast[k]};
+    };
+
+    const QDateTime begin = day, end = day.addSecs(86399);
+    const struct
+    {
+        int size, table, sub, direction;
+    } steps[] = {{4, 0, 0, 0}, {4, 0, 0, 2},   {4, 0, 0, 2},  {4, 0, 0, 1}, {4, 0, 0, 2}, {4, 0, 0, 2},
+                 {4, 0, 0, 2}, {4, 0, 0, 2},   {4, 0, 0, 2},  {4, 0, 0, 1}, {3, 0, 1, 0}, {3, 0, 1, 2},
+                 {3, 0, 1, 2}, {3, 0, 2, 2},   {3, 0, 2, 1},  {5, 0, 0, 3}, {4, 1, 0, 0}, {4, 1, 1, 0},
+                 {0, 0, 0, 0}, {128, 0, 0, 0}, {128, 0, 0, 2}};
+    int n = 0;
+    for (const auto& step : steps) {
+        QList<int> ids, expectedIds;
+        const QList<int> expected =
+            reference(step.size, begin, end, step.table, step.sub, step.direction, &expectedIds);
+        Page p;
+        const auto a = QObject::connect(store, &CSqlLogManager::queryLogInfoResult,
+                                        [&](Pelko_LogInfo r) { ids << r.Count; });
+        const auto b = QObject::connect(store, &CSqlLogManager::getQueryLogInfoNumResult,
+                                        [&](int k, int count, int first, int last) {
+                                            p.count = {k, count, first, last};
+                                        });
+        store->queryLogInfo(step.size, begin, end, step.table, step.sub, -1, step.direction);
+        QObject::disconnect(a);
+        QObject::disconnect(b);
+        EXPECT_EQ(ids, expectedIds) << "step " << n;
+        EXPECT_EQ(p.count, expected) << "step " << n;
+        ++n;
+    }
+}
+
 TEST_F(LogStore, RetentionFollowsTheUsersSettingNeverBelow30Days)
 {
     const struct
