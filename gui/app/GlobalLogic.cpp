@@ -357,6 +357,16 @@ void CGlobalLogic::setSoundPlayer(ISoundPlayer* player)
     m_soundPlayer = player;
 }
 
+ISoundPlayer* CGlobalLogic::soundPlayer()
+{
+    if (!m_soundPlayer) {
+        if (!m_defaultSoundPlayer)
+            m_defaultSoundPlayer = createDefaultSoundPlayer();
+        m_soundPlayer = m_defaultSoundPlayer;
+    }
+    return m_soundPlayer;
+}
+
 // ---- client users and login ------------------------------------------------------------------
 
 int CGlobalLogic::userLogin(const QString& user, const QString& password, int type, const char* server)
