@@ -5,7 +5,6 @@
 #include "gui/app/ClientSettings.h"
 #include "gui/app/GlobalData.h"
 #include "gui/widgets/CMessageBox.h"
-#include "gui/widgets/Choosers.h"
 #include "tests/gui/alarms/AlarmsTest.h"
 
 #include <QCheckBox>
@@ -48,18 +47,13 @@ class TestAlarmConfig : public QObject
     QString m_soundDir;
 
 private slots:
-    void initTestCase() { m_soundDir = CGlobalData::instance()->getSoundDir(); }
+    void initTestCase() { m_soundDir = useSoundDir(); }
     void init()
     {
+        pagetest::reset();
         freshAlarmSettings();
-        clearToast();
     }
-    void cleanup()
-    {
-        kit::setChooserHook({});
-        CMessageBox::setAnswerHook({});
-        CGlobalData::instance()->setSoundDir(m_soundDir);
-    }
+    void cleanup() { CGlobalData::instance()->setSoundDir(m_soundDir); }
     void cleanupTestCase() { freshAlarmSettings(); }
 
     void theForm()
@@ -120,7 +114,7 @@ private slots:
         }
         QCOMPARE(tab->preRecordBox()->text(), QStringLiteral("0"));
         QTest::mouseClick(tab->applyButton(), Qt::LeftButton);
-        QCOMPARE(toastText(), QStringLiteral("Success!"));
+        QCOMPARE(pagetest::toasts().all(), QStringList{QStringLiteral("Success!")});
         QSettings file(clientSettingsPath(), QSettings::IniFormat);
         file.beginGroup(QStringLiteral("AlarmGlobal"));
         QStringList keys = file.childKeys();
@@ -197,7 +191,7 @@ private slots:
         tab.show();
         tab.showBox(CAlarmGlobalConfigWidget::MotionRow)->setChecked(true);
         tab.onApply();
-        const QString toast = toastText();
+        const QString toast = pagetest::toasts().last();
         if (folderInItsPlace) {
             QVERIFY(QDir().rmdir(path));
         } else {
@@ -245,7 +239,7 @@ private slots:
     {
         RecordingPlayer player;
         int boxes = 0;
-        CMessageBox::setAnswerHook([&boxes](CMessageBox* box) {
+        pagetest::onNextBox([&boxes](CMessageBox* box) {
             ++boxes;
             box->reject();
         });
@@ -256,32 +250,28 @@ private slots:
         tab.show();
         tab.onPlaySoundMD();
         QCOMPARE(player.played(), QStringList{missing + QStringLiteral("motion.wav")});
-        QCOMPARE(toastText(), QString());
+        QCOMPARE(pagetest::toasts().all(), QStringList());
         QCOMPARE(boxes, 0);
     }
 
     void theBrowseSlotsAnswerTheChooser()
     {
-        QList<kit::ChooserRequest> asked;
-        QString answer = QStringLiteral("/srv/sounds/bell.wav");
-        kit::setChooserHook([&](const kit::ChooserRequest& request) {
-            asked << request;
-            return answer;
-        });
+        ChooserRecorder chooser;
+        chooser.answer = QStringLiteral("/srv/sounds/bell.wav");
         CAlarmGlobalConfigWidget tab;
         tab.show();
         tab.onBrowseSoundVL();
-        QCOMPARE(tab.soundFileBox(CAlarmGlobalConfigWidget::VideoLossRow)->text(), answer);
-        answer.clear();
+        QCOMPARE(tab.soundFileBox(CAlarmGlobalConfigWidget::VideoLossRow)->text(), chooser.answer);
+        chooser.answer.clear();
         tab.onBrowseSoundIOAlarm();
         QCOMPARE(tab.soundFileBox(CAlarmGlobalConfigWidget::IOAlarmRow)->text(), m_soundDir + "outAlarm.wav");
-        QCOMPARE(asked.size(), 2);
-        QCOMPARE(asked.at(0).kind, kit::ChooserRequest::OpenFile);
-        QCOMPARE(asked.at(0).caption, QStringLiteral("Select Sound File"));
-        QCOMPARE(asked.at(0).directory, QString());
-        QCOMPARE(asked.at(0).filter, QStringLiteral("Sound File(*.wav)"));
+        QCOMPARE(chooser.asked.size(), 2);
+        QCOMPARE(chooser.asked.at(0).kind, kit::ChooserRequest::OpenFile);
+        QCOMPARE(chooser.asked.at(0).caption, QStringLiteral("Select Sound File"));
+        QCOMPARE(chooser.asked.at(0).directory, QString());
+        QCOMPARE(chooser.asked.at(0).filter, QStringLiteral("Sound File(*.wav)"));
     }
 };
 
-ALARMS_TEST(TestAlarmConfig);
+PAGE_TEST(TestAlarmConfig);
 #include "test_alarm_config.moc"

@@ -61,8 +61,10 @@ class TestAlarmList : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { useSoundDir(); }
     void init()
     {
+        pagetest::reset();
         CModelManager::instance()->onClearList();
         setAlarmSwitches(true, false);
         setUserKey(QStringLiteral("System/MaxAlarmInfoNum"), QVariant());
@@ -117,7 +119,7 @@ private slots:
         QVERIFY(global->showBox(CAlarmGlobalConfigWidget::MotionRow)->isChecked());
         global->showBox(CAlarmGlobalConfigWidget::MotionRow)->setChecked(false);
         global->applyButton()->click();
-        QCOMPARE(toastText(), QStringLiteral("Success!"));
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("Success!"));
         world.raiseAlarm(kLobbyInWorld, 2, devsim::AlarmKind::Motion);
         world.raiseAlarm(kLobbyInWorld, 5, devsim::AlarmKind::VideoLoss);
         QTRY_COMPARE_WITH_TIMEOUT(alarmModel()->rowCount(), 5, 10000);
@@ -295,5 +297,5 @@ private slots:
     }
 };
 
-ALARMS_TEST(TestAlarmList);
+PAGE_TEST(TestAlarmList);
 #include "test_alarm_list.moc"

@@ -2,7 +2,6 @@
 // Apply writing the eight keys, values read back by the next instance, Listen, Default and the
 // file choosers.
 #include "gui/alarms/CAlarmPromptConfig.h"
-#include "gui/widgets/Choosers.h"
 #include "tests/gui/alarms/AlarmsTest.h"
 
 #include <QCheckBox>
@@ -36,8 +35,11 @@ class TestAlarmPrompt : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { forgetPromptSettings(); }
-    void cleanup() { kit::setChooserHook({}); }
+    void init()
+    {
+        pagetest::reset();
+        forgetPromptSettings();
+    }
     void cleanupTestCase() { forgetPromptSettings(); }
 
     void aFirstStartShowsTheDefaultsAndApplyWritesThemAll()
@@ -115,33 +117,29 @@ private slots:
 
     void eachBrowseButtonAsksForItsFile()
     {
-        QList<kit::ChooserRequest> asked;
-        QString answer;
-        kit::setChooserHook([&](const kit::ChooserRequest& request) {
-            asked << request;
-            return answer;
-        });
+        ChooserRecorder chooser;
         CAlarmPromptConfig page;
         const char* const words[] = {"Camera Masking File", "Motion Detect File", "Video Loss File",
                                      "Disk Full File",      "Disk Error File",    "External File"};
         for (int r = 0; r < CAlarmPromptConfig::RowCount; ++r) {
-            answer = QStringLiteral("/srv/sounds/%1.wav").arg(r);
+            chooser.answer = QStringLiteral("/srv/sounds/%1.wav").arg(r);
             QTest::mouseClick(page.browseButton(Row(r)), Qt::LeftButton);
-            QCOMPARE(page.pathBox(Row(r))->text(), answer);
-            QCOMPARE(asked.last().caption, QStringLiteral("Open File"));
-            QCOMPARE(asked.last().directory, QString());
-            QCOMPARE(asked.last().filter, QLatin1String(words[r]) + QStringLiteral("(*.wav)"));
+            QCOMPARE(page.pathBox(Row(r))->text(), chooser.answer);
+            QCOMPARE(chooser.asked.last().kind, kit::ChooserRequest::OpenFile);
+            QCOMPARE(chooser.asked.last().caption, QStringLiteral("Open File"));
+            QCOMPARE(chooser.asked.last().directory, QString());
+            QCOMPARE(chooser.asked.last().filter, QLatin1String(words[r]) + QStringLiteral("(*.wav)"));
         }
         // A cancelled chooser keeps the path; nothing is stored before Apply.
-        answer.clear();
+        chooser.answer.clear();
         QTest::mouseClick(page.browseButton(CAlarmPromptConfig::MotionDetectRow), Qt::LeftButton);
         QCOMPARE(page.pathBox(CAlarmPromptConfig::MotionDetectRow)->text(),
                  QStringLiteral("/srv/sounds/1.wav"));
-        QCOMPARE(asked.size(), 7);
+        QCOMPARE(chooser.asked.size(), 7);
         QVERIFY(!QSettings(userConfigPath(), QSettings::IniFormat)
                      .contains(QStringLiteral("AlarmSoundPath/MotionDetectPath")));
     }
 };
 
-ALARMS_TEST(TestAlarmPrompt);
+PAGE_TEST(TestAlarmPrompt);
 #include "test_alarm_prompt.moc"
