@@ -69,12 +69,14 @@ QString existingFileOrEmpty(const QString& path)
     return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
 }
 
-// Each access opens the file for itself, so every write is on disk when the call returns.
-void writeKey(const QString& key, const QVariant& value)
+// Each access opens the file for itself, so every write is on disk when the call returns; false
+// when it is not.
+bool writeKey(const QString& key, const QVariant& value)
 {
     QSettings settings(clientSettingsPath(), QSettings::IniFormat);
     settings.setValue(key, value);
     settings.sync();
+    return settings.status() == QSettings::NoError;
 }
 
 QString rememberedPassword(const QString& stored, bool savePassword)
@@ -90,15 +92,12 @@ QString rememberedUser()
 
 QVariant readUserKey(const QString& key, const QVariant& fallback)
 {
-    QSettings settings(userSettingsPath(rememberedUser()), QSettings::IniFormat);
-    return settings.value(key, fallback);
+    return userSetting(rememberedUser(), key, fallback);
 }
 
 void writeUserKey(const QString& key, const QVariant& value)
 {
-    QSettings settings(userSettingsPath(rememberedUser()), QSettings::IniFormat);
-    settings.setValue(key, value);
-    settings.sync();
+    setUserSettings(rememberedUser(), {{key, value}});
 }
 
 struct RecordPlanCache
@@ -127,6 +126,27 @@ QString userSettingsPath(const QString& userName)
 {
     const QString folder = userFolder(userName);
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/config.ini");
+}
+
+QVariant userSetting(const QString& userName, const QString& key, const QVariant& fallback)
+{
+    const QString path = userSettingsPath(userName);
+    if (path.isEmpty())
+        return fallback;
+    QSettings settings(path, QSettings::IniFormat);
+    return settings.value(key, fallback);
+}
+
+bool setUserSettings(const QString& userName, const QList<QPair<QString, QVariant>>& values)
+{
+    const QString path = userSettingsPath(userName);
+    if (path.isEmpty())
+        return false;
+    QSettings settings(path, QSettings::IniFormat);
+    for (const auto& value : values)
+        settings.setValue(value.first, value.second);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
 }
 
 bool clientSettingsLoaded()
@@ -353,10 +373,11 @@ AlarmSwitches alarmSwitches()
 // ---- setters: write the key at once, then the cache; they never load the cache ----
 
 #define PELKO_SETTER(type, name, key, field)                                                                 \
-    void name(type value)                                                                                    \
+    bool name(type value)                                                                                    \
     {                                                                                                        \
-        writeKey(QStringLiteral(key), value);                                                                \
+        const bool written = writeKey(QStringLiteral(key), value);                                           \
         cache().field = value;                                                                               \
+        return written;                                                                                      \
     }
 
 PELKO_SETTER(const QString&, setTheme, "GUI/theme", theme)
@@ -374,10 +395,11 @@ PELKO_SETTER(int, setPreRecordTime, "AlarmGlobal/PreRecordTime", preRecordTime)
 #undef PELKO_SETTER
 
 #define PELKO_SWITCH_SETTER(name, key, flag)                                                                 \
-    void name(bool value)                                                                                    \
+    bool name(bool value)                                                                                    \
     {                                                                                                        \
-        writeKey(QStringLiteral(key), value);                                                                \
+        const bool written = writeKey(QStringLiteral(key), value);                                           \
         flag = value;                                                                                        \
+        return written;                                                                                      \
     }
 
 PELKO_SWITCH_SETTER(setMotionDetect, "AlarmGlobal/MotionDetect", g_motionDetect)

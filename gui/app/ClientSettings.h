@@ -4,8 +4,11 @@
 // Every key has its default here; a missing file or key reads as the default and nothing is
 // written because something is missing. All of it runs in the GUI thread, except the alarm
 // switches, which the facade's alarm gate reads on library threads (see alarmSwitches()).
+#include <QList>
+#include <QPair>
 #include <QSize>
 #include <QString>
+#include <QVariant>
 
 struct sLoginInfo
 {
@@ -69,30 +72,32 @@ QString getLoginLicence();
 QString cachedCloudName();
 QString getSoundFile(int alarmKind); // "AlarmGlobal/SoundFile*" of alarm kinds 0, 1, 2, 4
 
-void setTheme(const QString& theme);
-void setLanguage(const QString& language);
+// Each setter writes its key to the application file at once and updates the cached value; those
+// of one key answer false when the file could not be written (the value still holds for this run).
+bool setTheme(const QString& theme);
+bool setLanguage(const QString& language);
 void setWindowSize(int width, int height);
 void setMinimizeSize(int width, int height);
-void setHasFrame(bool on);
-void setWindowStatus(int status);
-void setAutoLogin(bool on);
+bool setHasFrame(bool on);
+bool setWindowStatus(int status);
+bool setAutoLogin(bool on);
 // Switching "remember password" off also forgets the remembered password.
 void setSavePassword(bool on);
-void setShowWizard(bool on);
-void setWizardWaitTime(int seconds);
-void setAutoCapture(bool on);
-void setAutoCaptureTime(int seconds);
-void setLogsNumType(int index);
-void setMotionDetect(bool on);
-void setVideoLoss(bool on);
-void setBlindDetect(bool on);
-void setIOAlarm(bool on);
-void setSoundMD(bool on);
-void setSoundVL(bool on);
-void setSoundBD(bool on);
-void setSoundIOAlarm(bool on);
-void setAlarmRecord(bool on);
-void setPreRecordTime(int seconds);
+bool setShowWizard(bool on);
+bool setWizardWaitTime(int seconds);
+bool setAutoCapture(bool on);
+bool setAutoCaptureTime(int seconds);
+bool setLogsNumType(int index);
+bool setMotionDetect(bool on);
+bool setVideoLoss(bool on);
+bool setBlindDetect(bool on);
+bool setIOAlarm(bool on);
+bool setSoundMD(bool on);
+bool setSoundVL(bool on);
+bool setSoundBD(bool on);
+bool setSoundIOAlarm(bool on);
+bool setAlarmRecord(bool on);
+bool setPreRecordTime(int seconds);
 // Stores the login triple. The password must be the hex cipher text (or empty); anything else,
 // or any password while "remember password" is off, is stored as empty.
 void setLoginInfo(const QString& userName, const QString& password, int accountType);
@@ -104,6 +109,13 @@ struct AlarmSwitches
     bool soundMD, soundVL, soundBD, soundIOAlarm;
 };
 AlarmSwitches alarmSwitches();
+
+// A key of the user's config.ini (userSettingsPath), or the fallback when the key is missing or
+// the name is refused: the file of a refused name is never opened.
+QVariant userSetting(const QString& userName, const QString& key, const QVariant& fallback);
+// Writes the keys, in order, into the user's config.ini; false when the name is refused (nothing
+// is written) or the file could not be written.
+bool setUserSettings(const QString& userName, const QList<QPair<QString, QVariant>>& values);
 
 // Per-user record-plan keys of the remembered user; each getter reads the file anew.
 int getDiskReserveSpace();

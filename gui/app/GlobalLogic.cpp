@@ -307,6 +307,16 @@ void CGlobalLogic::setSoundPlayer(ISoundPlayer* player)
     m_soundPlayer = player;
 }
 
+ISoundPlayer* CGlobalLogic::soundPlayer()
+{
+    if (!m_soundPlayer) {
+        if (!m_defaultSoundPlayer)
+            m_defaultSoundPlayer = createDefaultSoundPlayer();
+        m_soundPlayer = m_defaultSoundPlayer;
+    }
+    return m_soundPlayer;
+}
+
 // ---- library events ----------------------------------------------------------------------------
 
 int CGlobalLogic::onLibraryEvent(int kind, int code, long dev, int p1, int p2, void* d1, void* d2, int p3,

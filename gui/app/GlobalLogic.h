@@ -51,6 +51,9 @@ public:
     static Hooks programHooks();
     // Where alarm sounds go; the default plays them with QSoundEffect.
     void setSoundPlayer(ISoundPlayer* player);
+    // The player alarm sounds go to (the default one made on first use); pages that let the user
+    // listen to a sound play it here too.
+    ISoundPlayer* soundPlayer();
 
     static QString errorString(int code);
     static QString upgradeErrorString(int code);

@@ -112,10 +112,5 @@ void CGlobalLogic::playAlarmSound(int kind)
         dir = appDirectory() + QStringLiteral("/sound/") + getLanguage() + QStringLiteral("/");
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
-    if (!m_soundPlayer) {
-        if (!m_defaultSoundPlayer)
-            m_defaultSoundPlayer = createDefaultSoundPlayer();
-        m_soundPlayer = m_defaultSoundPlayer;
-    }
-    m_soundPlayer->play(dir + file);
+    soundPlayer()->play(dir + file);
 }

@@ -1,9 +1,9 @@
 #include "gui/liveview/CCaptureDialog.h"
 
 #include "gui/app/GlobalLogic.h"
+#include "gui/widgets/Choosers.h"
 
 #include <QDateTime>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -158,9 +158,7 @@ void CCaptureDialog::onCancel()
 
 void CCaptureDialog::onBrowseSavePath()
 {
-    const QString dir =
-        QFileDialog::getExistingDirectory(this, tr("Open Directory"), m_lineEditSavePath->text(),
-                                          QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    const QString dir = kit::chooseFolder(this, tr("Open Directory"), m_lineEditSavePath->text());
     if (!dir.isEmpty())
         m_lineEditSavePath->setText(dir);
 }

@@ -1,5 +1,6 @@
 #include "gui/tarvo/TarvoProgram.h"
 
+#include "gui/alarms/AlarmPages.h"
 #include "gui/app/AppDirectory.h"
 #include "gui/app/AutoCapture.h"
 #include "gui/app/ClientSettings.h"
@@ -94,6 +95,7 @@ void registerAreaPages()
     CRealPlayWidget::registerPages();
     registerTourConfigPage();
     CLogInfoWidget::registerPage();
+    registerAlarmPages();
 }
 
 TarvoServices defaultTarvoServices()

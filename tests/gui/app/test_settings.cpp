@@ -232,4 +232,58 @@ TEST(Settings, RecordPlanKeysLiveInTheRememberedUsersFile)
     EXPECT_EQ(getDiskReserveSpace(), 5);
 }
 
+TEST(Settings, SettersSayWhetherTheirKeyReachedTheFile)
+{
+    EXPECT_TRUE(setMotionDetect(true));
+    EXPECT_TRUE(setPreRecordTime(4));
+    EXPECT_TRUE(setTheme(QStringLiteral("dark")));
+    // A folder where the file belongs: nothing can be written, and the setters say so. The value
+    // still holds for this run.
+    ASSERT_TRUE(QFile::remove(appFile()));
+    ASSERT_TRUE(QDir().mkdir(appFile()));
+    EXPECT_FALSE(setMotionDetect(false));
+    EXPECT_FALSE(setPreRecordTime(7));
+    EXPECT_FALSE(setTheme(QStringLiteral("light")));
+    EXPECT_FALSE(getMotionDetect());
+    EXPECT_EQ(getPreRecordTime(), 7);
+    ASSERT_TRUE(QDir().rmdir(appFile()));
+}
+
+TEST(Settings, UserFilesOfRefusedNamesAreNeverOpened)
+{
+    const QString users = appDirectory() + QStringLiteral("/data/users");
+    ASSERT_TRUE(QDir().mkpath(users + QStringLiteral("/guard")));
+    EXPECT_TRUE(
+        setUserSettings(QStringLiteral("guard"), {{QStringLiteral("System/MaxAlarmInfoNum"), 60000}}));
+    EXPECT_EQ(userSetting(QStringLiteral("guard"), QStringLiteral("System/MaxAlarmInfoNum"), 0).toInt(),
+              60000);
+    EXPECT_EQ(userSetting(QStringLiteral("nobody"), QStringLiteral("System/MaxAlarmInfoNum"), 30000).toInt(),
+              30000);
+
+    // Files where a refused name would lead, and one in the working folder, where an empty path
+    // could end up: none is read, none is written, no file appears.
+    const QString outside = appDirectory() + QStringLiteral("/data/config.ini");
+    {
+        QSettings planted(outside, QSettings::IniFormat);
+        planted.setValue(QStringLiteral("System/MaxAlarmInfoNum"), 3);
+    }
+    const QString working = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(appDirectory()));
+    const QStringList before =
+        keysOf(outside) + QDir(appDirectory()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const char* name : {"..", "../guard", "a/b", "a\\b", "a\tb", "", "."}) {
+        const QString user = QString::fromLatin1(name);
+        EXPECT_EQ(userSetting(user, QStringLiteral("System/MaxAlarmInfoNum"), 30000).toInt(), 30000) << name;
+        EXPECT_FALSE(setUserSettings(user, {{QStringLiteral("System/MaxAlarmInfoNum"), 1}})) << name;
+    }
+    const QStringList after =
+        keysOf(outside) + QDir(appDirectory()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    ASSERT_TRUE(QDir::setCurrent(working));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(
+        QSettings(outside, QSettings::IniFormat).value(QStringLiteral("System/MaxAlarmInfoNum")).toInt(), 3);
+    EXPECT_EQ(userSetting(QStringLiteral("guard"), QStringLiteral("System/MaxAlarmInfoNum"), 0).toInt(),
+              60000);
+}
+
 } // namespace

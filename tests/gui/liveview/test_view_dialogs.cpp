@@ -4,6 +4,7 @@
 #include "gui/liveview/CAddViewProjectDlg.h"
 #include "gui/liveview/CCaptureDialog.h"
 #include "gui/liveview/CSystemState.h"
+#include "gui/widgets/Choosers.h"
 #include "gui/widgets/FancyMessageBox.h"
 #include "tests/gui/liveview/LiveViewTest.h"
 
@@ -175,6 +176,34 @@ private slots:
         QVERIFY(!viewer.load(1, 0, 0, m_dir.filePath(QStringLiteral("missing.bmp"))));
         QVERIFY(viewer.load(1, 0, 0, path));
         QCOMPARE(viewer.dialog()->sizeLabel()->text(), QStringLiteral("704*576"));
+    }
+
+    void saveFolderChosenThroughTheChooser()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("folder/cam.bmp"));
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(QImage(64, 48, QImage::Format_RGB32).save(path, "BMP"));
+        CCaptureDialog dialog(nullptr);
+        QCOMPARE(dialog.setPictureInfo(1, 0, 0, path), 0);
+        QList<kit::ChooserRequest> asked;
+        QString answer = m_dir.filePath(QStringLiteral("kept"));
+        kit::setChooserHook([&](const kit::ChooserRequest& request) {
+            asked << request;
+            return answer;
+        });
+        dialog.onBrowseSavePath();
+        QCOMPARE(dialog.savePathEdit()->text(), answer);
+        // A cancelled chooser keeps the folder.
+        answer.clear();
+        dialog.onBrowseSavePath();
+        kit::setChooserHook({});
+        QCOMPARE(dialog.savePathEdit()->text(), m_dir.filePath(QStringLiteral("kept")));
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.at(0).kind, kit::ChooserRequest::Folder);
+        QCOMPARE(asked.at(0).caption, QStringLiteral("Open Directory"));
+        QCOMPARE(asked.at(0).directory, QFileInfo(path).path());
+        QCOMPARE(asked.at(1).directory, m_dir.filePath(QStringLiteral("kept")));
+        QCOMPARE(asked.at(0).parent, &dialog);
     }
 
     void aboutHidesEmptyRows()
