@@ -25,6 +25,13 @@ QByteArray boundedText(const void* text, size_t max)
     return QByteArray(chars, int(strnlen(chars, max)));
 }
 
+// The download reports' file names and paths, decoded with the local 8-bit codec the record rows
+// use, so that a report finds its row.
+QString downloadText(const void* text)
+{
+    return QString::fromLocal8Bit(boundedText(text, kDownloadTextMax));
+}
+
 int asInt(const void* value)
 {
     return int(reinterpret_cast<intptr_t>(value));
@@ -184,10 +191,10 @@ void CGlobalLogic::dispatch(int kind, int code, long dev, int p1, int p2, void* 
                                     p3);
             break;
         case 12:
-            emit updateDownloadFileState(dev, p1, boundedText(d1, kDownloadTextMax), p2);
+            emit updateDownloadFileState(dev, p1, downloadText(d1), p2);
             break;
         case 13:
-            emit downloadByTimeState(dev, p1, QString::fromLocal8Bit(boundedText(d1, kDownloadTextMax)), p2);
+            emit downloadByTimeState(dev, p1, downloadText(d1), p2);
             break;
         case 14:
             playbackStateStep(p3);
@@ -327,15 +334,13 @@ void CGlobalLogic::onPlayPosition(int window, int position, int64_t playedTime, 
 void CGlobalLogic::notifyDownloadFilesPos(long dev, int p1, int p2, const char* text1, const char* text2,
                                           long p3)
 {
-    emit updateDownloadFilesPos(dev, p1, p2, boundedText(text1, kDownloadTextMax),
-                                boundedText(text2, kDownloadTextMax), p3);
+    emit updateDownloadFilesPos(dev, p1, p2, downloadText(text1), downloadText(text2), p3);
 }
 
 void CGlobalLogic::notifyDownloadByTimePos(long dev, int p1, int p2, const char* text1, const char* text2,
                                            long p3)
 {
-    emit downloadByTimePosChanged(dev, p1, p2, QString::fromLocal8Bit(boundedText(text1, kDownloadTextMax)),
-                                  QString::fromLocal8Bit(boundedText(text2, kDownloadTextMax)), p3);
+    emit downloadByTimePosChanged(dev, p1, p2, downloadText(text1), downloadText(text2), p3);
 }
 
 void CGlobalLogic::postMessage(const QString& text) const
