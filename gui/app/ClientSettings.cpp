@@ -82,21 +82,23 @@ QString rememberedPassword(const QString& stored, bool savePassword)
     return savePassword && isCipherText(stored) ? stored : QString();
 }
 
-// The record-plan keys follow the remembered user without loading the cache: start-up has.
-QString rememberedUser()
-{
-    return cache().login.userName;
-}
-
+// The record-plan keys live in the logged-in user's file, whoever the login dialog remembers.
+// Without a login (or for a refused name) they read their defaults and write nothing.
 QVariant readUserKey(const QString& key, const QVariant& fallback)
 {
-    QSettings settings(userSettingsPath(rememberedUser()), QSettings::IniFormat);
+    const QString path = userSettingsPath(loggedInUserName());
+    if (path.isEmpty())
+        return fallback;
+    QSettings settings(path, QSettings::IniFormat);
     return settings.value(key, fallback);
 }
 
 void writeUserKey(const QString& key, const QVariant& value)
 {
-    QSettings settings(userSettingsPath(rememberedUser()), QSettings::IniFormat);
+    const QString path = userSettingsPath(loggedInUserName());
+    if (path.isEmpty())
+        return;
+    QSettings settings(path, QSettings::IniFormat);
     settings.setValue(key, value);
     settings.sync();
 }
