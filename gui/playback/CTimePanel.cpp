@@ -136,8 +136,9 @@ void CTimeAxle::paintEvent(QPaintEvent* event)
     QFrame::paintEvent(event);
     QPainter painter(this);
     painter.setPen(Qt::gray);
+    // The date's baseline at y 10, the labels' at y 20 and their ticks from y 21 to 30.
     painter.translate(0, 10);
-    painter.drawText(int(m_centre - 30), 10, m_anchor.date().toString(QStringLiteral("yyyy-MM-dd")));
+    painter.drawText(int(m_centre - 30), 0, m_anchor.date().toString(QStringLiteral("yyyy-MM-dd")));
     painter.translate(0, 10);
     const QTime start = m_anchor.time();
     const int startX = int(m_offset + m_centre);
@@ -148,7 +149,7 @@ void CTimeAxle::paintEvent(QPaintEvent* event)
     int x = startX;
     int tx = 0;
     do {
-        painter.drawText(x, 10, t.toString(QStringLiteral("hh:mm")));
+        painter.drawText(x, 0, t.toString(QStringLiteral("hh:mm")));
         tx = int(m_labelHalfWidth + x - 1);
         painter.drawLine(tx, 1, tx, 10);
         t = t.addSecs(int(m_labelStep));
@@ -157,7 +158,7 @@ void CTimeAxle::paintEvent(QPaintEvent* event)
     t = start;
     x = startX;
     do {
-        painter.drawText(x, 10, t.toString(QStringLiteral("hh:mm")));
+        painter.drawText(x, 0, t.toString(QStringLiteral("hh:mm")));
         tx = int(m_labelHalfWidth + x - 1);
         painter.drawLine(tx, 1, tx, 10);
         t = t.addSecs(-int(m_labelStep));
