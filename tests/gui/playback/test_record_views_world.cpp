@@ -287,6 +287,24 @@ private slots:
         QVERIFY(pagetest::launcher().starts().at(0).arguments.contains(
             QStringLiteral("array:string:") +
             QUrl::fromLocalFile(downloads() + "/" + relative).toString(QUrl::FullyEncoded)));
+
+        // Another span of the same recording, the whole of it this time: the first file holds the
+        // fifteen seconds asked for, about half of the thirty.
+        QVERIFY(pagetest::waitUntil(
+            [] { return devsim::World::instance().stats(kLobbyInWorld).playbacks == 0; }));
+        pagetest::answerNextDialog<CDownloadByTimeFinishedDialog>(
+            [](CDownloadByTimeFinishedDialog* d) { d->onContinueDownloadBtnClick(); });
+        pagetest::answerNextDialog<CDownloadByTimeDialog>([](CDownloadByTimeDialog* d) { d->onOK(); });
+        m_view->timeButton(row)->click();
+        QCOMPARE(pagetest::pendingDialogHooks(), 0);
+        QVERIFY(m_view->isDownloading());
+        QVERIFY(pagetest::waitUntil([&] { return !m_view->isDownloading(); }, 30000));
+        const QString whole = m_view->model()->item(row)->data(TimeDownloadPathRole).toString();
+        QVERIFY(whole != relative);
+        const qint64 spanBytes = QFileInfo(downloads() + "/" + relative).size();
+        const qint64 wholeBytes = QFileInfo(downloads() + "/" + whole).size();
+        QVERIFY2(spanBytes > wholeBytes / 4 && spanBytes < wholeBytes * 3 / 4,
+                 qPrintable(QStringLiteral("%1 of %2").arg(spanBytes).arg(wholeBytes)));
     }
 
     void fastAndPauseReachThePlaybackWindow()
