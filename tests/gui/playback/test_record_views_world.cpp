@@ -292,6 +292,9 @@ private slots:
         // fifteen seconds asked for, about half of the thirty.
         QVERIFY(pagetest::waitUntil(
             [] { return devsim::World::instance().stats(kLobbyInWorld).playbacks == 0; }));
+        // Downloads are named by the second they start in.
+        const qint64 firstDone = QDateTime::currentSecsSinceEpoch();
+        QVERIFY(pagetest::waitUntil([&] { return QDateTime::currentSecsSinceEpoch() > firstDone; }, 3000));
         pagetest::answerNextDialog<CDownloadByTimeFinishedDialog>(
             [](CDownloadByTimeFinishedDialog* d) { d->onContinueDownloadBtnClick(); });
         pagetest::answerNextDialog<CDownloadByTimeDialog>([](CDownloadByTimeDialog* d) { d->onOK(); });
