@@ -84,20 +84,16 @@ QString rememberedPassword(const QString& stored, bool savePassword)
     return savePassword && isCipherText(stored) ? stored : QString();
 }
 
-// The record-plan keys follow the remembered user without loading the cache: start-up has.
-QString rememberedUser()
-{
-    return cache().login.userName;
-}
-
+// The record-plan keys live in the logged-in user's file, whoever the login dialog remembers.
+// Without a login (or for a refused name) they read their defaults and write nothing.
 QVariant readUserKey(const QString& key, const QVariant& fallback)
 {
-    return userSetting(rememberedUser(), key, fallback);
+    return userSetting(loggedInUserName(), key, fallback);
 }
 
 void writeUserKey(const QString& key, const QVariant& value)
 {
-    setUserSettings(rememberedUser(), {{key, value}});
+    setUserSettings(loggedInUserName(), {{key, value}});
 }
 
 struct RecordPlanCache

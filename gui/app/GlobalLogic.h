@@ -283,9 +283,9 @@ signals:
     void groupRemoved(long group);
     void updateRecordStatus(long device, int channel, int window, bool on);
     // The two texts are the facade's own copies, owned by the signal's arguments.
-    void updateDownloadFilesPos(long device, int p1, int p2, QByteArray text1, QByteArray text2, long p3);
+    void updateDownloadFilesPos(long device, int p1, int p2, QString text1, QString text2, long p3);
     void downloadByTimePosChanged(long device, int p1, int p2, QString text1, QString text2, long p3);
-    void updateDownloadFileState(long device, int p1, QByteArray text, int p2);
+    void updateDownloadFileState(long device, int p1, QString text, int p2);
     void downloadByTimeState(long device, int p1, QString text, int p2);
     void updateChannelNames(long device, char* names, int result);
     void updateFishEyeEnable(long device, bool enabled, int p1, int p2);

@@ -77,6 +77,13 @@ inline QByteArray boundedText(const void* text, size_t max)
     return QByteArray(chars, int(strnlen(chars, max)));
 }
 
+// The download reports' file names and paths, decoded with the local 8-bit codec the record rows
+// use, so that a report finds its row.
+inline QString downloadText(const void* text)
+{
+    return QString::fromLocal8Bit(boundedText(text, kDownloadTextMax));
+}
+
 // An event's pointer argument that carries a plain integer.
 inline int asInt(const void* value)
 {

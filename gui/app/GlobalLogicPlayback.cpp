@@ -190,11 +190,10 @@ bool CGlobalLogic::playbackEvent(const LibraryEvent& e)
                                 static_cast<const char*>(e.d1), e.p3);
         return true;
     case PELKO_EVENT_FILE_DOWNLOAD_ENDED:
-        emit updateDownloadFileState(e.dev, e.p1, boundedText(e.d1, kDownloadTextMax), e.p2);
+        emit updateDownloadFileState(e.dev, e.p1, downloadText(e.d1), e.p2);
         return true;
     case PELKO_EVENT_TIME_DOWNLOAD_ENDED:
-        emit downloadByTimeState(e.dev, e.p1, QString::fromLocal8Bit(boundedText(e.d1, kDownloadTextMax)),
-                                 e.p2);
+        emit downloadByTimeState(e.dev, e.p1, downloadText(e.d1), e.p2);
         return true;
     case PELKO_EVENT_PLAYBACK_PAUSED:
         playbackStateStep(e.p3);
@@ -244,15 +243,13 @@ void CGlobalLogic::onPlayPosition(int window, int position, int64_t playedTime, 
 void CGlobalLogic::notifyDownloadFilesPos(long dev, int p1, int p2, const char* text1, const char* text2,
                                           long p3)
 {
-    emit updateDownloadFilesPos(dev, p1, p2, boundedText(text1, kDownloadTextMax),
-                                boundedText(text2, kDownloadTextMax), p3);
+    emit updateDownloadFilesPos(dev, p1, p2, downloadText(text1), downloadText(text2), p3);
 }
 
 void CGlobalLogic::notifyDownloadByTimePos(long dev, int p1, int p2, const char* text1, const char* text2,
                                            long p3)
 {
-    emit downloadByTimePosChanged(dev, p1, p2, QString::fromLocal8Bit(boundedText(text1, kDownloadTextMax)),
-                                  QString::fromLocal8Bit(boundedText(text2, kDownloadTextMax)), p3);
+    emit downloadByTimePosChanged(dev, p1, p2, downloadText(text1), downloadText(text2), p3);
 }
 
 void CGlobalLogic::notifyPlaybackTimePos(long a, long b, long c)

@@ -1,7 +1,7 @@
 #include "gui/app/UserFolder.h"
 
+#include "PelkoClient.h"
 #include "gui/app/AppDirectory.h"
-#include "gui/app/GlobalLogic.h"
 
 #include <cstring>
 
@@ -28,7 +28,9 @@ QString loggedInUserName()
 {
     Pelko_UserInfo user;
     std::memset(&user, 0, sizeof user);
-    if (CGlobalLogic::instance()->getLoginedUser(&user) != 1)
+    // Asked of the library itself: before a login the answer must not start the library (and
+    // with it the facade) just to say that nobody is logged in.
+    if (Pelko_Client_GetLoginedUser(&user) != 1)
         return {};
     return QString::fromLocal8Bit(user.Name, int(strnlen(user.Name, sizeof user.Name)));
 }

@@ -36,24 +36,6 @@ QMap<QString, long>& deviceIds()
     return ids;
 }
 
-bool copyTree(const QString& from, const QString& to)
-{
-    QDir source(from);
-    if (!source.exists() || !QDir().mkpath(to))
-        return false;
-    for (const QString& entry : source.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString path = source.filePath(entry);
-        const QString target = to + QLatin1Char('/') + entry;
-        if (QFileInfo(path).isDir()) {
-            if (!copyTree(path, target))
-                return false;
-        } else if (!QFile::exists(target) && !QFile::copy(path, target)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool writeAppFile(const QString& dir, const QString& name, const QByteArray& bytes)
 {
     QFile file(dir + QLatin1Char('/') + name);
@@ -184,16 +166,7 @@ long device(const QString& name)
 
 bool waitUntil(const std::function<bool()>& done, int deadlineMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    const qint64 deadline =
-        qint64(pelko::test::scaledDeadline(std::chrono::milliseconds(deadlineMs)).count());
-    while (!done()) {
-        if (clock.elapsed() > deadline)
-            return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return pelko::test::waitRunningEvents(done, deadlineMs);
 }
 
 ToastLog& toasts()
@@ -294,7 +267,8 @@ int run(int argc, char** argv, const Options& options)
         return 2;
     appDir.setAutoRemove(std::getenv("PELKO_KEEP_APP_DIR") == nullptr);
     qputenv("PELKO_APP_DIR", appDir.path().toLocal8Bit());
-    if (!copyTree(QStringLiteral(PELKO_SKIN_DIR) + "/default", appDir.path() + "/skin/default") ||
+    if (!pelko::test::copyTree(QStringLiteral(PELKO_SKIN_DIR) + "/default",
+                               appDir.path() + "/skin/default") ||
         !writeAppFile(appDir.path(), QStringLiteral("config.ini"),
                       "[Secrets]\ndefaultAdminPassword=" + options.adminPassword + "\n"))
         return 2;

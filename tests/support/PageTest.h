@@ -20,6 +20,7 @@
 //      with a deadline while the event loop runs.
 // Options::world left empty gives no session: the program still gets its application directory,
 // skin and toast, for tests that feed the facade crafted events.
+#include "tests/support/GuiTestTools.h"
 #include "tests/support/QtTestClasses.h"
 
 #include <QDialog>
@@ -146,30 +147,8 @@ LauncherLog& launcher();
 // from the test log.
 void reset();
 
-// The arguments of a signal as the GUI thread receives them: queued from the library's threads,
-// directly when emitted on the GUI thread (QSignalSpy records on the emitting thread).
-class GuiThreadSpy
-{
-public:
-    template <typename Sender, typename... Args> GuiThreadSpy(Sender* sender, void (Sender::*signal)(Args...))
-    {
-        QObject::connect(sender, signal, &m_receiver, [this](Args... args) {
-            m_calls.append(QVariantList{QVariant::fromValue(std::decay_t<Args>(args))...});
-        });
-    }
-
-    qsizetype size() const { return m_calls.size(); }
-    qsizetype count() const { return m_calls.size(); }
-    bool isEmpty() const { return m_calls.isEmpty(); }
-    const QVariantList& at(qsizetype i) const { return m_calls.at(i); }
-    void clear() { m_calls.clear(); }
-    QList<QVariantList>::const_iterator begin() const { return m_calls.cbegin(); }
-    QList<QVariantList>::const_iterator end() const { return m_calls.cend(); }
-
-private:
-    QObject m_receiver; // lives on the GUI thread, where the spy is made
-    QList<QVariantList> m_calls;
-};
+// The arguments of a signal as the GUI thread receives them (tests/support/GuiTestTools.h).
+using GuiThreadSpy = pelko::test::GuiThreadSpy;
 
 using Factory = std::function<QObject*()>;
 std::vector<Factory>& registry();

@@ -130,7 +130,14 @@ PICTURES = [
     ("icons/Channel_Disconnected", "camera-video", TREE, "text", "glyph", None),
     ("icons/Group", "folder", TREE, "text", "glyph", None),
     ("icons/View", "view-list-icons", TREE, "text", "glyph", None),
+    # The record list's row buttons: download, download a span, go to the file, cancel.
+    ("icons/download", "download", TREE, "accent", "glyph", None),
+    ("icons/TimeDownload", "download-later", TREE, "accent", "glyph", None),
+    ("icons/flag", "flag", TREE, "positive", "glyph", None),
+    ("icons/delete", "edit-delete", TREE, "negative", "glyph", None),
 ]
+# A running download of a span: a dial filled in sixteen steps (icons/TimeDownload1 .. 16).
+TIME_DOWNLOAD_STEPS = 16
 
 # The video window's strip (Qt resources of the live view): name -> (theme icon, colour role, badge).
 STRIP = 20
@@ -348,6 +355,21 @@ def pad_arrow_svg(degrees):
     return svg_document(PAD_SIZE[0], PAD_SIZE[1], body)
 
 
+def progress_svg(step, size=24):
+    """A ring with the share step / TIME_DOWNLOAD_STEPS of it filled as a pie, from the top clockwise."""
+    c, r = size / 2, size / 2 - 2
+    body = '<circle cx="%g" cy="%g" r="%g" fill="%s" stroke="%s" stroke-width="1.5"/>' % (
+        c, c, r, colour("panel"), colour("accent"))
+    if step >= TIME_DOWNLOAD_STEPS:
+        body += '<circle cx="%g" cy="%g" r="%g" fill="%s"/>' % (c, c, r - 1.5, colour("accent"))
+    else:
+        a = 2 * math.pi * step / TIME_DOWNLOAD_STEPS
+        x, y = c + (r - 1.5) * math.sin(a), c - (r - 1.5) * math.cos(a)
+        body += '<path d="M%g %gL%g %gA%g %g 0 %d 1 %g %gz" fill="%s"/>' % (
+            c, c, c, c - (r - 1.5), r - 1.5, r - 1.5, 1 if a > math.pi else 0, x, y, colour("accent"))
+    return svg_document(size, size, body)
+
+
 def mark_svg(size):
     """The program's mark: an accent rounded square holding a lens."""
     r = size / 2
@@ -477,6 +499,8 @@ def skin_jobs(theme, skin):
             jobs.append((glyph_svg(theme, icon, size, role, extra), out + ".png"))
     for count in SPLITS:
         jobs.append((split_svg(count), os.path.join(skin, "buttons", "split%d.png" % count)))
+    for step in range(1, TIME_DOWNLOAD_STEPS + 1):
+        jobs.append((progress_svg(step), os.path.join(skin, "icons", "TimeDownload%d.png" % step)))
     for name, degrees in PAD_ARROWS:
         jobs.append((pad_arrow_svg(degrees), os.path.join(skin, "buttons", "ptz_%s.png" % name)))
     jobs.append((logo_svg(160, 40), os.path.join(skin, "logos", "logo_top_main.png")))

@@ -84,18 +84,17 @@ public:
                      .arg(n(a.SubLogType), n(a.DeviceID), n(a.ChannelID), n(a.Status), n(a.LogType)));
         });
         connect(logic, &CGlobalLogic::updateDownloadFilesPos, this,
-                [=](long d, int a, int b, QByteArray t1, QByteArray t2, long c) {
+                [=](long d, int a, int b, QString t1, QString t2, long c) {
                     line(QStringLiteral("updateDownloadFilesPos %1 %2 %3 %4 %5 %6")
-                             .arg(n(d), n(a), n(b), QString::fromLatin1(t1), QString::fromLatin1(t2), n(c)));
+                             .arg(n(d), n(a), n(b), t1, t2, n(c)));
                 });
         connect(logic, &CGlobalLogic::downloadByTimePosChanged, this,
                 [=](long d, int a, int b, QString t1, QString t2, long c) {
                     line(QStringLiteral("downloadByTimePosChanged %1 %2 %3 %4 %5 %6")
                              .arg(n(d), n(a), n(b), t1, t2, n(c)));
                 });
-        connect(logic, &CGlobalLogic::updateDownloadFileState, this, [=](long d, int a, QByteArray t, int b) {
-            line(QStringLiteral("updateDownloadFileState %1 %2 %3 %4")
-                     .arg(n(d), n(a), QString::fromLatin1(t), n(b)));
+        connect(logic, &CGlobalLogic::updateDownloadFileState, this, [=](long d, int a, QString t, int b) {
+            line(QStringLiteral("updateDownloadFileState %1 %2 %3 %4").arg(n(d), n(a), t, n(b)));
         });
         connect(logic, &CGlobalLogic::downloadByTimeState, this, [=](long d, int a, QString t, int b) {
             line(QStringLiteral("downloadByTimeState %1 %2 %3 %4").arg(n(d), n(a), t, n(b)));

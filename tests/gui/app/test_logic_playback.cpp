@@ -48,6 +48,28 @@ TEST_F(EventScript, DownloadTextsAreCopiesThatOutliveTheEvent)
     EXPECT_EQ(got[4], QStringLiteral("downloadByTimeState 6 1 %1 2").arg(QString::fromStdString(longPath)));
 }
 
+// The four download reports decode their names with the codec the record rows use, so a name
+// outside ASCII reads the same in every report.
+TEST_F(EventScript, DownloadReportsDecodeNamesWithTheRowsCodec)
+{
+    const QString name = QStringLiteral("Tür-Einfahrt 09.00.00-09.10.00[R].h264");
+    QByteArray bytes = name.toLocal8Bit();
+    QByteArray path = QStringLiteral("/home/op/Aufnahmen/").toLocal8Bit() + bytes;
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_PROGRESS, 6, 1, 2, bytes.data(), path.data(),
+              500);
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_ENDED, 6, 1, -2, bytes.data());
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_TIME_DOWNLOAD_PROGRESS, 6, 1, 2, bytes.data(), path.data(),
+              500);
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_TIME_DOWNLOAD_ENDED, 6, 1, -1, bytes.data());
+    const QStringList got = rec->take();
+    ASSERT_EQ(got.size(), 4);
+    EXPECT_EQ(got[0], QStringLiteral("updateDownloadFilesPos 6 1 2 %1 /home/op/Aufnahmen/%1 500").arg(name));
+    EXPECT_EQ(got[1], QStringLiteral("updateDownloadFileState 6 1 %1 -2").arg(name));
+    EXPECT_EQ(got[2],
+              QStringLiteral("downloadByTimePosChanged 6 1 2 /home/op/Aufnahmen/%1 %1 500").arg(name));
+    EXPECT_EQ(got[3], QStringLiteral("downloadByTimeState 6 1 %1 -1").arg(name));
+}
+
 TEST_F(EventScript, PlaybackStateReturnsToNoneAfterEitherEnd)
 {
     // A local-file playback: stopped event with p3 = 0, then the end position.

@@ -3,6 +3,7 @@
 #include "gui/app/AppDirectory.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/PasswordCipher.h"
+#include "world_session.h"
 
 #include <QDir>
 #include <QFile>
@@ -214,16 +215,25 @@ TEST(Settings, PlainOrEncipheredDefaultDevicePassword)
     EXPECT_EQ(getDefaultPwd(), QStringLiteral("plain-pass"));
 }
 
-TEST(Settings, RecordPlanKeysLiveInTheRememberedUsersFile)
+TEST(Settings, RecordPlanKeysLiveInTheLoggedInUsersFile)
 {
+    // Without a login they read their defaults and write nothing.
+    setFilePacketTime(45);
+    EXPECT_EQ(getFilePacketTime(), 60);
+    EXPECT_FALSE(QDir(appDirectory() + QStringLiteral("/data/users")).exists());
+
+    // The login dialog remembers another user; the keys follow the one logged in.
     writeApp(QStringLiteral("Login/username"), QStringLiteral("guard"));
     loadClientSettings();
+    ASSERT_TRUE(guitest::startSession(QByteArray(R"({ "settings": { "failDelayMs": 5 }, "devices": [] })")));
     setFilePacketTime(30);
     setDiskNo(QStringLiteral("/srv/rec"));
-    const QString userFile = appDirectory() + QStringLiteral("/data/users/guard/config.ini");
+    const QString userFile = guitest::adminDir() + QStringLiteral("/config.ini");
     ASSERT_TRUE(QFile::exists(userFile));
+    EXPECT_FALSE(QFile::exists(appDirectory() + QStringLiteral("/data/users/guard/config.ini")));
     {
         QSettings s(userFile, QSettings::IniFormat);
+        EXPECT_EQ(s.value(QStringLiteral("RecordPlan/FilePacketTime")).toInt(), 30);
         s.setValue(QStringLiteral("RecordPlan/OverWrite"), false);
     }
     EXPECT_EQ(getFilePacketTime(), 30);

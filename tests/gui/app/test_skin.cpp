@@ -253,6 +253,11 @@ QStringList pictureNames()
     // The PTZ pad's arrows, one per wedge.
     for (const char* arrow : {"up", "down", "left", "right", "leftup", "leftdown", "rightup", "rightdown"})
         names << QStringLiteral("buttons/ptz_%1.png").arg(QLatin1String(arrow));
+    // The record list's row buttons and the sixteen steps of a running span download.
+    names << QStringLiteral("icons/download.png") << QStringLiteral("icons/TimeDownload.png")
+          << QStringLiteral("icons/flag.png") << QStringLiteral("icons/delete.png");
+    for (int step = 1; step <= 16; ++step)
+        names << QStringLiteral("icons/TimeDownload%1.png").arg(step);
     // The icon theme the pictures come from is credited beside them.
     names << QStringLiteral("breeze-icon-theme.copyright");
     return names;

@@ -26,16 +26,7 @@ Session& session()
 
 bool waitUntil(const std::function<bool()>& done, int deadlineMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    const qint64 deadline =
-        qint64(pelko::test::scaledDeadline(std::chrono::milliseconds(deadlineMs)).count());
-    while (!done()) {
-        if (clock.elapsed() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return pelko::test::waitRunningEvents(done, deadlineMs);
 }
 
 bool playIn(int window, long device, int channel, int stream)
