@@ -11,7 +11,6 @@ const std::vector<UnbuiltPage>& unbuiltPages()
         {9, "CLogInfoWidget", "Log"},
         {11, "CSystemConfigWidget", "System Config"},
         {12, "CAlarmInfoWidget", "Alarm Info"},
-        {13, "CDeviceConfigWidget", "Device Config"},
         {14, "CAlarmConfigWidget", "Alarm Config"},
         {15, "CUserManageWidget", "User Manager"},
         {35, "CBackupWidget", "Backup"},
