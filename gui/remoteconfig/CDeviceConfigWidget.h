@@ -45,8 +45,9 @@ public:
     // Hands the window to the page factory as function page 13.
     static void registerPage();
 
-    // Selects the device in the tree, which binds it like a click on it.
-    void selectDevice(long deviceID);
+    // Selects the device in the tree, which binds it like a click on it. The main window calls it
+    // by name when it opens the window for a device.
+    Q_INVOKABLE void selectDevice(long deviceID);
 
     // The library's answer to a read of the given type: the exact reply length, or 0 when any
     // length is taken.

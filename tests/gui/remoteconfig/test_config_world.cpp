@@ -71,7 +71,8 @@ private slots:
     {
         CDeviceConfigWidget* w = window();
         QSignalSpy abilities(w, &CDeviceConfigWidget::updateConfig);
-        w->selectDevice(session().lobby);
+        // As the main window opens the window for a device: by the method's name.
+        QVERIFY(QMetaObject::invokeMethod(w, "selectDevice", Q_ARG(long, session().lobby)));
         QTRY_VERIFY_WITH_TIMEOUT(w->panel()->isEnabled(), kWait);
         QCOMPARE(w->boundDevice(), session().lobby);
         QCOMPARE(w->boundChannel(), -1);
