@@ -10,9 +10,20 @@
 namespace {
 
 constexpr int kAbilityLength = int(sizeof(SDK_SystemFunction));
-// Codes with a rule after the ability reply; the others keep their binding-time state.
-constexpr int kReplyRuledCodes[] = {18, 19, 23, 24, 25, 28, 32};
 constexpr int kAllCodes[] = {29, 17, 18, 20, 33, 19, 32, 31, 30, 22, 23, 24, 25, 26, 27, 28};
+
+// The target's counts and abilities with the given channel and device type.
+PanelRuleInput targetRuleInput(int channel, int deviceType)
+{
+    PanelRuleInput in;
+    in.channel = channel;
+    in.deviceType = deviceType;
+    in.analogChan = ConfigTarget.AnalogChan;
+    in.alarmInputChan = ConfigTarget.AlarmInputChan;
+    in.alarmChan = ConfigTarget.AlarmChan;
+    in.ability = ConfigTarget.pSystemFunction;
+    return in;
+}
 
 } // namespace
 
@@ -144,14 +155,7 @@ void CDeviceConfigPanel::onBindDeviceChannel(long lDeviceID, int nChannel)
 
     // The new channel and device type with the abilities and counts of the previous binding: the
     // new ones arrive with the ability reply.
-    PanelRuleInput in;
-    in.channel = nChannel;
-    in.deviceType = info.DeviceType;
-    in.analogChan = ConfigTarget.AnalogChan;
-    in.alarmInputChan = ConfigTarget.AlarmInputChan;
-    in.alarmChan = ConfigTarget.AlarmChan;
-    in.ability = ConfigTarget.pSystemFunction;
-    applyRules(in, PanelRuleColumn::AtBinding);
+    applyRules(targetRuleInput(nChannel, info.DeviceType), PanelRuleColumn::AtBinding);
 
     ConfigTarget.lDeviceID = lDeviceID;
     ConfigTarget.nChannel = nChannel;
@@ -170,14 +174,8 @@ void CDeviceConfigPanel::onUpdateConfig(int nType, long lDeviceID, int nChannel,
 {
     if (nType != 0 || lDeviceID != ConfigTarget.lDeviceID || nChannel != ConfigTarget.nChannel)
         return;
-    PanelRuleInput in;
-    in.channel = ConfigTarget.nChannel;
-    in.deviceType = ConfigTarget.DeviceType;
-    in.analogChan = ConfigTarget.AnalogChan;
-    in.alarmInputChan = ConfigTarget.AlarmInputChan;
-    in.alarmChan = ConfigTarget.AlarmChan;
-    in.ability = ConfigTarget.pSystemFunction;
-    applyRules(in, PanelRuleColumn::AfterAbilityReply);
+    applyRules(targetRuleInput(ConfigTarget.nChannel, ConfigTarget.DeviceType),
+               PanelRuleColumn::AfterAbilityReply);
     CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
 }
 
