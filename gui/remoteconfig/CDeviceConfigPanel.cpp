@@ -10,6 +10,11 @@
 namespace {
 
 constexpr int kAbilityLength = int(sizeof(SDK_SystemFunction));
+
+// The bound device's abilities as the pages read them: the panel's record as of its last ability
+// answer. The record itself is the library's to write while a read is on its way, so nothing reads
+// it but the panel, once the answer is in.
+SDK_SystemFunction g_abilities = {};
 constexpr int kAllCodes[] = {29, 17, 18, 20, 33, 19, 32, 31, 30, 22, 23, 24, 25, 26, 27, 28};
 
 // The target's counts and abilities with the given channel and device type.
@@ -82,7 +87,8 @@ int panelButtonRule(int code, const PanelRuleInput& in, PanelRuleColumn column)
 CDeviceConfigPanel::CDeviceConfigPanel(CDeviceConfigWidget* parent) : CConfigPageBase(parent)
 {
     setObjectName("DeviceConfigPanel");
-    setConfigType(0, &ConfigTarget.pSystemFunction, kAbilityLength);
+    setConfigType(0, &m_record, kAbilityLength);
+    ConfigTarget.pSystemFunction = &g_abilities;
 
     m_general = new CButtonPanel(this);
     m_general->setTitle(tr("General Config"));
@@ -174,6 +180,7 @@ void CDeviceConfigPanel::onUpdateConfig(int nType, long lDeviceID, int nChannel,
 {
     if (nType != 0 || lDeviceID != ConfigTarget.lDeviceID || nChannel != ConfigTarget.nChannel)
         return;
+    std::memcpy(&g_abilities, m_record, sizeof g_abilities);
     applyRules(targetRuleInput(ConfigTarget.nChannel, ConfigTarget.DeviceType),
                PanelRuleColumn::AfterAbilityReply);
     CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);

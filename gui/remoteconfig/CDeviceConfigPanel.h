@@ -62,6 +62,7 @@ private:
     void setGroupsEnabled(bool enabled);
     void applyRules(const PanelRuleInput& in, PanelRuleColumn column);
 
+    SDK_SystemFunction* m_record = nullptr; // the library writes each ability answer here
     CButtonPanel* m_general = nullptr;
     CButtonPanel* m_alarm = nullptr;
     CButtonPanel* m_storage = nullptr;

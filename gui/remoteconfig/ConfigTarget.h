@@ -38,9 +38,9 @@ struct SConfigTarget
     int DigitalChan = 0;
     int AlarmInputChan = 0;
     int AlarmChan = 0;
-    // The main panel's record buffer: the library writes every new ability block straight into
-    // it. Null until the panel exists; its contents are the bound device's only once the panel's
-    // ability reply has arrived.
+    // The bound device's abilities, as of the main panel's last ability answer (the panel copies
+    // its record here when the answer is in, so no page reads memory the library may be writing).
+    // Null until the panel exists.
     SDK_SystemFunction* pSystemFunction = nullptr;
 };
 
