@@ -329,10 +329,16 @@ private slots:
         CDeviceConfigWidget* w = window();
         w->onReturnMainPanel();
         QVERIFY(!w->panel()->isEnabled());
+        // The pages see the abilities once the answer is in, not while the library writes them.
+        std::memset(ConfigTarget.pSystemFunction, 0, sizeof(SDK_SystemFunction));
+        w->panel()->configBuffer()[kAbilityPtz] = 1;
+        QVERIFY(!ConfigTarget.pSystemFunction->has(kAbilityPtz));
         feedRead(kDevice, 1, 0, w->panel()->configBuffer(), 150, 1);
         QVERIFY(!w->panel()->isEnabled()); // another channel
+        QVERIFY(!ConfigTarget.pSystemFunction->has(kAbilityPtz));
         feedRead(kDevice, 0, 0, w->panel()->configBuffer(), 150, 1);
         QVERIFY(w->panel()->isEnabled());
+        QVERIFY(ConfigTarget.pSystemFunction->has(kAbilityPtz));
         QVERIFY(!w->panel()->overlay()->isVisible());
         // A failed ability read: enabled, with the unnamed read toast.
         w->onFunctionSelected(26);
