@@ -123,6 +123,7 @@ void FancyMessageBox::slot_message(QString text)
     resize(metrics.horizontalAdvance(text) + 20, 50);
     placeOverAnchor();
     restartFade();
+    emit messageShown(text);
 }
 
 void FancyMessageBox::placeOverAnchor()

@@ -34,6 +34,8 @@ public:
 
 signals:
     void signal_message(QString text);
+    // Each text as it is shown, on the GUI thread.
+    void messageShown(QString text);
 
 public slots:
     void slot_message(QString text);

@@ -1,0 +1,183 @@
+#pragma once
+// The fixture of the page tests that run on the real library: a session logged in on a named device
+// world, what the pages show and ask read back, and every outside answer given by the test.
+//
+// How to use it:
+//   1. Write Qt Test classes and register each with PAGE_TEST(Class).
+//   2. Give the program this main (one process a class: each gets a fresh application directory and
+//      a world loaded once):
+//        int main(int argc, char** argv)
+//        {
+//            pagetest::Options options;
+//            options.world = PELKO_DEMO_WORLD;                 // a devsim world file
+//            options.devices = {{"127.0.0.11", 34567, "Lobby"}}; // added after the login, online
+//            return pagetest::run(argc, argv, options);
+//        }
+//      and link the library pelko_page_test (it defines PELKO_SKIN_DIR and PELKO_DEMO_WORLD).
+//   3. In the tests: pagetest::device("Lobby") is the device's id, toasts() what the toast showed,
+//      answerNextBox / answerNextDialog answer the next modal box or dialog, chooser() answers
+//      file and folder choosers, launcher() records process starts (nothing runs), waitUntil waits
+//      with a deadline while the event loop runs.
+// Options::world left empty gives no session: the program still gets its application directory,
+// skin and toast, for tests that feed the facade crafted events.
+#include "tests/support/QtTestClasses.h"
+
+#include <QDialog>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <type_traits>
+#include <vector>
+
+class CMessageBox;
+
+namespace kit {
+struct ChooserRequest;
+struct ProcessStart;
+} // namespace kit
+
+namespace pagetest {
+
+struct WorldDevice
+{
+    QString address;
+    int port = 34567;
+    QString name;
+    int vendor = 0;
+};
+
+struct Options
+{
+    QString world;              // devsim world file; empty: no login
+    QList<WorldDevice> devices; // added into the group "Site" and awaited online
+    QByteArray adminPassword = "page-test-7";
+    int deadlineMs = 15000; // for the login and the devices
+};
+
+// Sets up the run (application directory, skin, toast), logs in and adds the devices in the child
+// that runs a class, then runs the registered classes; the process's exit code.
+int run(int argc, char** argv, const Options& options);
+
+// The id of a device the options named, 0 when it is not there.
+long device(const QString& name);
+
+// Waits until done() holds, running the event loop; false on the deadline (stretched under a
+// sanitizer).
+bool waitUntil(const std::function<bool()>& done, int deadlineMs = 10000);
+
+// Every text the toast showed since the last clear, in order.
+class ToastLog
+{
+public:
+    QStringList all() const { return m_texts; }
+    QString last() const { return m_texts.isEmpty() ? QString() : m_texts.last(); }
+    bool contains(const QString& text) const { return m_texts.contains(text); }
+    void clear() { m_texts.clear(); }
+    void add(const QString& text) { m_texts << text; }
+
+private:
+    QStringList m_texts;
+};
+ToastLog& toasts();
+
+// Answers the next message box with the button of that text (none: Escape) and keeps its text.
+void answerNextBox(const QString& button, QString* seen = nullptr);
+// Hands the next message box to the hook instead.
+void onNextBox(std::function<void(CMessageBox*)> hook);
+
+// Hands the next dialog of the class (not a message box) to the hook once it runs, inside its own
+// event loop when it is modal: the hook answers it as a user would, or closes it.
+void onNextDialog(const char* className, std::function<void(QDialog*)> hook);
+template <typename Dialog> void answerNextDialog(std::function<void(Dialog*)> hook)
+{
+    onNextDialog(Dialog::staticMetaObject.className(),
+                 [hook](QDialog* dialog) { hook(static_cast<Dialog*>(dialog)); });
+}
+// The hooks not yet used; none after a test that answered everything it asked.
+int pendingDialogHooks();
+
+// The file and folder choosers: each answers from a queue of paths (empty: cancel) and keeps the
+// request.
+class ChooserAnswers
+{
+public:
+    void answer(const QString& path) { m_answers << path; }
+    const QStringList& captions() const { return m_captions; }
+    const QList<int>& kinds() const { return m_kinds; }
+    const QStringList& directories() const { return m_directories; }
+    int asked() const { return m_kinds.size(); }
+    void clear();
+    QString take(const kit::ChooserRequest& request);
+
+private:
+    QStringList m_answers;
+    QList<int> m_kinds;
+    QStringList m_captions;
+    QStringList m_directories;
+};
+ChooserAnswers& chooser();
+
+// Process starts, recorded; none runs. The hook answers each with result().
+class LauncherLog
+{
+public:
+    struct Start
+    {
+        QString program;
+        QStringList arguments;
+        QString workingDirectory;
+    };
+    const QList<Start>& starts() const { return m_starts; }
+    void clear() { m_starts.clear(); }
+    void setResult(bool ok) { m_result = ok; }
+    bool record(const kit::ProcessStart& start);
+
+private:
+    QList<Start> m_starts;
+    bool m_result = true;
+};
+LauncherLog& launcher();
+
+// Clears the logs and answers above and closes every top-level widget a test left open; test
+// classes call it in init(). It also drops the offscreen platform's notes about native windows
+// from the test log.
+void reset();
+
+// The arguments of a signal as the GUI thread receives them: queued from the library's threads,
+// directly when emitted on the GUI thread (QSignalSpy records on the emitting thread).
+class GuiThreadSpy
+{
+public:
+    template <typename Sender, typename... Args> GuiThreadSpy(Sender* sender, void (Sender::*signal)(Args...))
+    {
+        QObject::connect(sender, signal, &m_receiver, [this](Args... args) {
+            m_calls.append(QVariantList{QVariant::fromValue(std::decay_t<Args>(args))...});
+        });
+    }
+
+    qsizetype size() const { return m_calls.size(); }
+    qsizetype count() const { return m_calls.size(); }
+    bool isEmpty() const { return m_calls.isEmpty(); }
+    const QVariantList& at(qsizetype i) const { return m_calls.at(i); }
+    void clear() { m_calls.clear(); }
+    QList<QVariantList>::const_iterator begin() const { return m_calls.cbegin(); }
+    QList<QVariantList>::const_iterator end() const { return m_calls.cend(); }
+
+private:
+    QObject m_receiver; // lives on the GUI thread, where the spy is made
+    QList<QVariantList> m_calls;
+};
+
+using Factory = std::function<QObject*()>;
+std::vector<Factory>& registry();
+struct Registration
+{
+    explicit Registration(Factory f) { registry().push_back(std::move(f)); }
+};
+
+} // namespace pagetest
+
+#define PAGE_TEST(Class) static const pagetest::Registration pageTest_##Class([] { return new Class; })
