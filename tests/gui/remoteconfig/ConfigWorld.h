@@ -1,17 +1,24 @@
 #pragma once
-// The logged-in session of the window's tests on the demo world (world_main.cpp).
+// The world of the window's tests on the real library (world_main.cpp).
+#include "tests/support/PageTest.h"
+
 namespace configworld {
 
-struct Session
+// "Lobby NVR": 8 analog channels, 8 alarm inputs, 2 alarm outputs, device type 1.
+inline long lobby()
 {
-    long group = 0;
-    long lobby = 0; // "Lobby NVR": 8 analog channels, 8 alarm inputs, 2 alarm outputs, type 1
-    long gate = 0;  // "Gate Camera 1080p": one channel, type 2
-    long yard = 0;  // "Yard Camera H.265": one channel, no alarm inputs
-};
+    return pagetest::device("Lobby");
+}
+// "Gate Camera 1080p": one channel, device type 2.
+inline long gate()
+{
+    return pagetest::device("Gate");
+}
+// "Yard Camera H.265": one channel, no alarm inputs.
+inline long yard()
+{
+    return pagetest::device("Yard");
+}
 constexpr int kLobbyInWorld = 1;
-constexpr const char* kAdminPassword = "remoteconfig-world-7";
-
-Session& session();
 
 } // namespace configworld

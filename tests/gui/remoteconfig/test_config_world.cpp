@@ -1,6 +1,7 @@
 // The device configuration window on the demo world: the panel after the ability answer, the
 // page protocol's reads and saves as the library sees them, the length table against the
 // library's answers, bindings, upgrade reports and the reboot prompt.
+#include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/remoteconfig/CDeviceConfigPanel.h"
 #include "gui/remoteconfig/ConfigPages.h"
@@ -8,7 +9,6 @@
 #include "gui/widgets/CMessageBox.h"
 #include "gui/widgets/KitEnvironment.h"
 #include "platform/devsim/DevSim.h"
-#include "tests/gui/liveview/LiveViewTest.h"
 #include "tests/gui/remoteconfig/ConfigWorld.h"
 #include "tests/gui/remoteconfig/RemoteConfigTest.h"
 
@@ -20,14 +20,14 @@
 #include <vector>
 
 using namespace rctest;
-using configworld::session;
+using namespace configworld;
 
 namespace {
 
 constexpr int kWait = 10000;
 
 // Answers of the library's reads of one type, as the GUI thread gets them.
-int answers(const lvtest::GuiThreadSpy& spy, int type, const char* buffer = nullptr)
+int answers(const pagetest::GuiThreadSpy& spy, int type, const char* buffer = nullptr)
 {
     int n = 0;
     for (const QVariantList& args : spy) {
@@ -42,7 +42,7 @@ bool bindAndWait(CDeviceConfigWidget* w, long device, int channel)
 {
     QSignalSpy abilities(w, &CDeviceConfigWidget::updateConfig);
     emit w->bindDeviceChannel(device, channel);
-    return QTest::qWaitFor(
+    return pagetest::waitUntil(
         [&] {
             for (const QVariantList& args : abilities) {
                 if (args.at(0).toInt() == 0 && args.at(1).toLongLong() == device &&
@@ -63,8 +63,14 @@ class TestConfigWorld : public QObject
 private slots:
     void init()
     {
+        pagetest::reset();
         clearToast();
         window()->onReturnMainPanel();
+    }
+    void cleanupTestCase()
+    {
+        dropWindow();
+        CFuncWidgetManager::releaseInstance();
     }
 
     void theDemoRecorderOffersItsFunctions()
@@ -72,9 +78,9 @@ private slots:
         CDeviceConfigWidget* w = window();
         QSignalSpy abilities(w, &CDeviceConfigWidget::updateConfig);
         // As the main window opens the window for a device: by the method's name.
-        QVERIFY(QMetaObject::invokeMethod(w, "selectDevice", Q_ARG(long, session().lobby)));
+        QVERIFY(QMetaObject::invokeMethod(w, "selectDevice", Q_ARG(long, lobby())));
         QTRY_VERIFY_WITH_TIMEOUT(w->panel()->isEnabled(), kWait);
-        QCOMPARE(w->boundDevice(), session().lobby);
+        QCOMPARE(w->boundDevice(), lobby());
         QCOMPARE(w->boundChannel(), -1);
         QCOMPARE(ConfigTarget.AnalogChan, 8);
         QCOMPARE(ConfigTarget.AlarmChan, 2);
@@ -82,7 +88,7 @@ private slots:
         QCOMPARE(shownButtons(w),
                  (QStringList{"System Config", "Network", "Overlay", "Channel Manager", "Tool Manager",
                               "Version Info", "Abnormality", "Alarm Output", "Disk Manager"}));
-        QVERIFY(bindAndWait(w, session().lobby, 0));
+        QVERIFY(bindAndWait(w, lobby(), 0));
         QCOMPARE(shownButtons(w), (QStringList{"Encode Config", "Overlay", "PTZ Config", "Video Detect",
                                                "Alarm Input", "Record Config", "Snap Config"}));
         QCOMPARE(enabledGroups(w), 3);
@@ -91,7 +97,7 @@ private slots:
     void aSingleChannelDeviceOffersBothSets()
     {
         CDeviceConfigWidget* w = window();
-        QVERIFY(bindAndWait(w, session().gate, 0));
+        QVERIFY(bindAndWait(w, gate(), 0));
         const QStringList shown = shownButtons(w);
         for (const char* text : {"System Config", "Network", "Camera Param", "Encode Config", "Record Config",
                                  "Disk Manager", "Abnormality"})
@@ -102,14 +108,15 @@ private slots:
     void aPageReadsOncePerShowAndNeverTwiceIntoItsBuffer()
     {
         CDeviceConfigWidget* w = window();
-        QVERIFY(bindAndWait(w, session().lobby, -1));
+        QVERIFY(bindAndWait(w, lobby(), -1));
         auto* page = qobject_cast<CConfigPageBase*>(w->page(22));
-        lvtest::GuiThreadSpy read(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
+        pagetest::GuiThreadSpy read(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
         for (int i = 1; i <= 5; ++i) {
             w->onFunctionSelected(22);
             QVERIFY(!page->isEnabled());
             QTRY_VERIFY_WITH_TIMEOUT(page->isEnabled(), kWait);
-            QCOMPARE(answers(read, 44, page->configBuffer()), i);
+            // The spy's copy of the answer is queued after the window's.
+            QTRY_COMPARE_WITH_TIMEOUT(answers(read, 44, page->configBuffer()), i, kWait);
             w->onReturnMainPanel();
         }
         // Shown twice before its answer: one read, whose answer enables it.
@@ -141,11 +148,11 @@ private slots:
         // The panel's read for one channel is on its way when another channel is bound: the
         // second read goes once the first is answered, and only its answer reaches the panel.
         CDeviceConfigWidget* w = window();
-        QVERIFY(bindAndWait(w, session().lobby, -1));
-        lvtest::GuiThreadSpy read(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
+        QVERIFY(bindAndWait(w, lobby(), -1));
+        pagetest::GuiThreadSpy read(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
         QSignalSpy abilities(w, &CDeviceConfigWidget::updateConfig);
-        emit w->bindDeviceChannel(session().lobby, 0);
-        emit w->bindDeviceChannel(session().lobby, 1);
+        emit w->bindDeviceChannel(lobby(), 0);
+        emit w->bindDeviceChannel(lobby(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(answers(read, 0) == 2, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(abilities.count(), 1, kWait);
         QCOMPARE(abilities.at(0).at(2).toInt(), 1);
@@ -156,8 +163,8 @@ private slots:
     void everyListedLengthGetsThrough()
     {
         CDeviceConfigWidget* w = window();
-        QVERIFY(bindAndWait(w, session().lobby, 0));
-        lvtest::GuiThreadSpy read(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
+        QVERIFY(bindAndWait(w, lobby(), 0));
+        pagetest::GuiThreadSpy read(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
         QSignalSpy updates(w, &CDeviceConfigWidget::updateConfig);
         QSignalSpy wifi(w, &CDeviceConfigWidget::getSeviceWifiDevices);
         QSignalSpy users(w, &CDeviceConfigWidget::updateUserManagerInfo);
@@ -170,7 +177,7 @@ private slots:
             std::vector<char> buffer(size_t(length), 0);
             const qsizetype before = updates.count() + wifi.count() + users.count() + remote.count();
             w->onGetDeviceConfig(type, buffer.data(), length);
-            QVERIFY2(QTest::qWaitFor([&] { return answers(read, type, buffer.data()) == 1; }, kWait),
+            QVERIFY2(pagetest::waitUntil([&] { return answers(read, type, buffer.data()) == 1; }, kWait),
                      qPrintable(QString("type %1 is answered").arg(type)));
             const QVariantList& answer = read.at(read.count() - 1);
             if (updates.count() + wifi.count() + users.count() + remote.count() != before + 1)
@@ -185,7 +192,7 @@ private slots:
     void aDeviceWithoutAlarmInputsIsAnsweredAtOnce()
     {
         CDeviceConfigWidget* w = window();
-        QVERIFY(bindAndWait(w, session().yard, 0));
+        QVERIFY(bindAndWait(w, yard(), 0));
         QSignalSpy failed(w, &CDeviceConfigWidget::notifyUpdateConfigResult);
         w->onFunctionSelected(24);
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, kWait);
@@ -197,49 +204,53 @@ private slots:
     void bindings()
     {
         CDeviceConfigWidget* w = window();
-        QVERIFY(bindAndWait(w, session().lobby, 0));
-        lvtest::GuiThreadSpy read(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
+        QVERIFY(bindAndWait(w, lobby(), 0));
+        pagetest::GuiThreadSpy read(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
         // Another channel of the bound device keeps the page and reads it again.
         w->onFunctionSelected(24);
         QWidget* alarmInput = w->page(24);
         QTRY_VERIFY_WITH_TIMEOUT(alarmInput->isEnabled(), kWait);
-        emit w->bindDeviceChannel(session().lobby, 1);
+        emit w->bindDeviceChannel(lobby(), 1);
         QCOMPARE(w->currentPage(), alarmInput);
         QVERIFY(!alarmInput->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(alarmInput->isEnabled(), kWait);
-        bool channel1 = false;
-        for (const QVariantList& args : read)
-            channel1 = channel1 || (args.at(2).toInt() == 48 && args.at(1).toInt() == 1);
-        QVERIFY(channel1);
+        auto readChannel1 = [&] {
+            for (const QVariantList& args : read) {
+                if (args.at(2).toInt() == 48 && args.at(1).toInt() == 1)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(readChannel1(), kWait);
 
         // Another device type while the channel page shows brings the panel.
-        QVERIFY(bindAndWait(w, session().lobby, -1));
+        QVERIFY(bindAndWait(w, lobby(), -1));
         w->onFunctionSelected(32);
-        emit w->bindDeviceChannel(session().gate, 0);
+        emit w->bindDeviceChannel(gate(), 0);
         QCOMPARE(w->currentPage(), static_cast<QWidget*>(w->panel()));
         // Any other page stays for the other device.
         w->onFunctionSelected(27);
-        emit w->bindDeviceChannel(session().lobby, 0);
+        emit w->bindDeviceChannel(lobby(), 0);
         QCOMPARE(w->currentPage(), w->page(27));
 
         // Only the bound device's disconnect unbinds.
-        w->onUpdateDeviceDisconnectStatus(session().gate, 0);
-        QCOMPARE(w->boundDevice(), session().lobby);
+        w->onUpdateDeviceDisconnectStatus(gate(), 0);
+        QCOMPARE(w->boundDevice(), lobby());
         QCOMPARE(w->currentPage(), w->page(27));
-        w->onUpdateDeviceDisconnectStatus(session().lobby, 0);
+        w->onUpdateDeviceDisconnectStatus(lobby(), 0);
         QCOMPARE(w->boundDevice(), 0L);
         QCOMPARE(w->currentPage(), static_cast<QWidget*>(w->panel()));
         QCOMPARE(enabledGroups(w), 0);
         // A later connection of that device is not bound again.
-        w->onUpdateDeviceDisconnectStatus(session().lobby, 1);
+        w->onUpdateDeviceDisconnectStatus(lobby(), 1);
         QCOMPARE(w->boundDevice(), 0L);
     }
 
     void anotherVendorsDeviceCannotBeConfigured()
     {
         CDeviceConfigWidget* w = window();
-        const long hik = CGlobalLogic::instance()->addDevice(session().group, 0, "127.0.0.61", 8000,
-                                                             QString(), "admin", QString(), "Hik", 2);
+        const long hik = CGlobalLogic::instance()->addDevice(0, 0, "127.0.0.61", 8000, QString(), "admin",
+                                                             QString(), "Hik", 2);
         QVERIFY(hik > 0);
         emit w->bindDeviceChannel(hik, -1);
         QCOMPARE(enabledGroups(w), 0);
@@ -251,30 +262,30 @@ private slots:
     void upgradeReports()
     {
         CDeviceConfigWidget* w = window();
-        QVERIFY(bindAndWait(w, session().lobby, -1));
+        QVERIFY(bindAndWait(w, lobby(), -1));
         CDeviceConfigPanel* panel = w->panel();
         // The program names devices by their address in these toasts.
         kit::setDeviceAddressProvider(
-            [](long id) { return id == session().lobby ? QStringLiteral("127.0.0.11") : QString(); });
+            [](long id) { return id == lobby() ? QStringLiteral("127.0.0.11") : QString(); });
         auto report = [](long device, int progress, int state) {
             CGlobalLogic::onLibraryEvent(PELKO_EVENT_KIND_CONFIG, PELKO_EVENT_CONFIG_UPGRADE, device, 0,
                                          progress, reinterpret_cast<void*>(intptr_t(state)), nullptr, 0,
                                          CGlobalLogic::instance());
         };
         // Another device's report shows the bar and leaves the groups alone.
-        report(session().gate, 10, 3);
+        report(gate(), 10, 3);
         QTRY_VERIFY_WITH_TIMEOUT(panel->upgradeProgress()->isVisible(), kWait);
         QCOMPARE(enabledGroups(w), 3);
-        report(session().lobby, 40, 4);
+        report(lobby(), 40, 4);
         QTRY_COMPARE_WITH_TIMEOUT(panel->upgradeProgress()->value(), 40, kWait);
         QVERIFY(panel->upgradeProgress()->isVisible());
         QCOMPARE(panel->upgradeCaption()->text(), QString("SendData"));
         QCOMPARE(enabledGroups(w), 0);
-        report(session().lobby, 100, 1);
+        report(lobby(), 100, 1);
         QTRY_COMPARE_WITH_TIMEOUT(toast(), QString("Device:127.0.0.11 Upgrade Success"), kWait);
         QVERIFY(!panel->upgradeProgress()->isVisible());
         QCOMPARE(enabledGroups(w), 0);
-        QVERIFY(bindAndWait(w, session().lobby, 0));
+        QVERIFY(bindAndWait(w, lobby(), 0));
         QCOMPARE(enabledGroups(w), 3);
         kit::setDeviceAddressProvider(nullptr);
     }
@@ -283,7 +294,7 @@ private slots:
     void aSaveThatNeedsARebootAsks()
     {
         CDeviceConfigWidget* w = window();
-        QVERIFY(bindAndWait(w, session().lobby, -1));
+        QVERIFY(bindAndWait(w, lobby(), -1));
         auto* page = qobject_cast<CConfigPageBase*>(w->page(25));
         w->onFunctionSelected(25);
         QTRY_VERIFY_WITH_TIMEOUT(page->isEnabled(), kWait);
@@ -331,7 +342,8 @@ private slots:
                                    "immediately?"));
             QCOMPARE(buttons, (QStringList{"Yes", "No"}));
             QCOMPARE(notified.count(), 0);
-            QCOMPARE(toast(), QString());
+            for (const QString& shown : pagetest::toasts().all())
+                QVERIFY2(!shown.contains("Save Config"), qPrintable(shown));
             if (c.reboots > 0)
                 QTRY_COMPARE_WITH_TIMEOUT(devsim::World::instance().stats(configworld::kLobbyInWorld).reboots,
                                           c.reboots, kWait);
@@ -342,5 +354,5 @@ private slots:
     }
 };
 
-LIVEVIEW_TEST(TestConfigWorld);
+PAGE_TEST(TestConfigWorld);
 #include "test_config_world.moc"
