@@ -147,6 +147,9 @@ void dispatchResponse(const ModuleMessage& response)
     case kRequestPlaybackUnused:
         sink = &sinks.playbackResponse;
         break;
+    case kRequestSetConfig:
+        sink = &sinks.configureResponse;
+        break;
     default:
         if (type >= kRequestConfigureFirst && type <= kRequestConfigureLast)
             sink = &sinks.configureResponse;

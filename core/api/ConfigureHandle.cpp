@@ -109,9 +109,41 @@ int CConfigureHandle::setConfig(long deviceId, int channel, int code, void* buff
     m.param1 = channel;
     m.param2 = code;
     m.param3 = length;
-    m.param5 = reinterpret_cast<intptr_t>(buffer);
+    // The module reads the record when it gets to the request, by then the caller may be writing
+    // its next save into the same buffer: the request carries a copy taken now, which the module's
+    // answer to the request releases.
+    m.param5 = reinterpret_cast<intptr_t>(holdSaveCopy(buffer, length));
     CAppThread::post(&m);
     return 1;
+}
+
+void* CConfigureHandle::holdSaveCopy(const void* buffer, int length)
+{
+    if (!buffer || length <= 0)
+        return const_cast<void*>(buffer);
+    auto copy = std::make_unique<uint8_t[]>(size_t(length));
+    std::memcpy(copy.get(), buffer, size_t(length));
+    void* address = copy.get();
+    std::lock_guard<std::mutex> lock(m_saveMutex);
+    m_saveCopies.emplace(address, std::move(copy));
+    return address;
+}
+
+void CConfigureHandle::releaseSaveCopy(const void* copy)
+{
+    std::unique_ptr<uint8_t[]> released;
+    std::lock_guard<std::mutex> lock(m_saveMutex);
+    auto it = m_saveCopies.find(copy);
+    if (it == m_saveCopies.end())
+        return;
+    released = std::move(it->second);
+    m_saveCopies.erase(it);
+}
+
+size_t CConfigureHandle::heldSaveCopies()
+{
+    std::lock_guard<std::mutex> lock(m_saveMutex);
+    return m_saveCopies.size();
 }
 
 int CConfigureHandle::bitRate(long deviceId, void* encodeRecord, int channel, int stream, void* videoFormat,
@@ -261,6 +293,10 @@ void CConfigureHandle::onNotification(const ModuleMessage& n)
 void CConfigureHandle::onResponse(const ModuleMessage& request, const ModuleMessage& response)
 {
     switch (response.type) {
+    case kRequestSetConfig:
+        // The module answers a save after it has written the record and raised its event.
+        instance()->releaseSaveCopy(asPointer(request.param5));
+        break;
     case 278:
     case 279:
         if (CClientContext* context = CClientContext::existing())

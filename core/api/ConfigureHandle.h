@@ -3,14 +3,17 @@
 // configuration module, and that module's notifications become the application's events of kind
 // 4. It also runs the batch upgrade, one device after the other.
 //
-// Every buffer or record a configuration request names belongs to the caller: the module writes
-// the device's answer into it later, from its own thread, so the caller keeps it alive and
-// untouched until the request's event (4,0), (4,1), (4,3) or (4,4) has arrived, or until
-// Pelko_Client_UnInit has returned (after which nothing is written any more).
+// Every buffer or record a read request names belongs to the caller: the module writes the
+// device's answer into it later, from its own thread, so the caller keeps it alive and untouched
+// until the request's event (4,0), (4,3) or (4,4) has arrived, or until Pelko_Client_UnInit has
+// returned (after which nothing is written any more). A save is copied at the call: the caller
+// may reuse its record as soon as setConfig returns.
 #include "core/base/ModuleMessage.h"
 
 #include <QByteArray>
 #include <deque>
+#include <map>
+#include <memory>
 #include <mutex>
 
 class CConfigureHandle
@@ -39,6 +42,9 @@ public:
     static void onResponse(const ModuleMessage& request, const ModuleMessage& response);
     void nextBatchDevice();
 
+    // Save copies whose request the module has not answered yet.
+    size_t heldSaveCopies();
+
 private:
     CConfigureHandle();
     ~CConfigureHandle();
@@ -46,9 +52,15 @@ private:
     CConfigureHandle& operator=(const CConfigureHandle&) = delete;
 
     void postUpgrade(long deviceId, int value, int kind, const QByteArray& path);
+    // A copy of a save's record, kept until the module answers the request (null and empty
+    // records pass as they are).
+    void* holdSaveCopy(const void* buffer, int length);
+    void releaseSaveCopy(const void* copy);
 
     std::mutex m_batchMutex;
     std::deque<long> m_batch;
     QByteArray m_batchPath;
     int m_batchValue = 0;
+    std::mutex m_saveMutex;
+    std::map<const void*, std::unique_ptr<uint8_t[]>> m_saveCopies;
 };

@@ -9,7 +9,6 @@ const std::vector<UnbuiltPage>& unbuiltPages()
         {7, "CPlaybackWidget", "Playback"},
         {8, "CRecordSettings", "Record Settings"},
         {11, "CSystemConfigWidget", "System Config"},
-        {13, "CDeviceConfigWidget", "Device Config"},
         {15, "CUserManageWidget", "User Manager"},
         {35, "CBackupWidget", "Backup"},
         {36, "CDecCofingPanel", "Decoder"},

@@ -18,6 +18,7 @@
 #include "gui/liveview/CRealPlayWidget.h"
 #include "gui/liveview/CTourConfigWidget.h"
 #include "gui/logs/CLogInfoWidget.h"
+#include "gui/remoteconfig/CDeviceConfigWidget.h"
 #include "gui/shell/CDesktopInfoTipWidget.h"
 #include "gui/shell/CLoginDlg.h"
 #include "gui/shell/CMainTabBar.h"
@@ -66,6 +67,14 @@ void connectKit()
     kit::setSkinPathProvider([] { return skinPath(); });
     kit::setSkinColorProvider([](int role) { return skinColor(role); });
     kit::setHasFrameProvider([] { return getHasFrame(); });
+    // Upgrade toasts name the device by its address.
+    kit::setDeviceAddressProvider([](long device) {
+        Pelko_DeviceInfo info;
+        initDeviceInfo(&info);
+        if (CGlobalLogic::instance()->getDeviceInfo(device, &info) != 1)
+            return QString();
+        return QString::fromLocal8Bit(info.Address, int(strnlen(info.Address, sizeof info.Address)));
+    });
 }
 
 } // namespace
@@ -96,6 +105,7 @@ void registerAreaPages()
     registerTourConfigPage();
     CLogInfoWidget::registerPage();
     registerAlarmPages();
+    CDeviceConfigWidget::registerPage();
 }
 
 TarvoServices defaultTarvoServices()

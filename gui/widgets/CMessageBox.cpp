@@ -132,6 +132,14 @@ void CMessageBox::place()
     layout->activate();
     if (!m_boxFrame->isVisible())
         m_boxFrame->adjustSize();
+    // A plain text wider than the box may grow (two thirds of the screen) wraps instead of being
+    // cut off; known once the shown frame has its final fonts.
+    if (m_boxFrame->isVisible() && !m_textLabel->wordWrap() &&
+        m_textLabel->width() < m_textLabel->sizeHint().width()) {
+        m_textLabel->setWordWrap(true);
+        layout->invalidate();
+        layout->activate();
+    }
     // A wrapped text needs the height for the width it got, or its last lines are cut off.
     if (layout->hasHeightForWidth()) {
         const int needed = layout->totalHeightForWidth(m_boxFrame->width());

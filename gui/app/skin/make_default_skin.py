@@ -90,6 +90,21 @@ PICTURES = [
     ("buttons/Backup", "document-save", HOME, "accent", "tile", None),
     ("buttons/BatchUpgrade", "system-upgrade", HOME, "accent", "tile", None),
     # Title bars and the tab strip.
+    # Device configuration panel: one per configuration function ("SystemConfig" and
+    # "RecordSettings" are the home page's).
+    ("buttons/Network", "network-wired", HOME, "accent", "tile", None),
+    ("buttons/EncodeConfig", "video-x-generic", HOME, "accent", "tile", "configure"),
+    ("buttons/CameraParam", "camera-photo", HOME, "accent", "tile", None),
+    ("buttons/OutputMode", "insert-text", HOME, "accent", "tile", None),
+    ("buttons/PTZConfig", "transform-move", HOME, "accent", "tile", None),
+    ("buttons/ChannelManager", "view-list-tree", HOME, "accent", "tile", None),
+    ("buttons/ToolManager", "tools", HOME, "accent", "tile", None),
+    ("buttons/VersionInfo", "help-about", HOME, "accent", "tile", None),
+    ("buttons/ExceptionHandling", "dialog-warning", HOME, "accent", "tile", None),
+    ("buttons/VideoDetect", "view-visible", HOME, "accent", "tile", None),
+    ("buttons/AlarmInOut", "notifications", HOME, "accent", "tile", "on"),
+    ("buttons/DiskManager", "drive-harddisk", HOME, "accent", "tile", None),
+    ("buttons/Pictures", "folder-pictures", HOME, "accent", "tile", None),
     ("buttons/sys_min", "window-minimize", BUTTON, "text", "glyph", None),
     ("buttons/sys_max", "window-maximize", BUTTON, "text", "glyph", None),
     ("buttons/sys_normal", "window-restore", BUTTON, "text", "glyph", None),

@@ -5,8 +5,10 @@
 #include "tests/core/engine/test_login_module_fixture.h"
 
 #include "core/api/ClientLogin.h"
+#include "core/api/ConfigureHandle.h"
 #include "core/engine/ConfigureMdl.h"
 #include "core/stores/UserSettings.h"
+#include "platform/sendra/SendraWire.h"
 #include "tests/support/NullConnector.h"
 
 #include <QDir>
@@ -143,6 +145,34 @@ TEST_F(ConfigureEndToEnd, ABufferReleasedAfterUnInitIsNeverWritten)
     EXPECT_FALSE(waitUntil([&] { return *buffer != atUnInit; }, std::chrono::milliseconds(600)));
     buffer.reset(); // released: a late write would be a use after free (seen by the sanitizer runs)
     devsim::World::instance().setAnswerDelay(1, std::chrono::milliseconds(0));
+}
+
+TEST_F(ConfigureEndToEnd, ASaveIsCopiedWhenItIsPosted)
+{
+    // The device answers slowly, so both saves are still queued while the caller writes its next
+    // record into the same buffer and finally frees it: each save stores what the buffer held at
+    // its call, and the copies go once the module has answered them.
+    const int id = addOnline("127.0.0.71", "cfg-pw");
+    devsim::World::instance().setAnswerDelay(1, std::chrono::milliseconds(200));
+    auto buffer = std::make_unique<std::vector<uint8_t>>(SENDRA_SIZE_ALARM_OUT, 0x11);
+    ASSERT_EQ(Pelko_Client_SetDeviceConfig(id, -1, 49, buffer->data(), int(buffer->size())), 1);
+    std::fill(buffer->begin(), buffer->end(), 0x22);
+    ASSERT_EQ(Pelko_Client_SetDeviceConfig(id, -1, 49, buffer->data(), int(buffer->size())), 1);
+    std::fill(buffer->begin(), buffer->end(), 0x33);
+    buffer.reset();
+    std::vector<std::vector<uint8_t>> stored;
+    ASSERT_TRUE(waitUntil([&] {
+        const std::vector<uint8_t> now = devsim::World::instance().configRecord(1, SENDRA_CMD_ALARM_OUT, -1);
+        if (!now.empty() && (stored.empty() || stored.back() != now))
+            stored.push_back(now);
+        return configEvents(1).size() == 2;
+    }));
+    devsim::World::instance().setAnswerDelay(1, std::chrono::milliseconds(0));
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(stored.back(), std::vector<uint8_t>(SENDRA_SIZE_ALARM_OUT, 0x22));
+    for (const std::vector<uint8_t>& record : stored)
+        EXPECT_NE(record, std::vector<uint8_t>(SENDRA_SIZE_ALARM_OUT, 0x33));
+    EXPECT_TRUE(waitUntil([] { return CConfigureHandle::instance()->heldSaveCopies() == 0; }));
 }
 
 TEST_F(ConfigureEndToEnd, EveryCodeReadIntoAShortBufferStaysWithinIt)

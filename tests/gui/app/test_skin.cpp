@@ -155,6 +155,15 @@ const std::vector<const char*>& homePages()
     return pages;
 }
 
+// The device configuration panel's buttons (the other two are home page buttons).
+const std::vector<const char*>& configPanelButtons()
+{
+    static const std::vector<const char*> buttons = {
+        "Network",     "EncodeConfig",      "CameraParam", "OutputMode", "PTZConfig",   "ChannelManager",
+        "ToolManager", "ExceptionHandling", "VideoDetect", "AlarmInOut", "DiskManager", "Pictures"};
+    return buttons;
+}
+
 // The share of pixels whose colours differ clearly; pictures of different sizes differ wholly.
 double differingPixelShare(const QImage& a, const QImage& b)
 {
@@ -250,6 +259,8 @@ QStringList pictureNames()
         for (const char* suffix : {".png", "_hover.png", "_pressed.png"})
             names << QStringLiteral("buttons/") + QLatin1String(page) + QLatin1String(suffix);
     }
+    for (const char* button : configPanelButtons())
+        names << QStringLiteral("buttons/") + QLatin1String(button) + QStringLiteral(".png");
     // The PTZ pad's arrows, one per wedge.
     for (const char* arrow : {"up", "down", "left", "right", "leftup", "leftdown", "rightup", "rightdown"})
         names << QStringLiteral("buttons/ptz_%1.png").arg(QLatin1String(arrow));
@@ -319,6 +330,14 @@ TEST(Skin, HomeButtonsLookDifferent)
         expectDistinct({base + QStringLiteral(".png"), base + QStringLiteral("_hover.png"),
                         base + QStringLiteral("_pressed.png")});
     }
+}
+
+TEST(Skin, ConfigPanelButtonsLookDifferent)
+{
+    QStringList names = {"buttons/SystemConfig.png", "buttons/RecordSettings.png"};
+    for (const char* button : configPanelButtons())
+        names << QStringLiteral("buttons/") + QLatin1String(button) + QStringLiteral(".png");
+    expectDistinct(names);
 }
 
 TEST(Skin, SplitButtonsLookDifferent)

@@ -15,6 +15,7 @@
 #include "gui/shell/CMainTabBar.h"
 #include "gui/shell/CTarvoMainWidget.h"
 #include "gui/tarvo/TarvoProgram.h"
+#include "gui/widgets/KitEnvironment.h"
 #include "platform/devsim/DevSim.h"
 #include "tests/gui/shell/ShellTest.h"
 
@@ -357,10 +358,13 @@ private slots:
 
         long hall = 0;
         bool playedFirst = false;
+        QString hallAddress;
         whenShown<CTarvoMainWidget>([&](CTarvoMainWidget* window) {
             CGlobalLogic* logic = CGlobalLogic::instance();
             hall = logic->addDevice(0, 0, QStringLiteral("127.0.0.42"), 34567, QString(),
                                     QStringLiteral("admin"), QString(), QStringLiteral("Hall"), 0);
+            // What the kit's upgrade toasts name the device by.
+            hallAddress = kit::deviceAddress(hall);
             window->onSelectedFuction(FuncWidget_Monitor1);
             if (CRealPlayWidget* page = livePage(FuncWidget_Monitor1); page && hall > 0) {
                 page->setWindowMode(4);
@@ -374,6 +378,7 @@ private slots:
                           defaultTarvoServices()),
                  0);
         QVERIFY(hall > 0);
+        QCOMPARE(hallAddress, QStringLiteral("127.0.0.42"));
         QVERIFY(playedFirst);
         QFile file(preview);
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -39,7 +39,8 @@ void answerNextBox(Seen* seen, std::function<void(CMessageBox*)> answer)
         seen->opacity = box->windowOpacity();
         seen->text = box->textLabel()->text();
         QLabel* label = box->textLabel();
-        seen->textFits = !label->wordWrap() || label->height() >= label->heightForWidth(label->width());
+        seen->textFits = label->wordWrap() ? label->height() >= label->heightForWidth(label->width())
+                                           : label->width() >= label->sizeHint().width();
         seen->backdropColour = box->grab().toImage().pixelColor(2, 2);
         answer(box);
     });
@@ -176,6 +177,11 @@ private slots:
             << QString("<b>Save Config</b> failed. The device did not answer in time; "
                        "check its network connection and its user rights, then try "
                        "again. Whether to restart immediately?")
+            << true;
+        // Wider than a box may grow on the screen (two thirds of it): wrapped rather than cut.
+        QTest::newRow("plain and wider than the screen allows")
+            << QString("Save ConfigSuccess,Take effect affter reboot device,Whether to restart immediately? ")
+                   .repeated(3)
             << true;
     }
     void richTextWrapsPlainTextDoesNot()

@@ -1,0 +1,186 @@
+#include "gui/remoteconfig/CConfigPageBase.h"
+
+#include "gui/app/FuncWidgetManager.h"
+#include "gui/app/GlobalLogic.h"
+#include "gui/remoteconfig/CDeviceConfigWidget.h"
+#include "gui/widgets/FancyMessageBox.h"
+
+#include <QComboBox>
+#include <QShowEvent>
+#include <cstring>
+
+SConfigTarget ConfigTarget;
+
+namespace {
+
+struct PageName
+{
+    int type;
+    const char* read; // null: no name in read results
+    const char* save; // null: no name in save results
+};
+
+// The names of the result toasts; every other type has none.
+const PageName kPageNames[] = {
+    {2, QT_TRANSLATE_NOOP("CConfigPageBase", "TCP/IP"), QT_TRANSLATE_NOOP("CConfigPageBase", "TCP/IP")},
+    {3, QT_TRANSLATE_NOOP("CConfigPageBase", "DAS"), QT_TRANSLATE_NOOP("CConfigPageBase", "DAS")},
+    {4, QT_TRANSLATE_NOOP("CConfigPageBase", "Cloud"), QT_TRANSLATE_NOOP("CConfigPageBase", "Cloud")},
+    {5, QT_TRANSLATE_NOOP("CConfigPageBase", "Email"), QT_TRANSLATE_NOOP("CConfigPageBase", "Email")},
+    {7, QT_TRANSLATE_NOOP("CConfigPageBase", "FTP"), QT_TRANSLATE_NOOP("CConfigPageBase", "FTP")},
+    {8, QT_TRANSLATE_NOOP("CConfigPageBase", "DDNS"), QT_TRANSLATE_NOOP("CConfigPageBase", "DDNS")},
+    {9, QT_TRANSLATE_NOOP("CConfigPageBase", "PPPOE"), QT_TRANSLATE_NOOP("CConfigPageBase", "PPPOE")},
+    {10, QT_TRANSLATE_NOOP("CConfigPageBase", "RTSP"), QT_TRANSLATE_NOOP("CConfigPageBase", "RTSP")},
+    {35, nullptr, QT_TRANSLATE_NOOP("CConfigPageBase", "Record Config")},
+    {37, QT_TRANSLATE_NOOP("CConfigPageBase", "System"), QT_TRANSLATE_NOOP("CConfigPageBase", "System")},
+    {39, QT_TRANSLATE_NOOP("CConfigPageBase", "Encode"), QT_TRANSLATE_NOOP("CConfigPageBase", "Encode")},
+    {42, QT_TRANSLATE_NOOP("CConfigPageBase", "PTZ"), QT_TRANSLATE_NOOP("CConfigPageBase", "PTZ")},
+    {43, QT_TRANSLATE_NOOP("CConfigPageBase", "Camera"), QT_TRANSLATE_NOOP("CConfigPageBase", "Camera")},
+    {44, QT_TRANSLATE_NOOP("CConfigPageBase", "Exception"),
+     QT_TRANSLATE_NOOP("CConfigPageBase", "Exception")},
+    {45, QT_TRANSLATE_NOOP("CConfigPageBase", "Motion Detect"),
+     QT_TRANSLATE_NOOP("CConfigPageBase", "Motion Detect")},
+    {46, QT_TRANSLATE_NOOP("CConfigPageBase", "Camera Masking"),
+     QT_TRANSLATE_NOOP("CConfigPageBase", "Camera Masking")},
+    {47, QT_TRANSLATE_NOOP("CConfigPageBase", "Video Loss Detect"),
+     QT_TRANSLATE_NOOP("CConfigPageBase", "Video Loss Detect")},
+    {52, QT_TRANSLATE_NOOP("CConfigPageBase", "User Manager"), nullptr},
+    {65, QT_TRANSLATE_NOOP("CConfigPageBase", "UART"), QT_TRANSLATE_NOOP("CConfigPageBase", "UART")},
+    {66, QT_TRANSLATE_NOOP("CConfigPageBase", "Config"),
+     QT_TRANSLATE_NOOP("CConfigPageBase", "Auto Maintain")},
+    {67, QT_TRANSLATE_NOOP("CConfigPageBase", "Export Config"),
+     QT_TRANSLATE_NOOP("CConfigPageBase", "Import Config")},
+};
+
+QString pageName(int type, bool save)
+{
+    for (const PageName& name : kPageNames) {
+        if (name.type != type)
+            continue;
+        const char* text = save ? name.save : name.read;
+        return text ? CConfigPageBase::tr(text) : QString();
+    }
+    return QString();
+}
+
+constexpr int kRecordType = 35;
+constexpr int kResultTimeTooShort = -40;
+constexpr int kChannelFlags = 128;
+
+} // namespace
+
+CConfigPageBase::CConfigPageBase(QWidget* parent) : CLoadingWidget(parent) {}
+
+CConfigPageBase::~CConfigPageBase()
+{
+    delete[] m_buffer;
+    m_buffer = nullptr;
+}
+
+void CConfigPageBase::setConfigType(int type, char** record, int length)
+{
+    if (!record)
+        return;
+    // Once only: the library may hold the first buffer's address in a request.
+    if (!m_buffer) {
+        m_buffer = new char[size_t(qMax(length, 0))]();
+        m_configType = type;
+        m_length = length;
+    }
+    *record = m_buffer;
+}
+
+QString CConfigPageBase::updateResultText(int type, int result)
+{
+    return pageName(type, false) + " " + tr("Get Config") + " " + CGlobalLogic::errorString(result);
+}
+
+QString CConfigPageBase::savedResultText(int type, int result)
+{
+    if (type == kRecordType && result == kResultTimeTooShort)
+        return tr("this time  must be greater than 0 seconds");
+    return pageName(type, true) + " " + tr("Save Config") + " " + CGlobalLogic::errorString(result);
+}
+
+void CConfigPageBase::onUpdateConfig(int nType, long, int, char*)
+{
+    if (nType == m_configType)
+        setEnabled(true);
+}
+
+void CConfigPageBase::onSaveConfig()
+{
+    emit saveConfig(m_configType, m_buffer, m_length);
+}
+
+void CConfigPageBase::onNotifyUpdateResult(int nType, int nResult)
+{
+    if (nType != m_configType)
+        return;
+    setEnabled(true);
+    showMessage(updateResultText(nType, nResult));
+}
+
+void CConfigPageBase::onNotifySavedResult(int nType, int nResult)
+{
+    if (nType == m_configType)
+        showMessage(savedResultText(nType, nResult));
+}
+
+void CConfigPageBase::showEvent(QShowEvent* event)
+{
+    CLoadingWidget::showEvent(event);
+    if (event->type() != QEvent::Show)
+        return;
+    setDisabled(true);
+    // The main panel waits without the overlay.
+    if (m_configType == 0)
+        emit hideLoading();
+    connectToWindow();
+    emit getConfig(m_configType, m_buffer, m_length);
+}
+
+void CConfigPageBase::connectToWindow()
+{
+    auto* window = qobject_cast<CDeviceConfigWidget*>(
+        CFuncWidgetManager::instance()->getWidget(FuncWidget_DeviceConfig));
+    if (!window)
+        return;
+    // Disconnected first, so a page shown again keeps exactly one of each.
+    disconnect(this, &CConfigPageBase::getConfig, window, &CDeviceConfigWidget::onGetDeviceConfig);
+    disconnect(this, &CConfigPageBase::saveConfig, window, &CDeviceConfigWidget::onSaveDeviceConfig);
+    disconnect(window, &CDeviceConfigWidget::updateConfig, this, &CConfigPageBase::onUpdateConfig);
+    disconnect(window, &CDeviceConfigWidget::notifySaveConfigResult, this,
+               &CConfigPageBase::onNotifySavedResult);
+    disconnect(window, &CDeviceConfigWidget::notifyUpdateConfigResult, this,
+               &CConfigPageBase::onNotifyUpdateResult);
+    connect(this, &CConfigPageBase::getConfig, window, &CDeviceConfigWidget::onGetDeviceConfig);
+    connect(this, &CConfigPageBase::saveConfig, window, &CDeviceConfigWidget::onSaveDeviceConfig);
+    connect(window, &CDeviceConfigWidget::updateConfig, this, &CConfigPageBase::onUpdateConfig);
+    connect(window, &CDeviceConfigWidget::notifySaveConfigResult, this,
+            &CConfigPageBase::onNotifySavedResult);
+    connect(window, &CDeviceConfigWidget::notifyUpdateConfigResult, this,
+            &CConfigPageBase::onNotifyUpdateResult);
+}
+
+bool CConfigPageBase::comboFlagsToBuffer(char* flags, QComboBox* box)
+{
+    if (!flags)
+        return false;
+    std::memset(flags, 0, kChannelFlags);
+    if (!box)
+        return false;
+    bool any = false;
+    const int count = qMin(box->count(), kChannelFlags);
+    for (int i = 0; i < count; ++i) {
+        flags[i] = char(flags[i] | char(box->itemData(i, Qt::UserRole).toInt() & 0xFF));
+        if (static_cast<signed char>(flags[i]) > 0)
+            any = true;
+    }
+    return any;
+}
+
+int toNetworkOrder(int value)
+{
+    const auto v = static_cast<quint32>(value);
+    return static_cast<int>(((v & 0xFFu) << 24) | ((v & 0xFF00u) << 8) | ((v >> 8) & 0xFF00u) | (v >> 24));
+}

@@ -1,0 +1,95 @@
+#pragma once
+// CConfigPageBase: the base of every device configuration page. A page owns one configuration
+// area of a device (its configuration type, nConfigType) and one record buffer of exactly the
+// size the library uses for that type. It talks to the device only through the device
+// configuration window (function page 13, CDeviceConfigWidget):
+//
+//   - every show disables the page (the loading overlay covers it), connects it to the window and
+//     asks for the record (getConfig);
+//   - the window hands the answer back through onUpdateConfig; the page fills its form from its
+//     own buffer and calls the base, which enables it again;
+//   - a save (onSaveConfig) validates the form, writes it into the buffer and calls the base, which
+//     hands the buffer to the window (saveConfig);
+//   - failed reads and all save results come back through onNotifyUpdateResult and
+//     onNotifySavedResult and show as toasts.
+//
+// The buffer is allocated once, by setConfigType in the derived page's constructor, and never
+// moves: the library's configuration thread writes the device's answer into it between the read
+// request and the answer, so the page leaves it alone while it is disabled, and writes it only in
+// onSaveConfig, right before the save (the library copies a save's record when it is posted).
+//
+// A derived page:
+//   class CAlarmOutputConfig : public CConfigPageBase {
+//       ALARM_OUT_CONFIG_INFO* m_record = nullptr;
+//       CAlarmOutputConfig(QWidget* parent) : CConfigPageBase(parent)
+//       { setConfigType(CFG_ALARM_OUT, &m_record, sizeof(ALARM_OUT_CONFIG_INFO)); }
+//       void onUpdateConfig(int type, long device, int channel, char* copy) override
+//       { if (type != configType() || device != ConfigTarget.lDeviceID ...) return;
+//         fill the form from *m_record; CConfigPageBase::onUpdateConfig(type, device, channel, copy); }
+//       void onSaveConfig() override
+//       { if (!form valid) { showMessage(...); return; } write the form into *m_record;
+//         CConfigPageBase::onSaveConfig(); }
+//   };
+#include "gui/remoteconfig/ConfigTarget.h"
+#include "gui/widgets/CLoadingWidget.h"
+
+class QComboBox;
+
+class CConfigPageBase : public CLoadingWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CConfigPageBase(QWidget* parent = nullptr);
+    ~CConfigPageBase() override;
+
+    // Allocates the zero-filled record of `length` bytes, keeps type and length, and writes the
+    // buffer's address through `record`. Called once, in the derived page's constructor; a null
+    // `record` changes nothing.
+    void setConfigType(int type, char** record, int length);
+    template <typename Record> void setConfigType(int type, Record** record, int length)
+    {
+        if (!record)
+            return;
+        char* buffer = nullptr;
+        setConfigType(type, &buffer, length);
+        *record = reinterpret_cast<Record*>(buffer);
+    }
+
+    int configType() const { return m_configType; }
+    char* configBuffer() const { return m_buffer; }
+    int configLength() const { return m_length; }
+
+    // One byte per channel (128 bytes, zeroed first) from the Qt::UserRole data of the box's items
+    // (at most 128); true when any byte is greater than 0. A null box gives false.
+    static bool comboFlagsToBuffer(char* flags, QComboBox* box);
+
+    // The texts of the result toasts: "<name> Get Config <result>" and "<name> Save Config
+    // <result>", the name empty for types without one.
+    static QString updateResultText(int type, int result);
+    static QString savedResultText(int type, int result);
+
+signals:
+    void getConfig(int nType, char* pBuffer, int nLength);
+    void saveConfig(int nType, char* pBuffer, int nLength);
+
+public slots:
+    virtual void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig);
+    virtual void onSaveConfig();
+    virtual void onNotifyUpdateResult(int nType, int nResult);
+    virtual void onNotifySavedResult(int nType, int nResult);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void connectToWindow();
+
+    int m_configType = 0;
+    char* m_buffer = nullptr;
+    int m_length = 0;
+};
+
+// The four bytes of an IPv4 field in reverse order (its own inverse): records keep the first
+// octet in the lowest byte.
+int toNetworkOrder(int value);

@@ -1,0 +1,592 @@
+#include "gui/remoteconfig/CDeviceConfigWidget.h"
+
+#include "gui/app/FuncWidgetManager.h"
+#include "gui/app/GlobalLogic.h"
+#include "gui/app/Skin.h"
+#include "gui/liveview/CDeviceTreeWidget.h"
+#include "gui/remoteconfig/CDeviceConfigPanel.h"
+#include "gui/remoteconfig/ConfigPages.h"
+#include "gui/widgets/CButtonPanel.h"
+#include "gui/widgets/CMessageBox.h"
+#include "gui/widgets/FancyMessageBox.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QStackedLayout>
+#include <memory>
+
+namespace {
+
+constexpr int kAlarmInputType = 48;
+constexpr int kRemoteChannelType = 62;
+constexpr int kExportImportType = 67;
+constexpr int kSavedNeedsReboot = -100;
+constexpr int kChannelNameTooLong = -40;
+
+struct ReplyLength
+{
+    int type;
+    int length;
+};
+
+// The exact length of each configuration type's answer; unlisted types take any length.
+constexpr ReplyLength kReplyLengths[] = {
+    {0, 150},      {1, 1072},     {2, 2980},   {3, 264},     {4, 84},      {5, 716},      {7, 472},
+    {8, 2004},     {9, 212},      {10, 2980},  {11, 516},    {14, 216},    {15, 1720},    {16, 332},
+    {17, 208},     {18, 16},      {19, 420},   {20, 4484},   {21, 1380},   {22, 232},     {24, 56},
+    {25, 140},     {26, 228},     {27, 140},   {28, 2104},   {29, 144},    {30, 9064},    {31, 212},
+    {32, 168},     {34, 10408},   {35, 1372},  {36, 1356},   {37, 8812},   {38, 14},      {39, 3915212},
+    {40, 1376640}, {41, 3915212}, {42, 17172}, {43, 23288},  {44, 12828},  {45, 2720},    {46, 2580},
+    {47, 2576},    {48, 166432},  {49, 528},   {52, 721972}, {60, 721972}, {61, 1239336}, {62, 216},
+    {65, 3256},    {66, 3084},    {67, 65604}, {68, 13696},
+};
+
+struct PanelButton
+{
+    int group;
+    int code;
+    const char* text;
+    const char* whatsThis;
+    const char* icon;
+};
+
+const PanelButton kPanelButtons[] = {
+    {CDeviceConfigPanel::GroupGeneral, 29, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "System Config"),
+     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "System Config"), "/buttons/SystemConfig.png"},
+    {CDeviceConfigPanel::GroupGeneral, 17, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Network"),
+     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Network"), "/buttons/Network.png"},
+    {CDeviceConfigPanel::GroupGeneral, 18, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Encode Config"),
+     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Encode Config"), "/buttons/EncodeConfig.png"},
+    {CDeviceConfigPanel::GroupGeneral, 20, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Camera Param"),
+     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Camera Param"), "/buttons/CameraParam.png"},
+    {CDeviceConfigPanel::GroupGeneral, 33, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Overlay"),
+     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Overlay"), "/buttons/OutputMode.png"},
+    {CDeviceConfigPanel::GroupGeneral, 19, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "PTZ Config"),
+     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "PTZ Config"), "/buttons/PTZConfig.png"},
+    {CDeviceConfigPanel::GroupGeneral, 32, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Channel Manager"),
+     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Channel Manager"), "/buttons/ChannelManager.png"},
+    {CDeviceConfigPanel::GroupGeneral, 31, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Tool Manager"),
+     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Tool Manager"), "/buttons/ToolManager.png"},
+    {CDeviceConfigPanel::GroupGeneral, 30, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Version Info"),
+     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Version Info"), "/buttons/VersionInfo.png"},
+    {CDeviceConfigPanel::GroupAlarm, 22, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Abnormality"),
+     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Exception Handling"), "/buttons/ExceptionHandling.png"},
+    {CDeviceConfigPanel::GroupAlarm, 23, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Video Detect"),
+     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Video Detect"), "/buttons/VideoDetect.png"},
+    {CDeviceConfigPanel::GroupAlarm, 24, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Alarm Input"),
+     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Alarm Input"), "/buttons/AlarmInOut.png"},
+    {CDeviceConfigPanel::GroupAlarm, 25, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Alarm Output"),
+     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Alarm Output"), "/buttons/AlarmInOut.png"},
+    {CDeviceConfigPanel::GroupStorage, 26, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Disk Manager"),
+     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Disk Manager"), "/buttons/DiskManager.png"},
+    {CDeviceConfigPanel::GroupStorage, 27, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Record Config"),
+     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Record Config"), "/buttons/RecordSettings.png"},
+    {CDeviceConfigPanel::GroupStorage, 28, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Snap Config"),
+     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Snap Config"), "/buttons/Pictures.png"},
+};
+
+constexpr int kButtonSize = 100;
+
+CGlobalLogic* logic()
+{
+    return CGlobalLogic::instance();
+}
+
+// The device's record, or false with the record's defaults when the device is unknown.
+bool readDevice(long device, Pelko_DeviceInfo* info)
+{
+    initDeviceInfo(info);
+    return logic()->getDeviceInfo(device, info) == 1;
+}
+
+} // namespace
+
+CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("DeviceConfigWidget");
+    m_stack = new QStackedLayout;
+    m_tree = new CDeviceTreeWidget(this, 7);
+    m_tree->setMinimumSize(200, 200);
+    m_tree->setMaximumWidth(200);
+    m_tree->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+
+    m_panel = new CDeviceConfigPanel(this);
+    m_panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_network = new CNetworkConfig(this);
+    m_encode = new CEncodeConfig(this);
+    m_outputMode = new COutputModeConfig(this);
+    m_cameraParam = new CCameraParamConfig(this);
+    m_ptz = new CPTZConfig(this);
+    m_version = new CSystemVersion(this);
+    m_uart = new cuartconfig(this);
+    m_system = new CSystemConfig(this);
+    m_exception = new CExceptionHandling(this);
+    m_videoDetect = new CVideoDetectConfig(this);
+    m_alarmInput = new CAlarmInputConfig(this);
+    m_alarmOutput = new CAlarmOutputConfig(this);
+    m_disk = new CDiskConfig(this);
+    m_record = new CRecordConfig(this);
+    m_snap = new CSnapConfig(this);
+    m_tool = new CToolManagerConfig(this);
+    m_channelManager = new CChannelManagerConfig(this);
+
+    // The serial port page has no button: it stays hidden, outside the stack.
+    m_uart->hide();
+    for (QWidget* page :
+         std::initializer_list<QWidget*>{m_panel, m_network, m_encode, m_outputMode, m_cameraParam, m_ptz,
+                                         m_version, m_system, m_exception, m_videoDetect, m_alarmInput,
+                                         m_alarmOutput, m_disk, m_record, m_snap, m_tool, m_channelManager})
+        m_stack->addWidget(page);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->addWidget(m_tree);
+    layout->addLayout(m_stack);
+
+    addButtons();
+    connectPages();
+}
+
+void CDeviceConfigWidget::registerPage()
+{
+    CFuncWidgetManager::setPageCreator(FuncWidget_DeviceConfig, [](int) { return new CDeviceConfigWidget; });
+}
+
+void CDeviceConfigWidget::addButtons()
+{
+    const QString skin = skinPath();
+    for (const PanelButton& b : kPanelButtons) {
+        m_panel->group(b.group)->addButton(tr(b.text), tr(b.whatsThis), QIcon(skin + b.icon), b.code,
+                                           kButtonSize, kButtonSize, QString());
+    }
+}
+
+void CDeviceConfigWidget::connectPages()
+{
+    CGlobalLogic* facade = logic();
+    connect(m_tree, &CDeviceTreeWidget::channelClicked, this, &CDeviceConfigWidget::onBindDeviceChannel);
+    connect(m_tree, &CDeviceTreeWidget::channelClicked, m_panel, &CDeviceConfigPanel::onBindDeviceChannel);
+    connect(this, &CDeviceConfigWidget::bindDeviceChannel, this, &CDeviceConfigWidget::onBindDeviceChannel);
+    connect(this, &CDeviceConfigWidget::bindDeviceChannel, m_panel, &CDeviceConfigPanel::onBindDeviceChannel);
+    connect(m_panel, &CDeviceConfigPanel::functionSelected, this, &CDeviceConfigWidget::onFunctionSelected);
+    connect(facade, &CGlobalLogic::updateDeviceUpgradeProgress, m_panel,
+            &CDeviceConfigPanel::onUpdateDeviceUpgradeProgress);
+
+    auto toPanel = [this](auto* page) {
+        connect(page, &std::remove_pointer_t<decltype(page)>::returnToMainPanel, this,
+                &CDeviceConfigWidget::onReturnMainPanel);
+    };
+    toPanel(m_outputMode);
+    toPanel(m_network);
+    toPanel(m_uart);
+    toPanel(m_encode);
+    toPanel(m_cameraParam);
+    toPanel(m_ptz);
+    toPanel(m_version);
+    toPanel(m_system);
+    toPanel(m_exception);
+    toPanel(m_videoDetect);
+    toPanel(m_disk);
+    toPanel(m_alarmInput);
+    toPanel(m_alarmOutput);
+    toPanel(m_record);
+    toPanel(m_snap);
+    toPanel(m_tool);
+    toPanel(m_channelManager);
+
+    connect(m_outputMode, &COutputModeConfig::capture, this, &CDeviceConfigWidget::onCatchPicture);
+    connect(m_outputMode, &COutputModeConfig::saveBuf, this, &CDeviceConfigWidget::onSaveDeviceConfig);
+    connect(m_outputMode, &COutputModeConfig::saveConfig, this, &CDeviceConfigWidget::onSaveDeviceConfig);
+    connect(this, &CDeviceConfigWidget::updateCapturePic, m_outputMode,
+            &COutputModeConfig::onUpdateCapturePic);
+    connect(this, &CDeviceConfigWidget::deviceChanged, m_outputMode, &COutputModeConfig::onDeviceChanged);
+    connect(this, &CDeviceConfigWidget::updateCapturePic, m_videoDetect,
+            &CVideoDetectConfig::updateCapturePic);
+    connect(m_videoDetect, &CVideoDetectConfig::catchPicture, this, &CDeviceConfigWidget::onCatchPicture);
+    connect(m_disk, &CDiskConfig::getConfigByRefush, this, &CDeviceConfigWidget::onGetDeviceConfig);
+    connect(this, &CDeviceConfigWidget::updateSaveOpertionStorageInfoResult, m_disk,
+            &CDiskConfig::onUpdateSaveOpertionStorageInfoResult);
+
+    connect(facade, &CGlobalLogic::deviceConfigUpdated, this, &CDeviceConfigWidget::onDeviceConfigUpdate);
+    connect(facade, &CGlobalLogic::deviceConfigSaved, this, &CDeviceConfigWidget::onDeviceConfigSaved);
+    connect(facade, &CGlobalLogic::deviceConfigGetEncodeBitRateValue, this,
+            &CDeviceConfigWidget::onDeviceConfigGetEncodeBitRateValue);
+    connect(facade, &CGlobalLogic::getQualifiedRate, this, &CDeviceConfigWidget::onUpdateQualifiedRate);
+    connect(facade, &CGlobalLogic::updateDeviceDisconnectStatus, this,
+            &CDeviceConfigWidget::onUpdateDeviceDisconnectStatus);
+    connect(facade, &CGlobalLogic::capturePictureByDeviceConfig, this,
+            &CDeviceConfigWidget::onCapturePictureByDeviceConfig);
+
+    connect(this, &CDeviceConfigWidget::getSeviceWifiDevices, m_network,
+            &CNetworkConfig::getSeviceWifiDevices);
+    connect(this, &CDeviceConfigWidget::updateNetPMSClearPhoneInfoNum, m_network,
+            &CNetworkConfig::updateNetPMSClearPhoneInfoNum);
+    connect(this, &CDeviceConfigWidget::updateNetEmailTestResult, m_network,
+            &CNetworkConfig::updateNetEmailTestResult);
+    connect(m_network, &CNetworkConfig::emitSearchWifiDevices, this,
+            &CDeviceConfigWidget::onSearchWifiDevices);
+    connect(m_network, &CNetworkConfig::emitclearPhoneInfoNum, this,
+            &CDeviceConfigWidget::onClearPboneInfoNum);
+
+    connect(this, &CDeviceConfigWidget::updateEncodeBitRateValue, m_encode,
+            &CEncodeConfig::updateEncodeBitRateValue);
+    connect(this, &CDeviceConfigWidget::updateQualifiedRate, m_encode, &CEncodeConfig::updateQualifiedRate);
+    connect(m_encode, &CEncodeConfig::getCodeStearmValue, this, &CDeviceConfigWidget::ongetCodeStearmValue);
+    connect(m_encode, &CEncodeConfig::getCodeStreamValueByFrameChanged, this,
+            &CDeviceConfigWidget::ongetCodeStearmValueByFrameChanged);
+    connect(m_encode, &CEncodeConfig::saveConfig, this, &CDeviceConfigWidget::onSaveDeviceConfig);
+
+    connect(this, &CDeviceConfigWidget::updateUserManagerResult, m_tool,
+            &CToolManagerConfig::updateUserManagerResult);
+    connect(this, &CDeviceConfigWidget::updateUserManagerInfo, m_tool,
+            &CToolManagerConfig::updateUserManagerInfo);
+    connect(this, &CDeviceConfigWidget::updateDeviceExportConfig, m_tool,
+            &CToolManagerConfig::updateDeviceExportConfig);
+    connect(this, &CDeviceConfigWidget::updateDeviceImportConfigResult, m_tool,
+            &CToolManagerConfig::updateDeviceImportConfigResult);
+    connect(m_tool, &CToolManagerConfig::startUpgrade, this, &CDeviceConfigWidget::onStartUpgrade);
+    connect(m_tool, &CToolManagerConfig::getCurrentDeviceID, this,
+            &CDeviceConfigWidget::onGetCurrentDeviceID);
+
+    connect(this, &CDeviceConfigWidget::updateDigRemoteChannelConfig, m_channelManager,
+            &CChannelManagerConfig::updateDigRemoteChannelConfig);
+    connect(this, &CDeviceConfigWidget::updateDigRemoteChannelSearchDevice, m_channelManager,
+            &CChannelManagerConfig::updateDigRemoteChannelSearchDevice);
+    connect(this, &CDeviceConfigWidget::updateDigitalChannelModifyDeviceIP, m_channelManager,
+            &CChannelManagerConfig::updateDigitalChannelModifyDeviceIP);
+}
+
+int CDeviceConfigWidget::replyLength(int type)
+{
+    for (const ReplyLength& r : kReplyLengths) {
+        if (r.type == type)
+            return r.length;
+    }
+    return 0;
+}
+
+int CDeviceConfigWidget::alarmInputSelector(const Pelko_DeviceInfo& device, int channel)
+{
+    if (device.AlarmInputChan != 0)
+        return 0;
+    if (device.DigitalChan > 0 && channel >= device.AnalogChan)
+        return 1;
+    return -1;
+}
+
+void CDeviceConfigWidget::selectDevice(long deviceID)
+{
+    m_tree->selectDevice(deviceID);
+}
+
+QWidget* CDeviceConfigWidget::currentPage() const
+{
+    return m_stack->currentWidget();
+}
+
+QWidget* CDeviceConfigWidget::page(int code) const
+{
+    switch (code) {
+    case 17:
+        return m_network;
+    case 18:
+        return m_encode;
+    case 33:
+        return m_outputMode;
+    case 20:
+        return m_cameraParam;
+    case 19:
+        return m_ptz;
+    case 30:
+        return m_version;
+    case 29:
+        return m_system;
+    case 22:
+        return m_exception;
+    case 23:
+        return m_videoDetect;
+    case 24:
+        return m_alarmInput;
+    case 25:
+        return m_alarmOutput;
+    case 26:
+        return m_disk;
+    case 27:
+        return m_record;
+    case 28:
+        return m_snap;
+    case 31:
+        return m_tool;
+    case 32:
+        return m_channelManager;
+    default:
+        return nullptr; // 21, the serial port page, is never shown
+    }
+}
+
+void CDeviceConfigWidget::onFunctionSelected(int code)
+{
+    if (QWidget* target = page(code))
+        m_stack->setCurrentWidget(target);
+}
+
+void CDeviceConfigWidget::onReturnMainPanel()
+{
+    m_stack->setCurrentWidget(m_panel);
+}
+
+void CDeviceConfigWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    onReturnMainPanel();
+}
+
+void CDeviceConfigWidget::onUpdateCurrentConfigPage()
+{
+    QWidget* current = m_stack->currentWidget();
+    if (!current)
+        return;
+    current->hide();
+    current->show();
+}
+
+// ---- Reads and saves ----
+
+bool CDeviceConfigWidget::postRead(char* buffer, const Read& read)
+{
+    return logic()->getDeviceConfig(read.device, read.channel, read.type, buffer, read.length,
+                                    read.selector) > 0;
+}
+
+void CDeviceConfigWidget::requestRead(char* buffer, const Read& read)
+{
+    auto it = m_reads.find(buffer);
+    if (it != m_reads.end()) {
+        BufferReads& reads = it->second;
+        if (reads.posted == read) {
+            reads.waiting = false; // the answer on its way is the one asked for
+        } else {
+            reads.waiting = true;
+            reads.next = read;
+        }
+        return;
+    }
+    if (postRead(buffer, read))
+        m_reads[buffer] = BufferReads{read, false, Read()};
+}
+
+bool CDeviceConfigWidget::answerArrived(const char* buffer, int type)
+{
+    auto it = m_reads.find(buffer);
+    if (it == m_reads.end() || it->second.posted.type != type)
+        return false;
+    if (!it->second.waiting) {
+        m_reads.erase(it);
+        return false;
+    }
+    const Read next = it->second.next;
+    char* writable = const_cast<char*>(it->first);
+    m_reads.erase(it);
+    if (postRead(writable, next))
+        m_reads[writable] = BufferReads{next, false, Read()};
+    return true;
+}
+
+void CDeviceConfigWidget::onGetDeviceConfig(int nType, char* pBuffer, int nLength)
+{
+    if (m_device <= 0 || !pBuffer || nLength <= 0)
+        return;
+    Read read;
+    read.device = m_device;
+    read.channel = m_channel;
+    read.type = nType;
+    read.length = nLength;
+    if (nType == kAlarmInputType) {
+        Pelko_DeviceInfo info;
+        readDevice(m_device, &info);
+        read.selector = alarmInputSelector(info, m_channel);
+    }
+    requestRead(pBuffer, read);
+}
+
+void CDeviceConfigWidget::onSaveDeviceConfig(int nType, char* pBuffer, int nLength)
+{
+    // The library copies the record at the call.
+    logic()->setDeviceConfig(m_device, m_channel, nType, pBuffer, nLength);
+}
+
+void CDeviceConfigWidget::onClearPboneInfoNum(int type, char* buffer, int length)
+{
+    onSaveDeviceConfig(type, buffer, length);
+}
+
+void CDeviceConfigWidget::onSearchWifiDevices(char* buffer)
+{
+    logic()->searchWifiDevices(m_device, m_channel, buffer);
+}
+
+void CDeviceConfigWidget::onDeviceConfigUpdate(long device, int channel, int type, const char* data,
+                                               int length, int result)
+{
+    // A newer read into the same buffer was waiting for this answer: it is on its way now.
+    if (answerArrived(data, type))
+        return;
+    if (device != m_device || (channel != m_channel && type != kRemoteChannelType))
+        return;
+    const bool failed = result <= 0 && !(type == kAlarmInputType && result == -1);
+    if (failed) {
+        emit notifyUpdateConfigResult(type, result);
+        return;
+    }
+    if (!data)
+        return;
+    const int expected = replyLength(type);
+    if (expected > 0 && length != expected)
+        return;
+    char* record = const_cast<char*>(data);
+    switch (type) {
+    case 20:
+        emit getSeviceWifiDevices(record);
+        return;
+    case 60:
+        emit updateUserManagerInfo(device, channel, type, record, result);
+        return;
+    case kRemoteChannelType:
+        emit updateDigRemoteChannelConfig(device, channel, type, record, result);
+        return;
+    case 63:
+        emit updateDigRemoteChannelSearchDevice(device, channel, type, record, result, length);
+        return;
+    case kExportImportType:
+        emit updateDeviceExportConfig(device, channel, type, record, result);
+        break;
+    default:
+        break;
+    }
+    // The pages read their own buffers; the copy lives for the emit only.
+    const std::unique_ptr<char[]> copy(new char[size_t(qMax(length, 0))]);
+    if (length > 0)
+        std::memcpy(copy.get(), data, size_t(length));
+    emit updateConfig(type, device, channel, copy.get());
+}
+
+void CDeviceConfigWidget::onDeviceConfigSaved(long device, int channel, int type, int result)
+{
+    if (type == 23) {
+        emit updateNetPMSClearPhoneInfoNum(result);
+        return;
+    }
+    if (type == 6) {
+        emit updateNetEmailTestResult(device, channel, result);
+        return;
+    }
+    const bool userOperation = type >= 53 && type <= 59;
+    if (userOperation)
+        emit updateUserManagerResult(device, channel, type, result);
+    if (!userOperation) {
+        if (type == 64) {
+            emit updateDigitalChannelModifyDeviceIP(device, channel, type, result);
+            return;
+        }
+        if (type == 40 && result == kChannelNameTooLong) {
+            showMessage(tr("channel name is too long"));
+            return;
+        }
+        if (type == 34) {
+            emit updateSaveOpertionStorageInfoResult(device, channel, type, result);
+            return;
+        }
+    }
+    if (result != kSavedNeedsReboot) {
+        emit notifySaveConfigResult(type, result);
+        if (type == kExportImportType)
+            emit updateDeviceImportConfigResult(device, channel, type, result);
+        return;
+    }
+    if (type == kExportImportType) {
+        emit updateDeviceImportConfigResult(device, channel, type, result);
+        return;
+    }
+    const QString text = tr("Save Config") + CGlobalLogic::errorString(kSavedNeedsReboot) + "," +
+                         tr("Whether to restart immediately?");
+    if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"), text, tr("Yes"), tr("No")) == 0)
+        logic()->rebootDevice(device);
+}
+
+// ---- Binding ----
+
+void CDeviceConfigWidget::onBindDeviceChannel(long device, int channel)
+{
+    if (device != m_device || channel != m_channel) {
+        Pelko_DeviceInfo previous;
+        const int previousType = readDevice(m_device, &previous) ? previous.DeviceType : 0;
+        m_device = device;
+        m_channel = channel;
+        Pelko_DeviceInfo info;
+        const bool known = readDevice(device, &info);
+        if (channel == -1 || !known || info.Vendor != 0 ||
+            (info.DeviceType != previousType && m_channelManager->isVisible()))
+            onReturnMainPanel();
+        else
+            onUpdateCurrentConfigPage();
+    }
+    m_device = device;
+    m_channel = channel;
+    emit deviceChanged(device, channel);
+}
+
+void CDeviceConfigWidget::onUpdateDeviceDisconnectStatus(long lDeviceID, int nStatus)
+{
+    if (lDeviceID != m_device)
+        return;
+    if (nStatus == 1)
+        emit bindDeviceChannel(lDeviceID, m_channel);
+    else
+        emit bindDeviceChannel(0, 0);
+}
+
+// ---- Relays ----
+
+void CDeviceConfigWidget::onDeviceConfigGetEncodeBitRateValue(long, int, int stream, char* table, int result)
+{
+    emit updateEncodeBitRateValue(stream, table, result);
+}
+
+void CDeviceConfigWidget::onUpdateQualifiedRate(long, int, int nStreamType, char* pQualifiedRate)
+{
+    emit updateQualifiedRate(nStreamType, pQualifiedRate);
+}
+
+void CDeviceConfigWidget::onCapturePictureByDeviceConfig(long, int, int, QString path)
+{
+    emit updateCapturePic(path);
+}
+
+void CDeviceConfigWidget::ongetCodeStearmValue(char* record, int channel, int stream, int* format)
+{
+    logic()->getDeviceEncodeConfigBitRateValue(m_device, m_channel, record, channel, stream, format);
+}
+
+void CDeviceConfigWidget::ongetCodeStearmValueByFrameChanged(char* record, int channel, char* format,
+                                                             int stream, int*)
+{
+    // The library's call has no place for the last argument.
+    logic()->getDeviceEncodeConfigBitRateValueByFrameChanged(m_device, m_channel, record, channel, format,
+                                                             stream, 0);
+}
+
+void CDeviceConfigWidget::onCatchPicture()
+{
+    logic()->captureByChannel(m_device, m_channel < 0 ? 0 : m_channel, 0);
+}
+
+void CDeviceConfigWidget::onGetCurrentDeviceID(long& device)
+{
+    device = m_device;
+}
+
+void CDeviceConfigWidget::onStartUpgrade(char* file, int value, int kind)
+{
+    logic()->startDeviceUpgrade(m_device, file, value, kind);
+}

@@ -1,0 +1,271 @@
+#pragma once
+// The configuration pages the device configuration window holds. Each is a configuration page of
+// its area's type and record length with the signals and slots the window connects; the pages
+// whose forms are not in this build say so on their face, and their Return button goes back to
+// the main panel.
+#include "gui/remoteconfig/CConfigPageBase.h"
+
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+
+// A page whose form is not in this build yet: a line naming it and a Return button.
+class CUnbuiltConfigPage : public CConfigPageBase
+{
+    Q_OBJECT
+
+public:
+    CUnbuiltConfigPage(QWidget* parent, const QString& className, int type, int length);
+
+    QString className() const { return m_className; }
+    QPushButton* returnButton() const { return m_return; }
+
+signals:
+    void returnToMainPanel();
+
+private:
+    QString m_className;
+    QPushButton* m_return = nullptr;
+};
+
+class CNetworkConfig : public CUnbuiltConfigPage
+{
+    Q_OBJECT
+
+public:
+    explicit CNetworkConfig(QWidget* parent);
+
+signals:
+    void emitSearchWifiDevices(char* buffer);
+    void emitclearPhoneInfoNum(int type, char* buffer, int length);
+    void getSeviceWifiDevices(char* buffer);
+    void updateNetPMSClearPhoneInfoNum(int result);
+    void updateNetEmailTestResult(long device, int channel, int result);
+};
+
+class CEncodeConfig : public CUnbuiltConfigPage
+{
+    Q_OBJECT
+
+public:
+    explicit CEncodeConfig(QWidget* parent);
+
+signals:
+    void getCodeStearmValue(char* record, int channel, int stream, int* format);
+    void getCodeStreamValueByFrameChanged(char* record, int channel, char* format, int stream, int* values);
+    void updateEncodeBitRateValue(int stream, char* table, int result);
+    void updateQualifiedRate(int stream, char* rates);
+};
+
+class COutputModeConfig : public CUnbuiltConfigPage
+{
+    Q_OBJECT
+
+public:
+    explicit COutputModeConfig(QWidget* parent);
+    QString lastCapturePicture() const { return m_picture; }
+
+signals:
+    void capture();
+    void saveBuf(int type, char* buffer, int length);
+
+public slots:
+    void onUpdateCapturePic(QString path);
+    void onDeviceChanged(long device, int channel);
+
+private:
+    QString m_picture;
+};
+
+class CCameraParamConfig : public CUnbuiltConfigPage
+{
+    Q_OBJECT
+
+public:
+    explicit CCameraParamConfig(QWidget* parent);
+};
+
+class CPTZConfig : public CUnbuiltConfigPage
+{
+    Q_OBJECT
+
+public:
+    explicit CPTZConfig(QWidget* parent);
+};
+
+class CSystemVersion : public CUnbuiltConfigPage
+{
+    Q_OBJECT
+
+public:
+    explicit CSystemVersion(QWidget* parent);
+};
+
+class cuartconfig : public CUnbuiltConfigPage
+{
+    Q_OBJECT
+
+public:
+    explicit cuartconfig(QWidget* parent);
+};
+
+class CSystemConfig : public CUnbuiltConfigPage
+{
+    Q_OBJECT
+
+public:
+    explicit CSystemConfig(QWidget* parent);
+};
+
+class CExceptionHandling : public CUnbuiltConfigPage
+{
+    Q_OBJECT
+
+public:
+    explicit CExceptionHandling(QWidget* parent);
+};
+
+class CAlarmInputConfig : public CUnbuiltConfigPage
+{
+    Q_OBJECT
+
+public:
+    explicit CAlarmInputConfig(QWidget* parent);
+};
+
+class CAlarmOutputConfig : public CUnbuiltConfigPage
+{
+    Q_OBJECT
+
+public:
+    explicit CAlarmOutputConfig(QWidget* parent);
+};
+
+class CDiskConfig : public CUnbuiltConfigPage
+{
+    Q_OBJECT
+
+public:
+    explicit CDiskConfig(QWidget* parent);
+
+signals:
+    void getConfigByRefush(int type, char* buffer, int length);
+
+public slots:
+    void onUpdateSaveOpertionStorageInfoResult(long device, int channel, int type, int result);
+};
+
+class CRecordConfig : public CUnbuiltConfigPage
+{
+    Q_OBJECT
+
+public:
+    explicit CRecordConfig(QWidget* parent);
+};
+
+class CSnapConfig : public CUnbuiltConfigPage
+{
+    Q_OBJECT
+
+public:
+    explicit CSnapConfig(QWidget* parent);
+};
+
+class CToolManagerConfig : public CUnbuiltConfigPage
+{
+    Q_OBJECT
+
+public:
+    explicit CToolManagerConfig(QWidget* parent);
+
+signals:
+    void getCurrentDeviceID(long& device);
+    void startUpgrade(char* file, int value, int kind);
+    void updateUserManagerResult(long device, int channel, int type, int result);
+    void updateUserManagerInfo(long device, int channel, int type, char* record, int result);
+    void updateDeviceExportConfig(long device, int channel, int type, char* record, int result);
+    void updateDeviceImportConfigResult(long device, int channel, int type, int result);
+};
+
+class CChannelManagerConfig : public CUnbuiltConfigPage
+{
+    Q_OBJECT
+
+public:
+    explicit CChannelManagerConfig(QWidget* parent);
+
+signals:
+    void updateDigRemoteChannelConfig(long device, int channel, int type, char* record, int result);
+    void updateDigRemoteChannelSearchDevice(long device, int channel, int type, char* record, int result,
+                                            int length);
+    void updateDigitalChannelModifyDeviceIP(long device, int channel, int type, int result);
+};
+
+// The three detection tabs of the video detection page.
+class CVDMotionDetect : public CUnbuiltConfigPage
+{
+    Q_OBJECT
+
+public:
+    explicit CVDMotionDetect(QWidget* parent);
+};
+
+class CVDBlindDetect : public CUnbuiltConfigPage
+{
+    Q_OBJECT
+
+public:
+    explicit CVDBlindDetect(QWidget* parent);
+};
+
+class CVDVideoLoss : public CUnbuiltConfigPage
+{
+    Q_OBJECT
+
+public:
+    explicit CVDVideoLoss(QWidget* parent);
+};
+
+// The video detection page (function code 23): motion detection, camera masking and video loss
+// tabs, each offered when the bound device's ability byte 7, 8 or 9 says so. Apply saves the
+// current tab; OK saves it and returns to the main panel, whatever the save's outcome.
+class CVideoDetectConfig : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CVideoDetectConfig(QWidget* parent);
+
+    QTabWidget* tabs() const { return m_tabs; }
+    CConfigPageBase* motionPage() const { return m_motion; }
+    CConfigPageBase* blindPage() const { return m_blind; }
+    CConfigPageBase* videoLossPage() const { return m_videoLoss; }
+    QPushButton* applyButton() const { return m_apply; }
+    QPushButton* okButton() const { return m_ok; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+signals:
+    void returnToMainPanel();
+    void catchPicture();
+    void updateCapturePic(QString path);
+
+public slots:
+    void onApply();
+    void onOk();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void offerTabs();
+
+    QTabWidget* m_tabs = nullptr;
+    CVDMotionDetect* m_motion = nullptr;
+    CVDBlindDetect* m_blind = nullptr;
+    CVDVideoLoss* m_videoLoss = nullptr;
+    QPushButton* m_apply = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+};

@@ -1,0 +1,127 @@
+#include "tests/gui/remoteconfig/RemoteConfigTest.h"
+
+#include "PelkoClient.h"
+#include "gui/app/FuncWidgetManager.h"
+#include "gui/app/GlobalLogic.h"
+#include "gui/remoteconfig/CDeviceConfigPanel.h"
+#include "gui/widgets/CButtonPanel.h"
+#include "gui/widgets/FancyMessageBox.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+
+namespace rctest {
+
+namespace {
+
+// Exposes QObject::receivers of the window.
+class WindowProbe : public CDeviceConfigWidget
+{
+public:
+    using QObject::receivers;
+};
+
+} // namespace
+
+CDeviceConfigWidget* window()
+{
+    CDeviceConfigWidget::registerPage();
+    auto* w = qobject_cast<CDeviceConfigWidget*>(
+        CFuncWidgetManager::instance()->getWidget(FuncWidget_DeviceConfig));
+    if (w && !w->isVisible()) {
+        w->resize(1000, 700);
+        w->show();
+    }
+    return w;
+}
+
+void dropWindow()
+{
+    delete CFuncWidgetManager::instance()->existingWidget(FuncWidget_DeviceConfig);
+}
+
+CountingPage::CountingPage(QWidget* parent, int type, int length) : CConfigPageBase(parent)
+{
+    char* record = nullptr;
+    setConfigType(type, &record, length);
+}
+
+void CountingPage::onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig)
+{
+    if (nType == configType())
+        ++updates;
+    CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
+}
+
+void CountingPage::onNotifyUpdateResult(int nType, int nResult)
+{
+    if (nType == configType())
+        updateResults << nResult;
+    CConfigPageBase::onNotifyUpdateResult(nType, nResult);
+}
+
+void CountingPage::onNotifySavedResult(int nType, int nResult)
+{
+    if (nType == configType())
+        savedResults << nResult;
+    CConfigPageBase::onNotifySavedResult(nType, nResult);
+}
+
+int windowReceivers(const char* signal)
+{
+    return static_cast<WindowProbe*>(window())->receivers(signal);
+}
+
+void feedRead(long device, int channel, int type, const char* buffer, int length, int result)
+{
+    CGlobalLogic::onLibraryEvent(PELKO_EVENT_KIND_CONFIG, PELKO_EVENT_CONFIG_READ, device, channel, type,
+                                 const_cast<char*>(buffer), reinterpret_cast<void*>(intptr_t(length)), result,
+                                 CGlobalLogic::instance());
+    QCoreApplication::processEvents();
+}
+
+void feedSaved(long device, int channel, int type, int result)
+{
+    CGlobalLogic::onLibraryEvent(PELKO_EVENT_KIND_CONFIG, PELKO_EVENT_CONFIG_SAVED, device, channel, type,
+                                 reinterpret_cast<void*>(intptr_t(result)), nullptr, 0,
+                                 CGlobalLogic::instance());
+    QCoreApplication::processEvents();
+}
+
+QString toast()
+{
+    FancyMessageBox* box = FancyMessageBox::instanceIfCreated();
+    return box ? box->text() : QString();
+}
+
+void clearToast()
+{
+    if (FancyMessageBox* box = FancyMessageBox::instanceIfCreated())
+        box->setText(QString());
+}
+
+int enabledGroups(CDeviceConfigWidget* window)
+{
+    int n = 0;
+    for (int group :
+         {CDeviceConfigPanel::GroupGeneral, CDeviceConfigPanel::GroupAlarm, CDeviceConfigPanel::GroupStorage})
+        n += window->panel()->group(group)->isEnabledTo(window->panel()) ? 1 : 0;
+    return n;
+}
+
+QStringList shownButtons(CDeviceConfigWidget* window)
+{
+    QStringList texts;
+    const int codes[] = {29, 17, 18, 20, 33, 19, 32, 31, 30, 22, 23, 24, 25, 26, 27, 28};
+    for (int code : codes) {
+        for (int group : {CDeviceConfigPanel::GroupGeneral, CDeviceConfigPanel::GroupAlarm,
+                          CDeviceConfigPanel::GroupStorage}) {
+            QAbstractButton* button = window->panel()->group(group)->button(code);
+            if (button && !button->isHidden())
+                texts << button->text().remove('\n');
+        }
+    }
+    return texts;
+}
+
+} // namespace rctest

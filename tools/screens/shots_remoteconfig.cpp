@@ -1,0 +1,127 @@
+// Pictures of the device configuration window on the demo world: its main panel for the whole
+// "Lobby NVR" and for its first channel after the ability answer, the panel after the bound
+// device went offline, and the reboot prompt of a save that takes effect after a reboot.
+#include "gui/app/FuncWidgetManager.h"
+#include "gui/app/GlobalLogic.h"
+#include "gui/app/ModelManager.h"
+#include "gui/remoteconfig/CDeviceConfigPanel.h"
+#include "gui/remoteconfig/CDeviceConfigWidget.h"
+#include "gui/widgets/CMessageBox.h"
+#include "tools/screens/ScreenBook.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+void settleUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+long findLobby()
+{
+    CGlobalLogic* logic = CGlobalLogic::instance();
+    Pelko_DeviceInfo device;
+    std::memset(&device, 0, sizeof device);
+    for (int r = logic->getFirstDevice(&device); r > 0; r = logic->getNextDevice(&device)) {
+        if (std::strcmp(device.Address, "127.0.0.11") == 0)
+            return device.ID;
+    }
+    return 0;
+}
+
+// The demo recorder, added when an earlier set of this run has not added it; its id or 0.
+long lobbyDevice()
+{
+    CGlobalLogic* logic = CGlobalLogic::instance();
+    // The login reloads the user's devices in the background.
+    long found = 0;
+    settleUntil([&] { return (found = findLobby()) > 0; }, 1000);
+    if (found > 0)
+        return found;
+    const int group = logic->addGroup(QStringLiteral("Site"));
+    const int id = logic->addDevice(group > 0 ? group : 0, 0, QStringLiteral("127.0.0.11"), 34567, QString(),
+                                    QStringLiteral("admin"), QString(), QStringLiteral("Lobby"), 0);
+    return id > 0 ? id : 0;
+}
+
+// Binds as a tree click does and waits for the ability answer.
+void bind(CDeviceConfigWidget* window, long device, int channel)
+{
+    bool answered = false;
+    QObject context;
+    QObject::connect(window, &CDeviceConfigWidget::updateConfig, &context,
+                     [&](int type, long d, int c, char*) {
+                         answered = answered || (type == 0 && d == device && c == channel);
+                     });
+    emit window->bindDeviceChannel(device, channel);
+    settleUntil([&] { return answered; }, 5000);
+}
+
+} // namespace
+
+PELKO_SCREENS(remoteconfig)
+{
+    const QString sheet = ScreenBook::useProgramSkin();
+    setenv("PELKO_WORLD", PELKO_DEMO_WORLD, 1);
+    CGlobalLogic* logic = CGlobalLogic::instance();
+    if (logic->userLogin(QStringLiteral("admin"), QStringLiteral("plume"), 0, nullptr) != 1) {
+        book.addImage("remoteconfig-login-failed", "The administrator's login failed", QImage());
+        CGlobalLogic::releaseInstance();
+        return;
+    }
+    const long lobby = lobbyDevice();
+    // The window's tree shows the shared models, filled from the library as at a login.
+    CModelManager::instance();
+    logic->loadDevices();
+    settleUntil(
+        [&] {
+            Pelko_DeviceInfo info;
+            initDeviceInfo(&info);
+            return logic->getDeviceInfo(lobby, &info) == 1 && info.LoginHandle > 0;
+        },
+        5000);
+
+    CDeviceConfigWidget::registerPage();
+    auto* window = qobject_cast<CDeviceConfigWidget*>(
+        CFuncWidgetManager::instance()->getWidget(FuncWidget_DeviceConfig));
+    if (window) {
+        window->setStyleSheet(sheet);
+        window->resize(1200, 640);
+        window->show();
+        bind(window, lobby, -1);
+        book.addWidget(
+            "remoteconfig-panel-device",
+            "Device configuration: the main panel for the whole Lobby NVR after its ability answer", window);
+        bind(window, lobby, 0);
+        book.addWidget("remoteconfig-panel-channel",
+                       "The main panel for Lobby NVR's first channel: the per-channel functions", window);
+        window->onUpdateDeviceDisconnectStatus(lobby, 0);
+        book.addWidget("remoteconfig-panel-offline",
+                       "The bound device went offline: nothing is bound, the button groups are disabled",
+                       window);
+        bind(window, lobby, -1);
+        CMessageBox::setAnswerHook([&book](CMessageBox* box) {
+            CMessageBox::setAnswerHook(nullptr);
+            ScreenBook::settle();
+            book.addWidget("remoteconfig-reboot-prompt",
+                           "A save that takes effect after a reboot asks whether to restart the device",
+                           box->boxFrame());
+            box->textButtons().last()->click();
+        });
+        window->onDeviceConfigSaved(lobby, -1, 49, -100);
+        CMessageBox::setAnswerHook(nullptr);
+    }
+    CFuncWidgetManager::releaseInstance();
+    CModelManager::releaseInstance();
+    CGlobalLogic::releaseInstance();
+}
