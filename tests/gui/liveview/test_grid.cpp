@@ -312,7 +312,14 @@ private slots:
     }
 
     // Painting a window's strip again and again (every reconnect repaints every strip) adds
-    // nothing to the pixmap cache: a picture stored before stays in a small cache.
+    // nothing to the pixmap cache: a picture stored before stays in a small cache. The stream box
+    // and the strip's buttons each filled it, a new picture at every paint.
+    void repaintingTheStripAddsNothingToThePixmapCache_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::newRow("stream box") << QStringLiteral("stream box");
+        QTest::newRow("whole strip") << QStringLiteral("whole strip");
+    }
     void repaintingTheStripAddsNothingToThePixmapCache()
     {
         CVideoWnd grid;
@@ -323,15 +330,18 @@ private slots:
         QCoreApplication::processEvents();
         auto* w = qobject_cast<CMonitorWidget*>(grid.widgetByWnd(grid.wndAt(0)));
         QVERIFY(w);
-        QComboBox* box = w->proportionSelector();
-        box->grab(); // what a first paint keeps, it keeps once
+        QFETCH(QString, part);
+        QWidget* painted = part == QLatin1String("stream box")
+                               ? static_cast<QWidget*>(w->proportionSelector())
+                               : w->toolBarStrip();
+        painted->grab(); // what a first paint keeps, it keeps once
         const int limit = QPixmapCache::cacheLimit();
         QPixmapCache::setCacheLimit(256); // KB
         QPixmap picture(64, 64);
         picture.fill(Qt::red);
         const QPixmapCache::Key stored = QPixmapCache::insert(picture);
         for (int i = 0; i < 100; ++i)
-            box->grab();
+            painted->grab();
         QPixmap found;
         const bool kept = QPixmapCache::find(stored, &found);
         QPixmapCache::remove(stored);
