@@ -1,7 +1,8 @@
 # The reconnect memory benchmark (included from bench/CMakeLists.txt). Not a test: built and run
 # by the target `benchmarks` only, under Xvfb (the library draws into the page's native windows).
-# It appends its figures to bench/REPORT.md after the live view benchmark's. By hand:
-#   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/reconnect_memory_bench [cycles] [--report file.md]
+# It appends its figures to bench/REPORT.md after the live view benchmark's, then the soak's. By hand:
+#   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/reconnect_memory_bench [cycles] [--soak [s]]
+#                                                                            [--report file.md]
 pelko_add_executable(reconnect_memory_bench
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/ReconnectMemoryBench.cpp
     DEPENDS gui_liveview gui_app devsim Qt6::Widgets)
@@ -16,7 +17,16 @@ if(PELKO_XVFB_RUN)
     if(NOT TARGET benchmarks)
         add_custom_target(benchmarks)
     endif()
-    add_dependencies(benchmarks reconnect_memory_benchmark)
+    # The soak of the program: 64 windows for PELKO_SOAK_SECONDS (600 unless set; `make bench`
+    # passes SOAK_SECONDS), after the reconnects.
+    add_custom_target(program_soak_benchmark
+        COMMAND ${PELKO_XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:reconnect_memory_bench>
+                --soak --report ${CMAKE_SOURCE_DIR}/bench/REPORT.md
+        DEPENDS reconnect_memory_bench
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+        USES_TERMINAL)
+    add_dependencies(program_soak_benchmark reconnect_memory_benchmark)
+    add_dependencies(benchmarks reconnect_memory_benchmark program_soak_benchmark)
     # After the live view benchmark, which writes the report afresh.
     if(TARGET live_view_benchmark)
         add_dependencies(reconnect_memory_benchmark live_view_benchmark)

@@ -1,10 +1,14 @@
-// Resident memory of the program across reconnects: the live-view page with 32 windows playing
-// while both devices go offline and come back, cycle after cycle; the program reopens the windows
-// itself. The memory after each cycle is read from VmRSS; the last cycle must end within 10 MB of
-// where the first ended. Needs an X display (run under xvfb-run): the library draws into the
-// page's native windows. Exit status 0 when the memory stays within the bound, 1 when it grows,
-// 2 when the run could not be made.
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/reconnect_memory_bench [cycles] [--report file.md]
+// Resident memory of the program with the live-view page playing.
+// Reconnects (the default): 32 windows play while both devices go offline and come back, cycle
+// after cycle; the program reopens the windows itself. The memory after each cycle is read from
+// VmRSS; the last cycle must end within 10 MB of where the first ended.
+// Soak (--soak): 64 windows play steadily for PELKO_SOAK_SECONDS (600 unless set, or the number
+// given); after the first minute the memory must stay within 10 MB of where that minute ended.
+// Needs an X display (run under xvfb-run): the library draws into the page's native windows. Exit
+// status 0 when the memory stays within the bound, 1 when it grows, 2 when the run could not be
+// made.
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/reconnect_memory_bench [cycles]
+//                                                      [--soak [seconds]] [--report file.md]
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
 #include "gui/app/SqlLogManager.h"
@@ -21,15 +25,18 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <malloc.h>
 
 namespace {
 
-constexpr int kDevices = 2;
 constexpr int kChannels = 16;
-constexpr int kWindows = kDevices * kChannels;
 constexpr long kBoundKb = 10 * 1024;
+constexpr int kSoakSampleMs = 10000;
+constexpr int kSoakSettleMs = 60000;
 
 long residentKb()
 {
@@ -40,6 +47,36 @@ long residentKb()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toLong();
     return -1;
+}
+
+// The C heap: bytes handed out and not yet freed, and what the allocator holds from the system for
+// them (its arenas and mapped blocks). The difference is freed memory it keeps.
+struct HeapFigures
+{
+    double inUseMb;
+    double heldMb;
+};
+
+HeapFigures heapFigures()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return {double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0),
+            double(m.arena + m.hblkhd) / (1024.0 * 1024.0)};
+}
+
+QString heapText()
+{
+    const HeapFigures h = heapFigures();
+    return QStringLiteral("heap in use %1 MB, held %2 MB").arg(h.inUseMb, 0, 'f', 1).arg(h.heldMb, 0, 'f', 1);
+}
+
+// The machine's load when the figures were taken: other programs share the cores.
+QString loadText()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
 bool waitUntil(const std::function<bool()>& done, int deadlineMs)
@@ -55,10 +92,10 @@ bool waitUntil(const std::function<bool()>& done, int deadlineMs)
     return true;
 }
 
-QByteArray worldJson()
+QByteArray worldJson(int devices)
 {
     QByteArray json = R"({ "devices": [)";
-    for (int id = 1; id <= kDevices; ++id)
+    for (int id = 1; id <= devices; ++id)
         json += QStringLiteral(R"(%1{ "id": %2, "name": "Cycle%2", "address": "127.0.4.%2", "port": 34567,)"
                                R"( "analogChannels": %3, "users": [ { "name": "admin", "password": "" } ] })")
                     .arg(id > 1 ? "," : "")
@@ -68,126 +105,244 @@ QByteArray worldJson()
     return json + "] }";
 }
 
+QString megabytes(long kb)
+{
+    return QString::number(kb / 1024.0, 'f', 1);
+}
+
+// The program on a world of `devices` recorders of 16 channels, logged in, with the live-view page
+// showing one window per channel.
+class PlayingPage
+{
+public:
+    explicit PlayingPage(int devices) : m_devices(devices) {}
+    ~PlayingPage()
+    {
+        if (!m_page)
+            return;
+        for (int w = 0; w < windows(); ++w)
+            CGlobalLogic::instance()->stopPreviewByWnd(w);
+        delete m_page;
+        CGlobalLogic::releaseInstance();
+        CModelManager::releaseInstance();
+        CSqlLogManager::releaseInstance();
+    }
+
+    int windows() const { return m_devices * kChannels; }
+
+    // Writes the world, logs in and starts every window; false (with a line said) when it fails.
+    bool start(const QTemporaryDir& appDir)
+    {
+        QFile world(appDir.filePath(QStringLiteral("world.json")));
+        QFile config(appDir.filePath(QStringLiteral("config.ini")));
+        if (!world.open(QIODevice::WriteOnly) || world.write(worldJson(m_devices)) <= 0 ||
+            !config.open(QIODevice::WriteOnly) ||
+            config.write("[Secrets]\ndefaultAdminPassword=cycle-bench-5\n") <= 0)
+            return false;
+        world.close();
+        config.close();
+        qputenv("PELKO_APP_DIR", appDir.path().toLocal8Bit());
+        qputenv("PELKO_WORLD", world.fileName().toLocal8Bit());
+
+        CSqlLogManager::instance();
+        CModelManager::instance();
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        if (logic->userLogin(QStringLiteral("admin"), QStringLiteral("cycle-bench-5"), 0, nullptr) != 1)
+            return false;
+        CSqlLogManager::instance()->open();
+        int connected = 0;
+        QObject context;
+        QObject::connect(logic, &CGlobalLogic::deviceConnected, &context, [&connected] { ++connected; });
+        const int group = logic->addGroup(QStringLiteral("Site"));
+        QList<long> devices;
+        for (int d = 1; d <= m_devices; ++d) {
+            const QString address = QStringLiteral("127.0.4.%1").arg(d);
+            devices << logic->addDevice(group, 0, address, 34567, QString(), QStringLiteral("admin"),
+                                        QString(), address, 0);
+        }
+        m_page = new CRealPlayWidget(nullptr, 0);
+        m_page->setWindowFlags(Qt::FramelessWindowHint);
+        m_page->setGeometry(0, 0, 1400, 900);
+        m_page->show();
+        m_page->setWindowMode(windows() <= 36 ? 36 : 64);
+        if (!waitUntil([&] { return connected >= m_devices; }, 30000)) {
+            std::fprintf(stderr, "reconnect_memory_bench: the devices did not come online\n");
+            return false;
+        }
+        for (int w = 0; w < windows(); ++w)
+            logic->startPreview(devices[w / kChannels], w % kChannels, w, 1);
+        if (!waitUntil([&] { return playing(true); }, 60000)) {
+            std::fprintf(stderr, "reconnect_memory_bench: %d windows did not start\n", windows());
+            return false;
+        }
+        return true;
+    }
+
+    // Whether every window plays (or every window stands still).
+    bool playing(bool want) const
+    {
+        CVideoWnd* grid = m_page->display()->grid();
+        for (int w = 0; w < windows(); ++w)
+            if (grid->widgetByWnd(grid->wndAt(w))->isPlaying() != want)
+                return false;
+        return true;
+    }
+
+    void setOnline(bool online) const
+    {
+        for (int d = 1; d <= m_devices; ++d)
+            devsim::World::instance().setOnline(d, online);
+    }
+
+private:
+    int m_devices;
+    CRealPlayWidget* m_page = nullptr;
+};
+
+// Each line to standard error as it comes, all of them kept for the report.
+class Lines
+{
+public:
+    void add(const QString& line)
+    {
+        m_text += line + QLatin1Char('\n');
+        std::fprintf(stderr, "%s\n", qPrintable(line));
+    }
+    const QString& text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+bool runCycles(int cycles, Lines* out)
+{
+    QTemporaryDir appDir(QDir::tempPath() + QStringLiteral("/pelko-reconnect-bench-XXXXXX"));
+    PlayingPage page(2);
+    if (!appDir.isValid() || !page.start(appDir))
+        std::exit(2);
+    out->add(QStringLiteral("  %1 windows playing: resident %2 MB, %3")
+                 .arg(page.windows())
+                 .arg(megabytes(residentKb()), heapText()));
+    QList<long> after;
+    for (int cycle = 1; cycle <= cycles; ++cycle) {
+        page.setOnline(false);
+        const bool stopped = waitUntil([&] { return page.playing(false); }, 30000);
+        page.setOnline(true);
+        const bool back = stopped && waitUntil([&] { return page.playing(true); }, 90000);
+        // A few seconds of play, so that what a cycle leaves is read, not what it is still doing.
+        waitUntil([] { return false; }, 3000);
+        after << residentKb();
+        out->add(QStringLiteral("  cycle %1: %2, resident %3 MB, %4")
+                     .arg(cycle, 2)
+                     .arg(back ? QStringLiteral("all back") : QStringLiteral("NOT all back"))
+                     .arg(megabytes(after.last()), heapText()));
+        if (!back) {
+            std::fprintf(stderr, "reconnect_memory_bench: cycle %d: windows did not come back\n", cycle);
+            std::exit(2);
+        }
+    }
+    const long growth = after.last() - after.first();
+    const bool flat = growth <= kBoundKb;
+    out->add(QStringLiteral("  last cycle against the first: %1%2 MB (bound 10 MB): %3")
+                 .arg(growth >= 0 ? "+" : "")
+                 .arg(megabytes(growth))
+                 .arg(flat ? QStringLiteral("flat") : QStringLiteral("GROWS")));
+    return flat;
+}
+
+bool runSoak(int seconds, Lines* out)
+{
+    QTemporaryDir appDir(QDir::tempPath() + QStringLiteral("/pelko-soak-bench-XXXXXX"));
+    PlayingPage page(4);
+    if (!appDir.isValid() || !page.start(appDir))
+        std::exit(2);
+    QElapsedTimer clock;
+    clock.start();
+    out->add(QStringLiteral("  start   0 s: %1 windows playing, resident %2 MB, %3")
+                 .arg(page.windows())
+                 .arg(megabytes(residentKb()), heapText()));
+    long settled = -1;
+    long highest = 0;
+    bool allPlayed = true;
+    for (qint64 next = kSoakSampleMs; next <= qint64(seconds) * 1000; next += kSoakSampleMs) {
+        waitUntil([&] { return clock.elapsed() >= next; }, int(next - clock.elapsed()) + 1000);
+        const long now = residentKb();
+        const bool played = page.playing(true);
+        allPlayed = allPlayed && played;
+        if (next == kSoakSettleMs)
+            settled = now;
+        else if (next > kSoakSettleMs)
+            highest = std::max(highest, now);
+        out->add(QStringLiteral("  %1 s: %2resident %3 MB, %4")
+                     .arg(next / 1000, 5)
+                     .arg(played ? QString() : QStringLiteral("NOT all playing, "))
+                     .arg(megabytes(now), heapText()));
+    }
+    if (settled < 0) {
+        out->add(QStringLiteral("  shorter than the first minute: no verdict"));
+        return allPlayed;
+    }
+    const long growth = std::max(highest, settled) - settled;
+    const bool flat = growth <= kBoundKb && allPlayed;
+    out->add(QStringLiteral("  after the first minute: highest %1 MB, +%2 MB over the minute's end (bound "
+                            "10 MB): %3")
+                 .arg(megabytes(std::max(highest, settled)), megabytes(growth))
+                 .arg(flat ? QStringLiteral("flat") : QStringLiteral("GROWS")));
+    return flat;
+}
+
+void appendReport(const QString& path, const QString& title, const QString& lines)
+{
+    if (path.isEmpty())
+        return;
+    QFile report(path);
+    if (!report.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    QTextStream r(&report);
+    r << "\n## " << title << " ("
+      << QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd hh:mm")) << " UTC, load "
+      << loadText() << ")\n\n```\n"
+      << lines << "```\n";
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     int cycles = 10;
+    int soakSeconds = 0;
     QString reportPath;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg == QLatin1String("--report") && i + 1 < argc)
+        if (arg == QLatin1String("--report") && i + 1 < argc) {
             reportPath = QString::fromLocal8Bit(argv[++i]);
-        else if (arg.toInt() > 0)
+        } else if (arg == QLatin1String("--soak")) {
+            soakSeconds = qEnvironmentVariableIntValue("PELKO_SOAK_SECONDS");
+            if (soakSeconds <= 0)
+                soakSeconds = 600;
+            if (i + 1 < argc && QByteArray(argv[i + 1]).toInt() > 0)
+                soakSeconds = QByteArray(argv[++i]).toInt();
+        } else if (arg.toInt() > 0) {
             cycles = arg.toInt();
+        }
     }
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fprintf(stderr, "reconnect_memory_bench: no X display (run it under xvfb-run)\n");
         return 2;
     }
     setenv("QT_QPA_PLATFORM", "xcb", 1);
-    QTemporaryDir appDir(QDir::tempPath() + QStringLiteral("/pelko-reconnect-bench-XXXXXX"));
-    QFile world(appDir.filePath(QStringLiteral("world.json")));
-    QFile config(appDir.filePath(QStringLiteral("config.ini")));
-    if (!appDir.isValid() || !world.open(QIODevice::WriteOnly) || world.write(worldJson()) <= 0 ||
-        !config.open(QIODevice::WriteOnly) ||
-        config.write("[Secrets]\ndefaultAdminPassword=cycle-bench-5\n") <= 0)
-        return 2;
-    world.close();
-    config.close();
-    qputenv("PELKO_APP_DIR", appDir.path().toLocal8Bit());
-    qputenv("PELKO_WORLD", world.fileName().toLocal8Bit());
-
     QApplication app(argc, argv);
-    CSqlLogManager::instance();
-    CModelManager::instance();
-    CGlobalLogic* logic = CGlobalLogic::instance();
-    if (logic->userLogin(QStringLiteral("admin"), QStringLiteral("cycle-bench-5"), 0, nullptr) != 1)
-        return 2;
-    CSqlLogManager::instance()->open();
-    int connected = 0;
-    QObject::connect(logic, &CGlobalLogic::deviceConnected, &app, [&connected] { ++connected; });
-    const int group = logic->addGroup(QStringLiteral("Site"));
-    QList<long> devices;
-    for (int d = 1; d <= kDevices; ++d) {
-        const QString address = QStringLiteral("127.0.4.%1").arg(d);
-        devices << logic->addDevice(group, 0, address, 34567, QString(), QStringLiteral("admin"), QString(),
-                                    address, 0);
+    Lines lines;
+    bool flat;
+    QString title;
+    if (soakSeconds > 0) {
+        flat = runSoak(soakSeconds, &lines);
+        title = QStringLiteral("Soak of the program: 64 windows playing for %1 s").arg(soakSeconds);
+    } else {
+        flat = runCycles(cycles, &lines);
+        title = QStringLiteral("Reconnects: 32 windows, %1 offline/online cycles").arg(cycles);
     }
-    auto* page = new CRealPlayWidget(nullptr, 0);
-    page->setWindowFlags(Qt::FramelessWindowHint);
-    page->setGeometry(0, 0, 1400, 900);
-    page->show();
-    page->setWindowMode(36);
-    CVideoWnd* grid = page->display()->grid();
-    auto playing = [&](bool want) {
-        for (int w = 0; w < kWindows; ++w)
-            if (grid->widgetByWnd(grid->wndAt(w))->isPlaying() != want)
-                return false;
-        return true;
-    };
-    const bool online = waitUntil([&] { return connected >= kDevices; }, 30000);
-    if (!online) {
-        std::fprintf(stderr, "reconnect_memory_bench: the devices did not come online\n");
-        return 2;
-    }
-    for (int w = 0; w < kWindows; ++w)
-        logic->startPreview(devices[w / kChannels], w % kChannels, w, 1);
-    if (!waitUntil([&] { return playing(true); }, 60000)) {
-        std::fprintf(stderr, "reconnect_memory_bench: %d windows did not start\n", kWindows);
-        return 2;
-    }
-
-    QString lines;
-    QTextStream out(&lines);
-    const long before = residentKb();
-    out << QStringLiteral("  %1 windows playing: resident %2 MB\n")
-               .arg(kWindows)
-               .arg(before / 1024.0, 0, 'f', 1);
-    QList<long> after;
-    for (int cycle = 1; cycle <= cycles; ++cycle) {
-        for (int d = 1; d <= kDevices; ++d)
-            devsim::World::instance().setOnline(d, false);
-        const bool stopped = waitUntil([&] { return playing(false); }, 30000);
-        for (int d = 1; d <= kDevices; ++d)
-            devsim::World::instance().setOnline(d, true);
-        const bool back = stopped && waitUntil([&] { return playing(true); }, 90000);
-        // A few seconds of play, so that what a cycle leaves is read, not what it is still doing.
-        waitUntil([] { return false; }, 3000);
-        after << residentKb();
-        out << QStringLiteral("  cycle %1: %2, resident %3 MB\n")
-                   .arg(cycle, 2)
-                   .arg(back ? QStringLiteral("all back") : QStringLiteral("NOT all back"))
-                   .arg(after.last() / 1024.0, 0, 'f', 1);
-        if (!back) {
-            std::fputs(qPrintable(lines), stdout);
-            std::fprintf(stderr, "reconnect_memory_bench: cycle %d: windows did not come back\n", cycle);
-            return 2;
-        }
-    }
-    const long growth = after.last() - after.first();
-    const bool flat = growth <= kBoundKb;
-    out << QStringLiteral("  last cycle against the first: %1%2 MB (bound 10 MB): %3\n")
-               .arg(growth >= 0 ? "+" : "")
-               .arg(growth / 1024.0, 0, 'f', 1)
-               .arg(flat ? QStringLiteral("flat") : QStringLiteral("GROWS"));
-    std::fputs(qPrintable(lines), stdout);
-
-    if (!reportPath.isEmpty()) {
-        QFile report(reportPath);
-        if (report.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            QTextStream r(&report);
-            r << "\n## Reconnects: " << kWindows << " windows, " << cycles << " offline/online cycles ("
-              << QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd hh:mm"))
-              << " UTC)\n\n```\n"
-              << lines << "```\n";
-        }
-    }
-    for (int w = 0; w < kWindows; ++w)
-        logic->stopPreviewByWnd(w);
-    delete page;
-    CGlobalLogic::releaseInstance();
-    CModelManager::releaseInstance();
-    CSqlLogManager::releaseInstance();
+    std::fputs(qPrintable(lines.text()), stdout);
+    appendReport(reportPath, title, lines.text());
     return flat ? 0 : 1;
 }

@@ -59,6 +59,7 @@ void ChannelSession::copyState(const ChannelSession& other)
     m_byTime = other.m_byTime;
     m_playbackSpare = other.m_playbackSpare;
     m_openTime = other.m_openTime;
+    m_openOrder = other.m_openOrder;
 }
 
 bool ChannelSession::deviceName(QString* out) const

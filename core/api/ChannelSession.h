@@ -110,6 +110,10 @@ public:
     void setSounding(uint8_t v) { m_sounding = v; }
     int32_t openTime() const { return m_openTime; }
     void setOpenTime(int32_t v) { m_openTime = v; }
+    // Which of the preview handle's opens the window took last: an answer to a stop asked before
+    // that open is not about this window.
+    uint32_t openOrder() const { return m_openOrder; }
+    void setOpenOrder(uint32_t v) { m_openOrder = v; }
 
 private:
     SessionField<uintptr_t> m_renderWindow = 0;
@@ -134,5 +138,6 @@ private:
     SessionField<uint8_t> m_recording = 0;
     SessionField<uint8_t> m_sounding = 0;
     SessionField<int32_t> m_openTime = 0;
+    SessionField<uint32_t> m_openOrder = 0;
     char m_text[264] = {}; // read by no path; empty from init on
 };

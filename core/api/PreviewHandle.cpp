@@ -174,6 +174,7 @@ void CPreviewHandle::startPreview(int deviceId, int channel, int window, int str
     session->setPlayState(ChannelSession::Playing);
     session->setKind(ChannelSession::KindLive);
     session->setAssigned(assigned);
+    session->setOpenOrder(++m_opens);
     post(m);
 }
 
@@ -215,6 +216,7 @@ void CPreviewHandle::stopPreview(int deviceId, int channel)
         return;
     ModuleMessage m = message(pelko::kRequestCloseByCamera, kMessageRequest, deviceId);
     m.param1 = channel;
+    m.param8 = m_opens.load();
     m.param9 = handle;
     post(m);
 }
@@ -600,11 +602,18 @@ void CPreviewHandle::onResponse(const ModuleMessage& request, const ModuleMessag
         Pelko_DeviceInfo device;
         if (!context || !context->copyDevice(deviceId, &device) || !channelClosed())
             break;
-        // A window that only waits for its device to come back closes, but its channel was not
-        // playing there: no stop is reported for it.
+        // A window that only waits for its device to come back, or whose open still waited for
+        // the device's login (the answer then says no session), closes, but its channel was not
+        // playing there: no stop is reported for it. A window opened after the stop was asked
+        // keeps its open: that open reaches the live-view module after the stop.
+        const bool played = response.result == 0;
+        const uint32_t asked = uint32_t(request.param8);
         const auto closeSession = [&](ChannelSession* session, int index) {
+            const bool live = session->kind() == ChannelSession::KindLive;
+            if (live && int32_t(session->openOrder() - asked) > 0)
+                return;
             reg->notifyApp(pelko::kEventWindowClosed, deviceId, channel, index, nullptr, nullptr, 0);
-            if (session->kind() == ChannelSession::KindLive)
+            if (live && played)
                 reg->notifyApp(pelko::kEventLiveStopped, deviceId, channel, index, nullptr, nullptr, 0);
             session->reset();
         };

@@ -121,4 +121,6 @@ private:
     QMutex m_storedMutex;
     std::map<int32_t, ModuleMessage> m_stored;
     std::atomic<int32_t> m_storedCounter{0};
+    // Counts the opens of live windows; a stop of a channel carries the count it was asked at.
+    std::atomic<uint32_t> m_opens{0};
 };

@@ -6,6 +6,7 @@
 #include "core/connectors/OnvifConnect.h"
 #include "core/connectors/QuorConnect.h"
 #include "platform/brenix/Brenix.h"
+#include "platform/onvif/OnvifClient.h"
 
 #include <cstdio>
 
@@ -253,6 +254,20 @@ int mapDahua(int code)
     }
 }
 
+// The device's refusals of a login carry a cause the operator can act on; every other ONVIF code
+// has no API cause.
+int mapOnvif(int code)
+{
+    switch (code) {
+    case ONVIF_ERR_NOT_AUTHORISED:
+        return PELKO_CLIENT_ERROR_INVALID_PASSWORD;
+    case ONVIF_ERR_FORBIDDEN:
+        return PELKO_CLIENT_ERROR_USER_LOCKED;
+    default:
+        return PELKO_CLIENT_ERROR_UNKNOWN;
+    }
+}
+
 } // namespace
 
 int mapSdkError(int code, int kind)
@@ -260,6 +275,8 @@ int mapSdkError(int code, int kind)
     switch (kind) {
     case 0:
         return mapBrenix(code);
+    case 1:
+        return mapOnvif(code);
     case 2:
         return mapHikvision(code);
     case 3:

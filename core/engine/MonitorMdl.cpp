@@ -306,10 +306,10 @@ int CMonitorMdl::closeByCamera(const BusMessage& message)
         std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
         auto it = m_sessions.find(sessionKey(deviceId, channel));
         if (it == m_sessions.end()) {
-            if (dropHeldOpens(deviceId, channel, -1) == 0)
-                return -1;
-            reply(message, 0);
-            return 0;
+            // Opens still waiting for the device's login are called off; nothing played, so the
+            // answer says no session either way.
+            dropHeldOpens(deviceId, channel, -1);
+            return -1;
         }
         closeAndRemoveLocked(it, true);
     }

@@ -16,7 +16,10 @@
 
 namespace {
 
-const char* const kSelectorSheet = "QComboBox{background-color:transparent;color:rgb(0,255,0);}";
+// The box draws its own frame (none): with the native frame the style sheet hands the base style a
+// freshly changed palette at every paint, and the base style keeps a new cached picture for each
+// one, so every reconnect's repaint of the strips added to the pixmap cache.
+const char* const kSelectorSheet = "QComboBox{background-color:transparent;color:rgb(0,255,0);border:none;}";
 
 QIcon stripIcon(const char* normal, const char* second, QIcon::Mode mode, QIcon::State state)
 {

@@ -114,10 +114,13 @@ QSubWidget::QSubWidget(QWidget* parent, int index) : QFrame(parent), m_index(ind
 
     m_strip = new QWidget(this);
     // The strip ends up a window of its own on X, beside the render frame, and a child window
-    // cannot be see-through there: it gets a dark ground of its own, with light text on it.
+    // cannot be see-through there: it gets a dark ground of its own, with light text on it. Its
+    // buttons draw their own frame (none): with the native one the style sheet hands the base
+    // style a freshly changed palette at every paint, and each paint left a new picture in the
+    // pixmap cache.
     m_strip->setObjectName(QStringLiteral("VideoToolBar"));
     m_strip->setAttribute(Qt::WA_StyledBackground);
-    m_strip->setStyleSheet(QStringLiteral("QToolButton{background:transparent;}"
+    m_strip->setStyleSheet(QStringLiteral("QToolButton{background:transparent;border:none;}"
                                           "QWidget#VideoToolBar{background-color:#15181c;}"
                                           "QLabel{background:transparent;color:white;}"));
     m_strip->hide();

@@ -339,6 +339,50 @@ TEST_F(PreviewHandleTest, AStopAnswerReportsTheWindowOnlyWhenTheChannelIsClosed)
     EXPECT_EQ(std::vector<int>({e[1].kind, e[1].code, e[1].p1, e[1].p2}), std::vector<int>({3, 1, 1, 7}));
 }
 
+// A channel's stop closes the windows that showed it when it was asked: a stop is reported only
+// where the channel played (the answer found its session), never for a window that only waited
+// for the device, nor for a window that opened the channel after the stop was asked.
+TEST_F(PreviewHandleTest, AChannelStopReportsAStopOnlyWhereTheChannelPlayedWhenAsked)
+{
+    const int device = addDevice("Gate", "127.0.0.6");
+    const struct
+    {
+        int result;
+        std::vector<std::vector<int>> events; // kind, code, window
+    } cases[] = {
+        {0, {{3, 1, 2}, {2, 1, 2}, {3, 1, 3}}}, // the module closed the playing stream
+        {-1, {{3, 1, 2}, {3, 1, 3}}},           // nothing played (an open waited for the login)
+    };
+    for (const auto& c : cases) {
+        {
+            QMutexLocker lock(&g_eventMutex);
+            g_events.clear();
+        }
+        showLive(2, device, 0);
+        session(3)->reset();
+        session(3)->setDeviceId(device);
+        session(3)->setReopenPending(1);
+        ASSERT_EQ(Pelko_Client_StopPreview(device, 0), 1);
+        const std::vector<ModuleMessage> requests = posted();
+        ASSERT_EQ(requests.size(), 1u);
+        ASSERT_EQ(requests[0].type, 153);
+        // The program opens the channel in another window before the answer comes.
+        ASSERT_EQ(Pelko_Client_StartPreview(device, 5, 0, 1, 1), 1);
+        posted();
+
+        answer(requests[0], c.result);
+        std::vector<std::vector<int>> seen;
+        for (const Event& e : events())
+            seen.push_back({e.kind, e.code, e.p2});
+        EXPECT_EQ(seen, c.events) << "answer " << c.result;
+        EXPECT_EQ(session(2)->kind(), ChannelSession::KindNone);
+        EXPECT_EQ(session(3)->reopenPending(), 0);
+        EXPECT_EQ(session(5)->kind(), ChannelSession::KindLive);
+        EXPECT_EQ(session(5)->deviceId(), device);
+        session(5)->reset();
+    }
+}
+
 TEST_F(PreviewHandleTest, ASnapshotAnswerCarriesThePathOnlyWhenThePictureWasWritten)
 {
     ModuleMessage capture;

@@ -65,6 +65,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Row{dahua(107), 3, -3}, Row{dahua(108), 3, -3}, Row{dahua(2), 3, 0}, Row{1, 3, 0},
                       Row{100, 3, 0}, Row{dahua(0), 3, 0}));
 
+// A device's refusal of the login has its cause; any other answer has none.
+INSTANTIATE_TEST_SUITE_P(Onvif, SdkErrorTable,
+                         ::testing::Values(Row{401, 1, -7}, Row{403, 1, -27}, Row{400, 1, 0}, Row{402, 1, 0},
+                                           Row{404, 1, 0}, Row{500, 1, 0}, Row{-3, 1, 0}, Row{-1, 1, 0},
+                                           Row{-7, 1, 0}));
+
 INSTANTIATE_TEST_SUITE_P(OtherKinds, SdkErrorTable,
                          ::testing::Values(Row{1, 1, 0}, Row{0, 1, 0}, Row{-11301, 1, 0}, Row{0, 4, 0},
                                            Row{-11301, -1, 0}, Row{1, 7, 0}));
@@ -111,6 +117,7 @@ TEST(SdkError, EveryMappedCodeIsNamedInThePublicHeader)
         produced.insert(mapSdkError(code, 0));
     ::testing::internal::GetCapturedStdout();
     for (int n = -1; n <= 1000; ++n) {
+        produced.insert(mapSdkError(n, 1));
         produced.insert(mapSdkError(n, 2));
         produced.insert(mapSdkError(dahua(n & 0x7fffffff), 3));
     }

@@ -527,8 +527,8 @@ TEST_F(VendorConnectors, OnvifFailedLoginKeepsOnlyCodesThatCannotReadAsSuccess)
         int port;
         int expected;
     } cases[] = {
-        {"127.0.0.41", "admin", "wrong", 8080, 0},            // 401 from the device: no API cause
-        {"127.0.0.41", "locked", "x", 8080, 0},               // 403
+        {"127.0.0.41", "admin", "wrong", 8080, PELKO_CLIENT_ERROR_INVALID_PASSWORD}, // 401 from the device
+        {"127.0.0.41", "locked", "x", 8080, PELKO_CLIENT_ERROR_USER_LOCKED},         // 403
         {"127.0.0.43", "admin", "", 80, ONVIF_ERR_NO_ANSWER}, // the library's own negative code
     };
     for (const auto& c : cases) {

@@ -44,14 +44,14 @@ struct VendorCase
 };
 
 const VendorCase kVendors[] = {
-    // ONVIF errors have no API code: a refused login reports 0.
+    // A refused password reads the same for every vendor.
     {{"Onvif", "127.0.0.101", "onvif-pw", 1},
      {"Onvif", "127.0.0.101", "nope", 1},
      PELKO_PLAYER_FAMILY_DUNMO,
      1,
      0,
      2,
-     0},
+     PELKO_CLIENT_ERROR_INVALID_PASSWORD},
     {{"Hik", "127.0.0.102", "hik-pw", 2},
      {"Hik", "127.0.0.102", "nope", 2},
      PELKO_PLAYER_FAMILY_PLAYM4,

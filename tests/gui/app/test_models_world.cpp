@@ -23,7 +23,9 @@ const QByteArray kWorld = R"({
     { "id": 4, "name": "Archive", "address": "127.0.0.44", "mac": "00:12:31:a0:00:44", "deviceType": 1,
       "analogChannels": 0, "digitalChannels": 128 },
     { "id": 5, "name": "Decoder", "address": "127.0.0.45", "mac": "00:12:31:a0:00:45", "deviceType": 3,
-      "analogChannels": 0, "digitalChannels": 2 }
+      "analogChannels": 0, "digitalChannels": 2 },
+    { "id": 6, "name": "Porch", "address": "127.0.0.46", "port": 8080, "vendor": 1, "deviceType": 2,
+      "users": [ { "name": "admin", "password": "porch-pass" } ] }
   ]
 })";
 
@@ -178,6 +180,31 @@ TEST_F(TreesOnWorld, SingleChannelDeviceOfflineShowsNoChannelRows)
     rec->settle();
     EXPECT_ROWS(dump(MODEL_DEVICE_TREE, {Playing, Stream}).value(1),
                 QStringLiteral("  Gate <IPC_Connected.png> {+21=0 +30=2}"));
+}
+
+// A refused password reads the same on the row whichever protocol the device speaks.
+TEST_F(TreesOnWorld, WrongPasswordNamesItsCauseOnTheRowForEveryProtocol)
+{
+    const struct
+    {
+        int vendor;
+        const char* address;
+        int port;
+        const char* name;
+    } cases[] = {{0, "127.0.0.43", 34567, "Vault"}, {1, "127.0.0.46", 8080, "Porch"}};
+    for (const auto& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        const long id = logic->addDevice(group, 0, QString::fromLatin1(c.address), c.port, QString(),
+                                         QStringLiteral("admin"), QStringLiteral("wrong"), name, c.vendor);
+        ASSERT_GT(id, 0) << c.name;
+        ASSERT_TRUE(waitLogin(id)) << c.name;
+        rec->settle();
+        Pelko_DeviceInfo info;
+        initDeviceInfo(&info);
+        ASSERT_EQ(logic->getDeviceInfo(id, &info), 1);
+        EXPECT_EQ(info.LoginResult, PELKO_CLIENT_ERROR_INVALID_PASSWORD) << c.name;
+        EXPECT_ROWS(manager->findDeviceItem(MODEL_DEVICE_TREE, id)->text(), name + " (Invalid Password)");
+    }
 }
 
 TEST_F(TreesOnWorld, SecondConnectionRebuildsOnlyTheCheckAndAnalogTrees)

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGridLayout>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -308,6 +309,44 @@ private slots:
         box->setCurrentIndex(0);
         QCOMPARE(w->renderFrame()->geometry(), QRect(0, 20, 640, 290));
         QCOMPARE(grid.activeIndex(), 0); // a selector change activates its window
+    }
+
+    // Painting a window's strip again and again (every reconnect repaints every strip) adds
+    // nothing to the pixmap cache: a picture stored before stays in a small cache. The stream box
+    // and the strip's buttons each filled it, a new picture at every paint.
+    void repaintingTheStripAddsNothingToThePixmapCache_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::newRow("stream box") << QStringLiteral("stream box");
+        QTest::newRow("whole strip") << QStringLiteral("whole strip");
+    }
+    void repaintingTheStripAddsNothingToThePixmapCache()
+    {
+        CVideoWnd grid;
+        grid.init(0, 64, 6);
+        grid.SetShowWndNum(1);
+        grid.show();
+        grid.resize(642, 312);
+        QCoreApplication::processEvents();
+        auto* w = qobject_cast<CMonitorWidget*>(grid.widgetByWnd(grid.wndAt(0)));
+        QVERIFY(w);
+        QFETCH(QString, part);
+        QWidget* painted = part == QLatin1String("stream box")
+                               ? static_cast<QWidget*>(w->proportionSelector())
+                               : w->toolBarStrip();
+        painted->grab(); // what a first paint keeps, it keeps once
+        const int limit = QPixmapCache::cacheLimit();
+        QPixmapCache::setCacheLimit(256); // KB
+        QPixmap picture(64, 64);
+        picture.fill(Qt::red);
+        const QPixmapCache::Key stored = QPixmapCache::insert(picture);
+        for (int i = 0; i < 100; ++i)
+            painted->grab();
+        QPixmap found;
+        const bool kept = QPixmapCache::find(stored, &found);
+        QPixmapCache::remove(stored);
+        QPixmapCache::setCacheLimit(limit);
+        QVERIFY(kept);
     }
 
     void handleMapAndWindowState()

@@ -720,12 +720,12 @@ private slots:
     void openingAChannelLogsNoStop()
     {
         CRealPlayWidget page(nullptr, 64);
-        // Stops of the lobby's channels, the ones opened here. (A stop for the gate's open that a
-        // cell drops while it waits for the gate's login still comes now and then.)
+        // Stops of the channels opened here.
         const auto stops = [] {
             const QList<QList<int>> rows = loggedRows();
             return int(std::count_if(rows.begin(), rows.end(), [](const QList<int>& r) {
-                return r.value(0) == 4 && r.value(1) == int(session().lobby);
+                return r.value(0) == 4 &&
+                       (r.value(1) == int(session().lobby) || r.value(1) == int(session().gate));
             }));
         };
         const auto gateOnline = [] {
@@ -742,9 +742,19 @@ private slots:
         page.onActiveWnd(2);
         page.onRealPlay(session().lobby, 6, 1, 0);
         QVERIFY(waitUntil([] { return windowState(66) == 1; }, 10000));
-        // In a cell, an open of the gate (waiting for its login) is replaced by the lobby's.
+        // In a cell, an open of the gate (waiting for its login) is replaced by the lobby's. The
+        // open first takes the gate's channel out of cell 1; that answer comes while the open
+        // waits (the cell it left shows nothing then).
         page.onActiveWnd(3);
         page.onRealPlay(session().gate, 0, 1, 0);
+        QVERIFY(waitUntil(
+            [] {
+                long shown = 0;
+                int channel = -1;
+                Pelko_Client_GetWndChannelInfo(65, &shown, &channel);
+                return shown != session().gate;
+            },
+            10000));
         page.onActiveWnd(3);
         page.onRealPlay(session().lobby, 5, 1, 0);
         QVERIFY(waitUntil([] { return windowState(67) == 1; }, 10000));
