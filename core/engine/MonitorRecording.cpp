@@ -15,7 +15,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 #include <atomic>
 
 namespace {
@@ -139,13 +138,9 @@ int CMonitorMdl::stopPlayerRecord(const BusMessage& message)
 
 bool CMonitorMdl::recordDiskAvailable()
 {
-    pelko::CRecordSettingsCache* settings = pelko::CRecordSettingsCache::instance();
-    pelko::CRecordSettingsCache::Values values = settings->values();
-    if (values.disks.isEmpty()) {
-        // The settings may still be on their way after a login.
-        QThread::msleep(1000);
-        values = settings->values();
-    }
+    // The settings may still be on their way after a login: they are given a second to come.
+    const pelko::CRecordSettingsCache::Values values =
+        pelko::CRecordSettingsCache::instance()->waitForDisks(kRecordSettingsWaitMs);
     for (const QByteArray& disk : values.disks) {
         int64_t freeMb = 0;
         if (pelko::getDiskSpace(&freeMb, disk, 1) && freeMb > values.leaveSpace)

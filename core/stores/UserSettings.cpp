@@ -212,12 +212,23 @@ CRecordSettingsCache::Values CRecordSettingsCache::values() const
     return m_values;
 }
 
+CRecordSettingsCache::Values CRecordSettingsCache::waitForDisks(int timeoutMs) const
+{
+    std::unique_lock<QMutex> lock(m_mutex);
+    m_valuesSet.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                         [this] { return !m_values.disks.isEmpty(); });
+    return m_values;
+}
+
 void CRecordSettingsCache::setValues(const Values& values)
 {
-    QMutexLocker lock(&m_mutex);
-    m_values = values;
-    // Whoever gives the disks, settings file or export, a disk path names a directory.
-    m_values.disks = normaliseRecordDisks(values.disks);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_values = values;
+        // Whoever gives the disks, settings file or export, a disk path names a directory.
+        m_values.disks = normaliseRecordDisks(values.disks);
+    }
+    m_valuesSet.notify_all();
 }
 
 bool CRecordSettingsCache::copyTo(Pelko_RecordSettings* out) const

@@ -13,6 +13,8 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -90,6 +92,9 @@ public:
     QMutex& mutex() { return m_mutex; }
 
     Values values() const;
+    // The values once they name a record disk, waiting at most timeoutMs for settings that are
+    // still on their way (after a login); the values as they are when the time is up.
+    Values waitForDisks(int timeoutMs) const;
     void setValues(const Values& values);
     // The record settings exports' record; false for a null pointer.
     bool copyTo(Pelko_RecordSettings* out) const;
@@ -121,6 +126,7 @@ private:
     CRecordSettingsCache() = default;
 
     mutable QMutex m_mutex;
+    mutable std::condition_variable_any m_valuesSet; // with m_mutex
     Values m_values;
     bool m_diskReady = false;
     QByteArray m_recordPath;
