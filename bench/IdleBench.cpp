@@ -78,10 +78,7 @@ int onEvent(int kind, int code, long, int, int, void*, void*, int, void*)
 
 void idle(double seconds)
 {
-    pelko::bench::IdleMeter meter;
-    meter.start();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    meter.report("library", kDevices);
+    pelko::bench::IdleMeter().measure(seconds, "library", kDevices);
 }
 
 void roundTrips(int trips, int device)

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -63,7 +64,8 @@ int onlineDevices()
 {
     int online = 0;
     Pelko_DeviceInfo device;
-    for (int more = Pelko_Client_GetFirstDevice(&device, 0); more == 1; more = Pelko_Client_GetNextDevice(&device, 0))
+    for (int more = Pelko_Client_GetFirstDevice(&device, 0); more == 1;
+         more = Pelko_Client_GetNextDevice(&device, 0))
         online += device.LoginResult == 1;
     return online;
 }
@@ -89,6 +91,11 @@ public:
         m_poll.start();
         m_clock.start();
     }
+    ~Driver() override
+    {
+        if (m_meter.joinable())
+            m_meter.join();
+    }
     int result() const { return m_result; }
 
 private:
@@ -108,7 +115,8 @@ private:
             for (int d = 1; d <= kDevices; ++d) {
                 const std::string address = "127.0.0.12" + std::to_string(d);
                 const std::string name = "Idle" + std::to_string(d);
-                if (Pelko_Client_AddDeviceByIP(address.c_str(), 34567, "admin", "", 0, name.c_str(), 0) <= 0) {
+                if (Pelko_Client_AddDeviceByIP(address.c_str(), 34567, "admin", "", 0, name.c_str(), 0) <=
+                    0) {
                     std::printf("program idle: device %s was refused\n", address.c_str());
                     m_result = 1;
                 }
@@ -120,11 +128,13 @@ private:
             return;
         // Nothing of the bench's own runs during the span.
         m_poll.stop();
+        // The meter sleeps on a thread of its own, so the program's threads, the GUI thread among
+        // them, run as they would.
         QTimer::singleShot(1000, this, [this] {
-            m_meter.start();
-            QTimer::singleShot(int(m_seconds * 1000), this, [this] {
-                m_meter.report("program", kDevices);
-                qApp->exit(0);
+            m_meter = std::thread([this] {
+                pelko::bench::IdleMeter().measure(m_seconds, "program", kDevices);
+                QMetaObject::invokeMethod(
+                    qApp, [] { qApp->exit(0); }, Qt::QueuedConnection);
             });
         });
     }
@@ -132,7 +142,7 @@ private:
     double m_seconds;
     QTimer m_poll;
     QElapsedTimer m_clock;
-    pelko::bench::IdleMeter m_meter;
+    std::thread m_meter;
     bool m_added = false;
     int m_result = 0;
 };
@@ -155,7 +165,8 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (!copyTree(QStringLiteral(PELKO_SKIN_DIR), dir + "/skin") ||
         !writeFile(dir + "/world.json", QByteArray::fromStdString(world())) ||
-        !writeFile(dir + "/config.ini", QByteArray("[Secrets]\ndefaultAdminPassword=") + kAdminPassword + "\n"))
+        !writeFile(dir + "/config.ini",
+                   QByteArray("[Secrets]\ndefaultAdminPassword=") + kAdminPassword + "\n"))
         return 3;
 
     QApplication app(argc, argv);

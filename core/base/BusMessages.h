@@ -20,8 +20,7 @@ namespace pelko::bus {
 
 namespace detail {
 
-template <class Field>
-void toSlot(intptr_t& slot, const Field& value)
+template <class Field> void toSlot(intptr_t& slot, const Field& value)
 {
     if constexpr (std::is_pointer_v<Field>)
         slot = reinterpret_cast<intptr_t>(value);
@@ -34,8 +33,7 @@ inline void toSlot(char (&slot)[256], const std::string& value)
     ModuleMessage::setText(slot, value.c_str());
 }
 
-template <class Field>
-void fromSlot(Field& value, intptr_t slot)
+template <class Field> void fromSlot(Field& value, intptr_t slot)
 {
     if constexpr (std::is_pointer_v<Field>)
         value = reinterpret_cast<Field>(slot);
@@ -51,8 +49,7 @@ inline void fromSlot(std::string& value, const char (&slot)[256])
 } // namespace detail
 
 // The message of a record: its type and kind, every field in its slot, the rest zero.
-template <class Record>
-ModuleMessage pack(const Record& record)
+template <class Record> ModuleMessage pack(const Record& record)
 {
     ModuleMessage message;
     message.type = Record::kType;
@@ -62,8 +59,7 @@ ModuleMessage pack(const Record& record)
 }
 
 // The record of a message of the record's type.
-template <class Record>
-Record unpack(const ModuleMessage& message)
+template <class Record> Record unpack(const ModuleMessage& message)
 {
     Record record;
     Record::bind(record, [&message](auto& field, auto slot) { detail::fromSlot(field, message.*slot); });
@@ -71,8 +67,7 @@ Record unpack(const ModuleMessage& message)
 }
 
 // A bus message that carries the record; the routes are the sender's to set.
-template <class Record>
-BusMessage packBus(const Record& record)
+template <class Record> BusMessage packBus(const Record& record)
 {
     BusMessage message;
     message.msg = pack(record);
@@ -94,8 +89,7 @@ struct DeviceLost
     int32_t loginHandle = 0;
     int loginAnswered = 0;
 
-    template <class Self, class Bind>
-    static void bind(Self& r, Bind&& f)
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
     {
         f(r.deviceId, &M::lDeviceID);
         f(r.loginHandle, &M::param8);
@@ -115,8 +109,7 @@ struct DeviceAlarm
     int state = 0;
     int64_t time = 0;
 
-    template <class Self, class Bind>
-    static void bind(Self& r, Bind&& f)
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
     {
         f(r.deviceId, &M::lDeviceID);
         f(r.channel, &M::param1);
@@ -134,8 +127,7 @@ struct AlarmLinkTicket
     int ticket = 0;
     int state = 0;
 
-    template <class Self, class Bind>
-    static void bind(Self& r, Bind&& f)
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
     {
         f(r.ticket, &M::param1);
         f(r.state, &M::param3);
@@ -153,8 +145,7 @@ struct AlarmEvent
     int64_t time = 0;
     intptr_t state = 0; // handed to the application as its pointer argument
 
-    template <class Self, class Bind>
-    static void bind(Self& r, Bind&& f)
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
     {
         f(r.deviceId, &M::lDeviceID);
         f(r.channel, &M::param1);
@@ -177,8 +168,7 @@ struct OpenVideoResult
     int deviceId = 0;
     int auxiliary = 0;
 
-    template <class Self, class Bind>
-    static void bind(Self& r, Bind&& f)
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
     {
         f(r.result, &M::param1);
         f(r.stream, &M::param2);
@@ -206,8 +196,7 @@ struct RecordFileDone
     std::string fileName;
     std::string root;
 
-    template <class Self, class Bind>
-    static void bind(Self& r, Bind&& f)
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
     {
         f(r.deviceId, &M::lDeviceID);
         f(r.channel, &M::param1);
@@ -223,18 +212,13 @@ struct RecordFileDone
 
 // Notifications that name only a device: 8 its record was saved after its login, 30 it logged in
 // or out (its configuration session goes).
-template <int32_t Type>
-struct DeviceNotice
+template <int32_t Type> struct DeviceNotice
 {
     static constexpr int32_t kType = Type;
     static constexpr int32_t kKind = kMessageNotify;
     int deviceId = 0;
 
-    template <class Self, class Bind>
-    static void bind(Self& r, Bind&& f)
-    {
-        f(r.deviceId, &M::lDeviceID);
-    }
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f) { f(r.deviceId, &M::lDeviceID); }
 };
 using DeviceRecordSaved = DeviceNotice<kNotifyDeviceRecordSaved>;
 using DeviceLoggedIn = DeviceNotice<kNotifyDeviceLoggedIn>;
@@ -242,8 +226,7 @@ using DeviceLoggedIn = DeviceNotice<kNotifyDeviceLoggedIn>;
 // 25 the start of a PTZ movement was sent (result 0 or -1), 26 the sound of a channel was switched
 // (value 1 on, 0 off; result -1), 27 the picture colour changed. The event's pointer argument
 // comes from `pointer`, which the posters leave 0.
-template <int32_t Type>
-struct ChannelNotice
+template <int32_t Type> struct ChannelNotice
 {
     static constexpr int32_t kType = Type;
     static constexpr int32_t kKind = kMessageNotify;
@@ -253,8 +236,7 @@ struct ChannelNotice
     int result = 0;
     intptr_t pointer = 0;
 
-    template <class Self, class Bind>
-    static void bind(Self& r, Bind&& f)
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
     {
         f(r.deviceId, &M::lDeviceID);
         f(r.channel, &M::param1);
@@ -280,8 +262,7 @@ struct UpgradeProgress
     int error = 0;
     int handle = 0;
 
-    template <class Self, class Bind>
-    static void bind(Self& r, Bind&& f)
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
     {
         f(r.deviceId, &M::lDeviceID);
         f(r.kind, &M::param1);
@@ -307,8 +288,7 @@ struct CloseByWindow
     int32_t streamHandle = 0;
     int flag = 0;
 
-    template <class Self, class Bind>
-    static void bind(Self& r, Bind&& f)
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
     {
         f(r.deviceId, &M::lDeviceID);
         f(r.channel, &M::param1);
@@ -329,8 +309,7 @@ struct CloseByCamera
     int channel = 0;
     int32_t streamHandle = 0;
 
-    template <class Self, class Bind>
-    static void bind(Self& r, Bind&& f)
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
     {
         f(r.deviceId, &M::lDeviceID);
         f(r.channel, &M::param1);
@@ -353,8 +332,7 @@ struct OpenVideo
     int window = 0;
     std::string capturePath;
 
-    template <class Self, class Bind>
-    static void bind(Self& r, Bind&& f)
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
     {
         f(r.deviceId, &M::lDeviceID);
         f(r.channel, &M::param1);
@@ -379,8 +357,7 @@ struct LogoutForRemoval
     int deviceId = 0;
     int32_t loginHandle = 0;
 
-    template <class Self, class Bind>
-    static void bind(Self& r, Bind&& f)
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
     {
         f(r.deviceId, &M::lDeviceID);
         f(r.loginHandle, &M::param8);
@@ -396,8 +373,7 @@ struct DisconnectForRemoval
     int vendor = 0;
     int32_t loginHandle = 0;
 
-    template <class Self, class Bind>
-    static void bind(Self& r, Bind&& f)
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
     {
         f(r.deviceId, &M::lDeviceID);
         f(r.vendor, &M::param2);

@@ -140,7 +140,7 @@ bool CMonitorMdl::recordDiskAvailable()
 {
     // The settings may still be on their way after a login: they are given a second to come.
     const pelko::CRecordSettingsCache::Values values =
-        pelko::CRecordSettingsCache::instance()->waitForDisks(kRecordSettingsWaitMs);
+        pelko::CRecordSettingsCache::waitForDisks(kRecordSettingsWaitMs);
     for (const QByteArray& disk : values.disks) {
         int64_t freeMb = 0;
         if (pelko::getDiskSpace(&freeMb, disk, 1) && freeMb > values.leaveSpace)

@@ -175,7 +175,7 @@ TEST_F(UserSettingsTest, AWaitForRecordDisksEndsWhenTheyAreSet)
     CRecordSettingsCache::Values none;
     none.leaveSpace = 700;
     cache->setValues(none);
-    const CRecordSettingsCache::Values empty = cache->waitForDisks(0);
+    const CRecordSettingsCache::Values empty = CRecordSettingsCache::waitForDisks(0);
     EXPECT_TRUE(empty.disks.isEmpty());
     EXPECT_EQ(empty.leaveSpace, 700);
 
@@ -183,7 +183,7 @@ TEST_F(UserSettingsTest, AWaitForRecordDisksEndsWhenTheyAreSet)
     CRecordSettingsCache::Values seen;
     std::thread waiter([&] {
         waiting = true;
-        seen = cache->waitForDisks(60000);
+        seen = CRecordSettingsCache::waitForDisks(60000);
     });
     ASSERT_TRUE(waitUntil([&] { return waiting.load(); }));
     CRecordSettingsCache::Values loaded;

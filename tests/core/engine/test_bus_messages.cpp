@@ -3,8 +3,8 @@
 #include "core/base/BusMessages.h"
 
 #include <cstring>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -31,8 +31,8 @@ struct LayoutCase
 };
 
 const std::vector<std::pair<intptr_t M::*, const char*>> kAllSlots = {
-    {&M::param1, "param1"}, {&M::param2, "param2"}, {&M::param3, "param3"},       {&M::param4, "param4"},
-    {&M::param5, "param5"}, {&M::param6, "param6"}, {&M::lDeviceID, "lDeviceID"}, {&M::param8, "param8"},
+    {&M::param1, "param1"}, {&M::param2, "param2"},   {&M::param3, "param3"},       {&M::param4, "param4"},
+    {&M::param5, "param5"}, {&M::param6, "param6"},   {&M::lDeviceID, "lDeviceID"}, {&M::param8, "param8"},
     {&M::param9, "param9"}, {&M::param10, "param10"},
 };
 
@@ -48,10 +48,13 @@ bool sameMessage(const M& a, const M& b)
 }
 
 // The record's message, and whether unpacking and packing it again gives the same message.
-template <class Record>
-LayoutCase layout(const char* name, const Record& record, std::vector<Slot> slots)
+template <class Record> LayoutCase layout(const char* name, const Record& record, std::vector<Slot> slots)
 {
-    return {name, [record] { return bus::pack(record); }, Record::kType, Record::kKind, std::move(slots),
+    return {name,
+            [record] { return bus::pack(record); },
+            Record::kType,
+            Record::kKind,
+            std::move(slots),
             [](const M& m) { return sameMessage(bus::pack(bus::unpack<Record>(m)), m); }};
 }
 

@@ -189,6 +189,7 @@ TEST_F(VersionTest, AStopBetweenChecksEndsTheThreadAtOnce)
     writeVersion("V2.1.3.4.5678", true);
     guitest::writeFile(QStringLiteral("config.ini"), "[Timing]\nVersionTickMs=100000\n");
     installFakeService();
+    const int callsBefore = service().calls.load();
     CAppVersionInfo* info = CAppVersionInfo::instance();
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(info->isRunning()) << round;
@@ -203,7 +204,7 @@ TEST_F(VersionTest, AStopBetweenChecksEndsTheThreadAtOnce)
         info->startChecking();
     }
     EXPECT_EQ(info->checksRun(), 0);
-    EXPECT_EQ(service().calls.load(), 0);
+    EXPECT_EQ(service().calls.load(), callsBefore);
 }
 
 // The build puts its own version.txt beside the program: the About box appears, and crash reports
