@@ -325,19 +325,21 @@ void CPreviewHandle::notifyDeviceOffline(int deviceId)
 void CPreviewHandle::postCapture(int deviceId, int channel, int window, int assigned, const char* path,
                                  bool byWindow)
 {
-    ModuleMessage m = message(pelko::kRequestCapture, kMessageRequest, deviceId);
-    m.param1 = channel;
-    m.param2 = window;
+    pelko::bus::Capture capture;
+    capture.deviceId = deviceId;
+    capture.channel = channel;
+    capture.window = window;
     if (byWindow)
-        m.param3 = assigned;
+        capture.assigned = assigned;
     if (path && *path) {
-        ModuleMessage::setText(m.text, path);
+        capture.path = path;
         // A caller that names the file is not answered (the automatic snapshots).
         if (byWindow)
-            m.param4 = 1;
+            capture.unanswered = 1;
     } else {
-        ModuleMessage::setText(m.text, defaultCaptureFile().constData());
+        capture.path = defaultCaptureFile().toStdString();
     }
+    ModuleMessage m = pelko::bus::pack(capture);
     post(m);
 }
 
@@ -359,13 +361,13 @@ void CPreviewHandle::startManualRecord(ChannelSession* session, const char* path
 {
     if (!session)
         return;
-    ModuleMessage m = message(pelko::kRequestStartPlayerRecord, kMessageRequest, session->deviceId());
-    m.param1 = session->channel();
-    m.context = session->index();
-    if (path && *path)
-        ModuleMessage::setText(m.text, path);
-    else
-        ModuleMessage::setText(m.text, pelko::CUserPaths::instance()->recordPath().toLocal8Bit().constData());
+    pelko::bus::StartPlayerRecord start;
+    start.deviceId = session->deviceId();
+    start.channel = session->channel();
+    start.window = session->index();
+    start.root = path && *path ? std::string(path)
+                               : pelko::CUserPaths::instance()->recordPath().toLocal8Bit().toStdString();
+    ModuleMessage m = pelko::bus::pack(start);
     post(m);
 }
 
@@ -373,9 +375,11 @@ void CPreviewHandle::stopManualRecord(ChannelSession* session)
 {
     if (!session)
         return;
-    ModuleMessage m = message(pelko::kRequestStopPlayerRecord, kMessageRequest, session->deviceId());
-    m.param1 = session->channel();
-    m.context = session->index();
+    pelko::bus::StopPlayerRecord stop;
+    stop.deviceId = session->deviceId();
+    stop.channel = session->channel();
+    stop.window = session->index();
+    ModuleMessage m = pelko::bus::pack(stop);
     post(m);
 }
 
@@ -384,10 +388,12 @@ void CPreviewHandle::startPlanRecord(int window, const char* path)
     ChannelSession* session = liveSession(window);
     if (!session || session->playState() != ChannelSession::Playing || !path || !*path)
         return;
-    ModuleMessage m = message(pelko::kRequestStartLocalRecord, kMessageRequest, session->deviceId());
-    m.param1 = session->channel();
-    m.param2 = window;
-    ModuleMessage::setText(m.text, path);
+    pelko::bus::StartLocalRecord start;
+    start.deviceId = session->deviceId();
+    start.channel = session->channel();
+    start.window = window;
+    start.root = path;
+    ModuleMessage m = pelko::bus::pack(start);
     post(m);
 }
 
@@ -396,8 +402,10 @@ void CPreviewHandle::stopPlanRecord(int window)
     ChannelSession* session = liveSession(window);
     if (!session || session->playState() != ChannelSession::Playing)
         return;
-    ModuleMessage m = message(pelko::kRequestStopLocalRecord, kMessageRequest, session->deviceId());
-    m.param1 = session->channel();
+    pelko::bus::StopLocalRecord stop;
+    stop.deviceId = session->deviceId();
+    stop.channel = session->channel();
+    ModuleMessage m = pelko::bus::pack(stop);
     post(m);
 }
 
@@ -646,7 +654,8 @@ void CPreviewHandle::onResponse(const ModuleMessage& request, const ModuleMessag
         break;
     case pelko::kRequestStartPlayerRecord:
     case pelko::kRequestStopPlayerRecord:
-        if (ChannelSession* session = liveSession(request.context))
+        if (ChannelSession* session =
+                liveSession(pelko::bus::unpack<pelko::bus::StopPlayerRecord>(request).window))
             session->setRecording(context && context->isChannelRecording(deviceId, channel) ? 1 : 0);
         break;
     case pelko::kRequestMonitorUnused:
@@ -661,7 +670,8 @@ void CPreviewHandle::onResponse(const ModuleMessage& request, const ModuleMessag
         char path[sizeof request.text];
         std::memcpy(path, request.text, sizeof path);
         path[sizeof path - 1] = '\0';
-        reg->notifyApp(pelko::kEventCapture, deviceId, channel, asInt(request.param2),
+        reg->notifyApp(pelko::kEventCapture, deviceId, channel,
+                       pelko::bus::unpack<pelko::bus::Capture>(request).window,
                        response.result == 0 ? path : nullptr, nullptr, 0);
         break;
     }

@@ -28,6 +28,11 @@ template <class Field> void toSlot(intptr_t& slot, const Field& value)
         slot = static_cast<intptr_t>(value);
 }
 
+template <class Field> void toSlot(int32_t& slot, const Field& value)
+{
+    slot = static_cast<int32_t>(value);
+}
+
 inline void toSlot(char (&slot)[256], const std::string& value)
 {
     ModuleMessage::setText(slot, value.c_str());
@@ -343,6 +348,74 @@ struct OpenVideo
         f(r.capture, &M::param8);
         f(r.window, &M::param9);
         f(r.capturePath, &M::text);
+    }
+};
+
+// 157 / 158: start / stop the player's own recording of a live window's channel, into files under
+// root (start only); the window rides in `context`.
+template <int32_t Type> struct PlayerRecord
+{
+    static constexpr int32_t kType = Type;
+    static constexpr int32_t kKind = kMessageRequest;
+    int deviceId = 0;
+    int channel = 0;
+    int window = 0;
+    std::string root;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.channel, &M::param1);
+        f(r.window, &M::context);
+        f(r.root, &M::text);
+    }
+};
+using StartPlayerRecord = PlayerRecord<kRequestStartPlayerRecord>;
+using StopPlayerRecord = PlayerRecord<kRequestStopPlayerRecord>;
+
+// 159 / 160: start / stop the local recording of a channel shown in a window, into files under
+// root (start only).
+template <int32_t Type> struct LocalRecord
+{
+    static constexpr int32_t kType = Type;
+    static constexpr int32_t kKind = kMessageRequest;
+    int deviceId = 0;
+    int channel = 0;
+    int window = 0;
+    std::string root;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.channel, &M::param1);
+        f(r.window, &M::param2);
+        f(r.root, &M::text);
+    }
+};
+using StartLocalRecord = LocalRecord<kRequestStartLocalRecord>;
+using StopLocalRecord = LocalRecord<kRequestStopLocalRecord>;
+
+// 168: a picture of a channel to the path; window -1 for a picture by channel. With unanswered set
+// (a caller that named the file) no answer comes.
+struct Capture
+{
+    static constexpr int32_t kType = kRequestCapture;
+    static constexpr int32_t kKind = kMessageRequest;
+    int deviceId = 0;
+    int channel = 0;
+    int window = 0;
+    int assigned = 0;
+    uint8_t unanswered = 0;
+    std::string path;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.channel, &M::param1);
+        f(r.window, &M::param2);
+        f(r.assigned, &M::param3);
+        f(r.unanswered, &M::param4);
+        f(r.path, &M::text);
     }
 };
 

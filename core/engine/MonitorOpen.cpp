@@ -280,9 +280,9 @@ void CMonitorMdl::onStreamData(int32_t, int32_t, uint8_t* data, int32_t size, vo
 
 int CMonitorMdl::handleCapture(const BusMessage& message, bool afterLogin)
 {
-    const ModuleMessage& m = message.msg;
-    const int deviceId = int(m.lDeviceID);
-    const int channel = int(m.param1);
+    const auto capture = pelko::bus::unpack<pelko::bus::Capture>(message.msg);
+    const int deviceId = capture.deviceId;
+    const int channel = capture.channel;
     IDeviceTables* context = IDeviceTables::current();
     const bool online = context && context->getDeviceLoginState(deviceId) == pelko::kLoginStateOnline;
     if (!online && !afterLogin) {
@@ -316,14 +316,14 @@ int CMonitorMdl::handleCapture(const BusMessage& message, bool afterLogin)
                     return 0;
             }
         }
-        captured = session->streamHandle != 0 && captureLocked(session, m.text);
+        captured = session->streamHandle != 0 && captureLocked(session, capture.path.c_str());
         if (openedHere)
             closeSessionLocked(session);
         if (created || openedHere)
             closeAndRemoveLocked(it, true);
     }
     // Only a picture that was written is answered; a failed capture is not.
-    if (captured && (m.param4 & 0xFF) == 0)
+    if (captured && capture.unanswered == 0)
         reply(message, 0);
     return 0;
 }

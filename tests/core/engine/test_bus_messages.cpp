@@ -28,6 +28,8 @@ struct LayoutCase
     int32_t kind;
     std::vector<Slot> slots; // every slot not named here stays 0
     std::function<bool(const M&)> roundTrip;
+    int32_t context = 0;
+    const char* text = "";
 };
 
 const std::vector<std::pair<intptr_t M::*, const char*>> kAllSlots = {
@@ -48,14 +50,18 @@ bool sameMessage(const M& a, const M& b)
 }
 
 // The record's message, and whether unpacking and packing it again gives the same message.
-template <class Record> LayoutCase layout(const char* name, const Record& record, std::vector<Slot> slots)
+template <class Record>
+LayoutCase layout(const char* name, const Record& record, std::vector<Slot> slots, int32_t context = 0,
+                  const char* text = "")
 {
     return {name,
             [record] { return bus::pack(record); },
             Record::kType,
             Record::kKind,
             std::move(slots),
-            [](const M& m) { return sameMessage(bus::pack(bus::unpack<Record>(m)), m); }};
+            [](const M& m) { return sameMessage(bus::pack(bus::unpack<Record>(m)), m); },
+            context,
+            text};
 }
 
 std::vector<LayoutCase> layoutCases()
@@ -141,6 +147,26 @@ std::vector<LayoutCase> layoutCases()
     upgrade.error = -3;
     upgrade.handle = 77;
 
+    bus::Capture capture;
+    capture.deviceId = 7;
+    capture.channel = 3;
+    capture.window = -1;
+    capture.assigned = 1;
+    capture.unanswered = 1;
+    capture.path = "/pictures/a.bmp";
+
+    bus::StartPlayerRecord player;
+    player.deviceId = 7;
+    player.channel = 3;
+    player.window = 42;
+    player.root = "/rec";
+
+    bus::StartLocalRecord local;
+    local.deviceId = 7;
+    local.channel = 3;
+    local.window = 42;
+    local.root = "/rec";
+
     bus::DisconnectForRemoval disconnect;
     disconnect.deviceId = 7;
     disconnect.vendor = 3;
@@ -155,7 +181,8 @@ std::vector<LayoutCase> layoutCases()
                 {&M::param4, "param4", 0x5A},
                 {&M::param5, "param5", 0x1234},
                 {&M::param8, "param8", 1},
-                {&M::param9, "param9", 42}}),
+                {&M::param9, "param9", 42}},
+               0, "/tmp/shot.bmp"),
         layout("CloseByWindow", closeWindow,
                {{&M::lDeviceID, "lDeviceID", 7},
                 {&M::param1, "param1", 3},
@@ -180,7 +207,8 @@ std::vector<LayoutCase> layoutCases()
                 {&M::param3, "param3", 42},
                 {&M::param4, "param4", 4},
                 {&M::param8, "param8", 1000},
-                {&M::param9, "param9", 2000}}),
+                {&M::param9, "param9", 2000}},
+               0, "a.avi"),
         layout("DeviceLost", lost,
                {{&M::lDeviceID, "lDeviceID", 7}, {&M::param8, "param8", 55}, {&M::param1, "param1", 8}}),
         layout("DeviceAlarm", alarm,
@@ -211,6 +239,19 @@ std::vector<LayoutCase> layoutCases()
         layout("DisconnectForRemoval", disconnect,
                {{&M::lDeviceID, "lDeviceID", 7}, {&M::param2, "param2", 3}, {&M::param8, "param8", 55}}),
         layout("DeviceRecordSaved", bus::DeviceRecordSaved{7}, {{&M::lDeviceID, "lDeviceID", 7}}),
+        layout("Capture", capture,
+               {{&M::lDeviceID, "lDeviceID", 7},
+                {&M::param1, "param1", 3},
+                {&M::param2, "param2", -1},
+                {&M::param3, "param3", 1},
+                {&M::param4, "param4", 1}},
+               0, "/pictures/a.bmp"),
+        // The player's recording names its window in the context field.
+        layout("StartPlayerRecord", player, {{&M::lDeviceID, "lDeviceID", 7}, {&M::param1, "param1", 3}}, 42,
+               "/rec"),
+        layout("StartLocalRecord", local,
+               {{&M::lDeviceID, "lDeviceID", 7}, {&M::param1, "param1", 3}, {&M::param2, "param2", 42}}, 0,
+               "/rec"),
         layout("DeviceLoggedIn", bus::DeviceLoggedIn{7}, {{&M::lDeviceID, "lDeviceID", 7}}),
     };
 }
@@ -224,7 +265,8 @@ TEST(BusMessages, EachRecordUsesTheSlotsOfItsTypeAndNoOthers)
         EXPECT_EQ(m.kind, c.kind);
         EXPECT_EQ(m.sequence, 0u);
         EXPECT_EQ(m.result, 0);
-        EXPECT_EQ(m.context, 0);
+        EXPECT_EQ(m.context, c.context);
+        EXPECT_STREQ(m.text, c.text);
         for (const auto& [slot, name] : kAllSlots) {
             intptr_t expected = 0;
             for (const Slot& s : c.slots) {
