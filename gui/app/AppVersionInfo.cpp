@@ -146,6 +146,8 @@ void CAppVersionInfo::run()
     const qint64 tickMs = std::max(1, m_tickMs.load());
     QTimer timer;
     timer.setSingleShot(true);
+    // A coarse timer may fire a little early; a check is never due before its ticks have passed.
+    timer.setTimerType(Qt::PreciseTimer);
     QElapsedTimer armed;
     const auto arm = [&] {
         const qint64 ticks = std::max(0, kCheckTick - g_tick.load());
