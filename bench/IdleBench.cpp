@@ -4,10 +4,12 @@
 //
 // Idle: the library started, a client logged in, four simulated own-protocol devices online, no
 // window open; the CPU time of the whole process (simulated devices included) over the span, as a
-// share of one core, and the busiest threads by name.
+// share of one core, and the busiest threads by name. The program's own figure is
+// program_idle_bench's.
 // Round trip: StartPreview of one window to the library's (3,0) event, then StopPreviewByWnd to
 // the window's session closing; min / median / max over the given number of trips.
 #include "PelkoClient.h"
+#include "bench/IdleMeter.h"
 #include "core/api/ClientContext.h"
 #include "core/api/SessionRegistry.h"
 #include "core/base/CodePage.h"
@@ -25,68 +27,16 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
-#include <fstream>
 #include <functional>
-#include <map>
 #include <mutex>
-#include <sstream>
 #include <string>
-#include <sys/resource.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kDevices = 4;
-
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-// CPU ticks of every thread of this process by thread id, with the thread's name.
-struct ThreadTicks
-{
-    std::string name;
-    long long ticks = 0;
-};
-
-std::map<int, ThreadTicks> threadTicks()
-{
-    std::map<int, ThreadTicks> out;
-    DIR* dir = opendir("/proc/self/task");
-    if (!dir)
-        return out;
-    while (dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        std::ifstream stat(std::string("/proc/self/task/") + entry->d_name + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        const size_t open = line.find('(');
-        const size_t close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos)
-            continue;
-        ThreadTicks t;
-        t.name = line.substr(open + 1, close - open - 1);
-        std::istringstream rest(line.substr(close + 2));
-        std::string field;
-        // Fields after the name: state is the first; utime and stime are the 12th and 13th.
-        for (int i = 1; i <= 13 && rest >> field; ++i) {
-            if (i == 12 || i == 13)
-                t.ticks += std::atoll(field.c_str());
-        }
-        out[std::atoi(entry->d_name)] = t;
-    }
-    closedir(dir);
-    return out;
-}
 
 std::string world()
 {
@@ -128,33 +78,7 @@ int onEvent(int kind, int code, long, int, int, void*, void*, int, void*)
 
 void idle(double seconds)
 {
-    const std::map<int, ThreadTicks> before = threadTicks();
-    const double cpuStart = cpuSeconds();
-    const auto wallStart = Clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const double cpu = cpuSeconds() - cpuStart;
-    const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
-    const std::map<int, ThreadTicks> after = threadTicks();
-    std::printf("idle: %d devices online, no window, %.1f s: CPU %.3f%% of one core (%.1f ms)\n", kDevices,
-                wall, 100.0 * cpu / wall, 1000.0 * cpu);
-
-    // The busiest threads, summed by name.
-    std::map<std::string, std::pair<long long, int>> byName;
-    for (const auto& [tid, t] : after) {
-        auto it = before.find(tid);
-        auto& sum = byName[t.name];
-        sum.first += t.ticks - (it == before.end() ? 0 : it->second.ticks);
-        ++sum.second;
-    }
-    std::vector<std::pair<long long, std::string>> ranked;
-    for (const auto& [name, sum] : byName)
-        ranked.emplace_back(sum.first, name + " x" + std::to_string(sum.second));
-    std::sort(ranked.rbegin(), ranked.rend());
-    const double tick = 1.0 / double(sysconf(_SC_CLK_TCK));
-    std::printf("      threads: %zu; busiest:", after.size());
-    for (size_t i = 0; i < ranked.size() && i < 6; ++i)
-        std::printf(" %s %.0f ms;", ranked[i].second.c_str(), 1000.0 * tick * double(ranked[i].first));
-    std::printf("\n");
+    pelko::bench::IdleMeter().measure(seconds, "library", kDevices);
 }
 
 void roundTrips(int trips, int device)

@@ -1,6 +1,7 @@
 #include "core/api/AlarmHandle.h"
 
 #include "core/api/SessionRegistry.h"
+#include "core/base/BusMessages.h"
 #include "core/base/MessageCodes.h"
 #include "core/base/WriteLogThread.h"
 #include "core/stores/DeviceInfoManager.h"
@@ -145,15 +146,14 @@ void CAlarmHandle::run()
     while (waitAlarm(&alarm)) {
         if (alarm.type != pelko::kNotifyDeviceAlarm)
             continue;
-        ModuleMessage event;
-        event.kind = kMessageNotify;
-        event.type = pelko::kNotifyAlarmEvent;
-        event.param1 = alarm.param1;
-        event.param2 = alarm.param2;
-        event.lDeviceID = alarm.lDeviceID;
-        event.param8 = alarm.param8;
-        event.param9 = alarm.param3;
-        queueToPump(event);
+        const auto reported = pelko::bus::unpack<pelko::bus::DeviceAlarm>(alarm);
+        pelko::bus::AlarmEvent event;
+        event.deviceId = reported.deviceId;
+        event.channel = reported.channel;
+        event.alarmType = reported.alarmType;
+        event.time = reported.time;
+        event.state = reported.state;
+        queueToPump(pelko::bus::pack(event));
     }
 }
 
@@ -186,22 +186,18 @@ void CAlarmHandle::linkAlarm(int deviceId, int channel, int alarmType, int state
         ticket.policy = action;
         ticket.releasePolicy = &releaseAction;
         const int id = CSessionRegistry::instance()->storeAlarmLink(&ticket);
-        ModuleMessage link;
-        link.kind = kMessageNotify;
-        link.type = pelko::kNotifyAlarmLinkTicket;
-        link.param1 = id;
-        link.param3 = state;
-        queueToPump(link);
+        pelko::bus::AlarmLinkTicket link;
+        link.ticket = id;
+        link.state = state;
+        queueToPump(pelko::bus::pack(link));
     }
     if (state == 1) {
-        ModuleMessage event;
-        event.kind = kMessageNotify;
-        event.type = pelko::kNotifyAlarmEvent;
-        event.lDeviceID = deviceId;
-        event.param1 = channel;
-        event.param2 = alarmType;
-        event.param8 = alarmTime;
-        event.param9 = 1;
-        queueToPump(event);
+        pelko::bus::AlarmEvent event;
+        event.deviceId = deviceId;
+        event.channel = channel;
+        event.alarmType = alarmType;
+        event.time = alarmTime;
+        event.state = 1;
+        queueToPump(pelko::bus::pack(event));
     }
 }

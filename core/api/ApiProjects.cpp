@@ -3,6 +3,7 @@
 #include "PelkoClient.h"
 #include "core/api/ChannelSession.h"
 #include "core/api/LibraryState.h"
+#include "core/api/PreviewHandle.h"
 #include "core/api/SessionRegistry.h"
 #include "core/base/CodePage.h"
 #include "core/stores/TourInfoManager.h"
@@ -18,6 +19,14 @@ constexpr int kViewWindowLimit = 500; // first window + count must stay below th
 CTourInfoManager* tours()
 {
     return CTourInfoManager::instance();
+}
+
+// A running tour waits for its next due time or, with an empty store, for a change: it looks again.
+int toursChanged(int result)
+{
+    if (CPreviewHandle* handle = CPreviewHandle::existing())
+        handle->tourProjectsChanged();
+    return result;
 }
 
 CViewProjectInfoManager* views()
@@ -59,19 +68,19 @@ PELKO_CLIENT_API int Pelko_Client_AppendTourProject(Pelko_ProjectInfo* project)
 {
     if (!project)
         return 0;
-    return tours()->addTourProject(project);
+    return toursChanged(tours()->addTourProject(project));
 }
 
 PELKO_CLIENT_API int Pelko_Client_EditTourProject(int tourIndex, const Pelko_ProjectInfo* project)
 {
     if (!project)
         return 0;
-    return tours()->updateTourProject(tourIndex, *project);
+    return toursChanged(tours()->updateTourProject(tourIndex, *project));
 }
 
 PELKO_CLIENT_API int Pelko_Client_RemoveTourProject(int tourIndex)
 {
-    return tours()->removeTourProject(tourIndex);
+    return toursChanged(tours()->removeTourProject(tourIndex));
 }
 
 // ---- Saved views ----------------------------------------------------------------------------------

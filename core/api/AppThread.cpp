@@ -4,6 +4,7 @@
 #include "core/api/PlaybackHandle.h"
 #include "core/api/PreviewHandle.h"
 #include "core/api/SessionRegistry.h"
+#include "core/base/BusMessages.h"
 #include "core/base/DebugLog.h"
 #include "core/base/EventSink.h"
 #include "core/base/MessageCodes.h"
@@ -178,10 +179,12 @@ void dispatchNotify(ModuleMessage& message)
     case kNotifyDeviceAlarm:
         CAlarmHandle::instance()->post(message);
         break;
-    case kNotifyAlarmEvent:
-        registry->notifyApp(alarmEvent(asInt(message.param2)), device, asInt(message.param1),
-                            asInt(message.param8), asPointer(message.param9));
+    case kNotifyAlarmEvent: {
+        const auto alarm = bus::unpack<bus::AlarmEvent>(message);
+        registry->notifyApp(alarmEvent(alarm.alarmType), alarm.deviceId, alarm.channel, int(alarm.time),
+                            asPointer(alarm.state));
         break;
+    }
     case kNotifyPlaybackProgress:
         call(sinks.playbackNotify, message);
         break;
@@ -205,26 +208,33 @@ void dispatchNotify(ModuleMessage& message)
     case kNotifyDevControlUnsent:
         call(sinks.devControlNotify, message);
         break;
-    case kNotifyPtzStarted:
-        registry->notifyApp(kEventPtzStarted, device, asInt(message.param1), asInt(message.param2),
-                            asPointer(message.param9));
+    case kNotifyPtzStarted: {
+        const auto ptz = bus::unpack<bus::PtzStarted>(message);
+        registry->notifyApp(kEventPtzStarted, ptz.deviceId, ptz.channel, ptz.value, asPointer(ptz.pointer));
         break;
-    case kNotifySoundSwitched:
-        registry->notifyApp(kEventSoundSwitched, device, asInt(message.param1), asInt(message.param2),
-                            asPointer(message.param9));
+    }
+    case kNotifySoundSwitched: {
+        const auto sound = bus::unpack<bus::SoundSwitched>(message);
+        registry->notifyApp(kEventSoundSwitched, sound.deviceId, sound.channel, sound.value,
+                            asPointer(sound.pointer));
         break;
-    case kNotifyColourChanged:
-        registry->notifyApp(kEventColourChanged, device, asInt(message.param1), asInt(message.param2));
+    }
+    case kNotifyColourChanged: {
+        const auto colour = bus::unpack<bus::ColourChanged>(message);
+        registry->notifyApp(kEventColourChanged, colour.deviceId, colour.channel, colour.value);
         break;
-    case kNotifyUpgradeProgress:
-        registry->notifyApp(kEventUpgradeProgress, device, asInt(message.param1), asInt(message.param2),
-                            asPointer(message.param3), asPointer(message.param4), asInt(message.param8));
-        // Batch upgrade (param1 2): the device ended (param3 0 done, 1 failed), so the next one starts.
-        if (message.param1 == 2 && (message.param3 == 0 || message.param3 == 1))
+    }
+    case kNotifyUpgradeProgress: {
+        const auto upgrade = bus::unpack<bus::UpgradeProgress>(message);
+        registry->notifyApp(kEventUpgradeProgress, upgrade.deviceId, upgrade.kind, upgrade.progress,
+                            asPointer(upgrade.state), asPointer(upgrade.error), upgrade.handle);
+        // A batch upgrade: the device ended (done or failed), so the next one starts.
+        if (upgrade.kind == 2 && (upgrade.state == 0 || upgrade.state == 1))
             call(sinks.upgradeBatchStep, message);
-        if (device == -1)
+        if (upgrade.deviceId == -1)
             qCDebug(lcPelkoApi) << "LOT_Notify_UpdateDeviceUpgradeProgress   lDeviceID = -1";
         break;
+    }
     case kNotifyDeviceLoggedIn:
         call(sinks.configureDeviceLoggedIn, message);
         break;

@@ -272,7 +272,7 @@ bool CPlaybackHandle::playbackByFileDevice(const FilePlaybackSession& file)
     session->setCurrentFileBegin(current.StartTime);
     session->setCurrentTime(current.StartTime);
     session->setCurrentFileEnd(current.EndTime);
-    setPort(file.window, file.window);
+    watchPort(file.window, file.window);
 
     ModuleMessage m;
     m.type = pelko::kRequestPlaybackOpen;
@@ -291,7 +291,9 @@ bool CPlaybackHandle::openLocalFile(FilePlaybackSession file, bool replace)
     if (!session)
         return false;
     if (replace) {
-        m_semaphore.tryAcquire(m_semaphore.available(), 100);
+        // Permits left by earlier answers are dropped without waiting: none is owed to this start.
+        while (m_semaphore.tryAcquire(1)) {
+        }
         stopPlayback(file.window);
         m_semaphore.acquire();
         CPlaybackRegistry::instance()->addFileSession(file.id, file);
@@ -342,7 +344,7 @@ bool CPlaybackHandle::openLocalFile(FilePlaybackSession file, bool replace)
                 m_activeLocalWindows.end())
                 m_activeLocalWindows.push_back(file.window);
         }
-        setPort(channel->GetPort(), file.window);
+        watchPort(channel->GetPort(), file.window);
         event(pelko::kEventPlaybackState, file.deviceId, file.channel, 0, nullptr, windowValue(file.window),
               0);
     }
@@ -974,10 +976,17 @@ void CPlaybackHandle::fileEndWorker(void* self)
             continue;
         }
         if (Clock::now() >= nextPass) {
+            handle->m_portWatched = false;
             lock.unlock();
-            handle->fileEndPass();
+            const bool watching = handle->fileEndPass();
             lock.lock();
             nextPass = Clock::now() + std::chrono::milliseconds(kFileEndPassMs);
+            // No window plays: nothing to report until a playback starts.
+            if (!watching) {
+                handle->m_workerWake.wait(lock, [handle] {
+                    return handle->m_workerStop || !handle->m_fileEnds.empty() || handle->m_portWatched;
+                });
+            }
             continue;
         }
         handle->m_workerWake.wait_until(
@@ -985,9 +994,20 @@ void CPlaybackHandle::fileEndWorker(void* self)
     }
 }
 
-void CPlaybackHandle::fileEndPass()
+void CPlaybackHandle::watchPort(int port, int window)
 {
-    for (const auto& [port, window] : portSnapshot()) {
+    setPort(port, window);
+    {
+        std::lock_guard<std::mutex> lock(m_workerMutex);
+        m_portWatched = true;
+    }
+    m_workerWake.notify_all();
+}
+
+bool CPlaybackHandle::fileEndPass()
+{
+    const std::vector<std::pair<int, int>> ports = portSnapshot();
+    for (const auto& [port, window] : ports) {
         CDecodeChannel* channel = decoderOf(window);
         FilePlaybackSession file;
         if (!channel || !CPlaybackRegistry::instance()->copyFileSession(window, &file) ||
@@ -1018,6 +1038,7 @@ void CPlaybackHandle::fileEndPass()
             file.positionCallback(window, position, frameTime, file.positionUser);
         }
     }
+    return !ports.empty();
 }
 
 // ---- Record search ------------------------------------------------------------------------------------

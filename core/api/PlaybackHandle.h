@@ -96,7 +96,10 @@ private:
     static void releaseSink();
     static void onPlayerFileEnd(int32_t port, void* user);
     static void fileEndWorker(void* self);
-    void fileEndPass();
+    // Reports the position of every window that plays; false when none does.
+    bool fileEndPass();
+    // Puts a channel's port in the port map and wakes a file-end worker that waits for one.
+    void watchPort(int port, int window);
     void onProgress(const ModuleMessage& message);
     static void post(ModuleMessage& message);
     static ChannelSession* windowSession(int window);
@@ -108,6 +111,7 @@ private:
     bool m_workerStop = false;
     // Ports whose file played to its end, in the order the player told them; guarded by m_workerMutex.
     std::deque<int> m_fileEnds;
+    bool m_portWatched = false; // a port was added since the last pass; guarded by m_workerMutex
     QMutex m_mutex;
     std::list<int> m_activeLocalWindows;
 };

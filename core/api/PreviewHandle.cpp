@@ -6,6 +6,7 @@
 #include "core/api/MonitorProcess.h"
 #include "core/api/SessionRegistry.h"
 #include "core/base/AppPaths.h"
+#include "core/base/BusMessages.h"
 #include "core/base/CodePage.h"
 #include "core/base/WriteLogThread.h"
 #include "core/media/DecodeChannel.h"
@@ -62,6 +63,18 @@ QByteArray defaultCaptureFile()
     return QStringLiteral("%1/%2.bmp")
         .arg(directory, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")))
         .toLocal8Bit();
+}
+
+// The close of a live window as its session stands.
+pelko::bus::CloseByWindow closeOf(const ChannelSession& session, int window)
+{
+    pelko::bus::CloseByWindow close;
+    close.deviceId = session.deviceId();
+    close.channel = session.channel();
+    close.window = window;
+    close.renderWindow = uintptr_t(session.renderWindow());
+    close.streamHandle = session.streamHandle();
+    return close;
 }
 
 bool shows(const ChannelSession* session, int deviceId, int channel)
@@ -161,13 +174,15 @@ void CPreviewHandle::startPreview(int deviceId, int channel, int window, int str
         return;
     if (session->kind() == ChannelSession::KindLive && stopFirst)
         stopPreviewByWindow(window, 0);
-    ModuleMessage m = message(pelko::kNotifyOpenVideo, kMessageNotify, deviceId);
-    m.param1 = channel;
-    m.param2 = stream;
-    m.param3 = assigned;
-    m.param4 = extra & 0xFF;
-    m.param5 = intptr_t(session->renderWindow());
-    m.param9 = window;
+    pelko::bus::OpenVideo open;
+    open.deviceId = deviceId;
+    open.channel = channel;
+    open.stream = stream;
+    open.assigned = assigned;
+    open.extra = uint8_t(extra);
+    open.renderWindow = uintptr_t(session->renderWindow());
+    open.window = window;
+    ModuleMessage m = pelko::bus::pack(open);
     session->setDeviceId(deviceId);
     session->setChannel(channel);
     session->setStream(stream);
@@ -183,13 +198,10 @@ void CPreviewHandle::stopPreviewByWindow(int window, int flag)
     ChannelSession* session = liveSession(window);
     if (!session || session->kind() != ChannelSession::KindLive)
         return;
-    ModuleMessage m = message(pelko::kRequestCloseByWindow, kMessageRequest, session->deviceId());
-    m.param1 = session->channel();
-    m.param2 = window;
-    m.param3 = session->isRecording();
-    m.param5 = intptr_t(session->renderWindow());
-    m.param9 = session->streamHandle();
-    m.param10 = flag;
+    pelko::bus::CloseByWindow close = closeOf(*session, window);
+    close.recording = uint8_t(session->isRecording());
+    close.flag = flag;
+    ModuleMessage m = pelko::bus::pack(close);
     post(m);
     session->reset();
 }
@@ -214,10 +226,12 @@ void CPreviewHandle::stopPreview(int deviceId, int channel)
     }
     if (!found)
         return;
-    ModuleMessage m = message(pelko::kRequestCloseByCamera, kMessageRequest, deviceId);
-    m.param1 = channel;
-    m.param8 = m_opens.load();
-    m.param9 = handle;
+    pelko::bus::CloseByCamera close;
+    close.deviceId = deviceId;
+    close.channel = channel;
+    close.streamHandle = handle;
+    close.openOrder = m_opens.load();
+    ModuleMessage m = pelko::bus::pack(close);
     post(m);
 }
 
@@ -227,11 +241,7 @@ void CPreviewHandle::stopAllPreview()
         ChannelSession* session = liveSession(index);
         if (!session || session->kind() != ChannelSession::KindLive)
             continue;
-        ModuleMessage m = message(pelko::kRequestCloseByWindow, kMessageRequest, session->deviceId());
-        m.param1 = session->channel();
-        m.param2 = index;
-        m.param5 = intptr_t(session->renderWindow());
-        m.param9 = session->streamHandle();
+        ModuleMessage m = pelko::bus::pack(closeOf(*session, index));
         post(m);
         session->reset();
     }
@@ -256,6 +266,11 @@ void CPreviewHandle::stopTour()
     m_tourRunner->setWindowBase(0);
     stopAllPreview();
     registry()->setTouring(0);
+}
+
+void CPreviewHandle::tourProjectsChanged()
+{
+    m_tourRunner->wake();
 }
 
 void CPreviewHandle::stopDevicePreview(int deviceId, int logoutFlag)
@@ -312,19 +327,21 @@ void CPreviewHandle::notifyDeviceOffline(int deviceId)
 void CPreviewHandle::postCapture(int deviceId, int channel, int window, int assigned, const char* path,
                                  bool byWindow)
 {
-    ModuleMessage m = message(pelko::kRequestCapture, kMessageRequest, deviceId);
-    m.param1 = channel;
-    m.param2 = window;
+    pelko::bus::Capture capture;
+    capture.deviceId = deviceId;
+    capture.channel = channel;
+    capture.window = window;
     if (byWindow)
-        m.param3 = assigned;
+        capture.assigned = assigned;
     if (path && *path) {
-        ModuleMessage::setText(m.text, path);
+        capture.path = path;
         // A caller that names the file is not answered (the automatic snapshots).
         if (byWindow)
-            m.param4 = 1;
+            capture.unanswered = 1;
     } else {
-        ModuleMessage::setText(m.text, defaultCaptureFile().constData());
+        capture.path = defaultCaptureFile().toStdString();
     }
+    ModuleMessage m = pelko::bus::pack(capture);
     post(m);
 }
 
@@ -346,13 +363,13 @@ void CPreviewHandle::startManualRecord(ChannelSession* session, const char* path
 {
     if (!session)
         return;
-    ModuleMessage m = message(pelko::kRequestStartPlayerRecord, kMessageRequest, session->deviceId());
-    m.param1 = session->channel();
-    m.context = session->index();
-    if (path && *path)
-        ModuleMessage::setText(m.text, path);
-    else
-        ModuleMessage::setText(m.text, pelko::CUserPaths::instance()->recordPath().toLocal8Bit().constData());
+    pelko::bus::StartPlayerRecord start;
+    start.deviceId = session->deviceId();
+    start.channel = session->channel();
+    start.window = session->index();
+    start.root = path && *path ? std::string(path)
+                               : pelko::CUserPaths::instance()->recordPath().toLocal8Bit().toStdString();
+    ModuleMessage m = pelko::bus::pack(start);
     post(m);
 }
 
@@ -360,9 +377,11 @@ void CPreviewHandle::stopManualRecord(ChannelSession* session)
 {
     if (!session)
         return;
-    ModuleMessage m = message(pelko::kRequestStopPlayerRecord, kMessageRequest, session->deviceId());
-    m.param1 = session->channel();
-    m.context = session->index();
+    pelko::bus::StopPlayerRecord stop;
+    stop.deviceId = session->deviceId();
+    stop.channel = session->channel();
+    stop.window = session->index();
+    ModuleMessage m = pelko::bus::pack(stop);
     post(m);
 }
 
@@ -371,10 +390,12 @@ void CPreviewHandle::startPlanRecord(int window, const char* path)
     ChannelSession* session = liveSession(window);
     if (!session || session->playState() != ChannelSession::Playing || !path || !*path)
         return;
-    ModuleMessage m = message(pelko::kRequestStartLocalRecord, kMessageRequest, session->deviceId());
-    m.param1 = session->channel();
-    m.param2 = window;
-    ModuleMessage::setText(m.text, path);
+    pelko::bus::StartLocalRecord start;
+    start.deviceId = session->deviceId();
+    start.channel = session->channel();
+    start.window = window;
+    start.root = path;
+    ModuleMessage m = pelko::bus::pack(start);
     post(m);
 }
 
@@ -383,8 +404,10 @@ void CPreviewHandle::stopPlanRecord(int window)
     ChannelSession* session = liveSession(window);
     if (!session || session->playState() != ChannelSession::Playing)
         return;
-    ModuleMessage m = message(pelko::kRequestStopLocalRecord, kMessageRequest, session->deviceId());
-    m.param1 = session->channel();
+    pelko::bus::StopLocalRecord stop;
+    stop.deviceId = session->deviceId();
+    stop.channel = session->channel();
+    ModuleMessage m = pelko::bus::pack(stop);
     post(m);
 }
 
@@ -588,9 +611,10 @@ void CPreviewHandle::onResponse(const ModuleMessage& request, const ModuleMessag
     case pelko::kRequestCloseByWindow: {
         if (!channelClosed())
             break; // still shown in another window
-        const int window = asInt(request.param2);
+        const auto close = pelko::bus::unpack<pelko::bus::CloseByWindow>(request);
+        const int window = close.window;
         ChannelSession* session = liveSession(window);
-        if (shows(session, deviceId, channel) && session->streamHandle() == asInt(request.param9))
+        if (shows(session, deviceId, channel) && session->streamHandle() == close.streamHandle)
             session->reset();
         // A channel that was not open in the window (the answer found no session) did not stop.
         if (response.result == 0)
@@ -607,7 +631,7 @@ void CPreviewHandle::onResponse(const ModuleMessage& request, const ModuleMessag
         // playing there: no stop is reported for it. A window opened after the stop was asked
         // keeps its open: that open reaches the live-view module after the stop.
         const bool played = response.result == 0;
-        const uint32_t asked = uint32_t(request.param8);
+        const uint32_t asked = pelko::bus::unpack<pelko::bus::CloseByCamera>(request).openOrder;
         const auto closeSession = [&](ChannelSession* session, int index) {
             const bool live = session->kind() == ChannelSession::KindLive;
             if (live && int32_t(session->openOrder() - asked) > 0)
@@ -631,13 +655,16 @@ void CPreviewHandle::onResponse(const ModuleMessage& request, const ModuleMessag
     }
     case pelko::kRequestCloseByDevice:
         if (response.result == 0 && (request.param1 & 0xFF) != 0) {
-            ModuleMessage logout = message(pelko::kNotifyLogoutForRemoval, kMessageNotify, deviceId);
-            post(logout);
+            pelko::bus::LogoutForRemoval logout;
+            logout.deviceId = deviceId;
+            ModuleMessage m = pelko::bus::pack(logout);
+            post(m);
         }
         break;
     case pelko::kRequestStartPlayerRecord:
     case pelko::kRequestStopPlayerRecord:
-        if (ChannelSession* session = liveSession(request.context))
+        if (ChannelSession* session =
+                liveSession(pelko::bus::unpack<pelko::bus::StopPlayerRecord>(request).window))
             session->setRecording(context && context->isChannelRecording(deviceId, channel) ? 1 : 0);
         break;
     case pelko::kRequestMonitorUnused:
@@ -652,7 +679,8 @@ void CPreviewHandle::onResponse(const ModuleMessage& request, const ModuleMessag
         char path[sizeof request.text];
         std::memcpy(path, request.text, sizeof path);
         path[sizeof path - 1] = '\0';
-        reg->notifyApp(pelko::kEventCapture, deviceId, channel, asInt(request.param2),
+        reg->notifyApp(pelko::kEventCapture, deviceId, channel,
+                       pelko::bus::unpack<pelko::bus::Capture>(request).window,
                        response.result == 0 ? path : nullptr, nullptr, 0);
         break;
     }
@@ -708,13 +736,14 @@ void CPreviewHandle::onNotify(const ModuleMessage& m)
 
 void CPreviewHandle::onDeviceLost(const ModuleMessage& m)
 {
-    const int deviceId = asInt(m.lDeviceID);
+    const auto lost = pelko::bus::unpack<pelko::bus::DeviceLost>(m);
+    const int deviceId = lost.deviceId;
     CClientContext* context = CClientContext::existing();
     Pelko_DeviceInfo device;
     // A device online again, or a notice without a login handle (a login that has ended, a
     // logout), needs nothing here: whoever shows the device's windows opens them again.
     if (!context || !context->copyDevice(deviceId, &device) ||
-        context->getDeviceLoginState(deviceId) == pelko::kLoginStateOnline || m.param8 == 0)
+        context->getDeviceLoginState(deviceId) == pelko::kLoginStateOnline || lost.loginHandle == 0)
         return;
     CSessionRegistry* reg = registry();
     for (int index = 0; index < kLiveWindows; ++index) {
@@ -733,23 +762,26 @@ void CPreviewHandle::onDeviceLost(const ModuleMessage& m)
         session->setReopenPending(1);
     }
     reg->notifyApp(pelko::kEventDeviceLost, deviceId, 0, 0, nullptr, nullptr, 0);
-    ModuleMessage logout = message(pelko::kNotifyLogoutForRemoval, kMessageNotify, deviceId);
-    logout.param8 = m.param8;
-    post(logout);
+    pelko::bus::LogoutForRemoval logout;
+    logout.deviceId = deviceId;
+    logout.loginHandle = lost.loginHandle;
+    ModuleMessage answer = pelko::bus::pack(logout);
+    post(answer);
     notifyDeviceOffline(deviceId);
 }
 
 void CPreviewHandle::onOpenResult(const ModuleMessage& m)
 {
-    const bool auxiliary = m.lDeviceID == 1;
-    const int index = asInt(m.param3);
+    const auto answer = pelko::bus::unpack<pelko::bus::OpenVideoResult>(m);
+    const bool auxiliary = answer.auxiliary == 1;
+    const int index = answer.index;
     ChannelSession* session = auxiliary ? registry()->auxSession(unsigned(index)) : liveSession(index);
     if (!session)
         return;
-    const int result = asInt(m.param1);
-    const int stream = asInt(m.param2);
-    const int deviceId = asInt(m.param10);
-    const int channel = asInt(m.param4);
+    const int result = answer.result;
+    const int stream = answer.stream;
+    const int deviceId = answer.deviceId;
+    const int channel = answer.channel;
     CSessionRegistry* reg = registry();
     if (result == 0) {
         session->setReopenPending(0);
@@ -783,20 +815,21 @@ void CPreviewHandle::onOpenResult(const ModuleMessage& m)
 
 void CPreviewHandle::onRecordFileFinished(const ModuleMessage& m)
 {
-    const int deviceId = asInt(m.lDeviceID);
-    const int channel = asInt(m.param1);
+    const auto done = pelko::bus::unpack<pelko::bus::RecordFileDone>(m);
+    const int deviceId = done.deviceId;
+    const int channel = done.channel;
     CClientContext* context = CClientContext::existing();
     Pelko_DeviceInfo device;
     if (!context || !context->copyDevice(deviceId, &device))
         return;
-    const bool recording = m.param2 != 0 && m.param2 != 2;
+    const bool recording = done.split != 0 && done.split != 2;
     context->setChannelRecording(deviceId, channel, recording);
     if (ChannelSession* session = registry()->findLiveSession(deviceId, channel))
         session->setRecording(recording ? 1 : 0);
 
     // The same path the live-view module wrote the file under.
-    const QString path = pelko::recordFilePath(QString::fromLocal8Bit(m.text2), asInt(m.param3),
-                                               QString::fromLocal8Bit(m.text));
+    const QString path = pelko::recordFilePath(QString::fromLocal8Bit(done.root.c_str()), done.window,
+                                               QString::fromLocal8Bit(done.fileName.c_str()));
     const QFileInfo file(path);
     if (!file.exists())
         return;
@@ -813,11 +846,11 @@ void CPreviewHandle::onRecordFileFinished(const ModuleMessage& m)
     RecordFileInfo info;
     info.DevID = uint32_t(deviceId);
     info.Local = 1;
-    info.Type = uint8_t(m.param4 & 0xFF);
-    info.Channel = uint8_t(m.param1 & 0xFF);
-    info.Wnd = uint8_t(m.param3 & 0xFF);
-    info.StartTime = int32_t(m.param8);
-    info.EndTime = int32_t(m.param9);
+    info.Type = done.recordType;
+    info.Channel = uint8_t(done.channel);
+    info.Wnd = uint8_t(done.window);
+    info.StartTime = done.start;
+    info.EndTime = done.end;
     pelko::copyToField(info.FilePath, localPath);
     info.FileSize = int32_t(file.size() / 1024);
     pelko::copyToField(info.Address, pelko::fieldBytes(device.Address));

@@ -56,6 +56,8 @@ public:
     // windows from firstWindow on. The registry's touring flag follows.
     void startTour(int firstWindow);
     void stopTour();
+    // The tour store changed: a running tour looks at it again.
+    void tourProjectsChanged();
     void stopDevicePreview(int deviceId, int logoutFlag);
     // Device removal: closes the device's streams, whose answer has the login module log it out
     // (notification 204), and stops its talk. False when the device has no login, so no logout

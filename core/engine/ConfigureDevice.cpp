@@ -2,6 +2,7 @@
 // configuration module.
 #include "core/engine/ConfigureMdl.h"
 
+#include "core/base/BusMessages.h"
 #include "core/base/DebugLog.h"
 #include "core/base/MessageCodes.h"
 #include "core/connectors/SocketInterFace.h"
@@ -62,13 +63,7 @@ int CConfigureMdl::ptz(BusMessage& message, bool afterLogin)
     ISocketInterFace* connector = getConnector(0, device.Vendor);
     if (device.LoginHandle <= 0 || !connector) {
         if (type == 260 && m.param9 == 0) {
-            BusMessage n;
-            n.msg.type = kNotifyPtzStarted;
-            n.msg.lDeviceID = deviceId;
-            n.msg.param1 = channel;
-            n.msg.param2 = command;
-            n.msg.param3 = -1;
-            notify(n);
+            notifyPtzStarted(deviceId, channel, command, -1);
         }
         return -1;
     }
@@ -124,13 +119,7 @@ int CConfigureMdl::ptz(BusMessage& message, bool afterLogin)
     // Connectors answer 1 (or a handle) for a command sent.
     const bool ok = result > 0;
     if (type == 260 && m.param9 == 0) {
-        BusMessage n;
-        n.msg.type = kNotifyPtzStarted;
-        n.msg.lDeviceID = deviceId;
-        n.msg.param1 = channel;
-        n.msg.param2 = command;
-        n.msg.param3 = ok ? 0 : -1;
-        notify(n);
+        notifyPtzStarted(deviceId, channel, command, ok ? 0 : -1);
     }
     if (!ok)
         return -1;
@@ -286,18 +275,29 @@ int CConfigureMdl::parameterBlock(BusMessage& message, bool afterLogin)
     return -1;
 }
 
+void CConfigureMdl::notifyPtzStarted(int deviceId, int channel, int command, int result)
+{
+    pelko::bus::PtzStarted started;
+    started.deviceId = deviceId;
+    started.channel = channel;
+    started.value = command;
+    started.result = result;
+    BusMessage n = pelko::bus::packBus(started);
+    notify(n);
+}
+
 // ---- Firmware upgrade ----
 
 void CConfigureMdl::postUpgrade(int deviceId, int kind, int progress, int state, int error, int handle)
 {
-    BusMessage n;
-    n.msg.type = kNotifyUpgradeProgress;
-    n.msg.lDeviceID = deviceId;
-    n.msg.param1 = kind;
-    n.msg.param2 = progress;
-    n.msg.param3 = state;
-    n.msg.param4 = error;
-    n.msg.param8 = handle;
+    pelko::bus::UpgradeProgress upgrade;
+    upgrade.deviceId = deviceId;
+    upgrade.kind = kind;
+    upgrade.progress = progress;
+    upgrade.state = state;
+    upgrade.error = error;
+    upgrade.handle = handle;
+    BusMessage n = pelko::bus::packBus(upgrade);
     notify(n);
 }
 

@@ -123,6 +123,8 @@ private:
     void holdForLogin(const BusMessage& message);
     void reply(const BusMessage& request, int result);
     void notify(BusMessage& message);
+    // Notification 25: the start of a PTZ movement was sent (result 0) or could not be (-1).
+    void notifyPtzStarted(int deviceId, int channel, int command, int result);
     void postUpgrade(int deviceId, int kind, int progress, int state, int error, int handle);
     void closeStoredUpgrade();
 

@@ -1,5 +1,6 @@
 #include "core/engine/LoginDeviceMdl.h"
 
+#include "core/base/BusMessages.h"
 #include "core/base/CodePage.h"
 #include "core/base/DebugLog.h"
 #include "core/base/EventSink.h"
@@ -281,16 +282,21 @@ void CLoginDeviceMdl::reconnect(int deviceId)
 
 // ---- Messages -------------------------------------------------------------------------------------
 
-void CLoginDeviceMdl::notifyApp(int type, int deviceId, intptr_t param8, int replyRoute)
+void CLoginDeviceMdl::notifyApp(const ModuleMessage& notice, int replyRoute)
 {
     BusMessage message;
-    message.msg.kind = kMessageNotify;
-    message.msg.type = type;
-    message.msg.lDeviceID = deviceId;
-    message.msg.param8 = param8;
+    message.msg = notice;
     message.replyRoute = replyRoute;
     message.route = kRouteApp;
     sendMessage(&message);
+}
+
+void CLoginDeviceMdl::notifyLost(int deviceId, int32_t loginHandle)
+{
+    pelko::bus::DeviceLost lost;
+    lost.deviceId = deviceId;
+    lost.loginHandle = loginHandle;
+    notifyApp(pelko::bus::pack(lost));
 }
 
 int CLoginDeviceMdl::HandleRequest(BusMessage& message)
@@ -301,12 +307,12 @@ int CLoginDeviceMdl::HandleRequest(BusMessage& message)
         bool changed = false;
         const int result = login(deviceId, &changed);
         if (changed)
-            notifyApp(pelko::kNotifyDeviceRecordSaved, deviceId);
+            notifyApp(pelko::bus::pack(pelko::bus::DeviceRecordSaved{deviceId}));
         if (result == PELKO_CLIENT_ERROR_UNKNOWN || result == PELKO_CLIENT_SUCCESS) {
             BusMessage reply;
             makeReply(message, &reply, result);
             sendMessage(&reply);
-            notifyApp(pelko::kNotifyDeviceLost, deviceId, 0);
+            notifyLost(deviceId, 0);
             return 0;
         }
         return result;
@@ -337,7 +343,7 @@ int CLoginDeviceMdl::HandleNotify(BusMessage& message)
     const int deviceId = int(message.msg.lDeviceID);
     switch (message.msg.type) {
     case pelko::kNotifyLogoutForRemoval: {
-        const int handle = int(message.msg.param8);
+        const int handle = pelko::bus::unpack<pelko::bus::LogoutForRemoval>(message.msg).loginHandle;
         if (handle != 0) {
             // The application's answer to a lost connection: log that login out. A removal that
             // waits meanwhile is not this logout's; it goes on waiting for its own.
@@ -349,9 +355,10 @@ int CLoginDeviceMdl::HandleNotify(BusMessage& message)
         break;
     }
     case pelko::kNotifyDisconnectForRemoval: {
-        ISocketInterFace* connector = getConnector(0, int(message.msg.param2));
-        if (connector && message.msg.param8 != 0)
-            connector->DisconnectDevice(int32_t(message.msg.param8));
+        const auto disconnect = pelko::bus::unpack<pelko::bus::DisconnectForRemoval>(message.msg);
+        ISocketInterFace* connector = getConnector(0, disconnect.vendor);
+        if (connector && disconnect.loginHandle != 0)
+            connector->DisconnectDevice(disconnect.loginHandle);
         IDeviceTables::answerRemoval(0);
         break;
     }
@@ -370,13 +377,9 @@ int CLoginDeviceMdl::HandleResponse(BusMessage& reply, BusMessage&)
         return pelko::kResultFailed;
     const int deviceId = int(held.msg.lDeviceID);
     logout(deviceId, 0);
-    BusMessage lost;
-    lost.msg.kind = kMessageNotify;
-    lost.msg.type = pelko::kNotifyDeviceLost;
-    lost.msg.param1 = deviceId;
-    lost.replyRoute = kRouteLogin;
-    lost.route = kRouteApp;
-    sendMessage(&lost);
+    pelko::bus::DeviceLost lost;
+    lost.loginAnswered = deviceId;
+    notifyApp(pelko::bus::pack(lost));
     return 0;
 }
 
@@ -537,9 +540,9 @@ int CLoginDeviceMdl::logout(int deviceId, int sdkHandle)
             return false;
         });
         context->setDeviceLoginState(deviceId, pelko::kLoginStateLoggedOut);
-        notifyApp(pelko::kNotifyDeviceLost, deviceId, 0);
+        notifyLost(deviceId, 0);
     }
-    notifyApp(pelko::kNotifyDeviceLoggedIn, deviceId, 0, kRouteConfigure);
+    notifyApp(pelko::bus::pack(pelko::bus::DeviceLoggedIn{deviceId}), kRouteConfigure);
     return 1;
 }
 
@@ -550,7 +553,7 @@ void CLoginDeviceMdl::onDeviceDisconnected(int vendor, int loginHandle)
         return;
     if (IDeviceTables* context = IDeviceTables::current())
         context->setDeviceLoginState(deviceId, pelko::kLoginStateDisconnected);
-    notifyApp(pelko::kNotifyDeviceLost, deviceId, loginHandle);
+    notifyLost(deviceId, loginHandle);
 }
 
 // ---- SDK callbacks ----------------------------------------------------------------------------------
@@ -632,17 +635,13 @@ void CLoginDeviceMdl::sendAlarm(const AlarmRecord& record)
     // The device's local date and time; a record without a valid one gives time 0.
     const int64_t when =
         date.isValid() && time.isValid() ? QDateTime(date, time, Qt::LocalTime).toSecsSinceEpoch() : 0;
-    BusMessage message;
-    message.msg.kind = kMessageNotify;
-    message.msg.type = pelko::kNotifyDeviceAlarm;
-    message.msg.lDeviceID = record.deviceId;
-    message.msg.param1 = wordAt(record.data, 0);
-    message.msg.param2 = record.alarmKind;
-    message.msg.param3 = wordAt(record.data, 8);
-    message.msg.param8 = intptr_t(when);
-    message.replyRoute = kRouteLogin;
-    message.route = kRouteApp;
-    sendMessage(&message);
+    pelko::bus::DeviceAlarm alarm;
+    alarm.deviceId = record.deviceId;
+    alarm.channel = wordAt(record.data, 0);
+    alarm.alarmType = record.alarmKind;
+    alarm.state = wordAt(record.data, 8);
+    alarm.time = when;
+    notifyApp(pelko::bus::pack(alarm));
 }
 
 // ---- Workers ----------------------------------------------------------------------------------------
@@ -724,7 +723,7 @@ void CLoginDeviceMdl::reloginOne(int deviceId)
     const int result = login(deviceId, &changed);
     if (result >= PELKO_CLIENT_SUCCESS || result == PELKO_CLIENT_ERROR_DEVICE_NOTEXIST) {
         if (result == kLoginDone)
-            notifyApp(pelko::kNotifyDeviceLost, deviceId, 0);
+            notifyLost(deviceId, 0);
         removeFromQueues(deviceId);
     } else if (result == PELKO_CLIENT_ERROR_INVALID_PASSWORD || result == PELKO_CLIENT_ERROR_USER_NOTEXIST) {
         // A wrong password or user is not tried again until something queues the device anew.

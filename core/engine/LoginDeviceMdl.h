@@ -135,7 +135,9 @@ private:
     int takeNext();
     void removeFromQueues(int deviceId);
     // A notification to the application (route 6); replyRoute is this module's unless given.
-    void notifyApp(int type, int deviceId, intptr_t param8 = 0, int replyRoute = 7);
+    void notifyApp(const ModuleMessage& notice, int replyRoute = kRouteLogin);
+    // Notification 1 for a device, with the login handle that was lost (0: none).
+    void notifyLost(int deviceId, int32_t loginHandle);
     // Waits up to ms or until the flag is set; false when it was set.
     bool pause(const std::atomic<bool>& stopFlag, int ms);
     // Sleeps until hasWork() holds or the flag is set; false when it was set. Whatever makes work

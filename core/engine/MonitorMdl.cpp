@@ -1,5 +1,6 @@
 #include "core/engine/MonitorMdl.h"
 
+#include "core/base/BusMessages.h"
 #include "core/base/DebugLog.h"
 #include "core/engine/DeviceTables.h"
 #include "core/media/DecodeChannel.h"
@@ -113,14 +114,14 @@ void CMonitorMdl::reply(const BusMessage& request, int result)
 
 void CMonitorMdl::sendOpenResult(int result, int stream, int window, int channel, int deviceId)
 {
-    BusMessage message;
-    message.msg.type = kNotifyOpenResult;
-    message.msg.param1 = result;
-    message.msg.param2 = stream;
-    message.msg.param3 = window;
-    message.msg.param4 = channel;
-    message.msg.param10 = deviceId;
-    message.msg.lDeviceID = 0; // a live window, not an auxiliary session
+    pelko::bus::OpenVideoResult answer;
+    answer.result = result;
+    answer.stream = stream;
+    answer.index = window;
+    answer.channel = channel;
+    answer.deviceId = deviceId;
+    answer.auxiliary = 0; // a live window, not an auxiliary session
+    BusMessage message = pelko::bus::packBus(answer);
     notifyApplication(message);
 }
 
@@ -134,19 +135,17 @@ void CMonitorMdl::sendRecordFile(RealTimeSession& session, bool player, int spli
         sendRecordFile(session, false, splitFlag);
         session.localRecordFile = rest;
     }
-    BusMessage message;
-    message.msg.type = kNotifyRecordFile;
-    message.msg.lDeviceID = session.deviceId;
-    message.msg.param1 = session.channel;
-    message.msg.param2 = splitFlag;
-    message.msg.param3 = player ? session.playerRecordWindow : session.localRecordWindow;
-    message.msg.param4 = 4; // manual recording
-    message.msg.param8 = player ? session.playerRecordStart : session.localRecordStart;
-    message.msg.param9 = player ? session.playerRecordEnd : session.localRecordEnd;
-    ModuleMessage::setText(message.msg.text,
-                           (player ? session.playerRecordFile : session.localRecordFile).toLocal8Bit());
-    ModuleMessage::setText(message.msg.text2,
-                           (player ? session.playerRecordRoot : session.localRecordRoot).toLocal8Bit());
+    pelko::bus::RecordFileDone done;
+    done.deviceId = session.deviceId;
+    done.channel = session.channel;
+    done.split = splitFlag;
+    done.window = player ? session.playerRecordWindow : session.localRecordWindow;
+    done.recordType = 4; // manual recording
+    done.start = player ? session.playerRecordStart : session.localRecordStart;
+    done.end = player ? session.playerRecordEnd : session.localRecordEnd;
+    done.fileName = (player ? session.playerRecordFile : session.localRecordFile).toLocal8Bit().toStdString();
+    done.root = (player ? session.playerRecordRoot : session.localRecordRoot).toLocal8Bit().toStdString();
+    BusMessage message = pelko::bus::packBus(done);
     notifyApplication(message);
 }
 
@@ -240,9 +239,9 @@ int CMonitorMdl::HandleResponse(BusMessage& reply, BusMessage& request)
     if (takeHeld(request.msg.context, &held) != 0)
         return -1;
     const int deviceId = int(held.msg.lDeviceID);
-    BusMessage answered;
-    answered.msg.type = kNotifyDeviceLost;
-    answered.msg.param1 = deviceId;
+    pelko::bus::DeviceLost lost;
+    lost.loginAnswered = deviceId;
+    BusMessage answered = pelko::bus::packBus(lost);
     notifyApplication(answered);
 
     IDeviceTables* context = IDeviceTables::current();
@@ -256,8 +255,8 @@ int CMonitorMdl::HandleResponse(BusMessage& reply, BusMessage& request)
             handleOpenVideo(held, true);
         } else {
             const int result = reply.msg.result < 0 ? reply.msg.result : -1;
-            sendOpenResult(result, int(held.msg.param2), int(held.msg.param9), int(held.msg.param1),
-                           deviceId);
+            const auto open = pelko::bus::unpack<pelko::bus::OpenVideo>(held.msg);
+            sendOpenResult(result, open.stream, open.window, open.channel, deviceId);
         }
     }
     return 0;
@@ -268,29 +267,32 @@ int CMonitorMdl::HandleResponse(BusMessage& reply, BusMessage& request)
 int CMonitorMdl::dropHeldOpens(int deviceId, int channel, int window)
 {
     return dropHeld([=](const BusMessage& held) {
-        return held.msg.type == pelko::kNotifyOpenVideo && int(held.msg.lDeviceID) == deviceId &&
-               int(held.msg.param1) == channel && (window < 0 || int(held.msg.param9) == window);
+        if (held.msg.type != pelko::kNotifyOpenVideo)
+            return false;
+        const auto open = pelko::bus::unpack<pelko::bus::OpenVideo>(held.msg);
+        return open.deviceId == deviceId && open.channel == channel && (window < 0 || open.window == window);
     });
 }
 
 int CMonitorMdl::closeByWindow(const BusMessage& message)
 {
-    const int deviceId = int(message.msg.lDeviceID);
-    const int channel = int(message.msg.param1);
+    const auto close = pelko::bus::unpack<pelko::bus::CloseByWindow>(message.msg);
+    const int deviceId = close.deviceId;
+    const int channel = close.channel;
     {
         std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
         auto it = m_sessions.find(sessionKey(deviceId, channel));
         // A channel that has moved on to another window is not this window's to close.
-        if (it == m_sessions.end() || it->second->window != int(message.msg.param2)) {
+        if (it == m_sessions.end() || it->second->window != close.window) {
             // An open of this window still waiting for its device's login is called off, so it
             // does not start playing in a window the caller has stopped. Nothing was playing:
             // the answer says no session, so no stop is reported.
-            dropHeldOpens(deviceId, channel, int(message.msg.param2));
+            dropHeldOpens(deviceId, channel, close.window);
             return -1;
         }
         // The player's recording is reported only when the stop asks for it (the window's
         // recording byte); the local recording always is.
-        closeAndRemoveLocked(it, (message.msg.param3 & 0xFF) != 0);
+        closeAndRemoveLocked(it, close.recording != 0);
     }
     if (IDeviceTables* context = IDeviceTables::current())
         context->setChannelStreamEntry(deviceId, channel, 0, 0);
@@ -300,8 +302,9 @@ int CMonitorMdl::closeByWindow(const BusMessage& message)
 
 int CMonitorMdl::closeByCamera(const BusMessage& message)
 {
-    const int deviceId = int(message.msg.lDeviceID);
-    const int channel = int(message.msg.param1);
+    const auto close = pelko::bus::unpack<pelko::bus::CloseByCamera>(message.msg);
+    const int deviceId = close.deviceId;
+    const int channel = close.channel;
     {
         std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
         auto it = m_sessions.find(sessionKey(deviceId, channel));
@@ -380,12 +383,12 @@ void CMonitorMdl::setSound(const BusMessage& message, bool on)
         if (done)
             m_sessions[key]->soundOn = on ? 1 : 0;
     }
-    BusMessage sound;
-    sound.msg.type = kNotifySound;
-    sound.msg.lDeviceID = deviceId;
-    sound.msg.param1 = channel;
-    sound.msg.param2 = on ? 1 : 0;
-    sound.msg.param3 = -1;
+    pelko::bus::SoundSwitched switched;
+    switched.deviceId = deviceId;
+    switched.channel = channel;
+    switched.value = on ? 1 : 0;
+    switched.result = -1;
+    BusMessage sound = pelko::bus::packBus(switched);
     notifyApplication(sound);
 }
 
@@ -402,10 +405,10 @@ void CMonitorMdl::setColour(const BusMessage& message)
         decoder->SetColor(int(message.msg.param2), int(message.msg.param3), message.msg.context,
                           int(message.msg.sequence));
     }
-    BusMessage colour;
-    colour.msg.type = kNotifyColour;
-    colour.msg.lDeviceID = deviceId;
-    colour.msg.param1 = channel;
+    pelko::bus::ColourChanged changed;
+    changed.deviceId = deviceId;
+    changed.channel = channel;
+    BusMessage colour = pelko::bus::packBus(changed);
     notifyApplication(colour);
 }
 

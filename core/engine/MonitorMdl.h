@@ -96,6 +96,8 @@ public:
     // A capture of a channel that is not open waits this long at most for its first picture.
     static constexpr int kCaptureWaitMs = 2000;
     static constexpr int kPackageSplitPeriodMs = 1000;
+    // How long a local recording start waits for record settings that are still being loaded.
+    static constexpr int kRecordSettingsWaitMs = 1000;
     // Player recordings are split after this many minutes when the client options give none.
     static constexpr int kDefaultPlayerRecordMinutes = 3;
     // The clock of recording start and end times and of the package split (seconds since 1970);

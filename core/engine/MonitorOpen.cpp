@@ -1,6 +1,7 @@
 // Live-view module: opening, moving and closing streams, and pictures taken from them.
 #include "core/engine/MonitorMdl.h"
 
+#include "core/base/BusMessages.h"
 #include "core/base/DebugLog.h"
 #include "core/base/EventSink.h"
 #include "core/connectors/SocketInterFace.h"
@@ -32,11 +33,11 @@ void stopDecoder(CDecodeChannel* decoder)
 
 void CMonitorMdl::handleOpenVideo(const BusMessage& message, bool afterLogin)
 {
-    const ModuleMessage& m = message.msg;
-    const int deviceId = int(m.lDeviceID);
-    const int channel = int(m.param1);
-    const int stream = int(m.param2);
-    const int window = int(m.param9);
+    const auto open = pelko::bus::unpack<pelko::bus::OpenVideo>(message.msg);
+    const int deviceId = open.deviceId;
+    const int channel = open.channel;
+    const int stream = open.stream;
+    const int window = open.window;
     trace(QStringLiteral("CMonitorMdl::HandleOpenVideo() before"));
 
     IDeviceTables* context = IDeviceTables::current();
@@ -55,8 +56,8 @@ void CMonitorMdl::handleOpenVideo(const BusMessage& message, bool afterLogin)
         return;
     }
 
-    const bool capture = m.param8 != 0 && m.text[0] != '\0';
-    const uintptr_t renderWindow = uintptr_t(m.param5);
+    const bool capture = open.capture != 0 && !open.capturePath.empty();
+    const uintptr_t renderWindow = open.renderWindow;
     bool opened = false;
     {
         std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
@@ -72,7 +73,7 @@ void CMonitorMdl::handleOpenVideo(const BusMessage& message, bool afterLogin)
             if (decoder && decoder->isOpen())
                 decoder->SetWnd(renderWindow);
             if (capture)
-                captureLocked(session, m.text);
+                captureLocked(session, open.capturePath.c_str());
             lock.unlock();
             sendOpenResult(0, stream, window, channel, deviceId);
             trace(QStringLiteral("CMonitorMdl::HandleOpenVideo() Mid after"));
@@ -80,12 +81,12 @@ void CMonitorMdl::handleOpenVideo(const BusMessage& message, bool afterLogin)
         }
 
         session->streamKind = stream;
-        session->streamFlag = uint8_t(m.param4 & 0xFF);
+        session->streamFlag = open.extra;
         trace(QStringLiteral("pRealsession->OpenVideo()"));
         opened = openSessionLocked(session, renderWindow, window);
         if (opened) {
             if (capture)
-                captureLocked(session, m.text);
+                captureLocked(session, open.capturePath.c_str());
             context->setChannelStreamEntry(deviceId, channel, 1, stream);
         } else if (session->streamHandle == 0) {
             // Nothing runs for the channel any more: the session goes, with any recording it had.
@@ -279,9 +280,9 @@ void CMonitorMdl::onStreamData(int32_t, int32_t, uint8_t* data, int32_t size, vo
 
 int CMonitorMdl::handleCapture(const BusMessage& message, bool afterLogin)
 {
-    const ModuleMessage& m = message.msg;
-    const int deviceId = int(m.lDeviceID);
-    const int channel = int(m.param1);
+    const auto capture = pelko::bus::unpack<pelko::bus::Capture>(message.msg);
+    const int deviceId = capture.deviceId;
+    const int channel = capture.channel;
     IDeviceTables* context = IDeviceTables::current();
     const bool online = context && context->getDeviceLoginState(deviceId) == pelko::kLoginStateOnline;
     if (!online && !afterLogin) {
@@ -315,14 +316,14 @@ int CMonitorMdl::handleCapture(const BusMessage& message, bool afterLogin)
                     return 0;
             }
         }
-        captured = session->streamHandle != 0 && captureLocked(session, m.text);
+        captured = session->streamHandle != 0 && captureLocked(session, capture.path.c_str());
         if (openedHere)
             closeSessionLocked(session);
         if (created || openedHere)
             closeAndRemoveLocked(it, true);
     }
     // Only a picture that was written is answered; a failed capture is not.
-    if (captured && (m.param4 & 0xFF) == 0)
+    if (captured && capture.unanswered == 0)
         reply(message, 0);
     return 0;
 }

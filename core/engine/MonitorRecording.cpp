@@ -2,6 +2,7 @@
 // package split that closes recording files after their length.
 #include "core/engine/MonitorMdl.h"
 
+#include "core/base/BusMessages.h"
 #include "core/base/DebugLog.h"
 #include "core/base/EventSink.h"
 #include "core/base/WriteLogThread.h"
@@ -15,7 +16,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 #include <atomic>
 
 namespace {
@@ -104,10 +104,11 @@ void CMonitorMdl::stopPlayerRecordLocked(RealTimeSession* session)
 
 int CMonitorMdl::startPlayerRecord(const BusMessage& message)
 {
-    const QString root = QString::fromLocal8Bit(message.msg.text);
+    const auto start = pelko::bus::unpack<pelko::bus::StartPlayerRecord>(message.msg);
+    const QString root = QString::fromLocal8Bit(start.root.c_str());
     {
         std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
-        auto it = m_sessions.find(sessionKey(int(message.msg.lDeviceID), int(message.msg.param1)));
+        auto it = m_sessions.find(sessionKey(start.deviceId, start.channel));
         if (it == m_sessions.end() || it->second->playerRecording)
             return -1;
         if (!startPlayerRecordLocked(it->second.get(), root))
@@ -120,9 +121,10 @@ int CMonitorMdl::startPlayerRecord(const BusMessage& message)
 
 int CMonitorMdl::stopPlayerRecord(const BusMessage& message)
 {
+    const auto stop = pelko::bus::unpack<pelko::bus::StopPlayerRecord>(message.msg);
     {
         std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
-        auto it = m_sessions.find(sessionKey(int(message.msg.lDeviceID), int(message.msg.param1)));
+        auto it = m_sessions.find(sessionKey(stop.deviceId, stop.channel));
         if (it == m_sessions.end() || !it->second->playerRecording)
             return -1;
         RealTimeSession* session = it->second.get();
@@ -139,13 +141,9 @@ int CMonitorMdl::stopPlayerRecord(const BusMessage& message)
 
 bool CMonitorMdl::recordDiskAvailable()
 {
-    pelko::CRecordSettingsCache* settings = pelko::CRecordSettingsCache::instance();
-    pelko::CRecordSettingsCache::Values values = settings->values();
-    if (values.disks.isEmpty()) {
-        // The settings may still be on their way after a login.
-        QThread::msleep(1000);
-        values = settings->values();
-    }
+    // The settings may still be on their way after a login: they are given a second to come.
+    const pelko::CRecordSettingsCache::Values values =
+        pelko::CRecordSettingsCache::waitForDisks(kRecordSettingsWaitMs);
     for (const QByteArray& disk : values.disks) {
         int64_t freeMb = 0;
         if (pelko::getDiskSpace(&freeMb, disk, 1) && freeMb > values.leaveSpace)
@@ -174,10 +172,11 @@ bool CMonitorMdl::startLocalFileLocked(RealTimeSession* session, const QString& 
 
 int CMonitorMdl::startLocalRecord(const BusMessage& message)
 {
-    const int deviceId = int(message.msg.lDeviceID);
-    const int channel = int(message.msg.param1);
-    const int window = int(message.msg.param2);
-    const QString root = QString::fromLocal8Bit(message.msg.text);
+    const auto start = pelko::bus::unpack<pelko::bus::StartLocalRecord>(message.msg);
+    const int deviceId = start.deviceId;
+    const int channel = start.channel;
+    const int window = start.window;
+    const QString root = QString::fromLocal8Bit(start.root.c_str());
     // An empty root would put the files at the top of the file system.
     if (root.isEmpty() || !recordDiskAvailable())
         return -1;
@@ -244,8 +243,9 @@ bool CMonitorMdl::stopLocalRecordLocked(RealTimeSession* session)
 
 int CMonitorMdl::stopLocalRecord(const BusMessage& message)
 {
-    const int deviceId = int(message.msg.lDeviceID);
-    const int channel = int(message.msg.param1);
+    const auto stop = pelko::bus::unpack<pelko::bus::StopLocalRecord>(message.msg);
+    const int deviceId = stop.deviceId;
+    const int channel = stop.channel;
     std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
     auto it = m_sessions.find(sessionKey(deviceId, channel));
     if (it == m_sessions.end() || !it->second->localRecording)

@@ -28,6 +28,15 @@ int32_t nowSeconds()
     return int32_t(std::time(nullptr));
 }
 
+// From now to the start of the next wall-clock second, waited on the steady clock so that a clock
+// set back does not hold the wait.
+std::chrono::milliseconds untilNextSecond()
+{
+    const auto sinceEpoch = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    return std::chrono::milliseconds(1000) - sinceEpoch % std::chrono::seconds(1);
+}
+
 // A broken-down local time of a device record as seconds since 1970.
 int64_t localToEpoch(const RecordTime& t)
 {
@@ -611,13 +620,14 @@ void PlaybackSession::onData(int32_t, int32_t, uint8_t* data, int32_t size, void
 
 void PlaybackSession::startWorker()
 {
-    if (m_worker->isRunning())
-        return;
     {
         std::lock_guard<std::mutex> lock(m_workerMutex);
         m_workerStop = false;
     }
-    m_worker->start();
+    // A worker that waits for a handle looks again.
+    m_workerWake.notify_all();
+    if (!m_worker->isRunning())
+        m_worker->start();
 }
 
 void PlaybackSession::stopWorker()
@@ -636,7 +646,12 @@ void PlaybackSession::workerMain(void* self)
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(session->m_workerMutex);
-            if (session->m_workerWake.wait_for(lock, std::chrono::milliseconds(kWorkerPassMs),
+            // Without a handle there is nothing to report: sleeps until a playback or download
+            // starts (which restarts the worker) or a stop.
+            session->m_workerWake.wait(
+                lock, [session] { return session->m_workerStop || session->m_handle.load() != 0; });
+            // Progress is reported once a second: the pass comes when the next second begins.
+            if (session->m_workerWake.wait_for(lock, untilNextSecond(),
                                                [session] { return session->m_workerStop; }))
                 return;
         }

@@ -73,7 +73,6 @@ public:
     };
     static constexpr int kMaxSpeedLevel = 3;
     static constexpr int kStallSeconds = 30;
-    static constexpr int kWorkerPassMs = 500;
 
     explicit PlaybackSession(IPlaybackListener* listener);
     ~PlaybackSession();

@@ -89,6 +89,7 @@ void CRecordMdl::stopRecordThread()
         m_stop = true;
     }
     m_wake.notify_all();
+    pelko::RecordSettingsChanges::instance().wake();
     // The workers use the module: none may outlive it.
     m_diskWatcher.wait(-1);
     m_planWorker.wait(-1);
@@ -137,11 +138,17 @@ void CRecordMdl::housekeepingEntry(void* self)
 
 void CRecordMdl::runDiskWatcher()
 {
+    pelko::RecordSettingsChanges& changes = pelko::RecordSettingsChanges::instance();
     while (!m_stop) {
+        const uint64_t seen = changes.generation();
         const int next = diskPass();
         ++m_diskPasses;
-        if (!pause(next))
+        if (next < 0) {
+            // No disk is configured: nothing changes until the record settings do.
+            changes.wait(seen, -1, [this] { return m_stop.load(); });
+        } else if (!pause(next)) {
             break;
+        }
     }
 }
 

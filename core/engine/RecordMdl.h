@@ -40,9 +40,9 @@ public:
     // The workers' periods; tests shorten them.
     struct Periods
     {
-        int watchMs = 1000;  // between disk passes
-        int noDiskMs = 5000; // between passes while no disk is configured
-        int planMs = 5000;   // between plan passes
+        int watchMs = 1000; // between disk passes
+        int noDiskMs = -1;  // between passes while no disk is configured; -1: until the settings change
+        int planMs = 5000;  // between plan passes
     };
     static void setPeriods(const Periods& periods);
     static Periods periods();

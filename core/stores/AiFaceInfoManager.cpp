@@ -190,12 +190,10 @@ void CAiFaceInfoManager::run()
         std::unique_ptr<Pelko_AIFaceInfo_CV_Face> face;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
+            // Sleeps until a record is queued or a stop is asked for.
+            m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
             if (m_stop)
                 break;
-            if (m_queue.empty()) {
-                m_wake.wait_for(lock, std::chrono::milliseconds(200));
-                continue;
-            }
             face = std::move(m_queue.front());
             m_queue.pop_front();
         }

@@ -262,7 +262,14 @@ void CRecordPlanManager::run()
         if (saveQueuedOnce())
             continue;
         std::unique_lock<std::mutex> lock(m_threadMutex);
-        m_wake.wait_for(lock, std::chrono::milliseconds(200), [this] { return m_stop; });
+        if (!queuesEmpty()) {
+            // Changes wait while the other side holds the hand-over value, which it writes from
+            // its own process: it is read again after a while.
+            m_wake.wait_for(lock, std::chrono::milliseconds(kHandOverRetryMs), [this] { return m_stop; });
+        } else {
+            // Nothing queued: sleeps until a change is queued or a stop is asked for.
+            m_wake.wait(lock, [this] { return m_stop || !queuesEmpty(); });
+        }
     }
     // The thread's connection is closed as the thread ends.
     std::lock_guard<std::mutex> lock(m_threadMutex);
@@ -291,13 +298,29 @@ bool CRecordPlanManager::stopThread()
     return true;
 }
 
+bool CRecordPlanManager::queuesEmpty()
+{
+    std::lock_guard<std::mutex> devices(m_deviceQueueMutex);
+    std::lock_guard<std::mutex> times(m_timeQueueMutex);
+    return m_deviceQueue.empty() && m_timeQueue.empty();
+}
+
+void CRecordPlanManager::wakeThread()
+{
+    // Taken once so that a thread between its look at the queues and its sleep cannot miss this.
+    {
+        std::lock_guard<std::mutex> lock(m_threadMutex);
+    }
+    m_wake.notify_all();
+}
+
 void CRecordPlanManager::queueDevice(const RecordPlanDeviceInfo& slot)
 {
     {
         std::lock_guard<std::mutex> lock(m_deviceQueueMutex);
         m_deviceQueue.push_back(slot);
     }
-    m_wake.notify_all();
+    wakeThread();
 }
 
 void CRecordPlanManager::queueTime(const RecordPlanTimeInfo& schedule)
@@ -306,7 +329,7 @@ void CRecordPlanManager::queueTime(const RecordPlanTimeInfo& schedule)
         std::lock_guard<std::mutex> lock(m_timeQueueMutex);
         m_timeQueue.push_back(schedule);
     }
-    m_wake.notify_all();
+    wakeThread();
 }
 
 bool CRecordPlanManager::saveQueuedOnce()

@@ -30,6 +30,8 @@ public:
     static const char* const kCreateTime;
     static constexpr const char* kHandOverKey = "RecordPlan/RecordPlanType";
     static constexpr int kSlots = 36;
+    // How often queued changes look again at a hand-over value that the other side holds.
+    static constexpr int kHandOverRetryMs = 200;
 
     enum Side
     {
@@ -112,6 +114,8 @@ private:
 
     int side() const;
     void run();
+    bool queuesEmpty();
+    void wakeThread();
     bool insertOrUpdateDay(const RecordPlanTimeInfo& schedule, int weekDay, bool exists);
 
     std::deque<RecordPlanDeviceInfo> m_deviceQueue;

@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QStringList>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
@@ -212,12 +213,73 @@ CRecordSettingsCache::Values CRecordSettingsCache::values() const
     return m_values;
 }
 
+RecordSettingsChanges& RecordSettingsChanges::instance()
+{
+    // Never destroyed: workers may wait on it until the process ends.
+    static RecordSettingsChanges* changes = new RecordSettingsChanges;
+    return *changes;
+}
+
+uint64_t RecordSettingsChanges::generation() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_generation;
+}
+
+void RecordSettingsChanges::raise()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_generation;
+    }
+    m_changed.notify_all();
+}
+
+void RecordSettingsChanges::wake()
+{
+    // Taken once so that a waiter between its look at its stop condition and its sleep cannot
+    // miss this.
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+    }
+    m_changed.notify_all();
+}
+
+bool RecordSettingsChanges::wait(uint64_t seen, int timeoutMs, const std::function<bool()>& stop) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const auto done = [&] { return m_generation != seen || (stop && stop()); };
+    if (timeoutMs < 0)
+        m_changed.wait(lock, done);
+    else
+        m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
+    return m_generation != seen;
+}
+
+CRecordSettingsCache::Values CRecordSettingsCache::waitForDisks(int timeoutMs)
+{
+    RecordSettingsChanges& changes = RecordSettingsChanges::instance();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const uint64_t seen = changes.generation();
+        const Values values = instance()->values();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (!values.disks.isEmpty() || left.count() <= 0)
+            return values;
+        changes.wait(seen, int(left.count()));
+    }
+}
+
 void CRecordSettingsCache::setValues(const Values& values)
 {
-    QMutexLocker lock(&m_mutex);
-    m_values = values;
-    // Whoever gives the disks, settings file or export, a disk path names a directory.
-    m_values.disks = normaliseRecordDisks(values.disks);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_values = values;
+        // Whoever gives the disks, settings file or export, a disk path names a directory.
+        m_values.disks = normaliseRecordDisks(values.disks);
+    }
+    RecordSettingsChanges::instance().raise();
 }
 
 bool CRecordSettingsCache::copyTo(Pelko_RecordSettings* out) const

@@ -13,11 +13,13 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace pelko {
 
@@ -70,6 +72,28 @@ public:
     virtual bool updateRecordPlan(const RecordPlanEntry& entry) = 0;
 };
 
+// Tells waiters that record settings were set. It lives for the whole process, so a waiter is
+// safe whatever becomes of the settings cache meanwhile.
+class RecordSettingsChanges
+{
+public:
+    static RecordSettingsChanges& instance();
+
+    uint64_t generation() const;
+    // Counts a change and wakes every waiter.
+    void raise();
+    // Wakes every waiter without a change, so that it looks at its stop condition.
+    void wake();
+    // Sleeps until the count differs from seen, stop() answers true (checked at each wake), or
+    // timeoutMs has passed (below 0: no limit); true when the count differs.
+    bool wait(uint64_t seen, int timeoutMs, const std::function<bool()>& stop = {}) const;
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    uint64_t m_generation = 0;
+};
+
 // The local record settings and the per-window record plans.
 class CRecordSettingsCache
 {
@@ -90,6 +114,10 @@ public:
     QMutex& mutex() { return m_mutex; }
 
     Values values() const;
+    // The current instance's values once they name a record disk, waiting at most timeoutMs for
+    // settings that are still on their way (after a login); the values as they are when the time
+    // is up.
+    static Values waitForDisks(int timeoutMs);
     void setValues(const Values& values);
     // The record settings exports' record; false for a null pointer.
     bool copyTo(Pelko_RecordSettings* out) const;

@@ -10,18 +10,22 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
+#include <QTimer>
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
 CAppVersionInfo* g_versionInfo = nullptr;
 CAppVersionInfo::UpdateCheck g_updateCheck;
 
-// The loop's tick counter starts ten ticks short of a check: the first check comes about one
-// second after start, later ones every 6001 ticks (about ten minutes).
+// The tick counter starts ten ticks short of a check: the first check comes about one second after
+// start, later ones every 6001 ticks (about ten minutes).
 std::atomic<int> g_tick{5990};
 constexpr int kCheckTick = 6000;
 
@@ -137,17 +141,37 @@ bool CAppVersionInfo::checkUpdate()
 
 void CAppVersionInfo::run()
 {
-    const int tickMs = m_tickMs;
-    while (m_running.load()) {
-        if (g_tick.fetch_add(1) == kCheckTick) {
-            if (checkUpdate() && m_updatable) {
-                CCrossThreadFence::Guard fence;
-                emit appUpdated(true);
-            }
-            g_tick = 0;
+    // The thread sleeps in its own event loop; a timer brings each check. The tick count carries
+    // over a stop and a restart, as the check's schedule does.
+    const qint64 tickMs = std::max(1, m_tickMs.load());
+    QTimer timer;
+    timer.setSingleShot(true);
+    // A coarse timer may fire a little early; a check is never due before its ticks have passed.
+    timer.setTimerType(Qt::PreciseTimer);
+    QElapsedTimer armed;
+    const auto arm = [&] {
+        const qint64 ticks = std::max(0, kCheckTick - g_tick.load());
+        timer.start(int(std::min<qint64>(ticks * tickMs, std::numeric_limits<int>::max())));
+        armed.start();
+    };
+    connect(&timer, &QTimer::timeout, [&] {
+        if (!m_running.load()) {
+            quit();
+            return;
         }
-        QThread::msleep(static_cast<unsigned long>(tickMs));
-    }
+        if (checkUpdate() && m_updatable) {
+            CCrossThreadFence::Guard fence;
+            emit appUpdated(true);
+        }
+        // The next check comes one tick later than a whole round of ticks after this one.
+        g_tick = -1;
+        arm();
+    });
+    arm();
+    if (m_running.load())
+        exec();
+    if (timer.isActive())
+        g_tick += int(std::min<qint64>(armed.elapsed() / tickMs, kCheckTick));
 }
 
 bool CAppVersionInfo::runUpdater()
@@ -163,6 +187,7 @@ bool CAppVersionInfo::runUpdater()
     const bool started = QProcess::startDetached(updaterPath(), arguments, dir);
     m_updateAvailable = false;
     m_running = false;
+    quit();
     emit appUpdated(false);
     return started;
 }
@@ -183,8 +208,8 @@ void CAppVersionInfo::stopChecking()
     m_running = false;
     quit();
     if (!wait(200)) {
-        // The loop looks at the flag every tick; a check still waiting on the network is left
-        // to end on its own rather than being killed mid-call.
+        // A check still waiting on the network is left to end on its own rather than being
+        // killed mid-call; the loop ends after it.
         wait();
     }
     m_threadEnd.take();

@@ -11,9 +11,11 @@
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <atomic>
 #include <cstring>
 #include <list>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace pelko::test {
@@ -163,6 +165,33 @@ TEST_F(UserSettingsTest, RecordDiskPathsNameDirectoriesWhereverTheyAreRead)
     ASSERT_EQ(back->DiskCount, int32_t(cases.size()));
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_STREQ(back->Disks[i], cases[i].second);
+}
+
+// A local recording that starts right after a login waits for record disks that are still being
+// loaded: it gets them as soon as they are set, and the values as they are when nothing comes.
+TEST_F(UserSettingsTest, AWaitForRecordDisksEndsWhenTheyAreSet)
+{
+    CRecordSettingsCache* cache = CRecordSettingsCache::instance();
+    CRecordSettingsCache::Values none;
+    none.leaveSpace = 700;
+    cache->setValues(none);
+    const CRecordSettingsCache::Values empty = CRecordSettingsCache::waitForDisks(0);
+    EXPECT_TRUE(empty.disks.isEmpty());
+    EXPECT_EQ(empty.leaveSpace, 700);
+
+    std::atomic<bool> waiting{false};
+    CRecordSettingsCache::Values seen;
+    std::thread waiter([&] {
+        waiting = true;
+        seen = CRecordSettingsCache::waitForDisks(60000);
+    });
+    ASSERT_TRUE(waitUntil([&] { return waiting.load(); }));
+    CRecordSettingsCache::Values loaded;
+    loaded.disks = {QByteArray("/srv/late")};
+    cache->setValues(loaded);
+    waiter.join();
+    ASSERT_EQ(seen.disks.size(), 1);
+    EXPECT_EQ(seen.disks.first(), QByteArray("/srv/late/"));
 }
 
 TEST_F(UserSettingsTest, PathsAreSavedAndReadBack)

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace recordmoduletest {
 namespace {
@@ -197,6 +198,30 @@ TEST_F(RecordModule, DisksRemovedFromTheSettingsStopRecordingOnce)
     ASSERT_TRUE(waitUntil([&] { return m_module->diskPasses() >= passes + 3; }));
     EXPECT_EQ(m_stopAll.load(), 1);
     EXPECT_EQ(m_module->noRoomReports(), 0);
+}
+
+// Without a disk the watcher sleeps until the record settings change: disks set later are taken
+// at once, and a stop ends the sleep.
+TEST_F(RecordModule, WithoutDisksTheWatcherWaitsForTheSettings)
+{
+    CRecordMdl::setPeriods(CRecordMdl::Periods()); // the real periods
+    setDisks({}, 0, false);
+    setFree("/rec/a/", 50000);
+    startModule();
+    ASSERT_TRUE(waitUntil([this] { return m_module->diskPasses() >= 1; }));
+    setDisks({"/rec/a/"}, 0, false);
+    EXPECT_TRUE(waitUntil([] { return ready(); }));
+    EXPECT_EQ(recordPath(), QByteArray("/rec/a/Records"));
+
+    setDisks({}, 0, false);
+    ASSERT_TRUE(waitUntil([this] { return m_stopAll.load() == 1; }));
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        m_module->stopRecordThread();
+        stopped = true;
+    });
+    EXPECT_TRUE(waitUntil([&] { return stopped.load(); }));
+    stopper.join();
 }
 
 TEST_F(RecordModule, StoppingWakesTheWorkersAtOnce)

@@ -4,7 +4,9 @@
 
 #include "core/stores/TourInfoManager.h"
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace monitortest {
 namespace {
@@ -110,6 +112,45 @@ TEST_F(TourRunner, AnEmptyStoreRunsAndStopsQuietly)
     ASSERT_EQ(Pelko_Client_StopTour(), 1);
     EXPECT_EQ(Pelko_Client_IsTouring(), 0);
     EXPECT_TRUE(Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_TOUR_SWITCHED).empty());
+}
+
+// The runner sleeps while the store is empty; a project added meanwhile is shown without a new start.
+TEST_F(TourRunner, AProjectAddedToAnEmptyStoreIsShown)
+{
+    start();
+    ASSERT_EQ(Pelko_Client_StartTour(0), 1);
+    addTour("late", 2, 6, {}, 0);
+    EXPECT_TRUE(waitUntil([] { return !tourModes().empty(); }, 10s));
+    EXPECT_EQ(tourModes().front(), 6);
+    ASSERT_EQ(Pelko_Client_StopTour(), 1);
+}
+
+// A stop while a project is shown for a long stay ends the runner at once, not when the stay is
+// over; so does the end of the library. Last in this file: the due time outlives the tour.
+TEST_F(TourRunner, AStopDuringALongStayEndsTheRunnerAtOnce)
+{
+    start();
+    addTour("long", 600, 9, {}, 0);
+    ASSERT_EQ(Pelko_Client_StartTour(0), 1);
+    ASSERT_TRUE(waitUntil([] { return !tourModes().empty(); }, 10s));
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        Pelko_Client_StopTour();
+        stopped = true;
+    });
+    EXPECT_TRUE(waitUntil([&] { return stopped.load(); }, 10s));
+    stopper.join();
+    EXPECT_EQ(Pelko_Client_IsTouring(), 0);
+
+    ASSERT_EQ(Pelko_Client_StartTour(0), 1);
+    std::atomic<bool> ended{false};
+    std::thread ender([&] {
+        Pelko_Client_UnInit();
+        ended = true;
+    });
+    EXPECT_TRUE(waitUntil([&] { return ended.load(); }, 10s));
+    ender.join();
+    EXPECT_EQ(tourModes().size(), 1u) << "the long stay was not cut short";
 }
 
 } // namespace

@@ -281,6 +281,22 @@ TEST_F(RecordPlanTest, TheStoresThreadSavesQueuedSlots)
     EXPECT_EQ(plan()->getRecordPlanType(), 1);
 }
 
+// While the other side holds the hand-over value the thread keeps the change; it saves it once the
+// value is idle again, which only the settings file tells.
+TEST_F(RecordPlanTest, TheStoresThreadWaitsOutTheOtherSidesHandOver)
+{
+    setHandOver(1);
+    plan()->startThread();
+    plan()->queueDevice(slot(5, 7, 3));
+    plan()->queueDevice(slot(6, 8, 1));
+    setHandOver(0);
+    EXPECT_TRUE(pelko::test::waitUntil([&] {
+        return scalar("SELECT RecordChannel FROM Devices WHERE ID=5") == 3 &&
+               scalar("SELECT RecordChannel FROM Devices WHERE ID=6") == 1;
+    }));
+    EXPECT_TRUE(plan()->stopThread());
+}
+
 TEST_F(RecordPlanTest, SyncStepsOfBothSides)
 {
     const struct

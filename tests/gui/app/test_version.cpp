@@ -13,6 +13,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -179,6 +180,31 @@ TEST_F(VersionTest, AnswerWithFewerPartsAndNoVersionFile)
     EXPECT_FALSE(info->updatable());
     ASSERT_TRUE(guitest::waitFor([&] { return info->checksRun() > 0; }));
     EXPECT_EQ(info->offeredVersion().versionText, QStringLiteral("V0.20.0.0"));
+}
+
+// Between checks the thread sleeps until the next one is due; a stop wakes it, however far off the
+// next check is, and a restart goes on with the same schedule.
+TEST_F(VersionTest, AStopBetweenChecksEndsTheThreadAtOnce)
+{
+    writeVersion("V2.1.3.4.5678", true);
+    guitest::writeFile(QStringLiteral("config.ini"), "[Timing]\nVersionTickMs=100000\n");
+    installFakeService();
+    const int callsBefore = service().calls.load();
+    CAppVersionInfo* info = CAppVersionInfo::instance();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(info->isRunning()) << round;
+        std::atomic<bool> stopped{false};
+        std::thread stopper([&] {
+            info->stopChecking();
+            stopped = true;
+        });
+        EXPECT_TRUE(guitest::waitFor([&] { return stopped.load(); }, 10000)) << round;
+        stopper.join();
+        EXPECT_FALSE(info->isRunning());
+        info->startChecking();
+    }
+    EXPECT_EQ(info->checksRun(), 0);
+    EXPECT_EQ(service().calls.load(), callsBefore);
 }
 
 // The build puts its own version.txt beside the program: the About box appears, and crash reports

@@ -1,0 +1,321 @@
+// Typed module messages: each record packs its fields into the slots its type has always used on
+// the bus, and unpacks them again; flags keep their low byte, texts are cut and terminated.
+#include "core/base/BusMessages.h"
+
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace pelko;
+using M = ModuleMessage;
+
+struct Slot
+{
+    intptr_t M::*slot;
+    const char* name;
+    intptr_t value;
+};
+
+struct LayoutCase
+{
+    const char* record;
+    std::function<M()> pack;
+    int32_t type;
+    int32_t kind;
+    std::vector<Slot> slots; // every slot not named here stays 0
+    std::function<bool(const M&)> roundTrip;
+    int32_t context = 0;
+    const char* text = "";
+};
+
+const std::vector<std::pair<intptr_t M::*, const char*>> kAllSlots = {
+    {&M::param1, "param1"}, {&M::param2, "param2"},   {&M::param3, "param3"},       {&M::param4, "param4"},
+    {&M::param5, "param5"}, {&M::param6, "param6"},   {&M::lDeviceID, "lDeviceID"}, {&M::param8, "param8"},
+    {&M::param9, "param9"}, {&M::param10, "param10"},
+};
+
+bool sameMessage(const M& a, const M& b)
+{
+    for (const auto& [slot, name] : kAllSlots) {
+        if (a.*slot != b.*slot)
+            return false;
+    }
+    return a.type == b.type && a.kind == b.kind && a.sequence == b.sequence && a.result == b.result &&
+           a.context == b.context && std::memcmp(a.text, b.text, sizeof a.text) == 0 &&
+           std::memcmp(a.text2, b.text2, sizeof a.text2) == 0;
+}
+
+// The record's message, and whether unpacking and packing it again gives the same message.
+template <class Record>
+LayoutCase layout(const char* name, const Record& record, std::vector<Slot> slots, int32_t context = 0,
+                  const char* text = "")
+{
+    return {name,
+            [record] { return bus::pack(record); },
+            Record::kType,
+            Record::kKind,
+            std::move(slots),
+            [](const M& m) { return sameMessage(bus::pack(bus::unpack<Record>(m)), m); },
+            context,
+            text};
+}
+
+std::vector<LayoutCase> layoutCases()
+{
+    bus::OpenVideo open;
+    open.deviceId = 7;
+    open.channel = 3;
+    open.stream = 1;
+    open.assigned = 1;
+    open.extra = 0x5A;
+    open.renderWindow = 0x1234;
+    open.capture = 1;
+    open.window = 42;
+    open.capturePath = "/tmp/shot.bmp";
+
+    bus::CloseByWindow closeWindow;
+    closeWindow.deviceId = 7;
+    closeWindow.channel = 3;
+    closeWindow.window = 42;
+    closeWindow.recording = 1;
+    closeWindow.renderWindow = 0x1234;
+    closeWindow.streamHandle = 99;
+    closeWindow.flag = 2;
+
+    bus::CloseByCamera closeCamera;
+    closeCamera.deviceId = 7;
+    closeCamera.channel = 3;
+    closeCamera.streamHandle = 99;
+
+    bus::OpenVideoResult result;
+    result.result = -4;
+    result.stream = 1;
+    result.index = 42;
+    result.channel = 3;
+    result.deviceId = 7;
+    result.auxiliary = 1;
+
+    bus::RecordFileDone done;
+    done.deviceId = 7;
+    done.channel = 3;
+    done.split = 1;
+    done.window = 42;
+    done.recordType = 4;
+    done.start = 1000;
+    done.end = 2000;
+    done.fileName = "a.avi";
+    done.root = "/rec";
+
+    bus::DeviceLost lost;
+    lost.deviceId = 7;
+    lost.loginHandle = 55;
+    lost.loginAnswered = 8;
+
+    bus::DeviceAlarm alarm;
+    alarm.deviceId = 7;
+    alarm.channel = 3;
+    alarm.alarmType = 2;
+    alarm.state = 1;
+    alarm.time = 1700000000;
+
+    bus::AlarmEvent event;
+    event.deviceId = 7;
+    event.channel = 3;
+    event.alarmType = 2;
+    event.time = 1700000000;
+    event.state = 1;
+
+    bus::AlarmLinkTicket ticket;
+    ticket.ticket = 12;
+    ticket.state = 1;
+
+    bus::SoundSwitched sound;
+    sound.deviceId = 7;
+    sound.channel = 3;
+    sound.value = 1;
+    sound.result = -1;
+
+    bus::UpgradeProgress upgrade;
+    upgrade.deviceId = -1;
+    upgrade.kind = 2;
+    upgrade.progress = 50;
+    upgrade.state = 1;
+    upgrade.error = -3;
+    upgrade.handle = 77;
+
+    bus::Capture capture;
+    capture.deviceId = 7;
+    capture.channel = 3;
+    capture.window = -1;
+    capture.assigned = 1;
+    capture.unanswered = 1;
+    capture.path = "/pictures/a.bmp";
+
+    bus::StartPlayerRecord player;
+    player.deviceId = 7;
+    player.channel = 3;
+    player.window = 42;
+    player.root = "/rec";
+
+    bus::StartLocalRecord local;
+    local.deviceId = 7;
+    local.channel = 3;
+    local.window = 42;
+    local.root = "/rec";
+
+    bus::DisconnectForRemoval disconnect;
+    disconnect.deviceId = 7;
+    disconnect.vendor = 3;
+    disconnect.loginHandle = 55;
+
+    return {
+        layout("OpenVideo", open,
+               {{&M::lDeviceID, "lDeviceID", 7},
+                {&M::param1, "param1", 3},
+                {&M::param2, "param2", 1},
+                {&M::param3, "param3", 1},
+                {&M::param4, "param4", 0x5A},
+                {&M::param5, "param5", 0x1234},
+                {&M::param8, "param8", 1},
+                {&M::param9, "param9", 42}},
+               0, "/tmp/shot.bmp"),
+        layout("CloseByWindow", closeWindow,
+               {{&M::lDeviceID, "lDeviceID", 7},
+                {&M::param1, "param1", 3},
+                {&M::param2, "param2", 42},
+                {&M::param3, "param3", 1},
+                {&M::param5, "param5", 0x1234},
+                {&M::param9, "param9", 99},
+                {&M::param10, "param10", 2}}),
+        layout("CloseByCamera", closeCamera,
+               {{&M::lDeviceID, "lDeviceID", 7}, {&M::param1, "param1", 3}, {&M::param9, "param9", 99}}),
+        layout("OpenVideoResult", result,
+               {{&M::param1, "param1", -4},
+                {&M::param2, "param2", 1},
+                {&M::param3, "param3", 42},
+                {&M::param4, "param4", 3},
+                {&M::param10, "param10", 7},
+                {&M::lDeviceID, "lDeviceID", 1}}),
+        layout("RecordFileDone", done,
+               {{&M::lDeviceID, "lDeviceID", 7},
+                {&M::param1, "param1", 3},
+                {&M::param2, "param2", 1},
+                {&M::param3, "param3", 42},
+                {&M::param4, "param4", 4},
+                {&M::param8, "param8", 1000},
+                {&M::param9, "param9", 2000}},
+               0, "a.avi"),
+        layout("DeviceLost", lost,
+               {{&M::lDeviceID, "lDeviceID", 7}, {&M::param8, "param8", 55}, {&M::param1, "param1", 8}}),
+        layout("DeviceAlarm", alarm,
+               {{&M::lDeviceID, "lDeviceID", 7},
+                {&M::param1, "param1", 3},
+                {&M::param2, "param2", 2},
+                {&M::param3, "param3", 1},
+                {&M::param8, "param8", 1700000000}}),
+        layout("AlarmEvent", event,
+               {{&M::lDeviceID, "lDeviceID", 7},
+                {&M::param1, "param1", 3},
+                {&M::param2, "param2", 2},
+                {&M::param8, "param8", 1700000000},
+                {&M::param9, "param9", 1}}),
+        layout("AlarmLinkTicket", ticket, {{&M::param1, "param1", 12}, {&M::param3, "param3", 1}}),
+        layout("SoundSwitched", sound,
+               {{&M::lDeviceID, "lDeviceID", 7},
+                {&M::param1, "param1", 3},
+                {&M::param2, "param2", 1},
+                {&M::param3, "param3", -1}}),
+        layout("UpgradeProgress", upgrade,
+               {{&M::lDeviceID, "lDeviceID", -1},
+                {&M::param1, "param1", 2},
+                {&M::param2, "param2", 50},
+                {&M::param3, "param3", 1},
+                {&M::param4, "param4", -3},
+                {&M::param8, "param8", 77}}),
+        layout("DisconnectForRemoval", disconnect,
+               {{&M::lDeviceID, "lDeviceID", 7}, {&M::param2, "param2", 3}, {&M::param8, "param8", 55}}),
+        layout("DeviceRecordSaved", bus::DeviceRecordSaved{7}, {{&M::lDeviceID, "lDeviceID", 7}}),
+        layout("Capture", capture,
+               {{&M::lDeviceID, "lDeviceID", 7},
+                {&M::param1, "param1", 3},
+                {&M::param2, "param2", -1},
+                {&M::param3, "param3", 1},
+                {&M::param4, "param4", 1}},
+               0, "/pictures/a.bmp"),
+        // The player's recording names its window in the context field.
+        layout("StartPlayerRecord", player, {{&M::lDeviceID, "lDeviceID", 7}, {&M::param1, "param1", 3}}, 42,
+               "/rec"),
+        layout("StartLocalRecord", local,
+               {{&M::lDeviceID, "lDeviceID", 7}, {&M::param1, "param1", 3}, {&M::param2, "param2", 42}}, 0,
+               "/rec"),
+        layout("DeviceLoggedIn", bus::DeviceLoggedIn{7}, {{&M::lDeviceID, "lDeviceID", 7}}),
+    };
+}
+
+TEST(BusMessages, EachRecordUsesTheSlotsOfItsTypeAndNoOthers)
+{
+    for (const LayoutCase& c : layoutCases()) {
+        SCOPED_TRACE(c.record);
+        const M m = c.pack();
+        EXPECT_EQ(m.type, c.type);
+        EXPECT_EQ(m.kind, c.kind);
+        EXPECT_EQ(m.sequence, 0u);
+        EXPECT_EQ(m.result, 0);
+        EXPECT_EQ(m.context, c.context);
+        EXPECT_STREQ(m.text, c.text);
+        for (const auto& [slot, name] : kAllSlots) {
+            intptr_t expected = 0;
+            for (const Slot& s : c.slots) {
+                if (s.slot == slot)
+                    expected = s.value;
+            }
+            EXPECT_EQ(m.*slot, expected) << name;
+        }
+        EXPECT_TRUE(c.roundTrip(m)) << "unpack and pack again give another message";
+    }
+}
+
+TEST(BusMessages, TextsTravelInTheirOwnFields)
+{
+    bus::RecordFileDone done;
+    done.fileName = "20260101.avi";
+    done.root = "/var/records";
+    const M m = bus::pack(done);
+    EXPECT_STREQ(m.text, "20260101.avi");
+    EXPECT_STREQ(m.text2, "/var/records");
+    const auto back = bus::unpack<bus::RecordFileDone>(m);
+    EXPECT_EQ(back.fileName, done.fileName);
+    EXPECT_EQ(back.root, done.root);
+
+    // Too long for the field: cut to 255 bytes and terminated, never running into the next field.
+    bus::OpenVideo open;
+    open.capturePath = std::string(400, 'x');
+    const M longText = bus::pack(open);
+    EXPECT_EQ(std::string(longText.text), std::string(255, 'x'));
+    EXPECT_EQ(longText.text2[0], '\0');
+    EXPECT_EQ(bus::unpack<bus::OpenVideo>(longText).capturePath.size(), 255u);
+}
+
+TEST(BusMessages, LowByteFlagsAndWideValues)
+{
+    // A flag that rides in the low byte reads back as that byte, whatever the poster left above it.
+    M m = bus::pack(bus::OpenVideo{});
+    m.param4 = 0x1FF;
+    EXPECT_EQ(bus::unpack<bus::OpenVideo>(m).extra, 0xFF);
+    m.param4 = 0x100;
+    EXPECT_EQ(bus::unpack<bus::OpenVideo>(m).extra, 0);
+
+    // Negative values and window handles keep their value.
+    bus::OpenVideoResult failed;
+    failed.result = -1;
+    EXPECT_EQ(bus::pack(failed).param1, -1);
+    bus::CloseByWindow close;
+    close.renderWindow = uintptr_t(0x7FFF1234);
+    EXPECT_EQ(bus::unpack<bus::CloseByWindow>(bus::pack(close)).renderWindow, uintptr_t(0x7FFF1234));
+}
+
+} // namespace
