@@ -4,6 +4,7 @@
 #include "core/base/MessageCodes.h"
 #include "core/engine/ConfigureMdl.h"
 #include "core/engine/DevControlMdl.h"
+#include "core/engine/DeviceRuntime.h"
 #include "core/engine/LoginDeviceMdl.h"
 #include "core/engine/MonitorMdl.h"
 #include "core/engine/PlayBackMdl.h"
@@ -25,9 +26,10 @@ template <typename T> void safeDelete(T*& module, const char* step)
 }
 } // namespace
 
-CLogicMdl::CLogicMdl() : CProcessBase(nullptr, true)
+CLogicMdl::CLogicMdl(std::shared_ptr<DeviceRuntime> devices) : CProcessBase(nullptr, true)
 {
     setParentModule(this);
+    setDeviceRuntime(devices ? std::move(devices) : std::make_shared<DeviceRuntime>());
     m_monitorMdl = new CMonitorMdl(this);
     m_logDevMdl = new CLoginDeviceMdl(this);
     m_cfgMdl = new CConfigureMdl(this);

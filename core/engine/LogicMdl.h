@@ -5,6 +5,7 @@
 #include "core/engine/ProcessBase.h"
 
 #include <QMutex>
+#include <memory>
 
 class CMonitorMdl;
 class CLoginDeviceMdl;
@@ -18,7 +19,9 @@ class CLogicMdl : public CProcessBase
 public:
     using AppCallback = int (*)(const BusMessage& message, void* user);
 
-    CLogicMdl();
+    // The modules share the router's run-time device state; without one given the router makes
+    // its own (a bus assembled on its own, in tests).
+    explicit CLogicMdl(std::shared_ptr<DeviceRuntime> devices = nullptr);
     ~CLogicMdl() override;
 
     // The module route of a message type: 152-199 live view, 202-249 login, 252-349 configuration,

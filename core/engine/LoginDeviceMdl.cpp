@@ -7,7 +7,7 @@
 #include "core/base/Reachability.h"
 #include "core/base/WriteLogThread.h"
 #include "core/connectors/SocketInterFace.h"
-#include "core/engine/DeviceTables.h"
+#include "core/engine/DeviceRuntime.h"
 #include "core/stores/DeviceInfoManager.h"
 #include "core/stores/UserSettings.h"
 
@@ -89,7 +89,7 @@ bool hostInterface(CLoginDeviceMdl::HostInterface* out)
     return source ? source(out) : systemHostInterface(out);
 }
 
-int lanRecordsWithAddress(IDeviceTables* context, const QByteArray& address)
+int lanRecordsWithAddress(DeviceRuntime* context, const QByteArray& address)
 {
     Pelko_LanDeviceInfo probe;
     std::memset(&probe, 0, sizeof probe);
@@ -312,7 +312,7 @@ int CLoginDeviceMdl::HandleRequest(BusMessage& message)
         return result;
     }
     case pelko::kRequestPurgeDevice: {
-        IDeviceTables* context = IDeviceTables::current();
+        DeviceRuntime* context = deviceRuntime();
         if (!context)
             return pelko::kResultFailed;
         QMutexLocker lock(&m_queueMutex);
@@ -345,14 +345,16 @@ int CLoginDeviceMdl::HandleNotify(BusMessage& message)
             break;
         }
         const int result = message.msg.result != 0 ? message.msg.result : logout(deviceId, 0);
-        IDeviceTables::answerRemoval(result);
+        if (DeviceRuntime* devices = deviceRuntime())
+            devices->answerRemoval(deviceId, result);
         break;
     }
     case pelko::kNotifyDisconnectForRemoval: {
         ISocketInterFace* connector = getConnector(0, int(message.msg.param2));
         if (connector && message.msg.param8 != 0)
             connector->DisconnectDevice(int32_t(message.msg.param8));
-        IDeviceTables::answerRemoval(0);
+        if (DeviceRuntime* devices = deviceRuntime())
+            devices->answerRemoval(deviceId, 0);
         break;
     }
     default:
@@ -402,7 +404,7 @@ int CLoginDeviceMdl::login(int deviceId, bool* changed)
 {
     if (changed)
         *changed = false;
-    IDeviceTables* context = IDeviceTables::current();
+    DeviceRuntime* context = deviceRuntime();
     if (!context)
         return pelko::kResultFailed;
     CDeviceInfoManager* store = CDeviceInfoManager::instance();
@@ -492,7 +494,7 @@ int CLoginDeviceMdl::login(int deviceId, bool* changed)
 
 int CLoginDeviceMdl::logout(int deviceId, int sdkHandle)
 {
-    IDeviceTables* context = IDeviceTables::current();
+    DeviceRuntime* context = deviceRuntime();
     if (!context)
         return pelko::kResultFailed;
     // A login under way finishes first; the logout then sees its handle, so a removal or a
@@ -545,10 +547,10 @@ int CLoginDeviceMdl::logout(int deviceId, int sdkHandle)
 
 void CLoginDeviceMdl::onDeviceDisconnected(int vendor, int loginHandle)
 {
-    const int deviceId = IDeviceTables::deviceOfLogin(vendor, loginHandle);
+    const int deviceId = deviceOfLogin(vendor, loginHandle);
     if (deviceId == 0)
         return;
-    if (IDeviceTables* context = IDeviceTables::current())
+    if (DeviceRuntime* context = deviceRuntime())
         context->setDeviceLoginState(deviceId, pelko::kLoginStateDisconnected);
     notifyApp(pelko::kNotifyDeviceLost, deviceId, loginHandle);
 }
@@ -590,7 +592,7 @@ void CLoginDeviceMdl::queueAlarm(int vendor, int32_t loginHandle, int32_t alarmK
     if (copied > 0)
         std::memcpy(record.data, data, size_t(copied));
     record.length = copied;
-    record.deviceId = IDeviceTables::deviceOfLogin(vendor, loginHandle);
+    record.deviceId = deviceOfLogin(vendor, loginHandle);
     if (record.deviceId == 0)
         return; // an alarm of no managed device
     {
@@ -677,7 +679,7 @@ void CLoginDeviceMdl::StartCheckAllDevLinkStatus()
 
 void CLoginDeviceMdl::runCheckAll()
 {
-    IDeviceTables* context = IDeviceTables::current();
+    DeviceRuntime* context = deviceRuntime();
     if (!context)
         return;
     // The devices as they are when the pass starts, in id order.
@@ -710,7 +712,7 @@ void CLoginDeviceMdl::runRelogin()
 
 void CLoginDeviceMdl::reloginOne(int deviceId)
 {
-    IDeviceTables* context = IDeviceTables::current();
+    DeviceRuntime* context = deviceRuntime();
     Pelko_DeviceInfo device;
     if (!context || !context->copyDevice(deviceId, &device))
         return; // gone: dropped without a pause
@@ -736,7 +738,7 @@ void CLoginDeviceMdl::reloginOne(int deviceId)
 
 bool CLoginDeviceMdl::moveAddressIfNeeded(int deviceId)
 {
-    IDeviceTables* context = IDeviceTables::current();
+    DeviceRuntime* context = deviceRuntime();
     Pelko_DeviceInfo device;
     if (!m_autoModifyIp || !context || !context->copyDevice(deviceId, &device))
         return false;

@@ -1,7 +1,7 @@
 #include "core/engine/MonitorMdl.h"
 
 #include "core/base/DebugLog.h"
-#include "core/engine/DeviceTables.h"
+#include "core/engine/DeviceRuntime.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
 #include "core/stores/UserSettings.h"
@@ -245,7 +245,7 @@ int CMonitorMdl::HandleResponse(BusMessage& reply, BusMessage& request)
     answered.msg.param1 = deviceId;
     notifyApplication(answered);
 
-    IDeviceTables* context = IDeviceTables::current();
+    DeviceRuntime* context = deviceRuntime();
     const bool online = context && context->getDeviceLoginState(deviceId) == pelko::kLoginStateOnline;
     if (held.msg.type == pelko::kRequestCapture) {
         handleCapture(held, true);
@@ -292,7 +292,7 @@ int CMonitorMdl::closeByWindow(const BusMessage& message)
         // recording byte); the local recording always is.
         closeAndRemoveLocked(it, (message.msg.param3 & 0xFF) != 0);
     }
-    if (IDeviceTables* context = IDeviceTables::current())
+    if (DeviceRuntime* context = deviceRuntime())
         context->setChannelStreamEntry(deviceId, channel, 0, 0);
     reply(message, 0);
     return 0;
@@ -313,7 +313,7 @@ int CMonitorMdl::closeByCamera(const BusMessage& message)
         }
         closeAndRemoveLocked(it, true);
     }
-    if (IDeviceTables* context = IDeviceTables::current())
+    if (DeviceRuntime* context = deviceRuntime())
         context->setChannelStreamEntry(deviceId, channel, 0, 0);
     reply(message, 0);
     return 0;
@@ -338,7 +338,7 @@ int CMonitorMdl::closeByDevice(const BusMessage& message, bool answer)
             it = next;
         }
     }
-    if (IDeviceTables* context = IDeviceTables::current()) {
+    if (DeviceRuntime* context = deviceRuntime()) {
         for (int channel : channels)
             context->setChannelStreamEntry(deviceId, channel, 0, 0);
     }

@@ -79,14 +79,14 @@ bool showInFileManager(const QString& filePath)
 {
     const QFileInfo info(filePath);
     const QString url = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded);
-    const ProcessStart showItems{
-        QStringLiteral("dbus-send"),
-        {QStringLiteral("--session"), QStringLiteral("--print-reply"),
-         QStringLiteral("--dest=org.freedesktop.FileManager1"), QStringLiteral("--type=method_call"),
-         QStringLiteral("/org/freedesktop/FileManager1"),
-         QStringLiteral("org.freedesktop.FileManager1.ShowItems"), QStringLiteral("array:string:") + url,
-         QStringLiteral("string:")},
-        QString()};
+    const ProcessStart showItems{QStringLiteral("dbus-send"),
+                                 {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                                  QStringLiteral("--dest=org.freedesktop.FileManager1"),
+                                  QStringLiteral("--type=method_call"),
+                                  QStringLiteral("/org/freedesktop/FileManager1"),
+                                  QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
+                                  QStringLiteral("array:string:") + url, QStringLiteral("string:")},
+                                 QString()};
     // The freedesktop file manager call selects the file; without a file manager on the session
     // bus it fails at once and the folder is opened instead.
     bool shown = false;
@@ -95,8 +95,8 @@ bool showInFileManager(const QString& filePath)
     } else {
         QProcess call;
         call.start(showItems.program, showItems.arguments);
-        shown = call.waitForFinished(2000) && call.exitStatus() == QProcess::NormalExit &&
-                call.exitCode() == 0;
+        shown =
+            call.waitForFinished(2000) && call.exitStatus() == QProcess::NormalExit && call.exitCode() == 0;
         if (call.state() != QProcess::NotRunning) {
             call.kill();
             call.waitForFinished(500);

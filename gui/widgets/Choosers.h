@@ -11,7 +11,12 @@ namespace kit {
 
 struct ChooserRequest
 {
-    enum Kind { OpenFile, SaveFile, Folder };
+    enum Kind
+    {
+        OpenFile,
+        SaveFile,
+        Folder
+    };
     Kind kind = OpenFile;
     QWidget* parent = nullptr;
     QString caption;

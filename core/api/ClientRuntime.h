@@ -1,0 +1,74 @@
+#pragma once
+// The one object that owns the library's life. Pelko_Client_Init starts it: the run-time device
+// state, the session registry (event queue, window sessions, module bus), the users store, the
+// client context and the event pump (which starts the connectors, the decode-channel pool and the
+// module threads) are built in that order. Pelko_Client_UnInit stops it: the pump goes first (and
+// with it the handles, the bus, the context and the connectors), then the stores, then the runtime
+// itself, so a later Init starts from nothing left over.
+//
+// The instance() accessors of the registry and the client context forward here. A test that
+// assembles the library's parts by hand gets them from a runtime that is made on first use and
+// never started.
+#include "PelkoClient.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+class CAppThread;
+class CClientContext;
+class CSessionRegistry;
+class DeviceRuntime;
+
+class ClientRuntime
+{
+public:
+    // The runtime, made on first use.
+    static ClientRuntime& get();
+    // The runtime when one exists, else null; never makes one.
+    static ClientRuntime* existing();
+
+    // Pelko_Client_Init: stores the callback, user and option word and builds what is not built
+    // yet; a second call replaces the callback and leaves the running parts alone.
+    static void start(Pelko_EventCallback callback, void* user, int optionWord);
+    // Pelko_Client_UnInit: tears everything down in reverse and ends the runtime.
+    static void stop();
+
+    // Whether Init has run and UnInit has not (exports that need the running library check it).
+    bool started() const { return m_started.load(); }
+    void setStarted(bool started) { m_started.store(started); }
+
+    // Shared with the client context and the module bus router, which may be made and ended on
+    // their own in tests.
+    const std::shared_ptr<DeviceRuntime>& deviceRuntime() const { return m_devices; }
+
+    // The session registry: made on first call; existing never makes one; drop deletes it (the
+    // module bus first), keeping it reachable while its module threads stop.
+    CSessionRegistry* registry();
+    CSessionRegistry* existingRegistry() const { return m_registry.load(std::memory_order_acquire); }
+    void dropRegistry();
+
+    // The client context, likewise. Dropping it also empties the run-time device state, which
+    // lived as long as the context did.
+    CClientContext* context();
+    CClientContext* existingContext() const { return m_context.load(std::memory_order_acquire); }
+    void dropContext();
+
+    ~ClientRuntime();
+
+private:
+    ClientRuntime();
+    ClientRuntime(const ClientRuntime&) = delete;
+    ClientRuntime& operator=(const ClientRuntime&) = delete;
+
+    // Stops the pump and releases every part, in reverse of how start built them.
+    void tearDown();
+
+    const std::shared_ptr<DeviceRuntime> m_devices;
+    std::mutex m_registryMutex;
+    std::atomic<CSessionRegistry*> m_registry{nullptr};
+    std::mutex m_contextMutex;
+    std::atomic<CClientContext*> m_context{nullptr};
+    std::unique_ptr<CAppThread> m_pump;
+    std::atomic<bool> m_started{false};
+};
