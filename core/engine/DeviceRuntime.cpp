@@ -161,7 +161,8 @@ std::map<QString, bool> DeviceRuntime::recordingFlags() const
     for (const auto& device : m_devices) {
         for (const auto& channel : device.second.channels) {
             if (channel.second.hasRecording)
-                flags[QStringLiteral("%1:%2").arg(device.first).arg(channel.first)] = channel.second.recording;
+                flags[QStringLiteral("%1:%2").arg(device.first).arg(channel.first)] =
+                    channel.second.recording;
         }
     }
     return flags;
@@ -315,15 +316,17 @@ int DeviceRuntime::countLanDevicesWithAddress(const Pelko_LanDeviceInfo& record)
 {
     const QByteArray address = pelko::fieldBytes(record.Address);
     std::lock_guard<std::mutex> lock(m_mutex);
-    return int(std::count_if(m_lanDevices.begin(), m_lanDevices.end(),
-                             [&](const auto& entry) { return pelko::fieldBytes(entry.second.Address) == address; }));
+    return int(std::count_if(m_lanDevices.begin(), m_lanDevices.end(), [&](const auto& entry) {
+        return pelko::fieldBytes(entry.second.Address) == address;
+    }));
 }
 
 int DeviceRuntime::countLanDevicesWithSerial(const QByteArray& serial) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return int(std::count_if(m_lanDevices.begin(), m_lanDevices.end(),
-                             [&](const auto& entry) { return pelko::fieldBytes(entry.second.Serial) == serial; }));
+    return int(std::count_if(m_lanDevices.begin(), m_lanDevices.end(), [&](const auto& entry) {
+        return pelko::fieldBytes(entry.second.Serial) == serial;
+    }));
 }
 
 void DeviceRuntime::appendSearchedDevice(const Pelko_LanDeviceInfo& record)

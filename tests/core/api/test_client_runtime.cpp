@@ -49,7 +49,8 @@ size_t heapBytes()
 
 size_t entriesOf(const char* directory)
 {
-    return size_t(QDir(QString::fromLatin1(directory)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+    return size_t(
+        QDir(QString::fromLatin1(directory)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
 }
 
 struct Usage
