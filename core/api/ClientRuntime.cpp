@@ -133,46 +133,23 @@ void ClientRuntime::tearDown()
 
 CSessionRegistry* ClientRuntime::registry()
 {
-    if (CSessionRegistry* registry = existingRegistry())
-        return registry;
-    std::lock_guard<std::mutex> lock(m_registryMutex);
-    if (CSessionRegistry* registry = existingRegistry())
-        return registry;
-    auto* registry = new CSessionRegistry;
-    m_registry.store(registry, std::memory_order_release);
-    return registry;
+    return m_registry.get([] { return new CSessionRegistry; });
 }
 
 void ClientRuntime::dropRegistry()
 {
-    std::lock_guard<std::mutex> lock(m_registryMutex);
-    CSessionRegistry* registry = existingRegistry();
-    if (!registry)
-        return;
     // The pointer stays valid while the module threads are stopped inside the destructor.
-    delete registry;
-    m_registry.store(nullptr, std::memory_order_release);
+    m_registry.drop([](CSessionRegistry* registry) { delete registry; });
 }
 
 CClientContext* ClientRuntime::context()
 {
-    if (CClientContext* context = existingContext())
-        return context;
-    std::lock_guard<std::mutex> lock(m_contextMutex);
-    if (CClientContext* context = existingContext())
-        return context;
-    auto* context = new CClientContext(m_devices);
-    m_context.store(context, std::memory_order_release);
-    return context;
+    return m_context.get([this] { return new CClientContext(m_devices); });
 }
 
 void ClientRuntime::dropContext()
 {
-    std::lock_guard<std::mutex> lock(m_contextMutex);
-    CClientContext* context = existingContext();
-    if (!context)
-        return;
-    m_context.store(nullptr, std::memory_order_release);
-    delete context;
+    m_context.drop([](CClientContext* context) { delete context; },
+                   RuntimePart<CClientContext>::Clear::BeforeEnd);
     m_devices->clear();
 }

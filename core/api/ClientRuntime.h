@@ -15,10 +15,63 @@
 #include <memory>
 #include <mutex>
 
+class CAlarmHandle;
 class CAppThread;
 class CClientContext;
+class CConfigureHandle;
+class CDevCtrlHandle;
+class CPlaybackHandle;
+class CPreviewHandle;
 class CSessionRegistry;
 class DeviceRuntime;
+
+// One part of the runtime that is made on first use and may end before the runtime does. Its
+// pointer is read without a lock, so a thread that is being stopped inside the part's destructor
+// can still reach it where the part allows that. The part's own class makes and deletes it (its
+// constructor and destructor stay private there).
+template <typename T> class RuntimePart
+{
+public:
+    enum class Clear
+    {
+        AfterEnd, // reachable while it ends (its threads stop inside the destructor)
+        BeforeEnd // unreachable first, then ended outside the lock (its threads look it up)
+    };
+
+    template <typename Make> T* get(Make make)
+    {
+        if (T* object = existing())
+            return object;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (T* object = existing())
+            return object;
+        T* object = make();
+        m_object.store(object, std::memory_order_release);
+        return object;
+    }
+    T* existing() const { return m_object.load(std::memory_order_acquire); }
+    template <typename End> void drop(End end, Clear clear = Clear::AfterEnd)
+    {
+        T* object = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            object = existing();
+            if (!object)
+                return;
+            if (clear == Clear::AfterEnd) {
+                end(object);
+                m_object.store(nullptr, std::memory_order_release);
+                return;
+            }
+            m_object.store(nullptr, std::memory_order_release);
+        }
+        end(object);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::atomic<T*> m_object{nullptr};
+};
 
 class ClientRuntime
 {
@@ -45,14 +98,21 @@ public:
     // The session registry: made on first call; existing never makes one; drop deletes it (the
     // module bus first), keeping it reachable while its module threads stop.
     CSessionRegistry* registry();
-    CSessionRegistry* existingRegistry() const { return m_registry.load(std::memory_order_acquire); }
+    CSessionRegistry* existingRegistry() const { return m_registry.existing(); }
     void dropRegistry();
 
     // The client context, likewise. Dropping it also empties the run-time device state, which
     // lived as long as the context did.
     CClientContext* context();
-    CClientContext* existingContext() const { return m_context.load(std::memory_order_acquire); }
+    CClientContext* existingContext() const { return m_context.existing(); }
     void dropContext();
+
+    // The request handles, made by their own classes on first use and ended by the pump's end.
+    RuntimePart<CPreviewHandle> previewHandle;
+    RuntimePart<CPlaybackHandle> playbackHandle;
+    RuntimePart<CConfigureHandle> configureHandle;
+    RuntimePart<CDevCtrlHandle> devCtrlHandle;
+    RuntimePart<CAlarmHandle> alarmHandle;
 
     ~ClientRuntime();
 
@@ -65,10 +125,8 @@ private:
     void tearDown();
 
     const std::shared_ptr<DeviceRuntime> m_devices;
-    std::mutex m_registryMutex;
-    std::atomic<CSessionRegistry*> m_registry{nullptr};
-    std::mutex m_contextMutex;
-    std::atomic<CClientContext*> m_context{nullptr};
+    RuntimePart<CSessionRegistry> m_registry;
+    RuntimePart<CClientContext> m_context;
     std::unique_ptr<CAppThread> m_pump;
     std::atomic<bool> m_started{false};
 };
