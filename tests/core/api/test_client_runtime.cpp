@@ -163,10 +163,14 @@ TEST_F(ClientRuntimeTest, FiftyCyclesWithADeviceOnlineLeaveThreadsFilesAndMemory
     const Usage before = usageNow();
     for (int i = kWarmUp; i < kCycles; ++i)
         ASSERT_NO_FATAL_FAILURE(cycle()) << "cycle " << i;
+    // A thread of the last cycle may still be leaving the kernel's list when UnInit returns; one
+    // left behind per cycle would put the count far above.
+    EXPECT_TRUE(waitUntil([&] { return usageNow().threads <= before.threads; }))
+        << "threads left running: " << usageNow().threads << " after, " << before.threads << " before";
+    EXPECT_TRUE(waitUntil([&] { return usageNow().fds <= before.fds; }))
+        << "files left open: " << usageNow().fds << " after, " << before.fds << " before";
     const Usage after = usageNow();
 
-    EXPECT_EQ(after.threads, before.threads) << "threads left running";
-    EXPECT_EQ(after.fds, before.fds) << "files left open";
     // A part left behind once per cycle would grow the heap by its size each time; what a cycle
     // may leave (allocator caches, Qt's interned strings) stays far below.
     constexpr size_t kAllowedGrowth = 1024 * 1024;
