@@ -24,7 +24,8 @@
 #include <string>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's own count: its allocator replaces malloc's.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace pelko::test {
