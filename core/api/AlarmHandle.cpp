@@ -1,4 +1,5 @@
 #include "core/api/AlarmHandle.h"
+#include "core/api/ClientRuntime.h"
 
 #include "core/api/SessionRegistry.h"
 #include "core/base/BusMessages.h"
@@ -10,9 +11,6 @@
 #include <QMutexLocker>
 
 namespace {
-QMutex g_instanceMutex;
-CAlarmHandle* g_instance = nullptr;
-
 void releaseAction(void* action)
 {
     delete static_cast<CXmlAlarmLinkAction*>(action);
@@ -21,20 +19,18 @@ void releaseAction(void* action)
 
 CAlarmHandle* CAlarmHandle::instance()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    if (!g_instance) {
-        g_instance = new CAlarmHandle;
-        g_instance->setObjectName(QStringLiteral("alarm-handle"));
-        g_instance->StartThread(kInheritPriority);
-    }
-    return g_instance;
+    return ClientRuntime::get().alarmHandle.get([] {
+        auto* handle = new CAlarmHandle;
+        handle->setObjectName(QStringLiteral("alarm-handle"));
+        handle->StartThread(kInheritPriority);
+        return handle;
+    });
 }
 
 void CAlarmHandle::destroyInstance()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
+    if (ClientRuntime* runtime = ClientRuntime::existing())
+        runtime->alarmHandle.drop([](CAlarmHandle* handle) { delete handle; });
 }
 
 CAlarmHandle::CAlarmHandle()

@@ -2,6 +2,7 @@
 #include "core/api/PreviewHandle.h"
 
 #include "core/api/AppThread.h"
+#include "core/api/ClientRuntime.h"
 #include "core/api/DeviceNameLookup.h"
 #include "core/api/SessionRegistry.h"
 #include "core/base/AppPaths.h"
@@ -9,6 +10,7 @@
 #include "core/base/LanSearchRecords.h"
 #include "core/base/Reachability.h"
 #include "core/base/WriteLogThread.h"
+#include "core/engine/DeviceRuntime.h"
 #include "core/engine/LogicMdl.h"
 #include "core/stores/DataDirectory.h"
 #include "core/stores/DeviceInfoManager.h"
@@ -19,9 +21,6 @@
 #include <cstring>
 
 namespace {
-
-QMutex g_instanceMutex;
-CClientContext* g_instance = nullptr;
 
 CDeviceInfoManager* store()
 {
@@ -97,30 +96,26 @@ bool sameLoginData(const Pelko_DeviceInfo& a, const Pelko_DeviceInfo& b)
 
 CClientContext* CClientContext::instance()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    if (!g_instance) {
-        g_instance = new CClientContext;
-        IDeviceTables::setCurrent(g_instance);
-    }
-    return g_instance;
+    return ClientRuntime::get().context();
 }
 
 CClientContext* CClientContext::existing()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    return g_instance;
+    ClientRuntime* runtime = ClientRuntime::existing();
+    return runtime ? runtime->existingContext() : nullptr;
 }
 
 void CClientContext::destroyInstance()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    IDeviceTables::setCurrent(nullptr);
-    delete g_instance;
-    g_instance = nullptr;
+    if (ClientRuntime* runtime = ClientRuntime::existing())
+        runtime->dropContext();
 }
 
-CClientContext::CClientContext()
+CClientContext::CClientContext(std::shared_ptr<DeviceRuntime> devices) : m_devices(std::move(devices))
 {
+    m_devices->setLanResultHook([this](const QByteArray& key, const Pelko_LanDeviceInfo& record) {
+        updateFromLanResult(key, record);
+    });
     // The error log starts with the context, so every run of the library leaves its log file.
     CWriteLogThread::instance();
     // The session records ask the context for device names; the event pump hands it the
@@ -142,6 +137,7 @@ CClientContext::CClientContext()
 
 CClientContext::~CClientContext()
 {
+    m_devices->setLanResultHook({});
     pelko::setDeviceNameLookup({});
     pumpSinks().clientContextNotify = nullptr;
     CWriteLogThread::destroyInstance();
@@ -366,31 +362,27 @@ int CClientContext::editDevice(int deviceId, const Pelko_DeviceInfo& record)
 
 bool CClientContext::requestRemoval(int deviceId, int timeoutMs)
 {
-    // An answer that came after an earlier wait gave up left a permit behind: it is dropped before
-    // this removal is asked for, so the wait below is for this removal's own answer even when that
-    // answer arrives before the wait begins.
-    {
-        std::lock_guard<std::mutex> lock(m_removeMutex);
-        m_removeAnswers = 0;
-    }
+    // The answer is expected before the logout is asked for, so one that comes at once is kept;
+    // an answer for another device, or one left from a removal that gave up, is not this one's.
+    std::future<int> answer = m_devices->expectRemoval(deviceId);
     sessionControl()->requestRemovalLogout(deviceId);
-    std::unique_lock<std::mutex> lock(m_removeMutex);
-    const auto answered = [this] { return m_removeAnswers > 0; };
-    if (timeoutMs < 0)
-        m_removeAnswered.wait(lock, answered);
-    else if (!m_removeAnswered.wait_for(lock, std::chrono::milliseconds(timeoutMs), answered))
+    if (timeoutMs >= 0 &&
+        answer.wait_for(std::chrono::milliseconds(timeoutMs)) != std::future_status::ready) {
+        m_devices->forgetRemoval(deviceId);
         return false;
-    --m_removeAnswers;
+    }
+    try {
+        m_removeResult.store(answer.get());
+    } catch (const std::future_error&) {
+        // The device state ended under the wait (the library is ending): no logout answer came.
+        return false;
+    }
     return true;
 }
 
-void CClientContext::completeDeviceRemoval(int logoutResult)
+void CClientContext::completeDeviceRemoval(int deviceId, int logoutResult)
 {
-    // Woken under the lock: once it is let go the remover may go on and end the context.
-    std::lock_guard<std::mutex> lock(m_removeMutex);
-    m_removeResult.store(logoutResult);
-    ++m_removeAnswers;
-    m_removeAnswered.notify_all();
+    m_devices->answerRemoval(deviceId, logoutResult);
 }
 
 CClientContext::Removal CClientContext::removeOne(int deviceId, int timeoutMs, int* logoutResult)
@@ -469,28 +461,7 @@ int CClientContext::removeAllDevices()
 
 void CClientContext::purgeDevice(int deviceId)
 {
-    store()->removeDevice(deviceId);
-    {
-        QMutexLocker lock(&m_loginStateMutex);
-        m_loginStates.erase(deviceId);
-    }
-    {
-        QMutexLocker lock(&m_deviceAuxMutex);
-        m_deviceAuxRecords.erase(deviceId);
-    }
-    {
-        QMutexLocker lock(&m_deviceInfoBlockMutex);
-        m_deviceInfoBlocks.erase(deviceId);
-    }
-    // Keys are "<id>:<channel>": the colon keeps device 1 from matching devices 10-19 and 100+.
-    const QString prefix = QString::number(deviceId) + QLatin1Char(':');
-    QMutexLocker lock(&m_channelStreamMutex);
-    for (auto it = m_channelStreams.begin(); it != m_channelStreams.end();) {
-        if (it->first.startsWith(prefix))
-            it = m_channelStreams.erase(it);
-        else
-            ++it;
-    }
+    m_devices->purgeDevice(deviceId);
 }
 
 int CClientContext::saveDevice(int deviceId)
@@ -531,7 +502,7 @@ std::shared_ptr<IDeviceSessionControl> CClientContext::sessionControl() const
     return m_sessionControl;
 }
 
-// ---- Run-time device tables -----------------------------------------------------------------------
+// ---- Run-time device tables: read through the engine's device state -------------------------------
 
 QString CClientContext::channelKey(int deviceId, int channel)
 {
@@ -540,182 +511,105 @@ QString CClientContext::channelKey(int deviceId, int channel)
 
 int CClientContext::getDeviceLoginState(int deviceId)
 {
-    QMutexLocker lock(&m_loginStateMutex);
-    auto it = m_loginStates.find(deviceId);
-    return it == m_loginStates.end() ? 0 : it->second;
+    return m_devices->getDeviceLoginState(deviceId);
 }
 
 void CClientContext::setDeviceLoginState(int deviceId, int state)
 {
-    QMutexLocker lock(&m_loginStateMutex);
-    m_loginStates[deviceId] = state;
+    m_devices->setDeviceLoginState(deviceId, state);
 }
 
 bool CClientContext::getChannelStreamEntry(int deviceId, int channel, int* open, int* stream)
 {
-    QMutexLocker lock(&m_channelStreamMutex);
-    auto it = m_channelStreams.find(channelKey(deviceId, channel));
-    if (it == m_channelStreams.end())
-        return false;
-    if (open)
-        *open = it->second.first;
-    if (stream)
-        *stream = it->second.second;
-    return true;
+    return m_devices->getChannelStreamEntry(deviceId, channel, open, stream);
 }
 
 void CClientContext::setChannelStreamEntry(int deviceId, int channel, int open, int stream)
 {
-    QMutexLocker lock(&m_channelStreamMutex);
-    m_channelStreams[channelKey(deviceId, channel)] = {open, stream};
+    m_devices->setChannelStreamEntry(deviceId, channel, open, stream);
 }
 
 void CClientContext::setDeviceStreamEntries(int deviceId, int open, int stream)
 {
-    const QString prefix = QString::number(deviceId) + QLatin1Char(':');
-    QMutexLocker lock(&m_channelStreamMutex);
-    for (auto& entry : m_channelStreams) {
-        if (entry.first.startsWith(prefix))
-            entry.second = {open, stream};
-    }
+    m_devices->setDeviceStreamEntries(deviceId, open, stream);
 }
 
 bool CClientContext::isChannelRecording(int deviceId, int channel)
 {
-    QMutexLocker lock(&m_channelRecordingMutex);
-    auto it = m_channelRecording.find(channelKey(deviceId, channel));
-    return it != m_channelRecording.end() && it->second;
+    return m_devices->isChannelRecording(deviceId, channel);
 }
 
 void CClientContext::setChannelRecording(int deviceId, int channel, bool recording)
 {
-    QMutexLocker lock(&m_channelRecordingMutex);
-    m_channelRecording[channelKey(deviceId, channel)] = recording;
+    m_devices->setChannelRecording(deviceId, channel, recording);
 }
 
 int CClientContext::firstChannelRecording(QString* key, bool* recording)
 {
-    QMutexLocker lock(&m_channelRecordingMutex);
-    if (m_channelRecording.empty()) {
-        m_channelRecordingCursorEnded = true;
-        return -1;
-    }
-    auto it = m_channelRecording.begin();
-    if (key)
-        *key = it->first;
-    if (recording)
-        *recording = it->second;
-    m_channelRecordingCursor = it->first;
-    m_channelRecordingCursorEnded = false;
-    return 0;
+    return m_devices->firstChannelRecording(key, recording);
 }
 
 int CClientContext::nextChannelRecording(QString* key, bool* recording)
 {
-    QMutexLocker lock(&m_channelRecordingMutex);
-    if (m_channelRecordingCursorEnded)
-        return -1;
-    auto it = m_channelRecording.upper_bound(m_channelRecordingCursor);
-    if (it == m_channelRecording.end()) {
-        m_channelRecordingCursorEnded = true;
-        return -1;
-    }
-    if (key)
-        *key = it->first;
-    if (recording)
-        *recording = it->second;
-    m_channelRecordingCursor = it->first;
-    return 0;
+    return m_devices->nextChannelRecording(key, recording);
 }
 
 void CClientContext::setDeviceInfoBlock(int deviceId, const int32_t* words, size_t count)
 {
-    std::array<int32_t, kInfoBlockWords> block{};
-    if (words)
-        std::memcpy(block.data(), words, std::min(count, kInfoBlockWords) * sizeof(int32_t));
-    QMutexLocker lock(&m_deviceInfoBlockMutex);
-    m_deviceInfoBlocks[deviceId] = block;
+    m_devices->setDeviceInfoBlock(deviceId, words, count);
 }
 
 bool CClientContext::getDeviceInfoBlock(int deviceId, int32_t* words, size_t count)
 {
-    QMutexLocker lock(&m_deviceInfoBlockMutex);
-    auto it = m_deviceInfoBlocks.find(deviceId);
-    if (it == m_deviceInfoBlocks.end() || !words)
-        return false;
-    std::memcpy(words, it->second.data(), std::min(count, kInfoBlockWords) * sizeof(int32_t));
-    return true;
+    return m_devices->getDeviceInfoBlock(deviceId, words, count);
 }
 
 void CClientContext::setDeviceAuxRecord(int deviceId, const uint8_t* record, size_t size)
 {
-    std::array<uint8_t, kAuxRecordSize> aux{};
-    if (record)
-        std::memcpy(aux.data(), record, std::min(size, kAuxRecordSize));
-    QMutexLocker lock(&m_deviceAuxMutex);
-    m_deviceAuxRecords[deviceId] = aux;
+    m_devices->setDeviceAuxRecord(deviceId, record, size);
 }
 
 bool CClientContext::getDeviceAuxRecord(int deviceId, uint8_t* record, size_t size)
 {
-    QMutexLocker lock(&m_deviceAuxMutex);
-    auto it = m_deviceAuxRecords.find(deviceId);
-    if (it == m_deviceAuxRecords.end() || !record)
-        return false;
-    std::memcpy(record, it->second.data(), std::min(size, kAuxRecordSize));
-    return true;
+    return m_devices->getDeviceAuxRecord(deviceId, record, size);
 }
 
 bool CClientContext::getDeviceAuxWords(int deviceId, int32_t out[4])
 {
-    QMutexLocker lock(&m_deviceAuxMutex);
-    auto it = m_deviceAuxRecords.find(deviceId);
-    if (it == m_deviceAuxRecords.end() || !out)
-        return false;
-    int32_t count = 0;
-    std::memcpy(&count, it->second.data(), sizeof count);
-    if (count <= 0)
-        return false;
-    std::memcpy(out, it->second.data() + sizeof count, 4 * sizeof(int32_t));
-    return true;
+    return m_devices->getDeviceAuxWords(deviceId, out);
 }
 
 void CClientContext::setDeviceDivision(int deviceId, bool flag)
 {
-    QMutexLocker lock(&m_deviceDivisionMutex);
-    m_deviceDivisions[deviceId] = flag ? 4 : 1;
+    m_devices->setDeviceDivision(deviceId, flag);
 }
 
 int CClientContext::getDeviceDivision(int deviceId)
 {
-    if (getDeviceLoginState(deviceId) != pelko::kLoginStateOnline)
-        return 0;
-    QMutexLocker lock(&m_deviceDivisionMutex);
-    auto it = m_deviceDivisions.find(deviceId);
-    return it == m_deviceDivisions.end() ? 0 : it->second;
+    return m_devices->getDeviceDivision(deviceId);
 }
 
 void CClientContext::storeLanDevice(const QByteArray& key, const Pelko_LanDeviceInfo& record)
 {
-    int deviceId = 0;
-    QByteArray newAddress;
-    {
-        QMutexLocker lock(&m_lanDeviceMutex);
-        m_lanDevices[key] = record;
-        Pelko_DeviceInfo device;
-        if (!store()->copyDeviceByIdString(key, &device))
-            return;
-        // A managed device that answers to this key takes the address it has now.
-        newAddress = pelko::fieldBytes(record.Address);
-        if (pelko::fieldBytes(device.Name) == pelko::fieldBytes(device.Address))
-            pelko::copyToField(device.Name, newAddress);
-        pelko::copyToField(device.Address, newAddress);
-        device.Port = record.Port;
-        deviceId = device.ID;
-        // Written straight to the store: the row and event (1,1), without a reconnect.
-        if (store()->updateDevice(device, true) == 1)
-            CSessionRegistry::notify(pelko::kEventDeviceEdited, deviceId, 0, 1);
-    }
+    // The engine's state keeps the result and calls back into updateFromLanResult.
+    m_devices->storeLanDevice(key, record);
+}
+
+void CClientContext::updateFromLanResult(const QByteArray& key, const Pelko_LanDeviceInfo& record)
+{
+    Pelko_DeviceInfo device;
+    if (!store()->copyDeviceByIdString(key, &device))
+        return;
+    // A managed device that answers to this key takes the address it has now.
+    const QByteArray newAddress = pelko::fieldBytes(record.Address);
+    if (pelko::fieldBytes(device.Name) == pelko::fieldBytes(device.Address))
+        pelko::copyToField(device.Name, newAddress);
+    pelko::copyToField(device.Address, newAddress);
+    device.Port = record.Port;
+    const int deviceId = device.ID;
+    // Written straight to the store: the row and event (1,1), without a reconnect.
+    if (store()->updateDevice(device, true) == 1)
+        CSessionRegistry::notify(pelko::kEventDeviceEdited, deviceId, 0, 1);
     if (getDeviceLoginState(deviceId) == pelko::kLoginStateOnline)
         return;
     if (pelko::pingHost(newAddress.constData(), kAddPingTimeoutMs))
@@ -726,96 +620,40 @@ void CClientContext::storeLanDevice(const QByteArray& key, const Pelko_LanDevice
 
 int CClientContext::findLanDevice(const QByteArray& key, Pelko_LanDeviceInfo* out)
 {
-    if (!out)
-        return -1;
-    static const QByteArray kZeros("000000000000");
-    QMutexLocker lock(&m_lanDeviceMutex);
-    if (key.contains(kZeros)) {
-        QByteArray rest = key;
-        rest.replace(kZeros, QByteArray());
-        for (const auto& entry : m_lanDevices) {
-            if (entry.first.contains(rest)) {
-                *out = entry.second;
-                return 1;
-            }
-        }
-        return 0;
-    }
-    auto it = m_lanDevices.find(key);
-    if (it == m_lanDevices.end())
-        return 0;
-    *out = it->second;
-    return 1;
+    return m_devices->findLanDevice(key, out);
 }
 
 int CClientContext::countLanDevicesWithAddress(const Pelko_LanDeviceInfo& record)
 {
-    const QByteArray address = pelko::fieldBytes(record.Address);
-    QMutexLocker lock(&m_lanDeviceMutex);
-    int count = 0;
-    for (const auto& entry : m_lanDevices) {
-        if (pelko::fieldBytes(entry.second.Address) == address)
-            ++count;
-    }
-    return count;
+    return m_devices->countLanDevicesWithAddress(record);
 }
 
 int CClientContext::countLanDevicesWithSerial(const QByteArray& serial)
 {
-    QMutexLocker lock(&m_lanDeviceMutex);
-    int count = 0;
-    for (const auto& entry : m_lanDevices) {
-        if (pelko::fieldBytes(entry.second.Serial) == serial)
-            ++count;
-    }
-    return count;
+    return m_devices->countLanDevicesWithSerial(serial);
 }
 
 void CClientContext::appendSearchedDevice(const Pelko_LanDeviceInfo& record)
 {
-    QMutexLocker lock(&m_searchedDeviceMutex);
-    m_searchedDevices.push_back(record);
+    m_devices->appendSearchedDevice(record);
 }
 
 int CClientContext::firstSearchedDevice(Pelko_LanDeviceInfo* out)
 {
-    QMutexLocker lock(&m_searchedDeviceMutex);
-    m_searchedCursor = 0;
-    if (m_searchedDevices.empty())
-        return -1;
-    if (out)
-        *out = m_searchedDevices.front();
-    m_searchedCursor = 1;
-    return 0;
+    return m_devices->firstSearchedDevice(out);
 }
 
 int CClientContext::nextSearchedDevice(Pelko_LanDeviceInfo* out)
 {
-    QMutexLocker lock(&m_searchedDeviceMutex);
-    if (m_searchedCursor >= m_searchedDevices.size())
-        return -1;
-    if (out)
-        *out = m_searchedDevices[m_searchedCursor];
-    ++m_searchedCursor;
-    return 0;
+    return m_devices->nextSearchedDevice(out);
 }
 
 int CClientContext::findSearchedDevice(const QByteArray& address, Pelko_LanDeviceInfo* out)
 {
-    QMutexLocker lock(&m_searchedDeviceMutex);
-    for (const auto& record : m_searchedDevices) {
-        if (pelko::fieldBytes(record.Address) == address) {
-            if (out)
-                *out = record;
-            return 0;
-        }
-    }
-    return -1;
+    return m_devices->findSearchedDevice(address, out);
 }
 
 void CClientContext::clearSearchedDevices()
 {
-    QMutexLocker lock(&m_searchedDeviceMutex);
-    m_searchedDevices.clear();
-    m_searchedCursor = 0;
+    m_devices->clearSearchedDevices();
 }

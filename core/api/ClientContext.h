@@ -7,10 +7,9 @@
 //
 // Device removal waits for the device's logout. The context asks for the logout through its
 // session control (by default a device-removal notification, type 204, to the login module); the
-// login module answers by calling completeDeviceRemoval() with the logout result.
+// login module answers through the engine's device state (DeviceRuntime), whose promise the removal waits on.
 #include "PelkoClient.h"
 #include "core/api/CloudDevices.h"
-#include "core/engine/DeviceTables.h"
 #include "core/stores/DeviceInfoManager.h"
 
 #include <QByteArray>
@@ -42,13 +41,14 @@ public:
     // One pass over every device: ping, then login or retry queue.
     virtual void checkAllLinks() = 0;
     // Start the logout of a device that is being removed; the answer comes through
-    // CClientContext::completeDeviceRemoval, from another thread.
+    // DeviceRuntime::answerRemoval, from another thread.
     virtual void requestRemovalLogout(int deviceId) = 0;
 };
 
-// The modules reach the run-time tables through IDeviceTables; the context is in place there from
-// its construction to its destruction.
-class CClientContext final : public IDeviceTables
+class DeviceRuntime;
+
+// The run-time tables live in the engine (DeviceRuntime); the context reads and writes through it.
+class CClientContext final
 {
 public:
     static constexpr int kMaxDevices = CDeviceInfoManager::kMaxDevices;
@@ -57,11 +57,12 @@ public:
     static constexpr size_t kAuxRecordSize = 1092;
     static constexpr size_t kInfoBlockWords = 576;
 
-    // The context, created on first use.
+    // The context of the library's runtime, created on first use.
     static CClientContext* instance();
     // The context when it exists, else null.
     static CClientContext* existing();
-    // Deletes the context (Pelko_Client_UnInit, through the event pump's teardown).
+    // Deletes the context (Pelko_Client_UnInit, through the event pump's teardown); the run-time
+    // device state it read through starts empty again.
     static void destroyInstance();
 
     // ---- The logged-in client user ------------------------------------------------------------
@@ -125,8 +126,8 @@ public:
     bool reloadDevices();
 
     // ---- The removal handshake --------------------------------------------------------------------
-    // Called by the login module when it has logged out a device for a removal.
-    void completeDeviceRemoval(int logoutResult);
+    // The login module's answer to the removal logout of a device (it goes to the device state).
+    void completeDeviceRemoval(int deviceId, int logoutResult);
     int lastRemoveResult() const { return m_removeResult.load(); }
 
     // Replaces the session control; null restores the default (the module bus).
@@ -178,8 +179,11 @@ public:
     void clearSearchedDevices();
 
 private:
-    CClientContext();
+    friend class ClientRuntime;
+    explicit CClientContext(std::shared_ptr<DeviceRuntime> devices);
     ~CClientContext();
+    // A managed device that answers to a stored LAN search key takes its address and is logged in.
+    void updateFromLanResult(const QByteArray& key, const Pelko_LanDeviceInfo& record);
     CClientContext(const CClientContext&) = delete;
     CClientContext& operator=(const CClientContext&) = delete;
 
@@ -200,34 +204,10 @@ private:
     bool requestRemoval(int deviceId, int timeoutMs);
     void reserveLiveWindow(int deviceId);
 
-    // Answers to removal logouts not yet taken. Standard primitives, not QSemaphore: Qt's semaphore
-    // hands over on a futex of its own, out of the thread checker's sight, so a context deleted
-    // after its answer came would read as racing the answering thread.
-    std::mutex m_removeMutex;
-    std::condition_variable m_removeAnswered;
-    int m_removeAnswers = 0;
+    // The run-time device state the context reads through; the engine's modules share it.
+    const std::shared_ptr<DeviceRuntime> m_devices;
     // One removal waits at a time, so the result it reads is its own.
     QMutex m_removalMutex;
-
-    QMutex m_deviceAuxMutex;
-    std::map<int, std::array<uint8_t, kAuxRecordSize>> m_deviceAuxRecords;
-    QMutex m_deviceInfoBlockMutex;
-    std::map<int, std::array<int32_t, kInfoBlockWords>> m_deviceInfoBlocks;
-    std::map<QByteArray, Pelko_LanDeviceInfo> m_lanDevices;
-    QMutex m_loginStateMutex;
-    std::map<int, int> m_loginStates;
-    QMutex m_channelStreamMutex;
-    std::map<QString, std::pair<int, int>> m_channelStreams;
-    QMutex m_lanDeviceMutex;
-    QMutex m_channelRecordingMutex;
-    std::map<QString, bool> m_channelRecording;
-    QString m_channelRecordingCursor;
-    bool m_channelRecordingCursorEnded = true;
-    QMutex m_searchedDeviceMutex;
-    std::vector<Pelko_LanDeviceInfo> m_searchedDevices;
-    size_t m_searchedCursor = 0;
-    QMutex m_deviceDivisionMutex;
-    std::map<int, int> m_deviceDivisions;
 
     mutable QMutex m_loginUserMutex;
     Pelko_UserInfo m_loginUser{};

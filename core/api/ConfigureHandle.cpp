@@ -1,4 +1,5 @@
 #include "core/api/ConfigureHandle.h"
+#include "core/api/ClientRuntime.h"
 
 #include "core/api/AppThread.h"
 #include "core/api/ClientContext.h"
@@ -10,9 +11,6 @@
 using namespace pelko;
 
 namespace {
-
-CConfigureHandle* g_instance = nullptr;
-std::mutex g_instanceMutex;
 
 using NotifyFn = void (*)(const ModuleMessage&);
 using ResponseFn = void (*)(const ModuleMessage&, const ModuleMessage&);
@@ -60,17 +58,13 @@ void* asPointer(intptr_t v)
 
 CConfigureHandle* CConfigureHandle::instance()
 {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    if (!g_instance)
-        g_instance = new CConfigureHandle;
-    return g_instance;
+    return ClientRuntime::get().configureHandle.get([] { return new CConfigureHandle; });
 }
 
 void CConfigureHandle::destroy()
 {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
+    if (ClientRuntime* runtime = ClientRuntime::existing())
+        runtime->configureHandle.drop([](CConfigureHandle* handle) { delete handle; });
 }
 
 CConfigureHandle::CConfigureHandle()

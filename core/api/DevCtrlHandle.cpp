@@ -1,4 +1,5 @@
 #include "core/api/DevCtrlHandle.h"
+#include "core/api/ClientRuntime.h"
 
 #include "core/api/AppThread.h"
 #include "core/api/SessionRegistry.h"
@@ -6,9 +7,6 @@
 #include <mutex>
 
 namespace {
-
-CDevCtrlHandle* g_instance = nullptr;
-std::mutex g_instanceMutex;
 
 using NotifyFn = void (*)(const ModuleMessage&);
 
@@ -21,17 +19,13 @@ void notifySink(const ModuleMessage& message)
 
 CDevCtrlHandle* CDevCtrlHandle::instance()
 {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    if (!g_instance)
-        g_instance = new CDevCtrlHandle;
-    return g_instance;
+    return ClientRuntime::get().devCtrlHandle.get([] { return new CDevCtrlHandle; });
 }
 
 void CDevCtrlHandle::destroy()
 {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
+    if (ClientRuntime* runtime = ClientRuntime::existing())
+        runtime->devCtrlHandle.drop([](CDevCtrlHandle* handle) { delete handle; });
 }
 
 CDevCtrlHandle::CDevCtrlHandle()

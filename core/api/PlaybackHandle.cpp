@@ -1,4 +1,5 @@
 #include "core/api/PlaybackHandle.h"
+#include "core/api/ClientRuntime.h"
 
 #include "core/api/AppThread.h"
 #include "core/api/ChannelSession.h"
@@ -24,9 +25,6 @@
 #include <vector>
 
 namespace {
-
-QMutex g_instanceMutex;
-CPlaybackHandle* g_instance = nullptr;
 
 // Port of a decode channel to the playback window of the file session it plays.
 QMutex g_portMutex;
@@ -98,28 +96,21 @@ void* windowValue(int window)
 
 CPlaybackHandle* CPlaybackHandle::instance()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    if (!g_instance)
-        g_instance = new CPlaybackHandle;
-    return g_instance;
+    return ClientRuntime::get().playbackHandle.get([] { return new CPlaybackHandle; });
 }
 
 CPlaybackHandle* CPlaybackHandle::existing()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    return g_instance;
+    ClientRuntime* runtime = ClientRuntime::existing();
+    return runtime ? runtime->playbackHandle.existing() : nullptr;
 }
 
 void CPlaybackHandle::destroyInstance()
 {
-    CPlaybackHandle* handle = nullptr;
-    {
-        QMutexLocker lock(&g_instanceMutex);
-        handle = g_instance;
-        g_instance = nullptr;
-    }
     // Deleted outside the lock: its thread may be about to look the handle up.
-    delete handle;
+    if (ClientRuntime* runtime = ClientRuntime::existing())
+        runtime->playbackHandle.drop([](CPlaybackHandle* handle) { delete handle; },
+                                     RuntimePart<CPlaybackHandle>::Clear::BeforeEnd);
 }
 
 CPlaybackHandle::CPlaybackHandle() : m_worker(std::make_unique<CMyThread>())

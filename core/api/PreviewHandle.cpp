@@ -1,4 +1,5 @@
 #include "core/api/PreviewHandle.h"
+#include "core/api/ClientRuntime.h"
 
 #include "core/api/AppThread.h"
 #include "core/api/ChannelSession.h"
@@ -23,9 +24,6 @@
 #include <ctime>
 
 namespace {
-
-QMutex g_instanceMutex;
-CPreviewHandle* g_instance = nullptr;
 
 QMutex g_recordSinkMutex;
 CPreviewHandle::RecordFileSink g_recordSink;
@@ -88,23 +86,19 @@ bool shows(const ChannelSession* session, int deviceId, int channel)
 
 CPreviewHandle* CPreviewHandle::instance()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    if (!g_instance)
-        g_instance = new CPreviewHandle;
-    return g_instance;
+    return ClientRuntime::get().previewHandle.get([] { return new CPreviewHandle; });
 }
 
 CPreviewHandle* CPreviewHandle::existing()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    return g_instance;
+    ClientRuntime* runtime = ClientRuntime::existing();
+    return runtime ? runtime->previewHandle.existing() : nullptr;
 }
 
 void CPreviewHandle::destroyInstance()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
+    if (ClientRuntime* runtime = ClientRuntime::existing())
+        runtime->previewHandle.drop([](CPreviewHandle* handle) { delete handle; });
 }
 
 CPreviewHandle::CPreviewHandle() : m_tourRunner(new CMonitorProcess(this))

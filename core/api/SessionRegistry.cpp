@@ -1,5 +1,6 @@
 #include "core/api/SessionRegistry.h"
 
+#include "core/api/ClientRuntime.h"
 #include "core/base/EventSink.h"
 #include "core/base/WriteLogThread.h"
 #include "core/engine/LogicMdl.h"
@@ -11,9 +12,6 @@
 #include <mutex>
 
 namespace {
-
-QMutex g_instanceMutex;
-std::atomic<CSessionRegistry*> g_instance{nullptr};
 
 // The callback outlives any one registry: writers on SDK or store threads may raise events while
 // the registry is being rebuilt or torn down. No lock is held while the callback runs: a call
@@ -58,36 +56,24 @@ RegistryEventSink g_eventSink;
 
 CSessionRegistry* CSessionRegistry::instance()
 {
-    if (CSessionRegistry* registry = g_instance.load(std::memory_order_acquire))
-        return registry;
-    QMutexLocker lock(&g_instanceMutex);
-    if (CSessionRegistry* registry = g_instance.load(std::memory_order_acquire))
-        return registry;
-    auto* registry = new CSessionRegistry;
-    g_instance.store(registry, std::memory_order_release);
-    pelko::setEventSink(&g_eventSink);
-    return registry;
+    return ClientRuntime::get().registry();
 }
 
 CSessionRegistry* CSessionRegistry::existing()
 {
-    return g_instance.load(std::memory_order_acquire);
+    ClientRuntime* runtime = ClientRuntime::existing();
+    return runtime ? runtime->existingRegistry() : nullptr;
 }
 
 void CSessionRegistry::destroy()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    CSessionRegistry* registry = g_instance.load(std::memory_order_acquire);
-    if (!registry)
-        return;
-    // The pointer stays valid while the module threads are stopped inside the destructor, so a
-    // module that raises an event on its way out still finds this registry.
-    delete registry;
-    g_instance.store(nullptr, std::memory_order_release);
+    if (ClientRuntime* runtime = ClientRuntime::existing())
+        runtime->dropRegistry();
 }
 
 CSessionRegistry::CSessionRegistry()
 {
+    pelko::setEventSink(&g_eventSink);
     m_ownedSessions.reserve(kLiveSessions + kAuxSessions + kWindowSessions);
     for (int i = 0; i < kLiveSessions; ++i)
         m_liveByIndex[i] = makeSession(i);
@@ -127,7 +113,7 @@ CLogicMdl* CSessionRegistry::logicModule()
 {
     QMutexLocker lock(&m_logicMutex);
     if (!m_logic && !m_logicReleased)
-        m_logic = new CLogicMdl;
+        m_logic = new CLogicMdl(ClientRuntime::get().deviceRuntime());
     return m_logic;
 }
 

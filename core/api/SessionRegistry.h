@@ -39,7 +39,7 @@ public:
     // The event queue holds at most this many events; one more is dropped and reported.
     static constexpr size_t kEventCapacity = 16384;
 
-    // The registry, built on first call.
+    // The registry of the library's runtime (ClientRuntime), built on first call.
     static CSessionRegistry* instance();
     // The registry when it exists, else null; never builds one.
     static CSessionRegistry* existing();
@@ -127,6 +127,7 @@ public:
     void setTalkDevice(int deviceId) { m_talkDevice.store(deviceId); }
 
 private:
+    friend class ClientRuntime;
     CSessionRegistry();
     ~CSessionRegistry();
     CSessionRegistry(const CSessionRegistry&) = delete;

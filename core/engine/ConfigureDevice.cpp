@@ -6,7 +6,7 @@
 #include "core/base/DebugLog.h"
 #include "core/base/MessageCodes.h"
 #include "core/connectors/SocketInterFace.h"
-#include "core/engine/DeviceTables.h"
+#include "core/engine/DeviceRuntime.h"
 #include "core/stores/DeviceInfoManager.h"
 #include "core/stores/UserSettings.h"
 #include "platform/brenix/Brenix.h"
@@ -21,12 +21,6 @@ using namespace pelko;
 
 namespace {
 
-bool copyDevice(int deviceId, Pelko_DeviceInfo* out)
-{
-    IDeviceTables* tables = IDeviceTables::current();
-    return tables && tables->copyDevice(deviceId, out);
-}
-
 PtzPresetRecord presetOf(int channel, int number)
 {
     PtzPresetRecord preset;
@@ -35,10 +29,12 @@ PtzPresetRecord presetOf(int channel, int number)
     return preset;
 }
 
-// The device's record and its connector, or null when the device or its connector is not there.
+// The device's stored record and its connector, or null when the device or its connector is not
+// there.
 ISocketInterFace* deviceConnector(int deviceId, Pelko_DeviceInfo* device)
 {
-    return copyDevice(deviceId, device) ? getConnector(0, device->Vendor) : nullptr;
+    return CDeviceInfoManager::instance()->copyDevice(deviceId, device) ? getConnector(0, device->Vendor)
+                                                                        : nullptr;
 }
 
 } // namespace
@@ -54,7 +50,7 @@ int CConfigureMdl::ptz(BusMessage& message, bool afterLogin)
     if (!copyDevice(deviceId, &device))
         return -1;
     if (type == 262 && !afterLogin) {
-        IDeviceTables* tables = IDeviceTables::current();
+        DeviceRuntime* tables = deviceRuntime();
         if (tables && tables->getDeviceLoginState(deviceId) == kLoginStateLoggedOut) {
             holdForLogin(message);
             return 0;
@@ -209,7 +205,7 @@ int CConfigureMdl::infoBlock(BusMessage& message)
     int32_t got = 0;
     if (connector->GetDevConfig(device.LoginHandle, deviceId, 0, -1, block.data(), 2304, &got, 0) <= 0)
         return -1;
-    if (IDeviceTables* tables = IDeviceTables::current())
+    if (DeviceRuntime* tables = deviceRuntime())
         tables->setDeviceInfoBlock(deviceId, block.data(), block.size());
     reply(message, 0);
     return 0;
@@ -261,7 +257,7 @@ int CConfigureMdl::parameterBlock(BusMessage& message, bool afterLogin)
     Pelko_DeviceInfo device;
     if (!copyDevice(deviceId, &device))
         return -1;
-    IDeviceTables* tables = IDeviceTables::current();
+    DeviceRuntime* tables = deviceRuntime();
     if (!afterLogin && tables && tables->getDeviceLoginState(deviceId) == kLoginStateLoggedOut) {
         holdForLogin(message);
         return 0;
@@ -429,7 +425,7 @@ void CConfigureMdl::lanSearch()
         int32_t count = int32_t(found.size());
         if (connector->SearchDevice(found.data(), count, &count, 3000)) {
             result = 0;
-            if (IDeviceTables* tables = IDeviceTables::current()) {
+            if (DeviceRuntime* tables = deviceRuntime()) {
                 for (int32_t i = 0; i < std::min<int32_t>(count, int32_t(found.size())); ++i)
                     tables->appendSearchedDevice(found[size_t(i)]);
             }

@@ -3,7 +3,7 @@
 
 #include "core/base/MessageCodes.h"
 #include "core/connectors/SocketInterFace.h"
-#include "core/engine/DeviceTables.h"
+#include "core/engine/DeviceRuntime.h"
 #include "platform/calendar/LocalCalendar.h"
 
 #include <algorithm>
@@ -282,7 +282,7 @@ int32_t entryCount(const std::vector<uint8_t>& answer)
 int CConfigureMdl::queryLogPage(int deviceId, std::vector<uint8_t>* answer)
 {
     Pelko_DeviceInfo device;
-    IDeviceTables* tables = IDeviceTables::current();
+    DeviceRuntime* tables = deviceRuntime();
     if (!tables || !tables->copyDevice(deviceId, &device) || device.LoginHandle <= 0)
         return -1;
     ISocketInterFace* connector = getConnector(0, device.Vendor);

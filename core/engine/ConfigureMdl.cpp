@@ -3,7 +3,8 @@
 #include "core/base/DebugLog.h"
 #include "core/base/MessageCodes.h"
 #include "core/connectors/SocketInterFace.h"
-#include "core/engine/DeviceTables.h"
+#include "core/engine/DeviceRuntime.h"
+#include "core/stores/DeviceInfoManager.h"
 #include "platform/brenix/Brenix.h"
 #include "platform/sendra/Sendra.h"
 
@@ -17,12 +18,6 @@ namespace {
 
 // The vendor whose devices the configuration library never serves.
 constexpr int kVendorWithoutConfig = 7;
-
-bool copyDevice(int deviceId, Pelko_DeviceInfo* out)
-{
-    IDeviceTables* tables = IDeviceTables::current();
-    return tables && tables->copyDevice(deviceId, out);
-}
 
 BusMessage notification(int type, int deviceId)
 {
@@ -55,8 +50,8 @@ int32_t CConfigSession::getCallback(int32_t command, int32_t channel, void* buff
     if (!session)
         return 0;
     Pelko_DeviceInfo device;
-    if (!copyDevice(session->m_deviceId, &device) || device.LoginHandle <= 0 ||
-        device.Vendor == kVendorWithoutConfig)
+    if (!CDeviceInfoManager::instance()->copyDevice(session->m_deviceId, &device) ||
+        device.LoginHandle <= 0 || device.Vendor == kVendorWithoutConfig)
         return 0;
     ISocketInterFace* connector = getConnector(0, device.Vendor);
     if (!connector)
@@ -76,7 +71,7 @@ int32_t CConfigSession::saveCallback(int32_t command, int32_t channel, void* buf
     if (!session)
         return -1;
     Pelko_DeviceInfo device;
-    if (!copyDevice(session->m_deviceId, &device))
+    if (!CDeviceInfoManager::instance()->copyDevice(session->m_deviceId, &device))
         return -2;
     if (device.LoginHandle < 1)
         return -3;

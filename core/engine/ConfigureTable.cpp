@@ -3,7 +3,7 @@
 #include "core/engine/ConfigureMdl.h"
 
 #include "core/connectors/SocketInterFace.h"
-#include "core/engine/DeviceTables.h"
+#include "core/engine/DeviceRuntime.h"
 #include "platform/sendra/Sendra.h"
 #include "platform/sendra/SendraWire.h"
 
@@ -369,7 +369,7 @@ int CConfigureMdl::runSave(int deviceId, int channel, int code, int length, uint
     }
     case 93: {
         Pelko_DeviceInfo device;
-        IDeviceTables* tables = IDeviceTables::current();
+        DeviceRuntime* tables = deviceRuntime();
         if (!tables || !tables->copyDevice(deviceId, &device))
             return kNoSave;
         ISocketInterFace* connector = getConnector(0, device.Vendor);

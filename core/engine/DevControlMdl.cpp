@@ -2,7 +2,7 @@
 
 #include "core/base/EventSink.h"
 #include "core/connectors/SocketInterFace.h"
-#include "core/engine/DeviceTables.h"
+#include "core/engine/DeviceRuntime.h"
 #include "core/engine/G711.h"
 #include "core/media/DecodeChannelPool.h"
 
@@ -24,12 +24,6 @@ void writeAudioHeader(uint8_t* out, uint8_t form, uint8_t codec, uint16_t payloa
     out[5] = 0x02;
     out[6] = uint8_t(payload & 0xFF);
     out[7] = uint8_t(payload >> 8);
-}
-
-bool copyDevice(int deviceId, Pelko_DeviceInfo* out)
-{
-    IDeviceTables* tables = IDeviceTables::current();
-    return tables && tables->copyDevice(deviceId, out);
 }
 
 } // namespace
@@ -162,7 +156,7 @@ int CDevControlMdl::startTalk(BusMessage& message)
     session->audioKind = int32_t(message.msg.param1);
     session->device = device;
 
-    IDeviceTables* tables = IDeviceTables::current();
+    DeviceRuntime* tables = deviceRuntime();
     ISocketInterFace* connector = getConnector(0, device.Vendor);
     if (!connector || !tables || tables->getDeviceLoginState(deviceId) != kLoginOnline)
         return -3;

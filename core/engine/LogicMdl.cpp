@@ -4,6 +4,7 @@
 #include "core/base/MessageCodes.h"
 #include "core/engine/ConfigureMdl.h"
 #include "core/engine/DevControlMdl.h"
+#include "core/engine/DeviceRuntime.h"
 #include "core/engine/LoginDeviceMdl.h"
 #include "core/engine/MonitorMdl.h"
 #include "core/engine/PlayBackMdl.h"
@@ -17,24 +18,24 @@ void trace(const char* step)
     qCDebug(lcPelkoEngine).noquote() << step << pelko::debugTime();
 }
 
-template <typename T> void safeDelete(T*& module, const char* step)
+template <typename T> void safeDelete(std::unique_ptr<T>& module, const char* step)
 {
     trace(step);
-    delete module;
-    module = nullptr;
+    module.reset();
 }
 } // namespace
 
-CLogicMdl::CLogicMdl() : CProcessBase(nullptr, true)
+CLogicMdl::CLogicMdl(std::shared_ptr<DeviceRuntime> devices) : CProcessBase(nullptr, true)
 {
     setParentModule(this);
-    m_monitorMdl = new CMonitorMdl(this);
-    m_logDevMdl = new CLoginDeviceMdl(this);
-    m_cfgMdl = new CConfigureMdl(this);
-    m_devCtrlMdl = new CDevControlMdl(this);
-    m_playbackMdl = new CPlayBackMdl(this);
-    m_recordMdl = new CRecordMdl(this);
-    m_alarmMdl = new AlarmModule;
+    setDeviceRuntime(devices ? std::move(devices) : std::make_shared<DeviceRuntime>());
+    m_monitorMdl = std::make_unique<CMonitorMdl>(this);
+    m_logDevMdl = std::make_unique<CLoginDeviceMdl>(this);
+    m_cfgMdl = std::make_unique<CConfigureMdl>(this);
+    m_devCtrlMdl = std::make_unique<CDevControlMdl>(this);
+    m_playbackMdl = std::make_unique<CPlayBackMdl>(this);
+    m_recordMdl = std::make_unique<CRecordMdl>(this);
+    m_alarmMdl = std::make_unique<AlarmModule>();
     setModuleName("router");
     m_monitorMdl->setModuleName("live-view");
     m_logDevMdl->setModuleName("login");
@@ -64,8 +65,7 @@ CLogicMdl::~CLogicMdl()
     trace("SAFE_DELETE(m_alarmMdl) before");
     // The recording module's workers were stopped above; it is deleted too, so that a library
     // started and ended again does not leave one behind per run.
-    delete m_recordMdl;
-    m_recordMdl = nullptr;
+    m_recordMdl.reset();
 }
 
 void CLogicMdl::StopAllThread()
@@ -124,15 +124,15 @@ CProcessBase* CLogicMdl::moduleForRoute(int route) const
 {
     switch (route) {
     case kRouteMonitor:
-        return m_monitorMdl;
+        return m_monitorMdl.get();
     case kRouteDevControl:
-        return m_devCtrlMdl;
+        return m_devCtrlMdl.get();
     case kRoutePlayback:
-        return m_playbackMdl;
+        return m_playbackMdl.get();
     case kRouteConfigure:
-        return m_cfgMdl;
+        return m_cfgMdl.get();
     case kRouteLogin:
-        return m_logDevMdl;
+        return m_logDevMdl.get();
     default:
         return nullptr;
     }

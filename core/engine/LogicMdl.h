@@ -5,6 +5,7 @@
 #include "core/engine/ProcessBase.h"
 
 #include <QMutex>
+#include <memory>
 
 class CMonitorMdl;
 class CLoginDeviceMdl;
@@ -18,7 +19,9 @@ class CLogicMdl : public CProcessBase
 public:
     using AppCallback = int (*)(const BusMessage& message, void* user);
 
-    CLogicMdl();
+    // The modules share the router's run-time device state; without one given the router makes
+    // its own (a bus assembled on its own, in tests).
+    explicit CLogicMdl(std::shared_ptr<DeviceRuntime> devices = nullptr);
     ~CLogicMdl() override;
 
     // The module route of a message type: 152-199 live view, 202-249 login, 252-349 configuration,
@@ -36,12 +39,12 @@ public:
     void StartCheckAllDevLinkStatus();
     bool isRecording(int deviceId, int channel);
 
-    CMonitorMdl* monitorModule() const { return m_monitorMdl; }
-    CLoginDeviceMdl* loginModule() const { return m_logDevMdl; }
-    CConfigureMdl* configureModule() const { return m_cfgMdl; }
-    CDevControlMdl* devControlModule() const { return m_devCtrlMdl; }
-    CPlayBackMdl* playbackModule() const { return m_playbackMdl; }
-    CRecordMdl* recordModule() const { return m_recordMdl; }
+    CMonitorMdl* monitorModule() const { return m_monitorMdl.get(); }
+    CLoginDeviceMdl* loginModule() const { return m_logDevMdl.get(); }
+    CConfigureMdl* configureModule() const { return m_cfgMdl.get(); }
+    CDevControlMdl* devControlModule() const { return m_devCtrlMdl.get(); }
+    CPlayBackMdl* playbackModule() const { return m_playbackMdl.get(); }
+    CRecordMdl* recordModule() const { return m_recordMdl.get(); }
     // The module behind a route value, or null for the router's own routes.
     CProcessBase* moduleForRoute(int route) const;
 
@@ -52,16 +55,17 @@ protected:
 private:
     void StopAllThread();
 
-    CMonitorMdl* m_monitorMdl = nullptr;
-    CLoginDeviceMdl* m_logDevMdl = nullptr;
-    CConfigureMdl* m_cfgMdl = nullptr;
-    CDevControlMdl* m_devCtrlMdl = nullptr;
-    CPlayBackMdl* m_playbackMdl = nullptr;
-    CRecordMdl* m_recordMdl = nullptr;
+    // Owned by the router; the destructor stops and deletes them in the order the teardown names.
+    std::unique_ptr<CMonitorMdl> m_monitorMdl;
+    std::unique_ptr<CLoginDeviceMdl> m_logDevMdl;
+    std::unique_ptr<CConfigureMdl> m_cfgMdl;
+    std::unique_ptr<CDevControlMdl> m_devCtrlMdl;
+    std::unique_ptr<CPlayBackMdl> m_playbackMdl;
+    std::unique_ptr<CRecordMdl> m_recordMdl;
     struct AlarmModule
     {
     };
-    AlarmModule* m_alarmMdl = nullptr;
+    std::unique_ptr<AlarmModule> m_alarmMdl;
 
     QMutex m_callbackMutex;
     AppCallback m_appCallback = nullptr;

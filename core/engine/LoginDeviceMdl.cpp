@@ -8,7 +8,7 @@
 #include "core/base/Reachability.h"
 #include "core/base/WriteLogThread.h"
 #include "core/connectors/SocketInterFace.h"
-#include "core/engine/DeviceTables.h"
+#include "core/engine/DeviceRuntime.h"
 #include "core/stores/DeviceInfoManager.h"
 #include "core/stores/UserSettings.h"
 
@@ -90,7 +90,7 @@ bool hostInterface(CLoginDeviceMdl::HostInterface* out)
     return source ? source(out) : systemHostInterface(out);
 }
 
-int lanRecordsWithAddress(IDeviceTables* context, const QByteArray& address)
+int lanRecordsWithAddress(DeviceRuntime* context, const QByteArray& address)
 {
     Pelko_LanDeviceInfo probe;
     std::memset(&probe, 0, sizeof probe);
@@ -318,7 +318,7 @@ int CLoginDeviceMdl::HandleRequest(BusMessage& message)
         return result;
     }
     case pelko::kRequestPurgeDevice: {
-        IDeviceTables* context = IDeviceTables::current();
+        DeviceRuntime* context = deviceRuntime();
         if (!context)
             return pelko::kResultFailed;
         QMutexLocker lock(&m_queueMutex);
@@ -351,7 +351,8 @@ int CLoginDeviceMdl::HandleNotify(BusMessage& message)
             break;
         }
         const int result = message.msg.result != 0 ? message.msg.result : logout(deviceId, 0);
-        IDeviceTables::answerRemoval(result);
+        if (DeviceRuntime* devices = deviceRuntime())
+            devices->answerRemoval(deviceId, result);
         break;
     }
     case pelko::kNotifyDisconnectForRemoval: {
@@ -359,7 +360,8 @@ int CLoginDeviceMdl::HandleNotify(BusMessage& message)
         ISocketInterFace* connector = getConnector(0, disconnect.vendor);
         if (connector && disconnect.loginHandle != 0)
             connector->DisconnectDevice(disconnect.loginHandle);
-        IDeviceTables::answerRemoval(0);
+        if (DeviceRuntime* devices = deviceRuntime())
+            devices->answerRemoval(disconnect.deviceId, 0);
         break;
     }
     default:
@@ -405,7 +407,7 @@ int CLoginDeviceMdl::login(int deviceId, bool* changed)
 {
     if (changed)
         *changed = false;
-    IDeviceTables* context = IDeviceTables::current();
+    DeviceRuntime* context = deviceRuntime();
     if (!context)
         return pelko::kResultFailed;
     CDeviceInfoManager* store = CDeviceInfoManager::instance();
@@ -495,7 +497,7 @@ int CLoginDeviceMdl::login(int deviceId, bool* changed)
 
 int CLoginDeviceMdl::logout(int deviceId, int sdkHandle)
 {
-    IDeviceTables* context = IDeviceTables::current();
+    DeviceRuntime* context = deviceRuntime();
     if (!context)
         return pelko::kResultFailed;
     // A login under way finishes first; the logout then sees its handle, so a removal or a
@@ -548,10 +550,10 @@ int CLoginDeviceMdl::logout(int deviceId, int sdkHandle)
 
 void CLoginDeviceMdl::onDeviceDisconnected(int vendor, int loginHandle)
 {
-    const int deviceId = IDeviceTables::deviceOfLogin(vendor, loginHandle);
+    const int deviceId = deviceOfLogin(vendor, loginHandle);
     if (deviceId == 0)
         return;
-    if (IDeviceTables* context = IDeviceTables::current())
+    if (DeviceRuntime* context = deviceRuntime())
         context->setDeviceLoginState(deviceId, pelko::kLoginStateDisconnected);
     notifyLost(deviceId, loginHandle);
 }
@@ -593,7 +595,7 @@ void CLoginDeviceMdl::queueAlarm(int vendor, int32_t loginHandle, int32_t alarmK
     if (copied > 0)
         std::memcpy(record.data, data, size_t(copied));
     record.length = copied;
-    record.deviceId = IDeviceTables::deviceOfLogin(vendor, loginHandle);
+    record.deviceId = deviceOfLogin(vendor, loginHandle);
     if (record.deviceId == 0)
         return; // an alarm of no managed device
     {
@@ -676,7 +678,7 @@ void CLoginDeviceMdl::StartCheckAllDevLinkStatus()
 
 void CLoginDeviceMdl::runCheckAll()
 {
-    IDeviceTables* context = IDeviceTables::current();
+    DeviceRuntime* context = deviceRuntime();
     if (!context)
         return;
     // The devices as they are when the pass starts, in id order.
@@ -709,7 +711,7 @@ void CLoginDeviceMdl::runRelogin()
 
 void CLoginDeviceMdl::reloginOne(int deviceId)
 {
-    IDeviceTables* context = IDeviceTables::current();
+    DeviceRuntime* context = deviceRuntime();
     Pelko_DeviceInfo device;
     if (!context || !context->copyDevice(deviceId, &device))
         return; // gone: dropped without a pause
@@ -735,7 +737,7 @@ void CLoginDeviceMdl::reloginOne(int deviceId)
 
 bool CLoginDeviceMdl::moveAddressIfNeeded(int deviceId)
 {
-    IDeviceTables* context = IDeviceTables::current();
+    DeviceRuntime* context = deviceRuntime();
     Pelko_DeviceInfo device;
     if (!m_autoModifyIp || !context || !context->copyDevice(deviceId, &device))
         return false;

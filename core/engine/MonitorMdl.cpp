@@ -2,7 +2,7 @@
 
 #include "core/base/BusMessages.h"
 #include "core/base/DebugLog.h"
-#include "core/engine/DeviceTables.h"
+#include "core/engine/DeviceRuntime.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
 #include "core/stores/UserSettings.h"
@@ -244,7 +244,7 @@ int CMonitorMdl::HandleResponse(BusMessage& reply, BusMessage& request)
     BusMessage answered = pelko::bus::packBus(lost);
     notifyApplication(answered);
 
-    IDeviceTables* context = IDeviceTables::current();
+    DeviceRuntime* context = deviceRuntime();
     const bool online = context && context->getDeviceLoginState(deviceId) == pelko::kLoginStateOnline;
     if (held.msg.type == pelko::kRequestCapture) {
         handleCapture(held, true);
@@ -294,7 +294,7 @@ int CMonitorMdl::closeByWindow(const BusMessage& message)
         // recording byte); the local recording always is.
         closeAndRemoveLocked(it, close.recording != 0);
     }
-    if (IDeviceTables* context = IDeviceTables::current())
+    if (DeviceRuntime* context = deviceRuntime())
         context->setChannelStreamEntry(deviceId, channel, 0, 0);
     reply(message, 0);
     return 0;
@@ -316,7 +316,7 @@ int CMonitorMdl::closeByCamera(const BusMessage& message)
         }
         closeAndRemoveLocked(it, true);
     }
-    if (IDeviceTables* context = IDeviceTables::current())
+    if (DeviceRuntime* context = deviceRuntime())
         context->setChannelStreamEntry(deviceId, channel, 0, 0);
     reply(message, 0);
     return 0;
@@ -341,7 +341,7 @@ int CMonitorMdl::closeByDevice(const BusMessage& message, bool answer)
             it = next;
         }
     }
-    if (IDeviceTables* context = IDeviceTables::current()) {
+    if (DeviceRuntime* context = deviceRuntime()) {
         for (int channel : channels)
             context->setChannelStreamEntry(deviceId, channel, 0, 0);
     }

@@ -5,7 +5,7 @@
 #include "core/base/DebugLog.h"
 #include "core/base/EventSink.h"
 #include "core/connectors/SocketInterFace.h"
-#include "core/engine/DeviceTables.h"
+#include "core/engine/DeviceRuntime.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
 
@@ -40,7 +40,7 @@ void CMonitorMdl::handleOpenVideo(const BusMessage& message, bool afterLogin)
     const int window = open.window;
     trace(QStringLiteral("CMonitorMdl::HandleOpenVideo() before"));
 
-    IDeviceTables* context = IDeviceTables::current();
+    DeviceRuntime* context = deviceRuntime();
     Pelko_DeviceInfo device;
     if (!context || !context->copyDevice(deviceId, &device))
         return;
@@ -110,7 +110,7 @@ void CMonitorMdl::releasePortLocked(int port, const RealTimeSession* keep)
         auto next = std::next(it);
         closeAndRemoveLocked(it, true);
         it = next;
-        if (IDeviceTables* context = IDeviceTables::current())
+        if (DeviceRuntime* context = deviceRuntime())
             context->setChannelStreamEntry(deviceId, channel, 0, 0);
     }
 }
@@ -131,7 +131,7 @@ bool CMonitorMdl::openSessionLocked(RealTimeSession* session, uintptr_t renderWi
     if (port != RealTimeSession::kCapturePort)
         session->window = port;
 
-    IDeviceTables* context = IDeviceTables::current();
+    DeviceRuntime* context = deviceRuntime();
     Pelko_DeviceInfo device;
     ISocketInterFace* connector = nullptr;
     CDecodeChannel* decoder = CDecodeChannelPool::instance()->channel(port);
@@ -283,7 +283,7 @@ int CMonitorMdl::handleCapture(const BusMessage& message, bool afterLogin)
     const auto capture = pelko::bus::unpack<pelko::bus::Capture>(message.msg);
     const int deviceId = capture.deviceId;
     const int channel = capture.channel;
-    IDeviceTables* context = IDeviceTables::current();
+    DeviceRuntime* context = deviceRuntime();
     const bool online = context && context->getDeviceLoginState(deviceId) == pelko::kLoginStateOnline;
     if (!online && !afterLogin) {
         holdForLogin(message);

@@ -6,7 +6,7 @@
 #include "core/base/DebugLog.h"
 #include "core/base/EventSink.h"
 #include "core/base/WriteLogThread.h"
-#include "core/engine/DeviceTables.h"
+#include "core/engine/DeviceRuntime.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
 #include "core/stores/RecordDisks.h"
@@ -88,7 +88,7 @@ bool CMonitorMdl::startPlayerRecordLocked(RealTimeSession* session, const QStrin
         session->playerRecordRoot = root;
         session->playerRecordWindow = window;
         session->playerRecordStart = nowSeconds();
-        if (IDeviceTables* context = IDeviceTables::current())
+        if (DeviceRuntime* context = deviceRuntime())
             context->setChannelRecording(session->deviceId, session->channel, true);
     }
     return started;
@@ -129,7 +129,7 @@ int CMonitorMdl::stopPlayerRecord(const BusMessage& message)
             return -1;
         RealTimeSession* session = it->second.get();
         stopPlayerRecordLocked(session);
-        if (IDeviceTables* context = IDeviceTables::current())
+        if (DeviceRuntime* context = deviceRuntime())
             context->setChannelRecording(session->deviceId, session->channel, session->localRecording != 0);
         reply(message, 0);
         sendRecordFile(*session, true, 0);

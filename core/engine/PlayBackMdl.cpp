@@ -4,10 +4,11 @@
 #include "core/base/EventSink.h"
 #include "core/base/MyThread.h"
 #include "core/connectors/SocketInterFace.h"
-#include "core/engine/DeviceTables.h"
+#include "core/engine/DeviceRuntime.h"
 #include "core/engine/PlaybackRegistry.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
+#include "core/stores/DeviceInfoManager.h"
 #include "platform/calendar/LocalCalendar.h"
 
 #include <QDateTime>
@@ -43,10 +44,10 @@ int64_t localToEpoch(const RecordTime& t)
     return pelko::calendar::localToSeconds(t.year, t.month, t.day, t.hour, t.minute, t.second);
 }
 
+// The stored record of a device, for the sessions, which belong to no module of their own.
 bool copyDevice(int deviceId, Pelko_DeviceInfo* out)
 {
-    IDeviceTables* tables = IDeviceTables::current();
-    return tables && tables->copyDevice(deviceId, out);
+    return CDeviceInfoManager::instance()->copyDevice(deviceId, out);
 }
 
 void copyText(char (&field)[256], const char* text)
@@ -921,7 +922,7 @@ void CPlayBackMdl::onRecordList(int32_t loginHandle, const RecordFileEntry* entr
 void CPlayBackMdl::postRecordList(int vendor, int32_t loginHandle, const RecordFileEntry* entries,
                                   int32_t count)
 {
-    const int deviceId = IDeviceTables::deviceOfLogin(vendor, loginHandle);
+    const int deviceId = deviceOfLogin(vendor, loginHandle);
     if (deviceId <= 0)
         return;
     if (count <= 0) {

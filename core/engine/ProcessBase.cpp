@@ -1,13 +1,25 @@
 #include "core/engine/ProcessBase.h"
 
 #include "core/base/WriteLogThread.h"
+#include "core/engine/DeviceRuntime.h"
 
 #include <QMutexLocker>
 
 CProcessBase::CProcessBase(CProcessBase* parentModule, bool directMode)
-    : m_parent(parentModule), m_direct(directMode)
+    : m_parent(parentModule), m_devices(parentModule ? parentModule->m_devices : nullptr),
+      m_direct(directMode)
 {
     m_threadEnd.watch(this);
+}
+
+bool CProcessBase::copyDevice(int deviceId, Pelko_DeviceInfo* out) const
+{
+    return m_devices && m_devices->copyDevice(deviceId, out);
+}
+
+int CProcessBase::deviceOfLogin(int vendor, int32_t loginHandle) const
+{
+    return m_devices ? m_devices->deviceOfLogin(vendor, loginHandle) : 0;
 }
 
 CProcessBase::~CProcessBase()

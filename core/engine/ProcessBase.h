@@ -2,6 +2,7 @@
 // A module of the bus: a thread with an inbound queue, the requests it sent and waits on, and the
 // messages it parks while it waits for something else. The run loop is the same for every module:
 // it sleeps on the queue's wait condition until a post or a stop request wakes it.
+#include "PelkoClient.h"
 #include "core/base/ModuleMessage.h"
 #include "platform/threadend/QThreadEnd.h"
 
@@ -13,7 +14,10 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+
+class DeviceRuntime;
 
 class CProcessBase : public QThread
 {
@@ -48,6 +52,13 @@ public:
     virtual void StopThread(int timeoutMs);
 
     CProcessBase* parentModule() const { return m_parent; }
+    // The run-time device state of the bus this module belongs to (taken from the parent at
+    // construction); null for a module made on its own.
+    DeviceRuntime* deviceRuntime() const { return m_devices.get(); }
+    // A copy of a stored device record; false when unknown or without device state.
+    bool copyDevice(int deviceId, Pelko_DeviceInfo* out) const;
+    // The device a connector's login handle belongs to, or 0.
+    int deviceOfLogin(int vendor, int32_t loginHandle) const;
     // A short name for the error log and the thread's name; a literal.
     void setModuleName(const char* name);
     // Changes the queue's bound (at least 1); messages already queued stay.
@@ -75,6 +86,8 @@ protected:
 
     bool stopRequested() const { return m_stop.load(); }
     void setParentModule(CProcessBase* parentModule) { m_parent = parentModule; }
+    // The router sets it before it makes its modules, which take it over.
+    void setDeviceRuntime(std::shared_ptr<DeviceRuntime> devices) { m_devices = std::move(devices); }
 
 private:
     // Takes the oldest message, sleeping until one is posted; false when a stop was asked for.
@@ -85,6 +98,7 @@ private:
     std::atomic<bool> m_stop{false};
     pelko::QThreadEnd m_threadEnd; // taken after every wait that saw the thread end
     CProcessBase* m_parent;
+    std::shared_ptr<DeviceRuntime> m_devices;
     bool m_direct;
     const char* m_name = "module";
 

@@ -27,16 +27,16 @@ namespace {
 
 CDeviceInfoManager* g_instance = nullptr;
 std::mutex g_instanceMutex;
-// Reference counts and the removed flag change under this lock, also for records that have
-// already left the store.
-std::mutex g_refMutex;
-
-// A copy of a stored device. The reference count changes under the reference lock alone (a
-// releasing thread holds no store lock), so the copy takes it too.
-Pelko_DeviceInfo copyOf(const Pelko_DeviceInfo& stored)
+// A record as the store keeps it. Records are never changed once shared: a change replaces the
+// record, and whoever holds the old one keeps reading it whole. The reference count and the
+// removed flag of the public struct are no longer counted with; they keep the values a stored
+// record always showed (1 and 0), for callers that read those bytes.
+CDeviceInfoManager::DeviceRecord storedRecord(const Pelko_DeviceInfo& values)
 {
-    std::lock_guard<std::mutex> refs(g_refMutex);
-    return stored;
+    auto record = std::make_shared<Pelko_DeviceInfo>(values);
+    record->RefCount = 1;
+    record->Removed = 0;
+    return record;
 }
 
 const QString kInsertDevice = QStringLiteral(
@@ -89,7 +89,7 @@ CDeviceInfoManager::CDeviceInfoManager()
               {QString::fromLatin1(kCreateDevices), QString::fromLatin1(kCreateGroups)})
 {
     if (isCloud()) {
-        auto* group = new Pelko_DeviceGroupInfo{};
+        auto group = std::make_shared<Pelko_DeviceGroupInfo>();
         std::strcpy(group->Name, kDefaultGroupName);
         m_groups[0] = group;
     } else {
@@ -99,22 +99,7 @@ CDeviceInfoManager::CDeviceInfoManager()
     }
 }
 
-CDeviceInfoManager::~CDeviceInfoManager()
-{
-    std::lock_guard<std::mutex> refs(g_refMutex);
-    for (auto& entry : m_devices) {
-        // A record still held by a login is left to its holder.
-        entry.second->Removed = 1;
-        if (--entry.second->RefCount < 1)
-            delete entry.second;
-    }
-    for (auto* record : m_retiredDevices)
-        delete record;
-    for (auto& entry : m_groups)
-        delete entry.second;
-    for (auto* group : m_retiredGroups)
-        delete group;
-}
+CDeviceInfoManager::~CDeviceInfoManager() = default;
 
 bool CDeviceInfoManager::isCloud() const
 {
@@ -177,23 +162,14 @@ bool CDeviceInfoManager::loadDevices()
     }
     {
         QMutexLocker lock(&m_deviceMutex);
-        std::lock_guard<std::mutex> refs(g_refMutex);
-        for (auto& entry : m_devices) {
-            entry.second->Removed = 1;
-            if (--entry.second->RefCount < 1)
-                m_retiredDevices.push_back(entry.second);
-        }
         m_devices.clear();
     }
     log(QStringLiteral("real all devices from db, query size = %1").arg(query.size()));
     while (query.next()) {
-        auto* record = new Pelko_DeviceInfo;
-        fillFromRow(query, record);
-        record->Removed = 0;
-        record->RefCount = 1;
+        Pelko_DeviceInfo values;
+        fillFromRow(query, &values);
         QMutexLocker lock(&m_deviceMutex);
-        if (!m_devices.emplace(record->ID, record).second)
-            delete record; // an id already present keeps the first record
+        m_devices.emplace(values.ID, storedRecord(values)); // an id already present keeps the first record
     }
     return true;
 }
@@ -209,20 +185,17 @@ bool CDeviceInfoManager::loadGroups()
     }
     {
         QMutexLocker lock(&m_groupMutex);
-        for (auto& entry : m_groups)
-            m_retiredGroups.push_back(entry.second);
         m_groups.clear();
-        auto* group = new Pelko_DeviceGroupInfo{};
+        auto group = std::make_shared<Pelko_DeviceGroupInfo>();
         std::strcpy(group->Name, kDefaultGroupName);
         m_groups[0] = group;
     }
     while (query.next()) {
-        auto* group = new Pelko_DeviceGroupInfo{};
+        auto group = std::make_shared<Pelko_DeviceGroupInfo>();
         group->ID = query.value(0).toInt();
         pelko::copyToField(group->Name, query.value(1).toString().toUtf8());
         QMutexLocker lock(&m_groupMutex);
-        if (!m_groups.emplace(group->ID, group).second)
-            delete group;
+        m_groups.emplace(group->ID, std::move(group));
     }
     return true;
 }
@@ -247,10 +220,7 @@ int CDeviceInfoManager::addDevice(Pelko_DeviceInfo* record)
         // Largest id + 1: an id freed by a removal is never handed to a new device.
         QMutexLocker lock(&m_deviceMutex);
         record->ID = nextFreeDeviceId();
-        auto* copy = new Pelko_DeviceInfo(*record);
-        copy->Removed = 0;
-        copy->RefCount = 1;
-        m_devices[copy->ID] = copy;
+        m_devices[record->ID] = storedRecord(*record);
         return 1;
     }
 
@@ -269,19 +239,8 @@ int CDeviceInfoManager::addDevice(Pelko_DeviceInfo* record)
         return 0;
     }
     record->ID = id;
-    auto* copy = new Pelko_DeviceInfo(*record);
-    copy->Removed = 0;
-    copy->RefCount = 1;
     QMutexLocker lock(&m_deviceMutex);
-    auto it = m_devices.find(id);
-    if (it != m_devices.end()) {
-        // Cannot normally happen (the database gave a fresh id); never free a record a holder uses.
-        std::lock_guard<std::mutex> refs(g_refMutex);
-        it->second->Removed = 1;
-        if (--it->second->RefCount < 1)
-            m_retiredDevices.push_back(it->second);
-    }
-    m_devices[id] = copy;
+    m_devices[id] = storedRecord(*record);
     return 1;
 }
 
@@ -301,12 +260,8 @@ int CDeviceInfoManager::addGroup(Pelko_DeviceGroupInfo* group)
         id = query.lastInsertId().toInt();
     }
     group->ID = id;
-    auto* copy = new Pelko_DeviceGroupInfo(*group);
     QMutexLocker lock(&m_groupMutex);
-    auto it = m_groups.find(id);
-    if (it != m_groups.end())
-        m_retiredGroups.push_back(it->second);
-    m_groups[id] = copy;
+    m_groups[id] = std::make_shared<Pelko_DeviceGroupInfo>(*group);
     return 1;
 }
 
@@ -329,10 +284,7 @@ int CDeviceInfoManager::updateDevice(const Pelko_DeviceInfo& record, bool keepLo
             copy.AlarmChan = stored.AlarmChan;
             copy.DeviceType = stored.DeviceType;
         }
-        std::lock_guard<std::mutex> refs(g_refMutex);
-        copy.RefCount = it->second->RefCount;
-        copy.Removed = it->second->Removed;
-        *it->second = copy;
+        it->second = storedRecord(copy);
     }
     if (isCloud())
         return 1;
@@ -347,14 +299,9 @@ bool CDeviceInfoManager::removeDevice(int deviceId)
         QMutexLocker lock(&m_deviceMutex);
         auto it = m_devices.find(deviceId);
         m_removing.erase(deviceId);
-        if (it != m_devices.end()) {
-            Pelko_DeviceInfo* record = it->second;
+        // A holder of the record keeps its copy; the store forgets it.
+        if (it != m_devices.end())
             m_devices.erase(it);
-            std::lock_guard<std::mutex> refs(g_refMutex);
-            record->Removed = 1;
-            if (--record->RefCount < 1)
-                delete record;
-        }
     }
     if (!isCloud())
         m_store.exec(QStringLiteral("DELETE From Devices WHERE ID=?"), {deviceId});
@@ -372,7 +319,6 @@ bool CDeviceInfoManager::removeGroup(int groupId)
         auto it = m_groups.find(groupId);
         if (it == m_groups.end())
             return false;
-        delete it->second;
         m_groups.erase(it);
     }
     if (!isCloud())
@@ -387,7 +333,9 @@ bool CDeviceInfoManager::renameGroup(int groupId, const QByteArray& name)
         auto it = m_groups.find(groupId);
         if (it == m_groups.end())
             return false;
-        pelko::copyToField(it->second->Name, name);
+        auto renamed = std::make_shared<Pelko_DeviceGroupInfo>(*it->second);
+        pelko::copyToField(renamed->Name, name);
+        it->second = std::move(renamed);
     }
     if (isCloud())
         return true;
@@ -395,21 +343,22 @@ bool CDeviceInfoManager::renameGroup(int groupId, const QByteArray& name)
                         {QString::fromUtf8(name), groupId});
 }
 
-Pelko_DeviceInfo* CDeviceInfoManager::getDevice(int deviceId)
+CDeviceInfoManager::DeviceRecord CDeviceInfoManager::getDevice(int deviceId)
 {
     QMutexLocker lock(&m_deviceMutex);
     auto it = m_devices.find(deviceId);
     return it == m_devices.end() ? nullptr : it->second;
 }
 
-Pelko_DeviceGroupInfo* CDeviceInfoManager::getGroup(int groupId)
+CDeviceInfoManager::GroupRecord CDeviceInfoManager::getGroup(int groupId)
 {
     QMutexLocker lock(&m_groupMutex);
     auto it = m_groups.find(groupId);
     return it == m_groups.end() ? nullptr : it->second;
 }
 
-Pelko_DeviceInfo* CDeviceInfoManager::findDevice(const std::function<bool(const Pelko_DeviceInfo&)>& match)
+CDeviceInfoManager::DeviceRecord
+CDeviceInfoManager::findDevice(const std::function<bool(const Pelko_DeviceInfo&)>& match)
 {
     QMutexLocker lock(&m_deviceMutex);
     for (auto& entry : m_devices) {
@@ -419,22 +368,22 @@ Pelko_DeviceInfo* CDeviceInfoManager::findDevice(const std::function<bool(const 
     return nullptr;
 }
 
-Pelko_DeviceInfo* CDeviceInfoManager::getDeviceByName(const QByteArray& name)
+CDeviceInfoManager::DeviceRecord CDeviceInfoManager::getDeviceByName(const QByteArray& name)
 {
     return findDevice([&](const Pelko_DeviceInfo& d) { return pelko::fieldBytes(d.Name) == name; });
 }
 
-Pelko_DeviceInfo* CDeviceInfoManager::getDeviceByAddress(const QByteArray& address)
+CDeviceInfoManager::DeviceRecord CDeviceInfoManager::getDeviceByAddress(const QByteArray& address)
 {
     return findDevice([&](const Pelko_DeviceInfo& d) { return pelko::fieldBytes(d.Address) == address; });
 }
 
-Pelko_DeviceInfo* CDeviceInfoManager::getDeviceByCloudId(const QByteArray& cloudId)
+CDeviceInfoManager::DeviceRecord CDeviceInfoManager::getDeviceByCloudId(const QByteArray& cloudId)
 {
     return findDevice([&](const Pelko_DeviceInfo& d) { return pelko::fieldBytes(d.CloudID) == cloudId; });
 }
 
-Pelko_DeviceInfo* CDeviceInfoManager::getDeviceByIdString(const QByteArray& key)
+CDeviceInfoManager::DeviceRecord CDeviceInfoManager::getDeviceByIdString(const QByteArray& key)
 {
     if (key.size() >= 36)
         return nullptr;
@@ -446,18 +395,18 @@ Pelko_DeviceInfo* CDeviceInfoManager::getDeviceByIdString(const QByteArray& key)
     });
 }
 
-Pelko_DeviceInfo* CDeviceInfoManager::getDeviceByLoginHandle(int vendor, int handle)
+CDeviceInfoManager::DeviceRecord CDeviceInfoManager::getDeviceByLoginHandle(int vendor, int handle)
 {
     return findDevice(
         [&](const Pelko_DeviceInfo& d) { return d.LoginHandle == handle && d.Vendor == vendor; });
 }
 
-Pelko_DeviceInfo* CDeviceInfoManager::getDeviceByUpgradeHandle(int handle)
+CDeviceInfoManager::DeviceRecord CDeviceInfoManager::getDeviceByUpgradeHandle(int handle)
 {
     return findDevice([&](const Pelko_DeviceInfo& d) { return d.UpgradeHandle == handle; });
 }
 
-Pelko_DeviceInfo* CDeviceInfoManager::getDeviceAt(int position)
+CDeviceInfoManager::DeviceRecord CDeviceInfoManager::getDeviceAt(int position)
 {
     QMutexLocker lock(&m_deviceMutex);
     if (position < 0 || position >= int(m_devices.size()))
@@ -467,10 +416,10 @@ Pelko_DeviceInfo* CDeviceInfoManager::getDeviceAt(int position)
     return it->second;
 }
 
-Pelko_DeviceGroupInfo* CDeviceInfoManager::getGroupByName(const QByteArray& name)
+CDeviceInfoManager::GroupRecord CDeviceInfoManager::getGroupByName(const QByteArray& name)
 {
     QMutexLocker lock(&m_groupMutex);
-    Pelko_DeviceGroupInfo* found = nullptr;
+    GroupRecord found;
     for (auto& entry : m_groups) {
         if (pelko::fieldBytes(entry.second->Name) == name)
             found = entry.second;
@@ -490,7 +439,7 @@ int CDeviceInfoManager::positionOf(int deviceId)
     return -1;
 }
 
-Pelko_DeviceInfo* CDeviceInfoManager::getFirstDevice()
+CDeviceInfoManager::DeviceRecord CDeviceInfoManager::getFirstDevice()
 {
     QMutexLocker lock(&m_deviceMutex);
     log(QStringLiteral("Get first device info, device count = %1").arg(m_devices.size()));
@@ -504,7 +453,7 @@ Pelko_DeviceInfo* CDeviceInfoManager::getFirstDevice()
     return it->second;
 }
 
-Pelko_DeviceInfo* CDeviceInfoManager::getNextDevice()
+CDeviceInfoManager::DeviceRecord CDeviceInfoManager::getNextDevice()
 {
     QMutexLocker lock(&m_deviceMutex);
     if (m_deviceCursorEnded)
@@ -518,7 +467,7 @@ Pelko_DeviceInfo* CDeviceInfoManager::getNextDevice()
     return it->second;
 }
 
-Pelko_DeviceGroupInfo* CDeviceInfoManager::getFirstGroup()
+CDeviceInfoManager::GroupRecord CDeviceInfoManager::getFirstGroup()
 {
     QMutexLocker lock(&m_groupMutex);
     if (m_groups.empty()) {
@@ -531,7 +480,7 @@ Pelko_DeviceGroupInfo* CDeviceInfoManager::getFirstGroup()
     return it->second;
 }
 
-Pelko_DeviceGroupInfo* CDeviceInfoManager::getNextGroup()
+CDeviceInfoManager::GroupRecord CDeviceInfoManager::getNextGroup()
 {
     QMutexLocker lock(&m_groupMutex);
     if (m_groupCursorEnded)
@@ -551,7 +500,7 @@ bool CDeviceInfoManager::copyDevice(int deviceId, Pelko_DeviceInfo* out)
     auto it = m_devices.find(deviceId);
     if (it == m_devices.end() || !out)
         return false;
-    *out = copyOf(*it->second);
+    *out = *it->second;
     return true;
 }
 
@@ -563,7 +512,7 @@ bool CDeviceInfoManager::copyFirstMatch(const std::function<bool(const Pelko_Dev
         if (match(*entry.second)) {
             if (!out)
                 return false;
-            *out = copyOf(*entry.second);
+            *out = *entry.second;
             return true;
         }
     }
@@ -617,7 +566,7 @@ bool CDeviceInfoManager::copyDeviceAt(int position, Pelko_DeviceInfo* out)
         return false;
     auto it = m_devices.begin();
     std::advance(it, position);
-    *out = copyOf(*it->second);
+    *out = *it->second;
     return true;
 }
 
@@ -634,27 +583,27 @@ bool CDeviceInfoManager::copyGroup(int groupId, Pelko_DeviceGroupInfo* out)
 bool CDeviceInfoManager::copyFirstDevice(Pelko_DeviceInfo* out)
 {
     QMutexLocker lock(&m_deviceMutex);
-    const Pelko_DeviceInfo* d = getFirstDevice();
+    const DeviceRecord d = getFirstDevice();
     if (!d || !out)
         return false;
-    *out = copyOf(*d);
+    *out = *d;
     return true;
 }
 
 bool CDeviceInfoManager::copyNextDevice(Pelko_DeviceInfo* out)
 {
     QMutexLocker lock(&m_deviceMutex);
-    const Pelko_DeviceInfo* d = getNextDevice();
+    const DeviceRecord d = getNextDevice();
     if (!d || !out)
         return false;
-    *out = copyOf(*d);
+    *out = *d;
     return true;
 }
 
 bool CDeviceInfoManager::copyFirstGroup(Pelko_DeviceGroupInfo* out)
 {
     QMutexLocker lock(&m_groupMutex);
-    const Pelko_DeviceGroupInfo* g = getFirstGroup();
+    const GroupRecord g = getFirstGroup();
     if (!g || !out)
         return false;
     *out = *g;
@@ -664,7 +613,7 @@ bool CDeviceInfoManager::copyFirstGroup(Pelko_DeviceGroupInfo* out)
 bool CDeviceInfoManager::copyNextGroup(Pelko_DeviceGroupInfo* out)
 {
     QMutexLocker lock(&m_groupMutex);
-    const Pelko_DeviceGroupInfo* g = getNextGroup();
+    const GroupRecord g = getNextGroup();
     if (!g || !out)
         return false;
     *out = *g;
@@ -677,7 +626,7 @@ std::vector<Pelko_DeviceInfo> CDeviceInfoManager::devices()
     std::vector<Pelko_DeviceInfo> out;
     out.reserve(m_devices.size());
     for (const auto& entry : m_devices)
-        out.push_back(copyOf(*entry.second));
+        out.push_back(*entry.second);
     return out;
 }
 
@@ -689,27 +638,6 @@ std::vector<Pelko_DeviceGroupInfo> CDeviceInfoManager::groups()
     for (const auto& entry : m_groups)
         out.push_back(*entry.second);
     return out;
-}
-
-Pelko_DeviceInfo* CDeviceInfoManager::acquireDevice(int deviceId)
-{
-    QMutexLocker lock(&m_deviceMutex);
-    auto it = m_devices.find(deviceId);
-    if (it == m_devices.end())
-        return nullptr;
-    std::lock_guard<std::mutex> refs(g_refMutex);
-    ++it->second->RefCount;
-    return it->second;
-}
-
-void CDeviceInfoManager::releaseDeviceInfo(Pelko_DeviceInfo* record)
-{
-    if (!record)
-        return;
-    std::lock_guard<std::mutex> refs(g_refMutex);
-    --record->RefCount;
-    if (record->Removed && record->RefCount <= 0)
-        delete record;
 }
 
 int CDeviceInfoManager::deviceCount()

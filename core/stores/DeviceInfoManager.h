@@ -3,10 +3,10 @@
 // cached in memory in id order and written through to "devices.db" in the user's data directory.
 // Under a cloud account everything stays in memory.
 //
-// Lookups return the cached record itself, valid until it is removed and its last reference is
-// dropped. Code that keeps a record while another thread may remove the device takes a reference
-// (acquireDevice) and gives it back with releaseDeviceInfo. Code that only reads fields should
-// prefer the copying forms, which hold the lock while they copy.
+// Records are shared and never changed once stored: a change replaces the record. The lookups hand
+// out the record as a shared pointer to const, which stays whole for as long as the caller keeps
+// it, even when the device is changed or removed meanwhile; the copying forms fill the caller's
+// own struct.
 #include "PelkoClient.h"
 #include "core/stores/StoreBase.h"
 
@@ -23,6 +23,9 @@
 class CDeviceInfoManager
 {
 public:
+    using DeviceRecord = std::shared_ptr<const Pelko_DeviceInfo>;
+    using GroupRecord = std::shared_ptr<const Pelko_DeviceGroupInfo>;
+
     static constexpr const char* kConnectionName = "devices";
     static constexpr const char* kFileName = "devices.db";
     static const char* const kCreateDevices;
@@ -71,29 +74,29 @@ public:
     // Renames a cached group and its row; false when unknown or the UPDATE failed.
     bool renameGroup(int groupId, const QByteArray& name);
 
-    Pelko_DeviceInfo* getDevice(int deviceId);
-    Pelko_DeviceGroupInfo* getGroup(int groupId);
-    Pelko_DeviceInfo* getDeviceByName(const QByteArray& name);
-    Pelko_DeviceInfo* getDeviceByAddress(const QByteArray& address);
-    Pelko_DeviceInfo* getDeviceByCloudId(const QByteArray& cloudId);
+    DeviceRecord getDevice(int deviceId);
+    GroupRecord getGroup(int groupId);
+    DeviceRecord getDeviceByName(const QByteArray& name);
+    DeviceRecord getDeviceByAddress(const QByteArray& address);
+    DeviceRecord getDeviceByCloudId(const QByteArray& cloudId);
     // Key "CloudID_MAC"; null for keys of 36 characters or more or keys that do not split.
-    Pelko_DeviceInfo* getDeviceByIdString(const QByteArray& key);
+    DeviceRecord getDeviceByIdString(const QByteArray& key);
     // Each vendor's connector numbers its logins on its own: a login handle names a device only
     // together with the vendor of the connector that gave it.
-    Pelko_DeviceInfo* getDeviceByLoginHandle(int vendor, int handle);
-    Pelko_DeviceInfo* getDeviceByUpgradeHandle(int handle);
-    Pelko_DeviceInfo* getDeviceAt(int position);
+    DeviceRecord getDeviceByLoginHandle(int vendor, int handle);
+    DeviceRecord getDeviceByUpgradeHandle(int handle);
+    DeviceRecord getDeviceAt(int position);
     // The last group in id order with that name.
-    Pelko_DeviceGroupInfo* getGroupByName(const QByteArray& name);
+    GroupRecord getGroupByName(const QByteArray& name);
     // 0-based position of a device in id order; -1 when it is not stored.
     int positionOf(int deviceId);
 
     // Shared cursors over the devices and groups in id order. The cursor is a key, so removing
     // the record under it does not disturb the walk.
-    Pelko_DeviceInfo* getFirstDevice();
-    Pelko_DeviceInfo* getNextDevice();
-    Pelko_DeviceGroupInfo* getFirstGroup();
-    Pelko_DeviceGroupInfo* getNextGroup();
+    DeviceRecord getFirstDevice();
+    DeviceRecord getNextDevice();
+    GroupRecord getFirstGroup();
+    GroupRecord getNextGroup();
 
     // Copying forms for callers on other threads: the copy is made under the lock, so a removal
     // on another thread cannot free the record while it is read. The lookups copy the first match
@@ -115,11 +118,6 @@ public:
     // Copies of every device / group in id order, taken under the lock; the shared cursors stay.
     std::vector<Pelko_DeviceInfo> devices();
     std::vector<Pelko_DeviceGroupInfo> groups();
-
-    // A reference for the time a caller keeps the record (a login attempt); null when unknown.
-    Pelko_DeviceInfo* acquireDevice(int deviceId);
-    // Drops one reference; the record is freed once it was removed and no reference is left.
-    static void releaseDeviceInfo(Pelko_DeviceInfo* record);
 
     int deviceCount();
     int groupCount();
@@ -161,33 +159,23 @@ private:
     bool isCloud() const;
     void fillFromRow(const QSqlQuery& row, Pelko_DeviceInfo* record) const;
     static QVariantList rowValues(const Pelko_DeviceInfo& record, const QByteArray& passwordHex);
-    Pelko_DeviceInfo* findDevice(const std::function<bool(const Pelko_DeviceInfo&)>& match);
+    DeviceRecord findDevice(const std::function<bool(const Pelko_DeviceInfo&)>& match);
     bool copyFirstMatch(const std::function<bool(const Pelko_DeviceInfo&)>& match, Pelko_DeviceInfo* out);
     int nextFreeDeviceId() const;
     int nextFreeGroupId() const;
 
-    std::map<int, Pelko_DeviceInfo*> m_devices;
+    std::map<int, DeviceRecord> m_devices;
     // Standard recursive mutexes: the thread checker follows them (a QRecursiveMutex locks inside
     // Qt, where it cannot see), and the login write-back races the readers of these fields.
     std::recursive_mutex m_deviceMutex;
     // Devices whose removal has begun (under m_deviceMutex).
     std::set<int> m_removing;
-    std::map<int, Pelko_DeviceGroupInfo*> m_groups;
+    std::map<int, GroupRecord> m_groups;
     std::recursive_mutex m_groupMutex;
     // Cursors: the smallest id not yet returned, or none when the walk ended.
     int m_deviceCursor = 0;
     bool m_deviceCursorEnded = true;
     int m_groupCursor = 0;
     bool m_groupCursorEnded = true;
-    // Records dropped by a reload that nobody holds: kept until the store goes, since lookups
-    // handed out pointers to them.
-    std::vector<Pelko_DeviceInfo*> m_retiredDevices;
-    std::vector<Pelko_DeviceGroupInfo*> m_retiredGroups;
     CStoreBase m_store;
 };
-
-// Free forms of the record helpers, as the rest of the library names them.
-inline void releaseDeviceInfo(Pelko_DeviceInfo* record)
-{
-    CDeviceInfoManager::releaseDeviceInfo(record);
-}

@@ -52,12 +52,9 @@ bool CDeviceInfoManager::updateLoginFields(int deviceId,
     auto it = m_devices.find(deviceId);
     if (it == m_devices.end() || !change)
         return false;
-    Pelko_DeviceInfo& stored = *it->second;
-    // The reference count and the removed flag change under their own lock; the copy leaves them
-    // out and nothing writes them back.
-    Pelko_DeviceInfo fields;
-    std::memset(&fields, 0, sizeof fields);
-    std::memcpy(&fields, &stored, offsetof(Pelko_DeviceInfo, RefCount));
+    // The shared record is not touched: the change is made on a copy that then replaces it.
+    Pelko_DeviceInfo stored = *it->second;
+    Pelko_DeviceInfo fields = stored;
     const bool rowChanged = change(fields);
 
     stored.LoginResult = fields.LoginResult;
@@ -69,6 +66,7 @@ bool CDeviceInfoManager::updateLoginFields(int deviceId,
     stored.DeviceType = fields.DeviceType;
     std::memcpy(stored.CloudID, fields.CloudID, sizeof stored.CloudID);
     stored.CloudID[sizeof stored.CloudID - 1] = '\0';
+    it->second = std::make_shared<const Pelko_DeviceInfo>(stored);
 
     if (rowChanged && !isCloud()) {
         // Written while the lock is held, so that two logins of one device reach the row in the
@@ -91,6 +89,8 @@ bool CDeviceInfoManager::setUpgradeHandle(int deviceId, int32_t handle)
     auto it = m_devices.find(deviceId);
     if (it == m_devices.end())
         return false;
-    it->second->UpgradeHandle = handle;
+    auto record = std::make_shared<Pelko_DeviceInfo>(*it->second);
+    record->UpgradeHandle = handle;
+    it->second = std::move(record);
     return true;
 }

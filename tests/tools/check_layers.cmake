@@ -15,7 +15,7 @@ set(cases
     "media|core/connectors/ConnectorRecords.h|hidden"
     "media|core/api/SessionRegistry.h|hidden"
     "connectors|core/connectors/ConnectorRecords.h|seen"
-    "connectors|core/engine/DeviceTables.h|hidden"
+    "connectors|core/engine/DeviceRuntime.h|hidden"
     "connectors|core/media/DecodeChannel.h|hidden"
     "connectors|core/api/SessionRegistry.h|hidden"
     "engine|core/connectors/ConnectorRecords.h|seen"

@@ -184,8 +184,8 @@ typedef struct Pelko_DeviceInfo {
     int32_t ConnectMode;    // connect mode for address logins of the own protocol
     int32_t Reserved1;      // 1 for devices of a cloud account's list; not interpreted
     int32_t UpgradeHandle;  // run time: handle of a running firmware upgrade
-    int32_t RefCount;       // run time: references held on a stored record
-    uint8_t Removed;        // run time: 1 once the store has dropped the record
+    int32_t RefCount;       // run time: 1 in a stored record (kept for readers, no longer counted)
+    uint8_t Removed;        // run time: 0 in a stored record (kept for readers, no longer set)
     uint8_t Reserved2[3];
 } Pelko_DeviceInfo;
 PELKO_STATIC_ASSERT(sizeof(Pelko_DeviceInfo) == 420, "Pelko_DeviceInfo is 420 bytes");

@@ -45,10 +45,10 @@ public:
             return;
         const int result = removalAnswer;
         if (answerInline) { // the answer arrives before the remover starts waiting
-            CClientContext::instance()->completeDeviceRemoval(result);
+            CClientContext::instance()->completeDeviceRemoval(id, result);
             return;
         }
-        threads.emplace_back([result] { CClientContext::instance()->completeDeviceRemoval(result); });
+        threads.emplace_back([id, result] { CClientContext::instance()->completeDeviceRemoval(id, result); });
     }
     ~RecordingSessionControl() override
     {

@@ -1,8 +1,10 @@
 // The client context and the device and group exports: the add checks and their order, the device
 // limit, editing, the removal handshake, the run-time tables and the LAN results.
 #include "ClientContextFixture.h"
+#include "core/api/ClientRuntime.h"
 #include "core/api/CloudDevices.h"
 #include "core/base/WriteLogThread.h"
+#include "core/engine/DeviceRuntime.h"
 #include "core/stores/StoreBase.h"
 #include "tests/support/Wait.h"
 
@@ -312,7 +314,7 @@ TEST_F(ClientContextFixture, RemovalSeesAnAnswerThatCameFirstAndOnlyItsOwn)
     markLoggedIn(a);
     markLoggedIn(b);
     // An answer left over from a removal that gave up must not count for the next one.
-    ctx()->completeDeviceRemoval(-9);
+    ctx()->completeDeviceRemoval(a, -9);
     control->answerInline = true;
     control->removalAnswer = 2;
     EXPECT_EQ(Pelko_Client_RemoveDevice(a), 2);
@@ -323,14 +325,36 @@ TEST_F(ClientContextFixture, RemovalSeesAnAnswerThatCameFirstAndOnlyItsOwn)
     EXPECT_EQ(rowCount(), 1);
 }
 
-TEST_F(ClientContextFixture, ARemovalAnswerGoesToTheContextInPlaceOrNowhere)
+TEST_F(ClientContextFixture, ARemovalWaitsForItsOwnDevicesAnswer)
 {
-    // Answers handed over on another thread while contexts end and start: each reaches the context
-    // that is in place at that moment or none, and none brings an ended context back.
+    const int a = addByIp("127.0.0.2", "a");
+    const int b = addByIp("127.0.0.3", "b");
+    markLoggedIn(a);
+    markLoggedIn(b);
+    control->answerRemovals = false;
+    std::atomic<int> result{INT_MIN};
+    std::thread removal([&] { result = ctx()->removeDevice(a); });
+    ASSERT_TRUE(waitUntil([&] { return control->get(control->removals) == std::vector<int>{a}; }));
+    // Another device's answer does not end this removal: had it counted, the removal would have
+    // returned its 5 and dropped the answer below.
+    ctx()->completeDeviceRemoval(b, 5);
+    ctx()->completeDeviceRemoval(a, 0);
+    removal.join();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_EQ(info(b).ID, b);
+    EXPECT_EQ(rowCount(), 1);
+}
+
+TEST_F(ClientContextFixture, ARemovalAnswerWhileContextsEndAndStartIsDropped)
+{
+    // Answers handed to the device state on another thread while contexts end and start: no
+    // removal waits, so each is dropped, and none brings an ended context back.
+    const std::shared_ptr<DeviceRuntime> devices = ClientRuntime::get().deviceRuntime();
     std::atomic<bool> stop{false};
-    std::thread answers([&stop] {
+    std::atomic<int> taken{0};
+    std::thread answers([&] {
         while (!stop.load())
-            IDeviceTables::answerRemoval(7);
+            taken += devices->answerRemoval(1, 7) ? 1 : 0;
     });
     for (int round = 0; round < 20; ++round) {
         CClientContext::destroyInstance();
@@ -339,10 +363,9 @@ TEST_F(ClientContextFixture, ARemovalAnswerGoesToTheContextInPlaceOrNowhere)
     }
     stop.store(true);
     answers.join();
+    EXPECT_EQ(taken.load(), 0);
     CClientContext::destroyInstance();
-    IDeviceTables::answerRemoval(3);
     EXPECT_EQ(CClientContext::existing(), nullptr);
-    EXPECT_EQ(IDeviceTables::current(), nullptr);
 }
 
 TEST_F(ClientContextFixture, RemoveByKey)

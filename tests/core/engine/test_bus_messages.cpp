@@ -90,6 +90,7 @@ std::vector<LayoutCase> layoutCases()
     closeCamera.deviceId = 7;
     closeCamera.channel = 3;
     closeCamera.streamHandle = 99;
+    closeCamera.openOrder = 5;
 
     bus::OpenVideoResult result;
     result.result = -4;
@@ -192,7 +193,10 @@ std::vector<LayoutCase> layoutCases()
                 {&M::param9, "param9", 99},
                 {&M::param10, "param10", 2}}),
         layout("CloseByCamera", closeCamera,
-               {{&M::lDeviceID, "lDeviceID", 7}, {&M::param1, "param1", 3}, {&M::param9, "param9", 99}}),
+               {{&M::lDeviceID, "lDeviceID", 7},
+                {&M::param1, "param1", 3},
+                {&M::param8, "param8", 5},
+                {&M::param9, "param9", 99}}),
         layout("OpenVideoResult", result,
                {{&M::param1, "param1", -4},
                 {&M::param2, "param2", 1},

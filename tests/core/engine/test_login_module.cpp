@@ -384,13 +384,14 @@ TEST_F(LoginModuleTest, OnlyTheRemovalsOwnLogoutEndsAWaitingRemoval)
     {
         std::thread& thread;
         std::atomic<bool>& done;
+        int device;
         ~Join()
         {
             if (!done.load())
-                CClientContext::instance()->completeDeviceRemoval(-1);
+                CClientContext::instance()->completeDeviceRemoval(device, -1);
             thread.join();
         }
-    } join{removal, done};
+    } join{removal, done, front};
     ASSERT_TRUE(waitUntil([&] { return control->requested.load() == front; }));
 
     // The application's answer to a lost connection arrives first: it logs that login out and the

@@ -125,13 +125,13 @@ TEST_F(DeviceBackupTest, ImportRecreatesTheRowsAndAddsNothingTwice)
     EXPECT_EQ(store()->deviceCount(), 0) << "the cached list changes at the next load only";
 
     ASSERT_TRUE(store()->loadDevices());
-    const Pelko_DeviceInfo* quoted = store()->getDeviceByName("O'Brien's cam");
+    const CDeviceInfoManager::DeviceRecord quoted = store()->getDeviceByName("O'Brien's cam");
     ASSERT_NE(quoted, nullptr);
     EXPECT_EQ(quoted->ID, 2);
     EXPECT_STREQ(quoted->Password, "it's");
     EXPECT_STREQ(quoted->CloudID, "SN'1");
     EXPECT_EQ(quoted->Vendor, 3);
-    const Pelko_DeviceInfo* gate = store()->getDevice(1);
+    const CDeviceInfoManager::DeviceRecord gate = store()->getDevice(1);
     ASSERT_NE(gate, nullptr);
     EXPECT_STREQ(gate->Name, "Gate");
     EXPECT_STREQ(gate->Password, "gate-pw");

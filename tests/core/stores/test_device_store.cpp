@@ -87,7 +87,7 @@ TEST_F(DeviceStoreFixture, EmptyDatabaseHasOnlyTheDefaultGroup)
     ASSERT_TRUE(store()->loadGroups());
     ASSERT_TRUE(store()->loadDevices());
     EXPECT_EQ(store()->groupCount(), 1);
-    const Pelko_DeviceGroupInfo* g = store()->getFirstGroup();
+    const CDeviceInfoManager::GroupRecord g = store()->getFirstGroup();
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->ID, 0);
     EXPECT_STREQ(g->Name, "Default Group");
@@ -133,7 +133,7 @@ TEST_F(DeviceStoreFixture, RecordsSurviveAReloadWhole)
     ASSERT_TRUE(store()->loadDevices());
     ASSERT_EQ(store()->deviceCount(), int(std::size(cases)));
     for (size_t i = 0; i < std::size(cases); ++i) {
-        const Pelko_DeviceInfo* d = store()->getDevice(ids[i]);
+        const CDeviceInfoManager::DeviceRecord d = store()->getDevice(ids[i]);
         ASSERT_NE(d, nullptr);
         EXPECT_STREQ(d->Name, cases[i].name);
         EXPECT_STREQ(d->Password, cases[i].password) << cases[i].name;
@@ -181,7 +181,7 @@ TEST_F(DeviceStoreFixture, UpdateWritesTheRowAndRefusesUnknownIds)
     std::strcpy(edited.Name, "renamed");
     std::strcpy(edited.Password, "two");
     edited.LoginHandle = 77;
-    edited.RefCount = 42; // the stored reference count is kept
+    edited.RefCount = 42; // not the caller's to set: a stored record always shows 1
     ASSERT_EQ(store()->updateDevice(edited), 1);
     EXPECT_EQ(store()->getDevice(d.ID)->LoginHandle, 77);
     EXPECT_EQ(store()->getDevice(d.ID)->RefCount, 1);
@@ -197,20 +197,36 @@ TEST_F(DeviceStoreFixture, UpdateWritesTheRowAndRefusesUnknownIds)
     EXPECT_EQ(store()->deviceCount(), 1);
 }
 
-TEST_F(DeviceStoreFixture, RemovedRecordLivesUntilItsLastReference)
+TEST_F(DeviceStoreFixture, AHeldRecordStaysWholeWhenTheDeviceChangesOrGoes)
 {
     Pelko_DeviceInfo d = device("cam", "127.0.0.5");
     ASSERT_EQ(store()->addDevice(&d), 1);
-    Pelko_DeviceInfo* held = store()->acquireDevice(d.ID);
+    const CDeviceInfoManager::DeviceRecord held = store()->getDevice(d.ID);
     ASSERT_NE(held, nullptr);
-    EXPECT_EQ(held->RefCount, 2);
+    // An edit and a login write change the store's record, not the one a caller holds.
+    Pelko_DeviceInfo edited = d;
+    std::strcpy(edited.Name, "renamed");
+    ASSERT_EQ(store()->updateDevice(edited), 1);
+    ASSERT_TRUE(store()->updateLoginFields(d.ID, [](Pelko_DeviceInfo& fields) {
+        fields.LoginHandle = 5;
+        return false;
+    }));
+    ASSERT_TRUE(store()->setUpgradeHandle(d.ID, 6));
+    EXPECT_STREQ(held->Name, "cam");
+    EXPECT_EQ(held->LoginHandle, 0);
+    EXPECT_EQ(held->UpgradeHandle, 0);
+    const CDeviceInfoManager::DeviceRecord now = store()->getDevice(d.ID);
+    EXPECT_STREQ(now->Name, "renamed");
+    EXPECT_EQ(now->LoginHandle, 5);
+    EXPECT_EQ(now->UpgradeHandle, 6);
+
     EXPECT_TRUE(store()->removeDevice(d.ID));
     EXPECT_EQ(store()->getDevice(d.ID), nullptr);
-    // Still readable by the holder (ASan would object otherwise).
-    EXPECT_EQ(held->Removed, 1);
-    EXPECT_EQ(held->RefCount, 1);
+    // Still readable by the holder (ASan would object otherwise), with the run-time bytes a stored
+    // record always showed.
     EXPECT_STREQ(held->Name, "cam");
-    releaseDeviceInfo(held); // frees it
+    EXPECT_EQ(held->RefCount, 1);
+    EXPECT_EQ(held->Removed, 0);
     RawDb raw(dbPath());
     EXPECT_TRUE(raw.column("SELECT ID FROM Devices").isEmpty());
     EXPECT_TRUE(store()->removeDevice(12345)); // unknown ids are fine
@@ -449,7 +465,7 @@ TEST_F(DeviceStoreFixture, EditFromAnOlderCopyKeepsWhatALoginWrote)
     // The edit made from the older copy changes the name only.
     std::strcpy(older.Name, "renamed");
     ASSERT_EQ(store()->updateDevice(older, true), 1);
-    const Pelko_DeviceInfo* now = store()->getDevice(d.ID);
+    const CDeviceInfoManager::DeviceRecord now = store()->getDevice(d.ID);
     EXPECT_STREQ(now->Name, "renamed");
     EXPECT_EQ(now->LoginHandle, 9);
     EXPECT_EQ(now->LoginResult, 1);

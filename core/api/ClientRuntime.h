@@ -1,0 +1,132 @@
+#pragma once
+// The one object that owns the library's life. Pelko_Client_Init starts it: the run-time device
+// state, the session registry (event queue, window sessions, module bus), the users store, the
+// client context and the event pump (which starts the connectors, the decode-channel pool and the
+// module threads) are built in that order. Pelko_Client_UnInit stops it: the pump goes first (and
+// with it the handles, the bus, the context and the connectors), then the stores, then the runtime
+// itself, so a later Init starts from nothing left over.
+//
+// The instance() accessors of the registry and the client context forward here. A test that
+// assembles the library's parts by hand gets them from a runtime that is made on first use and
+// never started.
+#include "PelkoClient.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+class CAlarmHandle;
+class CAppThread;
+class CClientContext;
+class CConfigureHandle;
+class CDevCtrlHandle;
+class CPlaybackHandle;
+class CPreviewHandle;
+class CSessionRegistry;
+class DeviceRuntime;
+
+// One part of the runtime that is made on first use and may end before the runtime does. Its
+// pointer is read without a lock, so a thread that is being stopped inside the part's destructor
+// can still reach it where the part allows that. The part's own class makes and deletes it (its
+// constructor and destructor stay private there).
+template <typename T> class RuntimePart
+{
+public:
+    enum class Clear
+    {
+        AfterEnd, // reachable while it ends (its threads stop inside the destructor)
+        BeforeEnd // unreachable first, then ended outside the lock (its threads look it up)
+    };
+
+    template <typename Make> T* get(Make make)
+    {
+        if (T* object = existing())
+            return object;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (T* object = existing())
+            return object;
+        T* object = make();
+        m_object.store(object, std::memory_order_release);
+        return object;
+    }
+    T* existing() const { return m_object.load(std::memory_order_acquire); }
+    template <typename End> void drop(End end, Clear clear = Clear::AfterEnd)
+    {
+        T* object = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            object = existing();
+            if (!object)
+                return;
+            if (clear == Clear::AfterEnd) {
+                end(object);
+                m_object.store(nullptr, std::memory_order_release);
+                return;
+            }
+            m_object.store(nullptr, std::memory_order_release);
+        }
+        end(object);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::atomic<T*> m_object{nullptr};
+};
+
+class ClientRuntime
+{
+public:
+    // The runtime, made on first use.
+    static ClientRuntime& get();
+    // The runtime when one exists, else null; never makes one.
+    static ClientRuntime* existing();
+
+    // Pelko_Client_Init: stores the callback, user and option word and builds what is not built
+    // yet; a second call replaces the callback and leaves the running parts alone.
+    static void start(Pelko_EventCallback callback, void* user, int optionWord);
+    // Pelko_Client_UnInit: tears everything down in reverse and ends the runtime.
+    static void stop();
+
+    // Whether Init has run and UnInit has not (exports that need the running library check it).
+    bool started() const { return m_started.load(); }
+    void setStarted(bool started) { m_started.store(started); }
+
+    // Shared with the client context and the module bus router, which may be made and ended on
+    // their own in tests.
+    const std::shared_ptr<DeviceRuntime>& deviceRuntime() const { return m_devices; }
+
+    // The session registry: made on first call; existing never makes one; drop deletes it (the
+    // module bus first), keeping it reachable while its module threads stop.
+    CSessionRegistry* registry();
+    CSessionRegistry* existingRegistry() const { return m_registry.existing(); }
+    void dropRegistry();
+
+    // The client context, likewise. Dropping it also empties the run-time device state, which
+    // lived as long as the context did.
+    CClientContext* context();
+    CClientContext* existingContext() const { return m_context.existing(); }
+    void dropContext();
+
+    // The request handles, made by their own classes on first use and ended by the pump's end.
+    RuntimePart<CPreviewHandle> previewHandle;
+    RuntimePart<CPlaybackHandle> playbackHandle;
+    RuntimePart<CConfigureHandle> configureHandle;
+    RuntimePart<CDevCtrlHandle> devCtrlHandle;
+    RuntimePart<CAlarmHandle> alarmHandle;
+
+    ~ClientRuntime();
+
+private:
+    ClientRuntime();
+    ClientRuntime(const ClientRuntime&) = delete;
+    ClientRuntime& operator=(const ClientRuntime&) = delete;
+
+    // Stops the pump and releases every part, in reverse of how start built them.
+    void tearDown();
+
+    const std::shared_ptr<DeviceRuntime> m_devices;
+    RuntimePart<CSessionRegistry> m_registry;
+    RuntimePart<CClientContext> m_context;
+    std::unique_ptr<CAppThread> m_pump;
+    std::atomic<bool> m_started{false};
+};

@@ -1,0 +1,186 @@
+// The library's runtime: Pelko_Client_Init builds it, Pelko_Client_UnInit tears it down, and a later
+// Init starts from nothing left over, many times over in one process, with a device online.
+#include "PelkoClient.h"
+#include "core/api/ClientContext.h"
+#include "core/api/ClientLogin.h"
+#include "core/api/ClientRuntime.h"
+#include "core/api/SessionRegistry.h"
+#include "core/base/AppPaths.h"
+#include "core/base/CodePage.h"
+#include "core/base/MessageCodes.h"
+#include "core/base/Reachability.h"
+#include "core/engine/DeviceRuntime.h"
+#include "core/engine/LogicMdl.h"
+#include "core/engine/LoginDeviceMdl.h"
+#include "core/stores/DataDirectory.h"
+#include "core/stores/DeviceInfoManager.h"
+#include "platform/devsim/DevSim.h"
+#include "tests/support/Wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <string>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizer runtime's own count: its allocator replaces malloc's.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace pelko::test {
+namespace {
+
+const char* const kWorld = R"({
+  "devices": [
+    { "id": 1, "name": "Gate", "address": "127.0.0.61", "analogChannels": 2,
+      "users": [ { "name": "admin", "password": "gate-pw" } ] }
+  ]
+})";
+
+// Bytes the program holds on the heap now.
+size_t heapBytes()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+size_t entriesOf(const char* directory)
+{
+    return size_t(
+        QDir(QString::fromLatin1(directory)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
+
+struct Usage
+{
+    size_t threads = 0;
+    size_t fds = 0;
+    size_t heap = 0;
+};
+
+Usage usageNow()
+{
+    return {entriesOf("/proc/self/task"), entriesOf("/proc/self/fd"), heapBytes()};
+}
+
+int onEvent(int, int, long, int, int, void*, void*, int, void*)
+{
+    return 0;
+}
+
+class ClientRuntimeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(devsim::World::instance().loadJson(kWorld, {}, &error)) << error;
+        pelko::setPingHook([](const QByteArray& host, int) -> std::optional<bool> {
+            return DevSim_IsReachable(host.constData()) == 1;
+        });
+        m_userDir = pelko::appDirectory() + QStringLiteral("/data/users/admin");
+        QDir(m_userDir).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(m_userDir));
+        // The user's list, as an earlier run of the program left it.
+        pelko::setAccountKind(pelko::AccountLocal);
+        pelko::setDataDirectory(m_userDir);
+        CDeviceInfoManager::destroyInstance();
+        Pelko_DeviceInfo d;
+        initDeviceInfo(&d);
+        pelko::copyToField(d.Name, "Gate");
+        pelko::copyToField(d.Address, "127.0.0.61");
+        pelko::copyToField(d.Password, "gate-pw");
+        ASSERT_EQ(CDeviceInfoManager::instance()->addDevice(&d), 1);
+        m_device = d.ID;
+        CDeviceInfoManager::destroyInstance();
+        pelko::setDataDirectory(QString());
+    }
+    void TearDown() override
+    {
+        Pelko_Client_UnInit();
+        pelko::CClientLogin::instance()->stopReloadWorker(5000);
+        pelko::setPingHook({});
+        pelko::setDataDirectory(QString());
+        devsim::World::instance().reset();
+    }
+
+    // Init, client login, the device online, then UnInit.
+    void cycle()
+    {
+        ASSERT_EQ(Pelko_Client_Init(0, &onEvent, nullptr, 0), 0);
+        ASSERT_EQ(Pelko_Client_UserLogin("admin", "plume", 0, nullptr), 1);
+        ASSERT_TRUE(waitUntil([&] {
+            return CClientContext::instance()->getDeviceLoginState(m_device) == kLoginStateOnline;
+        })) << "the device did not come online";
+        ASSERT_EQ(Pelko_Client_UnInit(), 0);
+    }
+
+    QString m_userDir;
+    int m_device = 0;
+};
+
+TEST_F(ClientRuntimeTest, InitAfterUnInitStartsFromNothingLeftOver)
+{
+    ASSERT_EQ(Pelko_Client_Init(0, &onEvent, nullptr, 0), 0);
+    ClientRuntime* first = ClientRuntime::existing();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->started());
+    EXPECT_NE(CSessionRegistry::existing(), nullptr);
+    EXPECT_NE(CClientContext::existing(), nullptr);
+    // Run-time state of this run: a login state and a LAN result.
+    CClientContext::instance()->setDeviceLoginState(7, kLoginStateOnline);
+    Pelko_LanDeviceInfo lan{};
+    pelko::copyToField(lan.Address, "127.0.0.9");
+    CClientContext::instance()->storeLanDevice("SN9_00:09", lan);
+    ASSERT_EQ(Pelko_Client_UnInit(), 0);
+
+    EXPECT_EQ(ClientRuntime::existing(), nullptr) << "UnInit ends the runtime";
+    EXPECT_EQ(CSessionRegistry::existing(), nullptr);
+    EXPECT_EQ(CClientContext::existing(), nullptr);
+
+    ASSERT_EQ(Pelko_Client_Init(0, &onEvent, nullptr, 0), 0);
+    EXPECT_EQ(CClientContext::instance()->getDeviceLoginState(7), 0);
+    Pelko_LanDeviceInfo found{};
+    EXPECT_EQ(CClientContext::instance()->findLanDevice("SN9_00:09", &found), 0);
+    // The context and the module bus share the runtime's device state.
+    CLogicMdl* router = CSessionRegistry::instance()->logicModule();
+    ASSERT_NE(router, nullptr);
+    EXPECT_EQ(router->loginModule()->deviceRuntime(), ClientRuntime::get().deviceRuntime().get());
+    CClientContext::instance()->setDeviceLoginState(8, kLoginStateDisconnected);
+    EXPECT_EQ(router->loginModule()->deviceRuntime()->getDeviceLoginState(8), kLoginStateDisconnected);
+}
+
+TEST_F(ClientRuntimeTest, FiftyCyclesWithADeviceOnlineLeaveThreadsFilesAndMemoryFlat)
+{
+    // The first cycles load what stays for the life of the process (Qt's plugins and SQL driver,
+    // the world's simulated SDKs, the decode-channel pool); the measure starts after them.
+    constexpr int kWarmUp = 5;
+    constexpr int kCycles = 50;
+    for (int i = 0; i < kWarmUp; ++i)
+        ASSERT_NO_FATAL_FAILURE(cycle());
+    const Usage before = usageNow();
+    for (int i = kWarmUp; i < kCycles; ++i)
+        ASSERT_NO_FATAL_FAILURE(cycle()) << "cycle " << i;
+    // A thread of the last cycle may still be leaving the kernel's list when UnInit returns; one
+    // left behind per cycle would put the count far above.
+    EXPECT_TRUE(waitUntil([&] { return usageNow().threads <= before.threads; }))
+        << "threads left running: " << usageNow().threads << " after, " << before.threads << " before";
+    EXPECT_TRUE(waitUntil([&] { return usageNow().fds <= before.fds; }))
+        << "files left open: " << usageNow().fds << " after, " << before.fds << " before";
+    const Usage after = usageNow();
+
+    // A part left behind once per cycle would grow the heap by its size each time; what a cycle
+    // may leave (allocator caches, Qt's interned strings) stays far below.
+    constexpr size_t kAllowedGrowth = 1024 * 1024;
+    EXPECT_LT(after.heap, before.heap + kAllowedGrowth)
+        << "heap grew from " << before.heap << " to " << after.heap << " bytes over " << (kCycles - kWarmUp)
+        << " cycles";
+    RecordProperty("heap_before", std::to_string(before.heap));
+    RecordProperty("heap_after", std::to_string(after.heap));
+}
+
+} // namespace
+} // namespace pelko::test
