@@ -24,6 +24,8 @@
 #include <QMutexLocker>
 #include <QSettings>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -128,6 +130,11 @@ struct ReloadWorkerState
     bool busy = false;  // a pass runs or is about to
     bool rerun = false; // a login came while a pass ran: run once more
     std::atomic<int> finished{0};
+    // Passes that hold the device list (or found no context): a login returns only once its pass
+    // holds the list, so a device added right after the login waits for the reload instead of
+    // landing in the list the reload then replaces.
+    int entered = 0;
+    std::condition_variable enteredChanged;
     std::unique_ptr<CMyThread> worker = std::make_unique<CMyThread>();
 };
 
@@ -135,6 +142,16 @@ ReloadWorkerState& workerState()
 {
     static ReloadWorkerState* state = new ReloadWorkerState; // the worker may outlive static teardown
     return *state;
+}
+
+void markReloadEntered()
+{
+    ReloadWorkerState& state = workerState();
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        ++state.entered;
+    }
+    state.enteredChanged.notify_all();
 }
 
 // At process exit the thread of the last, finished pass is joined; a pass still running keeps
@@ -304,7 +321,7 @@ int CClientLogin::loginCloud(const QByteArray& name, const QByteArray& password,
 void CClientLogin::restartReloadWorker()
 {
     ReloadWorkerState& state = workerState();
-    std::lock_guard<std::mutex> lock(state.mutex);
+    std::unique_lock<std::mutex> lock(state.mutex);
     if (state.busy) {
         state.rerun = true;
         return;
@@ -315,7 +332,11 @@ void CClientLogin::restartReloadWorker()
     // The previous pass has finished its work; let its thread end before starting anew.
     state.worker->wait(-1);
     state.worker->init(&CClientLogin::reloadWorker, this);
+    const int before = state.entered;
     state.worker->start();
+    // Bounded: a pass that cannot get the list (someone holds it for long) must not hang the
+    // login; the list exports still wait for the pass once it holds the list.
+    state.enteredChanged.wait_for(lock, std::chrono::seconds(5), [&] { return state.entered != before; });
 }
 
 bool CClientLogin::stopReloadWorker(int timeoutMs)
@@ -353,10 +374,13 @@ void CClientLogin::reloadWorker(void* self)
 void CClientLogin::reloadUserData()
 {
     CClientContext* context = CClientContext::existing();
-    if (!context)
+    if (!context) {
+        markReloadEntered();
         return;
+    }
     {
         QMutexLocker lock(&context->deviceListMutex());
+        markReloadEntered();
         // A cloud account's devices are the account's list, in memory only: the device store
         // is not read from disk for it.
         if (accountKind() != AccountCloud) {

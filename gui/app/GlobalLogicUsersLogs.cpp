@@ -3,6 +3,7 @@
 #include "gui/app/ClientSettings.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/GlobalLogicParts.h"
+#include "gui/app/ProgramLog.h"
 
 #include <QDateTime>
 #include <QSettings>
@@ -16,17 +17,7 @@ namespace {
 Pelko_LogInfo operationRecord(int subType, long device, int channel, int count, const QByteArray& info,
                               size_t max)
 {
-    Pelko_LogInfo record;
-    std::memset(&record, 0, sizeof record);
-    const QDateTime now = QDateTime::currentDateTime();
-    record.LogType = 0;
-    record.SubLogType = subType;
-    record.Year = now.date().year();
-    record.Month = now.date().month();
-    record.Day = now.date().day();
-    record.Hour = now.time().hour();
-    record.Minute = now.time().minute();
-    record.Second = now.time().second();
+    Pelko_LogInfo record = operationLogRecord(subType);
     record.DeviceID = int32_t(device);
     record.ChannelID = channel;
     record.Count = count;

@@ -132,6 +132,25 @@ TEST_F(LoginTest, TheSameLoginAgainDoesNotReload)
     EXPECT_EQ(Pelko_Client_GetUserPower(Pelko_UserRight_PTZ), 0);
 }
 
+// A login returns once its reload holds the device list (or is already done): a device added right
+// after the login then waits for the reload instead of meeting the groups of nobody's store.
+TEST_F(LoginTest, ALoginReturnsWithItsReloadHoldingTheDeviceList)
+{
+    ASSERT_GT(Pelko_Client_AddUser("operator", "op", 0x3), 0);
+    for (int i = 0; i < 20; ++i) {
+        const bool admin = i % 2 == 0;
+        const int done = CClientLogin::instance()->finishedReloads();
+        ASSERT_EQ(Pelko_Client_UserLogin(admin ? "admin" : "operator", admin ? "plume" : "op", 0, nullptr),
+                  1);
+        QMutex& list = CClientContext::instance()->deviceListMutex();
+        const bool free = list.tryLock();
+        if (free)
+            list.unlock();
+        EXPECT_TRUE(!free || CClientLogin::instance()->finishedReloads() > done) << "login " << i;
+        ASSERT_TRUE(waitForReloads(i + 1));
+    }
+}
+
 TEST_F(LoginTest, AccountTypesOtherThanLocalAndCloud)
 {
     EXPECT_EQ(Pelko_Client_UserLogin("admin", "plume", 2, "cloud.invalid"), -25);

@@ -37,8 +37,9 @@ protected:
 
     void loginAdmin()
     {
+        const int reloads = reloadsSinceSetUp(); // the reload may end before the login returns
         ASSERT_EQ(Pelko_Client_UserLogin("admin", "plume", 0, nullptr), 1);
-        ASSERT_TRUE(waitForReloads(reloadsSinceSetUp() + 1));
+        ASSERT_TRUE(waitForReloads(reloads + 1));
     }
     // Adds a device of the logged-in user; its id, or 0.
     static int addDevice(const char* name, const char* address)
@@ -159,8 +160,9 @@ TEST_F(RecordedFilesLoginTest, WindowPlansAreWrittenThroughAndComeBackAtTheNextL
     CStorageManager::destroyInstance();
     RecordPlanEntry out{};
     ASSERT_GT(Pelko_Client_AddUser("operator", "op", 0x3), 0);
+    const int reloads = reloadsSinceSetUp(); // the reload may end before the login returns
     ASSERT_EQ(Pelko_Client_UserLogin("operator", "op", 0, nullptr), 1);
-    ASSERT_TRUE(waitForReloads(reloadsSinceSetUp() + 1));
+    ASSERT_TRUE(waitForReloads(reloads + 1));
     EXPECT_EQ(Pelko_Client_GetRecordPlan(4, &out), -1);
     // The user's next login brings the plan back.
     loginAdmin();

@@ -41,8 +41,9 @@ protected:
 
     void loginAdmin()
     {
+        const int reloads = reloadsSinceSetUp(); // the reload may end before the login returns
         ASSERT_EQ(Pelko_Client_UserLogin("admin", "plume", 0, nullptr), 1);
-        ASSERT_TRUE(waitForReloads(reloadsSinceSetUp() + 1));
+        ASSERT_TRUE(waitForReloads(reloads + 1));
     }
 
     static QString userDir() { return appDir() + QStringLiteral("/data/users/admin"); }

@@ -5,6 +5,7 @@
 #include "gui/app/AppVersionInfo.h"
 #include "gui/tarvo/TarvoProgram.h"
 #include "tests/gui/shell/ShellTest.h"
+#include "tests/support/GuiTestTools.h"
 #include "tests/support/QtTestClasses.h"
 
 #include <QApplication>
@@ -34,19 +35,6 @@ const char* const kWorld = R"({
   "cloudAccounts": [ { "name": "watcher", "password": "watch123", "devices": [ "a3f1c0de11220041" ] } ]
 })";
 
-bool copyTree(const QString& from, const QString& to)
-{
-    QDir source(from);
-    if (!source.exists() || !QDir().mkpath(to))
-        return false;
-    for (const QFileInfo& entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = to + QLatin1Char('/') + entry.fileName();
-        if (entry.isDir() ? !copyTree(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -60,7 +48,7 @@ int main(int argc, char** argv)
     QDir().mkpath(dir + "/tmp");
     setenv("TMPDIR", (dir + "/tmp").toLocal8Bit().constData(), 1);
     setenv("PELKO_WORLD", (dir + "/world.json").toLocal8Bit().constData(), 1);
-    if (!copyTree(QStringLiteral(PELKO_SKIN_DIR), dir + "/skin"))
+    if (!pelko::test::copyTree(QStringLiteral(PELKO_SKIN_DIR), dir + "/skin"))
         return 3;
 
     QApplication app(argc, argv);
