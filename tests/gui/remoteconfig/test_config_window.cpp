@@ -191,7 +191,8 @@ private slots:
         std::vector<char> record(65604, 7);
         feedRead(kDevice, 0, 67, record.data(), 65604, 1);
         QCOMPARE(order, (QList<QString>{"export", "update"}));
-        QCOMPARE(exported.at(0).at(3).value<char*>(), record.data());
+        // The very buffer, by address: the record is not a text.
+        QCOMPARE(static_cast<void*>(exported.at(0).at(3).value<char*>()), static_cast<void*>(record.data()));
         std::vector<char> search(4484, 0);
         feedRead(kDevice, 0, 20, search.data(), 4484, 1);
         QCOMPARE(wifi.count(), 1);

@@ -57,7 +57,8 @@ private slots:
         }
         QCOMPARE(reads->count(), 5);
         QCOMPARE(reads->at(0).at(0).toInt(), 45);
-        QCOMPARE(reads->at(0).at(1).value<char*>(), page.configBuffer());
+        QCOMPARE(static_cast<void*>(reads->at(0).at(1).value<char*>()),
+                 static_cast<void*>(page.configBuffer()));
         QCOMPARE(reads->at(0).at(2).toInt(), 2720);
         reads.reset(); // the spy is a receiver too
         QCOMPARE(page.getConfigReceivers(), 1);
