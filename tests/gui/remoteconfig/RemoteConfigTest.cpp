@@ -14,11 +14,11 @@ namespace rctest {
 
 namespace {
 
-// Exposes QObject::receivers of the window.
-class WindowProbe : public CDeviceConfigWidget
+// Reaches QObject::receivers (protected) through a member pointer, so the window is called as
+// what it is: casting it to a class it is not would be undefined.
+struct ReceiversAccess : QObject
 {
-public:
-    using QObject::receivers;
+    static constexpr int (QObject::*pointer)(const char*) const = &ReceiversAccess::receivers;
 };
 
 } // namespace
@@ -69,7 +69,8 @@ void CountingPage::onNotifySavedResult(int nType, int nResult)
 
 int windowReceivers(const char* signal)
 {
-    return static_cast<WindowProbe*>(window())->receivers(signal);
+    const QObject* w = window();
+    return (w->*ReceiversAccess::pointer)(signal);
 }
 
 void feedRead(long device, int channel, int type, const char* buffer, int length, int result)
