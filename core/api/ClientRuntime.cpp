@@ -3,6 +3,8 @@
 #include "core/api/AppThread.h"
 #include "core/api/ClientContext.h"
 #include "core/api/ClientLogin.h"
+#include "core/api/ConfigureHandle.h"
+#include "core/api/DevCtrlHandle.h"
 #include "core/api/SessionRegistry.h"
 #include "core/base/AppPaths.h"
 #include "core/engine/DeviceRuntime.h"
@@ -129,6 +131,10 @@ void ClientRuntime::tearDown()
     }
     dropRegistry();
     dropContext();
+    // The configuration and device-control handles are made on first use and the pump does not
+    // release them: they go with the runtime, or each Init/UnInit cycle would leave them behind.
+    CConfigureHandle::destroy();
+    CDevCtrlHandle::destroy();
 }
 
 CSessionRegistry* ClientRuntime::registry()
