@@ -17,6 +17,18 @@ QString CItemProcessbarDelegate::cellText(const QString& display, int perMille)
     return display;
 }
 
+QString CItemProcessbarDelegate::fittedText(const QString& display, int perMille, const QFontMetrics& metrics,
+                                            int width)
+{
+    const QString whole = cellText(display, perMille);
+    if (metrics.horizontalAdvance(whole) <= width)
+        return whole;
+    const QString percent = whole.mid(display.size());
+    return metrics.elidedText(display, Qt::ElideRight,
+                              std::max(0, width - metrics.horizontalAdvance(percent))) +
+           percent;
+}
+
 void CItemProcessbarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const
 {
@@ -38,7 +50,10 @@ void CItemProcessbarDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     painter->drawRect(r.left() + 2, r.top() + 2, int((r.width() - 5) * fraction), r.height() - 5);
     painter->setPen(Qt::black);
     painter->setFont(option.font);
-    painter->drawText(r, Qt::AlignCenter, cellText(index.data(Qt::DisplayRole).toString(), value));
+    // A narrow column shows the start of the text and the whole percentage, never a cut middle.
+    const QFontMetrics metrics(option.font);
+    painter->drawText(r, Qt::AlignCenter,
+                      fittedText(index.data(Qt::DisplayRole).toString(), value, metrics, r.width() - 4));
     painter->restore();
 }
 

@@ -4,6 +4,7 @@
 #include "gui/widgets/CItemProcessbarDelegate.h"
 #include "tests/gui/widgets/KitTest.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QStandardItemModel>
@@ -69,6 +70,21 @@ private slots:
         QFETCH(int, value);
         QFETCH(QString, text);
         QCOMPARE(CItemProcessbarDelegate::cellText(QStringLiteral("10Minutes 1.0MB"), value), text);
+    }
+
+    void aNarrowCellKeepsTheWholePercentage()
+    {
+        const QFontMetrics metrics(QApplication::font());
+        const QString display = QStringLiteral("10Minutes 85.9MB");
+        const QString whole = display + QStringLiteral("(37%)");
+        const int wide = metrics.horizontalAdvance(whole);
+        QCOMPARE(CItemProcessbarDelegate::fittedText(display, 370, metrics, wide), whole);
+        const QString narrow = CItemProcessbarDelegate::fittedText(display, 370, metrics, wide - 20);
+        QVERIFY2(narrow.endsWith(QStringLiteral("\u2026(37%)")), qPrintable(narrow));
+        QVERIFY2(narrow.startsWith(QStringLiteral("10M")), qPrintable(narrow));
+        QVERIFY(metrics.horizontalAdvance(narrow) <= wide - 20);
+        // Without a percentage only the text is cut.
+        QVERIFY(CItemProcessbarDelegate::fittedText(display, 0, metrics, wide - 60).endsWith(QChar(0x2026)));
     }
 
     void barReachesItsShareOfTheInnerWidth_data()
