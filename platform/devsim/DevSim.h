@@ -44,6 +44,18 @@ struct UserAccount
     std::string password;
     std::string group;   // the device's user group ("admin", "user")
     bool locked = false; // a locked account refuses every login
+    std::string memo;
+    std::vector<std::string> rights; // names from the device's right list
+    bool sharable = true;
+    uint8_t reserved = 0;
+};
+
+// A group of the device's own user database.
+struct UserGroup
+{
+    std::string name;
+    std::string memo;
+    std::vector<std::string> rights;
 };
 
 // The clips of one channel, by clip name (see Clip below).
@@ -77,6 +89,8 @@ struct Device
     bool reachable = true;  // its address answers from this computer
     bool lanVisible = true; // answers a LAN search (also when not reachable by address)
     std::vector<UserAccount> users;
+    std::vector<std::string> rights; // the device's right list, as its user database names them
+    std::vector<UserGroup> groups;
     std::vector<ChannelStreams> channels; // one per channel, analog first then digital
 
     int channelCount() const { return analogChannels + digitalChannels; }

@@ -809,8 +809,11 @@ Outcome World::getConfig(int session, int command, int channel, size_t requested
         if (channel < -1 || channel >= std::max(1, s.dev.channelCount()))
             return Outcome{Status::InvalidArgument, 0};
         auto it = s.configs.find({command, channel});
+        // A record the world file gives wins over the user database, as over every default.
         if (it != s.configs.end())
             *out = it->second;
+        else if (detail::isUserDatabaseCommand(command))
+            *out = detail::userDatabaseRecord(s.dev);
         else
             *out = detail::defaultConfigRecord(s, command, channel,
                                                std::min<size_t>(requestedSize, 16 * 1024 * 1024),
@@ -825,6 +828,17 @@ Outcome World::setConfig(int session, int command, int channel, const uint8_t* d
         if (channel < -1 || channel >= std::max(1, s.dev.channelCount()) || (!data && size) ||
             size > 16 * 1024 * 1024)
             return Outcome{Status::InvalidArgument, 0};
+        if (detail::isUserDatabaseCommand(command)) {
+            // The request as it arrived stays readable (configRecord), as every record a device is
+            // given does, but without its passwords; the database is what the change did with it.
+            s.configs[{command, channel}] = detail::requestWithoutPasswords(command, data, size);
+            const Outcome changed = detail::changeUserDatabase(s.dev, command, data, size);
+            if (changed.ok()) {
+                ++s.stats.configWrites;
+                d->addLogLocked(s, "SaveConfig", user, user + ":Config " + std::to_string(command));
+            }
+            return changed;
+        }
         s.configs[{command, channel}] = std::vector<uint8_t>(data, data + size);
         ++s.stats.configWrites;
         d->addLogLocked(s, "SaveConfig", user, user + ":Config " + std::to_string(command));

@@ -331,14 +331,38 @@ struct Reader
         if (dev.address.empty() && dev.cloudSerial.empty() && dev.uuid.empty())
             return fail("device " + dev.name + ": neither address nor cloud serial nor UUID");
         const QJsonArray users = o.value("users").toArray();
+        auto names = [](const QJsonValue& list) {
+            std::vector<std::string> out;
+            for (const QJsonValue& v : list.toArray())
+                out.push_back(v.toString().toStdString());
+            return out;
+        };
         for (const QJsonValue& v : users) {
             const QJsonObject u = v.toObject();
-            dev.users.push_back(UserAccount{
-                u.value("name").toString().toStdString(), u.value("password").toString().toStdString(),
-                u.value("group").toString("admin").toStdString(), u.value("locked").toBool(false)});
+            UserAccount account;
+            account.name = u.value("name").toString().toStdString();
+            account.password = u.value("password").toString().toStdString();
+            account.group = u.value("group").toString("admin").toStdString();
+            account.locked = u.value("locked").toBool(false);
+            account.memo = u.value("memo").toString().toStdString();
+            account.rights = names(u.value("rights"));
+            account.sharable = u.value("sharable").toBool(true);
+            dev.users.push_back(account);
         }
-        if (users.isEmpty())
-            dev.users.push_back(UserAccount{"admin", "", "admin", false});
+        if (users.isEmpty()) {
+            UserAccount admin;
+            admin.name = "admin";
+            admin.group = "admin";
+            dev.users.push_back(admin);
+        }
+        dev.rights = names(o.value("rights"));
+        for (const QJsonValue& v : o.value("groups").toArray()) {
+            const QJsonObject g = v.toObject();
+            dev.groups.push_back(UserGroup{g.value("name").toString().toStdString(),
+                                           g.value("memo").toString().toStdString(),
+                                           names(g.value("rights"))});
+        }
+        detail::completeUserDatabase(dev);
         d.clockOffset->store(int64_t(o.value("clockOffsetSeconds").toDouble(0)));
         d.delay = std::chrono::milliseconds(o.value("answerDelayMs").toInt(0));
         if (!clips(d, o) || !recordings(d, o) || !configs(d, o) || !logs(d, o))

@@ -35,6 +35,15 @@ struct DeviceState
 std::vector<uint8_t> defaultConfigRecord(const DeviceState& s, int command, int channel, size_t requestedSize,
                                          int64_t clock);
 
+// The device's own user database (WorldUsers.cpp): defaults for what the world file leaves out,
+// the whole database as the user-manager read answers it, and the changes of one user, password
+// or group.
+void completeUserDatabase(Device& dev);
+bool isUserDatabaseCommand(int command);
+std::vector<uint8_t> userDatabaseRecord(const Device& dev);
+Outcome changeUserDatabase(Device& dev, int command, const uint8_t* data, size_t size);
+std::vector<uint8_t> requestWithoutPasswords(int command, const uint8_t* data, size_t size);
+
 struct SessionState
 {
     int deviceId = 0;
