@@ -1,8 +1,23 @@
 #include "gui/app/InstanceGuard.h"
 
+#include <unistd.h>
+
 CInstanceGuard::CInstanceGuard(const QString& applicationName)
-    : m_semaphore(applicationName, 1, QSystemSemaphore::Open)
+    : m_semaphore(applicationName + QLatin1Char('@') + sessionScope(), 1, QSystemSemaphore::Open)
 {
+}
+
+QString CInstanceGuard::sessionScope()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty())
+        return runtime;
+    return QStringLiteral("uid-%1").arg(getuid());
+}
+
+QString CInstanceGuard::segmentKey()
+{
+    return QStringLiteral("SystemObject@") + sessionScope();
 }
 
 CInstanceGuard::~CInstanceGuard()

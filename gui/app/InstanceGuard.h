@@ -2,7 +2,8 @@
 // The single-instance guard: a system semaphore named after the program brackets the check, and a
 // one-byte shared-memory segment "SystemObject" marks a running instance for as long as it runs.
 // A segment left behind by an instance that was killed is cleared before the check, so it
-// refuses nobody.
+// refuses nobody. Both names carry the user's runtime directory: one program per user session,
+// so another user's instance (or a test run with a runtime directory of its own) refuses nobody.
 #include <QSharedMemory>
 #include <QString>
 #include <QSystemSemaphore>
@@ -20,7 +21,10 @@ public:
     void release();
     bool held() const { return m_held; }
 
-    static QString segmentKey() { return QStringLiteral("SystemObject"); }
+    // "SystemObject" in the calling user's session.
+    static QString segmentKey();
+    // The user's session: $XDG_RUNTIME_DIR, or the user's id when it is not set.
+    static QString sessionScope();
 
 private:
     QSystemSemaphore m_semaphore;

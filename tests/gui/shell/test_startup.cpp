@@ -29,6 +29,7 @@
 #include <QSharedMemory>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
@@ -170,6 +171,29 @@ private slots:
         QVERIFY(tarvo.waitForFinished());
         CInstanceGuard next(QStringLiteral("Tarvo"));
         QVERIFY(next.acquire());
+    }
+
+    // One program per user session: the mark of a session with another runtime directory (another
+    // user, or a test run of its own) refuses nobody here, while this session's does.
+    void anotherSessionsInstanceRefusesNobody()
+    {
+        const QByteArray own = qgetenv("XDG_RUNTIME_DIR");
+        QTemporaryDir otherSession;
+        QVERIFY(otherSession.isValid());
+        CInstanceGuard here(QStringLiteral("Tarvo"));
+        QVERIFY(here.acquire());
+        qputenv("XDG_RUNTIME_DIR", otherSession.path().toLocal8Bit());
+        {
+            CInstanceGuard there(QStringLiteral("Tarvo"));
+            const bool taken = there.acquire();
+            QVERIFY(taken);
+        }
+        if (own.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", own);
+        CInstanceGuard again(QStringLiteral("Tarvo"));
+        QVERIFY(!again.acquire());
     }
 
     void aSecondStartIsRefusedBeforeTheLibrary()
