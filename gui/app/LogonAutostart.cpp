@@ -83,7 +83,8 @@ EntryKeys readEntry(const QString& path)
 {
     QByteArray bytes;
     const QByteArray local = QFile::encodeName(path);
-    if (!pelko::xmlguard::readRegularFile(local.constData(), pelko::xmlguard::kSmallFileBytes, &bytes).loaded())
+    if (!pelko::xmlguard::readRegularFile(local.constData(), pelko::xmlguard::kSmallFileBytes, &bytes)
+             .loaded())
         return {};
     EntryKeys keys;
     keys.read = true;

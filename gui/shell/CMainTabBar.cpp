@@ -3,6 +3,7 @@
 #include "gui/app/AppDirectory.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/FuncWidgetManager.h"
+#include "gui/app/GlobalData.h"
 #include "gui/app/Skin.h"
 #include "gui/app/UserFolder.h"
 #include "gui/widgets/CMessageBox.h"

@@ -40,8 +40,8 @@ const QString kAutoStreamKey = QStringLiteral("Monitor/AutoStream");
 
 // The language names the form shows for the translation identifiers it knows.
 [[maybe_unused]] const char* const kLanguageNames[] = {
-    QT_TRANSLATE_NOOP("CSysBaseConfig", "SimpChinese"),   QT_TRANSLATE_NOOP("CSysBaseConfig", "Russian"),
-    QT_TRANSLATE_NOOP("CSysBaseConfig", "TradChinese"),   QT_TRANSLATE_NOOP("CSysBaseConfig", "Portugues(Br)"),
+    QT_TRANSLATE_NOOP("CSysBaseConfig", "SimpChinese"), QT_TRANSLATE_NOOP("CSysBaseConfig", "Russian"),
+    QT_TRANSLATE_NOOP("CSysBaseConfig", "TradChinese"), QT_TRANSLATE_NOOP("CSysBaseConfig", "Portugues(Br)"),
     QT_TRANSLATE_NOOP("CSysBaseConfig", "English"),
 };
 
@@ -126,7 +126,8 @@ CSysBaseConfig::CSysBaseConfig(QWidget* parent) : QWidget(parent)
     m_logDays->addItems({tr("30days"), tr("60days"), tr("90days")});
     m_alarmMaximum->addItems({tr("30000"), tr("60000"), tr("90000")});
     fillLanguages();
-    m_captureInterval->setValidator(new QIntValidator(kMinCaptureSeconds, kMaxCaptureSeconds, m_captureInterval));
+    m_captureInterval->setValidator(
+        new QIntValidator(kMinCaptureSeconds, kMaxCaptureSeconds, m_captureInterval));
     m_captureInterval->setEnabled(false);
 
     // The skin's style sheet styles these buttons by name.
@@ -138,7 +139,8 @@ CSysBaseConfig::CSysBaseConfig(QWidget* parent) : QWidget(parent)
     connect(m_default, &QToolButton::clicked, this, &CSysBaseConfig::onSettingDefault);
     connect(m_showWizardButton, &QToolButton::clicked, this, &CSysBaseConfig::onShowWizard);
     connect(m_downloadBrowse, &QToolButton::clicked, this, &CSysBaseConfig::onOpenDownloadFilePath);
-    connect(m_rememberPassword, &QCheckBox::stateChanged, this, &CSysBaseConfig::onCheckRememberPswStateChanged);
+    connect(m_rememberPassword, &QCheckBox::stateChanged, this,
+            &CSysBaseConfig::onCheckRememberPswStateChanged);
     connect(m_autoLogin, &QCheckBox::stateChanged, this, &CSysBaseConfig::onCheckAutoLoginStateChanged);
     connect(m_autoStart, &QCheckBox::stateChanged, this, &CSysBaseConfig::onCheckAutoStartAppStateChanged);
     connect(m_autoCapture, &QCheckBox::stateChanged, this, &CSysBaseConfig::onAutoCaptureStateChanged);
@@ -219,7 +221,8 @@ void CSysBaseConfig::buildForm()
     grid->addWidget(m_autoLogin, 6, 0);
     m_autoStart = checkBox(this, "checkBoxAutoStartApp", tr("Auto start application"));
     grid->addWidget(m_autoStart, 7, 0, 1, 3);
-    m_autoStream = checkBox(this, "checkBoxAutoSelectStream", tr("Auto Switching between Sub Stream and Main Stream"));
+    m_autoStream =
+        checkBox(this, "checkBoxAutoSelectStream", tr("Auto Switching between Sub Stream and Main Stream"));
     grid->addWidget(m_autoStream, 8, 0, 1, 7);
     m_resumePreview = checkBox(this, "checkBoxResumeLastPreviewStatus", tr("Resume the last preview status"));
     grid->addWidget(m_resumePreview, 9, 0, 1, 4);
@@ -372,9 +375,9 @@ void CSysBaseConfig::onApply()
         showMessage(tr("Success!"));
         return;
     }
-    const int answer =
-        CMessageBox::question(QApplication::activeWindow(), tr("Prompt"),
-                              tr("Do you want to restart this application immediately?"), tr("Yes"), tr("No"));
+    const int answer = CMessageBox::question(QApplication::activeWindow(), tr("Prompt"),
+                                             tr("Do you want to restart this application immediately?"),
+                                             tr("Yes"), tr("No"));
     if (answer == 0)
         restart(userName);
 }
@@ -433,8 +436,8 @@ void CSysBaseConfig::onSettingDefault()
     }
     const int chinese = m_language->findText(tr("SimpChinese"), Qt::MatchExactly | Qt::MatchCaseSensitive);
     m_language->setCurrentIndex(chinese >= 0 ? chinese : 0);
-    for (QCheckBox* box : {m_autoCapture, m_autoStart, m_resumePreview, m_autoStream, m_showWizard, m_autoLogin,
-                           m_rememberPassword})
+    for (QCheckBox* box : {m_autoCapture, m_autoStart, m_resumePreview, m_autoStream, m_showWizard,
+                           m_autoLogin, m_rememberPassword})
         box->setChecked(false);
     m_captureInterval->setText(QStringLiteral("60"));
     if (!written)

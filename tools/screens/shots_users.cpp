@@ -45,7 +45,8 @@ PELKO_SCREENS(users)
         page.setStyleSheet(sheet);
         page.resize(1200, 640);
         book.addWidget("settings-basic",
-                       "Client settings, Basic Config: the administrator's limits, folders and switches", &page);
+                       "Client settings, Basic Config: the administrator's limits, folders and switches",
+                       &page);
 
         CSysBaseConfig* form = page.basicConfig();
         form->languageBox()->setCurrentIndex(form->languageBox()->findData(QStringLiteral("SimpChinese")));
@@ -53,7 +54,8 @@ PELKO_SCREENS(users)
             CMessageBox::setAnswerHook(nullptr);
             ScreenBook::settle();
             book.addWidget("settings-restart-question",
-                           "Apply with another language: the question whether to restart now", box->boxFrame());
+                           "Apply with another language: the question whether to restart now",
+                           box->boxFrame());
             // "No": the language waits for the next start.
             box->textButtons().last()->click();
         });

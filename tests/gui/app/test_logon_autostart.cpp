@@ -137,7 +137,8 @@ TEST_F(LogonAutostartTest, InstallWritesAnEntryThatStartsThePathAndRemoveTakesAn
     file.close();
     EXPECT_TRUE(text.startsWith("[Desktop Entry]\n")) << text.constData();
     EXPECT_TRUE(text.contains("\nType=Application\n")) << text.constData();
-    EXPECT_TRUE(text.contains("\nExec=" + LogonAutostart::execValue(awkward).toUtf8() + "\n")) << text.constData();
+    EXPECT_TRUE(text.contains("\nExec=" + LogonAutostart::execValue(awkward).toUtf8() + "\n"))
+        << text.constData();
 
     ASSERT_TRUE(autostart.remove());
     EXPECT_FALSE(QFile::exists(entryFile()));

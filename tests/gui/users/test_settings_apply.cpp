@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
@@ -196,8 +197,8 @@ private slots:
         QStringList logged;
         static QStringList* sink = nullptr;
         sink = &logged;
-        const QtMessageHandler previous =
-            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { *sink << text; });
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { *sink << text; });
         {
             CSysBaseConfig form;
             form.show();
@@ -278,7 +279,8 @@ private slots:
         form.onApply();
         QCOMPARE(pagetest::toasts().last(), QStringLiteral("Success!"));
         QFile entry(autostartEntryPath());
-        QCOMPARE(autostartEntryPath(), qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart/") +
+        QCOMPARE(autostartEntryPath(), qEnvironmentVariable("XDG_CONFIG_HOME") +
+                                           QStringLiteral("/autostart/") +
                                            QCoreApplication::applicationName() + QStringLiteral(".desktop"));
         QVERIFY(entry.open(QIODevice::ReadOnly));
         const QByteArray text = entry.readAll();

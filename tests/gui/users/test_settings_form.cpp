@@ -6,11 +6,13 @@
 #include "gui/app/AutoCapture.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/FuncWidgetManager.h"
+#include "gui/app/GlobalLogic.h"
 #include "gui/app/LogonAutostart.h"
 #include "gui/app/SqlLogManager.h"
 #include "gui/users/CSysBaseConfig.h"
 #include "gui/users/CSystemConfigWidget.h"
 #include "gui/users/UserPages.h"
+#include "gui/widgets/Choosers.h"
 #include "tests/gui/users/SettingsTest.h"
 
 #include <QCheckBox>
@@ -134,8 +136,8 @@ private slots:
         QTest::addColumn<QStringList>("items");
         QTest::newRow("no folder") << QStringList() << QStringList{"English"};
         QTest::newRow("languages sorted without regard to case, Qt's own files left out")
-            << QStringList{"TradChinese.qm", "SimpChinese_Qt.qm", "Russian.qm", "readme.txt", "SimpChinese.qm",
-                           "aaa.qm"}
+            << QStringList{"TradChinese.qm", "SimpChinese_Qt.qm", "Russian.qm",
+                           "readme.txt",     "SimpChinese.qm",    "aaa.qm"}
             << QStringList{"aaa", "Russian", "SimpChinese", "TradChinese", "English"};
     }
 
@@ -170,11 +172,16 @@ private slots:
         QTest::addColumn<QVariant>("maximum");
         QTest::addColumn<QString>("daysShown");
         QTest::addColumn<QString>("maximumShown");
-        QTest::newRow("missing") << QVariant() << QVariant() << "30days" << "30000";
-        QTest::newRow("60 and 90000") << QVariant(60) << QVariant(90000) << "60days" << "90000";
-        QTest::newRow("90 and 60000") << QVariant(90) << QVariant(60000) << "90days" << "60000";
-        QTest::newRow("45 and 50000") << QVariant(45) << QVariant(50000) << "30days" << "30000";
-        QTest::newRow("texts") << QVariant("many") << QVariant("lots") << "30days" << "30000";
+        QTest::newRow("missing") << QVariant() << QVariant() << "30days"
+                                 << "30000";
+        QTest::newRow("60 and 90000") << QVariant(60) << QVariant(90000) << "60days"
+                                      << "90000";
+        QTest::newRow("90 and 60000") << QVariant(90) << QVariant(60000) << "90days"
+                                      << "60000";
+        QTest::newRow("45 and 50000") << QVariant(45) << QVariant(50000) << "30days"
+                                      << "30000";
+        QTest::newRow("texts") << QVariant("many") << QVariant("lots") << "30days"
+                               << "30000";
     }
 
     void storedLimitsShowAsTheirItemsAndOthersAsTheFirst()
@@ -232,12 +239,24 @@ private slots:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("click");
         QTest::addColumn<QString>("after");
-        QTest::newRow("checking autostart checks the other two") << "000" << "start" << "111";
-        QTest::newRow("unchecking remember unchecks both others") << "111" << "remember" << "000";
-        QTest::newRow("unchecking auto login unchecks only autostart") << "111" << "login" << "100";
-        QTest::newRow("checking remember changes nothing else") << "000" << "remember" << "100";
-        QTest::newRow("checking auto login changes nothing else") << "000" << "login" << "010";
-        QTest::newRow("unchecking autostart changes nothing else") << "111" << "start" << "110";
+        QTest::newRow("checking autostart checks the other two") << "000"
+                                                                 << "start"
+                                                                 << "111";
+        QTest::newRow("unchecking remember unchecks both others") << "111"
+                                                                  << "remember"
+                                                                  << "000";
+        QTest::newRow("unchecking auto login unchecks only autostart") << "111"
+                                                                       << "login"
+                                                                       << "100";
+        QTest::newRow("checking remember changes nothing else") << "000"
+                                                                << "remember"
+                                                                << "100";
+        QTest::newRow("checking auto login changes nothing else") << "000"
+                                                                  << "login"
+                                                                  << "010";
+        QTest::newRow("unchecking autostart changes nothing else") << "111"
+                                                                   << "start"
+                                                                   << "110";
     }
 
     void theLoginBoxesAreCoupled()
@@ -364,8 +383,8 @@ private slots:
         form.show();
         form.alarmList()->setMaxAlarmInfoNum(90000);
         CSqlLogManager::instance()->setLogSavingDays(90);
-        QCheckBox* boxes[] = {form.autoCaptureBox(),    form.autoStartBox(), form.resumePreviewBox(),
-                              form.autoStreamBox(),     form.showWizardBox(), form.autoLoginBox(),
+        QCheckBox* boxes[] = {form.autoCaptureBox(),     form.autoStartBox(),  form.resumePreviewBox(),
+                              form.autoStreamBox(),      form.showWizardBox(), form.autoLoginBox(),
                               form.rememberPasswordBox()};
         for (QCheckBox* box : boxes)
             QVERIFY2(box->isChecked(), qPrintable(box->text()));
