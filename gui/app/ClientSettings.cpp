@@ -428,7 +428,7 @@ void setMinimizeSize(int width, int height)
     cache().minimizeHeight = height;
 }
 
-void setSavePassword(bool on)
+bool setSavePassword(bool on)
 {
     QSettings s(clientSettingsPath(), QSettings::IniFormat);
     s.setValue(QStringLiteral("Login/savepassword"), on);
@@ -438,9 +438,10 @@ void setSavePassword(bool on)
     cache().savePassword = on;
     if (!on)
         cache().login.password.clear();
+    return s.status() == QSettings::NoError;
 }
 
-void setLoginInfo(const QString& userName, const QString& password, int accountType)
+bool setLoginInfo(const QString& userName, const QString& password, int accountType)
 {
     // Whether a password may be remembered is read from the file: setters do not load the cache.
     bool save = cache().savePassword;
@@ -455,6 +456,7 @@ void setLoginInfo(const QString& userName, const QString& password, int accountT
     s.setValue(QStringLiteral("Login/type"), accountType);
     s.sync();
     cache().login = sLoginInfo(userName, stored, accountType);
+    return s.status() == QSettings::NoError;
 }
 
 // ---- per-user record plan ----

@@ -82,7 +82,7 @@ bool setHasFrame(bool on);
 bool setWindowStatus(int status);
 bool setAutoLogin(bool on);
 // Switching "remember password" off also forgets the remembered password.
-void setSavePassword(bool on);
+bool setSavePassword(bool on);
 bool setShowWizard(bool on);
 bool setWizardWaitTime(int seconds);
 bool setAutoCapture(bool on);
@@ -100,7 +100,7 @@ bool setAlarmRecord(bool on);
 bool setPreRecordTime(int seconds);
 // Stores the login triple. The password must be the hex cipher text (or empty); anything else,
 // or any password while "remember password" is off, is stored as empty.
-void setLoginInfo(const QString& userName, const QString& password, int accountType);
+bool setLoginInfo(const QString& userName, const QString& password, int accountType);
 
 // The alarm switches as one copy, safe to take on any thread.
 struct AlarmSwitches

@@ -1,6 +1,7 @@
 #include "gui/app/FuncWidgetManager.h"
 
 #include "gui/app/AppVersionInfo.h"
+#include "gui/app/GlobalData.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/SearchDeviceThread.h"
 #include "gui/app/Skin.h"
@@ -256,6 +257,23 @@ void CFuncWidgetManager::setMonitorPageOpen(int index, bool open)
 bool CFuncWidgetManager::isMonitorPageOpen(int index) const
 {
     return index >= 0 && index < 4 && m_monitorOpen[index];
+}
+
+void CFuncWidgetManager::storeMonitorPages() const
+{
+    CGlobalData* data = CGlobalData::instance();
+    for (int index = 0; index < 4; ++index) {
+        const bool open = isMonitorPageOpen(index);
+        data->setMonitorPageOpen(index, open);
+        if (!open)
+            continue;
+        // The live-view page tells its own layout, when it is one that can.
+        QWidget* page = existingWidget(FuncWidget_Monitor1 + index);
+        int mode = 0;
+        if (page && page->metaObject()->indexOfMethod("getWindowMode()") >= 0 &&
+            QMetaObject::invokeMethod(page, "getWindowMode", Q_RETURN_ARG(int, mode)))
+            data->setMonitorPageWndMode(index, mode);
+    }
 }
 
 QThread* CFuncWidgetManager::searchThread()

@@ -86,6 +86,9 @@ public:
     int releaseMonitorPage(int id);
     void setMonitorPageOpen(int index, bool open);
     bool isMonitorPageOpen(int index) const;
+    // Copies into CGlobalData which live-view pages are open and the window count of each open one
+    // (what preview.xml is written from).
+    void storeMonitorPages() const;
 
     // The LAN search in the background; one search runs at a time, a request while one runs
     // stores its values for the next.

@@ -8,7 +8,6 @@ const std::vector<UnbuiltPage>& unbuiltPages()
         {6, "CDeviceManagerWidget", "Device Manager"},
         {7, "CPlaybackWidget", "Playback"},
         {8, "CRecordSettings", "Record Settings"},
-        {11, "CSystemConfigWidget", "System Config"},
         {15, "CUserManageWidget", "User Manager"},
         {35, "CBackupWidget", "Backup"},
         {36, "CDecCofingPanel", "Decoder"},

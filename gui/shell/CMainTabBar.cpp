@@ -473,20 +473,7 @@ void CMainTabBar::onClosed(QToolButton* btn)
 
 void CMainTabBar::storeMonitorPages()
 {
-    CFuncWidgetManager* manager = CFuncWidgetManager::instance();
-    CGlobalData* data = CGlobalData::instance();
-    for (int index = 0; index < 4; ++index) {
-        const bool open = manager->isMonitorPageOpen(index);
-        data->setMonitorPageOpen(index, open);
-        if (!open)
-            continue;
-        // The live-view page tells its own layout, when it is one that can.
-        QWidget* page = manager->existingWidget(FuncWidget_Monitor1 + index);
-        int mode = 0;
-        if (page && page->metaObject()->indexOfMethod("getWindowMode()") >= 0 &&
-            QMetaObject::invokeMethod(page, "getWindowMode", Q_RETURN_ARG(int, mode)))
-            data->setMonitorPageWndMode(index, mode);
-    }
+    CFuncWidgetManager::instance()->storeMonitorPages();
 }
 
 void CMainTabBar::onClose()

@@ -24,6 +24,7 @@
 #include "gui/shell/CMainTabBar.h"
 #include "gui/shell/CTarvoMainWidget.h"
 #include "gui/shell/CWizardDlg.h"
+#include "gui/users/UserPages.h"
 #include "gui/widgets/FancyMessageBox.h"
 #include "gui/widgets/KitEnvironment.h"
 
@@ -105,6 +106,7 @@ void registerAreaPages()
     registerTourConfigPage();
     CLogInfoWidget::registerPage();
     registerAlarmPages();
+    registerUserPages();
     CDeviceConfigWidget::registerPage();
 }
 

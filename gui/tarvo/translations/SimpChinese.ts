@@ -851,6 +851,29 @@
         </message>
     </context>
     <context>
+        <name>CSysBaseConfig</name>
+        <message>
+            <source>SimpChinese</source>
+            <translation>简体中文</translation>
+        </message>
+        <message>
+            <source>Russian</source>
+            <translation>俄语</translation>
+        </message>
+        <message>
+            <source>TradChinese</source>
+            <translation>繁体中文</translation>
+        </message>
+        <message>
+            <source>Portugues(Br)</source>
+            <translation>葡萄牙语(巴西)</translation>
+        </message>
+        <message>
+            <source>English</source>
+            <translation>英语</translation>
+        </message>
+    </context>
+    <context>
         <name>CSystemState</name>
         <message>
             <source>CPU State: </source>

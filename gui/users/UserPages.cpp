@@ -1,0 +1,11 @@
+#include "gui/users/UserPages.h"
+
+#include "gui/app/FuncWidgetManager.h"
+#include "gui/users/CSystemConfigWidget.h"
+
+void registerUserPages()
+{
+    // The page connects its own snapshot signal; the factory adds nothing.
+    CFuncWidgetManager::setPageCreator(FuncWidget_SystemConfig,
+                                       [](int) -> QWidget* { return new CSystemConfigWidget(nullptr); });
+}
