@@ -2,6 +2,7 @@
 // show and ask.
 #include "tests/support/PageTest.h"
 
+#include "gui/app/ClientSettings.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
 #include "gui/app/Skin.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QPointer>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
@@ -304,6 +306,26 @@ int run(int argc, char** argv, const Options& options)
     CGlobalLogic::releaseInstance();
     FancyMessageBox::releaseInstance();
     return failures == 0 ? 0 : 1;
+}
+
+QString userConfigPath()
+{
+    return userSettingsPath(QStringLiteral("admin"));
+}
+
+void setUserKey(const QString& key, const QVariant& value)
+{
+    QSettings settings(userConfigPath(), QSettings::IniFormat);
+    if (value.isValid())
+        settings.setValue(key, value);
+    else
+        settings.remove(key);
+    settings.sync();
+}
+
+QVariant userKey(const QString& key)
+{
+    return QSettings(userConfigPath(), QSettings::IniFormat).value(key);
 }
 
 } // namespace pagetest

@@ -147,6 +147,12 @@ LauncherLog& launcher();
 // from the test log.
 void reset();
 
+// The logged-in administrator's config.ini, one of its keys set (an invalid value removes it) and
+// read back from the file.
+QString userConfigPath();
+void setUserKey(const QString& key, const QVariant& value);
+QVariant userKey(const QString& key);
+
 // The arguments of a signal as the GUI thread receives them (tests/support/GuiTestTools.h).
 using GuiThreadSpy = pelko::test::GuiThreadSpy;
 

@@ -15,21 +15,6 @@ long lobby()
     return pagetest::device(QStringLiteral("Lobby"));
 }
 
-QString userConfigPath()
-{
-    return userSettingsPath(QStringLiteral("admin"));
-}
-
-void setUserKey(const QString& key, const QVariant& value)
-{
-    QSettings settings(userConfigPath(), QSettings::IniFormat);
-    if (value.isValid())
-        settings.setValue(key, value);
-    else
-        settings.remove(key);
-    settings.sync();
-}
-
 void feedAlarm(int type, int channel)
 {
     CGlobalLogic::onLibraryEvent(PELKO_EVENT_KIND_ALARM, type, lobby(), channel,

@@ -27,8 +27,8 @@ constexpr int kLobbyInWorld = 1;
 long lobby();
 
 // The logged-in administrator's config.ini, and one of its keys set (an invalid value removes it).
-QString userConfigPath();
-void setUserKey(const QString& key, const QVariant& value);
+using pagetest::setUserKey;
+using pagetest::userConfigPath;
 
 // An alarm of Lobby's channel delivered to the facade's callback as the library would, now.
 void feedAlarm(int type, int channel);

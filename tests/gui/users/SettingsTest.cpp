@@ -17,26 +17,6 @@ QString adminPassword()
     return QString::fromLatin1(pagetest::Options().adminPassword);
 }
 
-QString userConfigPath()
-{
-    return userSettingsPath(QStringLiteral("admin"));
-}
-
-void setUserKey(const QString& key, const QVariant& value)
-{
-    QSettings settings(userConfigPath(), QSettings::IniFormat);
-    if (value.isValid())
-        settings.setValue(key, value);
-    else
-        settings.remove(key);
-    settings.sync();
-}
-
-QVariant userKey(const QString& key)
-{
-    return QSettings(userConfigPath(), QSettings::IniFormat).value(key);
-}
-
 QVariant appKey(const QString& key)
 {
     return QSettings(clientSettingsPath(), QSettings::IniFormat).value(key);

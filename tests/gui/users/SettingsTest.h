@@ -17,9 +17,9 @@ namespace settingstest {
 QString adminPassword();
 
 // The logged-in administrator's config.ini, and one of its keys set (an invalid value removes it).
-QString userConfigPath();
-void setUserKey(const QString& key, const QVariant& value);
-QVariant userKey(const QString& key);
+using pagetest::setUserKey;
+using pagetest::userConfigPath;
+using pagetest::userKey;
 // A key of the application config.ini as the file has it (not the store's cache).
 QVariant appKey(const QString& key);
 // Sets keys of the application config.ini and makes the store read the file afresh.
