@@ -341,6 +341,7 @@ struct Reader
             dev.users.push_back(UserAccount{"admin", "", "admin", false});
         d.clockOffset->store(int64_t(o.value("clockOffsetSeconds").toDouble(0)));
         d.delay = std::chrono::milliseconds(o.value("answerDelayMs").toInt(0));
+        d.mailTestPasses = o.value("mailTestPasses").toBool(false);
         if (!clips(d, o) || !recordings(d, o) || !configs(d, o) || !logs(d, o))
             return false;
         *out = std::move(d);

@@ -28,12 +28,19 @@ struct DeviceState
     std::vector<std::shared_ptr<const Clip>> subClips;
     bool linksLost = false; // links were lost since the device last answered
     uint64_t rebootEpoch = 0;
+    bool mailTestPasses = false; // the device's mail server would take a test mail
 };
 
 // A configuration record the device was never given: its default for the configuration
 // library's commands (the device's own records: WorldConfigDefaults.cpp), else zeros.
 std::vector<uint8_t> defaultConfigRecord(const DeviceState& s, int command, int channel, size_t requestedSize,
                                          int64_t clock);
+// The network services' defaults (WorldNetwork.cpp); false for another command.
+bool fillNetworkRecord(const DeviceState& s, int command, std::vector<uint8_t>& r);
+// A mail test: answered by the device's "mailTestPasses", kept nowhere (it carries a password).
+bool isMailTest(int command);
+Outcome mailTestOutcome(const DeviceState& s);
+constexpr int kMailServerUnreachable = -11613;
 
 struct SessionState
 {
