@@ -825,8 +825,9 @@ Outcome World::setConfig(int session, int command, int channel, const uint8_t* d
         if (channel < -1 || channel >= std::max(1, s.dev.channelCount()) || (!data && size) ||
             size > 16 * 1024 * 1024)
             return Outcome{Status::InvalidArgument, 0};
-        if (detail::isMailTest(command))
-            return detail::mailTestOutcome(s);
+        Outcome mailTest;
+        if (detail::answerMailTest(s, command, data, size, &mailTest))
+            return mailTest;
         s.configs[{command, channel}] = std::vector<uint8_t>(data, data + size);
         ++s.stats.configWrites;
         d->addLogLocked(s, "SaveConfig", user, user + ":Config " + std::to_string(command));

@@ -29,6 +29,7 @@ struct DeviceState
     bool linksLost = false; // links were lost since the device last answered
     uint64_t rebootEpoch = 0;
     bool mailTestPasses = false; // the device's mail server would take a test mail
+    bool keepMailTests = false;  // tests read what a mail test sent
 };
 
 // A configuration record the device was never given: its default for the configuration
@@ -37,9 +38,9 @@ std::vector<uint8_t> defaultConfigRecord(const DeviceState& s, int command, int 
                                          int64_t clock);
 // The network services' defaults (WorldNetwork.cpp); false for another command.
 bool fillNetworkRecord(const DeviceState& s, int command, std::vector<uint8_t>& r);
-// A mail test: answered by the device's "mailTestPasses", kept nowhere (it carries a password).
-bool isMailTest(int command);
-Outcome mailTestOutcome(const DeviceState& s);
+// A mail test (false for another command): answered by the device's "mailTestPasses" and not
+// kept, as it carries a password, unless the device's "keepMailTests" asks for it (tests only).
+bool answerMailTest(DeviceState& s, int command, const uint8_t* data, size_t size, Outcome* out);
 constexpr int kMailServerUnreachable = -11613;
 
 struct SessionState

@@ -112,17 +112,15 @@ bool fillNetworkRecord(const DeviceState& s, int command, std::vector<uint8_t>& 
     }
 }
 
-bool isMailTest(int command)
+bool answerMailTest(DeviceState& s, int command, const uint8_t* data, size_t size, Outcome* out)
 {
-    return command == SENDRA_CMD_NET_SERVICE + netrecord::kServiceEmailTest;
-}
-
-Outcome mailTestOutcome(const DeviceState& s)
-{
+    if (command != SENDRA_CMD_NET_SERVICE + netrecord::kServiceEmailTest)
+        return false;
+    if (s.keepMailTests)
+        s.configs[{command, -1}] = std::vector<uint8_t>(data, data + size);
     // No mail leaves the world: the device's file says whether its server would have taken one.
-    if (s.mailTestPasses)
-        return Outcome{};
-    return Outcome{Status::Fault, kMailServerUnreachable};
+    *out = s.mailTestPasses ? Outcome{} : Outcome{Status::Fault, kMailServerUnreachable};
+    return true;
 }
 
 } // namespace devsim::detail
