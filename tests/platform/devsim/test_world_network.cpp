@@ -14,7 +14,8 @@ template <typename Record> Record read(int session, int service, size_t size = s
 {
     std::vector<uint8_t> bytes;
     Record r{};
-    EXPECT_TRUE(World::instance().getConfig(session, SENDRA_CMD_NET_SERVICE + service, -1, size, &bytes, 1000).ok());
+    EXPECT_TRUE(
+        World::instance().getConfig(session, SENDRA_CMD_NET_SERVICE + service, -1, size, &bytes, 1000).ok());
     EXPECT_EQ(bytes.size(), size);
     std::memcpy(&r, bytes.data(), std::min(sizeof r, bytes.size()));
     return r;
@@ -42,8 +43,8 @@ TEST(WorldNetwork, ServicesHaveTheDevicesOwnDefaults)
     EXPECT_STREQ(types.typeNames[1], "DynDNS");
     std::vector<uint8_t> entries;
     ASSERT_TRUE(World::instance()
-                    .getConfig(session, SENDRA_CMD_NET_SERVICE + kServiceDdnsEntries, -1, kDdnsEntriesSize, &entries,
-                               1000)
+                    .getConfig(session, SENDRA_CMD_NET_SERVICE + kServiceDdnsEntries, -1, kDdnsEntriesSize,
+                               &entries, 1000)
                     .ok());
     DdnsEntry first{};
     std::memcpy(&first, entries.data(), sizeof first);
@@ -85,7 +86,8 @@ TEST(WorldNetwork, TheMailTestFollowsTheWorldFileAndKeepsNothing)
     ASSERT_TRUE(World::instance().loadJson(json, {}, &error)) << error;
     const int again = loginTo("127.0.0.11", "admin", "secret");
     EXPECT_TRUE(World::instance().setConfig(again, command, -1, bytes, sizeof mail, 1000).ok());
-    EXPECT_EQ(World::instance().configRecord(1, command, -1), std::vector<uint8_t>(bytes, bytes + sizeof mail));
+    EXPECT_EQ(World::instance().configRecord(1, command, -1),
+              std::vector<uint8_t>(bytes, bytes + sizeof mail));
 }
 
 } // namespace

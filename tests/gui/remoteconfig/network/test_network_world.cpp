@@ -1,6 +1,7 @@
 // The network tab in the configuration window, bound to the demo world's recorder: what its pages
 // show of the device, and what their saves and the mail test do to it.
 #include "gui/app/FuncWidgetManager.h"
+#include "gui/app/GlobalLogic.h"
 #include "gui/remoteconfig/CDeviceConfigWidget.h"
 #include "gui/remoteconfig/network/CNetworkConfig.h"
 #include "gui/remoteconfig/network/NetworkPages.h"
@@ -230,6 +231,7 @@ private slots:
                     b->click();
             }
         });
+        pagetest::GuiThreadSpy connected(CGlobalLogic::instance(), &CGlobalLogic::deviceConnected);
         devsim::World::instance().failNextCall(kLobbyInWorld, -11400, devsim::Op::Config);
         tab()->okButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), kWait);
@@ -238,6 +240,30 @@ private slots:
         QCOMPARE(text, QString("Save Config") + "Success,Take effect affter reboot device" + "," +
                            "Whether to restart immediately?");
         QTRY_COMPARE_WITH_TIMEOUT(devsim::World::instance().stats(kLobbyInWorld).reboots, reboots + 1, kWait);
+        // Back before the next case.
+        QVERIFY(pagetest::waitUntil(
+            [&] {
+                for (const QVariantList& args : connected) {
+                    if (args.at(0).toLongLong() == lobby())
+                        return true;
+                }
+                return false;
+            },
+            kWait));
+    }
+
+    // A result that arrives after the window was bound to another device restarts the device the
+    // result came from.
+    void theRestartGoesToTheDeviceThatAnswered()
+    {
+        const int gateInWorld = 2;
+        QVERIFY(m_host->bind(pagetest::device("Gate"), -1));
+        const int lobbyReboots = devsim::World::instance().stats(kLobbyInWorld).reboots;
+        pagetest::answerNextBox("Yes");
+        m_host->window()->onDeviceConfigSaved(lobby(), -1, netrecord::kCodeNetCommon, -100);
+        QTRY_COMPARE_WITH_TIMEOUT(devsim::World::instance().stats(kLobbyInWorld).reboots, lobbyReboots + 1,
+                                  kWait);
+        QCOMPARE(devsim::World::instance().stats(gateInWorld).reboots, 0);
     }
 };
 
