@@ -199,6 +199,24 @@ private slots:
         QCOMPARE(QByteArray(saved.constData() + 336 + 66), QByteArray("second.example.net"));
     }
 
+    // A page that no panel function shows, hosted on its own: it reads through the window and
+    // gets the window's relays.
+    void aHostedPageReadsAndHearsTheWindow()
+    {
+        auto* das = m_host->host<CNetDASConfig>();
+        QVERIFY(confighost::ConfigPageHarness::waitLoaded(das, kWait));
+        QVERIFY(das->recordLoaded());
+        QCOMPARE(edit(das, "lineEditSerialNO")->text(), QString("LobbyNVR"));
+        auto* email = m_host->host<CNetEmailConfig>();
+        QVERIFY(confighost::ConfigPageHarness::waitLoaded(email, kWait));
+        emit m_host->window()->updateNetEmailTestResult(lobby(), -1, 1);
+        QCOMPARE(email->findChild<QLabel*>("labelStatus")->text(), QString("Test Success!"));
+        QCOMPARE(confighost::ConfigPageHarness::connectRelays(m_host->window(), email), 0); // made once
+        m_host->window()->onReturnMainPanel();
+        delete das;
+        delete email;
+    }
+
     void aDasReadThatTimesOutSaysSo()
     {
         QVERIFY(showTab<CNetTCPIPConfig>(CNetworkConfig::RowTCPIP));
