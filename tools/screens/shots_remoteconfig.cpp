@@ -63,16 +63,9 @@ long lobbyDevice()
 }
 
 // Binds as a tree click does and waits for the ability answer.
-void bind(CDeviceConfigWidget* window, long device, int channel)
+void bind(long device, int channel)
 {
-    bool answered = false;
-    QObject context;
-    QObject::connect(window, &CDeviceConfigWidget::updateConfig, &context,
-                     [&](int type, long d, int c, char*) {
-                         answered = answered || (type == 0 && d == device && c == channel);
-                     });
-    emit window->bindDeviceChannel(device, channel);
-    settleUntil([&] { return answered; }, 5000);
+    confighost::ConfigPageHarness().bind(device, channel, 5000);
 }
 
 // The network tab of the bound device: one picture per tab, each loaded from the device, and the
@@ -139,18 +132,18 @@ PELKO_SCREENS(remoteconfig)
         window->setStyleSheet(sheet);
         window->resize(1200, 640);
         window->show();
-        bind(window, lobby, -1);
+        bind(lobby, -1);
         book.addWidget(
             "remoteconfig-panel-device",
             "Device configuration: the main panel for the whole Lobby NVR after its ability answer", window);
-        bind(window, lobby, 0);
+        bind(lobby, 0);
         book.addWidget("remoteconfig-panel-channel",
                        "The main panel for Lobby NVR's first channel: the per-channel functions", window);
         window->onUpdateDeviceDisconnectStatus(lobby, 0);
         book.addWidget("remoteconfig-panel-offline",
                        "The bound device went offline: nothing is bound, the button groups are disabled",
                        window);
-        bind(window, lobby, -1);
+        bind(lobby, -1);
         networkShots(book, window);
         CMessageBox::setAnswerHook([&book](CMessageBox* box) {
             CMessageBox::setAnswerHook(nullptr);
