@@ -103,8 +103,23 @@ QString CConfigPageBase::savedResultText(int type, int result)
 
 void CConfigPageBase::onUpdateConfig(int nType, long, int, char*)
 {
-    if (nType == m_configType)
-        setEnabled(true);
+    if (nType != m_configType)
+        return;
+    m_recordLoaded = true;
+    setEnabled(true);
+}
+
+QString CConfigPageBase::notLoadedText()
+{
+    return tr("The device's settings have not been read; nothing was saved");
+}
+
+bool CConfigPageBase::refuseUntilLoaded()
+{
+    if (m_recordLoaded)
+        return false;
+    showMessage(notLoadedText());
+    return true;
 }
 
 void CConfigPageBase::onSaveConfig()
@@ -116,6 +131,7 @@ void CConfigPageBase::onNotifyUpdateResult(int nType, int nResult)
 {
     if (nType != m_configType)
         return;
+    m_recordLoaded = false;
     setEnabled(true);
     showMessage(updateResultText(nType, nResult));
 }
@@ -136,6 +152,7 @@ void CConfigPageBase::showEvent(QShowEvent* event)
     if (m_configType == 0)
         emit hideLoading();
     connectToWindow();
+    m_recordLoaded = false;
     emit getConfig(m_configType, m_buffer, m_length);
 }
 

@@ -56,6 +56,14 @@ public:
         *record = reinterpret_cast<Record*>(buffer);
     }
 
+    // True once the device's record is in the buffer: false from each read request until its
+    // answer, and after a failed read (the buffer then holds zeros, not the device's settings).
+    bool recordLoaded() const { return m_recordLoaded; }
+    // A save or test of a page whose record has not arrived would send what is not the device's:
+    // shows the toast and returns true when the record is not loaded.
+    bool refuseUntilLoaded();
+    static QString notLoadedText();
+
     int configType() const { return m_configType; }
     char* configBuffer() const { return m_buffer; }
     int configLength() const { return m_length; }
@@ -88,6 +96,7 @@ private:
     int m_configType = 0;
     char* m_buffer = nullptr;
     int m_length = 0;
+    bool m_recordLoaded = false;
 };
 
 // The four bytes of an IPv4 field in reverse order (its own inverse): records keep the first

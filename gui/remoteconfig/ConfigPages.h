@@ -4,6 +4,7 @@
 // whose forms are not in this build say so on their face, and their Return button goes back to
 // the main panel.
 #include "gui/remoteconfig/CConfigPageBase.h"
+#include "gui/remoteconfig/network/CNetworkConfig.h"
 
 #include <QString>
 
@@ -28,21 +29,6 @@ signals:
 private:
     QString m_className;
     QPushButton* m_return = nullptr;
-};
-
-class CNetworkConfig : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CNetworkConfig(QWidget* parent);
-
-signals:
-    void emitSearchWifiDevices(char* buffer);
-    void emitclearPhoneInfoNum(int type, char* buffer, int length);
-    void getSeviceWifiDevices(char* buffer);
-    void updateNetPMSClearPhoneInfoNum(int result);
-    void updateNetEmailTestResult(long device, int channel, int result);
 };
 
 class CEncodeConfig : public CUnbuiltConfigPage

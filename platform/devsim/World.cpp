@@ -839,6 +839,9 @@ Outcome World::setConfig(int session, int command, int channel, const uint8_t* d
             }
             return changed;
         }
+        Outcome mailTest;
+        if (detail::answerMailTest(s, command, data, size, &mailTest))
+            return mailTest;
         s.configs[{command, channel}] = std::vector<uint8_t>(data, data + size);
         ++s.stats.configWrites;
         d->addLogLocked(s, "SaveConfig", user, user + ":Config " + std::to_string(command));

@@ -190,6 +190,7 @@ std::vector<uint8_t> defaultConfigRecord(const DeviceState& s, int command, int 
         }
         break;
     default:
+        fillNetworkRecord(s, command, r);
         break;
     }
     (void)channel;

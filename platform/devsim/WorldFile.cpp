@@ -365,6 +365,8 @@ struct Reader
         detail::completeUserDatabase(dev);
         d.clockOffset->store(int64_t(o.value("clockOffsetSeconds").toDouble(0)));
         d.delay = std::chrono::milliseconds(o.value("answerDelayMs").toInt(0));
+        d.mailTestPasses = o.value("mailTestPasses").toBool(false);
+        d.keepMailTests = o.value("keepMailTests").toBool(false);
         if (!clips(d, o) || !recordings(d, o) || !configs(d, o) || !logs(d, o))
             return false;
         *out = std::move(d);

@@ -28,12 +28,20 @@ struct DeviceState
     std::vector<std::shared_ptr<const Clip>> subClips;
     bool linksLost = false; // links were lost since the device last answered
     uint64_t rebootEpoch = 0;
+    bool mailTestPasses = false; // the device's mail server would take a test mail
+    bool keepMailTests = false;  // tests read what a mail test sent
 };
 
 // A configuration record the device was never given: its default for the configuration
 // library's commands (the device's own records: WorldConfigDefaults.cpp), else zeros.
 std::vector<uint8_t> defaultConfigRecord(const DeviceState& s, int command, int channel, size_t requestedSize,
                                          int64_t clock);
+// The network services' defaults (WorldNetwork.cpp); false for another command.
+bool fillNetworkRecord(const DeviceState& s, int command, std::vector<uint8_t>& r);
+// A mail test (false for another command): answered by the device's "mailTestPasses" and not
+// kept, as it carries a password, unless the device's "keepMailTests" asks for it (tests only).
+bool answerMailTest(DeviceState& s, int command, const uint8_t* data, size_t size, Outcome* out);
+constexpr int kMailServerUnreachable = -11613;
 
 // The device's own user database (WorldUsers.cpp): defaults for what the world file leaves out,
 // the whole database as the user-manager read answers it, and the changes of one user, password

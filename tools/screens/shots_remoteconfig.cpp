@@ -1,18 +1,26 @@
 // Pictures of the device configuration window on the demo world: its main panel for the whole
 // "Lobby NVR" and for its first channel after the ability answer, the panel after the bound
-// device went offline, and the reboot prompt of a save that takes effect after a reboot.
+// device went offline, the network tab's pages, and the reboot prompt of a save that takes effect
+// after a reboot.
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
 #include "gui/remoteconfig/CDeviceConfigPanel.h"
 #include "gui/remoteconfig/CDeviceConfigWidget.h"
+#include "gui/remoteconfig/network/CNetworkConfig.h"
+#include "gui/remoteconfig/network/NetworkPages.h"
 #include "gui/widgets/CMessageBox.h"
+#include "tests/support/ConfigPageHarness.h"
 #include "tools/screens/ScreenBook.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -55,16 +63,42 @@ long lobbyDevice()
 }
 
 // Binds as a tree click does and waits for the ability answer.
-void bind(CDeviceConfigWidget* window, long device, int channel)
+void bind(long device, int channel)
 {
-    bool answered = false;
-    QObject context;
-    QObject::connect(window, &CDeviceConfigWidget::updateConfig, &context,
-                     [&](int type, long d, int c, char*) {
-                         answered = answered || (type == 0 && d == device && c == channel);
-                     });
-    emit window->bindDeviceChannel(device, channel);
-    settleUntil([&] { return answered; }, 5000);
+    confighost::ConfigPageHarness().bind(device, channel, 5000);
+}
+
+// The network tab of the bound device: one picture per tab, each loaded from the device, and the
+// e-mail tab after a mail test.
+void networkShots(ScreenBook& book, CDeviceConfigWidget* window)
+{
+    window->onFunctionSelected(17);
+    auto* network = qobject_cast<CNetworkConfig*>(window->currentPage());
+    if (!network)
+        return;
+    QTabWidget* tabs = network->tabs();
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        auto* page = qobject_cast<CConfigPageBase*>(tabs->currentWidget());
+        confighost::ConfigPageHarness::waitLoaded(page, 5000);
+        const QString name = tabs->tabText(i).toLower().remove(QLatin1Char('/'));
+        book.addWidget("remoteconfig-network-" + name,
+                       "Network tab, " + tabs->tabText(i) +
+                           ": the Lobby NVR's settings as the device sent them",
+                       window);
+    }
+    auto* email = qobject_cast<CNetEmailConfig*>(network->page(CNetworkConfig::RowEmail));
+    if (email) {
+        tabs->setCurrentWidget(email);
+        confighost::ConfigPageHarness::waitLoaded(email, 5000);
+        email->findChild<QCheckBox*>("checkBoxEnable")->setChecked(true);
+        email->findChild<QPushButton*>("pushButtonTest")->click();
+        auto* status = email->findChild<QLabel*>("labelStatus");
+        settleUntil([&] { return status->text() != QLatin1String("Checking..."); }, 5000);
+        book.addWidget("remoteconfig-network-email-tested",
+                       "Network tab, Email: the device's answer to a mail test", window);
+    }
+    window->onReturnMainPanel();
 }
 
 } // namespace
@@ -98,18 +132,19 @@ PELKO_SCREENS(remoteconfig)
         window->setStyleSheet(sheet);
         window->resize(1200, 640);
         window->show();
-        bind(window, lobby, -1);
+        bind(lobby, -1);
         book.addWidget(
             "remoteconfig-panel-device",
             "Device configuration: the main panel for the whole Lobby NVR after its ability answer", window);
-        bind(window, lobby, 0);
+        bind(lobby, 0);
         book.addWidget("remoteconfig-panel-channel",
                        "The main panel for Lobby NVR's first channel: the per-channel functions", window);
         window->onUpdateDeviceDisconnectStatus(lobby, 0);
         book.addWidget("remoteconfig-panel-offline",
                        "The bound device went offline: nothing is bound, the button groups are disabled",
                        window);
-        bind(window, lobby, -1);
+        bind(lobby, -1);
+        networkShots(book, window);
         CMessageBox::setAnswerHook([&book](CMessageBox* box) {
             CMessageBox::setAnswerHook(nullptr);
             ScreenBook::settle();

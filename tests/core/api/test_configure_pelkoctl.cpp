@@ -121,6 +121,7 @@ QString worldJson()
     configs += QStringLiteral(R"({ "command": 224, "channel": -1, "hex": "02000000" })");
     return QStringLiteral(R"({ "settings": { "failDelayMs": 30 }, "devices": [
         { "id": 1, "name": "Cfg", "address": "127.0.0.91", "analogChannels": 1, "firmware": "V9.9.9",
+          "mailTestPasses": true, "keepMailTests": true,
           "cloudSerial": "c0ffee0000000091", "mac": "00:12:31:c0:00:91",
           "users": [ { "name": "admin", "password": "cfg-pw" } ], "configs": [ %1 ] },
         { "id": 2, "name": "Two", "address": "127.0.0.92", "analogChannels": 2,

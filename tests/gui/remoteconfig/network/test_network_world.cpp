@@ -1,0 +1,289 @@
+// The network tab in the configuration window, bound to the demo world's recorder: what its pages
+// show of the device, and what their saves and the mail test do to it.
+#include "gui/app/FuncWidgetManager.h"
+#include "gui/app/GlobalLogic.h"
+#include "gui/remoteconfig/CDeviceConfigWidget.h"
+#include "gui/remoteconfig/network/CNetworkConfig.h"
+#include "gui/remoteconfig/network/NetworkPages.h"
+#include "gui/widgets/CMessageBox.h"
+#include "platform/configrecords/Network.h"
+#include "platform/devsim/DevSim.h"
+#include "platform/sendra/SendraWire.h"
+#include "tests/support/ConfigPageHarness.h"
+#include "tests/support/PageTest.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kWait = 10000;
+constexpr int kLobbyInWorld = 1;
+
+long lobby()
+{
+    return pagetest::device("Lobby");
+}
+
+QLineEdit* edit(QWidget* page, const char* name)
+{
+    return page->findChild<QLineEdit*>(name);
+}
+
+// The device's stored record of a net service; empty when it was never saved.
+std::vector<uint8_t> stored(int command)
+{
+    return devsim::World::instance().configRecord(kLobbyInWorld, command, -1);
+}
+
+} // namespace
+
+class TestNetworkWorld : public QObject
+{
+    Q_OBJECT
+
+private:
+    confighost::ConfigPageHarness* m_host = nullptr;
+
+    // The network tab of the bound device in front, its tab of the row shown and loaded.
+    template <typename Page> Page* showTab(int row)
+    {
+        auto* tab = qobject_cast<CNetworkConfig*>(m_host->showFunction(17));
+        if (!tab)
+            return nullptr;
+        auto* page = qobject_cast<Page*>(tab->page(row));
+        if (!page) {
+            qWarning("no page in row %d", row);
+            return nullptr;
+        }
+        tab->tabs()->setCurrentWidget(page);
+        if (!confighost::ConfigPageHarness::waitLoaded(page, kWait) || !page->recordLoaded()) {
+            qWarning("row %d: enabled %d loaded %d", row, page->isEnabled(), page->recordLoaded());
+            return nullptr;
+        }
+        return page;
+    }
+    CNetworkConfig* tab() const { return qobject_cast<CNetworkConfig*>(m_host->window()->page(17)); }
+    bool toastShown(const QString& text)
+    {
+        return pagetest::waitUntil([&] { return pagetest::toasts().contains(text); }, kWait);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_host = new confighost::ConfigPageHarness;
+        QVERIFY(m_host->bind(lobby(), -1));
+    }
+    void init() { pagetest::reset(); }
+    void cleanupTestCase()
+    {
+        delete m_host;
+        confighost::ConfigPageHarness::dropWindow();
+        CFuncWidgetManager::releaseInstance();
+    }
+
+    void theRecordersNetworkIsShown()
+    {
+        auto* tcpip = showTab<CNetTCPIPConfig>(CNetworkConfig::RowTCPIP);
+        QVERIFY(tcpip);
+        QStringList titles;
+        for (int i = 0; i < tab()->tabs()->count(); ++i)
+            titles << tab()->tabs()->tabText(i);
+        QCOMPARE(titles, (QStringList{"TCP/IP", "DAS", "Cloud", "Email", "FTP", "DDNS", "PPPOE", "RTSP"}));
+        QCOMPARE(edit(tcpip, "lineEditIP")->text(), QString("127.0.0.11"));
+        QCOMPARE(edit(tcpip, "lineEditTCPPort")->text(), QString("34567"));
+        QCOMPARE(edit(tcpip, "lineEditHttpPort")->text(), QString("80"));
+        QCOMPARE(edit(tcpip, "lineEditOnvifPort")->text(), QString("8899"));
+        QCOMPARE(edit(tcpip, "lineEditMAC")->text(), QString("00:12:31:a0:00:01"));
+        auto* rtsp = showTab<CNetRTSPConfig>(CNetworkConfig::RowRTSP);
+        QVERIFY(rtsp);
+        QCOMPARE(edit(rtsp, "lineEditPort")->text(), QString("554"));
+        auto* cloud = showTab<CNetQuorCloudConfig>(CNetworkConfig::RowCloud);
+        QVERIFY(cloud);
+        QCOMPARE(edit(cloud, "lineEditMTU")->text(), QString("1500"));
+    }
+
+    void aSavedGatewayIsReadBack()
+    {
+        auto* tcpip = showTab<CNetTCPIPConfig>(CNetworkConfig::RowTCPIP);
+        QVERIFY(tcpip);
+        edit(tcpip, "lineEditGateway")->setText("127.0.0.254");
+        tab()->applyButton()->click();
+        QVERIFY(toastShown("TCP/IP Save Config Success"));
+        edit(tcpip, "lineEditGateway")->setText("127.0.0.9");
+        tcpip = showTab<CNetTCPIPConfig>(CNetworkConfig::RowTCPIP);
+        QVERIFY(tcpip);
+        QCOMPARE(edit(tcpip, "lineEditGateway")->text(), QString("127.0.0.254"));
+    }
+
+    void anRtspSaveReachesTheRtspServiceOnly()
+    {
+        auto* tcpip = showTab<CNetTCPIPConfig>(CNetworkConfig::RowTCPIP);
+        QVERIFY(tcpip);
+        const std::vector<uint8_t> common = stored(SENDRA_CMD_NET_COMMON);
+        edit(tcpip, "lineEditIP")->setText("127.0.0.99"); // not saved
+        auto* rtsp = showTab<CNetRTSPConfig>(CNetworkConfig::RowRTSP);
+        QVERIFY(rtsp);
+        edit(rtsp, "lineEditPort")->setText("8554");
+        tab()->applyButton()->click();
+        QVERIFY(toastShown("RTSP Save Config Success"));
+        const std::vector<uint8_t> service = stored(SENDRA_CMD_NET_SERVICE + netrecord::kServiceRtsp);
+        QCOMPARE(int(service.size()), int(netrecord::kRtspBlockSize));
+        int32_t port = 0;
+        std::memcpy(&port, service.data() + 72, 4);
+        QCOMPARE(port, 8554);
+        QVERIFY(stored(SENDRA_CMD_NET_COMMON) == common);
+        rtsp = showTab<CNetRTSPConfig>(CNetworkConfig::RowRTSP);
+        QCOMPARE(edit(rtsp, "lineEditPort")->text(), QString("8554"));
+    }
+
+    void theMailTestAsksTheDevice()
+    {
+        auto* email = showTab<CNetEmailConfig>(CNetworkConfig::RowEmail);
+        QVERIFY(email);
+        auto* status = email->findChild<QLabel*>("labelStatus");
+        auto* test = email->findChild<QPushButton*>("pushButtonTest");
+        QCheckBox* enable = email->findChild<QCheckBox*>("checkBoxEnable");
+        enable->setChecked(true);
+        edit(email, "lineEditPassword")->setText("mail-secret");
+        test->click();
+        QCOMPARE(status->text(), QString("Checking..."));
+        QVERIFY(!test->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(status->text(), QString("Test Success!"), kWait);
+        QVERIFY(test->isEnabled());
+        QCOMPARE(email->pendingTests(), 0);
+        for (const QString& shown : pagetest::toasts().all())
+            QVERIFY2(!shown.contains("Save Config"), qPrintable(shown));
+        // The test is kept nowhere, and is no save.
+        QVERIFY(stored(SENDRA_CMD_NET_SERVICE + netrecord::kServiceEmailTest).empty());
+        QVERIFY(stored(SENDRA_CMD_NET_SERVICE + netrecord::kServiceEmail).empty());
+
+        // The camera's mail server takes no test mail.
+        QVERIFY(m_host->bind(pagetest::device("Gate"), -1));
+        email = showTab<CNetEmailConfig>(CNetworkConfig::RowEmail);
+        QVERIFY(email);
+        email->findChild<QCheckBox*>("checkBoxEnable")->setChecked(true);
+        email->findChild<QPushButton*>("pushButtonTest")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(email->findChild<QLabel*>("labelStatus")->text(),
+                                  QString("Connect Server Failed!"), kWait);
+        QVERIFY(m_host->bind(lobby(), -1));
+    }
+
+    void aDdnsSaveChangesTheShownEntryOnly()
+    {
+        auto* ddns = showTab<CNetDDNSConfig>(CNetworkConfig::RowDDNS);
+        QVERIFY(ddns);
+        auto* types = ddns->findChild<QComboBox*>("comboBoxDDNSType");
+        QCOMPARE(types->count(), 3);
+        const QByteArray loaded(ddns->configBuffer() + netrecord::kDdnsEntriesOffset,
+                                int(netrecord::kDdnsEntriesSize));
+        types->setCurrentIndex(1);
+        edit(ddns, "lineEditDomain")->setText("second.example.net");
+        tab()->applyButton()->click();
+        QVERIFY(toastShown("DDNS Save Config Success"));
+        const std::vector<uint8_t> entries = stored(SENDRA_CMD_NET_SERVICE + netrecord::kServiceDdnsEntries);
+        QCOMPARE(int(entries.size()), int(netrecord::kDdnsEntriesSize));
+        const QByteArray saved(reinterpret_cast<const char*>(entries.data()), int(entries.size()));
+        for (int at = 0; at < saved.size(); ++at) {
+            if (saved[at] != loaded[at])
+                QVERIFY2(at >= 336 && at < 672, qPrintable(QString("byte %1 of the entries").arg(at)));
+        }
+        QCOMPARE(QByteArray(saved.constData() + 336 + 66), QByteArray("second.example.net"));
+    }
+
+    // A page that no panel function shows, hosted on its own: it reads through the window and
+    // gets the window's relays.
+    void aHostedPageReadsAndHearsTheWindow()
+    {
+        auto* das = m_host->host<CNetDASConfig>();
+        QVERIFY(confighost::ConfigPageHarness::waitLoaded(das, kWait));
+        QVERIFY(das->recordLoaded());
+        QCOMPARE(edit(das, "lineEditSerialNO")->text(), QString("LobbyNVR"));
+        auto* email = m_host->host<CNetEmailConfig>();
+        QVERIFY(confighost::ConfigPageHarness::waitLoaded(email, kWait));
+        emit m_host->window()->updateNetEmailTestResult(lobby(), -1, 1);
+        QCOMPARE(email->findChild<QLabel*>("labelStatus")->text(), QString("Test Success!"));
+        QCOMPARE(confighost::ConfigPageHarness::connectRelays(m_host->window(), email), 0); // made once
+        m_host->window()->onReturnMainPanel();
+        delete das;
+        delete email;
+    }
+
+    void aDasReadThatTimesOutSaysSo()
+    {
+        QVERIFY(showTab<CNetTCPIPConfig>(CNetworkConfig::RowTCPIP));
+        devsim::World::instance().failNextCall(kLobbyInWorld, -10005, devsim::Op::Config);
+        auto* das = qobject_cast<CNetDASConfig*>(tab()->page(CNetworkConfig::RowDAS));
+        QVERIFY(das);
+        tab()->tabs()->setCurrentWidget(das);
+        QVERIFY(toastShown("DAS Get Config Timeout"));
+        QVERIFY(das->isEnabled());
+        QVERIFY(!das->recordLoaded());
+        tab()->applyButton()->click(); // zeros are not the device's settings
+        QCOMPARE(pagetest::toasts().last(), CConfigPageBase::notLoadedText());
+        QVERIFY(stored(SENDRA_CMD_NET_SERVICE + netrecord::kServiceDas).empty());
+    }
+
+    // Last: the recorder restarts.
+    void aSaveNeedingARestartAsksAndRestarts()
+    {
+        auto* tcpip = showTab<CNetTCPIPConfig>(CNetworkConfig::RowTCPIP);
+        QVERIFY(tcpip);
+        const int reboots = devsim::World::instance().stats(kLobbyInWorld).reboots;
+        QString title;
+        QString text;
+        CMessageBox::setAnswerHook([&](CMessageBox* box) {
+            CMessageBox::setAnswerHook(nullptr);
+            title = box->windowTitle();
+            text = box->textLabel()->text();
+            for (QAbstractButton* b : box->textButtons()) {
+                if (b->text() == QLatin1String("Yes"))
+                    b->click();
+            }
+        });
+        pagetest::GuiThreadSpy connected(CGlobalLogic::instance(), &CGlobalLogic::deviceConnected);
+        devsim::World::instance().failNextCall(kLobbyInWorld, -11400, devsim::Op::Config);
+        tab()->okButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), kWait);
+        CMessageBox::setAnswerHook(nullptr);
+        QCOMPARE(title, QString("Prompt"));
+        QCOMPARE(text, QString("Save Config") + "Success,Take effect affter reboot device" + "," +
+                           "Whether to restart immediately?");
+        QTRY_COMPARE_WITH_TIMEOUT(devsim::World::instance().stats(kLobbyInWorld).reboots, reboots + 1, kWait);
+        // Back before the next case.
+        QVERIFY(pagetest::waitUntil(
+            [&] {
+                for (const QVariantList& args : connected) {
+                    if (args.at(0).toLongLong() == lobby())
+                        return true;
+                }
+                return false;
+            },
+            kWait));
+    }
+
+    // A result that arrives after the window was bound to another device restarts the device the
+    // result came from.
+    void theRestartGoesToTheDeviceThatAnswered()
+    {
+        const int gateInWorld = 2;
+        QVERIFY(m_host->bind(pagetest::device("Gate"), -1));
+        const int lobbyReboots = devsim::World::instance().stats(kLobbyInWorld).reboots;
+        pagetest::answerNextBox("Yes");
+        m_host->window()->onDeviceConfigSaved(lobby(), -1, netrecord::kCodeNetCommon, -100);
+        QTRY_COMPARE_WITH_TIMEOUT(devsim::World::instance().stats(kLobbyInWorld).reboots, lobbyReboots + 1,
+                                  kWait);
+        QCOMPARE(devsim::World::instance().stats(gateInWorld).reboots, 0);
+    }
+};
+
+PAGE_TEST(TestNetworkWorld);
+#include "test_network_world.moc"
