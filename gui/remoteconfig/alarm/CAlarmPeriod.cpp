@@ -117,6 +117,8 @@ void CAlarmPeriod::buildForm()
     m_timeLineArea = new QWidget(this);
     m_timeLineArea->setObjectName("widgetTimeLine");
     m_timeLineArea->setGeometry(120, 250, 541, 201);
+    // Only a place: the dialog draws the time line over it, which a skin's background must not hide.
+    m_timeLineArea->setStyleSheet("#widgetTimeLine{background:transparent;}");
     const char* dayNames[] = {"labelSunday",   "labelMonday", "labelTuesday", "labelWednesday",
                               "labelThursday", "labelFriday", "labelSaturday"};
     const QStringList dayTexts = {tr("Sunday"),   tr("Monday"), tr("Tuesday"), tr("Wednesday"),

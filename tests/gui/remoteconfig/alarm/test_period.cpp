@@ -240,6 +240,8 @@ private slots:
         period.Day[0][0] = section(1, 6, 0, 12, 0);
         period.Day[1][0] = section(1, 12, 0, 6, 0); // ends before it starts
         m_dialog->setAlarmPeriod(&period, true);
+        // A skin that gives every widget a background does not cover the line.
+        m_dialog->setStyleSheet("QWidget{background-color:rgb(200,210,220);}");
         m_dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
         const QImage image = m_dialog->grab().toImage();
