@@ -116,7 +116,7 @@ CAlarmLinkage::CAlarmLinkage(QWidget* page, const QString& periodButtonName)
     m_ptzParam->hide();
     applyRowVisibility();
 
-    m_period = new CAlarmPeriod(page);
+    m_period = new CAlarmPeriod(page ? page : this);
 
     connect(m_alarmOut.list, &QComboBox::currentIndexChanged, this,
             &CAlarmLinkage::onAlarmOutChannelSelected);

@@ -75,6 +75,8 @@ public:
     // Whether "Setting" runs the period dialog modally (exec) or beside the page (show).
     void setPeriodModal(bool modal) { m_periodModal = modal; }
     CAlarmPeriod* periodDialog() const { return m_period; }
+    // The alarm input page's Interval field (integers 0-600), which the page fills and reads.
+    QLineEdit* intervalField() const { return m_interval; }
     // The block shown since the last fill; null before.
     EVENT_LINKAGE_INFO* shownBlock() const { return m_block; }
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the alarm kit's tests share: blocks with random bytes where the device's own bytes lie,
-// the camera masking record the world's recorder holds, and a configuration page that carries the
+// a camera masking record for the world's recorder, and a configuration page that carries the
 // linkage section as the alarm pages do.
 #include "gui/remoteconfig/CConfigPageBase.h"
 #include "gui/remoteconfig/alarm/CAlarmLinkage.h"
@@ -22,8 +22,8 @@ constexpr int kLobbyInWorld = 1;     // "Lobby NVR": 8 channels, 2 alarm outputs
 EVENT_LINKAGE_INFO randomBlock(uint32_t seed, int channels, int outputs, int32_t alarmOutDelay = 20,
                                int32_t recordDelay = 50);
 
-// The camera masking record of Lobby's first channel in the world: random bytes around a block
-// made by randomBlock(7, 8, 2).
+// A camera masking record for Lobby's first channel: random bytes around a block made by
+// randomBlock(7, 8, 2).
 QByteArray maskingRecord();
 
 // A configuration page of the camera masking type that carries the section, as the alarm pages

@@ -358,6 +358,14 @@ private slots:
         auto* page = new LinkagePage(w);
         page->show();
         QVERIFY(pagetest::waitUntil([&] { return page->fills == 1 && page->isEnabled(); }, kWait));
+        // The device first gets a record with random bytes where its own bytes lie.
+        QSignalSpy saved(w, &CDeviceConfigWidget::notifySaveConfigResult);
+        std::memcpy(page->configBuffer(), maskingRecord().constData(), kMaskingLength);
+        page->CConfigPageBase::onSaveConfig();
+        QVERIFY(pagetest::waitUntil([&] { return saved.count() == 1; }, kWait));
+        page->hide();
+        page->show();
+        QVERIFY(pagetest::waitUntil([&] { return page->fills == 2 && page->isEnabled(); }, kWait));
         const QByteArray read(page->configBuffer(), page->configLength());
         QCOMPARE(read, maskingRecord());
         QCOMPARE(control<QComboBox>(page->section(), "comboBoxRecordChannel")->count(), 8);
@@ -369,10 +377,9 @@ private slots:
         auto* toggle = control<QCheckBox>(page->section(), "checkBoxEnableRecord");
         toggle->setChecked(false);
         toggle->setChecked(true);
-        QSignalSpy saved(w, &CDeviceConfigWidget::notifySaveConfigResult);
         page->onSaveConfig();
-        QVERIFY(pagetest::waitUntil([&] { return !saved.isEmpty(); }, kWait));
-        QCOMPARE(saved.at(0).at(0).toInt(), kMaskingType);
+        QVERIFY(pagetest::waitUntil([&] { return saved.count() == 2; }, kWait));
+        QCOMPARE(saved.at(1), (QVariantList{kMaskingType, 1}));
 
         const std::vector<uint8_t> held =
             devsim::World::instance().configRecord(kLobbyInWorld, SENDRA_CMD_SHELTER_ALARM, 0);
