@@ -346,6 +346,17 @@ private slots:
         dialog->findChild<QToolButton*>("toolButtonOK")->click();
         QCOMPARE(second.Period.Day[dialog->shownDay()][1].Enable, 1);
         QVERIFY(std::memcmp(&first, &firstLoaded, sizeof first) == 0);
+
+        // Run modally, as most pages do: OK inside the dialog's own loop.
+        m_section->setPeriodModal(true);
+        pagetest::answerNextDialog<CAlarmPeriod>([](CAlarmPeriod* shown) {
+            shown->findChild<QCheckBox*>("checkBoxTime3")->setChecked(true);
+            shown->findChild<QToolButton*>("toolButtonOK")->click();
+        });
+        control<QToolButton>(m_section, "toolButtoPeriodSetting")->click();
+        QCOMPARE(pagetest::pendingDialogHooks(), 0);
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(second.Period.Day[dialog->shownDay()][2].Enable, 1);
     }
 
     void aDeviceRecordComesBackChangedOnlyWhereEdited()

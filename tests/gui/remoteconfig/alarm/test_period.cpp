@@ -205,7 +205,12 @@ private slots:
         week()->setCurrentIndex(7);
         type(field("lineEditEndHour", 1), "23");
         check(2)->setChecked(!check(2)->isChecked());
-        QVERIFY(std::memcmp(&m_dialog->alarmPeriod, &loaded, sizeof loaded) != 0);
+        // With "All days" an edit goes to every day, the hidden sections included.
+        for (int d = 0; d < kAlarmPeriodDays; ++d) {
+            QCOMPARE(m_dialog->alarmPeriod.Day[d][0].EndHour, 23);
+            QCOMPARE(m_dialog->alarmPeriod.Day[d][5].StartHour, loaded.Day[0][5].StartHour);
+            QCOMPARE(m_dialog->alarmPeriod.Day[d][5].reserved1, loaded.Day[d][5].reserved1);
+        }
         QSignalSpy done(m_dialog.get(), &CAlarmPeriod::getAlarmPeriod);
         click("toolButtonCancel");
         QCOMPARE(done.count(), 0);
