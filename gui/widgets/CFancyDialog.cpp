@@ -1,12 +1,10 @@
 #include "gui/widgets/CFancyDialog.h"
 
+#include "gui/widgets/FramelessLook.h"
 #include "gui/widgets/KitEnvironment.h"
 
-#include <QBitmap>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
-#include <QWindow>
 
 CWindow::CWindow(QWidget* parent) : QFrame(parent, Qt::Window | Qt::FramelessWindowHint)
 {
@@ -35,26 +33,19 @@ void CWindow::paintEvent(QPaintEvent*)
 
 void CWindow::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || childAt(event->position().toPoint())) {
+    if (!m_drag.press(this, event))
         QFrame::mousePressEvent(event);
-        return;
-    }
-    if (QWindow* handle = windowHandle(); handle && handle->startSystemMove())
-        return;
-    m_dragging = true;
-    m_pressOffset = event->globalPosition().toPoint() - pos();
 }
 
 void CWindow::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_dragging)
-        move(event->globalPosition().toPoint() - m_pressOffset);
+    m_drag.move(this, event);
     QFrame::mouseMoveEvent(event);
 }
 
 void CWindow::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_dragging = false;
+    m_drag.release();
     QFrame::mouseReleaseEvent(event);
 }
 
@@ -100,18 +91,7 @@ void CFancyDialog::showEvent(QShowEvent* event)
 bool CFancyDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_window && event->type() == QEvent::Resize) {
-        const QSize size = m_window->size();
-        QBitmap mask(size);
-        mask.fill(Qt::color0);
-        QPainter painter(&mask);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::color1);
-        painter.setBrush(Qt::color1);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 15, 15);
-        painter.drawPath(path);
-        painter.end();
-        m_window->setMask(mask);
+        m_window->setMask(kit::roundedMask(m_window->size(), 15));
     }
     return QDialog::eventFilter(watched, event);
 }
