@@ -188,7 +188,8 @@ CUserManagerDeleteGroup::CUserManagerDeleteGroup(QWidget* parent) : CUserManager
 
 CUserManagerDeleteGroup::~CUserManagerDeleteGroup() = default;
 
-int CUserManagerDeleteGroup::setUserManagerInfo(long deviceID, int channel, int configType, char* userManagerInfo)
+int CUserManagerDeleteGroup::setUserManagerInfo(long deviceID, int channel, int configType,
+                                                char* userManagerInfo)
 {
     if (!open(deviceID, channel, configType, userManagerInfo))
         return 0;
@@ -416,8 +417,8 @@ bool CUserManagerModifyUser::isValidUserName(const QString& name)
     return true;
 }
 
-int CUserManagerModifyUser::setUserManagerInfo(long deviceID, int channel, int configType, char* userManagerInfo,
-                                               const UserRightNames& rightNames)
+int CUserManagerModifyUser::setUserManagerInfo(long deviceID, int channel, int configType,
+                                               char* userManagerInfo, const UserRightNames& rightNames)
 {
     if (!open(deviceID, channel, configType, userManagerInfo))
         return 0;

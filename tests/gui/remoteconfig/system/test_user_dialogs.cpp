@@ -78,8 +78,10 @@ public:
     bool read(int code)
     {
         const int before = int(reads.size());
-        CGlobalLogic::instance()->getDeviceConfig(device, channel, code, record.get(), int(sizeof *record), -1);
-        return pagetest::waitUntil([&] { return int(reads.size()) > before; }, kWait) && reads.last().second > 0;
+        CGlobalLogic::instance()->getDeviceConfig(device, channel, code, record.get(), int(sizeof *record),
+                                                  -1);
+        return pagetest::waitUntil([&] { return int(reads.size()) > before; }, kWait) &&
+               reads.last().second > 0;
     }
 
     long device = -1;
@@ -108,8 +110,8 @@ public slots:
         else if (type == 59)
             emit updateDeleteGroupResult(result);
         if (result > 0)
-            CGlobalLogic::instance()->getDeviceConfig(device, channel, 60, reinterpret_cast<char*>(record.get()),
-                                                      int(sizeof *record), -1);
+            CGlobalLogic::instance()->getDeviceConfig(
+                device, channel, 60, reinterpret_cast<char*>(record.get()), int(sizeof *record), -1);
     }
 };
 
@@ -136,8 +138,12 @@ private slots:
         page.device = lobby();
         QVERIFY(page.read(52));
         for (const int channel : {-1, 0}) {
-            QCOMPARE(page.password.setUserManagerInfo(page.device, channel, 57, reinterpret_cast<char*>(page.record.get())), 1);
-            QCOMPARE(page.modify.setUserManagerInfo(page.device, channel, 55, reinterpret_cast<char*>(page.record.get()), {}), 1);
+            QCOMPARE(page.password.setUserManagerInfo(page.device, channel, 57,
+                                                      reinterpret_cast<char*>(page.record.get())),
+                     1);
+            QCOMPARE(page.modify.setUserManagerInfo(page.device, channel, 55,
+                                                    reinterpret_cast<char*>(page.record.get()), {}),
+                     1);
             QCOMPARE(entries(page.password.userBox()).contains(QStringLiteral("default")), channel == -1);
             QCOMPARE(entries(page.modify.userBox()).contains(QStringLiteral("default")), channel == -1);
             QVERIFY(entries(page.password.userBox()).contains(QStringLiteral("guard")));
@@ -153,29 +159,35 @@ private slots:
         page.device = lobby();
         QVERIFY(page.read(52));
         CUserManagerModifyPassword& dialog = page.password;
-        QCOMPARE(dialog.setUserManagerInfo(page.device, -1, 57, reinterpret_cast<char*>(page.record.get())), 1);
+        QCOMPARE(dialog.setUserManagerInfo(page.device, -1, 57, reinterpret_cast<char*>(page.record.get())),
+                 1);
         dialog.userBox()->setCurrentIndex(dialog.userBox()->findText(QStringLiteral("guard")));
         QTest::keyClicks(dialog.newPasswordEdit(), QStringLiteral("abc"));
         QTest::keyClicks(dialog.confirmPasswordEdit(), QStringLiteral("ABC"));
         QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
-        QCOMPARE(pagetest::toasts().last(), QStringLiteral("The New Password is not the same with the Confirm Password !"));
+        QCOMPARE(pagetest::toasts().last(),
+                 QStringLiteral("The New Password is not the same with the Confirm Password !"));
         QVERIFY(!dialog.awaitingResult());
 
         dialog.confirmPasswordEdit()->setText(QStringLiteral("abc"));
         QTest::keyClicks(dialog.oldPasswordEdit(), QStringLiteral("wrong"));
         QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
-        QVERIFY(pagetest::waitUntil([] { return pagetest::toasts().last() == QStringLiteral("Modify Password Failed!"); }, kWait));
+        QVERIFY(pagetest::waitUntil(
+            [] { return pagetest::toasts().last() == QStringLiteral("Modify Password Failed!"); }, kWait));
         QCOMPARE(dialog.oldPasswordEdit()->text(), QStringLiteral("wrong")); // what was typed stays
 
         dialog.oldPasswordEdit()->setText(QStringLiteral("guard"));
         const int reads = int(page.reads.size());
         dialog.show();
         QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
-        QVERIFY(pagetest::waitUntil([] { return pagetest::toasts().last() == QStringLiteral("Modify Password Success!"); }, kWait));
+        QVERIFY(pagetest::waitUntil(
+            [] { return pagetest::toasts().last() == QStringLiteral("Modify Password Success!"); }, kWait));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QVERIFY(pagetest::waitUntil([&] { return page.reads.size() > reads && page.reads.last().first == 60; }, kWait));
+        QVERIFY(pagetest::waitUntil(
+            [&] { return page.reads.size() > reads && page.reads.last().first == 60; }, kWait));
         // What the device kept of the request: 96 bytes, the name at 0, no password.
-        const std::vector<uint8_t> kept = devsim::World::instance().configRecord(lobbyInWorld(), SENDRA_CMD_PASSWORD_MODIFY, -1);
+        const std::vector<uint8_t> kept =
+            devsim::World::instance().configRecord(lobbyInWorld(), SENDRA_CMD_PASSWORD_MODIFY, -1);
         QCOMPARE(int(kept.size()), 96);
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(kept.data())), QByteArray("guard"));
         // The next login needs the new password.
@@ -233,7 +245,8 @@ private slots:
         page.device = lobby();
         CUserManagerModifyUser& dialog = page.modify;
         const UserRightNames names{{QStringLiteral("B")}, {QStringLiteral("Bee")}};
-        QCOMPARE(dialog.setUserManagerInfo(page.device, -1, 55, reinterpret_cast<char*>(info.get()), names), 1);
+        QCOMPARE(dialog.setUserManagerInfo(page.device, -1, 55, reinterpret_cast<char*>(info.get()), names),
+                 1);
         QVERIFY(dialog.sharableBox()->isChecked()); // checked at every opening
         QStandardItemModel* rows = dialog.rightsModel();
         QCOMPARE(rows->rowCount(), 3);
@@ -253,11 +266,15 @@ private slots:
         QTest::mouseClick(dialog.modifyButton(), Qt::LeftButton);
         QVERIFY(dialog.awaitingResult());
         // The world has no "ann": refused, and the dialog stays open with its fields.
-        QVERIFY(pagetest::waitUntil([] { return pagetest::toasts().last() == QStringLiteral("Modify User Failed!"); }, kWait));
+        QVERIFY(pagetest::waitUntil(
+            [] { return pagetest::toasts().last() == QStringLiteral("Modify User Failed!"); }, kWait));
         QVERIFY(!dialog.awaitingResult());
-        const std::vector<uint8_t> kept = devsim::World::instance().configRecord(lobbyInWorld(), SENDRA_CMD_USER_MODIFY, -1);
+        const std::vector<uint8_t> kept =
+            devsim::World::instance().configRecord(lobbyInWorld(), SENDRA_CMD_USER_MODIFY, -1);
         QCOMPARE(int(kept.size()), 6568);
-        auto text = [&kept](size_t at) { return QByteArray(reinterpret_cast<const char*>(kept.data() + at)); };
+        auto text = [&kept](size_t at) {
+            return QByteArray(reinterpret_cast<const char*>(kept.data() + at));
+        };
         QCOMPARE(text(0), QByteArray("ann"));
         int32_t count = 0;
         std::memcpy(&count, kept.data() + 32, 4);
@@ -276,7 +293,8 @@ private slots:
         dialog.userEdit()->setText(QStringLiteral(" &x"));
         QTest::mouseClick(dialog.modifyButton(), Qt::LeftButton);
         QCOMPARE(pagetest::toasts().last(),
-                 QStringLiteral("user name can not contain .[ ] %\\  can not begin with &, also can not be empty"));
+                 QStringLiteral(
+                     "user name can not contain .[ ] %\\  can not begin with &, also can not be empty"));
         QVERIFY(!dialog.awaitingResult());
     }
 
@@ -286,15 +304,19 @@ private slots:
         page.device = lobby();
         QVERIFY(page.read(52));
         CUserManagerModifyUser& dialog = page.modify;
-        QCOMPARE(dialog.setUserManagerInfo(page.device, -1, 55, reinterpret_cast<char*>(page.record.get()), {}), 1);
+        QCOMPARE(
+            dialog.setUserManagerInfo(page.device, -1, 55, reinterpret_cast<char*>(page.record.get()), {}),
+            1);
         dialog.userBox()->setCurrentIndex(dialog.userBox()->findText(QStringLiteral("guard")));
         QCOMPARE(dialog.groupBox()->currentText(), QStringLiteral("user"));
         dialog.memoEdit()->setText(QStringLiteral("night shift"));
         dialog.show();
         QTest::mouseClick(dialog.modifyButton(), Qt::LeftButton);
-        QVERIFY(pagetest::waitUntil([] { return pagetest::toasts().last() == QStringLiteral("Modify User Success!"); }, kWait));
+        QVERIFY(pagetest::waitUntil(
+            [] { return pagetest::toasts().last() == QStringLiteral("Modify User Success!"); }, kWait));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QVERIFY(pagetest::waitUntil([&] { return !page.reads.isEmpty() && page.reads.last().first == 60; }, kWait));
+        QVERIFY(pagetest::waitUntil([&] { return !page.reads.isEmpty() && page.reads.last().first == 60; },
+                                    kWait));
         bool found = false;
         for (int u = 0; u < page.record->userNum; ++u)
             if (field(page.record->users[u].name) == QStringLiteral("guard"))
@@ -310,27 +332,37 @@ private slots:
         page.device = lobby();
         QVERIFY(page.read(52));
         CUserManagerDeleteGroup& dialog = page.deleteGroup;
-        QCOMPARE(dialog.setUserManagerInfo(page.device, -1, 59, reinterpret_cast<char*>(page.record.get())), 1);
+        QCOMPARE(dialog.setUserManagerInfo(page.device, -1, 59, reinterpret_cast<char*>(page.record.get())),
+                 1);
         const QStringList all = entries(dialog.groupBox());
         QCOMPARE(all.mid(all.size() - 4), (QStringList{"g1", "g0", "g2", "g3"}));
 
         dialog.groupBox()->setCurrentIndex(int(all.indexOf(QStringLiteral("user"))));
         QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
-        QVERIFY(pagetest::waitUntil([] { return pagetest::toasts().last() == QStringLiteral("Delete Group Failed!"); }, kWait));
+        QVERIFY(pagetest::waitUntil(
+            [] { return pagetest::toasts().last() == QStringLiteral("Delete Group Failed!"); }, kWait));
         QCOMPARE(dialog.groupBox()->count(), all.size());
 
         dialog.groupBox()->setCurrentIndex(int(all.indexOf(QStringLiteral("g1"))));
         QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
-        QVERIFY(pagetest::waitUntil([] { return pagetest::toasts().last() == QStringLiteral("Delete Group Success!"); }, kWait));
+        QVERIFY(pagetest::waitUntil(
+            [] { return pagetest::toasts().last() == QStringLiteral("Delete Group Success!"); }, kWait));
         QCOMPARE(dialog.groupBox()->currentIndex(), 0);
         const QStringList after = entries(dialog.groupBox());
         QCOMPARE(after.mid(after.size() - 3), (QStringList{"g0", "g2", "g3"}));
-        QCOMPARE(field(dialog.copy()->groups[after.indexOf(QStringLiteral("g2"))].name), QStringLiteral("g2"));
+        QCOMPARE(field(dialog.copy()->groups[after.indexOf(QStringLiteral("g2"))].name),
+                 QStringLiteral("g2"));
         dialog.groupBox()->setCurrentIndex(int(after.indexOf(QStringLiteral("g2"))));
         QCOMPARE(dialog.groupNameEdit()->text(), QStringLiteral("g2"));
         QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
-        QVERIFY(pagetest::waitUntil([] { return pagetest::toasts().last() == QStringLiteral("Delete Group Success!") && pagetest::toasts().all().count(QStringLiteral("Delete Group Success!")) == 2; }, kWait));
-        const std::vector<uint8_t> kept = devsim::World::instance().configRecord(lobbyInWorld(), SENDRA_CMD_GROUP_DELETE, -1);
+        QVERIFY(pagetest::waitUntil(
+            [] {
+                return pagetest::toasts().last() == QStringLiteral("Delete Group Success!") &&
+                       pagetest::toasts().all().count(QStringLiteral("Delete Group Success!")) == 2;
+            },
+            kWait));
+        const std::vector<uint8_t> kept =
+            devsim::World::instance().configRecord(lobbyInWorld(), SENDRA_CMD_GROUP_DELETE, -1);
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(kept.data())), QByteArray("g2"));
 
         // A result nobody waits for, and one for another device, change nothing.
@@ -359,12 +391,13 @@ QByteArray world()
         QJsonObject device = devices[i].toObject();
         if (device.value("address").toString() != QLatin1String("127.0.0.11"))
             continue;
-        QJsonArray groups{QJsonObject{{"name", "admin"}, {"rights", QJsonArray{"ShutDown", "Monitor_01", "Replay_01"}}},
-                          QJsonObject{{"name", "user"}, {"rights", QJsonArray{"Monitor_01", "Replay_01"}}},
-                          QJsonObject{{"name", "g1"}, {"rights", QJsonArray{"Monitor_01"}}},
-                          QJsonObject{{"name", "g0"}, {"rights", QJsonArray{}}},
-                          QJsonObject{{"name", "g2"}, {"rights", QJsonArray{"Replay_01"}}},
-                          QJsonObject{{"name", "g3"}, {"rights", QJsonArray{"ShutDown"}}}};
+        QJsonArray groups{
+            QJsonObject{{"name", "admin"}, {"rights", QJsonArray{"ShutDown", "Monitor_01", "Replay_01"}}},
+            QJsonObject{{"name", "user"}, {"rights", QJsonArray{"Monitor_01", "Replay_01"}}},
+            QJsonObject{{"name", "g1"}, {"rights", QJsonArray{"Monitor_01"}}},
+            QJsonObject{{"name", "g0"}, {"rights", QJsonArray{}}},
+            QJsonObject{{"name", "g2"}, {"rights", QJsonArray{"Replay_01"}}},
+            QJsonObject{{"name", "g3"}, {"rights", QJsonArray{"ShutDown"}}}};
         device["rights"] = QJsonArray{"ShutDown", "Monitor_01", "Replay_01"};
         device["groups"] = groups;
         devices[i] = device;
