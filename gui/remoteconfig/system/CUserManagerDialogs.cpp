@@ -63,6 +63,47 @@ constexpr int kUserCount = kMaxUsers;
 
 } // namespace
 
+QStringList deviceUserRightNames()
+{
+    QStringList names = {"Account",      "AlarmConfig",   "AlarmIO",        "AutoMaintain",   "Backup",
+                         "ChannelTitle", "CommConfig",    "CtrlPanel",      "DefaultConfig",  "DelLog",
+                         "EncodeConfig", "GeneralConfig", "ModifyLanguage", "ModifyVideoMode"};
+    for (int k = 1; k <= 32; ++k)
+        names << QStringLiteral("Monitor_%1").arg(k, 2, 10, QLatin1Char('0'));
+    names << "NetConfig"
+          << "OutputConfig"
+          << "PTZControl"
+          << "PtzConfig"
+          << "QueryLog"
+          << "TourConfig"
+          << "Record"
+          << "RecordConfig";
+    for (int k = 1; k <= 15; ++k)
+        names << QStringLiteral("Replay_%1").arg(k, 2, 10, QLatin1Char('0'));
+    names << "Replay_17"
+          << "Replay_18"
+          << "Replay_19"
+          << "Replay_20"
+          << "Replay_16";
+    for (int k = 21; k <= 32; ++k)
+        names << QStringLiteral("Replay_%1").arg(k);
+    names << "ShutDown"
+          << "StorageManager"
+          << "SysInfo"
+          << "SysUpgrade"
+          << "Talk_01"
+          << "VideoConfig"
+          << "IPCCamera"
+          << "DigitalManager"
+          << "ColorConfig"
+          << "TVadjustConfig"
+          << "AlarmOutConfig"
+          << "Monitor"
+          << "Replay"
+          << "ImExport";
+    return names;
+}
+
 // ---- The shared part ----
 
 CUserManagerDialogBase::CUserManagerDialogBase(QWidget* parent, int width, int height)

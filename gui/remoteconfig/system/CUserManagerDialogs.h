@@ -25,6 +25,10 @@ struct UserRightNames
     QStringList texts;
 };
 
+// The 100 right names of the device users page, in its table's order (the devices' own order,
+// Replay_20 before Replay_16 included).
+QStringList deviceUserRightNames();
+
 // What the three dialogs share: the opening's device, channel and code, the private copy of the
 // user database, and the request waiting for its answer.
 class CUserManagerDialogBase : public CFramelessDialog

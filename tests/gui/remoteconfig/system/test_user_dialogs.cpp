@@ -6,6 +6,7 @@
 #include "gui/remoteconfig/system/CUserManagerDialogs.h"
 #include "platform/devsim/DevSim.h"
 #include "platform/sendra/SendraWire.h"
+#include "tests/gui/remoteconfig/RemoteConfigTest.h"
 #include "tests/support/PageTest.h"
 
 #include <QCheckBox>
@@ -65,8 +66,10 @@ public:
                 &CUserManagerModifyPassword::onUpdateModifyPasswordResult);
         connect(this, &UserPageHost::updateDeleteGroupResult, &deleteGroup,
                 &CUserManagerDeleteGroup::onUpdateDeleteGroupResult);
+        // Results reach the page as the configuration window routes them.
+        connect(rctest::window(), &CDeviceConfigWidget::updateUserManagerResult, this,
+                &UserPageHost::onUpdateUserManagerResult);
         CGlobalLogic* facade = CGlobalLogic::instance();
-        connect(facade, &CGlobalLogic::deviceConfigSaved, this, &UserPageHost::onUpdateUserManagerResult);
         connect(facade, &CGlobalLogic::deviceConfigUpdated, this,
                 [this](long d, int, int type, const char*, int, int result) {
                     if (d == device && (type == 52 || type == 60))
@@ -131,6 +134,7 @@ class TestUserDialogs : public QObject
 
 private slots:
     void init() { pagetest::reset(); }
+    void cleanupTestCase() { rctest::dropWindow(); }
 
     void defaultIsListedOnlyForTheDeviceItself()
     {
@@ -197,6 +201,20 @@ private slots:
         QVERIFY(!devsim::World::instance().login(target, 0, "guard", "guard", 2000, nullptr, &session).ok());
         QVERIFY(devsim::World::instance().login(target, 0, "guard", "abc", 2000, nullptr, &session).ok());
         devsim::World::instance().logout(session);
+    }
+
+    // The page's table: 100 names, the devices' own order.
+    void theRightNamesOfThePage()
+    {
+        const QStringList names = deviceUserRightNames();
+        QCOMPARE(names.size(), 100);
+        QStringList distinct = names;
+        QCOMPARE(distinct.removeDuplicates(), 0);
+        QCOMPARE(names.first(), QStringLiteral("Account"));
+        QCOMPARE(names.indexOf(QStringLiteral("Monitor_01")), 14);
+        QVERIFY(names.indexOf(QStringLiteral("Replay_20")) < names.indexOf(QStringLiteral("Replay_16")));
+        QCOMPARE(names.indexOf(QStringLiteral("Replay_16")) + 1, names.indexOf(QStringLiteral("Replay_21")));
+        QCOMPARE(names.last(), QStringLiteral("ImExport"));
     }
 
     void theNameRule_data()
