@@ -13,6 +13,7 @@
 #include "gui/app/Skin.h"
 #include "gui/app/SqlLogManager.h"
 #include "gui/app/UserFolder.h"
+#include "gui/devices/DevicePages.h"
 #include "gui/liveview/CAboutDialog.h"
 #include "gui/liveview/CCaptureDialog.h"
 #include "gui/liveview/CRealPlayWidget.h"
@@ -105,6 +106,7 @@ void registerAreaPages()
     registerTourConfigPage();
     CLogInfoWidget::registerPage();
     registerAlarmPages();
+    registerDevicePages();
     CDeviceConfigWidget::registerPage();
 }
 

@@ -1,12 +1,12 @@
 #include "gui/widgets/CFancyDialog.h"
 
 #include "gui/widgets/KitEnvironment.h"
+#include "gui/widgets/TitleBand.h"
 
 #include <QBitmap>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QWindow>
 
 CWindow::CWindow(QWidget* parent) : QFrame(parent, Qt::Window | Qt::FramelessWindowHint)
 {
@@ -35,26 +35,19 @@ void CWindow::paintEvent(QPaintEvent*)
 
 void CWindow::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || childAt(event->position().toPoint())) {
+    if (!m_drag.press(this, event))
         QFrame::mousePressEvent(event);
-        return;
-    }
-    if (QWindow* handle = windowHandle(); handle && handle->startSystemMove())
-        return;
-    m_dragging = true;
-    m_pressOffset = event->globalPosition().toPoint() - pos();
 }
 
 void CWindow::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_dragging)
-        move(event->globalPosition().toPoint() - m_pressOffset);
+    m_drag.move(this, event);
     QFrame::mouseMoveEvent(event);
 }
 
 void CWindow::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_dragging = false;
+    m_drag.release();
     QFrame::mouseReleaseEvent(event);
 }
 

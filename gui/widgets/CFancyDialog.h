@@ -1,6 +1,8 @@
 #pragma once
 // A dimming dialog with a floating, rounded content window centred over it. The program does not
 // show it yet.
+#include "gui/widgets/TitleBand.h"
+
 #include <QDialog>
 #include <QFrame>
 
@@ -19,8 +21,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    bool m_dragging = false;
-    QPoint m_pressOffset;
+    kit::WindowDrag m_drag;
 };
 
 class CFancyDialog : public QDialog
