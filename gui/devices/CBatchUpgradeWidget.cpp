@@ -52,7 +52,8 @@ CBatchUpgradeWidget::CBatchUpgradeWidget(QWidget* parent) : QWidget(parent)
     outer->addLayout(grid);
 
     m_note = new QLabel(
-        tr("Note:During the upgrade, do not modify the device, remove the device, or restart the device!"), this);
+        tr("Note:During the upgrade, do not modify the device, remove the device, or restart the device!"),
+        this);
     m_note->setObjectName(QStringLiteral("label"));
     m_note->setMinimumHeight(25);
     grid->addWidget(m_note, 0, 0, 1, 9);
@@ -206,8 +207,8 @@ void CBatchUpgradeWidget::onBtnUpgrade()
     const int count = std::min(int(m_deviceIds.size()), kMaxBatch);
     std::copy(m_deviceIds.begin(), m_deviceIds.begin() + count, m_idBuffer.begin());
     const QByteArray path8 = path.toLocal8Bit();
-    const int result =
-        CGlobalLogic::instance()->startDeviceBatchUpgrade(path8.constData(), int(path.size()), m_idBuffer.data(), count);
+    const int result = CGlobalLogic::instance()->startDeviceBatchUpgrade(path8.constData(), int(path.size()),
+                                                                         m_idBuffer.data(), count);
     // A batch the library refused never sends its end: Upgrade stays usable.
     if (result <= 0) {
         showMessage(CGlobalLogic::errorString(result));
@@ -216,8 +217,8 @@ void CBatchUpgradeWidget::onBtnUpgrade()
     m_upgrade->setEnabled(false);
 }
 
-void CBatchUpgradeWidget::onUpdateDeviceBatchUpgradeProgress(long deviceID, long handle, int kind, int percent,
-                                                             int state, int error)
+void CBatchUpgradeWidget::onUpdateDeviceBatchUpgradeProgress(long deviceID, long handle, int kind,
+                                                             int percent, int state, int error)
 {
     if (deviceID == -1) {
         qDebug() << "CBatchUpgradeWidget::onUpdateDeviceBatchUpgradeProgress  " << deviceID << handle << kind
@@ -260,7 +261,8 @@ void CBatchUpgradeWidget::onUpdateDeviceBatchUpgradeProgress(long deviceID, long
     progress->setText(text);
     progress->setData(state == 0 ? -1000 : value, Qt::UserRole);
     if (state == 0 || state == 1) {
-        itemAt(m_model, row, kResultColumn)->setText(state == 0 ? CGlobalLogic::upgradeErrorString(error) : QString());
+        itemAt(m_model, row, kResultColumn)
+            ->setText(state == 0 ? CGlobalLogic::upgradeErrorString(error) : QString());
         showMessage(tr("Device:") + CDeviceTexts::fieldText(device.Name) + QStringLiteral(" ") + text);
     }
     m_table->viewport()->update();

@@ -41,7 +41,8 @@ public slots:
     void onSelectAllIPCChanged(int state);
     void onSelectAllDVRChanged(int state);
     void onSelectAllNVRChanged(int state);
-    void onUpdateDeviceBatchUpgradeProgress(long deviceID, long handle, int kind, int percent, int state, int error);
+    void onUpdateDeviceBatchUpgradeProgress(long deviceID, long handle, int kind, int percent, int state,
+                                            int error);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -62,7 +62,8 @@ CDeviceEditDlg::CDeviceEditDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Q
     grid->setSpacing(10);
     grid->setContentsMargins(11, 11, 11, 11);
 
-    auto addRow = [&](int row, const char* labelName, const QString& text, QWidget* field, const char* fieldName) {
+    auto addRow = [&](int row, const char* labelName, const QString& text, QWidget* field,
+                      const char* fieldName) {
         auto* label = new QLabel(text, form);
         label->setObjectName(QLatin1String(labelName));
         field->setObjectName(QLatin1String(fieldName));
@@ -124,8 +125,8 @@ CDeviceEditDlg::CDeviceEditDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Q
     }
     grid->addLayout(buttons, 11, 0, 1, 2);
 
-    QWidget* order[] = {m_name, m_group, m_loginType, m_address, m_port, m_cloudId,
-                        m_user, m_password, m_vendor, m_saveAndContinue, m_ok, m_cancel};
+    QWidget* order[] = {m_name, m_group,    m_loginType, m_address,         m_port, m_cloudId,
+                        m_user, m_password, m_vendor,    m_saveAndContinue, m_ok,   m_cancel};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -137,8 +138,9 @@ CDeviceEditDlg::CDeviceEditDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Q
         int bit;
         QString text;
         int vendor;
-    } vendors[] = {{0x1, getDefaultVendor(), 0}, {0x4, QStringLiteral("HK"), 2},      {0x8, QStringLiteral("DH"), 3},
-                   {0x2, tr("Onvif"), 1},        {0x20, QStringLiteral("JC"), 5},     {0x40, QStringLiteral("iCatch"), 6}};
+    } vendors[] = {{0x1, getDefaultVendor(), 0},    {0x4, QStringLiteral("HK"), 2},
+                   {0x8, QStringLiteral("DH"), 3},  {0x2, tr("Onvif"), 1},
+                   {0x20, QStringLiteral("JC"), 5}, {0x40, QStringLiteral("iCatch"), 6}};
     for (const auto& v : vendors) {
         if (mask & v.bit)
             m_vendor->addItem(v.text, v.vendor);
@@ -398,7 +400,8 @@ bool CDeviceEditDlg::onSaveDeviceInfo()
         device.GroupID = int32_t(group);
         result = logic->editDevice(m_deviceID, &device);
     } else {
-        result = logic->addDevice(group, loginType, address, port, key, m_user->text(), password, name, vendor);
+        result =
+            logic->addDevice(group, loginType, address, port, key, m_user->text(), password, name, vendor);
     }
     if (result <= 0) {
         showMessage(CDeviceTexts::refusalText(result));

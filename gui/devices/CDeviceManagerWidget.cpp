@@ -101,13 +101,15 @@ CDeviceManagerWidget::CDeviceManagerWidget(QWidget* parent) : CDropWidget(parent
     connect(m_addGroupButton, &QPushButton::clicked, this, &CDeviceManagerWidget::onAddGroup);
     connect(m_editButtonGroup, &QButtonGroup::idClicked, this, &CDeviceManagerWidget::onDeviceInfo);
     connect(m_deviceModel, &QStandardItemModel::rowsInserted, this, &CDeviceManagerWidget::onDeviceRowAdded);
-    connect(m_searchSelectAll, &QCheckBox::stateChanged, this, &CDeviceManagerWidget::onSelectAllSearchDevices);
+    connect(m_searchSelectAll, &QCheckBox::stateChanged, this,
+            &CDeviceManagerWidget::onSelectAllSearchDevices);
     connect(m_addedSelectAll, &QCheckBox::stateChanged, this, &CDeviceManagerWidget::onSelectAllExistDevices);
     connect(m_modifyIpDelegate, &CItemModifyIPDelegate::ipSaved, this, &CDeviceManagerWidget::onIPSaved);
     connect(m_nameDelegate, &CItemDeviceNameDelegate::closeEditor, this,
             &CDeviceManagerWidget::onCloseEditDeviceName);
     connect(m_autoModIP, &QCheckBox::stateChanged, this, &CDeviceManagerWidget::onEnableAutoModDeviceIP);
-    connect(m_showAdded, &QCheckBox::stateChanged, this, &CDeviceManagerWidget::onEnableSearchShowAddedDevices);
+    connect(m_showAdded, &QCheckBox::stateChanged, this,
+            &CDeviceManagerWidget::onEnableSearchShowAddedDevices);
     connect(m_addedTable, &QTableView::clicked, this, &CDeviceManagerWidget::onClickedExistingDevicesTable);
     connect(m_searchTable, &QTableView::clicked, this, &CDeviceManagerWidget::onClickedsearchedDevicesTable);
     connect(CGlobalLogic::instance(), &CGlobalLogic::searchDeviceEnded, this,
@@ -132,10 +134,11 @@ void CDeviceManagerWidget::buildForm()
     resize(1115, 578);
     setWindowTitle(tr("Device Manage"));
     setLocale(QLocale(QLocale::Chinese, QLocale::China));
-    setStyleSheet(QStringLiteral("QGroupBox { border: none; }\n"
-                                 "QHeaderView::section { background-color: rgb(240,240,240); padding-left: 4px; "
-                                 "padding-top: 4px; padding-bottom: 4px; border: 1px solid gray; "
-                                 "border-left: none; border-top: none; }"));
+    setStyleSheet(
+        QStringLiteral("QGroupBox { border: none; }\n"
+                       "QHeaderView::section { background-color: rgb(240,240,240); padding-left: 4px; "
+                       "padding-top: 4px; padding-bottom: 4px; border: 1px solid gray; "
+                       "border-left: none; border-top: none; }"));
     auto* page = new QGridLayout(this);
 
     m_searchGroup = new QGroupBox(tr("The following devices have been found:"), this);
@@ -180,7 +183,9 @@ void CDeviceManagerWidget::buildForm()
     m_manualAddButton->setMinimumSize(80, 30);
     right->addWidget(m_manualAddButton, 3, 3);
     m_addGroupButton = commonButton(tr("Add Group"), m_addedGroup);
-    m_addGroupButton->setFixedSize(80, 30);
+    // At least the form's 80 pixels: the skin's button padding would clip the text at exactly 80.
+    m_addGroupButton->setMinimumSize(80, 30);
+    m_addGroupButton->setMaximumHeight(30);
     right->addWidget(m_addGroupButton, 3, 4);
     page->addWidget(m_addedGroup, 0, 2, 6, 1);
 
@@ -277,7 +282,8 @@ void CDeviceManagerWidget::initAddedFrozenView()
 void CDeviceManagerWidget::updateFrozenGeometry(QTableView* table, QTableView* frozen)
 {
     frozen->setGeometry(table->verticalHeader()->width() + table->frameWidth(), table->frameWidth(),
-                        table->columnWidth(0), table->viewport()->height() + table->horizontalHeader()->height());
+                        table->columnWidth(0),
+                        table->viewport()->height() + table->horizontalHeader()->height());
 }
 
 void CDeviceManagerWidget::placeFrozenViews()
@@ -532,7 +538,8 @@ void CDeviceManagerWidget::onEnableAutoModDeviceIP(int state)
 
 void CDeviceManagerWidget::onEnableSearchShowAddedDevices(int state)
 {
-    static_cast<CSearchDeviceThread*>(CFuncWidgetManager::instance()->searchThread())->setIncludeAdded(state != 0);
+    static_cast<CSearchDeviceThread*>(CFuncWidgetManager::instance()->searchThread())
+        ->setIncludeAdded(state != 0);
 }
 
 void CDeviceManagerWidget::onClickedExistingDevicesTable(const QModelIndex& index)

@@ -112,9 +112,9 @@ void CModifyIPWidget::onSave()
     const QByteArray password = m_password->text().toLocal8Bit(), user = m_user->text().toLocal8Bit(),
                      gateway8 = gateway().toLocal8Bit(), mask8 = submask().toLocal8Bit(),
                      ip8 = ip().toLocal8Bit(), key8 = m_key.toLocal8Bit();
-    const int result =
-        CGlobalLogic::instance()->modifyIPWithoutLogin(key8.constData(), ip8.constData(), port(), mask8.constData(),
-                                                       gateway8.constData(), user.constData(), password.constData());
+    const int result = CGlobalLogic::instance()->modifyIPWithoutLogin(
+        key8.constData(), ip8.constData(), port(), mask8.constData(), gateway8.constData(), user.constData(),
+        password.constData());
     if (result <= 0) {
         showMessage(CGlobalLogic::errorString(result));
         return;
@@ -123,7 +123,9 @@ void CModifyIPWidget::onSave()
     emit ipSaved(m_row, ip(), port(), submask(), gateway());
 }
 
-CItemModifyIPDelegate::CItemModifyIPDelegate(QWidget* parent) : QStyledItemDelegate(parent), m_owner(parent) {}
+CItemModifyIPDelegate::CItemModifyIPDelegate(QWidget* parent) : QStyledItemDelegate(parent), m_owner(parent)
+{
+}
 
 QWidget* CItemModifyIPDelegate::createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const
 {
@@ -152,5 +154,6 @@ void CItemModifyIPDelegate::updateEditorGeometry(QWidget* editor, const QStyleOp
                                                  const QModelIndex&) const
 {
     const QRect cell = option.rect;
-    editor->setGeometry(cell.left() - (kEditorWidth - cell.width()) / 2, cell.top(), kEditorWidth, kEditorHeight);
+    editor->setGeometry(cell.left() - (kEditorWidth - cell.width()) / 2, cell.top(), kEditorWidth,
+                        kEditorHeight);
 }

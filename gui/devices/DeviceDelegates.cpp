@@ -6,7 +6,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-QWidget* CItemCBGroupDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
+QWidget* CItemCBGroupDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                            const QModelIndex&) const
 {
     auto* combo = new QComboBox(parent);
     for (const CDeviceTexts::Group& group : CDeviceTexts::groups())
@@ -20,7 +21,8 @@ void CItemCBGroupDelegate::setEditorData(QWidget* editor, const QModelIndex& ind
         combo->setCurrentIndex(combo->findText(index.data(Qt::EditRole).toString(), Qt::MatchExactly));
 }
 
-void CItemCBGroupDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+void CItemCBGroupDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                        const QModelIndex& index) const
 {
     auto* combo = qobject_cast<QComboBox*>(editor);
     if (!combo)

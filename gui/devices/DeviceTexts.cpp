@@ -44,8 +44,9 @@ QList<CDeviceTexts::Group> CDeviceTexts::groups()
     for (int i = 0; i < std::min(count, kMaxGroups); ++i) {
         const Pelko_DeviceGroupInfo& g = buffer[size_t(i)];
         const QString stored = fieldText(g.Name);
-        out << Group{g.ID, g.ID == 0 ? QCoreApplication::translate("CModelManager", stored.toUtf8().constData())
-                                     : stored};
+        out << Group{g.ID, g.ID == 0
+                               ? QCoreApplication::translate("CModelManager", stored.toUtf8().constData())
+                               : stored};
     }
     return out;
 }

@@ -26,7 +26,8 @@ void paintTitleBand(QPainter& painter, const QWidget& dialog)
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(Qt::black);
-    painter.drawText(QRect(QPoint(1, 1), QPoint(right, kTitleBandBottom)), Qt::AlignCenter, dialog.windowTitle());
+    painter.drawText(QRect(QPoint(1, 1), QPoint(right, kTitleBandBottom)), Qt::AlignCenter,
+                     dialog.windowTitle());
 }
 
 QRegion roundedMask(const QSize& size, int radius)

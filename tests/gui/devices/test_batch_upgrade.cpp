@@ -1,8 +1,11 @@
 // The batch upgrade page: choosing the file, checking devices, and a batch on the world in which one
 // device upgrades, one is not connected and one turns the file down.
+#include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
 #include "gui/devices/CBatchUpgradeWidget.h"
+#include "gui/devices/CDeviceManagerWidget.h"
+#include "gui/devices/DevicePages.h"
 #include "gui/widgets/Choosers.h"
 #include "platform/devsim/DevSim.h"
 #include "tests/gui/devices/DevicesTest.h"
@@ -15,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <memory>
 
 using namespace devicestest;
 
@@ -53,8 +57,8 @@ QString resultText(long device)
 void feedProgress(long device, int percent, int state, int error)
 {
     CGlobalLogic::onLibraryEvent(PELKO_EVENT_KIND_CONFIG, PELKO_EVENT_CONFIG_UPGRADE, device, 2, percent,
-                                 reinterpret_cast<void*>(intptr_t(state)), reinterpret_cast<void*>(intptr_t(error)), 7,
-                                 CGlobalLogic::instance());
+                                 reinterpret_cast<void*>(intptr_t(state)),
+                                 reinterpret_cast<void*>(intptr_t(error)), 7, CGlobalLogic::instance());
 }
 
 } // namespace
@@ -67,6 +71,18 @@ class TestBatchUpgrade : public QObject
 
 private slots:
     void init() { pagetest::reset(); }
+
+    void theFactoryMakesBothPages()
+    {
+        registerDevicePages();
+        CFuncWidgetManager* pages = CFuncWidgetManager::instance();
+        std::unique_ptr<QWidget> manager(pages->getWidget(FuncWidget_DeviceManager));
+        std::unique_ptr<QWidget> upgrade(pages->getWidget(FuncWidget_BatchUpgrade));
+        QVERIFY(qobject_cast<CDeviceManagerWidget*>(manager.get()));
+        QVERIFY(qobject_cast<CBatchUpgradeWidget*>(upgrade.get()));
+        for (const UnbuiltPage& unbuilt : unbuiltPages())
+            QVERIFY(unbuilt.id != FuncWidget_DeviceManager && unbuilt.id != FuncWidget_BatchUpgrade);
+    }
 
     void theForm()
     {
@@ -102,6 +118,13 @@ private slots:
         QTest::mouseClick(page.browseButton(), Qt::LeftButton);
         QCOMPARE(page.pathEdit()->text(), fits);
         QVERIFY(pagetest::toasts().all().isEmpty());
+        // The library takes paths of up to 255 bytes: it refuses this batch, which then never ends
+        // with an event, so Upgrade stays usable.
+        page.selectAllBox()->setChecked(true);
+        QTest::mouseClick(page.upgradeButton(), Qt::LeftButton);
+        QCOMPARE(pagetest::toasts().all(), QStringList{QStringLiteral("Invalid Param")});
+        QVERIFY(page.upgradeButton()->isEnabled());
+        page.selectAllBox()->setChecked(false);
     }
 
     void nothingIsSentWithoutAFileOrADevice()
@@ -150,9 +173,16 @@ private slots:
         feedProgress(gate, 37, 4, 0);
         QVERIFY(pagetest::waitUntil([&] { return progressValue(gate) == 370; }));
         QCOMPARE(progressText(gate), QStringLiteral("SendData"));
-        // State 6 changes no cell; an unknown device nothing at all.
+        // State 6 changes no cell, an unknown device nothing at all: the events after them in the
+        // queue have arrived when Lobby's row shows its start.
+        const long lobby = pagetest::device(QStringLiteral("Lobby"));
         feedProgress(gate, 90, 6, 0);
         feedProgress(99999, 50, 5, 0);
+        feedProgress(lobby, 10, 2, 0);
+        QVERIFY(pagetest::waitUntil([&] { return progressValue(lobby) == 100; }));
+        QCOMPARE(progressText(lobby), QStringLiteral("Start Upgrade"));
+        QCOMPARE(progressValue(gate), 370);
+        QCOMPARE(progressText(gate), QStringLiteral("SendData"));
         feedProgress(gate, 50, 5, 0);
         QVERIFY(pagetest::waitUntil([&] { return progressValue(gate) == 500; }));
         QCOMPARE(progressText(gate), QStringLiteral("Upgrading"));
@@ -181,8 +211,9 @@ private slots:
         firmware.write(QByteArray(4096, 'x'));
         firmware.close();
         devsim::World& world = devsim::World::instance();
-        world.scriptUpgrade(kLobbyInWorld, {devsim::UpgradeStep{2, 4096, 1024, 5}, devsim::UpgradeStep{2, 4096, 4096, 5},
-                                            devsim::UpgradeStep{2, -1, 60, 5}, devsim::UpgradeStep{1, 4096, 4096, 5}});
+        world.scriptUpgrade(kLobbyInWorld,
+                            {devsim::UpgradeStep{2, 4096, 1024, 5}, devsim::UpgradeStep{2, 4096, 4096, 5},
+                             devsim::UpgradeStep{2, -1, 60, 5}, devsim::UpgradeStep{1, 4096, 4096, 5}});
         world.failNextCall(kGateInWorld, kInvalidFormat, devsim::Op::Upgrade);
         const int lobbyBefore = world.stats(kLobbyInWorld).upgrades;
         const int gateBefore = world.stats(kGateInWorld).upgrades;

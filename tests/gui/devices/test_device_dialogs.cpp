@@ -97,7 +97,8 @@ private slots:
             pagetest::toasts().clear();
             QTest::keyClicks(dialog.nameEdit(), QLatin1String(refused));
             QCOMPARE(dialog.nameEdit()->text(), QStringLiteral("Cam"));
-            QCOMPARE(pagetest::toasts().all(), QStringList{QStringLiteral("Device name can't contains ?\\/*\"<>|'")});
+            QCOMPARE(pagetest::toasts().all(),
+                     QStringList{QStringLiteral("Device name can't contains ?\\/*\"<>|'")});
         }
     }
 
@@ -130,11 +131,13 @@ private slots:
         pagetest::toasts().clear();
         // The address fits; the library then says what it thinks of the host.
         const bool saved = dialog.onSaveDeviceInfo();
-        QVERIFY(!pagetest::toasts().all().contains(QStringLiteral("IP/Domain Maximum character limit is 64")));
+        QVERIFY(
+            !pagetest::toasts().all().contains(QStringLiteral("IP/Domain Maximum character limit is 64")));
         if (saved) {
             const int row = rowWith(deviceModel(), ModelRole::Address, QString(63, QLatin1Char('a')));
             QVERIFY(row >= 0);
-            CGlobalLogic::instance()->removeDevice(long(deviceModel()->item(row, 0)->data(ModelRole::Id).toLongLong()));
+            CGlobalLogic::instance()->removeDevice(
+                long(deviceModel()->item(row, 0)->data(ModelRole::Id).toLongLong()));
         }
     }
 
@@ -156,10 +159,12 @@ private slots:
         QCOMPARE(CGlobalLogic::instance()->getVendorCap(), 143);
         CDeviceEditDlg dialog;
         QCOMPARE(comboTexts(dialog.vendorBox()),
-                 (QStringList{getDefaultVendor(), QStringLiteral("HK"), QStringLiteral("DH"), QStringLiteral("Onvif")}));
+                 (QStringList{getDefaultVendor(), QStringLiteral("HK"), QStringLiteral("DH"),
+                              QStringLiteral("Onvif")}));
         QCOMPARE(dialog.vendorBox()->itemData(3).toInt(), 1);
         QCOMPARE(getDefaultVendor(), QStringLiteral("Quor"));
-        QCOMPARE(comboTexts(dialog.loginTypeBox()), (QStringList{QStringLiteral("IP/Domain"), cachedCloudName()}));
+        QCOMPARE(comboTexts(dialog.loginTypeBox()),
+                 (QStringList{QStringLiteral("IP/Domain"), cachedCloudName()}));
     }
 
     void escapeKeepsTheDialogAndEnterSaves()
@@ -230,8 +235,8 @@ private slots:
         // A press on the band drags the window (the offscreen platform cannot move it itself).
         const QPoint before = dialog.pos();
         QTest::mousePress(&dialog, Qt::LeftButton, {}, QPoint(20, 10));
-        QMouseEvent move(QEvent::MouseMove, QPointF(60, 40), dialog.mapToGlobal(QPointF(60, 40)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(60, 40), dialog.mapToGlobal(QPointF(60, 40)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&dialog, &move);
         QTest::mouseRelease(&dialog, Qt::LeftButton, {}, QPoint(60, 40));
         QCOMPARE(dialog.pos(), before + QPoint(40, 30));
@@ -318,8 +323,8 @@ private slots:
             {
                 const char* text;
                 bool acceptable;
-            } cases[] = {{"10.0.0.2", true},  {"255.255.255.0", true}, {"256.1.1.1", false},
-                         {"1.1.1", false},    {"1.1.1.300", false},    {"0.0.0.0", true}};
+            } cases[] = {{"10.0.0.2", true}, {"255.255.255.0", true}, {"256.1.1.1", false},
+                         {"1.1.1", false},   {"1.1.1.300", false},    {"0.0.0.0", true}};
             for (const auto& c : cases) {
                 QString text = QLatin1String(c.text);
                 int pos = 0;

@@ -100,8 +100,8 @@ private slots:
         QVERIFY(!page.ipv6SearchButton()->isVisible());
         QVERIFY(!page.showAddedBox()->isVisible());
         QVERIFY(page.addGroupButton()->isVisible());
-        for (QPushButton* b : {page.searchButton(), page.addButton(), page.removeButton(), page.manualAddButton(),
-                               page.addGroupButton(), page.ipv6SearchButton()})
+        for (QPushButton* b : {page.searchButton(), page.addButton(), page.removeButton(),
+                               page.manualAddButton(), page.addGroupButton(), page.ipv6SearchButton()})
             QCOMPARE(b->objectName(), QStringLiteral("CommonToolButton"));
         QCOMPARE(page.searchButton()->text(), QStringLiteral("IPV4 Search"));
         QCOMPARE(page.searchTable()->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -117,7 +117,8 @@ private slots:
         QCOMPARE(edit->toolTip(), QStringLiteral("Edit"));
         QVERIFY(page.findChildren<QToolButton*>(QStringLiteral("CloudButton")).isEmpty());
         // Building the page wrote no setting.
-        QVERIFY(!QSettings(userConfigPath(), QSettings::IniFormat).contains(QStringLiteral("System/automodifyip")));
+        QVERIFY(!QSettings(userConfigPath(), QSettings::IniFormat)
+                     .contains(QStringLiteral("System/automodifyip")));
     }
 
     void aSearchDisablesItsControlsUntilAllResultsAreListed()
@@ -138,7 +139,8 @@ private slots:
         // The world's devices that are not added yet, the added ones left out.
         QVERIFY(lanRowOf(QStringLiteral("127.0.0.13")) >= 0);
         QCOMPARE(lanRowOf(QStringLiteral("127.0.0.11")), -1);
-        QCOMPARE(lanModel()->item(lanRowOf(QStringLiteral("127.0.0.13")), 3)->text(), QStringLiteral("127.0.0.13:34567"));
+        QCOMPARE(lanModel()->item(lanRowOf(QStringLiteral("127.0.0.13")), 3)->text(),
+                 QStringLiteral("127.0.0.13:34567"));
     }
 
     void anIpv6SearchListsTheIpv6Device()
@@ -169,16 +171,18 @@ private slots:
         check(lanModel(), warehouse, true);
         // The first is added by hand meanwhile.
         CGlobalLogic* logic = CGlobalLogic::instance();
-        const long byHand = logic->addDevice(0, 0, QStringLiteral("127.0.0.13"), 34567, QString(), QStringLiteral("admin"),
-                                             QStringLiteral("yard1234"), QStringLiteral("Yard by hand"), 0);
+        const long byHand =
+            logic->addDevice(0, 0, QStringLiteral("127.0.0.13"), 34567, QString(), QStringLiteral("admin"),
+                             QStringLiteral("yard1234"), QStringLiteral("Yard by hand"), 0);
         QVERIFY(byHand > 0);
         const QStandardItem* first = lanModel()->item(yard, 0);
         const QString key = first->data(ModelRole::Name).toString();
         QTest::mouseClick(page.addButton(), Qt::LeftButton);
         QCOMPARE(pagetest::toasts().all().size(), 1);
         // The toast is the library's text of its refusal, which a second try gets again.
-        const int code = logic->addDevice(0, -1, QStringLiteral("127.0.0.13"), 34567, key, QStringLiteral("admin"),
-                                          QString(), QStringLiteral("127.0.0.13"), 0);
+        const int code =
+            logic->addDevice(0, -1, QStringLiteral("127.0.0.13"), 34567, key, QStringLiteral("admin"),
+                             QString(), QStringLiteral("127.0.0.13"), 0);
         QVERIFY(code <= 0);
         QCOMPARE(pagetest::toasts().last(), CGlobalLogic::errorString(code));
         QVERIFY(lanRowOf(QStringLiteral("127.0.0.13")) >= 0);
@@ -189,7 +193,8 @@ private slots:
         const long id = long(deviceModel()->item(added, 0)->data(ModelRole::Id).toLongLong());
         QVERIFY(page.editButtons()->button(int(id)));
         QVERIFY(page.addedTable()->indexWidget(deviceModel()->index(added, 6)));
-        QVERIFY2(storedDevices().filter(QStringLiteral("127.0.0.14|")).size() == 1, qPrintable(storedDevices().join(',')));
+        QVERIFY2(storedDevices().filter(QStringLiteral("127.0.0.14|")).size() == 1,
+                 qPrintable(storedDevices().join(',')));
         logic->removeDevice(id);
         logic->removeDevice(byHand);
     }
@@ -201,16 +206,17 @@ private slots:
         page.onSelectAllExistDevices(0);
         QTest::mouseClick(page.addButton(), Qt::LeftButton);
         QTest::mouseClick(page.removeButton(), Qt::LeftButton);
-        QCOMPARE(pagetest::toasts().all(), (QStringList{QStringLiteral("Please select one item in the left!"),
-                                                        QStringLiteral("Please select one item in the right!")}));
+        QCOMPARE(pagetest::toasts().all(),
+                 (QStringList{QStringLiteral("Please select one item in the left!"),
+                              QStringLiteral("Please select one item in the right!")}));
     }
 
     void removingACheckedDeviceTakesItsRowAndButton()
     {
         CDeviceManagerWidget page;
         CGlobalLogic* logic = CGlobalLogic::instance();
-        const long id = logic->addDevice(0, 0, QStringLiteral("127.0.0.94"), 34567, QString(), QStringLiteral("admin"),
-                                         QString(), QStringLiteral("Going"), 0);
+        const long id = logic->addDevice(0, 0, QStringLiteral("127.0.0.94"), 34567, QString(),
+                                         QStringLiteral("admin"), QString(), QStringLiteral("Going"), 0);
         QVERIFY(id > 0);
         const int row = rowWith(deviceModel(), ModelRole::Id, qlonglong(id));
         QVERIFY(row >= 0);
@@ -244,14 +250,16 @@ private slots:
         {
             QString typed;
             QString toast;
-        } refused[] = {{QStringLiteral("Lob*by"), QStringLiteral("Device name can't contains ?\\/*\"<>|'")},
-                       {QString(64, QLatin1Char('n')), QStringLiteral("Device name Maximum character limit is 64")}};
+        } refused[] = {
+            {QStringLiteral("Lob*by"), QStringLiteral("Device name can't contains ?\\/*\"<>|'")},
+            {QString(64, QLatin1Char('n')), QStringLiteral("Device name Maximum character limit is 64")}};
         for (const auto& r : refused) {
             pagetest::toasts().clear();
             renameInTable(page, row, r.typed);
             QCOMPARE(pagetest::toasts().all(), QStringList{r.toast});
             QCOMPARE(deviceModel()->item(row, 1)->text(), QStringLiteral("Lobby"));
-            QCOMPARE(deviceModel()->item(row, 0)->data(ModelRole::DeviceName).toString(), QStringLiteral("Lobby"));
+            QCOMPARE(deviceModel()->item(row, 0)->data(ModelRole::DeviceName).toString(),
+                     QStringLiteral("Lobby"));
             QCOMPARE(storedName(lobby), QStringLiteral("Lobby"));
         }
         // The same name calls nothing; the next, good name reaches the library, and its event is the
@@ -280,12 +288,15 @@ private slots:
             CDeviceManagerWidget page;
             QVERIFY(!page.autoModifyIpBox()->isChecked());
             page.autoModifyIpBox()->setChecked(true);
-            QCOMPARE(QSettings(path, QSettings::IniFormat).value(QStringLiteral("System/automodifyip")).toBool(), true);
+            QCOMPARE(
+                QSettings(path, QSettings::IniFormat).value(QStringLiteral("System/automodifyip")).toBool(),
+                true);
         }
         CDeviceManagerWidget again;
         QVERIFY(again.autoModifyIpBox()->isChecked());
         again.autoModifyIpBox()->setChecked(false);
-        QCOMPARE(QSettings(path, QSettings::IniFormat).value(QStringLiteral("System/automodifyip")).toBool(), false);
+        QCOMPARE(QSettings(path, QSettings::IniFormat).value(QStringLiteral("System/automodifyip")).toBool(),
+                 false);
     }
 
     void anAddressChangeOfAFoundDevice()
@@ -299,7 +310,8 @@ private slots:
         CItemModifyIPDelegate* delegate = page.modifyIpDelegate();
         QStyleOptionViewItem option;
         option.rect = page.searchTable()->visualRect(where);
-        auto* editor = qobject_cast<CModifyIPWidget*>(delegate->createEditor(page.searchTable()->viewport(), option, where));
+        auto* editor = qobject_cast<CModifyIPWidget*>(
+            delegate->createEditor(page.searchTable()->viewport(), option, where));
         QVERIFY(editor);
         QCOMPARE(editor->parentWidget(), &page);
         delegate->setEditorData(editor, where);
@@ -310,7 +322,8 @@ private slots:
         QCOMPARE(pagetest::toasts().all(), QStringList{QStringLiteral("Success!")});
         QCOMPARE(lanModel()->item(row, 3)->text(), QStringLiteral("127.0.0.113:34567"));
         QCOMPARE(lanModel()->item(row, 1)->text(), QStringLiteral("127.0.0.113"));
-        QCOMPARE(lanModel()->item(row, 0)->data(ModelRole::Address).toString(), QStringLiteral("127.0.0.113"));
+        QCOMPARE(lanModel()->item(row, 0)->data(ModelRole::Address).toString(),
+                 QStringLiteral("127.0.0.113"));
         delete editor;
         QVERIFY(searchOnce(page));
         QVERIFY(lanRowOf(QStringLiteral("127.0.0.113")) >= 0);

@@ -27,7 +27,9 @@ private slots:
     void initTestCase()
     {
         // The demo world's cloud account and its three devices.
-        QCOMPARE(CGlobalLogic::instance()->userLogin(QStringLiteral("demo"), QStringLiteral("demo123"), 1, "127.0.0.1"), 1);
+        QCOMPARE(CGlobalLogic::instance()->userLogin(QStringLiteral("demo"), QStringLiteral("demo123"), 1,
+                                                     "127.0.0.1"),
+                 1);
         QVERIFY(pagetest::waitUntil([] { return deviceModel()->rowCount() > 0; }));
     }
     void init() { pagetest::reset(); }
@@ -47,10 +49,12 @@ private slots:
             QCOMPARE(cloud->toolTip(), QStringLiteral("Device Has been Added to My Cloud"));
         }
         // A row added later gets its cloud button too.
-        const long id = CGlobalLogic::instance()->addDevice(0, 2, QString(), 0, QStringLiteral("a1b2c3d4e5_000000000000"),
-                                                            QStringLiteral("admin"), QString(), QStringLiteral("Later"), 0);
+        const long id = CGlobalLogic::instance()->addDevice(
+            0, 2, QString(), 0, QStringLiteral("a1b2c3d4e5_000000000000"), QStringLiteral("admin"), QString(),
+            QStringLiteral("Later"), 0);
         QVERIFY(id > 0);
-        QCOMPARE(page.findChildren<QToolButton*>(QStringLiteral("CloudButton")).size(), deviceModel()->rowCount());
+        QCOMPARE(page.findChildren<QToolButton*>(QStringLiteral("CloudButton")).size(),
+                 deviceModel()->rowCount());
         CGlobalLogic::instance()->removeDevice(id);
     }
 
@@ -78,7 +82,8 @@ private slots:
         CDeviceManagerWidget page;
         QVERIFY(!QSettings(path, QSettings::IniFormat).contains(QStringLiteral("System/automodifyip")));
         page.autoModifyIpBox()->setChecked(true);
-        QCOMPARE(QSettings(path, QSettings::IniFormat).value(QStringLiteral("System/automodifyip")).toBool(), true);
+        QCOMPARE(QSettings(path, QSettings::IniFormat).value(QStringLiteral("System/automodifyip")).toBool(),
+                 true);
     }
 };
 PAGE_TEST(TestDeviceManagerCloud);
