@@ -23,8 +23,8 @@ namespace {
 void feedUpgrade(long device, int percent, int state, int error)
 {
     CGlobalLogic::onLibraryEvent(PELKO_EVENT_KIND_CONFIG, PELKO_EVENT_CONFIG_UPGRADE, device, 2, percent,
-                                 reinterpret_cast<void*>(intptr_t(state)), reinterpret_cast<void*>(intptr_t(error)), 1,
-                                 CGlobalLogic::instance());
+                                 reinterpret_cast<void*>(intptr_t(state)),
+                                 reinterpret_cast<void*>(intptr_t(error)), 1, CGlobalLogic::instance());
 }
 
 void searchLan()
@@ -71,8 +71,8 @@ PELKO_SCREENS(devices)
             if (QString::fromLatin1(device.Address) == address)
                 return long(device.ID);
         }
-        const long id = logic->addDevice(group > 0 ? group : 0, 0, address, 34567, QString(), QStringLiteral("admin"),
-                                         QString(), name, 0);
+        const long id = logic->addDevice(group > 0 ? group : 0, 0, address, 34567, QString(),
+                                         QStringLiteral("admin"), QString(), name, 0);
         if (id > 0)
             added << id;
         return id;
