@@ -13,6 +13,7 @@
 #include "gui/app/Skin.h"
 #include "gui/app/SqlLogManager.h"
 #include "gui/app/UserFolder.h"
+#include "gui/devices/DevicePages.h"
 #include "gui/liveview/CAboutDialog.h"
 #include "gui/liveview/CCaptureDialog.h"
 #include "gui/liveview/CRealPlayWidget.h"
@@ -107,6 +108,7 @@ void registerAreaPages()
     CLogInfoWidget::registerPage();
     registerAlarmPages();
     registerUserPages();
+    registerDevicePages();
     CDeviceConfigWidget::registerPage();
 }
 

@@ -328,6 +328,7 @@ struct DeviceStats
     int reboots = 0;
     int timeSets = 0;
     int configWrites = 0;
+    int upgrades = 0; // upgrades the device took on (refused ones are not counted)
     int64_t talkBytesReceived = 0;
     int64_t talkBlocksReceived = 0;
     std::vector<uint8_t> lastTalkBlock; // the last block the client sent while talking

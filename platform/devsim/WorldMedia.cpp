@@ -531,6 +531,7 @@ Outcome World::startUpgrade(int session, const std::string& path, bool online, U
         return Outcome{Status::NotLoggedIn, 0};
     std::vector<UpgradeStep> steps =
         s->upgradeScript.empty() ? defaultUpgradeScript(total, online) : s->upgradeScript;
+    ++s->stats.upgrades;
     auto status = std::make_shared<std::atomic<int>>(2);
     auto job = std::make_shared<Job>();
     WorldImpl* impl = d.get();

@@ -150,6 +150,9 @@ PICTURES = [
     ("icons/TimeDownload", "download-later", TREE, "accent", "glyph", None),
     ("icons/flag", "flag", TREE, "positive", "glyph", None),
     ("icons/delete", "edit-delete", TREE, "negative", "glyph", None),
+    # The device manager's row buttons: edit the device, and the mark of a cloud account's device.
+    ("icons/edit", "document-edit", TREE, "accent", "glyph", None),
+    ("icons/cloud", "folder-cloud", TREE, "accent", "glyph", None),
 ]
 # A running download of a span: a dial filled in sixteen steps (icons/TimeDownload1 .. 16).
 TIME_DOWNLOAD_STEPS = 16

@@ -267,6 +267,8 @@ QStringList pictureNames()
     // The record list's row buttons and the sixteen steps of a running span download.
     names << QStringLiteral("icons/download.png") << QStringLiteral("icons/TimeDownload.png")
           << QStringLiteral("icons/flag.png") << QStringLiteral("icons/delete.png");
+    // The device manager's edit and cloud buttons.
+    names << QStringLiteral("icons/edit.png") << QStringLiteral("icons/cloud.png");
     for (int step = 1; step <= 16; ++step)
         names << QStringLiteral("icons/TimeDownload%1.png").arg(step);
     // The icon theme the pictures come from is credited beside them.

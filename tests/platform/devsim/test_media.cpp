@@ -365,6 +365,7 @@ TEST(WorldUpgrade, ScriptedStepsReachTheSinkInOrder)
     EXPECT_EQ(w.upgradeStatus(id), 3);
     EXPECT_TRUE(w.closeUpgrade(id));
     EXPECT_EQ(w.upgradeStatus(id), 0);
+    EXPECT_EQ(w.stats(1).upgrades, 1);
 
     // Without a script: a local file is sent and the upgrade ends done.
     w.scriptUpgrade(1, {});
@@ -403,6 +404,8 @@ TEST(WorldUpgrade, ScriptedStepsReachTheSinkInOrder)
                     .ok());
     ASSERT_TRUE(waitUntil([&] { return lastStatus == 1; }));
     EXPECT_EQ(total.load(), 4000);
+    // Only the upgrades the device took on count: not the missing and empty files.
+    EXPECT_EQ(w.stats(1).upgrades, 2);
     EXPECT_TRUE(loggedWhenDone.load());
     EXPECT_EQ(w.logs(1).back().type, "Upgrade");
     w.closeUpgrade(id);

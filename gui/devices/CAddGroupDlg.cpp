@@ -1,0 +1,85 @@
+#include "gui/devices/CAddGroupDlg.h"
+
+#include "gui/app/GlobalLogic.h"
+#include "gui/devices/DeviceTexts.h"
+#include "gui/widgets/FancyMessageBox.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+CAddGroupDlg::CAddGroupDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setFixedSize(350, 200);
+    setWindowTitle(tr("Add Group"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(60, 30, 60, 10);
+    layout->setSpacing(20);
+    auto* nameRow = new QHBoxLayout;
+    m_label = new QLabel(tr("Name:"), this);
+    m_label->setFixedHeight(30);
+    m_name = new QLineEdit(this);
+    m_name->setFixedHeight(30);
+    m_name->setPlaceholderText(tr("Input group name please"));
+    nameRow->addWidget(m_label);
+    nameRow->addWidget(m_name);
+    layout->addLayout(nameRow);
+    auto* buttons = new QHBoxLayout;
+    m_save = new QToolButton(this);
+    m_save->setText(tr("Save"));
+    m_save->setFixedSize(80, 35);
+    m_saveAndContinue = new QToolButton(this);
+    m_saveAndContinue->setText(tr("Save and Continue"));
+    m_saveAndContinue->setFixedHeight(35);
+    for (QToolButton* button : {m_save, m_saveAndContinue}) {
+        button->setObjectName(QStringLiteral("CommonToolButton"));
+        buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
+    connect(m_save, &QToolButton::clicked, this, &CAddGroupDlg::onSave);
+    connect(m_saveAndContinue, &QToolButton::clicked, this, &CAddGroupDlg::onSaveAndContinue);
+}
+
+bool CAddGroupDlg::checkName(const QString& name)
+{
+    if (name.isEmpty()) {
+        showMessage(tr("Input group name!"));
+        return false;
+    }
+    if (!CDeviceTexts::fitsField(name)) {
+        showMessage(CDeviceTexts::limitText(tr("Group name")));
+        return false;
+    }
+    if (name.contains(QLatin1Char('\''))) {
+        showMessage(tr("Group name can't contains American single quotes!"));
+        return false;
+    }
+    return true;
+}
+
+void CAddGroupDlg::onSaveAndContinue()
+{
+    const QString name = m_name->text();
+    if (!checkName(name))
+        return;
+    for (const CDeviceTexts::Group& group : CDeviceTexts::groups()) {
+        if (group.name == name) {
+            showMessage(tr("Group name exist!"));
+            return;
+        }
+    }
+    if (CGlobalLogic::instance()->addGroup(name) > 0)
+        showMessage(tr("Added Success!"));
+    m_name->clear();
+}
+
+void CAddGroupDlg::onSave()
+{
+    if (!checkName(m_name->text()))
+        return;
+    onSaveAndContinue();
+    close();
+}

@@ -1,0 +1,59 @@
+#include "gui/devices/DeviceTexts.h"
+
+#include "gui/app/GlobalLogic.h"
+
+#include <vector>
+
+bool CDeviceTexts::hasRefusedNameChar(const QString& text)
+{
+    static const QString refused = QStringLiteral("?\\/*\"<>|'");
+    for (const QChar c : text) {
+        if (refused.contains(c))
+            return true;
+    }
+    return false;
+}
+
+QString CDeviceTexts::refusedNameText()
+{
+    return tr("Device name can't contains ?\\/*\"<>|'");
+}
+
+QString CDeviceTexts::limitText(const QString& field)
+{
+    return QStringLiteral("%1 %2 %3").arg(field, tr("Maximum character limit is")).arg(kFieldBytes);
+}
+
+QString CDeviceTexts::refusalText(int code)
+{
+    // The library's code for a full device list reads as a success that needs a reboot.
+    if (code == -100)
+        return tr("The number of devices has reached the maximum of %1!").arg(kMaxDevices);
+    return CGlobalLogic::errorString(code);
+}
+
+QList<CDeviceTexts::Group> CDeviceTexts::groups()
+{
+    constexpr int kMaxGroups = 128;
+    std::vector<Pelko_DeviceGroupInfo> buffer(kMaxGroups);
+    std::memset(buffer.data(), 0, buffer.size() * sizeof(Pelko_DeviceGroupInfo));
+    int count = kMaxGroups;
+    QList<Group> out;
+    if (CGlobalLogic::instance()->getGroupList(buffer.data(), &count) <= 0)
+        return out;
+    for (int i = 0; i < std::min(count, kMaxGroups); ++i) {
+        const Pelko_DeviceGroupInfo& g = buffer[size_t(i)];
+        const QString stored = fieldText(g.Name);
+        out << Group{g.ID, g.ID == 0
+                               ? QCoreApplication::translate("CModelManager", stored.toUtf8().constData())
+                               : stored};
+    }
+    return out;
+}
+
+bool CDeviceTexts::isCloudLogin()
+{
+    Pelko_UserInfo user;
+    std::memset(&user, 0, sizeof user);
+    return CGlobalLogic::instance()->getLoginedUser(&user) > 0 && user.AccountType == 1;
+}

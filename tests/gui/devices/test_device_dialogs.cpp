@@ -1,0 +1,439 @@
+// The device dialog, the group dialog, the modify-IP editor and the table delegates, each built
+// on its own against the logged-in library.
+#include "gui/app/ClientSettings.h"
+#include "gui/app/GlobalLogic.h"
+#include "gui/app/ModelManager.h"
+#include "gui/devices/CAddGroupDlg.h"
+#include "gui/devices/CDeviceEditDlg.h"
+#include "gui/devices/CModifyIPWidget.h"
+#include "gui/devices/DeviceDelegates.h"
+#include "gui/devices/DeviceTexts.h"
+#include "tests/gui/devices/DevicesTest.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QStyleOptionViewItem>
+#include <QTest>
+#include <QToolButton>
+#include <QValidator>
+
+using namespace devicestest;
+
+namespace {
+
+QStringList comboTexts(const QComboBox* box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
+}
+
+// An add form filled for a device at the address that no other device has.
+void fillAddForm(CDeviceEditDlg& dialog, const QString& name, const QString& address)
+{
+    dialog.nameEdit()->setText(name);
+    dialog.addressEdit()->setText(address);
+}
+
+} // namespace
+
+class TestDeviceEditDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { pagetest::reset(); }
+
+    void anEmptyNameIsRefusedBeforeAnythingElse()
+    {
+        CDeviceEditDlg dialog;
+        dialog.userEdit()->clear();
+        QVERIFY(!dialog.onSaveDeviceInfo());
+        QCOMPARE(pagetest::toasts().all(), QStringList{QStringLiteral("Device name is Empty!")});
+        pagetest::toasts().clear();
+        dialog.nameEdit()->setText(QStringLiteral("Cam"));
+        QVERIFY(!dialog.onSaveDeviceInfo());
+        QCOMPARE(pagetest::toasts().all(), QStringList{QStringLiteral("Input IP or Domain!")});
+    }
+
+    void cloudIdsAreSentAsKeysAndCheckedForLength()
+    {
+        CDeviceEditDlg dialog;
+        dialog.show();
+        dialog.loginTypeBox()->setCurrentIndex(1);
+        QVERIFY(dialog.cloudIdEdit()->isVisible());
+        QVERIFY(!dialog.addressEdit()->isVisible());
+        QVERIFY(!dialog.portEdit()->isVisible());
+        // Only hex digits can be typed.
+        QTest::keyClicks(dialog.cloudIdEdit(), QStringLiteral("a1g!B2"));
+        QCOMPARE(dialog.cloudIdEdit()->text(), QStringLiteral("a1B2"));
+        dialog.nameEdit()->setText(QStringLiteral("Cloud box"));
+        dialog.cloudIdEdit()->setText(QStringLiteral("a1b2c3d4e5f"));
+        QVERIFY(!dialog.onSaveDeviceInfo());
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("Wrong serial format!"));
+
+        pagetest::GuiThreadSpy added(CGlobalLogic::instance(), &CGlobalLogic::deviceAdded);
+        dialog.cloudIdEdit()->setText(QStringLiteral("a1b2c3d4e5"));
+        QVERIFY(dialog.onSaveDeviceInfo());
+        QCOMPARE(added.count(), 1);
+        const auto device = added.at(0).at(0).value<Pelko_DeviceInfo>();
+        QCOMPARE(device.LoginType, 2);
+        QCOMPARE(QByteArray(device.CloudID), QByteArray("a1b2c3d4e5"));
+        QCOMPARE(storedName(device.ID), QStringLiteral("Cloud box"));
+        // Saved: the form is empty again for the next device.
+        QVERIFY(dialog.nameEdit()->text().isEmpty());
+        CGlobalLogic::instance()->removeDevice(device.ID);
+    }
+
+    void refusedNameCharactersBringTheLastNameBack()
+    {
+        CDeviceEditDlg dialog;
+        QTest::keyClicks(dialog.nameEdit(), QStringLiteral("Cam"));
+        for (const char* refused : {"?", "\\", "/", "*", "\"", "<", ">", "|", "'"}) {
+            pagetest::toasts().clear();
+            QTest::keyClicks(dialog.nameEdit(), QLatin1String(refused));
+            QCOMPARE(dialog.nameEdit()->text(), QStringLiteral("Cam"));
+            QCOMPARE(pagetest::toasts().all(),
+                     QStringList{QStringLiteral("Device name can't contains ?\\/*\"<>|'")});
+        }
+    }
+
+    void namesAreMeasuredInLocalBytes()
+    {
+        CDeviceEditDlg dialog;
+        QCOMPARE(dialog.nameEdit()->maxLength(), 31);
+        // 22 three-byte characters are 66 bytes: more than the record holds.
+        fillAddForm(dialog, QString(22, QChar(0x4e2d)), QStringLiteral("127.0.0.91"));
+        QVERIFY(!dialog.onSaveDeviceInfo());
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("Device name Maximum character limit is 64"));
+        // 31 two-byte characters are 62 bytes and fit.
+        const QString name(31, QChar(0xe9));
+        fillAddForm(dialog, name, QStringLiteral("127.0.0.91"));
+        pagetest::GuiThreadSpy added(CGlobalLogic::instance(), &CGlobalLogic::deviceAdded);
+        QVERIFY(dialog.onSaveDeviceInfo());
+        QCOMPARE(added.count(), 1);
+        const long id = added.at(0).at(0).value<Pelko_DeviceInfo>().ID;
+        QCOMPARE(storedName(id), name);
+        CGlobalLogic::instance()->removeDevice(id);
+    }
+
+    void overlongFieldsAreRefusedByName()
+    {
+        CDeviceEditDlg dialog;
+        fillAddForm(dialog, QStringLiteral("Long"), QString(64, QLatin1Char('a')));
+        QVERIFY(!dialog.onSaveDeviceInfo());
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("IP/Domain Maximum character limit is 64"));
+        dialog.addressEdit()->setText(QString(63, QLatin1Char('a')));
+        pagetest::toasts().clear();
+        // The address fits; the library then says what it thinks of the host.
+        const bool saved = dialog.onSaveDeviceInfo();
+        QVERIFY(
+            !pagetest::toasts().all().contains(QStringLiteral("IP/Domain Maximum character limit is 64")));
+        if (saved) {
+            const int row = rowWith(deviceModel(), ModelRole::Address, QString(63, QLatin1Char('a')));
+            QVERIFY(row >= 0);
+            CGlobalLogic::instance()->removeDevice(
+                long(deviceModel()->item(row, 0)->data(ModelRole::Id).toLongLong()));
+        }
+    }
+
+    void aRefusedAddShowsTheLibrarysText()
+    {
+        CDeviceEditDlg dialog;
+        fillAddForm(dialog, QStringLiteral("Second lobby"), QStringLiteral("127.0.0.11"));
+        QVERIFY(!dialog.onSaveDeviceInfo());
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("Device IP Is Exist"));
+        fillAddForm(dialog, QStringLiteral("Lobby"), QStringLiteral("127.0.0.92"));
+        QVERIFY(!dialog.onSaveDeviceInfo());
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("Device Name Is Exist"));
+        // The library's code for a full device list.
+        QVERIFY(CDeviceTexts::refusalText(-100).contains(QStringLiteral("1000")));
+    }
+
+    void theVendorsOfTheLibrarysMask()
+    {
+        QCOMPARE(CGlobalLogic::instance()->getVendorCap(), 143);
+        CDeviceEditDlg dialog;
+        QCOMPARE(comboTexts(dialog.vendorBox()),
+                 (QStringList{getDefaultVendor(), QStringLiteral("HK"), QStringLiteral("DH"),
+                              QStringLiteral("Onvif")}));
+        QCOMPARE(dialog.vendorBox()->itemData(3).toInt(), 1);
+        QCOMPARE(getDefaultVendor(), QStringLiteral("Quor"));
+        QCOMPARE(comboTexts(dialog.loginTypeBox()),
+                 (QStringList{QStringLiteral("IP/Domain"), cachedCloudName()}));
+    }
+
+    void escapeKeepsTheDialogAndEnterSaves()
+    {
+        CDeviceEditDlg dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(dialog.isVisible());
+        fillAddForm(dialog, QStringLiteral("By enter"), QStringLiteral("127.0.0.93"));
+        pagetest::GuiThreadSpy added(CGlobalLogic::instance(), &CGlobalLogic::deviceAdded);
+        QTest::keyClick(dialog.addressEdit(), Qt::Key_Return);
+        QCOMPARE(added.count(), 1);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        CGlobalLogic::instance()->removeDevice(added.at(0).at(0).value<Pelko_DeviceInfo>().ID);
+    }
+
+    void theNameFollowsTheAddressUntilItIsChanged()
+    {
+        CDeviceEditDlg dialog;
+        QTest::keyClicks(dialog.addressEdit(), QStringLiteral("127.0"));
+        QCOMPARE(dialog.nameEdit()->text(), QStringLiteral("127.0"));
+        QTest::keyClicks(dialog.addressEdit(), QStringLiteral(".0.5"));
+        QCOMPARE(dialog.nameEdit()->text(), QStringLiteral("127.0.0.5"));
+        dialog.nameEdit()->setText(QStringLiteral("Mine"));
+        QTest::keyClicks(dialog.addressEdit(), QStringLiteral("1"));
+        QCOMPARE(dialog.nameEdit()->text(), QStringLiteral("Mine"));
+    }
+
+    void editModeShowsAndStoresTheDevice()
+    {
+        const long gate = pagetest::device(QStringLiteral("Gate"));
+        CDeviceEditDlg dialog;
+        dialog.setDeviceID(int(gate));
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Edit Device"));
+        QVERIFY(!dialog.saveAndContinueButton()->isVisible());
+        QVERIFY(!dialog.vendorBox()->isEnabled());
+        QCOMPARE(dialog.nameEdit()->text(), QStringLiteral("Gate"));
+        QCOMPARE(dialog.addressEdit()->text(), QStringLiteral("127.0.0.12"));
+        QCOMPARE(dialog.portEdit()->text(), QStringLiteral("34567"));
+        QCOMPARE(dialog.groupBox()->currentText(), QStringLiteral("Site"));
+        QVERIFY(dialog.passwordEdit()->echoMode() == QLineEdit::Password);
+        dialog.nameEdit()->setText(QStringLiteral("Gate east"));
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        QCOMPARE(storedName(gate), QStringLiteral("Gate east"));
+        QVERIFY(!dialog.isVisible());
+        Pelko_DeviceInfo info;
+        initDeviceInfo(&info);
+        QVERIFY(CGlobalLogic::instance()->getDeviceInfo(gate, &info) > 0);
+        CDeviceTexts::copyField(info.Name, QStringLiteral("Gate"));
+        QVERIFY(CGlobalLogic::instance()->editDevice(gate, &info) > 0);
+    }
+
+    void theFramelessWindowPaintsItsBandAndMoves()
+    {
+        CDeviceEditDlg dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(!dialog.mask().contains(QPoint(0, 0)));
+        QVERIFY(dialog.mask().contains(QPoint(dialog.width() / 2, dialog.height() / 2)));
+        const QImage picture = dialog.grab().toImage();
+        const QColor top = picture.pixelColor(20, 3);
+        const QColor bottom = picture.pixelColor(20, 33);
+        QVERIFY2(top.red() > bottom.red() && top.red() > 0xd0, qPrintable(top.name() + " " + bottom.name()));
+        QCOMPARE(dialog.contentsMargins(), QMargins(6, 38, 6, 6));
+        // A press on the band drags the window (the offscreen platform cannot move it itself).
+        const QPoint before = dialog.pos();
+        QTest::mousePress(&dialog, Qt::LeftButton, {}, QPoint(20, 10));
+        QMouseEvent move(QEvent::MouseMove, QPointF(60, 40), dialog.mapToGlobal(QPointF(60, 40)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&dialog, &move);
+        QTest::mouseRelease(&dialog, Qt::LeftButton, {}, QPoint(60, 40));
+        QCOMPARE(dialog.pos(), before + QPoint(40, 30));
+    }
+};
+PAGE_TEST(TestDeviceEditDialog);
+
+class TestGroupDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { pagetest::reset(); }
+
+    void namesAreCheckedBeforeTheyAreAdded()
+    {
+        CAddGroupDlg dialog;
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Add Group"));
+        QCOMPARE(dialog.size(), QSize(350, 200));
+        const struct
+        {
+            QString name;
+            QString toast;
+        } cases[] = {
+            {QString(), QStringLiteral("Input group name!")},
+            {QString(64, QLatin1Char('g')), QStringLiteral("Group name Maximum character limit is 64")},
+            {QStringLiteral("Bob's"), QStringLiteral("Group name can't contains American single quotes!")},
+        };
+        for (const auto& c : cases) {
+            pagetest::toasts().clear();
+            dialog.nameEdit()->setText(c.name);
+            QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+            QCOMPARE(pagetest::toasts().all(), QStringList{c.toast});
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(dialog.nameEdit()->text(), c.name);
+        }
+    }
+
+    void saveAndContinueAddsAndEmptiesTheField()
+    {
+        pagetest::GuiThreadSpy added(CGlobalLogic::instance(), &CGlobalLogic::groupAdded);
+        CAddGroupDlg dialog;
+        dialog.show();
+        const QString longest(63, QLatin1Char('h'));
+        dialog.nameEdit()->setText(longest);
+        QTest::mouseClick(dialog.saveAndContinueButton(), Qt::LeftButton);
+        QCOMPARE(pagetest::toasts().all(), QStringList{QStringLiteral("Added Success!")});
+        QVERIFY(dialog.isVisible());
+        QVERIFY(dialog.nameEdit()->text().isEmpty());
+        QCOMPARE(added.count(), 1);
+        QCOMPARE(QByteArray(added.at(0).at(0).value<Pelko_DeviceGroupInfo>().Name), longest.toLatin1());
+    }
+
+    void anExistingNameIsRefusedAndSaveCloses()
+    {
+        pagetest::GuiThreadSpy added(CGlobalLogic::instance(), &CGlobalLogic::groupAdded);
+        CAddGroupDlg dialog;
+        dialog.show();
+        dialog.nameEdit()->setText(QStringLiteral("Site"));
+        QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+        QCOMPARE(pagetest::toasts().all(), QStringList{QStringLiteral("Group name exist!")});
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(added.count(), 0);
+    }
+};
+PAGE_TEST(TestGroupDialog);
+
+class TestDeviceEditors : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { pagetest::reset(); }
+
+    void addressFieldsTakeFourPartsUpTo255()
+    {
+        CModifyIPWidget editor;
+        for (QLineEdit* field : {editor.ipEdit(), editor.submaskEdit(), editor.gatewayEdit()}) {
+            QCOMPARE(field->inputMask(), QStringLiteral("000.000.000.000"));
+            const QValidator* validator = field->validator();
+            QVERIFY(validator);
+            const struct
+            {
+                const char* text;
+                bool acceptable;
+            } cases[] = {{"10.0.0.2", true}, {"255.255.255.0", true}, {"256.1.1.1", false},
+                         {"1.1.1", false},   {"1.1.1.300", false},    {"0.0.0.0", true}};
+            for (const auto& c : cases) {
+                QString text = QLatin1String(c.text);
+                int pos = 0;
+                QCOMPARE(validator->validate(text, pos) == QValidator::Acceptable, c.acceptable);
+            }
+        }
+        QCOMPARE(editor.passwordEdit()->echoMode(), QLineEdit::Password);
+        QCOMPARE(editor.userEdit()->text(), QStringLiteral("admin"));
+        QCOMPARE(editor.row(), -1);
+    }
+
+    void theDelegateFillsTheEditorFromTheRowAndCentresIt()
+    {
+        QWidget page;
+        CItemModifyIPDelegate delegate(&page);
+        QStandardItemModel model;
+        auto* where = new QStandardItem(QStringLiteral("127.0.0.50:34567"));
+        where->setData(QStringLiteral("127.0.0.50"), ModelRole::Address);
+        where->setData(34567, ModelRole::Port);
+        where->setData(QStringLiteral("SER1"), ModelRole::CloudId);
+        where->setData(QStringLiteral("00:12:31:a0:00:50"), ModelRole::Mac);
+        where->setData(QStringLiteral("255.0.0.0"), ModelRole::Mask);
+        where->setData(QStringLiteral("127.0.0.1"), ModelRole::Gateway);
+        model.appendRow(new QStandardItem);
+        model.setItem(1, 0, where);
+        const QModelIndex index = model.index(1, 0);
+        QStyleOptionViewItem option;
+        option.rect = QRect(100, 40, 124, 22);
+        QWidget viewport;
+        QWidget* editor = delegate.createEditor(&viewport, option, index);
+        auto* ip = qobject_cast<CModifyIPWidget*>(editor);
+        QVERIFY(ip);
+        QCOMPARE(editor->parentWidget(), &page);
+        delegate.setEditorData(editor, index);
+        QCOMPARE(ip->row(), 1);
+        QCOMPARE(ip->key(), QStringLiteral("SER1_00:12:31:a0:00:50"));
+        QCOMPARE(ip->ip(), QStringLiteral("127.0.0.50"));
+        QCOMPARE(ip->port(), 34567);
+        QCOMPARE(ip->submask(), QStringLiteral("255.0.0.0"));
+        QCOMPARE(ip->gateway(), QStringLiteral("127.0.0.1"));
+        delegate.updateEditorGeometry(editor, option, index);
+        QCOMPARE(editor->geometry(), QRect(100 - 23, 40, 170, 154));
+        // The model changes only through ipSaved.
+        delegate.setModelData(editor, &model, index);
+        QCOMPARE(where->text(), QStringLiteral("127.0.0.50:34567"));
+    }
+
+    void aRefusedChangeShowsTheLibrarysText()
+    {
+        CModifyIPWidget editor;
+        QSignalSpy saved(&editor, &CModifyIPWidget::ipSaved);
+        editor.setKey(QStringLiteral("NOSUCH_00:00:00:00:00:00"));
+        editor.setIP(QStringLiteral("127.0.0.60"));
+        editor.setPort(34567);
+        editor.setSubmask(QStringLiteral("255.0.0.0"));
+        editor.setGateway(QStringLiteral("127.0.0.1"));
+        const int code = CGlobalLogic::instance()->modifyIPWithoutLogin(
+            "NOSUCH_00:00:00:00:00:00", "127.0.0.60", 34567, "255.0.0.0", "127.0.0.1", "admin", "");
+        QVERIFY(code <= 0);
+        QTest::mouseClick(editor.okButton(), Qt::LeftButton);
+        QCOMPARE(pagetest::toasts().all(), QStringList{CGlobalLogic::errorString(code)});
+        QCOMPARE(saved.count(), 0);
+    }
+
+    void theGroupComboListsGroupsAndWritesTheId()
+    {
+        CItemCBGroupDelegate delegate;
+        QStandardItemModel model;
+        auto* cell = new QStandardItem(QStringLiteral("Site"));
+        cell->setData(0, ModelRole::GroupId);
+        model.appendRow(cell);
+        const QModelIndex index = model.index(0, 0);
+        QWidget parent;
+        QWidget* editor = delegate.createEditor(&parent, QStyleOptionViewItem(), index);
+        auto* combo = qobject_cast<QComboBox*>(editor);
+        QVERIFY(combo);
+        QVERIFY(comboTexts(combo).contains(QStringLiteral("Default Group")));
+        delegate.setEditorData(editor, index);
+        QCOMPARE(combo->currentText(), QStringLiteral("Site"));
+        const long site = combo->currentData().toLongLong();
+        QVERIFY(site > 0);
+        combo->setCurrentIndex(combo->findText(QStringLiteral("Default Group")));
+        delegate.setModelData(editor, &model, index);
+        QCOMPARE(cell->text(), QStringLiteral("Default Group"));
+        QCOMPARE(cell->data(ModelRole::GroupId).toLongLong(), 0);
+        // A text that no group has selects nothing.
+        cell->setText(QStringLiteral("site"));
+        delegate.setEditorData(editor, index);
+        QCOMPARE(combo->currentIndex(), -1);
+    }
+
+    void theNameEditorCarriesItsRow()
+    {
+        CItemDeviceNameDelegate delegate;
+        QStandardItemModel model(4, 2);
+        model.setItem(3, 1, new QStandardItem(QStringLiteral("Yard")));
+        const QModelIndex index = model.index(3, 1);
+        QWidget parent;
+        auto* edit = qobject_cast<QLineEdit*>(delegate.createEditor(&parent, QStyleOptionViewItem(), index));
+        QVERIFY(edit);
+        delegate.setEditorData(edit, index);
+        QCOMPARE(edit->text(), QStringLiteral("Yard"));
+        edit->clear();
+        QCOMPARE(edit->placeholderText(), QStringLiteral("3"));
+        edit->setText(QStringLiteral("Yard west"));
+        delegate.setModelData(edit, &model, index);
+        QCOMPARE(model.item(3, 1)->text(), QStringLiteral("Yard west"));
+    }
+};
+PAGE_TEST(TestDeviceEditors);
+
+#include "test_device_dialogs.moc"

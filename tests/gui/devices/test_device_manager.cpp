@@ -1,0 +1,360 @@
+// The device manager page on the demo world: the LAN search, adding and removing devices, the
+// in-table rename, the automatic IP correction switch and an address change of a found device.
+#include "gui/app/FuncWidgetManager.h"
+#include "gui/app/GlobalLogic.h"
+#include "gui/app/ModelManager.h"
+#include "gui/app/SearchDeviceThread.h"
+#include "gui/app/UserFolder.h"
+#include "gui/devices/CDeviceEditDlg.h"
+#include "gui/devices/CDeviceManagerWidget.h"
+#include "gui/devices/CModifyIPWidget.h"
+#include "gui/widgets/CLoadingTableView.h"
+#include "tests/gui/devices/DevicesTest.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QToolButton>
+
+using namespace devicestest;
+
+namespace {
+
+// Runs one search through the page's button and waits until the page took all of it.
+bool searchOnce(CDeviceManagerWidget& page)
+{
+    pagetest::GuiThreadSpy ended(CGlobalLogic::instance(), &CGlobalLogic::searchDeviceEnded);
+    QTest::mouseClick(page.searchButton(), Qt::LeftButton);
+    return pagetest::waitUntil([&] { return ended.count() == 1 && page.searchButton()->isEnabled(); });
+}
+
+int lanRowOf(const QString& address)
+{
+    return rowWith(lanModel(), ModelRole::Address, address);
+}
+
+void check(QStandardItemModel* model, int row, bool on)
+{
+    model->item(row, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+}
+
+// Names and addresses of the user's devices.db.
+QStringList storedDevices()
+{
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("devicestest"));
+        db.setDatabaseName(loggedInUserFolder() + QStringLiteral("/devices.db"));
+        if (db.open()) {
+            QSqlQuery query(QStringLiteral("select Name,Address from Devices"), db);
+            while (query.next())
+                rows << query.value(0).toString() + QLatin1Char('|') + query.value(1).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("devicestest"));
+    return rows;
+}
+
+// Opens the name editor of the device list's row, types the text and presses Enter.
+void renameInTable(CDeviceManagerWidget& page, int row, const QString& text)
+{
+    const QModelIndex index = deviceModel()->index(row, 1);
+    page.addedTable()->edit(index);
+    auto* editor = qobject_cast<QLineEdit*>(page.addedTable()->indexWidget(index));
+    if (!editor) {
+        for (auto* edit : page.addedTable()->viewport()->findChildren<QLineEdit*>()) {
+            if (edit->placeholderText() == QString::number(row))
+                editor = edit;
+        }
+    }
+    QVERIFY(editor);
+    QVERIFY(editor->isVisible());
+    editor->setText(text);
+    QPointer<QLineEdit> open(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits and closes the editor from the event loop.
+    QVERIFY(pagetest::waitUntil([&] { return open.isNull() || !open->isVisible(); }));
+}
+
+} // namespace
+
+class TestDeviceManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useShortSearch(); }
+    void init() { pagetest::reset(); }
+
+    void theForm()
+    {
+        CDeviceManagerWidget page;
+        page.show();
+        QVERIFY(!page.ipv6SearchButton()->isVisible());
+        QVERIFY(!page.showAddedBox()->isVisible());
+        QVERIFY(page.addGroupButton()->isVisible());
+        for (QPushButton* b : {page.searchButton(), page.addButton(), page.removeButton(),
+                               page.manualAddButton(), page.addGroupButton(), page.ipv6SearchButton()})
+            QCOMPARE(b->objectName(), QStringLiteral("CommonToolButton"));
+        QCOMPARE(page.searchButton()->text(), QStringLiteral("IPV4 Search"));
+        QCOMPARE(page.searchTable()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(page.addedTable()->editTriggers(), QAbstractItemView::DoubleClicked);
+        QVERIFY(!page.searchFrozenView()->isVisible());
+        QVERIFY(page.addedFrozenView()->isVisible());
+        // One edit button per device present at construction, 20 pixels.
+        QCOMPARE(page.editButtons()->buttons().size(), deviceModel()->rowCount());
+        auto* edit = qobject_cast<QToolButton*>(page.editButtons()->button(int(pagetest::device("Lobby"))));
+        QVERIFY(edit);
+        QCOMPARE(edit->size(), QSize(20, 20));
+        QCOMPARE(edit->icon().name(), QStringLiteral("/icons/edit.png"));
+        QCOMPARE(edit->toolTip(), QStringLiteral("Edit"));
+        QVERIFY(page.findChildren<QToolButton*>(QStringLiteral("CloudButton")).isEmpty());
+        // Building the page wrote no setting.
+        QVERIFY(!QSettings(userConfigPath(), QSettings::IniFormat)
+                     .contains(QStringLiteral("System/automodifyip")));
+    }
+
+    void aSearchDisablesItsControlsUntilAllResultsAreListed()
+    {
+        CDeviceManagerWidget page;
+        page.show();
+        // Whenever a result arrives the button and the table are off.
+        QList<bool> enabledAtResult;
+        auto watch = connect(lanModel(), &QStandardItemModel::rowsInserted, &page, [&] {
+            enabledAtResult << (page.searchButton()->isEnabled() || page.searchTable()->isEnabled());
+        });
+        QVERIFY(searchOnce(page));
+        disconnect(watch);
+        QVERIFY(!enabledAtResult.isEmpty());
+        QVERIFY(!enabledAtResult.contains(true));
+        QVERIFY(page.searchTable()->isEnabled());
+        QVERIFY(page.searchFrozenView()->isVisible());
+        // The world's devices that are not added yet, the added ones left out.
+        QVERIFY(lanRowOf(QStringLiteral("127.0.0.13")) >= 0);
+        QCOMPARE(lanRowOf(QStringLiteral("127.0.0.11")), -1);
+        QCOMPARE(lanModel()->item(lanRowOf(QStringLiteral("127.0.0.13")), 3)->text(),
+                 QStringLiteral("127.0.0.13:34567"));
+    }
+
+    void anIpv6SearchListsTheIpv6Device()
+    {
+        CDeviceManagerWidget page;
+        pagetest::GuiThreadSpy ended(CGlobalLogic::instance(), &CGlobalLogic::searchDeviceEnded);
+        page.onIPV6Search();
+        QVERIFY(pagetest::waitUntil([&] { return ended.count() == 1 && page.searchButton()->isEnabled(); }));
+        QVERIFY(lanRowOf(QStringLiteral("::1")) >= 0);
+        // The include-added flag is the thread's, read at the next search.
+        auto* thread = static_cast<CSearchDeviceThread*>(CFuncWidgetManager::instance()->searchThread());
+        page.onEnableSearchShowAddedDevices(2);
+        QVERIFY(thread->includeAdded());
+        page.onEnableSearchShowAddedDevices(0);
+        QVERIFY(!thread->includeAdded());
+    }
+
+    void addingCheckedResultsKeepsTheRefusedOne()
+    {
+        CDeviceManagerWidget page;
+        page.show();
+        QVERIFY(searchOnce(page));
+        const int yard = lanRowOf(QStringLiteral("127.0.0.13"));
+        const int warehouse = lanRowOf(QStringLiteral("127.0.0.14"));
+        QVERIFY(yard >= 0 && warehouse >= 0);
+        page.onSelectAllSearchDevices(0);
+        check(lanModel(), yard, true);
+        check(lanModel(), warehouse, true);
+        // The first is added by hand meanwhile.
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        const long byHand =
+            logic->addDevice(0, 0, QStringLiteral("127.0.0.13"), 34567, QString(), QStringLiteral("admin"),
+                             QStringLiteral("yard1234"), QStringLiteral("Yard by hand"), 0);
+        QVERIFY(byHand > 0);
+        const QStandardItem* first = lanModel()->item(yard, 0);
+        const QString key = first->data(ModelRole::Name).toString();
+        QTest::mouseClick(page.addButton(), Qt::LeftButton);
+        QCOMPARE(pagetest::toasts().all().size(), 1);
+        // The toast is the library's text of its refusal, which a second try gets again.
+        const int code =
+            logic->addDevice(0, -1, QStringLiteral("127.0.0.13"), 34567, key, QStringLiteral("admin"),
+                             QString(), QStringLiteral("127.0.0.13"), 0);
+        QVERIFY(code <= 0);
+        QCOMPARE(pagetest::toasts().last(), CGlobalLogic::errorString(code));
+        QVERIFY(lanRowOf(QStringLiteral("127.0.0.13")) >= 0);
+        QCOMPARE(lanModel()->item(lanRowOf(QStringLiteral("127.0.0.13")), 0)->checkState(), Qt::Checked);
+        QCOMPARE(lanRowOf(QStringLiteral("127.0.0.14")), -1);
+        const int added = rowWith(deviceModel(), ModelRole::DeviceName, QStringLiteral("127.0.0.14"));
+        QVERIFY(added >= 0);
+        const long id = long(deviceModel()->item(added, 0)->data(ModelRole::Id).toLongLong());
+        QVERIFY(page.editButtons()->button(int(id)));
+        QVERIFY(page.addedTable()->indexWidget(deviceModel()->index(added, 6)));
+        QVERIFY2(storedDevices().filter(QStringLiteral("127.0.0.14|")).size() == 1,
+                 qPrintable(storedDevices().join(',')));
+        logic->removeDevice(id);
+        logic->removeDevice(byHand);
+    }
+
+    void addAndRemoveWithNothingChecked()
+    {
+        CDeviceManagerWidget page;
+        page.onSelectAllSearchDevices(0);
+        page.onSelectAllExistDevices(0);
+        QTest::mouseClick(page.addButton(), Qt::LeftButton);
+        QTest::mouseClick(page.removeButton(), Qt::LeftButton);
+        QCOMPARE(pagetest::toasts().all(),
+                 (QStringList{QStringLiteral("Please select one item in the left!"),
+                              QStringLiteral("Please select one item in the right!")}));
+    }
+
+    void removingACheckedDeviceTakesItsRowAndButton()
+    {
+        CDeviceManagerWidget page;
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        const long id = logic->addDevice(0, 0, QStringLiteral("127.0.0.94"), 34567, QString(),
+                                         QStringLiteral("admin"), QString(), QStringLiteral("Going"), 0);
+        QVERIFY(id > 0);
+        const int row = rowWith(deviceModel(), ModelRole::Id, qlonglong(id));
+        QVERIFY(row >= 0);
+        auto* button = qobject_cast<QToolButton*>(page.editButtons()->button(int(id)));
+        QVERIFY(button);
+        QCOMPARE(button->size(), QSize(22, 22));
+        QPointer<QWidget> cell = page.addedTable()->indexWidget(deviceModel()->index(row, 6));
+        QVERIFY(cell);
+        const int before = deviceModel()->rowCount();
+        page.onSelectAllExistDevices(0);
+        check(deviceModel(), row, true);
+        QTest::mouseClick(page.removeButton(), Qt::LeftButton);
+        QVERIFY(pagetest::toasts().all().isEmpty());
+        QCOMPARE(deviceModel()->rowCount(), before - 1);
+        QCOMPARE(rowWith(deviceModel(), ModelRole::Id, qlonglong(id)), -1);
+        QVERIFY(!page.editButtons()->button(int(id)));
+        // The view hands the row's widget to the event loop for deletion.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(cell.isNull());
+        QVERIFY(storedName(id).isEmpty());
+    }
+
+    void renamingInTheTable()
+    {
+        CDeviceManagerWidget page;
+        page.show();
+        const long lobby = pagetest::device("Lobby");
+        const int row = rowWith(deviceModel(), ModelRole::Id, qlonglong(lobby));
+        QVERIFY(row >= 0);
+        const struct
+        {
+            QString typed;
+            QString toast;
+        } refused[] = {
+            {QStringLiteral("Lob*by"), QStringLiteral("Device name can't contains ?\\/*\"<>|'")},
+            {QString(64, QLatin1Char('n')), QStringLiteral("Device name Maximum character limit is 64")}};
+        for (const auto& r : refused) {
+            pagetest::toasts().clear();
+            renameInTable(page, row, r.typed);
+            QCOMPARE(pagetest::toasts().all(), QStringList{r.toast});
+            QCOMPARE(deviceModel()->item(row, 1)->text(), QStringLiteral("Lobby"));
+            QCOMPARE(deviceModel()->item(row, 0)->data(ModelRole::DeviceName).toString(),
+                     QStringLiteral("Lobby"));
+            QCOMPARE(storedName(lobby), QStringLiteral("Lobby"));
+        }
+        // The same name calls nothing; the next, good name reaches the library, and its event is the
+        // only one of the device since.
+        pagetest::toasts().clear();
+        pagetest::GuiThreadSpy updated(CGlobalLogic::instance(), &CGlobalLogic::updateDeviceInfo);
+        renameInTable(page, row, QStringLiteral("Lobby"));
+        renameInTable(page, row, QStringLiteral("Lobby north"));
+        QCOMPARE(storedName(lobby), QStringLiteral("Lobby north"));
+        QVERIFY(pagetest::waitUntil([&] { return updated.count() >= 1; }));
+        for (const QVariantList& args : updated) {
+            const auto device = args.at(0).value<Pelko_DeviceInfo>();
+            if (device.ID == lobby)
+                QCOMPARE(QByteArray(device.Name), QByteArray("Lobby north"));
+        }
+        QVERIFY(pagetest::toasts().all().isEmpty());
+        renameInTable(page, row, QStringLiteral("Lobby"));
+        QCOMPARE(storedName(lobby), QStringLiteral("Lobby"));
+    }
+
+    void theAutomaticIpSwitchIsStoredPerUser()
+    {
+        const QString path = userConfigPath();
+        QVERIFY(path.contains(QStringLiteral("/data/users/admin/")));
+        {
+            CDeviceManagerWidget page;
+            QVERIFY(!page.autoModifyIpBox()->isChecked());
+            page.autoModifyIpBox()->setChecked(true);
+            QCOMPARE(
+                QSettings(path, QSettings::IniFormat).value(QStringLiteral("System/automodifyip")).toBool(),
+                true);
+        }
+        CDeviceManagerWidget again;
+        QVERIFY(again.autoModifyIpBox()->isChecked());
+        again.autoModifyIpBox()->setChecked(false);
+        QCOMPARE(QSettings(path, QSettings::IniFormat).value(QStringLiteral("System/automodifyip")).toBool(),
+                 false);
+    }
+
+    void anAddressChangeOfAFoundDevice()
+    {
+        CDeviceManagerWidget page;
+        page.show();
+        QVERIFY(searchOnce(page));
+        const int row = lanRowOf(QStringLiteral("127.0.0.13"));
+        QVERIFY(row >= 0);
+        const QModelIndex where = lanModel()->index(row, 3);
+        CItemModifyIPDelegate* delegate = page.modifyIpDelegate();
+        QStyleOptionViewItem option;
+        option.rect = page.searchTable()->visualRect(where);
+        auto* editor = qobject_cast<CModifyIPWidget*>(
+            delegate->createEditor(page.searchTable()->viewport(), option, where));
+        QVERIFY(editor);
+        QCOMPARE(editor->parentWidget(), &page);
+        delegate->setEditorData(editor, where);
+        QCOMPARE(editor->key(), QStringLiteral("YardCamera_00:12:31:a0:00:03"));
+        editor->setIP(QStringLiteral("127.0.0.113"));
+        editor->passwordEdit()->setText(QStringLiteral("yard1234"));
+        QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+        QCOMPARE(pagetest::toasts().all(), QStringList{QStringLiteral("Success!")});
+        QCOMPARE(lanModel()->item(row, 3)->text(), QStringLiteral("127.0.0.113:34567"));
+        QCOMPARE(lanModel()->item(row, 1)->text(), QStringLiteral("127.0.0.113"));
+        QCOMPARE(lanModel()->item(row, 0)->data(ModelRole::Address).toString(),
+                 QStringLiteral("127.0.0.113"));
+        delete editor;
+        QVERIFY(searchOnce(page));
+        QVERIFY(lanRowOf(QStringLiteral("127.0.0.113")) >= 0);
+        QCOMPARE(lanRowOf(QStringLiteral("127.0.0.13")), -1);
+    }
+
+    void theEditButtonOpensTheDeviceInTheDialog()
+    {
+        CDeviceManagerWidget page;
+        const long gate = pagetest::device("Gate");
+        QString seenName;
+        int seenId = 0;
+        pagetest::answerNextDialog<CDeviceEditDlg>([&](CDeviceEditDlg* dialog) {
+            seenName = dialog->nameEdit()->text();
+            seenId = dialog->deviceID();
+            dialog->reject();
+        });
+        page.editButtons()->button(int(gate))->click();
+        QCOMPARE(seenId, int(gate));
+        QCOMPARE(seenName, QStringLiteral("Gate"));
+        pagetest::answerNextDialog<CDeviceEditDlg>([&](CDeviceEditDlg* dialog) {
+            seenId = dialog->deviceID();
+            seenName = dialog->windowTitle();
+            dialog->reject();
+        });
+        QTest::mouseClick(page.manualAddButton(), Qt::LeftButton);
+        QCOMPARE(seenId, -1);
+        QCOMPARE(seenName, QStringLiteral("Add Device"));
+        QCOMPARE(pagetest::pendingDialogHooks(), 0);
+    }
+};
+PAGE_TEST(TestDeviceManager);
+
+#include "test_device_manager.moc"
