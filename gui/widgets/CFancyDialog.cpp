@@ -2,11 +2,9 @@
 
 #include "gui/widgets/FramelessLook.h"
 #include "gui/widgets/KitEnvironment.h"
-#include "gui/widgets/TitleBand.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-
 
 CWindow::CWindow(QWidget* parent) : QFrame(parent, Qt::Window | Qt::FramelessWindowHint)
 {
