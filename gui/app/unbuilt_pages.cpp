@@ -6,7 +6,6 @@ const std::vector<UnbuiltPage>& unbuiltPages()
 {
     static const std::vector<UnbuiltPage> pages = {
         {6, "CDeviceManagerWidget", "Device Manager"},
-        {7, "CPlaybackWidget", "Playback"},
         {8, "CRecordSettings", "Record Settings"},
         {11, "CSystemConfigWidget", "System Config"},
         {15, "CUserManageWidget", "User Manager"},

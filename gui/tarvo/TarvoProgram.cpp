@@ -18,6 +18,7 @@
 #include "gui/liveview/CRealPlayWidget.h"
 #include "gui/liveview/CTourConfigWidget.h"
 #include "gui/logs/CLogInfoWidget.h"
+#include "gui/playback/CPlaybackWidget.h"
 #include "gui/remoteconfig/CDeviceConfigWidget.h"
 #include "gui/shell/CDesktopInfoTipWidget.h"
 #include "gui/shell/CLoginDlg.h"
@@ -106,6 +107,7 @@ void registerAreaPages()
     CLogInfoWidget::registerPage();
     registerAlarmPages();
     CDeviceConfigWidget::registerPage();
+    CPlaybackWidget::registerPage();
 }
 
 TarvoServices defaultTarvoServices()
