@@ -4,6 +4,7 @@
 #include "gui/liveview/CDeviceTreeWidget.h"
 #include "gui/playback/CPlaybackSearch.h"
 #include "gui/playback/CPlaybackToolBtnPanel.h"
+#include "gui/playback/PlaybackRecords.h"
 #include "gui/widgets/Choosers.h"
 #include "tests/support/PageTest.h"
 
@@ -421,6 +422,19 @@ private slots:
         QCOMPARE(pagetest::toasts().all(),
                  refused ? QStringList{QStringLiteral("Open file failed, the record file path was too long")}
                          : QStringList());
+    }
+
+    // The record that plays a file of this PC holds its path whole, or cut short of the field's end.
+    void theLocalFileRecord()
+    {
+        const QString path = QStringLiteral("/rec/") + QString(99, QLatin1Char('a')) + ".avi";
+        const Pelko_RecordInfo record = playback::localFileRecord(path);
+        QCOMPARE(record.Source, 0);
+        QCOMPARE(record.FileSize, 108);
+        QCOMPARE(QString::fromLocal8Bit(record.FileName), path);
+        const Pelko_RecordInfo cut = playback::localFileRecord(QString(300, QChar(0x00e9)));
+        QCOMPARE(qstrnlen(cut.FileName, sizeof cut.FileName), sizeof cut.FileName - 1);
+        QCOMPARE(cut.EndTime, 0);
     }
 
     void theDateWidgetHoldsADateEditor()

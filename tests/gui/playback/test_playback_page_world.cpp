@@ -22,6 +22,7 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStandardItemModel>
@@ -207,12 +208,15 @@ private slots:
     {
         CPlaybackWidget* p = page();
         QCOMPARE(p->currentWnd(), 256);
+        pagetest::GuiThreadSpy reports(CGlobalLogic::instance(), &CGlobalLogic::playbackStoped);
         QVERIFY(doubleClick(rowOf(0, 3)));
         QVERIFY(pagetest::waitUntil([] { return status(256) == 1 && pictureIn(256); }, 15000));
-        // The start report marks the window that plays, with its device and channel.
-        QVERIFY(pagetest::waitUntil([] { return windowShowsPlaying(0); }));
+        // The start report marks the window that plays, with its device and channel, and no other.
+        QVERIFY(pagetest::waitUntil([&] { return reports.size() > 0 && windowShowsPlaying(0); }));
+        QCOMPARE(reports.at(0).at(0).toBool(), false);
         QCOMPARE(long(p->displayWidget()->getWindowTag(0)), lobby());
         QCOMPARE(p->currentWnd(), 257);
+        QVERIFY(!windowShowsPlaying(1));
         QCOMPARE(p->recordTime()->rowRecords(0).size(), 1);
 
         // The slider follows the playing window once it is current again.
@@ -478,6 +482,28 @@ private slots:
         QCOMPARE(p->displayWidget()->getWindowMode(), 9);
         splits->setCurrentIndex(0);
         QCOMPARE(p->displayWidget()->getWindowMode(), 1);
+    }
+
+    // The alarm record's begin time goes whole to the playback (the debug line shows it).
+    void anAlarmRecordStartsAtItsWholeBeginTime()
+    {
+        static QStringList lines;
+        lines.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("tarvo.debug=true"));
+        const QtMessageHandler before = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { lines << text; });
+        Pelko_RecordInfo record;
+        std::memset(&record, 0, sizeof record);
+        record.DeviceID = 999; // no such device: nothing plays
+        record.Source = 1;
+        record.RecordType = 1;
+        record.BeginTime = QDateTime(QDate(2150, 1, 1), QTime(8, 0)).toSecsSinceEpoch();
+        record.EndTime = record.BeginTime + 60;
+        page()->onPlaybackAlarmRecord(record);
+        qInstallMessageHandler(before);
+        QLoggingCategory::setFilterRules(QStringLiteral("tarvo.debug=false"));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.at(0).contains(QStringLiteral("2150")), qPrintable(lines.at(0)));
     }
 
     // Last: it logs another user in and back.
