@@ -94,6 +94,9 @@ CPlaybackToolBtnPanel::CPlaybackToolBtnPanel(QWidget* parent) : QWidget(parent)
     auto* group = new QGroupBox(this);
     group->setObjectName(QStringLiteral("VToolBtnPanelGroup"));
     group->setFixedSize(400, 52);
+    // A plain strip: the style's group frame and title room would leave the 48-pixel buttons no
+    // room in the panel's 52 pixels.
+    group->setStyleSheet(QStringLiteral("QGroupBox#VToolBtnPanelGroup{border:none;margin:0px;padding:0px;}"));
     auto* groupLayout = new QHBoxLayout(group);
     groupLayout->setContentsMargins(0, 2, 0, 2);
     m_buttonGroup = new QButtonGroup(this);

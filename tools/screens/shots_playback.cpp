@@ -114,24 +114,26 @@ QImage screenOf(QWidget* w)
     return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), w->width(), w->height()).toImage();
 }
 
-// Checks the Lobby's first two channels in the checkable tree.
-void checkLobby(long lobby)
+// Checks the Lobby's first two channels in the checkable tree; false while it has no channel rows.
+bool checkLobby(long lobby)
 {
     QStandardItemModel* model = CModelManager::instance()->getModel(MODEL_CHECK_TREE);
     for (int g = 0; g < model->rowCount(); ++g) {
         for (int d = 0; d < model->item(g)->rowCount(); ++d) {
             QStandardItem* device = model->item(g)->child(d);
-            if (device->data(ModelRole::Id).toLongLong() != lobby)
+            if (device->data(ModelRole::Id).toLongLong() != lobby || device->rowCount() < 2)
                 continue;
-            for (int c = 0; c < device->rowCount() && c < 2; ++c)
+            for (int c = 0; c < 2; ++c)
                 device->child(c)->setCheckState(Qt::Checked);
+            return true;
         }
     }
+    return false;
 }
 
 void pageShots(ScreenBook& book, const QString& sheet)
 {
-    setenv("PELKO_WORLD", PELKO_DEMO_WORLD, 1);
+    CGlobalLogic::releaseInstance();
     CModelManager::releaseInstance();
     CModelManager::instance();
     CGlobalLogic* logic = CGlobalLogic::instance();
@@ -156,7 +158,7 @@ void pageShots(ScreenBook& book, const QString& sheet)
     page.setWindowFlags(Qt::FramelessWindowHint);
     page.setGeometry(0, 0, 1280, 860);
     page.show();
-    checkLobby(lobby);
+    settleUntil([&] { return checkLobby(lobby); }, 10000);
     page.searchTabs()->setCurrentIndex(1);
     CPlaybackSearchDevice* search = page.deviceSearch();
     const QDateTime now = QDateTime::currentDateTime();
@@ -214,6 +216,8 @@ void pageShots(ScreenBook& book, const QString& sheet)
 PELKO_SCREENS(playback)
 {
     const QString sheet = ScreenBook::useProgramSkin();
+    // The library reads its device world once per process, at its first start: the demo world.
+    setenv("PELKO_WORLD", PELKO_DEMO_WORLD, 1);
     listShots(book, sheet);
     timeShots(book, sheet);
     pageShots(book, sheet);
