@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSignalSpy>
@@ -171,14 +172,21 @@ struct Positions
 {
     explicit Positions(long window)
     {
+        clock.start();
         QObject::connect(CGlobalLogic::instance(), &CGlobalLogic::playbackTimePos, &receiver,
-                         [this, window](long w, long position, long) {
-                             if (w == window)
-                                 values << position;
+                         [this, window](long w, long position, long time) {
+                             if (w != window)
+                                 return;
+                             values << position;
+                             times << time;
+                             arrivals << clock.elapsed();
                          });
     }
     QObject receiver;
     QList<long> values;
+    QList<long> times;
+    QList<qint64> arrivals; // ms since the watch began
+    QElapsedTimer clock;
 };
 
 } // namespace
@@ -222,9 +230,12 @@ private slots:
         // The slider follows the playing window once it is current again.
         p->onActiveWnd(0);
         Positions positions(256);
-        QVERIFY(pagetest::waitUntil([&] { return positions.values.size() >= 3; }, 10000));
+        QVERIFY(pagetest::waitUntil([&] { return positions.values.size() >= 4; }, 10000));
         QVERIFY(positions.values.last() > 0);
         QCOMPARE(long(p->slider()->value()), positions.values.last());
+        // A figure, not a check: how often the library reports.
+        qInfo("position reports every %lld ms",
+              (positions.arrivals.last() - positions.arrivals.first()) / (positions.arrivals.size() - 1));
         p->onActiveWnd(1);
 
         QVERIFY(doubleClick(rowOf(1, 3)));
@@ -348,10 +359,16 @@ private slots:
         QVERIFY(pagetest::waitUntil([&] { return p->recordTime()->lastRow() == 1; }));
         const QList<Pelko_RecordInfo> row1 = p->recordTime()->rowRecords(1);
         QVERIFY(!row1.isEmpty());
-        const QDateTime at = QDateTime::fromSecsSinceEpoch(row1.first().BeginTime + 5);
+        // A minute into the row's first recording.
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(row1.first().BeginTime + 60);
+        Positions positions(257);
         emit p->recordTime()->timePanel()->currentTimeChanged(1, at);
         QVERIFY(pagetest::waitUntil([] { return status(257) == 1 && pictureIn(257); }, 15000));
         QCOMPARE(status(256), 0);
+        QVERIFY(pagetest::waitUntil([&] { return !positions.times.isEmpty(); }, 10000));
+        const long from = long(at.toSecsSinceEpoch());
+        QVERIFY2(positions.times.first() >= from - 2 && positions.times.first() <= from + 10,
+                 qPrintable(QStringLiteral("%1 against %2").arg(positions.times.first()).arg(from)));
         QVERIFY(stopAll());
     }
 
