@@ -94,7 +94,7 @@ int worldHits(const QList<int>& channels, qint64 begin, qint64 end)
 }
 
 // A device search of the Lobby channels over the span, through the page's device panel; false when
-// the list does not show the world's hits.
+// the list does not show the world's hits. The span lies within the world's recordings.
 bool searchDevice(const QList<int>& channels, qint64 begin, qint64 end)
 {
     CPlaybackWidget* p = page();
@@ -355,8 +355,14 @@ private slots:
         const QDate day = QDateTime::fromSecsSinceEpoch(now() - 3600).date();
         const qint64 begin = QDateTime(day, QTime(0, 0)).toSecsSinceEpoch();
         const qint64 end = QDateTime(day, QTime(23, 59, 59)).toSecsSinceEpoch();
-        QVERIFY(searchDevice({0, 1}, begin, end));
+        // The day's ends may cut recordings the world is still making: the rows, not a count.
+        checkLobbyChannels({0, 1});
+        p->searchTabs()->setCurrentIndex(1);
+        p->deviceSearch()->beginEdit()->setDateTime(QDateTime::fromSecsSinceEpoch(begin));
+        p->deviceSearch()->endEdit()->setDateTime(QDateTime::fromSecsSinceEpoch(end));
+        p->deviceSearch()->searchButton()->click();
         QVERIFY(pagetest::waitUntil([&] { return p->recordTime()->lastRow() == 1; }));
+        QVERIFY(pagetest::waitUntil([&] { return p->recordList()->model()->rowCount() > 2; }));
         const QList<Pelko_RecordInfo> row1 = p->recordTime()->rowRecords(1);
         QVERIFY(!row1.isEmpty());
         // A minute into the row's first recording.
