@@ -5,7 +5,6 @@
 const std::vector<UnbuiltPage>& unbuiltPages()
 {
     static const std::vector<UnbuiltPage> pages = {
-        {7, "CPlaybackWidget", "Playback"},
         {8, "CRecordSettings", "Record Settings"},
         {15, "CUserManageWidget", "User Manager"},
         {35, "CBackupWidget", "Backup"},

@@ -21,6 +21,7 @@
 namespace {
 constexpr int kFrameSpace = 8192;
 constexpr int kNeutralColour = 64;
+constexpr int kPlaybackWindows = 64;
 } // namespace
 
 CDisplayWidget::CDisplayWidget(QWidget* parent, int gridMode, int firstWindow, int windowCount)
@@ -34,13 +35,16 @@ CDisplayWidget::CDisplayWidget(QWidget* parent, int gridMode, int firstWindow, i
 
     m_grid->init(gridMode, 64, 6);
     m_grid->installEventFilter(this);
+    // A playback grid binds all its windows at once: a playback may go to any of them (the next
+    // window, a time-line row) before the operator shows that many.
+    const int bound = gridMode == 2 ? kPlaybackWindows : windowCount;
+    m_grid->SetShowWndNum(bound);
+    m_createdCount = 0;
+    bindWindows(bound, true);
     m_grid->SetShowWndNum(windowCount);
     m_grid->SetActiveWnd(0);
     m_grid->setKeepProportion(true);
     m_grid->setColorValues(kNeutralColour, kNeutralColour, kNeutralColour, kNeutralColour);
-
-    m_createdCount = 0;
-    bindWindows(windowCount, true);
 
     connect(this, &CDisplayWidget::changeWindowMode, this, &CDisplayWidget::setWindowMode);
     connect(m_grid, &CVideoWnd::activeWnd, this, &CDisplayWidget::activeWnd);

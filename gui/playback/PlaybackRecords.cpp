@@ -2,6 +2,7 @@
 
 #include "gui/app/GlobalLogic.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace playback {
@@ -17,6 +18,24 @@ QString deviceName(long device)
     initDeviceInfo(&info);
     CGlobalLogic::instance()->getDeviceInfo(device, &info);
     return QString::fromLocal8Bit(info.Name, int(strnlen(info.Name, sizeof info.Name)));
+}
+
+bool localPathFits(const QString& path)
+{
+    return path.size() <= kLocalPathChars &&
+           path.toLocal8Bit().size() < int(sizeof(Pelko_RecordInfo::FileName));
+}
+
+Pelko_RecordInfo localFileRecord(const QString& path)
+{
+    Pelko_RecordInfo record;
+    std::memset(&record, 0, sizeof record);
+    record.Source = 0;
+    const QByteArray name = path.toLocal8Bit();
+    std::memcpy(record.FileName, name.constData(), std::min(size_t(name.size()), sizeof record.FileName - 1));
+    record.FileSize = int32_t(path.size());
+    record.Param3 = 0;
+    return record;
 }
 
 } // namespace playback

@@ -19,6 +19,7 @@
 #include "gui/liveview/CRealPlayWidget.h"
 #include "gui/liveview/CTourConfigWidget.h"
 #include "gui/logs/CLogInfoWidget.h"
+#include "gui/playback/CPlaybackWidget.h"
 #include "gui/remoteconfig/CDeviceConfigWidget.h"
 #include "gui/shell/CDesktopInfoTipWidget.h"
 #include "gui/shell/CLoginDlg.h"
@@ -110,6 +111,7 @@ void registerAreaPages()
     registerUserPages();
     registerDevicePages();
     CDeviceConfigWidget::registerPage();
+    CPlaybackWidget::registerPage();
 }
 
 TarvoServices defaultTarvoServices()

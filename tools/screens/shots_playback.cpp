@@ -1,15 +1,33 @@
 // Pictures of the playback page's record views: the list with a download running, one finished and
 // one failed, both span-download dialogs, and the time view with the four record types and a row
-// whose cursor was never set.
+// whose cursor was never set; then the page itself on the demo world, in list mode with the hits of
+// a search and a playing window, and in time mode with Sync Play and coloured rows.
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/ModelManager.h"
+#include "gui/liveview/CDisplayWidget.h"
+#include "gui/liveview/CVideoWidget.h"
+#include "gui/liveview/CVideoWnd.h"
 #include "gui/playback/CPlaybackRecordList.h"
 #include "gui/playback/CPlaybackRecordTime.h"
+#include "gui/playback/CPlaybackSearch.h"
+#include "gui/playback/CPlaybackToolBtnPanel.h"
+#include "gui/playback/CPlaybackWidget.h"
 #include "tools/screens/ScreenBook.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
+#include <QDateTimeEdit>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -80,12 +98,129 @@ void timeShots(ScreenBook& book, const QString& sheet)
                    "Time view: I/O alarm, motion, regular and manual recordings; row 4 never set", &view);
 }
 
+bool settleUntil(const std::function<bool()>& done, int deadlineMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < deadlineMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// What the screen shows under the page, the library's pictures in the native frames included.
+QImage screenOf(QWidget* w)
+{
+    const QPoint at = w->mapToGlobal(QPoint(0, 0));
+    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), w->width(), w->height()).toImage();
+}
+
+// Checks the Lobby's first two channels in the checkable tree; false while it has no channel rows.
+bool checkLobby(long lobby)
+{
+    QStandardItemModel* model = CModelManager::instance()->getModel(MODEL_CHECK_TREE);
+    for (int g = 0; g < model->rowCount(); ++g) {
+        for (int d = 0; d < model->item(g)->rowCount(); ++d) {
+            QStandardItem* device = model->item(g)->child(d);
+            if (device->data(ModelRole::Id).toLongLong() != lobby || device->rowCount() < 2)
+                continue;
+            for (int c = 0; c < 2; ++c)
+                device->child(c)->setCheckState(Qt::Checked);
+            return true;
+        }
+    }
+    return false;
+}
+
+void pageShots(ScreenBook& book, const QString& sheet)
+{
+    CGlobalLogic::releaseInstance();
+    CModelManager::releaseInstance();
+    CModelManager::instance();
+    CGlobalLogic* logic = CGlobalLogic::instance();
+    if (logic->userLogin(QStringLiteral("admin"), QStringLiteral("plume"), 0, nullptr) != 1) {
+        book.addImage("playback-login-failed", "The administrator's login failed", QImage());
+        return;
+    }
+    const int group = logic->addGroup(QStringLiteral("Site"));
+    const long lobby =
+        logic->addDevice(group > 0 ? group : 0, 0, QStringLiteral("127.0.0.11"), 34567, QString(),
+                         QStringLiteral("admin"), QString(), QStringLiteral("Lobby NVR"), 0);
+    settleUntil(
+        [&] {
+            Pelko_DeviceInfo d;
+            std::memset(&d, 0, sizeof d);
+            return logic->getDeviceInfo(lobby, &d) == 1 && d.LoginHandle > 0;
+        },
+        10000);
+
+    CPlaybackWidget page(nullptr, 256);
+    page.setStyleSheet(sheet);
+    page.setWindowFlags(Qt::FramelessWindowHint);
+    page.setGeometry(0, 0, 1280, 860);
+    page.show();
+    settleUntil([&] { return checkLobby(lobby); }, 10000);
+    page.searchTabs()->setCurrentIndex(1);
+    CPlaybackSearchDevice* search = page.deviceSearch();
+    const QDateTime now = QDateTime::currentDateTime();
+    search->beginEdit()->setDateTime(now.addSecs(-6 * 3600));
+    search->endEdit()->setDateTime(now);
+    search->searchButton()->click();
+    QStandardItemModel* hits = page.recordList()->model();
+    settleUntil([&] { return hits->rowCount() >= 10; }, 10000);
+    settleUntil([] { return false; }, 500);
+    int regular = 0;
+    while (regular < hits->rowCount() && hits->item(regular)->data(RecordTypeRole).toInt() != 3)
+        ++regular;
+    if (regular < hits->rowCount())
+        page.recordList()->onDoubleClickedRow(hits->index(regular, 0));
+    CVideoWnd* grid = page.displayWidget()->grid();
+    settleUntil([&] { return grid->widgetByWnd(grid->wndAt(0))->isPlaying(); }, 15000);
+    settleUntil([] { return false; }, 2500); // pictures, and the slider moved on
+    book.addImage("playback-page-list",
+                  "Playback page, list mode: the Lobby NVR's channels 1 and 2 searched on the device, "
+                  "window 1 playing a regular recording, window 2 current",
+                  screenOf(&page));
+    book.checkWhole(QStringLiteral("playback-page-list"), &page);
+    for (int window = 256; window < 265; ++window)
+        logic->stopPlayback(window);
+
+    // Time mode: one day of both channels, both rows started together.
+    page.toolPanel()->viewBox()->setCurrentIndex(1);
+    page.toolPanel()->syncPlayBox()->setChecked(true);
+    search->beginEdit()->setDateTime(QDateTime(now.addSecs(-3600).date(), QTime(0, 0)));
+    search->endEdit()->setDateTime(QDateTime(now.addSecs(-3600).date(), QTime(23, 59, 59)));
+    search->searchButton()->click();
+    settleUntil([&] { return page.recordTime()->lastRow() >= 1; }, 10000);
+    settleUntil([] { return false; }, 800);
+    page.onActiveWnd(0);
+    page.onPlayOrPause();
+    settleUntil(
+        [&] {
+            return grid->widgetByWnd(grid->wndAt(0))->isPlaying() &&
+                   grid->widgetByWnd(grid->wndAt(1))->isPlaying();
+        },
+        15000);
+    settleUntil([] { return false; }, 2000);
+    book.addImage("playback-page-time",
+                  "Playback page, time mode with Sync Play: the two channels' recordings as coloured rows, "
+                  "both windows playing",
+                  screenOf(&page));
+    book.checkWhole(QStringLiteral("playback-page-time"), &page);
+    for (int window = 256; window < 265; ++window)
+        logic->stopPlayback(window);
+    settleUntil([] { return false; }, 300);
+}
+
 } // namespace
 
 PELKO_SCREENS(playback)
 {
     const QString sheet = ScreenBook::useProgramSkin();
+    // The library reads its device world once per process, at its first start: the demo world.
+    setenv("PELKO_WORLD", PELKO_DEMO_WORLD, 1);
     listShots(book, sheet);
     timeShots(book, sheet);
+    pageShots(book, sheet);
     CGlobalLogic::releaseInstance();
+    CModelManager::releaseInstance();
 }

@@ -71,6 +71,7 @@ FONT = "Noto Sans"
 HOME = 60
 TREE = 24
 BUTTON = 24
+PLAYER = 40
 PICTURES = [
     # Home page: one per function page.
     ("buttons/Home", "go-home", HOME, "accent", "tile", None),
@@ -135,6 +136,18 @@ PICTURES = [
     ("buttons/SaveView", "document-save", BUTTON, "text", "glyph", None),
     ("icons/PanelLeftArrow", "arrow-left", TREE, "text", "glyph", None),
     ("icons/PanelRightArrow", "arrow-right", TREE, "text", "glyph", None),
+    ("icons/PanelDownArrow", "arrow-down", TREE, "text", "glyph", None),
+    ("icons/PanelUpArrow", "arrow-up", TREE, "text", "glyph", None),
+    # Playback tool panel: a local file, slow, play or pause, fast, stop; greyed when disabled.
+    ("buttons/OpenFile", "document-open", PLAYER, "text", "glyph", None),
+    ("buttons/SlowNormal", "media-seek-backward", PLAYER, "text", "glyph", None),
+    ("buttons/SlowDisabled", "media-seek-backward", PLAYER, "border", "glyph", None),
+    ("buttons/PlayNormal", "media-playback-start", PLAYER, "accent", "glyph", None),
+    ("buttons/PauseNormal", "media-playback-pause", PLAYER, "accent", "glyph", None),
+    ("buttons/FastNormal", "media-seek-forward", PLAYER, "text", "glyph", None),
+    ("buttons/FastDisabled", "media-seek-forward", PLAYER, "border", "glyph", None),
+    ("buttons/StopNormal", "media-playback-stop", PLAYER, "negative", "glyph", None),
+    ("buttons/StopDisabled", "media-playback-stop", PLAYER, "border", "glyph", None),
     # Device tree: online, offline and playing cameras and recorders, groups and saved views.
     ("icons/IPC_Connected", "camera-video", TREE, "text", "glyph", "on"),
     ("icons/IPC_Disconnected", "camera-video", TREE, "muted", "glyph", "off"),

@@ -223,6 +223,17 @@ QStringList pictureNames()
         "icons/extend.png",
         "icons/PanelLeftArrow.png",
         "icons/PanelRightArrow.png",
+        "icons/PanelDownArrow.png",
+        "icons/PanelUpArrow.png",
+        "buttons/OpenFile.png",
+        "buttons/SlowNormal.png",
+        "buttons/SlowDisabled.png",
+        "buttons/PlayNormal.png",
+        "buttons/PauseNormal.png",
+        "buttons/FastNormal.png",
+        "buttons/FastDisabled.png",
+        "buttons/StopNormal.png",
+        "buttons/StopDisabled.png",
         "icons/iris_narrow.png",
         "icons/iris_enlarg.png",
         "icons/image_narrow.png",
@@ -360,6 +371,18 @@ TEST(Skin, DeviceStatesLookDifferent)
     expectDistinct({"icons/DVR_Connected.png", "icons/DVR_Disconnected.png"});
     expectDistinct(
         {"buttons/sys_min.png", "buttons/sys_max.png", "buttons/sys_normal.png", "buttons/sys_cls.png"});
+}
+
+TEST(Skin, PlaybackButtonsLookDifferent)
+{
+    // Each transport button and its disabled picture; the panel arrows of the playback page.
+    expectDistinct({"buttons/OpenFile.png", "buttons/SlowNormal.png", "buttons/PlayNormal.png",
+                    "buttons/PauseNormal.png", "buttons/FastNormal.png", "buttons/StopNormal.png"});
+    for (const char* button : {"Slow", "Fast", "Stop"})
+        expectDistinct({QStringLiteral("buttons/%1Normal.png").arg(QLatin1String(button)),
+                        QStringLiteral("buttons/%1Disabled.png").arg(QLatin1String(button))});
+    expectDistinct({"icons/PanelDownArrow.png", "icons/PanelUpArrow.png", "icons/PanelLeftArrow.png",
+                    "icons/PanelRightArrow.png"});
 }
 
 TEST(Skin, DefaultSkinFillsEveryRole)

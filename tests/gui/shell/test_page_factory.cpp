@@ -103,15 +103,15 @@ private slots:
         CFuncWidgetManager* manager = CFuncWidgetManager::instance();
         for (int id : {-1, 0, 1, 17, 20, 33, 40})
             QVERIFY2(!manager->getWidget(id), qPrintable(QString::number(id)));
-        QWidget* playback = manager->getWidget(7);
-        QVERIFY(playback);
-        QCOMPARE(manager->getWidget(7), playback);
-        QCOMPARE(playback->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+        QWidget* decoder = manager->getWidget(36);
+        QVERIFY(decoder);
+        QCOMPARE(manager->getWidget(36), decoder);
+        QCOMPARE(decoder->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
         // Not built yet: a plain page that says so.
-        QVERIFY(playback->property("unbuiltPage").toBool());
-        const QLabel* text = playback->findChild<QLabel*>(QStringLiteral("UnbuiltPageText"));
+        QVERIFY(decoder->property("unbuiltPage").toBool());
+        const QLabel* text = decoder->findChild<QLabel*>(QStringLiteral("UnbuiltPageText"));
         QVERIFY(text);
-        QVERIFY(text->text().contains(QStringLiteral("Playback")));
+        QVERIFY(text->text().contains(QStringLiteral("Decoder")));
         QVERIFY(text->text().contains(QStringLiteral("not in this build")));
     }
 

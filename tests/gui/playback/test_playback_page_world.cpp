@@ -1,0 +1,563 @@
+// The playback page on the demo world through the real library, logged in with Lobby NVR online:
+// device searches, list and time-line playback in the page's windows, the slider, the speed marks,
+// a local file, the page factory, the user right and full screen.
+#include "gui/app/FuncWidgetManager.h"
+#include "gui/app/GlobalLogic.h"
+#include "gui/app/ModelManager.h"
+#include "gui/liveview/CDisplayWidget.h"
+#include "gui/liveview/CVideoWidget.h"
+#include "gui/liveview/CVideoWnd.h"
+#include "gui/playback/CPlaybackRecordList.h"
+#include "gui/playback/CPlaybackRecordTime.h"
+#include "gui/playback/CPlaybackSearch.h"
+#include "gui/playback/CPlaybackToolBtnPanel.h"
+#include "gui/playback/CPlaybackWidget.h"
+#include "gui/playback/CTimePanel.h"
+#include "platform/devsim/DevSim.h"
+#include "tests/support/OwnXServer.h"
+#include "tests/support/PageTest.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kLobbyInWorld = 1;
+
+long lobby()
+{
+    return pagetest::device(QStringLiteral("Lobby NVR"));
+}
+
+qint64 now()
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+int status(int window)
+{
+    return CGlobalLogic::instance()->getPlaybackStatus(window);
+}
+
+bool pictureIn(int window)
+{
+    int width = 0, height = 0;
+    return Pelko_Client_GetVideoSize(window, &width, &height) == 1 && width > 0;
+}
+
+CPlaybackWidget* page()
+{
+    return qobject_cast<CPlaybackWidget*>(CFuncWidgetManager::instance()->getWidget(FuncWidget_Playback));
+}
+
+// Checks exactly these channels of Lobby NVR in the checkable tree.
+void checkLobbyChannels(const QList<int>& channels)
+{
+    QStandardItemModel* model = CModelManager::instance()->getModel(MODEL_CHECK_TREE);
+    for (int g = 0; g < model->rowCount(); ++g) {
+        QStandardItem* group = model->item(g);
+        group->setCheckState(Qt::Unchecked);
+        for (int d = 0; d < group->rowCount(); ++d) {
+            QStandardItem* device = group->child(d);
+            device->setCheckState(Qt::Unchecked);
+            const bool isLobby = device->data(ModelRole::Id).toLongLong() == lobby();
+            for (int c = 0; c < device->rowCount(); ++c)
+                device->child(c)->setCheckState(isLobby && channels.contains(c) ? Qt::Checked
+                                                                                : Qt::Unchecked);
+        }
+    }
+}
+
+int worldHits(const QList<int>& channels, qint64 begin, qint64 end)
+{
+    int count = 0;
+    for (int channel : channels) {
+        for (const devsim::Recording& r : devsim::World::instance().recordings(kLobbyInWorld, channel))
+            count += r.begin <= end && r.end >= begin ? 1 : 0; // touching the span counts
+    }
+    return count;
+}
+
+// A device search of the Lobby channels over the span, through the page's device panel; false when
+// the list does not show the world's hits. The span lies within the world's recordings.
+bool searchDevice(const QList<int>& channels, qint64 begin, qint64 end)
+{
+    CPlaybackWidget* p = page();
+    checkLobbyChannels(channels);
+    p->searchTabs()->setCurrentIndex(1);
+    CPlaybackSearchDevice* panel = p->deviceSearch();
+    panel->beginEdit()->setDateTime(QDateTime::fromSecsSinceEpoch(begin));
+    panel->endEdit()->setDateTime(QDateTime::fromSecsSinceEpoch(end));
+    panel->searchButton()->click();
+    const int expected = worldHits(channels, begin, end);
+    const bool ok =
+        expected > 0 &&
+        pagetest::waitUntil([&] { return p->recordList()->model()->rowCount() == expected; }, 15000);
+    if (!ok)
+        qWarning("expected %d rows, %d listed", expected, p->recordList()->model()->rowCount());
+    return ok;
+}
+
+// The first listed row of the channel and record type.
+int rowOf(int channel, int type)
+{
+    QStandardItemModel* model = page()->recordList()->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QStandardItem* item = model->item(row);
+        if (item->data(RecordChannelRole).toInt() == channel && item->data(RecordTypeRole).toInt() == type)
+            return row;
+    }
+    return -1;
+}
+
+bool doubleClick(int row)
+{
+    if (row < 0)
+        return false;
+    page()->recordList()->onDoubleClickedRow(page()->recordList()->model()->index(row, 0));
+    return true;
+}
+
+bool windowShowsPlaying(int index)
+{
+    CVideoWnd* grid = page()->displayWidget()->grid();
+    CVideoWidget* cell = grid->widgetByWnd(grid->wndAt(index));
+    return cell && cell->isPlaying();
+}
+
+bool stopAll()
+{
+    for (int window = 256; window < 320; ++window) {
+        if (status(window) != 0)
+            CGlobalLogic::instance()->stopPlayback(window);
+    }
+    return pagetest::waitUntil(
+        [] {
+            for (int window = 256; window < 320; ++window) {
+                if (status(window) != 0)
+                    return false;
+            }
+            return devsim::World::instance().stats(kLobbyInWorld).playbacks == 0;
+        },
+        15000);
+}
+
+// Each test starts with the page shown (the fixture closes what a test left open).
+void openPage()
+{
+    pagetest::reset();
+    CPlaybackWidget::registerPage();
+    CPlaybackWidget* p = page();
+    p->resize(1280, 860);
+    p->show();
+}
+
+// The position reports of a window from now on.
+struct Positions
+{
+    explicit Positions(long window)
+    {
+        clock.start();
+        QObject::connect(CGlobalLogic::instance(), &CGlobalLogic::playbackTimePos, &receiver,
+                         [this, window](long w, long position, long time) {
+                             if (w != window)
+                                 return;
+                             values << position;
+                             times << time;
+                             arrivals << clock.elapsed();
+                         });
+    }
+    QObject receiver;
+    QList<long> values;
+    QList<long> times;
+    QList<qint64> arrivals; // ms since the watch began
+    QElapsedTimer clock;
+};
+
+} // namespace
+
+class TestPlaybackPageList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(lobby() > 0); }
+    void init() { openPage(); }
+
+    void aDeviceSearchListsTheCheckedChannelsHits()
+    {
+        QVERIFY(searchDevice({0, 1}, now() - 6 * 3600, now()));
+        QStandardItemModel* model = page()->recordList()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            QVERIFY(QList<int>({0, 1}).contains(model->item(row)->data(RecordChannelRole).toInt()));
+        QVERIFY(rowOf(0, 3) >= 0 && rowOf(1, 3) >= 0);
+        // The record panel opened by itself, with the list in it.
+        QVERIFY(page()->recordPanelToggle()->isChecked());
+        QVERIFY(page()->recordList()->isVisible());
+        QCOMPARE(page()->currentView(), static_cast<CPlaybackRecordBase*>(page()->recordList()));
+    }
+
+    void listPlaybackGoesToTheCurrentWindowThenTheNext()
+    {
+        CPlaybackWidget* p = page();
+        QCOMPARE(p->currentWnd(), 256);
+        pagetest::GuiThreadSpy reports(CGlobalLogic::instance(), &CGlobalLogic::playbackStoped);
+        QVERIFY(doubleClick(rowOf(0, 3)));
+        QVERIFY(pagetest::waitUntil([] { return status(256) == 1 && pictureIn(256); }, 15000));
+        // The start report marks the window that plays, with its device and channel, and no other.
+        QVERIFY(pagetest::waitUntil([&] { return reports.size() > 0 && windowShowsPlaying(0); }));
+        QCOMPARE(reports.at(0).at(0).toBool(), false);
+        QCOMPARE(long(p->displayWidget()->getWindowTag(0)), lobby());
+        QCOMPARE(p->currentWnd(), 257);
+        QVERIFY(!windowShowsPlaying(1));
+        QCOMPARE(p->recordTime()->rowRecords(0).size(), 1);
+
+        // The slider follows the playing window once it is current again.
+        p->onActiveWnd(0);
+        Positions positions(256);
+        QVERIFY(pagetest::waitUntil([&] { return positions.values.size() >= 4; }, 10000));
+        QVERIFY(positions.values.last() > 0);
+        QCOMPARE(long(p->slider()->value()), positions.values.last());
+        // A figure, not a check: how often the library reports.
+        qInfo("position reports every %lld ms",
+              (positions.arrivals.last() - positions.arrivals.first()) / (positions.arrivals.size() - 1));
+        p->onActiveWnd(1);
+
+        QVERIFY(doubleClick(rowOf(1, 3)));
+        QVERIFY(pagetest::waitUntil([] { return status(257) == 1; }, 15000));
+        QVERIFY(pagetest::waitUntil([] { return windowShowsPlaying(1); }));
+        QCOMPARE(long(p->displayWidget()->getWindowTag(1)), lobby() | 1L << 24);
+        QCOMPARE(p->currentWnd(), 258);
+
+        // A channel a shown window plays is refused.
+        QVERIFY(doubleClick(rowOf(0, 3)));
+        QCOMPARE(pagetest::toasts().last(),
+                 QStringLiteral("Device Lobby NVR channel 1 is playing, close this channel first please"));
+        QCOMPARE(status(258), 0);
+        QCOMPARE(p->currentWnd(), 258);
+    }
+
+    void aClickOnTheSliderSeeksToItsPlace()
+    {
+        CPlaybackWidget* p = page();
+        QCOMPARE(status(256), 1);
+        p->onActiveWnd(0);
+        QSlider* slider = p->slider();
+        Positions positions(256);
+        QVERIFY(pagetest::waitUntil([&] { return !positions.values.isEmpty(); }, 10000));
+        QVERIFY(positions.values.last() < 800);
+        const int x = slider->width() * 9 / 10;
+        const int expected = int(double(x) / slider->width() * 1000);
+        QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, slider->height() / 2));
+        QCOMPARE(slider->value(), expected);
+        positions.values.clear();
+        QVERIFY(pagetest::waitUntil(
+            [&] { return !positions.values.isEmpty() && positions.values.last() >= 850; }, 10000));
+    }
+
+    void positionMinusOneResetsThatWindowAndTheSlider()
+    {
+        CPlaybackWidget* p = page();
+        p->onActiveWnd(3);
+        p->slider()->setValue(400);
+        QVERIFY(windowShowsPlaying(1));
+        // A report of another window moves the time line's cursor, not the slider.
+        p->onPlayTimeChanged(257, 700, long(now()));
+        QCOMPARE(p->slider()->value(), 400);
+        QSignalSpy stopped(p->toolPanel(), &CPlaybackToolBtnPanel::emitChangedStopedStyle);
+        p->onPlayTimeChanged(257, -1, 0);
+        QVERIFY(!windowShowsPlaying(1));
+        QCOMPARE(p->displayWidget()->getWindowTag(1), 0);
+        QVERIFY(windowShowsPlaying(0));
+        QCOMPARE(p->slider()->value(), 0);
+        QCOMPARE(stopped.size(), 1);
+    }
+
+    void aNewSearchStopsTheWindowsAndEmptiesTheViewsFirst()
+    {
+        CPlaybackWidget* p = page();
+        // Windows past the four shown play too.
+        QVERIFY(CGlobalLogic::instance()->playbackByFile(264, {p->recordList()->recordFromItem(rowOf(1, 3))},
+                                                         QDateTime()) > 0);
+        QVERIFY(pagetest::waitUntil([] { return status(264) == 1; }, 15000));
+        QVERIFY(p->recordList()->model()->rowCount() > 0);
+        int rowsAtFirstQuery = -1;
+        QList<int> statesAtFirstQuery;
+        QObject receiver;
+        connect(p->deviceSearch(), &CPlaybackSearchDevice::queryRecord, &receiver, [&] {
+            if (rowsAtFirstQuery >= 0)
+                return;
+            rowsAtFirstQuery = p->recordList()->model()->rowCount() + p->recordTime()->lastRow() + 1;
+            for (int window = 256; window <= 264; ++window)
+                statesAtFirstQuery << status(window);
+        });
+        QVERIFY(searchDevice({2}, now() - 6 * 3600, now()));
+        QCOMPARE(rowsAtFirstQuery, 0);
+        QCOMPARE(statesAtFirstQuery, QList<int>(9, 0));
+        QVERIFY(stopAll());
+    }
+
+    // Every playback window is bound to the library at once, also those not shown.
+    void theLastPlaybackWindowPlaysUnshown()
+    {
+        QVERIFY(searchDevice({0}, now() - 6 * 3600, now()));
+        const Pelko_RecordInfo record = page()->recordList()->recordFromItem(rowOf(0, 3));
+        QVERIFY(CGlobalLogic::instance()->playbackByFile(319, {record}, QDateTime()) > 0);
+        QVERIFY(pagetest::waitUntil([] { return status(319) == 1 && pictureIn(319); }, 15000));
+        QVERIFY(stopAll());
+    }
+};
+PAGE_TEST(TestPlaybackPageList);
+
+class TestPlaybackPageTime : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(lobby() > 0); }
+    void init() { openPage(); }
+
+    void timeModeHidesTheSlider()
+    {
+        CPlaybackWidget* p = page();
+        p->recordPanelToggle()->setChecked(true);
+        p->toolPanel()->viewBox()->setCurrentIndex(1);
+        QVERIFY(!p->slider()->isVisible());
+        QVERIFY(p->recordTime()->isVisible());
+        QVERIFY(!p->recordList()->isVisible());
+        QCOMPARE(p->currentView(), static_cast<CPlaybackRecordBase*>(p->recordTime()));
+        QCOMPARE(p->deviceSearch()->panelType(), 1);
+        QCOMPARE(p->localSearch()->panelType(), 1);
+        p->slider()->setValue(10);
+        p->onPlayTimeChanged(256, 500, long(now()));
+        QCOMPARE(p->slider()->value(), 10);
+    }
+
+    void aRowClickPlaysThatChannelFromTheClickedTime()
+    {
+        CPlaybackWidget* p = page();
+        // The day of the world's last recordings, whole.
+        const QDate day = QDateTime::fromSecsSinceEpoch(now() - 3600).date();
+        const qint64 begin = QDateTime(day, QTime(0, 0)).toSecsSinceEpoch();
+        const qint64 end = QDateTime(day, QTime(23, 59, 59)).toSecsSinceEpoch();
+        // The day's ends may cut recordings the world is still making: the rows, not a count.
+        checkLobbyChannels({0, 1});
+        p->searchTabs()->setCurrentIndex(1);
+        p->deviceSearch()->beginEdit()->setDateTime(QDateTime::fromSecsSinceEpoch(begin));
+        p->deviceSearch()->endEdit()->setDateTime(QDateTime::fromSecsSinceEpoch(end));
+        p->deviceSearch()->searchButton()->click();
+        QVERIFY(pagetest::waitUntil([&] { return p->recordTime()->lastRow() == 1; }));
+        QVERIFY(pagetest::waitUntil([&] { return p->recordList()->model()->rowCount() > 2; }));
+        const QList<Pelko_RecordInfo> row1 = p->recordTime()->rowRecords(1);
+        QVERIFY(!row1.isEmpty());
+        // A minute into the row's first recording.
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(row1.first().BeginTime + 60);
+        Positions positions(257);
+        emit p->recordTime()->timePanel()->currentTimeChanged(1, at);
+        QVERIFY(pagetest::waitUntil([] { return status(257) == 1 && pictureIn(257); }, 15000));
+        QCOMPARE(status(256), 0);
+        QVERIFY(pagetest::waitUntil([&] { return !positions.times.isEmpty(); }, 10000));
+        const long from = long(at.toSecsSinceEpoch());
+        QVERIFY2(positions.times.first() >= from - 2 && positions.times.first() <= from + 10,
+                 qPrintable(QStringLiteral("%1 against %2").arg(positions.times.first()).arg(from)));
+        QVERIFY(stopAll());
+    }
+
+    void syncPlayStartsEveryRow()
+    {
+        CPlaybackWidget* p = page();
+        QVERIFY(p->toolPanel()->syncPlayBox()->isVisible());
+        p->toolPanel()->syncPlayBox()->setChecked(true);
+        QCOMPARE(p->recordTime()->lastRow(), 1);
+        p->onActiveWnd(0);
+        p->toolPanel()->button(CPlaybackToolBtnPanel::PlayButton)->click();
+        QVERIFY(pagetest::waitUntil([] { return status(256) == 1 && status(257) == 1; }, 15000));
+        p->toolPanel()->syncPlayBox()->setChecked(false);
+        QVERIFY(stopAll());
+        p->toolPanel()->viewBox()->setCurrentIndex(0);
+        QVERIFY(p->slider()->isVisible());
+    }
+};
+PAGE_TEST(TestPlaybackPageTime);
+
+class TestPlaybackPageLocalFile : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString m_clip;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(lobby() > 0);
+        m_clip = QString::fromLocal8Bit(qgetenv("PELKO_APP_DIR")) + QStringLiteral("/clip.h264");
+        QVERIFY(
+            QFile::copy(QStringLiteral(PELKO_SOURCE_DIR "/platform/devsim/clips/main-704x576.h264"), m_clip));
+    }
+    void init() { openPage(); }
+
+    void aFastLocalFileShowsItsSpeedWhenActivatedAgain()
+    {
+        CPlaybackWidget* p = page();
+        CPlaybackToolBtnPanel* tools = p->toolPanel();
+        p->onActiveWnd(2);
+        pagetest::chooser().answer(m_clip);
+        tools->button(CPlaybackToolBtnPanel::OpenFileButton)->click();
+        QVERIFY(pagetest::waitUntil([] { return status(258) == 1 && pictureIn(258); }, 15000));
+        int kind = 0;
+        CGlobalLogic::instance()->getPlayStatus(258, &kind);
+        QCOMPARE(kind, 3);
+        tools->button(CPlaybackToolBtnPanel::FastButton)->click();
+        QVERIFY(pagetest::waitUntil([&] {
+            return tools->button(CPlaybackToolBtnPanel::FastButton)->toolTip() == QStringLiteral("Fast X2");
+        }));
+        tools->button(CPlaybackToolBtnPanel::FastButton)->click();
+        QVERIFY(pagetest::waitUntil([&] {
+            return tools->button(CPlaybackToolBtnPanel::FastButton)->toolTip() == QStringLiteral("Fast X4");
+        }));
+
+        // Another window, then back: the marks come from the window's own speed.
+        p->onActiveWnd(0);
+        tools->onFastedSpeed(1024);
+        tools->onSlowedSpeed(1024);
+        p->onActiveWnd(2);
+        QCOMPARE(tools->button(CPlaybackToolBtnPanel::FastButton)->toolTip(), QStringLiteral("Fast X4"));
+        QCOMPARE(tools->button(CPlaybackToolBtnPanel::SlowButton)->toolTip(), QStringLiteral("Slow"));
+        QVERIFY(stopAll());
+    }
+
+    void aWindowPlayingADeviceRecordingLeavesSliderAndMarks()
+    {
+        CPlaybackWidget* p = page();
+        CPlaybackToolBtnPanel* tools = p->toolPanel();
+        QVERIFY(searchDevice({0}, now() - 6 * 3600, now()));
+        p->onActiveWnd(1);
+        QVERIFY(doubleClick(rowOf(0, 3)));
+        QVERIFY(pagetest::waitUntil([] { return status(257) == 1; }, 15000));
+        // Held still: the page is hidden while the slider is set, so reports do not move it.
+        p->hide();
+        p->slider()->setValue(123);
+        tools->onFastedSpeed(4096);
+        tools->onSlowedSpeed(4096);
+        p->onActiveWnd(1);
+        QCOMPARE(p->slider()->value(), 123);
+        QCOMPARE(tools->button(CPlaybackToolBtnPanel::FastButton)->toolTip(), QStringLiteral("Fast X4"));
+        p->show();
+        QVERIFY(stopAll());
+    }
+};
+PAGE_TEST(TestPlaybackPageLocalFile);
+
+class TestPlaybackPageFactory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { openPage(); }
+
+    void theFactoryKeepsOnePage()
+    {
+        CFuncWidgetManager* manager = CFuncWidgetManager::instance();
+        QWidget* first = manager->getWidget(FuncWidget_Playback);
+        QVERIFY(qobject_cast<CPlaybackWidget*>(first));
+        QCOMPARE(manager->getWidget(FuncWidget_Playback), first);
+        QCOMPARE(page()->firstWnd(), 256);
+        for (const UnbuiltPage& unbuilt : unbuiltPages())
+            QVERIFY(unbuilt.id != FuncWidget_Playback);
+    }
+
+    void aNegativeIndexMakesTheFirstWindowCurrent()
+    {
+        page()->onActiveWnd(5);
+        QCOMPARE(page()->currentWnd(), 261);
+        page()->onActiveWnd(-1);
+        QCOMPARE(page()->currentWnd(), 256);
+    }
+
+    void fullScreenAndBack()
+    {
+        CPlaybackWidget* p = page();
+        QComboBox* splits = p->toolPanel()->splitBox();
+        splits->setCurrentIndex(2);
+        QCOMPARE(p->displayWidget()->getWindowMode(), 9);
+        splits->setCurrentIndex(3);
+        QVERIFY(p->displayWidget()->grid()->isFullScreen());
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("Press the key 'ESC' to exit the full screen"));
+        QTest::keyClick(p->displayWidget()->grid(), Qt::Key_Escape);
+        QVERIFY(!p->displayWidget()->grid()->isWindow());
+        QCOMPARE(splits->currentIndex(), 2);
+        QCOMPARE(p->displayWidget()->getWindowMode(), 9);
+        splits->setCurrentIndex(0);
+        QCOMPARE(p->displayWidget()->getWindowMode(), 1);
+    }
+
+    // The alarm record's begin time goes whole to the playback (the debug line shows it).
+    void anAlarmRecordStartsAtItsWholeBeginTime()
+    {
+        static QStringList lines;
+        lines.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("tarvo.debug=true"));
+        const QtMessageHandler before = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { lines << text; });
+        Pelko_RecordInfo record;
+        std::memset(&record, 0, sizeof record);
+        record.DeviceID = 999; // no such device: nothing plays
+        record.Source = 1;
+        record.RecordType = 1;
+        record.BeginTime = QDateTime(QDate(2150, 1, 1), QTime(8, 0)).toSecsSinceEpoch();
+        record.EndTime = record.BeginTime + 60;
+        page()->onPlaybackAlarmRecord(record);
+        qInstallMessageHandler(before);
+        QLoggingCategory::setFilterRules(QStringLiteral("tarvo.debug=false"));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.at(0).contains(QStringLiteral("2150")), qPrintable(lines.at(0)));
+    }
+
+    // Last: it logs another user in and back.
+    void aUserWithoutThePlaybackRightCannotOpenIt()
+    {
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        CFuncWidgetManager* manager = CFuncWidgetManager::instance();
+        QVERIFY(manager->hasPower(FuncWidget_Playback));
+        QVERIFY(logic->addUser(QStringLiteral("no-playback"), QStringLiteral("no-playback-1"),
+                               1 << Pelko_UserRight_DeviceConfig) > 0);
+        QCOMPARE(logic->userLogin(QStringLiteral("no-playback"), QStringLiteral("no-playback-1"), 0, nullptr),
+                 1);
+        QVERIFY(!manager->hasPower(FuncWidget_Playback));
+        QCOMPARE(logic->userLogin(QStringLiteral("admin"), QStringLiteral("page-test-7"), 0, nullptr), 1);
+        QVERIFY(manager->hasPower(FuncWidget_Playback));
+    }
+};
+PAGE_TEST(TestPlaybackPageFactory);
+
+int main(int argc, char** argv)
+{
+    // The playback windows are real X windows the library draws into: an Xvfb of the program's own.
+    if (!pelko::test::haveDisplay()) {
+        std::fprintf(stderr, "no X display, and Xvfb did not start\n");
+        return 2;
+    }
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    pagetest::Options options;
+    options.world = QStringLiteral(PELKO_DEMO_WORLD);
+    options.devices = {{QStringLiteral("127.0.0.11"), 34567, QStringLiteral("Lobby NVR")}};
+    return pagetest::run(argc, argv, options);
+}
+
+#include "test_playback_page_world.moc"
