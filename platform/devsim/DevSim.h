@@ -78,6 +78,7 @@ struct Device
     bool lanVisible = true; // answers a LAN search (also when not reachable by address)
     std::vector<UserAccount> users;
     std::vector<ChannelStreams> channels; // one per channel, analog first then digital
+    std::vector<int> abilities;           // ability bytes set in its ability record; empty: the usual set
 
     int channelCount() const { return analogChannels + digitalChannels; }
 };

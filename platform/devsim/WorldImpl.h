@@ -34,6 +34,8 @@ struct DeviceState
 // library's commands (the device's own records: WorldConfigDefaults.cpp), else zeros.
 std::vector<uint8_t> defaultConfigRecord(const DeviceState& s, int command, int channel, size_t requestedSize,
                                          int64_t clock);
+// The encode record's default (WorldEncode.cpp); a shorter record is left alone.
+void fillEncodeRecord(const DeviceState& s, std::vector<uint8_t>& record);
 
 struct SessionState
 {
