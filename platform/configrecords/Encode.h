@@ -122,4 +122,10 @@ constexpr uint32_t kResolutionPixels[kEncodeResolutions] = {
     921600,  1228800,  1920000, 2073600, 2304000, 2635776, 3145728, 5271552, 1036800, 3939840, 6291456,
     7990272, 12000000, 8847360, 460800,  0,       0,       0,       0,       0,       0};
 
+// Per main-stream resolution descriptor: the extra-stream resolutions that go with it, bit i =
+// descriptor i.
+constexpr uint32_t kExtraCompatMask[kEncodeResolutions] = {
+    0x1B,  0x1A,  0x1C, 0x18,  0x10,  0x60, 0x40, 0x80, 0x100, 0x200, 0x1B, 0x1B, 0x1B, 0x1B, 0x81B, 0x81B,
+    0x81B, 0x81B, 0x1B, 0xC19, 0x81B, 0,    0,    0,    0,     0x18,  0,    0,    0,    0,    0,     0};
+
 } // namespace configrecords

@@ -21,21 +21,6 @@ constexpr int kQcif = 4;
 constexpr int k720p = 11;
 constexpr int k1080p = 14;
 
-// The extra resolutions that go with each main resolution the devices offer.
-uint32_t extraFor(int mainResolution)
-{
-    switch (mainResolution) {
-    case kD1:
-        return 0x1B;
-    case kCif:
-        return 0x18;
-    case kQcif:
-        return 0x10;
-    default:
-        return 0x1B; // D1, HD1, CIF, QCIF
-    }
-}
-
 // The resolution descriptor of a picture size, as the encode pages number them.
 int32_t resolutionOf(int width, int height)
 {
@@ -87,7 +72,7 @@ void fillEncodeRecord(const DeviceState& s, std::vector<uint8_t>& bytes)
         fillStream(c.main, size_t(k) < s.mainClips.size() ? s.mainClips[size_t(k)].get() : nullptr, fpsMax);
         fillStream(c.extra, size_t(k) < s.subClips.size() ? s.subClips[size_t(k)].get() : nullptr, fpsMax);
         for (int res : {kD1, kCif, kQcif, k720p, k1080p})
-            r->extraResolutionMask[k][res] = extraFor(res);
+            r->extraResolutionMask[k][res] = configrecords::kExtraCompatMask[res];
         // Room for each channel's main stream at its size and an extra stream up to D1.
         power += (kResolutionPixels[std::clamp(c.main.format.resolution, 0, 31)] + kResolutionPixels[kD1]) *
                  uint32_t(fpsMax);

@@ -11,10 +11,6 @@ namespace encodebudget {
 
 namespace {
 
-constexpr uint32_t kExtraCompat[kEncodeResolutions] = {
-    0x1B,  0x1A,  0x1C, 0x18,  0x10,  0x60, 0x40, 0x80, 0x100, 0x200, 0x1B, 0x1B, 0x1B, 0x1B, 0x81B, 0x81B,
-    0x81B, 0x81B, 0x1B, 0xC19, 0x81B, 0,    0,    0,    0,     0x18,  0,    0,    0,    0,    0,     0};
-
 bool isDescriptor(int32_t resolution)
 {
     return resolution >= 0 && resolution < kEncodeResolutions;
@@ -40,7 +36,7 @@ uint32_t cost(int32_t resolution)
 
 uint32_t extraCompatMask(int32_t resolution)
 {
-    return isDescriptor(resolution) ? kExtraCompat[resolution] : 0;
+    return isDescriptor(resolution) ? configrecords::kExtraCompatMask[resolution] : 0;
 }
 
 void pickResolution(int* resolution, int* fpsLimit, int budget, int32_t videoStandard)

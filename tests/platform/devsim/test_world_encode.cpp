@@ -30,11 +30,13 @@ TEST(WorldConfigDefaults, AbilitiesAreTheWorldsOrTheUsualSet)
 {
     std::string error;
     ASSERT_TRUE(World::instance().loadJson(kWorld, {}, &error)) << error;
-    const std::vector<uint8_t> recorder = read(loginTo("127.0.0.41", "admin", ""), SENDRA_CMD_SYSTEM_FUNCTION, 150);
+    const std::vector<uint8_t> recorder =
+        read(loginTo("127.0.0.41", "admin", ""), SENDRA_CMD_SYSTEM_FUNCTION, 150);
     ASSERT_EQ(recorder.size(), 150u);
     for (size_t byte = 0; byte < 150; ++byte)
         EXPECT_EQ(recorder[byte], byte == 7 || byte == 119 ? 1 : 0) << byte;
-    const std::vector<uint8_t> camera = read(loginTo("127.0.0.42", "admin", ""), SENDRA_CMD_SYSTEM_FUNCTION, 150);
+    const std::vector<uint8_t> camera =
+        read(loginTo("127.0.0.42", "admin", ""), SENDRA_CMD_SYSTEM_FUNCTION, 150);
     ASSERT_EQ(camera.size(), 150u);
     EXPECT_EQ(camera[2], 1);
     EXPECT_EQ(camera[74], 1);
@@ -49,8 +51,8 @@ TEST(WorldConfigDefaults, TheEncodeRecordDescribesTheChannels)
     std::string error;
     ASSERT_TRUE(World::instance().loadJson(kWorld, {}, &error)) << error;
     auto record = std::make_unique<configrecords::ENCODE_CONFIG_INFO>();
-    const std::vector<uint8_t> bytes =
-        read(loginTo("127.0.0.42", "admin", ""), SENDRA_CMD_ENCODE, sizeof(configrecords::ENCODE_CONFIG_INFO));
+    const std::vector<uint8_t> bytes = read(loginTo("127.0.0.42", "admin", ""), SENDRA_CMD_ENCODE,
+                                            sizeof(configrecords::ENCODE_CONFIG_INFO));
     ASSERT_EQ(bytes.size(), sizeof *record);
     std::memcpy(record.get(), bytes.data(), bytes.size());
     EXPECT_EQ(record->channelCount, 1);
@@ -63,7 +65,7 @@ TEST(WorldConfigDefaults, TheEncodeRecordDescribesTheChannels)
     EXPECT_EQ(record->channels[0].extra.format.resolution, 3); // CIF
     // Power for the 1080P main stream and a D1 extra stream at 25.
     EXPECT_EQ(record->totalEncodePower, (2073600u + 405504u) * 25u);
-    EXPECT_EQ(record->extraResolutionMask[0][14], 0x1Bu);
+    EXPECT_EQ(record->extraResolutionMask[0][14], 0x81Bu);
     EXPECT_EQ(record->mainResolutionEnable[14], 1);
     EXPECT_EQ(record->extraResolutionEnable[3], 1);
     EXPECT_EQ(record->mainCompressionEnable[8], 1);
@@ -72,8 +74,8 @@ TEST(WorldConfigDefaults, TheEncodeRecordDescribesTheChannels)
     EXPECT_EQ(record->profiles[0].profileIndex, 3);
     EXPECT_EQ(record->snapResolutionMask, 0x1Fu);
 
-    const std::vector<uint8_t> recorder =
-        read(loginTo("127.0.0.41", "admin", ""), SENDRA_CMD_ENCODE, sizeof(configrecords::ENCODE_CONFIG_INFO));
+    const std::vector<uint8_t> recorder = read(loginTo("127.0.0.41", "admin", ""), SENDRA_CMD_ENCODE,
+                                               sizeof(configrecords::ENCODE_CONFIG_INFO));
     ASSERT_EQ(recorder.size(), sizeof *record);
     std::memcpy(record.get(), recorder.data(), recorder.size());
     EXPECT_EQ(record->channelCount, 3);
