@@ -3,9 +3,43 @@
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/GlobalLogicParts.h"
 
+#include <QMetaObject>
+#include <array>
 #include <cstring>
+#include <memory>
 
 using namespace logicparts;
+
+namespace {
+
+// A bit-rate answer's 32 int32: the library reuses its array for its next answer, so receivers
+// get the facade's own copy.
+using StreamValues = std::array<int32_t, 32>;
+
+std::shared_ptr<StreamValues> copyValues(const void* values)
+{
+    if (!values)
+        return nullptr;
+    auto copy = std::make_shared<StreamValues>();
+    std::memcpy(copy->data(), values, sizeof(StreamValues));
+    return copy;
+}
+
+char* bytesOf(const std::shared_ptr<StreamValues>& values)
+{
+    return values ? reinterpret_cast<char*>(values->data()) : nullptr;
+}
+
+// Keeps the copy until the facade's thread has run every call queued before this one, which
+// includes the receivers of the signal just emitted.
+void releaseAfterDelivery(QObject* facade, std::shared_ptr<StreamValues> values)
+{
+    if (values)
+        QMetaObject::invokeMethod(
+            facade, [values] {}, Qt::QueuedConnection);
+}
+
+} // namespace
 
 // ---- device configuration and upgrade ----------------------------------------------------------
 
@@ -145,12 +179,18 @@ bool CGlobalLogic::configEvent(const LibraryEvent& e)
             emit outputModeConfigChanged(e.dev, e.p1);
         emit deviceConfigSaved(e.dev, e.p1, e.p2, asInt(e.d1));
         return true;
-    case PELKO_EVENT_CONFIG_STREAM_VALUES:
-        emit getQualifiedRate(e.dev, e.p1, e.p3, static_cast<char*>(e.d1));
+    case PELKO_EVENT_CONFIG_STREAM_VALUES: {
+        std::shared_ptr<StreamValues> values = copyValues(e.d1);
+        emit getQualifiedRate(e.dev, e.p1, e.p3, bytesOf(values));
+        releaseAfterDelivery(this, std::move(values));
         return true;
-    case PELKO_EVENT_CONFIG_BIT_RATE:
-        emit deviceConfigGetEncodeBitRateValue(e.dev, e.p1, e.p2, static_cast<char*>(e.d1), e.p3);
+    }
+    case PELKO_EVENT_CONFIG_BIT_RATE: {
+        std::shared_ptr<StreamValues> values = copyValues(e.d1);
+        emit deviceConfigGetEncodeBitRateValue(e.dev, e.p1, e.p2, bytesOf(values), e.p3);
+        releaseAfterDelivery(this, std::move(values));
         return true;
+    }
     case PELKO_EVENT_CONFIG_CHANNEL_NAMES:
         emit updateChannelNames(e.dev, static_cast<char*>(e.d1), e.p2);
         return true;

@@ -548,14 +548,20 @@ void CDeviceConfigWidget::onUpdateDeviceDisconnectStatus(long lDeviceID, int nSt
 
 // ---- Relays ----
 
-void CDeviceConfigWidget::onDeviceConfigGetEncodeBitRateValue(long, int, int stream, char* table, int result)
+// Suggested rates belong to one channel's streams: those of another binding would fill the
+// bound channel's lists.
+void CDeviceConfigWidget::onDeviceConfigGetEncodeBitRateValue(long device, int channel, int stream,
+                                                              char* table, int result)
 {
-    emit updateEncodeBitRateValue(stream, table, result);
+    if (device == m_device && channel == m_channel)
+        emit updateEncodeBitRateValue(stream, table, result);
 }
 
-void CDeviceConfigWidget::onUpdateQualifiedRate(long, int, int nStreamType, char* pQualifiedRate)
+void CDeviceConfigWidget::onUpdateQualifiedRate(long lDeviceID, int nChannelID, int nStreamType,
+                                                char* pQualifiedRate)
 {
-    emit updateQualifiedRate(nStreamType, pQualifiedRate);
+    if (lDeviceID == m_device && nChannelID == m_channel)
+        emit updateQualifiedRate(nStreamType, pQualifiedRate);
 }
 
 void CDeviceConfigWidget::onCapturePictureByDeviceConfig(long, int, int, QString path)

@@ -30,7 +30,6 @@ CUnbuiltConfigPage::CUnbuiltConfigPage(QWidget* parent, const QString& className
 }
 
 // Configuration types and record lengths of the pages.
-CEncodeConfig::CEncodeConfig(QWidget* parent) : CUnbuiltConfigPage(parent, "CEncodeConfig", 39, 3915212) {}
 COutputModeConfig::COutputModeConfig(QWidget* parent)
     : CUnbuiltConfigPage(parent, "COutputModeConfig", 40, 1376640)
 {

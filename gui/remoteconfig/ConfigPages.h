@@ -4,6 +4,7 @@
 // whose forms are not in this build say so on their face, and their Return button goes back to
 // the main panel.
 #include "gui/remoteconfig/CConfigPageBase.h"
+#include "gui/remoteconfig/channel/CEncodeConfig.h"
 #include "gui/remoteconfig/network/CNetworkConfig.h"
 
 #include <QString>
@@ -29,20 +30,6 @@ signals:
 private:
     QString m_className;
     QPushButton* m_return = nullptr;
-};
-
-class CEncodeConfig : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CEncodeConfig(QWidget* parent);
-
-signals:
-    void getCodeStearmValue(char* record, int channel, int stream, int* format);
-    void getCodeStreamValueByFrameChanged(char* record, int channel, char* format, int stream, int* values);
-    void updateEncodeBitRateValue(int stream, char* table, int result);
-    void updateQualifiedRate(int stream, char* rates);
 };
 
 class COutputModeConfig : public CUnbuiltConfigPage

@@ -92,6 +92,7 @@ struct Device
     std::vector<std::string> rights; // the device's right list, as its user database names them
     std::vector<UserGroup> groups;
     std::vector<ChannelStreams> channels; // one per channel, analog first then digital
+    std::vector<int> abilities;           // ability bytes set in its ability record; empty: the usual set
 
     int channelCount() const { return analogChannels + digitalChannels; }
 };

@@ -36,36 +36,6 @@ void putAddress(std::vector<uint8_t>& r, size_t at, const std::string& text)
         std::memcpy(r.data() + at, bytes, 4);
 }
 
-// The resolution descriptor of a picture size, as the encode pages number them.
-int32_t resolutionOf(int width, int height)
-{
-    const int64_t pixels = int64_t(width) * height;
-    if (pixels >= 2073600)
-        return 14; // 1080P
-    if (pixels >= 921600)
-        return 11; // 720P
-    if (pixels >= 405504)
-        return 0; // D1
-    if (pixels >= 101376)
-        return 3; // CIF
-    return 4;     // QCIF
-}
-
-void fillStreamBlock(std::vector<uint8_t>& r, size_t at, const Clip* clip)
-{
-    if (!clip)
-        return;
-    const ClipInfo& c = clip->info;
-    putWord(r, at + 0, c.codec == Codec::H265 ? 8 : 7);
-    putWord(r, at + 4, resolutionOf(c.width, c.height));
-    putWord(r, at + 8, 1);  // variable bit rate
-    putWord(r, at + 12, 4); // quality
-    putWord(r, at + 16, c.fps);
-    putWord(r, at + 20, int32_t(std::max<int64_t>(64, c.bitRate / 1000)));
-    putWord(r, at + 24, 2); // I-frame interval
-    r[at + 40] = 1;         // video on
-}
-
 void fillGeneral(std::vector<uint8_t>& r, size_t base, int64_t clock)
 {
     r[base + 0] = 1; // time zone offered
@@ -100,11 +70,12 @@ std::vector<uint8_t> defaultConfigRecord(const DeviceState& s, int command, int 
     std::vector<uint8_t> r(requestedSize, 0);
     switch (command) {
     case SENDRA_CMD_SYSTEM_FUNCTION: {
-        // What every simulated device offers: snapshots, video detection, alarms, the network
-        // services of the network tab and PTZ.
-        for (size_t byte : {2, 7, 8, 9, 10, 24, 25, 28, 34, 41, 44, 47, 74})
-            if (byte < r.size())
-                r[byte] = 1;
+        // What a simulated device offers unless its world names its abilities: snapshots, video
+        // detection, alarms, the network services of the network tab and PTZ.
+        static const std::vector<int> kOffered = {2, 7, 8, 9, 10, 24, 25, 28, 34, 41, 44, 47, 74};
+        for (int byte : d.abilities.empty() ? kOffered : d.abilities)
+            if (byte >= 0 && size_t(byte) < r.size())
+                r[size_t(byte)] = 1;
         break;
     }
     case SENDRA_CMD_SYSTEM_VERSION:
@@ -166,28 +137,7 @@ std::vector<uint8_t> defaultConfigRecord(const DeviceState& s, int command, int 
         }
         break;
     case SENDRA_CMD_ENCODE:
-        if (r.size() >= SENDRA_SIZE_ENCODE) {
-            const int channels = std::min(64, d.channelCount());
-            putWord(r, 12, channels);
-            putWord(r, 24, 25);
-            putWord(r, 28, 25);
-            putWord(r, 1252640, 2073600 * 25 * std::max(1, channels));
-            for (int k = 0; k < channels; ++k) {
-                const size_t at = 3879628 + size_t(k) * 396;
-                fillStreamBlock(r, at,
-                                size_t(k) < s.mainClips.size() ? s.mainClips[size_t(k)].get() : nullptr);
-                fillStreamBlock(r, at + 132,
-                                size_t(k) < s.subClips.size() ? s.subClips[size_t(k)].get() : nullptr);
-            }
-            for (int res : {0, 3, 4, 11, 14})
-                putWord(r, 3914884 + 4 * size_t(res), 1);
-            for (int res : {3, 4})
-                putWord(r, 3915012 + 4 * size_t(res), 1);
-            for (int codec : {7, 8}) {
-                putWord(r, 3915140 + 4 * size_t(codec), 1);
-                putWord(r, 3915176 + 4 * size_t(codec), 1);
-            }
-        }
+        fillEncodeRecord(s, r);
         break;
     default:
         fillNetworkRecord(s, command, r);

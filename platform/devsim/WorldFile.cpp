@@ -325,6 +325,12 @@ struct Reader
         if (dev.analogChannels < 0 || dev.digitalChannels < 0 || dev.channelCount() > 256 ||
             dev.alarmInputs < 0 || dev.alarmOutputs < 0)
             return fail("device " + dev.name + ": bad channel counts");
+        for (const QJsonValue& v : o.value("abilities").toArray()) {
+            const int byte = v.toInt(-1);
+            if (byte < 0 || byte >= 150)
+                return fail("device " + dev.name + ": bad ability byte");
+            dev.abilities.push_back(byte);
+        }
         dev.online = o.value("online").toBool(true);
         dev.reachable = o.value("reachable").toBool(true);
         dev.lanVisible = o.value("lanVisible").toBool(!dev.address.empty());

@@ -51,6 +51,8 @@ bool isUserDatabaseCommand(int command);
 std::vector<uint8_t> userDatabaseRecord(const Device& dev);
 Outcome changeUserDatabase(Device& dev, int command, const uint8_t* data, size_t size);
 std::vector<uint8_t> requestWithoutPasswords(int command, const uint8_t* data, size_t size);
+// The encode record's default (WorldEncode.cpp); a shorter record is left alone.
+void fillEncodeRecord(const DeviceState& s, std::vector<uint8_t>& record);
 
 struct SessionState
 {

@@ -1,6 +1,7 @@
 // Sendra stand-in: every area is one device command with a fixed record (SendraWire.h); reads and
 // saves go through the session's device-I/O callbacks and nowhere else.
 #include "platform/sendra/Sendra.h"
+#include "platform/configrecords/Encode.h"
 #include "platform/sendra/SendraWire.h"
 
 #include <algorithm>
@@ -113,31 +114,36 @@ int32_t saveArea(int32_t command, int32_t channel, const void* record, int32_t s
 }
 
 // Suggested bit rates for a stream: from the stream's format in the encode record (pixels of its
-// resolution and its frame rate), the six steps around the rate such a picture needs.
-void suggestBitRates(const uint8_t* encode, int32_t channel, int32_t stream, const int32_t* format,
-                     int32_t* values)
+// resolution, its frame rate and its quality), the six steps around the rate such a picture
+// needs. The answer's status is the stream's current rate in the record, which the pages use to
+// pick the suggestion to show.
+int32_t suggestBitRates(const uint8_t* encode, int32_t channel, int32_t stream, const int32_t* format,
+                        int32_t* values)
 {
-    // Pixels of the resolution descriptors 0-25 the encode pages number.
-    static const int32_t kPixels[] = {405504,  202752,  202752,   101376,  25344,   307200,  76800,
-                                      230400,  20480,   46080,    534528,  921600,  1228800, 1920000,
-                                      2073600, 2304000, 2635776,  3145728, 5271552, 1036800, 3939840,
-                                      6291456, 7990272, 12000000, 8847360, 460800};
-    int32_t fmt[7] = {};
-    if (format) {
-        std::memcpy(fmt, format, sizeof fmt);
-    } else if (encode && channel >= 0 && channel < 64 && (stream == 0 || stream == 1)) {
-        const size_t at = 3879628 + size_t(channel) * 396 + size_t(stream) * 132;
-        std::memcpy(fmt, encode + at, sizeof fmt);
+    using configrecords::kResolutionPixels;
+    const configrecords::StreamEncodeBlock* block = nullptr;
+    if (encode && channel >= 0 && channel < configrecords::kEncodeChannels && (stream == 0 || stream == 1)) {
+        const auto* record = reinterpret_cast<const configrecords::ENCODE_CONFIG_INFO*>(encode);
+        block = stream == 0 ? &record->channels[channel].main : &record->channels[channel].extra;
     }
+    int32_t fmt[7] = {};
+    if (format)
+        std::memcpy(fmt, format, sizeof fmt);
+    else if (block)
+        std::memcpy(fmt, &block->format, sizeof fmt);
     const int32_t resolution = fmt[1];
-    const int64_t pixels =
-        (resolution >= 0 && resolution < int32_t(std::size(kPixels))) ? kPixels[resolution] : kPixels[0];
+    const bool known = resolution >= 0 && resolution < configrecords::kEncodeResolutions &&
+                       kResolutionPixels[resolution] > 0;
+    const int64_t pixels = known ? kResolutionPixels[resolution] : kResolutionPixels[0];
     const int64_t fps = std::clamp<int64_t>(fmt[4], 1, 30);
+    // Quality 1 (worst) to 6 (best): 60 % to 160 % of the middle rate.
+    const int64_t quality = 40 + 20 * std::clamp<int64_t>(fmt[3], 1, 6);
     // About 0.1 bit per pixel at full motion, in kbit/s, never below 64.
-    const int64_t base = std::max<int64_t>(64, pixels * fps / 10000 / 25 * 25);
+    const int64_t base = std::max<int64_t>(64, pixels * fps * quality / 100 / 10000 / 25 * 25);
     const int32_t steps[6] = {25, 50, 75, 100, 150, 200};
     for (int i = 0; i < 6; ++i)
         values[i] = int32_t(std::max<int64_t>(32, base * steps[i] / 100));
+    return block ? block->format.bitRate : 0;
 }
 
 } // namespace
@@ -305,8 +311,7 @@ SENDRA_API int32_t Sendra_GetCodeStreamValue(void* encodeRecord, int32_t channel
     Session s;
     if (!sessionOf(deviceId, &s))
         return SENDRA_ERR_NOT_INITIALISED;
-    suggestBitRates(static_cast<const uint8_t*>(encodeRecord), channel, stream, nullptr, values);
-    return SENDRA_OK;
+    return suggestBitRates(static_cast<const uint8_t*>(encodeRecord), channel, stream, nullptr, values);
 }
 
 SENDRA_API int32_t Sendra_FrameChange(void* encodeRecord, int32_t channel, SendraVideoFormat format,
@@ -317,8 +322,7 @@ SENDRA_API int32_t Sendra_FrameChange(void* encodeRecord, int32_t channel, Sendr
     Session s;
     if (!sessionOf(deviceId, &s))
         return SENDRA_ERR_NOT_INITIALISED;
-    suggestBitRates(static_cast<const uint8_t*>(encodeRecord), channel, stream, format.values, values);
-    return SENDRA_OK;
+    return suggestBitRates(static_cast<const uint8_t*>(encodeRecord), channel, stream, format.values, values);
 }
 
 // ---- Device users ----

@@ -1,7 +1,7 @@
 // Pictures of the device configuration window on the demo world: its main panel for the whole
-// "Lobby NVR" and for its first channel after the ability answer, the panel after the bound
-// device went offline, the network tab's pages, and the reboot prompt of a save that takes effect
-// after a reboot.
+// "Lobby NVR" and for its first channel after the ability answer, the encode pages of that
+// channel, the panel after the bound device went offline, the network tab's pages, and the reboot
+// prompt of a save that takes effect after a reboot.
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
@@ -9,6 +9,9 @@
 #include "gui/remoteconfig/CDeviceConfigWidget.h"
 #include "gui/remoteconfig/network/CNetworkConfig.h"
 #include "gui/remoteconfig/network/NetworkPages.h"
+#include "gui/remoteconfig/channel/CEncodeConfig.h"
+#include "gui/remoteconfig/channel/CEncodeMediaConfig.h"
+#include "gui/remoteconfig/channel/CEncodeSnapShotConfig.h"
 #include "gui/widgets/CMessageBox.h"
 #include "tests/support/ConfigPageHarness.h"
 #include "tools/screens/ScreenBook.h"
@@ -16,6 +19,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
@@ -139,6 +143,28 @@ PELKO_SCREENS(remoteconfig)
         bind(lobby, 0);
         book.addWidget("remoteconfig-panel-channel",
                        "The main panel for Lobby NVR's first channel: the per-channel functions", window);
+        window->onFunctionSelected(18);
+        if (auto* encode = qobject_cast<CEncodeConfig*>(window->page(18))) {
+            const CEncodeMediaConfig::Form& ui = encode->mediaPage()->form();
+            settleUntil(
+                [&] {
+                    return encode->mediaPage()->isEnabled() && ui.comboBoxBitRateMain->count() > 0 &&
+                           ui.comboBoxBitRateExtra->count() > 0;
+                },
+                5000);
+            book.addWidget("remoteconfig-encode",
+                           "Encode Config for Lobby NVR's first channel: both streams with the device's "
+                           "suggested bit rates",
+                           window);
+            // The snapshot page, which the window never shows, on its own.
+            CEncodeSnapShotConfig snapshot(nullptr);
+            snapshot.setStyleSheet(sheet);
+            snapshot.show();
+            settleUntil([&] { return snapshot.isEnabled(); }, 5000);
+            book.addWidget("remoteconfig-encode-snapshot",
+                           "The snapshot encode page (never shown by the window) for Lobby NVR", &snapshot);
+        }
+        window->onReturnMainPanel();
         window->onUpdateDeviceDisconnectStatus(lobby, 0);
         book.addWidget("remoteconfig-panel-offline",
                        "The bound device went offline: nothing is bound, the button groups are disabled",

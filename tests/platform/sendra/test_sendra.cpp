@@ -1,5 +1,6 @@
 // The configuration library reaches a device only through the callbacks of its session: what it
 // asks for, what it makes of the answers, and what it does without a session.
+#include "platform/configrecords/Encode.h"
 #include "platform/sendra/Sendra.h"
 #include "platform/sendra/SendraWire.h"
 
@@ -8,7 +9,9 @@
 #include <condition_variable>
 #include <cstring>
 #include <gtest/gtest.h>
+
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -148,8 +151,9 @@ TEST_F(SendraTest, BitRateSuggestionsGrowWithThePicture)
     int32_t large[32] = {};
     SendraVideoFormat cif{{7, 3, 1, 4, 25, 512, 2}};
     SendraVideoFormat fullHd{{7, 14, 1, 4, 25, 4096, 2}};
-    EXPECT_EQ(Sendra_FrameChange(encode.data(), 0, cif, 1, small, kDevice), SENDRA_OK);
-    EXPECT_EQ(Sendra_FrameChange(encode.data(), 0, fullHd, 0, large, kDevice), SENDRA_OK);
+    // The answer's status is the stream's rate in the record: none in an empty record.
+    EXPECT_EQ(Sendra_FrameChange(encode.data(), 0, cif, 1, small, kDevice), 0);
+    EXPECT_EQ(Sendra_FrameChange(encode.data(), 0, fullHd, 0, large, kDevice), 0);
     for (int i = 0; i < 6; ++i) {
         EXPECT_GT(small[i], 0);
         EXPECT_GT(large[i], small[i]) << i;
@@ -159,6 +163,27 @@ TEST_F(SendraTest, BitRateSuggestionsGrowWithThePicture)
     }
     EXPECT_EQ(small[6], 0) << "the caller marks the answer itself";
     EXPECT_TRUE(m_device.gets.empty()) << "computed without asking the device";
+}
+
+TEST_F(SendraTest, SuggestionsFollowTheQualityAndAnswerTheCurrentRate)
+{
+    auto record = std::make_unique<configrecords::ENCODE_CONFIG_INFO>();
+    configrecords::SDK_VIDEO_FORMAT& extra = record->channels[2].extra.format;
+    extra = {7, 3, 0, 1, 25, 640, 2};
+    int32_t worst[32] = {};
+    int32_t best[32] = {};
+    EXPECT_EQ(Sendra_GetCodeStreamValue(record.get(), 2, 1, worst, kDevice), 640) << "the stream's rate";
+    extra.quality = 6;
+    EXPECT_EQ(Sendra_GetCodeStreamValue(record.get(), 2, 1, best, kDevice), 640);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_GT(best[i], worst[i]) << i;
+    // A frame-rate change answers from the format it is given, with the record's rate.
+    int32_t slow[32] = {};
+    SendraVideoFormat fiveFps{{7, 3, 0, 6, 5, 640, 2}};
+    EXPECT_EQ(Sendra_FrameChange(record.get(), 2, fiveFps, 1, slow, kDevice), 640);
+    EXPECT_LT(slow[3], best[3]);
+    // No channel record past the 64: no rate.
+    EXPECT_EQ(Sendra_GetCodeStreamValue(record.get(), 64, 1, worst, kDevice), 0);
 }
 
 TEST(SendraSessions, CallsWithoutASessionAreRefused)

@@ -1,0 +1,88 @@
+#include "gui/remoteconfig/channel/CEncodeConfig.h"
+
+#include "gui/remoteconfig/channel/CEncodeMediaConfig.h"
+#include "gui/remoteconfig/channel/CEncodeSnapShotConfig.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+QToolButton* commonButton(QWidget* parent, const QString& text)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName("CommonToolButton");
+    button->setText(text);
+    button->setFixedSize(80, 35);
+    return button;
+}
+
+} // namespace
+
+CEncodeConfig::CEncodeConfig(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("CEncodeConfig");
+    m_tabs = new QTabWidget(this);
+    m_tabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_media = new CEncodeMediaConfig(m_tabs);
+    m_tabs->addTab(m_media, tr("Media"));
+    m_snapShot = new CEncodeSnapShotConfig(this);
+    m_snapShot->hide();
+
+    auto* free = new QFrame(this);
+    free->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_apply = commonButton(this, tr("Apply"));
+    m_ok = commonButton(this, tr("OK"));
+    m_cancel = commonButton(this, tr("Cancel"));
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(m_tabs, 0, 0, 1, 4);
+    grid->addWidget(free, 1, 0);
+    grid->addWidget(m_apply, 1, 1);
+    grid->addWidget(m_ok, 1, 2);
+    grid->addWidget(m_cancel, 1, 3);
+
+    connect(m_apply, &QToolButton::clicked, this, &CEncodeConfig::onApply);
+    connect(m_ok, &QToolButton::clicked, this, &CEncodeConfig::onOk);
+    connect(m_cancel, &QToolButton::clicked, this, &CEncodeConfig::onConcel);
+    connect(m_snapShot, &CEncodeSnapShotConfig::getConfig, this, &CEncodeConfig::getConfig);
+    connect(m_snapShot, &CEncodeSnapShotConfig::saveConfig, this, &CEncodeConfig::saveConfig);
+    connect(this, &CEncodeConfig::updateEncodeBitRateValue, m_media,
+            &CEncodeMediaConfig::onUpdateEncodeBitRateValue);
+    connect(this, &CEncodeConfig::updateQualifiedRate, m_media, &CEncodeMediaConfig::onUpdateQualifiedRate);
+    connect(m_media, &CEncodeMediaConfig::getCodeStearmValue, this, &CEncodeConfig::getCodeStearmValue);
+    connect(m_media, &CEncodeMediaConfig::getCodeStreamValueByFrameChanged, this,
+            &CEncodeConfig::getCodeStreamValueByFrameChanged);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &CEncodeConfig::tabCurrentChanged);
+    connect(this, &CEncodeConfig::notifySaveConfigResult, m_media, &CEncodeMediaConfig::onNotifySavedResult);
+    connect(this, &CEncodeConfig::notifySaveConfigResult, m_snapShot,
+            &CEncodeSnapShotConfig::onNotifySavedResult);
+}
+
+void CEncodeConfig::onApply()
+{
+    if (auto* page = qobject_cast<CConfigPageBase*>(m_tabs->currentWidget()))
+        page->onSaveConfig();
+}
+
+void CEncodeConfig::onOk()
+{
+    onApply();
+    emit returnToMainPanel();
+}
+
+void CEncodeConfig::onConcel()
+{
+    emit returnToMainPanel();
+}
+
+void CEncodeConfig::tabCurrentChanged(int) {}
+
+void CEncodeConfig::showEvent(QShowEvent* event)
+{
+    if (event->type() == QEvent::Show)
+        m_tabs->setCurrentIndex(0);
+    QWidget::showEvent(event);
+}
