@@ -7,13 +7,10 @@ const std::vector<UnbuiltPage>& unbuiltPages()
     static const std::vector<UnbuiltPage> pages = {
         {6, "CDeviceManagerWidget", "Device Manager"},
         {7, "CPlaybackWidget", "Playback"},
-        {8, "CRecordSettings", "Record Settings"},
         {11, "CSystemConfigWidget", "System Config"},
         {15, "CUserManageWidget", "User Manager"},
-        {35, "CBackupWidget", "Backup"},
         {36, "CDecCofingPanel", "Decoder"},
         {37, "CBatchUpgradeWidget", "Batch Upgrade"},
-        {38, "CRecordPlanWidget", "Record Plan"},
         {39, "CEMapWidget", "Map"},
     };
     return pages;

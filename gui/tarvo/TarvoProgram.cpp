@@ -18,6 +18,9 @@
 #include "gui/liveview/CRealPlayWidget.h"
 #include "gui/liveview/CTourConfigWidget.h"
 #include "gui/logs/CLogInfoWidget.h"
+#include "gui/playback/CBackupWidget.h"
+#include "gui/playback/CRecordSettings.h"
+#include "gui/playback/recordplan/CRecordPlanWidget.h"
 #include "gui/remoteconfig/CDeviceConfigWidget.h"
 #include "gui/shell/CDesktopInfoTipWidget.h"
 #include "gui/shell/CLoginDlg.h"
@@ -106,6 +109,9 @@ void registerAreaPages()
     CLogInfoWidget::registerPage();
     registerAlarmPages();
     CDeviceConfigWidget::registerPage();
+    CRecordSettings::registerPage();
+    CBackupWidget::registerPage();
+    CRecordPlanWidget::registerPage();
 }
 
 TarvoServices defaultTarvoServices()
