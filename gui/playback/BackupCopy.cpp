@@ -52,7 +52,8 @@ bool copyDatabase(const QString& source, const QString& target)
     }
     QSqlDatabase::removeDatabase(connection);
     if (done)
-        done = std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) == 0;
+        done =
+            std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) == 0;
     if (!done)
         QFile::remove(temporary);
     return done;

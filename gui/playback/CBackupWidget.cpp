@@ -57,8 +57,7 @@ QString copyMatching(const QString& folder, const QStringList& patterns, const Q
 
 } // namespace
 
-CBackupWidget::CBackupWidget(QWidget* parent)
-    : QWidget(parent)
+CBackupWidget::CBackupWidget(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("CBackupWidget"));
     auto* page = new QVBoxLayout(this);
@@ -179,14 +178,15 @@ void CBackupWidget::onDevicesExportClicked()
     const QString userDir = loggedInUserFolder();
     if (userDir.isEmpty() || !QFileInfo(userDir).isDir())
         return;
-    QString failed = copyMatching(userDir, {QStringLiteral("*.db"), QStringLiteral("*.ini"), QStringLiteral("*.xml")},
-                                  target);
+    QString failed = copyMatching(
+        userDir, {QStringLiteral("*.db"), QStringLiteral("*.ini"), QStringLiteral("*.xml")}, target);
     const QString mapsTarget = target + QStringLiteral("/maps");
     if (failed.isEmpty() && !QDir().mkpath(mapsTarget))
         failed = mapsTarget;
     if (failed.isEmpty())
         failed = copyMatching(userDir + QStringLiteral("/maps"),
-                              {QStringLiteral("*.jpg"), QStringLiteral("*.png"), QStringLiteral("*.bmp")}, mapsTarget);
+                              {QStringLiteral("*.jpg"), QStringLiteral("*.png"), QStringLiteral("*.bmp")},
+                              mapsTarget);
     if (!failed.isEmpty()) {
         showMessage(tr("Backup failed: %1 could not be written").arg(QDir::toNativeSeparators(failed)));
         return;

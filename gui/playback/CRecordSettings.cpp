@@ -64,8 +64,7 @@ QTimeEdit* timeEdit(QWidget* parent)
 
 } // namespace
 
-CRecordSettings::CRecordSettings(QWidget* parent)
-    : CDropWidget(parent)
+CRecordSettings::CRecordSettings(QWidget* parent) : CDropWidget(parent)
 {
     setObjectName(QStringLiteral("CRecordSettings"));
     CGlobalLogic::initRecordPlanEntry(&m_copiedPlan);
@@ -82,7 +81,8 @@ CRecordSettings::CRecordSettings(QWidget* parent)
 
     buildDiskBoxes();
 
-    connect(comboBoxWindow, qOverload<int>(&QComboBox::currentIndexChanged), this, &CRecordSettings::onCurrentWindow);
+    connect(comboBoxWindow, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &CRecordSettings::onCurrentWindow);
     connect(m_btnApply, &QToolButton::clicked, this, &CRecordSettings::onApply);
     connect(m_btnCopy, &QToolButton::clicked, this, &CRecordSettings::onCopy);
     connect(m_btnPaste, &QToolButton::clicked, this, &CRecordSettings::onPaste);
@@ -222,7 +222,8 @@ void CRecordSettings::buildForm()
 
 QList<QCheckBox*> CRecordSettings::dayBoxes() const
 {
-    return {m_ckbMonday, m_ckbTuesday, m_ckbWednesday, m_ckbThursday, m_ckbFriday, m_ckbSaturday, m_ckbSunday};
+    return {m_ckbMonday, m_ckbTuesday,  m_ckbWednesday, m_ckbThursday,
+            m_ckbFriday, m_ckbSaturday, m_ckbSunday};
 }
 
 void CRecordSettings::clearDiskBoxes()
@@ -270,7 +271,8 @@ void CRecordSettings::loadRecordSettings()
     QStringList stored;
     const int count = qBound(0, int(settings->DiskCount), PELKO_MAX_RECORD_DISKS);
     for (int i = 0; i < count; ++i)
-        stored << QString::fromLocal8Bit(settings->Disks[i], int(qstrnlen(settings->Disks[i], PELKO_RECORD_DISK_PATH_SIZE)));
+        stored << QString::fromLocal8Bit(settings->Disks[i],
+                                         int(qstrnlen(settings->Disks[i], PELKO_RECORD_DISK_PATH_SIZE)));
     for (auto it = m_diskBoxes.cbegin(); it != m_diskBoxes.cend(); ++it)
         it.value()->setChecked(stored.contains(it.key()));
 }
@@ -303,15 +305,21 @@ void CRecordSettings::onCurrentWindow(int index)
     RecordPlanEntry* entry = entryFor(m_currentWindow);
     // Read anew on every selection: the live view's record buttons write the same plans.
     Pelko_Client_GetRecordPlan(m_currentWindow < 0 ? 0 : m_currentWindow, entry);
-    m_ckbEnable->setChecked(entry->Enable != 0);
-    m_teStart->setTime(timeOf(entry->Begin));
-    m_teEnd->setTime(timeOf(entry->End));
-    if (entry->bDaysWeek) {
+    showEntry(*entry);
+}
+
+void CRecordSettings::showEntry(const RecordPlanEntry& entry)
+{
+    m_ckbEnable->setChecked(entry.Enable != 0);
+    m_teStart->setTime(timeOf(entry.Begin));
+    m_teEnd->setTime(timeOf(entry.End));
+    if (entry.bDaysWeek) {
         m_ckbEveryDay->setChecked(true);
         return;
     }
     m_ckbEveryDay->setChecked(false);
-    const uint8_t flags[7] = {entry->bMon, entry->bTue, entry->bWedn, entry->bThur, entry->bFri, entry->bSat, entry->bSun};
+    const uint8_t flags[7] = {entry.bMon, entry.bTue, entry.bWedn, entry.bThur,
+                              entry.bFri, entry.bSat, entry.bSun};
     const QList<QCheckBox*> days = dayBoxes();
     for (int d = 0; d < 7; ++d)
         days[d]->setChecked(flags[d] != 0);
@@ -370,7 +378,8 @@ void CRecordSettings::onApply()
             continue;
         const int free = recordvolumes::freeGB(it.key());
         if (free - settings->LeaveSpace / 1024 < 1) {
-            showMessage(tr("disk %1 was not enough free space, the free space must be more than 5GB").arg(it.key()));
+            showMessage(
+                tr("disk %1 was not enough free space, the free space must be more than 5GB").arg(it.key()));
             return;
         }
         const QByteArray path = it.key().toLocal8Bit();
@@ -397,15 +406,16 @@ void CRecordSettings::onApply()
     if (current->Begin < current->End)
         showMessage(tr("Success!"));
     else
-        CMessageBox::warning(this, tr("warning"),
-                             tr("the start time is larger than or equal to the end time,please select the right time!"),
-                             tr("OK"));
+        CMessageBox::warning(
+            this, tr("warning"),
+            tr("the start time is larger than or equal to the end time,please select the right time!"),
+            tr("OK"));
 }
 
 void CRecordSettings::onDefault()
 {
-    if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"), tr("Do you want to delete the record plan?"),
-                              tr("Yes"), tr("No")) != 0)
+    if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"),
+                              tr("Do you want to delete the record plan?"), tr("Yes"), tr("No")) != 0)
         return;
     for (const auto& [window, entry] : m_plans) {
         if (entry->Wnd < 0)
@@ -453,7 +463,9 @@ void CRecordSettings::onPaste()
     entry->DaysOfWeek = m_copiedPlan.DaysOfWeek;
     entry->Begin = m_copiedPlan.Begin;
     entry->End = m_copiedPlan.End;
-    onCurrentWindow(comboBoxWindow->currentIndex());
+    // The pasted values stay in the form until Apply: reading the window's stored plan again here
+    // would put them out of sight.
+    showEntry(*entry);
 }
 
 void CRecordSettings::onCopyAll() {}

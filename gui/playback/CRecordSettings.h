@@ -54,6 +54,7 @@ private:
     void loadRecordSettings();
     void fillWindowList();
     RecordPlanEntry* entryFor(int window);
+    void showEntry(const RecordPlanEntry& entry);
     QList<QCheckBox*> dayBoxes() const;
 
     std::map<int, std::unique_ptr<RecordPlanEntry>> m_plans;

@@ -67,7 +67,8 @@ PELKO_SCREENS(recordpages)
     recordvolumes::setSources([mounts] { return mounts; },
                               [](const QString& path, VolumeBytes* out) {
                                   out->total = quint64(500) << 30;
-                                  out->free = (quint64(120) << 30) + quint64(path.size()) * (quint64(1) << 30);
+                                  out->free =
+                                      (quint64(120) << 30) + quint64(path.size()) * (quint64(1) << 30);
                                   return true;
                               });
     {
@@ -75,7 +76,8 @@ PELKO_SCREENS(recordpages)
         page.setStyleSheet(sheet);
         page.resize(1000, 640);
         page.show();
-        book.addWidget("recordsettings", "Record settings page: three record volumes, window list on All", &page);
+        book.addWidget("recordsettings", "Record settings page: three record volumes, window list on All",
+                       &page);
     }
     {
         CBackupWidget page;
@@ -102,9 +104,11 @@ PELKO_SCREENS(recordpages)
         devices->onAddDeviceToRecordPlan(device, 0, QStringLiteral("CAM1"));
         devices->onSetCurrentTableRow(1);
         devices->onAddDeviceToRecordPlan(device, 1, QStringLiteral("CAM2"));
-        book.addWidget("recordplan-devices", "Record plan page, Device Set: two plan channels bound to Lobby", &page);
+        book.addWidget("recordplan-devices", "Record plan page, Device Set: two plan channels bound to Lobby",
+                       &page);
         page.tabs()->setCurrentIndex(1);
-        book.addWidget("recordplan-disks", "Record plan page, Disk Set: the record volumes with their sizes", &page);
+        book.addWidget("recordplan-disks", "Record plan page, Disk Set: the record volumes with their sizes",
+                       &page);
         page.tabs()->setCurrentIndex(2);
         CRecordPlanTimeSetWidget* times = page.timeSetWidget();
         RecordPlanTimeInfo plan;
@@ -116,8 +120,8 @@ PELKO_SCREENS(recordpages)
         }
         for (CRecordPlanTimWeekDayWidget* bar : times->dayWidgets())
             bar->setPlan(&plan);
-        book.addWidget("recordplan-times", "Record plan page, Time Set: a week of Normal, Motion and Alarm periods",
-                       &page);
+        book.addWidget("recordplan-times",
+                       "Record plan page, Time Set: a week of Normal, Motion and Alarm periods", &page);
 
         CRecordPlanPeriodWidget dialog(&plan, 1);
         dialog.setStyleSheet(sheet);

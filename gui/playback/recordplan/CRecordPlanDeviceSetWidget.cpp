@@ -107,8 +107,7 @@ void CRecordPlanDeviceSetTableView::mouseMoveEvent(QMouseEvent* event)
 
 // ---- the tab -------------------------------------------------------------------------------------
 
-CRecordPlanDeviceSetWidget::CRecordPlanDeviceSetWidget(QWidget* parent)
-    : QWidget(parent)
+CRecordPlanDeviceSetWidget::CRecordPlanDeviceSetWidget(QWidget* parent) : QWidget(parent)
 {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(10, 10, 10, 10);
@@ -183,8 +182,8 @@ QString CRecordPlanDeviceSetWidget::keyOf(int row) const
     return item ? item->data(kKeyRole).toString() : QString();
 }
 
-void CRecordPlanDeviceSetWidget::setRow(int row, const QString& key, const QString& name, const QString& channel,
-                                        const QString& mac, const QString& cloudId)
+void CRecordPlanDeviceSetWidget::setRow(int row, const QString& key, const QString& name,
+                                        const QString& channel, const QString& mac, const QString& cloudId)
 {
     QStandardItem* check = m_model->item(row, 0);
     if (!check) {
@@ -221,8 +220,8 @@ void CRecordPlanDeviceSetWidget::loadTable(const RecordPlanDeviceInfo* records, 
             if (found < 1)
                 name += tr(" does not exist");
             setRow(row, QStringLiteral("%1_%2").arg(r.DeviceID).arg(r.RecordChannel), name,
-                   channelText(r.RecordChannel, device.DeviceType != 2, fieldText(r.ChannelName)), fieldText(r.MAC),
-                   fieldText(r.CloudID));
+                   channelText(r.RecordChannel, device.DeviceType != 2, fieldText(r.ChannelName)),
+                   fieldText(r.MAC), fieldText(r.CloudID));
         } else {
             setUnconfigured(row);
         }
@@ -260,14 +259,17 @@ void CRecordPlanDeviceSetWidget::onAddDeviceToRecordPlan(long lDeviceID, int nCh
     if (isConfiguredKey(key)) {
         Pelko_DeviceInfo held;
         if (lookUp(key.section(QLatin1Char('_'), 0, 0).toLong(), &held) > 0) {
-            const QString text = m_model->item(m_currentRow, 1) ? m_model->item(m_currentRow, 1)->text() : QString();
+            const QString text =
+                m_model->item(m_currentRow, 1) ? m_model->item(m_currentRow, 1)->text() : QString();
             if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"),
-                                      tr("Are you sure you override ") + text + tr(" Config"), tr("Yes"), tr("No")) != 0)
+                                      tr("Are you sure you override ") + text + tr(" Config"), tr("Yes"),
+                                      tr("No")) != 0)
                 return;
         }
     }
     setRow(m_currentRow, QStringLiteral("%1_%2").arg(lDeviceID).arg(nChannel), fieldText(device.Name),
-           channelText(nChannel, device.DeviceType != 2, strName), fieldText(device.MAC), fieldText(device.CloudID));
+           channelText(nChannel, device.DeviceType != 2, strName), fieldText(device.MAC),
+           fieldText(device.CloudID));
 }
 
 void CRecordPlanDeviceSetWidget::onBtnRemove()
@@ -376,8 +378,7 @@ void CRecordPlanDeviceSetWidget::onRightClickedCommand(QAction*)
 
 // ---- card ----------------------------------------------------------------------------------------
 
-CDeviceSetListWidget::CDeviceSetListWidget(long first, int second, QWidget* parent)
-    : QWidget(parent)
+CDeviceSetListWidget::CDeviceSetListWidget(long first, int second, QWidget* parent) : QWidget(parent)
 {
     resize(140, 85);
     setAutoFillBackground(true);

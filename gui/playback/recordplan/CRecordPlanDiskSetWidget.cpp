@@ -33,8 +33,7 @@ const QString& driveText(const DiskSpaceRecord& record)
 
 } // namespace
 
-CRecordPlanDiskSetWidget::CRecordPlanDiskSetWidget(QWidget* parent)
-    : QWidget(parent)
+CRecordPlanDiskSetWidget::CRecordPlanDiskSetWidget(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("CRecordPlanDiskSetWidget"));
     resize(861, 562);
@@ -68,8 +67,9 @@ CRecordPlanDiskSetWidget::CRecordPlanDiskSetWidget(QWidget* parent)
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("tableViewDisk"));
     m_model = new QStandardItemModel(0, 6, this);
-    m_model->setHorizontalHeaderLabels({QString(), tr("Disk No."), tr("Total Capacity(GB)"), tr("Used Capacity(GB)"),
-                                        tr("Remaining Capacity(GB)"), tr("Remaining Percentage(%)")});
+    m_model->setHorizontalHeaderLabels({QString(), tr("Disk No."), tr("Total Capacity(GB)"),
+                                        tr("Used Capacity(GB)"), tr("Remaining Capacity(GB)"),
+                                        tr("Remaining Percentage(%)")});
     m_table->setModel(m_model);
     const int widths[6] = {30, 70, 180, 180, 180, 180};
     for (int c = 0; c < 6; ++c)
@@ -139,7 +139,8 @@ void CRecordPlanDiskSetWidget::refreshTable()
         else if (chosen.contains(driveText(record)))
             check->setCheckState(Qt::Checked);
         // A volume under 1 GiB (or one whose size could not be read) has no share to show.
-        const unsigned percent = record.totalGB > 0 ? unsigned(record.freeGB) * 100u / unsigned(record.totalGB) : 0u;
+        const unsigned percent =
+            record.totalGB > 0 ? unsigned(record.freeGB) * 100u / unsigned(record.totalGB) : 0u;
         m_model->appendRow({check, cell(driveText(record)), cell(QString::number(record.totalGB)),
                             cell(QString::number(record.usedGB)), cell(QString::number(record.freeGB)),
                             cell(QString::number(percent))});

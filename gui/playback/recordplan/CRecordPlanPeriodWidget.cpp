@@ -34,10 +34,9 @@ int secondsOf(const QTime& t)
 
 } // namespace
 
-CRecordPlanPeriodWidget::CRecordPlanPeriodWidget(const RecordPlanTimeInfo* plan, int dayIndex, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
-    , m_dayIndex(dayIndex)
-    , m_plan(*plan)
+CRecordPlanPeriodWidget::CRecordPlanPeriodWidget(const RecordPlanTimeInfo* plan, int dayIndex,
+                                                 QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_dayIndex(dayIndex), m_plan(*plan)
 {
     buildForm();
     setWindowTitle(tr("Record Plan Time"));
@@ -95,9 +94,11 @@ void CRecordPlanPeriodWidget::buildForm()
     weekGrid->setObjectName(QStringLiteral("gridLayout_2"));
     weekGrid->setSpacing(10);
     weekGrid->setContentsMargins(20, 30, 11, 11);
-    const char* const names[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-    const char* const objects[7] = {"checkBoxSunday",   "checkBoxMonday", "checkBoxTuesday", "checkBoxWednesday",
-                                    "checkBoxThursday", "checkBoxFriday", "checkBoxSaturday"};
+    const char* const names[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                  "Thursday", "Friday", "Saturday"};
+    const char* const objects[7] = {"checkBoxSunday",    "checkBoxMonday",   "checkBoxTuesday",
+                                    "checkBoxWednesday", "checkBoxThursday", "checkBoxFriday",
+                                    "checkBoxSaturday"};
     for (int d = 0; d < 7; ++d) {
         auto* box = new QCheckBox(tr(names[d]), week);
         box->setObjectName(QLatin1String(objects[d]));

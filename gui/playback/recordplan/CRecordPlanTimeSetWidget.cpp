@@ -31,8 +31,7 @@ constexpr int kBarHeight = 42;
 // ---- day bar ---------------------------------------------------------------------------------
 
 CRecordPlanTimWeekDayWidget::CRecordPlanTimWeekDayWidget(int dayIndex, QWidget* parent)
-    : QWidget(parent)
-    , m_dayIndex(dayIndex)
+    : QWidget(parent), m_dayIndex(dayIndex)
 {
     setObjectName(QStringLiteral("CRecordPlanTimWeekDayWidget"));
     std::memset(&m_plan, 0, sizeof m_plan);
@@ -58,15 +57,16 @@ void CRecordPlanTimWeekDayWidget::paintEvent(QPaintEvent*)
     };
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 24; ++c)
-            fill(kLeftMargin + c * span / 24 + 1, y0 + kRowHeight * r + 1, kLeftMargin + (c + 1) * span / 24 - 1,
-                 y0 + kRowHeight * r + 13, QColor(0x70, 0x92, 0xbe));
+            fill(kLeftMargin + c * span / 24 + 1, y0 + kRowHeight * r + 1,
+                 kLeftMargin + (c + 1) * span / 24 - 1, y0 + kRowHeight * r + 13, QColor(0x70, 0x92, 0xbe));
     }
     if (m_dayIndex >= 0 && m_dayIndex <= 6) {
         const struct
         {
             int bit;
             QColor colour;
-        } rows[3] = {{4, QColor(0x00, 0xff, 0x00)}, {2, QColor(0x80, 0xee, 0xff)}, {1, QColor(0xff, 0x00, 0x00)}};
+        } rows[3] = {
+            {4, QColor(0x00, 0xff, 0x00)}, {2, QColor(0x80, 0xee, 0xff)}, {1, QColor(0xff, 0x00, 0x00)}};
         for (const RecordPlanPeriod& p : m_plan.Days[m_dayIndex].Periods) {
             const int x1 = kLeftMargin + int(qint64(p.StartTime) * span / 86400);
             const int x2 = kLeftMargin + int(qint64(p.EndTime) * span / 86400) - 1;
@@ -88,8 +88,7 @@ void CRecordPlanTimWeekDayWidget::paintEvent(QPaintEvent*)
 
 // ---- hour scale --------------------------------------------------------------------------------
 
-CRecordPlanPeriodTextWidget::CRecordPlanPeriodTextWidget(QWidget* parent)
-    : QWidget(parent)
+CRecordPlanPeriodTextWidget::CRecordPlanPeriodTextWidget(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("CRecordPlanPeriodTextWidget"));
 }
@@ -106,7 +105,8 @@ void CRecordPlanPeriodTextWidget::paintEvent(QPaintEvent*)
         const int left = i * span / 48;
         const int x = kSideMargin + left;
         if (i % 2 == 0) {
-            painter.drawText(QRect(left, 0, kLabelWidth, kLabelHeight), Qt::AlignCenter, QString::number(i / 2));
+            painter.drawText(QRect(left, 0, kLabelWidth, kLabelHeight), Qt::AlignCenter,
+                             QString::number(i / 2));
             painter.drawLine(x, kLabelHeight, x, kLabelHeight + kTickLength);
         } else {
             painter.drawLine(x, 16, x, 20);
@@ -117,8 +117,7 @@ void CRecordPlanPeriodTextWidget::paintEvent(QPaintEvent*)
 // ---- the tab -----------------------------------------------------------------------------------
 
 CRecordPlanTimeSetWidget::CRecordPlanTimeSetWidget(QWidget* parent)
-    : QWidget(parent)
-    , m_devices(new RecordPlanDeviceInfo[kPlanChannels])
+    : QWidget(parent), m_devices(new RecordPlanDeviceInfo[kPlanChannels])
 {
     std::memset(&m_savedPlan, 0, sizeof m_savedPlan);
     std::memset(&m_editPlan, 0, sizeof m_editPlan);
@@ -210,7 +209,8 @@ void CRecordPlanTimeSetWidget::buildForm()
     grid->addLayout(head, 0, 0, 1, 3);
 
     m_periodSignalMapper = new QSignalMapper(this);
-    const char* const names[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    const char* const names[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                  "Thursday", "Friday", "Saturday"};
     for (int d = 0; d < 7; ++d) {
         auto* label = new QLabel(tr(names[d]), periodArea);
         label->setFixedSize(80, 25);
@@ -240,7 +240,8 @@ void CRecordPlanTimeSetWidget::buildForm()
             &CRecordPlanTimeSetWidget::onRecordChannelChanged);
     connect(defaults, &QToolButton::clicked, this, &CRecordPlanTimeSetWidget::onBtnDefault);
     connect(save, &QToolButton::clicked, this, &CRecordPlanTimeSetWidget::onBtnSave);
-    connect(m_periodSignalMapper, &QSignalMapper::mappedInt, this, &CRecordPlanTimeSetWidget::onPeriodSetSignalMapper);
+    connect(m_periodSignalMapper, &QSignalMapper::mappedInt, this,
+            &CRecordPlanTimeSetWidget::onPeriodSetSignalMapper);
 }
 
 void CRecordPlanTimeSetWidget::showEvent(QShowEvent* event)
@@ -260,7 +261,8 @@ void CRecordPlanTimeSetWidget::fillChannelList(const RecordPlanDeviceInfo* recor
     for (int i = 0; i < count; ++i) {
         const RecordPlanDeviceInfo& r = records[i];
         const QString name = QString::fromLocal8Bit(r.Name, int(qstrnlen(r.Name, sizeof r.Name)));
-        m_channelCombo->addItem(QIcon(), QStringLiteral("%1:%2%3").arg(name, tr("Channel")).arg(r.RecordChannel + 1),
+        m_channelCombo->addItem(QIcon(),
+                                QStringLiteral("%1:%2%3").arg(name, tr("Channel")).arg(r.RecordChannel + 1),
                                 QStringLiteral("%1:%2").arg(r.DeviceID).arg(r.RecordChannel));
     }
     m_loaded = true;
@@ -285,7 +287,8 @@ void CRecordPlanTimeSetWidget::onRecordChannelChanged(int index)
         return;
     if (m_currentIndex != -1 && isPlanChanged()) {
         if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"),
-                                  tr("Time config has changed!") + tr("Whether to save?"), tr("Yes"), tr("No")) == 0)
+                                  tr("Time config has changed!") + tr("Whether to save?"), tr("Yes"),
+                                  tr("No")) == 0)
             onBtnSave();
     }
     const QStringList key = m_channelCombo->itemData(index, Qt::UserRole).toString().split(QLatin1Char(':'));

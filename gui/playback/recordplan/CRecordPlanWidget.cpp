@@ -8,8 +8,7 @@
 #include <QHBoxLayout>
 #include <QTabWidget>
 
-CRecordPlanWidget::CRecordPlanWidget(QWidget* parent)
-    : QWidget(parent)
+CRecordPlanWidget::CRecordPlanWidget(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("CRecordPlanWidget"));
     m_deviceSetWidget = new CRecordPlanDeviceSetWidget;
@@ -35,5 +34,6 @@ CRecordPlanWidget::~CRecordPlanWidget()
 
 void CRecordPlanWidget::registerPage()
 {
-    CFuncWidgetManager::setPageCreator(FuncWidget_RecordPlan, [](int) -> QWidget* { return new CRecordPlanWidget; });
+    CFuncWidgetManager::setPageCreator(FuncWidget_RecordPlan,
+                                       [](int) -> QWidget* { return new CRecordPlanWidget; });
 }

@@ -53,7 +53,10 @@ public:
         return path;
     }
     void addMount(const QString& path) { m_mounts << path; }
-    void setSizes(const QString& path, quint64 total, quint64 free) { m_sizes[path] = VolumeBytes{total, free}; }
+    void setSizes(const QString& path, quint64 total, quint64 free)
+    {
+        m_sizes[path] = VolumeBytes{total, free};
+    }
     void dropSizes(const QString& path) { m_sizes.remove(path); }
 
 private:

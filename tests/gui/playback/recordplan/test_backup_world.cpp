@@ -71,6 +71,8 @@ void fillUserFolder(const QString& outside)
     }
     QSqlDatabase::removeDatabase(name);
     write(user + "/map.xml", "<map/>");
+    if (!QFileInfo::exists(user + "/config.ini"))
+        write(user + "/config.ini", "[Record]\n");
     write(user + "/maps/a.png", "png");
     write(outside, "secret");
     QFile::remove(user + "/linked.xml");
@@ -105,7 +107,13 @@ private slots:
         QCOMPARE(read(target + "/map.xml"), QByteArray("<map/>"));
         QCOMPARE(read(target + "/maps/a.png"), QByteArray("png"));
         QVERIFY(!QFileInfo::exists(target + "/linked.xml"));
-        QCOMPARE(QDir(target).entryList(QDir::Files).size(), 3);
+        // Every data file of the user's folder but the link, and nothing else.
+        QStringList expected =
+            QDir(loggedInUserFolder())
+                .entryList({"*.db", "*.ini", "*.xml"}, QDir::Files | QDir::NoSymLinks, QDir::Name);
+        QVERIFY(expected.contains("devices.db") && expected.contains("config.ini") &&
+                expected.contains("map.xml"));
+        QCOMPARE(QDir(target).entryList(QDir::Files, QDir::Name), expected);
 
         // A user without pictures still gets the folder.
         QVERIFY(QDir(loggedInUserFolder() + "/maps").removeRecursively());
@@ -132,7 +140,8 @@ private slots:
         page.onDevicesExportPathBtnClicked();
         pagetest::chooser().answer(dir.path() + "/it's");
         page.onDevicesExportPathBtnClicked();
-        QCOMPARE(pagetest::toasts().last(), QStringLiteral("path name can't contains American single quotes!"));
+        QCOMPARE(pagetest::toasts().last(),
+                 QStringLiteral("path name can't contains American single quotes!"));
         QCOMPARE(page.backupPathEdit()->text(), target);
         // Cancelling empties it.
         page.onDevicesExportPathBtnClicked();
@@ -155,7 +164,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString source = dir.path() + "/c.h264";
-        QVERIFY(QFile::copy(QStringLiteral(PELKO_SOURCE_DIR "/platform/devsim/clips/sub-352x288.h264"), source));
+        QVERIFY(
+            QFile::copy(QStringLiteral(PELKO_SOURCE_DIR "/platform/devsim/clips/sub-352x288.h264"), source));
         const QString folder = dir.path() + "/d";
         CBackupWidget page;
         pagetest::chooser().answer(dir.path() + "/c.H264");
@@ -229,7 +239,6 @@ private slots:
         QCOMPARE(start.program, appDirectory() + "/Movako");
         QCOMPARE(start.arguments, QStringList({dir.path(), loggedInUserFolder()}));
     }
-
 };
 
 PAGE_TEST(TestBackupWorld);

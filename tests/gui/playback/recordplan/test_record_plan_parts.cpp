@@ -101,6 +101,10 @@ private slots:
         QCOMPARE(model->rowCount(), 34);
         for (int r = 0; r < 34; ++r)
             QCOMPARE(text(model, r, 1), QString::number(r + 1));
+        // Without a library nothing is stored, and the save does not claim it was.
+        tab.onBtnSave();
+        QVERIFY(!pagetest::toasts().contains("Save Success!"));
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("Save failed!"));
     }
 
     void aPressChoosesTheRowAndEmptySpaceNone()

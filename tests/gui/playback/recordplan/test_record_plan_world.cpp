@@ -18,11 +18,11 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTimeEdit>
-#include <QToolButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimeEdit>
+#include <QToolButton>
 #include <QUuid>
 #include <cstring>
 
@@ -74,7 +74,8 @@ private slots:
         const long lobby = pagetest::device("Lobby");
         QVERIFY(lobby > 0);
         CRecordPlanWidget::registerPage();
-        auto* page = qobject_cast<CRecordPlanWidget*>(CFuncWidgetManager::instance()->getWidget(FuncWidget_RecordPlan));
+        auto* page = qobject_cast<CRecordPlanWidget*>(
+            CFuncWidgetManager::instance()->getWidget(FuncWidget_RecordPlan));
         QVERIFY(page);
         page->show();
         CRecordPlanDeviceSetWidget* tab = page->deviceSetWidget();
@@ -90,39 +91,40 @@ private slots:
         Pelko_DeviceInfo info;
         initDeviceInfo(&info);
         QCOMPARE(CGlobalLogic::instance()->getDeviceInfo(lobby, &info), 1);
-        const int spare = CGlobalLogic::instance()->addDevice(info.GroupID, 0, "127.0.0.18", 34567, QString(), "admin",
-                                                              QString(), "Spare", 0);
+        const int spare = CGlobalLogic::instance()->addDevice(info.GroupID, 0, "127.0.0.18", 34567, QString(),
+                                                              "admin", QString(), "Spare", 0);
         QVERIFY(spare > 0);
         tab->onSetCurrentTableRow(0);
         tab->onAddDeviceToRecordPlan(spare, 0, "CAM1");
         QCOMPARE(pagetest::toasts().last(), QStringLiteral("Device is  not login,.And can not add."));
 
-        // Lobby's channel 0 (type 2: no name) into row 0.
-        tab->onAddDeviceToRecordPlan(lobby, 0, "CAM1");
+        // Lobby is a device of type 1: its channel shows the tree's text.
+        QCOMPARE(info.DeviceType, 1);
+        tab->onAddDeviceToRecordPlan(lobby, 2, "Gate");
         QCOMPARE(cellText(model, 0, 2), QString::fromLocal8Bit(info.Name));
-        QCOMPARE(cellText(model, 0, 3), QStringLiteral("Channel1"));
+        QCOMPARE(cellText(model, 0, 3), QStringLiteral("Channel3:Gate"));
         QCOMPARE(model->item(0, 0)->data(CRecordPlanDeviceSetWidget::kKeyRole).toString(),
-                 QStringLiteral("%1_0").arg(lobby));
+                 QStringLiteral("%1_2").arg(lobby));
         // Held by row 0: refused for row 0 and any other row.
         for (int row : {0, 5}) {
             tab->onSetCurrentTableRow(row);
-            tab->onAddDeviceToRecordPlan(lobby, 0, "CAM1");
+            tab->onAddDeviceToRecordPlan(lobby, 2, "Gate");
             QCOMPARE(pagetest::toasts().last(), QStringLiteral("This device's id has added."));
         }
 
-        // A device of another type shows the tree's channel text.
-        info.DeviceType = 1;
-        QVERIFY(CGlobalLogic::instance()->editDevice(lobby, &info) > 0);
+        // A device of type 2 shows the bare channel number.
+        const long gate = pagetest::device("Gate");
+        QVERIFY(gate > 0);
         tab->onSetCurrentTableRow(2);
-        tab->onAddDeviceToRecordPlan(lobby, 2, "Gate");
-        QCOMPARE(cellText(model, 2, 3), QStringLiteral("Channel3:Gate"));
+        tab->onAddDeviceToRecordPlan(gate, 0, "CAM1");
+        QCOMPARE(cellText(model, 2, 3), QStringLiteral("Channel1"));
 
         // Overriding a configured row asks first.
         QString question;
         pagetest::answerNextBox("No", &question);
         tab->onAddDeviceToRecordPlan(lobby, 4, "Hall");
         QVERIFY(question.contains("Are you sure you override Plan Channel 3 Config"));
-        QCOMPARE(cellText(model, 2, 3), QStringLiteral("Channel3:Gate"));
+        QCOMPARE(cellText(model, 2, 3), QStringLiteral("Channel1"));
 
         // Remove two checked rows before the configured ones: 34 rows, which Save numbers 1 to 34.
         model->item(1, 0)->setCheckState(Qt::Checked);
@@ -131,24 +133,30 @@ private slots:
         QCOMPARE(model->rowCount(), 34);
         tab->onBtnSave();
         QCOMPARE(pagetest::toasts().last(), QStringLiteral("Save Success!"));
-        const QList<QVariantList> stored = rows("select ID,DeviceID,RecordChannel,ChannelName,RecordLen,AlarmRecordLen,"
-                                                "Password from Devices order by ID");
+        const QList<QVariantList> stored =
+            rows("select ID,DeviceID,RecordChannel,ChannelName,RecordLen,AlarmRecordLen "
+                 "from Devices order by ID");
         QCOMPARE(stored.size(), 2);
-        QCOMPARE(stored[0].mid(0, 6), QVariantList({1, int(lobby), 0, "Channel1", 10, 60}));
-        QCOMPARE(stored[1].mid(0, 6), QVariantList({2, int(lobby), 2, "Gate", 10, 60}));
+        QCOMPARE(stored[0].mid(0, 6), QVariantList({1, int(lobby), 2, "Gate", 10, 60}));
+        QCOMPARE(stored[1].mid(0, 6), QVariantList({2, int(gate), 0, "Channel1", 10, 60}));
 
         // The time set tab lists the two channels.
         page->tabs()->setCurrentIndex(2);
         QComboBox* combo = page->timeSetWidget()->channelCombo();
         QCOMPARE(combo->count(), 2);
-        QCOMPARE(combo->itemData(1).toString(), QStringLiteral("%1:2").arg(lobby));
+        QCOMPARE(combo->itemData(0).toString(), QStringLiteral("%1:2").arg(lobby));
 
         // A new page (as after a restart) reads the channels back from the store.
         CRecordPlanWidget again;
         again.show();
-        QCOMPARE(again.deviceSetWidget()->model()->item(1, 0)->data(CRecordPlanDeviceSetWidget::kKeyRole).toString(),
-                 QStringLiteral("%1_2").arg(lobby));
-        QCOMPARE(cellText(again.deviceSetWidget()->model(), 1, 3), QStringLiteral("Channel3:Gate"));
+        QCOMPARE(again.deviceSetWidget()
+                     ->model()
+                     ->item(1, 0)
+                     ->data(CRecordPlanDeviceSetWidget::kKeyRole)
+                     .toString(),
+                 QStringLiteral("%1_0").arg(gate));
+        QCOMPARE(cellText(again.deviceSetWidget()->model(), 0, 3), QStringLiteral("Channel3:Gate"));
+        QCOMPARE(cellText(again.deviceSetWidget()->model(), 1, 3), QStringLiteral("Channel1"));
         CFuncWidgetManager::releaseInstance();
         CFuncWidgetManager::clearPageCreators();
     }
@@ -163,6 +171,13 @@ private slots:
         slot.RecordChannel = 1;
         std::strcpy(slot.Name, "Lobby");
         QCOMPARE(CGlobalLogic::instance()->addRecordPlanDevice(slot), 1);
+        // Only this one slot: an earlier test's second slot is emptied.
+        RecordPlanDeviceInfo empty;
+        std::memset(&empty, 0, sizeof empty);
+        empty.ID = 2;
+        empty.DeviceID = -1;
+        empty.RecordChannel = -1;
+        QCOMPARE(CGlobalLogic::instance()->addRecordPlanDevice(empty), 1);
 
         RecordPlanTimeInfo edited;
         {
@@ -192,9 +207,10 @@ private slots:
             QCOMPARE(pagetest::toasts().last(), QStringLiteral("Save Success"));
             edited = tab.editPlan();
         }
-        const QList<QVariantList> days = rows(QStringLiteral("select WeekDay,RecordType_1,StartTime_1,EndTime_1 from Time "
-                                                             "where DeviceID=%1 and Channel=1 order by WeekDay")
-                                                  .arg(lobby));
+        const QList<QVariantList> days =
+            rows(QStringLiteral("select WeekDay,RecordType_1,StartTime_1,EndTime_1 from Time "
+                                "where DeviceID=%1 and Channel=1 order by WeekDay")
+                     .arg(lobby));
         QCOMPARE(days.size(), 7);
         QCOMPARE(days[2], QVariantList({2, 3, 5415, 7200}));
         QCOMPARE(days[3], QVariantList({3, 0, 0, 86399}));
@@ -220,7 +236,8 @@ private slots:
         const bool systemListed = recordvolumes::probeWritable("/");
         QCOMPARE(model->rowCount(), systemListed ? 5 : 4);
         QCOMPARE(cellText(model, 0, 1), a);
-        QCOMPARE(QStringList({cellText(model, 0, 2), cellText(model, 0, 3), cellText(model, 0, 4), cellText(model, 0, 5)}),
+        QCOMPARE(QStringList({cellText(model, 0, 2), cellText(model, 0, 3), cellText(model, 0, 4),
+                              cellText(model, 0, 5)}),
                  QStringList({"200", "150", "50", "25"}));
         QCOMPARE(model->item(0, 0)->checkState(), Qt::Checked);
         QCOMPARE(model->item(1, 0)->checkState(), Qt::Unchecked); // stored in upper case
@@ -238,7 +255,8 @@ private slots:
         tab.overwriteBox()->setChecked(false);
         model->item(1, 0)->setCheckState(Qt::Checked);
         tab.onBtnSave();
-        QCOMPARE(pagetest::toasts().last(), QStringLiteral("The space is more than every disk space!Sure to Save?"));
+        QCOMPARE(pagetest::toasts().last(),
+                 QStringLiteral("The space is more than every disk space!Sure to Save?"));
         QCOMPARE(getDiskReserveSpace(), 100);
         QCOMPARE(getFilePacketTime(), 30);
         QCOMPARE(getAlarmRecordDelayTime(), 15);

@@ -75,7 +75,8 @@ private slots:
     void madeByThePageFactoryWithItsDefaultRanges()
     {
         for (const UnbuiltPage& p : unbuiltPages())
-            QVERIFY(p.id != FuncWidget_RecordSettings && p.id != FuncWidget_Backup && p.id != FuncWidget_RecordPlan);
+            QVERIFY(p.id != FuncWidget_RecordSettings && p.id != FuncWidget_Backup &&
+                    p.id != FuncWidget_RecordPlan);
         CRecordSettings::registerPage();
         QWidget* page = CFuncWidgetManager::instance()->getWidget(FuncWidget_RecordSettings);
         QVERIFY(qobject_cast<CRecordSettings*>(page));
@@ -118,7 +119,8 @@ private slots:
         child<QTimeEdit>(page, "m_teStart")->setTime(QTime(5, 0, 0));
         child<QTimeEdit>(page, "m_teEnd")->setTime(QTime(5, 0, 0));
         page.onApply();
-        QVERIFY(warning.contains("the start time is larger than or equal to the end time,please select the right time!"));
+        QVERIFY(warning.contains(
+            "the start time is larger than or equal to the end time,please select the right time!"));
         QCOMPARE(storedPlan(2).Begin, 18000);
         QCOMPARE(storedPlan(2).End, 18000);
 
@@ -166,7 +168,8 @@ private slots:
             QCOMPARE(userKey("Record/PackageTime").toInt(), 55);
         } else {
             QCOMPARE(pagetest::toasts().last(),
-                     QStringLiteral("disk %1 was not enough free space, the free space must be more than 5GB").arg(disk));
+                     QStringLiteral("disk %1 was not enough free space, the free space must be more than 5GB")
+                         .arg(disk));
             QCOMPARE(userKey("Record/PackageTime"), before);
         }
     }
