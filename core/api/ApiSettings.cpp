@@ -5,6 +5,7 @@
 #include "core/api/SessionRegistry.h"
 #include "core/base/CodePage.h"
 #include "core/stores/AlarmManager.h"
+#include "core/stores/RecordPlanManager.h"
 #include "core/stores/UserSettings.h"
 
 #include <QMutexLocker>
@@ -154,22 +155,40 @@ PELKO_CLIENT_API int Pelko_Client_GetAlarmSettings(int window, Pelko_AlarmSettin
     return PELKO_CLIENT_SUCCESS;
 }
 
-PELKO_CLIENT_API int Pelko_Client_AddRecordPlanDevice(RecordPlanDeviceInfo)
+PELKO_CLIENT_API int Pelko_Client_AddRecordPlanDevice(RecordPlanDeviceInfo info)
 {
-    return 0;
+    PELKO_REQUIRE_STARTED();
+    if (info.ID < 1 || info.ID > CRecordPlanManager::kSlots)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    CRecordPlanManager* plan = CRecordPlanManager::instance();
+    // A slot that names no device channel is an empty slot: nothing of an earlier one stays.
+    const bool stored =
+        info.DeviceID <= 0 || info.RecordChannel < 0 ? plan->clearSlot(info.ID) : plan->storeSlot(info);
+    return stored ? PELKO_CLIENT_SUCCESS : 0;
 }
 
-PELKO_CLIENT_API int Pelko_Client_GetAllRecordPlanDevices(RecordPlanDeviceInfo*, int)
+PELKO_CLIENT_API int Pelko_Client_GetAllRecordPlanDevices(RecordPlanDeviceInfo* out, int)
 {
-    return 0;
+    PELKO_REQUIRE_STARTED();
+    // Callers provide room for every slot.
+    return CRecordPlanManager::instance()->readSlots(out, CRecordPlanManager::kSlots);
 }
 
-PELKO_CLIENT_API int Pelko_Client_AddRecordPlanTime(const RecordPlanTimeInfo*)
+PELKO_CLIENT_API int Pelko_Client_AddRecordPlanTime(const RecordPlanTimeInfo* plan)
 {
-    return 0;
+    PELKO_REQUIRE_STARTED();
+    if (!plan)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    return CRecordPlanManager::instance()->saveTime(*plan) ? PELKO_CLIENT_SUCCESS : 0;
 }
 
-PELKO_CLIENT_API int Pelko_Client_GetRecordPlanTimeByIDandChannel(RecordPlanTimeInfo*, long, int)
+PELKO_CLIENT_API int Pelko_Client_GetRecordPlanTimeByIDandChannel(RecordPlanTimeInfo* out, long deviceId,
+                                                                  int channel)
 {
-    return 0;
+    PELKO_REQUIRE_STARTED();
+    if (!out)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    const bool found = CRecordPlanManager::instance()->getTime(int(deviceId), channel, out,
+                                                               CRecordPlanManager::FromDatabase);
+    return found ? PELKO_CLIENT_SUCCESS : 0;
 }

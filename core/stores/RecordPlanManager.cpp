@@ -636,6 +636,79 @@ void CRecordPlanManager::applyDeviceChange(const RecordPlanDeviceInfo* oldSlot,
         l.openWindow(newSlot->DeviceID, newSlot->RecordChannel, newSlot->ID - 1);
 }
 
+bool CRecordPlanManager::storeSlot(const RecordPlanDeviceInfo& slot)
+{
+    if (slot.ID < 1 || slot.ID > kSlots)
+        return false;
+    QSqlQuery query;
+    if (!m_store.exec(kSelectSlot, {slot.ID}, &query))
+        return false;
+    if (query.next()) {
+        const int oldDevice = query.value(1).toInt();
+        const int oldChannel = query.value(9).toInt();
+        query.finish();
+        // Saving the same assignment again keeps the channel's week plan.
+        if ((oldDevice != slot.DeviceID || oldChannel != slot.RecordChannel) &&
+            !deleteTime(oldDevice, oldChannel))
+            return false;
+        if (!m_store.exec(kUpdateSlot, updateValues(slot)))
+            return false;
+    } else {
+        query.finish();
+        QVariantList values{slot.ID};
+        values << slot.DeviceID << text(slot.Name) << text(slot.Address) << slot.Port << text(slot.CloudID)
+               << text(slot.MAC) << text(slot.UserName) << encipheredPassword(slot) << slot.RecordChannel
+               << text(slot.ChannelName) << slot.DeviceType << slot.LoginType << slot.VendorType
+               << slot.RecordLen << slot.AlarmRecordLen;
+        QStringList marks;
+        for (int n = 0; n < values.size(); ++n)
+            marks << QStringLiteral("?");
+        const QString sql =
+            QStringLiteral("INSERT INTO Devices (ID,%1) VALUES(%2)").arg(kDeviceColumns, marks.join(','));
+        if (!m_store.exec(sql, values))
+            return false;
+    }
+    std::lock_guard<std::mutex> lock(m_slotMutex);
+    m_slots[slot.ID] = std::make_unique<RecordPlanDeviceInfo>(slot);
+    return true;
+}
+
+bool CRecordPlanManager::clearSlot(int id)
+{
+    if (id < 1 || id > kSlots)
+        return false;
+    QSqlQuery query;
+    if (!m_store.exec(kSelectSlot, {id}, &query))
+        return false;
+    if (query.next()) {
+        const int oldDevice = query.value(1).toInt();
+        const int oldChannel = query.value(9).toInt();
+        query.finish();
+        if (!deleteTime(oldDevice, oldChannel) ||
+            !m_store.exec(QStringLiteral("DELETE FROM Devices WHERE ID=?"), {id}))
+            return false;
+    }
+    std::lock_guard<std::mutex> lock(m_slotMutex);
+    m_slots.erase(id);
+    return true;
+}
+
+int CRecordPlanManager::readSlots(RecordPlanDeviceInfo* out, int capacity)
+{
+    if (!out || capacity <= 0)
+        return 0;
+    QSqlQuery query;
+    if (!m_store.exec(
+            QStringLiteral("SELECT * FROM Devices WHERE ID BETWEEN 1 AND %1 AND DeviceID>0 ORDER BY ID")
+                .arg(kSlots),
+            {}, &query))
+        return 0;
+    int count = 0;
+    while (count < capacity && query.next())
+        fillSlot(query, &out[count++]);
+    return count;
+}
+
 // ---- Schedules ----------------------------------------------------------------------------------
 
 bool CRecordPlanManager::insertOrUpdateDay(const RecordPlanTimeInfo& schedule, int weekDay, bool exists)
@@ -663,6 +736,7 @@ bool CRecordPlanManager::insertOrUpdateDay(const RecordPlanTimeInfo& schedule, i
 bool CRecordPlanManager::saveTime(const RecordPlanTimeInfo& schedule)
 {
     CStoreBase::Transaction transaction(m_store);
+    bool stored = transaction.active();
     for (int weekDay = 0; weekDay < 7; ++weekDay) {
         QSqlQuery query;
         QString error;
@@ -672,10 +746,9 @@ bool CRecordPlanManager::saveTime(const RecordPlanTimeInfo& schedule)
             qCDebug(lcPelkoApi) << "record plan: select time failed:" << error;
         const bool exists = selected && query.next();
         query.finish();
-        insertOrUpdateDay(schedule, weekDay, exists);
+        stored = insertOrUpdateDay(schedule, weekDay, exists) && selected && stored;
     }
-    transaction.commit();
-    return true;
+    return transaction.commit() && stored;
 }
 
 bool CRecordPlanManager::updateTime(const RecordPlanTimeInfo& schedule)

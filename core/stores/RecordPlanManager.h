@@ -100,6 +100,16 @@ public:
     // Moves the live view when a slot changes (either may be null).
     void applyDeviceChange(const RecordPlanDeviceInfo* oldSlot, const RecordPlanDeviceInfo* newSlot);
 
+    // The library's exports: one slot stored or emptied, the slots read back in slot order, all
+    // straight from the file so that what a caller is told matches what is kept.
+    // Stores a slot of 1-36; its old schedule goes when the slot now names another device channel.
+    bool storeSlot(const RecordPlanDeviceInfo& slot);
+    // Empties a slot of 1-36 and drops the schedule of the device channel it named.
+    bool clearSlot(int id);
+    // Copies the stored slots that name a device, in slot order, at most capacity; the count.
+    int readSlots(RecordPlanDeviceInfo* out, int capacity);
+
+    // True when all seven days were stored.
     bool saveTime(const RecordPlanTimeInfo& schedule);
     bool updateTime(const RecordPlanTimeInfo& schedule);
     bool deleteTime(int deviceId, int channel);

@@ -5,11 +5,8 @@
 const std::vector<UnbuiltPage>& unbuiltPages()
 {
     static const std::vector<UnbuiltPage> pages = {
-        {8, "CRecordSettings", "Record Settings"},
         {15, "CUserManageWidget", "User Manager"},
-        {35, "CBackupWidget", "Backup"},
         {36, "CDecCofingPanel", "Decoder"},
-        {38, "CRecordPlanWidget", "Record Plan"},
         {39, "CEMapWidget", "Map"},
     };
     return pages;

@@ -20,6 +20,9 @@
 #include "gui/liveview/CTourConfigWidget.h"
 #include "gui/logs/CLogInfoWidget.h"
 #include "gui/playback/CPlaybackWidget.h"
+#include "gui/playback/CBackupWidget.h"
+#include "gui/playback/CRecordSettings.h"
+#include "gui/playback/recordplan/CRecordPlanWidget.h"
 #include "gui/remoteconfig/CDeviceConfigWidget.h"
 #include "gui/shell/CDesktopInfoTipWidget.h"
 #include "gui/shell/CLoginDlg.h"
@@ -112,6 +115,9 @@ void registerAreaPages()
     registerDevicePages();
     CDeviceConfigWidget::registerPage();
     CPlaybackWidget::registerPage();
+    CRecordSettings::registerPage();
+    CBackupWidget::registerPage();
+    CRecordPlanWidget::registerPage();
 }
 
 TarvoServices defaultTarvoServices()

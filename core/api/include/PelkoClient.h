@@ -665,13 +665,14 @@ PELKO_CLIENT_API int Pelko_Client_GetRecordPlan(int window, RecordPlanEntry* out
 PELKO_CLIENT_API int Pelko_Client_SetAlarmSettings(int window, const Pelko_AlarmSettings* settings);
 // Copies the alarm settings of the live window's device channel; 1, -2 or -1.
 PELKO_CLIENT_API int Pelko_Client_GetAlarmSettings(int window, Pelko_AlarmSettings* out);
-// Does nothing; 0.
+// Stores one record-plan slot (ID 1-36) in the user's recordplan.db; a slot naming no device
+// channel (DeviceID not above 0 or RecordChannel below 0) empties it. 1, 0 when nothing was stored, -1.
 PELKO_CLIENT_API int Pelko_Client_AddRecordPlanDevice(RecordPlanDeviceInfo info);
-// Writes nothing; 0 records.
+// Copies the stored slots that name a device, in slot order, into out (room for 36); the count.
 PELKO_CLIENT_API int Pelko_Client_GetAllRecordPlanDevices(RecordPlanDeviceInfo* out, int reserved);
-// Stores nothing; 0.
+// Stores the week plan of a device channel in recordplan.db; 1, 0 when it was not stored, -1.
 PELKO_CLIENT_API int Pelko_Client_AddRecordPlanTime(const RecordPlanTimeInfo* plan);
-// Writes nothing; 0.
+// Copies the stored week plan of a device channel; 1, 0 when none is stored, -1.
 PELKO_CLIENT_API int Pelko_Client_GetRecordPlanTimeByIDandChannel(RecordPlanTimeInfo* out, long deviceId, int channel);
 
 // ---- Record search, playback and download ----------------------------------------------------

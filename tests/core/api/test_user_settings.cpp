@@ -3,6 +3,7 @@
 #include "test_login_fixture.h"
 
 #include "core/base/CodePage.h"
+#include "core/stores/RecordPlanManager.h"
 #include "core/stores/UserSettings.h"
 #include "core/stores/XmlAlarmLink.h"
 
@@ -570,6 +571,121 @@ TEST(PtzTablesTest, CruisePointsAndStates)
     EXPECT_FALSE(t->hasPtzCruises(key));
     EXPECT_EQ(t->getCruiseState(key, &state), -1);
     CPtzTables::destroyInstance();
+}
+
+} // namespace
+} // namespace pelko::test
+
+namespace pelko::test {
+namespace {
+
+class RecordPlanExportsTest : public UserSettingsTest
+{
+protected:
+    void TearDown() override
+    {
+        CRecordPlanManager::destroyInstance();
+        UserSettingsTest::TearDown();
+    }
+
+    static RecordPlanDeviceInfo slot(int id, int device, int channel)
+    {
+        RecordPlanDeviceInfo s{};
+        s.ID = id;
+        s.DeviceID = device;
+        s.RecordChannel = channel;
+        pelko::copyToField(s.Name, "Gate cam");
+        pelko::copyToField(s.Password, "s3cret-pw");
+        pelko::copyToField(s.ChannelName, "Gate");
+        s.RecordLen = 10;
+        s.AlarmRecordLen = 60;
+        return s;
+    }
+    static RecordPlanTimeInfo weekPlan(int device, int channel, int start)
+    {
+        RecordPlanTimeInfo plan{};
+        plan.DeviceID = device;
+        plan.Channel = channel;
+        for (RecordPlanDay& day : plan.Days)
+            day.Periods[0] = {4, start, 7200};
+        plan.Days[3].Periods[5] = {3, 100, 200};
+        return plan;
+    }
+};
+
+TEST_F(RecordPlanExportsTest, SlotsAndWeekPlansAreKeptInTheUsersFileAcrossARestart)
+{
+    loginAdmin();
+    const RecordPlanTimeInfo plan = weekPlan(7, 1, 5415);
+    ASSERT_EQ(Pelko_Client_AddRecordPlanDevice(slot(3, 7, 1)), 1);
+    ASSERT_EQ(Pelko_Client_AddRecordPlanDevice(slot(1, 9, 0)), 1);
+    ASSERT_EQ(Pelko_Client_AddRecordPlanTime(&plan), 1);
+    // Saving the same assignment again keeps the channel's plan.
+    ASSERT_EQ(Pelko_Client_AddRecordPlanDevice(slot(3, 7, 1)), 1);
+    EXPECT_TRUE(QFile::exists(userDir() + QStringLiteral("/recordplan.db")));
+
+    CRecordPlanManager::destroyInstance(); // a restart: nothing is left in memory
+    std::vector<RecordPlanDeviceInfo> kept(36);
+    ASSERT_EQ(Pelko_Client_GetAllRecordPlanDevices(kept.data(), 0), 2);
+    EXPECT_EQ(kept[0].ID, 1);
+    EXPECT_EQ(kept[1].ID, 3);
+    EXPECT_EQ(kept[1].DeviceID, 7);
+    EXPECT_EQ(kept[1].RecordChannel, 1);
+    EXPECT_STREQ(kept[1].Password, "s3cret-pw");
+    EXPECT_STREQ(kept[1].ChannelName, "Gate");
+    RecordPlanTimeInfo back{};
+    ASSERT_EQ(Pelko_Client_GetRecordPlanTimeByIDandChannel(&back, 7, 1), 1);
+    for (int d = 0; d < 7; ++d) {
+        EXPECT_EQ(back.Days[d].Periods[0].RecordType, 4) << d;
+        EXPECT_EQ(back.Days[d].Periods[0].StartTime, 5415) << d;
+        EXPECT_EQ(back.Days[d].Periods[0].EndTime, 7200) << d;
+    }
+    EXPECT_EQ(back.Days[3].Periods[5].RecordType, 3);
+
+    // The file never holds the password as typed.
+    QFile file(userDir() + QStringLiteral("/recordplan.db"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("s3cret-pw"));
+}
+
+TEST_F(RecordPlanExportsTest, AnEmptiedOrReassignedSlotTakesItsOldPlanAlong)
+{
+    loginAdmin();
+    const RecordPlanTimeInfo plan = weekPlan(7, 1, 60);
+    const RecordPlanTimeInfo other = weekPlan(8, 0, 90);
+    ASSERT_EQ(Pelko_Client_AddRecordPlanDevice(slot(2, 7, 1)), 1);
+    ASSERT_EQ(Pelko_Client_AddRecordPlanDevice(slot(5, 8, 0)), 1);
+    ASSERT_EQ(Pelko_Client_AddRecordPlanTime(&plan), 1);
+    ASSERT_EQ(Pelko_Client_AddRecordPlanTime(&other), 1);
+
+    RecordPlanDeviceInfo empty{};
+    empty.ID = 2;
+    empty.DeviceID = -1;
+    empty.RecordChannel = -1;
+    ASSERT_EQ(Pelko_Client_AddRecordPlanDevice(empty), 1);
+    ASSERT_EQ(Pelko_Client_AddRecordPlanDevice(slot(5, 8, 2)), 1);
+
+    std::vector<RecordPlanDeviceInfo> kept(36);
+    ASSERT_EQ(Pelko_Client_GetAllRecordPlanDevices(kept.data(), 0), 1);
+    EXPECT_EQ(kept[0].ID, 5);
+    EXPECT_EQ(kept[0].RecordChannel, 2);
+    RecordPlanTimeInfo back{};
+    EXPECT_EQ(Pelko_Client_GetRecordPlanTimeByIDandChannel(&back, 7, 1), 0);
+    EXPECT_EQ(Pelko_Client_GetRecordPlanTimeByIDandChannel(&back, 8, 0), 0);
+}
+
+TEST_F(RecordPlanExportsTest, RefusalsStoreNothingAndSaySo)
+{
+    loginAdmin();
+    EXPECT_EQ(Pelko_Client_AddRecordPlanDevice(slot(0, 7, 1)), -1);
+    EXPECT_EQ(Pelko_Client_AddRecordPlanDevice(slot(37, 7, 1)), -1);
+    EXPECT_EQ(Pelko_Client_AddRecordPlanTime(nullptr), -1);
+    EXPECT_EQ(Pelko_Client_GetRecordPlanTimeByIDandChannel(nullptr, 7, 1), -1);
+    std::vector<RecordPlanDeviceInfo> kept(36);
+    EXPECT_EQ(Pelko_Client_GetAllRecordPlanDevices(kept.data(), 0), 0);
+    RecordPlanTimeInfo none{};
+    none.Days[0].Periods[0].RecordType = 4;
+    EXPECT_EQ(Pelko_Client_GetRecordPlanTimeByIDandChannel(&none, 7, 1), 0);
 }
 
 } // namespace

@@ -1,0 +1,244 @@
+#include "gui/playback/CBackupWidget.h"
+
+#include "gui/app/AppDirectory.h"
+#include "gui/app/FuncWidgetManager.h"
+#include "gui/app/GlobalLogic.h"
+#include "gui/app/UserFolder.h"
+#include "gui/playback/BackupCopy.h"
+#include "gui/widgets/CMessageBox.h"
+#include "gui/widgets/Choosers.h"
+#include "gui/widgets/FancyMessageBox.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kQuoteRefusal = "path name can't contains American single quotes!";
+
+QToolButton* button(const QString& text, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setText(text);
+    b->setObjectName(QStringLiteral("CommonToolButton"));
+    return b;
+}
+
+QLineEdit* pathEdit(QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setEnabled(false);
+    return edit;
+}
+
+// Copies the files of folder matching the patterns (no links) into target; the first file that
+// could not be copied, or an empty text when all were.
+QString copyMatching(const QString& folder, const QStringList& patterns, const QString& target)
+{
+    const QFileInfoList files =
+        QDir(folder).entryInfoList(patterns, QDir::Files | QDir::NoSymLinks, QDir::NoSort);
+    for (const QFileInfo& file : files) {
+        if (file.isSymLink())
+            continue;
+        const QString copy = target + QLatin1Char('/') + file.fileName();
+        if (!backupcopy::copyWhole(file.absoluteFilePath(), copy))
+            return copy;
+    }
+    return QString();
+}
+
+} // namespace
+
+CBackupWidget::CBackupWidget(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CBackupWidget"));
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(20, 20, 20, 4);
+
+    auto* database = new QGroupBox(tr("Database Backup"), this);
+    database->setObjectName(QStringLiteral("ButtonPanelGroup"));
+    database->setMinimumHeight(200);
+    auto* databaseArea = new QWidget(database);
+    databaseArea->setGeometry(30, 30, 700, 150);
+    auto* databaseGrid = new QGridLayout(databaseArea);
+    m_backupPathEdit = pathEdit(databaseArea);
+    m_recoveryPathEdit = pathEdit(databaseArea);
+    auto* backupBrowse = button(tr("Browse"), databaseArea);
+    auto* backup = button(tr("Backup"), databaseArea);
+    auto* recoveryBrowse = button(tr("Browse"), databaseArea);
+    auto* recovery = button(tr("Recovery"), databaseArea);
+    databaseGrid->addWidget(new QLabel(tr("Backup data path:"), databaseArea), 0, 0);
+    databaseGrid->addWidget(m_backupPathEdit, 0, 1);
+    databaseGrid->addWidget(backupBrowse, 0, 2);
+    databaseGrid->addWidget(backup, 0, 3);
+    databaseGrid->addWidget(new QLabel(tr("Recovery data path:"), databaseArea), 1, 0);
+    databaseGrid->addWidget(m_recoveryPathEdit, 1, 1);
+    databaseGrid->addWidget(recoveryBrowse, 1, 2);
+    databaseGrid->addWidget(recovery, 1, 3);
+    page->addWidget(database);
+
+    auto* records = new QGroupBox(tr("Record Backup"), this);
+    records->setObjectName(QStringLiteral("ButtonPanelGroup"));
+    records->setMinimumHeight(200);
+    auto* recordArea = new QWidget(records);
+    recordArea->setGeometry(30, 30, 780, 150);
+    auto* recordGrid = new QGridLayout(recordArea);
+    m_h264FileEdit = pathEdit(recordArea);
+    m_aviPathEdit = pathEdit(recordArea);
+    auto* h264Browse = button(tr("Browse"), recordArea);
+    auto* aviBrowse = button(tr("Browse"), recordArea);
+    auto* convert = button(tr("H264 to avi Convert"), recordArea);
+    recordGrid->addWidget(new QLabel(tr("H264 Record file:"), recordArea), 3, 0);
+    recordGrid->addWidget(m_h264FileEdit, 3, 1);
+    recordGrid->addWidget(h264Browse, 3, 2);
+    recordGrid->addWidget(new QLabel(tr("Save avi File path:"), recordArea), 4, 0);
+    recordGrid->addWidget(m_aviPathEdit, 4, 1);
+    recordGrid->addWidget(aviBrowse, 4, 2);
+    recordGrid->addWidget(convert, 4, 3);
+    page->addWidget(records);
+
+    m_backupPathEdit->setObjectName(QStringLiteral("m_backupPathEdit"));
+    m_recoveryPathEdit->setObjectName(QStringLiteral("m_recoveryPathEdit"));
+    m_h264FileEdit->setObjectName(QStringLiteral("m_h264FileEdit"));
+    m_aviPathEdit->setObjectName(QStringLiteral("m_aviPathEdit"));
+
+    connect(backupBrowse, &QToolButton::clicked, this, &CBackupWidget::onDevicesExportPathBtnClicked);
+    connect(backup, &QToolButton::clicked, this, &CBackupWidget::onDevicesExportClicked);
+    connect(recoveryBrowse, &QToolButton::clicked, this, &CBackupWidget::onDevicesImportPathBtnClicked);
+    connect(recovery, &QToolButton::clicked, this, &CBackupWidget::onDevicesImportClicked);
+    connect(h264Browse, &QToolButton::clicked, this, &CBackupWidget::onbtnH264BackClicked);
+    connect(aviBrowse, &QToolButton::clicked, this, &CBackupWidget::onbtnAviBrowseClicked);
+    connect(convert, &QToolButton::clicked, this, &CBackupWidget::onbtnConvertClicked);
+}
+
+void CBackupWidget::registerPage()
+{
+    CFuncWidgetManager::setPageCreator(FuncWidget_Backup, [](int) -> QWidget* { return new CBackupWidget; });
+}
+
+QString CBackupWidget::restoreProgram()
+{
+    return appDirectory() + QStringLiteral("/Movako");
+}
+
+void CBackupWidget::takeChosenPath(QLineEdit* edit, const QString& path)
+{
+    if (path.contains(QLatin1Char('\''))) {
+        showMessage(tr(kQuoteRefusal));
+        return;
+    }
+    edit->setText(path);
+}
+
+void CBackupWidget::chooseFolderInto(QLineEdit* edit)
+{
+    takeChosenPath(edit, kit::chooseFolder(this, tr("browse folder"), QStringLiteral("/")));
+}
+
+void CBackupWidget::onDevicesExportPathBtnClicked()
+{
+    chooseFolderInto(m_backupPathEdit);
+}
+
+void CBackupWidget::onDevicesImportPathBtnClicked()
+{
+    chooseFolderInto(m_recoveryPathEdit);
+}
+
+void CBackupWidget::onbtnAviBrowseClicked()
+{
+    chooseFolderInto(m_aviPathEdit);
+}
+
+void CBackupWidget::onbtnH264BackClicked()
+{
+    takeChosenPath(m_h264FileEdit, kit::chooseOpenFile(this, tr("Look up File"), QStringLiteral("/"),
+                                                       tr("H264 Record File") + QStringLiteral("(*.h264)")));
+}
+
+void CBackupWidget::onDevicesExportClicked()
+{
+    const QString target = m_backupPathEdit->text();
+    if (target.contains(QLatin1Char('\''))) {
+        showMessage(tr(kQuoteRefusal));
+        return;
+    }
+    if (target.isEmpty() || !QFileInfo(target).isDir()) {
+        showMessage(tr("please select file path"));
+        return;
+    }
+    const QString userDir = loggedInUserFolder();
+    if (userDir.isEmpty() || !QFileInfo(userDir).isDir())
+        return;
+    QString failed = copyMatching(
+        userDir, {QStringLiteral("*.db"), QStringLiteral("*.ini"), QStringLiteral("*.xml")}, target);
+    const QString mapsTarget = target + QStringLiteral("/maps");
+    if (failed.isEmpty() && !QDir().mkpath(mapsTarget))
+        failed = mapsTarget;
+    if (failed.isEmpty())
+        failed = copyMatching(userDir + QStringLiteral("/maps"),
+                              {QStringLiteral("*.jpg"), QStringLiteral("*.png"), QStringLiteral("*.bmp")},
+                              mapsTarget);
+    if (!failed.isEmpty()) {
+        showMessage(tr("Backup failed: %1 could not be written").arg(QDir::toNativeSeparators(failed)));
+        return;
+    }
+    showMessage(tr("Backup data succeed"));
+}
+
+void CBackupWidget::onDevicesImportClicked()
+{
+    const QString source = m_recoveryPathEdit->text();
+    if (source.contains(QLatin1Char('\''))) {
+        showMessage(tr(kQuoteRefusal));
+        return;
+    }
+    if (source.isEmpty() || !QFileInfo(source).isDir()) {
+        showMessage(tr("please select file path"));
+        return;
+    }
+    if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"),
+                              tr("Recovery data need reboot the application, do you reboot application now?"),
+                              tr("Yes"), tr("No")) != 0)
+        return;
+    kit::ProcessStart start;
+    start.program = restoreProgram();
+    start.arguments = {source, loggedInUserFolder()};
+    start.workingDirectory = appDirectory();
+    if (!kit::startDetached(start)) {
+        // Without the restore program nothing would bring the backup back: the program stays.
+        showMessage(tr("The restore program could not be started: %1").arg(start.program));
+        return;
+    }
+    QCoreApplication::exit(0);
+}
+
+void CBackupWidget::onbtnConvertClicked()
+{
+    const QString source = m_h264FileEdit->text();
+    if (source.isEmpty() || !source.endsWith(QStringLiteral(".h264"))) {
+        showMessage(tr("Please select record file format in h264"));
+        return;
+    }
+    const QString folder = m_aviPathEdit->text();
+    if (folder.isEmpty()) {
+        showMessage(tr("please select file path"));
+        return;
+    }
+    if (!QFileInfo(folder).isDir()) {
+        showMessage(tr("Directory does not exist"));
+        return;
+    }
+    const QString name = source.mid(source.lastIndexOf(QLatin1Char('/')));
+    const QString avi = name.left(name.size() - 5) + QStringLiteral(".avi");
+    qDebug() << name << avi;
+    CGlobalLogic::instance()->convertH264ToAvi(source, folder + avi);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Function page 35: copies the logged-in user's data files and map pictures into a chosen folder,
+// restores a backup through the restore program Movako (which runs once this program has ended),
+// and converts a recorded .h264 file into an AVI file through the library.
+#include <QWidget>
+
+class QLineEdit;
+
+class CBackupWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CBackupWidget(QWidget* parent = nullptr);
+
+    static void registerPage();
+    // The restore program, beside the program.
+    static QString restoreProgram();
+
+    QLineEdit* backupPathEdit() const { return m_backupPathEdit; }
+    QLineEdit* recoveryPathEdit() const { return m_recoveryPathEdit; }
+    QLineEdit* h264FileEdit() const { return m_h264FileEdit; }
+    QLineEdit* aviPathEdit() const { return m_aviPathEdit; }
+
+public slots:
+    void onDevicesExportPathBtnClicked();
+    void onDevicesExportClicked();
+    void onDevicesImportPathBtnClicked();
+    void onDevicesImportClicked();
+    void onbtnH264BackClicked();
+    void onbtnAviBrowseClicked();
+    void onbtnConvertClicked();
+
+private:
+    void chooseFolderInto(QLineEdit* edit);
+    void takeChosenPath(QLineEdit* edit, const QString& path);
+
+    QLineEdit* m_backupPathEdit = nullptr;
+    QLineEdit* m_recoveryPathEdit = nullptr;
+    QLineEdit* m_h264FileEdit = nullptr;
+    QLineEdit* m_aviPathEdit = nullptr;
+};

@@ -1,0 +1,232 @@
+// Page 8 on the real library: window plans in the user's storage.db, record settings in the user's
+// config.ini, the free-space check of the record volumes, and the buttons' messages.
+#include "gui/app/FuncWidgetManager.h"
+#include "gui/app/GlobalLogic.h"
+#include "gui/app/UserFolder.h"
+#include "gui/playback/CRecordSettings.h"
+#include "tests/gui/playback/recordplan/ScriptedVolumes.h"
+#include "tests/support/PageTest.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QUuid>
+#include <cstring>
+
+using recordplantest::kGiB;
+using recordplantest::ScriptedVolumes;
+
+namespace {
+
+// count(*), min(Begin), max(End) of the user's Plan table.
+QList<int> planSummary()
+{
+    QList<int> out;
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(loggedInUserFolder() + "/storage.db");
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec("select count(*),min(Begin),max(End) from Plan") && query.next())
+                out << query.value(0).toInt() << query.value(1).toInt() << query.value(2).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
+}
+
+QVariant userKey(const QString& key)
+{
+    QSettings settings(loggedInUserFolder() + "/config.ini", QSettings::IniFormat);
+    return settings.value(key);
+}
+
+RecordPlanEntry storedPlan(int window)
+{
+    RecordPlanEntry plan;
+    std::memset(&plan, 0, sizeof plan);
+    Pelko_Client_GetRecordPlan(window, &plan);
+    return plan;
+}
+
+template <typename T> T* child(QWidget& page, const char* name)
+{
+    return page.findChild<T*>(QLatin1String(name));
+}
+
+} // namespace
+
+class TestRecordSettingsWorld : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { pagetest::reset(); }
+
+    void madeByThePageFactoryWithItsDefaultRanges()
+    {
+        for (const UnbuiltPage& p : unbuiltPages())
+            QVERIFY(p.id != FuncWidget_RecordSettings && p.id != FuncWidget_Backup &&
+                    p.id != FuncWidget_RecordPlan);
+        CRecordSettings::registerPage();
+        QWidget* page = CFuncWidgetManager::instance()->getWidget(FuncWidget_RecordSettings);
+        QVERIFY(qobject_cast<CRecordSettings*>(page));
+        QCOMPARE(page->parent(), nullptr);
+        QCOMPARE(child<QLabel>(*page, "labelReseveSpace")->text(), QStringLiteral("5000-5000000(MB)"));
+        QCOMPARE(child<QLabel>(*page, "labelPacketTime")->text(), QStringLiteral("5-120(minute)"));
+        QCOMPARE(child<QSpinBox>(*page, "m_sbPackageTime")->minimum(), 5);
+        QCOMPARE(child<QSpinBox>(*page, "m_sbLeaveSpace")->maximum(), 5000000);
+        CFuncWidgetManager::releaseInstance();
+        CFuncWidgetManager::clearPageCreators();
+    }
+
+    void applyOnAllStoresSixtyFourPlansAndTheSettings()
+    {
+        ScriptedVolumes volumes;
+        const QString disk = volumes.addWritable("rec", 100 * kGiB, 50 * kGiB);
+        CRecordSettings page;
+        page.show();
+        QCOMPARE(child<QComboBox>(page, "comboBoxWindow")->count(), 65);
+        QCOMPARE(child<QComboBox>(page, "comboBoxWindow")->currentIndex(), 0);
+        child<QTimeEdit>(page, "m_teStart")->setTime(QTime(1, 0, 0));
+        child<QTimeEdit>(page, "m_teEnd")->setTime(QTime(22, 30, 0));
+        child<QCheckBox>(page, "m_ckbEnable")->setChecked(true);
+        child<QSpinBox>(page, "m_sbLeaveSpace")->setValue(6000);
+        child<QSpinBox>(page, "m_sbPackageTime")->setValue(45);
+        page.diskBoxes().value(disk)->setChecked(true);
+        page.onApply();
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("Success!"));
+        QVERIFY(pagetest::waitUntil([] { return planSummary() == QList<int>({64, 3600, 81000}); }));
+        QCOMPARE(storedPlan(63).Enable, 1);
+        QCOMPARE(userKey("Record/LeaveSpace").toInt(), 6000);
+        QCOMPARE(userKey("Record/PackageTime").toInt(), 45);
+        QCOMPARE(userKey("Record/IsCover").toBool(), child<QRadioButton>(page, "m_rbRecover")->isChecked());
+        QCOMPARE(userKey("Record/Disks").toStringList(), QStringList({disk}));
+
+        // A start not before the end is stored all the same, with the warning.
+        QString warning;
+        pagetest::answerNextBox("OK", &warning);
+        child<QComboBox>(page, "comboBoxWindow")->setCurrentIndex(3); // window 2
+        child<QTimeEdit>(page, "m_teStart")->setTime(QTime(5, 0, 0));
+        child<QTimeEdit>(page, "m_teEnd")->setTime(QTime(5, 0, 0));
+        page.onApply();
+        QVERIFY(warning.contains(
+            "the start time is larger than or equal to the end time,please select the right time!"));
+        QCOMPARE(storedPlan(2).Begin, 18000);
+        QCOMPARE(storedPlan(2).End, 18000);
+
+        // Restore Default answered "Yes".
+        pagetest::answerNextBox("Yes");
+        page.onDefault();
+        QCOMPARE(userKey("Record/LeaveSpace").toInt(), 5000);
+        QCOMPARE(userKey("Record/PackageTime").toInt(), 30);
+        QCOMPARE(userKey("Record/IsCover").toBool(), true);
+        QCOMPARE(userKey("Record/Disks").toStringList(), QStringList());
+        QVERIFY(!page.diskBoxes().value(disk)->isChecked());
+        QVERIFY(child<QRadioButton>(page, "m_rbRecover")->isChecked());
+        QCOMPARE(storedPlan(2).Enable, 0);
+        QCOMPARE(child<QComboBox>(page, "comboBoxWindow")->currentIndex(), 3);
+    }
+
+    void theReserveIsCheckedInWholeGibibytes_data()
+    {
+        QTest::addColumn<int>("reserveMB");
+        QTest::addColumn<quint64>("freeBytes");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("5000 MB, 5 GiB free") << 5000 << 5 * kGiB << true;
+        QTest::newRow("5000 MB, 4.9 GiB free") << 5000 << 49 * kGiB / 10 << false;
+        QTest::newRow("5120 MB, 5.9 GiB free") << 5120 << 59 * kGiB / 10 << false;
+        QTest::newRow("5120 MB, 6 GiB free") << 5120 << 6 * kGiB << true;
+    }
+    void theReserveIsCheckedInWholeGibibytes()
+    {
+        QFETCH(int, reserveMB);
+        QFETCH(quint64, freeBytes);
+        QFETCH(bool, stored);
+        ScriptedVolumes volumes;
+        const QString disk = volumes.addWritable("rec", 100 * kGiB, freeBytes);
+        CRecordSettings page;
+        page.show();
+        child<QTimeEdit>(page, "m_teStart")->setTime(QTime(1, 0, 0));
+        child<QTimeEdit>(page, "m_teEnd")->setTime(QTime(2, 0, 0));
+        child<QSpinBox>(page, "m_sbPackageTime")->setValue(55);
+        child<QSpinBox>(page, "m_sbLeaveSpace")->setValue(reserveMB);
+        page.diskBoxes().value(disk)->setChecked(true);
+        const QVariant before = userKey("Record/PackageTime");
+        page.onApply();
+        if (stored) {
+            QCOMPARE(pagetest::toasts().last(), QStringLiteral("Success!"));
+            QCOMPARE(userKey("Record/PackageTime").toInt(), 55);
+        } else {
+            QCOMPARE(pagetest::toasts().last(),
+                     QStringLiteral("disk %1 was not enough free space, the free space must be more than 5GB")
+                         .arg(disk));
+            QCOMPARE(userKey("Record/PackageTime"), before);
+        }
+    }
+
+    // The "All" entry is the form's copy of window 0: Apply on another window must not write it back
+    // over a change the live view's record button made since.
+    void applyKeepsARecordButtonChangeOnWindowZero()
+    {
+        RecordPlanEntry plan;
+        CGlobalLogic::initRecordPlanEntry(&plan);
+        plan.Wnd = 0;
+        plan.Enable = 0;
+        QCOMPARE(Pelko_Client_SetRecordPlan(&plan), 1);
+        CRecordSettings page;
+        page.show(); // "All" reads window 0
+        plan.Enable = 1;
+        QCOMPARE(Pelko_Client_SetRecordPlan(&plan), 1);
+        child<QComboBox>(page, "comboBoxWindow")->setCurrentIndex(6);
+        child<QTimeEdit>(page, "m_teStart")->setTime(QTime(1, 0, 0));
+        child<QTimeEdit>(page, "m_teEnd")->setTime(QTime(2, 0, 0));
+        page.onApply();
+        QCOMPARE(storedPlan(0).Enable, 1);
+        QCOMPARE(storedPlan(5).Wnd, 5);
+    }
+
+    void hiddenCopyButtonsWorkThroughTheirSlots()
+    {
+        CRecordSettings page;
+        page.show();
+        for (const char* name : {"Copy Plan", "Paste Plan", "Copy To Others"}) {
+            bool found = false;
+            for (QToolButton* b : page.findChildren<QToolButton*>()) {
+                if (b->text() == QLatin1String(name)) {
+                    found = true;
+                    QVERIFY(b->isHidden());
+                }
+            }
+            QVERIFY2(found, name);
+        }
+        page.onPaste();
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("Please select a plan to copy first!"));
+        child<QComboBox>(page, "comboBoxWindow")->setCurrentIndex(8); // window 7, nothing stored
+        child<QTimeEdit>(page, "m_teStart")->setTime(QTime(2, 0, 0));
+        child<QTimeEdit>(page, "m_teEnd")->setTime(QTime(3, 0, 0));
+        child<QCheckBox>(page, "m_ckbEnable")->setChecked(true);
+        page.onApply();
+        page.onCopy();
+        child<QComboBox>(page, "comboBoxWindow")->setCurrentIndex(10); // window 9
+        pagetest::toasts().clear();
+        page.onPaste();
+        QVERIFY(pagetest::toasts().all().isEmpty());
+        QCOMPARE(child<QTimeEdit>(page, "m_teStart")->time(), QTime(2, 0, 0));
+        page.onApply();
+        QCOMPARE(storedPlan(9).Begin, 7200);
+        QCOMPARE(storedPlan(9).End, 10800);
+    }
+};
+
+PAGE_TEST(TestRecordSettingsWorld);
+#include "test_record_settings_world.moc"

@@ -1,0 +1,125 @@
+// The stand-in restore program: what it restores, what it refuses, and its wait for the program.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+class MovakoTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        ASSERT_TRUE(QDir().mkpath(programDir()));
+        ASSERT_TRUE(QDir().mkpath(backup() + "/maps"));
+        ASSERT_TRUE(QDir().mkpath(user()));
+        ASSERT_TRUE(QFile::copy(PELKO_MOVAKO_PATH, programDir() + "/Movako"));
+    }
+
+    QString programDir() const { return m_root.path() + "/program"; }
+    QString backup() const { return m_root.path() + "/backup"; }
+    QString user() const { return m_root.path() + "/users/ann"; }
+
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    static QByteArray read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    int run(const QStringList& arguments, int waitMs = 2000)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MOVAKO_WAIT_MS", QString::number(waitMs));
+        process.setProcessEnvironment(env);
+        process.start(programDir() + "/Movako", arguments);
+        if (!process.waitForFinished(15000))
+            return -100;
+        return process.exitCode();
+    }
+
+    QTemporaryDir m_root;
+};
+
+TEST_F(MovakoTest, RestoresDataFilesAndMapPicturesAndRecordsItsArguments)
+{
+    write(backup() + "/devices.db", "db-new");
+    write(backup() + "/config.ini", "ini-new");
+    write(backup() + "/map.xml", "xml-new");
+    write(backup() + "/notes.txt", "not restored");
+    write(backup() + "/maps/a.png", "png");
+    write(backup() + "/maps/b.gif", "not a map picture");
+    write(user() + "/devices.db", "db-old");
+
+    EXPECT_EQ(run({backup(), user()}), 0);
+    EXPECT_EQ(read(user() + "/devices.db"), "db-new");
+    EXPECT_EQ(read(user() + "/config.ini"), "ini-new");
+    EXPECT_EQ(read(user() + "/map.xml"), "xml-new");
+    EXPECT_EQ(read(user() + "/maps/a.png"), "png");
+    EXPECT_FALSE(QFile::exists(user() + "/notes.txt"));
+    EXPECT_FALSE(QFile::exists(user() + "/maps/b.gif"));
+    EXPECT_EQ(QDir(user()).entryList({"*part*"}, QDir::Files).size(), 0);
+    const QList<QByteArray> lines = read(programDir() + "/movako-args.txt").split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0], backup().toUtf8());
+    EXPECT_EQ(lines[1], user().toUtf8());
+}
+
+TEST_F(MovakoTest, FollowsNoLinkOnEitherSide)
+{
+    const QString secret = m_root.path() + "/secret.txt";
+    write(secret, "outside");
+    ASSERT_TRUE(QFile::link(secret, backup() + "/stolen.db"));
+    write(backup() + "/config.ini", "ini");
+    // The user's map folder is a link that leads out of the user folder.
+    const QString elsewhere = m_root.path() + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, user() + "/maps"));
+    write(backup() + "/maps/a.png", "png");
+    // A link at a target name is replaced, not written through.
+    ASSERT_TRUE(QFile::link(secret, user() + "/config.ini"));
+
+    EXPECT_EQ(run({backup(), user()}), 1);
+    EXPECT_FALSE(QFile::exists(user() + "/stolen.db"));
+    EXPECT_FALSE(QFile::exists(elsewhere + "/a.png"));
+    EXPECT_EQ(read(secret), "outside");
+    EXPECT_FALSE(QFileInfo(user() + "/config.ini").isSymLink());
+    EXPECT_EQ(read(user() + "/config.ini"), "ini");
+}
+
+TEST_F(MovakoTest, RestoresNothingWhileTheProgramStillRuns)
+{
+    write(backup() + "/config.ini", "ini");
+    // A "Tarvo" of the program's folder that keeps running.
+    ASSERT_TRUE(QFile::copy("/bin/sleep", programDir() + "/Tarvo"));
+    QProcess tarvo;
+    tarvo.start(programDir() + "/Tarvo", {"30"});
+    ASSERT_TRUE(tarvo.waitForStarted());
+    EXPECT_EQ(run({backup(), user()}, 300), 1);
+    EXPECT_FALSE(QFile::exists(user() + "/config.ini"));
+    tarvo.kill();
+    tarvo.waitForFinished();
+    EXPECT_EQ(run({backup(), user()}, 300), 0);
+    EXPECT_EQ(read(user() + "/config.ini"), "ini");
+}
+
+TEST_F(MovakoTest, AWrongCommandLineRestoresNothing)
+{
+    write(backup() + "/config.ini", "ini");
+    EXPECT_EQ(run({backup()}), 2);
+    EXPECT_EQ(run({backup(), user(), "extra"}), 2);
+    EXPECT_EQ(run({backup() + "/missing", user()}), 1);
+    EXPECT_FALSE(QFile::exists(user() + "/config.ini"));
+}
+
+} // namespace

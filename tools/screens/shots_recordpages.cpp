@@ -1,0 +1,133 @@
+// Pictures of the record settings page (with record volumes), the backup page, the three tabs of
+// the record plan page and its period dialog, on the demo world.
+#include "gui/app/GlobalLogic.h"
+#include "gui/playback/CBackupWidget.h"
+#include "gui/playback/CRecordSettings.h"
+#include "gui/playback/RecordVolumes.h"
+#include "gui/playback/recordplan/CRecordPlanDeviceSetWidget.h"
+#include "gui/playback/recordplan/CRecordPlanPeriodWidget.h"
+#include "gui/playback/recordplan/CRecordPlanTimeSetWidget.h"
+#include "gui/playback/recordplan/CRecordPlanWidget.h"
+#include "tools/screens/ScreenBook.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+bool settle(const std::function<bool()>& done, int deadlineMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < deadlineMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+long lobby()
+{
+    CGlobalLogic* logic = CGlobalLogic::instance();
+    Pelko_DeviceInfo device;
+    std::memset(&device, 0, sizeof device);
+    for (int r = logic->getFirstDevice(&device); r > 0; r = logic->getNextDevice(&device)) {
+        if (std::strcmp(device.Address, "127.0.0.11") == 0)
+            return device.ID;
+    }
+    const int group = logic->addGroup(QStringLiteral("Records"));
+    const int id = logic->addDevice(group > 0 ? group : 0, 0, QStringLiteral("127.0.0.11"), 34567, QString(),
+                                    QStringLiteral("admin"), QString(), QStringLiteral("Lobby"), 0);
+    return id > 0 ? id : 0;
+}
+
+} // namespace
+
+PELKO_SCREENS(recordpages)
+{
+    const QString sheet = ScreenBook::useProgramSkin();
+    setenv("PELKO_WORLD", PELKO_DEMO_WORLD, 1);
+    CGlobalLogic* logic = CGlobalLogic::instance();
+    if (logic->userLogin(QStringLiteral("admin"), QStringLiteral("plume"), 0, nullptr) != 1) {
+        book.addImage("recordpages-login-failed", "The administrator's login failed", QImage());
+        CGlobalLogic::releaseInstance();
+        return;
+    }
+    // Three record volumes of known sizes instead of this machine's mounts.
+    QTemporaryDir volumes;
+    QStringList mounts;
+    for (const char* name : {"disk1", "disk2", "disk3"}) {
+        QDir().mkpath(volumes.path() + "/" + name);
+        mounts << volumes.path() + "/" + name + "/";
+    }
+    recordvolumes::setSources([mounts] { return mounts; },
+                              [](const QString& path, VolumeBytes* out) {
+                                  out->total = quint64(500) << 30;
+                                  out->free =
+                                      (quint64(120) << 30) + quint64(path.size()) * (quint64(1) << 30);
+                                  return true;
+                              });
+    {
+        CRecordSettings page;
+        page.setStyleSheet(sheet);
+        page.resize(1000, 640);
+        page.show();
+        book.addWidget("recordsettings", "Record settings page: three record volumes, window list on All",
+                       &page);
+    }
+    {
+        CBackupWidget page;
+        page.setStyleSheet(sheet);
+        page.resize(1000, 520);
+        page.show();
+        book.addWidget("backup", "Backup page: database backup and recovery, h264 to AVI conversion", &page);
+    }
+    const long device = lobby();
+    settle(
+        [&] {
+            Pelko_DeviceInfo d;
+            initDeviceInfo(&d);
+            return logic->getDeviceInfo(device, &d) == 1 && d.LoginHandle > 0;
+        },
+        10000);
+    {
+        CRecordPlanWidget page;
+        page.setStyleSheet(sheet);
+        page.resize(1200, 720);
+        page.show();
+        CRecordPlanDeviceSetWidget* devices = page.deviceSetWidget();
+        devices->onSetCurrentTableRow(0);
+        devices->onAddDeviceToRecordPlan(device, 0, QStringLiteral("CAM1"));
+        devices->onSetCurrentTableRow(1);
+        devices->onAddDeviceToRecordPlan(device, 1, QStringLiteral("CAM2"));
+        book.addWidget("recordplan-devices", "Record plan page, Device Set: two plan channels bound to Lobby",
+                       &page);
+        page.tabs()->setCurrentIndex(1);
+        book.addWidget("recordplan-disks", "Record plan page, Disk Set: the record volumes with their sizes",
+                       &page);
+        page.tabs()->setCurrentIndex(2);
+        CRecordPlanTimeSetWidget* times = page.timeSetWidget();
+        RecordPlanTimeInfo plan;
+        std::memset(&plan, 0, sizeof plan);
+        for (int d = 0; d < 7; ++d) {
+            plan.Days[d].Periods[0] = {4, 0, 86399};
+            plan.Days[d].Periods[1] = {2, 8 * 3600, 12 * 3600 + 1800 * d};
+            plan.Days[d].Periods[2] = {1, 18 * 3600, 22 * 3600};
+        }
+        for (CRecordPlanTimWeekDayWidget* bar : times->dayWidgets())
+            bar->setPlan(&plan);
+        book.addWidget("recordplan-times",
+                       "Record plan page, Time Set: a week of Normal, Motion and Alarm periods", &page);
+
+        CRecordPlanPeriodWidget dialog(&plan, 1);
+        dialog.setStyleSheet(sheet);
+        dialog.show();
+        book.addWidget("recordplan-period", "Record plan period dialog for Monday", &dialog);
+    }
+    recordvolumes::setSources({}, {});
+    CGlobalLogic::releaseInstance();
+}
