@@ -858,4 +858,186 @@ struct ConnectorDisconnect
     }
 };
 
+// ---- Configuration -------------------------------------------------------------------------------
+
+// 263 read, 264 save a configuration record of a device channel: the record's code, the
+// caller's buffer and its length, and a flag of the read (code 63 reports it back).
+template <int32_t Type> struct ConfigRequest
+{
+    static constexpr int32_t kType = Type;
+    static constexpr int32_t kKind = kMessageRequest;
+    int deviceId = 0;
+    int channel = 0;
+    int code = 0;
+    int length = 0;
+    int flag = 0;
+    void* buffer = nullptr;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.channel, &M::param1);
+        f(r.code, &M::param2);
+        f(r.length, &M::param3);
+        f(r.flag, &M::param4);
+        f(r.buffer, &M::param5);
+    }
+};
+using GetConfig = ConfigRequest<kRequestGetConfig>;
+using SetConfig = ConfigRequest<kRequestSetConfig>;
+
+// 265 the bit-rate values of a stream from its encode record (code 50), 266 the same after a
+// change of the frame rate, with the video format (code 51).
+template <int32_t Type> struct BitRateRequest
+{
+    static constexpr int32_t kType = Type;
+    static constexpr int32_t kKind = kMessageRequest;
+    int deviceId = 0;
+    int channel = 0;
+    int code = 0;
+    int stream = 0;
+    void* encode = nullptr;
+    void* format = nullptr;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.channel, &M::param1);
+        f(r.code, &M::param2);
+        f(r.stream, &M::param3);
+        f(r.encode, &M::param5);
+        f(r.format, &M::param6);
+    }
+};
+using EncodeBitRate = BitRateRequest<kRequestEncodeBitRate>;
+using BitRateAfterFrameRate = BitRateRequest<kRequestBitRateAfterFrameRate>;
+
+// 267: the channel names of a device into the caller's buffer.
+struct ChannelNamesRequest
+{
+    static constexpr int32_t kType = kRequestChannelNames;
+    static constexpr int32_t kKind = kMessageRequest;
+    int deviceId = 0;
+    void* names = nullptr;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.names, &M::param5);
+    }
+};
+
+// 270: drop a device's configuration session (it logged in anew).
+struct DropConfigSession
+{
+    static constexpr int32_t kType = kRequestDropConfigSession;
+    static constexpr int32_t kKind = kMessageRequest;
+    int deviceId = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f) { f(r.deviceId, &M::lDeviceID); }
+};
+
+// 16: a configuration record was read into the caller's buffer (result 0 or an API error); the
+// third value is the read's length, or its flag for code 63.
+struct ConfigRead
+{
+    static constexpr int32_t kType = kNotifyConfigRead;
+    static constexpr int32_t kKind = kMessageNotify;
+    int deviceId = 0;
+    int channel = 0;
+    int code = 0;
+    int lengthOrFlag = 0;
+    int result = 0;
+    void* buffer = nullptr;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.channel, &M::param1);
+        f(r.code, &M::param2);
+        f(r.lengthOrFlag, &M::param3);
+        f(r.result, &M::param4);
+        f(r.buffer, &M::param5);
+    }
+};
+
+// 17: a configuration record was saved (result).
+struct ConfigSaved
+{
+    static constexpr int32_t kType = kNotifyConfigSaved;
+    static constexpr int32_t kKind = kMessageNotify;
+    int deviceId = 0;
+    int channel = 0;
+    int code = 0;
+    int result = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.channel, &M::param1);
+        f(r.code, &M::param2);
+        f(r.result, &M::param3);
+    }
+};
+
+// 18: the code-stream values of a stream read with an encode record (code 39), in the module's
+// value table.
+struct EncodeValues
+{
+    static constexpr int32_t kType = kNotifyEncodeValues;
+    static constexpr int32_t kKind = kMessageNotify;
+    int deviceId = 0;
+    int channel = 0;
+    int code = 0;
+    int stream = 0;
+    int32_t* table = nullptr;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.channel, &M::param1);
+        f(r.code, &M::param2);
+        f(r.stream, &M::param3);
+        f(r.table, &M::param5);
+    }
+};
+
+// 21: the bit-rate values of a stream (result), in the module's value table.
+struct EncodeBitRateValues
+{
+    static constexpr int32_t kType = kNotifyEncodeBitRate;
+    static constexpr int32_t kKind = kMessageNotify;
+    int deviceId = 0;
+    int channel = 0;
+    int stream = 0;
+    int result = 0;
+    int32_t* table = nullptr;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.channel, &M::param1);
+        f(r.stream, &M::param2);
+        f(r.result, &M::param3);
+        f(r.table, &M::param5);
+    }
+};
+
+// 19: the channel names were read into the caller's buffer (result).
+struct ChannelNames
+{
+    static constexpr int32_t kType = kNotifyChannelNames;
+    static constexpr int32_t kKind = kMessageNotify;
+    int deviceId = 0;
+    int result = 0;
+    void* names = nullptr;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.result, &M::param1);
+        f(r.names, &M::param5);
+    }
+};
+
 } // namespace pelko::bus

@@ -207,7 +207,8 @@ std::vector<LayoutCase> layoutCases()
     slow.streamHandle = 99;
     slow.window = 42;
 
-    int regionData = 0;
+    static int regionData = 0;
+    static int32_t configBuffer = 0;
     bus::PlaybackRegion region;
     region.deviceId = 7;
     region.channel = 3;
@@ -360,6 +361,37 @@ std::vector<LayoutCase> layoutCases()
         layout("DeviceOffline", bus::DeviceOffline{7}, {{&M::lDeviceID, "lDeviceID", 7}}),
         layout("ConnectorDisconnect", bus::ConnectorDisconnect{500, 12},
                {{&M::lDeviceID, "lDeviceID", 500}, {&M::param8, "param8", 12}}),
+        layout("GetConfig", bus::GetConfig{7, 3, 63, 512, 2, &configBuffer},
+               {{&M::lDeviceID, "lDeviceID", 7},
+                {&M::param1, "param1", 3},
+                {&M::param2, "param2", 63},
+                {&M::param3, "param3", 512},
+                {&M::param4, "param4", 2},
+                {&M::param5, "param5", reinterpret_cast<intptr_t>(&configBuffer)}}),
+        layout("ConfigRead", bus::ConfigRead{7, 3, 63, 2, -6, &configBuffer},
+               {{&M::lDeviceID, "lDeviceID", 7},
+                {&M::param1, "param1", 3},
+                {&M::param2, "param2", 63},
+                {&M::param3, "param3", 2},
+                {&M::param4, "param4", -6},
+                {&M::param5, "param5", reinterpret_cast<intptr_t>(&configBuffer)}}),
+        layout("BitRateAfterFrameRate", bus::BitRateAfterFrameRate{7, 3, 51, 1, &configBuffer, &regionData},
+               {{&M::lDeviceID, "lDeviceID", 7},
+                {&M::param1, "param1", 3},
+                {&M::param2, "param2", 51},
+                {&M::param3, "param3", 1},
+                {&M::param5, "param5", reinterpret_cast<intptr_t>(&configBuffer)},
+                {&M::param6, "param6", reinterpret_cast<intptr_t>(&regionData)}}),
+        layout("EncodeBitRateValues", bus::EncodeBitRateValues{7, 3, 1, 0, &configBuffer},
+               {{&M::lDeviceID, "lDeviceID", 7},
+                {&M::param1, "param1", 3},
+                {&M::param2, "param2", 1},
+                {&M::param5, "param5", reinterpret_cast<intptr_t>(&configBuffer)}}),
+        layout("ConfigSaved", bus::ConfigSaved{7, 3, 39, -1},
+               {{&M::lDeviceID, "lDeviceID", 7},
+                {&M::param1, "param1", 3},
+                {&M::param2, "param2", 39},
+                {&M::param3, "param3", -1}}),
     };
 }
 
