@@ -209,7 +209,7 @@ TEST(RuntimePartTest, AskingWhileAPartEndsWaitsForANewOne)
         int generation = 0;
     };
     RuntimePart<Part> slot;
-    Part* first = slot.get([] { return new Part{1}; });
+    ASSERT_EQ(slot.get([] { return new Part{1}; })->generation, 1);
     std::promise<void> release;
     std::promise<void> ending;
     std::atomic<bool> ended{false};
@@ -238,7 +238,7 @@ TEST(RuntimePartTest, AskingWhileAPartEndsWaitsForANewOne)
     release.set_value();
     dropper.join();
     const auto [second, endedBeforeMade] = asked.get();
-    EXPECT_NE(second, first);
+    // The address may be the old one's again: the generation tells them apart.
     EXPECT_EQ(second->generation, 2);
     EXPECT_TRUE(endedBeforeMade) << "a new part was made while the old one was still ending";
     slot.drop([](Part* part) { delete part; });
