@@ -245,12 +245,14 @@ void dispatchNotify(ModuleMessage& message)
         registry->notifyApp(kEventDeviceLogPage, device, asInt(message.param1), asInt(message.param2),
                             message.area());
         break;
-    case kNotifyRecordFound:
-        if (message.result < 0)
-            registry->notifyApp(kEventRecordFound, device, asInt(message.param8), message.result);
+    case kNotifyRecordFound: {
+        auto found = bus::unpack<bus::RecordFound>(message);
+        if (found.result < 0)
+            registry->notifyApp(kEventRecordFound, found.deviceId, found.channel, found.result);
         else
-            registry->notifyApp(kEventRecordFound, device, 0, asInt(message.param1), message.area());
+            registry->notifyApp(kEventRecordFound, found.deviceId, 0, found.value, &found.record.value);
         break;
+    }
     default:
         break;
     }

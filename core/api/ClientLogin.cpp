@@ -1,6 +1,7 @@
 #include "core/api/ClientLogin.h"
 
 #include "core/api/ClientContext.h"
+#include "core/api/ClientRuntime.h"
 #include "core/api/CloudDevices.h"
 #include "core/api/SessionRegistry.h"
 #include "core/base/AppPaths.h"
@@ -124,7 +125,28 @@ void checkAllLinks()
         logic->StartCheckAllDevLinkStatus();
 }
 
-struct ReloadWorkerState
+// At process exit without UnInit, the thread of the last, finished pass is joined; a pass still
+// running is left alone.
+struct ReloadWorkerExit
+{
+    ~ReloadWorkerExit()
+    {
+        if (ClientRuntime* runtime = ClientRuntime::existing()) {
+            if (CClientLogin* login = runtime->clientLogin.existing())
+                login->joinFinishedWorker(1000);
+        }
+    }
+} g_reloadWorkerExit;
+
+void makeUserDirectory(const char* kind, const QByteArray& name)
+{
+    makePrivateDirectories(appDirectory(),
+                           {QStringLiteral("data"), QLatin1String(kind), QString::fromLocal8Bit(name)});
+}
+
+} // namespace
+
+struct CClientLogin::ReloadState
 {
     std::mutex mutex;
     bool busy = false;  // a pass runs or is about to
@@ -137,45 +159,6 @@ struct ReloadWorkerState
     std::condition_variable enteredChanged;
     std::unique_ptr<CMyThread> worker = std::make_unique<CMyThread>();
 };
-
-ReloadWorkerState& workerState()
-{
-    static ReloadWorkerState* state = new ReloadWorkerState; // the worker may outlive static teardown
-    return *state;
-}
-
-void markReloadEntered()
-{
-    ReloadWorkerState& state = workerState();
-    {
-        std::lock_guard<std::mutex> lock(state.mutex);
-        ++state.entered;
-    }
-    state.enteredChanged.notify_all();
-}
-
-// At process exit the thread of the last, finished pass is joined; a pass still running keeps
-// its state, which is never freed.
-struct ReloadWorkerExit
-{
-    ~ReloadWorkerExit()
-    {
-        ReloadWorkerState& state = workerState();
-        if (!state.worker->wait(1000))
-            return;
-        std::lock_guard<std::mutex> lock(state.mutex);
-        if (!state.busy)
-            state.worker.reset();
-    }
-} g_reloadWorkerExit;
-
-void makeUserDirectory(const char* kind, const QByteArray& name)
-{
-    makePrivateDirectories(appDirectory(),
-                           {QStringLiteral("data"), QLatin1String(kind), QString::fromLocal8Bit(name)});
-}
-
-} // namespace
 
 const CloudSettings& cloudSettings()
 {
@@ -215,8 +198,41 @@ void setReloadLinkCheck(std::function<void()> check)
 
 CClientLogin* CClientLogin::instance()
 {
-    static CClientLogin* login = new CClientLogin;
-    return login;
+    return ClientRuntime::get().clientLogin.get([] { return new CClientLogin; });
+}
+
+void CClientLogin::destroy()
+{
+    if (ClientRuntime* runtime = ClientRuntime::existing())
+        runtime->clientLogin.drop([](CClientLogin* login) { delete login; });
+}
+
+CClientLogin::CClientLogin() : m_state(std::make_unique<ReloadState>()) {}
+
+CClientLogin::~CClientLogin()
+{
+    // A pass still running reads the stores and the context that end after this: it is waited for.
+    stopReloadWorker(-1);
+}
+
+void CClientLogin::joinFinishedWorker(int timeoutMs)
+{
+    ReloadState& state = *m_state;
+    if (!state.worker->wait(timeoutMs))
+        return;
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (!state.busy)
+        state.worker.reset();
+}
+
+void CClientLogin::markReloadEntered()
+{
+    ReloadState& state = *m_state;
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        ++state.entered;
+    }
+    state.enteredChanged.notify_all();
 }
 
 int CClientLogin::login(const char* name, const char* password, int accountType, const char* server)
@@ -320,7 +336,7 @@ int CClientLogin::loginCloud(const QByteArray& name, const QByteArray& password,
 
 void CClientLogin::restartReloadWorker()
 {
-    ReloadWorkerState& state = workerState();
+    ReloadState& state = *m_state;
     std::unique_lock<std::mutex> lock(state.mutex);
     if (state.busy) {
         state.rerun = true;
@@ -341,7 +357,7 @@ void CClientLogin::restartReloadWorker()
 
 bool CClientLogin::stopReloadWorker(int timeoutMs)
 {
-    ReloadWorkerState& state = workerState();
+    ReloadState& state = *m_state;
     CMyThread* worker = nullptr;
     {
         std::lock_guard<std::mutex> lock(state.mutex);
@@ -353,13 +369,13 @@ bool CClientLogin::stopReloadWorker(int timeoutMs)
 
 int CClientLogin::finishedReloads() const
 {
-    return workerState().finished.load();
+    return m_state->finished.load();
 }
 
 void CClientLogin::reloadWorker(void* self)
 {
     auto* login = static_cast<CClientLogin*>(self);
-    ReloadWorkerState& state = workerState();
+    ReloadState& state = *login->m_state;
     for (;;) {
         login->reloadUserData();
         std::lock_guard<std::mutex> lock(state.mutex);
@@ -409,7 +425,7 @@ void CClientLogin::reloadUserData()
         runSteps(ReloadStage::RecordPlans);
         CAlarmManager::instance()->loadAlarmSettings();
     }
-    workerState().finished.fetch_add(1);
+    m_state->finished.fetch_add(1);
     CSessionRegistry::notify(kEventUserDataReloaded, -1, -1, -1);
 }
 

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace pelko {
 
@@ -51,7 +52,9 @@ void setReloadLinkCheck(std::function<void()> check);
 class CClientLogin
 {
 public:
+    // Made on first use and ended with the library's runtime, after its reload worker.
     static CClientLogin* instance();
+    static void destroy();
 
     // Pelko_Client_UserLogin.
     int login(const char* name, const char* password, int accountType, const char* server);
@@ -60,16 +63,25 @@ public:
     void restartReloadWorker();
     // Waits up to timeoutMs for the worker; true when it is idle.
     bool stopReloadWorker(int timeoutMs = 1000);
-    // Number of reloads finished since the process started (tests).
+    // Number of reloads finished since the library's runtime started (tests).
     int finishedReloads() const;
+    // Joins the worker's thread when its last pass has ended within timeoutMs (the process's end).
+    void joinFinishedWorker(int timeoutMs);
 
 private:
-    CClientLogin() = default;
+    struct ReloadState;
+
+    CClientLogin();
+    ~CClientLogin();
+
+    void markReloadEntered();
 
     int loginLocal(const QByteArray& name, const QByteArray& password);
     int loginCloud(const QByteArray& name, const QByteArray& password, const char* server);
     static void reloadWorker(void* self);
     void reloadUserData();
+
+    std::unique_ptr<ReloadState> m_state;
 };
 
 } // namespace pelko

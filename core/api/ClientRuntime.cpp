@@ -5,9 +5,15 @@
 #include "core/api/ClientLogin.h"
 #include "core/api/ConfigureHandle.h"
 #include "core/api/DevCtrlHandle.h"
+#include "core/api/PlaybackHandle.h"
 #include "core/api/SessionRegistry.h"
 #include "core/base/AppPaths.h"
+#include "core/base/WriteLogThread.h"
+#include "core/connectors/JCConnect.h"
+#include "core/connectors/SocketInterFace.h"
 #include "core/engine/DeviceRuntime.h"
+#include "core/engine/PlaybackRegistry.h"
+#include "core/media/DecodeChannelPool.h"
 #include "core/stores/AiFaceInfoManager.h"
 #include "core/stores/AlarmManager.h"
 #include "core/stores/ClientOptions.h"
@@ -29,25 +35,17 @@ std::mutex runtimeRootMutex;
 // Two threads calling Init (or Init and UnInit) at once still build one pump.
 std::mutex lifecycleMutex;
 
-// Once the pump and its modules are gone nothing of the library uses the stores: they are closed,
-// newest first, so that a later Init opens them afresh, in the application directory of that time.
-void releaseStores()
+} // namespace
+
+pelko::LibraryParts& pelko::libraryParts()
 {
-    CRecordPlanManager::destroyInstance();
-    CAiFaceInfoManager::destroyInstance();
-    CTourInfoManager::destroyInstance();
-    CViewProjectInfoManager::destroyInstance();
-    CStorageManager::destroyInstance();
-    CAlarmManager::destroyInstance();
-    CAlarmSettingsCache::destroyInstance();
-    pelko::CRecordSettingsCache::destroyInstance();
-    CDeviceInfoManager::destroyInstance();
-    CUserInfoManager::destroyInstance();
-    pelko::setDataDirectory(QString());
-    pelko::forgetAppDirectory();
+    return ClientRuntime::get();
 }
 
-} // namespace
+pelko::LibraryParts* pelko::existingLibraryParts()
+{
+    return ClientRuntime::existing();
+}
 
 ClientRuntime& ClientRuntime::get()
 {
@@ -84,6 +82,7 @@ void ClientRuntime::start(Pelko_EventCallback callback, void* user, int optionWo
     CUserInfoManager::instance();
     runtime.context();
     runtime.registry()->setEventCallback(callback, user);
+    CNetManager::instance()->setEventCallback(callback, user);
     if (!runtime.m_pump)
         runtime.m_pump = std::make_unique<CAppThread>();
     pelko::clientOptions().setOptionWord(optionWord);
@@ -102,7 +101,10 @@ void ClientRuntime::stop()
     if (!runtime || !runtime->m_pump) {
         // Exports that need no start (the password cipher, for one) may have opened a store or
         // read the application directory meanwhile.
-        releaseStores();
+        if (runtime)
+            runtime->releaseLibraryParts();
+        pelko::setDataDirectory(QString());
+        pelko::forgetAppDirectory();
         return;
     }
     // No event reaches the application once this returns: the callback is detached first (waiting
@@ -110,11 +112,13 @@ void ClientRuntime::stop()
     CSessionRegistry::detachEventCallback();
     // A reload still running would touch the client context and the stores that go below, so it
     // is waited for to its end.
-    pelko::CClientLogin::instance()->stopReloadWorker(-1);
+    pelko::CClientLogin::destroy();
     pelko::CUserPaths::instance()->savePathSettings();
     pelko::CPtzTables::instance()->clear();
     runtime->tearDown();
-    releaseStores();
+    runtime->releaseLibraryParts();
+    pelko::setDataDirectory(QString());
+    pelko::forgetAppDirectory();
     // The runtime itself goes last; until then it stays the root, so a late writer still finds it.
     std::lock_guard<std::mutex> lock(runtimeRootMutex);
     runtimeRoot.store(nullptr, std::memory_order_release);
@@ -135,6 +139,35 @@ void ClientRuntime::tearDown()
     // release them: they go with the runtime, or each Init/UnInit cycle would leave them behind.
     CConfigureHandle::destroy();
     CDevCtrlHandle::destroy();
+}
+
+void ClientRuntime::releaseLibraryParts()
+{
+    // The users of the stores first: the login's reload, the record search, the playback
+    // registry, the decode-channel pool and the connectors.
+    pelko::CClientLogin::destroy();
+    CNetManager::destroy();
+    CPlaybackRegistry::destroy();
+    CDecodeChannelPool::destroy();
+    JCConnect::destroy();
+    endConnectors();
+    // The stores, newest first, so that a later Init opens them afresh, in the application
+    // directory of that time.
+    CRecordPlanManager::destroyInstance();
+    CAiFaceInfoManager::destroyInstance();
+    CTourInfoManager::destroyInstance();
+    CViewProjectInfoManager::destroyInstance();
+    CStorageManager::destroyInstance();
+    CAlarmManager::destroyInstance();
+    CAlarmSettingsCache::destroyInstance();
+    pelko::CPtzTables::destroyInstance();
+    pelko::CUserPaths::destroyInstance();
+    pelko::CRecordSettingsCache::destroyInstance();
+    pelko::RecordSettingsChanges::destroyInstance();
+    CDeviceInfoManager::destroyInstance();
+    CUserInfoManager::destroyInstance();
+    // Last, so that what the others wrote on their way out reaches the file.
+    CWriteLogThread::destroyInstance();
 }
 
 CSessionRegistry* ClientRuntime::registry()

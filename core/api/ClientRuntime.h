@@ -10,6 +10,7 @@
 // assembles the library's parts by hand gets them from a runtime that is made on first use and
 // never started.
 #include "PelkoClient.h"
+#include "core/base/LibraryParts.h"
 
 #include <atomic>
 #include <memory>
@@ -22,58 +23,14 @@ class CConfigureHandle;
 class CDevCtrlHandle;
 class CPlaybackHandle;
 class CPreviewHandle;
+class CNetManager;
 class CSessionRegistry;
 class DeviceRuntime;
+namespace pelko {
+class CClientLogin;
+}
 
-// One part of the runtime that is made on first use and may end before the runtime does. Its
-// pointer is read without a lock, so a thread that is being stopped inside the part's destructor
-// can still reach it where the part allows that. The part's own class makes and deletes it (its
-// constructor and destructor stay private there).
-template <typename T> class RuntimePart
-{
-public:
-    enum class Clear
-    {
-        AfterEnd, // reachable while it ends (its threads stop inside the destructor)
-        BeforeEnd // unreachable first, then ended outside the lock (its threads look it up)
-    };
-
-    template <typename Make> T* get(Make make)
-    {
-        if (T* object = existing())
-            return object;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (T* object = existing())
-            return object;
-        T* object = make();
-        m_object.store(object, std::memory_order_release);
-        return object;
-    }
-    T* existing() const { return m_object.load(std::memory_order_acquire); }
-    template <typename End> void drop(End end, Clear clear = Clear::AfterEnd)
-    {
-        T* object = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            object = existing();
-            if (!object)
-                return;
-            if (clear == Clear::AfterEnd) {
-                end(object);
-                m_object.store(nullptr, std::memory_order_release);
-                return;
-            }
-            m_object.store(nullptr, std::memory_order_release);
-        }
-        end(object);
-    }
-
-private:
-    std::mutex m_mutex;
-    std::atomic<T*> m_object{nullptr};
-};
-
-class ClientRuntime
+class ClientRuntime : public pelko::LibraryParts
 {
 public:
     // The runtime, made on first use.
@@ -113,6 +70,9 @@ public:
     RuntimePart<CConfigureHandle> configureHandle;
     RuntimePart<CDevCtrlHandle> devCtrlHandle;
     RuntimePart<CAlarmHandle> alarmHandle;
+    // The client login with its reload worker, and the record search's poster.
+    RuntimePart<pelko::CClientLogin> clientLogin;
+    RuntimePart<CNetManager> netManager;
 
     ~ClientRuntime();
 
@@ -123,6 +83,10 @@ private:
 
     // Stops the pump and releases every part, in reverse of how start built them.
     void tearDown();
+    // Ends the parts of the layers below, users first: the playback registry, the decode-channel
+    // pool and the connectors, then the stores newest first, and the log writer last, so that a
+    // store's last lines are still written.
+    void releaseLibraryParts();
 
     const std::shared_ptr<DeviceRuntime> m_devices;
     RuntimePart<CSessionRegistry> m_registry;

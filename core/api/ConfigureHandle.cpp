@@ -4,6 +4,7 @@
 #include "core/api/AppThread.h"
 #include "core/api/ClientContext.h"
 #include "core/api/SessionRegistry.h"
+#include "core/base/BusMessages.h"
 #include "core/base/MessageCodes.h"
 
 #include <cstring>
@@ -27,7 +28,8 @@ void responseSink(const ModuleMessage& request, const ModuleMessage& response)
 
 void loggedInSink(const ModuleMessage& message)
 {
-    CConfigureHandle::instance()->postDeviceLoggedIn(long(message.lDeviceID));
+    CConfigureHandle::instance()->postDeviceLoggedIn(
+        pelko::bus::unpack<pelko::bus::DeviceLoggedIn>(message).deviceId);
 }
 
 void batchSink(const ModuleMessage&)
@@ -87,26 +89,19 @@ CConfigureHandle::~CConfigureHandle()
 
 int CConfigureHandle::getConfig(long deviceId, int channel, int code, void* buffer, int length, int flag)
 {
-    ModuleMessage m = request(kRequestGetConfig, deviceId);
-    m.param1 = channel;
-    m.param2 = code;
-    m.param3 = length;
-    m.param4 = flag;
-    m.param5 = reinterpret_cast<intptr_t>(buffer);
+    ModuleMessage m =
+        pelko::bus::pack(pelko::bus::GetConfig{int(deviceId), channel, code, length, flag, buffer});
     CAppThread::post(&m);
     return 1;
 }
 
 int CConfigureHandle::setConfig(long deviceId, int channel, int code, void* buffer, int length)
 {
-    ModuleMessage m = request(kRequestSetConfig, deviceId);
-    m.param1 = channel;
-    m.param2 = code;
-    m.param3 = length;
     // The module reads the record when it gets to the request, by then the caller may be writing
     // its next save into the same buffer: the request carries a copy taken now, which the module's
     // answer to the request releases.
-    m.param5 = reinterpret_cast<intptr_t>(holdSaveCopy(buffer, length));
+    ModuleMessage m = pelko::bus::pack(
+        pelko::bus::SetConfig{int(deviceId), channel, code, length, 0, holdSaveCopy(buffer, length)});
     CAppThread::post(&m);
     return 1;
 }
@@ -143,20 +138,17 @@ size_t CConfigureHandle::heldSaveCopies()
 int CConfigureHandle::bitRate(long deviceId, void* encodeRecord, int channel, int stream, void* videoFormat,
                               bool frameChange)
 {
-    ModuleMessage m = request(frameChange ? kRequestBitRateAfterFrameRate : kRequestEncodeBitRate, deviceId);
-    m.param1 = channel;
-    m.param2 = frameChange ? 51 : 50;
-    m.param3 = stream;
-    m.param5 = reinterpret_cast<intptr_t>(encodeRecord);
-    m.param6 = reinterpret_cast<intptr_t>(videoFormat);
+    // Both requests share one layout.
+    ModuleMessage m = pelko::bus::pack(pelko::bus::EncodeBitRate{
+        int(deviceId), channel, frameChange ? 51 : 50, stream, encodeRecord, videoFormat});
+    m.type = frameChange ? kRequestBitRateAfterFrameRate : kRequestEncodeBitRate;
     CAppThread::post(&m);
     return 1;
 }
 
 int CConfigureHandle::channelNames(long deviceId, void* names)
 {
-    ModuleMessage m = request(kRequestChannelNames, deviceId);
-    m.param5 = reinterpret_cast<intptr_t>(names);
+    ModuleMessage m = pelko::bus::pack(pelko::bus::ChannelNamesRequest{int(deviceId), names});
     CAppThread::post(&m);
     return 1;
 }
@@ -246,7 +238,7 @@ int CConfigureHandle::postFishEyeMode(long deviceId, int value, int mode)
 
 int CConfigureHandle::postDeviceLoggedIn(long deviceId)
 {
-    ModuleMessage m = request(kRequestDropConfigSession, deviceId);
+    ModuleMessage m = pelko::bus::pack(pelko::bus::DropConfigSession{int(deviceId)});
     CAppThread::post(&m);
     return 1;
 }
@@ -256,25 +248,35 @@ void CConfigureHandle::onNotification(const ModuleMessage& n)
     CSessionRegistry* registry = CSessionRegistry::instance();
     const int device = asInt(n.lDeviceID);
     switch (n.type) {
-    case kNotifyConfigRead:
-        registry->notifyApp(kEventConfigRead, device, asInt(n.param1), asInt(n.param2), asPointer(n.param5),
-                            asPointer(n.param3), asInt(n.param4));
+    case kNotifyConfigRead: {
+        const auto read = pelko::bus::unpack<pelko::bus::ConfigRead>(n);
+        registry->notifyApp(kEventConfigRead, read.deviceId, read.channel, read.code, read.buffer,
+                            asPointer(read.lengthOrFlag), read.result);
         break;
-    case kNotifyConfigSaved:
-        registry->notifyApp(kEventConfigSaved, device, asInt(n.param1), asInt(n.param2), asPointer(n.param3),
-                            nullptr, 0);
+    }
+    case kNotifyConfigSaved: {
+        const auto saved = pelko::bus::unpack<pelko::bus::ConfigSaved>(n);
+        registry->notifyApp(kEventConfigSaved, saved.deviceId, saved.channel, saved.code,
+                            asPointer(saved.result), nullptr, 0);
         break;
-    case kNotifyEncodeValues:
-        registry->notifyApp(kEventEncodeValues, device, asInt(n.param1), 39, asPointer(n.param5), nullptr,
-                            asInt(n.param3));
+    }
+    case kNotifyEncodeValues: {
+        const auto values = pelko::bus::unpack<pelko::bus::EncodeValues>(n);
+        registry->notifyApp(kEventEncodeValues, values.deviceId, values.channel, 39, values.table, nullptr,
+                            values.stream);
         break;
-    case kNotifyEncodeBitRate:
-        registry->notifyApp(kEventEncodeBitRate, device, asInt(n.param1), asInt(n.param2),
-                            asPointer(n.param5), nullptr, asInt(n.param3));
+    }
+    case kNotifyEncodeBitRate: {
+        const auto values = pelko::bus::unpack<pelko::bus::EncodeBitRateValues>(n);
+        registry->notifyApp(kEventEncodeBitRate, values.deviceId, values.channel, values.stream, values.table,
+                            nullptr, values.result);
         break;
-    case kNotifyChannelNames:
-        registry->notifyApp(kEventChannelNames, device, 0, asInt(n.param1), asPointer(n.param5), nullptr, 0);
+    }
+    case kNotifyChannelNames: {
+        const auto names = pelko::bus::unpack<pelko::bus::ChannelNames>(n);
+        registry->notifyApp(kEventChannelNames, names.deviceId, 0, names.result, names.names, nullptr, 0);
         break;
+    }
     case kNotifyFishEye:
         registry->notifyApp(kEventFishEye, device, asInt(n.param3), asInt(n.param1), nullptr, nullptr,
                             asInt(n.param2));
@@ -289,7 +291,7 @@ void CConfigureHandle::onResponse(const ModuleMessage& request, const ModuleMess
     switch (response.type) {
     case kRequestSetConfig:
         // The module answers a save after it has written the record and raised its event.
-        instance()->releaseSaveCopy(asPointer(request.param5));
+        instance()->releaseSaveCopy(pelko::bus::unpack<pelko::bus::SetConfig>(request).buffer);
         break;
     case 278:
     case 279:

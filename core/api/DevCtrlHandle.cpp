@@ -3,6 +3,7 @@
 
 #include "core/api/AppThread.h"
 #include "core/api/SessionRegistry.h"
+#include "core/base/BusMessages.h"
 
 #include <mutex>
 
@@ -41,32 +42,30 @@ CDevCtrlHandle::~CDevCtrlHandle()
 
 void CDevCtrlHandle::post(int type, long deviceId, int param1)
 {
-    ModuleMessage message;
+    // The four requests share one layout.
+    ModuleMessage message = pelko::bus::pack(pelko::bus::StartTalk{int(deviceId), param1});
     message.type = type;
-    message.kind = kMessageRequest;
-    message.lDeviceID = deviceId;
-    message.param1 = param1;
     CAppThread::post(&message);
 }
 
 void CDevCtrlHandle::startTalk(long deviceId)
 {
-    post(352, deviceId, kTalkAudioKind);
+    post(pelko::kRequestStartTalk, deviceId, kTalkAudioKind);
 }
 
 void CDevCtrlHandle::stopTalk(long deviceId)
 {
-    post(353, deviceId);
+    post(pelko::kRequestStopTalk, deviceId);
 }
 
 void CDevCtrlHandle::rebootDevice(long deviceId)
 {
-    post(355, deviceId);
+    post(pelko::kRequestReboot, deviceId);
 }
 
 void CDevCtrlHandle::syncDeviceTime(long deviceId)
 {
-    post(356, deviceId);
+    post(pelko::kRequestSyncTime, deviceId);
 }
 
 int CDevCtrlHandle::onNotify(const ModuleMessage& message)
@@ -85,7 +84,9 @@ int CDevCtrlHandle::onNotify(const ModuleMessage& message)
     default:
         return 0;
     }
-    CSessionRegistry::instance()->notifyApp(1, code, int(message.lDeviceID), 0, message.result, nullptr,
-                                            nullptr, 0);
+    // The three outcomes share one layout.
+    const auto outcome = pelko::bus::unpack<pelko::bus::RebootResult>(message);
+    CSessionRegistry::instance()->notifyApp(1, code, outcome.deviceId, 0, outcome.result, nullptr, nullptr,
+                                            0);
     return 0;
 }

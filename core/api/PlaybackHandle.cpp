@@ -5,6 +5,7 @@
 #include "core/api/ChannelSession.h"
 #include "core/api/SessionRegistry.h"
 #include "core/base/AppPaths.h"
+#include "core/base/BusMessages.h"
 #include "core/base/CodePage.h"
 #include "core/base/DebugLog.h"
 #include "core/base/MyThread.h"
@@ -34,9 +35,13 @@ using ResponseFn = void (*)(const ModuleMessage&, const ModuleMessage&);
 using NotifyFn = void (*)(const ModuleMessage&);
 using ReleaseFn = void (*)();
 
-int asInt(intptr_t value)
+// A control request that names only the session and its mode.
+template <class Control> Control playbackControl(int id, int mode)
 {
-    return static_cast<int>(value);
+    Control control;
+    control.id = id;
+    control.mode = mode;
+    return control;
 }
 
 void setPort(int port, int window)
@@ -184,11 +189,11 @@ void CPlaybackHandle::onResponse(const ModuleMessage&, const ModuleMessage&)
 
 void CPlaybackHandle::onNotify(const ModuleMessage& message)
 {
-    if (message.type != 7)
+    if (message.type != pelko::kNotifyPlaybackProgress)
         return;
-    const int subType = asInt(message.param1);
-    if (subType == 3 || subType == 4)
-        onProgress(message);
+    const auto progress = pelko::bus::unpack<pelko::bus::PlaybackProgress>(message);
+    if (progress.subType == 3 || progress.subType == 4)
+        onProgress(progress);
 }
 
 void CPlaybackHandle::post(ModuleMessage& message)
@@ -265,11 +270,7 @@ bool CPlaybackHandle::playbackByFileDevice(const FilePlaybackSession& file)
     session->setCurrentFileEnd(current.EndTime);
     watchPort(file.window, file.window);
 
-    ModuleMessage m;
-    m.type = pelko::kRequestPlaybackOpen;
-    m.param1 = file.id;
-    m.param2 = 0;
-    post(m);
+    postRecord(playbackControl<pelko::bus::PlaybackOpen>(file.id, pelko::kPlayFile));
     event(pelko::kEventPlaybackState, file.deviceId, file.channel, 0, nullptr, windowValue(file.window), 1);
     return true;
 }
@@ -446,17 +447,14 @@ bool CPlaybackHandle::advanceFilePlayback(int id, bool last, int index)
     ChannelSession* session = windowSession(file.window);
     if (!session || session->playbackId() != id)
         return false;
-    ModuleMessage stop;
-    stop.type = pelko::kRequestPlaybackStop;
-    stop.param1 = id;
-    stop.param2 = 0;
-    stop.param3 = 0;
-    stop.param4 = session->channel();
-    stop.param8 = 0;
-    stop.param9 = file.window;
-    stop.param10 = session->deviceId();
-    stop.lDeviceID = last ? 1 : 0;
-    post(stop);
+    pelko::bus::PlaybackStop stop;
+    stop.id = id;
+    stop.mode = pelko::kPlayFile;
+    stop.channel = session->channel();
+    stop.window = file.window;
+    stop.deviceId = session->deviceId();
+    stop.flag = last ? 1 : 0;
+    postRecord(stop);
     if (last) {
         session->reset();
         return true;
@@ -471,11 +469,7 @@ bool CPlaybackHandle::advanceFilePlayback(int id, bool last, int index)
         session->setCurrentTime(current.StartTime);
         session->setCurrentFileEnd(current.EndTime);
     }
-    ModuleMessage open;
-    open.type = pelko::kRequestPlaybackOpen;
-    open.param1 = id;
-    open.param2 = 0;
-    post(open);
+    postRecord(playbackControl<pelko::bus::PlaybackOpen>(id, pelko::kPlayFile));
     return true;
 }
 
@@ -487,31 +481,30 @@ void CPlaybackHandle::pausePlayback(int window)
     const int kind = session->kind();
     if (kind == ChannelSession::KindDevicePlayback) {
         session->setSpeed(ChannelSession::kNormalSpeed);
-        ModuleMessage m;
-        m.type = pelko::kRequestPlaybackPause;
-        m.param1 = session->playbackId();
-        m.param2 = session->byTime() ? 1 : 0;
-        m.param9 = window;
-        m.param4 = -1;
+        pelko::bus::PlaybackPause pause;
+        pause.id = session->playbackId();
+        pause.mode = session->byTime() ? 1 : 0;
+        pause.window = window;
+        pause.channel = -1;
         switch (session->playState()) {
         case ChannelSession::Paused:
             session->setPlayState(ChannelSession::Playing);
-            m.lDeviceID = 0;
+            pause.flag = 0;
             break;
         case ChannelSession::Playing:
             session->setPlayState(ChannelSession::Paused);
-            m.lDeviceID = 1;
+            pause.flag = 1;
             break;
         case ChannelSession::FrameStep:
             session->setPlayState(ChannelSession::Playing);
-            m.lDeviceID = 0;
-            m.param8 = 1;
+            pause.flag = 0;
+            pause.position = 1;
             break;
         default:
-            m.lDeviceID = 1;
+            pause.flag = 1;
             break;
         }
-        post(m);
+        postRecord(pause);
     } else if (kind == ChannelSession::KindLocalFile) {
         session->setSpeed(ChannelSession::kNormalSpeed);
         CDecodeChannel* channel = decoderOf(window);
@@ -555,14 +548,12 @@ bool CPlaybackHandle::fastPlayback(int window)
     session->setSpeed(speed);
     const bool device = kind == ChannelSession::KindDevicePlayback;
     if (device) {
-        ModuleMessage m;
-        m.type = pelko::kRequestPlaybackFast;
-        m.lDeviceID = session->playbackId();
-        m.param8 = session->streamHandle();
-        m.param1 = speed;
-        m.param2 = 0;
-        m.param9 = window;
-        post(m);
+        pelko::bus::PlaybackFast step;
+        step.id = session->playbackId();
+        step.streamHandle = session->streamHandle();
+        step.speed = speed;
+        step.window = window;
+        postRecord(step);
     }
     channel->Fast();
     event(pelko::kEventPlaybackSpeed, session->deviceId(), session->channel(), speed, nullptr, nullptr,
@@ -586,14 +577,12 @@ bool CPlaybackHandle::slowPlayback(int window)
     session->setSpeed(speed);
     const bool device = kind == ChannelSession::KindDevicePlayback;
     if (device) {
-        ModuleMessage m;
-        m.type = pelko::kRequestPlaybackSlow;
-        m.lDeviceID = session->playbackId();
-        m.param8 = session->streamHandle();
-        m.param1 = speed;
-        m.param2 = 0;
-        m.param9 = window;
-        post(m);
+        pelko::bus::PlaybackSlow step;
+        step.id = session->playbackId();
+        step.streamHandle = session->streamHandle();
+        step.speed = speed;
+        step.window = window;
+        postRecord(step);
     }
     channel->Slow();
     event(pelko::kEventPlaybackSpeed, session->deviceId(), session->channel(), speed, nullptr, nullptr,
@@ -607,15 +596,13 @@ void CPlaybackHandle::seekPlayback(int window, int position)
     if (!session)
         return;
     if (session->kind() == ChannelSession::KindDevicePlayback) {
-        ModuleMessage m;
-        m.type = pelko::kRequestPlaybackSeek;
-        m.param1 = session->playbackId();
-        m.param2 = session->byTime() ? 1 : 0;
-        m.lDeviceID = 0;
-        m.param8 = position;
-        m.param9 = window;
-        m.param4 = -1;
-        post(m);
+        pelko::bus::PlaybackSeek seek;
+        seek.id = session->playbackId();
+        seek.mode = session->byTime() ? 1 : 0;
+        seek.position = position;
+        seek.window = window;
+        seek.channel = -1;
+        postRecord(seek);
     } else if (session->kind() == ChannelSession::KindLocalFile) {
         if (CDecodeChannel* channel = decoderOf(window))
             channel->SetPlayPos(float(unsigned(position)) / 1000.0f);
@@ -624,12 +611,12 @@ void CPlaybackHandle::seekPlayback(int window, int position)
 
 void CPlaybackHandle::nextFrame(int window)
 {
-    stepFrame(window, 410, &CDecodeChannel::NextFrame);
+    stepFrame(window, pelko::kRequestPlaybackNextFrame, &CDecodeChannel::NextFrame);
 }
 
 void CPlaybackHandle::prevFrame(int window)
 {
-    stepFrame(window, 411, &CDecodeChannel::PrevFrame);
+    stepFrame(window, pelko::kRequestPlaybackPreviousFrame, &CDecodeChannel::PrevFrame);
 }
 
 // A device playback is asked for the step (requestType); a local file steps on its decode channel.
@@ -640,11 +627,12 @@ void CPlaybackHandle::stepFrame(int window, int requestType, bool (CDecodeChanne
         return;
     if (session->kind() == ChannelSession::KindDevicePlayback) {
         session->setPlayState(ChannelSession::FrameStep);
-        ModuleMessage m;
+        // The four steps share one layout.
+        pelko::bus::PlaybackNextFrame step;
+        step.id = session->playbackId();
+        step.window = window;
+        ModuleMessage m = pelko::bus::pack(step);
         m.type = requestType;
-        m.lDeviceID = session->playbackId();
-        m.param2 = 0;
-        m.param9 = window;
         post(m);
     } else if (session->kind() == ChannelSession::KindLocalFile) {
         CDecodeChannel* channel = decoderOf(window);
@@ -664,12 +652,10 @@ bool CPlaybackHandle::openSound(int window)
         CDecodeChannel* channel = decoderOf(window);
         return channel && channel->OpenSound();
     }
-    ModuleMessage m;
-    m.type = pelko::kNotifyPlaybackSoundOn;
-    m.kind = kMessageNotify;
-    m.lDeviceID = session->deviceId();
-    m.param1 = session->channel();
-    m.param8 = 0;
+    pelko::bus::PlaybackSoundOn sound;
+    sound.deviceId = session->deviceId();
+    sound.channel = session->channel();
+    ModuleMessage m = pelko::bus::pack(sound);
     CAppThread::post(&m);
     return true;
 }
@@ -683,12 +669,10 @@ bool CPlaybackHandle::closeSound(int window)
         CDecodeChannel* channel = decoderOf(window);
         return channel && channel->CloseSound();
     }
-    ModuleMessage m;
-    m.type = pelko::kNotifyPlaybackSoundOff;
-    m.kind = kMessageNotify;
-    m.lDeviceID = session->deviceId();
-    m.param1 = session->channel();
-    m.param8 = 0;
+    pelko::bus::PlaybackSoundOff sound;
+    sound.deviceId = session->deviceId();
+    sound.channel = session->channel();
+    ModuleMessage m = pelko::bus::pack(sound);
     CAppThread::post(&m);
     return true;
 }
@@ -715,20 +699,19 @@ bool CPlaybackHandle::displayRegion(int window, int r1, int r2, int r3, int r4, 
         CDecodeChannel* channel = decoderOf(window);
         return channel && channel->SetDisplayRegion(session->renderWindow(), r1, r2, r3, r4, data, flag != 0);
     }
-    ModuleMessage m;
-    m.type = pelko::kNotifyPlaybackRegion;
-    m.kind = kMessageNotify;
-    m.lDeviceID = session->deviceId();
-    m.param1 = session->channel();
-    m.param2 = r1;
-    m.param3 = r2;
-    m.param4 = r3;
-    m.param5 = r4;
-    m.param6 = reinterpret_cast<intptr_t>(data);
-    m.param8 = session->byTime();
-    m.param9 = intptr_t(session->renderWindow());
-    m.param10 = flag;
+    pelko::bus::PlaybackRegion region;
+    region.deviceId = session->deviceId();
+    region.channel = session->channel();
+    region.region[0] = r1;
+    region.region[1] = r2;
+    region.region[2] = r3;
+    region.region[3] = r4;
+    region.data = data;
+    region.mode = session->byTime();
+    region.renderWindow = uintptr_t(session->renderWindow());
+    region.enable = flag;
     (void)r5;
+    ModuleMessage m = pelko::bus::pack(region);
     CAppThread::post(&m);
     return true;
 }
@@ -769,13 +752,11 @@ int CPlaybackHandle::startFileDownload(const Pelko_RecordInfo* record, Pelko_Pla
     file.positionUser = user;
     file.directory = downloadDirectory();
     CPlaybackRegistry::instance()->addFileSession(file.id, file);
-    ModuleMessage m;
-    m.type = pelko::kRequestPlaybackOpen;
-    m.param1 = file.id;
-    m.param2 = 2;
-    m.lDeviceID = 0;
-    ModuleMessage::setText(m.text, file.directory.constData());
-    post(m);
+    pelko::bus::PlaybackOpen open;
+    open.id = file.id;
+    open.mode = pelko::kDownloadFile;
+    open.directory = file.directory.toStdString();
+    postRecord(open);
     return file.id;
 }
 
@@ -795,24 +776,18 @@ int CPlaybackHandle::startTimeDownload(const Pelko_DownloadByTimeInfo* request,
     span.positionUser = user;
     span.directory = downloadDirectory();
     CPlaybackRegistry::instance()->addTimeSession(span.id, span);
-    ModuleMessage m;
-    m.type = pelko::kRequestPlaybackOpen;
-    m.param1 = span.id;
-    m.param2 = 3;
-    ModuleMessage::setText(m.text, span.directory.constData());
-    const QByteArray name(request->FileName, qsizetype(strnlen(request->FileName, sizeof request->FileName)));
-    ModuleMessage::setText(m.text2, name.constData());
-    post(m);
+    pelko::bus::PlaybackOpen open;
+    open.id = span.id;
+    open.mode = pelko::kDownloadTime;
+    open.directory = span.directory.toStdString();
+    open.fileName.assign(request->FileName, strnlen(request->FileName, sizeof request->FileName));
+    postRecord(open);
     return span.id;
 }
 
 void CPlaybackHandle::stopFileDownload(int id)
 {
-    ModuleMessage m;
-    m.type = pelko::kRequestPlaybackStop;
-    m.param1 = id;
-    m.param2 = 2;
-    post(m);
+    postRecord(playbackControl<pelko::bus::PlaybackStop>(id, pelko::kDownloadFile));
 }
 
 namespace {
@@ -859,11 +834,7 @@ int CPlaybackHandle::convertToAvi(const QString& source, const QString& target)
 
 void CPlaybackHandle::stopTimeDownload(int id)
 {
-    ModuleMessage m;
-    m.type = pelko::kRequestPlaybackStop;
-    m.param1 = id;
-    m.param2 = 3;
-    post(m);
+    postRecord(playbackControl<pelko::bus::PlaybackStop>(id, pelko::kDownloadTime));
 }
 
 void CPlaybackHandle::stopTimePlayback(int id)
@@ -874,13 +845,12 @@ void CPlaybackHandle::stopTimePlayback(int id)
     ChannelSession* session = windowSession(span.window);
     if (!session || session->playbackId() != id)
         return;
-    ModuleMessage m;
-    m.type = pelko::kRequestPlaybackStop;
-    m.param1 = id;
-    m.param2 = 1;
-    m.param9 = span.window;
-    m.param4 = -1;
-    post(m);
+    pelko::bus::PlaybackStop stop;
+    stop.id = id;
+    stop.mode = pelko::kPlayTime;
+    stop.window = span.window;
+    stop.channel = -1;
+    postRecord(stop);
     session->reset();
 }
 
@@ -888,18 +858,18 @@ namespace {
 
 // The file a download writes: the session keeps it whole; the notification's text holds at most
 // 255 bytes of it.
-QByteArray downloadPathOf(const QByteArray& kept, const ModuleMessage& message)
+QByteArray downloadPathOf(const QByteArray& kept, const pelko::bus::PlaybackProgress& progress)
 {
-    return kept.isEmpty() ? pelko::fieldBytes(message.text2) : kept;
+    return kept.isEmpty() ? QByteArray::fromStdString(progress.localPath) : kept;
 }
 
 } // namespace
 
-void CPlaybackHandle::onProgress(const ModuleMessage& message)
+void CPlaybackHandle::onProgress(const pelko::bus::PlaybackProgress& progress)
 {
-    const int mode = asInt(message.param2);
-    const int id = asInt(message.lDeviceID);
-    const int value = asInt(message.param8);
+    const int mode = progress.mode;
+    const int id = progress.requestId;
+    const int value = progress.value;
     switch (mode) {
     case pelko::kPlayTime: {
         TimeSession span;
@@ -914,10 +884,10 @@ void CPlaybackHandle::onProgress(const ModuleMessage& message)
         TimeSession span;
         if (!CPlaybackRegistry::instance()->copyTimeSession(id, &span))
             break;
-        QByteArray name = pelko::fieldBytes(message.text);
-        QByteArray path = downloadPathOf(span.localPath, message);
-        event(pelko::kEventTimeDownloadProgress, asInt(message.param9), asInt(message.param3), id,
-              name.data(), path.data(), value);
+        QByteArray name = QByteArray::fromStdString(progress.fileName);
+        QByteArray path = downloadPathOf(span.localPath, progress);
+        event(pelko::kEventTimeDownloadProgress, progress.deviceId, progress.channel, id, name.data(),
+              path.data(), value);
         if (value == 1000)
             stopTimeDownload(id);
         break;
@@ -928,10 +898,10 @@ void CPlaybackHandle::onProgress(const ModuleMessage& message)
             break;
         if (value == 1000)
             stopFileDownload(id);
-        QByteArray name = pelko::fieldBytes(message.text);
-        QByteArray path = downloadPathOf(file.localPath, message);
-        event(pelko::kEventFileDownloadProgress, asInt(message.param9), asInt(message.param3), id,
-              name.data(), path.data(), value);
+        QByteArray name = QByteArray::fromStdString(progress.fileName);
+        QByteArray path = downloadPathOf(file.localPath, progress);
+        event(pelko::kEventFileDownloadProgress, progress.deviceId, progress.channel, id, name.data(),
+              path.data(), value);
         break;
     }
     case pelko::kPlayFile: {
@@ -1036,8 +1006,13 @@ bool CPlaybackHandle::fileEndPass()
 
 CNetManager* CNetManager::instance()
 {
-    static CNetManager* manager = new CNetManager;
-    return manager;
+    return ClientRuntime::get().netManager.get([] { return new CNetManager; });
+}
+
+void CNetManager::destroy()
+{
+    if (ClientRuntime* runtime = ClientRuntime::existing())
+        runtime->netManager.drop([](CNetManager* manager) { delete manager; });
 }
 
 void CNetManager::setEventCallback(Pelko_EventCallback callback, void* user)
@@ -1052,15 +1027,14 @@ void CNetManager::setEventCallback(Pelko_EventCallback callback, void* user)
 int CNetManager::queryDeviceRecord(long deviceId, int channel, int64_t begin, int64_t end, int recordType,
                                    int userValue)
 {
-    ModuleMessage m;
-    m.type = pelko::kRequestRecordSearch;
-    m.kind = kMessageRequest;
-    m.lDeviceID = deviceId;
-    m.param1 = channel & 0xFF;
-    m.param3 = recordType & 0xFF;
-    m.param4 = userValue;
-    m.param9 = int32_t(begin);
-    m.param10 = int32_t(end);
+    pelko::bus::RecordSearch search;
+    search.deviceId = int(deviceId);
+    search.channel = uint8_t(channel);
+    search.recordType = uint8_t(recordType);
+    search.userValue = userValue;
+    search.begin = int32_t(begin);
+    search.end = int32_t(end);
+    ModuleMessage m = pelko::bus::pack(search);
     CAppThread::post(&m);
     return 0;
 }

@@ -8,6 +8,7 @@
 // playback on to its next file, whichever thread made the handle, and reports the positions of
 // playing files. The event pump releases it when it ends.
 #include "PelkoClient.h"
+#include "core/base/BusMessages.h"
 #include "core/base/ModuleMessage.h"
 #include "core/engine/PlaybackRegistry.h"
 
@@ -100,8 +101,13 @@ private:
     bool fileEndPass();
     // Puts a channel's port in the port map and wakes a file-end worker that waits for one.
     void watchPort(int port, int window);
-    void onProgress(const ModuleMessage& message);
+    void onProgress(const pelko::bus::PlaybackProgress& progress);
     static void post(ModuleMessage& message);
+    template <class Record> static void postRecord(const Record& record)
+    {
+        ModuleMessage message = pelko::bus::pack(record);
+        post(message);
+    }
     static ChannelSession* windowSession(int window);
 
     QSemaphore m_semaphore{0};
@@ -120,7 +126,9 @@ private:
 class CNetManager
 {
 public:
+    // Made on first use, ended with the library's runtime.
     static CNetManager* instance();
+    static void destroy();
     void setEventCallback(Pelko_EventCallback callback, void* user);
     int queryDeviceRecord(long deviceId, int channel, int64_t begin, int64_t end, int recordType,
                           int userValue);

@@ -157,6 +157,12 @@ void CPreviewHandle::post(ModuleMessage& m)
     CAppThread::post(&m);
 }
 
+template <class Record> void CPreviewHandle::postRecord(const Record& record)
+{
+    ModuleMessage m = pelko::bus::pack(record);
+    post(m);
+}
+
 // ---- Live windows -------------------------------------------------------------------------------------
 
 void CPreviewHandle::startPreview(int deviceId, int channel, int window, int stream, int assigned, int extra,
@@ -297,23 +303,19 @@ bool CPreviewHandle::removeDeviceStreams(int deviceId)
 
 void CPreviewHandle::startTalk(int deviceId, int value)
 {
-    ModuleMessage m = message(pelko::kRequestStartTalk, kMessageRequest, deviceId);
-    m.param1 = value;
-    post(m);
+    postRecord(pelko::bus::StartTalk{deviceId, value});
     registry()->setTalkDevice(deviceId);
 }
 
 void CPreviewHandle::stopTalk(int deviceId)
 {
-    ModuleMessage m = message(pelko::kRequestStopTalk, kMessageRequest, deviceId);
-    post(m);
+    postRecord(pelko::bus::StopTalk{deviceId, 0});
     registry()->setTalkDevice(0);
 }
 
 void CPreviewHandle::notifyDeviceOffline(int deviceId)
 {
-    ModuleMessage m = message(pelko::kNotifyDeviceOffline, kMessageNotify, deviceId);
-    post(m);
+    postRecord(pelko::bus::DeviceOffline{deviceId});
 }
 
 // ---- Pictures and recording -------------------------------------------------------------------------
@@ -428,9 +430,7 @@ bool CPreviewHandle::openSound(int window)
     ChannelSession* session = liveSession(window);
     if (!session || session->playState() != ChannelSession::Playing)
         return false;
-    ModuleMessage m = message(pelko::kNotifySoundOn, kMessageNotify, session->deviceId());
-    m.param1 = session->channel();
-    post(m);
+    postRecord(pelko::bus::LiveSoundOn{session->deviceId(), session->channel(), 0});
     return true;
 }
 
@@ -439,9 +439,7 @@ bool CPreviewHandle::closeSound(int window)
     ChannelSession* session = liveSession(window);
     if (!session || session->playState() != ChannelSession::Playing)
         return false;
-    ModuleMessage m = message(pelko::kNotifySoundOff, kMessageNotify, session->deviceId());
-    m.param1 = session->channel();
-    post(m);
+    postRecord(pelko::bus::LiveSoundOff{session->deviceId(), session->channel(), 0});
     return true;
 }
 
@@ -450,14 +448,7 @@ bool CPreviewHandle::setColor(int window, int c1, int c2, int c3, int c4)
     ChannelSession* session = liveSession(window);
     if (!session || session->playState() == ChannelSession::Idle)
         return false;
-    ModuleMessage m = message(pelko::kNotifyColour, kMessageNotify, session->deviceId());
-    m.param1 = session->channel();
-    m.param2 = c1;
-    m.param3 = c2;
-    m.context = c3;
-    // Notifications carry no sequence number, so the field holds the fourth value.
-    m.sequence = uint32_t(c4);
-    post(m);
+    postRecord(pelko::bus::LiveColour{session->deviceId(), session->channel(), {c1, c2, c3, c4}});
     return true;
 }
 
@@ -478,19 +469,14 @@ void CPreviewHandle::setVolume(ChannelSession* session, int level)
 {
     if (!session)
         return;
-    ModuleMessage m = message(pelko::kNotifySetVolume, kMessageNotify, session->deviceId());
-    m.param1 = session->channel();
-    m.param2 = level;
-    post(m);
+    postRecord(pelko::bus::LiveSetVolume{session->deviceId(), session->channel(), level});
 }
 
 void CPreviewHandle::readVolume(ChannelSession* session)
 {
     if (!session)
         return;
-    ModuleMessage m = message(pelko::kNotifyGetVolume, kMessageNotify, session->deviceId());
-    m.param1 = session->channel();
-    post(m);
+    postRecord(pelko::bus::LiveGetVolume{session->deviceId(), session->channel(), 0});
 }
 
 int CPreviewHandle::displayRegion(int window, int r1, int r2, int r3, int r4, int r5, void* data, int flag)
@@ -498,27 +484,22 @@ int CPreviewHandle::displayRegion(int window, int r1, int r2, int r3, int r4, in
     ChannelSession* session = liveSession(window);
     if (!session)
         return 0;
-    ModuleMessage m = message(pelko::kNotifyDisplayRegion, kMessageNotify, session->deviceId());
-    m.param1 = session->channel();
-    m.param2 = r5;
-    m.param3 = reinterpret_cast<intptr_t>(data);
-    m.param4 = flag & 0xFF;
-    m.param5 = intptr_t(session->renderWindow());
-    const int32_t first[2] = {r1, r2};
-    const int32_t second[2] = {r3, r4};
-    std::memcpy(m.text, first, sizeof first);
-    std::memcpy(m.text2, second, sizeof second);
-    post(m);
+    pelko::bus::LiveDisplayRegion region;
+    region.deviceId = session->deviceId();
+    region.channel = session->channel();
+    region.fifth = r5;
+    region.data = data;
+    region.enable = uint8_t(flag);
+    region.renderWindow = uintptr_t(session->renderWindow());
+    region.first.value = {{r1, r2}};
+    region.second.value = {{r3, r4}};
+    postRecord(region);
     return 1;
 }
 
 void CPreviewHandle::setRenderStatus(int window, int value, int flag)
 {
-    ModuleMessage m = message(pelko::kNotifyRenderStatus, kMessageNotify, 0);
-    m.param1 = window;
-    m.param2 = value;
-    m.param3 = flag != 0 ? 1 : 0;
-    post(m);
+    postRecord(pelko::bus::LiveRenderStatus{window, value, flag != 0 ? 1 : 0});
 }
 
 void CPreviewHandle::sendPtzCommand(int window, int command, int value1, int value2)

@@ -111,6 +111,7 @@ private:
     // A live session by window number (0-255), or null.
     static ChannelSession* liveSession(int window);
     static void post(ModuleMessage& message);
+    template <class Record> static void postRecord(const Record& record);
     void postCapture(int deviceId, int channel, int window, int assigned, const char* path, bool byWindow);
 
     void onDeviceLost(const ModuleMessage& message);

@@ -7,7 +7,7 @@
 // The values on the bus are the ones the message types always carried: a record's integer field
 // goes into its slot unchanged, a uint8_t field keeps only the low byte (the flags that ride in
 // the low byte of a slot), a pointer or window handle as its address, a text is cut at 255 bytes
-// and terminated.
+// and terminated, and an InArea record keeps its bytes in the 512-byte area of text and text2.
 #include "core/base/MessageCodes.h"
 #include "core/base/ModuleMessage.h"
 
@@ -16,7 +16,19 @@
 #include <string>
 #include <type_traits>
 
+// The public header's record of a found recording; only the users of RecordFound need it whole.
+struct Pelko_RecordInfo;
+
 namespace pelko::bus {
+
+// A field of raw record bytes carried in the message's 512-byte area (text and text2), bound to
+// `text`: a record the application gets as the event's data pointer.
+template <class T> struct InArea
+{
+    static_assert(std::is_trivially_copyable_v<T>, "the area carries plain bytes");
+    static_assert(sizeof(T) <= ModuleMessage::kAreaSize, "the record fits the area");
+    T value{};
+};
 
 namespace detail {
 
@@ -33,9 +45,20 @@ template <class Field> void toSlot(int32_t& slot, const Field& value)
     slot = static_cast<int32_t>(value);
 }
 
+template <class Field> void toSlot(uint32_t& slot, const Field& value)
+{
+    slot = static_cast<uint32_t>(value);
+}
+
 inline void toSlot(char (&slot)[256], const std::string& value)
 {
     ModuleMessage::setText(slot, value.c_str());
+}
+
+// `slot` is the area's start: text, which text2 follows directly.
+template <class T> void toSlot(char (&slot)[256], const InArea<T>& value)
+{
+    std::memcpy(slot, &value.value, sizeof(T));
 }
 
 template <class Field> void fromSlot(Field& value, intptr_t slot)
@@ -46,9 +69,24 @@ template <class Field> void fromSlot(Field& value, intptr_t slot)
         value = static_cast<Field>(slot);
 }
 
+template <class Field> void fromSlot(Field& value, int32_t slot)
+{
+    value = static_cast<Field>(slot);
+}
+
+template <class Field> void fromSlot(Field& value, uint32_t slot)
+{
+    value = static_cast<Field>(slot);
+}
+
 inline void fromSlot(std::string& value, const char (&slot)[256])
 {
     value.assign(slot, strnlen(slot, sizeof slot));
+}
+
+template <class T> void fromSlot(InArea<T>& value, const char (&slot)[256])
+{
+    std::memcpy(&value.value, slot, sizeof(T));
 }
 
 } // namespace detail
@@ -455,6 +493,550 @@ struct DisconnectForRemoval
         f(r.deviceId, &M::lDeviceID);
         f(r.vendor, &M::param2);
         f(r.loginHandle, &M::param8);
+    }
+};
+
+// ---- Playback ------------------------------------------------------------------------------------
+
+// 7: the playback module's report on a session for the playback handle: sub type (3 a position,
+// 4 a download's progress), the session's mode and request id, and the value. A download's
+// report also names the device, channel, current file and the local path (cut at 255 bytes: the
+// registry keeps the whole path).
+struct PlaybackProgress
+{
+    static constexpr int32_t kType = kNotifyPlaybackProgress;
+    static constexpr int32_t kKind = kMessageNotify;
+    int subType = 0;
+    int mode = 0;
+    int requestId = 0;
+    int value = 0;
+    int channel = 0;
+    int deviceId = 0;
+    std::string fileName;
+    std::string localPath;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.subType, &M::param1);
+        f(r.mode, &M::param2);
+        f(r.requestId, &M::lDeviceID);
+        f(r.value, &M::param8);
+        f(r.channel, &M::param3);
+        f(r.deviceId, &M::param9);
+        f(r.fileName, &M::text);
+        f(r.localPath, &M::text2);
+    }
+};
+
+// 402 (request): search a device's records of a channel and type between two times (seconds);
+// the caller's value is handed back with the results, a new value drops the kept ones.
+struct RecordSearch
+{
+    static constexpr int32_t kType = kRequestRecordSearch;
+    static constexpr int32_t kKind = kMessageRequest;
+    int deviceId = 0;
+    uint8_t channel = 0;
+    uint8_t recordType = 0;
+    int32_t userValue = 0;
+    int32_t begin = 0;
+    int32_t end = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.channel, &M::param1);
+        f(r.recordType, &M::param3);
+        f(r.userValue, &M::param4);
+        f(r.begin, &M::param9);
+        f(r.end, &M::param10);
+    }
+};
+
+// 402 (notification): one record found (result 0, the record in the area), or the search's end
+// without records (result negative, channel the first entry's channel or 0). A template only so
+// that this header need not include the public one.
+template <class Info> struct RecordFoundOf
+{
+    static constexpr int32_t kType = kNotifyRecordFound;
+    static constexpr int32_t kKind = kMessageNotify;
+    int deviceId = 0;
+    int32_t result = 0;
+    int channel = 0;
+    int value = 0; // the event's second value with a record; the module leaves it 0
+    InArea<Info> record;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.result, &M::result);
+        f(r.channel, &M::param8);
+        f(r.value, &M::param1);
+        f(r.record, &M::text);
+    }
+};
+using RecordFound = RecordFoundOf<Pelko_RecordInfo>;
+
+// 403 open, 404 stop, 406 pause and 407 seek of the playback session `id` in its mode (0 a file,
+// 1 a time span, 2 a file download, 3 a time download). flag: the stop of a file's last part, a
+// pause (1) or resume (0), a seek's reopen; position: a seek's target, or 1 when a resume leaves a
+// frame step. An open of a download carries its folder and, by time, the file's name.
+template <int32_t Type> struct PlaybackControl
+{
+    static constexpr int32_t kType = Type;
+    static constexpr int32_t kKind = kMessageRequest;
+    int id = 0;
+    int mode = 0;
+    int channel = 0;
+    int position = 0;
+    int window = 0;
+    int deviceId = 0;
+    int flag = 0;
+    std::string directory;
+    std::string fileName;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.id, &M::param1);
+        f(r.mode, &M::param2);
+        f(r.channel, &M::param4);
+        f(r.position, &M::param8);
+        f(r.window, &M::param9);
+        f(r.deviceId, &M::param10);
+        f(r.flag, &M::lDeviceID);
+        f(r.directory, &M::text);
+        f(r.fileName, &M::text2);
+    }
+};
+using PlaybackOpen = PlaybackControl<kRequestPlaybackOpen>;
+using PlaybackStop = PlaybackControl<kRequestPlaybackStop>;
+using PlaybackPause = PlaybackControl<kRequestPlaybackPause>;
+using PlaybackSeek = PlaybackControl<kRequestPlaybackSeek>;
+
+// 405: a local playback window's file has ended.
+struct EndLocalPlayback
+{
+    static constexpr int32_t kType = kRequestEndLocalPlayback;
+    static constexpr int32_t kKind = kMessageRequest;
+    int window = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f) { f(r.window, &M::param1); }
+};
+
+// 408 faster, 409 slower, 410 next frame, 411 previous frame of the file session `id`.
+template <int32_t Type> struct PlaybackStep
+{
+    static constexpr int32_t kType = Type;
+    static constexpr int32_t kKind = kMessageRequest;
+    int id = 0;
+    int mode = 0;
+    int speed = 0;
+    int32_t streamHandle = 0;
+    int window = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.id, &M::lDeviceID);
+        f(r.mode, &M::param2);
+        f(r.speed, &M::param1);
+        f(r.streamHandle, &M::param8);
+        f(r.window, &M::param9);
+    }
+};
+using PlaybackFast = PlaybackStep<kRequestPlaybackFast>;
+using PlaybackSlow = PlaybackStep<kRequestPlaybackSlow>;
+using PlaybackNextFrame = PlaybackStep<kRequestPlaybackNextFrame>;
+using PlaybackPreviousFrame = PlaybackStep<kRequestPlaybackPreviousFrame>;
+
+// 412 the display region of a playback, 413 / 414 its sound on / off; the session is found by
+// device, channel and mode (1 by time). The region: four values, the caller's data and the
+// render window, and whether to enable it.
+template <int32_t Type> struct PlaybackView
+{
+    static constexpr int32_t kType = Type;
+    static constexpr int32_t kKind = kMessageNotify;
+    int deviceId = 0;
+    int channel = 0;
+    int mode = 0;
+    int region[4] = {0, 0, 0, 0};
+    void* data = nullptr;
+    uintptr_t renderWindow = 0;
+    int enable = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.channel, &M::param1);
+        f(r.mode, &M::param8);
+        f(r.region[0], &M::param2);
+        f(r.region[1], &M::param3);
+        f(r.region[2], &M::param4);
+        f(r.region[3], &M::param5);
+        f(r.data, &M::param6);
+        f(r.renderWindow, &M::param9);
+        f(r.enable, &M::param10);
+    }
+};
+using PlaybackRegion = PlaybackView<kNotifyPlaybackRegion>;
+using PlaybackSoundOn = PlaybackView<kNotifyPlaybackSoundOn>;
+using PlaybackSoundOff = PlaybackView<kNotifyPlaybackSoundOff>;
+
+// ---- Sound, colour, volume, region and render of live windows ----------------------------------------
+
+// 169 sound on, 170 sound off, 172 set the volume (level), 173 read it back; 13 the read-back
+// (level) for the application. The channel is found by device and channel.
+template <int32_t Type> struct LiveChannel
+{
+    static constexpr int32_t kType = Type;
+    static constexpr int32_t kKind = kMessageNotify;
+    int deviceId = 0;
+    int channel = 0;
+    int level = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.channel, &M::param1);
+        f(r.level, &M::param2);
+    }
+};
+using LiveSoundOn = LiveChannel<kNotifySoundOn>;
+using LiveSoundOff = LiveChannel<kNotifySoundOff>;
+using LiveSetVolume = LiveChannel<kNotifySetVolume>;
+using LiveGetVolume = LiveChannel<kNotifyGetVolume>;
+using LiveVolume = LiveChannel<kNotifyVolume>;
+
+// 171: the picture colour of a channel; the fourth value rides in `sequence`, since notifications
+// carry no sequence number.
+struct LiveColour
+{
+    static constexpr int32_t kType = kNotifyColour;
+    static constexpr int32_t kKind = kMessageNotify;
+    int deviceId = 0;
+    int channel = 0;
+    int values[4] = {0, 0, 0, 0};
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.channel, &M::param1);
+        f(r.values[0], &M::param2);
+        f(r.values[1], &M::param3);
+        f(r.values[2], &M::context);
+        f(r.values[3], &M::sequence);
+    }
+};
+
+// 174: the player's reserved query of a channel, three values.
+struct LiveReservedQuery
+{
+    static constexpr int32_t kType = kNotifyReservedQuery;
+    static constexpr int32_t kKind = kMessageNotify;
+    int deviceId = 0;
+    int channel = 0;
+    int values[3] = {0, 0, 0};
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.channel, &M::param1);
+        f(r.values[0], &M::param2);
+        f(r.values[1], &M::param3);
+        f(r.values[2], &M::param4);
+    }
+};
+
+// Two 32-bit words of a display region as they lie at the start of a text slot.
+struct RegionWords
+{
+    int32_t words[2] = {0, 0};
+};
+
+// 175: the display region of a channel: the region's first two words at the start of text, the
+// last two at the start of text2, the fifth value, the caller's data, whether to enable it and
+// the render window.
+struct LiveDisplayRegion
+{
+    static constexpr int32_t kType = kNotifyDisplayRegion;
+    static constexpr int32_t kKind = kMessageNotify;
+    int deviceId = 0;
+    int channel = 0;
+    int fifth = 0;
+    void* data = nullptr;
+    uint8_t enable = 0;
+    uintptr_t renderWindow = 0;
+    InArea<RegionWords> first;
+    InArea<RegionWords> second;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.channel, &M::param1);
+        f(r.fifth, &M::param2);
+        f(r.data, &M::param3);
+        f(r.enable, &M::param4);
+        f(r.renderWindow, &M::param5);
+        f(r.first, &M::text);
+        f(r.second, &M::text2);
+    }
+};
+
+// 176: switch drawing on or off for the decode ports from `first` below `end` (-1: `first` only).
+struct LiveRenderStatus
+{
+    static constexpr int32_t kType = kNotifyRenderStatus;
+    static constexpr int32_t kKind = kMessageNotify;
+    int first = 0;
+    int end = 0;
+    int render = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.first, &M::param1);
+        f(r.end, &M::param2);
+        f(r.render, &M::param3);
+    }
+};
+
+// ---- Device control ----------------------------------------------------------------------------------
+
+// 352 start a talk (value: the audio kind), 353 stop it, 355 reboot, 356 synchronise the clock.
+template <int32_t Type> struct DeviceControl
+{
+    static constexpr int32_t kType = Type;
+    static constexpr int32_t kKind = kMessageRequest;
+    int deviceId = 0;
+    int value = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.value, &M::param1);
+    }
+};
+using StartTalk = DeviceControl<kRequestStartTalk>;
+using StopTalk = DeviceControl<kRequestStopTalk>;
+using Reboot = DeviceControl<kRequestReboot>;
+using SyncTime = DeviceControl<kRequestSyncTime>;
+
+// 22 reboot, 23 clock synchronisation: the device control module's outcome for a device.
+template <int32_t Type> struct DeviceControlResult
+{
+    static constexpr int32_t kType = Type;
+    static constexpr int32_t kKind = kMessageNotify;
+    int deviceId = 0;
+    int32_t result = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.result, &M::result);
+    }
+};
+using RebootResult = DeviceControlResult<kNotifyRebootResult>;
+using TimeSyncResult = DeviceControlResult<kNotifyTimeSyncResult>;
+
+// ---- Router ------------------------------------------------------------------------------------------
+
+// 101 a device went offline, fanned out by the router as 177 to the live-view module and 354 to
+// device control (which also takes a talk's stop, 353, as a notification).
+using DeviceOffline = DeviceNotice<kNotifyDeviceOffline>;
+using MonitorDeviceOffline = DeviceNotice<kNotifyMonitorDeviceOffline>;
+using DevControlDeviceOffline = DeviceNotice<kNotifyDevControlDeviceOffline>;
+
+// 701: a JCSDK login ended; key the connector's link key, loginHandle its handle.
+struct ConnectorDisconnect
+{
+    static constexpr int32_t kType = kNotifyConnectorDisconnect;
+    static constexpr int32_t kKind = kMessageNotify;
+    int key = 0;
+    int32_t loginHandle = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.key, &M::lDeviceID);
+        f(r.loginHandle, &M::param8);
+    }
+};
+
+// ---- Configuration -------------------------------------------------------------------------------
+
+// 263 read, 264 save a configuration record of a device channel: the record's code, the
+// caller's buffer and its length, and a flag of the read (code 63 reports it back).
+template <int32_t Type> struct ConfigRequest
+{
+    static constexpr int32_t kType = Type;
+    static constexpr int32_t kKind = kMessageRequest;
+    int deviceId = 0;
+    int channel = 0;
+    int code = 0;
+    int length = 0;
+    int flag = 0;
+    void* buffer = nullptr;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.channel, &M::param1);
+        f(r.code, &M::param2);
+        f(r.length, &M::param3);
+        f(r.flag, &M::param4);
+        f(r.buffer, &M::param5);
+    }
+};
+using GetConfig = ConfigRequest<kRequestGetConfig>;
+using SetConfig = ConfigRequest<kRequestSetConfig>;
+
+// 265 the bit-rate values of a stream from its encode record (code 50), 266 the same after a
+// change of the frame rate, with the video format (code 51).
+template <int32_t Type> struct BitRateRequest
+{
+    static constexpr int32_t kType = Type;
+    static constexpr int32_t kKind = kMessageRequest;
+    int deviceId = 0;
+    int channel = 0;
+    int code = 0;
+    int stream = 0;
+    void* encode = nullptr;
+    void* format = nullptr;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.channel, &M::param1);
+        f(r.code, &M::param2);
+        f(r.stream, &M::param3);
+        f(r.encode, &M::param5);
+        f(r.format, &M::param6);
+    }
+};
+using EncodeBitRate = BitRateRequest<kRequestEncodeBitRate>;
+using BitRateAfterFrameRate = BitRateRequest<kRequestBitRateAfterFrameRate>;
+
+// 267: the channel names of a device into the caller's buffer.
+struct ChannelNamesRequest
+{
+    static constexpr int32_t kType = kRequestChannelNames;
+    static constexpr int32_t kKind = kMessageRequest;
+    int deviceId = 0;
+    void* names = nullptr;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.names, &M::param5);
+    }
+};
+
+// 270: drop a device's configuration session (it logged in anew).
+struct DropConfigSession
+{
+    static constexpr int32_t kType = kRequestDropConfigSession;
+    static constexpr int32_t kKind = kMessageRequest;
+    int deviceId = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f) { f(r.deviceId, &M::lDeviceID); }
+};
+
+// 16: a configuration record was read into the caller's buffer (result 0 or an API error); the
+// third value is the read's length, or its flag for code 63.
+struct ConfigRead
+{
+    static constexpr int32_t kType = kNotifyConfigRead;
+    static constexpr int32_t kKind = kMessageNotify;
+    int deviceId = 0;
+    int channel = 0;
+    int code = 0;
+    int lengthOrFlag = 0;
+    int result = 0;
+    void* buffer = nullptr;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.channel, &M::param1);
+        f(r.code, &M::param2);
+        f(r.lengthOrFlag, &M::param3);
+        f(r.result, &M::param4);
+        f(r.buffer, &M::param5);
+    }
+};
+
+// 17: a configuration record was saved (result).
+struct ConfigSaved
+{
+    static constexpr int32_t kType = kNotifyConfigSaved;
+    static constexpr int32_t kKind = kMessageNotify;
+    int deviceId = 0;
+    int channel = 0;
+    int code = 0;
+    int result = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.channel, &M::param1);
+        f(r.code, &M::param2);
+        f(r.result, &M::param3);
+    }
+};
+
+// 18: the code-stream values of a stream read with an encode record (code 39), in the module's
+// value table.
+struct EncodeValues
+{
+    static constexpr int32_t kType = kNotifyEncodeValues;
+    static constexpr int32_t kKind = kMessageNotify;
+    int deviceId = 0;
+    int channel = 0;
+    int code = 0;
+    int stream = 0;
+    int32_t* table = nullptr;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.channel, &M::param1);
+        f(r.code, &M::param2);
+        f(r.stream, &M::param3);
+        f(r.table, &M::param5);
+    }
+};
+
+// 21: the bit-rate values of a stream (result), in the module's value table.
+struct EncodeBitRateValues
+{
+    static constexpr int32_t kType = kNotifyEncodeBitRate;
+    static constexpr int32_t kKind = kMessageNotify;
+    int deviceId = 0;
+    int channel = 0;
+    int stream = 0;
+    int result = 0;
+    int32_t* table = nullptr;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.channel, &M::param1);
+        f(r.stream, &M::param2);
+        f(r.result, &M::param3);
+        f(r.table, &M::param5);
+    }
+};
+
+// 19: the channel names were read into the caller's buffer (result).
+struct ChannelNames
+{
+    static constexpr int32_t kType = kNotifyChannelNames;
+    static constexpr int32_t kKind = kMessageNotify;
+    int deviceId = 0;
+    int result = 0;
+    void* names = nullptr;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.result, &M::param1);
+        f(r.names, &M::param5);
     }
 };
 

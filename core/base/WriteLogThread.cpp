@@ -1,6 +1,7 @@
 #include "core/base/WriteLogThread.h"
 
 #include "core/base/AppPaths.h"
+#include "core/base/LibraryParts.h"
 #include "core/base/PrivateFiles.h"
 
 #include <QDateTime>
@@ -18,8 +19,6 @@
 #include <vector>
 
 namespace {
-QMutex g_writerMutex;
-CWriteLogThread* g_writer = nullptr;
 
 qint64 configuredLimit()
 {
@@ -40,17 +39,12 @@ QByteArray lineBytes(const QString& line)
 
 CWriteLogThread* CWriteLogThread::instance()
 {
-    QMutexLocker lock(&g_writerMutex);
-    if (!g_writer)
-        g_writer = new CWriteLogThread;
-    return g_writer;
+    return pelko::libraryParts().logWriter.get([] { return new CWriteLogThread; });
 }
 
 void CWriteLogThread::destroyInstance()
 {
-    QMutexLocker lock(&g_writerMutex);
-    delete g_writer;
-    g_writer = nullptr;
+    pelko::endLibraryPart(&pelko::LibraryParts::logWriter, [](CWriteLogThread* object) { delete object; });
 }
 
 CWriteLogThread::CWriteLogThread()

@@ -1,6 +1,8 @@
 #include "core/connectors/JCConnect.h"
 
+#include "core/base/BusMessages.h"
 #include "core/base/EventSink.h"
+#include "core/base/LibraryParts.h"
 #include "core/base/MessageCodes.h"
 #include "core/connectors/ConnectorText.h"
 #include "core/stores/DeviceInfoManager.h"
@@ -8,24 +10,20 @@
 
 #include <atomic>
 
-namespace {
-std::atomic<JCConnect*> g_instance{nullptr};
-std::mutex g_instanceMutex;
-} // namespace
-
 JCConnect* JCConnect::instance()
 {
-    if (JCConnect* c = g_instance.load())
-        return c;
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    if (!g_instance.load())
-        g_instance.store(new JCConnect);
-    return g_instance.load();
+    return pelko::libraryParts().jcConnect.get([] { return new JCConnect; });
 }
 
 JCConnect* JCConnect::existing()
 {
-    return g_instance.load();
+    pelko::LibraryParts* parts = pelko::existingLibraryParts();
+    return parts ? parts->jcConnect.existing() : nullptr;
+}
+
+void JCConnect::destroy()
+{
+    pelko::endLibraryPart(&pelko::LibraryParts::jcConnect, [](JCConnect* connector) { delete connector; });
 }
 
 JCConnect::JCConnect()
@@ -184,11 +182,7 @@ void JCConnect::DeviceLinkLost(int32_t linkId)
     if (key < 0 || key % kKeyPerDevice != 0)
         return;
     // The device's own link: the whole device is lost.
-    ModuleMessage lost;
-    lost.type = pelko::kNotifyConnectorDisconnect;
-    lost.kind = kMessageNotify;
-    lost.lDeviceID = key;
-    lost.param8 = handle;
+    ModuleMessage lost = pelko::bus::pack(pelko::bus::ConnectorDisconnect{key, handle});
     pelko::postToBus(&lost);
 }
 

@@ -23,9 +23,10 @@ public:
     static constexpr int32_t kStreamHandleBase = 100000;
     static constexpr int32_t kKeyPerDevice = 100;
 
-    // The singleton, made on first use; it lives until the process ends.
+    // The connector, made on first use and ended with the library's runtime.
     static JCConnect* instance();
     static JCConnect* existing();
+    static void destroy();
 
     int32_t ConnectDevice(Pelko_DeviceInfo device, Pelko_DeviceInfo* working) override;
     bool DisconnectDevice(int32_t loginHandle) override;

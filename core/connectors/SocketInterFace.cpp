@@ -1,5 +1,7 @@
 #include "core/connectors/SocketInterFace.h"
 
+#include "core/base/LibraryParts.h"
+
 #include "PelkoClient.h"
 #include "core/connectors/DHConnect.h"
 #include "core/connectors/HKConnect.h"
@@ -72,7 +74,6 @@ void ISocketInterFace::routeStreamData(int32_t streamHandle, int32_t dataType, u
 namespace {
 
 std::mutex g_factoryMutex;
-ISocketInterFace* g_instances[4] = {nullptr, nullptr, nullptr, nullptr};
 ConnectorMaker g_makers[4] = {nullptr, nullptr, nullptr, nullptr};
 
 ISocketInterFace* makeConnector(int vendor)
@@ -109,24 +110,45 @@ ISocketInterFace* getConnector(int ignored, int vendor)
     if (vendor < 0 || vendor > 3)
         return nullptr;
     // Module threads may ask for a connector for the first time at once; one of them makes it.
-    std::lock_guard<std::mutex> lock(g_factoryMutex);
-    if (!g_instances[vendor])
-        g_instances[vendor] = makeConnector(vendor);
-    return g_instances[vendor];
+    pelko::LibraryParts& parts = pelko::libraryParts();
+    std::lock_guard<std::mutex> lock(parts.connectorMutex);
+    if (!parts.connectors[vendor])
+        parts.connectors[vendor] = makeConnector(vendor);
+    return parts.connectors[vendor];
 }
+
+namespace {
+
+// Takes a vendor's connector out of the runtime's table and deletes it outside the table's lock.
+void endConnector(pelko::LibraryParts& parts, int vendor)
+{
+    ISocketInterFace* connector;
+    {
+        std::lock_guard<std::mutex> lock(parts.connectorMutex);
+        connector = parts.connectors[vendor];
+        parts.connectors[vendor] = nullptr;
+    }
+    delete connector;
+}
+
+} // namespace
 
 void releaseConnector(int ignored, int vendor)
 {
     (void)ignored;
     if (vendor != 0 && vendor != 1 && vendor != 3)
         return;
-    ISocketInterFace* connector;
-    {
-        std::lock_guard<std::mutex> lock(g_factoryMutex);
-        connector = g_instances[vendor];
-        g_instances[vendor] = nullptr;
-    }
-    delete connector;
+    if (pelko::LibraryParts* parts = pelko::existingLibraryParts())
+        endConnector(*parts, vendor);
+}
+
+void endConnectors()
+{
+    pelko::LibraryParts* parts = pelko::existingLibraryParts();
+    if (!parts)
+        return;
+    for (int vendor = 0; vendor < pelko::kConnectorVendors; ++vendor)
+        endConnector(*parts, vendor);
 }
 
 // ---- SDK error translation ----

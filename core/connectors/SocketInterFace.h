@@ -107,11 +107,13 @@ constexpr int kConnectorVendors = 4;
 constexpr int kVendorJcsdk = 5;
 } // namespace pelko
 
-// The connector singleton of a vendor (0 own protocol, 1 ONVIF, 2 Hikvision, 3 Dahua), made on
-// first use; null for any other vendor. The first argument is not read.
+// The connector of a vendor (0 own protocol, 1 ONVIF, 2 Hikvision, 3 Dahua), one per library
+// runtime, made on first use; null for any other vendor. The first argument is not read.
 ISocketInterFace* getConnector(int ignored, int vendor);
-// Deletes and forgets the singleton of vendor 0, 1 or 3; vendor 2 and others change nothing.
+// Deletes and forgets the connector of vendor 0, 1 or 3; vendor 2 and others change nothing.
 void releaseConnector(int ignored, int vendor);
+// Deletes every vendor's connector: the runtime's end, once nothing of the library uses them.
+void endConnectors();
 
 // A maker registered for vendor 1, 2 or 3 makes that vendor's connector in place of the built-in
 // one (tests put connectors of their own there); it takes effect when no singleton exists yet.

@@ -1,5 +1,6 @@
 #include "core/engine/ConfigureMdl.h"
 
+#include "core/base/BusMessages.h"
 #include "core/base/DebugLog.h"
 #include "core/base/MessageCodes.h"
 #include "core/connectors/SocketInterFace.h"
@@ -18,15 +19,6 @@ namespace {
 
 // The vendor whose devices the configuration library never serves.
 constexpr int kVendorWithoutConfig = 7;
-
-BusMessage notification(int type, int deviceId)
-{
-    BusMessage m;
-    m.msg.type = type;
-    m.msg.kind = kMessageNotify;
-    m.msg.lDeviceID = deviceId;
-    return m;
-}
 
 } // namespace
 
@@ -170,7 +162,7 @@ int CConfigureMdl::HandleRequest(BusMessage& message)
     case kRequestFishEye:
         return fishEye(message);
     case kRequestDropConfigSession:
-        dropSession(int(message.msg.lDeviceID));
+        dropSession(bus::unpack<bus::DropConfigSession>(message.msg).deviceId);
         return 1;
     case kRequestDeviceLog:
         return deviceLog(message);
@@ -263,15 +255,15 @@ int32_t* CConfigureMdl::valueTable(int kind, int deviceId, int channel, int stre
 
 int CConfigureMdl::readConfig(BusMessage& message)
 {
-    const ModuleMessage& m = message.msg;
-    auto* buffer = reinterpret_cast<uint8_t*>(m.param5);
+    const auto read = bus::unpack<bus::GetConfig>(message.msg);
+    auto* buffer = static_cast<uint8_t*>(read.buffer);
     if (!buffer)
         return -1;
-    const int deviceId = int(m.lDeviceID);
-    const int channel = int(m.param1);
-    const int code = int(m.param2);
-    const int length = int(m.param3);
-    const int flag = int(m.param4);
+    const int deviceId = read.deviceId;
+    const int channel = read.channel;
+    const int code = read.code;
+    const int length = read.length;
+    const int flag = read.flag;
     if (!sessionFor(deviceId)) {
         reply(message, 0);
         return 0;
@@ -282,12 +274,8 @@ int CConfigureMdl::readConfig(BusMessage& message)
     const bool tooShort = whole > 0 && (length < 0 || size_t(length) < whole);
     const int result =
         tooShort ? PELKO_CLIENT_ERROR_INVALID_PARAM : runRead(deviceId, channel, code, length, flag, buffer);
-    BusMessage n = notification(kNotifyConfigRead, deviceId);
-    n.msg.param1 = channel;
-    n.msg.param2 = code;
-    n.msg.param3 = code == 63 ? flag : length;
-    n.msg.param4 = result;
-    n.msg.param5 = m.param5;
+    BusMessage n =
+        bus::packBus(bus::ConfigRead{deviceId, channel, code, code == 63 ? flag : length, result, buffer});
     notify(n);
     // The code-stream values are read from the encode record just filled.
     if (code == 39 && !tooShort) {
@@ -295,11 +283,7 @@ int CConfigureMdl::readConfig(BusMessage& message)
             int32_t* table = valueTable(39, deviceId, channel, stream);
             table[7] = 1;
             Sendra_GetCodeStreamValue(buffer, channel, stream, table, deviceId);
-            BusMessage values = notification(kNotifyEncodeValues, deviceId);
-            values.msg.param1 = channel;
-            values.msg.param2 = 39;
-            values.msg.param3 = stream;
-            values.msg.param5 = reinterpret_cast<intptr_t>(table);
+            BusMessage values = bus::packBus(bus::EncodeValues{deviceId, channel, 39, stream, table});
             notify(values);
         }
     }
@@ -309,20 +293,17 @@ int CConfigureMdl::readConfig(BusMessage& message)
 
 int CConfigureMdl::saveConfig(BusMessage& message)
 {
-    const ModuleMessage& m = message.msg;
-    auto* buffer = reinterpret_cast<uint8_t*>(m.param5);
+    const auto save = bus::unpack<bus::SetConfig>(message.msg);
+    auto* buffer = static_cast<uint8_t*>(save.buffer);
     if (!buffer)
         return -1;
-    const int deviceId = int(m.lDeviceID);
+    const int deviceId = save.deviceId;
     if (!sessionFor(deviceId)) {
         reply(message, 0);
         return PELKO_CLIENT_ERROR_NOT_SUPPORTED;
     }
-    const int result = runSave(deviceId, int(m.param1), int(m.param2), int(m.param3), buffer);
-    BusMessage n = notification(kNotifyConfigSaved, deviceId);
-    n.msg.param1 = m.param1;
-    n.msg.param2 = m.param2;
-    n.msg.param3 = result;
+    const int result = runSave(deviceId, save.channel, save.code, save.length, buffer);
+    BusMessage n = bus::packBus(bus::ConfigSaved{deviceId, save.channel, save.code, result});
     notify(n);
     reply(message, 0);
     return result;
@@ -330,12 +311,13 @@ int CConfigureMdl::saveConfig(BusMessage& message)
 
 int CConfigureMdl::readBitRate(BusMessage& message, bool frameChange)
 {
-    const ModuleMessage& m = message.msg;
-    const int deviceId = int(m.lDeviceID);
-    const int channel = int(m.param1);
-    const int stream = int(m.param3);
-    auto* encode = reinterpret_cast<void*>(m.param5);
-    const auto* format = reinterpret_cast<const uint8_t*>(m.param6);
+    // Both requests share one layout.
+    const auto asked = bus::unpack<bus::EncodeBitRate>(message.msg);
+    const int deviceId = asked.deviceId;
+    const int channel = asked.channel;
+    const int stream = asked.stream;
+    void* encode = asked.encode;
+    const auto* format = static_cast<const uint8_t*>(asked.format);
     if (!encode)
         return -1;
     if (!sessionFor(deviceId)) {
@@ -358,19 +340,10 @@ int CConfigureMdl::readBitRate(BusMessage& message, bool frameChange)
         result = Sendra_GetCodeStreamValue(encode, channel, stream, table, deviceId);
     }
     table[6] = 1;
-    BusMessage n = notification(kNotifyEncodeBitRate, deviceId);
-    n.msg.param1 = channel;
-    n.msg.param2 = stream;
-    n.msg.param3 = result;
-    n.msg.param5 = reinterpret_cast<intptr_t>(table);
+    BusMessage n = bus::packBus(bus::EncodeBitRateValues{deviceId, channel, stream, result, table});
     notify(n);
     if (frameChange) {
-        BusMessage read = notification(kNotifyConfigRead, deviceId);
-        read.msg.param1 = channel;
-        read.msg.param2 = 51;
-        read.msg.param3 = stream;
-        read.msg.param4 = result;
-        read.msg.param5 = m.param5;
+        BusMessage read = bus::packBus(bus::ConfigRead{deviceId, channel, 51, stream, result, encode});
         notify(read);
     }
     reply(message, 0);
@@ -379,10 +352,11 @@ int CConfigureMdl::readBitRate(BusMessage& message, bool frameChange)
 
 int CConfigureMdl::channelNames(BusMessage& message)
 {
-    auto* names = reinterpret_cast<uint8_t*>(message.msg.param5);
+    const auto asked = bus::unpack<bus::ChannelNamesRequest>(message.msg);
+    auto* names = static_cast<uint8_t*>(asked.names);
     if (!names)
         return 0;
-    const int deviceId = int(message.msg.lDeviceID);
+    const int deviceId = asked.deviceId;
     if (!sessionFor(deviceId))
         return -1;
     Pelko_DeviceInfo device;
@@ -390,9 +364,7 @@ int CConfigureMdl::channelNames(BusMessage& message)
         return 0;
     std::memset(names, 0, PELKO_CHANNEL_NAMES_SIZE);
     const int result = mapSdkError(Sendra_GetChannelName(names, deviceId), 0);
-    BusMessage n = notification(kNotifyChannelNames, deviceId);
-    n.msg.param1 = result;
-    n.msg.param5 = message.msg.param5;
+    BusMessage n = bus::packBus(bus::ChannelNames{deviceId, result, names});
     notify(n);
     return result;
 }

@@ -1,5 +1,6 @@
 #include "core/engine/DevControlMdl.h"
 
+#include "core/base/BusMessages.h"
 #include "core/base/EventSink.h"
 #include "core/connectors/SocketInterFace.h"
 #include "core/engine/DeviceRuntime.h"
@@ -107,9 +108,10 @@ int CDevControlMdl::HandleRequest(BusMessage& message)
     case kStartTalk:
         return startTalk(message);
     case kStopTalk: {
-        TalkSession* session = findTalkSession(int(message.msg.lDeviceID));
+        const int deviceId = pelko::bus::unpack<pelko::bus::StopTalk>(message.msg).deviceId;
+        TalkSession* session = findTalkSession(deviceId);
         if (session && stopTalk(session)) {
-            pelko::raiseEvent(pelko::kEventTalkStopped, int(message.msg.lDeviceID), 0, 0);
+            pelko::raiseEvent(pelko::kEventTalkStopped, deviceId, 0, 0);
             return 1;
         }
         reply(message, 0);
@@ -126,7 +128,8 @@ int CDevControlMdl::HandleRequest(BusMessage& message)
 
 int CDevControlMdl::HandleNotify(BusMessage& message)
 {
-    const int deviceId = int(message.msg.lDeviceID);
+    // A talk's stop and a device's logout both name only the device.
+    const int deviceId = pelko::bus::unpack<pelko::bus::DevControlDeviceOffline>(message.msg).deviceId;
     switch (message.msg.type) {
     case kStopTalk:
         if (TalkSession* session = findTalkSession(deviceId); session && stopTalk(session))
@@ -144,7 +147,8 @@ int CDevControlMdl::HandleNotify(BusMessage& message)
 
 int CDevControlMdl::startTalk(BusMessage& message)
 {
-    const int deviceId = int(message.msg.lDeviceID);
+    const auto talk = pelko::bus::unpack<pelko::bus::StartTalk>(message.msg);
+    const int deviceId = talk.deviceId;
     Pelko_DeviceInfo device;
     if (!copyDevice(deviceId, &device))
         return -1;
@@ -153,7 +157,7 @@ int CDevControlMdl::startTalk(BusMessage& message)
     // reads the kind for every block it sends. The player captures for one talk at a time.
     if (session->talkHandle.load() != 0)
         return -3;
-    session->audioKind = int32_t(message.msg.param1);
+    session->audioKind = int32_t(talk.value);
     session->device = device;
 
     DeviceRuntime* tables = deviceRuntime();
@@ -216,7 +220,7 @@ bool CDevControlMdl::stopTalk(TalkSession* session)
 
 int CDevControlMdl::reboot(const BusMessage& message)
 {
-    const int deviceId = int(message.msg.lDeviceID);
+    const int deviceId = pelko::bus::unpack<pelko::bus::Reboot>(message.msg).deviceId;
     int outcome = 0;
     Pelko_DeviceInfo device;
     if (copyDevice(deviceId, &device) && device.LoginHandle > 0) {
@@ -232,7 +236,7 @@ int CDevControlMdl::reboot(const BusMessage& message)
 
 int CDevControlMdl::syncTime(const BusMessage& message)
 {
-    const int deviceId = int(message.msg.lDeviceID);
+    const int deviceId = pelko::bus::unpack<pelko::bus::SyncTime>(message.msg).deviceId;
     int outcome = 0;
     Pelko_DeviceInfo device;
     if (copyDevice(deviceId, &device) && device.LoginHandle > 0) {
@@ -248,11 +252,9 @@ int CDevControlMdl::syncTime(const BusMessage& message)
 
 void CDevControlMdl::notifyApplication(int type, int deviceId, int result)
 {
-    BusMessage message;
+    // Both outcomes share one layout.
+    BusMessage message = pelko::bus::packBus(pelko::bus::RebootResult{deviceId, result});
     message.msg.type = type;
-    message.msg.kind = kMessageNotify;
-    message.msg.lDeviceID = deviceId;
-    message.msg.result = result;
     message.replyRoute = kRouteDevControl;
     message.route = kRouteApp;
     sendMessage(&message);

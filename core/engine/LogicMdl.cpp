@@ -1,5 +1,6 @@
 #include "core/engine/LogicMdl.h"
 
+#include "core/base/BusMessages.h"
 #include "core/base/DebugLog.h"
 #include "core/base/MessageCodes.h"
 #include "core/engine/ConfigureMdl.h"
@@ -171,20 +172,21 @@ int CLogicMdl::HandleNotify(BusMessage& message)
     switch (message.msg.type) {
     case pelko::kNotifyDeviceOffline: {
         // A device went offline: live view closes its windows, then device control stops its talk.
-        BusMessage offline;
-        offline.msg.kind = kMessageNotify;
-        offline.msg.lDeviceID = message.msg.lDeviceID;
-        offline.replyRoute = kRouteRouter;
-        offline.msg.type = pelko::kNotifyMonitorDeviceOffline;
-        offline.route = kRouteMonitor;
-        m_monitorMdl->post(offline);
-        offline.msg.type = pelko::kNotifyDevControlDeviceOffline;
-        offline.route = kRouteDevControl;
-        m_devCtrlMdl->post(offline);
+        const int deviceId = pelko::bus::unpack<pelko::bus::DeviceOffline>(message.msg).deviceId;
+        BusMessage monitor = pelko::bus::packBus(pelko::bus::MonitorDeviceOffline{deviceId});
+        monitor.replyRoute = kRouteRouter;
+        monitor.route = kRouteMonitor;
+        m_monitorMdl->post(monitor);
+        BusMessage devControl = pelko::bus::packBus(pelko::bus::DevControlDeviceOffline{deviceId});
+        devControl.replyRoute = kRouteRouter;
+        devControl.route = kRouteDevControl;
+        m_devCtrlMdl->post(devControl);
         break;
     }
     case pelko::kNotifyConnectorDisconnect:
-        m_logDevMdl->onDeviceDisconnected(pelko::kVendorJcsdk, int(message.msg.param8));
+        m_logDevMdl->onDeviceDisconnected(
+            pelko::kVendorJcsdk,
+            pelko::bus::unpack<pelko::bus::ConnectorDisconnect>(message.msg).loginHandle);
         break;
     default:
         break;

@@ -209,11 +209,10 @@ int CMonitorMdl::HandleNotify(BusMessage& message)
         readVolume(message);
         break;
     case pelko::kNotifyReservedQuery: {
+        const auto query = pelko::bus::unpack<pelko::bus::LiveReservedQuery>(message.msg);
         std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
-        if (CDecodeChannel* decoder =
-                openChannelLocked(sessionKey(int(message.msg.lDeviceID), int(message.msg.param1))))
-            decoder->ReservedQuery(nullptr, nullptr, int(message.msg.param2), int(message.msg.param3),
-                                   int(message.msg.param4));
+        if (CDecodeChannel* decoder = openChannelLocked(sessionKey(query.deviceId, query.channel)))
+            decoder->ReservedQuery(nullptr, nullptr, query.values[0], query.values[1], query.values[2]);
         break;
     }
     case pelko::kNotifyDisplayRegion:
@@ -371,8 +370,10 @@ CDecodeChannel* CMonitorMdl::openChannelLocked(const QString& key)
 
 void CMonitorMdl::setSound(const BusMessage& message, bool on)
 {
-    const int deviceId = int(message.msg.lDeviceID);
-    const int channel = int(message.msg.param1);
+    // On and off share one layout.
+    const auto asked = pelko::bus::unpack<pelko::bus::LiveSoundOn>(message.msg);
+    const int deviceId = asked.deviceId;
+    const int channel = asked.channel;
     {
         std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
         const QString key = sessionKey(deviceId, channel);
@@ -394,16 +395,15 @@ void CMonitorMdl::setSound(const BusMessage& message, bool on)
 
 void CMonitorMdl::setColour(const BusMessage& message)
 {
-    const int deviceId = int(message.msg.lDeviceID);
-    const int channel = int(message.msg.param1);
+    const auto asked = pelko::bus::unpack<pelko::bus::LiveColour>(message.msg);
+    const int deviceId = asked.deviceId;
+    const int channel = asked.channel;
     {
         std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
         CDecodeChannel* decoder = openChannelLocked(sessionKey(deviceId, channel));
         if (!decoder)
             return;
-        // The fourth value rides in the sequence field: notifications carry no sequence number.
-        decoder->SetColor(int(message.msg.param2), int(message.msg.param3), message.msg.context,
-                          int(message.msg.sequence));
+        decoder->SetColor(asked.values[0], asked.values[1], asked.values[2], asked.values[3]);
     }
     pelko::bus::ColourChanged changed;
     changed.deviceId = deviceId;
@@ -414,47 +414,42 @@ void CMonitorMdl::setColour(const BusMessage& message)
 
 void CMonitorMdl::setVolume(const BusMessage& message)
 {
+    const auto volume = pelko::bus::unpack<pelko::bus::LiveSetVolume>(message.msg);
     std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
-    if (CDecodeChannel* decoder =
-            openChannelLocked(sessionKey(int(message.msg.lDeviceID), int(message.msg.param1))))
-        decoder->SetVolume(pelko::media::volumeFromLevel(int(message.msg.param2)));
+    if (CDecodeChannel* decoder = openChannelLocked(sessionKey(volume.deviceId, volume.channel)))
+        decoder->SetVolume(pelko::media::volumeFromLevel(volume.level));
 }
 
 void CMonitorMdl::readVolume(const BusMessage& message)
 {
-    int level = 0;
+    const auto asked = pelko::bus::unpack<pelko::bus::LiveGetVolume>(message.msg);
+    pelko::bus::LiveVolume read{asked.deviceId, asked.channel, 0};
     {
         std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
-        if (CDecodeChannel* decoder =
-                openChannelLocked(sessionKey(int(message.msg.lDeviceID), int(message.msg.param1))))
-            level = pelko::media::levelFromVolume(decoder->GetVolume());
+        if (CDecodeChannel* decoder = openChannelLocked(sessionKey(asked.deviceId, asked.channel)))
+            read.level = pelko::media::levelFromVolume(decoder->GetVolume());
     }
-    BusMessage volume;
-    volume.msg.type = kNotifyVolume;
-    volume.msg.lDeviceID = message.msg.lDeviceID;
-    volume.msg.param1 = message.msg.param1;
-    volume.msg.param2 = level;
+    BusMessage volume = pelko::bus::packBus(read);
     notifyApplication(volume);
 }
 
 void CMonitorMdl::setDisplayRegion(const BusMessage& message)
 {
-    int32_t words[4];
-    std::memcpy(&words[0], message.msg.text, 2 * sizeof(int32_t));
-    std::memcpy(&words[2], message.msg.text2, 2 * sizeof(int32_t));
+    const auto region = pelko::bus::unpack<pelko::bus::LiveDisplayRegion>(message.msg);
+    const int32_t* first = region.first.value.words;
+    const int32_t* second = region.second.value.words;
     std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
-    if (CDecodeChannel* decoder =
-            openChannelLocked(sessionKey(int(message.msg.lDeviceID), int(message.msg.param1))))
-        decoder->SetDisplayRegion(uintptr_t(message.msg.param5), words[0], words[1], words[2], words[3],
-                                  reinterpret_cast<void*>(message.msg.param3),
-                                  (message.msg.param4 & 0xFF) != 0);
+    if (CDecodeChannel* decoder = openChannelLocked(sessionKey(region.deviceId, region.channel)))
+        decoder->SetDisplayRegion(region.renderWindow, first[0], first[1], second[0], second[1], region.data,
+                                  region.enable != 0);
 }
 
 void CMonitorMdl::setRenderStatus(const BusMessage& message)
 {
-    const int first = int(message.msg.param1);
-    const int end = int(message.msg.param2);
-    const bool render = message.msg.param3 != 0;
+    const auto status = pelko::bus::unpack<pelko::bus::LiveRenderStatus>(message.msg);
+    const int first = status.first;
+    const int end = status.end;
+    const bool render = status.render != 0;
     std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
     for (auto& [key, session] : m_sessions) {
         const int port = session->decodePort;

@@ -1,5 +1,6 @@
 #include "core/engine/PlayBackMdl.h"
 
+#include "core/base/BusMessages.h"
 #include "core/base/CodePage.h"
 #include "core/base/EventSink.h"
 #include "core/base/MyThread.h"
@@ -18,11 +19,6 @@
 #include <ctime>
 
 namespace {
-
-int asInt(intptr_t value)
-{
-    return static_cast<int>(value);
-}
 
 int32_t nowSeconds()
 {
@@ -808,20 +804,17 @@ void CPlayBackMdl::OnPlaybackNotify(int subType, PlaybackSession* session, int v
 {
     if (!session)
         return;
-    BusMessage message;
-    ModuleMessage& m = message.msg;
-    m.type = pelko::kNotifyPlaybackProgress;
-    m.kind = kMessageNotify;
-    m.param1 = subType;
-    m.param2 = session->mode();
-    m.lDeviceID = session->requestId();
-    m.param8 = value;
+    pelko::bus::PlaybackProgress progress;
+    progress.subType = subType;
+    progress.mode = session->mode();
+    progress.requestId = session->requestId();
+    progress.value = value;
     if (subType == 4) {
-        m.param3 = session->channel();
-        m.param9 = session->deviceId();
-        ModuleMessage::setText(m.text, session->currentFileName().constData());
+        progress.channel = session->channel();
+        progress.deviceId = session->deviceId();
+        progress.fileName = session->currentFileName().toStdString();
         const QByteArray path = session->localPath();
-        ModuleMessage::setText(m.text2, path.constData());
+        progress.localPath = path.toStdString();
         // The text holds 255 bytes of the path: the session in the registry keeps it whole.
         CPlaybackRegistry* registry = CPlaybackRegistry::instance();
         if (session->mode() == PlaybackSession::kDownloadTime)
@@ -831,6 +824,7 @@ void CPlayBackMdl::OnPlaybackNotify(int subType, PlaybackSession* session, int v
         if (value <= 1000)
             session->setDownloadState(value == 1000 ? 5 : 4);
     }
+    BusMessage message = pelko::bus::packBus(progress);
     message.replyRoute = kRoutePlayback;
     message.route = kRouteApp;
     sendMessage(&message);
@@ -846,7 +840,7 @@ int CPlayBackMdl::HandleRequest(BusMessage& message)
     case pelko::kRequestPlaybackStop:
         return stopSession(message);
     case pelko::kRequestEndLocalPlayback:
-        endLocalWindow(asInt(message.msg.param1));
+        endLocalWindow(pelko::bus::unpack<pelko::bus::EndLocalPlayback>(message.msg).window);
         return 0;
     case pelko::kRequestPlaybackPause:
         return pauseSession(message);
@@ -883,9 +877,9 @@ int CPlayBackMdl::HandleNotify(BusMessage& message)
 
 int CPlayBackMdl::searchRecords(BusMessage& message)
 {
-    const ModuleMessage& m = message.msg;
-    const int deviceId = asInt(m.lDeviceID);
-    const int32_t userValue = int32_t(m.param4);
+    const auto search = pelko::bus::unpack<pelko::bus::RecordSearch>(message.msg);
+    const int deviceId = search.deviceId;
+    const int32_t userValue = search.userValue;
     CPlaybackRegistry* registry = CPlaybackRegistry::instance();
     if (userValue != m_lastUserValue)
         registry->clearQueryResults();
@@ -894,10 +888,10 @@ int CPlayBackMdl::searchRecords(BusMessage& message)
     RecordQuery query;
     std::memset(&query, 0, sizeof query);
     registry->getQueryRequest(deviceId, &query);
-    query.at(RecordQuery::kChannel) = asInt(m.param1);
-    query.at(RecordQuery::kBegin) = int32_t(m.param9);
-    query.at(RecordQuery::kEnd) = int32_t(m.param10);
-    query.at(RecordQuery::kRecordType) = asInt(m.param3);
+    query.at(RecordQuery::kChannel) = search.channel;
+    query.at(RecordQuery::kBegin) = search.begin;
+    query.at(RecordQuery::kEnd) = search.end;
+    query.at(RecordQuery::kRecordType) = search.recordType;
     query.at(RecordQuery::kDeviceId) = deviceId;
     query.at(RecordQuery::kMaxFiles) = kMaxRecordEntries;
 
@@ -926,12 +920,11 @@ void CPlayBackMdl::postRecordList(int vendor, int32_t loginHandle, const RecordF
     if (deviceId <= 0)
         return;
     if (count <= 0) {
-        BusMessage message;
-        message.msg.type = pelko::kRequestRecordSearch;
-        message.msg.kind = kMessageNotify;
-        message.msg.lDeviceID = deviceId;
-        message.msg.result = count != 0 ? count : -1;
-        message.msg.param8 = entries ? entries[0].channel : 0;
+        pelko::bus::RecordFound none;
+        none.deviceId = deviceId;
+        none.result = count != 0 ? count : -1;
+        none.channel = entries ? entries[0].channel : 0;
+        BusMessage message = pelko::bus::packBus(none);
         message.replyRoute = kRoutePlayback;
         message.route = kRouteApp;
         sendMessage(&message);
@@ -944,8 +937,9 @@ void CPlayBackMdl::postRecordList(int vendor, int32_t loginHandle, const RecordF
     CPlaybackRegistry::instance()->storeQueryResult(stored);
     for (int32_t n = 0; n < count; ++n) {
         const RecordFileEntry& e = entries[n];
-        Pelko_RecordInfo record;
-        std::memset(&record, 0, sizeof record);
+        pelko::bus::RecordFound found;
+        found.deviceId = deviceId;
+        Pelko_RecordInfo& record = found.record.value;
         record.DeviceID = deviceId;
         record.Channel = e.channel;
         record.Source = 1;
@@ -957,12 +951,7 @@ void CPlayBackMdl::postRecordList(int vendor, int32_t loginHandle, const RecordF
         record.FileName[sizeof record.FileName - 1] = '\0';
         record.BeginTime = int64_t(uint32_t(localToEpoch(e.begin)));
         record.EndTime = int64_t(uint32_t(localToEpoch(e.end)));
-        BusMessage message;
-        message.msg.type = pelko::kRequestRecordSearch;
-        message.msg.kind = kMessageNotify;
-        message.msg.lDeviceID = deviceId;
-        message.msg.result = 0;
-        std::memcpy(message.msg.area(), &record, sizeof record);
+        BusMessage message = pelko::bus::packBus(found);
         message.replyRoute = kRoutePlayback;
         message.route = kRouteApp;
         sendMessage(&message);
@@ -973,8 +962,9 @@ void CPlayBackMdl::postRecordList(int vendor, int32_t loginHandle, const RecordF
 
 int CPlayBackMdl::openSession(BusMessage& message)
 {
-    const int id = asInt(message.msg.param1);
-    const int mode = asInt(message.msg.param2);
+    const auto open = pelko::bus::unpack<pelko::bus::PlaybackOpen>(message.msg);
+    const int id = open.id;
+    const int mode = open.mode;
     if (mode == PlaybackSession::kPlayFile || mode == PlaybackSession::kDownloadFile)
         return openFileSession(message, id, mode);
     if (mode == PlaybackSession::kPlayTime || mode == PlaybackSession::kDownloadTime)
@@ -987,7 +977,9 @@ namespace {
 // The folder of a download: the session's, whole, before the request's text (255 bytes at most).
 QByteArray downloadDirectory(const QByteArray& kept, const BusMessage& message)
 {
-    return kept.isEmpty() ? pelko::fieldBytes(message.msg.text) : kept;
+    return kept.isEmpty() ? QByteArray::fromStdString(
+                                pelko::bus::unpack<pelko::bus::PlaybackOpen>(message.msg).directory)
+                          : kept;
 }
 
 // A file session is a download when it has no window; a playback and a download never take one
@@ -1053,24 +1045,25 @@ int CPlayBackMdl::openTimeSession(BusMessage& message, int id, int mode)
     if (!copyDevice(span.deviceId, &device))
         return 5;
     const bool download = mode == PlaybackSession::kDownloadTime;
+    const std::string fileName = pelko::bus::unpack<pelko::bus::PlaybackOpen>(message.msg).fileName;
     if (download) {
         PlaybackSession* byFile =
             find(sessionKey(span.deviceId, span.channel, PlaybackSession::kDownloadFile));
         if (byFile && byFile->handle() != 0) {
-            notifyApp(pelko::kEventTimeDownloadEnded, span.deviceId, span.channel, -1, message.msg.text2);
+            notifyApp(pelko::kEventTimeDownloadEnded, span.deviceId, span.channel, -1, fileName.c_str());
             return 2;
         }
     }
     PlaybackSession* session = findOrCreate(sessionKey(span.deviceId, span.channel, mode));
     if (session->handle() != 0) {
-        notifyApp(pelko::kEventTimeDownloadEnded, span.deviceId, span.channel, -1, message.msg.text2);
+        notifyApp(pelko::kEventTimeDownloadEnded, span.deviceId, span.channel, -1, fileName.c_str());
         return 2;
     }
     const QByteArray directory = downloadDirectory(span.directory, message);
-    const int result = session->openByTime(download, span, 0, directory.constData(), message.msg.text2);
+    const int result = session->openByTime(download, span, 0, directory.constData(), fileName.c_str());
     if (result == 0 || result == -1) {
         if (download)
-            notifyApp(pelko::kEventTimeDownloadEnded, span.deviceId, span.channel, -1, message.msg.text2);
+            notifyApp(pelko::kEventTimeDownloadEnded, span.deviceId, span.channel, -1, fileName.c_str());
         return -1;
     }
     answer(message, 0);
@@ -1079,15 +1072,15 @@ int CPlayBackMdl::openTimeSession(BusMessage& message, int id, int mode)
 
 int CPlayBackMdl::stopSession(BusMessage& message)
 {
-    const ModuleMessage& m = message.msg;
-    const int id = asInt(m.param1);
-    const int mode = asInt(m.param2);
+    const auto stop = pelko::bus::unpack<pelko::bus::PlaybackStop>(message.msg);
+    const int id = stop.id;
+    const int mode = stop.mode;
     if (mode == PlaybackSession::kPlayFile || mode == PlaybackSession::kDownloadFile) {
         FilePlaybackSession file;
         if (!CPlaybackRegistry::instance()->copyFileSession(id, &file) || !fitsMode(file, mode))
             return -1;
-        const int deviceId = mode == PlaybackSession::kDownloadFile ? file.deviceId : asInt(m.param10);
-        const int channel = mode == PlaybackSession::kDownloadFile ? file.channel : asInt(m.param4);
+        const int deviceId = mode == PlaybackSession::kDownloadFile ? file.deviceId : stop.deviceId;
+        const int channel = mode == PlaybackSession::kDownloadFile ? file.channel : stop.channel;
         Pelko_DeviceInfo device;
         if (!copyDevice(deviceId, &device))
             return -1;
@@ -1161,9 +1154,9 @@ void CPlayBackMdl::endLocalWindow(int window)
 
 int CPlayBackMdl::pauseSession(BusMessage& message)
 {
-    const ModuleMessage& m = message.msg;
-    const int id = asInt(m.param1);
-    const int mode = asInt(m.param2);
+    const auto pause = pelko::bus::unpack<pelko::bus::PlaybackPause>(message.msg);
+    const int id = pause.id;
+    const int mode = pause.mode;
     int deviceId = 0;
     int channel = 0;
     if (mode == PlaybackSession::kPlayTime || mode == PlaybackSession::kDownloadTime) {
@@ -1190,11 +1183,11 @@ int CPlayBackMdl::pauseSession(BusMessage& message)
 
 int CPlayBackMdl::seekSession(BusMessage& message)
 {
-    const ModuleMessage& m = message.msg;
-    const int id = asInt(m.param1);
-    const int mode = asInt(m.param2);
-    const int position = asInt(m.param8);
-    const bool reopen = m.lDeviceID != 0;
+    const auto seek = pelko::bus::unpack<pelko::bus::PlaybackSeek>(message.msg);
+    const int id = seek.id;
+    const int mode = seek.mode;
+    const int position = seek.position;
+    const bool reopen = seek.flag != 0;
     if (mode == PlaybackSession::kPlayTime || mode == PlaybackSession::kDownloadTime) {
         TimeSession span;
         if (!CPlaybackRegistry::instance()->copyTimeSession(id, &span))
@@ -1217,9 +1210,10 @@ int CPlayBackMdl::seekSession(BusMessage& message)
 
 int CPlayBackMdl::stepSession(BusMessage& message)
 {
-    const ModuleMessage& m = message.msg;
-    const int id = asInt(m.lDeviceID);
-    const int mode = asInt(m.param2);
+    // The four steps share one layout.
+    const auto step = pelko::bus::unpack<pelko::bus::PlaybackFast>(message.msg);
+    const int id = step.id;
+    const int mode = step.mode;
     FilePlaybackSession file;
     if (!CPlaybackRegistry::instance()->copyFileSession(id, &file))
         return -1;
@@ -1227,7 +1221,7 @@ int CPlayBackMdl::stepSession(BusMessage& message)
     if (!session)
         return -1;
     bool done = false;
-    switch (m.type) {
+    switch (message.msg.type) {
     case pelko::kRequestPlaybackFast:
         done = session->setSpeed(PlaybackSession::kFaster);
         break;
@@ -1251,17 +1245,15 @@ int CPlayBackMdl::stepSession(BusMessage& message)
 
 void CPlayBackMdl::soundOrRegion(BusMessage& message)
 {
-    const ModuleMessage& m = message.msg;
-    const int deviceId = asInt(m.lDeviceID);
-    const int channel = asInt(m.param1);
-    const int mode = asInt(m.param8);
-    PlaybackSession* session = find(sessionKey(deviceId, channel, mode));
+    // Region and sound share one layout.
+    const auto view = pelko::bus::unpack<pelko::bus::PlaybackRegion>(message.msg);
+    PlaybackSession* session = find(sessionKey(view.deviceId, view.channel, view.mode));
     if (!session)
         return;
-    switch (m.type) {
+    switch (message.msg.type) {
     case pelko::kNotifyPlaybackRegion:
-        session->setDisplayRegion(uintptr_t(m.param9), asInt(m.param2), asInt(m.param3), asInt(m.param4),
-                                  asInt(m.param5), reinterpret_cast<void*>(m.param6), m.param10 != 0);
+        session->setDisplayRegion(view.renderWindow, view.region[0], view.region[1], view.region[2],
+                                  view.region[3], view.data, view.enable != 0);
         break;
     case pelko::kNotifyPlaybackSoundOn:
         session->openSound();

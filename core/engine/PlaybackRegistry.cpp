@@ -1,25 +1,18 @@
 #include "core/engine/PlaybackRegistry.h"
 
-#include <QMutexLocker>
+#include "core/base/LibraryParts.h"
 
-namespace {
-QMutex g_instanceMutex;
-CPlaybackRegistry* g_instance = nullptr;
-} // namespace
+#include <QMutexLocker>
 
 CPlaybackRegistry* CPlaybackRegistry::instance()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    if (!g_instance)
-        g_instance = new CPlaybackRegistry;
-    return g_instance;
+    return pelko::libraryParts().playbackRegistry.get([] { return new CPlaybackRegistry; });
 }
 
 void CPlaybackRegistry::destroy()
 {
-    QMutexLocker lock(&g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
+    pelko::endLibraryPart(&pelko::LibraryParts::playbackRegistry,
+                          [](CPlaybackRegistry* object) { delete object; });
 }
 
 int CPlaybackRegistry::getQueryRequest(int deviceId, RecordQuery* out)

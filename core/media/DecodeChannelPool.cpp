@@ -1,6 +1,7 @@
 #include "core/media/DecodeChannelPool.h"
 
 #include "core/base/EventSink.h"
+#include "core/base/LibraryParts.h"
 #include "core/base/ModuleMessage.h"
 #include "core/media/DecodeSoftChannel.h"
 #include "platform/player/dunmo/Dunmo.h"
@@ -9,9 +10,6 @@
 #include <new>
 
 namespace {
-
-std::mutex g_instanceMutex;
-CDecodeChannelPool* g_instance = nullptr;
 
 // Dunmo option value of the talk port before it plays.
 constexpr int32_t kTalkPlayOption = 6;
@@ -25,17 +23,13 @@ bool isTalkKind(int kind)
 
 CDecodeChannelPool* CDecodeChannelPool::instance()
 {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    if (!g_instance)
-        g_instance = new CDecodeChannelPool;
-    return g_instance;
+    return pelko::libraryParts().decodePool.get([] { return new CDecodeChannelPool; });
 }
 
 void CDecodeChannelPool::destroy()
 {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
+    pelko::endLibraryPart(&pelko::LibraryParts::decodePool,
+                          [](CDecodeChannelPool* object) { delete object; });
 }
 
 CDecodeChannelPool::CDecodeChannelPool()

@@ -1,6 +1,7 @@
 #include "core/stores/AiFaceInfoManager.h"
 
 #include "core/base/DebugLog.h"
+#include "core/base/LibraryParts.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -9,8 +10,6 @@
 
 namespace {
 
-CAiFaceInfoManager* g_instance = nullptr;
-std::mutex g_instanceMutex;
 std::mutex g_dateMutex;
 std::function<QDate()> g_dateSource;
 
@@ -73,17 +72,13 @@ int insertColumnCount()
 
 CAiFaceInfoManager* CAiFaceInfoManager::instance()
 {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    if (!g_instance)
-        g_instance = new CAiFaceInfoManager;
-    return g_instance;
+    return pelko::libraryParts().aiFaceStore.get([] { return new CAiFaceInfoManager; });
 }
 
 void CAiFaceInfoManager::destroyInstance()
 {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
+    pelko::endLibraryPart(&pelko::LibraryParts::aiFaceStore,
+                          [](CAiFaceInfoManager* object) { delete object; });
 }
 
 void CAiFaceInfoManager::setDateSource(std::function<QDate()> source)

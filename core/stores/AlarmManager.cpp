@@ -1,6 +1,7 @@
 #include "core/stores/AlarmManager.h"
 
 #include "core/base/CodePage.h"
+#include "core/base/LibraryParts.h"
 #include "core/stores/StoreBase.h"
 
 #include <QMutexLocker>
@@ -23,11 +24,6 @@ const QString kUpdate = QStringLiteral(
     "UPDATE Alarm SET Enable=?,Sound=?,SoundFile=?,MaxWnd=? WHERE DevID=? AND Channel=? AND Type=?");
 const QString kDelete = QStringLiteral("DELETE From Alarm WHERE DevID=? AND Channel=?");
 const QString kSelectOne = QStringLiteral("SELECT * FROM Alarm WHERE DevID=? AND Channel=? AND Type=?");
-
-CAlarmSettingsCache* g_cache = nullptr;
-std::mutex g_cacheMutex;
-CAlarmManager* g_manager = nullptr;
-std::mutex g_managerMutex;
 
 QString soundFile(const AlarmTypeSetting& entry)
 {
@@ -92,17 +88,13 @@ Pelko_AlarmSettings AlarmChannelSettings::snapshot()
 
 CAlarmSettingsCache* CAlarmSettingsCache::instance()
 {
-    std::lock_guard<std::mutex> guard(g_cacheMutex);
-    if (!g_cache)
-        g_cache = new CAlarmSettingsCache;
-    return g_cache;
+    return pelko::libraryParts().alarmSettings.get([] { return new CAlarmSettingsCache; });
 }
 
 void CAlarmSettingsCache::destroyInstance()
 {
-    std::lock_guard<std::mutex> guard(g_cacheMutex);
-    delete g_cache;
-    g_cache = nullptr;
+    pelko::endLibraryPart(&pelko::LibraryParts::alarmSettings,
+                          [](CAlarmSettingsCache* object) { delete object; });
 }
 
 AlarmChannelSettings* CAlarmSettingsCache::findLocked(int32_t devId, int32_t channel)
@@ -148,17 +140,12 @@ void CAlarmSettingsCache::clear()
 
 CAlarmManager* CAlarmManager::instance()
 {
-    std::lock_guard<std::mutex> guard(g_managerMutex);
-    if (!g_manager)
-        g_manager = new CAlarmManager;
-    return g_manager;
+    return pelko::libraryParts().alarmStore.get([] { return new CAlarmManager; });
 }
 
 void CAlarmManager::destroyInstance()
 {
-    std::lock_guard<std::mutex> guard(g_managerMutex);
-    delete g_manager;
-    g_manager = nullptr;
+    pelko::endLibraryPart(&pelko::LibraryParts::alarmStore, [](CAlarmManager* object) { delete object; });
 }
 
 CAlarmManager::CAlarmManager()

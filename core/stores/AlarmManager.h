@@ -39,7 +39,7 @@ class CAlarmSettingsCache
 public:
     using Key = std::pair<int32_t, int32_t>;
 
-    // Created on first use, never destroyed by the library.
+    // Created on first use, ended with the library's runtime.
     static CAlarmSettingsCache* instance();
     static void destroyInstance();
 

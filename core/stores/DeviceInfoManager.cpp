@@ -3,6 +3,7 @@
 #include "core/base/Cipher.h"
 #include "core/base/CodePage.h"
 #include "core/base/LanSearchRecords.h"
+#include "core/base/LibraryParts.h"
 #include "core/base/Secrets.h"
 #include "core/base/WriteLogThread.h"
 #include "core/stores/DataDirectory.h"
@@ -25,8 +26,6 @@ const char* const CDeviceInfoManager::kCreateGroups =
 
 namespace {
 
-CDeviceInfoManager* g_instance = nullptr;
-std::mutex g_instanceMutex;
 // A record as the store keeps it. Records are never changed once shared: a change replaces the
 // record, and whoever holds the old one keeps reading it whole. The reference count and the
 // removed flag of the public struct are no longer counted with; they keep the values a stored
@@ -71,17 +70,13 @@ QByteArray encipher(const Pelko_DeviceInfo& record)
 
 CDeviceInfoManager* CDeviceInfoManager::instance()
 {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    if (!g_instance)
-        g_instance = new CDeviceInfoManager;
-    return g_instance;
+    return pelko::libraryParts().deviceStore.get([] { return new CDeviceInfoManager; });
 }
 
 void CDeviceInfoManager::destroyInstance()
 {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
+    pelko::endLibraryPart(&pelko::LibraryParts::deviceStore,
+                          [](CDeviceInfoManager* object) { delete object; });
 }
 
 CDeviceInfoManager::CDeviceInfoManager()

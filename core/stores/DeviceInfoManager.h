@@ -34,7 +34,7 @@ public:
 
     // The store, created on first call.
     static CDeviceInfoManager* instance();
-    // Deletes the store (tests and process teardown); the next instance() starts afresh.
+    // Deletes the store (tests and the runtime's end); the next instance() starts afresh.
     static void destroyInstance();
 
     bool loadDevices();

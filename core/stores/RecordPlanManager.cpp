@@ -4,6 +4,7 @@
 #include "core/base/Cipher.h"
 #include "core/base/CodePage.h"
 #include "core/base/DebugLog.h"
+#include "core/base/LibraryParts.h"
 #include "core/base/Secrets.h"
 #include "core/base/WriteLogThread.h"
 #include "core/stores/DataDirectory.h"
@@ -37,9 +38,6 @@ const char* const CRecordPlanManager::kCreateTime =
     "NULL,EndTime_5 INTEGER NOT NULL)";
 
 namespace {
-
-CRecordPlanManager* g_instance = nullptr;
-std::mutex g_instanceMutex;
 
 std::mutex g_linksMutex;
 CRecordPlanManager::Links& links()
@@ -179,17 +177,13 @@ void CRecordPlanManager::setLinks(Links l)
 
 CRecordPlanManager* CRecordPlanManager::instance()
 {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    if (!g_instance)
-        g_instance = new CRecordPlanManager;
-    return g_instance;
+    return pelko::libraryParts().recordPlanStore.get([] { return new CRecordPlanManager; });
 }
 
 void CRecordPlanManager::destroyInstance()
 {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
+    pelko::endLibraryPart(&pelko::LibraryParts::recordPlanStore,
+                          [](CRecordPlanManager* object) { delete object; });
 }
 
 CRecordPlanManager::CRecordPlanManager()

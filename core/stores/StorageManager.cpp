@@ -2,6 +2,7 @@
 
 #include "core/base/CodePage.h"
 #include "core/base/DebugLog.h"
+#include "core/base/LibraryParts.h"
 #include "core/stores/StoreBase.h"
 
 #include <QDateTime>
@@ -31,9 +32,6 @@ const char* const CStorageManager::kCreatePlan =
     "INTEGER NOT NULL)";
 
 namespace {
-
-std::mutex g_instanceMutex;
-CStorageManager* g_instance = nullptr;
 
 const QString kInsertFile =
     QStringLiteral("INSERT INTO ManualRecord "
@@ -94,17 +92,13 @@ void fillPlan(RecordPlanEntry* e, const QSqlQuery& row)
 
 CStorageManager* CStorageManager::instance()
 {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    if (!g_instance)
-        g_instance = new CStorageManager;
-    return g_instance;
+    return pelko::libraryParts().recordingStore.get([] { return new CStorageManager; });
 }
 
 void CStorageManager::destroyInstance()
 {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
+    pelko::endLibraryPart(&pelko::LibraryParts::recordingStore,
+                          [](CStorageManager* object) { delete object; });
 }
 
 CStorageManager::CStorageManager()

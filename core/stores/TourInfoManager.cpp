@@ -1,6 +1,7 @@
 #include "core/stores/TourInfoManager.h"
 
 #include "core/base/CodePage.h"
+#include "core/base/LibraryParts.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -16,9 +17,6 @@ const char* const CTourInfoManager::kCreateProjectVideo =
     "NULL,DeviceID INTEGER NOT NULL,Channel INTEGER NOT NULL,Stream INTEGER NOT NULL,isValid INTEGER)";
 
 namespace {
-
-CTourInfoManager* g_tours = nullptr;
-std::mutex g_toursMutex;
 
 ProjectStoreSchema tourSchema()
 {
@@ -46,17 +44,12 @@ ProjectStoreSchema tourSchema()
 
 CTourInfoManager* CTourInfoManager::instance()
 {
-    std::lock_guard<std::mutex> guard(g_toursMutex);
-    if (!g_tours)
-        g_tours = new CTourInfoManager;
-    return g_tours;
+    return pelko::libraryParts().tourStore.get([] { return new CTourInfoManager; });
 }
 
 void CTourInfoManager::destroyInstance()
 {
-    std::lock_guard<std::mutex> guard(g_toursMutex);
-    delete g_tours;
-    g_tours = nullptr;
+    pelko::endLibraryPart(&pelko::LibraryParts::tourStore, [](CTourInfoManager* object) { delete object; });
 }
 
 CTourInfoManager::CTourInfoManager() : CProjectStore(tourSchema()) {}

@@ -4,6 +4,7 @@
 #include "core/base/Cipher.h"
 #include "core/base/CodePage.h"
 #include "core/base/DebugLog.h"
+#include "core/base/LibraryParts.h"
 #include "core/base/Secrets.h"
 #include "core/stores/DataDirectory.h"
 #include "core/stores/StoreBase.h"
@@ -23,9 +24,6 @@ const char* const CUserInfoManager::kCreateUsers =
     "VARCHAR(64),Type INTEGER NOT NULL,Right INTEGER NOT NULL)";
 
 namespace {
-
-CUserInfoManager* g_instance = nullptr;
-std::mutex g_instanceMutex;
 
 const QString kSelectAll = QStringLiteral("SELECT * FROM Users");
 const QString kSelectAdmin = QStringLiteral("SELECT * FROM Users WHERE Type=0");
@@ -114,19 +112,16 @@ std::unique_ptr<Pelko_UserInfo> userFromRow(const QSqlQuery& row, bool* usable)
 
 CUserInfoManager* CUserInfoManager::instance()
 {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    if (!g_instance) {
-        g_instance = new CUserInfoManager;
-        g_instance->loadUsers();
-    }
-    return g_instance;
+    return pelko::libraryParts().userStore.get([] {
+        auto* store = new CUserInfoManager;
+        store->loadUsers();
+        return store;
+    });
 }
 
 void CUserInfoManager::destroyInstance()
 {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
+    pelko::endLibraryPart(&pelko::LibraryParts::userStore, [](CUserInfoManager* object) { delete object; });
 }
 
 QString CUserInfoManager::directory()

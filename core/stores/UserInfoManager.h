@@ -34,7 +34,7 @@ public:
     // The store, created on first call: the directory is made, the database opened (with the
     // administrator row when the table is new) and the users loaded.
     static CUserInfoManager* instance();
-    // Deletes the store (tests); the next instance() starts afresh.
+    // Deletes the store (tests and the runtime's end); the next instance() starts afresh.
     static void destroyInstance();
     // Absolute path of "data/users" under the application directory.
     static QString directory();

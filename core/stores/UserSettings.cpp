@@ -2,6 +2,7 @@
 
 #include "core/base/AppPaths.h"
 #include "core/base/CodePage.h"
+#include "core/base/LibraryParts.h"
 #include "core/stores/DataDirectory.h"
 #include "core/stores/RecordDisks.h"
 
@@ -27,10 +28,6 @@ const QString kPackageTimeKey = QStringLiteral("Record/PackageTime");
 const QString kDisksKey = QStringLiteral("Record/Disks");
 
 constexpr int kDefaultPackageTime = 30;
-
-std::mutex g_singletonMutex;
-CRecordSettingsCache* g_recordSettings = nullptr;
-CPtzTables* g_ptzTables = nullptr;
 
 QString settingsBase()
 {
@@ -68,8 +65,12 @@ QString userSettingsFile()
 
 CUserPaths* CUserPaths::instance()
 {
-    static CUserPaths* paths = new CUserPaths; // lives as long as the process
-    return paths;
+    return libraryParts().userPaths.get([] { return new CUserPaths; });
+}
+
+void CUserPaths::destroyInstance()
+{
+    endLibraryPart(&LibraryParts::userPaths, [](CUserPaths* object) { delete object; });
 }
 
 QString CUserPaths::capturePath() const
@@ -194,17 +195,12 @@ bool planWantsRecording(const RecordPlanEntry& entry, const QDateTime& now)
 
 CRecordSettingsCache* CRecordSettingsCache::instance()
 {
-    std::lock_guard<std::mutex> lock(g_singletonMutex);
-    if (!g_recordSettings)
-        g_recordSettings = new CRecordSettingsCache;
-    return g_recordSettings;
+    return libraryParts().recordSettings.get([] { return new CRecordSettingsCache; });
 }
 
 void CRecordSettingsCache::destroyInstance()
 {
-    std::lock_guard<std::mutex> lock(g_singletonMutex);
-    delete g_recordSettings;
-    g_recordSettings = nullptr;
+    endLibraryPart(&LibraryParts::recordSettings, [](CRecordSettingsCache* object) { delete object; });
 }
 
 CRecordSettingsCache::Values CRecordSettingsCache::values() const
@@ -215,9 +211,15 @@ CRecordSettingsCache::Values CRecordSettingsCache::values() const
 
 RecordSettingsChanges& RecordSettingsChanges::instance()
 {
-    // Never destroyed: workers may wait on it until the process ends.
-    static RecordSettingsChanges* changes = new RecordSettingsChanges;
-    return *changes;
+    // Its waiters are the recording module's threads, which end with the module bus before the
+    // runtime ends this.
+    return *libraryParts().recordSettingsChanges.get([] { return new RecordSettingsChanges; });
+}
+
+void RecordSettingsChanges::destroyInstance()
+{
+    endLibraryPart(&LibraryParts::recordSettingsChanges,
+                   [](RecordSettingsChanges* object) { delete object; });
 }
 
 uint64_t RecordSettingsChanges::generation() const
@@ -429,17 +431,12 @@ void CRecordSettingsCache::setPlanStore(IRecordPlanStore* store)
 
 CPtzTables* CPtzTables::instance()
 {
-    std::lock_guard<std::mutex> lock(g_singletonMutex);
-    if (!g_ptzTables)
-        g_ptzTables = new CPtzTables;
-    return g_ptzTables;
+    return libraryParts().ptzTables.get([] { return new CPtzTables; });
 }
 
 void CPtzTables::destroyInstance()
 {
-    std::lock_guard<std::mutex> lock(g_singletonMutex);
-    delete g_ptzTables;
-    g_ptzTables = nullptr;
+    endLibraryPart(&LibraryParts::ptzTables, [](CPtzTables* object) { delete object; });
 }
 
 QString CPtzTables::channelKey(int deviceId, int channel)

@@ -31,7 +31,9 @@ QString userSettingsFile();
 class CUserPaths
 {
 public:
+    // Made on first use and ended with the library's runtime (UnInit saves the paths first).
     static CUserPaths* instance();
+    static void destroyInstance();
 
     QString capturePath() const;
     QString recordPath() const;
@@ -72,12 +74,13 @@ public:
     virtual bool updateRecordPlan(const RecordPlanEntry& entry) = 0;
 };
 
-// Tells waiters that record settings were set. It lives for the whole process, so a waiter is
-// safe whatever becomes of the settings cache meanwhile.
+// Tells waiters that record settings were set. It outlives the settings cache (the runtime ends
+// it after the stores), so a waiter is safe whatever becomes of the cache meanwhile.
 class RecordSettingsChanges
 {
 public:
     static RecordSettingsChanges& instance();
+    static void destroyInstance();
 
     uint64_t generation() const;
     // Counts a change and wakes every waiter.
@@ -106,7 +109,7 @@ public:
         QList<QByteArray> disks;   // record disk paths, local 8-bit
     };
 
-    // Created on first use, never destroyed by the library.
+    // Created on first use, ended with the library's runtime.
     static CRecordSettingsCache* instance();
     static void destroyInstance();
 

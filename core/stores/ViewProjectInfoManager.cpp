@@ -2,6 +2,7 @@
 
 #include "core/base/CodePage.h"
 #include "core/base/EventSink.h"
+#include "core/base/LibraryParts.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -17,9 +18,6 @@ const char* const CViewProjectInfoManager::kCreateProjectVideo =
     "NULL,DeviceID INTEGER NOT NULL,Channel INTEGER NOT NULL,Stream INTEGER NOT NULL,isValid INTEGER)";
 
 namespace {
-
-CViewProjectInfoManager* g_views = nullptr;
-std::mutex g_viewsMutex;
 
 ProjectStoreSchema viewSchema()
 {
@@ -47,17 +45,13 @@ ProjectStoreSchema viewSchema()
 
 CViewProjectInfoManager* CViewProjectInfoManager::instance()
 {
-    std::lock_guard<std::mutex> guard(g_viewsMutex);
-    if (!g_views)
-        g_views = new CViewProjectInfoManager;
-    return g_views;
+    return pelko::libraryParts().viewStore.get([] { return new CViewProjectInfoManager; });
 }
 
 void CViewProjectInfoManager::destroyInstance()
 {
-    std::lock_guard<std::mutex> guard(g_viewsMutex);
-    delete g_views;
-    g_views = nullptr;
+    pelko::endLibraryPart(&pelko::LibraryParts::viewStore,
+                          [](CViewProjectInfoManager* object) { delete object; });
 }
 
 CViewProjectInfoManager::CViewProjectInfoManager() : CProjectStore(viewSchema()) {}

@@ -9,19 +9,26 @@
 #include "core/base/CodePage.h"
 #include "core/base/MessageCodes.h"
 #include "core/base/Reachability.h"
+#include "core/connectors/SocketInterFace.h"
 #include "core/engine/DeviceRuntime.h"
 #include "core/engine/LogicMdl.h"
 #include "core/engine/LoginDeviceMdl.h"
+#include "core/engine/PlaybackRegistry.h"
 #include "core/stores/DataDirectory.h"
 #include "core/stores/DeviceInfoManager.h"
+#include "core/stores/UserSettings.h"
 #include "platform/devsim/DevSim.h"
+#include "tests/support/NullConnector.h"
 #include "tests/support/Wait.h"
 
 #include <QDir>
 #include <QFile>
+#include <atomic>
+#include <future>
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <string>
+#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizer runtime's own count: its allocator replaces malloc's.
@@ -151,6 +158,90 @@ TEST_F(ClientRuntimeTest, InitAfterUnInitStartsFromNothingLeftOver)
     EXPECT_EQ(router->loginModule()->deviceRuntime(), ClientRuntime::get().deviceRuntime().get());
     CClientContext::instance()->setDeviceLoginState(8, kLoginStateDisconnected);
     EXPECT_EQ(router->loginModule()->deviceRuntime()->getDeviceLoginState(8), kLoginStateDisconnected);
+}
+
+std::atomic<int> connectorsMade{0};
+std::atomic<int> connectorsEnded{0};
+
+class CountedConnector : public NullConnector
+{
+public:
+    CountedConnector() { ++connectorsMade; }
+    ~CountedConnector() override { ++connectorsEnded; }
+};
+
+ISocketInterFace* makeCountedConnector()
+{
+    return new CountedConnector;
+}
+
+TEST_F(ClientRuntimeTest, WhatTheLayersBelowMadeEndsWithUnInit)
+{
+    registerConnectorMaker(1, &makeCountedConnector);
+    const int madeBefore = connectorsMade.load();
+    const int endedBefore = connectorsEnded.load();
+    ASSERT_EQ(Pelko_Client_Init(0, &onEvent, nullptr, 0), 0);
+    ASSERT_NE(getConnector(0, 1), nullptr);
+    EXPECT_EQ(getConnector(0, 1), getConnector(0, 1)) << "one connector per vendor while the library runs";
+    RecordQuery query{};
+    query.at(RecordQuery::kChannel) = 3;
+    CPlaybackRegistry::instance()->setQueryRequest(7, query);
+    CUserPaths::instance()->setCapturePath(QStringLiteral("/somewhere/pictures"));
+    ASSERT_EQ(Pelko_Client_UnInit(), 0);
+    EXPECT_EQ(connectorsEnded.load() - endedBefore, 1) << "the connector outlived the library";
+
+    ASSERT_EQ(Pelko_Client_Init(0, &onEvent, nullptr, 0), 0);
+    ASSERT_NE(getConnector(0, 1), nullptr);
+    EXPECT_EQ(connectorsMade.load() - madeBefore, 2) << "the connector of the first run was kept";
+    EXPECT_EQ(CPlaybackRegistry::instance()->getQueryRequest(7, &query), -1)
+        << "a record search of the first run was kept";
+    EXPECT_TRUE(CUserPaths::instance()->capturePath().isEmpty()) << "the first run's paths were kept";
+    ASSERT_EQ(Pelko_Client_UnInit(), 0);
+    registerConnectorMaker(1, nullptr);
+}
+
+// A part that ends under its lock: a caller that asks for it meanwhile waits for the end and then
+// gets a part of its own, never the one that is ending and never a second one beside it.
+TEST(RuntimePartTest, AskingWhileAPartEndsWaitsForANewOne)
+{
+    struct Part
+    {
+        int generation = 0;
+    };
+    RuntimePart<Part> slot;
+    ASSERT_EQ(slot.get([] { return new Part{1}; })->generation, 1);
+    std::promise<void> release;
+    std::promise<void> ending;
+    std::atomic<bool> ended{false};
+    std::thread dropper([&] {
+        slot.drop(
+            [&](Part* part) {
+                ending.set_value();
+                release.get_future().wait();
+                delete part;
+                ended = true;
+            },
+            RuntimePart<Part>::Clear::Locked);
+    });
+    ending.get_future().wait();
+    std::promise<void> asking;
+    std::future<std::pair<Part*, bool>> asked = std::async(std::launch::async, [&] {
+        asking.set_value();
+        bool endedBeforeMade = false;
+        Part* part = slot.get([&] {
+            endedBeforeMade = ended.load();
+            return new Part{2};
+        });
+        return std::make_pair(part, endedBeforeMade);
+    });
+    asking.get_future().wait();
+    release.set_value();
+    dropper.join();
+    const auto [second, endedBeforeMade] = asked.get();
+    // The address may be the old one's again: the generation tells them apart.
+    EXPECT_EQ(second->generation, 2);
+    EXPECT_TRUE(endedBeforeMade) << "a new part was made while the old one was still ending";
+    slot.drop([](Part* part) { delete part; });
 }
 
 TEST_F(ClientRuntimeTest, FiftyCyclesWithADeviceOnlineLeaveThreadsFilesAndMemoryFlat)

@@ -1,5 +1,6 @@
 // Typed module messages: each record packs its fields into the slots its type has always used on
 // the bus, and unpacks them again; flags keep their low byte, texts are cut and terminated.
+#include "PelkoClient.h"
 #include "core/base/BusMessages.h"
 
 #include <cstring>
@@ -26,7 +27,7 @@ struct LayoutCase
     std::function<M()> pack;
     int32_t type;
     int32_t kind;
-    std::vector<Slot> slots; // every slot not named here stays 0
+    std::vector<Slot> named; // every slot not named here stays 0
     std::function<bool(const M&)> roundTrip;
     int32_t context = 0;
     const char* text = "";
@@ -51,14 +52,14 @@ bool sameMessage(const M& a, const M& b)
 
 // The record's message, and whether unpacking and packing it again gives the same message.
 template <class Record>
-LayoutCase layout(const char* name, const Record& record, std::vector<Slot> slots, int32_t context = 0,
+LayoutCase layout(const char* name, const Record& record, std::vector<Slot> named, int32_t context = 0,
                   const char* text = "")
 {
     return {name,
             [record] { return bus::pack(record); },
             Record::kType,
             Record::kKind,
-            std::move(slots),
+            std::move(named),
             [](const M& m) { return sameMessage(bus::pack(bus::unpack<Record>(m)), m); },
             context,
             text};
@@ -173,6 +174,53 @@ std::vector<LayoutCase> layoutCases()
     disconnect.vendor = 3;
     disconnect.loginHandle = 55;
 
+    bus::PlaybackProgress progress;
+    progress.subType = 4;
+    progress.mode = 3;
+    progress.requestId = 21;
+    progress.value = 1000;
+    progress.channel = 3;
+    progress.deviceId = 7;
+    progress.fileName = "a.dav";
+
+    bus::RecordSearch search;
+    search.deviceId = 7;
+    search.channel = 3;
+    search.recordType = 4;
+    search.userValue = -9;
+    search.begin = 1000;
+    search.end = 2000;
+
+    bus::PlaybackStop stop;
+    stop.id = 21;
+    stop.mode = 1;
+    stop.channel = -1;
+    stop.position = 500;
+    stop.window = 42;
+    stop.deviceId = 7;
+    stop.flag = 1;
+    stop.directory = "/downloads";
+
+    bus::PlaybackSlow slow;
+    slow.id = 21;
+    slow.speed = 256;
+    slow.streamHandle = 99;
+    slow.window = 42;
+
+    static int regionData = 0;
+    static int32_t configBuffer = 0;
+    bus::PlaybackRegion region;
+    region.deviceId = 7;
+    region.channel = 3;
+    region.mode = 1;
+    region.region[0] = 10;
+    region.region[1] = 20;
+    region.region[2] = 30;
+    region.region[3] = 40;
+    region.data = &regionData;
+    region.renderWindow = 0x1234;
+    region.enable = 1;
+
     return {
         layout("OpenVideo", open,
                {{&M::lDeviceID, "lDeviceID", 7},
@@ -257,6 +305,93 @@ std::vector<LayoutCase> layoutCases()
                {{&M::lDeviceID, "lDeviceID", 7}, {&M::param1, "param1", 3}, {&M::param2, "param2", 42}}, 0,
                "/rec"),
         layout("DeviceLoggedIn", bus::DeviceLoggedIn{7}, {{&M::lDeviceID, "lDeviceID", 7}}),
+        layout("PlaybackProgress", progress,
+               {{&M::param1, "param1", 4},
+                {&M::param2, "param2", 3},
+                {&M::lDeviceID, "lDeviceID", 21},
+                {&M::param8, "param8", 1000},
+                {&M::param3, "param3", 3},
+                {&M::param9, "param9", 7}},
+               0, "a.dav"),
+        layout("RecordSearch", search,
+               {{&M::lDeviceID, "lDeviceID", 7},
+                {&M::param1, "param1", 3},
+                {&M::param3, "param3", 4},
+                {&M::param4, "param4", -9},
+                {&M::param9, "param9", 1000},
+                {&M::param10, "param10", 2000}}),
+        layout("PlaybackStop", stop,
+               {{&M::param1, "param1", 21},
+                {&M::param2, "param2", 1},
+                {&M::param4, "param4", -1},
+                {&M::param8, "param8", 500},
+                {&M::param9, "param9", 42},
+                {&M::param10, "param10", 7},
+                {&M::lDeviceID, "lDeviceID", 1}},
+               0, "/downloads"),
+        layout("PlaybackSlow", slow,
+               {{&M::lDeviceID, "lDeviceID", 21},
+                {&M::param1, "param1", 256},
+                {&M::param8, "param8", 99},
+                {&M::param9, "param9", 42}}),
+        layout("EndLocalPlayback", bus::EndLocalPlayback{42}, {{&M::param1, "param1", 42}}),
+        layout("PlaybackRegion", region,
+               {{&M::lDeviceID, "lDeviceID", 7},
+                {&M::param1, "param1", 3},
+                {&M::param8, "param8", 1},
+                {&M::param2, "param2", 10},
+                {&M::param3, "param3", 20},
+                {&M::param4, "param4", 30},
+                {&M::param5, "param5", 40},
+                {&M::param6, "param6", reinterpret_cast<intptr_t>(&regionData)},
+                {&M::param9, "param9", 0x1234},
+                {&M::param10, "param10", 1}}),
+        layout("LiveSetVolume", bus::LiveSetVolume{7, 3, 80},
+               {{&M::lDeviceID, "lDeviceID", 7}, {&M::param1, "param1", 3}, {&M::param2, "param2", 80}}),
+        layout("LiveReservedQuery", bus::LiveReservedQuery{7, 3, {1, 2, 3}},
+               {{&M::lDeviceID, "lDeviceID", 7},
+                {&M::param1, "param1", 3},
+                {&M::param2, "param2", 1},
+                {&M::param3, "param3", 2},
+                {&M::param4, "param4", 3}}),
+        layout("LiveRenderStatus", bus::LiveRenderStatus{16, -1, 1},
+               {{&M::param1, "param1", 16}, {&M::param2, "param2", -1}, {&M::param3, "param3", 1}}),
+        layout("StartTalk", bus::StartTalk{7, 2},
+               {{&M::lDeviceID, "lDeviceID", 7}, {&M::param1, "param1", 2}}),
+        layout("DeviceOffline", bus::DeviceOffline{7}, {{&M::lDeviceID, "lDeviceID", 7}}),
+        layout("ConnectorDisconnect", bus::ConnectorDisconnect{500, 12},
+               {{&M::lDeviceID, "lDeviceID", 500}, {&M::param8, "param8", 12}}),
+        layout("GetConfig", bus::GetConfig{7, 3, 63, 512, 2, &configBuffer},
+               {{&M::lDeviceID, "lDeviceID", 7},
+                {&M::param1, "param1", 3},
+                {&M::param2, "param2", 63},
+                {&M::param3, "param3", 512},
+                {&M::param4, "param4", 2},
+                {&M::param5, "param5", reinterpret_cast<intptr_t>(&configBuffer)}}),
+        layout("ConfigRead", bus::ConfigRead{7, 3, 63, 2, -6, &configBuffer},
+               {{&M::lDeviceID, "lDeviceID", 7},
+                {&M::param1, "param1", 3},
+                {&M::param2, "param2", 63},
+                {&M::param3, "param3", 2},
+                {&M::param4, "param4", -6},
+                {&M::param5, "param5", reinterpret_cast<intptr_t>(&configBuffer)}}),
+        layout("BitRateAfterFrameRate", bus::BitRateAfterFrameRate{7, 3, 51, 1, &configBuffer, &regionData},
+               {{&M::lDeviceID, "lDeviceID", 7},
+                {&M::param1, "param1", 3},
+                {&M::param2, "param2", 51},
+                {&M::param3, "param3", 1},
+                {&M::param5, "param5", reinterpret_cast<intptr_t>(&configBuffer)},
+                {&M::param6, "param6", reinterpret_cast<intptr_t>(&regionData)}}),
+        layout("EncodeBitRateValues", bus::EncodeBitRateValues{7, 3, 1, 0, &configBuffer},
+               {{&M::lDeviceID, "lDeviceID", 7},
+                {&M::param1, "param1", 3},
+                {&M::param2, "param2", 1},
+                {&M::param5, "param5", reinterpret_cast<intptr_t>(&configBuffer)}}),
+        layout("ConfigSaved", bus::ConfigSaved{7, 3, 39, -1},
+               {{&M::lDeviceID, "lDeviceID", 7},
+                {&M::param1, "param1", 3},
+                {&M::param2, "param2", 39},
+                {&M::param3, "param3", -1}}),
     };
 }
 
@@ -273,7 +408,7 @@ TEST(BusMessages, EachRecordUsesTheSlotsOfItsTypeAndNoOthers)
         EXPECT_STREQ(m.text, c.text);
         for (const auto& [slot, name] : kAllSlots) {
             intptr_t expected = 0;
-            for (const Slot& s : c.slots) {
+            for (const Slot& s : c.named) {
                 if (s.slot == slot)
                     expected = s.value;
             }
@@ -320,6 +455,70 @@ TEST(BusMessages, LowByteFlagsAndWideValues)
     bus::CloseByWindow close;
     close.renderWindow = uintptr_t(0x7FFF1234);
     EXPECT_EQ(bus::unpack<bus::CloseByWindow>(bus::pack(close)).renderWindow, uintptr_t(0x7FFF1234));
+}
+
+TEST(BusMessages, RecordsInTheAreaTravelByteForByte)
+{
+    // A found record fills the area from the start of text on into text2; the outcome rides in the
+    // message's result.
+    bus::RecordFound found;
+    found.deviceId = 7;
+    Pelko_RecordInfo& record = found.record.value;
+    record.DeviceID = 7;
+    record.Channel = 3;
+    record.FileSize = 4096;
+    std::strcpy(record.FileName, "ch03_20260101.dav");
+    record.BeginTime = 1767225600;
+    record.EndTime = 1767229200;
+    const M m = bus::pack(found);
+    EXPECT_EQ(m.type, kNotifyRecordFound);
+    EXPECT_EQ(m.kind, kMessageNotify);
+    EXPECT_EQ(m.lDeviceID, 7);
+    EXPECT_EQ(std::memcmp(m.area(), &record, sizeof record), 0);
+    const auto back = bus::unpack<bus::RecordFound>(m);
+    EXPECT_EQ(std::memcmp(&back.record.value, &record, sizeof record), 0);
+
+    bus::RecordFound none;
+    none.result = -2;
+    none.channel = 3;
+    const M end = bus::pack(none);
+    EXPECT_EQ(end.result, -2);
+    EXPECT_EQ(end.param8, 3);
+    EXPECT_EQ(bus::unpack<bus::RecordFound>(end).result, -2);
+
+    // A display region's words lie at the start of text and of text2.
+    bus::LiveDisplayRegion region;
+    region.first.value = {{10, 20}};
+    region.second.value = {{30, 40}};
+    const M regionMessage = bus::pack(region);
+    int32_t words[4];
+    std::memcpy(&words[0], regionMessage.text, 2 * sizeof(int32_t));
+    std::memcpy(&words[2], regionMessage.text2, 2 * sizeof(int32_t));
+    EXPECT_EQ(words[0], 10);
+    EXPECT_EQ(words[1], 20);
+    EXPECT_EQ(words[2], 30);
+    EXPECT_EQ(words[3], 40);
+    const auto regionBack = bus::unpack<bus::LiveDisplayRegion>(regionMessage);
+    EXPECT_EQ(regionBack.second.value.words[1], 40);
+}
+
+TEST(BusMessages, OutcomesAndTheFourthColourUseTheirOwnFields)
+{
+    // The fourth colour value rides in the sequence number, the third in the context.
+    const M colour = bus::pack(bus::LiveColour{7, 3, {1, 2, -3, 200}});
+    EXPECT_EQ(colour.param2, 1);
+    EXPECT_EQ(colour.param3, 2);
+    EXPECT_EQ(colour.context, -3);
+    EXPECT_EQ(colour.sequence, 200u);
+    const auto back = bus::unpack<bus::LiveColour>(colour);
+    EXPECT_EQ(back.values[2], -3);
+    EXPECT_EQ(back.values[3], 200);
+
+    const M reboot = bus::pack(bus::RebootResult{7, 1});
+    EXPECT_EQ(reboot.type, kNotifyRebootResult);
+    EXPECT_EQ(reboot.result, 1);
+    EXPECT_EQ(reboot.lDeviceID, 7);
+    EXPECT_EQ(bus::unpack<bus::TimeSyncResult>(reboot).result, 1);
 }
 
 } // namespace

@@ -1,0 +1,83 @@
+#pragma once
+// The parts of the library's runtime that belong to the layers below core/api: the log writer,
+// the stores, the decode-channel pool, the connectors and the playback registry. Each is made on
+// first use by its own class's accessor and ended with the runtime, so that nothing of one
+// Init/UnInit cycle is left for the next.
+//
+// The one object that holds them is the runtime of core/api (ClientRuntime derives from this
+// class). The layers below cannot include it; they reach it through libraryParts(), which that
+// layer defines, and which makes the runtime on first use as ClientRuntime::get() does.
+#include "core/base/RuntimePart.h"
+
+class CWriteLogThread;
+class CUserInfoManager;
+class CDeviceInfoManager;
+class CAlarmSettingsCache;
+class CAlarmManager;
+class CStorageManager;
+class CViewProjectInfoManager;
+class CTourInfoManager;
+class CAiFaceInfoManager;
+class CRecordPlanManager;
+class CDecodeChannelPool;
+class ISocketInterFace;
+class JCConnect;
+class CPlaybackRegistry;
+
+namespace pelko {
+
+class CUserPaths;
+class CRecordSettingsCache;
+class RecordSettingsChanges;
+class CPtzTables;
+
+class LibraryParts
+{
+public:
+    // core/base
+    RuntimePart<CWriteLogThread> logWriter;
+    // core/stores
+    RuntimePart<CUserInfoManager> userStore;
+    RuntimePart<CDeviceInfoManager> deviceStore;
+    RuntimePart<CUserPaths> userPaths;
+    RuntimePart<CRecordSettingsCache> recordSettings;
+    RuntimePart<RecordSettingsChanges> recordSettingsChanges;
+    RuntimePart<CPtzTables> ptzTables;
+    RuntimePart<CAlarmSettingsCache> alarmSettings;
+    RuntimePart<CAlarmManager> alarmStore;
+    RuntimePart<CStorageManager> recordingStore;
+    RuntimePart<CViewProjectInfoManager> viewStore;
+    RuntimePart<CTourInfoManager> tourStore;
+    RuntimePart<CAiFaceInfoManager> aiFaceStore;
+    RuntimePart<CRecordPlanManager> recordPlanStore;
+    // core/media
+    RuntimePart<CDecodeChannelPool> decodePool;
+    // core/connectors: the factory's connectors by vendor 0 to 3, and the JCSDK connector
+    std::mutex connectorMutex;
+    ISocketInterFace* connectors[4] = {nullptr, nullptr, nullptr, nullptr};
+    RuntimePart<JCConnect> jcConnect;
+    // core/engine
+    RuntimePart<CPlaybackRegistry> playbackRegistry;
+
+protected:
+    LibraryParts() = default;
+    ~LibraryParts() = default;
+    LibraryParts(const LibraryParts&) = delete;
+    LibraryParts& operator=(const LibraryParts&) = delete;
+};
+
+// The runtime's parts, the runtime made on first use (defined by core/api).
+LibraryParts& libraryParts();
+// The runtime's parts when a runtime exists, else null; never makes one (for the ends, so that
+// ending a part never builds a runtime).
+LibraryParts* existingLibraryParts();
+
+// Ends one part of the runtime, when there is a runtime and the part exists. A caller that asks
+// for the part meanwhile waits and then gets a new one.
+template <typename T, typename End> void endLibraryPart(RuntimePart<T> LibraryParts::*slot, End end)
+{
+    if (LibraryParts* parts = existingLibraryParts())
+        (parts->*slot).drop(end, RuntimePart<T>::Clear::Locked);
+}
+
+} // namespace pelko
