@@ -1,4 +1,6 @@
 #include "tools/screens/ScreenBook.h"
+#include "gui/app/GlobalLogic.h"
+#include <cstring>
 
 #include "gui/app/Skin.h"
 #include "gui/widgets/KitEnvironment.h"
@@ -140,4 +142,36 @@ int runScreenSets(ScreenBook& book, const QString& only)
         ++ran;
     }
     return ran;
+}
+
+bool ScreenBook::settleUntil(const std::function<bool()>& done, int deadlineMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < deadlineMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+long ScreenBook::demoRecorder(const QString& group)
+{
+    CGlobalLogic* logic = CGlobalLogic::instance();
+    auto find = [logic] {
+        Pelko_DeviceInfo device;
+        std::memset(&device, 0, sizeof device);
+        for (int r = logic->getFirstDevice(&device); r > 0; r = logic->getNextDevice(&device)) {
+            if (std::strcmp(device.Address, "127.0.0.11") == 0)
+                return long(device.ID);
+        }
+        return 0L;
+    };
+    long found = 0;
+    settleUntil([&] { return (found = find()) > 0; }, 1000);
+    if (found > 0)
+        return found;
+    const int groupId = logic->addGroup(group);
+    const int id =
+        logic->addDevice(groupId > 0 ? groupId : 0, 0, QStringLiteral("127.0.0.11"), 34567, QString(),
+                         QStringLiteral("admin"), QString(), QStringLiteral("Lobby"), 0);
+    return id > 0 ? id : 0;
 }

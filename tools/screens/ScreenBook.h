@@ -15,6 +15,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 
@@ -35,6 +36,12 @@ public:
 
     // Lets queued events, layouts and paints settle before a picture is taken.
     static void settle();
+    // Runs the event loop until done() holds or the deadline passes; done() at the end.
+    static bool settleUntil(const std::function<bool()>& done, int deadlineMs);
+    // The demo world's recorder "Lobby" (127.0.0.11) of the logged-in user, added into the group
+    // unless the user's devices, reloaded in the background after the login, hold it within a
+    // second; its id, or 0.
+    static long demoRecorder(const QString& group);
 
     // The folder of the skin the shots use.
     static QString skinDir();

@@ -20,31 +20,6 @@
 
 namespace {
 
-bool settleUntil(const std::function<bool()>& done, int deadlineMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < deadlineMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-// The demo recorder, added under the name the log shows unless this run has it already; its id.
-long demoRecorder()
-{
-    CGlobalLogic* logic = CGlobalLogic::instance();
-    Pelko_DeviceInfo device;
-    std::memset(&device, 0, sizeof device);
-    for (int r = logic->getFirstDevice(&device); r > 0; r = logic->getNextDevice(&device)) {
-        if (std::strcmp(device.Address, "127.0.0.11") == 0)
-            return device.ID;
-    }
-    const int group = logic->addGroup(QStringLiteral("Logs"));
-    const int id = logic->addDevice(group > 0 ? group : 0, 0, QStringLiteral("127.0.0.11"), 34567, QString(),
-                                    QStringLiteral("admin"), QString(), QStringLiteral("Lobby"), 0);
-    return id > 0 ? id : 0;
-}
-
 // 140 rows of the operation log today, the types in turn.
 void fillClientLog(long recorder)
 {
@@ -84,9 +59,9 @@ PELKO_SCREENS(logs)
     }
     CSqlLogManager* store = CSqlLogManager::instance();
     store->open();
-    settleUntil([&] { return store->isOpened(); }, 5000);
-    const long recorder = demoRecorder();
-    settleUntil(
+    ScreenBook::settleUntil([&] { return store->isOpened(); }, 5000);
+    const long recorder = ScreenBook::demoRecorder(QStringLiteral("Logs"));
+    ScreenBook::settleUntil(
         [&] {
             Pelko_DeviceInfo d;
             std::memset(&d, 0, sizeof d);
@@ -102,7 +77,7 @@ PELKO_SCREENS(logs)
         page.show();
         CLogInfoClient* client = page.clientTab();
         // The store writes in the background: search until the page is full.
-        settleUntil(
+        ScreenBook::settleUntil(
             [&] {
                 client->searchButton()->click();
                 return client->nextButton()->isEnabled();
@@ -120,7 +95,7 @@ PELKO_SCREENS(logs)
         device->beginEdit()->setDateTime(QDateTime(day, QTime(0, 0, 0)));
         device->endEdit()->setDateTime(QDateTime(day, QTime(23, 59, 59)));
         device->searchButton()->click();
-        settleUntil([&] { return device->model()->rowCount() >= 9; }, 10000);
+        ScreenBook::settleUntil([&] { return device->model()->rowCount() >= 9; }, 10000);
         book.addWidget("logs-device", "Log page, device tab: the demo recorder's own log of 10 January 2024",
                        &page);
     }

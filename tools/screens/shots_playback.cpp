@@ -98,15 +98,6 @@ void timeShots(ScreenBook& book, const QString& sheet)
                    "Time view: I/O alarm, motion, regular and manual recordings; row 4 never set", &view);
 }
 
-bool settleUntil(const std::function<bool()>& done, int deadlineMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < deadlineMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 // What the screen shows under the page, the library's pictures in the native frames included.
 QImage screenOf(QWidget* w)
 {
@@ -145,7 +136,7 @@ void pageShots(ScreenBook& book, const QString& sheet)
     const long lobby =
         logic->addDevice(group > 0 ? group : 0, 0, QStringLiteral("127.0.0.11"), 34567, QString(),
                          QStringLiteral("admin"), QString(), QStringLiteral("Lobby NVR"), 0);
-    settleUntil(
+    ScreenBook::settleUntil(
         [&] {
             Pelko_DeviceInfo d;
             std::memset(&d, 0, sizeof d);
@@ -158,7 +149,7 @@ void pageShots(ScreenBook& book, const QString& sheet)
     page.setWindowFlags(Qt::FramelessWindowHint);
     page.setGeometry(0, 0, 1280, 860);
     page.show();
-    settleUntil([&] { return checkLobby(lobby); }, 10000);
+    ScreenBook::settleUntil([&] { return checkLobby(lobby); }, 10000);
     page.searchTabs()->setCurrentIndex(1);
     CPlaybackSearchDevice* search = page.deviceSearch();
     const QDateTime now = QDateTime::currentDateTime();
@@ -166,16 +157,16 @@ void pageShots(ScreenBook& book, const QString& sheet)
     search->endEdit()->setDateTime(now);
     search->searchButton()->click();
     QStandardItemModel* hits = page.recordList()->model();
-    settleUntil([&] { return hits->rowCount() >= 10; }, 10000);
-    settleUntil([] { return false; }, 500);
+    ScreenBook::settleUntil([&] { return hits->rowCount() >= 10; }, 10000);
+    ScreenBook::settleUntil([] { return false; }, 500);
     int regular = 0;
     while (regular < hits->rowCount() && hits->item(regular)->data(RecordTypeRole).toInt() != 3)
         ++regular;
     if (regular < hits->rowCount())
         page.recordList()->onDoubleClickedRow(hits->index(regular, 0));
     CVideoWnd* grid = page.displayWidget()->grid();
-    settleUntil([&] { return grid->widgetByWnd(grid->wndAt(0))->isPlaying(); }, 15000);
-    settleUntil([] { return false; }, 2500); // pictures, and the slider moved on
+    ScreenBook::settleUntil([&] { return grid->widgetByWnd(grid->wndAt(0))->isPlaying(); }, 15000);
+    ScreenBook::settleUntil([] { return false; }, 2500); // pictures, and the slider moved on
     book.addImage("playback-page-list",
                   "Playback page, list mode: the Lobby NVR's channels 1 and 2 searched on the device, "
                   "window 1 playing a regular recording, window 2 current",
@@ -190,17 +181,17 @@ void pageShots(ScreenBook& book, const QString& sheet)
     search->beginEdit()->setDateTime(QDateTime(now.addSecs(-3600).date(), QTime(0, 0)));
     search->endEdit()->setDateTime(QDateTime(now.addSecs(-3600).date(), QTime(23, 59, 59)));
     search->searchButton()->click();
-    settleUntil([&] { return page.recordTime()->lastRow() >= 1; }, 10000);
-    settleUntil([] { return false; }, 800);
+    ScreenBook::settleUntil([&] { return page.recordTime()->lastRow() >= 1; }, 10000);
+    ScreenBook::settleUntil([] { return false; }, 800);
     page.onActiveWnd(0);
     page.onPlayOrPause();
-    settleUntil(
+    ScreenBook::settleUntil(
         [&] {
             return grid->widgetByWnd(grid->wndAt(0))->isPlaying() &&
                    grid->widgetByWnd(grid->wndAt(1))->isPlaying();
         },
         15000);
-    settleUntil([] { return false; }, 2000);
+    ScreenBook::settleUntil([] { return false; }, 2000);
     book.addImage("playback-page-time",
                   "Playback page, time mode with Sync Play: the two channels' recordings as coloured rows, "
                   "both windows playing",
@@ -208,7 +199,7 @@ void pageShots(ScreenBook& book, const QString& sheet)
     book.checkWhole(QStringLiteral("playback-page-time"), &page);
     for (int window = 256; window < 265; ++window)
         logic->stopPlayback(window);
-    settleUntil([] { return false; }, 300);
+    ScreenBook::settleUntil([] { return false; }, 300);
 }
 
 } // namespace

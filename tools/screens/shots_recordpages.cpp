@@ -19,34 +19,6 @@
 #include <cstring>
 #include <functional>
 
-namespace {
-
-bool settle(const std::function<bool()>& done, int deadlineMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < deadlineMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-long lobby()
-{
-    CGlobalLogic* logic = CGlobalLogic::instance();
-    Pelko_DeviceInfo device;
-    std::memset(&device, 0, sizeof device);
-    for (int r = logic->getFirstDevice(&device); r > 0; r = logic->getNextDevice(&device)) {
-        if (std::strcmp(device.Address, "127.0.0.11") == 0)
-            return device.ID;
-    }
-    const int group = logic->addGroup(QStringLiteral("Records"));
-    const int id = logic->addDevice(group > 0 ? group : 0, 0, QStringLiteral("127.0.0.11"), 34567, QString(),
-                                    QStringLiteral("admin"), QString(), QStringLiteral("Lobby"), 0);
-    return id > 0 ? id : 0;
-}
-
-} // namespace
-
 PELKO_SCREENS(recordpages)
 {
     const QString sheet = ScreenBook::useProgramSkin();
@@ -86,8 +58,8 @@ PELKO_SCREENS(recordpages)
         page.show();
         book.addWidget("backup", "Backup page: database backup and recovery, h264 to AVI conversion", &page);
     }
-    const long device = lobby();
-    settle(
+    const long device = ScreenBook::demoRecorder(QStringLiteral("Records"));
+    ScreenBook::settleUntil(
         [&] {
             Pelko_DeviceInfo d;
             initDeviceInfo(&d);

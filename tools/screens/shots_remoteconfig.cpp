@@ -7,11 +7,11 @@
 #include "gui/app/ModelManager.h"
 #include "gui/remoteconfig/CDeviceConfigPanel.h"
 #include "gui/remoteconfig/CDeviceConfigWidget.h"
-#include "gui/remoteconfig/network/CNetworkConfig.h"
-#include "gui/remoteconfig/network/NetworkPages.h"
 #include "gui/remoteconfig/channel/CEncodeConfig.h"
 #include "gui/remoteconfig/channel/CEncodeMediaConfig.h"
 #include "gui/remoteconfig/channel/CEncodeSnapShotConfig.h"
+#include "gui/remoteconfig/network/CNetworkConfig.h"
+#include "gui/remoteconfig/network/NetworkPages.h"
 #include "gui/widgets/CMessageBox.h"
 #include "tests/support/ConfigPageHarness.h"
 #include "tools/screens/ScreenBook.h"
@@ -30,41 +30,6 @@
 #include <functional>
 
 namespace {
-
-void settleUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-long findLobby()
-{
-    CGlobalLogic* logic = CGlobalLogic::instance();
-    Pelko_DeviceInfo device;
-    std::memset(&device, 0, sizeof device);
-    for (int r = logic->getFirstDevice(&device); r > 0; r = logic->getNextDevice(&device)) {
-        if (std::strcmp(device.Address, "127.0.0.11") == 0)
-            return device.ID;
-    }
-    return 0;
-}
-
-// The demo recorder, added when an earlier set of this run has not added it; its id or 0.
-long lobbyDevice()
-{
-    CGlobalLogic* logic = CGlobalLogic::instance();
-    // The login reloads the user's devices in the background.
-    long found = 0;
-    settleUntil([&] { return (found = findLobby()) > 0; }, 1000);
-    if (found > 0)
-        return found;
-    const int group = logic->addGroup(QStringLiteral("Site"));
-    const int id = logic->addDevice(group > 0 ? group : 0, 0, QStringLiteral("127.0.0.11"), 34567, QString(),
-                                    QStringLiteral("admin"), QString(), QStringLiteral("Lobby"), 0);
-    return id > 0 ? id : 0;
-}
 
 // Binds as a tree click does and waits for the ability answer.
 void bind(long device, int channel)
@@ -98,7 +63,7 @@ void networkShots(ScreenBook& book, CDeviceConfigWidget* window)
         email->findChild<QCheckBox*>("checkBoxEnable")->setChecked(true);
         email->findChild<QPushButton*>("pushButtonTest")->click();
         auto* status = email->findChild<QLabel*>("labelStatus");
-        settleUntil([&] { return status->text() != QLatin1String("Checking..."); }, 5000);
+        ScreenBook::settleUntil([&] { return status->text() != QLatin1String("Checking..."); }, 5000);
         book.addWidget("remoteconfig-network-email-tested",
                        "Network tab, Email: the device's answer to a mail test", window);
     }
@@ -117,11 +82,11 @@ PELKO_SCREENS(remoteconfig)
         CGlobalLogic::releaseInstance();
         return;
     }
-    const long lobby = lobbyDevice();
+    const long lobby = ScreenBook::demoRecorder(QStringLiteral("Site"));
     // The window's tree shows the shared models, filled from the library as at a login.
     CModelManager::instance();
     logic->loadDevices();
-    settleUntil(
+    ScreenBook::settleUntil(
         [&] {
             Pelko_DeviceInfo info;
             initDeviceInfo(&info);
@@ -146,7 +111,7 @@ PELKO_SCREENS(remoteconfig)
         window->onFunctionSelected(18);
         if (auto* encode = qobject_cast<CEncodeConfig*>(window->page(18))) {
             const CEncodeMediaConfig::Form& ui = encode->mediaPage()->form();
-            settleUntil(
+            ScreenBook::settleUntil(
                 [&] {
                     return encode->mediaPage()->isEnabled() && ui.comboBoxBitRateMain->count() > 0 &&
                            ui.comboBoxBitRateExtra->count() > 0;
@@ -160,7 +125,7 @@ PELKO_SCREENS(remoteconfig)
             CEncodeSnapShotConfig snapshot(nullptr);
             snapshot.setStyleSheet(sheet);
             snapshot.show();
-            settleUntil([&] { return snapshot.isEnabled(); }, 5000);
+            ScreenBook::settleUntil([&] { return snapshot.isEnabled(); }, 5000);
             book.addWidget("remoteconfig-encode-snapshot",
                            "The snapshot encode page (never shown by the window) for Lobby NVR", &snapshot);
         }
