@@ -16,7 +16,7 @@ class CConfigPageBase;
 namespace netpage {
 
 // Dotted decimal: four dot-separated groups of 1-3 decimal digits, each 0-255, leading zeros read
-// as decimal ("192.168.001.010" is 192.168.1.10). Blanks an input mask leaves are ignored. The
+// as decimal ("127.168.001.010" is 127.168.1.10). Blanks an input mask leaves are ignored. The
 // host-order value, or nothing for a text that does not parse.
 std::optional<quint32> parseIPv4(const QString& text);
 // An address field of a record (network order) as dotted decimal; 0 shows as 0.0.0.0.

@@ -323,8 +323,8 @@ private slots:
             {
                 const char* text;
                 bool acceptable;
-            } cases[] = {{"10.0.0.2", true}, {"255.255.255.0", true}, {"256.1.1.1", false},
-                         {"1.1.1", false},   {"1.1.1.300", false},    {"0.0.0.0", true}};
+            } cases[] = {{"127.0.0.2", true}, {"255.255.255.0", true}, {"256.1.1.1", false},
+                         {"1.1.1", false},    {"1.1.1.300", false},    {"0.0.0.0", true}};
             for (const auto& c : cases) {
                 QString text = QLatin1String(c.text);
                 int pos = 0;

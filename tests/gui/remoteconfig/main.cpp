@@ -1,6 +1,6 @@
-// The device configuration window's tests without devices, in one process: a fresh application
-// directory with the default skin, and a library that is stopped right after the facade started
-// it, so that nothing but the tests' crafted events answers the window.
+// The tests of the device configuration window and its pages without devices, in one process: a
+// fresh application directory with the default skin, and a library that is stopped right after the
+// facade started it, so that nothing but the tests' crafted events answers the window.
 #include "PelkoClient.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"

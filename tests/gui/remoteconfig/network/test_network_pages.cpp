@@ -115,14 +115,14 @@ private slots:
 
     void tcpipAddressesStoreInNetworkOrder()
     {
-        for (const char* typed : {"192.168.1.10", "192.168.001.010"}) {
+        for (const char* typed : {"127.168.1.10", "127.168.001.010"}) {
             auto page = tcpipPage();
             SaveLog saves(page.get());
             edit(page.get(), "lineEditIP")->setText(typed);
             page->onSaveConfig();
             QCOMPARE(saves.count(), 1);
             QCOMPARE(saves.lastType(), 2);
-            QCOMPARE(saves.last().mid(68, 4).toHex(), QByteArray("c0a8010a"));
+            QCOMPARE(saves.last().mid(68, 4).toHex(), QByteArray("7fa8010a"));
         }
     }
 
@@ -140,7 +140,7 @@ private slots:
         });
         const QByteArray loaded(page->configBuffer(), page->configLength());
         SaveLog saves(page.get());
-        edit(page.get(), "lineEditGateway")->setText("10.1.2.3");
+        edit(page.get(), "lineEditGateway")->setText("127.1.2.3");
         edit(page.get(), "lineEditTCPPort")->setText("4000");
         page->findChild<QCheckBox*>("checkBoxEnableHSD")->toggle();
         page->onSaveConfig();
@@ -346,11 +346,11 @@ private slots:
             r.enable = 1;
             std::memset(r.user, 0, sizeof r.user);
             putText(r.user, "dialer");
-            r.ip = int32_t(0x0100000a);
+            r.ip = int32_t(0x0100007f);
         });
         const QByteArray loaded(page->configBuffer(), page->configLength());
         QLineEdit* ip = edit(page.get(), "lineEditIP");
-        QCOMPARE(ip->text(), QString("10.0.0.1"));
+        QCOMPARE(ip->text(), QString("127.0.0.1"));
         QVERIFY(ip->isEnabled());
         box(page.get(), "checkBoxEnable")->setChecked(false);
         box(page.get(), "checkBoxEnable")->setChecked(true);

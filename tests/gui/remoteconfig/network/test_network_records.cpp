@@ -19,10 +19,10 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("parses");
         QTest::addColumn<QByteArray>("stored");
-        const QByteArray lan = QByteArray::fromHex("c0a8010a");
-        QTest::newRow("plain") << "192.168.1.10" << true << lan;
-        QTest::newRow("leading zeros are decimal") << "192.168.001.010" << true << lan;
-        QTest::newRow("mask blanks") << "192.168.  1. 10" << true << lan;
+        const QByteArray lan = QByteArray::fromHex("7fa8010a");
+        QTest::newRow("plain") << "127.168.1.10" << true << lan;
+        QTest::newRow("leading zeros are decimal") << "127.168.001.010" << true << lan;
+        QTest::newRow("mask blanks") << "127.168.  1. 10" << true << lan;
         QTest::newRow("zero") << "0.0.0.0" << true << QByteArray(4, '\0');
         QTest::newRow("top") << "255.255.255.255" << true << QByteArray(4, '\xff');
         QTest::newRow("octet 256") << "256.1.1.1" << false << QByteArray();
@@ -56,8 +56,8 @@ private slots:
     {
         QLineEdit edit;
         makeIPv4Field(&edit);
-        edit.setText(ipv4Text(int32_t(0x0a01a8c0)));
-        QCOMPARE(edit.text(), QString("192.168.1.10"));
+        edit.setText(ipv4Text(int32_t(0x0a01a87f)));
+        QCOMPARE(edit.text(), QString("127.168.1.10"));
         edit.clear();
         QCOMPARE(edit.text(), QString("..."));
         QVERIFY(!parseIPv4(edit.text()));
