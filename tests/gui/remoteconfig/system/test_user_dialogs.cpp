@@ -77,10 +77,18 @@ public:
                 });
     }
 
+    // The library writes a read's answer into the record on its own thread: the record outlives
+    // every read posted into it.
+    ~UserPageHost() override
+    {
+        pagetest::waitUntil([this] { return int(reads.size()) >= posted; }, kWait);
+    }
+
     // Reads the users with the code and waits for the answer.
     bool read(int code)
     {
         const int before = int(reads.size());
+        ++posted;
         CGlobalLogic::instance()->getDeviceConfig(device, channel, code, record.get(), int(sizeof *record),
                                                   -1);
         return pagetest::waitUntil([&] { return int(reads.size()) > before; }, kWait) &&
@@ -91,6 +99,7 @@ public:
     int channel = -1;
     std::unique_ptr<USER_MANAGE_INFO> record = std::make_unique<USER_MANAGE_INFO>();
     QList<QPair<int, int>> reads;
+    int posted = 0;
     CUserManagerModifyUser modify;
     CUserManagerModifyPassword password;
     CUserManagerDeleteGroup deleteGroup;
@@ -112,9 +121,11 @@ public slots:
             emit updateModifyPasswordResult(result);
         else if (type == 59)
             emit updateDeleteGroupResult(result);
-        if (result > 0)
+        if (result > 0) {
+            ++posted;
             CGlobalLogic::instance()->getDeviceConfig(
                 device, channel, 60, reinterpret_cast<char*>(record.get()), int(sizeof *record), -1);
+        }
     }
 };
 
