@@ -89,10 +89,13 @@ struct Summary
 {
     std::string name;
     double ratio = 0;
+    double ratioMin = 0, ratioMax = 0; // over the case's runs; the other figures are medians
+    int runs = 1;
     double perPicture = 0;
     double plain = 0;
     double paced = 0;      // plain decoding of as many streams at 25 pictures/s each
     double pacedRatio = 0; // the pipeline against it
+    double pacedMin = 0, pacedMax = 0;
     double rate = 0;
     uint64_t dropped = 0;
     double firstDecoded = 0;
@@ -110,13 +113,22 @@ struct Case
     const char* name;
     const char* clip;
     int windows;
+    int cellW = 0, cellH = 0; // 0: the screen split evenly
 };
 
 const Case kCases[] = {
-    {"64 x CIF H.264", "sub-352x288.h264", 64},      {"64 x CIF H.265", "sub-352x288.h265", 64},
-    {"16 x D1 H.264", "main-704x576.h264", 16},      {"16 x D1 H.265", "main-704x576.h265", 16},
-    {"16 x 1080p H.264", "main-1920x1080.h264", 16}, {"1 x CIF H.264 full screen", "sub-352x288.h264", 1},
+    {"64 x CIF H.264", "sub-352x288.h264", 64},
+    {"64 x CIF H.265", "sub-352x288.h265", 64},
+    {"16 x D1 H.264", "main-704x576.h264", 16},
+    {"16 x D1 H.265", "main-704x576.h265", 16},
+    {"16 x 1080p H.264", "main-1920x1080.h264", 16},
+    {"1 x CIF H.264 full screen", "sub-352x288.h264", 1},
+    // The program's own cells in a 1920 x 1080 main window, odd sizes included.
+    {"4 x D1 H.264 in 4-split cells", "main-704x576.h264", 4, 849, 421},
+    {"16 x CIF H.264 in 16-split cells", "sub-352x288.h264", 16, 424, 210},
+    {"64 x CIF H.264 in 64-split cells", "sub-352x288.h264", 64, 211, 94},
 };
+int g_runs = 3; // runs of each case: min, median and max are reported
 const char* const kClips[] = {"sub-352x288.h264", "sub-352x288.h265", "main-704x576.h264",
                               "main-704x576.h265", "main-1920x1080.h264"};
 
@@ -365,7 +377,7 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds deadli
     return true;
 }
 
-std::vector<uintptr_t> nativeWindows(xcb_connection_t* x, int count)
+std::vector<uintptr_t> nativeWindows(xcb_connection_t* x, int count, int cellW = 0, int cellH = 0)
 {
     std::vector<uintptr_t> out;
     if (!x)
@@ -374,8 +386,8 @@ std::vector<uintptr_t> nativeWindows(xcb_connection_t* x, int count)
     int grid = 1;
     while (grid * grid < count)
         ++grid;
-    const int width = screen->width_in_pixels / grid;
-    const int height = screen->height_in_pixels / grid;
+    const int width = cellW > 0 ? cellW : screen->width_in_pixels / grid;
+    const int height = cellH > 0 ? cellH : screen->height_in_pixels / grid;
     for (int i = 0; i < count; ++i) {
         const xcb_window_t w = xcb_generate_id(x);
         const uint32_t values[] = {screen->black_pixel, 1};
@@ -541,10 +553,10 @@ void perfControl(const char* command, bool steady = false)
 
 // Opens `windows` windows on the devices of the clip and waits for each one's first picture
 // (and, with a display, for it to be drawn).
-Opened open(int windows, int clipIndex, xcb_connection_t* x, int rotate = 0)
+Opened open(int windows, int clipIndex, xcb_connection_t* x, int rotate = 0, int cellW = 0, int cellH = 0)
 {
     Opened o;
-    o.native = nativeWindows(x, windows);
+    o.native = nativeWindows(x, windows, cellW, cellH);
     for (int w = 0; w < windows; ++w)
         Pelko_Client_CreatePlayWindow(w, o.native.empty() ? PELKO_HWND(0x10000 + w) : o.native[size_t(w)], 0);
     o.firstPictureMs.assign(size_t(windows), -1.0);
@@ -769,7 +781,7 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
 
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const Footprint before = footprint();
-    const Opened o = open(c.windows, clipIndex, x);
+    const Opened o = open(c.windows, clipIndex, x, 0, c.cellW, c.cellH);
 
     // Settle: the pictures queued while the windows opened are decoded in a burst; the figures
     // are taken once the streams run at their own rate again (or after 10 s).
@@ -905,6 +917,8 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
     row.plain = 1000 * plain;
     row.paced = 1000 * paced;
     row.pacedRatio = paced > 0 ? perPicture / paced : 0.0;
+    row.ratioMin = row.ratioMax = row.ratio;
+    row.pacedMin = row.pacedMax = row.pacedRatio;
     row.rate = rate;
     row.dropped = dropped;
     row.firstDecoded = median(o.firstPictureMs);
@@ -915,6 +929,57 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
     row.threadsBefore = before.threads;
     row.threadsAfter = after.threads;
     g_summary.push_back(row);
+}
+
+// The case's runs, the last `runs` rows, become one: each figure's median, with the ratios'
+// lowest and highest beside theirs.
+void foldRuns(int runs)
+{
+    if (runs <= 1 || int(g_summary.size()) < runs)
+        return;
+    const std::vector<Summary> rows(g_summary.end() - runs, g_summary.end());
+    g_summary.resize(g_summary.size() - size_t(runs));
+    const auto mid = [&](auto field) {
+        std::vector<double> v;
+        for (const Summary& r : rows)
+            v.push_back(double(r.*field));
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const auto low = [&](double Summary::*field) {
+        double m = rows[0].*field;
+        for (const Summary& r : rows)
+            m = std::min(m, r.*field);
+        return m;
+    };
+    const auto high = [&](double Summary::*field) {
+        double m = rows[0].*field;
+        for (const Summary& r : rows)
+            m = std::max(m, r.*field);
+        return m;
+    };
+    Summary row = rows[0];
+    row.runs = runs;
+    row.ratio = mid(&Summary::ratio);
+    row.ratioMin = low(&Summary::ratio);
+    row.ratioMax = high(&Summary::ratio);
+    row.perPicture = mid(&Summary::perPicture);
+    row.plain = mid(&Summary::plain);
+    row.paced = mid(&Summary::paced);
+    row.pacedRatio = mid(&Summary::pacedRatio);
+    row.pacedMin = low(&Summary::pacedRatio);
+    row.pacedMax = high(&Summary::pacedRatio);
+    row.rate = mid(&Summary::rate);
+    row.dropped = uint64_t(mid(&Summary::dropped));
+    row.firstDecoded = mid(&Summary::firstDecoded);
+    row.firstDrawn = mid(&Summary::firstDrawn);
+    row.during = long(mid(&Summary::during));
+    row.after = long(mid(&Summary::after));
+    g_summary.push_back(row);
+    say("  %s over %d runs: ratio min %.2fx / median %.2fx / max %.2fx; to plain at 25/s min %.2fx / median "
+        "%.2fx / max %.2fx\n",
+        row.name.c_str(), runs, row.ratioMin, row.ratio, row.ratioMax, row.pacedMin, row.pacedRatio,
+        row.pacedMax);
 }
 
 // First pictures when the devices ignore every key-frame request: at most a GOP is the bound.
@@ -1042,7 +1107,9 @@ void writeReport(const char* path, const std::string& started, const double load
            "with\n"
            "`make bench` (`make bench SOAK_SECONDS=60` for a shorter soak), or one case by hand:\n\n"
            "    xvfb-run -a -s \"-screen 0 1920x1080x24\" build/bin/live_view_bench 4 \"64 x CIF H.264\"\n\n"
-           "Every figure is measured in one run: the pipeline's CPU per picture (the process with the\n"
+           "Each case runs three times (`--runs N`); the table gives each figure's median, the ratios'\n"
+           "lowest and highest beside them. Every figure of a run is measured in that run: the pipeline's\n"
+           "CPU per picture (the process with the\n"
            "simulated cameras, plus the X server's) against plain single-thread FFmpeg decoding of the same\n"
            "clip in a tight loop, before and after each case. Other programs on the machine slow both "
            "alike;\n"
@@ -1059,19 +1126,21 @@ void writeReport(const char* path, const std::string& started, const double load
         started.c_str(), std::thread::hardware_concurrency(), loadBefore[0], loadBefore[1], loadBefore[2],
         load[0], load[1], load[2], seconds);
     out << text;
-    out << "| case | pipeline ms/picture | plain ms/picture | ratio | plain at 25/s per stream, ms/picture "
-           "| ratio to it | pictures/s per stream | dropped | first picture median, decoded / drawn (ms) | "
+    out << "| case | pipeline ms/picture | plain ms/picture | ratio (min-max) | plain at 25/s per stream, "
+           "ms/picture | ratio to it (min-max) | pictures/s per stream | dropped | first picture median, "
+           "decoded / drawn (ms) | "
            "memory before / during / after (MB) | threads before / after |\n"
            "|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (const Summary& r : g_summary) {
-        std::snprintf(
-            text, sizeof text,
-            "| %s | %.3f | %.3f | %.2fx | %.3f | %.2fx | %.1f | %llu | %.0f / %s | %ld / %ld / %ld | %d / "
-            "%d |\n",
-            r.name.c_str(), r.perPicture, r.plain, r.ratio, r.paced, r.pacedRatio, r.rate,
-            static_cast<unsigned long long>(r.dropped), r.firstDecoded,
-            r.firstDrawn >= 0 ? std::to_string(int(r.firstDrawn + 0.5)).c_str() : "-", r.before, r.during,
-            r.after, r.threadsBefore, r.threadsAfter);
+        std::snprintf(text, sizeof text,
+                      "| %s | %.3f | %.3f | %.2fx (%.2f-%.2f) | %.3f | %.2fx (%.2f-%.2f) | %.1f | %llu | "
+                      "%.0f / %s | %ld / "
+                      "%ld / %ld | %d / %d |\n",
+                      r.name.c_str(), r.perPicture, r.plain, r.ratio, r.ratioMin, r.ratioMax, r.paced,
+                      r.pacedRatio, r.pacedMin, r.pacedMax, r.rate,
+                      static_cast<unsigned long long>(r.dropped), r.firstDecoded,
+                      r.firstDrawn >= 0 ? std::to_string(int(r.firstDrawn + 0.5)).c_str() : "-", r.before,
+                      r.during, r.after, r.threadsBefore, r.threadsAfter);
         out << text;
     }
     if (!g_soak.empty()) {
@@ -1089,7 +1158,7 @@ void writeReport(const char* path, const std::string& started, const double load
 
 int main(int argc, char** argv)
 {
-    // [seconds [case]] [--soak [seconds]] [--report file]
+    // [seconds [case]] [--runs n] [--soak [seconds]] [--report file]
     double seconds = 4.0;
     const char* only = nullptr;
     const char* report = nullptr;
@@ -1099,6 +1168,8 @@ int main(int argc, char** argv)
         const std::string a = argv[i];
         if (a == "--report" && i + 1 < argc) {
             report = argv[++i];
+        } else if (a == "--runs" && i + 1 < argc) {
+            g_runs = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--soak") {
             const char* fromEnv = std::getenv("PELKO_SOAK_SECONDS");
             soakSeconds = fromEnv && *fromEnv ? std::atof(fromEnv) : 600.0;
@@ -1191,8 +1262,11 @@ int main(int argc, char** argv)
             1000 * idle / 25);
     }
     for (const Case& c : kCases)
-        if (!only || std::strstr(c.name, only))
-            runCase(c, seconds, x, xPid);
+        if (!only || std::strstr(c.name, only)) {
+            for (int run = 0; run < g_runs; ++run)
+                runCase(c, seconds, x, xPid);
+            foldRuns(g_runs);
+        }
     if (!only || std::strstr("ignored", only))
         runIgnoredKeyFrames(x);
     if (!only || std::strstr("switch", only))

@@ -641,6 +641,20 @@ __attribute__((target("avx2"))) size_t widenRowAvx2(const uint8_t* src, uint8_t*
     return g;
 }
 
+// Eight window samples a step: the 16 source bytes from the group's first source sample, each
+// window sample's two picked out beside each other and weighed as a pair.
+__attribute__((target("ssse3"))) size_t resampleRowSsse3(const uint8_t* src, const int32_t* start,
+                                                         const uint8_t* table, uint8_t* out, size_t groups)
+{
+    const auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    for (size_t g = 0; g < groups; ++g) {
+        const __m128i pairs = _mm_shuffle_epi8(load(src + start[g]), load(table + g * 32));
+        const __m128i samples = weighPairsSsse3(pairs, load(table + g * 32 + 16));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + g * 8), _mm_packus_epi16(samples, samples));
+    }
+    return groups * 8;
+}
+
 #endif
 
 bool haveSsse3()
@@ -651,6 +665,25 @@ bool haveSsse3()
 #else
     return false;
 #endif
+}
+
+// Window samples from a source row whose samples are followed by at least 16 readable bytes,
+// each from the source sample before its centre and the one after, by their weights; groups of
+// eight through the table when it has them.
+void resampleRow(const uint8_t* src, const ResampleTable& table, uint8_t* out)
+{
+    size_t i = 0;
+#if defined(__x86_64__)
+    if (haveSsse3() && !table.groupStart.empty())
+        i = resampleRowSsse3(src, table.groupStart.data(), table.groupTable.data(), out,
+                             table.groupStart.size());
+#endif
+    for (; i < table.before.size(); ++i) {
+        const uint8_t* at = src + table.before[i];
+        out[i] =
+            uint8_t((at[0] * (kWeightOne - table.weight[i]) + at[1] * table.weight[i] + kWeightOne / 2) >>
+                    kWeightBits);
+    }
 }
 
 // Where the centre of pixel `i` of `to` falls among `from` pixels, in weight steps, rounded:
@@ -667,6 +700,42 @@ void placeCentre(int i, int from, int to, int* before, unsigned* weight)
     if (*before >= from - 1) {
         *before = from - 1;
         *weight = 0;
+    }
+}
+
+// The sources and weights of a row of `to` samples made from one of `from`: per sample, and per
+// whole group of eight whose sources lie within 16 bytes (always so below 2:1), the shuffle that
+// picks each sample's two beside each other, then their weights.
+void makeResampleTable(ResampleTable* table, int from, int to)
+{
+    table->before.assign(size_t(to), 0);
+    table->weight.assign(size_t(to), 0);
+    for (int x = 0; x < to; ++x) {
+        int before = 0;
+        unsigned weight = 0;
+        placeCentre(x, from, to, &before, &weight);
+        table->before[size_t(x)] = before;
+        table->weight[size_t(x)] = uint8_t(weight);
+    }
+    const size_t groups = size_t(to) / 8;
+    table->groupStart.assign(groups, 0);
+    table->groupTable.assign(groups * 32, 0);
+    for (size_t g = 0; g < groups; ++g) {
+        const int first = table->before[g * 8];
+        uint8_t* entry = table->groupTable.data() + g * 32;
+        for (size_t k = 0; k < 8; ++k) {
+            const int at = table->before[g * 8 + k] - first;
+            if (at + 1 > 15) {
+                table->groupStart.clear();
+                table->groupTable.clear();
+                return;
+            }
+            entry[k * 2] = uint8_t(at);
+            entry[k * 2 + 1] = uint8_t(at + 1);
+            entry[16 + k * 2] = uint8_t(kWeightOne - table->weight[g * 8 + k]);
+            entry[16 + k * 2 + 1] = table->weight[g * 8 + k];
+        }
+        table->groupStart[g] = first;
     }
 }
 
@@ -850,6 +919,24 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
         }
     }
 
+    // Shown at less than twice its size (or after halving), a picture not made taller is resampled
+    // here in its planes to the window's size, and swscale only converts: its scaling paths for
+    // window widths off its blocks cost several times the conversion, and it converts quickly only
+    // an even number of rows (an odd window gets a last row repeated, not shown).
+    const bool resampleHere = dstHeight <= h && halvablePlanes(srcFormat) &&
+                              (w != dstWidth || h != dstHeight || dstHeight % 2 != 0);
+    const int convertedRows = resampleHere ? dstHeight + dstHeight % 2 : dstHeight;
+    if (resampleHere) {
+        if (!resampleToWindow(planes, strides, w, h, desc->log2_chroma_w, desc->log2_chroma_h, dstWidth,
+                              dstHeight, convertedRows))
+            return false;
+        w = dstWidth;
+        h = convertedRows;
+    } else {
+        m_resampled.data.reset();
+        m_resampled.bytes = 0;
+    }
+
     Key key;
     key.srcW = w;
     key.srcH = h;
@@ -882,7 +969,7 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
     // swscale writes its window pixels in blocks of 8 or 16, past the end of a row whose width
     // is no multiple of them, and past the image after its last row: such rows are made here
     // and copied.
-    const bool throughRows = !enlarge && dstWidth % 16 != 0;
+    const bool throughRows = !enlarge && (dstWidth % 16 != 0 || convertedRows != dstHeight);
     if (!enlarge && !throughRows)
         m_across.reset();
     if (!widen) {
@@ -914,7 +1001,7 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
         }
         key.srcW = dstWidth;
     }
-    if (enlarge)
+    if (enlarge || resampleHere)
         key.dstH = h;
     if (widenHere)
         key.dstW = w;
@@ -934,7 +1021,7 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
     if (throughRows) {
         const size_t room = size_t(std::max(64, 16 * bytesPerPixel));
         const int rowsStride = int((rowBytes + room + 63) & ~size_t(63));
-        const size_t rowsBytes = size_t(rowsStride) * size_t(dstHeight);
+        const size_t rowsBytes = size_t(rowsStride) * size_t(convertedRows);
         if (!m_across || m_acrossBytes < rowsBytes) {
             m_across.reset(static_cast<uint8_t*>(av_malloc(rowsBytes)));
             m_acrossBytes = m_across ? rowsBytes : 0;
@@ -1028,6 +1115,71 @@ bool FrameScaler::halveToWindow(const uint8_t* planes[4], int strides[4], int* w
     }
     *width = w;
     *height = h;
+    return true;
+}
+
+bool FrameScaler::resampleToWindow(const uint8_t* planes[4], int strides[4], int width, int height,
+                                   int chromaShiftW, int chromaShiftH, int dstWidth, int dstHeight, int rows)
+{
+    int fromW[3], fromH[3], toW[3], toH[3], toRows[3], outStride[3];
+    size_t offset[3], total = 0;
+    for (int p = 0; p < 3; ++p) {
+        const int shiftW = p ? chromaShiftW : 0, shiftH = p ? chromaShiftH : 0;
+        fromW[p] = AV_CEIL_RSHIFT(width, shiftW);
+        fromH[p] = AV_CEIL_RSHIFT(height, shiftH);
+        toW[p] = AV_CEIL_RSHIFT(dstWidth, shiftW);
+        toH[p] = AV_CEIL_RSHIFT(dstHeight, shiftH);
+        toRows[p] = AV_CEIL_RSHIFT(rows, shiftH);
+        outStride[p] = (toW[p] + 63) & ~63;
+        offset[p] = total;
+        total += size_t(outStride[p]) * size_t(toRows[p]);
+    }
+    // Room after the last plane: swscale's vector code may read a block past a row's end.
+    total += size_t(outStride[0]) + 64;
+    if (!m_resampled.data || m_resampled.bytes < total) {
+        // Zeroed once: the bytes between a row's end and the next row stay defined.
+        m_resampled.data.reset(static_cast<uint8_t*>(av_mallocz(total)));
+        m_resampled.bytes = m_resampled.data ? total : 0;
+        if (!m_resampled.data)
+            return false;
+    }
+    for (int p = 0; p < 3; ++p) {
+        Across& across = m_acrossTable[p ? 1 : 0];
+        if (across.from != fromW[p] || across.to != toW[p]) {
+            makeResampleTable(&across, fromW[p], toW[p]);
+            across.from = fromW[p];
+            across.to = toW[p];
+        }
+        // The row's last sample repeats after it: a group reads 16 bytes from its first sample.
+        m_resampleRow.resize(std::max(m_resampleRow.size(), size_t(fromW[p]) + 16));
+        uint8_t* line = m_resampleRow.data();
+        uint8_t* plane = m_resampled.data.get() + offset[p];
+        for (int y = 0; y < toH[p]; ++y) {
+            int row = 0;
+            unsigned weight = 0;
+            placeCentre(y, fromH[p], toH[p], &row, &weight);
+            const uint8_t* upper = planes[p] + ptrdiff_t(row) * strides[p];
+            uint8_t* out = plane + size_t(y) * size_t(outStride[p]);
+            if (fromW[p] == toW[p]) {
+                if (weight != 0)
+                    blendRow(upper, upper + strides[p], weight, out, size_t(toW[p]));
+                else
+                    std::memcpy(out, upper, size_t(toW[p]));
+                continue;
+            }
+            if (weight != 0)
+                blendRow(upper, upper + strides[p], weight, line, size_t(fromW[p]));
+            else
+                std::memcpy(line, upper, size_t(fromW[p]));
+            std::memset(line + fromW[p], line[fromW[p] - 1], 16);
+            resampleRow(line, across, out);
+        }
+        for (int y = toH[p]; y < toRows[p]; ++y)
+            std::memcpy(plane + size_t(y) * size_t(outStride[p]),
+                        plane + size_t(toH[p] - 1) * size_t(outStride[p]), size_t(toW[p]));
+        planes[p] = plane;
+        strides[p] = outStride[p];
+    }
     return true;
 }
 

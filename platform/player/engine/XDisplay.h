@@ -146,6 +146,18 @@ struct CropSettings
     }
 };
 
+// How the samples of a row are made from those of a row of another length: per window sample the
+// source sample before its centre and the weight (in 1/64) of the one after it; per whole group of
+// eight, where their sources lie within 16 bytes, the first source sample and 32 bytes of picks
+// and weight pairs.
+struct ResampleTable
+{
+    std::vector<int32_t> before;
+    std::vector<uint8_t> weight;
+    std::vector<int32_t> groupStart;
+    std::vector<uint8_t> groupTable;
+};
+
 // Scales a decoded picture (or the cropped part of it) to a target size and pixel format,
 // applying the colour settings on the way: brightness, contrast and saturation in the YUV to
 // RGB conversion, hue by turning the chroma planes.
@@ -184,6 +196,13 @@ private:
     // and size then describe the result. False when memory runs out.
     bool halveToWindow(const uint8_t* planes[4], int strides[4], int* width, int* height, int chromaShiftW,
                        int chromaShiftH, int dstWidth, int dstHeight);
+    // Resamples the three planes to the window's size, bilinear (each window sample blended from
+    // the two rows and the two samples around its centre), into m_resampled: `rows` rows, the
+    // window's and one more repeating its last when that makes the count even, since swscale
+    // converts only an even number of rows on its fast path. The planes and strides then
+    // describe the result. False when memory runs out.
+    bool resampleToWindow(const uint8_t* planes[4], int strides[4], int width, int height, int chromaShiftW,
+                          int chromaShiftH, int dstWidth, int dstHeight, int rows);
 
     struct AvFreeDeleter
     {
@@ -216,6 +235,14 @@ private:
         std::unique_ptr<uint8_t, AvFreeDeleter> data;
         size_t bytes = 0;
     } m_halved[2];
+    // The window-sized planes of resampleToWindow, the blended source row, and per plane kind
+    // (luma, chroma) each window sample's source samples and weight, made for m_acrossFor's sizes.
+    HalvedPlanes m_resampled;
+    std::vector<uint8_t> m_resampleRow;
+    struct Across : ResampleTable
+    {
+        int from = 0, to = 0;
+    } m_acrossTable[2];
     int m_hueTableFor = 64;
     std::vector<uint16_t> m_hueTable; // (u << 8 | v) -> (u' << 8 | v')
     std::vector<uint8_t> m_chroma[2]; // turned chroma planes

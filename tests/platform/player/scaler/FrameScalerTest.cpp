@@ -434,12 +434,57 @@ INSTANTIATE_TEST_SUITE_P(
         ShrinkCase{"D1Tile", 704, 576, 480, 270}, ShrinkCase{"OddByNoWholeFactor", 333, 251, 100, 70},
         ShrinkCase{"OddJustOverHalf", 385, 257, 192, 128}, ShrinkCase{"AcrossOnly", 402, 90, 100, 80},
         ShrinkCase{"DownOnly", 90, 402, 80, 100},
+        // The live view's cells at 1920 x 1080: 4-, 16- and 64-split, some made wider while shorter.
+        ShrinkCase{"CifFourSplitCell", 352, 288, 848, 282},
+        ShrinkCase{"CifSixteenSplitCell", 352, 288, 424, 210},
+        ShrinkCase{"CifSixtyFourSplitCell", 352, 288, 211, 94},
+        ShrinkCase{"FullHdFourSplitCell", 1920, 1080, 847, 421},
+        ShrinkCase{"OddHeightOwnSize", 240, 135, 240, 135},
         ShrinkCase{"FullRangeBrightened", 333, 251, 100, 70, AV_PIX_FMT_YUVJ420P, settings(100, 64, 64, 64)},
         ShrinkCase{"FullHdLessContrast", 1920, 1080, 480, 270, AV_PIX_FMT_YUV420P, settings(64, 40, 64, 64)},
         ShrinkCase{"HueTurnedSaturated", 333, 251, 100, 70, AV_PIX_FMT_YUV420P, settings(64, 64, 100, 100)},
         ShrinkCase{"Planar422", 333, 251, 100, 70, AV_PIX_FMT_YUV422P},
         ShrinkCase{"Planar444", 333, 251, 61, 41, AV_PIX_FMT_YUV444P}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Each window pixel shows the picture where its centre falls: along a straight grey ramp that is
+// the ramp's own level there, whatever halving and resampling happen on the way.
+TEST(ShrinkPlacesTest, RampsShowTheLevelAtEachWindowPixelsCentre)
+{
+    const ShrinkCase cases[] = {
+        {"CifSixtyFourSplitCell", 352, 288, 211, 94},
+        {"CifSixteenSplitCell", 352, 288, 424, 210},
+        {"FullHdFourSplitCell", 1920, 1080, 847, 421},
+        {"OddByNoWholeFactor", 333, 251, 100, 70},
+        {"Planar422", 333, 251, 100, 70, AV_PIX_FMT_YUV422P},
+        {"Planar444", 333, 251, 61, 41, AV_PIX_FMT_YUV444P},
+    };
+    for (const ShrinkCase& c : cases)
+        for (const bool across : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (across ? ", across" : ", down"));
+            const int picture = across ? c.pictureW : c.pictureH, window = across ? c.windowW : c.windowH;
+            // 16 to 235 over the picture, limited range.
+            const auto level = [&](double at) {
+                return 16.0 + 219.0 * std::clamp(at, 0.0, picture - 1.0) / (picture - 1);
+            };
+            const Samples ramp = [&](int x, int y) { return int(std::lround(level(across ? x : y))); };
+            const FramePtr frame =
+                planarPicture(c.format, c.pictureW, c.pictureH, ramp, flat(128), flat(128));
+            ASSERT_TRUE(frame);
+            FrameScaler scaler;
+            Window shown(c.windowW, c.windowH);
+            ASSERT_TRUE(scaler.scale(frame.get(), CropSettings{}, ColourSettings{}, c.windowW, c.windowH,
+                                     AV_PIX_FMT_BGRA, shown.bytes.data(), shown.stride));
+            shown.expectAllWrittenAndNoMore();
+            const int line = (across ? c.windowH : c.windowW) / 2;
+            for (int i = 0; i < window; ++i) {
+                const double centre = (i + 0.5) * picture / window - 0.5;
+                const int expected = int(std::lround((level(centre) - 16.0) * 255.0 / 219.0));
+                const Rgb got = across ? shown.at(i, line) : shown.at(line, i);
+                ASSERT_NEAR(got.g, expected, 4) << "window pixel " << i;
+            }
+        }
+}
 
 // Black and white lines one sample wide, shrunk four times or more: each window pixel stands for
 // as much black as white, so it comes out mid-grey. A filter that reads two of every four samples
