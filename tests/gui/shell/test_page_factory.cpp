@@ -103,16 +103,22 @@ private slots:
         CFuncWidgetManager* manager = CFuncWidgetManager::instance();
         for (int id : {-1, 0, 1, 17, 20, 33, 40})
             QVERIFY2(!manager->getWidget(id), qPrintable(QString::number(id)));
-        QWidget* decoder = manager->getWidget(36);
-        QVERIFY(decoder);
-        QCOMPARE(manager->getWidget(36), decoder);
-        QCOMPARE(decoder->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
-        // Not built yet: a plain page that says so.
-        QVERIFY(decoder->property("unbuiltPage").toBool());
-        const QLabel* text = decoder->findChild<QLabel*>(QStringLiteral("UnbuiltPageText"));
-        QVERIFY(text);
-        QVERIFY(text->text().contains(QStringLiteral("Decoder")));
-        QVERIFY(text->text().contains(QStringLiteral("not in this build")));
+        CFuncWidgetManager::setPageCreator(8, [](int) { return new QWidget; });
+        QWidget* page = manager->getWidget(8);
+        CFuncWidgetManager::setPageCreator(8, {});
+        QVERIFY(page);
+        QCOMPARE(manager->getWidget(8), page);
+        QCOMPARE(page->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+        // A page whose area is not built yet opens as a plain page that says so.
+        for (const UnbuiltPage& unbuilt : unbuiltPages()) {
+            QWidget* placeholder = manager->getWidget(unbuilt.id);
+            QVERIFY(placeholder);
+            QVERIFY(placeholder->property("unbuiltPage").toBool());
+            const QLabel* text = placeholder->findChild<QLabel*>(QStringLiteral("UnbuiltPageText"));
+            QVERIFY(text);
+            QVERIFY(text->text().contains(QLatin1String(unbuilt.title)));
+            QVERIFY(text->text().contains(QStringLiteral("not in this build")));
+        }
     }
 
     void aPageCreatorReplacesThePlaceholder()
