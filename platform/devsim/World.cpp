@@ -1,6 +1,7 @@
 // The world: loading, looking, control, sessions and the device calls that answer at once.
 // Media (streams, playback, talk, upgrade) is in WorldMedia.cpp.
 #include "platform/devsim/WorldImpl.h"
+#include "platform/sendra/SendraWire.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -842,6 +843,13 @@ Outcome World::setConfig(int session, int command, int channel, const uint8_t* d
         Outcome mailTest;
         if (detail::answerMailTest(s, command, data, size, &mailTest))
             return mailTest;
+        if (command == SENDRA_CMD_RESUME_DEFAULT)
+            detail::resumeDefaults(s, data, size);
+        if (command == SENDRA_CMD_IMPORT_CONFIG && !detail::importConfiguration(s, data, size)) {
+            // Kept as it arrived, as every record the device is given, though it changed nothing.
+            s.configs[{command, channel}] = std::vector<uint8_t>(data, data + size);
+            return Outcome{Status::InvalidArgument, 0};
+        }
         s.configs[{command, channel}] = std::vector<uint8_t>(data, data + size);
         ++s.stats.configWrites;
         d->addLogLocked(s, "SaveConfig", user, user + ":Config " + std::to_string(command));
