@@ -525,3 +525,9 @@ int waitMs(const QString& name, int defaultMs)
     const int value = s.value(QStringLiteral("Timing/") + name).toInt(&ok);
     return ok && value >= 0 ? value : defaultMs;
 }
+
+QString getUpgradeBoardIdentifier()
+{
+    QSettings s(clientSettingsPath(), QSettings::IniFormat);
+    return s.value(QStringLiteral("Upgrade/BoardIdentifier"), QString()).toString();
+}

@@ -132,3 +132,8 @@ void setDiskNo(const QString& value);
 // Long waits (LAN search, update checks, countdowns) are read through here so tests can shorten
 // them: "Timing/<name>" of the application file in milliseconds, else the default.
 int waitMs(const QString& name, int defaultMs);
+
+// "Upgrade/BoardIdentifier" of the application file, read anew each time: the board identifier of
+// the firmware family whose local upgrade the maintenance page withholds; empty (the default)
+// withholds nothing.
+QString getUpgradeBoardIdentifier();
