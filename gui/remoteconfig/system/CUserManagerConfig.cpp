@@ -78,7 +78,7 @@ CUserManagerConfig::CUserManagerConfig(QWidget* parent) : CConfigPageBase(parent
     m_table = new QTableView(this);
     m_table->setObjectName("tableViewUser");
     m_table->setFixedSize(450, 460);
-    grid->addWidget(m_table, 0, 0, 2, 1);
+    grid->addWidget(m_table, 0, 0, 2, 1, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(10);
     for (const Button& b : kButtons) {
