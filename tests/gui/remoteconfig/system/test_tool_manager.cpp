@@ -290,8 +290,33 @@ private slots:
         page->button("toolButtonAddGroup")->click();
         QCOMPARE(pagetest::toasts().last(), QString("The number of groups isn't more than 50 !"));
         QCOMPARE(pagetest::pendingDialogHooks(), 0);
+        // Counts past the record's room are read as its room.
+        record->userNum = 100000;
+        page->onUpdateUserManagerInfo(dvr(), -1, 60, nullptr, 1);
+        QCOMPARE(page->userModel()->rowCount(), 60);
         record->userNum = users;
         record->groupNum = groups;
+        page->onUpdateUserManagerInfo(dvr(), -1, 60, nullptr, 1);
+        QCOMPARE(page->userModel()->rowCount(), users);
+
+        // The dialogs of changes open from their buttons.
+        QStringList titles;
+        pagetest::onNextDialog("CUserManagerModifyUser", [&](QDialog* d) {
+            titles << d->windowTitle();
+            d->reject();
+        });
+        page->button("toolButtonModUser")->click();
+        pagetest::onNextDialog("CUserManagerModifyPassword", [&](QDialog* d) {
+            titles << d->windowTitle();
+            d->reject();
+        });
+        page->button("toolButtonModPassword")->click();
+        pagetest::onNextDialog("CUserManagerDeleteGroup", [&](QDialog* d) {
+            titles << d->windowTitle();
+            d->reject();
+        });
+        page->button("toolButtonDeleteGroup")->click();
+        QCOMPARE(titles, (QStringList{"Modify User Dlg", "Modify Password Dlg", "Delete Group Dlg"}));
     }
 
     void deleteUserAsksSendsTheUserAndReadsAgain()
@@ -392,6 +417,24 @@ private slots:
                 return false;
             },
             kWait));
+
+        // A name with blanks around it is sent with them.
+        pagetest::answerNextDialog<CUserManagerAddGroup>([&](CUserManagerAddGroup* d) {
+            QVERIFY(d->groupNameBox()->isHidden());
+            QVERIFY(d->groupEdit()->text().isEmpty());
+            for (int r = 0; r < d->rightsModel()->rowCount(); ++r)
+                QCOMPARE(d->rightsModel()->item(r, 0)->checkState(), Qt::Checked);
+            d->groupEdit()->setText(" ab ");
+            d->okButton()->click();
+            QVERIFY(pagetest::waitUntil([d] { return d->isHidden(); }, kWait));
+        });
+        page->button("toolButtonAddGroup")->click();
+        QCOMPARE(pagetest::toasts().last(), QString("Add Group Success!"));
+        const std::vector<uint8_t> added =
+            devsim::World::instance().configRecord(world, SENDRA_CMD_GROUP_ADD, -1);
+        QCOMPARE(added.size(), sizeof(USER_GROUP_INFO));
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(added.data()) + offsetof(USER_GROUP_INFO, name)),
+                 QByteArray(" ab "));
 
         // Replay_16 stands between Replay_20 and Replay_21.
         const RightNameTable& names = page->rightNameTable();
