@@ -57,8 +57,10 @@ int decimal(const QString& text)
 } // namespace
 
 COtherToolFunctionConfig::COtherToolFunctionConfig(QWidget* parent)
-    : CConfigPageBase(parent), m_transfer(std::make_unique<DEVICEIMPORTANDEXPORT_CONFIG>())
+    : CConfigPageBase(parent), m_transfer(std::make_unique<DEVICEIMPORTANDEXPORT_CONFIG>()),
+      m_import(std::make_unique<DEVICEIMPORTANDEXPORT_CONFIG>())
 {
+    std::memset(m_import.get(), 0, sizeof(DEVICEIMPORTANDEXPORT_CONFIG));
     setObjectName("COtherToolFunctionConfig");
     std::memset(m_transfer.get(), 0, sizeof(DEVICEIMPORTANDEXPORT_CONFIG));
     setConfigType(kAutoMaintain, &m_record, int(sizeof(AUTOMAINTAIN_UPGRADE_INFO)));
@@ -317,16 +319,16 @@ void COtherToolFunctionConfig::onBtnImportConfig()
         kit::chooseOpenFile(this, tr("Import Config File"), QStringLiteral("/"), tr("Cfg (*.cfg)"));
     if (path.isEmpty())
         return;
-    std::memset(m_transfer.get(), 0, sizeof(DEVICEIMPORTANDEXPORT_CONFIG));
+    std::memset(m_import.get(), 0, sizeof(DEVICEIMPORTANDEXPORT_CONFIG));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const qint64 read = file.read(m_transfer->data, kExportDataSize);
-    m_transfer->length = int32_t(std::max<qint64>(read, 0));
+    const qint64 read = file.read(m_import->data, kExportDataSize);
+    m_import->length = int32_t(std::max<qint64>(read, 0));
     m_importDevice = ConfigTarget.lDeviceID;
     if (CGlobalLogic* facade = CGlobalLogic::instance())
-        facade->setDeviceConfig(ConfigTarget.lDeviceID, ConfigTarget.nChannel, kImportExport,
-                                m_transfer.get(), int(sizeof(DEVICEIMPORTANDEXPORT_CONFIG)));
+        facade->setDeviceConfig(ConfigTarget.lDeviceID, ConfigTarget.nChannel, kImportExport, m_import.get(),
+                                int(sizeof(DEVICEIMPORTANDEXPORT_CONFIG)));
 }
 
 void COtherToolFunctionConfig::onUpdateDeviceImportConfigResult(long lDeviceID, int, int, int nResult)

@@ -67,7 +67,11 @@ private:
     void showOnlineVersion();
 
     configrecords::AUTOMAINTAIN_UPGRADE_INFO* m_record = nullptr;
+    // The export's destination, which the library writes on its own thread until the answer, and
+    // the import's record (copied by the library when it is posted): apart, so an import started
+    // while an export is under way never touches the record being written.
     std::unique_ptr<configrecords::DEVICEIMPORTANDEXPORT_CONFIG> m_transfer;
+    std::unique_ptr<configrecords::DEVICEIMPORTANDEXPORT_CONFIG> m_import;
     char m_onlineVersion[kOnlineVersionSize] = {};
     QByteArray m_upgradePath; // the local file handed to the window, NUL-terminated
     QString m_exportDirectory;

@@ -443,7 +443,14 @@ void CUserManagerAddUser::onbtnOK()
 
 void CUserManagerAddUser::onbtnCancel()
 {
+    clearPasswords();
     close();
+}
+
+void CUserManagerAddUser::clearPasswords()
+{
+    m_password->clear();
+    m_confirm->clear();
 }
 
 void CUserManagerAddUser::onUpdateAddUserResult(int result)
@@ -452,6 +459,7 @@ void CUserManagerAddUser::onUpdateAddUserResult(int result)
         return;
     if (result > 0) {
         showMessage(tr("Add User Success!"));
+        clearPasswords();
         accept();
     } else if (result == -1) {
         showMessage(tr("Unknown Error!"));

@@ -92,6 +92,9 @@ public slots:
     void onGroupNameChanged(int index);
 
 private:
+    // The typed passwords stay no longer than the dialog needs them.
+    void clearPasswords();
+
     QLineEdit* m_userName = nullptr;
     QCheckBox* m_sharable = nullptr;
     QLineEdit* m_password = nullptr;
