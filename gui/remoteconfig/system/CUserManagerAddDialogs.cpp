@@ -43,10 +43,11 @@ QString rightText(const RightNameTable& names, const QString& key)
     return at >= 0 && at < names.texts.size() ? names.texts.at(at) : key;
 }
 
-QTableView* rightsView(QWidget* parent, QStandardItemModel* model)
+// The header texts are translated in the dialog's own context.
+QTableView* rightsView(QWidget* parent, QStandardItemModel* model, const char* context)
 {
-    model->setHorizontalHeaderLabels({QCoreApplication::translate("CUserManagerAddGroup", "No."),
-                                      QCoreApplication::translate("CUserManagerAddGroup", "Authority")});
+    model->setHorizontalHeaderLabels(
+        {QCoreApplication::translate(context, "No."), QCoreApplication::translate(context, "Authority")});
     auto* view = new QTableView(parent);
     view->setObjectName("tableViewRight");
     view->setModel(model);
@@ -136,10 +137,9 @@ CUserManagerAddGroup::CUserManagerAddGroup(QWidget* parent) : CUserManagerDialog
     grid->setColumnStretch(2, 1);
     outer->addLayout(grid);
     m_model = new QStandardItemModel(0, 2, this);
-    m_rights = rightsView(this, m_model);
+    m_rights = rightsView(this, m_model, "CUserManagerAddGroup");
     outer->addWidget(m_rights, 1);
     m_ok = makeButton(tr("OK"));
-    m_ok->setObjectName("CommonToolButton");
     m_cancel = makeButton(tr("Cancel"));
     outer->addSpacing(16);
     outer->addLayout(buttonRow(m_ok, m_cancel));
@@ -333,7 +333,7 @@ CUserManagerAddUser::CUserManagerAddUser(QWidget* parent) : CUserManagerDialogBa
     grid->addWidget(m_selectAll, 4, 0);
     outer->addLayout(grid);
     m_model = new QStandardItemModel(0, 2, this);
-    m_rights = rightsView(this, m_model);
+    m_rights = rightsView(this, m_model, "CUserManagerAddUser");
     outer->addWidget(m_rights, 1);
     m_ok = makeButton(tr("OK"));
     m_cancel = makeButton(tr("Cancel"));

@@ -815,6 +815,10 @@ private slots:
         pagetest::chooser().answer(firmware.fileName());
         page->widget<QToolButton>("toolButtonBrowse")->click();
         QCOMPARE(pagetest::chooser().captions().last(), QString("Upgrade File"));
+        // Slow enough steps that the panel is seen sending.
+        devsim::World::instance().scriptUpgrade(
+            inWorld("127.0.0.41"), {devsim::UpgradeStep{2, 100, 10, 50}, devsim::UpgradeStep{2, 100, 50, 400},
+                                    devsim::UpgradeStep{1, 100, 100, 400}});
         QSignalSpy upgrades(tools(), &CToolManagerConfig::startUpgrade);
         page->widget<QToolButton>("toolButtonLocalUpgrade")->click();
         QCOMPARE(upgrades.count(), 1);
@@ -822,6 +826,8 @@ private slots:
         QCOMPARE(upgrades.at(0).at(2).toInt(), 0);
         CDeviceConfigPanel* panel = window()->panel();
         QCOMPARE(window()->currentPage(), static_cast<QWidget*>(panel));
+        QVERIFY(
+            pagetest::waitUntil([panel] { return panel->upgradeCaption()->text() == "SendData"; }, kWait));
         QVERIFY(toastSays("Device:127.0.0.41 Upgrade Success"));
 
         devsim::World::instance().scriptUpgrade(inWorld("127.0.0.41"), {devsim::UpgradeStep{2, 100, 10, 20},
