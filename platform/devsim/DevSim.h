@@ -65,6 +65,16 @@ struct ChannelStreams
     std::string sub;
 };
 
+// An access point in range of a device's wireless interface, as its Wi-Fi search reports it.
+struct AccessPoint
+{
+    std::string ssid;
+    int level = 3;          // signal 0 to 5
+    std::string encryption; // "WEP", "WPA2" ... or empty
+    std::string authMode;
+    std::string text; // the entry's text taken over into the device's Wi-Fi record
+};
+
 struct Device
 {
     int id = 0; // world-wide id, from the file or 1, 2, ... in file order
@@ -91,8 +101,9 @@ struct Device
     std::vector<UserAccount> users;
     std::vector<std::string> rights; // the device's right list, as its user database names them
     std::vector<UserGroup> groups;
-    std::vector<ChannelStreams> channels; // one per channel, analog first then digital
-    std::vector<int> abilities;           // ability bytes set in its ability record; empty: the usual set
+    std::vector<ChannelStreams> channels;  // one per channel, analog first then digital
+    std::vector<int> abilities;            // ability bytes set in its ability record; empty: the usual set
+    std::vector<AccessPoint> accessPoints; // what its Wi-Fi search finds
 
     int channelCount() const { return analogChannels + digitalChannels; }
 };

@@ -331,6 +331,20 @@ struct Reader
                 return fail("device " + dev.name + ": bad ability byte");
             dev.abilities.push_back(byte);
         }
+        for (const QJsonValue& v : o.value("accessPoints").toArray()) {
+            const QJsonObject ap = v.toObject();
+            AccessPoint point;
+            point.ssid = ap.value("ssid").toString().toStdString();
+            point.level = ap.value("level").toInt(3);
+            point.encryption = ap.value("encryption").toString().toStdString();
+            point.authMode = ap.value("authMode").toString().toStdString();
+            point.text = ap.value("text").toString().toStdString();
+            if (point.ssid.empty() || point.ssid.size() > 35)
+                return fail("device " + dev.name + ": an access point needs an SSID of 1-35 bytes");
+            dev.accessPoints.push_back(point);
+        }
+        if (dev.accessPoints.size() > 32)
+            return fail("device " + dev.name + ": at most 32 access points");
         dev.online = o.value("online").toBool(true);
         dev.reachable = o.value("reachable").toBool(true);
         dev.lanVisible = o.value("lanVisible").toBool(!dev.address.empty());

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -197,6 +198,103 @@ private slots:
                 QVERIFY2(at >= 336 && at < 672, qPrintable(QString("byte %1 of the entries").arg(at)));
         }
         QCOMPARE(QByteArray(saved.constData() + 336 + 66), QByteArray("second.example.net"));
+    }
+
+    // The pages the tab does not offer, hosted as an offered page would be: each shows the
+    // device's record and what it saves is what the device then holds.
+    void hostedPagesSaveThroughTheLibrary()
+    {
+        using namespace netrecord;
+        auto savedOf = [](int service) { return stored(SENDRA_CMD_NET_SERVICE + service); };
+        auto waitSaved = [&](int service) {
+            return pagetest::waitUntil([&] { return !savedOf(service).empty(); }, kWait);
+        };
+
+        auto* ntp = m_host->host<CNetNTPConfig>();
+        QVERIFY(confighost::ConfigPageHarness::waitLoaded(ntp, kWait) && ntp->recordLoaded());
+        QCOMPARE(edit(ntp, "lineEditHostIP")->text(), QString("127.0.0.123"));
+        ntp->findChild<QComboBox*>("comboBoxTimeZone")->setCurrentIndex(13);
+        ntp->onSaveConfig();
+        QVERIFY(waitSaved(kServiceNtp));
+        Ntp n{};
+        std::memcpy(&n, savedOf(kServiceNtp).data(), sizeof n);
+        QCOMPARE(n.timeZone, 13);
+        QCOMPARE(n.port, 123);
+
+        auto* upnp = m_host->host<CNetUPNPConfig>();
+        QVERIFY(confighost::ConfigPageHarness::waitLoaded(upnp, kWait) && upnp->recordLoaded());
+        QCOMPARE(edit(upnp, "lineEditTcpPort")->text(), QString("34567"));
+        upnp->findChild<QCheckBox*>("checkBoxEnableUPNP")->setChecked(false);
+        upnp->onSaveConfig();
+        QVERIFY(waitSaved(kServiceUpnp));
+        QCOMPARE(savedOf(kServiceUpnp)[0], uint8_t(0));
+        QCOMPARE(savedOf(kServiceUpnp)[1], uint8_t(1)); // the device's mapping flag went back
+
+        auto* mobile = m_host->host<CNetMobileConfig>();
+        QVERIFY(confighost::ConfigPageHarness::waitLoaded(mobile, kWait) && mobile->recordLoaded());
+        QCOMPARE(edit(mobile, "lineEditHostPort")->text(), QString("34599"));
+
+        auto* ipv6 = m_host->host<CNetIpv6Config>();
+        QVERIFY(confighost::ConfigPageHarness::waitLoaded(ipv6, kWait) && ipv6->recordLoaded());
+        QCOMPARE(edit(ipv6, "lineEditIpv6Address")->text(), QString("::1"));
+        edit(ipv6, "lineEditIpv6Address")->setText("fd00::11");
+        edit(ipv6, "lineEditDefaultGateWay")->setText("fd00::1");
+        ipv6->onSaveConfig();
+        QVERIFY(waitSaved(kServiceIpv6));
+        Ipv6 v6{};
+        std::memcpy(&v6, savedOf(kServiceIpv6).data(), sizeof v6);
+        QCOMPARE(QByteArray(v6.address), QByteArray("fd00::11"));
+        QCOMPARE(v6.prefix, 64);
+
+        auto* filter = m_host->host<CNetIPFiliter>();
+        QVERIFY(confighost::ConfigPageHarness::waitLoaded(filter, kWait) && filter->recordLoaded());
+        auto* list = filter->findChild<QTableView*>("tableViewIPAddressList");
+        QCOMPARE(list->model()->rowCount(), 2);
+        QCOMPARE(list->model()->index(0, 1).data().toString(), QString("127.0.0.66"));
+        filter->findChild<QCheckBox*>("checkBoxEnableIPFiliter")->setChecked(true);
+        edit(filter, "lineEditIPAddress")->setText("127.0.0.68");
+        filter->findChild<QToolButton*>("toolButtonAddIPAddress")->click();
+        filter->onSaveConfig();
+        QVERIFY(waitSaved(kServiceIpFilter));
+        IpFilter f{};
+        std::memcpy(&f, savedOf(kServiceIpFilter).data(), sizeof f);
+        QCOMPARE(f.enable, uint8_t(1));
+        const uint8_t added[4] = {127, 0, 0, 68};
+        QCOMPARE(std::memcmp(&f.banned[2], added, 4), 0);
+        QCOMPARE(f.trusted[0], filter->workingCopy().trusted[0]);
+        m_host->window()->onReturnMainPanel();
+    }
+
+    // The Wi-Fi page asks the device for access points through the tab, as an offered page
+    // would, and takes one over into the record it saves.
+    void wifiSearchesThroughTheTab()
+    {
+        auto* tab = qobject_cast<CNetworkConfig*>(m_host->showFunction(17));
+        QVERIFY(tab);
+        auto* wifi = m_host->host<CNetWifiConfig>();
+        tab->connectWifiSearch(wifi);
+        QVERIFY(confighost::ConfigPageHarness::waitLoaded(wifi, kWait) && wifi->recordLoaded());
+        QCOMPARE(edit(wifi, "lineEditSSID")->text(), QString("Lobby-AP"));
+        QCOMPARE(edit(wifi, "lineEditIPAddress")->text().remove(' '), QString("127.0.0.11"));
+        auto* table = wifi->findChild<QTableView*>("tableViewAPList");
+        wifi->findChild<QToolButton*>("toolButtonSearch")->click();
+        QVERIFY(pagetest::waitUntil([&] { return table->model()->rowCount() == 3; }, kWait));
+        QCOMPARE(table->model()->index(1, 0).data().toString(), QString("Store-WEP"));
+        QCOMPARE(table->model()->index(0, 2).data().toString(), QString("VeryGood"));
+        wifi->onClickedRow(table->model()->index(1, 0));
+        wifi->findChild<QCheckBox*>("checkBoxEnableWifi")->setChecked(true);
+        edit(wifi, "lineEditPPPoEPassWord")->setText("0a1b2c3d4e");
+        wifi->onSaveConfig();
+        const int command = SENDRA_CMD_NET_SERVICE + netrecord::kServiceWifi;
+        QVERIFY(pagetest::waitUntil([&] { return !stored(command).empty(); }, kWait));
+        netrecord::Wifi w{};
+        std::memcpy(&w, stored(command).data(), sizeof w);
+        QCOMPARE(QByteArray(w.ssid), QByteArray("Store-WEP"));
+        QCOMPARE(QByteArray(w.encryption), QByteArray("WEP"));
+        QCOMPARE(QByteArray(w.apText), QByteArray("store"));
+        QCOMPARE(w.keyType, 0); // hexadecimal, as the WEP access point was chosen
+        QCOMPARE(QByteArray(w.key), QByteArray("0a1b2c3d4e"));
+        m_host->window()->onReturnMainPanel();
     }
 
     // A page that no panel function shows, hosted on its own: it reads through the window and
