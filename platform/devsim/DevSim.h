@@ -455,6 +455,9 @@ public:
     // network change, cloud). Faults queue up in order.
     void failNextCall(int deviceId, int sdkCode, Op op = Op::Any);
     void clearFaults();
+    // Stores a configuration record as if the device had been given it (no write is counted):
+    // what the device answers for that command and channel from then on.
+    void putConfigRecord(int deviceId, int command, int channel, const std::vector<uint8_t>& record);
     void raiseAlarm(int deviceId, int channel, AlarmKind kind, int status = 0);
     void dropLink(int deviceId);                                        // every session of the device is lost
     void setAnswerDelay(int deviceId, std::chrono::milliseconds delay); // 0 answers at once

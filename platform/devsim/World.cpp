@@ -541,6 +541,13 @@ void World::clearFaults()
     d->faults.clear();
 }
 
+void World::putConfigRecord(int deviceId, int command, int channel, const std::vector<uint8_t>& record)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    if (DeviceState* s = d->deviceLocked(deviceId))
+        s->configs[{command, channel}] = record;
+}
+
 void World::raiseAlarm(int deviceId, int channel, AlarmKind kind, int status)
 {
     std::lock_guard<std::mutex> lock(d->mutex);

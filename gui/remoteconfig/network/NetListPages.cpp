@@ -170,7 +170,7 @@ void CNetIPFiliter::listAddresses(const int32_t* list)
     }
 }
 
-// The selected list from the table, packed from slot 0; rows past the last slot are not stored.
+// The selected list from the table, packed from slot 0.
 void CNetIPFiliter::storeTable()
 {
     int32_t* list = selectedList();
@@ -221,6 +221,11 @@ void CNetIPFiliter::onAddIPAddress()
     const std::optional<quint32> host = parseIPv4(text);
     if (text == QLatin1String("...") || !host || *host == 0) {
         showMessage(QStringLiteral("Please input IpAdress"));
+        return;
+    }
+    // The record holds 64 addresses a list: a row more could be shown but never stored.
+    if (m_model->rowCount() >= netrecord::kIpFilterSlots) {
+        showMessage(tr("A list holds at most 64 addresses!"));
         return;
     }
     if (hostAddresses().contains(*host)) {

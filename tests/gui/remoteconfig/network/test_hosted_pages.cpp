@@ -360,19 +360,25 @@ private slots:
         auto* table = child<QTableView>(page.get(), "tableViewIPAddressList");
         child(page.get(), "lineEditIPAddress")->setText("127.2.0.1");
         child<QToolButton>(page.get(), "toolButtonAddIPAddress")->click();
-        QCOMPARE(table->model()->rowCount(), 65); // shown, not stored
+        // A full list refuses a 65th address instead of showing a row it cannot store.
+        QCOMPARE(pagetest::toasts().last(), QString("A list holds at most 64 addresses!"));
+        QCOMPARE(table->model()->rowCount(), 64);
         QCOMPARE(page->workingCopy().banned[63], field(127, 1, 0, 64));
+        child<QComboBox>(page.get(), "comboBoxRestrictType")->setCurrentIndex(1);
+        child<QToolButton>(page.get(), "toolButtonAddIPAddress")->click(); // the other list has room
+        QCOMPARE(page->workingCopy().trusted[1], field(127, 2, 0, 1));
+        child<QComboBox>(page.get(), "comboBoxRestrictType")->setCurrentIndex(0);
 
         child<QToolButton>(page.get(), "toolButtonDeleteIPaddress")->click();
         QCOMPARE(pagetest::toasts().last(), QString("Please select one item!"));
         checkRow(table, 0);
         checkRow(table, 2);
         child<QToolButton>(page.get(), "toolButtonDeleteIPaddress")->click();
-        QCOMPARE(table->model()->rowCount(), 63);
+        QCOMPARE(table->model()->rowCount(), 62);
         QCOMPARE(page->workingCopy().banned[0], field(127, 1, 0, 2));
         QCOMPARE(page->workingCopy().banned[1], field(127, 1, 0, 4));
-        QCOMPARE(page->workingCopy().banned[62], field(127, 2, 0, 1));
-        QCOMPARE(page->workingCopy().banned[63], 0);
+        QCOMPARE(page->workingCopy().banned[61], field(127, 1, 0, 64));
+        QCOMPARE(page->workingCopy().banned[62], 0);
 
         for (int row = 0; row < table->model()->rowCount(); ++row)
             checkRow(table, row);
