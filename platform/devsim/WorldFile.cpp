@@ -331,6 +331,8 @@ struct Reader
                 return fail("device " + dev.name + ": bad ability byte");
             dev.abilities.push_back(byte);
         }
+        dev.natState = o.value("natState").toInt(-1);
+        dev.natText = o.value("natText").toString().toStdString();
         dev.online = o.value("online").toBool(true);
         dev.reachable = o.value("reachable").toBool(true);
         dev.lanVisible = o.value("lanVisible").toBool(!dev.address.empty());
