@@ -459,6 +459,381 @@ private slots:
     }
 };
 
+// ---- Version Info ----
+
+class TestSystemVersion : public QObject
+{
+    Q_OBJECT
+
+    long m_uuid = 0;
+    CSystemVersion* page() { return qobject_cast<CSystemVersion*>(window()->page(30)); }
+    configrecords::VersionPageBuffer& record() { return *page()->record(); }
+    const CSystemVersion::Form& ui() { return page()->form(); }
+    void answer(long device) { feedRead(device, -1, 1, page()->configBuffer(), 1072, 1); }
+    QStringList shownCaptions()
+    {
+        QStringList texts;
+        for (QLabel* l : {ui().labelFirmwareVersion, ui().label, ui().labelDeviceName, ui().labelModel,
+                          ui().labelUUID, ui().labelTUTKVersion, ui().label_4, ui().label_2, ui().label_3,
+                          ui().label_6, ui().label_7, ui().label_8, ui().label_9, ui().label_5})
+            if (!l->isHidden())
+                texts << l->text();
+        return texts;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // The world's camera added by its UUID.
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        pagetest::GuiThreadSpy connected(logic, &CGlobalLogic::deviceConnected);
+        const int group = logic->addGroup(QStringLiteral("Cloud"));
+        m_uuid = logic->addDevice(group, 4, QString(), 34567,
+                                  QStringLiteral("5e1f0a10-0000-4000-8000-000000000031"),
+                                  QStringLiteral("admin"), QString(), QStringLiteral("UUID Camera"), 0);
+        QVERIFY(m_uuid > 0);
+        QVERIFY(pagetest::waitUntil(
+            [&] {
+                for (const auto& args : connected)
+                    if (args.at(0).toLongLong() == m_uuid)
+                        return true;
+                return false;
+            },
+            kWait));
+    }
+    void init() { pagetest::reset(); }
+    void cleanupTestCase()
+    {
+        dropWindow();
+        CFuncWidgetManager::releaseInstance();
+    }
+
+    void theStandardLayoutShowsTheDevicesRecord()
+    {
+        CDeviceConfigWidget* w = window();
+        const long dvr = pagetest::device("DVR");
+        QVERIFY(bindAndWait(w, dvr, -1));
+        QVERIFY(openAndWait(w, 30));
+        QCOMPARE(shownCaptions(),
+                 (QStringList{"Version", "Cloud ID", "Build Time", "Run Status", "Record Channels",
+                              "Alarm In Channels", "Alarm Out Channels", "Nat Status"}));
+        QVERIFY(ui().labelSnQRCode->isHidden() && ui().toolButtonUpdate->isHidden());
+        QCOMPARE(ui().toolButtonOK->objectName(), QString("CommonToolButton"));
+        QCOMPARE(ui().labelVersionInfo->text(), QString("V1.0.0"));
+        QCOMPARE(ui().labelRecordChansInfo->text(), QString("4"));
+        QCOMPARE(ui().labelAlarmInChannels->text(), QString("4"));
+        QCOMPARE(ui().labelCloudID->text(), QString("CfgDVR"));
+        QCOMPARE(ui().labelBuilTimeInfo->text(), QString("2024-01-10 08:00:00"));
+        QCOMPARE(ui().labelNatStatus->text(), QString("Connected/Connected"));
+
+        struct Case
+        {
+            int runningTime;
+            QString runStatus;
+        };
+        for (const Case& c : {Case{119, "1"}, Case{59, "0"}, Case{-59, "0"}}) {
+            record().info.runningTime = c.runningTime;
+            answer(dvr);
+            QCOMPARE(ui().labelRunStatusInfo->text(), c.runStatus);
+        }
+        record().info.channels = 4;
+        record().info.extraChannels = 4;
+        record().info.natState = 3;
+        putText(record().info.natText, 256, "");
+        answer(dvr);
+        QCOMPARE(ui().labelRecordChansInfo->text(), QString("8"));
+        QCOMPARE(ui().labelNatStatus->text(), QString("/Connected"));
+        record().info.natState = 7;
+        putText(record().info.natText, 256, "relay 4");
+        answer(dvr);
+        QCOMPARE(ui().labelNatStatus->text(), QString("relay 4/"));
+        // The device's serial number is the cloud ID only when it says so.
+        putText(record().info.serialNumber, 128, "SERIAL-9");
+        record().info.serialShown = 0;
+        answer(dvr);
+        QCOMPARE(ui().labelCloudID->text(), QString::fromLocal8Bit(ConfigTarget.CloudID));
+        QVERIFY(ui().labelCloudID->text() != QString("SERIAL-9"));
+        record().info.serialShown = 1;
+        answer(dvr);
+        QCOMPARE(ui().labelCloudID->text(), QString("SERIAL-9"));
+        QSignalSpy back(page(), &CSystemVersion::returnToMainPanel);
+        ui().toolButtonOK->click();
+        QCOMPARE(back.count(), 1);
+    }
+
+    void aUuidDeviceGetsTheUuidLayoutUntilRebound()
+    {
+        CDeviceConfigWidget* w = window();
+        QVERIFY(bindAndWait(w, m_uuid, -1));
+        QVERIFY(openAndWait(w, 30));
+        QCOMPARE(shownCaptions(), (QStringList{"Firmware Version", "Hardware Version", "Device Name", "Model",
+                                               "UUID", "Version", "Nat Status"}));
+        QCOMPARE(ui().labelTUTKVersion_2->text(), QString("V1.0.0.0"));
+        QCOMPARE(ui().labelVersionInfo->text(), QString("V1.0.0"));
+        for (QLabel* l :
+             {ui().labelFirmwareVersion_2, ui().labelDeviceName_2, ui().labelModel_2, ui().labelUUID_2})
+            QCOMPARE(l->text(), QString());
+        QVERIFY(ui().labelSnQRCode->isHidden());
+        QVERIFY(page()->qrImage().isNull());
+
+        QVERIFY(bindAndWait(w, pagetest::device("DVR"), -1));
+        QVERIFY(openAndWait(w, 30));
+        QVERIFY(!ui().label_4->isHidden() && ui().labelUUID->isHidden());
+        QCOMPARE(ui().label->text(), QString("Version"));
+    }
+
+    void aFilledExtensionBlockShowsItsTextsAndQrCode()
+    {
+        CDeviceConfigWidget* w = window();
+        QVERIFY(bindAndWait(w, m_uuid, -1));
+        QVERIFY(openAndWait(w, 30));
+        const char* uuid = "5e1f0a10-0000-4000-8000-000000000031";
+        configrecords::VersionPageBuffer& r = record();
+        r.info.buildYear = 2024;
+        r.info.buildMonth = 5;
+        r.info.buildDay = 6;
+        r.extensionFilled = 1;
+        putText(r.firmwareName, sizeof r.firmwareName, "IPC");
+        r.versionNumber = 0x01020A04;
+        r.uuidFilled = 1;
+        putText(r.uuidText, sizeof r.uuidText, uuid);
+        answer(m_uuid);
+        QCOMPARE(ui().labelFirmwareVersion_2->text(), QString("IPC_20240506"));
+        QCOMPARE(ui().labelDeviceName_2->text(), QString("IPCB-1"));
+        QCOMPARE(ui().labelModel_2->text(), QString("IPCB-1"));
+        QCOMPARE(ui().labelTUTKVersion_2->text(), QString("V1.2.a.4"));
+        QCOMPARE(ui().labelUUID_2->text(), QString(uuid));
+        QVERIFY(!ui().labelSnQRCode->isHidden());
+        QCOMPARE(ui().labelSnQRCode->size(), QSize(115, 115));
+
+        auto expected = std::make_unique<CQrCodeEncoder>();
+        QVERIFY(expected->encodeData(1, 0, true, -1, uuid, 0));
+        const int s = expected->m_symbolSize;
+        const QImage image = page()->qrImage();
+        QCOMPARE(image.size(), QSize(5 * s + 11, 5 * s + 11));
+        int wrong = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const bool inside = x >= 5 && y >= 5 && x < 5 * s + 5 && y < 5 * s + 5;
+                const bool dark = inside && expected->m_modules[x / 5 - 1][y / 5 - 1] != 0;
+                wrong += (qGray(image.pixel(x, y)) < 128) != dark ? 1 : 0;
+            }
+        }
+        QCOMPARE(wrong, 0);
+
+        // A text beyond version 5 is not drawn.
+        putText(r.uuidText, sizeof r.uuidText, QByteArray(150, 'x').constData());
+        answer(m_uuid);
+        QVERIFY(ui().labelSnQRCode->isHidden());
+        QVERIFY(page()->qrImage().isNull());
+        r.uuidFilled = 0;
+        r.extensionFilled = 0;
+        answer(m_uuid);
+        QCOMPARE(ui().labelUUID_2->text(), QString());
+        QCOMPARE(ui().labelTUTKVersion_2->text(), QString("V1.2.a.4"));
+    }
+};
+
+// ---- PTZ Config ----
+
+class TestPtzConfig : public QObject
+{
+    Q_OBJECT
+
+    CPTZConfig* page() { return qobject_cast<CPTZConfig*>(window()->page(19)); }
+    configrecords::PTZChannelRecord& channel(int k) { return page()->record()->channels[k]; }
+    const CPTZConfig::Form& ui() { return page()->form(); }
+
+private slots:
+    void initTestCase() { QVERIFY(bindAndWait(window(), pagetest::device("DVR"), 2)); }
+    void init()
+    {
+        pagetest::reset();
+        QVERIFY(openAndWait(window(), 19));
+    }
+    void cleanupTestCase()
+    {
+        dropWindow();
+        CFuncWidgetManager::releaseInstance();
+    }
+
+    void theChannelsSettingsShowAndOnlyTheyAreSaved()
+    {
+        QCOMPARE(items(ui().comboBoxProtocol),
+                 (QStringList{"NONE", "PELCOD", "PELCOP", "SAMSUNG", "LILIN", "PELCOD"}));
+        // Two equal names: the later is current.
+        QCOMPARE(ui().comboBoxProtocol->currentIndex(), 5);
+        QCOMPARE(ui().lineEditAddress->text(), QString("3"));
+        QCOMPARE(ui().comboBoxBaudRate->currentText(), QString("9600"));
+        QCOMPARE(ui().comboBoxDataBits->currentText(), QString("8"));
+        QCOMPARE(ui().comboBoxPartity->currentText(), QString("None"));
+
+        const std::vector<uint8_t> before = bytesOf(page()->configBuffer(), 17172);
+        ui().comboBoxProtocol->setCurrentIndex(3);
+        ui().lineEditAddress->setText("17");
+        ui().comboBoxBaudRate->setCurrentIndex(7);
+        ui().comboBoxStopBits->setCurrentIndex(1);
+        ui().comboBoxPartity->setCurrentIndex(4);
+        QCOMPARE(applyAndWait(window(), ui().toolButtonApply, 42), 1);
+        const std::vector<uint8_t> after = stored(SENDRA_CMD_PTZ);
+        const QList<int> changed = differences(before, after, 17172);
+        QVERIFY(!changed.isEmpty());
+        for (int at : changed)
+            QVERIFY2(at >= 3204 && at < 3264, qPrintable(QString::number(at)));
+        configrecords::PTZChannelRecord saved;
+        std::memcpy(&saved, after.data() + 3204, sizeof saved);
+        QCOMPARE(QString(saved.protocol), QString("SAMSUNG"));
+        QCOMPARE(QList<int>({saved.address, saved.baudRate, saved.stopBits, saved.parity, saved.dataBits}),
+                 QList<int>({17, 115200, 2, 4, 8}));
+        QVERIFY(pagetest::toasts().contains("PTZ Save Config Success"));
+    }
+
+    void theAddressIsCorrectedAsTyped()
+    {
+        struct Case
+        {
+            const char* typed;
+            const char* shown;
+            int saved;
+        };
+        for (const Case& c :
+             {Case{"300", "255", 255}, Case{"-5", "1", 1}, Case{"abc", "abc", 0}, Case{"42", "42", 42}}) {
+            ui().lineEditAddress->setText(c.typed);
+            QCOMPARE(ui().lineEditAddress->text(), QString(c.shown));
+            QCOMPARE(applyAndWait(window(), ui().toolButtonApply, 42), 1);
+            QCOMPARE(channel(2).address, c.saved);
+        }
+    }
+
+    void valuesOutsideTheListsAreKept()
+    {
+        configrecords::PTZChannelRecord& c = channel(2);
+        c.baudRate = 600;
+        c.dataBits = 4;
+        c.stopBits = 3;
+        c.parity = 7;
+        putText(c.protocol, sizeof c.protocol, "VENDOR-X");
+        feedRead(pagetest::device("DVR"), 2, 42, page()->configBuffer(), 17172, 1);
+        for (QComboBox* box : {ui().comboBoxBaudRate, ui().comboBoxDataBits, ui().comboBoxStopBits,
+                               ui().comboBoxPartity, ui().comboBoxProtocol})
+            QCOMPARE(box->currentIndex(), -1);
+        QCOMPARE(applyAndWait(window(), ui().toolButtonApply, 42), 1);
+        configrecords::PTZChannelRecord saved;
+        std::memcpy(&saved, stored(SENDRA_CMD_PTZ).data() + 3204, sizeof saved);
+        QCOMPARE(QString(saved.protocol), QString("VENDOR-X"));
+        QCOMPARE(QList<int>({saved.baudRate, saved.dataBits, saved.stopBits, saved.parity}),
+                 QList<int>({600, 4, 3, 7}));
+    }
+
+    void aLongNameIsCutWhereACharacterBegins()
+    {
+        configrecords::PTZ_CONFIG_INFO& r = *page()->record();
+        // 30 ASCII bytes and a two-byte character: the character does not fit before the NUL.
+        const QByteArray name = QByteArray(30, 'p') + "\xC3\xA9";
+        r.protocolCount = 400; // more than the record holds: 320 are listed
+        std::memcpy(r.protocols[1], name.constData(), 32);
+        feedRead(pagetest::device("DVR"), 2, 42, page()->configBuffer(), 17172, 1);
+        QCOMPARE(ui().comboBoxProtocol->count(), 320);
+        ui().comboBoxProtocol->setCurrentIndex(1);
+        QCOMPARE(applyAndWait(window(), ui().toolButtonApply, 42), 1);
+        QCOMPARE(QByteArray(channel(2).protocol, 32), QByteArray(30, 'p') + QByteArray(2, '\0'));
+    }
+
+    void aChannelOutsideTheRecordStaysDisabled()
+    {
+        CDeviceConfigWidget* w = window();
+        emit w->bindDeviceChannel(pagetest::device("DVR"), 64);
+        w->onReturnMainPanel();
+        QSignalSpy sent(page(), &CConfigPageBase::saveConfig);
+        w->onFunctionSelected(19);
+        feedRead(pagetest::device("DVR"), 64, 42, page()->configBuffer(), 17172, 1);
+        feedRead(pagetest::device("DVR"), 64, 42, page()->configBuffer(), 17172, -1);
+        QVERIFY(!page()->isEnabled());
+        page()->onApply();
+        QCOMPARE(sent.count(), 0);
+        QVERIFY(bindAndWait(w, pagetest::device("DVR"), 2));
+    }
+};
+
+// ---- The serial port page ----
+
+class UseWordTranslator : public QTranslator
+{
+public:
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (QByteArray(context) == "cuartconfig" && QByteArray(source) == "GPS")
+            return QStringLiteral("Satellite");
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+class TestUartConfig : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(bindAndWait(window(), pagetest::device("DVR"), -1)); }
+    void init() { pagetest::reset(); }
+    void cleanupTestCase()
+    {
+        dropWindow();
+        CFuncWidgetManager::releaseInstance();
+    }
+
+    void theWindowsPageIsHiddenAndReturns()
+    {
+        CDeviceConfigWidget* w = window();
+        QVERIFY(w->uartPage()->isHidden());
+        QCOMPARE(w->uartPage()->form().toolButtonOK->objectName(), QString("CommonToolButton"));
+        QCOMPARE(items(w->uartPage()->form().comboBoxFunction),
+                 (QStringList{"None", "GPS", "General", "Ranging", "Transparent"}));
+    }
+
+    void theUseWordIsLoadedAndSavedUntranslated()
+    {
+        UseWordTranslator translator;
+        QCoreApplication::installTranslator(&translator);
+        auto page = std::make_unique<cuartconfig>(nullptr);
+        QCoreApplication::removeTranslator(&translator);
+        const cuartconfig::Form& ui = page->form();
+        QCOMPARE(ui.comboBoxFunction->itemText(1), QString("Satellite"));
+        page->show();
+        QVERIFY(pagetest::waitUntil([&] { return page->isEnabled(); }, kWait));
+        QCOMPARE(ui.comboBoxFunction->currentText(), QString("Satellite"));
+        QCOMPARE(ui.comboBoxBaudRate->currentText(), QString("115200"));
+        QCOMPARE(ui.comboBoxDataBits->currentText(), QString("8"));
+        ui.comboBoxStopBits->setCurrentIndex(1);
+        QCOMPARE(applyAndWait(window(), ui.toolButtonApply, 65), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(pagetest::toasts().contains("UART Save Config Success"), kWait);
+        configrecords::UART_CONFIG_INFO saved;
+        const std::vector<uint8_t> after = stored(SENDRA_CMD_UART);
+        QVERIFY(after.size() >= sizeof saved);
+        std::memcpy(&saved, after.data(), sizeof saved);
+        QCOMPARE(QByteArray(saved.function), QByteArray("GPS"));
+        QCOMPARE(QList<int>({saved.baudRate, saved.dataBits, saved.stopBits, saved.parity}),
+                 QList<int>({115200, 8, 2, 0}));
+
+        // A word the page does not know leaves no item and is saved back as it was.
+        putText(page->record()->function, 32, "Radar");
+        page->record()->baudRate = 600;
+        feedRead(pagetest::device("DVR"), -1, 65, page->configBuffer(), 3256, 1);
+        QCOMPARE(ui.comboBoxFunction->currentIndex(), -1);
+        QCOMPARE(ui.comboBoxBaudRate->currentIndex(), -1);
+        QCOMPARE(applyAndWait(window(), ui.toolButtonApply, 65), 1);
+        std::memcpy(&saved, stored(SENDRA_CMD_UART).data(), sizeof saved);
+        QCOMPARE(QByteArray(saved.function), QByteArray("Radar"));
+        QCOMPARE(saved.baudRate, 600);
+        QSignalSpy back(page.get(), &cuartconfig::returnToMainPanel);
+        ui.toolButtonCancel->click();
+        QCOMPARE(back.count(), 1);
+    }
+};
+
 PAGE_TEST(TestDstDialog);
 PAGE_TEST(TestSystemConfig);
+PAGE_TEST(TestSystemVersion);
+PAGE_TEST(TestPtzConfig);
+PAGE_TEST(TestUartConfig);
 #include "test_system_pages.moc"
