@@ -550,9 +550,17 @@ private slots:
         // The device's serial number is the cloud ID only when it says so.
         putText(record().info.serialNumber, 128, "SERIAL-9");
         record().info.serialShown = 0;
+        char held[sizeof ConfigTarget.CloudID];
+        std::memcpy(held, ConfigTarget.CloudID, sizeof held);
+        putText(ConfigTarget.CloudID, sizeof ConfigTarget.CloudID, "CLIENT-ID");
         answer(dvr);
-        QCOMPARE(ui().labelCloudID->text(), QString::fromLocal8Bit(ConfigTarget.CloudID));
-        QVERIFY(ui().labelCloudID->text() != QString("SERIAL-9"));
+        QCOMPARE(ui().labelCloudID->text(), QString("CLIENT-ID"));
+        putText(record().info.cloudText, 128, "");
+        record().info.serialShown = 1;
+        answer(dvr);
+        QCOMPARE(ui().labelCloudID->text(), QString("CLIENT-ID"));
+        std::memcpy(ConfigTarget.CloudID, held, sizeof held);
+        putText(record().info.cloudText, 128, "Connected");
         record().info.serialShown = 1;
         answer(dvr);
         QCOMPARE(ui().labelCloudID->text(), QString("SERIAL-9"));
