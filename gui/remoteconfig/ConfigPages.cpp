@@ -38,10 +38,6 @@ CCameraParamConfig::CCameraParamConfig(QWidget* parent)
     : CUnbuiltConfigPage(parent, "CCameraParamConfig", 43, 23288)
 {
 }
-CPTZConfig::CPTZConfig(QWidget* parent) : CUnbuiltConfigPage(parent, "CPTZConfig", 42, 17172) {}
-CSystemVersion::CSystemVersion(QWidget* parent) : CUnbuiltConfigPage(parent, "CSystemVersion", 1, 1072) {}
-cuartconfig::cuartconfig(QWidget* parent) : CUnbuiltConfigPage(parent, "cuartconfig", 65, 3256) {}
-CSystemConfig::CSystemConfig(QWidget* parent) : CUnbuiltConfigPage(parent, "CSystemConfig", 37, 8812) {}
 CExceptionHandling::CExceptionHandling(QWidget* parent)
     : CUnbuiltConfigPage(parent, "CExceptionHandling", 44, 12828)
 {

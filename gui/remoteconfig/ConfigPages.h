@@ -5,7 +5,11 @@
 // the main panel.
 #include "gui/remoteconfig/CConfigPageBase.h"
 #include "gui/remoteconfig/channel/CEncodeConfig.h"
+#include "gui/remoteconfig/channel/cuartconfig.h"
 #include "gui/remoteconfig/network/CNetworkConfig.h"
+#include "gui/remoteconfig/system/CPTZConfig.h"
+#include "gui/remoteconfig/system/CSystemConfig.h"
+#include "gui/remoteconfig/system/CSystemVersion.h"
 
 #include <QString>
 
@@ -58,38 +62,6 @@ class CCameraParamConfig : public CUnbuiltConfigPage
 
 public:
     explicit CCameraParamConfig(QWidget* parent);
-};
-
-class CPTZConfig : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CPTZConfig(QWidget* parent);
-};
-
-class CSystemVersion : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CSystemVersion(QWidget* parent);
-};
-
-class cuartconfig : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit cuartconfig(QWidget* parent);
-};
-
-class CSystemConfig : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CSystemConfig(QWidget* parent);
 };
 
 class CExceptionHandling : public CUnbuiltConfigPage

@@ -104,6 +104,8 @@ struct Device
     std::vector<ChannelStreams> channels;  // one per channel, analog first then digital
     std::vector<int> abilities;            // ability bytes set in its ability record; empty: the usual set
     std::vector<AccessPoint> accessPoints; // what its Wi-Fi search finds
+    int natState = -1;   // its version record's NAT state; -1: 3 with a cloud serial, else 0
+    std::string natText; // and NAT text; empty: "Connected" with a cloud serial
 
     int channelCount() const { return analogChannels + digitalChannels; }
 };

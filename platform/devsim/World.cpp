@@ -1,6 +1,7 @@
 // The world: loading, looking, control, sessions and the device calls that answer at once.
 // Media (streams, playback, talk, upgrade) is in WorldMedia.cpp.
 #include "platform/devsim/WorldImpl.h"
+#include "platform/sendra/SendraWire.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -817,9 +818,12 @@ Outcome World::getConfig(int session, int command, int channel, size_t requested
             return Outcome{Status::InvalidArgument, 0};
         auto it = s.configs.find({command, channel});
         // A record the world file gives wins over the user database, as over every default.
-        if (it != s.configs.end())
+        if (it != s.configs.end()) {
             *out = it->second;
-        else if (detail::isUserDatabaseCommand(command))
+            // The general record's clock is the device's, running since the save.
+            if (command == SENDRA_CMD_GENERAL)
+                detail::putGeneralClock(*out, nowUtc() + s.clockOffset->load());
+        } else if (detail::isUserDatabaseCommand(command))
             *out = detail::userDatabaseRecord(s.dev);
         else
             *out = detail::defaultConfigRecord(s, command, channel,
@@ -850,6 +854,10 @@ Outcome World::setConfig(int session, int command, int channel, const uint8_t* d
         if (detail::answerMailTest(s, command, data, size, &mailTest))
             return mailTest;
         s.configs[{command, channel}] = std::vector<uint8_t>(data, data + size);
+        // A saved general record sets the device clock.
+        int64_t clock = 0;
+        if (command == SENDRA_CMD_GENERAL && detail::generalClock(data, size, &clock))
+            s.clockOffset->store(clock - nowUtc());
         ++s.stats.configWrites;
         d->addLogLocked(s, "SaveConfig", user, user + ":Config " + std::to_string(command));
         if (s.rebootOnSave.count({command, channel}))

@@ -345,6 +345,8 @@ struct Reader
         }
         if (dev.accessPoints.size() > 32)
             return fail("device " + dev.name + ": at most 32 access points");
+        dev.natState = o.value("natState").toInt(-1);
+        dev.natText = o.value("natText").toString().toStdString();
         dev.online = o.value("online").toBool(true);
         dev.reachable = o.value("reachable").toBool(true);
         dev.lanVisible = o.value("lanVisible").toBool(!dev.address.empty());

@@ -53,6 +53,13 @@ Outcome changeUserDatabase(Device& dev, int command, const uint8_t* data, size_t
 std::vector<uint8_t> requestWithoutPasswords(int command, const uint8_t* data, size_t size);
 // The encode record's default (WorldEncode.cpp); a shorter record is left alone.
 void fillEncodeRecord(const DeviceState& s, std::vector<uint8_t>& record);
+// The system records (WorldSystem.cpp): the general record's clock words set from a device clock,
+// the device clock a saved general record names (false when its words are no valid time), and the
+// PTZ and serial port defaults; a shorter record is left alone.
+void putGeneralClock(std::vector<uint8_t>& record, int64_t clock);
+bool generalClock(const uint8_t* data, size_t size, int64_t* clock);
+void fillPtzRecord(const DeviceState& s, std::vector<uint8_t>& record);
+void fillUartRecord(std::vector<uint8_t>& record);
 
 struct SessionState
 {
