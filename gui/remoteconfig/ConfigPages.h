@@ -6,6 +6,7 @@
 #include "gui/remoteconfig/CConfigPageBase.h"
 #include "gui/remoteconfig/channel/CEncodeConfig.h"
 #include "gui/remoteconfig/network/CNetworkConfig.h"
+#include "gui/remoteconfig/system/CDiskConfig.h"
 
 #include <QString>
 
@@ -114,20 +115,6 @@ class CAlarmOutputConfig : public CUnbuiltConfigPage
 
 public:
     explicit CAlarmOutputConfig(QWidget* parent);
-};
-
-class CDiskConfig : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CDiskConfig(QWidget* parent);
-
-signals:
-    void getConfigByRefush(int type, char* buffer, int length);
-
-public slots:
-    void onUpdateSaveOpertionStorageInfoResult(long device, int channel, int type, int result);
 };
 
 class CRecordConfig : public CUnbuiltConfigPage
