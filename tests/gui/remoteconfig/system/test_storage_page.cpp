@@ -156,8 +156,10 @@ private slots:
         QVERIFY(!asked);
         CMessageBox::setAnswerHook(nullptr);
 
-        // No sends nothing.
-        select(page, "1-2");
+        // No sends nothing. The row is picked with the mouse, as the operator does.
+        QTableView* view = page->tableView();
+        const QRect cell = view->visualRect(page->model()->index(rowOf(page, "1-2"), 2));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
         QCOMPARE(page->selectedDiskIndex(), 0);
         QCOMPARE(page->selectedPartIndex(), 1);
         QString seen;
@@ -288,9 +290,8 @@ private slots:
         page->onUpdateConfig(34, ConfigTarget.lDeviceID, ConfigTarget.nChannel, nullptr);
         QCOMPARE(page->model()->rowCount(), 1 + 16 * 4);
         QCOMPARE(row(page, 0).value(3), QString("16MB"));
-        for (QToolButton* b :
-             {page->operationButton(CDiskConfig::ReadWrite), page->operationButton(CDiskConfig::Partition)})
-            QVERIFY(!b->isEnabled());
+        for (int op = 0; op < CDiskConfig::OperationCount; ++op)
+            QVERIFY(!page->operationButton(CDiskConfig::Operation(op))->isEnabled());
         QVERIFY(page->cancelButton()->isEnabled());
         r->diskCount = -1;
         page->onUpdateConfig(34, ConfigTarget.lDeviceID, ConfigTarget.nChannel, nullptr);
