@@ -50,7 +50,6 @@ CAlarmOutputConfig::CAlarmOutputConfig(QWidget* parent)
     : CUnbuiltConfigPage(parent, "CAlarmOutputConfig", 49, 528)
 {
 }
-CDiskConfig::CDiskConfig(QWidget* parent) : CUnbuiltConfigPage(parent, "CDiskConfig", 34, 10408) {}
 CRecordConfig::CRecordConfig(QWidget* parent) : CUnbuiltConfigPage(parent, "CRecordConfig", 35, 1372) {}
 CSnapConfig::CSnapConfig(QWidget* parent) : CUnbuiltConfigPage(parent, "CSnapConfig", 36, 1356) {}
 CToolManagerConfig::CToolManagerConfig(QWidget* parent)
@@ -71,8 +70,6 @@ void COutputModeConfig::onUpdateCapturePic(QString path)
 }
 
 void COutputModeConfig::onDeviceChanged(long, int) {}
-
-void CDiskConfig::onUpdateSaveOpertionStorageInfoResult(long, int, int, int) {}
 
 CVideoDetectConfig::CVideoDetectConfig(QWidget* parent) : QWidget(parent)
 {

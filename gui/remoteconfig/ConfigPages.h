@@ -7,6 +7,7 @@
 #include "gui/remoteconfig/channel/CEncodeConfig.h"
 #include "gui/remoteconfig/channel/cuartconfig.h"
 #include "gui/remoteconfig/network/CNetworkConfig.h"
+#include "gui/remoteconfig/system/CDiskConfig.h"
 #include "gui/remoteconfig/system/CPTZConfig.h"
 #include "gui/remoteconfig/system/CSystemConfig.h"
 #include "gui/remoteconfig/system/CSystemVersion.h"
@@ -86,20 +87,6 @@ class CAlarmOutputConfig : public CUnbuiltConfigPage
 
 public:
     explicit CAlarmOutputConfig(QWidget* parent);
-};
-
-class CDiskConfig : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CDiskConfig(QWidget* parent);
-
-signals:
-    void getConfigByRefush(int type, char* buffer, int length);
-
-public slots:
-    void onUpdateSaveOpertionStorageInfoResult(long device, int channel, int type, int result);
 };
 
 class CRecordConfig : public CUnbuiltConfigPage

@@ -75,6 +75,23 @@ struct AccessPoint
     std::string text; // the entry's text taken over into the device's Wi-Fi record
 };
 
+// One partition of a device's disk, as its storage record reports it.
+struct DiskPartition
+{
+    int kind = 0; // 0 read/write, 1 read-only, 2 unnamed, 3 redundant, 4 snapshot
+    int totalMB = 0;
+    int freeMB = 0;
+    int status = 0;          // 0 normal, else an error
+    int64_t recordStart = 0; // oldest and newest recording (UTC seconds); 0: none
+    int64_t recordEnd = 0;
+};
+
+struct Disk
+{
+    int physicalNo = 0; // the disk's number on the device
+    std::vector<DiskPartition> partitions;
+};
+
 struct Device
 {
     int id = 0; // world-wide id, from the file or 1, 2, ... in file order
@@ -104,8 +121,11 @@ struct Device
     std::vector<ChannelStreams> channels;  // one per channel, analog first then digital
     std::vector<int> abilities;            // ability bytes set in its ability record; empty: the usual set
     std::vector<AccessPoint> accessPoints; // what its Wi-Fi search finds
-    int natState = -1;   // its version record's NAT state; -1: 3 with a cloud serial, else 0
-    std::string natText; // and NAT text; empty: "Connected" with a cloud serial
+    int natState = -1;          // its version record's NAT state; -1: 3 with a cloud serial, else 0
+    std::string natText;        // and NAT text; empty: "Connected" with a cloud serial
+    std::vector<Disk> disks;    // its storage (at most 16 disks of 4 partitions)
+    bool snapshotDisks = true;  // its storage record offers snapshot disks
+    bool diskOperations = true; // its storage record lets a client change disks
 
     int channelCount() const { return analogChannels + digitalChannels; }
 };

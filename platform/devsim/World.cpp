@@ -825,6 +825,8 @@ Outcome World::getConfig(int session, int command, int channel, size_t requested
                 detail::putGeneralClock(*out, nowUtc() + s.clockOffset->load());
         } else if (detail::isUserDatabaseCommand(command))
             *out = detail::userDatabaseRecord(s.dev);
+        else if (detail::isDiskInfoCommand(command))
+            *out = detail::diskInfoRecord(s.dev);
         else
             *out = detail::defaultConfigRecord(s, command, channel,
                                                std::min<size_t>(requestedSize, 16 * 1024 * 1024),
@@ -853,6 +855,16 @@ Outcome World::setConfig(int session, int command, int channel, const uint8_t* d
         Outcome mailTest;
         if (detail::answerMailTest(s, command, data, size, &mailTest))
             return mailTest;
+        if (detail::isDiskControlCommand(command)) {
+            // The request stays readable; the disks are what the device made of it.
+            s.configs[{command, channel}] = std::vector<uint8_t>(data, data + size);
+            const Outcome changed = detail::controlDisks(s.dev, data, size);
+            if (changed.ok() || changed.status == Status::SavedNeedsReboot) {
+                ++s.stats.configWrites;
+                d->addLogLocked(s, "SaveConfig", user, user + ":Config " + std::to_string(command));
+            }
+            return changed;
+        }
         s.configs[{command, channel}] = std::vector<uint8_t>(data, data + size);
         // A saved general record sets the device clock.
         int64_t clock = 0;

@@ -245,6 +245,41 @@ struct Reader
         return true;
     }
 
+    // "disks": the device's storage, at most 16 disks of at most 4 partitions (what its storage
+    // record holds).
+    bool disks(Device& dev, const QJsonObject& o)
+    {
+        const QJsonArray list = o.value("disks").toArray();
+        if (list.size() > 16)
+            return fail("device " + dev.name + ": more than 16 disks");
+        dev.snapshotDisks = o.value("diskSnapshot").toBool(true);
+        dev.diskOperations = o.value("diskOperations").toBool(true);
+        for (int i = 0; i < list.size(); ++i) {
+            const QJsonObject disk = list[i].toObject();
+            Disk out;
+            out.physicalNo = disk.value("physicalNo").toInt(i);
+            const QJsonArray parts = disk.value("partitions").toArray();
+            if (parts.size() > 4)
+                return fail("device " + dev.name + ": a disk with more than 4 partitions");
+            for (const QJsonValue& v : parts) {
+                const QJsonObject p = v.toObject();
+                DiskPartition part;
+                part.kind = p.value("kind").toInt(0);
+                part.totalMB = p.value("totalMB").toInt(0);
+                part.freeMB = p.value("freeMB").toInt(part.totalMB);
+                part.status = p.value("status").toInt(0);
+                if ((p.contains("recordStart") &&
+                     !time(p.value("recordStart"), "disk recordStart", &part.recordStart)) ||
+                    (p.contains("recordEnd") &&
+                     !time(p.value("recordEnd"), "disk recordEnd", &part.recordEnd)))
+                    return false;
+                out.partitions.push_back(part);
+            }
+            dev.disks.push_back(std::move(out));
+        }
+        return true;
+    }
+
     bool configs(DeviceState& d, const QJsonObject& o)
     {
         for (const QJsonValue& v : o.value("configs").toArray()) {
@@ -389,7 +424,7 @@ struct Reader
         d.delay = std::chrono::milliseconds(o.value("answerDelayMs").toInt(0));
         d.mailTestPasses = o.value("mailTestPasses").toBool(false);
         d.keepMailTests = o.value("keepMailTests").toBool(false);
-        if (!clips(d, o) || !recordings(d, o) || !configs(d, o) || !logs(d, o))
+        if (!clips(d, o) || !recordings(d, o) || !configs(d, o) || !logs(d, o) || !disks(d.dev, o))
             return false;
         *out = std::move(d);
         return true;
