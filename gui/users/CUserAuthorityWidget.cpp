@@ -42,6 +42,8 @@ CUserAuthorityWidget::CUserAuthorityWidget(QWidget* parent) : CFramelessDialog(p
     m_table->setColumnWidth(0, 70);
     m_table->setColumnWidth(1, 200);
     m_table->verticalHeader()->hide();
+    // All ten rows in the table's height, without a scroll bar.
+    m_table->verticalHeader()->setDefaultSectionSize(26);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -137,6 +137,8 @@ void CUserInfoWidget::buildForm()
     setWindowTitle(tr("CUserInfoWidget"));
     setMaximumSize(212, 265);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The skin draws the card's frame.
+    setAttribute(Qt::WA_StyledBackground);
     auto* grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
     grid->setSpacing(6);
