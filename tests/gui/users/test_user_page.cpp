@@ -2,6 +2,7 @@
 // row of cards with the add button, new operators and their names, the fifth card, removal, the
 // new operator's first password from the application settings, and an operator who may change
 // nothing.
+#include "gui/app/AppDirectory.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
@@ -13,8 +14,11 @@
 #include "tests/gui/users/UsersTest.h"
 #include "tests/support/PageTest.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSettings>
 #include <QStackedLayout>
@@ -56,6 +60,23 @@ QStringList rowOrder(const CUserListWidget& list)
             order << QStringLiteral("filler");
     }
     return order;
+}
+
+// Every text file of the application directory (logs, settings) that holds the text; the skin
+// and the users database (which keeps names as the store's records) left out.
+QStringList filesHolding(const QByteArray& text)
+{
+    QStringList found;
+    QDirIterator it(appDirectory(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.contains(QStringLiteral("/skin/")) || path.contains(QStringLiteral("users.db")))
+            continue;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
+            found << path;
+    }
+    return found;
 }
 
 } // namespace
@@ -191,6 +212,39 @@ private slots:
         QCOMPARE(loginAs(QStringLiteral("operator"), QString()), int(PELKO_CLIENT_ERROR_INVALID_PASSWORD));
         QCOMPARE(loginAs(QStringLiteral("operator"), QStringLiteral("first-pw")), 1);
         QCOMPARE(loginAdministrator(), 1);
+    }
+
+    void namesAndPasswordsReachNoLog()
+    {
+        CUserListWidget list(nullptr);
+        QTest::mouseClick(list.addButton(), Qt::LeftButton);
+        CUserInfoWidget* card = list.cards().at(1);
+        card->onEditPassword();
+        card->nameEdit()->setText(QStringLiteral("quietname"));
+        card->passwordEdit()->setText(QStringLiteral("Zq7-secret-pw"));
+        card->confirmEdit()->setText(QStringLiteral("Zq7-secret-pw"));
+        card->onOK();
+        QVERIFY(!card->isEditMode());
+        // Refusals and failures, which write error lines: a name used, a rights change refused.
+        QVERIFY(CGlobalLogic::instance()->addUser(QStringLiteral("quietother"),
+                                                  QStringLiteral("Zq7-other-pw"), 1) > 0);
+        card->onEditPassword();
+        card->nameEdit()->setText(QStringLiteral("quietother"));
+        card->confirmEdit()->setText(QStringLiteral("Zq7-secret-pw"));
+        card->onOK();
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("the user was exist"));
+        card->onCancel();
+        QCOMPARE(loginAs(QStringLiteral("quietname"), QStringLiteral("Zq7-secret-pw")), 1);
+        QCOMPARE(CGlobalLogic::instance()->addUser(QStringLiteral("quietthird"),
+                                                   QStringLiteral("Zq7-third-pw"), 1),
+                 int(PELKO_CLIENT_ERROR_NO_POWER));
+        QCOMPARE(loginAdministrator(), 1);
+        QVERIFY(CGlobalLogic::instance()->removeUser(QStringLiteral("quietother")));
+        // The error log is written by a thread of the library: its lines are there once a later
+        // line is.
+        QVERIFY(pagetest::waitUntil([] { return !filesHolding("Pelko_Client_AddUser failed").isEmpty(); }));
+        for (const char* secret : {"Zq7-", "quietname", "quietother", "quietthird"})
+            QCOMPARE(filesHolding(secret), QStringList());
     }
 
     void anOperatorChangesNothing()
