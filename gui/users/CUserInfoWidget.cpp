@@ -184,7 +184,7 @@ void CUserInfoWidget::buildForm()
     m_confirm->setFixedWidth(85);
     m_confirm->setEchoMode(QLineEdit::Password);
     m_confirm->setContextMenuPolicy(Qt::NoContextMenu);
-    m_confirmMark = new QLabel(QStringLiteral("\u221a"), this);
+    m_confirmMark = new QLabel(tr("\u221a"), this);
     m_confirmMark->setObjectName(QStringLiteral("labelConfirmRight"));
     m_confirmMark->setMaximumSize(23, 23);
     confirmRow->addWidget(m_confirmLabel);
