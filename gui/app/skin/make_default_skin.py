@@ -166,6 +166,11 @@ PICTURES = [
     # The device manager's row buttons: edit the device, and the mark of a cloud account's device.
     ("icons/edit", "document-edit", TREE, "accent", "glyph", None),
     ("icons/cloud", "folder-cloud", TREE, "accent", "glyph", None),
+    # The client accounts' cards: administrator and operator, remove, and the logged-in mark.
+    ("buttons/user_admin", "im-user", 80, "accent", "glyph", "security-high"),
+    ("buttons/user_operator", "im-user", 80, "text", "glyph", None),
+    ("buttons/removeUser", "list-remove-user", 20, "negative", "glyph", None),
+    ("buttons/checked", "checkmark", BUTTON, "positive", "glyph", None),
 ]
 # A running download of a span: a dial filled in sixteen steps (icons/TimeDownload1 .. 16).
 TIME_DOWNLOAD_STEPS = 16
