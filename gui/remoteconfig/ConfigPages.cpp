@@ -46,14 +46,6 @@ CExceptionHandling::CExceptionHandling(QWidget* parent)
     : CUnbuiltConfigPage(parent, "CExceptionHandling", 44, 12828)
 {
 }
-CAlarmInputConfig::CAlarmInputConfig(QWidget* parent)
-    : CUnbuiltConfigPage(parent, "CAlarmInputConfig", 48, 166432)
-{
-}
-CAlarmOutputConfig::CAlarmOutputConfig(QWidget* parent)
-    : CUnbuiltConfigPage(parent, "CAlarmOutputConfig", 49, 528)
-{
-}
 CDiskConfig::CDiskConfig(QWidget* parent) : CUnbuiltConfigPage(parent, "CDiskConfig", 34, 10408) {}
 CRecordConfig::CRecordConfig(QWidget* parent) : CUnbuiltConfigPage(parent, "CRecordConfig", 35, 1372) {}
 CSnapConfig::CSnapConfig(QWidget* parent) : CUnbuiltConfigPage(parent, "CSnapConfig", 36, 1356) {}

@@ -4,6 +4,8 @@
 // whose forms are not in this build say so on their face, and their Return button goes back to
 // the main panel.
 #include "gui/remoteconfig/CConfigPageBase.h"
+#include "gui/remoteconfig/alarm/CAlarmInputConfig.h"
+#include "gui/remoteconfig/alarm/CAlarmOutputConfig.h"
 #include "gui/remoteconfig/channel/CEncodeConfig.h"
 #include "gui/remoteconfig/network/CNetworkConfig.h"
 
@@ -98,22 +100,6 @@ class CExceptionHandling : public CUnbuiltConfigPage
 
 public:
     explicit CExceptionHandling(QWidget* parent);
-};
-
-class CAlarmInputConfig : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CAlarmInputConfig(QWidget* parent);
-};
-
-class CAlarmOutputConfig : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CAlarmOutputConfig(QWidget* parent);
 };
 
 class CDiskConfig : public CUnbuiltConfigPage

@@ -53,6 +53,8 @@ Outcome changeUserDatabase(Device& dev, int command, const uint8_t* data, size_t
 std::vector<uint8_t> requestWithoutPasswords(int command, const uint8_t* data, size_t size);
 // The encode record's default (WorldEncode.cpp); a shorter record is left alone.
 void fillEncodeRecord(const DeviceState& s, std::vector<uint8_t>& record);
+// The alarm records' defaults (WorldAlarm.cpp); false for another command.
+bool fillAlarmRecord(const DeviceState& s, int command, int channel, std::vector<uint8_t>& r);
 
 struct SessionState
 {
