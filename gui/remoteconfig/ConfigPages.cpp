@@ -42,10 +42,6 @@ CPTZConfig::CPTZConfig(QWidget* parent) : CUnbuiltConfigPage(parent, "CPTZConfig
 CSystemVersion::CSystemVersion(QWidget* parent) : CUnbuiltConfigPage(parent, "CSystemVersion", 1, 1072) {}
 cuartconfig::cuartconfig(QWidget* parent) : CUnbuiltConfigPage(parent, "cuartconfig", 65, 3256) {}
 CSystemConfig::CSystemConfig(QWidget* parent) : CUnbuiltConfigPage(parent, "CSystemConfig", 37, 8812) {}
-CExceptionHandling::CExceptionHandling(QWidget* parent)
-    : CUnbuiltConfigPage(parent, "CExceptionHandling", 44, 12828)
-{
-}
 CDiskConfig::CDiskConfig(QWidget* parent) : CUnbuiltConfigPage(parent, "CDiskConfig", 34, 10408) {}
 CRecordConfig::CRecordConfig(QWidget* parent) : CUnbuiltConfigPage(parent, "CRecordConfig", 35, 1372) {}
 CSnapConfig::CSnapConfig(QWidget* parent) : CUnbuiltConfigPage(parent, "CSnapConfig", 36, 1356) {}

@@ -6,6 +6,7 @@
 #include "gui/remoteconfig/CConfigPageBase.h"
 #include "gui/remoteconfig/alarm/CAlarmInputConfig.h"
 #include "gui/remoteconfig/alarm/CAlarmOutputConfig.h"
+#include "gui/remoteconfig/alarm/CExceptionHandling.h"
 #include "gui/remoteconfig/channel/CEncodeConfig.h"
 #include "gui/remoteconfig/network/CNetworkConfig.h"
 
@@ -92,14 +93,6 @@ class CSystemConfig : public CUnbuiltConfigPage
 
 public:
     explicit CSystemConfig(QWidget* parent);
-};
-
-class CExceptionHandling : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CExceptionHandling(QWidget* parent);
 };
 
 class CDiskConfig : public CUnbuiltConfigPage
