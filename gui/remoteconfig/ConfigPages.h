@@ -7,6 +7,7 @@
 #include "gui/remoteconfig/alarm/CAlarmInputConfig.h"
 #include "gui/remoteconfig/alarm/CAlarmOutputConfig.h"
 #include "gui/remoteconfig/alarm/CExceptionHandling.h"
+#include "gui/remoteconfig/alarm/CVDBlindDetect.h"
 #include "gui/remoteconfig/channel/CEncodeConfig.h"
 #include "gui/remoteconfig/network/CNetworkConfig.h"
 
@@ -162,14 +163,6 @@ class CVDMotionDetect : public CUnbuiltConfigPage
 
 public:
     explicit CVDMotionDetect(QWidget* parent);
-};
-
-class CVDBlindDetect : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CVDBlindDetect(QWidget* parent);
 };
 
 class CVDVideoLoss : public CUnbuiltConfigPage
