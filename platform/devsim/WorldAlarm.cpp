@@ -99,6 +99,8 @@ void fillAbnormal(const Device& d, ABNORMAL_ALARM_CONFIG_INFO& r)
     r.StorageLowSpace.LowerLimit = 10;
     r.StorageLowSpace.EventLink.ShowMessage = 1;
     r.StorageLowSpace.EventLink.WriteLog = 1;
+    r.StorageLowSpace.EventLink.Buzzer = 1;
+    r.StorageLowSpace.EventLink.SendEmail = 1;
     for (int k = 0; k < std::min(d.analogChannels, kLinkageMaskEntries); ++k)
         r.NetAbort.EventLink.RecordMask[k] = 1;
 }

@@ -30,12 +30,13 @@ CAlarmInputConfig::CAlarmInputConfig(QWidget* parent) : CConfigPageBase(parent)
 
     auto* grid = new QGridLayout(this);
     grid->setObjectName("gridLayout");
-    grid->setHorizontalSpacing(6);
+    grid->setHorizontalSpacing(10); // as the linkage section's, so the columns line up
     grid->setVerticalSpacing(15);
     grid->setContentsMargins(40, 40, 40, 40);
 
     m_alarmTypeLabel = new QLabel(tr("AlarmType"), this);
     m_alarmTypeLabel->setObjectName("labelAlarmType");
+    m_alarmTypeLabel->setMinimumWidth(90);
     m_alarmType = new QComboBox(this);
     m_alarmType->setObjectName("comboBoxAlarmType");
     m_alarmType->setMinimumWidth(130);
@@ -48,6 +49,7 @@ CAlarmInputConfig::CAlarmInputConfig(QWidget* parent) : CConfigPageBase(parent)
 
     auto* typeLabel = new QLabel(tr("Type"), this);
     typeLabel->setObjectName("labelType");
+    typeLabel->setMinimumWidth(90);
     m_sensorType = new QComboBox(this);
     m_sensorType->setObjectName("comboBoxType");
     m_sensorType->setMinimumWidth(130);

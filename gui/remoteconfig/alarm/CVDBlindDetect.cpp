@@ -28,6 +28,7 @@ CVDBlindDetect::CVDBlindDetect(QWidget* parent) : CConfigPageBase(parent)
     grid->addWidget(m_enable, 0, 0, 1, 2);
     m_sensitivityLabel = new QLabel(tr("Sensitivity"), this);
     m_sensitivityLabel->setObjectName("label");
+    m_sensitivityLabel->setMinimumWidth(90); // the linkage section's label column
     m_sensitivity = new QComboBox(this);
     m_sensitivity->setObjectName("comboBoxSensitivity");
     m_sensitivity->setMinimumWidth(130);
