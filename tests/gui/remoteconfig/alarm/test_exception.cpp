@@ -2,7 +2,6 @@
 // channels): the events it offers, the lower limit, the network abort's record channels and what
 // its saves store.
 #include "gui/app/FuncWidgetManager.h"
-#include "gui/app/GlobalLogic.h"
 #include "gui/remoteconfig/CDeviceConfigPanel.h"
 #include "gui/remoteconfig/CDeviceConfigWidget.h"
 #include "gui/remoteconfig/alarm/CExceptionHandling.h"
@@ -89,18 +88,18 @@ private slots:
         CFuncWidgetManager::releaseInstance();
     }
 
-    // A failed read as the library reports it to the facade.
     void aFailedReadIsToasted()
     {
-        CConfigPageBase* shown = showLoaded(*m_host, kCode);
-        QVERIFY(shown);
-        CGlobalLogic::onLibraryEvent(PELKO_EVENT_KIND_CONFIG, PELKO_EVENT_CONFIG_READ, hybrid(), -1, 44,
-                                     shown->configBuffer(), reinterpret_cast<void*>(intptr_t(12828)), -11301,
-                                     CGlobalLogic::instance());
+        QVERIFY(showLoaded(*m_host, kCode));
+        // The panel reads the abilities when it comes to the front; then the page reads.
+        m_host->window()->onReturnMainPanel();
+        QVERIFY(confighost::ConfigPageHarness::waitLoaded(m_host->window()->panel(), kWait));
+        devsim::World::instance().failNextCall(kHybridInWorld, -11301, devsim::Op::Config);
+        m_host->window()->onFunctionSelected(kCode);
         QVERIFY2(pagetest::waitUntil(
                      [] { return pagetest::toasts().last().startsWith("Exception Get Config"); }, kWait),
                  qPrintable(pagetest::toasts().all().join('|')));
-        QVERIFY(!shown->recordLoaded());
+        QVERIFY(!page()->recordLoaded());
     }
 
     void theOfferedEventsAreListedInOrderAndTheLowerLimitSaved()
