@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -28,8 +29,9 @@ QTableView* makeTable(QWidget* parent, QStandardItemModel* model, const QList<in
     view->setModel(model);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionMode(QAbstractItemView::NoSelection);
+    // The given widths, or the header's own where its title needs more.
     for (int c = 0; c < widths.size(); ++c)
-        view->setColumnWidth(c, widths[c]);
+        view->setColumnWidth(c, std::max(widths[c], view->horizontalHeader()->sectionSizeHint(c)));
     return view;
 }
 
@@ -55,7 +57,8 @@ CNewPlanSource::CNewPlanSource(QWidget* parent) : QWidget(parent)
     m_alarmType = new QComboBox(this);
     m_alarmType->addItems({tr("Null"), tr("Cameca Masking"), tr("Motion Detect"), tr("Vdieo Loss"),
                            tr("Disk Full"), tr("Disk Error"), tr("External")});
-    m_alarmType->setFixedSize(100, 25);
+    // 100 pixels wide unless the longest type needs more.
+    m_alarmType->setFixedSize(std::max(100, m_alarmType->sizeHint().width()), 25);
     grid->addWidget(m_alarmType, 0, 1);
     auto* stretch = new QWidget(this);
     stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

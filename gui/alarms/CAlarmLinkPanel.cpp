@@ -176,6 +176,8 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget* parent) : QFrame(parent)
     recordLayout->setSpacing(0);
     recordLayout->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(recordPanel, 2, 3);
+    // The empty panel shares its cell with the table's lower right; shown, it would paint over it.
+    recordPanel->hide();
 
     m_linkList->setItemDelegate(new CAlarmLinkDelegate(m_linkList));
     m_deviceTree->setModel(CModelManager::instance()->getModel(MODEL_DEVICE_TREE));

@@ -64,3 +64,5 @@ QMenu::item:selected { color: #OnAccent; background-color: #Accent; }
 QScrollBar:vertical { width: 10px; background: #WindowBack; }
 QScrollBar::handle:vertical { min-height: 20px; border-radius: 4px; background: #Border; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+/* The arm settings header of the alarm arming family: white labels on its blue band. */
+QWidget#AlarmHeader QLabel { background: transparent; }
