@@ -9,6 +9,7 @@
 #include "tests/support/GuiTestTools.h"
 #include "tests/support/PageTest.h"
 
+#include <QAction>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEnterEvent>
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -352,6 +354,35 @@ private slots:
         QVERIFY(tip->isHidden());
         QVERIFY(!tip->fading());
         delete tip;
+    }
+
+    void theTipIsDraggedAndTakesAnotherGround()
+    {
+        CAIFaceTipWidget tip(1, 0);
+        tip.setAttribute(Qt::WA_DeleteOnClose, false);
+        tip.move(100, 100);
+        tip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tip));
+        const QPoint start = tip.frameGeometry().topLeft();
+        const QPointF at(5, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, at, tip.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&tip, &press);
+        const QPointF to(45, 25);
+        QMouseEvent move(QEvent::MouseMove, to, tip.mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(&tip, &move);
+        QCOMPARE(tip.frameGeometry().topLeft(), start + QPoint(40, 20));
+
+        QImage ground(160, 120, QImage::Format_ARGB32);
+        ground.fill(Qt::darkGreen);
+        const QString path = m_capture.path() + QStringLiteral("/ground.png");
+        QVERIFY(ground.save(path));
+        QAction action;
+        action.setData(path);
+        connect(&action, &QAction::triggered, &tip, &CAIFaceTipWidget::changeSkin);
+        action.trigger();
+        QCOMPARE(tip.size(), QSize(160, 120));
     }
 
     void theTipKeepsItsPictureWhenTheAttributePictureIsMissing()
