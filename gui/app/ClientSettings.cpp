@@ -526,6 +526,17 @@ int waitMs(const QString& name, int defaultMs)
     return ok && value >= 0 ? value : defaultMs;
 }
 
+QString getNewOperatorPassword()
+{
+    const QString stored = QSettings(clientSettingsPath(), QSettings::IniFormat)
+                               .value(QStringLiteral("Users/NewOperatorPassword"), QString())
+                               .toString();
+    QString plain;
+    if (isCipherText(stored) && decryptPasswordText(stored, &plain))
+        return plain;
+    return stored;
+}
+
 QString getUpgradeBoardIdentifier()
 {
     QSettings s(clientSettingsPath(), QSettings::IniFormat);

@@ -133,6 +133,11 @@ void setDiskNo(const QString& value);
 // them: "Timing/<name>" of the application file in milliseconds, else the default.
 int waitMs(const QString& name, int defaultMs);
 
+// "Users/NewOperatorPassword": the first password of an operator account the users page adds;
+// empty by default. A value stored as the program's cipher text reads deciphered. Read anew from
+// the application file at each call.
+QString getNewOperatorPassword();
+
 // "Upgrade/BoardIdentifier" of the application file, read anew each time: the board identifier of
 // the firmware family whose local upgrade the maintenance page withholds; empty (the default)
 // withholds nothing.
