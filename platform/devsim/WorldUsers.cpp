@@ -68,6 +68,13 @@ const UserGroup* groupNamed(const Device& dev, const std::string& name)
     return nullptr;
 }
 
+// Zeroes a request copy that may hold passwords when it goes out of scope, whatever the answer.
+template <typename Record> struct Scrubbed
+{
+    Record record;
+    ~Scrubbed() { explicit_bzero(static_cast<void*>(&record), sizeof record); }
+};
+
 template <typename Record> bool readRecord(const uint8_t* data, size_t size, Record* out)
 {
     std::memset(out, 0, sizeof *out);
@@ -79,7 +86,8 @@ template <typename Record> bool readRecord(const uint8_t* data, size_t size, Rec
 
 Outcome modifyUser(Device& dev, const uint8_t* data, size_t size)
 {
-    CONF_MODIFYUSER request;
+    Scrubbed<CONF_MODIFYUSER> copy;
+    CONF_MODIFYUSER& request = copy.record;
     if (!readRecord(data, size, &request))
         return Outcome{Status::InvalidArgument, 0};
     UserAccount* user = userNamed(dev, textOf(request.oldName));
@@ -109,7 +117,8 @@ Outcome modifyUser(Device& dev, const uint8_t* data, size_t size)
 
 Outcome modifyPassword(Device& dev, const uint8_t* data, size_t size)
 {
-    CONF_MODIFY_PSW request;
+    Scrubbed<CONF_MODIFY_PSW> copy;
+    CONF_MODIFY_PSW& request = copy.record;
     if (!readRecord(data, size, &request))
         return Outcome{Status::InvalidArgument, 0};
     UserAccount* user = userNamed(dev, textOf(request.userName));
@@ -140,7 +149,8 @@ Outcome takeGroup(Device& dev, const USER_GROUP_INFO& in, const UserGroup* self,
 
 Outcome addUser(Device& dev, const uint8_t* data, size_t size)
 {
-    USER_INFO request;
+    Scrubbed<USER_INFO> copy;
+    USER_INFO& request = copy.record;
     if (!readRecord(data, size, &request))
         return Outcome{Status::InvalidArgument, 0};
     UserAccount user;
@@ -155,7 +165,6 @@ Outcome addUser(Device& dev, const uint8_t* data, size_t size)
         user.rights.push_back(textOf(request.rights[k]));
     user.sharable = request.sharable != 0;
     user.reserved = request.reserved;
-    std::memset(request.password, 0, sizeof request.password);
     dev.users.push_back(std::move(user));
     return Outcome{};
 }

@@ -310,7 +310,7 @@ void CUserManagerConfig::onDeleteUser()
 void CUserManagerConfig::dropDeleteRequest()
 {
     if (m_deleteRequest)
-        std::memset(m_deleteRequest.get(), 0, sizeof(USER_INFO));
+        explicit_bzero(m_deleteRequest.get(), sizeof(USER_INFO));
     m_deleteRequest.reset();
 }
 

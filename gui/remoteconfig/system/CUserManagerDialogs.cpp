@@ -131,7 +131,7 @@ void CUserManagerDialogBase::putField(char (&field)[kUserTextSize], const QStrin
 void CUserManagerDialogBase::dropPending()
 {
     if (m_pending && m_pendingLength > 0)
-        std::memset(m_pending.get(), 0, size_t(m_pendingLength));
+        explicit_bzero(m_pending.get(), size_t(m_pendingLength)); // not left out as a dead store
     m_pending.reset();
     m_pendingLength = 0;
 }
