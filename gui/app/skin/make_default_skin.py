@@ -166,6 +166,10 @@ PICTURES = [
     # The device manager's row buttons: edit the device, and the mark of a cloud account's device.
     ("icons/edit", "document-edit", TREE, "accent", "glyph", None),
     ("icons/cloud", "folder-cloud", TREE, "accent", "glyph", None),
+    # The TV wall's scheme bar: save, save as, add a tour plan.
+    ("icon/PreProgramSave", "document-save", 42, "accent", "glyph", None),
+    ("icon/PreProgramResave", "document-save-as", 42, "accent", "glyph", None),
+    ("icon/AddTourPlan", "media-playlist-append", 42, "accent", "glyph", None),
 ]
 # A running download of a span: a dial filled in sixteen steps (icons/TimeDownload1 .. 16).
 TIME_DOWNLOAD_STEPS = 16

@@ -280,6 +280,9 @@ QStringList pictureNames()
           << QStringLiteral("icons/flag.png") << QStringLiteral("icons/delete.png");
     // The device manager's edit and cloud buttons.
     names << QStringLiteral("icons/edit.png") << QStringLiteral("icons/cloud.png");
+    // The TV wall's scheme bar.
+    names << QStringLiteral("icon/PreProgramSave.png") << QStringLiteral("icon/PreProgramResave.png")
+          << QStringLiteral("icon/AddTourPlan.png");
     for (int step = 1; step <= 16; ++step)
         names << QStringLiteral("icons/TimeDownload%1.png").arg(step);
     // The icon theme the pictures come from is credited beside them.
