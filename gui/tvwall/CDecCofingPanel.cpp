@@ -116,6 +116,7 @@ CDecCofingPanel::CDecCofingPanel(QWidget* parent) : QFrame(parent)
     m_drawer->setFixedWidth(175);
     m_drawer->addItem(tr("Decoder"), m_pDecoderTree);
     m_drawer->addItem(tr("Cameras"), m_pCameraTree);
+    m_drawer->setCurrentItem(0);
 
     m_pScene = new QTVWallScene(this);
     m_pScene->setSceneRect(0, 0, kWallWidth, kWallHeight);
