@@ -250,11 +250,9 @@ void CDecCofingPanel::onNewScheme()
         return;
     m_bNewScheme = true;
     m_comboBox->addItem(QIcon(), name, QVariant::fromValue<void*>(scheme));
-    const int index = m_comboBox->count() - 1;
-    if (m_comboBox->currentIndex() == index)
-        onComboScheme(index); // the first entry of an empty selector became current as it was added
-    else
-        m_comboBox->setCurrentIndex(index);
+    // Making the entry current shows the new scheme in edit status; the first entry of an empty
+    // selector is current the moment it is added.
+    m_comboBox->setCurrentIndex(m_comboBox->count() - 1);
     m_bUnsaved = true;
 }
 
