@@ -66,6 +66,10 @@ void putGeneralClock(std::vector<uint8_t>& record, int64_t clock);
 bool generalClock(const uint8_t* data, size_t size, int64_t* clock);
 void fillPtzRecord(const DeviceState& s, std::vector<uint8_t>& record);
 void fillUartRecord(std::vector<uint8_t>& record);
+// The per-channel schedule records, record settings and snapshot settings (WorldSchedule.cpp):
+// they exist for the device's channels only; a shorter record is left alone.
+bool isScheduleCommand(int command);
+void fillScheduleRecord(int command, std::vector<uint8_t>& record);
 
 struct SessionState
 {
