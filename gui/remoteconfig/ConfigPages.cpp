@@ -50,8 +50,6 @@ CAlarmOutputConfig::CAlarmOutputConfig(QWidget* parent)
     : CUnbuiltConfigPage(parent, "CAlarmOutputConfig", 49, 528)
 {
 }
-CRecordConfig::CRecordConfig(QWidget* parent) : CUnbuiltConfigPage(parent, "CRecordConfig", 35, 1372) {}
-CSnapConfig::CSnapConfig(QWidget* parent) : CUnbuiltConfigPage(parent, "CSnapConfig", 36, 1356) {}
 CToolManagerConfig::CToolManagerConfig(QWidget* parent)
     : CUnbuiltConfigPage(parent, "CToolManagerConfig", 66, 3084)
 {
