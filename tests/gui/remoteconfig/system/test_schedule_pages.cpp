@@ -556,6 +556,12 @@ private slots:
         QCOMPARE(sent.schedule.flags[0][1], kSectionGeneral);
         QCOMPARE(sent.mode, 2);
 
+        // A record of the record page leaves the edits alone.
+        page->preSnapEdit()->setText("3");
+        page->onUpdateConfig(CRecordConfig::kConfigType, ConfigTarget.lDeviceID, ConfigTarget.nChannel,
+                             nullptr);
+        QCOMPARE(page->preSnapEdit()->text(), QString("3"));
+
         // No page name, and no text of its own for -40.
         devsim::World::instance().failNextCall(lobbyInWorld(), -11404, devsim::Op::Config);
         page->applyButton()->click();
