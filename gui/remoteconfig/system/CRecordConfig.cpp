@@ -6,7 +6,6 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -45,7 +44,7 @@ CRecordConfig::CRecordConfig(QWidget* parent)
         (*edit)->setObjectName(QString::fromLatin1(editName));
         (*edit)->setMaximumWidth(80);
         (*edit)->setContextMenuPolicy(Qt::NoContextMenu);
-        (*edit)->setValidator(new QIntValidator(0, top, *edit));
+        (*edit)->setValidator(new CBoundedIntValidator(0, top, *edit));
         auto* unit = new QLabel(unitText, this);
         unit->setObjectName(QString::fromLatin1(unitName));
         row->addWidget(label);

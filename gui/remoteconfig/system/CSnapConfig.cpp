@@ -3,7 +3,6 @@
 #include "platform/configrecords/RecordSchedule.h"
 
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -30,7 +29,7 @@ CSnapConfig::CSnapConfig(QWidget* parent)
     m_preSnap->setObjectName(QStringLiteral("lineEditPreRecord"));
     m_preSnap->setMaximumWidth(80);
     m_preSnap->setContextMenuPolicy(Qt::NoContextMenu);
-    m_preSnap->setValidator(new QIntValidator(kFewestPictures, kMostPictures, m_preSnap));
+    m_preSnap->setValidator(new CBoundedIntValidator(kFewestPictures, kMostPictures, m_preSnap));
     auto* unit = new QLabel(tr("Pictures"), this);
     unit->setObjectName(QStringLiteral("labelSeconds"));
     row->addWidget(label);

@@ -281,6 +281,23 @@ private slots:
         }
         QCOMPARE(writes(), before);
 
+        // Typing stops at the top of each field.
+        const struct
+        {
+            QLineEdit* edit;
+            QString typed;
+            QString shown;
+        } typing[] = {{page->recordLengthEdit(), "150", "15"},
+                      {page->recordLengthEdit(), "120", "120"},
+                      {page->preRecordEdit(), "31", "3"},
+                      {page->preRecordEdit(), "x30", "30"}};
+        for (const auto& t : typing) {
+            t.edit->clear();
+            QTest::keyClicks(t.edit, t.typed);
+            QCOMPARE(t.edit->text(), t.shown);
+        }
+        page->recordLengthEdit()->setText("60");
+
         // The same times with no box checked are saved; so are checked ones in Manual mode.
         setSection(page, 5, QTime(8, 0), QTime(8, 0), false, false, false);
         QVERIFY(applied(page));
@@ -515,6 +532,12 @@ private slots:
         page->preSnapEdit()->selectAll();
         QTest::keyClick(page->preSnapEdit(), Qt::Key_Backspace);
         QCOMPARE(page->preSnapEdit()->text(), QString("1"));
+        page->preSnapEdit()->selectAll();
+        QTest::keyClick(page->preSnapEdit(), Qt::Key_5); // above 3: the text stays
+        QCOMPARE(page->preSnapEdit()->text(), QString("1"));
+        page->preSnapEdit()->selectAll();
+        QTest::keyClick(page->preSnapEdit(), Qt::Key_2);
+        QCOMPARE(page->preSnapEdit()->text(), QString("2"));
     }
 
     // The schedule starts at 12 and its flags at 1188; the Alarm column shows whatever byte 0 holds.
