@@ -38,8 +38,6 @@ CCameraParamConfig::CCameraParamConfig(QWidget* parent)
     : CUnbuiltConfigPage(parent, "CCameraParamConfig", 43, 23288)
 {
 }
-CRecordConfig::CRecordConfig(QWidget* parent) : CUnbuiltConfigPage(parent, "CRecordConfig", 35, 1372) {}
-CSnapConfig::CSnapConfig(QWidget* parent) : CUnbuiltConfigPage(parent, "CSnapConfig", 36, 1356) {}
 CChannelManagerConfig::CChannelManagerConfig(QWidget* parent)
     : CUnbuiltConfigPage(parent, "CChannelManagerConfig", 61, 1239336)
 {

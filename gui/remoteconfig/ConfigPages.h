@@ -13,6 +13,8 @@
 #include "gui/remoteconfig/network/CNetworkConfig.h"
 #include "gui/remoteconfig/system/CDiskConfig.h"
 #include "gui/remoteconfig/system/CPTZConfig.h"
+#include "gui/remoteconfig/system/CRecordConfig.h"
+#include "gui/remoteconfig/system/CSnapConfig.h"
 #include "gui/remoteconfig/system/CSystemConfig.h"
 #include "gui/remoteconfig/system/CSystemVersion.h"
 
@@ -67,22 +69,6 @@ class CCameraParamConfig : public CUnbuiltConfigPage
 
 public:
     explicit CCameraParamConfig(QWidget* parent);
-};
-
-class CRecordConfig : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CRecordConfig(QWidget* parent);
-};
-
-class CSnapConfig : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CSnapConfig(QWidget* parent);
 };
 
 class CChannelManagerConfig : public CUnbuiltConfigPage

@@ -814,7 +814,8 @@ Outcome World::getConfig(int session, int command, int channel, size_t requested
                          std::vector<uint8_t>* out, int waitMs)
 {
     return d->onDevice(session, Op::Config, waitMs, [&](DeviceState& s, const std::string&) {
-        if (channel < -1 || channel >= std::max(1, s.dev.channelCount()))
+        if (channel < -1 || channel >= std::max(1, s.dev.channelCount()) ||
+            (detail::isScheduleCommand(command) && (channel < 0 || channel >= s.dev.channelCount())))
             return Outcome{Status::InvalidArgument, 0};
         auto it = s.configs.find({command, channel});
         // A record the world file gives wins over the user database, as over every default.
@@ -839,7 +840,8 @@ Outcome World::setConfig(int session, int command, int channel, const uint8_t* d
 {
     return d->onDevice(session, Op::Config, waitMs, [&](DeviceState& s, const std::string& user) {
         if (channel < -1 || channel >= std::max(1, s.dev.channelCount()) || (!data && size) ||
-            size > 16 * 1024 * 1024)
+            size > 16 * 1024 * 1024 ||
+            (detail::isScheduleCommand(command) && (channel < 0 || channel >= s.dev.channelCount())))
             return Outcome{Status::InvalidArgument, 0};
         if (detail::isUserDatabaseCommand(command)) {
             // The request as it arrived stays readable (configRecord), as every record a device is

@@ -154,6 +154,10 @@ std::vector<uint8_t> defaultConfigRecord(const DeviceState& s, int command, int 
     case SENDRA_CMD_UART:
         fillUartRecord(r);
         break;
+    case SENDRA_CMD_RECORD:
+    case SENDRA_CMD_SNAPSHOT:
+        fillScheduleRecord(command, r);
+        break;
     default:
         if (!fillAlarmRecord(s, command, channel, r) && !fillMaintenanceRecord(s, command, r))
             fillNetworkRecord(s, command, r);

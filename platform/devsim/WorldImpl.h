@@ -79,6 +79,10 @@ void fillPtzRecord(const DeviceState& s, std::vector<uint8_t>& record);
 void fillUartRecord(std::vector<uint8_t>& record);
 // The alarm records' defaults (WorldAlarm.cpp); false for another command.
 bool fillAlarmRecord(const DeviceState& s, int command, int channel, std::vector<uint8_t>& r);
+// The per-channel schedule records, record settings and snapshot settings (WorldSchedule.cpp):
+// they exist for the device's channels only; a shorter record is left alone.
+bool isScheduleCommand(int command);
+void fillScheduleRecord(int command, std::vector<uint8_t>& record);
 
 struct SessionState
 {
