@@ -1,0 +1,405 @@
+// The further network pages (3G, alarm centre, active registration, domain server, god-eye,
+// keyboard, local SDK, phone and multimedia messages, push messages, SPVMN, P2P, VPN) on records
+// the test writes: what each form shows, what a save writes back and what it refuses.
+#include "gui/remoteconfig/network/NetworkPages.h"
+#include "tests/gui/remoteconfig/network/NetworkTest.h"
+#include "tests/support/PageTest.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <cstring>
+#include <functional>
+
+using namespace nettest;
+using namespace netrecord;
+
+namespace {
+
+template <typename T = QLineEdit> T* child(QWidget* page, const char* name)
+{
+    auto* w = page->findChild<T*>(name);
+    if (!w)
+        qWarning("no widget %s", name);
+    return w;
+}
+
+template <size_t N> void setText(char (&field)[N], const char* text)
+{
+    std::memset(field, 0, N);
+    std::strncpy(field, text, N - 1);
+}
+
+// Every byte of a record set to a pattern, as a device's reserved bytes might be.
+void scramble(char* bytes, size_t size)
+{
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = char(0xA0 + i % 31);
+}
+template <typename Record> void scramble(Record& r)
+{
+    scramble(reinterpret_cast<char*>(&r), sizeof r);
+}
+
+std::unique_ptr<CConfigPageBase> makePage(const QString& name)
+{
+    static const QMap<QString, std::function<CConfigPageBase*()>> pages = {
+        {"3G", [] { return new CNet3GConfig; }},
+        {"alarm centre", [] { return new CNetAlarmCenterConfig; }},
+        {"active registration", [] { return new CNetVELKConfig; }},
+        {"domain server", [] { return new CNetDomainServerSetConfig; }},
+        {"god-eye", [] { return new CNetGodEyeConfig; }},
+        {"keyboard", [] { return new CNetKeyBoardConfig; }},
+        {"local SDK", [] { return new CNetLocalSDKPlatformConfig; }},
+        {"phone", [] { return new CNetPhoneConfig; }},
+        {"MMS", [] { return new CNetPhoneMultiMediaMsgConfig; }},
+        {"push message", [] { return new CNetPMSConfig; }},
+        {"SPVMN", [] { return new CNetSPVMNConfig; }},
+        {"P2P", [] { return new CNetTutkConfig; }},
+        {"VPN", [] { return new CNetVPNConfig; }},
+    };
+    return std::unique_ptr<CConfigPageBase>(pages.value(name)());
+}
+
+// A page of the name on a scrambled record whose switches are on and whose slot names are all
+// listed, delivered.
+std::unique_ptr<CConfigPageBase> scrambledPage(const QString& name)
+{
+    auto page = makePage(name);
+    char* bytes = page->configBuffer();
+    const QByteArray none(page->configType() == kCodeAlarmCenter ? "NONE" : "None");
+    scramble(bytes, size_t(page->configLength()));
+    if (page->configType() == kCodeAlarmCenter) {
+        for (AlarmCenterSlot& s : recordOf<AlarmCenter>(page.get()).entries)
+            setText(s.protocol, "GENERAL");
+    }
+    if (page->configType() == kCodeActiveRegister) {
+        for (ActiveRegisterSlot& s : recordOf<ActiveRegister>(page.get()).entries)
+            setText(s.type, "VELK");
+    }
+    deliver(page.get());
+    return page;
+}
+
+QList<QString> itemTexts(QComboBox* box)
+{
+    QList<QString> out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+QList<int> itemData(QComboBox* box)
+{
+    QList<int> out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemData(i).toInt();
+    return out;
+}
+
+} // namespace
+
+class TestFurtherNetworkPages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        pagetest::reset();
+        bindTarget();
+    }
+
+    // ---- Every page ----
+
+    // A long text typed into a field is cut on a character boundary to the field less one byte
+    // and ended; the field's bytes behind the NUL and everything outside the field stay.
+    void noTextPassesItsField_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("latin1");
+        QTest::newRow("3G access point") << "3G"
+                                         << "lineEditWirelessAP" << 8 << 64 << true;
+        QTest::newRow("3G password") << "3G"
+                                     << "lineEditPassWord" << 200 << 64 << true;
+        QTest::newRow("active registration user") << "active registration"
+                                                  << "lineEditFtpUser" << 208 << 64 << true;
+        QTest::newRow("active registration password") << "active registration"
+                                                      << "lineEditPassWord" << 272 << 72 << true;
+        QTest::newRow("domain server name") << "domain server"
+                                            << "lineEditServerName" << 8 << 64 << false;
+        QTest::newRow("domain server user") << "domain server"
+                                            << "lineEditUserName" << 76 << 64 << false;
+        QTest::newRow("domain server password") << "domain server"
+                                                << "lineEditPassword" << 140 << 88 << false;
+        QTest::newRow("god-eye main address") << "god-eye"
+                                              << "lineEditMainAddress" << 1 << 67 << false;
+        QTest::newRow("god-eye extra address") << "god-eye"
+                                               << "lineEditExtraAddress" << 72 << 64 << false;
+    }
+    void noTextPassesItsField()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, edit);
+        QFETCH(int, offset);
+        QFETCH(int, width);
+        QFETCH(bool, latin1);
+        auto p = scrambledPage(page);
+        SaveLog saves(p.get());
+        p->onSaveConfig();
+        QCOMPARE(saves.count(), 1);
+        const QByteArray unedited = saves.last();
+        const QString typed = QString(100, QChar(0xE9));
+        child(p.get(), qPrintable(edit))->setText(typed);
+        p->onSaveConfig();
+        QCOMPARE(saves.count(), 2);
+        const QByteArray saved = saves.last();
+        // Latin-1: one byte a character; the local code page (UTF-8): two, never one of them alone.
+        const QByteArray expected =
+            latin1 ? typed.left(width - 1).toLatin1() : typed.left((width - 1) / 2).toUtf8();
+        QCOMPARE(saved.mid(offset, int(expected.size())), expected);
+        QCOMPARE(saved[offset + int(expected.size())], '\0');
+        for (int at : differingBytes(saved, unedited))
+            QVERIFY2(at >= offset && at <= offset + int(expected.size()), qPrintable(QString::number(at)));
+    }
+
+    // Each page refuses a save before its record arrived, and takes no record of another code,
+    // device or channel: its edits stay and it stays as it was.
+    void pagesTakeTheirOwnRecordOnly_data()
+    {
+        QTest::addColumn<QString>("page");
+        for (const char* name :
+             {"3G", "alarm centre", "active registration", "domain server", "god-eye", "keyboard",
+              "local SDK", "phone", "MMS", "push message", "SPVMN", "P2P", "VPN"})
+            QTest::newRow(name) << name;
+    }
+    void pagesTakeTheirOwnRecordOnly()
+    {
+        QFETCH(QString, page);
+        auto p = makePage(page);
+        p->setEnabled(false);
+        SaveLog saves(p.get());
+        p->onSaveConfig();
+        QCOMPARE(saves.count(), 0);
+        QCOMPARE(pagetest::toasts().last(), CConfigPageBase::notLoadedText());
+        scramble(p->configBuffer(), size_t(p->configLength()));
+        const int code = p->configType();
+        p->onUpdateConfig(code + 1, kDevice, kChannel, nullptr);
+        p->onUpdateConfig(code, kDevice + 1, kChannel, nullptr);
+        p->onUpdateConfig(code, kDevice, kChannel + 5, nullptr);
+        QVERIFY(!p->recordLoaded());
+        QVERIFY(!p->isEnabled());
+        deliver(p.get());
+        QVERIFY(p->recordLoaded());
+        QVERIFY(p->isEnabled());
+        // An edit survives another page's record.
+        QList<QLineEdit*> edits;
+        for (QLineEdit* e : p->findChildren<QLineEdit*>()) {
+            if (e->isEnabled() && !e->isReadOnly() && e->inputMask().isEmpty() && !e->isHidden())
+                edits << e;
+        }
+        if (edits.isEmpty())
+            return; // the push message and P2P pages show no edit
+        edits.first()->setText("42");
+        p->onUpdateConfig(code == kCodeVpn ? kCodeGodEye : kCodeVpn, kDevice, kChannel, nullptr);
+        QCOMPARE(edits.first()->text(), QString("42"));
+    }
+
+    // ---- 3G ----
+
+    void dialupTypesAndAnUnlistedType()
+    {
+        auto page = loadedPage<CNet3GConfig, Dialup3g>([](Dialup3g& r) {
+            scramble(r);
+            r.enable = 0;
+            r.type = 9;
+            setText(r.apn, "internet");
+            setText(r.user, "caf\xe9"); // Latin-1, as the page writes it
+            r.ip = 0;
+        });
+        auto* type = child<QComboBox>(page.get(), "comboBoxWirelessType");
+        QCOMPARE(itemTexts(type), (QList<QString>{"AUTO", "TD-SCDMA", "WCDMA", "CDMA1X", "GPRS", "EVDO"}));
+        QCOMPARE(type->currentIndex(), -1);
+        QCOMPARE(child(page.get(), "lineEditUserName")->text(), QString("caf\u00e9"));
+        QCOMPARE(child(page.get(), "lineEditPassWord")->echoMode(), QLineEdit::Password);
+        QCOMPARE(child(page.get(), "lineEditIPAddress")->text().remove(' '), QString("0.0.0.0"));
+        QVERIFY(!type->isEnabled());
+        QVERIFY(!child(page.get(), "lineEditWirelessAP")->isEnabled());
+        const QByteArray loaded(page->configBuffer(), sizeof(Dialup3g));
+        SaveLog saves(page.get());
+        page->onSaveConfig();
+        // Unedited, the record goes back byte for byte: type 9 as 9, the user name's byte 0xE9.
+        QCOMPARE(saves.last(), loaded);
+        QCOMPARE(saves.lastType(), int(kCode3g));
+
+        child<QCheckBox>(page.get(), "checkBoxEnableWireless")->setChecked(true);
+        QVERIFY(type->isEnabled());
+        type->setCurrentIndex(5);
+        child(page.get(), "lineEditUserName")->setText("user\u20ac"); // no Latin-1 form: a question mark
+        child(page.get(), "lineEditIPAddress")->setText("127.0.0.3");
+        page->onSaveConfig();
+        const Dialup3g r = saves.lastRecord<Dialup3g>();
+        QCOMPARE(r.type, 5);
+        QCOMPARE(r.enable, uint8_t(1));
+        QCOMPARE(QByteArray(r.user), QByteArray("user?"));
+        const uint8_t ip[4] = {127, 0, 0, 3};
+        QCOMPARE(std::memcmp(&r.ip, ip, 4), 0);
+        for (int at : differingBytes(saves.last(), loaded))
+            QVERIFY2(at == 0 || (at >= 4 && at < 8) || (at >= 136 && at < 200) || (at >= 264 && at < 268),
+                     qPrintable(QString::number(at)));
+    }
+
+    // ---- Alarm centre and active registration: one slot at a time ----
+
+    void slotListsShowTheOfferedSlots_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QList<int>>("slotNumbers");
+        QTest::newRow("alarm centre") << "alarm centre" << QStringList{"NONE", "A", "NONE", "B", "C"}
+                                      << QStringList{"A", "B", "C"} << QList<int>{1, 3, 4};
+        QTest::newRow("alarm centre, other case")
+            << "alarm centre" << QStringList{"none", "NONE", "", "NONE", "NONE"} << QStringList{"none", ""}
+            << QList<int>{0, 2};
+        QTest::newRow("alarm centre, none offered")
+            << "alarm centre" << QStringList{"NONE", "NONE", "NONE", "NONE", "NONE"} << QStringList{}
+            << QList<int>{};
+        QTest::newRow("active registration")
+            << "active registration" << QStringList{"None", "NanRui", "None", "X", "None"}
+            << QStringList{"IPServer", "X"} << QList<int>{1, 3};
+        QTest::newRow("active registration, none offered")
+            << "active registration" << QStringList{"None", "None", "None", "None", "None"} << QStringList{}
+            << QList<int>{};
+    }
+    void slotListsShowTheOfferedSlots()
+    {
+        QFETCH(QString, page);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, listed);
+        QFETCH(QList<int>, slotNumbers);
+        auto p = makePage(page);
+        const bool centre = p->configType() == kCodeAlarmCenter;
+        const int slotSize = centre ? int(sizeof(AlarmCenterSlot)) : int(sizeof(ActiveRegisterSlot));
+        scramble(p->configBuffer(), size_t(p->configLength()));
+        for (int k = 0; k < kRegistrationSlots; ++k) {
+            char* slot = p->configBuffer() + k * slotSize;
+            slot[0] = 1;
+            std::memset(slot + 1, 0, 67);
+            std::strcpy(slot + 1, names[k].toLatin1().constData());
+            // The port shows which slot the form holds.
+            const int32_t port = 1000 + k;
+            std::memcpy(slot + (centre ? 136 : 204), &port, 4);
+        }
+        deliver(p.get());
+        auto* list = child<QComboBox>(p.get(), centre ? "comboBoxProtoType" : "comboBoxDDNSType");
+        QCOMPARE(itemTexts(list), listed);
+        QCOMPARE(itemData(list), slotNumbers);
+        const char* portName = centre ? "lineEditFtpHostPort" : "lineEditHostPort";
+        QLineEdit* port = child(p.get(), portName);
+        const int first = slotNumbers.isEmpty() ? 0 : slotNumbers.first();
+        QCOMPARE(port->text(), QString::number(1000 + first));
+        // The shown slot takes the save: the first listed one, or slot 0 when none is listed.
+        const QByteArray loaded(p->configBuffer(), p->configLength());
+        port->setText("2000");
+        SaveLog saves(p.get());
+        p->onSaveConfig();
+        int32_t saved = 0;
+        std::memcpy(&saved, saves.last().constData() + first * slotSize + (centre ? 136 : 204), 4);
+        QCOMPARE(saved, 2000);
+        for (int at : differingBytes(saves.last(), loaded))
+            QVERIFY2(at / slotSize == first, qPrintable(QString::number(at)));
+    }
+
+    void slotEditsSurviveASwitchBetweenSlots_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("alarm centre") << "alarm centre";
+        QTest::newRow("active registration") << "active registration";
+    }
+    void slotEditsSurviveASwitchBetweenSlots()
+    {
+        QFETCH(QString, page);
+        auto p = scrambledPage(page);
+        const bool centre = p->configType() == kCodeAlarmCenter;
+        const int slotSize = centre ? int(sizeof(AlarmCenterSlot)) : int(sizeof(ActiveRegisterSlot));
+        const int portAt = centre ? 136 : 204;
+        const QByteArray loaded(p->configBuffer(), p->configLength());
+        auto* list = child<QComboBox>(p.get(), centre ? "comboBoxProtoType" : "comboBoxDDNSType");
+        QLineEdit* port = child(p.get(), centre ? "lineEditFtpHostPort" : "lineEditHostPort");
+        QLineEdit* server = child(p.get(), centre ? "lineEditServerName" : "lineEditHostIP");
+        port->setText("1111");
+        list->setCurrentIndex(2);
+        port->setText("3333");
+        server->setText("127.0.0.33");
+        list->setCurrentIndex(4);
+        list->setCurrentIndex(0);
+        QCOMPARE(port->text(), QString("1111"));
+        list->setCurrentIndex(2);
+        QCOMPARE(port->text(), QString("3333"));
+        SaveLog saves(p.get());
+        p->onSaveConfig();
+        const QByteArray saved = saves.last();
+        auto portOf = [&](int slot) {
+            int32_t v = 0;
+            std::memcpy(&v, saved.constData() + slot * slotSize + portAt, 4);
+            return v;
+        };
+        QCOMPARE(portOf(0), 1111);
+        QCOMPARE(portOf(2), 3333);
+        QCOMPARE(QByteArray(saved.constData() + 2 * slotSize + (centre ? 68 : 136)),
+                 QByteArray("127.0.0.33"));
+        // Switch bytes go back as 1; texts, reserved bytes and the untouched slots as they came.
+        for (int at : differingBytes(saved, loaded)) {
+            const int in = at % slotSize;
+            const bool switches = in == 0 || (centre && (in == 272 || in == 273));
+            const bool edited =
+                (at / slotSize == 0 && in >= portAt && in < portAt + 4) ||
+                (at / slotSize == 2 && ((in >= portAt && in < portAt + 4) ||
+                                        (in >= (centre ? 68 : 136) && in < (centre ? 136 : 204))));
+            QVERIFY2(switches || edited, qPrintable(QString::number(at)));
+            QVERIFY2(!(centre && (in >= 140 && in < 272)) && !(centre && in >= 274),
+                     qPrintable(QString::number(at)));
+            QVERIFY2(centre || in < 72 || in >= 136, qPrintable(QString::number(at)));
+        }
+        // A record arriving again shows the first slot without storing the form anywhere.
+        port->setText("9999");
+        std::memcpy(p->configBuffer(), loaded.constData(), size_t(loaded.size()));
+        deliver(p.get());
+        QCOMPARE(list->currentIndex(), 0);
+        QCOMPARE(QByteArray(p->configBuffer(), p->configLength()), loaded);
+    }
+
+    void slotSwitchGovernsTheSlotsFields()
+    {
+        auto page = loadedPage<CNetAlarmCenterConfig, AlarmCenter>([](AlarmCenter& r) {
+            for (AlarmCenterSlot& s : r.entries)
+                setText(s.protocol, "GENERAL");
+            r.entries[1].enable = 1;
+        });
+        QVERIFY(!child(page.get(), "lineEditServerName")->isEnabled());
+        QVERIFY(!child<QCheckBox>(page.get(), "checkBoxEnableLogReport")->isEnabled());
+        child<QComboBox>(page.get(), "comboBoxProtoType")->setCurrentIndex(1);
+        QVERIFY(child(page.get(), "lineEditServerName")->isEnabled());
+        auto velk = loadedPage<CNetVELKConfig, ActiveRegister>([](ActiveRegister& r) {
+            setText(r.entries[0].type, "VELK");
+            r.entries[0].enable = 0;
+        });
+        QVERIFY(!child(velk.get(), "lineEditFtpUser")->isEnabled());
+        QVERIFY(child(velk.get(), "lineEditDomainName")->isHidden());
+        QVERIFY(child<QLabel>(velk.get(), "labelVelkTip")->isHidden());
+        QCOMPARE(child(velk.get(), "lineEditPassWord")->echoMode(), QLineEdit::Password);
+        child<QCheckBox>(velk.get(), "checkBoxEnableDDNS")->setChecked(true);
+        QVERIFY(child(velk.get(), "lineEditFtpUser")->isEnabled());
+    }
+};
+
+PAGE_TEST(TestFurtherNetworkPages);
+#include "test_further_pages.moc"
