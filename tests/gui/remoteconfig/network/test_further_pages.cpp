@@ -5,10 +5,12 @@
 #include "tests/gui/remoteconfig/network/NetworkTest.h"
 #include "tests/support/PageTest.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -375,6 +377,181 @@ private slots:
         deliver(p.get());
         QCOMPARE(list->currentIndex(), 0);
         QCOMPARE(QByteArray(p->configBuffer(), p->configLength()), loaded);
+    }
+
+    // ---- Domain server, god-eye, keyboard, local SDK ----
+
+    void domainServerKeepsTheHeartOutOfTheRecord()
+    {
+        auto page = loadedPage<CNetDomainServerSetConfig, DomainServer>([](DomainServer& r) {
+            scramble(r);
+            r.enable = 0;
+            setText(r.server, "domain.example.org");
+            r.port = 5060;
+        });
+        QVERIFY(!child(page.get(), "lineEditServerName")->isEnabled());
+        QVERIFY(child(page.get(), "lineEdit_3")->isEnabled());
+        QCOMPARE(child(page.get(), "lineEditPassword")->echoMode(), QLineEdit::Password);
+        const QByteArray loaded(page->configBuffer(), sizeof(DomainServer));
+        child<QCheckBox>(page.get(), "checkBoxEnable")->setChecked(true);
+        QVERIFY(child(page.get(), "lineEditServerName")->isEnabled());
+        child(page.get(), "lineEdit_3")->setText("30");
+        child(page.get(), "lineEditHostPort")->setText("5o60");
+        SaveLog saves(page.get());
+        page->onSaveConfig();
+        QCOMPARE(saves.lastType(), int(kCodeDomainServer));
+        QCOMPARE(saves.lastRecord<DomainServer>().port, 0);
+        QCOMPARE(differingBytes(saves.last(), loaded), (QList<int>{0, 72, 73})); // 5060 -> 0
+        QCOMPARE(child(page.get(), "lineEdit_3")->text(), QString("30"));
+    }
+
+    void godEyeShowsAndSavesBothServers()
+    {
+        auto page = loadedPage<CNetGodEyeConfig, GodEye>([](GodEye& r) {
+            scramble(r);
+            r.enable = 1;
+            setText(r.mainAddress, "127.0.0.42");
+            r.mainPort = 6001;
+            setText(r.extraAddress, "127.0.0.43");
+            r.extraPort = -2;
+        });
+        QCOMPARE(child(page.get(), "lineEditMainAddress")->text(), QString("127.0.0.42"));
+        QCOMPARE(child(page.get(), "lineEditExtraPort")->text(), QString("-2"));
+        QCOMPARE(child(page.get(), "lineEditMainAddress")->maxLength(), 64);
+        QVERIFY(child(page.get(), "lineEditExtraPort")->isEnabled());
+        child(page.get(), "lineEditExtraAddress")->setText("eye.example.org");
+        SaveLog saves(page.get());
+        page->onSaveConfig();
+        const GodEye r = saves.lastRecord<GodEye>();
+        QCOMPARE(QByteArray(r.extraAddress), QByteArray("eye.example.org"));
+        QCOMPARE(QByteArray(r.mainAddress), QByteArray("127.0.0.42"));
+        QCOMPARE(r.extraPort, -2);
+        child<QCheckBox>(page.get(), "checkBoxEnable")->setChecked(false);
+        QVERIFY(!child(page.get(), "lineEditMainPort")->isEnabled());
+    }
+
+    void keyboardChoosesFromTheDevicesTables_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("three, chosen") << 3 << "UDP" << 3 << 1;
+        QTest::newRow("other letter case") << 3 << "udp" << 3 << -1;
+        QTest::newRow("none") << 0 << "TCP" << 0 << -1;
+        QTest::newRow("negative") << -5 << "TCP" << 0 << -1;
+        QTest::newRow("past the table") << 40 << "T31" << 32 << 31;
+    }
+    void keyboardChoosesFromTheDevicesTables()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, chosen);
+        QFETCH(int, listed);
+        QFETCH(int, selected);
+        auto page = loadedPage<CNetKeyBoardConfig, Keyboard>([&](Keyboard& r) {
+            scramble(r);
+            r.enable = 1;
+            r.transferCount = count;
+            r.controlCount = 2;
+            for (int k = 0; k < kKeyboardNames; ++k)
+                setText(r.transferNames[k], qPrintable(QString("T%1").arg(k)));
+            setText(r.transferNames[0], "TCP");
+            setText(r.transferNames[1], "UDP");
+            setText(r.controlNames[0], "NETIP");
+            setText(r.controlNames[1], "PELCO-D");
+            setText(r.transfer, qPrintable(chosen));
+            setText(r.control, "PELCO-D");
+            r.port = 8012;
+            r.address = -7;
+        });
+        auto* transfer = child<QComboBox>(page.get(), "comboBoxTransferPro");
+        QCOMPARE(transfer->count(), listed);
+        QCOMPARE(transfer->currentIndex(), selected);
+        QCOMPARE(child<QComboBox>(page.get(), "comboBoxProtocol")->currentText(), QString("PELCO-D"));
+        QCOMPARE(child(page.get(), "lineEditAddress")->text(), QString("-7"));
+        const QByteArray loaded(page->configBuffer(), sizeof(Keyboard));
+        SaveLog saves(page.get());
+        page->onSaveConfig();
+        const QByteArray saved = saves.last();
+        QCOMPARE(saved.mid(48), loaded.mid(48));
+        QCOMPARE(QByteArray(saved.constData() + 1), selected < 0 ? QByteArray() : chosen.toLatin1());
+        QCOMPARE(QByteArray(saved.constData() + 12), QByteArray("PELCO-D"));
+    }
+
+    void keyboardRefusesAChoiceThatDoesNotFit()
+    {
+        auto page = loadedPage<CNetKeyBoardConfig, Keyboard>([](Keyboard& r) {
+            scramble(r);
+            r.enable = 1;
+            r.transferCount = 2;
+            setText(r.transferNames[0], "TCP");
+            setText(r.transferNames[1], "MULTICAST");
+            setText(r.transfer, "TCP");
+            r.controlCount = 0;
+        });
+        SaveLog saves(page.get());
+        child<QComboBox>(page.get(), "comboBoxTransferPro")->setCurrentIndex(1);
+        page->onSaveConfig();
+        QCOMPARE(saves.count(), 0);
+        QCOMPARE(pagetest::toasts().last(),
+                 QString("The transfer protocol's name is too long for the device!"));
+        QCOMPARE(QByteArray(page->configBuffer() + 1), QByteArray("TCP"));
+        QCOMPARE(recordOf<Keyboard>(page.get()).port, int32_t(0xABAAA9A8));
+        child<QCheckBox>(page.get(), "checkBox")->setChecked(false);
+        QVERIFY(!child<QComboBox>(page.get(), "comboBoxTransferPro")->isEnabled());
+        child<QComboBox>(page.get(), "comboBoxTransferPro")->setCurrentIndex(0);
+        page->onSaveConfig();
+        QCOMPARE(saves.count(), 1);
+        // No control protocol listed: an empty text.
+        QCOMPARE(saves.last()[12], '\0');
+    }
+
+    void localSdkSavesAsTyped()
+    {
+        auto page = loadedPage<CNetLocalSDKPlatformConfig, LocalSdk>([](LocalSdk& r) {
+            scramble(r);
+            r.enable = 7;
+            r.isp = 6;
+            setText(r.service, "sdk");
+            setText(r.id, "id");
+            setText(r.user, "platform");
+            setText(r.password, "secret");
+            r.ip = 0;
+            r.port = 7660;
+        });
+        QVERIFY(child<QCheckBox>(page.get(), "checkBoxEnable")->isChecked());
+        QCOMPARE(child<QComboBox>(page.get(), "comboBoxNetISP")->currentIndex(), -1);
+        QCOMPARE(child<QComboBox>(page.get(), "comboBoxNetISP")->count(), 6);
+        QCOMPARE(child(page.get(), "lineEditIPAddress")->text(), QString("0.0.0.0"));
+        QCOMPARE(child(page.get(), "lineEditPassWord")->echoMode(), QLineEdit::Password);
+        QVERIFY(child(page.get(), "lineEditDeviceName")->isHidden());
+        const QByteArray loaded(page->configBuffer(), sizeof(LocalSdk));
+        child(page.get(), "lineEditDeviceName")->setText("hidden");
+        child(page.get(), "lineEditDomionID")->setText("hidden");
+        for (QWidget* radio : page->findChildren<QWidget*>(QRegularExpression("^radioButton")))
+            qobject_cast<QAbstractButton*>(radio)->setChecked(true);
+        SaveLog saves(page.get());
+        page->onSaveConfig();
+        QCOMPARE(saves.lastRecord<LocalSdk>().enable, 1);
+        QCOMPARE(saves.lastRecord<LocalSdk>().isp, 6);
+        QCOMPARE(differingBytes(saves.last(), loaded), (QList<int>{0}));
+
+        child(page.get(), "lineEditHostPort")->setText("70000");
+        child(page.get(), "lineEditIPAddress")->setText("not an address");
+        child(page.get(), "lineEditNetService")->setText(QString(16, QChar(0xE9)));
+        child<QComboBox>(page.get(), "comboBoxNetISP")->setCurrentIndex(5);
+        page->onSaveConfig();
+        const LocalSdk r = saves.lastRecord<LocalSdk>();
+        QCOMPARE(r.port, 70000);
+        QCOMPARE(r.ip, 0);
+        QCOMPARE(r.isp, 5);
+        QCOMPARE(QByteArray(r.service, 32), QString(16, QChar(0xE9)).toUtf8());
+        QCOMPARE(QByteArray(r.id), QByteArray("id"));
+        child<QCheckBox>(page.get(), "checkBoxEnable")->setChecked(false);
+        for (const char* name :
+             {"lineEditHostPort", "lineEditID", "lineEditNetService", "lineEditDeviceName"})
+            QVERIFY2(!child(page.get(), name)->isEnabled(), name);
+        QVERIFY(!child<QComboBox>(page.get(), "comboBoxNetISP")->isEnabled());
     }
 
     void slotSwitchGovernsTheSlotsFields()
