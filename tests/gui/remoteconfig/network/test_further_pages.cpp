@@ -554,6 +554,214 @@ private slots:
         QVERIFY(!child<QComboBox>(page.get(), "comboBoxNetISP")->isEnabled());
     }
 
+    // ---- Phone message, multimedia message, push message ----
+
+    void phoneNumbersFillTheirFields_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("phone, 16 digits") << "phone"
+                                          << "1234567890123456" << QByteArray("1234567890123456");
+        QTest::newRow("phone, short") << "phone"
+                                      << "5550100" << QByteArray("5550100");
+        QTest::newRow("MMS, 16 digits") << "MMS"
+                                        << "1234567890123456" << QByteArray("1234567890123456");
+        QTest::newRow("MMS, 20 digits") << "MMS"
+                                        << "12345678901234567890" << QByteArray("1234567890123456");
+    }
+    void phoneNumbersFillTheirFields()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, stored);
+        auto p = scrambledPage(page);
+        SaveLog saves(p.get());
+        p->onSaveConfig();
+        const QByteArray unedited = saves.last();
+        child(p.get(), "lineEditPhoneNum2")->setText(typed);
+        p->onSaveConfig();
+        const QByteArray saved = saves.last();
+        // The second number is bytes 17-32: a full one has no NUL, a short one is zero-filled.
+        QCOMPARE(saved.mid(17, 16), stored + QByteArray(16 - stored.size(), '\0'));
+        for (int at : differingBytes(saved, unedited))
+            QVERIFY2(at >= 17 && at < 33, qPrintable(QString::number(at)));
+    }
+
+    void phoneAndMmsShowTheirRecords()
+    {
+        auto phone = loadedPage<CNetPhoneConfig, PhoneMessage>([](PhoneMessage& r) {
+            scramble(r);
+            r.enable = 0;
+            setText(r.phone[0], "5550100");
+            r.sendTimes = 3;
+        });
+        QCOMPARE(child(phone.get(), "lineEditPhoneNum1")->text(), QString("5550100"));
+        QCOMPARE(child(phone.get(), "lineEditPhoneNum1")->maxLength(), 16);
+        QVERIFY(!child(phone.get(), "lineEditSendTimes")->isEnabled());
+        child<QCheckBox>(phone.get(), "checkBoxEnable")->setChecked(true);
+        QVERIFY(child(phone.get(), "lineEditPhoneNum3")->isEnabled());
+        const QByteArray loaded(phone->configBuffer(), sizeof(PhoneMessage));
+        child(phone.get(), "lineEditSendTimes")->setText("");
+        SaveLog saves(phone.get());
+        phone->onSaveConfig();
+        QCOMPARE(saves.lastType(), int(kCodePhoneMessage));
+        QCOMPARE(saves.lastRecord<PhoneMessage>().sendTimes, 0);
+        QCOMPARE(saves.last().mid(49, 3), loaded.mid(49, 3));
+
+        auto mms = loadedPage<CNetPhoneMultiMediaMsgConfig, PhoneMms>([](PhoneMms& r) {
+            r.enable = 1;
+            setText(r.gateway, "127.0.0.45");
+            r.gatewayPort = 80;
+            setText(r.mmsc, "mmsc.example.net");
+            r.mmscPort = -1;
+        });
+        for (const char* name : {"lineEditPhoneNum1", "lineEditGateWayDomain", "lineEditGateWayPort",
+                                 "lineEditMmscDomain", "lineEditMmscPort"})
+            QVERIFY2(child(mms.get(), name)->isEnabled(), name);
+        QCOMPARE(child(mms.get(), "lineEditMmscDomain")->text(), QString("mmsc.example.net"));
+        QCOMPARE(child(mms.get(), "lineEditMmscPort")->text(), QString("-1"));
+        child(mms.get(), "lineEditGateWayPort")->setText("8080");
+        SaveLog mmsSaves(mms.get());
+        mms->onSaveConfig();
+        QCOMPARE(mmsSaves.lastRecord<PhoneMms>().gatewayPort, 8080);
+        QCOMPARE(QByteArray(mmsSaves.lastRecord<PhoneMms>().gateway), QByteArray("127.0.0.45"));
+    }
+
+    void pushMessageSavesTheSwitchOnly()
+    {
+        auto page = loadedPage<CNetPMSConfig, PushMessage>([](PushMessage& r) {
+            scramble(r);
+            r.enable = 1;
+            r.subscribers = 3;
+        });
+        auto* enable = child<QCheckBox>(page.get(), "checkBoxEnable");
+        QVERIFY(enable->isChecked());
+        for (const char* name : {"lineEditServerName", "lineEditHostPort"})
+            QVERIFY2(child(page.get(), name)->isHidden(), name);
+        QVERIFY(child<QLabel>(page.get(), "labelMaxSub")->isHidden());
+        QVERIFY(child<QToolButton>(page.get(), "toolButtonClear")->isHidden());
+        const QByteArray loaded(page->configBuffer(), sizeof(PushMessage));
+        enable->setChecked(false);
+        SaveLog saves(page.get());
+        page->onSaveConfig();
+        QCOMPARE(saves.lastType(), int(kCodePushMessage));
+        QCOMPARE(differingBytes(saves.last(), loaded), QList<int>{4});
+
+        // The clear: a 0 of the page's own under code 23; its answer sets the count.
+        QSignalSpy clears(page.get(), &CNetPMSConfig::emitclearPhoneInfoNum);
+        page->onbtnClear();
+        QCOMPARE(clears.count(), 1);
+        QCOMPARE(clears.at(0).at(0).toInt(), int(kCodePushMessageClear));
+        QCOMPARE(clears.at(0).at(1).value<char*>(), reinterpret_cast<const char*>(&page->clearValue()));
+        QCOMPARE(clears.at(0).at(2).toInt(), 4);
+        QCOMPARE(page->clearValue(), 0);
+        page->onUpdateNetPMSClearPhoneInfoNum(-4);
+        QCOMPARE(recordOf<PushMessage>(page.get()).subscribers, 3);
+        QCOMPARE(child<QLabel>(page.get(), "labelMaxSub")->text(), QString("MaxSub"));
+        QVERIFY(pagetest::toasts().all().isEmpty());
+        page->onUpdateNetPMSClearPhoneInfoNum(1);
+        QCOMPARE(child<QLabel>(page.get(), "labelMaxSub")->text(), QString("MaxSub 0"));
+        page->onSaveConfig();
+        QCOMPARE(differingBytes(saves.last(), loaded), (QList<int>{4, 228}));
+    }
+
+    // ---- SPVMN, P2P, VPN ----
+
+    void spvmnSendsTheRecordAsItCame()
+    {
+        auto page = std::make_unique<CNetSPVMNConfig>();
+        SaveLog saves(page.get());
+        page->onSaveConfig();
+        QCOMPARE(saves.count(), 0);
+        scramble(page->configBuffer(), kSpvmnSize);
+        const QByteArray loaded(page->configBuffer(), int(kSpvmnSize));
+        deliver(page.get());
+        for (QLineEdit* e : page->findChildren<QLineEdit*>())
+            e->setText("typed");
+        child<QCheckBox>(page.get(), "checkBoxEnable")->setChecked(true);
+        QCOMPARE(child(page.get(), "lineEditRegPasswd")->echoMode(), QLineEdit::Password);
+        page->onSaveConfig();
+        QCOMPARE(saves.lastType(), int(kCodeSpvmn));
+        QCOMPARE(saves.last(), loaded);
+    }
+
+    void p2pShowsTheUidOnly()
+    {
+        auto page = std::make_unique<CNetTutkConfig>();
+        Tutk& r = recordOf<Tutk>(page.get());
+        scramble(r);
+        r.enable = 1;
+        std::memcpy(r.uid, "UID-0001", 9); // the bytes behind its NUL stay the device's
+        page->onUpdateConfig(kCodeVpn, kDevice, kChannel, nullptr);
+        QVERIFY(child(page.get(), "lineEditTUTKUUID")->text().isEmpty());
+        deliver(page.get());
+        QCOMPARE(child(page.get(), "lineEditTUTKUUID")->text(), QString("UID-0001"));
+        QVERIFY(!child(page.get(), "lineEditTUTKUUID")->isEnabled());
+        QVERIFY(child<QCheckBox>(page.get(), "checkBoxEnable")->isHidden());
+        QVERIFY(child<QLabel>(page.get(), "labelEnable")->isHidden());
+        const QByteArray loaded(page->configBuffer(), sizeof(Tutk));
+        SaveLog saves(page.get());
+        page->onSaveConfig();
+        QCOMPARE(saves.last(), loaded);
+    }
+
+    void vpnServerByAddressOrName()
+    {
+        auto fill = [](Vpn& r, uint8_t byName) {
+            scramble(r);
+            r.byName = byName;
+            r.enable = 1;
+            setText(r.user, "vpnuser");
+            setText(r.password, "vpnpass");
+            setText(r.serverName, "vpn.example.org");
+            r.port = 1723;
+        };
+        auto page = loadedPage<CNetVPNConfig, Vpn>([&](Vpn& r) { fill(r, 0); });
+        QVERIFY(!child(page.get(), "lineEditHostIP")->isHidden());
+        QVERIFY(child(page.get(), "lineEditServerName")->isHidden());
+        QVERIFY(child(page.get(), "lineEditPort")->isHidden());
+        QVERIFY(child(page.get(), "lineEditServerName")->text().isEmpty());
+        QVERIFY(child(page.get(), "lineEditPort")->text().isEmpty());
+        QVERIFY(child(page.get(), "lineEditIPAddress")->isReadOnly());
+        QCOMPARE(child(page.get(), "lineEditPassword")->echoMode(), QLineEdit::Password);
+        QVERIFY(child(page.get(), "lineEditHostIP")->isEnabled());
+        const QByteArray loaded(page->configBuffer(), sizeof(Vpn));
+        SaveLog saves(page.get());
+        page->onSaveConfig();
+        QCOMPARE(saves.last(), loaded);
+        child(page.get(), "lineEditHostIP")->setText("127.0.0.47");
+        child(page.get(), "lineEditUserName")->setText(QString(64, 'u'));
+        page->onSaveConfig();
+        const Vpn byAddress = saves.lastRecord<Vpn>();
+        const uint8_t ip[4] = {127, 0, 0, 47};
+        QCOMPARE(std::memcmp(&byAddress.ip, ip, 4), 0);
+        QCOMPARE(QByteArray(byAddress.user, 64), QByteArray(64, 'u'));
+        for (int at : differingBytes(saves.last(), loaded))
+            QVERIFY2((at >= 8 && at < 76), qPrintable(QString::number(at)));
+        child<QCheckBox>(page.get(), "checkBoxEnable")->setChecked(false);
+        QVERIFY(!child(page.get(), "lineEditHostIP")->isEnabled());
+        QVERIFY(!child(page.get(), "lineEditUserName")->isEnabled());
+        QVERIFY(child(page.get(), "lineEditIPAddress")->isEnabled());
+
+        // The same page, a record by name.
+        fill(recordOf<Vpn>(page.get()), 1);
+        deliver(page.get());
+        QVERIFY(child(page.get(), "lineEditHostIP")->isHidden());
+        QVERIFY(!child(page.get(), "lineEditServerName")->isHidden());
+        QCOMPARE(child(page.get(), "lineEditServerName")->text(), QString("vpn.example.org"));
+        QCOMPARE(child(page.get(), "lineEditPort")->text(), QString("1723"));
+        QVERIFY(!child(page.get(), "lineEditPort")->isEnabled());
+        const QByteArray byNameLoaded(page->configBuffer(), sizeof(Vpn));
+        child(page.get(), "lineEditServerName")->setText("other.example.org");
+        child(page.get(), "lineEditHostIP")->setText("127.0.0.48"); // hidden: not saved
+        page->onSaveConfig();
+        QCOMPARE(QByteArray(saves.lastRecord<Vpn>().serverName), QByteArray("other.example.org"));
+        QCOMPARE(saves.lastRecord<Vpn>().port, 1723);
+        for (int at : differingBytes(saves.last(), byNameLoaded))
+            QVERIFY2(at >= 144 && at < 208, qPrintable(QString::number(at)));
+    }
+
     void slotSwitchGovernsTheSlotsFields()
     {
         auto page = loadedPage<CNetAlarmCenterConfig, AlarmCenter>([](AlarmCenter& r) {
