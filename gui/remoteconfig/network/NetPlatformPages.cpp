@@ -294,6 +294,7 @@ CNetLocalSDKPlatformConfig::CNetLocalSDKPlatformConfig(QWidget* parent) : CConfi
                      const char* second, const QString& secondText, int row) {
         auto* box = new QGroupBox(title, this);
         box->setObjectName(QString::fromLatin1(name));
+        box->setMinimumWidth(150);
         auto* layout = new QVBoxLayout(box);
         for (auto [objectName, text] : {std::pair{first, firstText}, std::pair{second, secondText}}) {
             auto* radio = new QRadioButton(text, box);
