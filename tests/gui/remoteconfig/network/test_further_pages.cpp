@@ -2,6 +2,7 @@
 // keyboard, local SDK, phone and multimedia messages, push messages, SPVMN, P2P, VPN) on records
 // the test writes: what each form shows, what a save writes back and what it refuses.
 #include "gui/remoteconfig/network/NetworkPages.h"
+#include "gui/remoteconfig/network/NetworkRecord.h"
 #include "tests/gui/remoteconfig/network/NetworkTest.h"
 #include "tests/support/PageTest.h"
 
@@ -170,6 +171,32 @@ private slots:
         QCOMPARE(saved[offset + int(expected.size())], '\0');
         for (int at : differingBytes(saved, unedited))
             QVERIFY2(at >= offset && at <= offset + int(expected.size()), qPrintable(QString::number(at)));
+    }
+
+    void textCutKeepsWholeCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxBytes");
+        QTest::addColumn<bool>("latin1");
+        QTest::addColumn<QByteArray>("cut");
+        QTest::newRow("fits") << "abc" << 3 << false << QByteArray("abc");
+        QTest::newRow("a pair of surrogates stays whole")
+            << QString("a") + QString::fromUcs4(U"\U0001F600") + "b" << 4 << false << QByteArray("a");
+        QTest::newRow("two-byte characters")
+            << QString(3, QChar(0xE9)) << 5 << false << QString(2, QChar(0xE9)).toUtf8();
+        QTest::newRow("Latin-1, outside it a question mark")
+            << QString("\u00e9\u20acx") << 2 << true << QByteArray("\xe9?");
+        QTest::newRow("nothing") << "abc" << 0 << false << QByteArray();
+    }
+    void textCutKeepsWholeCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maxBytes);
+        QFETCH(bool, latin1);
+        QFETCH(QByteArray, cut);
+        QCOMPARE(netpage::encodedCut(text, maxBytes,
+                                     latin1 ? netpage::TextCodec::Latin1 : netpage::TextCodec::Local8Bit),
+                 cut);
     }
 
     // Each page refuses a save before its record arrived, and takes no record of another code,
