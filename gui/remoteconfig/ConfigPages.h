@@ -4,6 +4,10 @@
 // whose forms are not in this build say so on their face, and their Return button goes back to
 // the main panel.
 #include "gui/remoteconfig/CConfigPageBase.h"
+#include "gui/remoteconfig/alarm/CAlarmInputConfig.h"
+#include "gui/remoteconfig/alarm/CAlarmOutputConfig.h"
+#include "gui/remoteconfig/alarm/CExceptionHandling.h"
+#include "gui/remoteconfig/alarm/CVDBlindDetect.h"
 #include "gui/remoteconfig/channel/CEncodeConfig.h"
 #include "gui/remoteconfig/channel/cuartconfig.h"
 #include "gui/remoteconfig/network/CNetworkConfig.h"
@@ -65,30 +69,6 @@ public:
     explicit CCameraParamConfig(QWidget* parent);
 };
 
-class CExceptionHandling : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CExceptionHandling(QWidget* parent);
-};
-
-class CAlarmInputConfig : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CAlarmInputConfig(QWidget* parent);
-};
-
-class CAlarmOutputConfig : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CAlarmOutputConfig(QWidget* parent);
-};
-
 class CRecordConfig : public CUnbuiltConfigPage
 {
     Q_OBJECT
@@ -142,14 +122,6 @@ class CVDMotionDetect : public CUnbuiltConfigPage
 
 public:
     explicit CVDMotionDetect(QWidget* parent);
-};
-
-class CVDBlindDetect : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CVDBlindDetect(QWidget* parent);
 };
 
 class CVDVideoLoss : public CUnbuiltConfigPage

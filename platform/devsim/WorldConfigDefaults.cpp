@@ -155,7 +155,8 @@ std::vector<uint8_t> defaultConfigRecord(const DeviceState& s, int command, int 
         fillUartRecord(r);
         break;
     default:
-        fillNetworkRecord(s, command, r);
+        if (!fillAlarmRecord(s, command, channel, r))
+            fillNetworkRecord(s, command, r);
         break;
     }
     (void)channel;

@@ -69,6 +69,8 @@ void putGeneralClock(std::vector<uint8_t>& record, int64_t clock);
 bool generalClock(const uint8_t* data, size_t size, int64_t* clock);
 void fillPtzRecord(const DeviceState& s, std::vector<uint8_t>& record);
 void fillUartRecord(std::vector<uint8_t>& record);
+// The alarm records' defaults (WorldAlarm.cpp); false for another command.
+bool fillAlarmRecord(const DeviceState& s, int command, int channel, std::vector<uint8_t>& r);
 
 struct SessionState
 {

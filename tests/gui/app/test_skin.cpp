@@ -263,6 +263,8 @@ QStringList pictureNames()
         "logos/logo_top_login.png",
         "image/loading_124_124.gif",
         "image/alarmtip.gif",
+        "image/Loading.png",
+        "buttons/tab_close.png",
     };
     for (int split : splitCounts())
         names << splitPicture(split);

@@ -74,3 +74,5 @@ CUserAuthorityWidget QToolButton#EnableToolButton:hover { border-color: #Accent;
 CUserAuthorityWidget QCheckBox { background: transparent; }
 CUserAuthorityWidget QTableView::indicator { width: 13px; height: 13px; border: 1px solid #DarkBorder; border-radius: 2px; background-color: #PanelBack; }
 CUserAuthorityWidget QTableView::indicator:checked { image: url(@skinpath/buttons/checked.png); }
+/* The arm settings header of the alarm arming family: white labels on its blue band. */
+QWidget#AlarmHeader QLabel { background: transparent; }
