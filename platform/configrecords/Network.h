@@ -28,6 +28,20 @@ enum Code
     kCodeWifi = 19,
     kCodeWifiSearch = 20,
     kCodeIpv6 = 32,
+    kCodeActiveRegister = 15,
+    kCode3g = 16,
+    kCodeAlarmCenter = 21,
+    kCodePushMessage = 22,
+    kCodePushMessageClear = 23,
+    kCodePhoneMessage = 24,
+    kCodePhoneMms = 25,
+    kCodeDomainServer = 26,
+    kCodeGodEye = 27,
+    kCodeKeyboard = 28,
+    kCodeLocalSdk = 29,
+    kCodeSpvmn = 30,
+    kCodeVpn = 31,
+    kCodeTutk = 33,
 };
 
 // NET_CONFIG_INFO: the net-common record of codes 2 and 10, the RTSP block in its last 412 bytes.
@@ -308,6 +322,218 @@ static_assert(sizeof(Ipv6) == 168, "CFG_NET_IPV6 is 168 bytes");
 static_assert(offsetof(Ipv6, address) == 33 && offsetof(Ipv6, gateway) == 97 && offsetof(Ipv6, prefix) == 164,
               "IPv6 field offsets");
 
+// CFG_NET_3G (net service 9).
+struct Dialup3g
+{
+    uint8_t enable;
+    uint8_t reserved1[3];
+    int32_t type;        // 4: position in the page's type list
+    char apn[64];        // 8
+    char dialNumber[64]; // 72
+    char user[64];       // 136
+    char password[64];   // 200
+    int32_t ip;          // 264
+    uint8_t reserved268[64];
+};
+static_assert(sizeof(Dialup3g) == 332, "CFG_NET_3G is 332 bytes");
+static_assert(offsetof(Dialup3g, type) == 4 && offsetof(Dialup3g, apn) == 8 &&
+                  offsetof(Dialup3g, dialNumber) == 72 && offsetof(Dialup3g, user) == 136 &&
+                  offsetof(Dialup3g, password) == 200 && offsetof(Dialup3g, ip) == 264,
+              "3G field offsets");
+
+// One slot of CFG_NET_ALARM_CENTER (net service 14): five slots, one per protocol.
+struct AlarmCenterSlot
+{
+    uint8_t enable;
+    char protocol[67]; // 1: "NONE" marks a slot that is not offered
+    char server[68];   // 68: dotted IPv4 text
+    int32_t port;      // 136
+    uint8_t reserved140[132];
+    uint8_t alarmReport; // 272
+    uint8_t logReport;   // 273
+    uint8_t reserved274[2];
+};
+static_assert(sizeof(AlarmCenterSlot) == 276, "an alarm centre slot is 276 bytes");
+static_assert(offsetof(AlarmCenterSlot, protocol) == 1 && offsetof(AlarmCenterSlot, server) == 68 &&
+                  offsetof(AlarmCenterSlot, port) == 136 && offsetof(AlarmCenterSlot, alarmReport) == 272 &&
+                  offsetof(AlarmCenterSlot, logReport) == 273,
+              "alarm centre slot offsets");
+constexpr int kRegistrationSlots = 5;
+struct AlarmCenter
+{
+    AlarmCenterSlot entries[kRegistrationSlots];
+};
+static_assert(sizeof(AlarmCenter) == 1380, "CFG_NET_ALARM_CENTER is 1380 bytes");
+
+// One slot of CFG_NET_ACTIVE_REGISTER (net service 8): five slots, one per registration type.
+struct ActiveRegisterSlot
+{
+    uint8_t enable;
+    char type[67];    // 1: "None" marks a slot that is not offered
+    int32_t interval; // 68
+    uint8_t reserved72[64];
+    char server[68];   // 136: dotted IPv4 text
+    int32_t port;      // 204
+    char user[64];     // 208
+    char password[72]; // 272
+};
+static_assert(sizeof(ActiveRegisterSlot) == 344, "an active registration slot is 344 bytes");
+static_assert(offsetof(ActiveRegisterSlot, type) == 1 && offsetof(ActiveRegisterSlot, interval) == 68 &&
+                  offsetof(ActiveRegisterSlot, server) == 136 && offsetof(ActiveRegisterSlot, port) == 204 &&
+                  offsetof(ActiveRegisterSlot, user) == 208 && offsetof(ActiveRegisterSlot, password) == 272,
+              "active registration slot offsets");
+struct ActiveRegister
+{
+    ActiveRegisterSlot entries[kRegistrationSlots];
+};
+static_assert(sizeof(ActiveRegister) == 1720, "CFG_NET_ACTIVE_REGISTER is 1720 bytes");
+
+// CFG_NET_DOMAIN_SERVER (net service 32).
+struct DomainServer
+{
+    uint8_t enable;
+    uint8_t reserved1[7];
+    char server[64];   // 8
+    int32_t port;      // 72
+    char user[64];     // 76
+    char password[88]; // 140: to the record's end
+};
+static_assert(sizeof(DomainServer) == 228, "CFG_NET_DOMAIN_SERVER is 228 bytes");
+static_assert(offsetof(DomainServer, server) == 8 && offsetof(DomainServer, port) == 72 &&
+                  offsetof(DomainServer, user) == 76 && offsetof(DomainServer, password) == 140,
+              "domain server field offsets");
+
+// CFG_NET_GOD_EYE (net service 24).
+struct GodEye
+{
+    uint8_t enable;
+    char mainAddress[67];  // 1
+    int32_t mainPort;      // 68
+    char extraAddress[64]; // 72
+    int32_t extraPort;     // 136
+};
+static_assert(sizeof(GodEye) == 140, "CFG_NET_GOD_EYE is 140 bytes");
+static_assert(offsetof(GodEye, mainAddress) == 1 && offsetof(GodEye, mainPort) == 68 &&
+                  offsetof(GodEye, extraAddress) == 72 && offsetof(GodEye, extraPort) == 136,
+              "god-eye field offsets");
+
+// CFG_NET_KEYBOARD (net service -1004): the choices and the device's two name tables.
+constexpr int kKeyboardNames = 32;
+struct Keyboard
+{
+    uint8_t enable;
+    char transfer[7];                       // 1: one of the transfer names, with its NUL
+    int32_t port;                           // 8
+    char control[32];                       // 12: one of the control names
+    int32_t address;                        // 44
+    int32_t transferCount;                  // 48
+    char transferNames[kKeyboardNames][32]; // 52
+    int32_t controlCount;                   // 1076
+    char controlNames[kKeyboardNames][32];  // 1080
+};
+static_assert(sizeof(Keyboard) == 2104, "CFG_NET_KEYBOARD is 2104 bytes");
+static_assert(offsetof(Keyboard, transfer) == 1 && offsetof(Keyboard, port) == 8 &&
+                  offsetof(Keyboard, control) == 12 && offsetof(Keyboard, address) == 44 &&
+                  offsetof(Keyboard, transferCount) == 48 && offsetof(Keyboard, transferNames) == 52 &&
+                  offsetof(Keyboard, controlCount) == 1076 && offsetof(Keyboard, controlNames) == 1080,
+              "keyboard field offsets");
+
+// CFG_NET_LOCAL_SDK_PLATFORM (net service 23).
+struct LocalSdk
+{
+    int32_t enable;    // any non-zero value is on
+    int32_t isp;       // 4: position in the page's ISP list
+    char service[32];  // 8
+    char id[32];       // 40
+    char user[32];     // 72
+    char password[32]; // 104
+    int32_t ip;        // 136
+    int32_t port;      // 140
+};
+static_assert(sizeof(LocalSdk) == 144, "CFG_NET_LOCAL_SDK_PLATFORM is 144 bytes");
+static_assert(offsetof(LocalSdk, service) == 8 && offsetof(LocalSdk, id) == 40 &&
+                  offsetof(LocalSdk, user) == 72 && offsetof(LocalSdk, password) == 104 &&
+                  offsetof(LocalSdk, ip) == 136 && offsetof(LocalSdk, port) == 140,
+              "local SDK field offsets");
+
+// CFG_NET_PHONE_MSG (net service 20).
+constexpr int kPhoneNumbers = 3;
+struct PhoneMessage
+{
+    uint8_t enable;
+    char phone[kPhoneNumbers][16]; // 1, 17, 33
+    uint8_t reserved49[3];
+    int32_t sendTimes; // 52
+};
+static_assert(sizeof(PhoneMessage) == 56, "CFG_NET_PHONE_MSG is 56 bytes");
+static_assert(offsetof(PhoneMessage, phone) == 1 && offsetof(PhoneMessage, sendTimes) == 52,
+              "phone message field offsets");
+
+// CFG_NET_PHONE_MMS (net service 21).
+struct PhoneMms
+{
+    uint8_t enable;
+    char phone[kPhoneNumbers][16]; // 1, 17, 33
+    char gateway[43];              // 49
+    int32_t gatewayPort;           // 92
+    char mmsc[40];                 // 96
+    int32_t mmscPort;              // 136
+};
+static_assert(sizeof(PhoneMms) == 140, "CFG_NET_PHONE_MMS is 140 bytes");
+static_assert(offsetof(PhoneMms, gateway) == 49 && offsetof(PhoneMms, gatewayPort) == 92 &&
+                  offsetof(PhoneMms, mmsc) == 96 && offsetof(PhoneMms, mmscPort) == 136,
+              "MMS field offsets");
+
+// CFG_NET_PMS (net service 29), read and saved whole; the clear of its phone list (code 23, net
+// service 1005) is one int32 0.
+struct PushMessage
+{
+    uint8_t reserved0[4];
+    uint8_t enable;      // 4
+    char server[67];     // 5
+    int32_t port;        // 72
+    char boxId[152];     // 76
+    int32_t subscribers; // 228
+};
+static_assert(sizeof(PushMessage) == 232, "CFG_NET_PMS is 232 bytes");
+static_assert(offsetof(PushMessage, enable) == 4 && offsetof(PushMessage, server) == 5 &&
+                  offsetof(PushMessage, port) == 72 && offsetof(PushMessage, boxId) == 76 &&
+                  offsetof(PushMessage, subscribers) == 228,
+              "push message field offsets");
+
+// CFG_NET_SPVMN (net service 28): the library's layout, carried whole.
+constexpr size_t kSpvmnSize = 9064;
+
+// CFG_NET_TUTK (net service 35).
+struct Tutk
+{
+    int32_t enable;
+    uint8_t reserved4[68];
+    char uid[320]; // 72
+};
+static_assert(sizeof(Tutk) == 392, "CFG_NET_TUTK is 392 bytes");
+static_assert(offsetof(Tutk, uid) == 72, "P2P field offsets");
+
+// CFG_NET_VPN (net service 26).
+struct Vpn
+{
+    uint8_t byName; // 0: the server is given by its address; read only
+    uint8_t reserved1[3];
+    uint8_t enable; // 4
+    uint8_t reserved5[3];
+    int32_t ip;          // 8: the "IP" field
+    char user[64];       // 12
+    char password[64];   // 76
+    int32_t address;     // 140: the "Address" field, shown only
+    char serverName[64]; // 144
+    int32_t port;        // 208
+};
+static_assert(sizeof(Vpn) == 212, "CFG_NET_VPN is 212 bytes");
+static_assert(offsetof(Vpn, enable) == 4 && offsetof(Vpn, ip) == 8 && offsetof(Vpn, user) == 12 &&
+                  offsetof(Vpn, password) == 76 && offsetof(Vpn, address) == 140 &&
+                  offsetof(Vpn, serverName) == 144 && offsetof(Vpn, port) == 208,
+              "VPN field offsets");
+
 // Net-service sub-kinds of the records above, as the configuration library names them.
 enum NetService
 {
@@ -326,6 +552,20 @@ enum NetService
     kServiceCloud = 25,
     kServiceDdnsTypes = 1001,
     kServiceEmailTest = 1006,
+    kServiceActiveRegister = 8,
+    kService3g = 9,
+    kServiceAlarmCenter = 14,
+    kServicePhoneMessage = 20,
+    kServicePhoneMms = 21,
+    kServiceLocalSdk = 23,
+    kServiceGodEye = 24,
+    kServiceVpn = 26,
+    kServiceSpvmn = 28,
+    kServicePushMessage = 29,
+    kServiceDomainServer = 32,
+    kServiceTutk = 35,
+    kServiceKeyboard = -1004,
+    kServicePushMessageClear = 1005,
 };
 
 } // namespace netrecord

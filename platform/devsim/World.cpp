@@ -875,6 +875,7 @@ Outcome World::setConfig(int session, int command, int channel, const uint8_t* d
             return Outcome{Status::InvalidArgument, 0};
         }
         s.configs[{command, channel}] = std::vector<uint8_t>(data, data + size);
+        detail::clearPushSubscribers(s, command);
         // A saved general record sets the device clock.
         int64_t clock = 0;
         if (command == SENDRA_CMD_GENERAL && detail::generalClock(data, size, &clock))

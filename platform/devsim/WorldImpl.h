@@ -46,6 +46,9 @@ bool fillNetworkRecord(const DeviceState& s, int command, std::vector<uint8_t>& 
 // kept, as it carries a password, unless the device's "keepMailTests" asks for it (tests only).
 bool answerMailTest(DeviceState& s, int command, const uint8_t* data, size_t size, Outcome* out);
 constexpr int kMailServerUnreachable = -11613;
+// The push-message clear (net service 1005) empties the device's list of subscribed phones: the
+// count of its push-message record becomes 0. Nothing for another command.
+void clearPushSubscribers(DeviceState& s, int command);
 
 // The device's own user database (WorldUsers.cpp): defaults for what the world file leaves out,
 // the whole database as the user-manager read answers it, and the changes of one user, password

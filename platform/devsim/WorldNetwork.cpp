@@ -1,6 +1,8 @@
 // What a device answers for its network services before anybody saved them (DAS, cloud, e-mail,
-// FTP, PPPoE, DDNS, NTP, mobile monitoring, UPnP, IP filter, Wi-Fi, IPv6), what its Wi-Fi search
-// finds, and how it answers a mail test. The layouts are the configuration library's
+// FTP, PPPoE, DDNS, NTP, mobile monitoring, UPnP, IP filter, Wi-Fi, IPv6, 3G, alarm centre, active
+// registration, domain server, god-eye, keyboard, local SDK, phone and multimedia messages, push
+// messages, SPVMN, P2P and VPN), what its Wi-Fi search finds, how it answers a mail test and what
+// the push-message clear does. The layouts are the configuration library's
 // records (platform/configrecords/Network.h); the values follow from the device's own description.
 #include "platform/configrecords/Network.h"
 #include "platform/devsim/WorldImpl.h"
@@ -69,7 +71,8 @@ bool fillNetworkRecord(const DeviceState& s, int command, std::vector<uint8_t>& 
         put(r, found);
         return true;
     }
-    if (r.empty() || command < SENDRA_CMD_NET_SERVICE)
+    // The keyboard's sub-kind is the one below 0.
+    if (r.empty() || command < SENDRA_CMD_NET_SERVICE + kServiceKeyboard)
         return false;
     switch (command - SENDRA_CMD_NET_SERVICE) {
     case kServiceDas: {
@@ -192,6 +195,137 @@ bool fillNetworkRecord(const DeviceState& s, int command, std::vector<uint8_t>& 
         put(r, v6);
         return true;
     }
+    case kService3g: {
+        Dialup3g dial{};
+        dial.type = 2; // WCDMA
+        setText(dial.apn, "internet.example");
+        setText(dial.dialNumber, "*99#");
+        setText(dial.user, host);
+        dial.ip = networkOrder("127.0.0.3");
+        put(r, dial);
+        return true;
+    }
+    case kServiceAlarmCenter: {
+        AlarmCenter centre{};
+        const char* const protocols[kRegistrationSlots] = {"GENERAL", "NONE", "CMS", "NONE", "NONE"};
+        for (int k = 0; k < kRegistrationSlots; ++k) {
+            setText(centre.entries[k].protocol, protocols[k]);
+            setText(centre.entries[k].server, "127.0.0.40");
+            centre.entries[k].port = 15002 + k;
+        }
+        centre.entries[0].enable = 1;
+        centre.entries[0].alarmReport = 1;
+        put(r, centre);
+        return true;
+    }
+    case kServiceActiveRegister: {
+        ActiveRegister reg{};
+        const char* const types[kRegistrationSlots] = {"None", "NanRui", "None", "VELK", "None"};
+        for (int k = 0; k < kRegistrationSlots; ++k) {
+            setText(reg.entries[k].type, types[k]);
+            setText(reg.entries[k].server, "127.0.0.41");
+            reg.entries[k].port = 9000 + k;
+            reg.entries[k].interval = 30;
+        }
+        setText(reg.entries[1].user, host);
+        put(r, reg);
+        return true;
+    }
+    case kServiceDomainServer: {
+        DomainServer domain{};
+        setText(domain.server, "domain.example.org");
+        domain.port = 5060;
+        setText(domain.user, host);
+        put(r, domain);
+        return true;
+    }
+    case kServiceGodEye: {
+        GodEye eye{};
+        setText(eye.mainAddress, "127.0.0.42");
+        eye.mainPort = 6001;
+        setText(eye.extraAddress, "127.0.0.43");
+        eye.extraPort = 6002;
+        put(r, eye);
+        return true;
+    }
+    case kServiceKeyboard: {
+        Keyboard keyboard{};
+        keyboard.enable = 1;
+        const char* const transfers[] = {"TCP", "UDP", "MCAST"};
+        const char* const controls[] = {"NETIP", "PELCO-D", "PELCO-P"};
+        keyboard.transferCount = 3;
+        keyboard.controlCount = 3;
+        for (int k = 0; k < 3; ++k) {
+            setText(keyboard.transferNames[k], transfers[k]);
+            setText(keyboard.controlNames[k], controls[k]);
+        }
+        setText(keyboard.transfer, "TCP");
+        setText(keyboard.control, "NETIP");
+        keyboard.port = 8012;
+        keyboard.address = 1;
+        put(r, keyboard);
+        return true;
+    }
+    case kServiceLocalSdk: {
+        LocalSdk sdk{};
+        sdk.isp = 0;
+        setText(sdk.service, "sdk");
+        setText(sdk.id, d.cloudSerial.empty() ? host : d.cloudSerial);
+        setText(sdk.user, "platform");
+        sdk.ip = networkOrder("127.0.0.44");
+        sdk.port = 7660;
+        put(r, sdk);
+        return true;
+    }
+    case kServicePhoneMessage: {
+        PhoneMessage phone{};
+        setText(phone.phone[0], "5550100");
+        phone.sendTimes = 1;
+        put(r, phone);
+        return true;
+    }
+    case kServicePhoneMms: {
+        PhoneMms mms{};
+        setText(mms.phone[0], "5550100");
+        setText(mms.gateway, "127.0.0.45");
+        mms.gatewayPort = 80;
+        setText(mms.mmsc, "mmsc.example.net");
+        mms.mmscPort = 80;
+        put(r, mms);
+        return true;
+    }
+    case kServicePushMessage: {
+        PushMessage push{};
+        push.enable = 1;
+        setText(push.server, "127.0.0.46");
+        push.port = 2195;
+        setText(push.boxId, d.cloudSerial.empty() ? host : d.cloudSerial);
+        push.subscribers = 3;
+        put(r, push);
+        return true;
+    }
+    case kServiceSpvmn: {
+        // The platform's own layout: a device identifier at its start is enough to tell it.
+        const std::string id = "34020000001320000001";
+        std::memcpy(r.data(), id.data(), std::min(r.size(), id.size()));
+        return true;
+    }
+    case kServiceTutk: {
+        Tutk tutk{};
+        tutk.enable = 1;
+        setText(tutk.uid, d.cloudSerial.empty() ? host + "-p2p" : d.cloudSerial);
+        put(r, tutk);
+        return true;
+    }
+    case kServiceVpn: {
+        Vpn vpn{};
+        vpn.byName = 1;
+        setText(vpn.user, host);
+        setText(vpn.serverName, "vpn.example.org");
+        vpn.port = 1723;
+        put(r, vpn);
+        return true;
+    }
     default:
         return false;
     }
@@ -206,6 +340,19 @@ bool answerMailTest(DeviceState& s, int command, const uint8_t* data, size_t siz
     // No mail leaves the world: the device's file says whether its server would have taken one.
     *out = s.mailTestPasses ? Outcome{} : Outcome{Status::Fault, kMailServerUnreachable};
     return true;
+}
+
+void clearPushSubscribers(DeviceState& s, int command)
+{
+    if (command != SENDRA_CMD_NET_SERVICE + netrecord::kServicePushMessageClear)
+        return;
+    const int pms = SENDRA_CMD_NET_SERVICE + netrecord::kServicePushMessage;
+    std::vector<uint8_t>& record = s.configs[{pms, -1}];
+    if (record.size() < sizeof(netrecord::PushMessage)) {
+        record.assign(sizeof(netrecord::PushMessage), 0);
+        fillNetworkRecord(s, pms, record);
+    }
+    std::memset(record.data() + offsetof(netrecord::PushMessage, subscribers), 0, 4);
 }
 
 } // namespace devsim::detail

@@ -71,6 +71,36 @@ void networkShots(ScreenBook& book, CDeviceConfigWidget* window)
     window->onReturnMainPanel();
 }
 
+// The further network pages the tab does not offer, each hosted and loaded from the device.
+void furtherNetworkShots(ScreenBook& book, CDeviceConfigWidget* window, confighost::ConfigPageHarness& host)
+{
+    auto shoot = [&](CConfigPageBase* page, const QString& name, const QString& what) {
+        confighost::ConfigPageHarness::waitLoaded(page, 5000);
+        book.addWidget("remoteconfig-network-" + name, what, window);
+    };
+    shoot(host.host<CNet3GConfig>(), "3g", "3G dial-up page (not offered by the tab)");
+    shoot(host.host<CNetAlarmCenterConfig>(), "alarmcenter",
+          "Alarm centre page (not offered by the tab): the protocols the device offers");
+    shoot(host.host<CNetVELKConfig>(), "activeregister",
+          "Active registration page (not offered by the tab): NanRui listed as IPServer");
+    shoot(host.host<CNetDomainServerSetConfig>(), "domainserver",
+          "Domain server page (not offered by the tab)");
+    shoot(host.host<CNetGodEyeConfig>(), "godeye", "God-eye page (not offered by the tab)");
+    shoot(host.host<CNetKeyBoardConfig>(), "keyboard",
+          "Network keyboard page (not offered by the tab): the device's protocol names");
+    shoot(host.host<CNetLocalSDKPlatformConfig>(), "localsdk",
+          "Local SDK platform page (not offered by the tab)");
+    shoot(host.host<CNetPhoneConfig>(), "phone", "Phone message page (not offered by the tab)");
+    shoot(host.host<CNetPhoneMultiMediaMsgConfig>(), "mms",
+          "Multimedia message page (not offered by the tab)");
+    shoot(host.host<CNetPMSConfig>(), "pms", "Push message page (not offered by the tab): the switch only");
+    shoot(host.host<CNetSPVMNConfig>(), "spvmn",
+          "SPVMN platform page (not offered by the tab): a layout only");
+    shoot(host.host<CNetTutkConfig>(), "p2p", "P2P UID page (not offered by the tab): the device's UID");
+    shoot(host.host<CNetVPNConfig>(), "vpn", "VPN page (not offered by the tab): the server by name");
+    window->onReturnMainPanel();
+}
+
 // The network pages the tab does not offer, each hosted in the window as an offered page would be
 // and loaded from the device; the Wi-Fi page after an access-point search.
 void hostedNetworkShots(ScreenBook& book, CDeviceConfigWidget* window)
@@ -103,6 +133,7 @@ void hostedNetworkShots(ScreenBook& book, CDeviceConfigWidget* window)
                        window);
     }
     window->onReturnMainPanel();
+    furtherNetworkShots(book, window, host);
 }
 
 } // namespace

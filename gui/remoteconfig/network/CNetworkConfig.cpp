@@ -182,3 +182,11 @@ void CNetworkConfig::connectWifiSearch(CNetWifiConfig* page)
     connect(this, &CNetworkConfig::getSeviceWifiDevices, page, &CNetWifiConfig::ongetSeviceWifiDevices,
             Qt::UniqueConnection);
 }
+
+void CNetworkConfig::connectPushMessage(CNetPMSConfig* page)
+{
+    connect(page, &CNetPMSConfig::emitclearPhoneInfoNum, this, &CNetworkConfig::emitclearPhoneInfoNum,
+            Qt::UniqueConnection);
+    connect(this, &CNetworkConfig::updateNetPMSClearPhoneInfoNum, page,
+            &CNetPMSConfig::onUpdateNetPMSClearPhoneInfoNum, Qt::UniqueConnection);
+}

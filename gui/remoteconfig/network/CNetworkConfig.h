@@ -9,6 +9,7 @@ class QTabWidget;
 class QToolButton;
 class CConfigPageBase;
 class CNetWifiConfig;
+class CNetPMSConfig;
 
 class CNetworkConfig : public QWidget
 {
@@ -39,6 +40,8 @@ public:
     // Connects a Wi-Fi page to the tab's search relays both ways, as the tab connects a page it
     // offers: the page's search request out to the window, the window's answer back to the page.
     void connectWifiSearch(CNetWifiConfig* page);
+    // The push message page's clear of the device's phone list and its answer, through the tab.
+    void connectPushMessage(CNetPMSConfig* page);
 
 signals:
     void returnToMainPanel();

@@ -413,3 +413,321 @@ private:
     QLineEdit* m_prefix = nullptr;
     QLineEdit* m_gateway = nullptr;
 };
+
+class NetSlotList;
+
+// 3G dial-up: code 16.
+class CNet3GConfig : public CConfigPageBase
+{
+    Q_OBJECT
+
+public:
+    explicit CNet3GConfig(QWidget* parent = nullptr);
+    ~CNet3GConfig() override;
+
+public slots:
+    void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig) override;
+    void onSaveConfig() override;
+    void onstateChanged(int state);
+
+private:
+    netrecord::Dialup3g* m_record = nullptr;
+    QCheckBox* m_enable = nullptr;
+    QComboBox* m_type = nullptr;
+    QLineEdit* m_apn = nullptr;
+    QLineEdit* m_dialNumber = nullptr;
+    QLineEdit* m_user = nullptr;
+    QLineEdit* m_password = nullptr;
+    QLineEdit* m_ip = nullptr;
+};
+
+// Alarm centre: code 21; five protocol slots, edited one at a time from the protocol list.
+class CNetAlarmCenterConfig : public CConfigPageBase
+{
+    Q_OBJECT
+
+public:
+    explicit CNetAlarmCenterConfig(QWidget* parent = nullptr);
+    ~CNetAlarmCenterConfig() override;
+
+public slots:
+    void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig) override;
+    void onSaveConfig() override;
+    void updateChangedType(int position);
+    void onstateChanged(int state);
+
+private:
+    void showSlot(int slot);
+    void storeSlot(int slot);
+
+    netrecord::AlarmCenter* m_record = nullptr;
+    std::unique_ptr<NetSlotList> m_slots;
+    QComboBox* m_protocols = nullptr;
+    QCheckBox* m_enable = nullptr;
+    QLineEdit* m_server = nullptr;
+    QLineEdit* m_port = nullptr;
+    QCheckBox* m_alarmReport = nullptr;
+    QCheckBox* m_logReport = nullptr;
+};
+
+// Active registration: code 15; five registration slots, edited one at a time from the type list.
+class CNetVELKConfig : public CConfigPageBase
+{
+    Q_OBJECT
+
+public:
+    explicit CNetVELKConfig(QWidget* parent = nullptr);
+    ~CNetVELKConfig() override;
+
+public slots:
+    void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig) override;
+    void onSaveConfig() override;
+    void onchangedDDNSType(int position);
+    void onstateChanged(int state);
+
+private:
+    void showSlot(int slot);
+    void storeSlot(int slot);
+
+    netrecord::ActiveRegister* m_record = nullptr;
+    std::unique_ptr<NetSlotList> m_slots;
+    QComboBox* m_types = nullptr;
+    QCheckBox* m_enable = nullptr;
+    QLineEdit* m_server = nullptr;
+    QLineEdit* m_port = nullptr;
+    QLineEdit* m_interval = nullptr;
+    QLineEdit* m_user = nullptr;
+    QLineEdit* m_password = nullptr;
+};
+
+// Domain server: code 26. The "Heart" field has no place in the record.
+class CNetDomainServerSetConfig : public CConfigPageBase
+{
+    Q_OBJECT
+
+public:
+    explicit CNetDomainServerSetConfig(QWidget* parent = nullptr);
+
+public slots:
+    void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig) override;
+    void onSaveConfig() override;
+    void onStateChanged(int state);
+
+private:
+    netrecord::DomainServer* m_record = nullptr;
+    QCheckBox* m_enable = nullptr;
+    QLineEdit* m_server = nullptr;
+    QLineEdit* m_port = nullptr;
+    QLineEdit* m_user = nullptr;
+    QLineEdit* m_password = nullptr;
+};
+
+// God-eye: code 27.
+class CNetGodEyeConfig : public CConfigPageBase
+{
+    Q_OBJECT
+
+public:
+    explicit CNetGodEyeConfig(QWidget* parent = nullptr);
+
+public slots:
+    void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig) override;
+    void onSaveConfig() override;
+    void onStateChanged(int state);
+
+private:
+    netrecord::GodEye* m_record = nullptr;
+    QCheckBox* m_enable = nullptr;
+    QLineEdit* m_mainAddress = nullptr;
+    QLineEdit* m_mainPort = nullptr;
+    QLineEdit* m_extraAddress = nullptr;
+    QLineEdit* m_extraPort = nullptr;
+};
+
+// Network keyboard: code 28; the protocols are chosen from the device's own name tables.
+class CNetKeyBoardConfig : public CConfigPageBase
+{
+    Q_OBJECT
+
+public:
+    explicit CNetKeyBoardConfig(QWidget* parent = nullptr);
+
+public slots:
+    void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig) override;
+    void onSaveConfig() override;
+    void onStateChanged(int state);
+
+private:
+    netrecord::Keyboard* m_record = nullptr;
+    QCheckBox* m_enable = nullptr;
+    QComboBox* m_transfer = nullptr;
+    QLineEdit* m_port = nullptr;
+    QComboBox* m_control = nullptr;
+    QLineEdit* m_address = nullptr;
+};
+
+// Local SDK platform: code 29.
+class CNetLocalSDKPlatformConfig : public CConfigPageBase
+{
+    Q_OBJECT
+
+public:
+    explicit CNetLocalSDKPlatformConfig(QWidget* parent = nullptr);
+
+public slots:
+    void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig) override;
+    void onSaveConfig() override;
+    void onStateChanged(int state);
+
+private:
+    QList<QWidget*> fields() const;
+
+    netrecord::LocalSdk* m_record = nullptr;
+    QCheckBox* m_enable = nullptr;
+    QComboBox* m_isp = nullptr;
+    QLineEdit* m_port = nullptr;
+    QLineEdit* m_id = nullptr;
+    QLineEdit* m_user = nullptr;
+    QLineEdit* m_password = nullptr;
+    QLineEdit* m_ip = nullptr;
+    QLineEdit* m_service = nullptr;
+    QLineEdit* m_deviceName = nullptr;
+    QLineEdit* m_domainId = nullptr;
+    QList<QWidget*> m_radios;
+};
+
+// Phone message: code 24.
+class CNetPhoneConfig : public CConfigPageBase
+{
+    Q_OBJECT
+
+public:
+    explicit CNetPhoneConfig(QWidget* parent = nullptr);
+
+public slots:
+    void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig) override;
+    void onSaveConfig() override;
+    void onStateChanged(int state);
+
+private:
+    netrecord::PhoneMessage* m_record = nullptr;
+    QCheckBox* m_enable = nullptr;
+    QLineEdit* m_phones[netrecord::kPhoneNumbers] = {};
+    QLineEdit* m_sendTimes = nullptr;
+};
+
+// Multimedia message: code 25.
+class CNetPhoneMultiMediaMsgConfig : public CConfigPageBase
+{
+    Q_OBJECT
+
+public:
+    explicit CNetPhoneMultiMediaMsgConfig(QWidget* parent = nullptr);
+
+public slots:
+    void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig) override;
+    void onSaveConfig() override;
+    void onStateChanged(int state);
+
+private:
+    QList<QWidget*> fields() const;
+
+    netrecord::PhoneMms* m_record = nullptr;
+    QCheckBox* m_enable = nullptr;
+    QLineEdit* m_phones[netrecord::kPhoneNumbers] = {};
+    QLineEdit* m_gateway = nullptr;
+    QLineEdit* m_gatewayPort = nullptr;
+    QLineEdit* m_mmsc = nullptr;
+    QLineEdit* m_mmscPort = nullptr;
+};
+
+// Push message server: code 22, and the clear of its phone list (code 23). Only the switch is
+// shown and saved; the rest of the record goes back as the device sent it.
+class CNetPMSConfig : public CConfigPageBase
+{
+    Q_OBJECT
+
+public:
+    explicit CNetPMSConfig(QWidget* parent = nullptr);
+    // The clear request: one int32 0 that lives as long as the page.
+    const int32_t& clearValue() const { return m_clear; }
+
+signals:
+    void emitclearPhoneInfoNum(int type, char* buffer, int length);
+
+public slots:
+    void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig) override;
+    void onSaveConfig() override;
+    void onstateChanged(int state);
+    void onbtnClear();
+    void onUpdateNetPMSClearPhoneInfoNum(int result);
+
+private:
+    netrecord::PushMessage* m_record = nullptr;
+    int32_t m_clear = 0;
+    QCheckBox* m_enable = nullptr;
+    QLabel* m_maxSub = nullptr;
+    QToolButton* m_clearButton = nullptr;
+};
+
+// SPVMN platform: code 30. The form is a layout only: the record goes back as the device sent it.
+class CNetSPVMNConfig : public CConfigPageBase
+{
+    Q_OBJECT
+
+public:
+    explicit CNetSPVMNConfig(QWidget* parent = nullptr);
+
+public slots:
+    void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig) override;
+    void onSaveConfig() override;
+
+private:
+    char* m_record = nullptr;
+};
+
+// P2P UID: code 33; the UID is shown only, the switch is hidden.
+class CNetTutkConfig : public CConfigPageBase
+{
+    Q_OBJECT
+
+public:
+    explicit CNetTutkConfig(QWidget* parent = nullptr);
+
+public slots:
+    void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig) override;
+    void onSaveConfig() override;
+    void onStateChanged(int state);
+
+private:
+    netrecord::Tutk* m_record = nullptr;
+    QCheckBox* m_enable = nullptr;
+    QLineEdit* m_uid = nullptr;
+};
+
+// VPN: code 31; the server by its address ("IP", byte 8) or by name and port, as the device says.
+class CNetVPNConfig : public CConfigPageBase
+{
+    Q_OBJECT
+
+public:
+    explicit CNetVPNConfig(QWidget* parent = nullptr);
+
+public slots:
+    void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig) override;
+    void onSaveConfig() override;
+    void onStateChanged(int state);
+
+private:
+    netrecord::Vpn* m_record = nullptr;
+    QCheckBox* m_enable = nullptr;
+    QLineEdit* m_user = nullptr;
+    QLineEdit* m_password = nullptr;
+    QLabel* m_serverNameLabel = nullptr;
+    QLineEdit* m_serverName = nullptr;
+    QLabel* m_ipLabel = nullptr;
+    QLineEdit* m_ip = nullptr;
+    QLineEdit* m_address = nullptr;
+    QLabel* m_portLabel = nullptr;
+    QLineEdit* m_port = nullptr;
+};

@@ -142,6 +142,48 @@ void storeText(QLineEdit* edit, char* field, int width)
         copyFixed(field, width, text.toLocal8Bit());
 }
 
+namespace {
+
+constexpr const char* kEndedText = "netEndedText";
+
+QByteArray encoded(const QString& text, TextCodec codec)
+{
+    return codec == TextCodec::Latin1 ? text.toLatin1() : text.toLocal8Bit();
+}
+
+} // namespace
+
+QByteArray encodedCut(const QString& text, int maxBytes, TextCodec codec)
+{
+    QString cut = text;
+    QByteArray bytes = encoded(cut, codec);
+    while (bytes.size() > qMax(maxBytes, 0)) {
+        // Drop whole characters (a surrogate pair together) until the text fits.
+        cut.chop(cut.size() >= 2 && cut.at(cut.size() - 1).isLowSurrogate() ? 2 : 1);
+        bytes = encoded(cut, codec);
+    }
+    return bytes;
+}
+
+void showEndedText(QLineEdit* edit, const char* field, int width, TextCodec codec)
+{
+    const QByteArray bytes = fieldBytes(field, width);
+    edit->setText(codec == TextCodec::Latin1 ? QString::fromLatin1(bytes) : QString::fromLocal8Bit(bytes));
+    // What the edit returns, an input mask's blanks included.
+    edit->setProperty(kEndedText, edit->text());
+}
+
+void storeEndedText(QLineEdit* edit, char* field, int width, TextCodec codec)
+{
+    const QVariant shown = edit->property(kEndedText);
+    if (shown.isValid() && shown.toString() == edit->text())
+        return;
+    QString text = edit->text();
+    if (!edit->inputMask().isEmpty())
+        text.remove(QLatin1Char(' '));
+    copyEnded(field, width, encodedCut(text, width - 1, codec));
+}
+
 void showSwitch(QCheckBox* box, uint8_t value)
 {
     box->setChecked(value != 0);

@@ -54,6 +54,27 @@ template <size_t N> void storeText(QLineEdit* edit, char (&field)[N])
     storeText(edit, field, int(N));
 }
 
+// Texts written as their bytes and one NUL, the field's bytes behind the NUL kept: the text is cut,
+// on a character boundary, to width - 1 bytes of its codec, so nothing lands outside the field.
+// The edit remembers what it was given: an edit the operator left alone leaves its field as the
+// device sent it, byte for byte.
+enum class TextCodec
+{
+    Local8Bit,
+    Latin1,
+};
+QByteArray encodedCut(const QString& text, int maxBytes, TextCodec codec);
+void showEndedText(QLineEdit* edit, const char* field, int width, TextCodec codec);
+void storeEndedText(QLineEdit* edit, char* field, int width, TextCodec codec);
+template <size_t N> void showEndedText(QLineEdit* edit, const char (&field)[N], TextCodec codec)
+{
+    showEndedText(edit, field, int(N), codec);
+}
+template <size_t N> void storeEndedText(QLineEdit* edit, char (&field)[N], TextCodec codec)
+{
+    storeEndedText(edit, field, int(N), codec);
+}
+
 // Switch byte <-> check box.
 void showSwitch(QCheckBox* box, uint8_t value);
 uint8_t switchOf(const QCheckBox* box);

@@ -149,5 +149,68 @@ TEST(WorldNetwork, AnAccessPointNeedsAnSsidThatFits)
     }
 }
 
+TEST(WorldNetwork, ServicesOfTheFurtherPagesAndThePushMessageClear)
+{
+    loadTestWorld();
+    const int session = loginTo("127.0.0.11", "admin", "secret");
+    ASSERT_GT(session, 0);
+    using namespace netrecord;
+    const Dialup3g dial = read<Dialup3g>(session, kService3g);
+    EXPECT_EQ(dial.type, 2);
+    EXPECT_STREQ(dial.dialNumber, "*99#");
+    const AlarmCenter centre = read<AlarmCenter>(session, kServiceAlarmCenter);
+    EXPECT_STREQ(centre.entries[1].protocol, "NONE");
+    EXPECT_STREQ(centre.entries[2].protocol, "CMS");
+    EXPECT_EQ(centre.entries[2].port, 15004);
+    const ActiveRegister reg = read<ActiveRegister>(session, kServiceActiveRegister);
+    EXPECT_STREQ(reg.entries[1].type, "NanRui");
+    EXPECT_STREQ(reg.entries[3].server, "127.0.0.41");
+    EXPECT_EQ(read<DomainServer>(session, kServiceDomainServer).port, 5060);
+    EXPECT_STREQ(read<GodEye>(session, kServiceGodEye).extraAddress, "127.0.0.43");
+    const Keyboard keyboard = read<Keyboard>(session, kServiceKeyboard);
+    EXPECT_EQ(keyboard.transferCount, 3);
+    EXPECT_STREQ(keyboard.controlNames[1], "PELCO-D");
+    EXPECT_STREQ(keyboard.transfer, "TCP");
+    EXPECT_STREQ(read<LocalSdk>(session, kServiceLocalSdk).id, "sim-nvr-0001");
+    EXPECT_STREQ(read<PhoneMessage>(session, kServicePhoneMessage).phone[0], "5550100");
+    EXPECT_EQ(read<PhoneMms>(session, kServicePhoneMms).mmscPort, 80);
+    EXPECT_STREQ(read<Tutk>(session, kServiceTutk).uid, "sim-nvr-0001");
+    const Vpn vpn = read<Vpn>(session, kServiceVpn);
+    EXPECT_EQ(vpn.byName, 1);
+    EXPECT_EQ(vpn.port, 1723);
+    std::vector<uint8_t> spvmn;
+    ASSERT_TRUE(World::instance()
+                    .getConfig(session, SENDRA_CMD_NET_SERVICE + kServiceSpvmn, -1, kSpvmnSize, &spvmn, 1000)
+                    .ok());
+    EXPECT_EQ(spvmn.size(), kSpvmnSize);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(spvmn.data()), 4), "3402");
+
+    // The clear empties the phone list, whether the record was saved before or not; the rest of the
+    // record stays.
+    PushMessage push = read<PushMessage>(session, kServicePushMessage);
+    EXPECT_EQ(push.subscribers, 3);
+    EXPECT_STREQ(push.server, "127.0.0.46");
+    const int32_t zero = 0;
+    const int clear = SENDRA_CMD_NET_SERVICE + kServicePushMessageClear;
+    ASSERT_TRUE(World::instance()
+                    .setConfig(session, clear, -1, reinterpret_cast<const uint8_t*>(&zero), 4, 1000)
+                    .ok());
+    PushMessage cleared = read<PushMessage>(session, kServicePushMessage);
+    EXPECT_EQ(cleared.subscribers, 0);
+    EXPECT_STREQ(cleared.server, "127.0.0.46");
+    push.subscribers = 9;
+    push.enable = 0;
+    ASSERT_TRUE(World::instance()
+                    .setConfig(session, SENDRA_CMD_NET_SERVICE + kServicePushMessage, -1,
+                               reinterpret_cast<const uint8_t*>(&push), sizeof push, 1000)
+                    .ok());
+    ASSERT_TRUE(World::instance()
+                    .setConfig(session, clear, -1, reinterpret_cast<const uint8_t*>(&zero), 4, 1000)
+                    .ok());
+    cleared = read<PushMessage>(session, kServicePushMessage);
+    EXPECT_EQ(cleared.subscribers, 0);
+    EXPECT_EQ(cleared.enable, 0);
+}
+
 } // namespace
 } // namespace devsim::test

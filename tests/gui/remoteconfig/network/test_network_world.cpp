@@ -68,6 +68,23 @@ template <size_t N> void cleanText(char (&field)[N], const char* text)
     std::strncpy(field, text, N - 1);
 }
 
+// The offsets at which two records of the same length differ.
+QList<int> differingBytes(const QByteArray& a, const QByteArray& b)
+{
+    QList<int> at;
+    for (int i = 0; i < qMin(a.size(), b.size()); ++i) {
+        if (a[i] != b[i])
+            at << i;
+    }
+    return at;
+}
+
+// The SPVMN record: the library's layout, carried whole.
+struct SpvmnBytes
+{
+    uint8_t bytes[netrecord::kSpvmnSize];
+};
+
 int32_t netOrder(quint8 a, quint8 b, quint8 c, quint8 d)
 {
     const quint8 bytes[4] = {a, b, c, d};
@@ -296,6 +313,91 @@ private slots:
         m_host->window()->onReturnMainPanel();
     }
 
+    // The further pages show what the device answers for their services.
+    void furtherPagesShowTheDevicesRecords()
+    {
+        auto loaded = [](CConfigPageBase* page) {
+            return confighost::ConfigPageHarness::waitLoaded(page, kWait) && page->recordLoaded();
+        };
+        auto texts = [](QComboBox* box) {
+            QStringList out;
+            for (int i = 0; i < box->count(); ++i)
+                out << box->itemText(i);
+            return out;
+        };
+        auto* dial = m_host->host<CNet3GConfig>();
+        QVERIFY(loaded(dial));
+        QCOMPARE(edit(dial, "lineEditWirelessDialNum")->text(), QString("*99#"));
+        QCOMPARE(dial->findChild<QComboBox*>("comboBoxWirelessType")->currentText(), QString("WCDMA"));
+        auto* centre = m_host->host<CNetAlarmCenterConfig>();
+        QVERIFY(loaded(centre));
+        QCOMPARE(texts(centre->findChild<QComboBox*>("comboBoxProtoType")), (QStringList{"GENERAL", "CMS"}));
+        auto* velk = m_host->host<CNetVELKConfig>();
+        QVERIFY(loaded(velk));
+        QCOMPARE(texts(velk->findChild<QComboBox*>("comboBoxDDNSType")), (QStringList{"IPServer", "VELK"}));
+        QCOMPARE(edit(velk, "lineEditFtpUser")->text(), QString("lobby-nvr"));
+        auto* keyboard = m_host->host<CNetKeyBoardConfig>();
+        QVERIFY(loaded(keyboard));
+        QCOMPARE(texts(keyboard->findChild<QComboBox*>("comboBoxTransferPro")),
+                 (QStringList{"TCP", "UDP", "MCAST"}));
+        QCOMPARE(keyboard->findChild<QComboBox*>("comboBoxProtocol")->currentText(), QString("NETIP"));
+        auto* vpn = m_host->host<CNetVPNConfig>();
+        QVERIFY(loaded(vpn));
+        QCOMPARE(edit(vpn, "lineEditServerName")->text(), QString("vpn.example.org"));
+        QCOMPARE(edit(vpn, "lineEditPort")->text(), QString("1723"));
+        auto* p2p = m_host->host<CNetTutkConfig>();
+        QVERIFY(loaded(p2p));
+        QCOMPARE(edit(p2p, "lineEditTUTKUUID")->text(), QString("LobbyNVR"));
+        m_host->window()->onReturnMainPanel();
+    }
+
+    // The push message page through the tab: its switch alone is saved, and its clear empties the
+    // device's phone list under the clear's own code.
+    void pushMessageClearsThroughTheTab()
+    {
+        using namespace netrecord;
+        auto* tab = qobject_cast<CNetworkConfig*>(m_host->showFunction(17));
+        QVERIFY(tab);
+        auto* pms = m_host->host<CNetPMSConfig>();
+        tab->connectPushMessage(pms);
+        QVERIFY(confighost::ConfigPageHarness::waitLoaded(pms, kWait) && pms->recordLoaded());
+        auto* maxSub = pms->findChild<QLabel*>("labelMaxSub");
+        const QByteArray loaded(pms->configBuffer(), int(sizeof(PushMessage)));
+        QCOMPARE(reinterpret_cast<const PushMessage*>(loaded.constData())->subscribers, 3);
+        auto writes = [] { return devsim::World::instance().stats(kLobbyInWorld).configWrites; };
+        int before = writes();
+        pms->findChild<QCheckBox*>("checkBoxEnable")->setChecked(false);
+        pms->onSaveConfig();
+        QVERIFY(pagetest::waitUntil([&] { return writes() > before; }, kWait));
+        const std::vector<uint8_t> saved = stored(SENDRA_CMD_NET_SERVICE + kServicePushMessage);
+        QCOMPARE(int(saved.size()), int(sizeof(PushMessage)));
+        const QByteArray savedBytes(reinterpret_cast<const char*>(saved.data()), int(saved.size()));
+        QCOMPARE(differingBytes(savedBytes, loaded), QList<int>{4});
+
+        // The save's answer, with no page name for this code.
+        QVERIFY(toastShown(" Save Config Success"));
+        // A failed clear changes nothing and says nothing.
+        pagetest::toasts().clear();
+        emit m_host->window()->updateNetPMSClearPhoneInfoNum(-4);
+        QCOMPARE(maxSub->text(), QString("MaxSub"));
+        QCOMPARE(reinterpret_cast<const PushMessage*>(pms->configBuffer())->subscribers, 3);
+        QVERIFY(pagetest::toasts().all().isEmpty());
+
+        before = writes();
+        pms->onbtnClear();
+        QTRY_COMPARE_WITH_TIMEOUT(maxSub->text(), QString("MaxSub 0"), kWait);
+        QVERIFY(writes() > before);
+        QCOMPARE(stored(SENDRA_CMD_NET_SERVICE + kServicePushMessageClear), std::vector<uint8_t>(4, 0));
+        PushMessage onDevice{};
+        std::memcpy(&onDevice, stored(SENDRA_CMD_NET_SERVICE + kServicePushMessage).data(), sizeof onDevice);
+        QCOMPARE(onDevice.subscribers, 0);
+        QCOMPARE(onDevice.enable, uint8_t(0));
+        QCOMPARE(reinterpret_cast<const PushMessage*>(pms->configBuffer())->subscribers, 0);
+        for (const QString& shown : pagetest::toasts().all())
+            QVERIFY2(!shown.contains("Save Config"), qPrintable(shown));
+        m_host->window()->onReturnMainPanel();
+    }
+
     // Each page the tab does not offer, given a record with random reserved bytes, saves it back
     // unedited byte for byte.
     void hostedPagesSaveAnUneditedRecordByteForByte()
@@ -307,6 +409,7 @@ private slots:
             int service;
             std::vector<uint8_t> record;
             std::function<CConfigPageBase*()> host;
+            std::vector<uint8_t> expected = {}; // empty: the record itself
         };
         const std::vector<Case> cases = {
             {"NTP", kServiceNtp,
@@ -345,6 +448,130 @@ private slots:
                                     r.prefix = 64;
                                 }),
              [this] { return m_host->host<CNetIpv6Config>(); }},
+            {"3G", kService3g,
+             deviceRecord<Dialup3g>(7,
+                                    [](Dialup3g& r) {
+                                        r.enable = 1;
+                                        r.type = 9; // no item of the list: goes back as it came
+                                        std::memcpy(r.apn, "internet", 9);
+                                        std::memcpy(r.user, "caf\xe9", 5);
+                                        r.ip = netOrder(127, 0, 0, 3);
+                                    }),
+             [this] { return m_host->host<CNet3GConfig>(); }},
+            {"alarm centre", kServiceAlarmCenter,
+             deviceRecord<AlarmCenter>(8,
+                                       [](AlarmCenter& r) {
+                                           const char* names[] = {"NONE", "GENERAL", "NONE", "CMS", "X"};
+                                           for (int k = 0; k < kRegistrationSlots; ++k) {
+                                               AlarmCenterSlot& s = r.entries[k];
+                                               std::memcpy(s.protocol, names[k], std::strlen(names[k]) + 1);
+                                               std::memcpy(s.server, "127.0.0.40", 11);
+                                               s.enable = uint8_t(k % 2);
+                                               s.alarmReport = 1;
+                                               s.logReport = 0;
+                                           }
+                                       }),
+             [this] { return m_host->host<CNetAlarmCenterConfig>(); }},
+            {"active registration", kServiceActiveRegister,
+             deviceRecord<ActiveRegister>(9,
+                                          [](ActiveRegister& r) {
+                                              const char* names[] = {"None", "NanRui", "None", "X", "None"};
+                                              for (int k = 0; k < kRegistrationSlots; ++k) {
+                                                  ActiveRegisterSlot& s = r.entries[k];
+                                                  std::memcpy(s.type, names[k], std::strlen(names[k]) + 1);
+                                                  std::memcpy(s.server, "127.0.0.41", 11);
+                                                  s.enable = 1;
+                                              }
+                                          }),
+             [this] { return m_host->host<CNetVELKConfig>(); }},
+            {"domain server", kServiceDomainServer,
+             deviceRecord<DomainServer>(10, [](DomainServer& r) { r.enable = 1; }),
+             [this] { return m_host->host<CNetDomainServerSetConfig>(); }},
+            {"god-eye", kServiceGodEye, deviceRecord<GodEye>(11, [](GodEye& r) { r.enable = 0; }),
+             [this] { return m_host->host<CNetGodEyeConfig>(); }},
+            {"keyboard", kServiceKeyboard,
+             deviceRecord<Keyboard>(12,
+                                    [](Keyboard& r) {
+                                        r.enable = 1;
+                                        r.transferCount = 2;
+                                        cleanText(r.transferNames[0], "UDP");
+                                        cleanText(r.transferNames[1], "TCP");
+                                        r.controlCount = 40; // read no further than the table
+                                        cleanText(r.controlNames[3], "PELCO-D");
+                                        std::memcpy(r.transfer, "TCP", 4);
+                                        std::memcpy(r.control, "PELCO-D", 8);
+                                    }),
+             [this] { return m_host->host<CNetKeyBoardConfig>(); }},
+            {"local SDK", kServiceLocalSdk,
+             deviceRecord<LocalSdk>(13,
+                                    [](LocalSdk& r) {
+                                        r.enable = 7;
+                                        r.isp = 6;
+                                        cleanText(r.service, "sdk");
+                                        cleanText(r.id, "id-1");
+                                        cleanText(r.user, "platform");
+                                        cleanText(r.password, "secret");
+                                    }),
+             [this] { return m_host->host<CNetLocalSDKPlatformConfig>(); },
+             deviceRecord<LocalSdk>(13,
+                                    [](LocalSdk& r) {
+                                        r.enable = 1; // any non-zero value is on, saved as 1
+                                        r.isp = 6;
+                                        cleanText(r.service, "sdk");
+                                        cleanText(r.id, "id-1");
+                                        cleanText(r.user, "platform");
+                                        cleanText(r.password, "secret");
+                                    })},
+            {"phone", kServicePhoneMessage,
+             deviceRecord<PhoneMessage>(14,
+                                        [](PhoneMessage& r) {
+                                            r.enable = 1;
+                                            cleanText(r.phone[0], "5550100");
+                                            std::memcpy(r.phone[1], "1234567890123456", 16);
+                                            cleanText(r.phone[2], "");
+                                        }),
+             [this] { return m_host->host<CNetPhoneConfig>(); }},
+            {"MMS", kServicePhoneMms,
+             deviceRecord<PhoneMms>(15,
+                                    [](PhoneMms& r) {
+                                        r.enable = 0;
+                                        for (auto& phone : r.phone)
+                                            cleanText(phone, "5550100");
+                                        cleanText(r.gateway, "127.0.0.45");
+                                        cleanText(r.mmsc, "mmsc.example.net");
+                                    }),
+             [this] { return m_host->host<CNetPhoneMultiMediaMsgConfig>(); }},
+            {"push message", kServicePushMessage,
+             deviceRecord<PushMessage>(16, [](PushMessage& r) { r.enable = 1; }),
+             [this] { return m_host->host<CNetPMSConfig>(); }},
+            {"SPVMN", kServiceSpvmn, deviceRecord<SpvmnBytes>(17, [](SpvmnBytes&) {}),
+             [this] { return m_host->host<CNetSPVMNConfig>(); }},
+            {"P2P", kServiceTutk,
+             deviceRecord<Tutk>(18,
+                                [](Tutk& r) {
+                                    r.enable = 1;
+                                    std::memcpy(r.uid, "UID-0001", 9); // the bytes after its NUL stay random
+                                }),
+             [this] { return m_host->host<CNetTutkConfig>(); }},
+            {"VPN by name", kServiceVpn,
+             deviceRecord<Vpn>(19,
+                               [](Vpn& r) {
+                                   r.byName = 1;
+                                   r.enable = 1;
+                                   cleanText(r.user, "vpnuser");
+                                   cleanText(r.password, "vpnpass");
+                                   cleanText(r.serverName, "vpn.example.org");
+                               }),
+             [this] { return m_host->host<CNetVPNConfig>(); }},
+            {"VPN by address", kServiceVpn,
+             deviceRecord<Vpn>(20,
+                               [](Vpn& r) {
+                                   r.byName = 0;
+                                   r.enable = 0;
+                                   cleanText(r.user, "vpnuser");
+                                   cleanText(r.password, "vpnpass");
+                               }),
+             [this] { return m_host->host<CNetVPNConfig>(); }},
         };
         for (const Case& c : cases) {
             const int command = SENDRA_CMD_NET_SERVICE + c.service;
@@ -357,7 +584,7 @@ private slots:
                          [&] { return devsim::World::instance().stats(kLobbyInWorld).configWrites > writes; },
                          kWait),
                      c.page);
-            QVERIFY2(stored(command) == c.record, c.page);
+            QVERIFY2(stored(command) == (c.expected.empty() ? c.record : c.expected), c.page);
         }
         m_host->window()->onReturnMainPanel();
     }
