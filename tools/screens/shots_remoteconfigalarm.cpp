@@ -69,6 +69,8 @@ PELKO_SCREENS(remoteconfigalarm)
         if (video) {
             window->onReturnMainPanel();
             window->onFunctionSelected(23);
+        }
+        if (video && video->blindPage()) {
             video->tabs()->setCurrentWidget(video->blindPage());
             confighost::ConfigPageHarness::waitLoaded(video->blindPage(), 5000);
             book.addWidget("remoteconfig-camera-masking",
