@@ -122,7 +122,8 @@ void fillShelter(const Device& d, int channel, SHELTER_ALARM_CONFIG_INFO& r)
     defaultLinkage(r.EventLink, channel);
 }
 
-// The usual motion grid of the maker's recorders: 18 rows of 22 cells, all watched.
+// The usual motion grid of the maker's recorders: 18 rows of 22 cells; the lower two thirds of the
+// picture (the ground, where people walk) watched.
 constexpr int kMotionRows = 18;
 constexpr int kMotionColumns = 22;
 
@@ -141,7 +142,7 @@ void fillMotion(const Device& d, int channel, MOTION_ALARM_CONFIG_INFO& r)
     r.RegionColumns = kMotionColumns;
     r.Enable = 1;
     r.Sensitivity = 3;
-    for (int row = 0; row < kMotionRows; ++row)
+    for (int row = kMotionRows / 3; row < kMotionRows; ++row)
         r.RegionMask[row] = (1u << kMotionColumns) - 1u;
     defaultLinkage(r.EventLink, channel);
     r.EventLink.Interval = 2;

@@ -112,6 +112,8 @@ TEST_F(WorldAlarmRecords, OutputsExceptionsAndMaskingDescribeTheDevice)
     EXPECT_EQ(motion->AlarmOutNum, 3);
     EXPECT_EQ(motion->RegionRows, 18);
     EXPECT_EQ(motion->RegionColumns, 22);
+    EXPECT_EQ(motion->RegionMask[5], 0u);
+    EXPECT_EQ(motion->RegionMask[6], 0x3FFFFFu);
     EXPECT_EQ(motion->RegionMask[17], 0x3FFFFFu);
     EXPECT_EQ(motion->RegionMask[18], 0u);
     EXPECT_EQ(motion->HasRegion, 1);
