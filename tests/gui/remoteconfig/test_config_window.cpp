@@ -398,6 +398,12 @@ private slots:
         QCOMPARE(windowPictures.count(), 0);
         w->onCapturePictureByDeviceConfig(kDevice, 0, -1, "/tmp/again.jpg");
         QCOMPARE(pictures.count(), 1);
+        // The overlay page's picture goes to the overlay page only.
+        emit w->findChild<COutputModeConfig*>()->capture();
+        w->onCapturePictureByDeviceConfig(kDevice, 0, -1, "/tmp/overlay.jpg");
+        QCOMPARE(pictures.count(), 1);
+        QCOMPARE(windowPictures.count(), 1);
+        QCOMPARE(w->findChild<COutputModeConfig*>()->lastCapturePicture(), QString("/tmp/overlay.jpg"));
         std::memset(&ability, 0, sizeof ability);
     }
 

@@ -488,9 +488,37 @@ private slots:
         devsim::World::instance().clearFaults();
     }
 
+    void countsBeyondTheRecordStayInsideIt()
+    {
+        QVERIFY(!motionWith([](MOTION_ALARM_CONFIG_INFO* r) {
+                     plainHead(r);
+                     r->ChannelCountA = 150;
+                     r->ChannelCountB = 50;
+                     r->AlarmOutNum = 300;
+                     r->RegionRows = 40;
+                     r->RegionColumns = 40;
+                     r->HasRegion = 1;
+                     for (int row = 0; row < 32; ++row)
+                         r->RegionMask[row] = 0x5A5A5A5Au;
+                     std::memset(r->EventLink.RecordMask, 1, sizeof r->EventLink.RecordMask);
+                     for (PTZ_LINK& link : r->EventLink.PTZActivition)
+                         link = {1, 3};
+                 }).isEmpty());
+        QCOMPARE(on<QComboBox>(motionPage(), "comboBoxRecordChannel")->count(), kLinkageMaskEntries);
+        QCOMPARE(on<QComboBox>(motionPage(), "comboBoxAlarmOutChannel")->count(), kLinkageMaskEntries);
+        QCOMPARE(on<QComboBox>(motionPage(), "comboBoxPTZActivitionChannel")->count(), kLinkagePtzEntries);
+        const QByteArray read(motionPage()->configBuffer(), motionPage()->configLength());
+        QCOMPARE(apply(), 1);
+        const std::vector<uint8_t> stored = held(SENDRA_CMD_MOTION_ALARM);
+        // The region the dialog cannot hold and everything past the masks and the PTZ table are
+        // as read.
+        QCOMPARE(differences(read, stored), QList<int>());
+    }
+
     void theCameraCapturesTheRegionPicture()
     {
-        QVERIFY(m_host->bind(gate(), 0));
+        // The whole camera: its picture is taken of channel 0.
+        QVERIFY(m_host->bind(gate(), -1));
         m_host->showFunction(kCode);
         QVERIFY(showTab(*m_host, motionPage()));
         auto* region = on<QToolButton>(motionPage(), "toolButtonRegionSetting");
