@@ -536,3 +536,9 @@ QString getNewOperatorPassword()
         return plain;
     return stored;
 }
+
+QString getUpgradeBoardIdentifier()
+{
+    QSettings s(clientSettingsPath(), QSettings::IniFormat);
+    return s.value(QStringLiteral("Upgrade/BoardIdentifier"), QString()).toString();
+}

@@ -137,3 +137,8 @@ int waitMs(const QString& name, int defaultMs);
 // empty by default. A value stored as the program's cipher text reads deciphered. Read anew from
 // the application file at each call.
 QString getNewOperatorPassword();
+
+// "Upgrade/BoardIdentifier" of the application file, read anew each time: the board identifier of
+// the firmware family whose local upgrade the maintenance page withholds; empty (the default)
+// withholds nothing.
+QString getUpgradeBoardIdentifier();

@@ -5,7 +5,6 @@
 const std::vector<UnbuiltPage>& unbuiltPages()
 {
     static const std::vector<UnbuiltPage> pages = {
-        {36, "CDecCofingPanel", "Decoder"},
         {39, "CEMapWidget", "Map"},
     };
     return pages;

@@ -6,6 +6,7 @@
 #include "gui/liveview/CDeviceTreeWidget.h"
 #include "gui/remoteconfig/CDeviceConfigPanel.h"
 #include "gui/remoteconfig/ConfigPages.h"
+#include "gui/remoteconfig/system/CToolManagerConfig.h"
 #include "gui/widgets/CButtonPanel.h"
 #include "gui/widgets/CMessageBox.h"
 #include "gui/widgets/FancyMessageBox.h"

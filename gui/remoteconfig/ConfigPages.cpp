@@ -40,10 +40,6 @@ CCameraParamConfig::CCameraParamConfig(QWidget* parent)
 }
 CRecordConfig::CRecordConfig(QWidget* parent) : CUnbuiltConfigPage(parent, "CRecordConfig", 35, 1372) {}
 CSnapConfig::CSnapConfig(QWidget* parent) : CUnbuiltConfigPage(parent, "CSnapConfig", 36, 1356) {}
-CToolManagerConfig::CToolManagerConfig(QWidget* parent)
-    : CUnbuiltConfigPage(parent, "CToolManagerConfig", 66, 3084)
-{
-}
 CChannelManagerConfig::CChannelManagerConfig(QWidget* parent)
     : CUnbuiltConfigPage(parent, "CChannelManagerConfig", 61, 1239336)
 {

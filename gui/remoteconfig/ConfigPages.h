@@ -86,22 +86,6 @@ public:
     explicit CSnapConfig(QWidget* parent);
 };
 
-class CToolManagerConfig : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CToolManagerConfig(QWidget* parent);
-
-signals:
-    void getCurrentDeviceID(long& device);
-    void startUpgrade(char* file, int value, int kind);
-    void updateUserManagerResult(long device, int channel, int type, int result);
-    void updateUserManagerInfo(long device, int channel, int type, char* record, int result);
-    void updateDeviceExportConfig(long device, int channel, int type, char* record, int result);
-    void updateDeviceImportConfigResult(long device, int channel, int type, int result);
-};
-
 class CChannelManagerConfig : public CUnbuiltConfigPage
 {
     Q_OBJECT

@@ -29,6 +29,7 @@
 #include "gui/shell/CMainTabBar.h"
 #include "gui/shell/CTarvoMainWidget.h"
 #include "gui/shell/CWizardDlg.h"
+#include "gui/tvwall/CDecCofingPanel.h"
 #include "gui/users/UserPages.h"
 #include "gui/widgets/FancyMessageBox.h"
 #include "gui/widgets/KitEnvironment.h"
@@ -118,6 +119,7 @@ void registerAreaPages()
     CRecordSettings::registerPage();
     CBackupWidget::registerPage();
     CRecordPlanWidget::registerPage();
+    CDecCofingPanel::registerPage();
 }
 
 TarvoServices defaultTarvoServices()

@@ -52,6 +52,13 @@ struct CONF_MODIFYUSER
     USER_INFO user;
 };
 
+// Changes the group listed now as groupName into group (its name may differ).
+struct CONF_MODIFYGROUP
+{
+    char groupName[kUserTextSize];
+    USER_GROUP_INFO group;
+};
+
 struct CONF_MODIFY_PSW
 {
     char userName[kUserTextSize];
@@ -76,6 +83,9 @@ static_assert(offsetof(USER_MANAGE_INFO, userNum) == 329808, "user count at 3298
 static_assert(offsetof(USER_MANAGE_INFO, users) == 329812, "users at 329812");
 static_assert(sizeof(CONF_MODIFYUSER) == 6568, "CONF_MODIFYUSER is 6568 bytes");
 static_assert(offsetof(CONF_MODIFYUSER, user) + offsetof(USER_INFO, reserved) == 6564, "reserved at 6564");
+static_assert(sizeof(CONF_MODIFYGROUP) == 6500, "CONF_MODIFYGROUP is 6500 bytes");
+static_assert(offsetof(CONF_MODIFYGROUP, group) + offsetof(USER_GROUP_INFO, name) == 68,
+              "new group name at 68");
 static_assert(sizeof(CONF_MODIFY_PSW) == 96, "CONF_MODIFY_PSW is 96 bytes");
 
 } // namespace configrecords

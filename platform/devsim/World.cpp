@@ -865,6 +865,13 @@ Outcome World::setConfig(int session, int command, int channel, const uint8_t* d
             }
             return changed;
         }
+        if (command == SENDRA_CMD_RESUME_DEFAULT)
+            detail::resumeDefaults(s, data, size);
+        if (command == SENDRA_CMD_IMPORT_CONFIG && !detail::importConfiguration(s, data, size)) {
+            // Kept as it arrived, as every record the device is given, though it changed nothing.
+            s.configs[{command, channel}] = std::vector<uint8_t>(data, data + size);
+            return Outcome{Status::InvalidArgument, 0};
+        }
         s.configs[{command, channel}] = std::vector<uint8_t>(data, data + size);
         // A saved general record sets the device clock.
         int64_t clock = 0;

@@ -155,7 +155,7 @@ std::vector<uint8_t> defaultConfigRecord(const DeviceState& s, int command, int 
         fillUartRecord(r);
         break;
     default:
-        if (!fillAlarmRecord(s, command, channel, r))
+        if (!fillAlarmRecord(s, command, channel, r) && !fillMaintenanceRecord(s, command, r))
             fillNetworkRecord(s, command, r);
         break;
     }

@@ -420,6 +420,9 @@ struct Reader
                                            names(g.value("rights"))});
         }
         detail::completeUserDatabase(dev);
+        d.factoryUsers = dev.users;
+        d.factoryGroups = dev.groups;
+        d.factoryRights = dev.rights;
         d.clockOffset->store(int64_t(o.value("clockOffsetSeconds").toDouble(0)));
         d.delay = std::chrono::milliseconds(o.value("answerDelayMs").toInt(0));
         d.mailTestPasses = o.value("mailTestPasses").toBool(false);

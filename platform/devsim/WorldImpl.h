@@ -30,6 +30,10 @@ struct DeviceState
     uint64_t rebootEpoch = 0;
     bool mailTestPasses = false; // the device's mail server would take a test mail
     bool keepMailTests = false;  // tests read what a mail test sent
+    // The user database as the world file gave it: what a reset of the users restores.
+    std::vector<UserAccount> factoryUsers;
+    std::vector<UserGroup> factoryGroups;
+    std::vector<std::string> factoryRights;
 };
 
 // A configuration record the device was never given: its default for the configuration
@@ -57,6 +61,13 @@ bool isDiskInfoCommand(int command);
 bool isDiskControlCommand(int command);
 std::vector<uint8_t> diskInfoRecord(const Device& dev);
 Outcome controlDisks(Device& dev, const uint8_t* data, size_t size);
+// The maintenance records (WorldMaintenance.cpp): the defaults of the reset offer, automatic
+// maintenance, firmware information and export (false for another command); a reset of the
+// categories a resume-default record names; an import (false: not a configuration of this kind,
+// nothing changed).
+bool fillMaintenanceRecord(const DeviceState& s, int command, std::vector<uint8_t>& r);
+void resumeDefaults(DeviceState& s, const uint8_t* data, size_t size);
+bool importConfiguration(DeviceState& s, const uint8_t* data, size_t size);
 // The encode record's default (WorldEncode.cpp); a shorter record is left alone.
 void fillEncodeRecord(const DeviceState& s, std::vector<uint8_t>& record);
 // The system records (WorldSystem.cpp): the general record's clock words set from a device clock,

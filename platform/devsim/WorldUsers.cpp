@@ -68,6 +68,13 @@ const UserGroup* groupNamed(const Device& dev, const std::string& name)
     return nullptr;
 }
 
+// Zeroes a request copy that may hold passwords when it goes out of scope, whatever the answer.
+template <typename Record> struct Scrubbed
+{
+    Record record;
+    ~Scrubbed() { explicit_bzero(static_cast<void*>(&record), sizeof record); }
+};
+
 template <typename Record> bool readRecord(const uint8_t* data, size_t size, Record* out)
 {
     std::memset(out, 0, sizeof *out);
@@ -79,7 +86,8 @@ template <typename Record> bool readRecord(const uint8_t* data, size_t size, Rec
 
 Outcome modifyUser(Device& dev, const uint8_t* data, size_t size)
 {
-    CONF_MODIFYUSER request;
+    Scrubbed<CONF_MODIFYUSER> copy;
+    CONF_MODIFYUSER& request = copy.record;
     if (!readRecord(data, size, &request))
         return Outcome{Status::InvalidArgument, 0};
     UserAccount* user = userNamed(dev, textOf(request.oldName));
@@ -109,7 +117,8 @@ Outcome modifyUser(Device& dev, const uint8_t* data, size_t size)
 
 Outcome modifyPassword(Device& dev, const uint8_t* data, size_t size)
 {
-    CONF_MODIFY_PSW request;
+    Scrubbed<CONF_MODIFY_PSW> copy;
+    CONF_MODIFY_PSW& request = copy.record;
     if (!readRecord(data, size, &request))
         return Outcome{Status::InvalidArgument, 0};
     UserAccount* user = userNamed(dev, textOf(request.userName));
@@ -118,6 +127,98 @@ Outcome modifyPassword(Device& dev, const uint8_t* data, size_t size)
     if (user->password != textOf(request.oldPassword))
         return Outcome{Status::WrongPassword, 0};
     user->password = textOf(request.newPassword);
+    return Outcome{};
+}
+
+// A group's name and rights from a request: the name must be new (or the group's own), the rights
+// are names of the device's right list, at most the list's size.
+Outcome takeGroup(Device& dev, const USER_GROUP_INFO& in, const UserGroup* self, UserGroup* out)
+{
+    out->name = textOf(in.name);
+    out->memo = textOf(in.memo);
+    if (out->name.empty())
+        return Outcome{Status::InvalidArgument, 0};
+    const UserGroup* same = groupNamed(dev, out->name);
+    if (same && same != self)
+        return Outcome{Status::InvalidArgument, 0};
+    out->rights.clear();
+    for (int k = 0; k < std::min<int>(std::max(in.rightNum, 0), kMaxRights); ++k)
+        out->rights.push_back(textOf(in.rights[k]));
+    return Outcome{};
+}
+
+Outcome addUser(Device& dev, const uint8_t* data, size_t size)
+{
+    Scrubbed<USER_INFO> copy;
+    USER_INFO& request = copy.record;
+    if (!readRecord(data, size, &request))
+        return Outcome{Status::InvalidArgument, 0};
+    UserAccount user;
+    user.name = textOf(request.name);
+    user.group = textOf(request.groupName);
+    if (user.name.empty() || userNamed(dev, user.name) || !groupNamed(dev, user.group) ||
+        dev.users.size() >= size_t(kMaxUsers))
+        return Outcome{Status::InvalidArgument, 0};
+    user.password = textOf(request.password);
+    user.memo = textOf(request.memo);
+    for (int k = 0; k < std::min<int>(std::max(request.rightNum, 0), kMaxRights); ++k)
+        user.rights.push_back(textOf(request.rights[k]));
+    user.sharable = request.sharable != 0;
+    user.reserved = request.reserved;
+    dev.users.push_back(std::move(user));
+    return Outcome{};
+}
+
+Outcome addGroup(Device& dev, const uint8_t* data, size_t size)
+{
+    USER_GROUP_INFO request;
+    if (!readRecord(data, size, &request))
+        return Outcome{Status::InvalidArgument, 0};
+    if (dev.groups.size() >= size_t(kMaxGroups))
+        return Outcome{Status::InvalidArgument, 0};
+    UserGroup group;
+    const Outcome taken = takeGroup(dev, request, nullptr, &group);
+    if (!taken.ok())
+        return taken;
+    dev.groups.push_back(std::move(group));
+    return Outcome{};
+}
+
+// Found by its current name; a rename carries the group's members along.
+Outcome modifyGroup(Device& dev, const uint8_t* data, size_t size)
+{
+    CONF_MODIFYGROUP request;
+    if (!readRecord(data, size, &request))
+        return Outcome{Status::InvalidArgument, 0};
+    const std::string oldName = textOf(request.groupName);
+    auto it = std::find_if(dev.groups.begin(), dev.groups.end(),
+                           [&](const UserGroup& g) { return g.name == oldName; });
+    if (it == dev.groups.end())
+        return Outcome{Status::NotFound, 0};
+    UserGroup group;
+    const Outcome taken = takeGroup(dev, request.group, &*it, &group);
+    if (!taken.ok())
+        return taken;
+    for (UserAccount& u : dev.users)
+        if (u.group == oldName)
+            u.group = group.name;
+    *it = std::move(group);
+    return Outcome{};
+}
+
+// The configuration library hands on only the user's name field.
+Outcome deleteUser(Device& dev, const uint8_t* data, size_t size)
+{
+    char field[kUserTextSize] = {};
+    if (!data)
+        return Outcome{Status::InvalidArgument, 0};
+    std::memcpy(field, data, std::min(size, sizeof field));
+    const std::string name = textOf(field);
+    auto it = std::find_if(dev.users.begin(), dev.users.end(),
+                           [&](const UserAccount& u) { return u.name == name; });
+    if (it == dev.users.end())
+        return Outcome{Status::NoSuchUser, 0};
+    dev.users.erase(it);
     return Outcome{};
 }
 
@@ -169,7 +270,9 @@ void completeUserDatabase(Device& dev)
 bool isUserDatabaseCommand(int command)
 {
     return command == SENDRA_CMD_USER_MANAGER || command == SENDRA_CMD_USER_MODIFY ||
-           command == SENDRA_CMD_PASSWORD_MODIFY || command == SENDRA_CMD_GROUP_DELETE;
+           command == SENDRA_CMD_PASSWORD_MODIFY || command == SENDRA_CMD_GROUP_DELETE ||
+           command == SENDRA_CMD_USER_ADD || command == SENDRA_CMD_GROUP_ADD ||
+           command == SENDRA_CMD_GROUP_MODIFY || command == SENDRA_CMD_USER_DELETE;
 }
 
 std::vector<uint8_t> userDatabaseRecord(const Device& dev)
@@ -213,7 +316,9 @@ std::vector<uint8_t> requestWithoutPasswords(int command, const uint8_t* data, s
         if (at < copy.size())
             std::fill(copy.begin() + long(at), copy.begin() + long(std::min(copy.size(), at + length)), 0);
     };
-    if (command == SENDRA_CMD_USER_MODIFY)
+    if (command == SENDRA_CMD_USER_ADD)
+        blank(offsetof(USER_INFO, password), kUserTextSize);
+    else if (command == SENDRA_CMD_USER_MODIFY)
         blank(offsetof(CONF_MODIFYUSER, user) + offsetof(USER_INFO, password), kUserTextSize);
     else if (command == SENDRA_CMD_PASSWORD_MODIFY)
         blank(offsetof(CONF_MODIFY_PSW, oldPassword), 2 * kUserTextSize);
@@ -229,6 +334,14 @@ Outcome changeUserDatabase(Device& dev, int command, const uint8_t* data, size_t
         return modifyPassword(dev, data, size);
     case SENDRA_CMD_GROUP_DELETE:
         return deleteGroup(dev, data, size);
+    case SENDRA_CMD_USER_ADD:
+        return addUser(dev, data, size);
+    case SENDRA_CMD_GROUP_ADD:
+        return addGroup(dev, data, size);
+    case SENDRA_CMD_GROUP_MODIFY:
+        return modifyGroup(dev, data, size);
+    case SENDRA_CMD_USER_DELETE:
+        return deleteUser(dev, data, size);
     default:
         return Outcome{Status::NotSupported, 0};
     }

@@ -175,6 +175,10 @@ PICTURES = [
     ("buttons/checked", "checkmark", BUTTON, "positive", "glyph", None),
     # The alarm link panel's row delete button.
     ("buttons/tab_close", "tab-close", BUTTON, "negative", "glyph", None),
+    # The TV wall's scheme bar: save, save as, add a tour plan.
+    ("icon/PreProgramSave", "document-save", 42, "accent", "glyph", None),
+    ("icon/PreProgramResave", "document-save-as", 42, "accent", "glyph", None),
+    ("icon/AddTourPlan", "media-playlist-append", 42, "accent", "glyph", None),
 ]
 # A running download of a span: a dial filled in sixteen steps (icons/TimeDownload1 .. 16).
 TIME_DOWNLOAD_STEPS = 16

@@ -22,13 +22,13 @@ using namespace configrecords;
 
 namespace {
 
-QString fieldText(const char (&field)[kUserTextSize])
+QString textOfField(const char (&field)[kUserTextSize])
 {
     return QString::fromLocal8Bit(field, int(strnlen(field, sizeof field)));
 }
 
 // The local 8-bit form of a text, cut to 31 bytes on a character boundary, NUL-terminated.
-void putField(char (&field)[kUserTextSize], const QString& text)
+void putTextField(char (&field)[kUserTextSize], const QString& text)
 {
     std::memset(field, 0, sizeof field);
     QByteArray bytes;
@@ -113,6 +113,29 @@ CUserManagerDialogBase::CUserManagerDialogBase(QWidget* parent, int width, int h
     centreOnScreen();
 }
 
+CUserManagerDialogBase::~CUserManagerDialogBase()
+{
+    dropPending();
+}
+
+QString CUserManagerDialogBase::fieldText(const char (&field)[kUserTextSize])
+{
+    return textOfField(field);
+}
+
+void CUserManagerDialogBase::putField(char (&field)[kUserTextSize], const QString& text)
+{
+    putTextField(field, text);
+}
+
+void CUserManagerDialogBase::dropPending()
+{
+    if (m_pending && m_pendingLength > 0)
+        explicit_bzero(m_pending.get(), size_t(m_pendingLength)); // not left out as a dead store
+    m_pending.reset();
+    m_pendingLength = 0;
+}
+
 bool CUserManagerDialogBase::open(long device, int channel, int configType, const char* userManagerInfo)
 {
     if (!userManagerInfo)
@@ -139,7 +162,9 @@ int CUserManagerDialogBase::userCount() const
 void CUserManagerDialogBase::send(std::unique_ptr<char[]> request, int length)
 {
     // Kept until its answer: the library never reads a record a later OK has rewritten.
+    dropPending();
     m_pending = std::move(request);
+    m_pendingLength = length;
     if (CGlobalLogic* facade = CGlobalLogic::instance())
         facade->setDeviceConfig(m_device, m_channel, m_configType, m_pending.get(), length);
 }
@@ -148,7 +173,7 @@ bool CUserManagerDialogBase::takeResult()
 {
     if (!m_pending)
         return false;
-    m_pending.reset();
+    dropPending();
     return true;
 }
 

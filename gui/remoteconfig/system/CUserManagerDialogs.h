@@ -47,6 +47,12 @@ public:
 
 protected:
     CUserManagerDialogBase(QWidget* parent, int width, int height);
+    ~CUserManagerDialogBase() override;
+
+    // A record's text field as a string, and a string into a field (cut to 31 bytes on a
+    // character boundary, NUL-terminated).
+    static QString fieldText(const char (&field)[configrecords::kUserTextSize]);
+    static void putField(char (&field)[configrecords::kUserTextSize], const QString& text);
 
     // Takes device, channel and code and copies the page's record; false for a null record.
     bool open(long device, int channel, int configType, const char* userManagerInfo);
@@ -70,6 +76,9 @@ private:
     int m_channel = -1;
     int m_configType = 0;
     std::unique_ptr<char[]> m_pending;
+    int m_pendingLength = 0;
+    // Requests may carry passwords: zeroed before they are freed.
+    void dropPending();
 };
 
 class CUserManagerDeleteGroup : public CUserManagerDialogBase

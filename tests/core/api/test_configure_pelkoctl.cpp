@@ -123,7 +123,8 @@ QString worldJson()
         { "id": 1, "name": "Cfg", "address": "127.0.0.91", "analogChannels": 1, "firmware": "V9.9.9",
           "mailTestPasses": true, "keepMailTests": true,
           "cloudSerial": "c0ffee0000000091", "mac": "00:12:31:c0:00:91",
-          "users": [ { "name": "admin", "password": "cfg-pw" } ], "configs": [ %1 ] },
+          "users": [ { "name": "admin", "password": "cfg-pw" }, { "name": "ZZ", "password": "zz" } ],
+          "configs": [ %1 ] },
         { "id": 2, "name": "Two", "address": "127.0.0.92", "analogChannels": 2,
           "users": [ { "name": "admin", "password": "two-pw" } ] } ] })")
         .arg(configs);

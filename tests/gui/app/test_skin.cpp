@@ -285,6 +285,9 @@ QStringList pictureNames()
     // The client accounts' cards.
     names << QStringLiteral("buttons/user_admin.png") << QStringLiteral("buttons/user_operator.png")
           << QStringLiteral("buttons/removeUser.png") << QStringLiteral("buttons/checked.png");
+    // The TV wall's scheme bar.
+    names << QStringLiteral("icon/PreProgramSave.png") << QStringLiteral("icon/PreProgramResave.png")
+          << QStringLiteral("icon/AddTourPlan.png");
     for (int step = 1; step <= 16; ++step)
         names << QStringLiteral("icons/TimeDownload%1.png").arg(step);
     // The icon theme the pictures come from is credited beside them.

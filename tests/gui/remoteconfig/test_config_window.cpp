@@ -6,6 +6,7 @@
 #include "PelkoClient.h"
 #include "gui/remoteconfig/CDeviceConfigPanel.h"
 #include "gui/remoteconfig/ConfigPages.h"
+#include "gui/remoteconfig/system/CToolManagerConfig.h"
 #include "gui/widgets/CButtonPanel.h"
 
 #include <QPushButton>

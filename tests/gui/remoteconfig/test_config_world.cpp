@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -307,7 +308,12 @@ private slots:
             ++boxes;
             box->reject();
         });
+        // The data of an export, which the device takes.
         std::vector<char> import(65604, 0);
+        const char data[] = "[Device]\nName=Lobby NVR\n";
+        const int32_t length = int32_t(sizeof data - 1);
+        std::memcpy(import.data(), &length, sizeof length);
+        std::memcpy(import.data() + 68, data, sizeof data - 1);
         w->onSaveDeviceConfig(67, import.data(), int(import.size()));
         QTRY_COMPARE_WITH_TIMEOUT(imported.count(), 1, kWait);
         QCOMPARE(imported.at(0).at(3).toInt(), -100);

@@ -184,5 +184,95 @@ TEST_F(WorldUsers, DeleteGroupRefusesAGroupWithMembers)
               Status::NotFound);
 }
 
+TEST_F(WorldUsers, AddedUsersLogInAndTheDatabaseStopsAtSixtyUsersAndFiftyGroups)
+{
+    auto request = std::make_unique<USER_INFO>();
+    std::memset(request.get(), 0, sizeof *request);
+    put(request->name, "op1");
+    put(request->password, "op1pass");
+    put(request->groupName, "user");
+    request->rightNum = 1;
+    put(request->rights[0], "Monitor_01");
+    request->sharable = 1;
+    ASSERT_TRUE(send(session, SENDRA_CMD_USER_ADD, *request).ok());
+    EXPECT_GT(loginTo("127.0.0.11", "op1", "op1pass"), 0);
+    const USER_INFO* op1 = user(*readUsers(session), "op1");
+    ASSERT_NE(op1, nullptr);
+    EXPECT_EQ(op1->rightNum, 1);
+    EXPECT_EQ(op1->password[0], 0);
+    // What the device keeps of the request holds no password.
+    const std::vector<uint8_t> kept = World::instance().configRecord(1, SENDRA_CMD_USER_ADD, -1);
+    ASSERT_EQ(kept.size(), sizeof(USER_INFO));
+    EXPECT_EQ(kept[offsetof(USER_INFO, password)], 0);
+
+    // Refused: the same name again, an unknown group, an empty name.
+    EXPECT_FALSE(send(session, SENDRA_CMD_USER_ADD, *request).ok());
+    put(request->name, "op2");
+    put(request->groupName, "operators");
+    EXPECT_FALSE(send(session, SENDRA_CMD_USER_ADD, *request).ok());
+    put(request->name, "");
+    put(request->groupName, "user");
+    EXPECT_FALSE(send(session, SENDRA_CMD_USER_ADD, *request).ok());
+
+    // Four users now: 56 more fill the database, the 61st is refused.
+    for (int k = 0; k < 56; ++k) {
+        put(request->name, "u" + std::to_string(k));
+        ASSERT_TRUE(send(session, SENDRA_CMD_USER_ADD, *request).ok()) << k;
+    }
+    EXPECT_EQ(readUsers(session)->userNum, 60);
+    put(request->name, "one-too-many");
+    EXPECT_FALSE(send(session, SENDRA_CMD_USER_ADD, *request).ok());
+
+    auto group = std::make_unique<USER_GROUP_INFO>();
+    std::memset(group.get(), 0, sizeof *group);
+    put(group->name, "admin");
+    EXPECT_FALSE(send(session, SENDRA_CMD_GROUP_ADD, *group).ok()); // a name the device has
+    for (int k = 0; k < 48; ++k) {
+        put(group->name, "g" + std::to_string(k));
+        ASSERT_TRUE(send(session, SENDRA_CMD_GROUP_ADD, *group).ok()) << k;
+    }
+    EXPECT_EQ(readUsers(session)->groupNum, 50);
+    put(group->name, "g-extra");
+    EXPECT_FALSE(send(session, SENDRA_CMD_GROUP_ADD, *group).ok());
+}
+
+TEST_F(WorldUsers, ModifyGroupRenamesItWithItsMembersAndDeleteUserTakesTheName)
+{
+    auto request = std::make_unique<CONF_MODIFYGROUP>();
+    std::memset(request.get(), 0, sizeof *request);
+    put(request->groupName, "user");
+    put(request->group.name, "viewers");
+    put(request->group.memo, "watch only");
+    request->group.rightNum = 1;
+    put(request->group.rights[0], "Replay_01");
+    ASSERT_TRUE(send(session, SENDRA_CMD_GROUP_MODIFY, *request).ok());
+    auto info = readUsers(session);
+    ASSERT_EQ(info->groupNum, 2);
+    EXPECT_EQ(text(info->groups[1].name), "viewers");
+    EXPECT_EQ(text(info->groups[1].memo), "watch only");
+    ASSERT_EQ(info->groups[1].rightNum, 1);
+    EXPECT_EQ(text(user(*info, "viewer")->groupName), "viewers");
+
+    // Refused: the old name is gone; a rename onto another group's name.
+    EXPECT_EQ(send(session, SENDRA_CMD_GROUP_MODIFY, *request).status, Status::NotFound);
+    put(request->groupName, "viewers");
+    put(request->group.name, "admin");
+    EXPECT_FALSE(send(session, SENDRA_CMD_GROUP_MODIFY, *request).ok());
+
+    char name[kUserTextSize] = {};
+    std::strcpy(name, "viewer");
+    ASSERT_TRUE(World::instance()
+                    .setConfig(session, SENDRA_CMD_USER_DELETE, -1, reinterpret_cast<const uint8_t*>(name),
+                               sizeof name, 1000)
+                    .ok());
+    EXPECT_EQ(user(*readUsers(session), "viewer"), nullptr);
+    EXPECT_LE(loginTo("127.0.0.11", "viewer", "view"), 0);
+    EXPECT_EQ(World::instance()
+                  .setConfig(session, SENDRA_CMD_USER_DELETE, -1, reinterpret_cast<const uint8_t*>(name),
+                             sizeof name, 1000)
+                  .status,
+              Status::NoSuchUser);
+}
+
 } // namespace
 } // namespace devsim::test
