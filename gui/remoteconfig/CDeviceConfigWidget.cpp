@@ -202,8 +202,6 @@ void CDeviceConfigWidget::connectPages()
     connect(this, &CDeviceConfigWidget::updateCapturePic, m_outputMode,
             &COutputModeConfig::onUpdateCapturePic);
     connect(this, &CDeviceConfigWidget::deviceChanged, m_outputMode, &COutputModeConfig::onDeviceChanged);
-    connect(this, &CDeviceConfigWidget::updateCapturePic, m_videoDetect,
-            &CVideoDetectConfig::updateCapturePic);
     connect(m_videoDetect, &CVideoDetectConfig::catchPicture, this, &CDeviceConfigWidget::onCatchPicture);
     connect(m_disk, &CDiskConfig::getConfigByRefush, this, &CDeviceConfigWidget::onGetDeviceConfig);
     connect(this, &CDeviceConfigWidget::updateSaveOpertionStorageInfoResult, m_disk,
@@ -565,9 +563,19 @@ void CDeviceConfigWidget::onUpdateQualifiedRate(long lDeviceID, int nChannelID, 
         emit updateQualifiedRate(nStreamType, pQualifiedRate);
 }
 
-void CDeviceConfigWidget::onCapturePictureByDeviceConfig(long, int, int, QString path)
+void CDeviceConfigWidget::onCapturePictureByDeviceConfig(long device, int channel, int, QString path)
 {
-    emit updateCapturePic(path);
+    // A picture goes to the page that asked for it, and only when it is of the device and channel
+    // asked for; any other picture (of another window, device or an older binding) is dropped.
+    if (m_captureDevice <= 0 || device != m_captureDevice || channel != m_captureChannel)
+        return;
+    QObject* requester = m_captureRequester;
+    m_captureDevice = 0;
+    m_captureRequester = nullptr;
+    if (requester == m_videoDetect)
+        emit m_videoDetect->updateCapturePic(path);
+    else
+        emit updateCapturePic(path);
 }
 
 void CDeviceConfigWidget::ongetCodeStearmValue(char* record, int channel, int stream, int* format)
@@ -585,7 +593,10 @@ void CDeviceConfigWidget::ongetCodeStearmValueByFrameChanged(char* record, int c
 
 void CDeviceConfigWidget::onCatchPicture()
 {
-    logic()->captureByChannel(m_device, m_channel < 0 ? 0 : m_channel, 0);
+    m_captureRequester = sender();
+    m_captureDevice = m_device;
+    m_captureChannel = m_channel < 0 ? 0 : m_channel;
+    logic()->captureByChannel(m_device, m_captureChannel, 0);
 }
 
 void CDeviceConfigWidget::onGetCurrentDeviceID(long& device)

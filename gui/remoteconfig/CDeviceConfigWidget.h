@@ -10,6 +10,7 @@
 // answer. The window therefore posts no second read into a buffer whose read is outstanding: a
 // request for the same binding waits for the answer already coming; a request for another binding
 // is posted once that answer is in, and the answer of the older read is then dropped.
+#include <QPointer>
 #include <QWidget>
 #include <map>
 
@@ -163,5 +164,9 @@ private:
     CChannelManagerConfig* m_channelManager = nullptr;
     long m_device = 0;
     int m_channel = 0;
+    // The picture asked for last: by whom, of which device and channel (device 0: none).
+    QPointer<QObject> m_captureRequester;
+    long m_captureDevice = 0;
+    int m_captureChannel = 0;
     std::map<const char*, BufferReads> m_reads;
 };

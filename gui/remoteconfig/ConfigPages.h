@@ -8,6 +8,7 @@
 #include "gui/remoteconfig/alarm/CAlarmOutputConfig.h"
 #include "gui/remoteconfig/alarm/CExceptionHandling.h"
 #include "gui/remoteconfig/alarm/CVDBlindDetect.h"
+#include "gui/remoteconfig/alarm/CVideoDetectConfig.h"
 #include "gui/remoteconfig/channel/CEncodeConfig.h"
 #include "gui/remoteconfig/channel/cuartconfig.h"
 #include "gui/remoteconfig/network/CNetworkConfig.h"
@@ -83,63 +84,4 @@ signals:
     void updateDigRemoteChannelSearchDevice(long device, int channel, int type, char* record, int result,
                                             int length);
     void updateDigitalChannelModifyDeviceIP(long device, int channel, int type, int result);
-};
-
-// The three detection tabs of the video detection page.
-class CVDMotionDetect : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CVDMotionDetect(QWidget* parent);
-};
-
-class CVDVideoLoss : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CVDVideoLoss(QWidget* parent);
-};
-
-// The video detection page (function code 23): motion detection, camera masking and video loss
-// tabs, each offered when the bound device's ability byte 7, 8 or 9 says so. Apply saves the
-// current tab; OK saves it and returns to the main panel, whatever the save's outcome.
-class CVideoDetectConfig : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit CVideoDetectConfig(QWidget* parent);
-
-    QTabWidget* tabs() const { return m_tabs; }
-    CConfigPageBase* motionPage() const { return m_motion; }
-    CConfigPageBase* blindPage() const { return m_blind; }
-    CConfigPageBase* videoLossPage() const { return m_videoLoss; }
-    QPushButton* applyButton() const { return m_apply; }
-    QPushButton* okButton() const { return m_ok; }
-    QPushButton* cancelButton() const { return m_cancel; }
-
-signals:
-    void returnToMainPanel();
-    void catchPicture();
-    void updateCapturePic(QString path);
-
-public slots:
-    void onApply();
-    void onOk();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void offerTabs();
-
-    QTabWidget* m_tabs = nullptr;
-    CVDMotionDetect* m_motion = nullptr;
-    CVDBlindDetect* m_blind = nullptr;
-    CVDVideoLoss* m_videoLoss = nullptr;
-    QPushButton* m_apply = nullptr;
-    QPushButton* m_ok = nullptr;
-    QPushButton* m_cancel = nullptr;
 };

@@ -1,8 +1,8 @@
 #pragma once
 // The alarm records of a device: its alarm inputs (local terminals and the IP cameras' inputs),
 // its alarm outputs, its reactions to abnormal events (storage, IP conflict, network abort) and
-// its camera masking detection per channel. Each embeds the alarm event linkage block of
-// AlarmLinkage.h where the device acts on an event.
+// its camera masking, motion and video loss detection per channel. Each embeds the alarm event linkage block
+// of AlarmLinkage.h where the device acts on an event.
 //
 // Little-endian, no padding: integers are 32-bit signed, flags one unsigned byte each. Reserved
 // bytes are the device's; whoever edits a record carries them back untouched.
@@ -126,6 +126,52 @@ struct SHELTER_ALARM_CONFIG_INFO
     EVENT_LINKAGE_INFO EventLink;
 };
 
+// ---- Motion detection (configuration code 45, 2720 bytes, per channel) ----
+
+constexpr int kMotionRegionRows = 32; // one mask per grid row, one bit per column
+
+struct MOTION_ALARM_CONFIG_INFO
+{
+    uint8_t HasPhoneReport;
+    uint8_t HasRecord;
+    uint8_t HasSnapshot;
+    uint8_t HasFTP;
+    uint8_t HasPTZ;
+    uint8_t HasWriteLog;
+    uint8_t reserved1[2];
+    int32_t ChannelCountA; // the video channels are the sum of the two counts
+    int32_t ChannelCountB;
+    int32_t AlarmOutNum;
+    int32_t RegionRows; // the detection grid; 0 when the device has none
+    int32_t RegionColumns;
+    uint8_t Enable;
+    uint8_t reserved2[3];
+    int32_t Sensitivity;                    // 1 lowest ... 6 highest
+    uint32_t RegionMask[kMotionRegionRows]; // bit c of mask r: cell (r, c) detects motion
+    EVENT_LINKAGE_INFO EventLink;           // its Interval is the motion page's
+    uint8_t HasRegion;                      // the region is the device's to edit
+    uint8_t reserved3[3];
+};
+
+// ---- Video loss (configuration code 47, 2576 bytes, per channel) ----
+
+struct VIDEO_LOSS_ALARM_CONFIG_INFO
+{
+    uint8_t HasPhoneReport;
+    uint8_t HasRecord;
+    uint8_t HasSnapshot;
+    uint8_t HasFTP;
+    uint8_t HasPTZ;
+    uint8_t HasWriteLog;
+    uint8_t reserved1[2];
+    int32_t ChannelCountA;
+    int32_t ChannelCountB;
+    int32_t AlarmOutNum;
+    uint8_t Enable;
+    uint8_t reserved2[3];
+    EVENT_LINKAGE_INFO EventLink;
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(ALARM_IN_CHANNEL) == 2560, "ALARM_IN_CHANNEL is 2560 bytes");
@@ -186,3 +232,25 @@ static_assert(offsetof(SHELTER_ALARM_CONFIG_INFO, HasWriteLog) == 5 &&
                   offsetof(SHELTER_ALARM_CONFIG_INFO, EventLink) == 28,
               "SHELTER_ALARM_CONFIG_INFO layout");
 static_assert(offsetof(SHELTER_ALARM_CONFIG_INFO, EventLink.Period) == 1192, "camera masking period");
+
+static_assert(sizeof(MOTION_ALARM_CONFIG_INFO) == 2720, "MOTION_ALARM_CONFIG_INFO is 2720 bytes");
+static_assert(offsetof(MOTION_ALARM_CONFIG_INFO, ChannelCountA) == 8 &&
+                  offsetof(MOTION_ALARM_CONFIG_INFO, AlarmOutNum) == 16 &&
+                  offsetof(MOTION_ALARM_CONFIG_INFO, RegionRows) == 20 &&
+                  offsetof(MOTION_ALARM_CONFIG_INFO, RegionColumns) == 24 &&
+                  offsetof(MOTION_ALARM_CONFIG_INFO, Enable) == 28 &&
+                  offsetof(MOTION_ALARM_CONFIG_INFO, Sensitivity) == 32 &&
+                  offsetof(MOTION_ALARM_CONFIG_INFO, RegionMask) == 36 &&
+                  offsetof(MOTION_ALARM_CONFIG_INFO, EventLink) == 164 &&
+                  offsetof(MOTION_ALARM_CONFIG_INFO, HasRegion) == 2716,
+              "MOTION_ALARM_CONFIG_INFO layout");
+static_assert(offsetof(MOTION_ALARM_CONFIG_INFO, EventLink.Interval) == 808, "motion interval");
+
+static_assert(sizeof(VIDEO_LOSS_ALARM_CONFIG_INFO) == 2576, "VIDEO_LOSS_ALARM_CONFIG_INFO is 2576 bytes");
+static_assert(offsetof(VIDEO_LOSS_ALARM_CONFIG_INFO, HasWriteLog) == 5 &&
+                  offsetof(VIDEO_LOSS_ALARM_CONFIG_INFO, ChannelCountA) == 8 &&
+                  offsetof(VIDEO_LOSS_ALARM_CONFIG_INFO, ChannelCountB) == 12 &&
+                  offsetof(VIDEO_LOSS_ALARM_CONFIG_INFO, AlarmOutNum) == 16 &&
+                  offsetof(VIDEO_LOSS_ALARM_CONFIG_INFO, Enable) == 20 &&
+                  offsetof(VIDEO_LOSS_ALARM_CONFIG_INFO, EventLink) == 24,
+              "VIDEO_LOSS_ALARM_CONFIG_INFO layout");

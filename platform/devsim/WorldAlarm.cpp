@@ -1,6 +1,7 @@
 // What a device answers for its alarm records before anything was saved: its alarm inputs (the
 // local terminal of the channel asked for and the IP camera's input of a digital channel), its
-// alarm outputs, its reactions to abnormal events and its camera masking per channel, each with
+// alarm outputs, its reactions to abnormal events and its camera masking, motion and video loss
+// detection per channel, each with
 // the device's counts and offers, and a linkage that records the channel and shows a message all
 // week, so the alarm pages show real values.
 #include "platform/configrecords/AlarmRecords.h"
@@ -121,6 +122,49 @@ void fillShelter(const Device& d, int channel, SHELTER_ALARM_CONFIG_INFO& r)
     defaultLinkage(r.EventLink, channel);
 }
 
+// The usual motion grid of the maker's recorders: 18 rows of 22 cells; the lower two thirds of the
+// picture (the ground, where people walk) watched.
+constexpr int kMotionRows = 18;
+constexpr int kMotionColumns = 22;
+
+void fillMotion(const Device& d, int channel, MOTION_ALARM_CONFIG_INFO& r)
+{
+    r.HasPhoneReport = 0;
+    r.HasRecord = 1;
+    r.HasSnapshot = offers(d, kSnapshotAbility) ? 1 : 0;
+    r.HasFTP = 1;
+    r.HasPTZ = offers(d, kPtzAbility) ? 1 : 0;
+    r.HasWriteLog = 1;
+    r.ChannelCountA = d.analogChannels;
+    r.ChannelCountB = d.digitalChannels;
+    r.AlarmOutNum = d.alarmOutputs;
+    r.RegionRows = kMotionRows;
+    r.RegionColumns = kMotionColumns;
+    r.Enable = 1;
+    r.Sensitivity = 3;
+    for (int row = kMotionRows / 3; row < kMotionRows; ++row)
+        r.RegionMask[row] = (1u << kMotionColumns) - 1u;
+    defaultLinkage(r.EventLink, channel);
+    r.EventLink.Interval = 2;
+    r.HasRegion = 1;
+}
+
+void fillVideoLoss(const Device& d, int channel, VIDEO_LOSS_ALARM_CONFIG_INFO& r)
+{
+    r.HasPhoneReport = 0;
+    r.HasRecord = 1;
+    r.HasSnapshot = offers(d, kSnapshotAbility) ? 1 : 0;
+    r.HasFTP = 1;
+    r.HasPTZ = offers(d, kPtzAbility) ? 1 : 0;
+    r.HasWriteLog = 1;
+    r.ChannelCountA = d.analogChannels;
+    r.ChannelCountB = d.digitalChannels;
+    r.AlarmOutNum = d.alarmOutputs;
+    r.Enable = 1;
+    defaultLinkage(r.EventLink, channel);
+    r.EventLink.Buzzer = 1;
+}
+
 template <typename Record> Record* as(std::vector<uint8_t>& bytes)
 {
     return bytes.size() >= sizeof(Record) ? reinterpret_cast<Record*>(bytes.data()) : nullptr;
@@ -154,6 +198,14 @@ bool fillAlarmRecord(const DeviceState& s, int command, int channel, std::vector
     case SENDRA_CMD_SHELTER_ALARM:
         if (auto* record = as<SHELTER_ALARM_CONFIG_INFO>(r))
             fillShelter(s.dev, channel, *record);
+        return true;
+    case SENDRA_CMD_MOTION_ALARM:
+        if (auto* record = as<MOTION_ALARM_CONFIG_INFO>(r))
+            fillMotion(s.dev, channel, *record);
+        return true;
+    case SENDRA_CMD_VIDEO_LOSS_ALARM:
+        if (auto* record = as<VIDEO_LOSS_ALARM_CONFIG_INFO>(r))
+            fillVideoLoss(s.dev, channel, *record);
         return true;
     default:
         return false;

@@ -1,6 +1,7 @@
 // Pictures of the device alarm pages in the device configuration window on the demo world's
 // recorder "Lobby NVR": its first alarm input, its alarm outputs, its exception handling with the
-// network abort's record channels, and the camera masking tab of its first channel.
+// network abort's record channels, and the camera masking, motion detection (with its region
+// over a captured picture) and video loss tabs of its first channel.
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
@@ -8,8 +9,10 @@
 #include "gui/remoteconfig/ConfigPages.h"
 #include "gui/remoteconfig/alarm/CAlarmInputConfig.h"
 #include "gui/remoteconfig/alarm/CAlarmOutputConfig.h"
+#include "gui/remoteconfig/alarm/CAreaSelect.h"
 #include "gui/remoteconfig/alarm/CExceptionHandling.h"
 #include "gui/remoteconfig/alarm/CVDBlindDetect.h"
+#include "gui/remoteconfig/alarm/CVideoDetectConfig.h"
 #include "tests/support/ConfigPageHarness.h"
 #include "tools/screens/ScreenBook.h"
 
@@ -69,11 +72,45 @@ PELKO_SCREENS(remoteconfigalarm)
         if (video) {
             window->onReturnMainPanel();
             window->onFunctionSelected(23);
+        }
+        if (video && video->blindPage()) {
             video->tabs()->setCurrentWidget(video->blindPage());
             confighost::ConfigPageHarness::waitLoaded(video->blindPage(), 5000);
             book.addWidget("remoteconfig-camera-masking",
                            "Video Detect, Camera Masking tab of Lobby NVR's first channel: on, sensitivity "
                            "Middle, recording the channel",
+                           window);
+        }
+        if (video && video->motionPage()) {
+            CVDMotionDetect* motion = video->motionPage();
+            video->tabs()->setCurrentWidget(motion);
+            confighost::ConfigPageHarness::waitLoaded(motion, 5000);
+            book.addWidget("remoteconfig-motion-detect",
+                           "Video Detect, Motion Detect tab of Lobby NVR's first channel: on, sensitivity "
+                           "Middle, a grid of 18 x 22 cells, recording the channel",
+                           window);
+
+            // The region dialog over a picture the recorder took of the channel.
+            QString picture;
+            QObject::connect(logic, &CGlobalLogic::capturePictureByDeviceConfig, window,
+                             [&picture](long, int, int, QString path) { picture = path; });
+            logic->captureByChannel(lobby, 0, 0);
+            ScreenBook::settleUntil([&] { return !picture.isEmpty(); }, 10000);
+            CAreaSelect* area = motion->areaDialog();
+            area->setPicture(picture);
+            area->show();
+            book.addWidget("remoteconfig-motion-region",
+                           "Motion Detect region dialog over a picture of Lobby NVR's first channel: the "
+                           "lower two thirds of the 18 x 22 grid watched",
+                           area);
+            area->hide();
+        }
+        if (video && video->videoLossPage()) {
+            video->tabs()->setCurrentWidget(video->videoLossPage());
+            confighost::ConfigPageHarness::waitLoaded(video->videoLossPage(), 5000);
+            book.addWidget("remoteconfig-video-loss",
+                           "Video Detect, Video Loss tab of Lobby NVR's first channel: on, recording the "
+                           "channel, buzzer and message on",
                            window);
         }
 

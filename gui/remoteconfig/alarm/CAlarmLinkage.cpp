@@ -306,8 +306,9 @@ bool CAlarmLinkage::writeBack(EVENT_LINKAGE_INFO* block)
 {
     if (!block)
         return false;
+    auto listSaved = [&](Row row) { return isRowShown(row) || m_saveHiddenLists; };
     auto writeMask = [&](Row row, const MaskRow& list, uint8_t* mask, uint8_t* enable) {
-        if (!isRowShown(row))
+        if (!listSaved(row))
             return;
         CConfigPageBase::comboFlagsToBuffer(reinterpret_cast<char*>(mask), list.list);
         *enable = anyLinked(mask);
@@ -350,7 +351,7 @@ bool CAlarmLinkage::writeBack(EVENT_LINKAGE_INFO* block)
     writeMask(SnapshotRow, m_snapshot, block->SnapshotMask, &block->SnapshotEnable);
     writeMask(TourRow, m_tour, block->TourMask, &block->TourEnable);
 
-    if (isRowShown(PtzRow)) {
+    if (listSaved(PtzRow)) {
         const int count = std::min(m_ptzChannel->count(), kLinkagePtzEntries);
         for (int i = 0; i < count; ++i) {
             const int32_t data = m_ptzChannel->itemData(i).toInt();
@@ -371,7 +372,7 @@ bool CAlarmLinkage::writeBack(EVENT_LINKAGE_INFO* block)
                     {FtpPair, &block->FTP},
                     {BuzzerPair, &block->Buzzer}};
     for (const auto& s : switches) {
-        if (isRowShown(s.row))
+        if (listSaved(s.row))
             *s.target = m_actions[s.row]->currentIndex() != 0 ? 1 : 0;
     }
     return true;

@@ -19,7 +19,10 @@
 // PTZ table at most 64 channels, the room the block has.
 //
 // A row that is hidden (a page's choice, no alarm outputs, a single channel's tour) goes back as
-// loaded: its mask, switch and delay are neither changed nor checked on save.
+// loaded: its mask, switch and delay are neither changed nor checked on save. The video detection
+// pages save the lists of hidden rows as they stand instead (setHiddenListsSaved): the masks,
+// PTZ actions and switches are written from their lists whether shown or not, while a hidden
+// delay still goes back as loaded and unchecked.
 #include "gui/remoteconfig/alarm/CAlarmPeriod.h"
 #include "platform/configrecords/AlarmLinkage.h"
 
@@ -72,6 +75,8 @@ public:
     // Whether the page offers a row at all. Interval, MobileMsg and MultiMedia are off at first.
     void setRowAllowed(Row row, bool allowed);
     bool isRowShown(Row row) const;
+    // Whether hidden mask rows, PTZ actions and switches are written from their lists on save.
+    void setHiddenListsSaved(bool saved) { m_saveHiddenLists = saved; }
     // Whether "Setting" runs the period dialog modally (exec) or beside the page (show).
     void setPeriodModal(bool modal) { m_periodModal = modal; }
     CAlarmPeriod* periodDialog() const { return m_period; }
@@ -121,6 +126,7 @@ private:
     QGridLayout* m_grid = nullptr;
     CAlarmPeriod* m_period = nullptr;
     bool m_periodModal = true;
+    bool m_saveHiddenLists = false;
     EVENT_LINKAGE_INFO* m_block = nullptr;
     QToolButton* m_periodButton = nullptr;
     QLineEdit* m_interval = nullptr;

@@ -363,7 +363,7 @@ private slots:
         QCOMPARE(page->tabs()->count(), 2);
         QCOMPARE(page->tabs()->tabText(0), QString("Motion Detect"));
         QCOMPARE(page->tabs()->tabText(1), QString("Video Loss"));
-        QVERIFY(page->blindPage()->isHidden());
+        QVERIFY(!page->blindPage()); // made the first time a device offers it
         w->onReturnMainPanel();
         ability.flags[kAbilityCameraMasking] = 1;
         w->onFunctionSelected(23);
@@ -373,6 +373,7 @@ private slots:
         QSignalSpy saves(w->page(23)->findChild<CVDMotionDetect*>(), &CConfigPageBase::saveConfig);
         QSignalSpy returned(page, &CVideoDetectConfig::returnToMainPanel);
         page->tabs()->setCurrentIndex(0);
+        feedRead(kDevice, 0, 45, page->motionPage()->configBuffer(), 2720, 1); // a page saves once loaded
         page->applyButton()->click();
         QCOMPARE(saves.count(), 1);
         QCOMPARE(returned.count(), 0);
@@ -384,9 +385,26 @@ private slots:
         QCOMPARE(saves.count(), 2);
         QCOMPARE(w->currentPage(), static_cast<QWidget*>(w->panel()));
 
+        // A picture reaches the page that asked, only for the device and channel asked for.
         QSignalSpy pictures(page, &CVideoDetectConfig::updateCapturePic);
+        QSignalSpy windowPictures(w, &CDeviceConfigWidget::updateCapturePic);
+        w->onCapturePictureByDeviceConfig(kDevice, 0, -1, "/tmp/unasked.jpg");
+        QCOMPARE(pictures.count(), 0);
+        emit page->catchPicture();
+        w->onCapturePictureByDeviceConfig(kDevice + 1, 0, -1, "/tmp/other.jpg");
+        QCOMPARE(pictures.count(), 0);
         w->onCapturePictureByDeviceConfig(kDevice, 0, -1, "/tmp/x.jpg");
+        QCOMPARE(pictures.count(), 1);
         QCOMPARE(pictures.at(0).at(0).toString(), QString("/tmp/x.jpg"));
+        QCOMPARE(windowPictures.count(), 0);
+        w->onCapturePictureByDeviceConfig(kDevice, 0, -1, "/tmp/again.jpg");
+        QCOMPARE(pictures.count(), 1);
+        // The overlay page's picture goes to the overlay page only.
+        emit w->findChild<COutputModeConfig*>()->capture();
+        w->onCapturePictureByDeviceConfig(kDevice, 0, -1, "/tmp/overlay.jpg");
+        QCOMPARE(pictures.count(), 1);
+        QCOMPARE(windowPictures.count(), 1);
+        QCOMPARE(w->findChild<COutputModeConfig*>()->lastCapturePicture(), QString("/tmp/overlay.jpg"));
         std::memset(&ability, 0, sizeof ability);
     }
 

@@ -107,6 +107,29 @@ TEST_F(WorldAlarmRecords, OutputsExceptionsAndMaskingDescribeTheDevice)
     EXPECT_EQ(masking->Enable, 1);
     EXPECT_EQ(masking->EventLink.RecordMask[1], 1);
 
+    auto motion = read<MOTION_ALARM_CONFIG_INFO>(hybrid, SENDRA_CMD_MOTION_ALARM, 2);
+    EXPECT_EQ(motion->ChannelCountA + motion->ChannelCountB, 8);
+    EXPECT_EQ(motion->AlarmOutNum, 3);
+    EXPECT_EQ(motion->RegionRows, 18);
+    EXPECT_EQ(motion->RegionColumns, 22);
+    EXPECT_EQ(motion->RegionMask[5], 0u);
+    EXPECT_EQ(motion->RegionMask[6], 0x3FFFFFu);
+    EXPECT_EQ(motion->RegionMask[17], 0x3FFFFFu);
+    EXPECT_EQ(motion->RegionMask[18], 0u);
+    EXPECT_EQ(motion->HasRegion, 1);
+    EXPECT_EQ(motion->Sensitivity, 3);
+    EXPECT_EQ(motion->EventLink.RecordMask[2], 1);
+    EXPECT_EQ(motion->EventLink.RecordDelay, 10);
+    EXPECT_EQ(motion->EventLink.Period.Day[0][0].EndHour, 24);
+
+    auto loss = read<VIDEO_LOSS_ALARM_CONFIG_INFO>(hybrid, SENDRA_CMD_VIDEO_LOSS_ALARM, 0);
+    EXPECT_EQ(loss->ChannelCountA + loss->ChannelCountB, 8);
+    EXPECT_EQ(loss->AlarmOutNum, 3);
+    EXPECT_EQ(loss->Enable, 1);
+    EXPECT_EQ(loss->HasRecord, 1);
+    EXPECT_EQ(loss->EventLink.RecordMask[0], 1);
+    EXPECT_EQ(loss->EventLink.AlarmOutDelay, 10);
+
     const int camera = loginTo("127.0.0.42", "admin", "");
     auto none = read<ALARM_OUT_CONFIG_INFO>(camera, SENDRA_CMD_ALARM_OUT, -1);
     EXPECT_EQ(none->AlarmOutNum, 0);

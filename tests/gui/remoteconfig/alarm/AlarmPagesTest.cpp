@@ -2,6 +2,8 @@
 
 #include "gui/remoteconfig/CDeviceConfigWidget.h"
 
+#include "platform/devsim/DevSim.h"
+
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <cstring>
@@ -27,6 +29,29 @@ CConfigPageBase* reshowLoaded(confighost::ConfigPageHarness& host, int code, CCo
     if (!confighost::ConfigPageHarness::waitLoaded(page, kWait) || !page->recordLoaded())
         return nullptr;
     return page;
+}
+
+bool showTab(confighost::ConfigPageHarness& host, CConfigPageBase* tab)
+{
+    QWidget* shown = host.showFunction(23);
+    auto* tabs = shown ? shown->findChild<QTabWidget*>() : nullptr;
+    if (!tab || !tabs || tabs->indexOf(tab) < 0)
+        return false;
+    tabs->setCurrentWidget(tab);
+    return confighost::ConfigPageHarness::waitLoaded(tab, kWait) && tab->recordLoaded();
+}
+
+QByteArray plantRecord(confighost::ConfigPageHarness& host, CConfigPageBase* tab, int device, int command,
+                       int channel, const std::function<void(char*)>& edit)
+{
+    if (!showTab(host, tab))
+        return {};
+    std::vector<uint8_t> record(tab->configBuffer(), tab->configBuffer() + tab->configLength());
+    edit(reinterpret_cast<char*>(record.data()));
+    devsim::World::instance().putConfigRecord(device, command, channel, record);
+    if (!showTab(host, tab))
+        return {};
+    return QByteArray(tab->configBuffer(), tab->configLength());
 }
 
 int waitSaved(const std::function<void()>& save)

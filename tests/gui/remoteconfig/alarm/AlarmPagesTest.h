@@ -38,6 +38,14 @@ CConfigPageBase* reshowLoaded(confighost::ConfigPageHarness& host, int code, CCo
 QByteArray storeRecord(confighost::ConfigPageHarness& host, int code, CConfigPageBase* page,
                        const std::function<void(char*)>& edit);
 
+// Shows a tab of the video detection page (function 23) and waits until it is loaded; false on
+// the deadline. Every show of the page makes its first tab current, so the tab is chosen after.
+bool showTab(confighost::ConfigPageHarness& host, CConfigPageBase* tab);
+// Plants the page's record, edited, in the device (device, command, channel) and shows the tab
+// again; the record the tab then holds (empty on failure).
+QByteArray plantRecord(confighost::ConfigPageHarness& host, CConfigPageBase* tab, int device, int command,
+                       int channel, const std::function<void(char*)>& edit);
+
 // Waits for the next save result of the window; the result, or 0 on the deadline.
 int waitSaved(const std::function<void()>& save);
 

@@ -54,11 +54,8 @@ private:
     QByteArray shownWith(const std::function<void(SHELTER_ALARM_CONFIG_INFO*)>& edit)
     {
         m_host->showFunction(kCode);
-        container()->tabs()->setCurrentWidget(page());
-        CConfigPageBase* shown = showLoaded(*m_host, kCode);
-        if (shown != page())
-            return {};
-        return storeRecord(*m_host, kCode, shown, [&](char* buffer) { edit(shelter(buffer)); });
+        return plantRecord(*m_host, page(), kHybridInWorld, SENDRA_CMD_SHELTER_ALARM, kChannel,
+                           [&](char* buffer) { edit(shelter(buffer)); });
     }
     int apply()
     {
