@@ -7,7 +7,6 @@ const std::vector<UnbuiltPage>& unbuiltPages()
     static const std::vector<UnbuiltPage> pages = {
         {15, "CUserManageWidget", "User Manager"},
         {36, "CDecCofingPanel", "Decoder"},
-        {39, "CEMapWidget", "Map"},
     };
     return pages;
 }

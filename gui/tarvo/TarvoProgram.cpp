@@ -14,6 +14,7 @@
 #include "gui/app/SqlLogManager.h"
 #include "gui/app/UserFolder.h"
 #include "gui/devices/DevicePages.h"
+#include "gui/emap/CEMapWidget.h"
 #include "gui/liveview/CAboutDialog.h"
 #include "gui/liveview/CCaptureDialog.h"
 #include "gui/liveview/CRealPlayWidget.h"
@@ -118,6 +119,7 @@ void registerAreaPages()
     CRecordSettings::registerPage();
     CBackupWidget::registerPage();
     CRecordPlanWidget::registerPage();
+    CEMapWidget::registerPage();
 }
 
 TarvoServices defaultTarvoServices()

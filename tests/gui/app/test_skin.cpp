@@ -280,6 +280,8 @@ QStringList pictureNames()
           << QStringLiteral("icons/flag.png") << QStringLiteral("icons/delete.png");
     // The device manager's edit and cloud buttons.
     names << QStringLiteral("icons/edit.png") << QStringLiteral("icons/cloud.png");
+    // The e-map's maps and the remove mark of its labels.
+    names << QStringLiteral("icons/map.png") << QStringLiteral("buttons/tab_close.png");
     for (int step = 1; step <= 16; ++step)
         names << QStringLiteral("icons/TimeDownload%1.png").arg(step);
     // The icon theme the pictures come from is credited beside them.
