@@ -100,7 +100,7 @@ PELKO_SCREENS(emap)
         CEMapView* view = page.view();
         view->editButton()->click();
         ScreenBook::settle();
-        const QList<QPointF> spots = {{190, 170}, {560, 230}, {900, 180}, {300, 520}};
+        const QList<QPointF> spots = {{330, 150}, {560, 230}, {900, 180}, {300, 520}};
         for (int channel = 0; channel < spots.size(); ++channel)
             view->handleDrop(cameraData(device, channel).get(), view->mapFromScene(spots.at(channel)));
         view->editButton()->click();
@@ -117,7 +117,7 @@ PELKO_SCREENS(emap)
         view->on_emapAlarm(emap::cameraKey(device, 1), 2, 0);
 
         view->editButton()->click();
-        QGraphicsWidget* hovered = view->currentScene()->itemById(emap::cameraKey(device, 0));
+        QGraphicsWidget* hovered = view->currentScene()->itemById(emap::cameraKey(device, 1));
         const QPoint at = view->mapFromScene(hovered->pos() + QPointF(30, -8));
         QMouseEvent move(QEvent::MouseMove, QPointF(at), view->viewport()->mapToGlobal(QPointF(at)),
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
