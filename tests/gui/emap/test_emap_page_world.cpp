@@ -333,7 +333,8 @@ private slots:
 
         // Alarms in edit mode change nothing.
         devsim::World& world = devsim::World::instance();
-        QSignalSpy alarms(CGlobalLogic::instance(), &CGlobalLogic::alarmInfo);
+        // Counted as the GUI thread receives them: after the page, which connected first.
+        pagetest::GuiThreadSpy alarms(CGlobalLogic::instance(), &CGlobalLogic::alarmInfo);
         world.raiseAlarm(kGateInWorld, 0, devsim::AlarmKind::Motion, 0);
         QTRY_COMPARE_WITH_TIMEOUT(alarms.count(), 1, 10000);
         QVERIFY(!p.label(gateKey())->flashing());
