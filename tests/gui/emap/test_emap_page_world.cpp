@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -402,6 +403,43 @@ private slots:
         // Clicking the camera row shows the map holding it.
         p.page->onViewItemLClicked(row->index());
         QCOMPARE(p.shown(), QStringLiteral("2"));
+        // A double click on the sub-map's hot-spot shows the sub-map and selects its row.
+        p.page->onViewItemLClicked(maps()->item(0)->index());
+        QCOMPARE(p.shown(), QStringLiteral("1"));
+        QGraphicsWidget* hotSpot = p.view()->currentScene()->itemById(QStringLiteral("2"));
+        QVERIFY(hotSpot);
+        QTest::mouseDClick(p.view()->viewport(), Qt::LeftButton, {},
+                           p.view()->mapFromScene(hotSpot->pos() + QPointF(20, -8)));
+        QCOMPARE(p.shown(), QStringLiteral("2"));
+        QCOMPARE(p.page->mapTree()->currentIndex().data(EMapRole::Id).toString(), QStringLiteral("2"));
+    }
+
+    void aChannelDraggedOutOfTheChannelTreeIsDropped()
+    {
+        Page p;
+        QTemporaryDir dir;
+        p.page->onMapAdded(source(dir, QStringLiteral("a.png"), 800, 600), QStringLiteral("Ground"));
+        p.view()->editButton()->click();
+        int drags = 0;
+        CEMapWidget::setDragRunner([&](QDrag* drag) {
+            ++drags;
+            QVERIFY(p.page->dragging());
+            QCOMPARE(drag->mimeData()->data(QStringLiteral("id")), gateKey().toLatin1());
+            p.view()->handleDrop(drag->mimeData(), QPoint(150, 120));
+        });
+        p.page->tabWidget()->setCurrentIndex(1);
+        CDeviceTreeView* tree = p.page->channelTree();
+        tree->expandAll();
+        const QModelIndex row = treeRow(1, gate());
+        tree->scrollTo(row);
+        const QPoint at = tree->visualRect(row).center();
+        QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseMove(tree->viewport(), at + QPoint(30, 0));
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at + QPoint(30, 0));
+        QVERIFY(drags >= 1);
+        QVERIFY(!p.page->dragging());
+        QVERIFY(rowById(gateKey()));
+        QCOMPARE(rowById(gateKey())->text(), QStringLiteral("Gate Camera 1080p:1"));
     }
 
     void aReloadThatFailsDropsTheScenes()
