@@ -411,6 +411,35 @@ private slots:
         QCOMPARE(v.view.scenes().size(), 2);
     }
 
+    void showingAnotherMapLeavesEditModeAndSaves()
+    {
+        World w;
+        w.view.editButton()->click();
+        QVERIFY(w.view.editMode());
+        QVERIFY(w.view.handleDrop(idData("8_2").get(), QPoint(100, 100)));
+        QVERIFY(!QFile::exists(emap::mapFilePath(w.dir.path())));
+        w.view.showMapScene(QStringLiteral("3"));
+        QVERIFY(!w.view.editMode());
+        QCOMPARE(w.view.editButton()->text(), QStringLiteral("Enter the edit mode"));
+        QVERIFY(!w.view.editButton()->isChecked());
+        QCOMPARE(xpath(emap::mapFilePath(w.dir.path()), QStringLiteral("count(//Camera[@id='8_2'])")),
+                 QStringLiteral("1"));
+        // A map whose picture is missing gets a scene all the same; zoom waits for a picture.
+        QVERIFY(QFile::remove(w.map3));
+        w.view.setMapSource(emap::mapsOf(w.document.get()));
+        QVERIFY(w.view.scenes().contains(QStringLiteral("3")));
+        QVERIFY(w.view.switchMapScene(QStringLiteral("3"), QPointF()));
+        QVERIFY(w.view.scenes().value(QStringLiteral("3"))->itemById(QStringLiteral("7_0")));
+        w.view.panel()->slider->setValue(60);
+        QCOMPARE(w.view.zoom(), 50.0);
+        QCOMPARE(w.view.transform(), QTransform());
+        // Without a shown map the edit button stays off.
+        w.view.setMapSource(nullptr);
+        w.view.editButton()->click();
+        QVERIFY(!w.view.editMode());
+        QVERIFY(!w.view.editButton()->isChecked());
+    }
+
     void removingAMapTakesItsSubMapsAndPictures()
     {
         World w;
