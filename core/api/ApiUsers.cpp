@@ -43,6 +43,19 @@ bool fitsUserFields(const char* function, const char* name, const char* password
     return false;
 }
 
+// Changing the accounts is an administrator's: while an account of another type is logged in the
+// change is refused. Without a login (no context, or no login record yet) the library's own callers
+// keep managing the store. The line names the function only, never an account.
+bool accountChangeRefused(const char* function)
+{
+    const CClientContext* context = CClientContext::existing();
+    if (!context || context->loginUser().Type == 0)
+        return false;
+    CWriteLogThread::instance()->append(
+        QStringLiteral("%1 failed, the logged-in user is no administrator").arg(QLatin1String(function)));
+    return true;
+}
+
 } // namespace
 
 PELKO_CLIENT_API int Pelko_Client_UserLogin(const char* name, const char* password, int accountType,
@@ -93,6 +106,8 @@ PELKO_CLIENT_API int Pelko_Client_AddUser(const char* name, const char* password
 {
     if (!name || !password)
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    if (accountChangeRefused("Pelko_Client_AddUser"))
+        return PELKO_CLIENT_ERROR_NO_POWER;
     // A user's name is also the name of its data directory.
     if (!pelko::isSafeUserName(QByteArray(name)) || !fitsUserFields("Pelko_Client_AddUser", name, password))
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
@@ -112,6 +127,8 @@ PELKO_CLIENT_API int Pelko_Client_RemoveUser(const char* name)
     PELKO_REQUIRE_STARTED();
     if (!name)
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    if (accountChangeRefused("Pelko_Client_RemoveUser"))
+        return PELKO_CLIENT_ERROR_NO_POWER;
     Pelko_UserInfo user;
     if (!users()->copyUserByName(QByteArray(name), &user))
         return PELKO_CLIENT_ERROR_USER_NOTEXIST;
@@ -135,6 +152,8 @@ PELKO_CLIENT_API int Pelko_Client_EditUser(const char* name, const char* newName
 {
     if (!name || !newName || !newPassword)
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    if (accountChangeRefused("Pelko_Client_EditUser"))
+        return PELKO_CLIENT_ERROR_NO_POWER;
     if (!pelko::isSafeUserName(QByteArray(newName)) ||
         !fitsUserFields("Pelko_Client_EditUser", newName, newPassword))
         return PELKO_CLIENT_ERROR_INVALID_PARAM;

@@ -525,3 +525,14 @@ int waitMs(const QString& name, int defaultMs)
     const int value = s.value(QStringLiteral("Timing/") + name).toInt(&ok);
     return ok && value >= 0 ? value : defaultMs;
 }
+
+QString getNewOperatorPassword()
+{
+    const QString stored = QSettings(clientSettingsPath(), QSettings::IniFormat)
+                               .value(QStringLiteral("Users/NewOperatorPassword"), QString())
+                               .toString();
+    QString plain;
+    if (isCipherText(stored) && decryptPasswordText(stored, &plain))
+        return plain;
+    return stored;
+}

@@ -132,3 +132,8 @@ void setDiskNo(const QString& value);
 // Long waits (LAN search, update checks, countdowns) are read through here so tests can shorten
 // them: "Timing/<name>" of the application file in milliseconds, else the default.
 int waitMs(const QString& name, int defaultMs);
+
+// "Users/NewOperatorPassword": the first password of an operator account the users page adds;
+// empty by default. A value stored as the program's cipher text reads deciphered. Read anew from
+// the application file at each call.
+QString getNewOperatorPassword();

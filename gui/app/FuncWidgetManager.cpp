@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -182,6 +183,12 @@ int CFuncWidgetManager::pageRight(int id)
 
 bool CFuncWidgetManager::hasPower(int id) const
 {
+    // The accounts are an administrator's, whatever the rights word says.
+    if (id == FuncWidget_UserManage) {
+        Pelko_UserInfo user;
+        std::memset(&user, 0, sizeof user);
+        return CGlobalLogic::instance()->getLoginedUser(&user) == 1 && user.Name[0] != '\0' && user.Type == 0;
+    }
     const int right = pageRight(id);
     return right < 0 || CGlobalLogic::instance()->getUserPower(right) == 1;
 }

@@ -12,6 +12,8 @@
 #include "gui/app/SqlLogManager.h"
 
 #include <cstdio>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -235,6 +237,27 @@ void CGlobalLogic::releaseInstance()
     g_instance = nullptr;
 }
 
+namespace {
+
+std::mutex g_keptMutex;
+std::vector<std::unique_ptr<char[]>> g_kept;
+
+} // namespace
+
+void CGlobalLogic::keepUntilLibraryEnds(std::unique_ptr<char[]> buffer)
+{
+    if (!g_instance)
+        return; // no library runs: nothing can write into it any more
+    std::lock_guard<std::mutex> lock(g_keptMutex);
+    g_kept.push_back(std::move(buffer));
+}
+
+int CGlobalLogic::buffersKeptForTheLibrary()
+{
+    std::lock_guard<std::mutex> lock(g_keptMutex);
+    return int(g_kept.size());
+}
+
 CGlobalLogic::CGlobalLogic()
 {
     // The alarm gate reads the settings on library threads: they are loaded here, in the GUI
@@ -268,6 +291,11 @@ CGlobalLogic::~CGlobalLogic()
 {
     // No event arrives once this returns; only then may the hooks and players go.
     Pelko_Client_UnInit();
+    {
+        // The library's threads have ended: nothing writes into the buffers kept for them.
+        std::lock_guard<std::mutex> lock(g_keptMutex);
+        g_kept.clear();
+    }
     if (m_hooks.releaseLogStore)
         m_hooks.releaseLogStore();
     delete m_defaultSoundPlayer;

@@ -15,6 +15,7 @@
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <memory>
 
 // 1 on success with 16 bytes (network order) in out; 0 with a message on standard output.
 int parseIpv6Address(const char* text, unsigned char out[16]);
@@ -28,6 +29,10 @@ class CGlobalLogic : public QObject
 public:
     static CGlobalLogic* instance();
     static void releaseInstance();
+    // A buffer whose owner goes while the library may still write into it (a read not answered
+    // yet): kept until the library has ended, then freed. Freed at once when no library runs.
+    static void keepUntilLibraryEnds(std::unique_ptr<char[]> buffer);
+    static int buffersKeptForTheLibrary();
 
     // What the facade hands to the parts of the program built around it. Each is optional; an
     // empty one means that part is not there (records and toasts are then dropped). A new facade

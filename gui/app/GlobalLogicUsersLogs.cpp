@@ -58,6 +58,7 @@ int CGlobalLogic::addUser(const QString& name, const QString& password, int righ
         user.ID = result;
         copyField(user.Name, name8);
         copyField(user.Password, password8);
+        user.Type = 1; // the library adds operators only
         user.Right = rights;
         emit userAdded(user);
     }
@@ -73,7 +74,9 @@ int CGlobalLogic::editUser(const QString& oldName, const QString& newName, const
 
 bool CGlobalLogic::removeUser(const QString& name)
 {
-    return Pelko_Client_RemoveUser(local8(name).constData()) != 0;
+    // An account the store no longer knows is gone all the same; a refusal for want of power is not.
+    const int result = Pelko_Client_RemoveUser(local8(name).constData());
+    return result != 0 && result != PELKO_CLIENT_ERROR_NO_POWER;
 }
 
 int CGlobalLogic::addDeviceToUser(const QString& name, long device)

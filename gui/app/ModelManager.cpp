@@ -89,7 +89,12 @@ CModelManager::CModelManager()
     connect(logic, &CGlobalLogic::alarmInfo, this, &CModelManager::onAlarmInfo);
 }
 
-CModelManager::~CModelManager() = default;
+CModelManager::~CModelManager()
+{
+    // A channel-name read not answered yet may still be written by the library.
+    for (auto& pending : m_channelNameBuffers)
+        CGlobalLogic::keepUntilLibraryEnds(std::move(pending.second));
+}
 
 QStandardItemModel* CModelManager::getModel(int type) const
 {

@@ -5,7 +5,6 @@
 const std::vector<UnbuiltPage>& unbuiltPages()
 {
     static const std::vector<UnbuiltPage> pages = {
-        {15, "CUserManageWidget", "User Manager"},
         {36, "CDecCofingPanel", "Decoder"},
     };
     return pages;

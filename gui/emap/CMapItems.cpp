@@ -129,8 +129,8 @@ void CMapLabelItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* opt
     painter->setPen(QColor(Qt::GlobalColor(m_color)));
     painter->drawText(textRect(), Qt::AlignLeft | Qt::AlignVCenter, m_text);
     if (m_editMode && hovered)
-        painter->drawPixmap(closeRect().topLeft(),
-                            QPixmap(skinPath() + QStringLiteral("/buttons/tab_close.png")));
+        painter->drawPixmap(closeRect(), QPixmap(skinPath() + QStringLiteral("/buttons/tab_close.png")),
+                            QRectF());
 }
 
 void CMapLabelItem::start(int)

@@ -38,23 +38,6 @@ CCameraParamConfig::CCameraParamConfig(QWidget* parent)
     : CUnbuiltConfigPage(parent, "CCameraParamConfig", 43, 23288)
 {
 }
-CPTZConfig::CPTZConfig(QWidget* parent) : CUnbuiltConfigPage(parent, "CPTZConfig", 42, 17172) {}
-CSystemVersion::CSystemVersion(QWidget* parent) : CUnbuiltConfigPage(parent, "CSystemVersion", 1, 1072) {}
-cuartconfig::cuartconfig(QWidget* parent) : CUnbuiltConfigPage(parent, "cuartconfig", 65, 3256) {}
-CSystemConfig::CSystemConfig(QWidget* parent) : CUnbuiltConfigPage(parent, "CSystemConfig", 37, 8812) {}
-CExceptionHandling::CExceptionHandling(QWidget* parent)
-    : CUnbuiltConfigPage(parent, "CExceptionHandling", 44, 12828)
-{
-}
-CAlarmInputConfig::CAlarmInputConfig(QWidget* parent)
-    : CUnbuiltConfigPage(parent, "CAlarmInputConfig", 48, 166432)
-{
-}
-CAlarmOutputConfig::CAlarmOutputConfig(QWidget* parent)
-    : CUnbuiltConfigPage(parent, "CAlarmOutputConfig", 49, 528)
-{
-}
-CDiskConfig::CDiskConfig(QWidget* parent) : CUnbuiltConfigPage(parent, "CDiskConfig", 34, 10408) {}
 CRecordConfig::CRecordConfig(QWidget* parent) : CUnbuiltConfigPage(parent, "CRecordConfig", 35, 1372) {}
 CSnapConfig::CSnapConfig(QWidget* parent) : CUnbuiltConfigPage(parent, "CSnapConfig", 36, 1356) {}
 CToolManagerConfig::CToolManagerConfig(QWidget* parent)
@@ -66,7 +49,6 @@ CChannelManagerConfig::CChannelManagerConfig(QWidget* parent)
 {
 }
 CVDMotionDetect::CVDMotionDetect(QWidget* parent) : CUnbuiltConfigPage(parent, "CVDMotionDetect", 45, 2720) {}
-CVDBlindDetect::CVDBlindDetect(QWidget* parent) : CUnbuiltConfigPage(parent, "CVDBlindDetect", 46, 2580) {}
 CVDVideoLoss::CVDVideoLoss(QWidget* parent) : CUnbuiltConfigPage(parent, "CVDVideoLoss", 47, 2576) {}
 
 void COutputModeConfig::onUpdateCapturePic(QString path)
@@ -76,8 +58,6 @@ void COutputModeConfig::onUpdateCapturePic(QString path)
 
 void COutputModeConfig::onDeviceChanged(long, int) {}
 
-void CDiskConfig::onUpdateSaveOpertionStorageInfoResult(long, int, int, int) {}
-
 CVideoDetectConfig::CVideoDetectConfig(QWidget* parent) : QWidget(parent)
 {
     setObjectName("CVideoDetectConfig");
@@ -86,11 +66,12 @@ CVideoDetectConfig::CVideoDetectConfig(QWidget* parent) : QWidget(parent)
     m_blind = new CVDBlindDetect(this);
     m_videoLoss = new CVDVideoLoss(m_tabs);
     for (CUnbuiltConfigPage* tab :
-         {static_cast<CUnbuiltConfigPage*>(m_motion), static_cast<CUnbuiltConfigPage*>(m_blind),
-          static_cast<CUnbuiltConfigPage*>(m_videoLoss)}) {
+         {static_cast<CUnbuiltConfigPage*>(m_motion), static_cast<CUnbuiltConfigPage*>(m_videoLoss)})
         tab->returnButton()->hide();
-        tab->hide(); // until offerTabs puts it into the tab widget
-    }
+    // Each tab stays hidden until offerTabs puts it into the tab widget.
+    for (QWidget* tab : {static_cast<QWidget*>(m_motion), static_cast<QWidget*>(m_blind),
+                         static_cast<QWidget*>(m_videoLoss)})
+        tab->hide();
 
     m_apply = new QPushButton(tr("Apply"), this);
     m_ok = new QPushButton(tr("OK"), this);

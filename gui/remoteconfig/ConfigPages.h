@@ -4,8 +4,17 @@
 // whose forms are not in this build say so on their face, and their Return button goes back to
 // the main panel.
 #include "gui/remoteconfig/CConfigPageBase.h"
+#include "gui/remoteconfig/alarm/CAlarmInputConfig.h"
+#include "gui/remoteconfig/alarm/CAlarmOutputConfig.h"
+#include "gui/remoteconfig/alarm/CExceptionHandling.h"
+#include "gui/remoteconfig/alarm/CVDBlindDetect.h"
 #include "gui/remoteconfig/channel/CEncodeConfig.h"
+#include "gui/remoteconfig/channel/cuartconfig.h"
 #include "gui/remoteconfig/network/CNetworkConfig.h"
+#include "gui/remoteconfig/system/CDiskConfig.h"
+#include "gui/remoteconfig/system/CPTZConfig.h"
+#include "gui/remoteconfig/system/CSystemConfig.h"
+#include "gui/remoteconfig/system/CSystemVersion.h"
 
 #include <QString>
 
@@ -58,76 +67,6 @@ class CCameraParamConfig : public CUnbuiltConfigPage
 
 public:
     explicit CCameraParamConfig(QWidget* parent);
-};
-
-class CPTZConfig : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CPTZConfig(QWidget* parent);
-};
-
-class CSystemVersion : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CSystemVersion(QWidget* parent);
-};
-
-class cuartconfig : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit cuartconfig(QWidget* parent);
-};
-
-class CSystemConfig : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CSystemConfig(QWidget* parent);
-};
-
-class CExceptionHandling : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CExceptionHandling(QWidget* parent);
-};
-
-class CAlarmInputConfig : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CAlarmInputConfig(QWidget* parent);
-};
-
-class CAlarmOutputConfig : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CAlarmOutputConfig(QWidget* parent);
-};
-
-class CDiskConfig : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CDiskConfig(QWidget* parent);
-
-signals:
-    void getConfigByRefush(int type, char* buffer, int length);
-
-public slots:
-    void onUpdateSaveOpertionStorageInfoResult(long device, int channel, int type, int result);
 };
 
 class CRecordConfig : public CUnbuiltConfigPage
@@ -183,14 +122,6 @@ class CVDMotionDetect : public CUnbuiltConfigPage
 
 public:
     explicit CVDMotionDetect(QWidget* parent);
-};
-
-class CVDBlindDetect : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CVDBlindDetect(QWidget* parent);
 };
 
 class CVDVideoLoss : public CUnbuiltConfigPage

@@ -1,4 +1,4 @@
 #pragma once
 // Hands the page factory the pages of the client's own accounts and settings: the client settings
-// page (11).
+// page (11) and the users page (15).
 void registerUserPages();

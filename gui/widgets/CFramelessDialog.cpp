@@ -26,11 +26,11 @@ void CFramelessDialog::paintEvent(QPaintEvent*)
     painter.fillRect(band, gradient);
     painter.save();
     painter.setOpacity(0.6);
-    painter.fillRect(QRect(1, kTitleBottom, width() - 2, 2), Qt::gray);
+    painter.fillRect(QRect(QPoint(1, kTitleBottom), QPoint(width() - 2, kStripBottom)), Qt::gray);
     painter.restore();
     QFont font = painter.font();
     font.setPointSize(11);
-    font.setBold(true);
+    font.setWeight(QFont::Bold);
     painter.setFont(font);
     painter.setPen(Qt::black);
     painter.drawText(band, Qt::AlignCenter, windowTitle());
@@ -38,8 +38,8 @@ void CFramelessDialog::paintEvent(QPaintEvent*)
 
 void CFramelessDialog::resizeEvent(QResizeEvent* event)
 {
-    QDialog::resizeEvent(event);
     setMask(kit::roundedMask(size(), kCornerRadius));
+    QDialog::resizeEvent(event);
 }
 
 void CFramelessDialog::mousePressEvent(QMouseEvent* event)

@@ -1,9 +1,11 @@
 #pragma once
 // The frameless dialog look: a dialog without the system's frame that paints its own title band
-// (a vertical gradient from #e9e9e9 to an end colour of the dialog, a gray line under it, the
-// window title in bold black in the middle), cuts itself to a rectangle with rounded corners,
-// starts centred on the work area of its screen and is dragged by any spot that no child covers.
-// Derived dialogs that paint call the base's paintEvent first.
+// (from (1, 1) to (w - 2, 35), a vertical gradient over 65 pixels from #e9e9e9 to an end colour of
+// the dialog, a gray strip at 0.6 opacity on rows 35 to 37, the window title in bold black
+// 11-point type in the middle of the band), cuts itself to a rectangle with corners of radius 15
+// (the mask is made again on every resize), starts centred on the work area of its screen and is
+// dragged by any spot that no child covers. Derived dialogs that paint call the base's paintEvent
+// first.
 #include "gui/widgets/FramelessLook.h"
 
 #include <QColor>
@@ -14,12 +16,16 @@ class CFramelessDialog : public QDialog
     Q_OBJECT
 
 public:
-    static constexpr int kTitleBottom = 35; // the band covers y 1 to 35, the gray line 35 to 37
+    static constexpr int kTitleBottom = 35; // the band covers y 1 to 35, the gray strip y 35 to 37
+    static constexpr int kStripBottom = 37;
     static constexpr int kCornerRadius = 15;
 
     explicit CFramelessDialog(QWidget* parent = nullptr, const QColor& bandEnd = QColor(0x9e, 0x9e, 0x9e));
 
     QColor bandEnd() const { return m_bandEnd; }
+    // Whether a press at pos (in the dialog) moves the dialog: true on the band and on every spot
+    // that no child widget covers, false on a label, field or button.
+    bool movesAt(const QPoint& pos) const { return kit::CaptionDrag::movesAt(this, pos); }
     // Centres the dialog on the work area of the screen it is on (or the primary screen).
     void centreOnScreen();
 

@@ -22,9 +22,14 @@ QBitmap roundedMask(const QSize& size, int radius)
     return mask;
 }
 
+bool CaptionDrag::movesAt(const QWidget* window, const QPoint& pos)
+{
+    return window->rect().contains(pos) && !window->childAt(pos);
+}
+
 bool CaptionDrag::press(QWidget* window, QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || window->childAt(event->position().toPoint()))
+    if (event->button() != Qt::LeftButton || !movesAt(window, event->position().toPoint()))
         return false;
     if (QWindow* handle = window->windowHandle(); handle && handle->startSystemMove())
         return true;

@@ -23,6 +23,8 @@ public:
     // True when the press starts a move (left button, no child under the point); the window then
     // leaves the event alone.
     bool press(QWidget* window, QMouseEvent* event);
+    // The drag decision: a spot of the window that no child widget covers moves it.
+    static bool movesAt(const QWidget* window, const QPoint& pos);
     void move(QWidget* window, QMouseEvent* event);
     void release() { m_dragging = false; }
 

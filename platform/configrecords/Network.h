@@ -20,6 +20,14 @@ enum Code
     kCodeDdns = 8,
     kCodePppoe = 9,
     kCodeRtsp = 10,
+    // Pages the tab does not offer, built to be offered.
+    kCodeIpFilter = 11,
+    kCodeNtp = 14,
+    kCodeMobile = 17,
+    kCodeUpnp = 18,
+    kCodeWifi = 19,
+    kCodeWifiSearch = 20,
+    kCodeIpv6 = 32,
 };
 
 // NET_CONFIG_INFO: the net-common record of codes 2 and 10, the RTSP block in its last 412 bytes.
@@ -183,9 +191,132 @@ static_assert(sizeof(Pppoe) == 212, "CFG_NET_PPPOE is 212 bytes");
 static_assert(offsetof(Pppoe, user) == 76 && offsetof(Pppoe, password) == 140 && offsetof(Pppoe, ip) == 208,
               "PPPoE field offsets");
 
+// CFG_NET_NTP (net service 5).
+struct Ntp
+{
+    uint8_t enable;
+    uint8_t reserved1[3];
+    char server[64]; // 4: dotted IPv4 text
+    uint8_t reserved68[4];
+    int32_t port; // 72
+    uint8_t reserved76[132];
+    int32_t updateMinutes; // 208
+    int32_t timeZone;      // 212: position in the page's zone list
+};
+static_assert(sizeof(Ntp) == 216, "CFG_NET_NTP is 216 bytes");
+static_assert(offsetof(Ntp, server) == 4 && offsetof(Ntp, port) == 72 &&
+                  offsetof(Ntp, updateMinutes) == 208 && offsetof(Ntp, timeZone) == 212,
+              "NTP field offsets");
+
+// CFG_NET_MOBILE (net service 10).
+struct Mobile
+{
+    uint8_t enable;
+    uint8_t reserved1[71];
+    int32_t port; // 72
+    uint8_t reserved76[132];
+};
+static_assert(sizeof(Mobile) == 208, "CFG_NET_MOBILE is 208 bytes");
+static_assert(offsetof(Mobile, port) == 72, "mobile field offsets");
+
+// CFG_NET_UPNP (net service 11). The ports are the device's mappings, shown only.
+struct Upnp
+{
+    uint8_t enable;
+    uint8_t mapped; // the ports below are valid when this and enable are set
+    uint8_t reserved2[2];
+    int32_t httpPort;   // 4
+    int32_t tcpPort;    // 8
+    int32_t mobilePort; // 12
+};
+static_assert(sizeof(Upnp) == 16, "CFG_NET_UPNP is 16 bytes");
+static_assert(offsetof(Upnp, httpPort) == 4 && offsetof(Upnp, tcpPort) == 8 &&
+                  offsetof(Upnp, mobilePort) == 12,
+              "UPnP field offsets");
+
+// CFG_NET_IP_FILTER (net service 0): two lists of IPv4 addresses, 0 a free slot.
+constexpr int kIpFilterSlots = 64;
+struct IpFilter
+{
+    uint8_t enable;
+    uint8_t reserved1[3];
+    int32_t banned[kIpFilterSlots];  // 4
+    int32_t trusted[kIpFilterSlots]; // 260
+};
+static_assert(sizeof(IpFilter) == 516, "CFG_NET_IP_FILTER is 516 bytes");
+static_assert(offsetof(IpFilter, banned) == 4 && offsetof(IpFilter, trusted) == 260,
+              "IP filter field offsets");
+
+// CFG_NET_WIFI (net service 13).
+struct Wifi
+{
+    uint8_t dhcpOffered; // 0: the DHCP box is shown when set
+    uint8_t dhcpOn;      // 1
+    uint8_t reserved2[65];
+    uint8_t addressLocked; // 67: non-zero disables the address fields when DHCP is toggled
+    uint8_t reserved68[68];
+    uint8_t enable; // 136
+    char ssid[36];  // 137
+    uint8_t reserved173[3];
+    int32_t apIndex;     // 176: 0 when an access point is taken over
+    char apText[32];     // 180: the access point's text at entry offset 44
+    char encryption[32]; // 212
+    char authMode[32];   // 244
+    int32_t keyType;     // 276: 0 hexadecimal, 1 ASCII
+    char key[128];       // 280
+    int32_t ip;          // 408
+    int32_t mask;        // 412
+    int32_t gateway;     // 416
+};
+static_assert(sizeof(Wifi) == 420, "CFG_NET_WIFI is 420 bytes");
+static_assert(offsetof(Wifi, enable) == 136 && offsetof(Wifi, ssid) == 137 &&
+                  offsetof(Wifi, apIndex) == 176 && offsetof(Wifi, apText) == 180 &&
+                  offsetof(Wifi, encryption) == 212 && offsetof(Wifi, authMode) == 244 &&
+                  offsetof(Wifi, keyType) == 276 && offsetof(Wifi, key) == 280 && offsetof(Wifi, ip) == 408 &&
+                  offsetof(Wifi, mask) == 412 && offsetof(Wifi, gateway) == 416,
+              "Wi-Fi field offsets");
+
+// SDK_NetWifiDeviceAll: the answer of an access-point search (code 20).
+struct WifiAccessPoint
+{
+    char ssid[36];
+    int32_t level;       // 36: 0 to 5
+    int32_t unused;      // 40
+    char text[32];       // 44
+    char encryption[32]; // 76
+    char authMode[32];   // 108
+};
+static_assert(sizeof(WifiAccessPoint) == 140, "an access point entry is 140 bytes");
+constexpr int kWifiAccessPoints = 32;
+struct WifiSearch
+{
+    int32_t count;
+    WifiAccessPoint entries[kWifiAccessPoints]; // 4
+};
+static_assert(sizeof(WifiSearch) == 4484, "SDK_NetWifiDeviceAll is 4484 bytes");
+
+// CFG_NET_IPV6 (net service 45).
+struct Ipv6
+{
+    uint8_t reserved0[33];
+    char address[64]; // 33
+    char gateway[64]; // 97
+    uint8_t reserved161[3];
+    int32_t prefix; // 164
+};
+static_assert(sizeof(Ipv6) == 168, "CFG_NET_IPV6 is 168 bytes");
+static_assert(offsetof(Ipv6, address) == 33 && offsetof(Ipv6, gateway) == 97 && offsetof(Ipv6, prefix) == 164,
+              "IPv6 field offsets");
+
 // Net-service sub-kinds of the records above, as the configuration library names them.
 enum NetService
 {
+    kServiceIpFilter = 0,
+    kServiceNtp = 5,
+    kServiceMobile = 10,
+    kServiceUpnp = 11,
+    kServiceWifi = 13,
+    kServiceIpv6 = 45,
     kServiceDdnsEntries = 2,
     kServiceEmail = 3,
     kServicePppoe = 6,

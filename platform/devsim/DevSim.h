@@ -65,6 +65,33 @@ struct ChannelStreams
     std::string sub;
 };
 
+// An access point in range of a device's wireless interface, as its Wi-Fi search reports it.
+struct AccessPoint
+{
+    std::string ssid;
+    int level = 3;          // signal 0 to 5
+    std::string encryption; // "WEP", "WPA2" ... or empty
+    std::string authMode;
+    std::string text; // the entry's text taken over into the device's Wi-Fi record
+};
+
+// One partition of a device's disk, as its storage record reports it.
+struct DiskPartition
+{
+    int kind = 0; // 0 read/write, 1 read-only, 2 unnamed, 3 redundant, 4 snapshot
+    int totalMB = 0;
+    int freeMB = 0;
+    int status = 0;          // 0 normal, else an error
+    int64_t recordStart = 0; // oldest and newest recording (UTC seconds); 0: none
+    int64_t recordEnd = 0;
+};
+
+struct Disk
+{
+    int physicalNo = 0; // the disk's number on the device
+    std::vector<DiskPartition> partitions;
+};
+
 struct Device
 {
     int id = 0; // world-wide id, from the file or 1, 2, ... in file order
@@ -91,8 +118,14 @@ struct Device
     std::vector<UserAccount> users;
     std::vector<std::string> rights; // the device's right list, as its user database names them
     std::vector<UserGroup> groups;
-    std::vector<ChannelStreams> channels; // one per channel, analog first then digital
-    std::vector<int> abilities;           // ability bytes set in its ability record; empty: the usual set
+    std::vector<ChannelStreams> channels;  // one per channel, analog first then digital
+    std::vector<int> abilities;            // ability bytes set in its ability record; empty: the usual set
+    std::vector<AccessPoint> accessPoints; // what its Wi-Fi search finds
+    int natState = -1;          // its version record's NAT state; -1: 3 with a cloud serial, else 0
+    std::string natText;        // and NAT text; empty: "Connected" with a cloud serial
+    std::vector<Disk> disks;    // its storage (at most 16 disks of 4 partitions)
+    bool snapshotDisks = true;  // its storage record offers snapshot disks
+    bool diskOperations = true; // its storage record lets a client change disks
 
     int channelCount() const { return analogChannels + digitalChannels; }
 };
@@ -444,6 +477,9 @@ public:
     // network change, cloud). Faults queue up in order.
     void failNextCall(int deviceId, int sdkCode, Op op = Op::Any);
     void clearFaults();
+    // Stores a configuration record as if the device had been given it (no write is counted):
+    // what the device answers for that command and channel from then on.
+    void putConfigRecord(int deviceId, int command, int channel, const std::vector<uint8_t>& record);
     void raiseAlarm(int deviceId, int channel, AlarmKind kind, int status = 0);
     void dropLink(int deviceId);                                        // every session of the device is lost
     void setAnswerDelay(int deviceId, std::chrono::milliseconds delay); // 0 answers at once

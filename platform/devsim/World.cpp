@@ -1,6 +1,7 @@
 // The world: loading, looking, control, sessions and the device calls that answer at once.
 // Media (streams, playback, talk, upgrade) is in WorldMedia.cpp.
 #include "platform/devsim/WorldImpl.h"
+#include "platform/sendra/SendraWire.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -541,6 +542,13 @@ void World::clearFaults()
     d->faults.clear();
 }
 
+void World::putConfigRecord(int deviceId, int command, int channel, const std::vector<uint8_t>& record)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    if (DeviceState* s = d->deviceLocked(deviceId))
+        s->configs[{command, channel}] = record;
+}
+
 void World::raiseAlarm(int deviceId, int channel, AlarmKind kind, int status)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
@@ -810,10 +818,15 @@ Outcome World::getConfig(int session, int command, int channel, size_t requested
             return Outcome{Status::InvalidArgument, 0};
         auto it = s.configs.find({command, channel});
         // A record the world file gives wins over the user database, as over every default.
-        if (it != s.configs.end())
+        if (it != s.configs.end()) {
             *out = it->second;
-        else if (detail::isUserDatabaseCommand(command))
+            // The general record's clock is the device's, running since the save.
+            if (command == SENDRA_CMD_GENERAL)
+                detail::putGeneralClock(*out, nowUtc() + s.clockOffset->load());
+        } else if (detail::isUserDatabaseCommand(command))
             *out = detail::userDatabaseRecord(s.dev);
+        else if (detail::isDiskInfoCommand(command))
+            *out = detail::diskInfoRecord(s.dev);
         else
             *out = detail::defaultConfigRecord(s, command, channel,
                                                std::min<size_t>(requestedSize, 16 * 1024 * 1024),
@@ -842,7 +855,21 @@ Outcome World::setConfig(int session, int command, int channel, const uint8_t* d
         Outcome mailTest;
         if (detail::answerMailTest(s, command, data, size, &mailTest))
             return mailTest;
+        if (detail::isDiskControlCommand(command)) {
+            // The request stays readable; the disks are what the device made of it.
+            s.configs[{command, channel}] = std::vector<uint8_t>(data, data + size);
+            const Outcome changed = detail::controlDisks(s.dev, data, size);
+            if (changed.ok() || changed.status == Status::SavedNeedsReboot) {
+                ++s.stats.configWrites;
+                d->addLogLocked(s, "SaveConfig", user, user + ":Config " + std::to_string(command));
+            }
+            return changed;
+        }
         s.configs[{command, channel}] = std::vector<uint8_t>(data, data + size);
+        // A saved general record sets the device clock.
+        int64_t clock = 0;
+        if (command == SENDRA_CMD_GENERAL && detail::generalClock(data, size, &clock))
+            s.clockOffset->store(clock - nowUtc());
         ++s.stats.configWrites;
         d->addLogLocked(s, "SaveConfig", user, user + ":Config " + std::to_string(command));
         if (s.rebootOnSave.count({command, channel}))

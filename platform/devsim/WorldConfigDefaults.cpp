@@ -40,9 +40,10 @@ void fillGeneral(std::vector<uint8_t>& r, size_t base, int64_t clock)
 {
     r[base + 0] = 1; // time zone offered
     putWord(r, base + 220, 0);
-    const char* languages[] = {"English", "SimpChinese", "German", "French"};
-    putWord(r, base + 228, 4);
-    for (size_t i = 0; i < 4; ++i)
+    // "Esperanto" is a language the client does not know.
+    const char* languages[] = {"English", "SimpChinese", "Esperanto", "German", "French"};
+    putWord(r, base + 228, 5);
+    for (size_t i = 0; i < 5; ++i)
         putText(r, base + 232 + 64 * i, 64, languages[i]);
     putWord(r, base + 8424, 2);
     putText(r, base + 8428, 64, "PAL");
@@ -59,6 +60,13 @@ void fillGeneral(std::vector<uint8_t>& r, size_t base, int64_t clock)
     putWord(r, base + 8656, 1);  // overwrite the oldest recordings
     putWord(r, base + 8732, 10); // standby minutes
     putWord(r, base + 8748, 1);  // "-"
+    // Summer time from the second Sunday of March, 02:00, to the last Sunday of October, 03:00.
+    const int32_t start[6] = {local.tm_year + 1900, 3, 2, 0, 2, 0};
+    const int32_t end[6] = {local.tm_year + 1900, 10, 5, 0, 3, 0};
+    for (size_t i = 0; i < 6; ++i) {
+        putWord(r, base + 8764 + 4 * i, start[i]);
+        putWord(r, base + 8788 + 4 * i, end[i]);
+    }
 }
 
 } // namespace
@@ -91,8 +99,9 @@ std::vector<uint8_t> defaultConfigRecord(const DeviceState& s, int command, int 
         putWord(r, 92, 1);
         putWord(r, 96, 10);
         putWord(r, 104, 8);
-        putWord(r, 120, 3); // connected to the cloud
-        putText(r, 124, 256, "Connected");
+        // A device with a cloud serial is connected to the cloud unless its world says otherwise.
+        putWord(r, 120, d.natState >= 0 ? d.natState : (d.cloudSerial.empty() ? 0 : 3));
+        putText(r, 124, 256, !d.natText.empty() || d.cloudSerial.empty() ? d.natText : "Connected");
         putText(r, 380, 128, d.cloudSerial);
         putText(r, 508, 128, d.cloudSerial.empty() ? "" : "Connected");
         break;
@@ -139,8 +148,15 @@ std::vector<uint8_t> defaultConfigRecord(const DeviceState& s, int command, int 
     case SENDRA_CMD_ENCODE:
         fillEncodeRecord(s, r);
         break;
+    case SENDRA_CMD_PTZ:
+        fillPtzRecord(s, r);
+        break;
+    case SENDRA_CMD_UART:
+        fillUartRecord(r);
+        break;
     default:
-        fillNetworkRecord(s, command, r);
+        if (!fillAlarmRecord(s, command, channel, r))
+            fillNetworkRecord(s, command, r);
         break;
     }
     (void)channel;

@@ -245,6 +245,41 @@ struct Reader
         return true;
     }
 
+    // "disks": the device's storage, at most 16 disks of at most 4 partitions (what its storage
+    // record holds).
+    bool disks(Device& dev, const QJsonObject& o)
+    {
+        const QJsonArray list = o.value("disks").toArray();
+        if (list.size() > 16)
+            return fail("device " + dev.name + ": more than 16 disks");
+        dev.snapshotDisks = o.value("diskSnapshot").toBool(true);
+        dev.diskOperations = o.value("diskOperations").toBool(true);
+        for (int i = 0; i < list.size(); ++i) {
+            const QJsonObject disk = list[i].toObject();
+            Disk out;
+            out.physicalNo = disk.value("physicalNo").toInt(i);
+            const QJsonArray parts = disk.value("partitions").toArray();
+            if (parts.size() > 4)
+                return fail("device " + dev.name + ": a disk with more than 4 partitions");
+            for (const QJsonValue& v : parts) {
+                const QJsonObject p = v.toObject();
+                DiskPartition part;
+                part.kind = p.value("kind").toInt(0);
+                part.totalMB = p.value("totalMB").toInt(0);
+                part.freeMB = p.value("freeMB").toInt(part.totalMB);
+                part.status = p.value("status").toInt(0);
+                if ((p.contains("recordStart") &&
+                     !time(p.value("recordStart"), "disk recordStart", &part.recordStart)) ||
+                    (p.contains("recordEnd") &&
+                     !time(p.value("recordEnd"), "disk recordEnd", &part.recordEnd)))
+                    return false;
+                out.partitions.push_back(part);
+            }
+            dev.disks.push_back(std::move(out));
+        }
+        return true;
+    }
+
     bool configs(DeviceState& d, const QJsonObject& o)
     {
         for (const QJsonValue& v : o.value("configs").toArray()) {
@@ -331,6 +366,22 @@ struct Reader
                 return fail("device " + dev.name + ": bad ability byte");
             dev.abilities.push_back(byte);
         }
+        for (const QJsonValue& v : o.value("accessPoints").toArray()) {
+            const QJsonObject ap = v.toObject();
+            AccessPoint point;
+            point.ssid = ap.value("ssid").toString().toStdString();
+            point.level = ap.value("level").toInt(3);
+            point.encryption = ap.value("encryption").toString().toStdString();
+            point.authMode = ap.value("authMode").toString().toStdString();
+            point.text = ap.value("text").toString().toStdString();
+            if (point.ssid.empty() || point.ssid.size() > 35)
+                return fail("device " + dev.name + ": an access point needs an SSID of 1-35 bytes");
+            dev.accessPoints.push_back(point);
+        }
+        if (dev.accessPoints.size() > 32)
+            return fail("device " + dev.name + ": at most 32 access points");
+        dev.natState = o.value("natState").toInt(-1);
+        dev.natText = o.value("natText").toString().toStdString();
         dev.online = o.value("online").toBool(true);
         dev.reachable = o.value("reachable").toBool(true);
         dev.lanVisible = o.value("lanVisible").toBool(!dev.address.empty());
@@ -373,7 +424,7 @@ struct Reader
         d.delay = std::chrono::milliseconds(o.value("answerDelayMs").toInt(0));
         d.mailTestPasses = o.value("mailTestPasses").toBool(false);
         d.keepMailTests = o.value("keepMailTests").toBool(false);
-        if (!clips(d, o) || !recordings(d, o) || !configs(d, o) || !logs(d, o))
+        if (!clips(d, o) || !recordings(d, o) || !configs(d, o) || !logs(d, o) || !disks(d.dev, o))
             return false;
         *out = std::move(d);
         return true;

@@ -51,8 +51,23 @@ bool isUserDatabaseCommand(int command);
 std::vector<uint8_t> userDatabaseRecord(const Device& dev);
 Outcome changeUserDatabase(Device& dev, int command, const uint8_t* data, size_t size);
 std::vector<uint8_t> requestWithoutPasswords(int command, const uint8_t* data, size_t size);
+// The device's disks (WorldDisks.cpp): the storage record the disk read answers, and a disk
+// control request applied to them.
+bool isDiskInfoCommand(int command);
+bool isDiskControlCommand(int command);
+std::vector<uint8_t> diskInfoRecord(const Device& dev);
+Outcome controlDisks(Device& dev, const uint8_t* data, size_t size);
 // The encode record's default (WorldEncode.cpp); a shorter record is left alone.
 void fillEncodeRecord(const DeviceState& s, std::vector<uint8_t>& record);
+// The system records (WorldSystem.cpp): the general record's clock words set from a device clock,
+// the device clock a saved general record names (false when its words are no valid time), and the
+// PTZ and serial port defaults; a shorter record is left alone.
+void putGeneralClock(std::vector<uint8_t>& record, int64_t clock);
+bool generalClock(const uint8_t* data, size_t size, int64_t* clock);
+void fillPtzRecord(const DeviceState& s, std::vector<uint8_t>& record);
+void fillUartRecord(std::vector<uint8_t>& record);
+// The alarm records' defaults (WorldAlarm.cpp); false for another command.
+bool fillAlarmRecord(const DeviceState& s, int command, int channel, std::vector<uint8_t>& r);
 
 struct SessionState
 {

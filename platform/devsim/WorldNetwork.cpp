@@ -1,10 +1,12 @@
 // What a device answers for its network services before anybody saved them (DAS, cloud, e-mail,
-// FTP, PPPoE, DDNS), and how it answers a mail test. The layouts are the configuration library's
+// FTP, PPPoE, DDNS, NTP, mobile monitoring, UPnP, IP filter, Wi-Fi, IPv6), what its Wi-Fi search
+// finds, and how it answers a mail test. The layouts are the configuration library's
 // records (platform/configrecords/Network.h); the values follow from the device's own description.
 #include "platform/configrecords/Network.h"
 #include "platform/devsim/WorldImpl.h"
 #include "platform/sendra/SendraWire.h"
 
+#include <QHostAddress>
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -30,6 +32,16 @@ std::string hostPart(const Device& d)
     return out.empty() ? std::string("device") : out;
 }
 
+// An IPv4 address as a record field: four bytes, first octet first.
+int32_t networkOrder(const std::string& text)
+{
+    const quint32 v = QHostAddress(QString::fromStdString(text)).toIPv4Address();
+    const uint8_t bytes[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    int32_t field = 0;
+    std::memcpy(&field, bytes, 4);
+    return field;
+}
+
 template <typename Record> void put(std::vector<uint8_t>& r, const Record& record)
 {
     std::memcpy(r.data(), &record, std::min(r.size(), sizeof record));
@@ -42,6 +54,21 @@ bool fillNetworkRecord(const DeviceState& s, int command, std::vector<uint8_t>& 
     using namespace netrecord;
     const Device& d = s.dev;
     const std::string host = hostPart(d);
+    if (!r.empty() && command == SENDRA_CMD_WIFI_SEARCH) {
+        WifiSearch found{};
+        for (const AccessPoint& ap : d.accessPoints) {
+            if (found.count == kWifiAccessPoints)
+                break;
+            WifiAccessPoint& e = found.entries[found.count++];
+            setText(e.ssid, ap.ssid);
+            e.level = ap.level;
+            setText(e.text, ap.text);
+            setText(e.encryption, ap.encryption);
+            setText(e.authMode, ap.authMode);
+        }
+        put(r, found);
+        return true;
+    }
     if (r.empty() || command < SENDRA_CMD_NET_SERVICE)
         return false;
     switch (command - SENDRA_CMD_NET_SERVICE) {
@@ -105,6 +132,64 @@ bool fillNetworkRecord(const DeviceState& s, int command, std::vector<uint8_t>& 
         setText(entries.entries[0].user, host);
         setText(entries.entries[1].domain, host + ".dyndns.example.net");
         std::memcpy(r.data(), &entries.entries, std::min(r.size(), kDdnsEntriesSize));
+        return true;
+    }
+    case kServiceNtp: {
+        Ntp ntp{};
+        setText(ntp.server, "127.0.0.123");
+        ntp.port = 123;
+        ntp.updateMinutes = 60;
+        ntp.timeZone = 0;
+        put(r, ntp);
+        return true;
+    }
+    case kServiceMobile: {
+        Mobile mobile{};
+        mobile.enable = 1;
+        mobile.port = 34599;
+        put(r, mobile);
+        return true;
+    }
+    case kServiceUpnp: {
+        Upnp upnp{};
+        upnp.enable = 1;
+        upnp.mapped = 1;
+        upnp.httpPort = 80;
+        upnp.tcpPort = d.port;
+        upnp.mobilePort = 34599;
+        put(r, upnp);
+        return true;
+    }
+    case kServiceIpFilter: {
+        IpFilter filter{};
+        filter.banned[0] = networkOrder("127.0.0.66");
+        filter.banned[1] = networkOrder("127.0.0.67");
+        filter.trusted[0] = networkOrder("127.0.0.1");
+        put(r, filter);
+        return true;
+    }
+    case kServiceWifi: {
+        Wifi wifi{};
+        if (!d.accessPoints.empty()) {
+            setText(wifi.ssid, d.accessPoints.front().ssid);
+            setText(wifi.encryption, d.accessPoints.front().encryption);
+            setText(wifi.authMode, d.accessPoints.front().authMode);
+        }
+        wifi.keyType = 1;
+        if (!d.address.empty()) {
+            wifi.ip = networkOrder(d.address);
+            wifi.mask = networkOrder(d.mask.empty() ? "255.0.0.0" : d.mask);
+            wifi.gateway = networkOrder(d.gateway.empty() ? "127.0.0.1" : d.gateway);
+        }
+        put(r, wifi);
+        return true;
+    }
+    case kServiceIpv6: {
+        Ipv6 v6{};
+        setText(v6.address, d.ipv6.empty() ? std::string("::1") : d.ipv6);
+        setText(v6.gateway, "::1");
+        v6.prefix = 64;
+        put(r, v6);
         return true;
     }
     default:

@@ -685,6 +685,9 @@ TEST_F(EndToEnd, AConfigurationIsReadChangedAndSavedOnTheDevice)
             return is(PELKO_EVENT_KIND_CONFIG, PELKO_EVENT_CONFIG_READ, id(2))(e) && e.p2 == kGeneral;
         },
         1, from));
+    // The clock words (8620-8647) show the device clock as it runs on since the save.
+    for (size_t at = 8620; at < 8648; ++at)
+        again[at] = record[at];
     EXPECT_EQ(again, record);
 
     // Channel names come from the device's own description.

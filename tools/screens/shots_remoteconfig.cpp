@@ -17,6 +17,7 @@
 #include "tools/screens/ScreenBook.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -66,6 +67,40 @@ void networkShots(ScreenBook& book, CDeviceConfigWidget* window)
         ScreenBook::settleUntil([&] { return status->text() != QLatin1String("Checking..."); }, 5000);
         book.addWidget("remoteconfig-network-email-tested",
                        "Network tab, Email: the device's answer to a mail test", window);
+    }
+    window->onReturnMainPanel();
+}
+
+// The network pages the tab does not offer, each hosted in the window as an offered page would be
+// and loaded from the device; the Wi-Fi page after an access-point search.
+void hostedNetworkShots(ScreenBook& book, CDeviceConfigWidget* window)
+{
+    confighost::ConfigPageHarness host;
+    auto shoot = [&](CConfigPageBase* page, const QString& name, const QString& what) {
+        confighost::ConfigPageHarness::waitLoaded(page, 5000);
+        book.addWidget("remoteconfig-network-" + name, what, window);
+    };
+    shoot(host.host<CNetNTPConfig>(), "ntp",
+          "NTP page (not offered by the tab): the Lobby NVR's time server");
+    shoot(host.host<CNetMobileConfig>(), "mobile", "Mobile monitoring page (not offered by the tab)");
+    shoot(host.host<CNetUPNPConfig>(), "upnp",
+          "UPnP page (not offered by the tab): the device's mapped ports");
+    shoot(host.host<CNetIPFiliter>(), "ipfilter", "IP filter page (not offered by the tab): the banned list");
+    shoot(host.host<CNetIpv6Config>(), "ipv6", "IPv6 page (not offered by the tab)");
+    window->onFunctionSelected(17);
+    auto* network = qobject_cast<CNetworkConfig*>(window->currentPage());
+    auto* wifi = host.host<CNetWifiConfig>();
+    if (network) {
+        network->connectWifiSearch(wifi);
+        confighost::ConfigPageHarness::waitLoaded(wifi, 5000);
+        wifi->findChild<QAbstractButton*>("toolButtonSearch")->click();
+        auto* table = wifi->findChild<QAbstractItemView*>("tableViewAPList");
+        ScreenBook::settleUntil([&] { return table->model()->rowCount() > 0; }, 5000);
+        wifi->onClickedRow(table->model()->index(1, 0));
+        book.addWidget("remoteconfig-network-wifi",
+                       "Wi-Fi page (not offered by the tab): the access points the device found, the WEP one "
+                       "chosen",
+                       window);
     }
     window->onReturnMainPanel();
 }
@@ -136,6 +171,7 @@ PELKO_SCREENS(remoteconfig)
                        window);
         bind(lobby, -1);
         networkShots(book, window);
+        hostedNetworkShots(book, window);
         CMessageBox::setAnswerHook([&book](CMessageBox* box) {
             CMessageBox::setAnswerHook(nullptr);
             ScreenBook::settle();

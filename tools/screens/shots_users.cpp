@@ -1,5 +1,6 @@
 // Pictures of the client settings page on the demo world: the "Basic Config" form as the
-// administrator's stores fill it, and the question a new language asks.
+// administrator's stores fill it, and the question a new language asks; then the users page with
+// the administrator and two operators, one card in edit mode, and an operator's rights dialog.
 #include "gui/app/AppDirectory.h"
 #include "gui/app/AutoCapture.h"
 #include "gui/app/ClientSettings.h"
@@ -7,6 +8,10 @@
 #include "gui/app/ModelManager.h"
 #include "gui/users/CSysBaseConfig.h"
 #include "gui/users/CSystemConfigWidget.h"
+#include "gui/users/CUserAuthorityWidget.h"
+#include "gui/users/CUserInfoWidget.h"
+#include "gui/users/CUserListWidget.h"
+#include "gui/users/CUserManageWidget.h"
 #include "gui/widgets/CMessageBox.h"
 #include "tools/screens/ScreenBook.h"
 
@@ -14,6 +19,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QToolButton>
 #include <cstdlib>
 
 PELKO_SCREENS(users)
@@ -61,6 +69,38 @@ PELKO_SCREENS(users)
         });
         form->onApply();
         CMessageBox::setAnswerHook(nullptr);
+    }
+    {
+        for (const char* name : {"operator", "operator2"}) {
+            if (logic->checkUserExist(name) != 1)
+                logic->addUser(QLatin1String(name), QString(), 65535);
+        }
+        CUserManageWidget page(nullptr);
+        page.setStyleSheet(sheet);
+        page.resize(1200, 460);
+        const QList<CUserInfoWidget*> cards = page.userList()->cards();
+        if (cards.size() >= 3) {
+            CUserInfoWidget* edited = cards.at(2);
+            edited->onEditPassword();
+            edited->nameEdit()->setText(QStringLiteral("nightshift"));
+            edited->passwordEdit()->setText(QStringLiteral("n1ght"));
+            edited->confirmEdit()->setText(QStringLiteral("n1ght"));
+        }
+        book.addWidget("users-cards",
+                       "Users page: the administrator (logged in), two operators, the second in edit mode, "
+                       "then the add button",
+                       &page);
+        if (cards.size() >= 2) {
+            CUserAuthorityWidget* dialog = cards.at(1)->authorityDialog();
+            Pelko_UserInfo user = cards.at(1)->userInfo();
+            user.Right = 0x1 | 0x2 | 0x4 | 0x20;
+            dialog->onShowUserAuthority(user);
+            dialog->setStyleSheet(sheet);
+            book.addWidget("users-rights-dialog",
+                           "User Rights of an operator: monitoring, playback, PTZ and the client log granted",
+                           dialog);
+            dialog->hide();
+        }
     }
     QDir(configHome).removeRecursively();
     CAutoCapture::releaseInstance();

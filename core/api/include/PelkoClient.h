@@ -490,6 +490,8 @@ PELKO_CLIENT_API int Pelko_Client_GetFirstUser(Pelko_UserInfo* out);
 PELKO_CLIENT_API int Pelko_Client_GetNextUser(Pelko_UserInfo* out);
 // 1 when a local user of that name exists, else 0.
 PELKO_CLIENT_API int Pelko_Client_CheckUserExist(const char* name);
+// Adding, editing and removing users: -15 while a user who is no administrator (Type not 0) is
+// logged in.
 // Adds a local user; its new id, 0 when not stored, -1 for a null text, -38 when the name exists.
 PELKO_CLIENT_API int Pelko_Client_AddUser(const char* name, const char* password, int rights);
 // Renames a local user and sets password and rights; 1, -1, -8, -2 (name used) or 0.

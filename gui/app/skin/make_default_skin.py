@@ -2,7 +2,7 @@
 """Makes the default skin's pictures and colours at build time.
 
     make_default_skin.py <skin folder> [--theme <icon theme folder>] [--strip <folder>] [--sounds <folder>]
-        [--emap <folder>]
+                         [--faces <folder>] [--emap <folder>]
 
 Pictures that have a meaning come from Debian's breeze-icon-theme (LGPL-3+): each is one row of
 PICTURES below, naming the theme icon, the picture's size, its colour role and how it is laid out.
@@ -12,7 +12,9 @@ no theme icon fits.
 skin.xml is written from PALETTE, so the pictures and the colour roles are one scheme; style.ss
 is kept by hand beside this script and uses those names. The theme's copyright file is installed
 beside the skin. --strip writes the video window's strip pictures (Qt resources of the live view);
---sounds writes the alarm sounds; --emap the e-map's pictures (Qt resources of gui/emap).
+--sounds writes the alarm sounds. --faces writes the sixteen face attribute pictures (0000.png to
+1111.png: gender, glasses, hat, mask), drawn here. --emap writes the e-map's pictures (Qt
+resources of gui/emap).
 """
 import argparse
 import concurrent.futures
@@ -167,9 +169,15 @@ PICTURES = [
     # The device manager's row buttons: edit the device, and the mark of a cloud account's device.
     ("icons/edit", "document-edit", TREE, "accent", "glyph", None),
     ("icons/cloud", "folder-cloud", TREE, "accent", "glyph", None),
-    # The e-map: the maps in the map tree, and the remove mark of a label on a map in edit mode.
+    # The client accounts' cards: administrator and operator, remove, and the logged-in mark.
+    ("buttons/user_admin", "im-user", 80, "accent", "glyph", "security-high"),
+    ("buttons/user_operator", "im-user", 80, "text", "glyph", None),
+    ("buttons/removeUser", "list-remove-user", 20, "negative", "glyph", None),
+    ("buttons/checked", "checkmark", BUTTON, "positive", "glyph", None),
+    # The alarm link panel's row delete button.
+    ("buttons/tab_close", "tab-close", BUTTON, "negative", "glyph", None),
+    # The e-map: the maps in the map tree (its labels' remove mark is "buttons/tab_close").
     ("icons/map", "mark-location", TREE, "accent", "glyph", None),
-    ("buttons/tab_close", "tab-close", 16, "negative", "glyph", None),
 ]
 # A running download of a span: a dial filled in sixteen steps (icons/TimeDownload1 .. 16).
 TIME_DOWNLOAD_STEPS = 16
@@ -443,6 +451,52 @@ def logo_svg(width, height):
     return svg_document(width, height, body)
 
 
+FACE = 75
+
+
+def face_svg(male, glasses, hat, mask):
+    """A face attribute picture: a head on a ground coloured by gender (short hair for male, long
+    for female), with glasses, a hat and a mask drawn when their attribute is set."""
+    s = FACE
+    ground = mix("accent_light", "#ffffff", 0.55) if male else mix("negative", "#ffffff", 0.7)
+    hair = "#4a3b2f"
+    body = '<rect x="1" y="1" width="%d" height="%d" rx="8" fill="%s"/>' % (s - 2, s - 2, ground)
+    if not male:
+        body += '<path d="M16 40Q14 14 37.5 12Q61 14 59 40L62 68H13z" fill="%s"/>' % hair
+    body += '<path d="M14 74Q16 56 37.5 54Q59 56 61 74z" fill="%s"/>' % colour("accent_dark")
+    body += '<ellipse cx="37.5" cy="36" rx="15" ry="18" fill="#f1c9a5"/>'
+    if male:
+        body += '<path d="M22 32Q22 16 37.5 16Q53 16 53 32Q46 24 37.5 24Q29 24 22 32z" fill="%s"/>' % hair
+    body += '<circle cx="31.5" cy="35" r="1.8" fill="%s"/><circle cx="43.5" cy="35" r="1.8" fill="%s"/>' % (
+        colour("text"), colour("text"))
+    if mask:
+        body += '<path d="M24 40H51V47Q37.5 56 24 47z" fill="#ffffff" stroke="%s" stroke-width="1"/>' % colour("muted")
+    else:
+        body += '<path d="M32 45Q37.5 49 43 45" fill="none" stroke="%s" stroke-width="1.5"/>' % colour("text")
+    if glasses:
+        body += ('<g fill="none" stroke="%s" stroke-width="1.8"><circle cx="31" cy="35" r="5"/>'
+                 '<circle cx="44" cy="35" r="5"/><path d="M36 35H39M26 34H22M49 34H53"/></g>') % colour("text")
+    if hat:
+        body += '<path d="M14 22H61V25H14z" fill="%s"/><path d="M22 22Q22 6 37.5 6Q53 6 53 22z" fill="%s"/>' % (
+            colour("accent_dark"), colour("accent"))
+    return svg_document(s, s, body)
+
+
+def face_jobs(folder):
+    jobs = []
+    for code in range(16):
+        bits = [(code >> (3 - i)) & 1 for i in range(4)]
+        name = "".join(str(b) for b in bits) + ".png"
+        jobs.append((face_svg(*bits), os.path.join(folder, name)))
+    return jobs
+
+
+def tip_back_svg(width, height):
+    """The face pop-up's ground: a rounded panel; the corners outside it are transparent."""
+    return svg_document(width, height, '<rect x="0.5" y="0.5" width="%g" height="%g" rx="9" fill="%s" '
+                                       'stroke="%s"/>' % (width - 1, height - 1, colour("panel"), colour("border")))
+
+
 def emap_drawn_svgs():
     """The zoom slider's groove (10 x 125) and handle (20 x 9), and the thumbnail's fold button
     (15 x 15): "topleft" unfolds the folded overview, "bottomright" folds it."""
@@ -568,6 +622,7 @@ def skin_jobs(theme, skin):
         jobs.append((progress_svg(step), os.path.join(skin, "icons", "TimeDownload%d.png" % step)))
     for name, degrees in PAD_ARROWS:
         jobs.append((pad_arrow_svg(degrees), os.path.join(skin, "buttons", "ptz_%s.png" % name)))
+    jobs.append((tip_back_svg(110, 80), os.path.join(skin, "image", "Loading.png")))
     jobs.append((logo_svg(160, 40), os.path.join(skin, "logos", "logo_top_main.png")))
     jobs.append((logo_svg(156, 54), os.path.join(skin, "logos", "logo_top_login.png")))
     jobs.append((svg_document(64, 64, mark_svg(64)), os.path.join(skin, "icons", "tarvo.png")))
@@ -583,6 +638,7 @@ def main():
     parser.add_argument("--theme", default="/usr/share/icons/breeze")
     parser.add_argument("--strip", help="folder for the video window's strip pictures")
     parser.add_argument("--sounds", help="folder for the alarm sounds")
+    parser.add_argument("--faces", help="folder for the face attribute pictures")
     parser.add_argument("--emap", help="folder for the e-map's pictures")
     args = parser.parse_args()
     if shutil.which("rsvg-convert") is None:
@@ -596,6 +652,9 @@ def main():
     if args.strip:
         for name, icon, role, extra in STRIP_PICTURES:
             jobs.append((glyph_svg(theme, icon, STRIP, role, extra), os.path.join(args.strip, name + ".png")))
+    if args.faces:
+        os.makedirs(args.faces, exist_ok=True)
+        jobs += face_jobs(args.faces)
     if args.emap:
         for name, icon, role in EMAP_PICTURES:
             jobs.append((glyph_svg(theme, icon, EMAP, role, None), os.path.join(args.emap, name + ".png")))

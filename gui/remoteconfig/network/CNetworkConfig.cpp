@@ -174,3 +174,11 @@ CNetMultiCast::CNetMultiCast(QWidget* parent) : QWidget(parent)
 {
     setupEmptyForm(this, "CNetMultiCast");
 }
+
+void CNetworkConfig::connectWifiSearch(CNetWifiConfig* page)
+{
+    connect(page, &CNetWifiConfig::emitSearchWifiDevices, this, &CNetworkConfig::emitSearchWifiDevices,
+            Qt::UniqueConnection);
+    connect(this, &CNetworkConfig::getSeviceWifiDevices, page, &CNetWifiConfig::ongetSeviceWifiDevices,
+            Qt::UniqueConnection);
+}

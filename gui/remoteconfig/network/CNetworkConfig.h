@@ -8,6 +8,7 @@
 class QTabWidget;
 class QToolButton;
 class CConfigPageBase;
+class CNetWifiConfig;
 
 class CNetworkConfig : public QWidget
 {
@@ -35,6 +36,9 @@ public:
     QToolButton* applyButton() const { return m_apply; }
     QToolButton* okButton() const { return m_ok; }
     QToolButton* cancelButton() const { return m_cancel; }
+    // Connects a Wi-Fi page to the tab's search relays both ways, as the tab connects a page it
+    // offers: the page's search request out to the window, the window's answer back to the page.
+    void connectWifiSearch(CNetWifiConfig* page);
 
 signals:
     void returnToMainPanel();

@@ -8,7 +8,11 @@
 #include "platform/configrecords/Network.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QStringList>
 #include <deque>
+#include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -16,6 +20,11 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStandardItemModel;
+class QTableView;
+class QTextBrowser;
+class QToolButton;
+class QModelIndex;
 
 // TCP/IP: code 2, the whole net-common record.
 class CNetTCPIPConfig : public CConfigPageBase
@@ -224,4 +233,183 @@ private:
     QLineEdit* m_domain = nullptr;
     QLineEdit* m_user = nullptr;
     QLineEdit* m_password = nullptr;
+};
+
+// ---- Pages the network tab does not offer ----
+// Built whole, so that they can be offered: each loads, edits and saves its record through the
+// configuration window that hosts it.
+
+// NTP: code 14.
+class CNetNTPConfig : public CConfigPageBase
+{
+    Q_OBJECT
+
+public:
+    explicit CNetNTPConfig(QWidget* parent = nullptr);
+    // The zone list: the saved value is an item's position.
+    static QStringList timeZoneNames();
+
+public slots:
+    void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig) override;
+    void onSaveConfig() override;
+    void onstateChanged(int state);
+
+private:
+    netrecord::Ntp* m_record = nullptr;
+    QCheckBox* m_enable = nullptr;
+    QLineEdit* m_server = nullptr;
+    QLineEdit* m_port = nullptr;
+    QComboBox* m_zone = nullptr;
+    QLineEdit* m_interval = nullptr;
+};
+
+// Mobile monitoring: code 17.
+class CNetMobileConfig : public CConfigPageBase
+{
+    Q_OBJECT
+
+public:
+    explicit CNetMobileConfig(QWidget* parent = nullptr);
+
+public slots:
+    void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig) override;
+    void onSaveConfig() override;
+    void onstateChanged(int state);
+
+private:
+    netrecord::Mobile* m_record = nullptr;
+    QCheckBox* m_enable = nullptr;
+    QLineEdit* m_port = nullptr;
+};
+
+// UPnP: code 18. Only the switch is saved; the ports are the device's mappings.
+class CNetUPNPConfig : public CConfigPageBase
+{
+    Q_OBJECT
+
+public:
+    explicit CNetUPNPConfig(QWidget* parent = nullptr);
+
+public slots:
+    void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig) override;
+    void onSaveConfig() override;
+
+private:
+    netrecord::Upnp* m_record = nullptr;
+    QCheckBox* m_enable = nullptr;
+    QLineEdit* m_httpPort = nullptr;
+    QLineEdit* m_tcpPort = nullptr;
+    QLineEdit* m_mobilePort = nullptr;
+    QTextBrowser* m_tip = nullptr;
+};
+
+// IP filter: code 11. Edits work on a copy of the record, so switching the list shown loses
+// nothing; a save copies it into the record sent.
+class CNetIPFiliter : public CConfigPageBase
+{
+    Q_OBJECT
+
+public:
+    explicit CNetIPFiliter(QWidget* parent = nullptr);
+    ~CNetIPFiliter() override;
+
+    // This computer's own IPv4 addresses (host order), which no list may hold. By default the
+    // addresses of the network interfaces; tests give their own.
+    using HostAddresses = std::function<QList<quint32>()>;
+    static void setHostAddressSource(HostAddresses source);
+    static QList<quint32> hostAddresses();
+    const netrecord::IpFilter& workingCopy() const { return *m_work; }
+
+public slots:
+    void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig) override;
+    void onSaveConfig() override;
+    void onCurrentChangedIndexRestrictType(int index);
+    void onAddIPAddress();
+    void onDeleteIPAddress();
+    void onstateChanged(int state);
+
+private:
+    int32_t* selectedList() const;
+    void listAddresses(const int32_t* list);
+    void appendRow(quint32 host);
+    void storeTable();
+
+    QStandardItemModel* m_model = nullptr;
+    QCheckBox* m_enable = nullptr;
+    QComboBox* m_restrictType = nullptr;
+    QLineEdit* m_address = nullptr;
+    QToolButton* m_add = nullptr;
+    QToolButton* m_delete = nullptr;
+    QTableView* m_table = nullptr;
+    netrecord::IpFilter* m_record = nullptr;
+    std::unique_ptr<netrecord::IpFilter> m_work;
+    bool m_typeConnected = false;
+};
+
+// Wi-Fi: code 19, and the device's access-point search (code 20) into a buffer the page owns.
+class CNetWifiConfig : public CConfigPageBase
+{
+    Q_OBJECT
+
+public:
+    explicit CNetWifiConfig(QWidget* parent = nullptr);
+    ~CNetWifiConfig() override;
+    char* searchBuffer() const { return reinterpret_cast<char*>(m_searchRecord.get()); }
+    // The access point taken over by a click, or -1.
+    int chosenEntry() const { return m_chosen; }
+    static QString signalText(int level);
+
+signals:
+    void emitSearchWifiDevices(char* buffer);
+
+public slots:
+    void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig) override;
+    void onSaveConfig() override;
+    void onstateChangedWifi(int state);
+    void onstateChangedDHCP(int state);
+    void onIndexChangedKeyType(int index);
+    void onbtnSearch();
+    void ongetSeviceWifiDevices(char* buffer);
+    void onClickedRow(const QModelIndex& index);
+
+private:
+    int entryCount() const;
+    void showKeyType(bool shown);
+
+    QStandardItemModel* m_model = nullptr;
+    int m_keyType = 1;
+    QTableView* m_table = nullptr;
+    QToolButton* m_search = nullptr;
+    QCheckBox* m_enable = nullptr;
+    QCheckBox* m_dhcp = nullptr;
+    QLineEdit* m_ssid = nullptr;
+    QComboBox* m_encryption = nullptr;
+    QLabel* m_keyTypeLabel = nullptr;
+    QComboBox* m_keyTypes = nullptr;
+    QLineEdit* m_key = nullptr;
+    QLineEdit* m_ip = nullptr;
+    QLineEdit* m_mask = nullptr;
+    QLineEdit* m_gateway = nullptr;
+    netrecord::Wifi* m_record = nullptr;
+    std::unique_ptr<netrecord::WifiSearch> m_searchRecord;
+    int m_chosen = -1;
+};
+
+// IPv6: code 32; address and gateway checked with the facade's IPv6 helpers before a save.
+class CNetIpv6Config : public CConfigPageBase
+{
+    Q_OBJECT
+
+public:
+    explicit CNetIpv6Config(QWidget* parent = nullptr);
+
+public slots:
+    void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig) override;
+    void onSaveConfig() override;
+
+private:
+    netrecord::Ipv6* m_record = nullptr;
+    QLineEdit* m_address = nullptr;
+    QLineEdit* m_prefix = nullptr;
+    QLineEdit* m_gateway = nullptr;
 };

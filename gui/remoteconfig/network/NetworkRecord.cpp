@@ -100,6 +100,15 @@ void copyFixed(char* field, int width, const QByteArray& bytes)
     std::memcpy(field, bytes.constData(), size_t(qMin(int(bytes.size()), width)));
 }
 
+void copyEnded(char* field, int width, const QByteArray& bytes)
+{
+    if (!field || width <= 0)
+        return;
+    const int length = qMin(int(bytes.size()), width - 1);
+    std::memcpy(field, bytes.constData(), size_t(length));
+    field[length] = 0;
+}
+
 void copyTerminated(char* field, int width, const QString& text)
 {
     if (!field || width <= 0)

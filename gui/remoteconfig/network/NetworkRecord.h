@@ -33,6 +33,9 @@ QByteArray fieldBytes(const char* field, int width);
 // The fixed-width copy: at most width bytes, the rest of the field zero; a text of width bytes or
 // more fills the field without a terminator.
 void copyFixed(char* field, int width, const QByteArray& bytes);
+// The text and its terminator, at most width - 1 bytes of it; the field's bytes after the
+// terminator stay as they were.
+void copyEnded(char* field, int width, const QByteArray& bytes);
 // A copy that always leaves a terminator: the text is cut, on a character boundary, to at most
 // width - 1 bytes of the local code page.
 void copyTerminated(char* field, int width, const QString& text);

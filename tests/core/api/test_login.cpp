@@ -215,6 +215,8 @@ TEST_F(LoginTest, UserManagementExports)
     EXPECT_EQ(logged.Type, 1);
     EXPECT_EQ(logged.Right, 0x7);
 
+    // Removing users is an administrator's.
+    ASSERT_EQ(Pelko_Client_UserLogin("admin", "plume", 0, nullptr), 1);
     EXPECT_EQ(Pelko_Client_RemoveUser(nullptr), -1);
     EXPECT_EQ(Pelko_Client_RemoveUser("nobody"), -8);
     EXPECT_EQ(Pelko_Client_RemoveUser("eve"), 1);

@@ -144,7 +144,8 @@ TEST_F(LoginRefusalTest, NamesAndPasswordsAreStoredWholeOrRefused)
         errorLogHas(QStringLiteral("Pelko_Client_AddUser failed, the password is longer than 63 bytes")));
     EXPECT_TRUE(errorLogHas(QStringLiteral("Pelko_Client_AddUser failed, the name is longer than 63 bytes")));
 
-    // An edit to texts that do not fit leaves the user as it was.
+    // An edit to texts that do not fit leaves the user as it was (edits are an administrator's).
+    ASSERT_EQ(Pelko_Client_UserLogin("admin", "plume", 0, nullptr), 1);
     EXPECT_EQ(Pelko_Client_EditUser("p32", "p32", std::string(64, 'q').c_str(), 1), -1);
     EXPECT_EQ(Pelko_Client_EditUser("p32", name64.c_str(), "pw", 1), -1);
     EXPECT_TRUE(
@@ -156,26 +157,62 @@ TEST_F(LoginRefusalTest, TheAdministratorAndTheLoggedInUserStay)
 {
     ASSERT_GT(Pelko_Client_AddUser("op", "op", 0xFFFF), 0);
     ASSERT_GT(Pelko_Client_AddUser("eve", "eve", 1), 0);
-    ASSERT_EQ(Pelko_Client_UserLogin("op", "op", 0, nullptr), 1);
+    ASSERT_EQ(Pelko_Client_UserLogin("admin", "plume", 0, nullptr), 1);
     const struct
     {
         const char* name;
         int expected;
     } cases[] = {
-        {"admin", 0}, // the built-in administrator
-        {"op", 0},    // logged in
+        {"admin", 0}, // the built-in administrator, logged in too
         {"eve", 1},
         {"eve", -8},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Pelko_Client_RemoveUser(c.name), c.expected) << c.name;
     EXPECT_EQ(Pelko_Client_CheckUserExist("admin"), 1);
-    EXPECT_EQ(Pelko_Client_CheckUserExist("op"), 1);
     EXPECT_TRUE(errorLogHas(QStringLiteral("Pelko_Client_RemoveUser failed, the built-in administrator")));
-
-    // Once another user is logged in, the former one may go.
-    ASSERT_EQ(Pelko_Client_UserLogin("admin", "plume", 0, nullptr), 1);
     EXPECT_EQ(Pelko_Client_RemoveUser("op"), 1);
+}
+
+TEST_F(LoginRefusalTest, OnlyAnAdministratorChangesTheAccounts)
+{
+    ASSERT_GT(Pelko_Client_AddUser("op", "op", 0xFFFF), 0);
+    ASSERT_GT(Pelko_Client_AddUser("eve", "eve", 1), 0);
+    ASSERT_EQ(Pelko_Client_UserLogin("op", "op", 0, nullptr), 1);
+    const struct
+    {
+        const char* what;
+        std::function<int()> call;
+    } cases[] = {
+        {"add", [] { return Pelko_Client_AddUser("mallory", "m", 0xFFFF); }},
+        {"edit another", [] { return Pelko_Client_EditUser("eve", "eve", "new", 0xFFFF); }},
+        {"edit oneself", [] { return Pelko_Client_EditUser("op", "op", "new", 0xFFFF); }},
+        {"rename the administrator", [] { return Pelko_Client_EditUser("admin", "root", "", 1); }},
+        {"remove another", [] { return Pelko_Client_RemoveUser("eve"); }},
+        {"remove an unknown name", [] { return Pelko_Client_RemoveUser("nobody"); }},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.call(), -15) << c.what;
+    // Arguments are still checked first.
+    EXPECT_EQ(Pelko_Client_AddUser(nullptr, "x", 1), -1);
+    EXPECT_EQ(Pelko_Client_RemoveUser(nullptr), -1);
+    EXPECT_TRUE(
+        errorLogHas(QStringLiteral("Pelko_Client_AddUser failed, the logged-in user is no administrator")));
+    EXPECT_TRUE(errorLogHas(
+        QStringLiteral("Pelko_Client_RemoveUser failed, the logged-in user is no administrator")));
+
+    // Nothing changed.
+    EXPECT_EQ(CUserInfoManager::instance()->userCount(), 3);
+    EXPECT_EQ(Pelko_Client_CheckUserExist("mallory"), 0);
+    EXPECT_EQ(Pelko_Client_CheckUserExist("admin"), 1);
+    EXPECT_EQ(CUserInfoManager::instance()->checkUser("eve", "eve"), 1);
+    EXPECT_EQ(CUserInfoManager::instance()->checkUser("op", "op"), 1);
+
+    // The administrator logged in again: the same calls go through.
+    ASSERT_EQ(Pelko_Client_UserLogin("admin", "plume", 0, nullptr), 1);
+    EXPECT_EQ(Pelko_Client_EditUser("eve", "eve", "new", 1), 1);
+    EXPECT_EQ(Pelko_Client_RemoveUser("op"), 1);
+    EXPECT_GT(Pelko_Client_AddUser("mallory", "m", 1), 0);
 }
 
 TEST_F(LoginRefusalTest, AUsersTableWithoutAdministratorGetsItBackAtStart)
@@ -219,9 +256,11 @@ TEST_F(LoginRefusalTest, AHostileAlarmLinkFileDoesNotStopTheLogin)
         {"fifo",
          [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
     };
+    // Added before anyone logs in: adding users is an administrator's.
+    for (const auto& c : cases)
+        ASSERT_GT(Pelko_Client_AddUser(c.user, "pw", 1), 0) << c.user;
     int logins = 0;
     for (const auto& c : cases) {
-        ASSERT_GT(Pelko_Client_AddUser(c.user, "pw", 1), 0) << c.user;
         const QString dir = appDir() + QStringLiteral("/data/users/") + QLatin1String(c.user);
         ASSERT_TRUE(QDir().mkpath(dir)) << c.user;
         ASSERT_TRUE(c.make(dir + QStringLiteral("/alarmlink.xml"))) << c.user;
@@ -256,13 +295,15 @@ TEST_F(LoginRefusalTest, HostileBackupFilesDoNotStopTheLogin)
             info.isFile() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         return std::make_tuple(info.isDir(), info.isFile(), bytes);
     };
+    // Added before anyone logs in: adding users is an administrator's.
+    for (size_t n = 0; n <= backupCases.size(); ++n)
+        ASSERT_GT(Pelko_Client_AddUser(("hostile" + QByteArray::number(int(n))).constData(), "pw", 1), 0);
     int logins = 0;
     for (size_t n = 0; n <= backupCases.size(); ++n) {
         const bool bigWeek = n == backupCases.size();
         const char* what = bigWeek ? "3.5 MB of periods" : backupCases[n].what;
         SCOPED_TRACE(what);
         const QByteArray user = "hostile" + QByteArray::number(int(n));
-        ASSERT_GT(Pelko_Client_AddUser(user.constData(), "pw", 1), 0);
         const QString dir = appDir() + QStringLiteral("/data/users/") + QString::fromLatin1(user);
         ASSERT_TRUE(QDir().mkpath(dir));
         const QString backup = dir + QStringLiteral("/backup.xml");

@@ -240,6 +240,7 @@ TEST_F(FacadeOnWorld, UsersAndFacadeWrappers)
     const auto added = users.at(0).at(0).value<Pelko_UserInfo>();
     EXPECT_EQ(added.ID, id);
     EXPECT_STREQ(added.Name, "guard");
+    EXPECT_EQ(added.Type, 1);
     EXPECT_EQ(added.Right, 0x3);
     EXPECT_EQ(logic->addUser(QStringLiteral("guard"), QStringLiteral("x"), 0), -38);
     EXPECT_EQ(users.count(), 1);

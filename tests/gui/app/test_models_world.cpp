@@ -316,6 +316,18 @@ TEST_F(TreesOnWorld, IgnoredNameAnswersStillReleaseTheirBuffer)
     EXPECT_ROWS(manager->findDeviceItem(MODEL_DEVICE_TREE, id)->child(0)->text(), QStringLiteral("Channel1"));
 }
 
+TEST_F(TreesOnWorld, UnansweredNameBuffersOutliveTheModelsUntilTheLibraryEnds)
+{
+    addOnline(QStringLiteral("127.0.0.41"), QStringLiteral("Recorder"));
+    ASSERT_EQ(manager->pendingChannelNameRequests(), 1);
+    // The models go first: the library may still write the answer into the buffer.
+    CModelManager::releaseInstance();
+    EXPECT_EQ(CGlobalLogic::buffersKeptForTheLibrary(), 1);
+    CGlobalLogic::releaseInstance();
+    EXPECT_EQ(CGlobalLogic::buffersKeptForTheLibrary(), 0);
+    manager = CModelManager::instance();
+}
+
 TEST_F(TreesOnWorld, DecoderEntersTheDigitalTreeOnce)
 {
     const long id = addOnline(QStringLiteral("127.0.0.45"), QStringLiteral("Decoder"));

@@ -215,6 +215,17 @@ TEST(Settings, PlainOrEncipheredDefaultDevicePassword)
     EXPECT_EQ(getDefaultPwd(), QStringLiteral("plain-pass"));
 }
 
+TEST(Settings, NewOperatorPasswordIsEmptyUnlessSet)
+{
+    EXPECT_TRUE(getNewOperatorPassword().isEmpty());
+    writeApp(QStringLiteral("Users/NewOperatorPassword"), encryptPasswordText(QStringLiteral("first-pw")));
+    EXPECT_EQ(getNewOperatorPassword(), QStringLiteral("first-pw"));
+    writeApp(QStringLiteral("Users/NewOperatorPassword"), QStringLiteral("plain-first"));
+    EXPECT_EQ(getNewOperatorPassword(), QStringLiteral("plain-first"));
+    QSettings(appFile(), QSettings::IniFormat).remove(QStringLiteral("Users"));
+    EXPECT_TRUE(getNewOperatorPassword().isEmpty());
+}
+
 TEST(Settings, RecordPlanKeysLiveInTheLoggedInUsersFile)
 {
     // Without a login they read their defaults and write nothing.

@@ -263,6 +263,8 @@ QStringList pictureNames()
         "logos/logo_top_login.png",
         "image/loading_124_124.gif",
         "image/alarmtip.gif",
+        "image/Loading.png",
+        "buttons/tab_close.png",
     };
     for (int split : splitCounts())
         names << splitPicture(split);
@@ -280,8 +282,11 @@ QStringList pictureNames()
           << QStringLiteral("icons/flag.png") << QStringLiteral("icons/delete.png");
     // The device manager's edit and cloud buttons.
     names << QStringLiteral("icons/edit.png") << QStringLiteral("icons/cloud.png");
-    // The e-map's maps and the remove mark of its labels.
-    names << QStringLiteral("icons/map.png") << QStringLiteral("buttons/tab_close.png");
+    // The client accounts' cards.
+    names << QStringLiteral("buttons/user_admin.png") << QStringLiteral("buttons/user_operator.png")
+          << QStringLiteral("buttons/removeUser.png") << QStringLiteral("buttons/checked.png");
+    // The e-map's maps.
+    names << QStringLiteral("icons/map.png");
     for (int step = 1; step <= 16; ++step)
         names << QStringLiteral("icons/TimeDownload%1.png").arg(step);
     // The icon theme the pictures come from is credited beside them.

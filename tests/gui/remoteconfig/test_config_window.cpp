@@ -13,6 +13,7 @@
 #include <QStackedLayout>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <cstring>
 #include <vector>
 
@@ -67,7 +68,7 @@ private slots:
         QCOMPARE(w->currentPage(), before);
         w->onFunctionSelected(99);
         QCOMPARE(w->currentPage(), before);
-        w->uartPage()->returnButton()->click();
+        w->uartPage()->form().toolButtonCancel->click();
         QCOMPARE(w->currentPage(), static_cast<QWidget*>(w->panel()));
     }
 

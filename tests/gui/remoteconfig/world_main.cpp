@@ -28,8 +28,10 @@ QByteArray world()
         QJsonObject device = devices[i].toObject();
         if (device.value("id").toInt() == configworld::kLobbyInWorld) {
             device["configs"] = QJsonArray{
+                // Two alarm outputs, both automatic.
                 QJsonObject{{"command", SENDRA_CMD_ALARM_OUT},
                             {"channel", -1},
+                            {"hex", "00000000000000000000000002000000"},
                             {"size", SENDRA_SIZE_ALARM_OUT},
                             {"rebootOnSave", true}},
                 QJsonObject{{"command", SENDRA_CMD_IMPORT_CONFIG}, {"channel", -1}, {"rebootOnSave", true}},

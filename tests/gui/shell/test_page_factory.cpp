@@ -90,12 +90,15 @@ private slots:
             CFuncWidgetManager* manager = CFuncWidgetManager::instance();
             for (int id = -1; id <= 40; ++id) {
                 const int right = guard.value(id, -1);
-                const bool expected = right < 0 || (u.rights & (1 << right));
+                // The accounts page is an administrator's whatever the word holds; these are operators.
+                const bool expected = id != FuncWidget_UserManage && (right < 0 || (u.rights & (1 << right)));
                 QVERIFY2(manager->hasPower(id) == expected,
                          qPrintable(QStringLiteral("user %1 page %2").arg(QLatin1String(u.user)).arg(id)));
                 QCOMPARE(CFuncWidgetManager::pageRight(id), right);
             }
         }
+        QCOMPARE(shelltest::loginAdmin(), 1);
+        QVERIFY(CFuncWidgetManager::instance()->hasPower(FuncWidget_UserManage));
     }
 
     void pagesAreMadeOnceAndOnlyForKnownIds()

@@ -1,5 +1,5 @@
-// The client settings page's tests: the administrator logged in on the demo world, the logon entry
-// kept under a temporary config home. "gui_users_test <Class>" runs one class.
+// The client settings page's and the users page's tests: the administrator logged in on the demo world, the
+// logon entry kept under a temporary config home. "gui_users_test <Class>" runs one class.
 #include "tests/support/PageTest.h"
 
 #include <QDir>

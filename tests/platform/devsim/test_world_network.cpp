@@ -90,5 +90,64 @@ TEST(WorldNetwork, TheMailTestFollowsTheWorldFileAndKeepsNothing)
               std::vector<uint8_t>(bytes, bytes + sizeof mail));
 }
 
+TEST(WorldNetwork, ServicesOfThePagesTheTabDoesNotOfferAndTheWifiSearch)
+{
+    std::string json = testWorldJson();
+    const std::string nvr = "\"name\": \"NVR\",";
+    json.replace(json.find(nvr), nvr.size(),
+                 nvr + " \"accessPoints\": [ { \"ssid\": \"Lobby-AP\", \"level\": 4, \"encryption\": \"WEP\","
+                       " \"authMode\": \"OPEN\", \"text\": \"t\" }, { \"ssid\": \"Guest\" } ],");
+    std::string error;
+    ASSERT_TRUE(World::instance().loadJson(json, {}, &error)) << error;
+    const int session = loginTo("127.0.0.11", "admin", "secret");
+    ASSERT_GT(session, 0);
+    using namespace netrecord;
+    const Ntp ntp = read<Ntp>(session, kServiceNtp);
+    EXPECT_STREQ(ntp.server, "127.0.0.123");
+    EXPECT_EQ(ntp.port, 123);
+    EXPECT_EQ(read<Mobile>(session, kServiceMobile).port, 34599);
+    const Upnp upnp = read<Upnp>(session, kServiceUpnp);
+    EXPECT_EQ(upnp.enable, 1);
+    EXPECT_EQ(upnp.mapped, 1);
+    EXPECT_EQ(upnp.httpPort, 80);
+    const IpFilter filter = read<IpFilter>(session, kServiceIpFilter);
+    const uint8_t banned[4] = {127, 0, 0, 66};
+    EXPECT_EQ(std::memcmp(&filter.banned[0], banned, 4), 0);
+    EXPECT_EQ(filter.banned[2], 0);
+    const Wifi wifi = read<Wifi>(session, kServiceWifi);
+    EXPECT_STREQ(wifi.ssid, "Lobby-AP");
+    EXPECT_STREQ(wifi.encryption, "WEP");
+    const uint8_t address[4] = {127, 0, 0, 11};
+    EXPECT_EQ(std::memcmp(&wifi.ip, address, 4), 0);
+    EXPECT_STREQ(read<Ipv6>(session, kServiceIpv6).address, "::1");
+    EXPECT_EQ(read<Ipv6>(session, kServiceIpv6).prefix, 64);
+
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(World::instance()
+                    .getConfig(session, SENDRA_CMD_WIFI_SEARCH, -1, sizeof(WifiSearch), &bytes, 1000)
+                    .ok());
+    WifiSearch found{};
+    std::memcpy(&found, bytes.data(), std::min(sizeof found, bytes.size()));
+    EXPECT_EQ(found.count, 2);
+    EXPECT_STREQ(found.entries[0].ssid, "Lobby-AP");
+    EXPECT_EQ(found.entries[0].level, 4);
+    EXPECT_STREQ(found.entries[0].text, "t");
+    EXPECT_STREQ(found.entries[1].ssid, "Guest");
+    EXPECT_EQ(found.entries[1].level, 3);
+}
+
+TEST(WorldNetwork, AnAccessPointNeedsAnSsidThatFits)
+{
+    for (const std::string& entry :
+         {std::string("{ \"level\": 2 }"), "{ \"ssid\": \"" + std::string(36, 'x') + "\" }"}) {
+        std::string json = testWorldJson();
+        const std::string nvr = "\"name\": \"NVR\",";
+        json.replace(json.find(nvr), nvr.size(), nvr + " \"accessPoints\": [ " + entry + " ],");
+        std::string error;
+        EXPECT_FALSE(World::instance().loadJson(json, {}, &error)) << entry;
+        EXPECT_NE(error.find("access point"), std::string::npos) << error;
+    }
+}
+
 } // namespace
 } // namespace devsim::test

@@ -186,6 +186,20 @@ TEST_F(SendraTest, SuggestionsFollowTheQualityAndAnswerTheCurrentRate)
     EXPECT_EQ(Sendra_GetCodeStreamValue(record.get(), 64, 1, worst, kDevice), 0);
 }
 
+TEST_F(SendraTest, TheDiskReadCoversEightDisksAndTheControlTheWholeRecord)
+{
+    m_device.records[{SENDRA_CMD_DISK_INFO, -1}] = std::vector<uint8_t>(SENDRA_SIZE_DISK_CONTROL, 0x11);
+    std::vector<uint8_t> record(SENDRA_SIZE_DISK_CONTROL, 0);
+    EXPECT_EQ(Sendra_GetDiskInfo(record.data(), kDevice), SENDRA_OK);
+    EXPECT_EQ(record[SENDRA_SIZE_DISK_INFO - 1], 0x11);
+    EXPECT_EQ(record[SENDRA_SIZE_DISK_INFO], 0) << "past the disk read nothing is written";
+    record[SENDRA_SIZE_DISK_CONTROL - 1] = 7;
+    EXPECT_EQ(Sendra_SetDiskCtlInfo(record.data(), kDevice), SENDRA_OK);
+    ASSERT_EQ(m_device.saves.size(), 1u);
+    EXPECT_EQ(m_device.saves[0], std::make_pair(SENDRA_CMD_DISK_CONTROL, SENDRA_SIZE_DISK_CONTROL));
+    EXPECT_EQ(m_device.records[std::make_pair(SENDRA_CMD_DISK_CONTROL, -1)].back(), 7);
+}
+
 TEST(SendraSessions, CallsWithoutASessionAreRefused)
 {
     std::vector<uint8_t> record(SENDRA_SIZE_GENERAL);

@@ -64,3 +64,15 @@ QMenu::item:selected { color: #OnAccent; background-color: #Accent; }
 QScrollBar:vertical { width: 10px; background: #WindowBack; }
 QScrollBar::handle:vertical { min-height: 20px; border-radius: 4px; background: #Border; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+CUserListWidget QToolButton#AddUserButton { image: url(@skinpath/buttons/plus.png); border: 1px dashed #Border; border-radius: 6px; background: transparent; }
+CUserListWidget QToolButton#AddUserButton:hover { border-color: #Accent; }
+CUserInfoWidget { border: 1px solid #Border; border-radius: 6px; background-color: #PanelBack; }
+CUserInfoWidget QToolButton#UserButton, CUserInfoWidget QToolButton#ButtonUserTag, CUserInfoWidget QToolButton#EditDeviceButton { border: none; background: transparent; }
+CUserInfoWidget QToolButton#TabCloseButton { border: none; background: transparent; }
+CUserAuthorityWidget QToolButton#EnableToolButton { color: #ButtonText; border: 1px solid #Border; border-radius: 3px; background-color: #PanelBack; }
+CUserAuthorityWidget QToolButton#EnableToolButton:hover { border-color: #Accent; }
+CUserAuthorityWidget QCheckBox { background: transparent; }
+CUserAuthorityWidget QTableView::indicator { width: 13px; height: 13px; border: 1px solid #DarkBorder; border-radius: 2px; background-color: #PanelBack; }
+CUserAuthorityWidget QTableView::indicator:checked { image: url(@skinpath/buttons/checked.png); }
+/* The arm settings header of the alarm arming family: white labels on its blue band. */
+QWidget#AlarmHeader QLabel { background: transparent; }

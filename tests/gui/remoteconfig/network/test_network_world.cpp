@@ -18,9 +18,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -41,6 +45,35 @@ QLineEdit* edit(QWidget* page, const char* name)
 std::vector<uint8_t> stored(int command)
 {
     return devsim::World::instance().configRecord(kLobbyInWorld, command, -1);
+}
+
+// A record of the service with every byte random, as a device's reserved bytes may be, then the
+// fields a page shows made what the device would hold there.
+template <typename Record, typename Fix> std::vector<uint8_t> deviceRecord(quint32 seed, Fix fix)
+{
+    std::vector<uint8_t> bytes(sizeof(Record));
+    QRandomGenerator random(seed);
+    for (uint8_t& b : bytes)
+        b = uint8_t(random.bounded(256));
+    Record r;
+    std::memcpy(&r, bytes.data(), sizeof r);
+    fix(r);
+    std::memcpy(bytes.data(), &r, sizeof r);
+    return bytes;
+}
+
+template <size_t N> void cleanText(char (&field)[N], const char* text)
+{
+    std::memset(field, 0, N);
+    std::strncpy(field, text, N - 1);
+}
+
+int32_t netOrder(quint8 a, quint8 b, quint8 c, quint8 d)
+{
+    const quint8 bytes[4] = {a, b, c, d};
+    int32_t v = 0;
+    std::memcpy(&v, bytes, 4);
+    return v;
 }
 
 } // namespace
@@ -197,6 +230,170 @@ private slots:
                 QVERIFY2(at >= 336 && at < 672, qPrintable(QString("byte %1 of the entries").arg(at)));
         }
         QCOMPARE(QByteArray(saved.constData() + 336 + 66), QByteArray("second.example.net"));
+    }
+
+    // The pages the tab does not offer, hosted as an offered page would be: each shows the
+    // device's record and what it saves is what the device then holds.
+    void hostedPagesSaveThroughTheLibrary()
+    {
+        using namespace netrecord;
+        auto savedOf = [](int service) { return stored(SENDRA_CMD_NET_SERVICE + service); };
+        auto writes = [] { return devsim::World::instance().stats(kLobbyInWorld).configWrites; };
+        auto save = [&](CConfigPageBase* page) {
+            const int before = writes();
+            page->onSaveConfig();
+            return pagetest::waitUntil([&] { return writes() > before; }, kWait);
+        };
+
+        auto* ntp = m_host->host<CNetNTPConfig>();
+        QVERIFY(confighost::ConfigPageHarness::waitLoaded(ntp, kWait) && ntp->recordLoaded());
+        QCOMPARE(edit(ntp, "lineEditHostIP")->text(), QString("127.0.0.123"));
+        ntp->findChild<QComboBox*>("comboBoxTimeZone")->setCurrentIndex(13);
+        QVERIFY(save(ntp));
+        Ntp n{};
+        std::memcpy(&n, savedOf(kServiceNtp).data(), sizeof n);
+        QCOMPARE(n.timeZone, 13);
+        QCOMPARE(n.port, 123);
+
+        auto* upnp = m_host->host<CNetUPNPConfig>();
+        QVERIFY(confighost::ConfigPageHarness::waitLoaded(upnp, kWait) && upnp->recordLoaded());
+        QCOMPARE(edit(upnp, "lineEditTcpPort")->text(), QString("34567"));
+        upnp->findChild<QCheckBox*>("checkBoxEnableUPNP")->setChecked(false);
+        QVERIFY(save(upnp));
+        QCOMPARE(savedOf(kServiceUpnp)[0], uint8_t(0));
+        QCOMPARE(savedOf(kServiceUpnp)[1], uint8_t(1)); // the device's mapping flag went back
+
+        auto* mobile = m_host->host<CNetMobileConfig>();
+        QVERIFY(confighost::ConfigPageHarness::waitLoaded(mobile, kWait) && mobile->recordLoaded());
+        QCOMPARE(edit(mobile, "lineEditHostPort")->text(), QString("34599"));
+
+        auto* ipv6 = m_host->host<CNetIpv6Config>();
+        QVERIFY(confighost::ConfigPageHarness::waitLoaded(ipv6, kWait) && ipv6->recordLoaded());
+        QCOMPARE(edit(ipv6, "lineEditIpv6Address")->text(), QString("::1"));
+        edit(ipv6, "lineEditIpv6Address")->setText("fd00::11");
+        edit(ipv6, "lineEditDefaultGateWay")->setText("fd00::1");
+        QVERIFY(save(ipv6));
+        Ipv6 v6{};
+        std::memcpy(&v6, savedOf(kServiceIpv6).data(), sizeof v6);
+        QCOMPARE(QByteArray(v6.address), QByteArray("fd00::11"));
+        QCOMPARE(v6.prefix, 64);
+
+        auto* filter = m_host->host<CNetIPFiliter>();
+        QVERIFY(confighost::ConfigPageHarness::waitLoaded(filter, kWait) && filter->recordLoaded());
+        auto* list = filter->findChild<QTableView*>("tableViewIPAddressList");
+        QCOMPARE(list->model()->rowCount(), 2);
+        QCOMPARE(list->model()->index(0, 1).data().toString(), QString("127.0.0.66"));
+        filter->findChild<QCheckBox*>("checkBoxEnableIPFiliter")->setChecked(true);
+        edit(filter, "lineEditIPAddress")->setText("127.0.0.68");
+        filter->findChild<QToolButton*>("toolButtonAddIPAddress")->click();
+        QVERIFY(save(filter));
+        IpFilter f{};
+        std::memcpy(&f, savedOf(kServiceIpFilter).data(), sizeof f);
+        QCOMPARE(f.enable, uint8_t(1));
+        const uint8_t added[4] = {127, 0, 0, 68};
+        QCOMPARE(std::memcmp(&f.banned[2], added, 4), 0);
+        QCOMPARE(f.trusted[0], filter->workingCopy().trusted[0]);
+        m_host->window()->onReturnMainPanel();
+    }
+
+    // Each page the tab does not offer, given a record with random reserved bytes, saves it back
+    // unedited byte for byte.
+    void hostedPagesSaveAnUneditedRecordByteForByte()
+    {
+        using namespace netrecord;
+        struct Case
+        {
+            const char* page;
+            int service;
+            std::vector<uint8_t> record;
+            std::function<CConfigPageBase*()> host;
+        };
+        const std::vector<Case> cases = {
+            {"NTP", kServiceNtp,
+             deviceRecord<Ntp>(1,
+                               [](Ntp& r) {
+                                   r.enable = 1;
+                                   std::memcpy(r.server, "127.0.0.123",
+                                               12); // the bytes after its NUL stay random
+                                   r.timeZone = 41;
+                               }),
+             [this] { return m_host->host<CNetNTPConfig>(); }},
+            {"mobile", kServiceMobile, deviceRecord<Mobile>(2, [](Mobile& r) { r.enable = 0; }),
+             [this] { return m_host->host<CNetMobileConfig>(); }},
+            {"UPnP", kServiceUpnp, deviceRecord<Upnp>(3, [](Upnp& r) { r.enable = 1; }),
+             [this] { return m_host->host<CNetUPNPConfig>(); }},
+            {"IP filter", kServiceIpFilter, deviceRecord<IpFilter>(4, [](IpFilter& r) { r.enable = 1; }),
+             [this] { return m_host->host<CNetIPFiliter>(); }},
+            {"Wi-Fi", kServiceWifi,
+             deviceRecord<Wifi>(5,
+                                [](Wifi& r) {
+                                    r.enable = 1;
+                                    cleanText(r.ssid, "Lobby-AP");
+                                    cleanText(r.encryption, "WEP");
+                                    r.keyType = 0;
+                                    cleanText(r.key, "0a1b2c3d4e");
+                                    r.ip = netOrder(127, 0, 0, 11);
+                                    r.mask = netOrder(255, 0, 0, 0);
+                                    r.gateway = netOrder(127, 0, 0, 1);
+                                }),
+             [this] { return m_host->host<CNetWifiConfig>(); }},
+            {"IPv6", kServiceIpv6,
+             deviceRecord<Ipv6>(6,
+                                [](Ipv6& r) {
+                                    cleanText(r.address, "fd00::11");
+                                    cleanText(r.gateway, "fd00::1");
+                                    r.prefix = 64;
+                                }),
+             [this] { return m_host->host<CNetIpv6Config>(); }},
+        };
+        for (const Case& c : cases) {
+            const int command = SENDRA_CMD_NET_SERVICE + c.service;
+            devsim::World::instance().putConfigRecord(kLobbyInWorld, command, -1, c.record);
+            CConfigPageBase* page = c.host();
+            QVERIFY2(confighost::ConfigPageHarness::waitLoaded(page, kWait) && page->recordLoaded(), c.page);
+            const int writes = devsim::World::instance().stats(kLobbyInWorld).configWrites;
+            page->onSaveConfig();
+            QVERIFY2(pagetest::waitUntil(
+                         [&] { return devsim::World::instance().stats(kLobbyInWorld).configWrites > writes; },
+                         kWait),
+                     c.page);
+            QVERIFY2(stored(command) == c.record, c.page);
+        }
+        m_host->window()->onReturnMainPanel();
+    }
+
+    // The Wi-Fi page asks the device for access points through the tab, as an offered page
+    // would, and takes one over into the record it saves.
+    void wifiSearchesThroughTheTab()
+    {
+        auto* tab = qobject_cast<CNetworkConfig*>(m_host->showFunction(17));
+        QVERIFY(tab);
+        auto* wifi = m_host->host<CNetWifiConfig>();
+        tab->connectWifiSearch(wifi);
+        QVERIFY(confighost::ConfigPageHarness::waitLoaded(wifi, kWait) && wifi->recordLoaded());
+        QCOMPARE(edit(wifi, "lineEditSSID")->text(), QString("Lobby-AP"));
+        QCOMPARE(edit(wifi, "lineEditIPAddress")->text().remove(' '), QString("127.0.0.11"));
+        auto* table = wifi->findChild<QTableView*>("tableViewAPList");
+        wifi->findChild<QToolButton*>("toolButtonSearch")->click();
+        QVERIFY(pagetest::waitUntil([&] { return table->model()->rowCount() == 3; }, kWait));
+        QCOMPARE(table->model()->index(1, 0).data().toString(), QString("Store-WEP"));
+        QCOMPARE(table->model()->index(0, 2).data().toString(), QString("VeryGood"));
+        wifi->onClickedRow(table->model()->index(1, 0));
+        wifi->findChild<QCheckBox*>("checkBoxEnableWifi")->setChecked(true);
+        edit(wifi, "lineEditPPPoEPassWord")->setText("0a1b2c3d4e");
+        const int writes = devsim::World::instance().stats(kLobbyInWorld).configWrites;
+        wifi->onSaveConfig();
+        const int command = SENDRA_CMD_NET_SERVICE + netrecord::kServiceWifi;
+        QVERIFY(pagetest::waitUntil(
+            [&] { return devsim::World::instance().stats(kLobbyInWorld).configWrites > writes; }, kWait));
+        netrecord::Wifi w{};
+        std::memcpy(&w, stored(command).data(), sizeof w);
+        QCOMPARE(QByteArray(w.ssid), QByteArray("Store-WEP"));
+        QCOMPARE(QByteArray(w.encryption), QByteArray("WEP"));
+        QCOMPARE(QByteArray(w.apText), QByteArray("store"));
+        QCOMPARE(w.keyType, 0); // hexadecimal, as the WEP access point was chosen
+        QCOMPARE(QByteArray(w.key), QByteArray("0a1b2c3d4e"));
+        m_host->window()->onReturnMainPanel();
     }
 
     // A page that no panel function shows, hosted on its own: it reads through the window and
