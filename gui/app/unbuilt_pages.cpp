@@ -4,8 +4,6 @@
 
 const std::vector<UnbuiltPage>& unbuiltPages()
 {
-    static const std::vector<UnbuiltPage> pages = {
-        {39, "CEMapWidget", "Map"},
-    };
+    static const std::vector<UnbuiltPage> pages = {};
     return pages;
 }

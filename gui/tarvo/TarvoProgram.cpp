@@ -14,6 +14,7 @@
 #include "gui/app/SqlLogManager.h"
 #include "gui/app/UserFolder.h"
 #include "gui/devices/DevicePages.h"
+#include "gui/emap/CEMapWidget.h"
 #include "gui/liveview/CAboutDialog.h"
 #include "gui/liveview/CCaptureDialog.h"
 #include "gui/liveview/CRealPlayWidget.h"
@@ -120,6 +121,7 @@ void registerAreaPages()
     CBackupWidget::registerPage();
     CRecordPlanWidget::registerPage();
     CDecCofingPanel::registerPage();
+    CEMapWidget::registerPage();
 }
 
 TarvoServices defaultTarvoServices()
