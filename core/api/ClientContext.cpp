@@ -261,6 +261,9 @@ bool CClientContext::nextGroup(Pelko_DeviceGroupInfo* out)
 
 int CClientContext::addGroup(const QByteArray& name)
 {
+    // As for devices: a reload after a client login replaces the group list it read, so a group
+    // added in between would vanish; adds and removals wait for a running reload.
+    QMutexLocker listLock(&m_deviceListMutex);
     Pelko_DeviceGroupInfo group{};
     pelko::copyToField(group.Name, name);
     if (store()->getGroupByName(pelko::fieldBytes(group.Name))) {
@@ -273,6 +276,7 @@ int CClientContext::addGroup(const QByteArray& name)
 
 bool CClientContext::removeGroup(int groupId)
 {
+    QMutexLocker listLock(&m_deviceListMutex);
     return store()->removeGroup(groupId);
 }
 
