@@ -536,3 +536,18 @@ QString getNewOperatorPassword()
         return plain;
     return stored;
 }
+
+QStringList getRestrictedProductCodes()
+{
+    // An ini value with commas reads as a list already.
+    const QVariant stored = QSettings(clientSettingsPath(), QSettings::IniFormat)
+                                .value(QStringLiteral("Device/RestrictedProductCodes"), QString());
+    const QStringList parts = stored.typeId() == QMetaType::QStringList
+                                  ? stored.toStringList()
+                                  : stored.toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QStringList codes;
+    for (const QString& code : parts)
+        if (!code.trimmed().isEmpty())
+            codes << code.trimmed();
+    return codes;
+}

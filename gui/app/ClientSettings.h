@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 struct sLoginInfo
@@ -137,3 +138,8 @@ int waitMs(const QString& name, int defaultMs);
 // empty by default. A value stored as the program's cipher text reads deciphered. Read anew from
 // the application file at each call.
 QString getNewOperatorPassword();
+
+// "Device/RestrictedProductCodes": the recorder maker's product codes (comma separated) whose
+// recorders take remote sources over "TCP" only; empty by default. Read anew from the application
+// file at each call.
+QStringList getRestrictedProductCodes();

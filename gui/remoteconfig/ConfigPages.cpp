@@ -44,10 +44,6 @@ CToolManagerConfig::CToolManagerConfig(QWidget* parent)
     : CUnbuiltConfigPage(parent, "CToolManagerConfig", 66, 3084)
 {
 }
-CChannelManagerConfig::CChannelManagerConfig(QWidget* parent)
-    : CUnbuiltConfigPage(parent, "CChannelManagerConfig", 61, 1239336)
-{
-}
 CVDMotionDetect::CVDMotionDetect(QWidget* parent) : CUnbuiltConfigPage(parent, "CVDMotionDetect", 45, 2720) {}
 CVDVideoLoss::CVDVideoLoss(QWidget* parent) : CUnbuiltConfigPage(parent, "CVDVideoLoss", 47, 2576) {}
 

@@ -8,6 +8,7 @@
 #include "gui/remoteconfig/alarm/CAlarmOutputConfig.h"
 #include "gui/remoteconfig/alarm/CExceptionHandling.h"
 #include "gui/remoteconfig/alarm/CVDBlindDetect.h"
+#include "gui/remoteconfig/channel/CChannelManagerConfig.h"
 #include "gui/remoteconfig/channel/CEncodeConfig.h"
 #include "gui/remoteconfig/channel/cuartconfig.h"
 #include "gui/remoteconfig/network/CNetworkConfig.h"
@@ -99,20 +100,6 @@ signals:
     void updateUserManagerInfo(long device, int channel, int type, char* record, int result);
     void updateDeviceExportConfig(long device, int channel, int type, char* record, int result);
     void updateDeviceImportConfigResult(long device, int channel, int type, int result);
-};
-
-class CChannelManagerConfig : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CChannelManagerConfig(QWidget* parent);
-
-signals:
-    void updateDigRemoteChannelConfig(long device, int channel, int type, char* record, int result);
-    void updateDigRemoteChannelSearchDevice(long device, int channel, int type, char* record, int result,
-                                            int length);
-    void updateDigitalChannelModifyDeviceIP(long device, int channel, int type, int result);
 };
 
 // The three detection tabs of the video detection page.
