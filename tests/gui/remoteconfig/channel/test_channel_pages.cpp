@@ -549,6 +549,10 @@ private slots:
             emitSearch(reinterpret_cast<char*>(dlg->foundDevices()), 129);
             emptyRows = results->rowCount();
             enabledAfter = dlg->form().tableViewDevice->isEnabled();
+            // A failed search ends the wait too, so the next one may start.
+            dlg->onbtnSearch();
+            feedRead(kDevice, -1, 63, reinterpret_cast<char*>(dlg->foundDevices()), 129, 0);
+            enabledAfter = enabledAfter && !dlg->searchPending() && dlg->form().tableViewDevice->isEnabled();
             // A count past 256 lists 256.
             dlg->onbtnSearch();
             SDK_NetDevList& list = *dlg->foundDevices();
@@ -605,7 +609,8 @@ private slots:
             std::vector<char> other(size_t(kLocalSearchBytes), 0);
             emitSearch(other.data(), -1);
             QVERIFY(dlg->searchPending());
-            emitSearch(buffer, -1);
+            // The window passes the recorder's answer whatever channel the search named.
+            feedRead(kDevice, 5, 63, buffer, -1, 1);
             addresses = column(results, 3);
             localKinds = column(results, 1);
             dlg->form().toolButtonCancel->click();
