@@ -147,6 +147,16 @@ private slots:
         QStandardItemModel* states = manager->statusPage()->model();
         QTRY_VERIFY_WITH_TIMEOUT(states->rowCount() == 8, kWait);
         QCOMPARE(states->item(0, 3)->text(), QString("Connected"));
+        // The recorder keeps no channel states: a save of them is refused.
+        manager->applyButton()->click();
+        QVERIFY(pagetest::waitUntil(
+            [] {
+                for (const QString& text : pagetest::toasts().all())
+                    if (text.endsWith(QStringLiteral(" Save Config Function is not supported")))
+                        return true;
+                return false;
+            },
+            kWait));
     }
 };
 
