@@ -624,18 +624,18 @@ private slots:
     void theNetworkDialogBuildsTheAddressChange()
     {
         CRemoteNetSetDlg dlg;
-        const uint8_t mask[4] = {255, 0, 0, 0}, gateway[4] = {10, 0, 0, 1}, recorder[4] = {10, 0, 0, 10};
+        const uint8_t mask[4] = {255, 0, 0, 0}, gateway[4] = {127, 0, 0, 1}, recorder[4] = {127, 0, 0, 10};
         SDK_CONFIG_NET_COMMON earlier{};
         put(earlier.name, 64, "Earlier");
         put(earlier.mac, sizeof earlier.mac, "00:11:22:33:44:55");
         dlg.setRecordMode(earlier);
         dlg.setAccount("admin", "pw");
-        dlg.setAddressOnlyMode("10.0.0.7", mask, gateway);
+        dlg.setAddressOnlyMode("127.0.0.7", mask, gateway);
         dlg.setKind(3);
         dlg.setChannel(2);
         dlg.setRecorderNetwork(recorder, mask, gateway);
         dlg.show();
-        QCOMPARE(dlg.form().lineEditIPAddress->text(), QString("10.0.0.7"));
+        QCOMPARE(dlg.form().lineEditIPAddress->text(), QString("127.0.0.7"));
         QCOMPARE(dlg.form().lineEditNetMask->text(), QString("255.0.0.0"));
         dlg.onbtnOK();
         SDK_IPSetCfg request{};
@@ -655,12 +655,12 @@ private slots:
         QCOMPARE(dlg.request().password[0], '\0'); // taken: the dialog's copy is zeroed
 
         dlg.onBtnAuto();
-        QCOMPARE(dlg.form().lineEditIPAddress->text(), QString("10.0.0.11"));
-        const uint8_t top[4] = {10, 0, 0, 255};
+        QCOMPARE(dlg.form().lineEditIPAddress->text(), QString("127.0.0.11"));
+        const uint8_t top[4] = {127, 0, 0, 255};
         dlg.setRecorderNetwork(top, mask, gateway);
-        dlg.form().lineEditIPAddress->setText("10.0.0.7");
+        dlg.form().lineEditIPAddress->setText("127.0.0.7");
         dlg.onBtnAuto();
-        QCOMPARE(dlg.form().lineEditIPAddress->text(), QString("10.0.0.7"));
+        QCOMPARE(dlg.form().lineEditIPAddress->text(), QString("127.0.0.7"));
         dlg.form().lineEditIPAddress->setText("300.1.1.1");
         dlg.onbtnOK();
         QCOMPARE(dlg.request().net.address[0], uint8_t(44));
