@@ -28,6 +28,7 @@ struct RemoteSourceEntry
     uint8_t reserved2[256];
 };
 static_assert(sizeof(RemoteSourceEntry) == 604);
+static_assert(offsetof(RemoteSourceEntry, userName) == 1 && offsetof(RemoteSourceEntry, password) == 65);
 static_assert(offsetof(RemoteSourceEntry, address) == 129);
 static_assert(offsetof(RemoteSourceEntry, protocol) == 260);
 static_assert(offsetof(RemoteSourceEntry, port) == 264);
@@ -49,6 +50,9 @@ struct DigitalChannelRecord
     uint8_t reserved2[8];
 };
 static_assert(sizeof(DigitalChannelRecord) == 19356);
+static_assert(offsetof(DigitalChannelRecord, linkMode) == 4 &&
+              offsetof(DigitalChannelRecord, selectedSource) == 12 &&
+              offsetof(DigitalChannelRecord, timeSync) == 16);
 static_assert(offsetof(DigitalChannelRecord, sources) == 20);
 
 struct DIGIT_CHANNEL_CONFIG_INFO
