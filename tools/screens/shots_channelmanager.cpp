@@ -14,6 +14,7 @@
 #include "gui/remoteconfig/channel/CRemoteChannelDlg.h"
 #include "gui/remoteconfig/channel/CRemoteNetSetDlg.h"
 #include "tests/support/ConfigPageHarness.h"
+#include "tools/screens/ConfigWindowShots.h"
 #include "tools/screens/ScreenBook.h"
 
 #include <QComboBox>
@@ -45,33 +46,14 @@ long hallRecorder()
 
 PELKO_SCREENS(channelmanager)
 {
-    const QString sheet = ScreenBook::useProgramSkin();
-    setenv("PELKO_WORLD", PELKO_DEMO_WORLD, 1);
-    CGlobalLogic* logic = CGlobalLogic::instance();
-    if (logic->userLogin(QStringLiteral("admin"), QStringLiteral("plume"), 0, nullptr) != 1) {
-        book.addImage("channelmanager-login-failed", "The administrator's login failed", QImage());
-        CGlobalLogic::releaseInstance();
+    ConfigWindowShots shots(book, QStringLiteral("channelmanager"), QSize(1200, 760), &hallRecorder);
+    if (!shots.loggedIn())
         return;
-    }
-    CModelManager::instance();
-    logic->loadDevices();
-    const long hall = hallRecorder();
-    ScreenBook::settleUntil(
-        [&] {
-            Pelko_DeviceInfo info;
-            initDeviceInfo(&info);
-            return logic->getDeviceInfo(hall, &info) == 1 && info.LoginHandle > 0;
-        },
-        5000);
-
-    CDeviceConfigWidget::registerPage();
-    auto* window = qobject_cast<CDeviceConfigWidget*>(
-        CFuncWidgetManager::instance()->getWidget(FuncWidget_DeviceConfig));
+    const QString& sheet = shots.sheet();
+    const long hall = shots.device();
+    CDeviceConfigWidget* window = shots.window();
     auto* manager = window ? qobject_cast<CChannelManagerConfig*>(window->page(32)) : nullptr;
     if (manager) {
-        window->setStyleSheet(sheet);
-        window->resize(1200, 760);
-        window->show();
         confighost::ConfigPageHarness().bind(hall, -1, 5000);
         ScreenBook::settleUntil([] { return ConfigTarget.DigitalChan > 0; }, 5000);
         window->onFunctionSelected(32);
@@ -130,8 +112,4 @@ PELKO_SCREENS(channelmanager)
     panel.show();
     book.addWidget("channelmanager-panel", "The remote channel panel, a plain form nothing opens", &panel);
     panel.hide();
-
-    CFuncWidgetManager::releaseInstance();
-    CModelManager::releaseInstance();
-    CGlobalLogic::releaseInstance();
 }
