@@ -28,7 +28,8 @@ class CSessionRegistry;
 class DeviceRuntime;
 namespace pelko {
 class CClientLogin;
-}
+class ICloudDeviceAccount;
+} // namespace pelko
 
 class ClientRuntime : public pelko::LibraryParts
 {
@@ -64,6 +65,18 @@ public:
     CClientContext* existingContext() const { return m_context.existing(); }
     void dropContext();
 
+    // The cloud account of a cloud login (installed by the client login, or by a test).
+    std::shared_ptr<pelko::ICloudDeviceAccount> cloudAccount() const
+    {
+        std::lock_guard<std::mutex> lock(m_cloudMutex);
+        return m_cloudAccount;
+    }
+    void setCloudAccount(std::shared_ptr<pelko::ICloudDeviceAccount> account)
+    {
+        std::lock_guard<std::mutex> lock(m_cloudMutex);
+        m_cloudAccount.swap(account);
+    }
+
     // The request handles, made by their own classes on first use and ended by the pump's end.
     RuntimePart<CPreviewHandle> previewHandle;
     RuntimePart<CPlaybackHandle> playbackHandle;
@@ -93,4 +106,6 @@ private:
     RuntimePart<CClientContext> m_context;
     std::unique_ptr<CAppThread> m_pump;
     std::atomic<bool> m_started{false};
+    mutable std::mutex m_cloudMutex;
+    std::shared_ptr<pelko::ICloudDeviceAccount> m_cloudAccount;
 };

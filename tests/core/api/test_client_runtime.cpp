@@ -4,6 +4,7 @@
 #include "core/api/ClientContext.h"
 #include "core/api/ClientLogin.h"
 #include "core/api/ClientRuntime.h"
+#include "core/api/CloudDevices.h"
 #include "core/api/SessionRegistry.h"
 #include "core/base/AppPaths.h"
 #include "core/base/CodePage.h"
@@ -142,11 +143,27 @@ TEST_F(ClientRuntimeTest, InitAfterUnInitStartsFromNothingLeftOver)
     Pelko_LanDeviceInfo lan{};
     pelko::copyToField(lan.Address, "127.0.0.9");
     CClientContext::instance()->storeLanDevice("SN9_00:09", lan);
+    // What a cloud login of this run set: the account kind, the data directory and the account.
+    struct IdleCloud : pelko::ICloudDeviceAccount
+    {
+        int addDevice(const pelko::CloudAddDeviceRecord&, const char*, const char*) override { return 1; }
+        int changeDeviceInfo(const pelko::CloudDeviceRecord&, const char*, const char*) override { return 1; }
+        int deleteDevice(const char*, const char*, const char*) override { return 1; }
+    };
+    auto cloud = std::make_shared<IdleCloud>();
+    pelko::setCloudDeviceAccount(cloud);
+    pelko::setAccountKind(pelko::AccountCloud);
+    pelko::setDataDirectory(QDir::tempPath() + QStringLiteral("/cloud-run"));
     ASSERT_EQ(Pelko_Client_UnInit(), 0);
 
     EXPECT_EQ(ClientRuntime::existing(), nullptr) << "UnInit ends the runtime";
     EXPECT_EQ(CSessionRegistry::existing(), nullptr);
     EXPECT_EQ(CClientContext::existing(), nullptr);
+    EXPECT_EQ(cloud.use_count(), 1) << "the runtime let the cloud account go";
+    EXPECT_EQ(pelko::cloudDeviceAccount(), nullptr);
+    EXPECT_EQ(pelko::accountKind(), pelko::AccountLocal);
+    EXPECT_TRUE(pelko::dataDirectory().isEmpty());
+    EXPECT_EQ(ClientRuntime::existing(), nullptr) << "reading what is gone makes no runtime";
 
     ASSERT_EQ(Pelko_Client_Init(0, &onEvent, nullptr, 0), 0);
     EXPECT_EQ(CClientContext::instance()->getDeviceLoginState(7), 0);
