@@ -10,9 +10,11 @@
 // assembles the library's parts by hand gets them from a runtime that is made on first use and
 // never started.
 #include "PelkoClient.h"
+#include "core/api/DeviceNameLookup.h"
 #include "core/base/LibraryParts.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -26,6 +28,7 @@ class CPreviewHandle;
 class CNetManager;
 class CSessionRegistry;
 class DeviceRuntime;
+struct RecordFileInfo;
 namespace pelko {
 class CClientLogin;
 class ICloudDeviceAccount;
@@ -77,6 +80,15 @@ public:
         m_cloudAccount.swap(account);
     }
 
+    // What the parts of one run hand each other: the client context's device-name lookup for the
+    // session records, and the recorded-files index that takes the finished record files. Each
+    // is copied out under the lock and called outside it.
+    using RecordFileSink = std::function<bool(const RecordFileInfo& file)>;
+    pelko::DeviceNameLookup deviceNameLookup() const;
+    void setDeviceNameLookup(pelko::DeviceNameLookup lookup);
+    RecordFileSink recordFileSink() const;
+    void setRecordFileSink(RecordFileSink sink);
+
     // The request handles, made by their own classes on first use and ended by the pump's end.
     RuntimePart<CPreviewHandle> previewHandle;
     RuntimePart<CPlaybackHandle> playbackHandle;
@@ -106,6 +118,9 @@ private:
     RuntimePart<CClientContext> m_context;
     std::unique_ptr<CAppThread> m_pump;
     std::atomic<bool> m_started{false};
+    mutable std::mutex m_hookMutex;
+    pelko::DeviceNameLookup m_deviceNameLookup;
+    RecordFileSink m_recordFileSink;
     mutable std::mutex m_cloudMutex;
     std::shared_ptr<pelko::ICloudDeviceAccount> m_cloudAccount;
 };

@@ -25,9 +25,6 @@
 
 namespace {
 
-QMutex g_recordSinkMutex;
-CPreviewHandle::RecordFileSink g_recordSink;
-
 using ResponseFn = void (*)(const ModuleMessage&, const ModuleMessage&);
 using NotifyFn = void (*)(const ModuleMessage&);
 using ReleaseFn = void (*)();
@@ -132,8 +129,10 @@ void CPreviewHandle::releaseSink()
 
 void CPreviewHandle::setRecordFileSink(RecordFileSink sink)
 {
-    QMutexLocker lock(&g_recordSinkMutex);
-    g_recordSink = std::move(sink);
+    // The sink is the runtime's: it goes with UnInit. Clearing it never makes a runtime.
+    ClientRuntime* runtime = sink ? &ClientRuntime::get() : ClientRuntime::existing();
+    if (runtime)
+        runtime->setRecordFileSink(std::move(sink));
 }
 
 ChannelSession* CPreviewHandle::liveSession(int window)
@@ -818,11 +817,8 @@ void CPreviewHandle::onRecordFileFinished(const ModuleMessage& m)
     info.FileSize = int32_t(file.size() / 1024);
     pelko::copyToField(info.Address, pelko::fieldBytes(device.Address));
     info.Provider = device.Vendor;
-    RecordFileSink sink;
-    {
-        QMutexLocker lock(&g_recordSinkMutex);
-        sink = g_recordSink;
-    }
+    ClientRuntime* runtime = ClientRuntime::existing();
+    const RecordFileSink sink = runtime ? runtime->recordFileSink() : RecordFileSink();
     if (sink) {
         if (!sink(info))
             CWriteLogThread::instance()->append(QStringLiteral("Record file not indexed: %1").arg(path));

@@ -5,6 +5,8 @@
 #include "core/api/ClientLogin.h"
 #include "core/api/ClientRuntime.h"
 #include "core/api/CloudDevices.h"
+#include "core/api/DeviceNameLookup.h"
+#include "core/api/PreviewHandle.h"
 #include "core/api/SessionRegistry.h"
 #include "core/base/AppPaths.h"
 #include "core/base/CodePage.h"
@@ -154,6 +156,7 @@ TEST_F(ClientRuntimeTest, InitAfterUnInitStartsFromNothingLeftOver)
     pelko::setCloudDeviceAccount(cloud);
     pelko::setAccountKind(pelko::AccountCloud);
     pelko::setDataDirectory(QDir::tempPath() + QStringLiteral("/cloud-run"));
+    CPreviewHandle::setRecordFileSink([](const RecordFileInfo&) { return true; });
     ASSERT_EQ(Pelko_Client_UnInit(), 0);
 
     EXPECT_EQ(ClientRuntime::existing(), nullptr) << "UnInit ends the runtime";
@@ -163,9 +166,13 @@ TEST_F(ClientRuntimeTest, InitAfterUnInitStartsFromNothingLeftOver)
     EXPECT_EQ(pelko::cloudDeviceAccount(), nullptr);
     EXPECT_EQ(pelko::accountKind(), pelko::AccountLocal);
     EXPECT_TRUE(pelko::dataDirectory().isEmpty());
-    EXPECT_EQ(ClientRuntime::existing(), nullptr) << "reading what is gone makes no runtime";
+    EXPECT_FALSE(pelko::lookupDeviceName(m_device, nullptr)) << "no context, no device names";
+    CPreviewHandle::setRecordFileSink({});
+    EXPECT_EQ(ClientRuntime::existing(), nullptr) << "reading or clearing what is gone makes no runtime";
 
     ASSERT_EQ(Pelko_Client_Init(0, &onEvent, nullptr, 0), 0);
+    EXPECT_FALSE(ClientRuntime::get().recordFileSink()) << "the next login installs its own";
+    EXPECT_TRUE(ClientRuntime::get().deviceNameLookup()) << "the new context registers its lookup";
     EXPECT_EQ(CClientContext::instance()->getDeviceLoginState(7), 0);
     Pelko_LanDeviceInfo found{};
     EXPECT_EQ(CClientContext::instance()->findLanDevice("SN9_00:09", &found), 0);
