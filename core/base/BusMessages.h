@@ -274,6 +274,19 @@ template <int32_t Type> struct DeviceNotice
 };
 using DeviceRecordSaved = DeviceNotice<kNotifyDeviceRecordSaved>;
 using DeviceLoggedIn = DeviceNotice<kNotifyDeviceLoggedIn>;
+// 12: the recording module found no room on the record disks (it names no device).
+using RecordModuleNoRoom = DeviceNotice<kNotifyRecordModule>;
+
+// 9: the configuration module's LAN search ended (result 0, or -1 without a connector); the
+// outcome rides in the message's result.
+struct LanSearchDone
+{
+    static constexpr int32_t kType = kNotifyConfigureDropped;
+    static constexpr int32_t kKind = kMessageNotify;
+    int32_t result = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f) { f(r.result, &M::result); }
+};
 
 // 25 the start of a PTZ movement was sent (result 0 or -1), 26 the sound of a channel was switched
 // (value 1 on, 0 off; result -1), 27 the picture colour changed. The event's pointer argument

@@ -433,8 +433,6 @@ void CConfigureMdl::lanSearch()
             }
         }
     }
-    BusMessage n;
-    n.msg.type = kNotifyConfigureDropped;
-    n.msg.result = result;
+    BusMessage n = bus::packBus(bus::LanSearchDone{result});
     notify(n);
 }

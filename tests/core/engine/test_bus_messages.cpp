@@ -599,6 +599,13 @@ TEST(BusMessages, OutcomesAndTheFourthColourUseTheirOwnFields)
     EXPECT_EQ(back.values[2], -3);
     EXPECT_EQ(back.values[3], 200);
 
+    // The end of a LAN search carries its outcome in the result alone.
+    const M lan = bus::pack(bus::LanSearchDone{-1});
+    EXPECT_EQ(lan.type, kNotifyConfigureDropped);
+    EXPECT_EQ(lan.result, -1);
+    EXPECT_EQ(lan.lDeviceID, 0);
+    EXPECT_EQ(bus::unpack<bus::LanSearchDone>(lan).result, -1);
+
     const M reboot = bus::pack(bus::RebootResult{7, 1});
     EXPECT_EQ(reboot.type, kNotifyRebootResult);
     EXPECT_EQ(reboot.result, 1);
