@@ -6,6 +6,7 @@
 #include "core/api/DeviceNameLookup.h"
 #include "core/api/SessionRegistry.h"
 #include "core/base/AppPaths.h"
+#include "core/base/BusMessages.h"
 #include "core/base/CodePage.h"
 #include "core/base/LanSearchRecords.h"
 #include "core/base/Reachability.h"
@@ -65,10 +66,9 @@ public:
         CPreviewHandle* preview = CPreviewHandle::existing();
         if (preview && preview->removeDeviceStreams(deviceId))
             return;
-        ModuleMessage message;
-        message.type = pelko::kNotifyLogoutForRemoval;
-        message.kind = kMessageNotify;
-        message.lDeviceID = deviceId;
+        pelko::bus::LogoutForRemoval logout;
+        logout.deviceId = deviceId;
+        ModuleMessage message = pelko::bus::pack(logout);
         CAppThread::post(&message);
     }
 
