@@ -12,8 +12,10 @@
 #include <sys/ipc.h>
 #include <sys/mman.h>
 #include <sys/shm.h>
+#include <thread>
 #include <unistd.h>
 #include <xcb/shm.h>
+#include <xcb/xcbext.h>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -26,6 +28,13 @@ extern "C" {
 namespace pelko::player {
 
 namespace {
+
+int64_t nowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 int64_t nowMs()
 {
@@ -84,6 +93,7 @@ XConnection* XDisplay::connectionFor(int port)
         m_connecting[slot] = true;
         lock.unlock();
         auto link = std::make_unique<XConnection>();
+        link->m_owner = this;
         const bool connected = link->connect(m_name.c_str());
         lock.lock();
         m_connecting[slot] = false;
@@ -109,6 +119,145 @@ void XDisplay::dropSegments(bool all)
     for (auto& link : m_links)
         if (link)
             link->dropSegments(all);
+}
+
+EngineCounters& EngineCounters::instance()
+{
+    static EngineCounters counters;
+    return counters;
+}
+
+int XDisplay::unflushedPictures()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int count = 0;
+    for (auto& link : m_links) {
+        if (link) {
+            std::lock_guard<std::mutex> flushLock(link->m_flushMutex);
+            count += link->m_unflushed;
+        }
+    }
+    return count;
+}
+
+void XDisplay::flushLater()
+{
+    std::unique_lock<std::mutex> lock(m_flushMutex);
+    if (!m_flusherRunning) {
+        m_flusherRunning = true;
+        std::thread([this] { flusherLoop(); }).detach();
+        return;
+    }
+    // Asleep until an earlier batch falls due: this one falls due later, nothing to tell. Only a
+    // flusher waiting for work at all is woken (a wake-up costs a system call and a switch).
+    if (m_flusherWaitsForWork) {
+        m_flusherWaitsForWork = false;
+        lock.unlock();
+        m_flushWake.notify_one();
+    }
+}
+
+void XDisplay::flusherLoop()
+{
+    // Ends after a second with nothing left, as the decode threads do; the next batch starts it.
+    constexpr int64_t kIdleExitUs = 1000000;
+    int64_t idleSince = nowUs();
+    std::unique_lock<std::mutex> lock(m_flushMutex);
+    for (;;) {
+        lock.unlock();
+        const int64_t now = nowUs();
+        XConnection* links[kConnections] = {};
+        {
+            // Connections stay for the life of the process: written outside the lock.
+            std::lock_guard<std::mutex> linksLock(m_mutex);
+            for (int i = 0; i < kConnections; ++i)
+                links[i] = m_links[i].get();
+        }
+        int64_t next = 0;
+        for (XConnection* link : links) {
+            if (!link)
+                continue;
+            const int64_t due = link->flushPending(true, now);
+            if (due && (!next || due < next))
+                next = due;
+        }
+        lock.lock();
+        if (next) {
+            idleSince = now;
+            m_flushWake.wait_for(lock, std::chrono::microseconds(std::max<int64_t>(next - now, 500)));
+            continue;
+        }
+        if (now - idleSince >= kIdleExitUs) {
+            m_flusherRunning = false;
+            return;
+        }
+        m_flusherWaitsForWork = true;
+        m_flushWake.wait_for(lock, std::chrono::microseconds(kIdleExitUs - (now - idleSince)));
+        m_flusherWaitsForWork = false;
+    }
+}
+
+void XConnection::flush()
+{
+    xcb_flush(m_connection);
+    EngineCounters::instance().flushes.fetch_add(1, std::memory_order_relaxed);
+}
+
+void XConnection::flushSoon(bool picture)
+{
+    if (picture)
+        EngineCounters::instance().picturesPut.fetch_add(1, std::memory_order_relaxed);
+    const int64_t now = nowUs();
+    bool writeNow = false;
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(m_flushMutex);
+        // A picture long after the one before (one window, or a few slow ones) goes at once: no
+        // other is coming to share the write.
+        const bool lonely = picture && now - m_lastPictureUs >= kFlushDelayUs;
+        if (picture)
+            m_lastPictureUs = now;
+        if (m_unflushed == 0)
+            m_flushDueUs = now + kFlushDelayUs;
+        first = m_unflushed == 0;
+        ++m_unflushed;
+        writeNow = lonely || m_unflushed >= kFlushBatch || now >= m_flushDueUs || !m_owner;
+        if (writeNow)
+            m_unflushed = 0;
+    }
+    if (writeNow)
+        flush();
+    else if (first)
+        m_owner->flushLater();
+}
+
+int64_t XConnection::flushPending(bool dueOnly, int64_t nowUs)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_flushMutex);
+        if (m_unflushed == 0)
+            return 0;
+        if (dueOnly && nowUs < m_flushDueUs)
+            return m_flushDueUs;
+        m_unflushed = 0;
+    }
+    flush();
+    return 0;
+}
+
+void* XConnection::reply(unsigned int sequence)
+{
+    void* answer = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    // What was read already, or one read of the socket without a poll before it.
+    if (xcb_poll_for_reply(m_connection, sequence, &answer, &error)) {
+        std::free(error);
+        return answer;
+    }
+    EngineCounters::instance().repliesWaited.fetch_add(1, std::memory_order_relaxed);
+    answer = xcb_wait_for_reply(m_connection, sequence, &error);
+    std::free(error);
+    return answer;
 }
 
 void XConnection::keepSegment(const Segment& segment)
@@ -1360,9 +1509,12 @@ void WindowRenderer::sendChecks()
         m_checkGeometry.cookie = xcb_get_geometry(c, m_window);
         m_checkGeometry.pending = true;
     }
-    xcb_flush(c);
+    // Written with the picture that follows (its answers are read a picture later), or by the
+    // flusher soon when none follows.
+    m_display->flushSoon(false);
     m_checkedAt = nowMs();
-    m_display->drainEvents(); // errors of requests to windows that went away
+    // Errors of requests to windows that went away, read in with the answers.
+    m_display->drainEvents(false);
 }
 
 void WindowRenderer::collectGeometry(PendingGeometry& query, bool apply)
@@ -1370,8 +1522,7 @@ void WindowRenderer::collectGeometry(PendingGeometry& query, bool apply)
     if (!query.pending)
         return;
     query.pending = false;
-    xcb_get_geometry_reply_t* geometry =
-        xcb_get_geometry_reply(m_display->connection(), query.cookie, nullptr);
+    auto* geometry = static_cast<xcb_get_geometry_reply_t*>(m_display->reply(query.cookie.sequence));
     if (!apply) {
         std::free(geometry);
         return;
@@ -1389,8 +1540,8 @@ void WindowRenderer::collectChecks()
 {
     if (m_attributesPending) {
         m_attributesPending = false;
-        xcb_get_window_attributes_reply_t* attributes =
-            xcb_get_window_attributes_reply(m_display->connection(), m_attributesCookie, nullptr);
+        auto* attributes =
+            static_cast<xcb_get_window_attributes_reply_t*>(m_display->reply(m_attributesCookie.sequence));
         if (attributes)
             m_viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         else
@@ -1528,7 +1679,7 @@ WindowRenderer::Result WindowRenderer::draw(const AVFrame* frame, const CropSett
                           uint32_t(size_t(half) * m_shmSize));
         m_fence[half].cookie = xcb_get_geometry(c, m_window);
         m_fence[half].pending = true;
-        xcb_flush(c);
+        m_display->flushSoon();
         return Result::Drawn;
     }
 
@@ -1552,7 +1703,7 @@ WindowRenderer::Result WindowRenderer::draw(const AVFrame* frame, const CropSett
     }
     m_stripQuery.cookie = xcb_get_geometry(c, m_window);
     m_stripQuery.pending = true;
-    xcb_flush(c);
+    m_display->flushSoon();
     return Result::Drawn;
 }
 
