@@ -97,9 +97,10 @@ XConnection* XDisplay::connectionFor(int port)
         const bool connected = link->connect(m_name.c_str());
         lock.lock();
         m_connecting[slot] = false;
-        if (connected)
+        if (connected) {
             m_links[slot] = std::move(link);
-        else
+            m_madeLinks[slot] = m_links[slot].get();
+        } else
             m_failed[slot] = true;
         m_made.notify_all();
     }
@@ -157,34 +158,39 @@ void XDisplay::flushLater()
     }
 }
 
+int64_t XDisplay::flushDue(int64_t nowUs)
+{
+    int64_t next = 0;
+    for (auto& made : m_madeLinks) {
+        XConnection* link = made.load(std::memory_order_acquire);
+        if (!link)
+            continue;
+        const int64_t due = link->m_flushDueUs.load(std::memory_order_relaxed);
+        if (!due)
+            continue;
+        const int64_t left = due > nowUs ? due : link->flushPending(true, nowUs);
+        if (left && (!next || left < next))
+            next = left;
+    }
+    return next;
+}
+
 void XDisplay::flusherLoop()
 {
-    // Ends after a second with nothing left, as the decode threads do; the next batch starts it.
+    // The threads drawing write the batches that fall due as they draw: this one writes only what
+    // is left when pictures stop coming, so it sleeps a delay past the earliest time. Ends after a
+    // second with nothing left, as the decode threads do; the next batch starts it again.
     constexpr int64_t kIdleExitUs = 1000000;
     int64_t idleSince = nowUs();
     std::unique_lock<std::mutex> lock(m_flushMutex);
     for (;;) {
         lock.unlock();
         const int64_t now = nowUs();
-        XConnection* links[kConnections] = {};
-        {
-            // Connections stay for the life of the process: written outside the lock.
-            std::lock_guard<std::mutex> linksLock(m_mutex);
-            for (int i = 0; i < kConnections; ++i)
-                links[i] = m_links[i].get();
-        }
-        int64_t next = 0;
-        for (XConnection* link : links) {
-            if (!link)
-                continue;
-            const int64_t due = link->flushPending(true, now);
-            if (due && (!next || due < next))
-                next = due;
-        }
+        const int64_t next = flushDue(now);
         lock.lock();
         if (next) {
             idleSince = now;
-            m_flushWake.wait_for(lock, std::chrono::microseconds(std::max<int64_t>(next - now, 500)));
+            m_flushWake.wait_for(lock, std::chrono::microseconds(next - now + XConnection::kFlushDelayUs));
             continue;
         }
         if (now - idleSince >= kIdleExitUs) {
@@ -222,13 +228,18 @@ void XConnection::flushSoon(bool picture)
         first = m_unflushed == 0;
         ++m_unflushed;
         writeNow = lonely || m_unflushed >= kFlushBatch || now >= m_flushDueUs || !m_owner;
-        if (writeNow)
+        if (writeNow) {
             m_unflushed = 0;
+            m_flushDueUs = 0;
+        }
     }
     if (writeNow)
         flush();
     else if (first)
         m_owner->flushLater();
+    // Batches of the other connections that fell due go with this thread, awake anyway.
+    if (picture && m_owner)
+        m_owner->flushDue(now);
 }
 
 int64_t XConnection::flushPending(bool dueOnly, int64_t nowUs)
@@ -240,6 +251,7 @@ int64_t XConnection::flushPending(bool dueOnly, int64_t nowUs)
         if (dueOnly && nowUs < m_flushDueUs)
             return m_flushDueUs;
         m_unflushed = 0;
+        m_flushDueUs = 0;
     }
     flush();
     return 0;

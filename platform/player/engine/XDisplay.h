@@ -109,8 +109,10 @@ private:
     std::vector<KeptSegment> m_segments; // oldest first
     XDisplay* m_owner = nullptr;
     std::mutex m_flushMutex;
-    int m_unflushed = 0;      // pictures whose requests wait in xcb's buffer
-    int64_t m_flushDueUs = 0; // when they are written at the latest
+    int m_unflushed = 0; // pictures whose requests wait in xcb's buffer
+    // When they are written at the latest (steady clock, us), 0 none: read without the lock by
+    // the threads drawing through the other connections, which write them when due.
+    std::atomic<int64_t> m_flushDueUs{0};
     int64_t m_lastPictureUs = 0;
 };
 
@@ -150,6 +152,10 @@ private:
     // A connection has pictures left: the flusher writes them when they fall due.
     void flushLater();
     void flusherLoop();
+    // Writes the batches of every connection whose time has come; the earliest time still to
+    // come, 0 none.
+    int64_t flushDue(int64_t nowUs);
+    std::atomic<XConnection*> m_madeLinks[kConnections] = {}; // the connections made, read without the lock
 
     std::mutex m_flushMutex;
     std::condition_variable m_flushWake;
