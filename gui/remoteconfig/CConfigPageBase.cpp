@@ -68,12 +68,31 @@ constexpr int kChannelFlags = 128;
 
 } // namespace
 
-CConfigPageBase::CConfigPageBase(QWidget* parent) : CLoadingWidget(parent) {}
+CConfigPageBase::CConfigPageBase(QWidget* parent) : CLoadingWidget(parent)
+{
+    connect(this, &CConfigPageBase::getConfig, this, &CConfigPageBase::onReadAsked);
+}
 
 CConfigPageBase::~CConfigPageBase()
 {
-    delete[] m_buffer;
+    // A read not answered yet may still be written into the buffer by the library's thread.
+    if (m_readPending && m_buffer)
+        CGlobalLogic::keepUntilLibraryEnds(std::unique_ptr<char[]>(m_buffer));
+    else
+        delete[] m_buffer;
     m_buffer = nullptr;
+}
+
+void CConfigPageBase::onReadAsked(int, char* buffer, int)
+{
+    if (buffer && buffer == m_buffer)
+        m_readPending = true;
+}
+
+void CConfigPageBase::onReadAnswered(const char* buffer)
+{
+    if (buffer && buffer == m_buffer)
+        m_readPending = false;
 }
 
 void CConfigPageBase::setConfigType(int type, char** record, int length)
@@ -166,12 +185,14 @@ void CConfigPageBase::connectToWindow()
     disconnect(this, &CConfigPageBase::getConfig, window, &CDeviceConfigWidget::onGetDeviceConfig);
     disconnect(this, &CConfigPageBase::saveConfig, window, &CDeviceConfigWidget::onSaveDeviceConfig);
     disconnect(window, &CDeviceConfigWidget::updateConfig, this, &CConfigPageBase::onUpdateConfig);
+    disconnect(window, &CDeviceConfigWidget::readAnswered, this, &CConfigPageBase::onReadAnswered);
     disconnect(window, &CDeviceConfigWidget::notifySaveConfigResult, this,
                &CConfigPageBase::onNotifySavedResult);
     disconnect(window, &CDeviceConfigWidget::notifyUpdateConfigResult, this,
                &CConfigPageBase::onNotifyUpdateResult);
     connect(this, &CConfigPageBase::getConfig, window, &CDeviceConfigWidget::onGetDeviceConfig);
     connect(this, &CConfigPageBase::saveConfig, window, &CDeviceConfigWidget::onSaveDeviceConfig);
+    connect(window, &CDeviceConfigWidget::readAnswered, this, &CConfigPageBase::onReadAnswered);
     connect(window, &CDeviceConfigWidget::updateConfig, this, &CConfigPageBase::onUpdateConfig);
     connect(window, &CDeviceConfigWidget::notifySaveConfigResult, this,
             &CConfigPageBase::onNotifySavedResult);

@@ -90,6 +90,11 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
 
+private slots:
+    // A read into this page's buffer was asked for, and the record it asked for arrived.
+    void onReadAsked(int type, char* buffer, int length);
+    void onReadAnswered(const char* buffer);
+
 private:
     void connectToWindow();
 
@@ -97,6 +102,8 @@ private:
     char* m_buffer = nullptr;
     int m_length = 0;
     bool m_recordLoaded = false;
+    // The library may still write into the buffer: it outlives the page until the library ends.
+    bool m_readPending = false;
 };
 
 // The four bytes of an IPv4 field in reverse order (its own inverse): records keep the first

@@ -432,6 +432,8 @@ void CDeviceConfigWidget::onDeviceConfigUpdate(long device, int channel, int typ
     // A newer read into the same buffer was waiting for this answer: it is on its way now.
     if (answerArrived(data, type))
         return;
+    if (data)
+        emit readAnswered(data);
     // The remote-channel information and the recorder's searches are the whole recorder's: the
     // local search asks with a digital channel's index while the window is bound to the device.
     const bool wholeRecorder = type == kRemoteChannelType || type == kDeviceSearchType;

@@ -68,6 +68,8 @@ public:
     cuartconfig* uartPage() const { return m_uart; }
 
 signals:
+    // The library has answered the read into this buffer (whatever the answer): it writes no more.
+    void readAnswered(const char* buffer);
     void updateConfig(int nType, long lDeviceID, int nChannel, char* pConfig);
     void updateEncodeBitRateValue(int stream, char* table, int result);
     void updateQualifiedRate(int stream, char* rates);

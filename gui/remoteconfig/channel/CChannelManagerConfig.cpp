@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/channel/CChannelManagerConfig.h"
+#include "gui/remoteconfig/ConfigTabs.h"
 
 #include "gui/remoteconfig/ConfigTarget.h"
 #include "gui/remoteconfig/channel/CChannelModeConfig.h"
@@ -15,23 +16,12 @@ namespace {
 
 constexpr int kRecorderType = 3;
 
-QToolButton* commonButton(QWidget* parent, const QString& text)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName("CommonToolButton");
-    button->setText(text);
-    button->setFixedSize(80, 35);
-    return button;
-}
-
 } // namespace
 
 CChannelManagerConfig::CChannelManagerConfig(QWidget* parent) : QWidget(parent)
 {
     setObjectName("CChannelManagerConfig");
-    m_tabs = new QTabWidget(this);
-    m_tabs->setStyleSheet("QTabWidget{background:transparent;}");
-    m_tabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_tabs = configtabs::makeTabs(this);
     m_digital = new CDigitalChannelConfig(m_tabs);
     m_status = new CDigitalChannelStatusConfig(m_tabs);
     m_mode = new CChannelModeConfig(m_tabs);
@@ -39,17 +29,10 @@ CChannelManagerConfig::CChannelManagerConfig(QWidget* parent) : QWidget(parent)
          {static_cast<QWidget*>(m_digital), static_cast<QWidget*>(m_status), static_cast<QWidget*>(m_mode)})
         page->hide();
 
-    auto* free = new QFrame(this);
-    free->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_apply = commonButton(this, tr("Apply"));
-    m_ok = commonButton(this, tr("OK"));
-    m_cancel = commonButton(this, tr("Cancel"));
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(m_tabs, 0, 0, 1, 4);
-    grid->addWidget(free, 1, 0);
-    grid->addWidget(m_apply, 1, 1);
-    grid->addWidget(m_ok, 1, 2);
-    grid->addWidget(m_cancel, 1, 3);
+    const configtabs::Buttons buttons = configtabs::layOut(this, m_tabs, tr("Apply"), tr("OK"), tr("Cancel"));
+    m_apply = buttons.apply;
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
 
     connect(m_apply, &QToolButton::clicked, this, &CChannelManagerConfig::onApply);
     connect(m_ok, &QToolButton::clicked, this, &CChannelManagerConfig::onOk);

@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/channel/CEncodeConfig.h"
+#include "gui/remoteconfig/ConfigTabs.h"
 
 #include "gui/remoteconfig/channel/CEncodeMediaConfig.h"
 #include "gui/remoteconfig/channel/CEncodeSnapShotConfig.h"
@@ -9,40 +10,19 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-namespace {
-
-QToolButton* commonButton(QWidget* parent, const QString& text)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName("CommonToolButton");
-    button->setText(text);
-    button->setFixedSize(80, 35);
-    return button;
-}
-
-} // namespace
-
 CEncodeConfig::CEncodeConfig(QWidget* parent) : QWidget(parent)
 {
     setObjectName("CEncodeConfig");
-    m_tabs = new QTabWidget(this);
-    m_tabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_tabs = configtabs::makeTabs(this, false);
     m_media = new CEncodeMediaConfig(m_tabs);
     m_tabs->addTab(m_media, tr("Media"));
     m_snapShot = new CEncodeSnapShotConfig(this);
     m_snapShot->hide();
 
-    auto* free = new QFrame(this);
-    free->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_apply = commonButton(this, tr("Apply"));
-    m_ok = commonButton(this, tr("OK"));
-    m_cancel = commonButton(this, tr("Cancel"));
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(m_tabs, 0, 0, 1, 4);
-    grid->addWidget(free, 1, 0);
-    grid->addWidget(m_apply, 1, 1);
-    grid->addWidget(m_ok, 1, 2);
-    grid->addWidget(m_cancel, 1, 3);
+    const configtabs::Buttons buttons = configtabs::layOut(this, m_tabs, tr("Apply"), tr("OK"), tr("Cancel"));
+    m_apply = buttons.apply;
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
 
     connect(m_apply, &QToolButton::clicked, this, &CEncodeConfig::onApply);
     connect(m_ok, &QToolButton::clicked, this, &CEncodeConfig::onOk);

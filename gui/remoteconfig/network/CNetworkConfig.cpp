@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/network/CNetworkConfig.h"
+#include "gui/remoteconfig/ConfigTabs.h"
 
 #include "gui/remoteconfig/ConfigTarget.h"
 #include "gui/remoteconfig/network/NetworkPages.h"
@@ -32,34 +33,16 @@ const TabRow kTabRows[CNetworkConfig::RowCount] = {
     {QT_TRANSLATE_NOOP("CNetworkConfig", "RTSP"), 41},
 };
 
-QToolButton* toolButton(QWidget* parent, const QString& text)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName("CommonToolButton");
-    button->setFixedSize(80, 35);
-    button->setText(text);
-    return button;
-}
-
 } // namespace
 
 CNetworkConfig::CNetworkConfig(QWidget* parent) : QWidget(parent)
 {
     setObjectName("CNetworkConfig");
-    auto* grid = new QGridLayout(this);
-    m_tabs = new QTabWidget(this);
-    m_tabs->setStyleSheet("QTabWidget{background:transparent;}");
-    m_tabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    grid->addWidget(m_tabs, 0, 0, 1, 4);
-    auto* spacer = new QFrame(this);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    grid->addWidget(spacer, 1, 0);
-    m_apply = toolButton(this, tr("Apply"));
-    m_ok = toolButton(this, tr("OK"));
-    m_cancel = toolButton(this, tr("Cancel"));
-    grid->addWidget(m_apply, 1, 1);
-    grid->addWidget(m_ok, 1, 2);
-    grid->addWidget(m_cancel, 1, 3);
+    m_tabs = configtabs::makeTabs(this);
+    const configtabs::Buttons buttons = configtabs::layOut(this, m_tabs, tr("Apply"), tr("OK"), tr("Cancel"));
+    m_apply = buttons.apply;
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
 
     connect(m_apply, &QToolButton::clicked, this, &CNetworkConfig::onApply);
     connect(m_ok, &QToolButton::clicked, this, &CNetworkConfig::onOk);

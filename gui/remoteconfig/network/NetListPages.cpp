@@ -1,4 +1,5 @@
 // The IP filter page (two lists of addresses) and the Wi-Fi page with its access-point search.
+#include "gui/app/GlobalLogic.h"
 #include "gui/remoteconfig/network/NetworkForm.h"
 #include "gui/remoteconfig/network/NetworkPages.h"
 #include "gui/remoteconfig/network/NetworkRecord.h"
@@ -292,13 +293,12 @@ QString CNetWifiConfig::signalText(int level)
 }
 
 CNetWifiConfig::CNetWifiConfig(QWidget* parent)
-    : CConfigPageBase(parent), m_searchRecord(std::make_unique<netrecord::WifiSearch>())
+    : CConfigPageBase(parent), m_searchBuffer(new char[sizeof(netrecord::WifiSearch)]())
 {
     setObjectName("CNetWifiConfig");
     setWindowTitle("CNetWifiConfig");
     resize(480, 520);
     setConfigType(netrecord::kCodeWifi, &m_record, int(sizeof(netrecord::Wifi)));
-    std::memset(m_searchRecord.get(), 0, sizeof(netrecord::WifiSearch));
 
     m_model = new QStandardItemModel(0, 3, this);
     m_model->setHorizontalHeaderLabels({tr("SSID"), tr("AuthMode"), tr("Signal")});
@@ -351,11 +351,15 @@ CNetWifiConfig::CNetWifiConfig(QWidget* parent)
 }
 
 // The page is made once and kept by its window, so a search answered late still finds its buffer.
-CNetWifiConfig::~CNetWifiConfig() = default;
+CNetWifiConfig::~CNetWifiConfig()
+{
+    if (m_searchPending)
+        CGlobalLogic::keepUntilLibraryEnds(std::move(m_searchBuffer));
+}
 
 int CNetWifiConfig::entryCount() const
 {
-    return qBound(0, int(m_searchRecord->count), netrecord::kWifiAccessPoints);
+    return qBound(0, int(found()->count), netrecord::kWifiAccessPoints);
 }
 
 void CNetWifiConfig::showKeyType(bool shown)
@@ -442,7 +446,7 @@ void CNetWifiConfig::onSaveConfig()
         return;
     }
     if (m_chosen >= 0 && m_chosen < entryCount()) {
-        const netrecord::WifiAccessPoint& ap = m_searchRecord->entries[m_chosen];
+        const netrecord::WifiAccessPoint& ap = found()->entries[m_chosen];
         const bool apWep = fieldBytes(ap.encryption, int(sizeof ap.encryption)) == "WEP";
         r.keyType = apWep ? m_keyTypes->currentIndex() : 1;
         copyFixed(r.encryption, int(sizeof r.encryption),
@@ -457,16 +461,18 @@ void CNetWifiConfig::onSaveConfig()
 
 void CNetWifiConfig::onbtnSearch()
 {
+    m_searchPending = true;
     emit emitSearchWifiDevices(searchBuffer());
 }
 
 void CNetWifiConfig::ongetSeviceWifiDevices(char*)
 {
+    m_searchPending = false;
     // The answer is in this page's own buffer; the row chosen from the last answer is gone.
     m_chosen = -1;
     m_model->removeRows(0, m_model->rowCount());
     for (int k = 0; k < entryCount(); ++k) {
-        const netrecord::WifiAccessPoint& ap = m_searchRecord->entries[k];
+        const netrecord::WifiAccessPoint& ap = found()->entries[k];
         QList<QStandardItem*> row;
         row << centred(QString::fromLocal8Bit(fieldBytes(ap.ssid, int(sizeof ap.ssid))))
             << centred(QString::fromLocal8Bit(fieldBytes(ap.authMode, int(sizeof ap.authMode))))
@@ -484,7 +490,7 @@ void CNetWifiConfig::onClickedRow(const QModelIndex& index)
         return;
     }
     m_chosen = index.row();
-    const netrecord::WifiAccessPoint& ap = m_searchRecord->entries[m_chosen];
+    const netrecord::WifiAccessPoint& ap = found()->entries[m_chosen];
     const QByteArray encryption = fieldBytes(ap.encryption, int(sizeof ap.encryption));
     m_encryption->clear();
     m_encryption->addItem(QString::fromLatin1(encryption));

@@ -354,7 +354,7 @@ class CNetWifiConfig : public CConfigPageBase
 public:
     explicit CNetWifiConfig(QWidget* parent = nullptr);
     ~CNetWifiConfig() override;
-    char* searchBuffer() const { return reinterpret_cast<char*>(m_searchRecord.get()); }
+    char* searchBuffer() const { return m_searchBuffer.get(); }
     // The access point taken over by a click, or -1.
     int chosenEntry() const { return m_chosen; }
     static QString signalText(int level);
@@ -391,7 +391,14 @@ private:
     QLineEdit* m_mask = nullptr;
     QLineEdit* m_gateway = nullptr;
     netrecord::Wifi* m_record = nullptr;
-    std::unique_ptr<netrecord::WifiSearch> m_searchRecord;
+    const netrecord::WifiSearch* found() const
+    {
+        return reinterpret_cast<const netrecord::WifiSearch*>(m_searchBuffer.get());
+    }
+    // The search answer's buffer, which the library writes from its own thread; a search not
+    // answered yet leaves it to the library when the page goes.
+    std::unique_ptr<char[]> m_searchBuffer;
+    bool m_searchPending = false;
     int m_chosen = -1;
 };
 

@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/system/CToolManagerConfig.h"
+#include "gui/remoteconfig/ConfigTabs.h"
 
 #include "gui/remoteconfig/system/COtherToolFunctionConfig.h"
 #include "gui/remoteconfig/system/CResumeDefaultConfig.h"
@@ -10,25 +11,10 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-namespace {
-
-QToolButton* commonButton(QWidget* parent, const QString& text)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName("CommonToolButton");
-    button->setText(text);
-    button->setFixedSize(80, 35);
-    return button;
-}
-
-} // namespace
-
 CToolManagerConfig::CToolManagerConfig(QWidget* parent) : QWidget(parent)
 {
     setObjectName("CToolManagerConfig");
-    m_tabs = new QTabWidget(this);
-    m_tabs->setStyleSheet("QTabWidget{background:transparent;}");
-    m_tabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_tabs = configtabs::makeTabs(this);
     m_resumeDefault = new CResumeDefaultConfig(m_tabs);
     m_userManager = new CUserManagerConfig(m_tabs);
     m_otherFunction = new COtherToolFunctionConfig(m_tabs);
@@ -36,17 +22,10 @@ CToolManagerConfig::CToolManagerConfig(QWidget* parent) : QWidget(parent)
     m_tabs->addTab(m_userManager, tr("User Manager"));
     m_tabs->addTab(m_otherFunction, tr("Other Function"));
 
-    auto* free = new QFrame(this);
-    free->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_apply = commonButton(this, tr("Apply"));
-    m_ok = commonButton(this, tr("OK"));
-    m_cancel = commonButton(this, tr("Cancel"));
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(m_tabs, 0, 0, 1, 4);
-    grid->addWidget(free, 1, 0);
-    grid->addWidget(m_apply, 1, 1);
-    grid->addWidget(m_ok, 1, 2);
-    grid->addWidget(m_cancel, 1, 3);
+    const configtabs::Buttons buttons = configtabs::layOut(this, m_tabs, tr("Apply"), tr("OK"), tr("Cancel"));
+    m_apply = buttons.apply;
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
 
     connect(this, &CToolManagerConfig::updateUserManagerResult, m_userManager,
             &CUserManagerConfig::onUpdateUserManagerResult);

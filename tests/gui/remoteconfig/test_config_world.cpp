@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -142,6 +143,31 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 2, kWait);
         QCOMPARE(saved.at(0), (QVariantList{44, 1}));
         QCOMPARE(toast(), QString("Exception Save Config Success"));
+    }
+
+    // A page that goes while its read is on the way leaves its buffer to the library until the
+    // library has ended; a page whose read was answered frees it.
+    void aPageGoneBeforeItsAnswerLeavesItsBufferToTheLibrary()
+    {
+        CDeviceConfigWidget* w = window();
+        QVERIFY(bindAndWait(w, lobby(), -1));
+        pagetest::GuiThreadSpy read(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigUpdated);
+        auto* answered = new CExceptionHandling(w);
+        answered->show();
+        QTRY_VERIFY_WITH_TIMEOUT(answered->isEnabled(), kWait);
+        const int kept = CGlobalLogic::buffersKeptForTheLibrary();
+        delete answered;
+        QCOMPARE(CGlobalLogic::buffersKeptForTheLibrary(), kept);
+
+        devsim::World::instance().setAnswerDelay(kLobbyInWorld, std::chrono::milliseconds(300));
+        auto* pending = new CExceptionHandling(w);
+        pending->show();
+        QVERIFY(!pending->isEnabled()); // its read is on the way
+        delete pending;
+        QCOMPARE(CGlobalLogic::buffersKeptForTheLibrary(), kept + 1);
+        devsim::World::instance().setAnswerDelay(kLobbyInWorld, std::chrono::milliseconds(0));
+        // The library writes its answer into the kept buffer.
+        QTRY_COMPARE_WITH_TIMEOUT(answers(read, 44), 2, kWait);
     }
 
     void aNewBindingWaitsForTheOutstandingRead()

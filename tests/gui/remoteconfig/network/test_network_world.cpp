@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -620,6 +621,24 @@ private slots:
         QCOMPARE(QByteArray(w.apText), QByteArray("store"));
         QCOMPARE(w.keyType, 0); // hexadecimal, as the WEP access point was chosen
         QCOMPARE(QByteArray(w.key), QByteArray("0a1b2c3d4e"));
+        m_host->window()->onReturnMainPanel();
+    }
+
+    // A Wi-Fi page that goes while its search is on the way leaves the search buffer to the
+    // library, which still writes the answer into it.
+    void aSearchOnItsWayOutlivesItsPage()
+    {
+        auto* tab = qobject_cast<CNetworkConfig*>(m_host->showFunction(17));
+        QVERIFY(tab);
+        auto* wifi = m_host->host<CNetWifiConfig>();
+        tab->connectWifiSearch(wifi);
+        QVERIFY(confighost::ConfigPageHarness::waitLoaded(wifi, kWait));
+        QSignalSpy answered(m_host->window(), &CDeviceConfigWidget::getSeviceWifiDevices);
+        const int kept = CGlobalLogic::buffersKeptForTheLibrary();
+        wifi->findChild<QToolButton*>("toolButtonSearch")->click();
+        delete wifi;
+        QCOMPARE(CGlobalLogic::buffersKeptForTheLibrary(), kept + 1);
+        QVERIFY(answered.wait(kWait) || answered.count() == 1);
         m_host->window()->onReturnMainPanel();
     }
 
