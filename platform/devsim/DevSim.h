@@ -126,6 +126,9 @@ struct Device
     std::vector<Disk> disks;    // its storage (at most 16 disks of 4 partitions)
     bool snapshotDisks = true;  // its storage record offers snapshot disks
     bool diskOperations = true; // its storage record lets a client change disks
+    bool clearFog = false;      // its camera records offer clear fog
+    int fishEyeMount = -1;      // a fish-eye camera's mount (0 ceiling, 1 table, 2 wall); -1: none
+    int channelNameBytes = 63;  // the longest channel name it holds; a longer one is refused (-40)
 
     int channelCount() const { return analogChannels + digitalChannels; }
 };
