@@ -34,10 +34,6 @@ COutputModeConfig::COutputModeConfig(QWidget* parent)
     : CUnbuiltConfigPage(parent, "COutputModeConfig", 40, 1376640)
 {
 }
-CCameraParamConfig::CCameraParamConfig(QWidget* parent)
-    : CUnbuiltConfigPage(parent, "CCameraParamConfig", 43, 23288)
-{
-}
 CChannelManagerConfig::CChannelManagerConfig(QWidget* parent)
     : CUnbuiltConfigPage(parent, "CChannelManagerConfig", 61, 1239336)
 {

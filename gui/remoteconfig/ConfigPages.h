@@ -9,6 +9,7 @@
 #include "gui/remoteconfig/alarm/CExceptionHandling.h"
 #include "gui/remoteconfig/alarm/CVDBlindDetect.h"
 #include "gui/remoteconfig/alarm/CVideoDetectConfig.h"
+#include "gui/remoteconfig/channel/CCameraParamConfig.h"
 #include "gui/remoteconfig/channel/CEncodeConfig.h"
 #include "gui/remoteconfig/channel/cuartconfig.h"
 #include "gui/remoteconfig/network/CNetworkConfig.h"
@@ -62,14 +63,6 @@ public slots:
 
 private:
     QString m_picture;
-};
-
-class CCameraParamConfig : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CCameraParamConfig(QWidget* parent);
 };
 
 class CChannelManagerConfig : public CUnbuiltConfigPage

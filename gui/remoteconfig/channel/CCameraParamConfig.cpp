@@ -87,11 +87,13 @@ CCameraParamConfig::CCameraParamConfig(QWidget* parent) : CConfigPageBase(parent
     m_timeDash = new QLabel(QStringLiteral("--"), this);
     m_timeUpper = edit("lineEditExposureModeTimeUpper", time);
     m_timeUnit = new QLabel(QStringLiteral("ms"), this);
-    m_dayNight = combo("comboBoxDayNightMode", {QT_TR_NOOP("Auto"), QT_TR_NOOP("Multicolor"), QT_TR_NOOP("BlackWhite")});
+    m_dayNight = combo("comboBoxDayNightMode",
+                       {QT_TR_NOOP("Auto"), QT_TR_NOOP("Multicolor"), QT_TR_NOOP("BlackWhite")});
     m_scene = combo("comboBoxSceneMode", {QT_TR_NOOP("Auto"), QT_TR_NOOP("Indoor"), QT_TR_NOOP("Outdoor")});
-    m_profile = combo("comboBoxVideoProfile", {QT_TR_NOOP("Style1"), QT_TR_NOOP("Style2"), QT_TR_NOOP("Style3")});
-    m_slowShutter = combo("comboBoxSlowShutter",
-                          {QT_TR_NOOP("None"), QT_TR_NOOP("Low"), QT_TR_NOOP("Middle"), QT_TR_NOOP("Strong")});
+    m_profile =
+        combo("comboBoxVideoProfile", {QT_TR_NOOP("Style1"), QT_TR_NOOP("Style2"), QT_TR_NOOP("Style3")});
+    m_slowShutter = combo("comboBoxSlowShutter", {QT_TR_NOOP("None"), QT_TR_NOOP("Low"), QT_TR_NOOP("Middle"),
+                                                  QT_TR_NOOP("Strong")});
     m_dayNt = combo("comboBoxDayNTLevel", {"0", "1", "2", "3", "4", "5"}, false);
     m_nightNt = combo("comboBoxNightNTLevel", {"0", "1", "2", "3", "4", "5"}, false);
     const std::initializer_list<const char*> offOn = {QT_TR_NOOP("OFF"), QT_TR_NOOP("ON")};
@@ -137,7 +139,8 @@ CCameraParamConfig::CCameraParamConfig(QWidget* parent) : CConfigPageBase(parent
         times->addWidget(w);
     times->addStretch();
     int row = 0;
-    auto put = [&](int column, const char* text, QWidget* field, QWidget* extra = nullptr, QLabel* own = nullptr) {
+    auto put = [&](int column, const char* text, QWidget* field, QWidget* extra = nullptr,
+                   QLabel* own = nullptr) {
         QLabel* l = own ? own : label(text);
         grid->addWidget(l, row, column);
         if (extra) {
@@ -221,17 +224,20 @@ CCameraParamConfig::CCameraParamConfig(QWidget* parent) : CConfigPageBase(parent
     connect(m_apply, &QToolButton::clicked, this, &CCameraParamConfig::onApply);
     connect(m_dnc, &QSlider::valueChanged, this, &CCameraParamConfig::onSliderValueChangedDNCT);
     connect(m_aeSensitivity, &QSlider::valueChanged, this, &CCameraParamConfig::onSliderValueChangedAE);
-    connect(m_exposure, &QComboBox::currentIndexChanged, this, &CCameraParamConfig::onCurrentIndexChangedScene);
+    connect(m_exposure, &QComboBox::currentIndexChanged, this,
+            &CCameraParamConfig::onCurrentIndexChangedScene);
     connect(m_agc, &QComboBox::currentIndexChanged, this, &CCameraParamConfig::onCurrentIndexAGC);
-    connect(m_wideDynamic, &QComboBox::currentIndexChanged, this, &CCameraParamConfig::onCurrentIndexWideDynamic);
-    connect(m_clearFog, &QComboBox::currentIndexChanged, this, &CCameraParamConfig::onCurrentIndexClearFogChanged);
+    connect(m_wideDynamic, &QComboBox::currentIndexChanged, this,
+            &CCameraParamConfig::onCurrentIndexWideDynamic);
+    connect(m_clearFog, &QComboBox::currentIndexChanged, this,
+            &CCameraParamConfig::onCurrentIndexClearFogChanged);
 }
 
 QString CCameraParamConfig::speedText(uint32_t microseconds)
 {
     // A speed of 0 is no fraction of a second; it is listed as it is rather than divided.
-    const QString value = microseconds == 0 ? QStringLiteral("0")
-                                            : QStringLiteral("1/%1").arg(1000000u / microseconds);
+    const QString value =
+        microseconds == 0 ? QStringLiteral("0") : QStringLiteral("1/%1").arg(1000000u / microseconds);
     return tr("HandOper") + QLatin1Char('_') + value;
 }
 
@@ -244,7 +250,8 @@ void CCameraParamConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel,
 
     // 1. The camera's speeds, longest exposure first; the sorted table stays in the record.
     const int count = clampedSpeedCount(r.exposureSpeedCount);
-    std::stable_sort(r.exposureSpeeds, r.exposureSpeeds + count, [](uint32_t a, uint32_t b) { return a > b; });
+    std::stable_sort(r.exposureSpeeds, r.exposureSpeeds + count,
+                     [](uint32_t a, uint32_t b) { return a > b; });
     m_exposure->clear();
     m_exposure->addItem(tr("Auto"));
     for (int i = 0; i < count; ++i)
