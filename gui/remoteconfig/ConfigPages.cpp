@@ -30,18 +30,7 @@ CUnbuiltConfigPage::CUnbuiltConfigPage(QWidget* parent, const QString& className
 }
 
 // Configuration types and record lengths of the pages.
-COutputModeConfig::COutputModeConfig(QWidget* parent)
-    : CUnbuiltConfigPage(parent, "COutputModeConfig", 40, 1376640)
-{
-}
 CChannelManagerConfig::CChannelManagerConfig(QWidget* parent)
     : CUnbuiltConfigPage(parent, "CChannelManagerConfig", 61, 1239336)
 {
 }
-
-void COutputModeConfig::onUpdateCapturePic(QString path)
-{
-    m_picture = path;
-}
-
-void COutputModeConfig::onDeviceChanged(long, int) {}

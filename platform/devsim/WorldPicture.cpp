@@ -61,6 +61,8 @@ void fillOverlayAreas(const DeviceState& s, std::vector<uint8_t>& record)
             *mask = OVERLAY_AREA{1000, 1500, 2500, 3500, 0, 1, {}};
         }
     }
+    // A camera offers every control on its one channel; a recorder splits them by binding.
+    o->offerAllControls = s.dev.deviceType == 2 ? 1 : 0;
     o->alarmStatusEnable = 1;
     o->recordStatusEnable = 1;
 }

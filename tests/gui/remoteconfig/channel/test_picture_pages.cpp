@@ -1,21 +1,33 @@
 // The channel picture pages on the real library, logged in on the device configuration world:
-// Camera Param on the IP camera. Crafted records are fed through the facade's seam into the page's
-// own buffer where the world's camera has no such values.
+// Camera Param on the IP camera, Overlay on the DVR, and the title and mask boxes, the title
+// bitmap and the channel name dialog on their own. Crafted records are fed through the facade's seam into the
+// page's own buffer where the world's camera has no such values.
 #include "gui/app/FuncWidgetManager.h"
+#include "gui/app/GlobalLogic.h"
+#include "gui/liveview/CDeviceTreeWidget.h"
 #include "gui/remoteconfig/CDeviceConfigWidget.h"
 #include "gui/remoteconfig/ConfigPages.h"
 #include "gui/remoteconfig/channel/CCameraParamConfig.h"
+#include "gui/remoteconfig/channel/CChannelNameSet.h"
+#include "gui/remoteconfig/channel/COutputModeConfig.h"
+#include "gui/remoteconfig/channel/COverplayOSDWidget.h"
 #include "platform/configrecords/CameraOverlay.h"
 #include "platform/devsim/DevSim.h"
 #include "platform/sendra/SendraWire.h"
 #include "tests/gui/remoteconfig/RemoteConfigTest.h"
 #include "tests/support/PageTest.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QStackedLayout>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QToolButton>
 #include <cstring>
@@ -293,4 +305,429 @@ private slots:
 };
 
 PAGE_TEST(TestCameraParam);
+
+namespace {
+
+void mouse(QWidget* w, QEvent::Type type, QPoint global)
+{
+    QMouseEvent event(type, QPointF(w->mapFromGlobal(global)), QPointF(global), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+}
+
+// Whether an item under the parent, at any depth, reads the text.
+bool holds(const QAbstractItemModel* model, const QModelIndex& parent, const QString& text)
+{
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        if (index.data().toString().contains(text) || holds(model, index, text))
+            return true;
+    }
+    return false;
+}
+
+bool bit(const QByteArray& bits, int n)
+{
+    return (uchar(bits.at(n / 8)) & (0x80u >> (n % 8))) != 0;
+}
+
+} // namespace
+
+class TestOverlayBoxes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { pagetest::reset(); }
+
+    void aTitleBoxIsDraggedOnlyWithinThePicture()
+    {
+        QWidget parent;
+        parent.resize(600, 400);
+        auto* box = new COverplayOSDWidget(&parent, 0);
+        box->resize(200, 24);
+        box->move(10, 20);
+        box->setBoundsAndText(10, 20, 500, 350, "CAM01");
+        QCOMPARE(box->anchor(), QPoint(10, 20));
+        const QPoint press(100, 100);
+        mouse(box, QEvent::MouseButtonPress, press);
+        QVERIFY(box->dragging());
+        mouse(box, QEvent::MouseMove, press + QPoint(-500, -500));
+        QCOMPARE(box->pos(), QPoint(10, 20));
+        mouse(box, QEvent::MouseMove, press + QPoint(900, 900));
+        QCOMPARE(box->pos(), QPoint(310, 346));
+        // A second press during the drag does not restart it.
+        mouse(box, QEvent::MouseButtonPress, QPoint(0, 0));
+        mouse(box, QEvent::MouseMove, press + QPoint(30, 40));
+        QCOMPARE(box->pos(), QPoint(40, 60));
+        QCOMPARE(box->size(), QSize(200, 24));
+        mouse(box, QEvent::MouseButtonRelease, press + QPoint(30, 40));
+        QVERIFY(!box->dragging());
+        QCOMPARE(box->anchor(), QPoint(40, 60));
+    }
+
+    void aBoxWiderThanThePictureKeepsToItsSmallestCornerUnlessPushedBeyond()
+    {
+        QWidget parent;
+        parent.resize(800, 400);
+        auto* box = new COverplayOSDWidget(&parent, 1);
+        box->resize(600, 24);
+        box->move(10, 20);
+        box->setBoundsAndText(10, 20, 500, 350, "wide");
+        const QPoint press(50, 50);
+        mouse(box, QEvent::MouseButtonPress, press);
+        mouse(box, QEvent::MouseMove, press + QPoint(5, 0));
+        QCOMPARE(box->x(), -90); // beyond the largest allowed x (10 + 500 - 600)
+        // Any target not beyond it gives the smallest.
+        mouse(box, QEvent::MouseMove, press + QPoint(-150, 0));
+        QCOMPARE(box->x(), 10);
+        mouse(box, QEvent::MouseMove, press + QPoint(-200, 0));
+        QCOMPARE(box->x(), 10);
+        mouse(box, QEvent::MouseButtonRelease, press);
+    }
+
+    void aMaskBoxIsWhiteAndItsCloseButtonHidesIt()
+    {
+        QWidget parent;
+        parent.resize(600, 400);
+        auto* mask = new CRegionalCoverageWidget(10, 20, 509, 369, &parent);
+        QCOMPARE(mask->palette().color(QPalette::Window), QColor(Qt::white));
+        mask->show();
+        QVERIFY(mask->closeButton());
+        mask->closeButton()->click();
+        QVERIFY(mask->isHidden());
+    }
+
+    void theBitmapDoublesTheWidthAndPacksDarkPixelsFirstBitHighest()
+    {
+        QImage image(3, 2, QImage::Format_RGB32);
+        image.setPixel(0, 0, qRgb(0, 0, 0));
+        image.setPixel(1, 0, qRgb(255, 255, 255));
+        image.setPixel(2, 0, qRgb(199, 199, 199));
+        image.setPixel(0, 1, qRgb(200, 0, 0));
+        image.setPixel(1, 1, qRgb(0, 0, 0));
+        image.setPixel(2, 1, qRgb(0, 0, 250));
+        const TitleBitmap b = titleBitmap(image);
+        QCOMPARE(b.width, 6);
+        QCOMPARE(b.height, 2);
+        // 110011 001100, rows unpadded.
+        QCOMPARE(b.bits, QByteArray::fromHex("ccc0"));
+    }
+
+    void aFourByteTitleGivesAnEightyByTwentyFourBitmap()
+    {
+        COverplayOSDWidget::setFallbackFamily("DejaVu Sans");
+        QWidget parent;
+        parent.resize(600, 400);
+        auto* box = new COverplayOSDWidget(&parent, 0);
+        box->resize(40, 24);
+        box->setBoundsAndText(0, 0, 500, 350, "Gate");
+        QVERIFY(box->label()->font().families().contains("DejaVu Sans"));
+        box->show();
+        const TitleBitmap b = titleBitmap(box->grab().toImage().scaled(box->size()));
+        QCOMPARE(b.width, 80);
+        QCOMPARE(b.height, 24);
+        QCOMPARE(b.bits.size(), 240);
+        int dark = 0;
+        for (int n = 0; n < 80 * 24; n += 2) {
+            // Doubled without smoothing: every pixel comes as a pair.
+            QCOMPARE(bit(b.bits, n), bit(b.bits, n + 1));
+            dark += bit(b.bits, n) ? 1 : 0;
+        }
+        QVERIFY(dark > 20);
+        // The white top row carries no text.
+        for (int n = 0; n < 80; ++n)
+            QVERIFY(!bit(b.bits, n));
+    }
+
+    void theTimeTitleFollowsTheDevicesFormats_data()
+    {
+        QTest::addColumn<int>("dateFormat");
+        QTest::addColumn<int>("separator");
+        QTest::addColumn<int>("timeFormat");
+        QTest::addColumn<int>("hour");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("month first, 12-hour") << 1 << 2 << 1 << 21 << "3/5/2014 9:7:9 PM";
+        QTest::newRow("noon") << 1 << 2 << 1 << 12 << "3/5/2014 12:7:9 PM";
+        QTest::newRow("midnight") << 2 << 1 << 1 << 0 << "5-3-2014 12:7:9 AM";
+        QTest::newRow("year first, 24-hour") << 0 << 0 << 0 << 21 << "2014.3.5 21:7:9";
+        QTest::newRow("unknown formats") << 5 << 9 << 4 << 21 << " ";
+        QTest::newRow("no separator") << 0 << 7 << 0 << 8 << "201435 8:7:9";
+    }
+    void theTimeTitleFollowsTheDevicesFormats()
+    {
+        QFETCH(int, dateFormat);
+        QFETCH(int, separator);
+        QFETCH(int, timeFormat);
+        QFETCH(int, hour);
+        QFETCH(QString, text);
+        configrecords::GENERAL_CONFIG_INFO g{};
+        g.year = 2014;
+        g.month = 3;
+        g.day = 5;
+        g.hour = hour;
+        g.minute = 7;
+        g.second = 9;
+        g.dateFormat = dateFormat;
+        g.dateSeparator = separator;
+        g.timeFormat = timeFormat;
+        QCOMPARE(COutputModeConfig::timeTitleText(g), text);
+    }
+};
+
+class TestChannelNameSet : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { pagetest::reset(); }
+
+    void fiveNamesGiveThreeRows()
+    {
+        std::vector<char> names(4096, 0);
+        std::strcpy(names.data() + 64 * 4, "Yard");
+        CChannelNameSet dialog;
+        QCOMPARE(dialog.windowTitle(), QString("ChannelName Setting"));
+        QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
+        dialog.setChannelNames(names.data(), 5);
+        QCOMPARE(dialog.nameFields().size(), 5);
+        QCOMPARE(dialog.nameFields().at(4)->text(), QString("Yard"));
+        auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+        int row, column, rows, columns;
+        grid->getItemPosition(grid->indexOf(dialog.nameFields().at(3)), &row, &column, &rows, &columns);
+        QCOMPARE(QPoint(column, row), QPoint(4, 1));
+        grid->getItemPosition(grid->indexOf(dialog.nameFields().at(4)), &row, &column, &rows, &columns);
+        QCOMPARE(QPoint(column, row), QPoint(1, 2));
+        QCOMPARE(grid->rowCount(), 4); // three rows of names and the buttons
+        QVERIFY(dialog.findChild<QLabel*>() != nullptr);
+    }
+
+    void longNamesAreWarnedAboutAndCutOnTheWayOut()
+    {
+        std::vector<char> names(4096, 0);
+        CChannelNameSet dialog;
+        dialog.setChannelNames(names.data(), 2);
+        dialog.nameFields().at(0)->setText(QString(63, 'a'));
+        QVERIFY(pagetest::toasts().all().isEmpty());
+        dialog.nameFields().at(0)->setText(QString(64, 'a'));
+        QCOMPARE(pagetest::toasts().last(), QString("The channel name is too long!"));
+        dialog.nameFields().at(0)->setText(QString(70, 'b'));
+        // Two-byte characters are cut before the character the limit would split.
+        dialog.nameFields().at(1)->setText(QString(35, QChar(0xe9)));
+        std::vector<char> out(4096, 'x');
+        QCOMPARE(dialog.channelNames(out.data()), 1);
+        QCOMPARE(QByteArray(out.data(), 64), QByteArray(63, 'b') + QByteArray(1, '\0'));
+        QCOMPARE(int(strnlen(out.data() + 64, 64)), 62);
+        QCOMPARE(QString::fromUtf8(out.data() + 64), QString(31, QChar(0xe9)));
+        QCOMPARE(out[128], '\0');
+    }
+
+    void noChannelsLeaveOnlyTheButtons()
+    {
+        CChannelNameSet dialog;
+        dialog.setChannelNames(nullptr, 0);
+        QCOMPARE(dialog.nameFields().size(), 0);
+        QCOMPARE(dialog.findChildren<QToolButton*>().size(), 2);
+    }
+};
+
+class TestOverlayPage : public QObject
+{
+    Q_OBJECT
+
+    COutputModeConfig* page() { return qobject_cast<COutputModeConfig*>(window()->page(33)); }
+    configrecords::OUTPUT_MODE_CONFIG_INFO& record() { return page()->buffer()->display; }
+    long dvr() { return pagetest::device("DVR"); }
+    void answer(int channel) { feedRead(dvr(), channel, 40, page()->configBuffer(), 1376640, 1); }
+    template <typename T> T* ui(const char* name) { return named<T>(page(), name); }
+    QToolButton* apply()
+    {
+        for (QToolButton* b : page()->findChildren<QToolButton*>("CommonToolButton"))
+            if (b->text() == "Apply")
+                return b;
+        return nullptr;
+    }
+    std::vector<uint8_t> stored()
+    {
+        return devsim::World::instance().configRecord(2, SENDRA_CMD_DISPLAY, -1);
+    }
+    configrecords::OVERLAY_AREA storedArea(int k, int e)
+    {
+        configrecords::OVERLAY_AREA a{};
+        const std::vector<uint8_t> bytes = stored();
+        const size_t at = 24 + 360 * size_t(k) + 28 * size_t(e);
+        if (bytes.size() >= at + sizeof a)
+            std::memcpy(&a, bytes.data() + at, sizeof a);
+        return a;
+    }
+    bool open(int channel) { return bindAndWait(window(), dvr(), channel) && openAndWait(window(), 33); }
+
+private slots:
+    void initTestCase() { COverplayOSDWidget::setFallbackFamily("DejaVu Sans"); }
+    void init() { pagetest::reset(); }
+    void cleanupTestCase()
+    {
+        dropWindow();
+        CFuncWidgetManager::releaseInstance();
+    }
+
+    void openingShowsTheChannelsSnapshotBehindTheBoxes()
+    {
+        QVERIFY(open(0));
+        QVERIFY(pagetest::waitUntil([&] { return !page()->video()->pixmap().isNull(); }, kWait));
+        QCOMPARE(page()->video()->pixmap().size(), QSize(500, 350));
+        QVERIFY(!page()->channelTitleBox()->isHidden());
+        QCOMPARE(page()->channelTitleBox()->text(), QString("CAM01"));
+        QVERIFY(!page()->maskBox(0)->isHidden());
+        QVERIFY(page()->maskBox(1)->isHidden());
+        QVERIFY(ui<QCheckBox>("checkBoxReginMaskOverLay")->isChecked());
+        QVERIFY(ui<QSlider>("horizontalSliderTransparency")->isHidden());
+        QVERIFY(ui<QToolButton>("toolButtonChannelNameSetting")->isHidden());
+    }
+
+    void titlesArePlacedByTheirRecordCorners()
+    {
+        QVERIFY(open(0));
+        const QRect v = page()->pictureRect();
+        QCOMPARE(v.size(), QSize(500, 350));
+        auto* title = record().area(0, configrecords::kOverlayChannelTitle);
+        title->left = 4096;
+        title->top = 0;
+        answer(0);
+        QCOMPARE(page()->channelTitleBox()->x(), v.x() + 250);
+        QCOMPARE(page()->channelTitleBox()->y(), v.y());
+        std::strcpy(record().channelNames[0], "ABCDEFGHIJKLMNOPQRST");
+        title->left = 8000;
+        title->top = 8192;
+        answer(0);
+        QCOMPARE(page()->channelTitleBox()->size(), QSize(200, 24));
+        QCOMPARE(page()->channelTitleBox()->x(), v.x() + 300);
+        QCOMPARE(page()->channelTitleBox()->y(), v.y() + 350 - 24);
+    }
+
+    void theNameEditRefusesWhatTheDeviceCannotHold()
+    {
+        QVERIFY(open(0));
+        auto* name = ui<QLineEdit>("lineEditChannelName");
+        name->setText("Front");
+        name->setText("Fr\\ont");
+        QCOMPARE(pagetest::toasts().last(), QString("Unsupport character"));
+        QCOMPARE(name->text(), QString("Front"));
+        pagetest::toasts().clear();
+        name->setText(QString(22, QChar(0xe9))); // 44 bytes
+        QCOMPARE(name->text(), QString("Front"));
+        QVERIFY(pagetest::toasts().all().isEmpty());
+        name->setText(QString(42, 'n'));
+        QCOMPARE(page()->channelTitleBox()->size(), QSize(420, 24));
+    }
+
+    void aDigitalChannelShowsOnlyTheName()
+    {
+        QVERIFY(open(0));
+        record().analogChannelCount = 0;
+        record().digitalChannelCount = 4;
+        record().offerAllControls = 0;
+        answer(0);
+        QVERIFY(!ui<QLineEdit>("lineEditChannelName")->isHidden());
+        for (const char* hidden : {"checkBoxEnableChannel", "checkBoxEnableTime", "checkBoxReginMaskOverLay",
+                                   "checkBoxRecordStatus"})
+            QVERIFY2(ui<QWidget>(hidden)->isHidden(), hidden);
+        QVERIFY(page()->channelTitleBox()->isHidden());
+        QVERIFY(page()->maskBox(0)->isHidden());
+    }
+
+    void aWholeDeviceSaveChangesOnlyTheDeviceFields()
+    {
+        QVERIFY(open(-1));
+        QVERIFY(ui<QLineEdit>("lineEditChannelName")->isHidden());
+        QVERIFY(!ui<QSlider>("horizontalSliderTransparency")->isHidden());
+        const QByteArray before(page()->configBuffer(), 1367824);
+        ui<QSlider>("horizontalSliderTransparency")->setValue(150);
+        QCOMPARE(ui<QLabel>("label_5")->text(), QString("150"));
+        ui<QCheckBox>("checkBoxRecordStatus")->setChecked(false);
+        ui<QCheckBox>("checkBoxAlarmStatus")->setChecked(false);
+        ui<QCheckBox>("checkBoxAntiShake")->setChecked(true);
+        QCOMPARE(clickAndWait(window(), apply(), 40), 1);
+        const std::vector<uint8_t> after = stored();
+        QCOMPARE(after.size(), size_t(1367824));
+        QList<int> changed;
+        for (int i = 0; i < before.size(); ++i)
+            if (uint8_t(before.at(i)) != after[size_t(i)])
+                changed << i;
+        QCOMPARE(changed, (QList<int>{27152, 27158, 27159, 27166}));
+    }
+
+    void renamingAChannelReachesTheDeviceAndTheTree()
+    {
+        QVERIFY(open(1));
+        const configrecords::OVERLAY_AREA maskBefore = *record().area(1, 0);
+        ui<QLineEdit>("lineEditChannelName")->setText("Gate");
+        QSignalSpy changed(CGlobalLogic::instance(), &CGlobalLogic::outputModeConfigChanged);
+        QCOMPARE(clickAndWait(window(), apply(), 40), 1);
+        const std::vector<uint8_t> bytes = stored();
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(bytes.data()) + 23056 + 64), QByteArray("Gate"));
+        // The mask the operator left alone keeps its corners exactly.
+        const configrecords::OVERLAY_AREA mask = storedArea(1, 0);
+        QCOMPARE(mask.left, maskBefore.left);
+        QCOMPARE(mask.bottom, maskBefore.bottom);
+        QCOMPARE(mask.enable, uint8_t(1));
+        // The title bitmap of the four-byte name.
+        int32_t width = 0;
+        std::memcpy(&width, bytes.data() + 78472, 4);
+        QCOMPARE(width, 80);
+        QCOMPARE(changed.count(), 1);
+        QAbstractItemModel* model = window()->tree()->tree()->model();
+        QVERIFY(pagetest::waitUntil([&] { return holds(model, QModelIndex(), "Gate"); }, kWait));
+    }
+
+    void aMovedOrClosedMaskIsSavedAsShown()
+    {
+        QVERIFY(open(2));
+        const QRect v = page()->pictureRect();
+        CRegionalCoverageWidget* mask = page()->maskBox(0);
+        mask->setGeometry(QRect(v.x() + 6, v.y() + 0, 100, 50));
+        ui<QToolButton>("toolButtonAddReginMask")->click();
+        QVERIFY(!page()->maskBox(1)->isHidden());
+        QCOMPARE(clickAndWait(window(), apply(), 40), 1);
+        QCOMPARE(storedArea(2, 0).left, 98);
+        QCOMPARE(storedArea(2, 0).right, (6 + 100) * 8192 / 500);
+        QCOMPARE(storedArea(2, 1).enable, uint8_t(1));
+        page()->maskBox(1)->closeButton()->click();
+        QCOMPARE(clickAndWait(window(), apply(), 40), 1);
+        QCOMPARE(storedArea(2, 1).enable, uint8_t(0));
+        QCOMPARE(storedArea(2, 0).enable, uint8_t(1));
+        ui<QCheckBox>("checkBoxReginMaskOverLay")->setChecked(false);
+        QVERIFY(page()->maskBox(0)->isHidden());
+        QCOMPARE(clickAndWait(window(), apply(), 40), 1);
+        QCOMPARE(storedArea(2, 0).enable, uint8_t(0));
+    }
+
+    void aNameTheDeviceRefusesIsReported()
+    {
+        QVERIFY(open(3));
+        ui<QLineEdit>("lineEditChannelName")->setText(QString(35, 'x')); // the DVR holds 31 bytes
+        QSignalSpy changed(CGlobalLogic::instance(), &CGlobalLogic::outputModeConfigChanged);
+        apply()->click();
+        QVERIFY(pagetest::waitUntil([&] { return pagetest::toasts().contains("channel name is too long"); },
+                                    kWait));
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void theNameDialogsNamesAreTaken()
+    {
+        QVERIFY(open(0));
+        pagetest::answerNextDialog<CChannelNameSet>([](CChannelNameSet* d) {
+            QCOMPARE(d->nameFields().size(), 4);
+            d->nameFields().at(0)->setText("Porch");
+            d->onBtnOk();
+        });
+        page()->onChannelNameSetting();
+        QCOMPARE(QByteArray(record().channelNames[0]), QByteArray("Porch"));
+        QCOMPARE(ui<QLineEdit>("lineEditChannelName")->text(), QString("Porch"));
+    }
+};
+
+PAGE_TEST(TestOverlayBoxes);
+PAGE_TEST(TestChannelNameSet);
+PAGE_TEST(TestOverlayPage);
 #include "test_picture_pages.moc"
