@@ -1,11 +1,16 @@
 #include "gui/remoteconfig/channel/COverplayOSDWidget.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
+#include <algorithm>
 
 namespace {
 
@@ -37,19 +42,40 @@ COverplayOSDWidget::COverplayOSDWidget(QWidget* parent, int kind) : QWidget(pare
     m_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     grid->addWidget(m_label, 0, 0);
     if (kind == 0)
-        m_label->setFont(titleFont());
+        applyTitleFont();
     hide();
 }
 
 QFont COverplayOSDWidget::titleFont()
 {
     QFont font;
-    const QString fallback = fallbackFamily().isEmpty() ? QApplication::font().family() : fallbackFamily();
-    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), fallback});
+    QStringList families = {QStringLiteral("宋体"), QStringLiteral("SimSun")};
+    if (!fallbackFamily().isEmpty())
+        families << fallbackFamily();
+    else
+        families << QStringLiteral("DejaVu Sans Mono") << QStringLiteral("Liberation Mono")
+                 << QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    font.setFamilies(families);
     font.setPointSize(12);
     // Weight 60 of the old 0-99 scale lies between normal (50, 400) and demi-bold (63, 600).
     font.setWeight(QFont::Weight(550));
     font.setItalic(false);
+    // SimSun sets a Latin letter in half its height (8 x 16 pixels at 12 points), which the boxes'
+    // widths count on: a fallback is made small enough to fit the same cell.
+    const QFontInfo info(font);
+    if (info.family() != QStringLiteral("SimSun") && info.family() != QStringLiteral("宋体")) {
+        const int cell = std::max(1, info.pixelSize() / 2);
+        int pixels = info.pixelSize();
+        for (; pixels > 6; --pixels) {
+            QFont smaller = font;
+            smaller.setPixelSize(pixels);
+            const QFontMetrics metrics(smaller);
+            if (metrics.horizontalAdvance(QString(10, QLatin1Char('0'))) <= 10 * cell &&
+                metrics.horizontalAdvance(QString(10, QLatin1Char('M'))) <= 10 * cell)
+                break;
+        }
+        font.setPixelSize(pixels);
+    }
     return font;
 }
 
@@ -58,9 +84,19 @@ void COverplayOSDWidget::setFallbackFamily(const QString& family)
     fallbackFamily() = family;
 }
 
+void COverplayOSDWidget::applyTitleFont()
+{
+    const QFont font = titleFont();
+    m_label->setFont(font);
+    // A window style sheet naming a font family overrides the label's own font: the label names
+    // the family its font resolved to, and keeps the white ground the device's bitmap is made on.
+    m_label->setStyleSheet(QStringLiteral("QLabel { font-family: \"%1\"; background-color: white; }")
+                               .arg(QFontInfo(font).family()));
+}
+
 void COverplayOSDWidget::setBoundsAndText(int x, int y, int w, int h, const QString& text)
 {
-    m_label->setFont(titleFont());
+    applyTitleFont();
     m_pictureWidth = w;
     m_pictureHeight = h;
     m_minX = x;
@@ -129,6 +165,13 @@ CRegionalCoverageWidget::CRegionalCoverageWidget(int x1, int y1, int x2, int y2,
 {
     setObjectName("regionMaskBox");
     paintWhite(this);
+}
+
+void CRegionalCoverageWidget::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    CFramelessWidget::paintEvent(event);
 }
 
 TitleBitmap titleBitmap(const QImage& box)

@@ -5,7 +5,8 @@
 // the page stores. The box's look on screen is what the device gets as the channel title's bitmap.
 //
 // The title font is SimSun, which Linux systems rarely have: the box asks for it first and takes
-// the fallback family otherwise (the application's font unless one is pinned).
+// the fallback otherwise: a pinned family, or else a fixed-width family, whose Latin letters are
+// about as wide as SimSun's (the box gives 10 pixels a byte).
 #include "gui/widgets/CFramelessWidget.h"
 
 #include <QByteArray>
@@ -37,7 +38,7 @@ public:
 
     // The title font: SimSun 12 points, weight 60 of the old 0-99 scale, then the fallback family.
     static QFont titleFont();
-    // Pins the family used when SimSun is absent (empty: the application's font).
+    // Pins the family used when SimSun is absent (empty: the system's fixed-width font).
     static void setFallbackFamily(const QString& family);
 
 protected:
@@ -49,6 +50,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void applyTitleFont();
+
     QPoint m_anchor;
     QRect m_start{QPoint(0, 0), QPoint(-1, -1)};
     QLabel* m_label = nullptr;
@@ -72,6 +75,10 @@ class CRegionalCoverageWidget : public CFramelessWidget
 public:
     // The picture by its inclusive corners.
     CRegionalCoverageWidget(int x1, int y1, int x2, int y2, QWidget* parent);
+
+protected:
+    // White whatever style sheet the window carries (a sheet overrides the palette's fill).
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // The channel title's bitmap for the device: the box's picture doubled in width without

@@ -416,13 +416,13 @@ private slots:
 
     void aFourByteTitleGivesAnEightyByTwentyFourBitmap()
     {
-        COverplayOSDWidget::setFallbackFamily("DejaVu Sans");
+        COverplayOSDWidget::setFallbackFamily("DejaVu Sans Mono");
         QWidget parent;
         parent.resize(600, 400);
         auto* box = new COverplayOSDWidget(&parent, 0);
         box->resize(40, 24);
         box->setBoundsAndText(0, 0, 500, 350, "Gate");
-        QVERIFY(box->label()->font().families().contains("DejaVu Sans"));
+        QVERIFY(box->label()->font().families().contains("DejaVu Sans Mono"));
         box->show();
         const TitleBitmap b = titleBitmap(box->grab().toImage().scaled(box->size()));
         QCOMPARE(b.width, 80);
@@ -563,7 +563,7 @@ class TestOverlayPage : public QObject
     bool open(int channel) { return bindAndWait(window(), dvr(), channel) && openAndWait(window(), 33); }
 
 private slots:
-    void initTestCase() { COverplayOSDWidget::setFallbackFamily("DejaVu Sans"); }
+    void initTestCase() { COverplayOSDWidget::setFallbackFamily("DejaVu Sans Mono"); }
     void init() { pagetest::reset(); }
     void cleanupTestCase()
     {
