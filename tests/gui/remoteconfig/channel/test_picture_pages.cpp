@@ -713,6 +713,25 @@ private slots:
         QCOMPARE(changed.count(), 1);
     }
 
+    void onlyItsOwnPictureOfTheBoundChannelIsTakenAndOnlyALoadedRecordSaved()
+    {
+        QVERIFY(open(0));
+        const QString shown = page()->lastCapturePicture();
+        page()->onUpdateCapturePic("/tmp/unasked.jpg");
+        QCOMPARE(page()->lastCapturePicture(), shown);
+        // Asked for channel 0, then bound to channel 1 before the picture came.
+        emit page()->capture();
+        emit window()->bindDeviceChannel(dvr(), 1);
+        page()->onUpdateCapturePic("/tmp/stale.jpg");
+        QCOMPARE(page()->lastCapturePicture(), shown);
+        // The record loaded for channel 0 is not saved for channel 1.
+        const int writes = devsim::World::instance().stats(2).configWrites;
+        page()->onSaveConfig();
+        QCOMPARE(pagetest::toasts().last(), CConfigPageBase::notLoadedText());
+        QTest::qWait(0);
+        QCOMPARE(devsim::World::instance().stats(2).configWrites, writes);
+    }
+
     void theNameDialogsNamesAreTaken()
     {
         QVERIFY(open(0));
