@@ -9,6 +9,13 @@
 #include <QToolButton>
 #include <cstring>
 
+namespace {
+
+// The gaps between the columns and beside the buttons are empty room, not panels of the skin.
+const QString kEmptyRoom = QStringLiteral("background: transparent;");
+
+} // namespace
+
 CChannelNameSet::CChannelNameSet(QWidget* parent)
     : CFramelessDialog(parent, QColor(0x97, 0x97, 0x97)), m_names(kNames * kNameSize, '\0')
 {
@@ -52,6 +59,8 @@ void CChannelNameSet::setChannelNames(const char* names, int count)
             grid->addWidget(label, row, 0);
             grid->addWidget(edit, row, 1);
             auto* gap = new QWidget(this);
+            gap->setObjectName("channelNameGap");
+            gap->setStyleSheet(kEmptyRoom);
             gap->setFixedSize(30, 25);
             grid->addWidget(gap, row, 2);
         } else {
@@ -64,6 +73,8 @@ void CChannelNameSet::setChannelNames(const char* names, int count)
     buttons->setSpacing(10);
     auto spacer = [this] {
         auto* w = new QWidget(this);
+        w->setObjectName("channelNameGap");
+        w->setStyleSheet(kEmptyRoom);
         w->setFixedHeight(30);
         w->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         return w;
