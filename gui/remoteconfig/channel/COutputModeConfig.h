@@ -45,6 +45,8 @@ public:
     // The picture's rectangle in the page's coordinates.
     QRect pictureRect() const;
     QString lastCapturePicture() const { return m_picture; }
+    // Whether the snapshot this page asked for has not arrived yet.
+    bool pictureAwaited() const { return m_pictureDevice > 0; }
     QString lastAcceptedName() const { return m_lastName; }
 
 signals:

@@ -716,6 +716,7 @@ private slots:
     void onlyItsOwnPictureOfTheBoundChannelIsTakenAndOnlyALoadedRecordSaved()
     {
         QVERIFY(open(0));
+        QVERIFY(pagetest::waitUntil([&] { return !page()->pictureAwaited(); }, kWait));
         const QString shown = page()->lastCapturePicture();
         page()->onUpdateCapturePic("/tmp/unasked.jpg");
         QCOMPARE(page()->lastCapturePicture(), shown);
