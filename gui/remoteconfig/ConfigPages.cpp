@@ -28,9 +28,3 @@ CUnbuiltConfigPage::CUnbuiltConfigPage(QWidget* parent, const QString& className
     layout->addStretch();
     connect(m_return, &QPushButton::clicked, this, &CUnbuiltConfigPage::returnToMainPanel);
 }
-
-// Configuration types and record lengths of the pages.
-CChannelManagerConfig::CChannelManagerConfig(QWidget* parent)
-    : CUnbuiltConfigPage(parent, "CChannelManagerConfig", 61, 1239336)
-{
-}

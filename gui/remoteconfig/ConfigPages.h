@@ -10,6 +10,7 @@
 #include "gui/remoteconfig/alarm/CVDBlindDetect.h"
 #include "gui/remoteconfig/alarm/CVideoDetectConfig.h"
 #include "gui/remoteconfig/channel/CCameraParamConfig.h"
+#include "gui/remoteconfig/channel/CChannelManagerConfig.h"
 #include "gui/remoteconfig/channel/CEncodeConfig.h"
 #include "gui/remoteconfig/channel/COutputModeConfig.h"
 #include "gui/remoteconfig/channel/cuartconfig.h"
@@ -44,18 +45,4 @@ signals:
 private:
     QString m_className;
     QPushButton* m_return = nullptr;
-};
-
-class CChannelManagerConfig : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CChannelManagerConfig(QWidget* parent);
-
-signals:
-    void updateDigRemoteChannelConfig(long device, int channel, int type, char* record, int result);
-    void updateDigRemoteChannelSearchDevice(long device, int channel, int type, char* record, int result,
-                                            int length);
-    void updateDigitalChannelModifyDeviceIP(long device, int channel, int type, int result);
 };

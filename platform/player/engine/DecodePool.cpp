@@ -4,6 +4,7 @@
 #include "platform/player/engine/VideoDecoder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <malloc.h>
 #include <thread>
 
@@ -16,6 +17,38 @@ constexpr auto kIdleExit = std::chrono::milliseconds(1000);
 
 // The port whose turn runs on this thread.
 thread_local Port* t_turnOf = nullptr;
+
+// How much of its time a thread that feeds ports gives to their turns, over the last second: a
+// thread bringing the data of many busy ports hands them over once it decodes half its time.
+struct HereShare
+{
+    std::chrono::steady_clock::time_point since{};
+    std::chrono::steady_clock::duration busy{};
+};
+thread_local HereShare t_here;
+
+// Percent of a feeding thread's time its turns may take; PELKO_PLAYER_INLINE_SHARE sets it
+// (0: every turn goes to a worker, 100: no limit).
+int hereSharePercent()
+{
+    const char* text = std::getenv("PELKO_PLAYER_INLINE_SHARE");
+    return text && *text ? std::clamp(std::atoi(text), 0, 100) : 50;
+}
+
+bool hereShareLeft(std::chrono::steady_clock::time_point now)
+{
+    const int percent = hereSharePercent();
+    if (percent >= 100)
+        return true;
+    if (percent <= 0)
+        return false;
+    if (t_here.since == std::chrono::steady_clock::time_point{} ||
+        now - t_here.since >= std::chrono::seconds(1)) {
+        t_here.since = now;
+        t_here.busy = {};
+    }
+    return t_here.busy * 100 <= (now - t_here.since) * percent;
+}
 
 int workerLimit()
 {
@@ -137,6 +170,75 @@ void DecodePool::wake(Port* port)
     notifyUnlocked(lock);
 }
 
+bool DecodePool::runHere(Port* port)
+{
+    if (t_turnOf)
+        return false;
+    const auto start = Clock::now();
+    if (!hereShareLeft(start) || port->awaitingPicture())
+        return false;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const auto it = m_slots.find(port);
+    if (it == m_slots.end())
+        return false;
+    Slot& slot = it->second;
+    if (slot.queued || slot.running || slot.timed)
+        return false;
+    slot.left = false;
+    slot.running = true;
+    slot.again = false;
+    lock.unlock();
+    t_turnOf = port;
+    const TurnResult next = port->runTurn();
+    t_turnOf = nullptr;
+    t_here.busy += Clock::now() - start;
+    lock.lock();
+    EngineCounters::instance().turnsInline.fetch_add(1, std::memory_order_relaxed);
+    endTurnLocked(port, next, false);
+    notifyUnlocked(lock);
+    return true;
+}
+
+int DecodePool::pendingTurns()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int count = 0;
+    for (const auto& entry : m_slots)
+        if (entry.second.queued || entry.second.running || entry.second.timed)
+            ++count;
+    return count;
+}
+
+void DecodePool::endTurnLocked(Port* port, const TurnResult& next, bool byWorker)
+{
+    auto it = m_slots.find(port);
+    if (it != m_slots.end()) {
+        Slot& s = it->second;
+        s.running = false;
+        if (s.left) {
+            m_slots.erase(it);
+        } else if (s.again || next.kind == TurnResult::Kind::Again) {
+            s.again = false;
+            enqueueLocked(port, s, byWorker);
+        } else if (next.kind == TurnResult::Kind::At) {
+            s.timed = true;
+            m_timers.emplace(next.at, port);
+            if (!byWorker) {
+                // A thread of the pool waits for the time: an idle one looks at the timers anew,
+                // or one is started.
+                if (m_idle > m_signalled) {
+                    ++m_signalled;
+                    ++m_toNotify;
+                } else if (m_threads == 0) {
+                    ++m_threads;
+                    std::thread([this] { work(); }).detach();
+                }
+            }
+        }
+    }
+    m_turnEnded.notify_all();
+}
+
 void DecodePool::releaseMemoryWhenIdle()
 {
     bool threads = false;
@@ -245,21 +347,8 @@ void DecodePool::work()
             t_turnOf = nullptr;
             pruneNow();
             lock.lock();
-            auto it = m_slots.find(port);
-            if (it != m_slots.end()) {
-                Slot& s = it->second;
-                s.running = false;
-                if (s.left) {
-                    m_slots.erase(it);
-                } else if (s.again || next.kind == TurnResult::Kind::Again) {
-                    s.again = false;
-                    enqueueLocked(port, s, true);
-                } else if (next.kind == TurnResult::Kind::At) {
-                    s.timed = true;
-                    m_timers.emplace(next.at, port);
-                }
-            }
-            m_turnEnded.notify_all();
+            EngineCounters::instance().turnsOnWorkers.fetch_add(1, std::memory_order_relaxed);
+            endTurnLocked(port, next, true);
             idleSince = Clock::now();
             continue;
         }
