@@ -28,20 +28,3 @@ CUnbuiltConfigPage::CUnbuiltConfigPage(QWidget* parent, const QString& className
     layout->addStretch();
     connect(m_return, &QPushButton::clicked, this, &CUnbuiltConfigPage::returnToMainPanel);
 }
-
-// Configuration types and record lengths of the pages.
-COutputModeConfig::COutputModeConfig(QWidget* parent)
-    : CUnbuiltConfigPage(parent, "COutputModeConfig", 40, 1376640)
-{
-}
-CCameraParamConfig::CCameraParamConfig(QWidget* parent)
-    : CUnbuiltConfigPage(parent, "CCameraParamConfig", 43, 23288)
-{
-}
-
-void COutputModeConfig::onUpdateCapturePic(QString path)
-{
-    m_picture = path;
-}
-
-void COutputModeConfig::onDeviceChanged(long, int) {}

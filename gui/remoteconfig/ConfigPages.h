@@ -9,8 +9,10 @@
 #include "gui/remoteconfig/alarm/CExceptionHandling.h"
 #include "gui/remoteconfig/alarm/CVDBlindDetect.h"
 #include "gui/remoteconfig/alarm/CVideoDetectConfig.h"
+#include "gui/remoteconfig/channel/CCameraParamConfig.h"
 #include "gui/remoteconfig/channel/CChannelManagerConfig.h"
 #include "gui/remoteconfig/channel/CEncodeConfig.h"
+#include "gui/remoteconfig/channel/COutputModeConfig.h"
 #include "gui/remoteconfig/channel/cuartconfig.h"
 #include "gui/remoteconfig/network/CNetworkConfig.h"
 #include "gui/remoteconfig/system/CDiskConfig.h"
@@ -43,32 +45,4 @@ signals:
 private:
     QString m_className;
     QPushButton* m_return = nullptr;
-};
-
-class COutputModeConfig : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit COutputModeConfig(QWidget* parent);
-    QString lastCapturePicture() const { return m_picture; }
-
-signals:
-    void capture();
-    void saveBuf(int type, char* buffer, int length);
-
-public slots:
-    void onUpdateCapturePic(QString path);
-    void onDeviceChanged(long device, int channel);
-
-private:
-    QString m_picture;
-};
-
-class CCameraParamConfig : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CCameraParamConfig(QWidget* parent);
 };

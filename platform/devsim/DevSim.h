@@ -127,6 +127,9 @@ struct Device
     bool snapshotDisks = true;       // its storage record offers snapshot disks
     bool diskOperations = true;      // its storage record lets a client change disks
     std::vector<int> networkCameras; // a recorder's: ids of the cameras its network search finds
+    bool clearFog = false;           // its camera records offer clear fog
+    int fishEyeMount = -1;           // a fish-eye camera's mount (0 ceiling, 1 table, 2 wall); -1: none
+    int channelNameBytes = 63;       // the longest channel name it holds; a longer one is refused (-40)
 
     int channelCount() const { return analogChannels + digitalChannels; }
 };

@@ -874,6 +874,9 @@ Outcome World::setConfig(int session, int command, int channel, const uint8_t* d
             }
             return changed;
         }
+        // A name the device cannot hold refuses the whole overlay record.
+        if (command == SENDRA_CMD_DISPLAY && detail::refusesChannelNames(s, data, size))
+            return Outcome{Status::Fault, detail::kChannelNameRefused};
         if (command == SENDRA_CMD_RESUME_DEFAULT)
             detail::resumeDefaults(s, data, size);
         if (command == SENDRA_CMD_IMPORT_CONFIG && !detail::importConfiguration(s, data, size)) {

@@ -143,7 +143,11 @@ std::vector<uint8_t> defaultConfigRecord(const DeviceState& s, int command, int 
                 putText(r, SENDRA_OFFSET_CHANNEL_NAMES + 64 * size_t(k), 64, name);
             }
             putWord(r, 27152, 200);
+            fillOverlayAreas(s, r);
         }
+        break;
+    case SENDRA_CMD_CAMERA_PARAM:
+        fillCameraRecord(s, r);
         break;
     case SENDRA_CMD_ENCODE:
         fillEncodeRecord(s, r);

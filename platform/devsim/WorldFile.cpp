@@ -381,6 +381,12 @@ struct Reader
         if (dev.accessPoints.size() > 32)
             return fail("device " + dev.name + ": at most 32 access points");
         dev.natState = o.value("natState").toInt(-1);
+        dev.clearFog = o.value("clearFog").toBool(false);
+        dev.fishEyeMount = o.value("fishEyeMount").toInt(-1);
+        dev.channelNameBytes = o.value("channelNameBytes").toInt(63);
+        if (dev.fishEyeMount < -1 || dev.fishEyeMount > 2 || dev.channelNameBytes < 0 ||
+            dev.channelNameBytes > 63)
+            return fail("device " + dev.name + ": bad fishEyeMount or channelNameBytes");
         dev.natText = o.value("natText").toString().toStdString();
         dev.online = o.value("online").toBool(true);
         dev.reachable = o.value("reachable").toBool(true);

@@ -99,6 +99,14 @@ bool fillAlarmRecord(const DeviceState& s, int command, int channel, std::vector
 // they exist for the device's channels only; a shorter record is left alone.
 bool isScheduleCommand(int command);
 void fillScheduleRecord(int command, std::vector<uint8_t>& record);
+// The picture records (WorldPicture.cpp): a channel's camera parameters, the overlay record's
+// titles, masks and flags beside its names, and whether an overlay save holds a name longer than
+// the device takes; a shorter record is left alone.
+void fillCameraRecord(const DeviceState& s, std::vector<uint8_t>& record);
+void fillOverlayAreas(const DeviceState& s, std::vector<uint8_t>& record);
+bool refusesChannelNames(const DeviceState& s, const uint8_t* data, size_t size);
+// What the device answers for such a save: the own protocol's code the client reads as -40.
+constexpr int kChannelNameRefused = -11404;
 
 struct SessionState
 {

@@ -1,0 +1,126 @@
+#include "gui/remoteconfig/channel/CChannelNameSet.h"
+
+#include "gui/widgets/FancyMessageBox.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <cstring>
+
+namespace {
+
+// The gaps between the columns and beside the buttons are empty room, not panels of the skin.
+const QString kEmptyRoom = QStringLiteral("background: transparent;");
+
+} // namespace
+
+CChannelNameSet::CChannelNameSet(QWidget* parent)
+    : CFramelessDialog(parent, QColor(0x97, 0x97, 0x97)), m_names(kNames * kNameSize, '\0')
+{
+    setObjectName("CChannelNameSet");
+    setWindowTitle(tr("ChannelName Setting"));
+}
+
+QByteArray CChannelNameSet::cutName(const QString& text, int bytes)
+{
+    QByteArray local = text.toLocal8Bit();
+    if (local.size() <= bytes)
+        return local;
+    int cut = bytes;
+    // Back off over the continuation bytes of a character the cut would split.
+    while (cut > 0 && (uchar(local.at(cut)) & 0xC0) == 0x80)
+        --cut;
+    local.truncate(cut);
+    return local;
+}
+
+void CChannelNameSet::setChannelNames(const char* names, int count)
+{
+    m_names.fill('\0');
+    if (names)
+        std::memcpy(m_names.data(), names, size_t(m_names.size()));
+    m_count = std::max(0, std::min(count, int(kNames)));
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(40, 60, 40, 20);
+    grid->setSpacing(10);
+    for (int i = 0; i < m_count; ++i) {
+        auto* label = new QLabel(tr("ChannelName") + QString::number(i + 1), this);
+        label->setFixedSize(120, 25);
+        const char* slot = m_names.constData() + kNameSize * i;
+        auto* edit = new QLineEdit(QString::fromLocal8Bit(slot, int(strnlen(slot, kNameSize))), this);
+        edit->setFixedSize(120, 25);
+        m_fields << edit;
+        connect(edit, &QLineEdit::textChanged, this, &CChannelNameSet::onChannelNameChanged);
+        const int row = i / 2;
+        if (i % 2 == 0) {
+            grid->addWidget(label, row, 0);
+            grid->addWidget(edit, row, 1);
+            auto* gap = new QWidget(this);
+            gap->setObjectName("channelNameGap");
+            gap->setStyleSheet(kEmptyRoom);
+            gap->setFixedSize(30, 25);
+            grid->addWidget(gap, row, 2);
+        } else {
+            grid->addWidget(label, row, 3);
+            grid->addWidget(edit, row, 4);
+        }
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(10);
+    auto spacer = [this] {
+        auto* w = new QWidget(this);
+        w->setObjectName("channelNameGap");
+        w->setStyleSheet(kEmptyRoom);
+        w->setFixedHeight(30);
+        w->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        return w;
+    };
+    auto* ok = new QToolButton(this);
+    ok->setObjectName("toolButtonOK");
+    ok->setText(tr("OK"));
+    auto* cancel = new QToolButton(this);
+    cancel->setObjectName("toolButtonCancel");
+    cancel->setText(tr("Cancel"));
+    for (QToolButton* b : {ok, cancel})
+        b->setFixedSize(75, 30);
+    buttons->addWidget(spacer());
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addWidget(spacer());
+    grid->addLayout(buttons, (m_count + 1) / 2, 0, 1, 5);
+    connect(ok, &QToolButton::clicked, this, &CChannelNameSet::onBtnOk);
+    connect(cancel, &QToolButton::clicked, this, &CChannelNameSet::onBtnCancel);
+}
+
+int CChannelNameSet::channelNames(char* out)
+{
+    for (int i = 0; i < m_fields.size(); ++i) {
+        char* slot = m_names.data() + kNameSize * i;
+        std::memset(slot, 0, kNameSize);
+        const QByteArray name = cutName(m_fields.at(i)->text(), kNameSize - 1);
+        std::memcpy(slot, name.constData(), size_t(name.size()));
+    }
+    if (out)
+        std::memcpy(out, m_names.constData(), size_t(m_names.size()));
+    return 1;
+}
+
+void CChannelNameSet::onChannelNameChanged(QString text)
+{
+    if (text.toLocal8Bit().size() >= kNameSize)
+        showMessage(tr("The channel name is too long!"));
+}
+
+void CChannelNameSet::onBtnOk()
+{
+    accept();
+}
+
+void CChannelNameSet::onBtnCancel()
+{
+    close();
+}
