@@ -1,8 +1,7 @@
 #pragma once
-// The configuration pages the device configuration window holds. Each is a configuration page of
-// its area's type and record length with the signals and slots the window connects; the pages
-// whose forms are not in this build say so on their face, and their Return button goes back to
-// the main panel.
+// The configuration pages the device configuration window holds, one header for the window: each
+// is a configuration page of its area's type and record length with the signals and slots the
+// window connects.
 #include "gui/remoteconfig/CConfigPageBase.h"
 #include "gui/remoteconfig/alarm/CAlarmInputConfig.h"
 #include "gui/remoteconfig/alarm/CAlarmOutputConfig.h"
@@ -21,28 +20,3 @@
 #include "gui/remoteconfig/system/CSnapConfig.h"
 #include "gui/remoteconfig/system/CSystemConfig.h"
 #include "gui/remoteconfig/system/CSystemVersion.h"
-
-#include <QString>
-
-class QLabel;
-class QPushButton;
-class QTabWidget;
-
-// A page whose form is not in this build yet: a line naming it and a Return button.
-class CUnbuiltConfigPage : public CConfigPageBase
-{
-    Q_OBJECT
-
-public:
-    CUnbuiltConfigPage(QWidget* parent, const QString& className, int type, int length);
-
-    QString className() const { return m_className; }
-    QPushButton* returnButton() const { return m_return; }
-
-signals:
-    void returnToMainPanel();
-
-private:
-    QString m_className;
-    QPushButton* m_return = nullptr;
-};
