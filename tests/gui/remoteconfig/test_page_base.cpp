@@ -46,7 +46,8 @@ private slots:
         CDeviceConfigWidget* w = window();
         const int before[] = {windowReceivers(SIGNAL(updateConfig(int, long, int, char*))),
                               windowReceivers(SIGNAL(notifySaveConfigResult(int, int))),
-                              windowReceivers(SIGNAL(notifyUpdateConfigResult(int, int)))};
+                              windowReceivers(SIGNAL(notifyUpdateConfigResult(int, int))),
+                              windowReceivers(SIGNAL(readAnswered(const char*)))};
         CountingPage page(w, 45, 2720);
         auto reads = std::make_unique<QSignalSpy>(&page, &CConfigPageBase::getConfig);
         for (int i = 0; i < 5; ++i) {
@@ -60,12 +61,13 @@ private slots:
         QCOMPARE(static_cast<void*>(reads->at(0).at(1).value<char*>()),
                  static_cast<void*>(page.configBuffer()));
         QCOMPARE(reads->at(0).at(2).toInt(), 2720);
-        reads.reset(); // the spy is a receiver too
-        QCOMPARE(page.getConfigReceivers(), 1);
+        reads.reset();                          // the spy is a receiver too
+        QCOMPARE(page.getConfigReceivers(), 2); // the window, and the page's note of a read on its way
         QCOMPARE(page.saveConfigReceivers(), 1);
         QCOMPARE(windowReceivers(SIGNAL(updateConfig(int, long, int, char*))), before[0] + 1);
         QCOMPARE(windowReceivers(SIGNAL(notifySaveConfigResult(int, int))), before[1] + 1);
         QCOMPARE(windowReceivers(SIGNAL(notifyUpdateConfigResult(int, int))), before[2] + 1);
+        QCOMPARE(windowReceivers(SIGNAL(readAnswered(const char*))), before[3] + 1);
         // Each of the window's notifications reaches the page once.
         emit w->updateConfig(45, 0, 0, page.configBuffer());
         emit w->notifyUpdateConfigResult(45, -4);
