@@ -1,17 +1,20 @@
 // Resident memory of the program with the live-view page playing.
-// Reconnects (the default): 32 windows play while both devices go offline and come back, cycle
-// after cycle; the program reopens the windows itself. The memory after each cycle is read from
-// VmRSS; the last cycle must end within 10 MB of where the first ended.
+//
+// Reconnects (the default): 32 windows (64 with --wide) play while their devices go offline and
+// come back, cycle after cycle; the program reopens the windows itself. The memory after each
+// cycle is read from VmRSS; the last cycle must end within 10 MB of where the first ended.
+//
 // Soak (--soak): 64 windows play steadily for PELKO_SOAK_SECONDS (600 unless set, or the number
 // given); after the first minute the memory must stay within 10 MB of where that minute ended.
-// Closing (--close): 64 windows play and then all close; the memory after closing must be within
-// 20 MB of what the program held before they opened.
+//
+// Closing (--close): 64 windows play and then all close; the memory once it has settled must be
+// within 20 MB of what the program held before they opened.
+//
 // Needs an X display (run under xvfb-run): the library draws into the page's native windows. Exit
 // status 0 when the memory stays within the bound, 1 when it grows, 2 when the run could not be
 // made.
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/reconnect_memory_bench [cycles]
-//                                                      [--soak [seconds]] [--close]
-//                                                      [--report file.md]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/reconnect_memory_bench [cycles] [--wide]
+//       [--soak [seconds]] [--close] [--report file.md]
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
 #include "gui/app/SqlLogManager.h"
@@ -270,10 +273,10 @@ private:
     QString m_text;
 };
 
-bool runCycles(int cycles, Lines* out)
+bool runCycles(int cycles, int devices, Lines* out)
 {
     QTemporaryDir appDir(QDir::tempPath() + QStringLiteral("/pelko-reconnect-bench-XXXXXX"));
-    PlayingPage page(2);
+    PlayingPage page(devices);
     if (!appDir.isValid() || !page.start(appDir))
         std::exit(2);
     out->add(QStringLiteral("  %1 windows playing: resident %2 MB, %3")
@@ -419,11 +422,14 @@ int main(int argc, char** argv)
     int cycles = 10;
     int soakSeconds = 0;
     bool closing = false;
+    bool wide = false; // reconnects of 64 windows instead of 32
     QString reportPath;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == QLatin1String("--report") && i + 1 < argc) {
             reportPath = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == QLatin1String("--wide")) {
+            wide = true;
         } else if (arg == QLatin1String("--close")) {
             closing = true;
         } else if (arg == QLatin1String("--soak")) {
@@ -452,8 +458,10 @@ int main(int argc, char** argv)
         flat = runSoak(soakSeconds, &lines);
         title = QStringLiteral("Soak of the program: 64 windows playing for %1 s").arg(soakSeconds);
     } else {
-        flat = runCycles(cycles, &lines);
-        title = QStringLiteral("Reconnects: 32 windows, %1 offline/online cycles").arg(cycles);
+        flat = runCycles(cycles, wide ? 4 : 2, &lines);
+        title = QStringLiteral("Reconnects: %1 windows, %2 offline/online cycles")
+                    .arg(wide ? 64 : 32)
+                    .arg(cycles);
     }
     std::fputs(qPrintable(lines.text()), stdout);
     appendReport(reportPath, title, lines.text());
