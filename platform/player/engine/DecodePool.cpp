@@ -243,9 +243,9 @@ void DecodePool::trimWhenSettled(Clock::time_point now)
     // Each decode thread has a heap of its own, and a port's turns run on any of them: the buffers
     // of closed ports leave holes in every heap, and the ports opened after them allocate in
     // others, so that each reconnect added to what the heaps held. Handed back here, on a decode
-    // thread, once per wave of closes: after a reconnect of 32 windows it takes a few
-    // milliseconds (each heap's lock held in turn, while pictures flow mostly through the
-    // threads' own caches of small blocks). Not on closing: the heap is largest then and the
+    // thread, once per wave of closes: after a reconnect of 32 windows it took 2-12 ms, of 64
+    // 4-22 ms (each heap's lock held in turn, while pictures flow mostly through the threads' own
+    // caches of small blocks). Not on closing: the heap is largest then and the
     // thread closing is the one opening the next windows.
     const auto start = Clock::now();
     malloc_trim(0);
@@ -280,6 +280,8 @@ void DecodePool::fireTimersLocked(Clock::time_point now)
 
 void DecodePool::work()
 {
+    // A new thread's heap holds nothing of the closed ports yet.
+    t_trimWave = m_trimWave.load(std::memory_order_relaxed);
     std::unique_lock<std::mutex> lock(m_mutex);
     auto idleSince = Clock::now();
     for (;;) {
