@@ -7,8 +7,8 @@
 // Soak (--soak): 64 windows play steadily for PELKO_SOAK_SECONDS (600 unless set, or the number
 // given); after the first minute the memory must stay within 10 MB of where that minute ended.
 //
-// Closing (--close): 64 windows play and then all close; the memory once it has settled must be
-// within 20 MB of what the program held before they opened.
+// Closing (--close): 64 windows play and then all close, twice; the memory once it has settled
+// must be within 20 MB of what the program held before they first opened.
 //
 // Needs an X display (run under xvfb-run): the library draws into the page's native windows. Exit
 // status 0 when the memory stays within the bound, 1 when it grows, 2 when the run could not be
@@ -378,20 +378,27 @@ bool runClose(Lines* out)
     const long before = settledResidentKb(10000);
     out->add(QStringLiteral("  before opening: resident %1 MB%2, %3")
                  .arg(megabytes(before), kindsText(), heapText()));
-    if (!page.play())
-        std::exit(2);
-    waitUntil([] { return false; }, 3000);
-    out->add(QStringLiteral("  %1 windows playing: resident %2 MB%3, %4")
-                 .arg(page.windows())
-                 .arg(megabytes(residentKb()), kindsText(), heapText()));
-    page.closeWindows();
-    if (!waitUntil([&] { return page.playing(false); }, 30000)) {
-        std::fprintf(stderr, "reconnect_memory_bench: the windows did not stop\n");
-        std::exit(2);
+    // Twice: what the first opening makes once for good (tables, caches, library pages) shows as
+    // the first round's rest; a second round that leaves more would be memory kept per opening.
+    long after = before;
+    for (int round = 1; round <= 2; ++round) {
+        if (!page.play())
+            std::exit(2);
+        waitUntil([] { return false; }, 3000);
+        out->add(QStringLiteral("  round %1, %2 windows playing: resident %3 MB%4, %5")
+                     .arg(round)
+                     .arg(page.windows())
+                     .arg(megabytes(residentKb()), kindsText(), heapText()));
+        page.closeWindows();
+        if (!waitUntil([&] { return page.playing(false); }, 30000)) {
+            std::fprintf(stderr, "reconnect_memory_bench: the windows did not stop\n");
+            std::exit(2);
+        }
+        after = settledResidentKb(15000);
+        out->add(QStringLiteral("  round %1, all closed: resident %2 MB%3, %4")
+                     .arg(round)
+                     .arg(megabytes(after), kindsText(), heapText()));
     }
-    const long after = settledResidentKb(15000);
-    out->add(
-        QStringLiteral("  all closed: resident %1 MB%2, %3").arg(megabytes(after), kindsText(), heapText()));
     const long left = after - before;
     const bool back = left <= kClosedBoundKb;
     out->add(QStringLiteral("  after closing against before opening: %1%2 MB (bound 20 MB): %3")
@@ -453,7 +460,7 @@ int main(int argc, char** argv)
     QString title;
     if (closing) {
         flat = runClose(&lines);
-        title = QStringLiteral("Closing: 64 windows opened, then all closed");
+        title = QStringLiteral("Closing: 64 windows opened, then all closed, twice");
     } else if (soakSeconds > 0) {
         flat = runSoak(soakSeconds, &lines);
         title = QStringLiteral("Soak of the program: 64 windows playing for %1 s").arg(soakSeconds);
