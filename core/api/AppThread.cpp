@@ -193,7 +193,7 @@ void dispatchNotify(ModuleMessage& message)
         break;
     case kNotifyVolume:
         // The volume answer only finds its session; nothing shows it.
-        registry->findLiveSession(device, asInt(message.param1));
+        registry->findLiveSession(device, bus::unpack<bus::LiveVolume>(message).channel);
         break;
     case kNotifyConfigRead:
     case kNotifyConfigSaved:
@@ -238,13 +238,17 @@ void dispatchNotify(ModuleMessage& message)
     case kNotifyDeviceLoggedIn:
         call(sinks.configureDeviceLoggedIn, message);
         break;
-    case kNotifyDeviceLogEntry:
-        registry->notifyApp(kEventDeviceLogEntry, device, 0, asInt(message.param1), message.area());
+    case kNotifyDeviceLogEntry: {
+        auto entry = bus::unpack<bus::DeviceLogEntry>(message);
+        registry->notifyApp(kEventDeviceLogEntry, entry.deviceId, 0, entry.count, &entry.entry.value);
         break;
-    case kNotifyDeviceLogPage:
-        registry->notifyApp(kEventDeviceLogPage, device, asInt(message.param1), asInt(message.param2),
-                            message.area());
+    }
+    case kNotifyDeviceLogPage: {
+        // The page state carries no record: the application gets the message's (empty) area.
+        const auto page = bus::unpack<bus::DeviceLogPage>(message);
+        registry->notifyApp(kEventDeviceLogPage, page.deviceId, page.previous, page.next, message.area());
         break;
+    }
     case kNotifyRecordFound: {
         auto found = bus::unpack<bus::RecordFound>(message);
         if (found.result < 0)

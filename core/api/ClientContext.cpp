@@ -6,6 +6,7 @@
 #include "core/api/DeviceNameLookup.h"
 #include "core/api/SessionRegistry.h"
 #include "core/base/AppPaths.h"
+#include "core/base/BusMessages.h"
 #include "core/base/CodePage.h"
 #include "core/base/LanSearchRecords.h"
 #include "core/base/Reachability.h"
@@ -65,10 +66,9 @@ public:
         CPreviewHandle* preview = CPreviewHandle::existing();
         if (preview && preview->removeDeviceStreams(deviceId))
             return;
-        ModuleMessage message;
-        message.type = pelko::kNotifyLogoutForRemoval;
-        message.kind = kMessageNotify;
-        message.lDeviceID = deviceId;
+        pelko::bus::LogoutForRemoval logout;
+        logout.deviceId = deviceId;
+        ModuleMessage message = pelko::bus::pack(logout);
         CAppThread::post(&message);
     }
 
@@ -261,6 +261,9 @@ bool CClientContext::nextGroup(Pelko_DeviceGroupInfo* out)
 
 int CClientContext::addGroup(const QByteArray& name)
 {
+    // As for devices: a reload after a client login replaces the group list it read, so a group
+    // added in between would vanish; adds and removals wait for a running reload.
+    QMutexLocker listLock(&m_deviceListMutex);
     Pelko_DeviceGroupInfo group{};
     pelko::copyToField(group.Name, name);
     if (store()->getGroupByName(pelko::fieldBytes(group.Name))) {
@@ -273,6 +276,7 @@ int CClientContext::addGroup(const QByteArray& name)
 
 bool CClientContext::removeGroup(int groupId)
 {
+    QMutexLocker listLock(&m_deviceListMutex);
     return store()->removeGroup(groupId);
 }
 

@@ -192,3 +192,28 @@ void ClientRuntime::dropContext()
                    RuntimePart<CClientContext>::Clear::BeforeEnd);
     m_devices->clear();
 }
+
+pelko::DeviceNameLookup ClientRuntime::deviceNameLookup() const
+{
+    std::lock_guard<std::mutex> lock(m_hookMutex);
+    return m_deviceNameLookup;
+}
+
+void ClientRuntime::setDeviceNameLookup(pelko::DeviceNameLookup lookup)
+{
+    // The old lookup goes after the lock is left.
+    std::lock_guard<std::mutex> lock(m_hookMutex);
+    m_deviceNameLookup.swap(lookup);
+}
+
+ClientRuntime::RecordFileSink ClientRuntime::recordFileSink() const
+{
+    std::lock_guard<std::mutex> lock(m_hookMutex);
+    return m_recordFileSink;
+}
+
+void ClientRuntime::setRecordFileSink(RecordFileSink sink)
+{
+    std::lock_guard<std::mutex> lock(m_hookMutex);
+    m_recordFileSink.swap(sink);
+}

@@ -10,9 +10,11 @@
 // assembles the library's parts by hand gets them from a runtime that is made on first use and
 // never started.
 #include "PelkoClient.h"
+#include "core/api/DeviceNameLookup.h"
 #include "core/base/LibraryParts.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -26,9 +28,11 @@ class CPreviewHandle;
 class CNetManager;
 class CSessionRegistry;
 class DeviceRuntime;
+struct RecordFileInfo;
 namespace pelko {
 class CClientLogin;
-}
+class ICloudDeviceAccount;
+} // namespace pelko
 
 class ClientRuntime : public pelko::LibraryParts
 {
@@ -64,6 +68,27 @@ public:
     CClientContext* existingContext() const { return m_context.existing(); }
     void dropContext();
 
+    // The cloud account of a cloud login (installed by the client login, or by a test).
+    std::shared_ptr<pelko::ICloudDeviceAccount> cloudAccount() const
+    {
+        std::lock_guard<std::mutex> lock(m_cloudMutex);
+        return m_cloudAccount;
+    }
+    void setCloudAccount(std::shared_ptr<pelko::ICloudDeviceAccount> account)
+    {
+        std::lock_guard<std::mutex> lock(m_cloudMutex);
+        m_cloudAccount.swap(account);
+    }
+
+    // What the parts of one run hand each other: the client context's device-name lookup for the
+    // session records, and the recorded-files index that takes the finished record files. Each
+    // is copied out under the lock and called outside it.
+    using RecordFileSink = std::function<bool(const RecordFileInfo& file)>;
+    pelko::DeviceNameLookup deviceNameLookup() const;
+    void setDeviceNameLookup(pelko::DeviceNameLookup lookup);
+    RecordFileSink recordFileSink() const;
+    void setRecordFileSink(RecordFileSink sink);
+
     // The request handles, made by their own classes on first use and ended by the pump's end.
     RuntimePart<CPreviewHandle> previewHandle;
     RuntimePart<CPlaybackHandle> playbackHandle;
@@ -93,4 +118,9 @@ private:
     RuntimePart<CClientContext> m_context;
     std::unique_ptr<CAppThread> m_pump;
     std::atomic<bool> m_started{false};
+    mutable std::mutex m_hookMutex;
+    pelko::DeviceNameLookup m_deviceNameLookup;
+    RecordFileSink m_recordFileSink;
+    mutable std::mutex m_cloudMutex;
+    std::shared_ptr<pelko::ICloudDeviceAccount> m_cloudAccount;
 };

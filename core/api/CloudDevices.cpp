@@ -1,24 +1,24 @@
 #include "core/api/CloudDevices.h"
 
+#include "core/api/ClientRuntime.h"
+
 #include <mutex>
 
 namespace pelko {
 
-namespace {
-std::mutex g_mutex;
-std::shared_ptr<ICloudDeviceAccount> g_account;
-} // namespace
-
+// The account belongs to the runtime: it goes with UnInit, and the next Init's login installs one
+// afresh. Clearing it never makes a runtime.
 void setCloudDeviceAccount(std::shared_ptr<ICloudDeviceAccount> account)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_account = std::move(account);
+    ClientRuntime* runtime = account ? &ClientRuntime::get() : ClientRuntime::existing();
+    if (runtime)
+        runtime->setCloudAccount(std::move(account));
 }
 
 std::shared_ptr<ICloudDeviceAccount> cloudDeviceAccount()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return g_account;
+    ClientRuntime* runtime = ClientRuntime::existing();
+    return runtime ? runtime->cloudAccount() : nullptr;
 }
 
 int mapCloudError(int cloudResult)

@@ -37,20 +37,6 @@ void batchSink(const ModuleMessage&)
     CConfigureHandle::instance()->nextBatchDevice();
 }
 
-ModuleMessage request(int type, long deviceId)
-{
-    ModuleMessage m;
-    m.type = type;
-    m.kind = kMessageRequest;
-    m.lDeviceID = deviceId;
-    return m;
-}
-
-int asInt(intptr_t v)
-{
-    return int(v);
-}
-
 void* asPointer(intptr_t v)
 {
     return reinterpret_cast<void*>(v);
@@ -155,10 +141,8 @@ int CConfigureHandle::channelNames(long deviceId, void* names)
 
 void CConfigureHandle::postUpgrade(long deviceId, int value, int kind, const QByteArray& path)
 {
-    ModuleMessage m = request(kRequestUpgrade, deviceId);
-    m.param1 = value;
-    m.param2 = kind;
-    ModuleMessage::setText(m.text, path.constData());
+    ModuleMessage m = pelko::bus::pack(
+        pelko::bus::UpgradeRequest{int(deviceId), value, kind, std::string(path.constData())});
     CAppThread::post(&m);
 }
 
@@ -218,20 +202,15 @@ void CConfigureHandle::nextBatchDevice()
 void CConfigureHandle::queryDeviceLog(long deviceId, int reserved, int logType, int64_t begin, int64_t end,
                                       int queryKind)
 {
-    ModuleMessage m = request(kRequestDeviceLog, deviceId);
-    m.param1 = reserved;
-    m.param2 = logType;
-    m.param3 = queryKind;
-    m.param8 = intptr_t(int32_t(begin));
-    m.param9 = intptr_t(int32_t(end));
+    // The times travel as 32-bit seconds.
+    ModuleMessage m = pelko::bus::pack(pelko::bus::DeviceLogRequest{int(deviceId), reserved, logType,
+                                                                    queryKind, int32_t(begin), int32_t(end)});
     CAppThread::post(&m);
 }
 
 int CConfigureHandle::postFishEyeMode(long deviceId, int value, int mode)
 {
-    ModuleMessage m = request(kRequestFishEye, deviceId);
-    m.param1 = value;
-    m.param2 = mode;
+    ModuleMessage m = pelko::bus::pack(pelko::bus::FishEyeMode{int(deviceId), value, mode});
     CAppThread::post(&m);
     return 1;
 }
@@ -246,7 +225,6 @@ int CConfigureHandle::postDeviceLoggedIn(long deviceId)
 void CConfigureHandle::onNotification(const ModuleMessage& n)
 {
     CSessionRegistry* registry = CSessionRegistry::instance();
-    const int device = asInt(n.lDeviceID);
     switch (n.type) {
     case kNotifyConfigRead: {
         const auto read = pelko::bus::unpack<pelko::bus::ConfigRead>(n);
@@ -277,10 +255,12 @@ void CConfigureHandle::onNotification(const ModuleMessage& n)
         registry->notifyApp(kEventChannelNames, names.deviceId, 0, names.result, names.names, nullptr, 0);
         break;
     }
-    case kNotifyFishEye:
-        registry->notifyApp(kEventFishEye, device, asInt(n.param3), asInt(n.param1), nullptr, nullptr,
-                            asInt(n.param2));
+    case kNotifyFishEye: {
+        const auto fishEye = pelko::bus::unpack<pelko::bus::FishEyeState>(n);
+        registry->notifyApp(kEventFishEye, fishEye.deviceId, fishEye.state, fishEye.value, nullptr, nullptr,
+                            fishEye.mode);
         break;
+    }
     default:
         break;
     }
@@ -296,7 +276,9 @@ void CConfigureHandle::onResponse(const ModuleMessage& request, const ModuleMess
     case 278:
     case 279:
         if (CClientContext* context = CClientContext::existing())
-            context->setDeviceDivision(int(response.lDeviceID), response.param2 != 0);
+            context->setDeviceDivision(int(response.lDeviceID),
+                                       pelko::bus::unpack<pelko::bus::DivisionAnswer>(response).division !=
+                                           0);
         break;
     default:
         break;

@@ -40,10 +40,10 @@ CDevCtrlHandle::~CDevCtrlHandle()
     pumpSinks().devControlNotify.release(NotifyFn(&notifySink));
 }
 
-void CDevCtrlHandle::post(int type, long deviceId, int param1)
+void CDevCtrlHandle::post(int type, long deviceId, int value)
 {
     // The four requests share one layout.
-    ModuleMessage message = pelko::bus::pack(pelko::bus::StartTalk{int(deviceId), param1});
+    ModuleMessage message = pelko::bus::pack(pelko::bus::StartTalk{int(deviceId), value});
     message.type = type;
     CAppThread::post(&message);
 }

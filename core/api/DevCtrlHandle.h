@@ -29,5 +29,5 @@ private:
     CDevCtrlHandle(const CDevCtrlHandle&) = delete;
     CDevCtrlHandle& operator=(const CDevCtrlHandle&) = delete;
 
-    static void post(int type, long deviceId, int param1 = 0);
+    static void post(int type, long deviceId, int value = 0);
 };

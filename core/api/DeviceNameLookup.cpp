@@ -1,28 +1,21 @@
 #include "core/api/DeviceNameLookup.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include "core/api/ClientRuntime.h"
 
 namespace pelko {
 
-namespace {
-QMutex g_lookupMutex;
-DeviceNameLookup g_lookup;
-} // namespace
-
+// The lookup is the runtime's: it goes with UnInit. Clearing it never makes a runtime.
 void setDeviceNameLookup(DeviceNameLookup lookup)
 {
-    QMutexLocker lock(&g_lookupMutex);
-    g_lookup = std::move(lookup);
+    ClientRuntime* runtime = lookup ? &ClientRuntime::get() : ClientRuntime::existing();
+    if (runtime)
+        runtime->setDeviceNameLookup(std::move(lookup));
 }
 
 bool lookupDeviceName(int deviceId, QString* name)
 {
-    DeviceNameLookup lookup;
-    {
-        QMutexLocker lock(&g_lookupMutex);
-        lookup = g_lookup;
-    }
+    ClientRuntime* runtime = ClientRuntime::existing();
+    const DeviceNameLookup lookup = runtime ? runtime->deviceNameLookup() : DeviceNameLookup();
     return lookup && lookup(deviceId, name);
 }
 

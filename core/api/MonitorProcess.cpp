@@ -9,14 +9,6 @@
 #include <cstring>
 #include <ctime>
 
-namespace {
-
-// When the next project is due (seconds since 1970), set by the first pass of the process.
-std::atomic<int64_t> g_dueTime{0};
-std::atomic<bool> g_dueTimeSet{false};
-
-} // namespace
-
 CMonitorProcess::CMonitorProcess(CPreviewHandle* handle, QObject* parent) : QThread(parent), m_handle(handle)
 {
     m_threadEnd.watch(this);
@@ -87,8 +79,8 @@ void CMonitorProcess::run()
 
 bool CMonitorProcess::tourPass()
 {
-    if (!g_dueTimeSet.exchange(true))
-        g_dueTime.store(int64_t(std::time(nullptr)));
+    if (!m_dueTimeSet.exchange(true))
+        m_dueTime.store(int64_t(std::time(nullptr)));
 
     CTourInfoManager* tours = CTourInfoManager::instance();
     Pelko_ProjectInfo project;
@@ -99,7 +91,7 @@ bool CMonitorProcess::tourPass()
     while (have && m_running.load()) {
         const uint64_t seen = wakes();
         const int64_t now = int64_t(std::time(nullptr));
-        const int64_t due = g_dueTime.load();
+        const int64_t due = m_dueTime.load();
         if (due < 0 || due < now) {
             const int base = m_windowBase.load();
             for (int i = 0; i < kWindows; ++i) {
@@ -114,7 +106,7 @@ bool CMonitorProcess::tourPass()
                     m_handle->startPreview(entry.DeviceID, entry.Channel, base + i, entry.Stream, 1, 1, true);
             }
             const int32_t stay = project.StayTime;
-            g_dueTime.store(now + stay);
+            m_dueTime.store(now + stay);
             have = tours->getNextTourProject(&project);
             if (stay < 0) {
                 const auto shortest =

@@ -56,6 +56,10 @@ private:
     CPreviewHandle* m_handle;
     std::atomic<bool> m_running{false};
     std::atomic<int> m_windowBase{0};
+    // When the next project is due (seconds since 1970), set by the runner's first pass; a tour
+    // started again goes on from there.
+    std::atomic<int64_t> m_dueTime{0};
+    std::atomic<bool> m_dueTimeSet{false};
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;
     uint64_t m_wakes = 0; // raised by every wake and stop, under m_wakeMutex

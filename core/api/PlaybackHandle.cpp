@@ -27,10 +27,6 @@
 
 namespace {
 
-// Port of a decode channel to the playback window of the file session it plays.
-QMutex g_portMutex;
-std::map<int32_t, int32_t> g_portMap;
-
 using ResponseFn = void (*)(const ModuleMessage&, const ModuleMessage&);
 using NotifyFn = void (*)(const ModuleMessage&);
 using ReleaseFn = void (*)();
@@ -42,24 +38,6 @@ template <class Control> Control playbackControl(int id, int mode)
     control.id = id;
     control.mode = mode;
     return control;
-}
-
-void setPort(int port, int window)
-{
-    QMutexLocker lock(&g_portMutex);
-    g_portMap[port] = window;
-}
-
-void removePort(int port)
-{
-    QMutexLocker lock(&g_portMutex);
-    g_portMap.erase(port);
-}
-
-std::vector<std::pair<int, int>> portSnapshot()
-{
-    QMutexLocker lock(&g_portMutex);
-    return {g_portMap.begin(), g_portMap.end()};
 }
 
 CDecodeChannel* decoderOf(int window)
@@ -213,9 +191,27 @@ ChannelSession* CPlaybackHandle::windowSession(int window)
 
 int CPlaybackHandle::windowOfPort(int port)
 {
-    QMutexLocker lock(&g_portMutex);
-    auto it = g_portMap.find(port);
-    return it == g_portMap.end() ? -1 : it->second;
+    QMutexLocker lock(&m_portMutex);
+    auto it = m_portMap.find(port);
+    return it == m_portMap.end() ? -1 : it->second;
+}
+
+void CPlaybackHandle::setPort(int port, int window)
+{
+    QMutexLocker lock(&m_portMutex);
+    m_portMap[port] = window;
+}
+
+void CPlaybackHandle::removePort(int port)
+{
+    QMutexLocker lock(&m_portMutex);
+    m_portMap.erase(port);
+}
+
+std::vector<std::pair<int, int>> CPlaybackHandle::portSnapshot()
+{
+    QMutexLocker lock(&m_portMutex);
+    return {m_portMap.begin(), m_portMap.end()};
 }
 
 // ---- Playback by file -----------------------------------------------------------------------------

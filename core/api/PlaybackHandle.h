@@ -22,6 +22,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 class CMyThread;
 class ChannelSession;
@@ -83,7 +85,7 @@ public:
     void onNotify(const ModuleMessage& message);
 
     // The window of a decode port that plays a file session, -1 when none.
-    static int windowOfPort(int port);
+    int windowOfPort(int port);
 
 private:
     void stepFrame(int window, int requestType, bool (CDecodeChannel::*localStep)());
@@ -101,6 +103,9 @@ private:
     bool fileEndPass();
     // Puts a channel's port in the port map and wakes a file-end worker that waits for one.
     void watchPort(int port, int window);
+    void setPort(int port, int window);
+    void removePort(int port);
+    std::vector<std::pair<int, int>> portSnapshot();
     void onProgress(const pelko::bus::PlaybackProgress& progress);
     static void post(ModuleMessage& message);
     template <class Record> static void postRecord(const Record& record)
@@ -120,6 +125,9 @@ private:
     bool m_portWatched = false; // a port was added since the last pass; guarded by m_workerMutex
     QMutex m_mutex;
     std::list<int> m_activeLocalWindows;
+    // Port of a decode channel to the playback window of the file session it plays.
+    QMutex m_portMutex;
+    std::map<int32_t, int32_t> m_portMap;
 };
 
 // Posts the device record search.

@@ -25,9 +25,6 @@
 
 namespace {
 
-QMutex g_recordSinkMutex;
-CPreviewHandle::RecordFileSink g_recordSink;
-
 using ResponseFn = void (*)(const ModuleMessage&, const ModuleMessage&);
 using NotifyFn = void (*)(const ModuleMessage&);
 using ReleaseFn = void (*)();
@@ -35,15 +32,6 @@ using ReleaseFn = void (*)();
 int asInt(intptr_t value)
 {
     return static_cast<int>(value);
-}
-
-ModuleMessage message(int type, int kind, int deviceId)
-{
-    ModuleMessage m;
-    m.type = type;
-    m.kind = kind;
-    m.lDeviceID = deviceId;
-    return m;
 }
 
 CSessionRegistry* registry()
@@ -141,8 +129,10 @@ void CPreviewHandle::releaseSink()
 
 void CPreviewHandle::setRecordFileSink(RecordFileSink sink)
 {
-    QMutexLocker lock(&g_recordSinkMutex);
-    g_recordSink = std::move(sink);
+    // The sink is the runtime's: it goes with UnInit. Clearing it never makes a runtime.
+    ClientRuntime* runtime = sink ? &ClientRuntime::get() : ClientRuntime::existing();
+    if (runtime)
+        runtime->setRecordFileSink(std::move(sink));
 }
 
 ChannelSession* CPreviewHandle::liveSession(int window)
@@ -285,9 +275,7 @@ void CPreviewHandle::stopDevicePreview(int deviceId, int logoutFlag)
         if (session && session->deviceId() == deviceId)
             session->reset();
     }
-    ModuleMessage m = message(pelko::kRequestCloseByDevice, kMessageRequest, deviceId);
-    m.param1 = logoutFlag & 0xFF;
-    post(m);
+    postRecord(pelko::bus::CloseByDevice{deviceId, uint8_t(logoutFlag & 0xFF)});
 }
 
 bool CPreviewHandle::removeDeviceStreams(int deviceId)
@@ -409,18 +397,12 @@ void CPreviewHandle::stopPlanRecord(int window)
 
 void CPreviewHandle::stopAllRecord()
 {
-    ModuleMessage m = message(pelko::kRequestStopAllRecord, kMessageRequest, 0);
-    post(m);
+    postRecord(pelko::bus::StopAllRecord{0});
 }
 
 void CPreviewHandle::startAlarmRecord(int deviceId, int channel, int a, int b, int c)
 {
-    ModuleMessage m = message(pelko::kRequestAlarmRecord, kMessageRequest, deviceId);
-    m.param1 = channel;
-    m.param2 = a;
-    m.param8 = b;
-    m.param9 = c;
-    post(m);
+    postRecord(pelko::bus::AlarmRecord{deviceId, channel, {a, b, c}});
 }
 
 // ---- Sound, colour, region, render, PTZ ------------------------------------------------------------
@@ -507,44 +489,46 @@ void CPreviewHandle::sendPtzCommand(int window, int command, int value1, int val
     ChannelSession* session = liveSession(window);
     if (!session || session->kind() != ChannelSession::KindLive)
         return;
-    ModuleMessage m = message(0, kMessageRequest, session->deviceId());
-    m.param1 = session->channel();
-    m.param2 = command;
+    pelko::bus::PtzRequest ptz;
+    ptz.deviceId = session->deviceId();
+    ptz.channel = session->channel();
+    ptz.command = command;
+    int type = 0;
     if (command >= 0 && command <= 7) {
-        m.type = pelko::kRequestPtzDirection;
-        m.param3 = value1;
-        m.param9 = value2;
+        type = pelko::kRequestPtzDirection;
+        ptz.value = value1;
+        ptz.stop = value2;
     } else if (command >= 8 && command <= 13) {
-        m.type = pelko::kRequestPtzLens;
-        m.param3 = value1;
-        m.param9 = value2;
+        type = pelko::kRequestPtzLens;
+        ptz.value = value1;
+        ptz.stop = value2;
     } else if (command == 17 || command == 18 || command == 19) {
-        m.type = pelko::kRequestPtzPresetFirst + (command - 17);
-        m.param8 = value2;
+        type = pelko::kRequestPtzPresetFirst + (command - 17);
+        ptz.number = value2;
     } else if (command == 26 || command == 27) {
         // stay << 16 | preset << 8 | cruise
-        m.type = command == 26 ? pelko::kRequestPtzCruiseFirst : pelko::kRequestPtzCruiseSecond;
-        m.param3 = value2 & 0xFF;
-        m.param4 = (value2 >> 8) & 0xFF;
-        m.param8 = value2 >> 16;
+        type = command == 26 ? pelko::kRequestPtzCruiseFirst : pelko::kRequestPtzCruiseSecond;
+        ptz.value = value2 & 0xFF;
+        ptz.preset = (value2 >> 8) & 0xFF;
+        ptz.number = value2 >> 16;
     } else if (command == 28 || command == 29) {
-        m.type = pelko::kRequestPtzLast;
-        m.param3 = value2;
+        type = pelko::kRequestPtzLast;
+        ptz.value = value2;
     } else if (command == 30) {
-        m.type = pelko::kRequestPtzByteValue;
-        m.param3 = value2 & 0xFF;
+        type = pelko::kRequestPtzByteValue;
+        ptz.value = value2 & 0xFF;
     } else {
         return;
     }
+    // The PTZ types share one layout.
+    ModuleMessage m = pelko::bus::pack(ptz);
+    m.type = type;
     post(m);
 }
 
 void CPreviewHandle::setFishEyeMode(int deviceId, int a, int b)
 {
-    ModuleMessage m = message(pelko::kRequestFishEye, kMessageRequest, deviceId);
-    m.param1 = a;
-    m.param2 = b;
-    post(m);
+    postRecord(pelko::bus::FishEyeMode{deviceId, a, b});
 }
 
 // ---- Stored messages ----------------------------------------------------------------------------------
@@ -576,7 +560,8 @@ void CPreviewHandle::onResponse(const ModuleMessage& request, const ModuleMessag
     CSessionRegistry* reg = registry();
     CClientContext* context = CClientContext::existing();
     const int deviceId = asInt(request.lDeviceID);
-    const int channel = asInt(request.param1);
+    // Every request answered here carries its channel in the same slot as a window's close.
+    const int channel = pelko::bus::unpack<pelko::bus::CloseByWindow>(request).channel;
     const auto channelClosed = [&] {
         int open = 0;
         int stream = 0;
@@ -629,7 +614,7 @@ void CPreviewHandle::onResponse(const ModuleMessage& request, const ModuleMessag
         break;
     }
     case pelko::kRequestCloseByDevice:
-        if (response.result == 0 && (request.param1 & 0xFF) != 0) {
+        if (response.result == 0 && pelko::bus::unpack<pelko::bus::CloseByDevice>(request).logout != 0) {
             pelko::bus::LogoutForRemoval logout;
             logout.deviceId = deviceId;
             ModuleMessage m = pelko::bus::pack(logout);
@@ -643,20 +628,18 @@ void CPreviewHandle::onResponse(const ModuleMessage& request, const ModuleMessag
             session->setRecording(context && context->isChannelRecording(deviceId, channel) ? 1 : 0);
         break;
     case pelko::kRequestMonitorUnused:
-        if (response.result == 0 && request.param5 != 0) {
-            liveSession(asInt(request.param3));
-            if (request.param6 != 0)
-                liveSession(asInt(request.param10));
+        if (const auto unused = pelko::bus::unpack<pelko::bus::MonitorUnused>(request);
+            response.result == 0 && unused.first != 0) {
+            liveSession(unused.window);
+            if (unused.second != 0)
+                liveSession(unused.otherWindow);
         }
         break;
     case pelko::kRequestCapture: {
         // A picture that was not written is reported without a path.
-        char path[sizeof request.text];
-        std::memcpy(path, request.text, sizeof path);
-        path[sizeof path - 1] = '\0';
-        reg->notifyApp(pelko::kEventCapture, deviceId, channel,
-                       pelko::bus::unpack<pelko::bus::Capture>(request).window,
-                       response.result == 0 ? path : nullptr, nullptr, 0);
+        auto capture = pelko::bus::unpack<pelko::bus::Capture>(request);
+        reg->notifyApp(pelko::kEventCapture, deviceId, channel, capture.window,
+                       response.result == 0 ? capture.path.data() : nullptr, nullptr, 0);
         break;
     }
     case pelko::kRequestLogin:
@@ -664,9 +647,10 @@ void CPreviewHandle::onResponse(const ModuleMessage& request, const ModuleMessag
         break;
     case pelko::kRequestParameterBlock: {
         ModuleMessage stored;
-        if (takeStoredMessage(request.context, &stored) == 0)
-            startPreview(asInt(stored.lDeviceID), asInt(stored.param1), asInt(stored.param2),
-                         asInt(stored.param9), asInt(stored.param3), 0, true);
+        if (takeStoredMessage(request.context, &stored) == 0) {
+            const auto held = pelko::bus::unpack<pelko::bus::HeldPreview>(stored);
+            startPreview(held.deviceId, held.channel, held.window, held.stream, held.assigned, 0, true);
+        }
         break;
     }
     case pelko::kRequestStartTalk:
@@ -689,15 +673,18 @@ void CPreviewHandle::onNotify(const ModuleMessage& m)
         break;
     case pelko::kNotifyAlarmLinkTicket: {
         AlarmLinkTicket ticket;
-        if (registry()->takeAlarmLink(asInt(m.param1), &ticket) == 0 && ticket.policy && ticket.releasePolicy)
+        if (registry()->takeAlarmLink(pelko::bus::unpack<pelko::bus::AlarmLinkTicket>(m).ticket, &ticket) ==
+                0 &&
+            ticket.policy && ticket.releasePolicy)
             ticket.releasePolicy(ticket.policy);
         break;
     }
     case pelko::kNotifyPreviewNoEffect:
-        if (liveSession(asInt(m.param3)) && m.param1 == 0) {
+        if (const auto noEffect = pelko::bus::unpack<pelko::bus::PreviewNoEffect>(m);
+            liveSession(noEffect.window) && noEffect.result == 0) {
             if (CClientContext* context = CClientContext::existing()) {
                 Pelko_DeviceInfo device;
-                context->copyDevice(asInt(m.lDeviceID), &device);
+                context->copyDevice(noEffect.deviceId, &device);
             }
         }
         break;
@@ -830,11 +817,8 @@ void CPreviewHandle::onRecordFileFinished(const ModuleMessage& m)
     info.FileSize = int32_t(file.size() / 1024);
     pelko::copyToField(info.Address, pelko::fieldBytes(device.Address));
     info.Provider = device.Vendor;
-    RecordFileSink sink;
-    {
-        QMutexLocker lock(&g_recordSinkMutex);
-        sink = g_recordSink;
-    }
+    ClientRuntime* runtime = ClientRuntime::existing();
+    const RecordFileSink sink = runtime ? runtime->recordFileSink() : RecordFileSink();
     if (sink) {
         if (!sink(info))
             CWriteLogThread::instance()->append(QStringLiteral("Record file not indexed: %1").arg(path));

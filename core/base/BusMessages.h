@@ -16,8 +16,10 @@
 #include <string>
 #include <type_traits>
 
-// The public header's record of a found recording; only the users of RecordFound need it whole.
+// The public header's records of a found recording and of a device log entry; only the users of
+// RecordFound and DeviceLogEntry need them whole.
 struct Pelko_RecordInfo;
+struct Pelko_LogInfo;
 
 namespace pelko::bus {
 
@@ -107,6 +109,13 @@ template <class Record> Record unpack(const ModuleMessage& message)
     Record record;
     Record::bind(record, [&message](auto& field, auto slot) { detail::fromSlot(field, message.*slot); });
     return record;
+}
+
+// Writes the record's fields into their slots of a message that already has its type, kind and
+// routes (an answer made from its request); the other slots keep what they hold.
+template <class Record> void packInto(const Record& record, ModuleMessage& message)
+{
+    Record::bind(record, [&message](const auto& field, auto slot) { detail::toSlot(message.*slot, field); });
 }
 
 // A bus message that carries the record; the routes are the sender's to set.
@@ -265,6 +274,19 @@ template <int32_t Type> struct DeviceNotice
 };
 using DeviceRecordSaved = DeviceNotice<kNotifyDeviceRecordSaved>;
 using DeviceLoggedIn = DeviceNotice<kNotifyDeviceLoggedIn>;
+// 12: the recording module found no room on the record disks (it names no device).
+using RecordModuleNoRoom = DeviceNotice<kNotifyRecordModule>;
+
+// 9: the configuration module's LAN search ended (result 0, or -1 without a connector); the
+// outcome rides in the message's result.
+struct LanSearchDone
+{
+    static constexpr int32_t kType = kNotifyConfigureDropped;
+    static constexpr int32_t kKind = kMessageNotify;
+    int32_t result = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f) { f(r.result, &M::result); }
+};
 
 // 25 the start of a PTZ movement was sent (result 0 or -1), 26 the sound of a channel was switched
 // (value 1 on, 0 off; result -1), 27 the picture colour changed. The event's pointer argument
@@ -1037,6 +1059,321 @@ struct ChannelNames
         f(r.deviceId, &M::lDeviceID);
         f(r.result, &M::param1);
         f(r.names, &M::param5);
+    }
+};
+
+// ---- Live view: device-wide requests and answers ----------------------------------------------------
+
+// 154: close every channel of a device; with logout set, the device is logged out once the
+// windows are closed (its removal goes on).
+struct CloseByDevice
+{
+    static constexpr int32_t kType = kRequestCloseByDevice;
+    static constexpr int32_t kKind = kMessageRequest;
+    int deviceId = 0;
+    uint8_t logout = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.logout, &M::param1);
+    }
+};
+
+// 161: stop every local recording; it names no device.
+struct StopAllRecord
+{
+    static constexpr int32_t kType = kRequestStopAllRecord;
+    static constexpr int32_t kKind = kMessageRequest;
+    int deviceId = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f) { f(r.deviceId, &M::lDeviceID); }
+};
+
+// 162: an alarm recording of a channel with the caller's three values.
+struct AlarmRecord
+{
+    static constexpr int32_t kType = kRequestAlarmRecord;
+    static constexpr int32_t kKind = kMessageRequest;
+    int deviceId = 0;
+    int channel = 0;
+    int values[3] = {0, 0, 0};
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.channel, &M::param1);
+        f(r.values[0], &M::param2);
+        f(r.values[1], &M::param8);
+        f(r.values[2], &M::param9);
+    }
+};
+
+// 164: the live-view module's unused window request (always answered -1): a window, and whether
+// a first and a second session (in otherWindow) were touched.
+struct MonitorUnused
+{
+    static constexpr int32_t kType = kRequestMonitorUnused;
+    static constexpr int32_t kKind = kMessageRequest;
+    int window = 0;
+    intptr_t first = 0;
+    intptr_t second = 0;
+    int otherWindow = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.window, &M::param3);
+        f(r.first, &M::param5);
+        f(r.second, &M::param6);
+        f(r.otherWindow, &M::param10);
+    }
+};
+
+// 6: an open that had no effect on a window (result 0).
+struct PreviewNoEffect
+{
+    static constexpr int32_t kType = kNotifyPreviewNoEffect;
+    static constexpr int32_t kKind = kMessageNotify;
+    int deviceId = 0;
+    int result = 0;
+    int window = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.result, &M::param1);
+        f(r.window, &M::param3);
+    }
+};
+
+// 14: the state of a decode port changed (queued by the decode-channel pool).
+struct DecodeChannelStatus
+{
+    static constexpr int32_t kType = kNotifyDecodeChannel;
+    static constexpr int32_t kKind = kMessageNotify;
+    int port = 0;
+    int status = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.port, &M::param1);
+        f(r.status, &M::lDeviceID);
+    }
+};
+
+// ---- PTZ ---------------------------------------------------------------------------------------------
+
+// 253-255 presets, 257 / 258 cruise points, 259 clear a cruise, 260 direction, 261 lens, 262
+// cruise run of a live channel: the PTZ command and its values. value: the speed (260, 261), the
+// cruise (257, 258), the cruise number (259, 262); preset: the cruise point's preset (257, 258);
+// number: the preset number (253-255) or a cruise point's stay (257); stop: a continuous move ends
+// (260, 261; a start of a direction is answered with event 25).
+template <int32_t Type> struct PtzCommand
+{
+    static constexpr int32_t kType = Type;
+    static constexpr int32_t kKind = kMessageRequest;
+    int deviceId = 0;
+    int channel = 0;
+    int command = 0;
+    int value = 0;
+    int preset = 0;
+    int number = 0;
+    int stop = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.channel, &M::param1);
+        f(r.command, &M::param2);
+        f(r.value, &M::param3);
+        f(r.preset, &M::param4);
+        f(r.number, &M::param8);
+        f(r.stop, &M::param9);
+    }
+};
+// Every PTZ type shares the layout: the handler reads any of them as this one.
+using PtzRequest = PtzCommand<kRequestPtzDirection>;
+
+// ---- Configuration: upgrade, fish-eye, device log, device blocks --------------------------------
+
+// 268: upgrade a device's firmware from the file at path (kind 0 a file, 1 online, 2 a batch).
+struct UpgradeRequest
+{
+    static constexpr int32_t kType = kRequestUpgrade;
+    static constexpr int32_t kKind = kMessageRequest;
+    int deviceId = 0;
+    int value = 0;
+    int kind = 0;
+    std::string path;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.value, &M::param1);
+        f(r.kind, &M::param2);
+        f(r.path, &M::text);
+    }
+};
+
+// 269: set the fish-eye mode of a device.
+struct FishEyeMode
+{
+    static constexpr int32_t kType = kRequestFishEye;
+    static constexpr int32_t kKind = kMessageRequest;
+    int deviceId = 0;
+    int value = 0;
+    int mode = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.value, &M::param1);
+        f(r.mode, &M::param2);
+    }
+};
+
+// 20: the fish-eye state of a device for the application: its three values.
+struct FishEyeState
+{
+    static constexpr int32_t kType = kNotifyFishEye;
+    static constexpr int32_t kKind = kMessageNotify;
+    int deviceId = 0;
+    int value = 0;
+    int mode = 0;
+    int state = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.value, &M::param1);
+        f(r.mode, &M::param2);
+        f(r.state, &M::param3);
+    }
+};
+
+// 272 (request): a page of a device's log: queryKind 0 a new query of a log type between two
+// times (seconds), otherwise a move between the pages already read.
+struct DeviceLogRequest
+{
+    static constexpr int32_t kType = kRequestDeviceLog;
+    static constexpr int32_t kKind = kMessageRequest;
+    int deviceId = 0;
+    int reserved = 0;
+    int logType = 0;
+    int queryKind = 0;
+    int64_t begin = 0;
+    int64_t end = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.reserved, &M::param1);
+        f(r.logType, &M::param2);
+        f(r.queryKind, &M::param3);
+        f(r.begin, &M::param8);
+        f(r.end, &M::param9);
+    }
+};
+
+// 272 (notification): one entry of a log page with the page's count of entries (0 with an empty
+// entry: the page has none). A template only so that this header need not include the public one.
+template <class Info> struct DeviceLogEntryOf
+{
+    static constexpr int32_t kType = kNotifyDeviceLogEntry;
+    static constexpr int32_t kKind = kMessageNotify;
+    int deviceId = 0;
+    int count = 0;
+    InArea<Info> entry;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.count, &M::param1);
+        f(r.entry, &M::text);
+    }
+};
+using DeviceLogEntry = DeviceLogEntryOf<Pelko_LogInfo>;
+
+// 273: whether a previous and a next page of the log can be read.
+struct DeviceLogPage
+{
+    static constexpr int32_t kType = kNotifyDeviceLogPage;
+    static constexpr int32_t kKind = kMessageNotify;
+    int deviceId = 0;
+    int previous = 0;
+    int next = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.previous, &M::param1);
+        f(r.next, &M::param2);
+    }
+};
+
+// 276 read, 277 save the tour settings of a device channel in the caller's buffer.
+template <int32_t Type> struct TourSettingsRequest
+{
+    static constexpr int32_t kType = Type;
+    static constexpr int32_t kKind = kMessageRequest;
+    int deviceId = 0;
+    void* buffer = nullptr;
+    int channel = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.buffer, &M::param5);
+        f(r.channel, &M::param8);
+    }
+};
+using GetTourSettings = TourSettingsRequest<kRequestGetTourSettings>;
+using SetTourSettings = TourSettingsRequest<kRequestSetTourSettings>;
+
+// 278 / 279 (answer): whether the device divides its screen.
+struct DivisionAnswer
+{
+    static constexpr int32_t kType = kRequestDecoderState;
+    static constexpr int32_t kKind = kMessageResponse;
+    int division = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f) { f(r.division, &M::param2); }
+};
+
+// 281: read a channel's parameter block (after the device's login).
+struct ParameterBlock
+{
+    static constexpr int32_t kType = kRequestParameterBlock;
+    static constexpr int32_t kKind = kMessageRequest;
+    int deviceId = 0;
+    int channel = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.channel, &M::param1);
+    }
+};
+
+// A live open held by the preview handle until a parameter block is read: the open's device,
+// channel, window, stream and assigned window.
+struct HeldPreview
+{
+    static constexpr int32_t kType = kRequestParameterBlock;
+    static constexpr int32_t kKind = kMessageRequest;
+    int deviceId = 0;
+    int channel = 0;
+    int window = 0;
+    int assigned = 0;
+    int stream = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.channel, &M::param1);
+        f(r.window, &M::param2);
+        f(r.assigned, &M::param3);
+        f(r.stream, &M::param9);
     }
 };
 

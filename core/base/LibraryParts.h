@@ -9,6 +9,10 @@
 // layer defines, and which makes the runtime on first use as ClientRuntime::get() does.
 #include "core/base/RuntimePart.h"
 
+#include <QString>
+#include <atomic>
+#include <mutex>
+
 class CWriteLogThread;
 class CUserInfoManager;
 class CDeviceInfoManager;
@@ -50,6 +54,11 @@ public:
     RuntimePart<CTourInfoManager> tourStore;
     RuntimePart<CAiFaceInfoManager> aiFaceStore;
     RuntimePart<CRecordPlanManager> recordPlanStore;
+    // core/stores: the per-user data directory and the account kind of the last client login
+    // (DataDirectory.h reads and sets them)
+    std::mutex dataDirectoryMutex;
+    QString dataDirectory;
+    std::atomic<int> accountKind{0};
     // core/media
     RuntimePart<CDecodeChannelPool> decodePool;
     // core/connectors: the factory's connectors by vendor 0 to 3, and the JCSDK connector

@@ -41,11 +41,12 @@ ISocketInterFace* deviceConnector(int deviceId, Pelko_DeviceInfo* device)
 
 int CConfigureMdl::ptz(BusMessage& message, bool afterLogin)
 {
-    const ModuleMessage& m = message.msg;
-    const int type = m.type;
-    const int deviceId = int(m.lDeviceID);
-    const int channel = int(m.param1);
-    const int command = int(m.param2);
+    const int type = message.msg.type;
+    // Every PTZ type shares one layout.
+    const auto m = bus::unpack<bus::PtzRequest>(message.msg);
+    const int deviceId = m.deviceId;
+    const int channel = m.channel;
+    const int command = m.command;
     Pelko_DeviceInfo device;
     if (!copyDevice(deviceId, &device))
         return -1;
@@ -58,7 +59,7 @@ int CConfigureMdl::ptz(BusMessage& message, bool afterLogin)
     }
     ISocketInterFace* connector = getConnector(0, device.Vendor);
     if (device.LoginHandle <= 0 || !connector) {
-        if (type == 260 && m.param9 == 0) {
+        if (type == 260 && m.stop == 0) {
             notifyPtzStarted(deviceId, channel, command, -1);
         }
         return -1;
@@ -72,15 +73,15 @@ int CConfigureMdl::ptz(BusMessage& message, bool afterLogin)
     case 253:
     case 254:
     case 255:
-        params = PtzParams{int32_t(m.param8), 2, 3, 0};
+        params = PtzParams{int32_t(m.number), 2, 3, 0};
         extra.assign(68, 0);
         extra[0] = uint8_t(channel);
         break;
     case 257:
     case 258: {
-        const int cruise = int(m.param3);
-        const int preset = int(m.param4);
-        params = PtzParams{cruise, preset, type == 257 ? int32_t(m.param8) : 3, 0};
+        const int cruise = m.value;
+        const int preset = m.preset;
+        params = PtzParams{cruise, preset, type == 257 ? int32_t(m.number) : 3, 0};
         point.cruise = uint8_t(cruise);
         if (!tables->findPtzPreset(key, preset, &point.point)) {
             point.point = PtzPresetRecord{};
@@ -91,20 +92,20 @@ int CConfigureMdl::ptz(BusMessage& message, bool afterLogin)
         break;
     }
     case 259: {
-        params = PtzParams{int32_t(m.param3), 2, 3, 0};
-        const uint16_t words[2] = {uint16_t(channel), uint16_t(m.param3)};
+        params = PtzParams{int32_t(m.value), 2, 3, 0};
+        const uint16_t words[2] = {uint16_t(channel), uint16_t(m.value)};
         extra.resize(4);
         std::memcpy(extra.data(), words, 4);
         break;
     }
     case 260:
-        params = PtzParams{int32_t(m.param3), int32_t(m.param3), 0, uint8_t(m.param9 != 0 ? 1 : 0)};
+        params = PtzParams{int32_t(m.value), int32_t(m.value), 0, uint8_t(m.stop != 0 ? 1 : 0)};
         break;
     case 261:
-        params = PtzParams{0, int32_t(m.param3), 0, uint8_t(m.param9 != 0 ? 1 : 0)};
+        params = PtzParams{0, int32_t(m.value), 0, uint8_t(m.stop != 0 ? 1 : 0)};
         break;
     case 262:
-        params = PtzParams{int32_t(m.param3), 1, 3, 0};
+        params = PtzParams{int32_t(m.value), 1, 3, 0};
         break;
     default:
         return -1;
@@ -114,7 +115,7 @@ int CConfigureMdl::ptz(BusMessage& message, bool afterLogin)
                                                  int32_t(extra.size()), extra.empty() ? 0 : 1);
     // Connectors answer 1 (or a handle) for a command sent.
     const bool ok = result > 0;
-    if (type == 260 && m.param9 == 0) {
+    if (type == 260 && m.stop == 0) {
         notifyPtzStarted(deviceId, channel, command, ok ? 0 : -1);
     }
     if (!ok)
@@ -122,12 +123,12 @@ int CConfigureMdl::ptz(BusMessage& message, bool afterLogin)
     switch (type) {
     case 253: {
         // The stored preset keeps the channel in byte 0 and its number in byte 1.
-        tables->setPtzPreset(key, presetOf(channel, int(m.param8)));
+        tables->setPtzPreset(key, presetOf(channel, m.number));
         break;
     }
     case 254:
     case 255: {
-        const PtzPresetRecord preset = presetOf(channel, int(m.param8));
+        const PtzPresetRecord preset = presetOf(channel, m.number);
         tables->removePtzPreset(key, preset);
         tables->removePresetFromCruises(key, preset);
         break;
@@ -139,7 +140,7 @@ int CConfigureMdl::ptz(BusMessage& message, bool afterLogin)
         tables->removeCruisePoint(key, point, -1);
         break;
     case 259:
-        tables->clearCruise(key, int(m.param3));
+        tables->clearCruise(key, m.value);
         break;
     case 262: {
         PtzCruiseState state;
@@ -169,7 +170,7 @@ int CConfigureMdl::fishEye(BusMessage& message)
     int32_t record[16] = {};
     int32_t got = 0;
     connector->GetDevConfig(device.LoginHandle, deviceId, 224, -1, record, sizeof record, &got, 0);
-    switch (int(message.msg.param2)) {
+    switch (bus::unpack<bus::FishEyeMode>(message.msg).mode) {
     case 0:
         record[1] = record[0] == 2 ? 2 : 9;
         break;
@@ -213,13 +214,15 @@ int CConfigureMdl::infoBlock(BusMessage& message)
 
 int CConfigureMdl::tourSettings(BusMessage& message, bool save)
 {
-    const int deviceId = int(message.msg.lDeviceID);
-    auto* buffer = reinterpret_cast<void*>(message.msg.param5);
+    // Both types share one layout.
+    const auto request = bus::unpack<bus::GetTourSettings>(message.msg);
+    const int deviceId = request.deviceId;
+    void* buffer = request.buffer;
     Pelko_DeviceInfo device;
     ISocketInterFace* connector = buffer ? deviceConnector(deviceId, &device) : nullptr;
     if (!connector)
         return -1;
-    const int channel = int(message.msg.param8);
+    const int channel = request.channel;
     int32_t result;
     if (save) {
         result = connector->SetDevConfig(device.LoginHandle, deviceId, 97, channel, buffer, 214660, 0);
@@ -246,7 +249,7 @@ int CConfigureMdl::decoderState(BusMessage& message)
         return -1;
     BusMessage answer;
     makeReply(message, &answer, 1);
-    answer.msg.param2 = block[1];
+    bus::packInto(bus::DivisionAnswer{block[1]}, answer.msg);
     sendMessage(&answer);
     return 0;
 }
@@ -266,7 +269,8 @@ int CConfigureMdl::parameterBlock(BusMessage& message, bool afterLogin)
         uint8_t block[52] = {};
         int32_t got = 0;
         connector->GetDevConfig(device.LoginHandle, deviceId, int32_t(0x8000019B),
-                                int32_t(message.msg.param1), block, sizeof block, &got, 0);
+                                int32_t(bus::unpack<bus::ParameterBlock>(message.msg).channel), block,
+                                sizeof block, &got, 0);
     }
     return -1;
 }
@@ -308,9 +312,9 @@ void CConfigureMdl::closeStoredUpgrade()
 
 int CConfigureMdl::upgrade(BusMessage& message)
 {
-    const ModuleMessage& m = message.msg;
-    const int deviceId = int(m.lDeviceID);
-    const int kind = int(m.param2);
+    const auto m = bus::unpack<bus::UpgradeRequest>(message.msg);
+    const int deviceId = m.deviceId;
+    const int kind = m.kind;
     m_upgradeKind.store(kind);
     Pelko_DeviceInfo device;
     if (!copyDevice(deviceId, &device)) {
@@ -330,9 +334,7 @@ int CConfigureMdl::upgrade(BusMessage& message)
         return 0;
     }
     CDeviceInfoManager::instance()->setUpgradeHandle(deviceId, login);
-    char path[sizeof m.text];
-    std::memcpy(path, m.text, sizeof path);
-    path[sizeof path - 1] = '\0';
+    const char* path = m.path.c_str();
     int32_t started = 0;
     if (kind == 0 || kind == 2)
         started = Brenix_StartUpgrade(login, path, 0, &CConfigureMdl::onUpgradeProgress, this);
@@ -431,8 +433,6 @@ void CConfigureMdl::lanSearch()
             }
         }
     }
-    BusMessage n;
-    n.msg.type = kNotifyConfigureDropped;
-    n.msg.result = result;
+    BusMessage n = bus::packBus(bus::LanSearchDone{result});
     notify(n);
 }

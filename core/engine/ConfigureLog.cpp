@@ -1,6 +1,7 @@
 // The paged device log of the configuration module and the parser that files each entry.
 #include "core/engine/ConfigureMdl.h"
 
+#include "core/base/BusMessages.h"
 #include "core/base/MessageCodes.h"
 #include "core/connectors/SocketInterFace.h"
 #include "core/engine/DeviceRuntime.h"
@@ -251,6 +252,16 @@ DeviceLogFields parseDeviceLogEntry(const char* typeText, const char* contentTex
 
 namespace {
 
+// Notification 272: one entry of a log page and the page's count of entries.
+BusMessage logEntry(int deviceId, int count, const Pelko_LogInfo& info)
+{
+    bus::DeviceLogEntry entry;
+    entry.deviceId = deviceId;
+    entry.count = count;
+    entry.entry.value = info;
+    return bus::packBus(entry);
+}
+
 int32_t wordAt(const uint8_t* p, size_t at)
 {
     int32_t v;
@@ -313,11 +324,7 @@ int CConfigureMdl::postFreshPage(int deviceId, const std::vector<uint8_t>& answe
         info.Minute = wordAt(e, 144);
         info.Second = wordAt(e, 148);
         info.DeviceID = deviceId;
-        BusMessage entry;
-        entry.msg.type = kNotifyDeviceLogEntry;
-        entry.msg.lDeviceID = deviceId;
-        entry.msg.param1 = n;
-        std::memcpy(entry.msg.area(), &info, sizeof info);
+        BusMessage entry = logEntry(deviceId, n, info);
         notify(entry);
 
         LogPage::Entry& stored = page.entries[size_t(i)];
@@ -329,11 +336,7 @@ int CConfigureMdl::postFreshPage(int deviceId, const std::vector<uint8_t>& answe
                                                       info.Second);
     }
     if (n == 0) {
-        BusMessage entry;
-        entry.msg.type = kNotifyDeviceLogEntry;
-        entry.msg.lDeviceID = deviceId;
-        Pelko_LogInfo empty{};
-        std::memcpy(entry.msg.area(), &empty, sizeof empty);
+        BusMessage entry = logEntry(deviceId, 0, Pelko_LogInfo{});
         notify(entry);
     }
     m_pages[m_pageCount] = std::move(page);
@@ -364,36 +367,28 @@ void CConfigureMdl::replayPage(int deviceId, int pageNumber)
         info.Hour = t.tm_hour;
         info.Minute = t.tm_min;
         info.Second = t.tm_sec;
-        BusMessage entry;
-        entry.msg.type = kNotifyDeviceLogEntry;
-        entry.msg.lDeviceID = deviceId;
-        entry.msg.param1 = n;
-        std::memcpy(entry.msg.area(), &info, sizeof info);
+        BusMessage entry = logEntry(deviceId, n, info);
         notify(entry);
     }
 }
 
 int CConfigureMdl::deviceLog(BusMessage& message)
 {
-    const ModuleMessage& m = message.msg;
-    const int deviceId = int(m.lDeviceID);
+    const auto m = bus::unpack<bus::DeviceLogRequest>(message.msg);
+    const int deviceId = m.deviceId;
     auto pageState = [&](int previous, int next) {
-        BusMessage state;
-        state.msg.type = kNotifyDeviceLogPage;
-        state.msg.lDeviceID = deviceId;
-        state.msg.param1 = previous;
-        state.msg.param2 = next;
+        BusMessage state = bus::packBus(bus::DeviceLogPage{deviceId, previous, next});
         notify(state);
     };
-    switch (int(m.param3)) {
+    switch (m.queryKind) {
     case 0: {
         m_currentPage = -1;
         m_lastPage = -1;
         m_pageCount = 0;
         m_logQuery = DeviceLogQuery{};
-        m_logQuery.type = int32_t(m.param2);
-        fillQueryTime(m_logQuery.begin, int64_t(m.param8));
-        fillQueryTime(m_logQuery.end, int64_t(m.param9));
+        m_logQuery.type = int32_t(m.logType);
+        fillQueryTime(m_logQuery.begin, m.begin);
+        fillQueryTime(m_logQuery.end, m.end);
         std::vector<uint8_t> answer;
         const int result = queryLogPage(deviceId, &answer);
         if (result != 1) {

@@ -13,11 +13,6 @@
 #include <iterator>
 #include <vector>
 
-namespace {
-// Streams closed by device, for the debug log.
-std::atomic<int> g_closedChannels{0};
-} // namespace
-
 CMonitorMdl::CMonitorMdl(CProcessBase* parentModule) : CProcessBase(parentModule)
 {
     m_splitWorker.init(&CMonitorMdl::packageSplitWorker, this);
@@ -334,7 +329,7 @@ int CMonitorMdl::closeByDevice(const BusMessage& message, bool answer)
             }
             channels.push_back(it->second->channel);
             if (answer && it->second->streamHandle != 0)
-                qCDebug(lcPelkoEngine).noquote() << "close channel " << ++g_closedChannels;
+                qCDebug(lcPelkoEngine).noquote() << "close channel " << ++m_closedChannels;
             auto next = std::next(it);
             closeAndRemoveLocked(it, true);
             it = next;

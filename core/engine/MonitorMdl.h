@@ -220,4 +220,6 @@ private:
     std::condition_variable m_splitWake;
     bool m_splitWork = false;
     uint64_t m_splitStarts = 0; // recordings started, so that a pass does not miss one
+    // Streams closed by device, for the debug log.
+    std::atomic<int> m_closedChannels{0};
 };

@@ -1114,26 +1114,18 @@ int CPlayBackMdl::stopSession(BusMessage& message)
     return 0;
 }
 
-namespace {
-
-std::mutex g_windowHooksMutex;
-CPlayBackMdl::WindowHooks g_windowHooks;
-
-} // namespace
-
 void CPlayBackMdl::setWindowHooks(WindowHooks hooks)
 {
-    std::lock_guard<std::mutex> lock(g_windowHooksMutex);
-    g_windowHooks = std::move(hooks);
+    // Clearing them never makes a registry.
+    const bool clear = !hooks.playbackIdOf && !hooks.resetWindow;
+    if (CPlaybackRegistry* registry = clear ? CPlaybackRegistry::existing() : CPlaybackRegistry::instance())
+        registry->setWindowHooks(std::move(hooks));
 }
 
 void CPlayBackMdl::endLocalWindow(int window)
 {
-    WindowHooks hooks;
-    {
-        std::lock_guard<std::mutex> lock(g_windowHooksMutex);
-        hooks = g_windowHooks;
-    }
+    CPlaybackRegistry* registry = CPlaybackRegistry::existing();
+    const WindowHooks hooks = registry ? registry->windowHooks() : WindowHooks();
     const int playbackId = hooks.playbackIdOf ? hooks.playbackIdOf(window) : -1;
     if (playbackId < 0)
         return;

@@ -8,6 +8,7 @@
 // files, 3 download of a time span.
 #include "core/base/MessageCodes.h"
 #include "core/connectors/ConnectorRecords.h"
+#include "core/engine/PlaybackRegistry.h"
 #include "core/engine/ProcessBase.h"
 #include "core/engine/VendorRoute.h"
 
@@ -191,12 +192,8 @@ public:
 
     // The playback windows are kept above the modules; the playback handle fills these so that
     // the module can end a window's local playback (request 405).
-    struct WindowHooks
-    {
-        // The playback id of a window that plays, -1 when it is idle or unknown.
-        std::function<int(int window)> playbackIdOf;
-        std::function<void(int window)> resetWindow;
-    };
+    // Kept by the playback registry of the runtime.
+    using WindowHooks = PlaybackWindowHooks;
     static void setWindowHooks(WindowHooks hooks);
 
 protected:

@@ -9,6 +9,25 @@ CPlaybackRegistry* CPlaybackRegistry::instance()
     return pelko::libraryParts().playbackRegistry.get([] { return new CPlaybackRegistry; });
 }
 
+CPlaybackRegistry* CPlaybackRegistry::existing()
+{
+    pelko::LibraryParts* parts = pelko::existingLibraryParts();
+    return parts ? parts->playbackRegistry.existing() : nullptr;
+}
+
+PlaybackWindowHooks CPlaybackRegistry::windowHooks()
+{
+    std::lock_guard<std::mutex> lock(m_hooksMutex);
+    return m_windowHooks;
+}
+
+void CPlaybackRegistry::setWindowHooks(PlaybackWindowHooks hooks)
+{
+    // The old hooks go after the lock is left.
+    std::lock_guard<std::mutex> lock(m_hooksMutex);
+    std::swap(m_windowHooks, hooks);
+}
+
 void CPlaybackRegistry::destroy()
 {
     pelko::endLibraryPart(&pelko::LibraryParts::playbackRegistry,

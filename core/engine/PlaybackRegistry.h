@@ -8,7 +8,9 @@
 #include <QByteArray>
 #include <QMutex>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <vector>
 
 // The session of a playback or download by file.
@@ -59,11 +61,25 @@ struct RecordQueryResult
     std::vector<RecordFileEntry> entries;
 };
 
+// What the playback module asks of the playback windows it does not own: the playback id of a
+// window that plays (-1 when it is idle or unknown), and the reset of a window's session.
+struct PlaybackWindowHooks
+{
+    std::function<int(int window)> playbackIdOf;
+    std::function<void(int window)> resetWindow;
+};
+
 class CPlaybackRegistry
 {
 public:
     static CPlaybackRegistry* instance();
+    // The registry when one exists, else null; never makes one.
+    static CPlaybackRegistry* existing();
     static void destroy();
+
+    // Set by the playback handle while it lives; copied out under the lock, called outside it.
+    PlaybackWindowHooks windowHooks();
+    void setWindowHooks(PlaybackWindowHooks hooks);
 
     int getQueryRequest(int deviceId, RecordQuery* out);
     void setQueryRequest(int deviceId, const RecordQuery& query);
@@ -102,4 +118,6 @@ private:
     std::map<int, FilePlaybackSession> m_fileSessions;
     QMutex m_timeMutex;
     std::map<int, TimeSession> m_timeSessions;
+    std::mutex m_hooksMutex;
+    PlaybackWindowHooks m_windowHooks;
 };

@@ -1,5 +1,6 @@
 #include "core/engine/RecordMdl.h"
 
+#include "core/base/BusMessages.h"
 #include "core/base/DebugLog.h"
 #include "core/base/MessageCodes.h"
 #include "core/stores/RecordDisks.h"
@@ -215,9 +216,7 @@ int CRecordMdl::diskPass()
 
 void CRecordMdl::reportNoRoom()
 {
-    BusMessage message;
-    message.msg.type = pelko::kNotifyRecordModule;
-    message.msg.kind = kMessageNotify;
+    BusMessage message = pelko::bus::packBus(pelko::bus::RecordModuleNoRoom{0});
     message.route = kRouteApp;
     message.replyRoute = kRouteNone;
     sendMessage(&message);

@@ -1,5 +1,6 @@
 #include "core/media/DecodeChannelPool.h"
 
+#include "core/base/BusMessages.h"
 #include "core/base/EventSink.h"
 #include "core/base/LibraryParts.h"
 #include "core/base/ModuleMessage.h"
@@ -161,12 +162,8 @@ void CDecodeChannelPool::reportStatus(int port, int status, int64_t now)
         memory.status = status;
         memory.reportedAt = uint32_t(now);
     }
-    ModuleMessage message;
-    message.type = kStatusNotification;
-    message.kind = kMessageNotify;
-    message.param1 = port;
-    message.lDeviceID = status;
-    pelko::queueEvent(message);
+    static_assert(kStatusNotification == pelko::bus::DecodeChannelStatus::kType);
+    pelko::queueEvent(pelko::bus::pack(pelko::bus::DecodeChannelStatus{port, status}));
 }
 
 int CDecodeChannelPool::releaseChannel(int port)

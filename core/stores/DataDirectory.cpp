@@ -1,20 +1,20 @@
 #include "core/stores/DataDirectory.h"
 
-#include <QMutex>
-#include <atomic>
+#include "core/base/LibraryParts.h"
 
+#include <mutex>
+
+// Both belong to the library's runtime: a later Init starts without a directory and with a local
+// account until its client login sets them. Reading or clearing them never makes a runtime.
 namespace pelko {
-
-namespace {
-QMutex g_mutex;
-QString g_dataDirectory;
-std::atomic<int> g_accountKind{AccountLocal};
-} // namespace
 
 QString dataDirectory()
 {
-    QMutexLocker lock(&g_mutex);
-    return g_dataDirectory;
+    LibraryParts* parts = existingLibraryParts();
+    if (!parts)
+        return QString();
+    std::lock_guard<std::mutex> lock(parts->dataDirectoryMutex);
+    return parts->dataDirectory;
 }
 
 void setDataDirectory(const QString& directory)
@@ -25,18 +25,24 @@ void setDataDirectory(const QString& directory)
     // Swapped, and the old value let go after the lock: a copy still held by a store's thread is
     // then released through the inline reference count the thread checker follows, not inside
     // Qt's copy assignment, where it cannot see the count.
-    QMutexLocker lock(&g_mutex);
-    g_dataDirectory.swap(normalized);
+    LibraryParts* parts = normalized.isEmpty() ? existingLibraryParts() : &libraryParts();
+    if (!parts)
+        return;
+    std::lock_guard<std::mutex> lock(parts->dataDirectoryMutex);
+    parts->dataDirectory.swap(normalized);
 }
 
 int accountKind()
 {
-    return g_accountKind.load();
+    LibraryParts* parts = existingLibraryParts();
+    return parts ? parts->accountKind.load() : int(AccountLocal);
 }
 
 void setAccountKind(int kind)
 {
-    g_accountKind.store(kind);
+    LibraryParts* parts = kind == AccountLocal ? existingLibraryParts() : &libraryParts();
+    if (parts)
+        parts->accountKind.store(kind);
 }
 
 } // namespace pelko

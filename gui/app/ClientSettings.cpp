@@ -542,3 +542,18 @@ QString getUpgradeBoardIdentifier()
     QSettings s(clientSettingsPath(), QSettings::IniFormat);
     return s.value(QStringLiteral("Upgrade/BoardIdentifier"), QString()).toString();
 }
+
+QStringList getRestrictedProductCodes()
+{
+    // An ini value with commas reads as a list already.
+    const QVariant stored = QSettings(clientSettingsPath(), QSettings::IniFormat)
+                                .value(QStringLiteral("Device/RestrictedProductCodes"), QString());
+    const QStringList parts = stored.typeId() == QMetaType::QStringList
+                                  ? stored.toStringList()
+                                  : stored.toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QStringList codes;
+    for (const QString& code : parts)
+        if (!code.trimmed().isEmpty())
+            codes << code.trimmed();
+    return codes;
+}

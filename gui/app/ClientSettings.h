@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 struct sLoginInfo
@@ -142,3 +143,8 @@ QString getNewOperatorPassword();
 // the firmware family whose local upgrade the maintenance page withholds; empty (the default)
 // withholds nothing.
 QString getUpgradeBoardIdentifier();
+
+// "Device/RestrictedProductCodes": the recorder maker's product codes (comma separated) whose
+// recorders take remote sources over "TCP" only; empty by default. Read anew from the application
+// file at each call.
+QStringList getRestrictedProductCodes();

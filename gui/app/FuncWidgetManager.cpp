@@ -32,25 +32,6 @@ std::map<int, CFuncWidgetManager::PageCreator>& creators()
     return table;
 }
 
-// The plain page of a function whose area is not in this build.
-QWidget* makeUnbuiltPage(const UnbuiltPage& page)
-{
-    auto* widget = new QWidget;
-    widget->setObjectName(QStringLiteral("UnbuiltPage"));
-    widget->setProperty("unbuiltPage", true);
-    widget->setProperty("pageClass", QString::fromLatin1(page.className));
-    auto* layout = new QVBoxLayout(widget);
-    auto* label = new QLabel(
-        QCoreApplication::translate("CFuncWidgetManager", "%1: this function is not in this build.")
-            .arg(QCoreApplication::translate("CHomeWidget", page.title)),
-        widget);
-    label->setObjectName(QStringLiteral("UnbuiltPageText"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    return widget;
-}
-
 // The snapshot viewer until the live-view area brings its own: the picture, Keep and Cancel.
 class PlainSnapshotViewer : public CFuncWidgetManager::SnapshotViewer
 {
@@ -105,6 +86,11 @@ void CFuncWidgetManager::setPageCreator(int id, PageCreator creator)
         creators()[id] = std::move(creator);
     else
         creators().erase(id);
+}
+
+bool CFuncWidgetManager::hasPageCreator(int id)
+{
+    return creators().count(id) > 0;
 }
 
 void CFuncWidgetManager::clearPageCreators()
@@ -203,10 +189,6 @@ QWidget* CFuncWidgetManager::makePage(int id)
 {
     if (const auto it = creators().find(id); it != creators().end())
         return it->second(id);
-    for (const UnbuiltPage& page : unbuiltPages()) {
-        if (page.id == id)
-            return makeUnbuiltPage(page);
-    }
     return nullptr;
 }
 

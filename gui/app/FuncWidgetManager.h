@@ -48,16 +48,6 @@ enum FuncWidget_Type
     FuncWidget_EMap = 39,
 };
 
-// A page whose area is not in this build: it opens as a plain page that says so.
-struct UnbuiltPage
-{
-    int id;
-    const char* className;
-    const char* title;
-};
-// The pages still missing, from gui/app/unbuilt_pages.cpp.
-const std::vector<UnbuiltPage>& unbuiltPages();
-
 class CFuncWidgetManager : public QObject
 {
     Q_OBJECT
@@ -73,6 +63,7 @@ public:
     using PageCreator = std::function<QWidget*(int id)>;
     static void setPageCreator(int id, PageCreator creator);
     static void clearPageCreators();
+    static bool hasPageCreator(int id);
 
     // The user right (Pelko_UserRight bit) that guards the page, or -1 when every user may open it.
     static int pageRight(int id);

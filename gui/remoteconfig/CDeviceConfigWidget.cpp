@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kAlarmInputType = 48;
 constexpr int kRemoteChannelType = 62;
+constexpr int kDeviceSearchType = 63;
 constexpr int kExportImportType = 67;
 constexpr int kSavedNeedsReboot = -100;
 constexpr int kChannelNameTooLong = -40;
@@ -431,8 +432,17 @@ void CDeviceConfigWidget::onDeviceConfigUpdate(long device, int channel, int typ
     // A newer read into the same buffer was waiting for this answer: it is on its way now.
     if (answerArrived(data, type))
         return;
-    if (device != m_device || (channel != m_channel && type != kRemoteChannelType))
+    // The remote-channel information and the recorder's searches are the whole recorder's: the
+    // local search asks with a digital channel's index while the window is bound to the device.
+    const bool wholeRecorder = type == kRemoteChannelType || type == kDeviceSearchType;
+    if (device != m_device || (channel != m_channel && !wholeRecorder))
         return;
+    // A search's answer, failed or not, goes to the search waiting for it alone.
+    if (type == kDeviceSearchType) {
+        emit updateDigRemoteChannelSearchDevice(device, channel, type, const_cast<char*>(data), result,
+                                                length);
+        return;
+    }
     const bool failed = result <= 0 && !(type == kAlarmInputType && result == -1);
     if (failed) {
         emit notifyUpdateConfigResult(type, result);
@@ -453,9 +463,6 @@ void CDeviceConfigWidget::onDeviceConfigUpdate(long device, int channel, int typ
         return;
     case kRemoteChannelType:
         emit updateDigRemoteChannelConfig(device, channel, type, record, result);
-        return;
-    case 63:
-        emit updateDigRemoteChannelSearchDevice(device, channel, type, record, result, length);
         return;
     case kExportImportType:
         emit updateDeviceExportConfig(device, channel, type, record, result);

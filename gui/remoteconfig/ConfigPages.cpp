@@ -38,10 +38,6 @@ CCameraParamConfig::CCameraParamConfig(QWidget* parent)
     : CUnbuiltConfigPage(parent, "CCameraParamConfig", 43, 23288)
 {
 }
-CChannelManagerConfig::CChannelManagerConfig(QWidget* parent)
-    : CUnbuiltConfigPage(parent, "CChannelManagerConfig", 61, 1239336)
-{
-}
 
 void COutputModeConfig::onUpdateCapturePic(QString path)
 {

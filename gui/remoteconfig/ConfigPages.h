@@ -9,6 +9,7 @@
 #include "gui/remoteconfig/alarm/CExceptionHandling.h"
 #include "gui/remoteconfig/alarm/CVDBlindDetect.h"
 #include "gui/remoteconfig/alarm/CVideoDetectConfig.h"
+#include "gui/remoteconfig/channel/CChannelManagerConfig.h"
 #include "gui/remoteconfig/channel/CEncodeConfig.h"
 #include "gui/remoteconfig/channel/cuartconfig.h"
 #include "gui/remoteconfig/network/CNetworkConfig.h"
@@ -70,18 +71,4 @@ class CCameraParamConfig : public CUnbuiltConfigPage
 
 public:
     explicit CCameraParamConfig(QWidget* parent);
-};
-
-class CChannelManagerConfig : public CUnbuiltConfigPage
-{
-    Q_OBJECT
-
-public:
-    explicit CChannelManagerConfig(QWidget* parent);
-
-signals:
-    void updateDigRemoteChannelConfig(long device, int channel, int type, char* record, int result);
-    void updateDigRemoteChannelSearchDevice(long device, int channel, int type, char* record, int result,
-                                            int length);
-    void updateDigitalChannelModifyDeviceIP(long device, int channel, int type, int result);
 };

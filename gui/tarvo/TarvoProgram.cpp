@@ -14,6 +14,7 @@
 #include "gui/app/SqlLogManager.h"
 #include "gui/app/UserFolder.h"
 #include "gui/devices/DevicePages.h"
+#include "gui/emap/CEMapWidget.h"
 #include "gui/liveview/CAboutDialog.h"
 #include "gui/liveview/CCaptureDialog.h"
 #include "gui/liveview/CRealPlayWidget.h"
@@ -120,6 +121,7 @@ void registerAreaPages()
     CBackupWidget::registerPage();
     CRecordPlanWidget::registerPage();
     CDecCofingPanel::registerPage();
+    CEMapWidget::registerPage();
 }
 
 TarvoServices defaultTarvoServices()
@@ -299,8 +301,7 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
                          &CTarvoMainWidget::OnSystemTrayClicked);
 
         QWidget* tip = manager->getWidget(FuncWidget_DesktopTip);
-        // Until the alarm tip is built, its page is a placeholder that is not put on the desktop.
-        if (tip && !tip->property("unbuiltPage").toBool()) {
+        if (tip) {
             if (tip->metaObject()->indexOfSignal("showFunction(int)") >= 0)
                 QObject::connect(tip, SIGNAL(showFunction(int)), window, SLOT(onSelectedFuction(int)));
             if (services.connectAlarmTip)

@@ -134,8 +134,8 @@ bool CDecoderDisplayBox::showDecoder(long decId)
             text = tr("Analog Channel");
         } else if (i - analog < kDigitChannelCount) {
             const DIGIT_CHANNEL_CFG& channel = m_pDigitChnCfg->channels[i - analog];
-            const int single = channel.singleConfigNo;
-            if (!channel.enable) {
+            const int single = channel.selectedSource;
+            if (!channel.enabled) {
                 text = tr("UnEnable");
             } else if (channel.linkMode != 0) {
                 text = single != 0 ? tr("Tour Configured") : tr("UnEnable");
@@ -143,7 +143,7 @@ bool CDecoderDisplayBox::showDecoder(long decId)
                 // None chosen, or a number past the 32 connections: nothing to show.
                 text = tr("Not Configured");
             } else {
-                const REMOTE_CHANNEL_CFG& entry = channel.configureList[single - 1];
+                const REMOTE_CHANNEL_CFG& entry = channel.sources[single - 1];
                 const QString address = fieldText(entry.address, sizeof entry.address);
                 text = address.isEmpty() ? tr("Not Configured")
                                          : address + QStringLiteral(":") +
@@ -253,7 +253,7 @@ void CDecoderDisplayBox::bindChannel(void* hWnd, long camId, int camChannel)
     }
     REMOTE_CHANNEL_CFG entry;
     std::memset(static_cast<void*>(&entry), 0, sizeof entry);
-    entry.enable = 1;
+    entry.inUse = 1;
     copyField(entry.userName, camera.UserName);
     copyField(entry.password, camera.Password);
     copyField(entry.address, camera.Address);
@@ -262,14 +262,14 @@ void CDecoderDisplayBox::bindChannel(void* hWnd, long camId, int camChannel)
     entry.remoteChannel = camChannel;
     copyField(entry.configName, "Auto");
     entry.deviceType = camera.DeviceType == kIpcDevice ? 0 : 1;
-    entry.streamType = 1;
+    entry.stream = 1;
 
     DIGIT_CHANNEL_CFG& channel = record->channels[k];
-    channel.enable = 1;
-    channel.singleConfigNo = 1;
-    channel.timeSyn = 1;
-    std::memset(static_cast<void*>(channel.configureList), 0, sizeof channel.configureList);
-    channel.configureList[0] = entry;
+    channel.enabled = 1;
+    channel.selectedSource = 1;
+    channel.timeSync = 1;
+    std::memset(static_cast<void*>(channel.sources), 0, sizeof channel.sources);
+    channel.sources[0] = entry;
     const int result =
         logic->setDeviceConfig_V2(m_lDecoderId, k, kDigitChannelConfigType, record, kRecordSize);
     // The record and the entry carried the camera's password: neither keeps it.

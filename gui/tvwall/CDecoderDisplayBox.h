@@ -6,7 +6,9 @@
 #include <QFrame>
 #include <memory>
 
+namespace configrecords {
 struct DIGIT_CHANNEL_CONFIG_INFO;
+}
 class CDialogTitle;
 class CMonitorToolBar;
 class CVideoWnd;
@@ -53,5 +55,5 @@ private:
     QCheckBox* m_pSyncWndMode = nullptr;
     int m_nWndCount = 1;
     long m_lDecoderId = 0;
-    std::unique_ptr<DIGIT_CHANNEL_CONFIG_INFO> m_pDigitChnCfg;
+    std::unique_ptr<configrecords::DIGIT_CHANNEL_CONFIG_INFO> m_pDigitChnCfg;
 };

@@ -121,11 +121,12 @@ struct Device
     std::vector<ChannelStreams> channels;  // one per channel, analog first then digital
     std::vector<int> abilities;            // ability bytes set in its ability record; empty: the usual set
     std::vector<AccessPoint> accessPoints; // what its Wi-Fi search finds
-    int natState = -1;          // its version record's NAT state; -1: 3 with a cloud serial, else 0
-    std::string natText;        // and NAT text; empty: "Connected" with a cloud serial
-    std::vector<Disk> disks;    // its storage (at most 16 disks of 4 partitions)
-    bool snapshotDisks = true;  // its storage record offers snapshot disks
-    bool diskOperations = true; // its storage record lets a client change disks
+    int natState = -1;               // its version record's NAT state; -1: 3 with a cloud serial, else 0
+    std::string natText;             // and NAT text; empty: "Connected" with a cloud serial
+    std::vector<Disk> disks;         // its storage (at most 16 disks of 4 partitions)
+    bool snapshotDisks = true;       // its storage record offers snapshot disks
+    bool diskOperations = true;      // its storage record lets a client change disks
+    std::vector<int> networkCameras; // a recorder's: ids of the cameras its network search finds
 
     int channelCount() const { return analogChannels + digitalChannels; }
 };
@@ -552,6 +553,8 @@ public:
 
     // Devices of a vendor that answer a LAN search now; blocks for the search's listening time.
     Outcome lanSearch(int vendor, int timeoutMs, std::vector<Device>* out);
+    // A recorder's address change of a camera on its network (its code-64 record).
+    Outcome changeAddressOnNetwork(int session, int channel, const uint8_t* data, size_t size, int waitMs);
     // Changes a device's address without a login (found by MAC); the new address must be
     // loopback. User and password must match a device account.
     Outcome changeNetwork(const std::string& mac, const std::string& user, const std::string& password,

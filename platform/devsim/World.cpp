@@ -814,8 +814,10 @@ Outcome World::getConfig(int session, int command, int channel, size_t requested
                          std::vector<uint8_t>* out, int waitMs)
 {
     return d->onDevice(session, Op::Config, waitMs, [&](DeviceState& s, const std::string&) {
-        if (channel < -1 || channel >= std::max(1, s.dev.channelCount()) ||
-            (detail::isScheduleCommand(command) && (channel < 0 || channel >= s.dev.channelCount())))
+        // The search by protocol names its protocol where other reads name a channel.
+        if (command != SENDRA_CMD_PROTOCOL_SEARCH &&
+            (channel < -1 || channel >= std::max(1, s.dev.channelCount()) ||
+             (detail::isScheduleCommand(command) && (channel < 0 || channel >= s.dev.channelCount()))))
             return Outcome{Status::InvalidArgument, 0};
         auto it = s.configs.find({command, channel});
         // A record the world file gives wins over the user database, as over every default.
@@ -828,6 +830,9 @@ Outcome World::getConfig(int session, int command, int channel, size_t requested
             *out = detail::userDatabaseRecord(s.dev);
         else if (detail::isDiskInfoCommand(command))
             *out = detail::diskInfoRecord(s.dev);
+        else if (out->assign(std::min<size_t>(requestedSize, 16 * 1024 * 1024), 0);
+                 detail::fillChannelRecord(d->devices, s, command, channel, *out))
+            ;
         else
             *out = detail::defaultConfigRecord(s, command, channel,
                                                std::min<size_t>(requestedSize, 16 * 1024 * 1024),
@@ -838,6 +843,8 @@ Outcome World::getConfig(int session, int command, int channel, size_t requested
 
 Outcome World::setConfig(int session, int command, int channel, const uint8_t* data, size_t size, int waitMs)
 {
+    if (command == SENDRA_CMD_MODIFY_NET)
+        return changeAddressOnNetwork(session, channel, data, size, waitMs);
     return d->onDevice(session, Op::Config, waitMs, [&](DeviceState& s, const std::string& user) {
         if (channel < -1 || channel >= std::max(1, s.dev.channelCount()) || (!data && size) ||
             size > 16 * 1024 * 1024 ||
@@ -886,6 +893,36 @@ Outcome World::setConfig(int session, int command, int channel, const uint8_t* d
             return Outcome{Status::SavedNeedsReboot, 0};
         return Outcome{};
     });
+}
+
+// A recorder re-addresses a camera on its network: the request stays readable without its
+// password, and the camera takes the new address when the request's account is one of its own.
+Outcome World::changeAddressOnNetwork(int session, int channel, const uint8_t* data, size_t size, int waitMs)
+{
+    detail::AddressChange change;
+    bool named = false;
+    const Outcome stored =
+        d->onDevice(session, Op::Config, waitMs, [&](DeviceState& s, const std::string& user) {
+            if (!data || size < SENDRA_SIZE_MODIFY_NET)
+                return Outcome{Status::InvalidArgument, 0};
+            std::vector<uint8_t> kept(data, data + size);
+            std::fill(kept.begin() + 184, kept.begin() + 216, 0); // the password
+            s.configs[{SENDRA_CMD_MODIFY_NET, channel}] = kept;
+            ++s.stats.configWrites;
+            d->addLogLocked(s, "SaveConfig", user, user + ":Config " + std::to_string(SENDRA_CMD_MODIFY_NET));
+            named = detail::parseAddressChange(d->devices, s, data, size, &change);
+            return Outcome{};
+        });
+    if (!stored.ok())
+        return stored;
+    if (!named)
+        return Outcome{Status::InvalidArgument, 0};
+    if (change.gateway == "0.0.0.0")
+        change.gateway.clear();
+    if (change.mask == "0.0.0.0")
+        change.mask.clear();
+    return changeNetwork(change.mac, change.user, change.password, change.address, change.mask,
+                         change.gateway, 0, waitMs);
 }
 
 Outcome World::findRecordings(int session, int channel, RecordType type, int64_t begin, int64_t end,

@@ -385,6 +385,8 @@ struct Reader
         dev.online = o.value("online").toBool(true);
         dev.reachable = o.value("reachable").toBool(true);
         dev.lanVisible = o.value("lanVisible").toBool(!dev.address.empty());
+        for (const QJsonValue& v : o.value("networkCameras").toArray())
+            dev.networkCameras.push_back(v.toInt(0));
         if (dev.address.empty() && dev.cloudSerial.empty() && dev.uuid.empty())
             return fail("device " + dev.name + ": neither address nor cloud serial nor UUID");
         const QJsonArray users = o.value("users").toArray();

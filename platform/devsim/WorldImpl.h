@@ -81,6 +81,19 @@ bool generalClock(const uint8_t* data, size_t size, int64_t* clock);
 void fillPtzRecord(const DeviceState& s, std::vector<uint8_t>& record);
 void fillUartRecord(std::vector<uint8_t>& record);
 // The alarm records' defaults (WorldAlarm.cpp); false for another command.
+// A recorder's digital channel records (the channel table, its remote-channel abilities, the
+// searches of its network, the channel states and modes), built from the cameras on its network;
+// false for other commands.
+bool fillChannelRecord(const std::map<int, DeviceState>& devices, const DeviceState& s, int command,
+                       int channel, std::vector<uint8_t>& r);
+// The camera an address change names (by MAC, else by name) on a recorder's network, with the
+// request's user, password and new network; false when the record names none.
+struct AddressChange
+{
+    std::string mac, user, password, address, mask, gateway;
+};
+bool parseAddressChange(const std::map<int, DeviceState>& devices, const DeviceState& recorder,
+                        const uint8_t* data, size_t size, AddressChange* out);
 bool fillAlarmRecord(const DeviceState& s, int command, int channel, std::vector<uint8_t>& r);
 // The per-channel schedule records, record settings and snapshot settings (WorldSchedule.cpp):
 // they exist for the device's channels only; a shorter record is left alone.

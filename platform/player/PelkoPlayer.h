@@ -238,6 +238,18 @@ PELKO_PLAYER_API int PelkoPlayer_GetLastError(int family, int port);
 PELKO_PLAYER_API void PelkoPlayer_SetLastError(int family, int port, int error);
 PELKO_PLAYER_API int PelkoPlayer_GetDiagnostics(int family, int port, PelkoPlayerDiagnostics* diagnostics);
 PELKO_PLAYER_API int PelkoPlayer_GetView(int family, int port, PelkoPlayerView* view);
+// What the engine did since the process started, all ports together: for tests and measurements.
+typedef struct PelkoPlayerEngineCounters
+{
+    uint64_t turnsOnWorkers;   // decode turns run by the engine's worker threads
+    uint64_t turnsInline;      // decode turns run by the thread that gave the data (InputData)
+    uint64_t picturesPut;      // pictures sent to the X server
+    uint64_t flushes;          // writes of requests to the X server
+    uint64_t repliesWaited;    // answers of the X server the engine had to wait for
+    int32_t pendingTurns;      // ports with a decode turn queued, running or waiting for its time
+    int32_t unflushedPictures; // pictures whose requests wait to be written with others
+} PelkoPlayerEngineCounters;
+PELKO_PLAYER_API int PelkoPlayer_GetEngineCounters(PelkoPlayerEngineCounters* counters);
 // Copies the last decoded picture as packed RGB (3 bytes a pixel, top row first). With a null
 // buffer or a short size only the size is reported (*width, *height) and the call fails.
 PELKO_PLAYER_API int PelkoPlayer_CopyLastFrameRgb(int family, int port, uint8_t* buffer, size_t size,

@@ -380,7 +380,6 @@ SENDRA_API int32_t Sendra_SearchLocalDeviceList(void* record, int32_t, int32_t d
 
 SENDRA_API int32_t Sendra_SearchDeviceList(void* record, int32_t protocol, int32_t deviceId)
 {
-    // The simulated recorders answer every protocol with the same list.
-    (void)protocol;
-    return readArea(SENDRA_CMD_PROTOCOL_SEARCH, -1, record, SENDRA_SIZE_DEVICE_LIST, deviceId);
+    // The recorder filters its network by the protocol, which travels where a channel would.
+    return readArea(SENDRA_CMD_PROTOCOL_SEARCH, protocol, record, SENDRA_SIZE_DEVICE_LIST, deviceId);
 }

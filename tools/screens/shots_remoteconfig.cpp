@@ -14,6 +14,7 @@
 #include "gui/remoteconfig/network/NetworkPages.h"
 #include "gui/widgets/CMessageBox.h"
 #include "tests/support/ConfigPageHarness.h"
+#include "tools/screens/ConfigWindowShots.h"
 #include "tools/screens/ScreenBook.h"
 
 #include <QAbstractButton>
@@ -140,33 +141,13 @@ void hostedNetworkShots(ScreenBook& book, CDeviceConfigWidget* window)
 
 PELKO_SCREENS(remoteconfig)
 {
-    const QString sheet = ScreenBook::useProgramSkin();
-    setenv("PELKO_WORLD", PELKO_DEMO_WORLD, 1);
-    CGlobalLogic* logic = CGlobalLogic::instance();
-    if (logic->userLogin(QStringLiteral("admin"), QStringLiteral("plume"), 0, nullptr) != 1) {
-        book.addImage("remoteconfig-login-failed", "The administrator's login failed", QImage());
-        CGlobalLogic::releaseInstance();
+    ConfigWindowShots shots(book, QStringLiteral("remoteconfig"), QSize(1200, 640));
+    if (!shots.loggedIn())
         return;
-    }
-    const long lobby = ScreenBook::demoRecorder(QStringLiteral("Site"));
-    // The window's tree shows the shared models, filled from the library as at a login.
-    CModelManager::instance();
-    logic->loadDevices();
-    ScreenBook::settleUntil(
-        [&] {
-            Pelko_DeviceInfo info;
-            initDeviceInfo(&info);
-            return logic->getDeviceInfo(lobby, &info) == 1 && info.LoginHandle > 0;
-        },
-        5000);
-
-    CDeviceConfigWidget::registerPage();
-    auto* window = qobject_cast<CDeviceConfigWidget*>(
-        CFuncWidgetManager::instance()->getWidget(FuncWidget_DeviceConfig));
+    const QString& sheet = shots.sheet();
+    const long lobby = shots.device();
+    CDeviceConfigWidget* window = shots.window();
     if (window) {
-        window->setStyleSheet(sheet);
-        window->resize(1200, 640);
-        window->show();
         bind(lobby, -1);
         book.addWidget(
             "remoteconfig-panel-device",
@@ -214,7 +195,4 @@ PELKO_SCREENS(remoteconfig)
         window->onDeviceConfigSaved(lobby, -1, 49, -100);
         CMessageBox::setAnswerHook(nullptr);
     }
-    CFuncWidgetManager::releaseInstance();
-    CModelManager::releaseInstance();
-    CGlobalLogic::releaseInstance();
 }

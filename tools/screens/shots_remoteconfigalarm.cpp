@@ -14,6 +14,7 @@
 #include "gui/remoteconfig/alarm/CVDBlindDetect.h"
 #include "gui/remoteconfig/alarm/CVideoDetectConfig.h"
 #include "tests/support/ConfigPageHarness.h"
+#include "tools/screens/ConfigWindowShots.h"
 #include "tools/screens/ScreenBook.h"
 
 #include <QComboBox>
@@ -35,32 +36,13 @@ void showPage(CDeviceConfigWidget* window, int code, CConfigPageBase* page)
 
 PELKO_SCREENS(remoteconfigalarm)
 {
-    const QString sheet = ScreenBook::useProgramSkin();
-    setenv("PELKO_WORLD", PELKO_DEMO_WORLD, 1);
-    CGlobalLogic* logic = CGlobalLogic::instance();
-    if (logic->userLogin(QStringLiteral("admin"), QStringLiteral("plume"), 0, nullptr) != 1) {
-        book.addImage("remoteconfig-alarm-login-failed", "The administrator's login failed", QImage());
-        CGlobalLogic::releaseInstance();
+    ConfigWindowShots shots(book, QStringLiteral("remoteconfig-alarm"), QSize(1200, 760));
+    if (!shots.loggedIn())
         return;
-    }
-    const long lobby = ScreenBook::demoRecorder(QStringLiteral("Site"));
-    CModelManager::instance();
-    logic->loadDevices();
-    ScreenBook::settleUntil(
-        [&] {
-            Pelko_DeviceInfo info;
-            initDeviceInfo(&info);
-            return logic->getDeviceInfo(lobby, &info) == 1 && info.LoginHandle > 0;
-        },
-        5000);
-
-    CDeviceConfigWidget::registerPage();
-    auto* window = qobject_cast<CDeviceConfigWidget*>(
-        CFuncWidgetManager::instance()->getWidget(FuncWidget_DeviceConfig));
+    const long lobby = shots.device();
+    CDeviceConfigWidget* window = shots.window();
+    CGlobalLogic* logic = CGlobalLogic::instance();
     if (window) {
-        window->setStyleSheet(sheet);
-        window->resize(1200, 760);
-        window->show();
         confighost::ConfigPageHarness().bind(lobby, 0, 5000);
         showPage(window, 24, qobject_cast<CConfigPageBase*>(window->page(24)));
         book.addWidget("remoteconfig-alarm-input",
@@ -134,7 +116,4 @@ PELKO_SCREENS(remoteconfigalarm)
         }
         window->onReturnMainPanel();
     }
-    CFuncWidgetManager::releaseInstance();
-    CModelManager::releaseInstance();
-    CGlobalLogic::releaseInstance();
 }

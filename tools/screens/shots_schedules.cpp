@@ -8,6 +8,7 @@
 #include "gui/remoteconfig/system/CSnapConfig.h"
 #include "gui/remoteconfig/system/CWeekSchedule.h"
 #include "tests/support/ConfigPageHarness.h"
+#include "tools/screens/ConfigWindowShots.h"
 #include "tools/screens/ScreenBook.h"
 
 #include <QCheckBox>
@@ -18,32 +19,12 @@
 
 PELKO_SCREENS(schedules)
 {
-    const QString sheet = ScreenBook::useProgramSkin();
-    setenv("PELKO_WORLD", PELKO_DEMO_WORLD, 1);
-    CGlobalLogic* logic = CGlobalLogic::instance();
-    if (logic->userLogin(QStringLiteral("admin"), QStringLiteral("plume"), 0, nullptr) != 1) {
-        book.addImage("schedules-login-failed", "The administrator's login failed", QImage());
-        CGlobalLogic::releaseInstance();
+    ConfigWindowShots shots(book, QStringLiteral("schedules"), QSize(1200, 640));
+    if (!shots.loggedIn())
         return;
-    }
-    const long lobby = ScreenBook::demoRecorder(QStringLiteral("Site"));
-    CModelManager::instance();
-    logic->loadDevices();
-    ScreenBook::settleUntil(
-        [&] {
-            Pelko_DeviceInfo info;
-            initDeviceInfo(&info);
-            return logic->getDeviceInfo(lobby, &info) == 1 && info.LoginHandle > 0;
-        },
-        5000);
-
-    CDeviceConfigWidget::registerPage();
-    auto* window = qobject_cast<CDeviceConfigWidget*>(
-        CFuncWidgetManager::instance()->getWidget(FuncWidget_DeviceConfig));
+    const long lobby = shots.device();
+    CDeviceConfigWidget* window = shots.window();
     if (window) {
-        window->setStyleSheet(sheet);
-        window->resize(1200, 640);
-        window->show();
         confighost::ConfigPageHarness host;
         host.bind(lobby, 0, 5000);
         if (auto* page = qobject_cast<CRecordConfig*>(host.showFunction(27))) {
@@ -71,7 +52,4 @@ PELKO_SCREENS(schedules)
         }
         window->onReturnMainPanel();
     }
-    CFuncWidgetManager::releaseInstance();
-    CModelManager::releaseInstance();
-    CGlobalLogic::releaseInstance();
 }

@@ -151,10 +151,6 @@ PELKO_SCREENS(shell)
         book.addWidget("shell-main-home", "Main window after the administrator's login: the home page",
                        window.get());
         screenShots(book, window.get());
-        window->onSelectedFuction(7);
-        book.addWidget("shell-main-unbuilt", "Main window with the Playback tab, a page not in this build",
-                       window.get());
-        window->onSelectedFuction(0);
 
         // Four pages on a strip 1000 wide: the oldest went into the overflow menu. The Log page is
         // the program's own, as the program registers it.

@@ -7,6 +7,7 @@
 #include "gui/remoteconfig/system/CDiskConfig.h"
 #include "gui/remoteconfig/system/CDiskPartitionWidget.h"
 #include "tests/support/ConfigPageHarness.h"
+#include "tools/screens/ConfigWindowShots.h"
 #include "tools/screens/ScreenBook.h"
 
 #include <QStandardItemModel>
@@ -15,32 +16,13 @@
 
 PELKO_SCREENS(storage)
 {
-    const QString sheet = ScreenBook::useProgramSkin();
-    setenv("PELKO_WORLD", PELKO_DEMO_WORLD, 1);
-    CGlobalLogic* logic = CGlobalLogic::instance();
-    if (logic->userLogin(QStringLiteral("admin"), QStringLiteral("plume"), 0, nullptr) != 1) {
-        book.addImage("storage-login-failed", "The administrator's login failed", QImage());
-        CGlobalLogic::releaseInstance();
+    ConfigWindowShots shots(book, QStringLiteral("storage"), QSize(1200, 640));
+    if (!shots.loggedIn())
         return;
-    }
-    const long lobby = ScreenBook::demoRecorder(QStringLiteral("Site"));
-    CModelManager::instance();
-    logic->loadDevices();
-    ScreenBook::settleUntil(
-        [&] {
-            Pelko_DeviceInfo info;
-            initDeviceInfo(&info);
-            return logic->getDeviceInfo(lobby, &info) == 1 && info.LoginHandle > 0;
-        },
-        5000);
-
-    CDeviceConfigWidget::registerPage();
-    auto* window = qobject_cast<CDeviceConfigWidget*>(
-        CFuncWidgetManager::instance()->getWidget(FuncWidget_DeviceConfig));
+    const QString& sheet = shots.sheet();
+    const long lobby = shots.device();
+    CDeviceConfigWidget* window = shots.window();
     if (window) {
-        window->setStyleSheet(sheet);
-        window->resize(1200, 640);
-        window->show();
         confighost::ConfigPageHarness host;
         host.bind(lobby, -1, 5000);
         auto* page = qobject_cast<CDiskConfig*>(host.showFunction(26));
@@ -66,7 +48,4 @@ PELKO_SCREENS(storage)
         }
         window->onReturnMainPanel();
     }
-    CFuncWidgetManager::releaseInstance();
-    CModelManager::releaseInstance();
-    CGlobalLogic::releaseInstance();
 }

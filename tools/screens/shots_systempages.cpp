@@ -14,6 +14,7 @@
 #include "gui/remoteconfig/system/CSystemConfig.h"
 #include "gui/remoteconfig/system/CSystemVersion.h"
 #include "tests/support/ConfigPageHarness.h"
+#include "tools/screens/ConfigWindowShots.h"
 #include "tools/screens/ScreenBook.h"
 
 #include <QCoreApplication>
@@ -79,32 +80,14 @@ void dstShots(ScreenBook& book, const QString& sheet)
 
 PELKO_SCREENS(systempages)
 {
-    const QString sheet = ScreenBook::useProgramSkin();
-    setenv("PELKO_WORLD", PELKO_DEMO_WORLD, 1);
-    CGlobalLogic* logic = CGlobalLogic::instance();
-    if (logic->userLogin(QStringLiteral("admin"), QStringLiteral("plume"), 0, nullptr) != 1) {
-        book.addImage("systempages-login-failed", "The administrator's login failed", QImage());
-        CGlobalLogic::releaseInstance();
+    ConfigWindowShots shots(book, QStringLiteral("systempages"), QSize(1200, 700));
+    if (!shots.loggedIn())
         return;
-    }
-    const long lobby = ScreenBook::demoRecorder(QStringLiteral("Site"));
-    CModelManager::instance();
-    logic->loadDevices();
-    ScreenBook::settleUntil(
-        [&] {
-            Pelko_DeviceInfo info;
-            initDeviceInfo(&info);
-            return logic->getDeviceInfo(lobby, &info) == 1 && info.LoginHandle > 0;
-        },
-        5000);
-
-    CDeviceConfigWidget::registerPage();
-    auto* window = qobject_cast<CDeviceConfigWidget*>(
-        CFuncWidgetManager::instance()->getWidget(FuncWidget_DeviceConfig));
+    const QString& sheet = shots.sheet();
+    const long lobby = shots.device();
+    CDeviceConfigWidget* window = shots.window();
+    CGlobalLogic* logic = CGlobalLogic::instance();
     if (window) {
-        window->setStyleSheet(sheet);
-        window->resize(1200, 700);
-        window->show();
         bind(lobby, -1);
         if (open(window, 29))
             book.addWidget("systempages-system", "System Config of the Lobby NVR as the device sent it",
@@ -155,7 +138,4 @@ PELKO_SCREENS(systempages)
         window->onReturnMainPanel();
     }
     dstShots(book, sheet);
-    CFuncWidgetManager::releaseInstance();
-    CModelManager::releaseInstance();
-    CGlobalLogic::releaseInstance();
 }

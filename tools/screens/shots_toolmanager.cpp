@@ -10,6 +10,7 @@
 #include "gui/remoteconfig/system/CToolManagerConfig.h"
 #include "gui/remoteconfig/system/CUserManagerConfig.h"
 #include "tests/support/ConfigPageHarness.h"
+#include "tools/screens/ConfigWindowShots.h"
 #include "tools/screens/ScreenBook.h"
 
 #include <QCheckBox>
@@ -20,33 +21,14 @@
 
 PELKO_SCREENS(toolmanager)
 {
-    const QString sheet = ScreenBook::useProgramSkin();
-    setenv("PELKO_WORLD", PELKO_DEMO_WORLD, 1);
-    CGlobalLogic* logic = CGlobalLogic::instance();
-    if (logic->userLogin(QStringLiteral("admin"), QStringLiteral("plume"), 0, nullptr) != 1) {
-        book.addImage("toolmanager-login-failed", "The administrator's login failed", QImage());
-        CGlobalLogic::releaseInstance();
+    ConfigWindowShots shots(book, QStringLiteral("toolmanager"), QSize(1200, 720));
+    if (!shots.loggedIn())
         return;
-    }
-    const long lobby = ScreenBook::demoRecorder(QStringLiteral("Site"));
-    CModelManager::instance();
-    logic->loadDevices();
-    ScreenBook::settleUntil(
-        [&] {
-            Pelko_DeviceInfo info;
-            initDeviceInfo(&info);
-            return logic->getDeviceInfo(lobby, &info) == 1 && info.LoginHandle > 0;
-        },
-        5000);
-
-    CDeviceConfigWidget::registerPage();
-    auto* window = qobject_cast<CDeviceConfigWidget*>(
-        CFuncWidgetManager::instance()->getWidget(FuncWidget_DeviceConfig));
+    const QString& sheet = shots.sheet();
+    const long lobby = shots.device();
+    CDeviceConfigWidget* window = shots.window();
     auto* tools = window ? qobject_cast<CToolManagerConfig*>(window->page(31)) : nullptr;
     if (tools) {
-        window->setStyleSheet(sheet);
-        window->resize(1200, 720);
-        window->show();
         confighost::ConfigPageHarness().bind(lobby, -1, 5000);
         window->onFunctionSelected(31);
         QTabWidget* tabs = tools->tabs();
@@ -99,7 +81,4 @@ PELKO_SCREENS(toolmanager)
         group->hide();
         window->onReturnMainPanel();
     }
-    CFuncWidgetManager::releaseInstance();
-    CModelManager::releaseInstance();
-    CGlobalLogic::releaseInstance();
 }

@@ -2,7 +2,7 @@
 """Makes the default skin's pictures and colours at build time.
 
     make_default_skin.py <skin folder> [--theme <icon theme folder>] [--strip <folder>] [--sounds <folder>]
-                         [--faces <folder>]
+                         [--faces <folder>] [--emap <folder>]
 
 Pictures that have a meaning come from Debian's breeze-icon-theme (LGPL-3+): each is one row of
 PICTURES below, naming the theme icon, the picture's size, its colour role and how it is laid out.
@@ -13,7 +13,8 @@ skin.xml is written from PALETTE, so the pictures and the colour roles are one s
 is kept by hand beside this script and uses those names. The theme's copyright file is installed
 beside the skin. --strip writes the video window's strip pictures (Qt resources of the live view);
 --sounds writes the alarm sounds. --faces writes the sixteen face attribute pictures (0000.png to
-1111.png: gender, glasses, hat, mask), drawn here.
+1111.png: gender, glasses, hat, mask), drawn here. --emap writes the e-map's pictures (Qt
+resources of gui/emap).
 """
 import argparse
 import concurrent.futures
@@ -179,6 +180,8 @@ PICTURES = [
     ("icon/PreProgramSave", "document-save", 42, "accent", "glyph", None),
     ("icon/PreProgramResave", "document-save-as", 42, "accent", "glyph", None),
     ("icon/AddTourPlan", "media-playlist-append", 42, "accent", "glyph", None),
+    # The e-map: the maps in the map tree (its labels' remove mark is "buttons/tab_close").
+    ("icons/map", "mark-location", TREE, "accent", "glyph", None),
 ]
 # A running download of a span: a dial filled in sixteen steps (icons/TimeDownload1 .. 16).
 TIME_DOWNLOAD_STEPS = 16
@@ -199,6 +202,22 @@ STRIP_PICTURES = [
     ("color", "color-management", "on_dark", None),
     ("color2", "color-management", "lit", None),
     ("configIcon", "configure", "on_dark", None),
+]
+
+# The e-map's pictures (Qt resources of gui/emap): the view's panel, 16 x 16, and the labels' icons
+# on a map: name -> (theme icon, colour role). The slider's groove and handle and the thumbnail's
+# fold button are drawn (emap_drawn_svgs).
+EMAP = 16
+EMAP_PICTURES = [
+    ("up", "arrow-up", "accent"),
+    ("down", "arrow-down", "accent"),
+    ("left", "arrow-left", "accent"),
+    ("right", "arrow-right", "accent"),
+    ("larger", "zoom-in", "accent"),
+    ("smaller", "zoom-out", "accent"),
+    ("map_camera", "camera-video", "on_dark"),
+    ("map_Alarm", "notifications", "on_dark"),
+    ("map", "mark-location", "on_dark"),
 ]
 
 # Split buttons draw their grid: count -> (columns, rows, big cells as (column, row, span)).
@@ -482,6 +501,20 @@ def tip_back_svg(width, height):
                                        'stroke="%s"/>' % (width - 1, height - 1, colour("panel"), colour("border")))
 
 
+def emap_drawn_svgs():
+    """The zoom slider's groove (10 x 125) and handle (20 x 9), and the thumbnail's fold button
+    (15 x 15): "topleft" unfolds the folded overview, "bottomright" folds it."""
+    groove = '<rect x="3" y="0.5" width="4" height="124" rx="2" fill="%s" stroke="%s"/>' % (
+        colour("panel"), colour("accent"))
+    block = '<rect x="0.5" y="0.5" width="19" height="8" rx="2" fill="%s" stroke="%s"/>' % (
+        colour("accent"), colour("accent_dark"))
+    corner = '<rect x="0" y="0" width="15" height="15" rx="2" fill="%s"/>' % colour("panel")
+    top_left = corner + '<path d="M3 3H11L3 11z" fill="%s"/>' % colour("accent")
+    bottom_right = corner + '<path d="M12 12H4L12 4z" fill="%s"/>' % colour("accent")
+    return [("groove", svg_document(10, 125, groove)), ("block", svg_document(20, 9, block)),
+            ("topleft", svg_document(15, 15, top_left)), ("bottomright", svg_document(15, 15, bottom_right))]
+
+
 def render(jobs, workdir):
     """jobs: list of (svg text, output png). One rsvg-convert per picture."""
     def one(numbered):
@@ -610,6 +643,7 @@ def main():
     parser.add_argument("--strip", help="folder for the video window's strip pictures")
     parser.add_argument("--sounds", help="folder for the alarm sounds")
     parser.add_argument("--faces", help="folder for the face attribute pictures")
+    parser.add_argument("--emap", help="folder for the e-map's pictures")
     args = parser.parse_args()
     if shutil.which("rsvg-convert") is None:
         sys.exit("make_default_skin: rsvg-convert is missing (librsvg2-bin; make deps)")
@@ -625,6 +659,11 @@ def main():
     if args.faces:
         os.makedirs(args.faces, exist_ok=True)
         jobs += face_jobs(args.faces)
+    if args.emap:
+        for name, icon, role in EMAP_PICTURES:
+            jobs.append((glyph_svg(theme, icon, EMAP, role, None), os.path.join(args.emap, name + ".png")))
+        for name, svg in emap_drawn_svgs():
+            jobs.append((svg, os.path.join(args.emap, name + ".png")))
     with tempfile.TemporaryDirectory() as workdir:
         render(jobs, workdir)
     if args.skin:

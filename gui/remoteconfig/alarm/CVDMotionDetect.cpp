@@ -1,5 +1,7 @@
 #include "gui/remoteconfig/alarm/CVDMotionDetect.h"
 
+#include "gui/remoteconfig/alarm/AlarmPageParts.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -12,7 +14,6 @@ namespace {
 
 constexpr int kMotionType = 45;
 constexpr int kSingleChannelDevice = 2;
-constexpr int kSensitivities = 6; // 1 lowest ... 6 highest
 
 } // namespace
 
@@ -33,12 +34,7 @@ CVDMotionDetect::CVDMotionDetect(QWidget* parent) : CConfigPageBase(parent)
     m_sensitivityLabel = new QLabel(tr("Sensitivity"), this);
     m_sensitivityLabel->setObjectName("label");
     m_sensitivityLabel->setMinimumWidth(90); // the linkage section's label column
-    m_sensitivity = new QComboBox(this);
-    m_sensitivity->setObjectName("comboBoxSensitivity");
-    m_sensitivity->setMinimumWidth(130);
-    for (const char* level : {QT_TR_NOOP("Lowest"), QT_TR_NOOP("Lower"), QT_TR_NOOP("Middle"),
-                              QT_TR_NOOP("Higher"), QT_TR_NOOP("Very High"), QT_TR_NOOP("Highest")})
-        m_sensitivity->addItem(tr(level));
+    m_sensitivity = alarmpage::sensitivityBox(this);
     m_regionLabel = new QLabel(tr("Region"), this);
     m_regionLabel->setObjectName("label_3");
     m_region = new QToolButton(this);
@@ -77,9 +73,7 @@ void CVDMotionDetect::onUpdateConfig(int nType, long lDeviceID, int nChannel, ch
     const bool on = m_record->Enable != 0;
     onEnableCheckStatusChanged(on ? Qt::Checked : Qt::Unchecked);
     m_enable->setChecked(on);
-    // A sensitivity outside the list leaves it without a current item.
-    const int sensitivity = m_record->Sensitivity;
-    m_sensitivity->setCurrentIndex(sensitivity >= 1 && sensitivity <= kSensitivities ? sensitivity - 1 : -1);
+    alarmpage::showSensitivity(m_sensitivity, m_record->Sensitivity);
     m_linkage->intervalField()->setText(QString::number(m_record->EventLink.Interval));
 
     m_linkage->setRowAllowed(CAlarmLinkage::RecordRow, m_record->HasRecord != 0);
@@ -137,9 +131,7 @@ void CVDMotionDetect::onSaveConfig()
     if (refuseUntilLoaded())
         return;
     m_record->Enable = m_enable->isChecked() ? 1 : 0;
-    // A sensitivity the list does not hold goes back as the device sent it.
-    if (m_sensitivity->currentIndex() >= 0)
-        m_record->Sensitivity = m_sensitivity->currentIndex() + 1;
+    m_record->Sensitivity = alarmpage::sensitivityOf(m_sensitivity, m_record->Sensitivity);
     m_record->EventLink.Interval = m_linkage->intervalField()->text().toInt(nullptr, 10);
     if (!m_linkage->writeBack(&m_record->EventLink))
         return;

@@ -18,18 +18,6 @@
 using namespace netform;
 using namespace netpage;
 
-namespace {
-
-constexpr int kFieldWidth = 150;
-
-void limitWidth(std::initializer_list<QWidget*> widgets)
-{
-    for (QWidget* w : widgets)
-        w->setMaximumWidth(kFieldWidth);
-}
-
-} // namespace
-
 // ---- NTP ----
 
 QStringList CNetNTPConfig::timeZoneNames()

@@ -23,7 +23,6 @@ using namespace netpage;
 
 namespace {
 
-constexpr int kFieldWidth = 150;
 constexpr int kRowHeight = 20;
 
 QTableView* makeTable(QWidget* page, const char* name, QStandardItemModel* model)

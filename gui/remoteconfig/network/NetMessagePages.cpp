@@ -16,8 +16,6 @@ using namespace netpage;
 
 namespace {
 
-constexpr int kFieldWidth = 150;
-
 const char* const kPhoneEdits[netrecord::kPhoneNumbers] = {"lineEditPhoneNum1", "lineEditPhoneNum2",
                                                            "lineEditPhoneNum3"};
 const char* const kPhoneLabels[netrecord::kPhoneNumbers] = {"labelPhoneNum1", "labelPhoneNum2",

@@ -19,22 +19,6 @@ using namespace netpage;
 
 namespace {
 
-constexpr int kFieldWidth = 150;
-
-void limitWidth(std::initializer_list<QWidget*> widgets)
-{
-    for (QWidget* w : widgets)
-        w->setMaximumWidth(kFieldWidth);
-}
-
-QComboBox* comboBox(QWidget* page, const char* name)
-{
-    auto* box = new QComboBox(page);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setMaximumWidth(kFieldWidth);
-    return box;
-}
-
 // The names of a keyboard table, at most the table's 32 whatever the count says.
 QStringList tableNames(int32_t count, const char (*names)[32])
 {

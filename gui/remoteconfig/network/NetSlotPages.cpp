@@ -16,26 +16,6 @@
 using namespace netform;
 using namespace netpage;
 
-namespace {
-
-constexpr int kFieldWidth = 150;
-
-void limitWidth(std::initializer_list<QWidget*> widgets)
-{
-    for (QWidget* w : widgets)
-        w->setMaximumWidth(kFieldWidth);
-}
-
-QComboBox* comboBox(QWidget* page, const char* name)
-{
-    auto* box = new QComboBox(page);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setMaximumWidth(kFieldWidth);
-    return box;
-}
-
-} // namespace
-
 // ---- 3G dial-up ----
 
 CNet3GConfig::CNet3GConfig(QWidget* parent) : CConfigPageBase(parent)

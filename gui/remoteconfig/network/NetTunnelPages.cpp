@@ -13,12 +13,6 @@
 using namespace netform;
 using namespace netpage;
 
-namespace {
-
-constexpr int kFieldWidth = 150;
-
-} // namespace
-
 // ---- SPVMN platform ----
 
 CNetSPVMNConfig::CNetSPVMNConfig(QWidget* parent) : CConfigPageBase(parent)

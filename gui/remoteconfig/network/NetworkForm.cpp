@@ -1,6 +1,7 @@
 #include "gui/remoteconfig/network/NetworkForm.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +62,20 @@ void setAllEnabled(std::initializer_list<QWidget*> widgets, bool enabled)
 {
     for (QWidget* w : widgets)
         w->setEnabled(enabled);
+}
+
+QComboBox* comboBox(QWidget* page, const char* name)
+{
+    auto* box = new QComboBox(page);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setMaximumWidth(kFieldWidth);
+    return box;
+}
+
+void limitWidth(std::initializer_list<QWidget*> widgets)
+{
+    for (QWidget* w : widgets)
+        w->setMaximumWidth(kFieldWidth);
 }
 
 } // namespace netform

@@ -4,6 +4,7 @@
 #include "platform/player/engine/VideoDecoder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <malloc.h>
 #include <thread>
 
@@ -22,6 +23,38 @@ constexpr auto kTrimAfter = std::chrono::seconds(2);
 thread_local Port* t_turnOf = nullptr;
 // The last wave of hand-backs whose share this thread did (its own heap's free top).
 thread_local uint64_t t_trimWave = 0;
+
+// How much of its time a thread that feeds ports gives to their turns, over the last second: a
+// thread bringing the data of many busy ports hands them over once it decodes half its time.
+struct HereShare
+{
+    std::chrono::steady_clock::time_point since{};
+    std::chrono::steady_clock::duration busy{};
+};
+thread_local HereShare t_here;
+
+// Percent of a feeding thread's time its turns may take; PELKO_PLAYER_INLINE_SHARE sets it
+// (0: every turn goes to a worker, 100: no limit).
+int hereSharePercent()
+{
+    const char* text = std::getenv("PELKO_PLAYER_INLINE_SHARE");
+    return text && *text ? std::clamp(std::atoi(text), 0, 100) : 50;
+}
+
+bool hereShareLeft(std::chrono::steady_clock::time_point now)
+{
+    const int percent = hereSharePercent();
+    if (percent >= 100)
+        return true;
+    if (percent <= 0)
+        return false;
+    if (t_here.since == std::chrono::steady_clock::time_point{} ||
+        now - t_here.since >= std::chrono::seconds(1)) {
+        t_here.since = now;
+        t_here.busy = {};
+    }
+    return t_here.busy * 100 <= (now - t_here.since) * percent;
+}
 
 int workerLimit()
 {
@@ -159,6 +192,89 @@ void DecodePool::wake(Port* port)
     notifyUnlocked(lock);
 }
 
+bool DecodePool::runHere(Port* port)
+{
+    if (t_turnOf)
+        return false;
+    const auto start = Clock::now();
+    if (!hereShareLeft(start) || port->awaitingPicture())
+        return false;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const auto it = m_slots.find(port);
+    if (it == m_slots.end())
+        return false;
+    Slot& slot = it->second;
+    if (slot.queued || slot.running || slot.timed)
+        return false;
+    slot.left = false;
+    slot.running = true;
+    slot.again = false;
+    lock.unlock();
+    t_turnOf = port;
+    const TurnResult next = port->runTurn();
+    t_turnOf = nullptr;
+    t_here.busy += Clock::now() - start;
+    handBackOwnTopOnceAWave();
+    lock.lock();
+    EngineCounters::instance().turnsInline.fetch_add(1, std::memory_order_relaxed);
+    endTurnLocked(port, next, false);
+    if (trimDueLocked(Clock::now())) {
+        // Ports playing on turns here only: the hand-back goes to a thread of the pool, not to the
+        // thread feeding them.
+        m_trimDue = true;
+        if (m_idle > m_signalled) {
+            ++m_signalled;
+            ++m_toNotify;
+        } else if (m_threads < m_limit) {
+            ++m_threads;
+            std::thread([this] { work(); }).detach();
+        }
+    }
+    notifyUnlocked(lock);
+    return true;
+}
+
+int DecodePool::pendingTurns()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int count = 0;
+    for (const auto& entry : m_slots)
+        if (entry.second.queued || entry.second.running || entry.second.timed)
+            ++count;
+    return count;
+}
+
+void DecodePool::endTurnLocked(Port* port, const TurnResult& next, bool byWorker)
+{
+    auto it = m_slots.find(port);
+    if (it != m_slots.end()) {
+        Slot& s = it->second;
+        s.running = false;
+        if (s.left) {
+            m_slots.erase(it);
+            portsChangedLocked(true);
+        } else if (s.again || next.kind == TurnResult::Kind::Again) {
+            s.again = false;
+            enqueueLocked(port, s, byWorker);
+        } else if (next.kind == TurnResult::Kind::At) {
+            s.timed = true;
+            m_timers.emplace(next.at, port);
+            if (!byWorker) {
+                // A thread of the pool waits for the time: an idle one looks at the timers anew,
+                // or one is started.
+                if (m_idle > m_signalled) {
+                    ++m_signalled;
+                    ++m_toNotify;
+                } else if (m_threads == 0) {
+                    ++m_threads;
+                    std::thread([this] { work(); }).detach();
+                }
+            }
+        }
+    }
+    m_turnEnded.notify_all();
+}
+
 void DecodePool::releaseMemoryWhenIdle()
 {
     bool threads = false;
@@ -232,14 +348,26 @@ void DecodePool::pruneNow()
     trimWhenSettled(Clock::now());
 }
 
+bool DecodePool::trimDueLocked(Clock::time_point now)
+{
+    if (!m_leftSinceTrim || now - m_changedAt < kTrimAfter)
+        return false;
+    m_leftSinceTrim = false;
+    return true;
+}
+
 void DecodePool::trimWhenSettled(Clock::time_point now)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_leftSinceTrim || now - m_changedAt < kTrimAfter)
+        if (!trimDueLocked(now))
             return;
-        m_leftSinceTrim = false;
     }
+    trimHeaps();
+}
+
+void DecodePool::trimHeaps()
+{
     // Each decode thread has a heap of its own, and a port's turns run on any of them: the buffers
     // of closed ports leave holes in every heap, and the ports opened after them allocate in
     // others, so that each reconnect added to what the heaps held. Handed back here, on a decode
@@ -257,6 +385,16 @@ void DecodePool::trimWhenSettled(Clock::time_point now)
     ++m_trims.count;
     m_trims.lastUs = us;
     m_trims.longestUs = std::max(m_trims.longestUs, us);
+}
+
+void DecodePool::handBackOwnTopOnceAWave()
+{
+    // The threads feeding ports run turns too: their heaps hold decoders' memory as the workers' do.
+    const uint64_t wave = m_trimWave.load(std::memory_order_relaxed);
+    if (t_trimWave != wave) {
+        t_trimWave = wave;
+        VideoDecoder::threadEnding();
+    }
 }
 
 void DecodePool::fireTimersLocked(Clock::time_point now)
@@ -285,6 +423,14 @@ void DecodePool::work()
     std::unique_lock<std::mutex> lock(m_mutex);
     auto idleSince = Clock::now();
     for (;;) {
+        if (m_trimDue) {
+            m_trimDue = false;
+            lock.unlock();
+            trimHeaps();
+            handBackOwnTopOnceAWave();
+            lock.lock();
+            idleSince = Clock::now();
+        }
         fireTimersLocked(Clock::now());
         if (!m_queue.empty()) {
             Port* port = m_queue.front();
@@ -300,28 +446,10 @@ void DecodePool::work()
             const TurnResult next = port->runTurn();
             t_turnOf = nullptr;
             pruneNow();
-            const uint64_t wave = m_trimWave.load(std::memory_order_relaxed);
-            if (t_trimWave != wave) {
-                t_trimWave = wave;
-                VideoDecoder::threadEnding();
-            }
+            handBackOwnTopOnceAWave();
             lock.lock();
-            auto it = m_slots.find(port);
-            if (it != m_slots.end()) {
-                Slot& s = it->second;
-                s.running = false;
-                if (s.left) {
-                    m_slots.erase(it);
-                    portsChangedLocked(true);
-                } else if (s.again || next.kind == TurnResult::Kind::Again) {
-                    s.again = false;
-                    enqueueLocked(port, s, true);
-                } else if (next.kind == TurnResult::Kind::At) {
-                    s.timed = true;
-                    m_timers.emplace(next.at, port);
-                }
-            }
-            m_turnEnded.notify_all();
+            EngineCounters::instance().turnsOnWorkers.fetch_add(1, std::memory_order_relaxed);
+            endTurnLocked(port, next, true);
             idleSince = Clock::now();
             continue;
         }

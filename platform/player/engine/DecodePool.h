@@ -42,6 +42,14 @@ public:
     // The port has work or its state changed: it gets a turn soon. May be called under the
     // port's mutex (the pool never takes a port's mutex while holding its own).
     void wake(Port* port);
+    // The port's turn on the calling thread, when none of it is queued, running or waiting for
+    // its time, the port has shown its first picture and the thread runs no turn already and has
+    // not given more than its share of the last second to such turns: the thread that brought the
+    // data decodes it, without waking a worker (a wake-up is a system call and a switch each side).
+    // False when the port is to be woken instead. Not under the port's mutex.
+    bool runHere(Port* port);
+    // Ports with a turn queued, running or waiting for its time.
+    int pendingTurns();
     // The port gets no further turn. Waits for a turn of it running on another thread; called
     // from the port's own turn (a callback that closes it), returns at once.
     void leave(Port* port);
@@ -89,7 +97,13 @@ private:
     // switched to another camera): once no port has joined or left for a moment, what the closed
     // ones freed in the decode threads' heaps goes back to the system.
     void trimWhenSettled(Clock::time_point now);
+    bool trimDueLocked(Clock::time_point now); // true once per settled wave
+    void trimHeaps();
     void portsChangedLocked(bool left);
+    // After a turn: the thread's own heap's free top goes back once after each hand-back.
+    void handBackOwnTopOnceAWave();
+    // After a turn: what the port wants next. `byWorker`: the thread goes on with the queue.
+    void endTurnLocked(Port* port, const struct TurnResult& next, bool byWorker);
 
     const int m_limit;
     std::mutex m_mutex;
@@ -106,6 +120,7 @@ private:
     std::atomic<int64_t> m_prunedAt{0}; // steady clock, ms
     Clock::time_point m_changedAt{};    // a port last joined or left
     bool m_leftSinceTrim = false;
+    bool m_trimDue = false; // a thread of the pool is to hand the heaps back
     TrimFigures m_trims;
     std::atomic<uint64_t> m_trimWave{0}; // each thread hands back its own heap's top once a wave
 };

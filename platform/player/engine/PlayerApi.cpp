@@ -1,11 +1,16 @@
 // The engine's exported functions: look the port up, forward, report the outcome.
 #include "PelkoPlayer.h"
+#include "platform/player/engine/DecodePool.h"
 #include "platform/player/engine/Port.h"
+#include "platform/player/engine/XDisplay.h"
 
 #include <atomic>
 #include <memory>
 
+using pelko::player::DecodePool;
+using pelko::player::EngineCounters;
 using pelko::player::Port;
+using pelko::player::XDisplay;
 
 namespace {
 
@@ -324,6 +329,23 @@ PELKO_PLAYER_API int PelkoPlayer_GetView(int family, int port, PelkoPlayerView* 
 PELKO_PLAYER_API int PelkoPlayer_GetDiagnostics(int family, int port, PelkoPlayerDiagnostics* diagnostics)
 {
     return withPort(family, port, [&](Port& p) { return p.diagnostics(diagnostics); });
+}
+
+PELKO_PLAYER_API int PelkoPlayer_GetEngineCounters(PelkoPlayerEngineCounters* counters)
+{
+    if (!counters)
+        return 0;
+    const EngineCounters& c = EngineCounters::instance();
+    *counters = PelkoPlayerEngineCounters{};
+    counters->turnsOnWorkers = c.turnsOnWorkers.load();
+    counters->turnsInline = c.turnsInline.load();
+    counters->picturesPut = c.picturesPut.load();
+    counters->flushes = c.flushes.load();
+    counters->repliesWaited = c.repliesWaited.load();
+    counters->pendingTurns = DecodePool::instance().pendingTurns();
+    XDisplay* display = XDisplay::existing();
+    counters->unflushedPictures = display ? display->unflushedPictures() : 0;
+    return 1;
 }
 
 PELKO_PLAYER_API int PelkoPlayer_CopyLastFrameRgb(int family, int port, uint8_t* buffer, size_t size,

@@ -319,6 +319,14 @@ bool Port::inputData(const uint8_t* data, uint32_t length)
         queued = true;
     });
     m_diag.queuedBytes = int32_t(m_queuedBytes);
+    if (queued && m_worker && m_streamMode == PELKO_PLAYER_STREAM_REALTIME) {
+        // Real time: the feeding thread decodes and draws the picture itself while the port's
+        // turn is free, instead of handing it to a worker.
+        lock.unlock();
+        if (DecodePool::instance().runHere(this))
+            return true;
+        lock.lock();
+    }
     if (queued)
         wake();
     return true;

@@ -12,8 +12,10 @@
 #include <sys/ipc.h>
 #include <sys/mman.h>
 #include <sys/shm.h>
+#include <thread>
 #include <unistd.h>
 #include <xcb/shm.h>
+#include <xcb/xcbext.h>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -26,6 +28,13 @@ extern "C" {
 namespace pelko::player {
 
 namespace {
+
+int64_t nowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 int64_t nowMs()
 {
@@ -84,12 +93,14 @@ XConnection* XDisplay::connectionFor(int port)
         m_connecting[slot] = true;
         lock.unlock();
         auto link = std::make_unique<XConnection>();
+        link->m_owner = this;
         const bool connected = link->connect(m_name.c_str());
         lock.lock();
         m_connecting[slot] = false;
-        if (connected)
+        if (connected) {
             m_links[slot] = std::move(link);
-        else
+            m_madeLinks[slot] = m_links[slot].get();
+        } else
             m_failed[slot] = true;
         m_made.notify_all();
     }
@@ -109,6 +120,156 @@ void XDisplay::dropSegments(bool all)
     for (auto& link : m_links)
         if (link)
             link->dropSegments(all);
+}
+
+EngineCounters& EngineCounters::instance()
+{
+    static EngineCounters counters;
+    return counters;
+}
+
+int XDisplay::unflushedPictures()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int count = 0;
+    for (auto& link : m_links) {
+        if (link) {
+            std::lock_guard<std::mutex> flushLock(link->m_flushMutex);
+            count += link->m_unflushed;
+        }
+    }
+    return count;
+}
+
+void XDisplay::flushLater()
+{
+    std::unique_lock<std::mutex> lock(m_flushMutex);
+    if (!m_flusherRunning) {
+        m_flusherRunning = true;
+        std::thread([this] { flusherLoop(); }).detach();
+        return;
+    }
+    // Asleep until an earlier batch falls due: this one falls due later, nothing to tell. Only a
+    // flusher waiting for work at all is woken (a wake-up costs a system call and a switch).
+    if (m_flusherWaitsForWork) {
+        m_flusherWaitsForWork = false;
+        lock.unlock();
+        m_flushWake.notify_one();
+    }
+}
+
+int64_t XDisplay::flushDue(int64_t nowUs)
+{
+    int64_t next = 0;
+    for (auto& made : m_madeLinks) {
+        XConnection* link = made.load(std::memory_order_acquire);
+        if (!link)
+            continue;
+        const int64_t due = link->m_flushDueUs.load(std::memory_order_relaxed);
+        if (!due)
+            continue;
+        const int64_t left = due > nowUs ? due : link->flushPending(true, nowUs);
+        if (left && (!next || left < next))
+            next = left;
+    }
+    return next;
+}
+
+void XDisplay::flusherLoop()
+{
+    // The threads drawing write the batches that fall due as they draw: this one writes only what
+    // is left when pictures stop coming, so it sleeps a delay past the earliest time. Ends after a
+    // second with nothing left, as the decode threads do; the next batch starts it again.
+    constexpr int64_t kIdleExitUs = 1000000;
+    int64_t idleSince = nowUs();
+    std::unique_lock<std::mutex> lock(m_flushMutex);
+    for (;;) {
+        lock.unlock();
+        const int64_t now = nowUs();
+        const int64_t next = flushDue(now);
+        lock.lock();
+        if (next) {
+            idleSince = now;
+            m_flushWake.wait_for(lock, std::chrono::microseconds(next - now + XConnection::kFlushDelayUs));
+            continue;
+        }
+        if (now - idleSince >= kIdleExitUs) {
+            m_flusherRunning = false;
+            return;
+        }
+        m_flusherWaitsForWork = true;
+        m_flushWake.wait_for(lock, std::chrono::microseconds(kIdleExitUs - (now - idleSince)));
+        m_flusherWaitsForWork = false;
+    }
+}
+
+void XConnection::flush()
+{
+    xcb_flush(m_connection);
+    EngineCounters::instance().flushes.fetch_add(1, std::memory_order_relaxed);
+}
+
+void XConnection::flushSoon(bool picture)
+{
+    if (picture)
+        EngineCounters::instance().picturesPut.fetch_add(1, std::memory_order_relaxed);
+    const int64_t now = nowUs();
+    bool writeNow = false;
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(m_flushMutex);
+        // A picture long after the one before (one window, or a few slow ones) goes at once: no
+        // other is coming to share the write.
+        const bool lonely = picture && now - m_lastPictureUs >= kFlushDelayUs;
+        if (picture)
+            m_lastPictureUs = now;
+        if (m_unflushed == 0)
+            m_flushDueUs = now + kFlushDelayUs;
+        first = m_unflushed == 0;
+        ++m_unflushed;
+        writeNow = lonely || m_unflushed >= kFlushBatch || now >= m_flushDueUs || !m_owner;
+        if (writeNow) {
+            m_unflushed = 0;
+            m_flushDueUs = 0;
+        }
+    }
+    if (writeNow)
+        flush();
+    else if (first)
+        m_owner->flushLater();
+    // Batches of the other connections that fell due go with this thread, awake anyway.
+    if (picture && m_owner)
+        m_owner->flushDue(now);
+}
+
+int64_t XConnection::flushPending(bool dueOnly, int64_t nowUs)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_flushMutex);
+        if (m_unflushed == 0)
+            return 0;
+        if (dueOnly && nowUs < m_flushDueUs)
+            return m_flushDueUs;
+        m_unflushed = 0;
+        m_flushDueUs = 0;
+    }
+    flush();
+    return 0;
+}
+
+void* XConnection::reply(unsigned int sequence)
+{
+    void* answer = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    // What was read already, or one read of the socket without a poll before it.
+    if (xcb_poll_for_reply(m_connection, sequence, &answer, &error)) {
+        std::free(error);
+        return answer;
+    }
+    EngineCounters::instance().repliesWaited.fetch_add(1, std::memory_order_relaxed);
+    answer = xcb_wait_for_reply(m_connection, sequence, &error);
+    std::free(error);
+    return answer;
 }
 
 void XConnection::keepSegment(const Segment& segment)
@@ -1449,9 +1610,12 @@ void WindowRenderer::sendChecks()
         m_checkGeometry.cookie = xcb_get_geometry(c, m_window);
         m_checkGeometry.pending = true;
     }
-    xcb_flush(c);
+    // Written with the picture that follows (its answers are read a picture later), or by the
+    // flusher soon when none follows.
+    m_display->flushSoon(false);
     m_checkedAt = nowMs();
-    m_display->drainEvents(); // errors of requests to windows that went away
+    // Errors of requests to windows that went away, read in with the answers.
+    m_display->drainEvents(false);
 }
 
 void WindowRenderer::collectGeometry(PendingGeometry& query, bool apply)
@@ -1459,8 +1623,7 @@ void WindowRenderer::collectGeometry(PendingGeometry& query, bool apply)
     if (!query.pending)
         return;
     query.pending = false;
-    xcb_get_geometry_reply_t* geometry =
-        xcb_get_geometry_reply(m_display->connection(), query.cookie, nullptr);
+    auto* geometry = static_cast<xcb_get_geometry_reply_t*>(m_display->reply(query.cookie.sequence));
     if (!apply) {
         std::free(geometry);
         return;
@@ -1478,8 +1641,8 @@ void WindowRenderer::collectChecks()
 {
     if (m_attributesPending) {
         m_attributesPending = false;
-        xcb_get_window_attributes_reply_t* attributes =
-            xcb_get_window_attributes_reply(m_display->connection(), m_attributesCookie, nullptr);
+        auto* attributes =
+            static_cast<xcb_get_window_attributes_reply_t*>(m_display->reply(m_attributesCookie.sequence));
         if (attributes)
             m_viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         else
@@ -1617,7 +1780,7 @@ WindowRenderer::Result WindowRenderer::draw(const AVFrame* frame, const CropSett
                           uint32_t(size_t(half) * m_shmSize));
         m_fence[half].cookie = xcb_get_geometry(c, m_window);
         m_fence[half].pending = true;
-        xcb_flush(c);
+        m_display->flushSoon();
         return Result::Drawn;
     }
 
@@ -1641,7 +1804,7 @@ WindowRenderer::Result WindowRenderer::draw(const AVFrame* frame, const CropSett
     }
     m_stripQuery.cookie = xcb_get_geometry(c, m_window);
     m_stripQuery.pending = true;
-    xcb_flush(c);
+    m_display->flushSoon();
     return Result::Drawn;
 }
 

@@ -21,6 +21,8 @@ extern "C" {
 
 namespace pelko::player {
 
+class XDisplay;
+
 // One connection to the X server. xcb serialises the threads that share a connection, so the
 // ports are spread over a few of them (XDisplay::connectionFor).
 class XConnection
@@ -67,10 +69,28 @@ public:
     // Kept segments unused for a few seconds go (all of them with `all`).
     void dropSegments(bool all);
 
+    // After a picture's requests: written at once when the picture before on this connection went
+    // a while ago, else left for the pictures that follow soon and written with them (by the
+    // display's flusher when none comes within kFlushDelayUs). Every write also reads what the
+    // server answered meanwhile, so fewer writes mean fewer reads too. Requests that are no
+    // picture (`picture` false) join the next write without starting one.
+    void flushSoon(bool picture = true);
+    // Writes what is left now; a `due` flush only when its time has come. Returns the time the
+    // connection's flush falls due (steady clock, us), 0 when nothing is left.
+    int64_t flushPending(bool dueOnly, int64_t nowUs);
+    // An answer to an earlier request, taken from what was read already or from what the socket
+    // holds now without waiting; waits for it only when the server has not answered yet. Null
+    // when the request failed (the error is dropped).
+    void* reply(unsigned int sequence);
+
+    static constexpr int64_t kFlushDelayUs = 10000;
+    static constexpr int kFlushBatch = 16;
+
 private:
     friend class XDisplay;
     bool connect(const char* name);
     void detach(const Segment& segment);
+    void flush();
 
     xcb_connection_t* m_connection = nullptr;
     bool m_shm = false;
@@ -87,6 +107,24 @@ private:
     };
     std::mutex m_segmentsMutex;
     std::vector<KeptSegment> m_segments; // oldest first
+    XDisplay* m_owner = nullptr;
+    std::mutex m_flushMutex;
+    int m_unflushed = 0; // pictures whose requests wait in xcb's buffer
+    // When they are written at the latest (steady clock, us), 0 none: read without the lock by
+    // the threads drawing through the other connections, which write them when due.
+    std::atomic<int64_t> m_flushDueUs{0};
+    int64_t m_lastPictureUs = 0;
+};
+
+// What the engine's X connections and decode turns did, for tests and measurements.
+struct EngineCounters
+{
+    std::atomic<uint64_t> picturesPut{0};
+    std::atomic<uint64_t> flushes{0};
+    std::atomic<uint64_t> repliesWaited{0};
+    std::atomic<uint64_t> turnsOnWorkers{0};
+    std::atomic<uint64_t> turnsInline{0};
+    static EngineCounters& instance();
 };
 
 // The engine's connections to the display named by DISPLAY, made on first use.
@@ -104,10 +142,25 @@ public:
     bool connected(int port);
     // Every connection's kept segments unused for a few seconds go, or all of them.
     void dropSegments(bool all);
+    // Pictures left for a later write on some connection.
+    int unflushedPictures();
 
 private:
+    friend class XConnection;
     static constexpr int kConnections = 8;
     XDisplay() = default;
+    // A connection has pictures left: the flusher writes them when they fall due.
+    void flushLater();
+    void flusherLoop();
+    // Writes the batches of every connection whose time has come; the earliest time still to
+    // come, 0 none.
+    int64_t flushDue(int64_t nowUs);
+    std::atomic<XConnection*> m_madeLinks[kConnections] = {}; // the connections made, read without the lock
+
+    std::mutex m_flushMutex;
+    std::condition_variable m_flushWake;
+    bool m_flusherRunning = false;
+    bool m_flusherWaitsForWork = false; // asleep with nothing due: a new batch must wake it
 
     std::string m_name;
     std::mutex m_mutex;

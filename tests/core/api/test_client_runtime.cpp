@@ -4,6 +4,9 @@
 #include "core/api/ClientContext.h"
 #include "core/api/ClientLogin.h"
 #include "core/api/ClientRuntime.h"
+#include "core/api/CloudDevices.h"
+#include "core/api/DeviceNameLookup.h"
+#include "core/api/PreviewHandle.h"
 #include "core/api/SessionRegistry.h"
 #include "core/base/AppPaths.h"
 #include "core/base/CodePage.h"
@@ -142,13 +145,34 @@ TEST_F(ClientRuntimeTest, InitAfterUnInitStartsFromNothingLeftOver)
     Pelko_LanDeviceInfo lan{};
     pelko::copyToField(lan.Address, "127.0.0.9");
     CClientContext::instance()->storeLanDevice("SN9_00:09", lan);
+    // What a cloud login of this run set: the account kind, the data directory and the account.
+    struct IdleCloud : pelko::ICloudDeviceAccount
+    {
+        int addDevice(const pelko::CloudAddDeviceRecord&, const char*, const char*) override { return 1; }
+        int changeDeviceInfo(const pelko::CloudDeviceRecord&, const char*, const char*) override { return 1; }
+        int deleteDevice(const char*, const char*, const char*) override { return 1; }
+    };
+    auto cloud = std::make_shared<IdleCloud>();
+    pelko::setCloudDeviceAccount(cloud);
+    pelko::setAccountKind(pelko::AccountCloud);
+    pelko::setDataDirectory(QDir::tempPath() + QStringLiteral("/cloud-run"));
+    CPreviewHandle::setRecordFileSink([](const RecordFileInfo&) { return true; });
     ASSERT_EQ(Pelko_Client_UnInit(), 0);
 
     EXPECT_EQ(ClientRuntime::existing(), nullptr) << "UnInit ends the runtime";
     EXPECT_EQ(CSessionRegistry::existing(), nullptr);
     EXPECT_EQ(CClientContext::existing(), nullptr);
+    EXPECT_EQ(cloud.use_count(), 1) << "the runtime let the cloud account go";
+    EXPECT_EQ(pelko::cloudDeviceAccount(), nullptr);
+    EXPECT_EQ(pelko::accountKind(), pelko::AccountLocal);
+    EXPECT_TRUE(pelko::dataDirectory().isEmpty());
+    EXPECT_FALSE(pelko::lookupDeviceName(m_device, nullptr)) << "no context, no device names";
+    CPreviewHandle::setRecordFileSink({});
+    EXPECT_EQ(ClientRuntime::existing(), nullptr) << "reading or clearing what is gone makes no runtime";
 
     ASSERT_EQ(Pelko_Client_Init(0, &onEvent, nullptr, 0), 0);
+    EXPECT_FALSE(ClientRuntime::get().recordFileSink()) << "the next login installs its own";
+    EXPECT_TRUE(ClientRuntime::get().deviceNameLookup()) << "the new context registers its lookup";
     EXPECT_EQ(CClientContext::instance()->getDeviceLoginState(7), 0);
     Pelko_LanDeviceInfo found{};
     EXPECT_EQ(CClientContext::instance()->findLanDevice("SN9_00:09", &found), 0);

@@ -151,6 +151,25 @@ TEST_F(LoginTest, ALoginReturnsWithItsReloadHoldingTheDeviceList)
     }
 }
 
+// A group added right after a login waits for the login's reload too, so the reload's list keeps it.
+TEST_F(LoginTest, AGroupAddedRightAfterALoginStays)
+{
+    ASSERT_GT(Pelko_Client_AddUser("operator", "op", 0x3), 0);
+    for (int i = 0; i < 10; ++i) {
+        const bool admin = i % 2 == 0;
+        ASSERT_EQ(Pelko_Client_UserLogin(admin ? "admin" : "operator", admin ? "plume" : "op", 0, nullptr),
+                  1);
+        const std::string name = "Site " + std::to_string(i);
+        const int id = admin ? Pelko_Client_AddGroup(name.c_str()) : 0;
+        ASSERT_TRUE(waitForReloads(i + 1));
+        if (!admin)
+            continue;
+        ASSERT_GT(id, 0);
+        Pelko_DeviceGroupInfo group{};
+        EXPECT_EQ(Pelko_Client_GetGroupInfo(id, &group), 1) << name;
+    }
+}
+
 TEST_F(LoginTest, AccountTypesOtherThanLocalAndCloud)
 {
     EXPECT_EQ(Pelko_Client_UserLogin("admin", "plume", 2, "cloud.invalid"), -25);

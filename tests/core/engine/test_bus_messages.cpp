@@ -392,6 +392,51 @@ std::vector<LayoutCase> layoutCases()
                 {&M::param1, "param1", 3},
                 {&M::param2, "param2", 39},
                 {&M::param3, "param3", -1}}),
+        layout("CloseByDevice", bus::CloseByDevice{7, 1},
+               {{&M::lDeviceID, "lDeviceID", 7}, {&M::param1, "param1", 1}}),
+        layout("AlarmRecord", bus::AlarmRecord{7, 3, {1, 2, 3}},
+               {{&M::lDeviceID, "lDeviceID", 7},
+                {&M::param1, "param1", 3},
+                {&M::param2, "param2", 1},
+                {&M::param8, "param8", 2},
+                {&M::param9, "param9", 3}}),
+        // A cruise point: its cruise, preset and stay, as the preview handle splits the caller's word.
+        layout("PtzCruisePoint", bus::PtzCommand<kRequestPtzCruiseFirst>{7, 3, 26, 2, 5, 30, 0},
+               {{&M::lDeviceID, "lDeviceID", 7},
+                {&M::param1, "param1", 3},
+                {&M::param2, "param2", 26},
+                {&M::param3, "param3", 2},
+                {&M::param4, "param4", 5},
+                {&M::param8, "param8", 30}}),
+        layout("PtzDirection", bus::PtzRequest{7, 3, 4, 6, 0, 0, 1},
+               {{&M::lDeviceID, "lDeviceID", 7},
+                {&M::param1, "param1", 3},
+                {&M::param2, "param2", 4},
+                {&M::param3, "param3", 6},
+                {&M::param9, "param9", 1}}),
+        layout("UpgradeRequest", bus::UpgradeRequest{7, 1, 2, "/fw/image.bin"},
+               {{&M::lDeviceID, "lDeviceID", 7}, {&M::param1, "param1", 1}, {&M::param2, "param2", 2}}, 0,
+               "/fw/image.bin"),
+        layout("FishEyeState", bus::FishEyeState{7, 1, 2, 3},
+               {{&M::lDeviceID, "lDeviceID", 7},
+                {&M::param1, "param1", 1},
+                {&M::param2, "param2", 2},
+                {&M::param3, "param3", 3}}),
+        layout("DeviceLogRequest", bus::DeviceLogRequest{7, 0, 2, 0, 1767225600, 1767229200},
+               {{&M::lDeviceID, "lDeviceID", 7},
+                {&M::param2, "param2", 2},
+                {&M::param8, "param8", 1767225600},
+                {&M::param9, "param9", 1767229200}}),
+        layout("DeviceLogPage", bus::DeviceLogPage{7, 1, 0},
+               {{&M::lDeviceID, "lDeviceID", 7}, {&M::param1, "param1", 1}}),
+        layout("SetTourSettings", bus::SetTourSettings{7, &configBuffer, 3},
+               {{&M::lDeviceID, "lDeviceID", 7},
+                {&M::param5, "param5", reinterpret_cast<intptr_t>(&configBuffer)},
+                {&M::param8, "param8", 3}}),
+        layout("ParameterBlock", bus::ParameterBlock{7, 3},
+               {{&M::lDeviceID, "lDeviceID", 7}, {&M::param1, "param1", 3}}),
+        layout("DecodeChannelStatus", bus::DecodeChannelStatus{16, 2},
+               {{&M::param1, "param1", 16}, {&M::lDeviceID, "lDeviceID", 2}}),
     };
 }
 
@@ -502,6 +547,46 @@ TEST(BusMessages, RecordsInTheAreaTravelByteForByte)
     EXPECT_EQ(regionBack.second.value.words[1], 40);
 }
 
+TEST(BusMessages, AnAnswerGetsItsFieldsAndKeepsWhatItsRequestGaveIt)
+{
+    // An answer is made from its request: writing the answer's record changes only its own slots.
+    M answer = bus::pack(bus::GetTourSettings{7, nullptr, 3});
+    answer.type = kRequestDecoderState;
+    answer.kind = kMessageResponse;
+    answer.sequence = 41;
+    answer.result = 1;
+    answer.param2 = 99;
+    bus::packInto(bus::DivisionAnswer{1}, answer);
+    EXPECT_EQ(answer.param2, 1);
+    EXPECT_EQ(answer.type, kRequestDecoderState);
+    EXPECT_EQ(answer.kind, kMessageResponse);
+    EXPECT_EQ(answer.sequence, 41u);
+    EXPECT_EQ(answer.result, 1);
+    EXPECT_EQ(answer.lDeviceID, 7);
+    EXPECT_EQ(answer.param8, 3);
+    EXPECT_EQ(bus::unpack<bus::DivisionAnswer>(answer).division, 1);
+}
+
+TEST(BusMessages, ALogEntryTravelsInTheAreaWithItsPageCount)
+{
+    bus::DeviceLogEntry entry;
+    entry.deviceId = 7;
+    entry.count = 12;
+    Pelko_LogInfo& info = entry.entry.value;
+    info.DeviceID = 7;
+    info.SubLogType = 3;
+    info.Year = 2026;
+    std::strcpy(info.Info, "disk full");
+    const M m = bus::pack(entry);
+    EXPECT_EQ(m.type, kNotifyDeviceLogEntry);
+    EXPECT_EQ(m.kind, kMessageNotify);
+    EXPECT_EQ(m.param1, 12);
+    EXPECT_EQ(std::memcmp(m.area(), &info, sizeof info), 0);
+    const auto back = bus::unpack<bus::DeviceLogEntry>(m);
+    EXPECT_EQ(back.count, 12);
+    EXPECT_EQ(std::memcmp(&back.entry.value, &info, sizeof info), 0);
+}
+
 TEST(BusMessages, OutcomesAndTheFourthColourUseTheirOwnFields)
 {
     // The fourth colour value rides in the sequence number, the third in the context.
@@ -513,6 +598,13 @@ TEST(BusMessages, OutcomesAndTheFourthColourUseTheirOwnFields)
     const auto back = bus::unpack<bus::LiveColour>(colour);
     EXPECT_EQ(back.values[2], -3);
     EXPECT_EQ(back.values[3], 200);
+
+    // The end of a LAN search carries its outcome in the result alone.
+    const M lan = bus::pack(bus::LanSearchDone{-1});
+    EXPECT_EQ(lan.type, kNotifyConfigureDropped);
+    EXPECT_EQ(lan.result, -1);
+    EXPECT_EQ(lan.lDeviceID, 0);
+    EXPECT_EQ(bus::unpack<bus::LanSearchDone>(lan).result, -1);
 
     const M reboot = bus::pack(bus::RebootResult{7, 1});
     EXPECT_EQ(reboot.type, kNotifyRebootResult);

@@ -270,8 +270,6 @@ private slots:
     {
         setUserKey(QStringLiteral("System/MaxAlarmInfoNum"), 5);
         registerAlarmPages();
-        for (const UnbuiltPage& page : unbuiltPages())
-            QVERIFY2(page.id != FuncWidget_AlarmInfo && page.id != FuncWidget_AlarmConfig, page.className);
         // The desktop alarm tip brings the alarm list, unseen, with the maximum read then.
         CFuncWidgetManager::setPageCreator(FuncWidget_DesktopTip, [](int) { return new QWidget; });
         CFuncWidgetManager* manager = CFuncWidgetManager::instance();

@@ -288,6 +288,8 @@ QStringList pictureNames()
     // The TV wall's scheme bar.
     names << QStringLiteral("icon/PreProgramSave.png") << QStringLiteral("icon/PreProgramResave.png")
           << QStringLiteral("icon/AddTourPlan.png");
+    // The e-map's maps.
+    names << QStringLiteral("icons/map.png");
     for (int step = 1; step <= 16; ++step)
         names << QStringLiteral("icons/TimeDownload%1.png").arg(step);
     // The icon theme the pictures come from is credited beside them.

@@ -80,8 +80,6 @@ private slots:
         std::unique_ptr<QWidget> upgrade(pages->getWidget(FuncWidget_BatchUpgrade));
         QVERIFY(qobject_cast<CDeviceManagerWidget*>(manager.get()));
         QVERIFY(qobject_cast<CBatchUpgradeWidget*>(upgrade.get()));
-        for (const UnbuiltPage& unbuilt : unbuiltPages())
-            QVERIFY(unbuilt.id != FuncWidget_DeviceManager && unbuilt.id != FuncWidget_BatchUpgrade);
     }
 
     void theForm()

@@ -232,7 +232,6 @@ private slots:
             auto* page = qobject_cast<CRealPlayWidget*>(manager->getWidget(id));
             QVERIFY(page);
             QCOMPARE(page->firstWindow(), (id - 2) * 64);
-            QVERIFY(!page->property("unbuiltPage").toBool());
         }
         CFuncWidgetManager::releaseInstance();
         CFuncWidgetManager::clearPageCreators();

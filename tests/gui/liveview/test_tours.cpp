@@ -369,8 +369,6 @@ private slots:
     void thePageIsMadeByTheFactory()
     {
         registerTourConfigPage();
-        for (const UnbuiltPage& p : unbuiltPages())
-            QVERIFY(p.id != FuncWidget_TourConfig);
         QWidget* page = CFuncWidgetManager::instance()->getWidget(FuncWidget_TourConfig);
         QVERIFY(qobject_cast<CTourConfigWidget*>(page));
         CFuncWidgetManager::releaseInstance();

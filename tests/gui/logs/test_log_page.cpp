@@ -48,8 +48,6 @@ private slots:
 
     void madeByThePageFactory()
     {
-        for (const UnbuiltPage& p : unbuiltPages())
-            QVERIFY(p.id != FuncWidget_Log);
         QCOMPARE(CFuncWidgetManager::pageRight(FuncWidget_Log), 5);
         CLogInfoWidget::registerPage();
         QWidget* page = CFuncWidgetManager::instance()->getWidget(FuncWidget_Log);

@@ -478,8 +478,6 @@ private slots:
         QVERIFY(qobject_cast<CPlaybackWidget*>(first));
         QCOMPARE(manager->getWidget(FuncWidget_Playback), first);
         QCOMPARE(page()->firstWnd(), 256);
-        for (const UnbuiltPage& unbuilt : unbuiltPages())
-            QVERIFY(unbuilt.id != FuncWidget_Playback);
     }
 
     void aNegativeIndexMakesTheFirstWindowCurrent()

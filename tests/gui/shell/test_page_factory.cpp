@@ -2,6 +2,7 @@
 // request, the live-view page slots, the tray menu and the snapshot viewer's queue.
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/shell/CDesktopInfoTipWidget.h"
+#include "gui/tarvo/TarvoProgram.h"
 #include "gui/widgets/CMyCloudWidget.h"
 #include "tests/gui/shell/ShellTest.h"
 
@@ -106,25 +107,26 @@ private slots:
         CFuncWidgetManager* manager = CFuncWidgetManager::instance();
         for (int id : {-1, 0, 1, 17, 20, 33, 40})
             QVERIFY2(!manager->getWidget(id), qPrintable(QString::number(id)));
-        CFuncWidgetManager::setPageCreator(8, [](int) { return new QWidget; });
-        QWidget* page = manager->getWidget(8);
-        CFuncWidgetManager::setPageCreator(8, {});
+        registerShellPages();
+        QWidget* page = manager->getWidget(FuncWidget_Cloud);
         QVERIFY(page);
-        QCOMPARE(manager->getWidget(8), page);
+        QCOMPARE(manager->getWidget(FuncWidget_Cloud), page);
         QCOMPARE(page->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
-        // A page whose area is not built yet opens as a plain page that says so.
-        for (const UnbuiltPage& unbuilt : unbuiltPages()) {
-            QWidget* placeholder = manager->getWidget(unbuilt.id);
-            QVERIFY(placeholder);
-            QVERIFY(placeholder->property("unbuiltPage").toBool());
-            const QLabel* text = placeholder->findChild<QLabel*>(QStringLiteral("UnbuiltPageText"));
-            QVERIFY(text);
-            QVERIFY(text->text().contains(QLatin1String(unbuilt.title)));
-            QVERIFY(text->text().contains(QStringLiteral("not in this build")));
+    }
+
+    // Every function page the factory knows has its area's creator once the program registered
+    // them (as this test program's start does, like the program's).
+    void everyFunctionPageIsBuilt()
+    {
+        registerShellPages();
+        for (int id = 2; id <= 39; ++id) {
+            if (id > 16 && id < 34)
+                continue;
+            QVERIFY2(CFuncWidgetManager::hasPageCreator(id), qPrintable(QString::number(id)));
         }
     }
 
-    void aPageCreatorReplacesThePlaceholder()
+    void aPageCreatorMakesThePageOnce()
     {
         int made = 0;
         CFuncWidgetManager::setPageCreator(9, [&made](int) {
@@ -134,9 +136,9 @@ private slots:
         QWidget* page = CFuncWidgetManager::instance()->getWidget(9);
         CFuncWidgetManager::instance()->getWidget(9);
         CFuncWidgetManager::setPageCreator(9, {});
+        registerAreaPages(); // the program's own page 9 again
         QVERIFY(page);
         QCOMPARE(made, 1);
-        QVERIFY(!page->property("unbuiltPage").toBool());
     }
 
     void theAlarmTipBringsTheAlarmListHidden()
@@ -162,8 +164,6 @@ private slots:
         QCOMPARE(manager->getWidget(FuncWidget_Cloud), cloud);
         QCOMPARE(cloud->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
         QVERIFY(cloud->findChild<QWidget*>(QStringLiteral("lineEditServerAddr")));
-        for (const UnbuiltPage& page : unbuiltPages())
-            QVERIFY2(page.id != FuncWidget_Cloud, page.className);
         // Every user may open it.
         QVERIFY(manager->hasPower(FuncWidget_Cloud));
     }

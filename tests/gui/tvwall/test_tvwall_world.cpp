@@ -187,25 +187,25 @@ private slots:
     {
         auto record = worldRecord(kDecoder9InWorld);
         auto set = [&](int k, int enable, int linkMode, int single) {
-            record->channels[k].enable = uint8_t(enable);
+            record->channels[k].enabled = uint8_t(enable);
             record->channels[k].linkMode = linkMode;
-            record->channels[k].singleConfigNo = single;
+            record->channels[k].selectedSource = single;
         };
         set(0, 1, 0, 40); // past the 32 connections
         set(1, 1, 1, 0);
         set(2, 1, 1, 2);
         set(3, 1, 0, 2);
-        std::strcpy(record->channels[3].configureList[1].address, "127.0.0.12");
-        record->channels[3].configureList[1].remoteChannel = 0;
+        std::strcpy(record->channels[3].sources[1].address, "127.0.0.12");
+        record->channels[3].sources[1].remoteChannel = 0;
         set(4, 0, 0, 1);
         set(5, 1, 0, 0);
         set(6, 1, 0, 1); // connection 1 without an address
         set(7, 1, 0, 32);
-        std::strcpy(record->channels[7].configureList[31].address, "127.0.0.13");
-        record->channels[7].configureList[31].remoteChannel = 2;
+        std::strcpy(record->channels[7].sources[31].address, "127.0.0.13");
+        record->channels[7].sources[31].remoteChannel = 2;
         QVERIFY(storeRecord(decoder9(), record.get()));
         QVERIFY(pagetest::waitUntil(
-            [&] { return worldRecord(kDecoder9InWorld)->channels[7].singleConfigNo == 32; }));
+            [&] { return worldRecord(kDecoder9InWorld)->channels[7].selectedSource == 32; }));
 
         QVERIFY(m_box->showDecoder(decoder9()));
         const QStringList expected = {QStringLiteral("Not Configured"),  QStringLiteral("UnEnable"),
@@ -245,11 +245,11 @@ private slots:
     {
         // Channel 1 runs connections in turn and carries bytes of its own: both stay.
         auto preset = worldRecord(kDecoder23InWorld);
-        preset->head[0] = 0x5a;
+        preset->syncLock = 0x5a;
         preset->channels[1].linkMode = 2;
-        preset->channels[1].reserved4[0] = 0x77;
-        preset->channels[1].configureList[5].enable = 1;
-        std::strcpy(preset->channels[1].configureList[5].address, "127.0.0.99");
+        preset->channels[1].reserved2[0] = 0x77;
+        preset->channels[1].sources[5].inUse = 1;
+        std::strcpy(preset->channels[1].sources[5].address, "127.0.0.99");
         QVERIFY(storeRecord(decoder23(), preset.get()));
         QVERIFY(
             pagetest::waitUntil([&] { return worldRecord(kDecoder23InWorld)->channels[1].linkMode == 2; }));
@@ -265,14 +265,14 @@ private slots:
         QCOMPARE(m_box->wndText(3), QStringLiteral("Gate Camera 1080p:1"));
 
         const auto record = worldRecord(kDecoder23InWorld);
-        QCOMPARE(record->head[0], uint8_t(0x5a));
+        QCOMPARE(record->syncLock, uint8_t(0x5a));
         for (int k : {0, 1}) {
             const DIGIT_CHANNEL_CFG& channel = record->channels[k];
-            QCOMPARE(int(channel.enable), 1);
-            QCOMPARE(channel.singleConfigNo, 1);
-            QCOMPARE(int(channel.timeSyn), 1);
-            const REMOTE_CHANNEL_CFG& entry = channel.configureList[0];
-            QCOMPARE(int(entry.enable), 1);
+            QCOMPARE(int(channel.enabled), 1);
+            QCOMPARE(channel.selectedSource, 1);
+            QCOMPARE(int(channel.timeSync), 1);
+            const REMOTE_CHANNEL_CFG& entry = channel.sources[0];
+            QCOMPARE(int(entry.inUse), 1);
             QCOMPARE(QByteArray(entry.userName), QByteArray("admin"));
             QCOMPARE(QByteArray(entry.password), QByteArray(""));
             QCOMPARE(QByteArray(entry.address), QByteArray("127.0.0.12"));
@@ -281,13 +281,13 @@ private slots:
             QCOMPARE(entry.remoteChannel, 0);
             QCOMPARE(QByteArray(entry.configName), QByteArray("Auto"));
             QCOMPARE(entry.deviceType, 0);
-            QCOMPARE(entry.streamType, 1);
+            QCOMPARE(entry.stream, 1);
             for (int e = 1; e < kRemoteConfigCount; ++e)
-                QVERIFY(isZero(&channel.configureList[e], sizeof(REMOTE_CHANNEL_CFG)));
+                QVERIFY(isZero(&channel.sources[e], sizeof(REMOTE_CHANNEL_CFG)));
         }
         QCOMPARE(record->channels[0].linkMode, 0);
         QCOMPARE(record->channels[1].linkMode, 2);
-        QCOMPARE(record->channels[1].reserved4[0], uint8_t(0x77));
+        QCOMPARE(record->channels[1].reserved2[0], uint8_t(0x77));
 
         // A new preview reads the channel back from the decoder.
         QVERIFY(m_box->showDecoder(decoder23()));
@@ -313,7 +313,7 @@ private slots:
         QVERIFY(dropOnWidget(renderFrameOf(m_box.get(), 4), rowsData({channelRow(yard, 0)}).get()));
         QCOMPARE(m_box->wndText(4), QStringLiteral("Yard Camera H.265:1"));
         const auto record = worldRecord(kDecoder9InWorld);
-        QCOMPARE(QByteArray(record->channels[4].configureList[0].password), QByteArray("yard1234"));
+        QCOMPARE(QByteArray(record->channels[4].sources[0].password), QByteArray("yard1234"));
 
         // Neither the program's logs nor the decoder's own log hold the password.
         QDirIterator files(appDirectory(), QDir::Files, QDirIterator::Subdirectories);

@@ -70,8 +70,6 @@ private slots:
     void thePageIsMadeByTheFactoryWithItsOneTab()
     {
         registerUserPages();
-        for (const UnbuiltPage& page : unbuiltPages())
-            QVERIFY2(page.id != FuncWidget_SystemConfig, page.className);
         CFuncWidgetManager* manager = CFuncWidgetManager::instance();
         auto* page = qobject_cast<CSystemConfigWidget*>(manager->getWidget(FuncWidget_SystemConfig));
         QVERIFY(page);

@@ -97,8 +97,6 @@ private slots:
     void thePageComesFromTheFactoryForTheAdministrator()
     {
         registerUserPages();
-        for (const UnbuiltPage& page : unbuiltPages())
-            QVERIFY2(page.id != FuncWidget_UserManage, page.className);
         CFuncWidgetManager* manager = CFuncWidgetManager::instance();
         QVERIFY(manager->hasPower(FuncWidget_UserManage));
         auto* page = qobject_cast<CUserManageWidget*>(manager->getWidget(FuncWidget_UserManage));

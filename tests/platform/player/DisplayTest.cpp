@@ -453,6 +453,74 @@ TEST_F(DisplayTest, PortsSharingAConnectionAllDraw)
     }
 }
 
+PelkoPlayerEngineCounters engineCounters()
+{
+    PelkoPlayerEngineCounters c{};
+    EXPECT_EQ(PelkoPlayer_GetEngineCounters(&c), 1);
+    return c;
+}
+
+// Ports 73, 81 and 89 draw through one of the engine's connections: pictures coming close after
+// each other are written to the server together, and the last ones still reach the windows when
+// no further picture follows.
+TEST_F(DisplayTest, PicturesOfOneConnectionAreWrittenTogether)
+{
+    std::vector<std::pair<int, xcb_window_t>> windows;
+    for (int i = 0; i < 3; ++i) {
+        const xcb_window_t window = createWindow(211, 94, true, 10 + i * 230, 400);
+        windows.emplace_back(playInto(73 + 8 * i, window), window);
+    }
+    const PelkoPlayerEngineCounters before = engineCounters();
+    const auto framed = privateStream(subClip(), kSubWidth, kSubHeight);
+    for (const auto& [port, window] : windows)
+        ASSERT_EQ(Dunmo_InputData(port, framed.data(), uint32_t(framed.size())), 1);
+    for (const auto& [port, window] : windows)
+        ASSERT_TRUE(waitUntil([&, port = port] {
+            return diagnostics(kDunmo, port).framesDrawn == kClipFrames;
+        })) << "port "
+            << port;
+    ASSERT_TRUE(waitUntil([] { return engineCounters().unflushedPictures == 0; }));
+    const PelkoPlayerEngineCounters after = engineCounters();
+    const uint64_t puts = after.picturesPut - before.picturesPut;
+    EXPECT_EQ(puts, uint64_t(3 * kClipFrames));
+    EXPECT_LT(after.flushes - before.flushes, puts) << "every picture was written on its own";
+    for (const auto& [port, window] : windows) {
+        for (int q = 0; q < 4; ++q) {
+            const Rgb got =
+                settledQuadrant(window, 211, 94, q, [&](const Rgb& c) { return near(c, quadrantColour(q)); });
+            EXPECT_TRUE(near(got, quadrantColour(q))) << "port " << port << ", quadrant " << q;
+        }
+    }
+}
+
+// A picture every now and then, as one camera sends them: each reaches the server on its own (at
+// once, or by the flusher soon after), and the answer that says the server is done with a half of
+// the shared memory is read from what came in already, not waited for.
+TEST_F(DisplayTest, PicturesOneByOneAreEachWrittenAndTheirFencesAreNotWaitedFor)
+{
+    const xcb_window_t window = createWindow(240, 135);
+    const int port = playInto(70, window);
+    feedPicture(port, 0);
+    ASSERT_TRUE(waitUntil([&] { return diagnostics(kDunmo, port).framesDrawn == 1; }));
+    constexpr size_t kPictures = 12;
+    const PelkoPlayerEngineCounters before = engineCounters();
+    for (size_t p = 1; p <= kPictures; ++p) {
+        // The gap: the test's own round trip after the server has shown the picture before.
+        const Rgb shown =
+            settledQuadrant(window, 240, 135, 0, [&](const Rgb& c) { return near(c, quadrantColour(0)); });
+        ASSERT_TRUE(near(shown, quadrantColour(0))) << "picture " << p - 1;
+        ASSERT_TRUE(waitUntil([] { return engineCounters().unflushedPictures == 0; }));
+        feedPicture(port, p);
+        ASSERT_TRUE(waitUntil([&] { return diagnostics(kDunmo, port).framesDrawn == p + 1; }))
+            << "picture " << p;
+    }
+    const PelkoPlayerEngineCounters after = engineCounters();
+    EXPECT_EQ(after.picturesPut - before.picturesPut, kPictures);
+    EXPECT_GE(after.flushes - before.flushes, kPictures);
+    // Most answers are in when asked for (a busy server may still owe one now and then).
+    EXPECT_LT(after.repliesWaited - before.repliesWaited, kPictures / 2);
+}
+
 struct RefusalCase
 {
     const char* name;

@@ -273,3 +273,17 @@ TEST(SendraSessions, ClosingWaitsForTheCallbackInProgress)
 }
 
 } // namespace
+
+TEST_F(SendraTest, TheSearchByProtocolPassesTheProtocolOn)
+{
+    std::vector<uint8_t> record(SENDRA_SIZE_DEVICE_LIST, 0);
+    for (const int32_t protocol : {129, 65534, 65535, 65536})
+        EXPECT_EQ(Sendra_SearchDeviceList(record.data(), protocol, kDevice), SENDRA_OK);
+    EXPECT_EQ(Sendra_SearchLocalDeviceList(record.data(), -1, kDevice), SENDRA_OK);
+    const std::vector<std::pair<int, int>> expected = {{SENDRA_CMD_PROTOCOL_SEARCH, 129},
+                                                       {SENDRA_CMD_PROTOCOL_SEARCH, 65534},
+                                                       {SENDRA_CMD_PROTOCOL_SEARCH, 65535},
+                                                       {SENDRA_CMD_PROTOCOL_SEARCH, 65536},
+                                                       {SENDRA_CMD_LOCAL_SEARCH, -1}};
+    EXPECT_EQ(m_device.gets, expected);
+}

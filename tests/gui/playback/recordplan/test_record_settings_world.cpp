@@ -74,9 +74,6 @@ private slots:
 
     void madeByThePageFactoryWithItsDefaultRanges()
     {
-        for (const UnbuiltPage& p : unbuiltPages())
-            QVERIFY(p.id != FuncWidget_RecordSettings && p.id != FuncWidget_Backup &&
-                    p.id != FuncWidget_RecordPlan);
         CRecordSettings::registerPage();
         QWidget* page = CFuncWidgetManager::instance()->getWidget(FuncWidget_RecordSettings);
         QVERIFY(qobject_cast<CRecordSettings*>(page));

@@ -1,0 +1,500 @@
+#include "gui/emap/CEMapWidget.h"
+
+#include "gui/app/FuncWidgetManager.h"
+#include "gui/app/GlobalLogic.h"
+#include "gui/app/ModelManager.h"
+#include "gui/app/SkinIcon.h"
+#include "gui/app/UserFolder.h"
+#include "gui/emap/CEMapView.h"
+#include "gui/emap/CEditMapSources.h"
+#include "gui/emap/CMapScene.h"
+#include "gui/emap/CThumbnail.h"
+#include "gui/emap/EMapDocument.h"
+#include "gui/liveview/CDeviceTreeWidget.h"
+#include "gui/widgets/Choosers.h"
+#include "gui/widgets/FancyMessageBox.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCursor>
+#include <QDir>
+#include <QDrag>
+#include <QFile>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <tinyxml.h>
+
+namespace {
+
+CEMapWidget::DragRunner& dragRunner()
+{
+    static CEMapWidget::DragRunner runner;
+    return runner;
+}
+
+QStandardItemModel* mapModel()
+{
+    return CModelManager::instance()->getModel(MODEL_EMAP);
+}
+
+QString deviceName(long device)
+{
+    Pelko_DeviceInfo info;
+    initDeviceInfo(&info);
+    CGlobalLogic::instance()->getDeviceInfo(device, &info);
+    return QString::fromLocal8Bit(info.Name, int(strnlen(info.Name, sizeof info.Name)));
+}
+
+QString cameraRowText(const QString& key)
+{
+    long device = 0;
+    int channel = 0;
+    emap::scanCameraKey(key, &device, &channel);
+    return QStringLiteral("%1:%2").arg(deviceName(device)).arg(qint64(channel) + 1);
+}
+
+QStandardItem* newRow(const QString& text, const QString& id, const QString& kind)
+{
+    auto* row = new QStandardItem(text);
+    row->setEditable(false);
+    row->setData(id, EMapRole::Id);
+    row->setData(kind, EMapRole::Kind);
+    if (kind == QLatin1String("Map"))
+        row->setIcon(skinIcon(QStringLiteral("/icons/map.png")));
+    else if (kind == QLatin1String("Camera"))
+        row->setIcon(skinIcon(QStringLiteral("/icons/IPC_Connected.png")));
+    else if (kind == QLatin1String("Device"))
+        row->setIcon(skinIcon(QStringLiteral("/icons/DVR_Connected.png")));
+    return row;
+}
+
+} // namespace
+
+CEMapWidget::CEMapWidget(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CEMapWidget"));
+    setWindowTitle(QStringLiteral("CEMapWidget"));
+    resize(742, 513);
+    auto* grid = new QGridLayout(this);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setSpacing(6);
+    grid->setContentsMargins(11, 11, 11, 11);
+    m_tabWidget = new QTabWidget(this);
+    m_tabWidget->setObjectName(QStringLiteral("tabWidget"));
+    grid->addWidget(m_tabWidget, 0, 0);
+    m_previewBox = new QCheckBox(tr("Show Priview When Alarm"), this);
+    m_previewBox->setObjectName(QStringLiteral("checkBoxShowPriviewWhenAlarm"));
+    grid->addWidget(m_previewBox, 1, 0);
+    m_previewBox->setChecked(true);
+    m_previewBox->hide();
+
+    m_channelTree = new CDeviceTreeView(m_tabWidget);
+    m_channelTree->setHeaderHidden(true);
+    m_channelTree->setModel(CModelManager::instance()->getModel(MODEL_DEVICE_TREE));
+    m_channelTree->expandAll();
+    m_mapTree = new CDeviceTreeView(m_tabWidget);
+    m_mapTree->setHeaderHidden(true);
+    m_mapTree->setModel(mapModel());
+    m_tabWidget->addTab(m_mapTree, tr("Maps"));
+    m_tabWidget->addTab(m_channelTree, tr("All Channels"));
+    m_tabWidget->setCurrentIndex(0);
+    m_tabWidget->setFixedWidth(240);
+
+    m_removeAction = new QAction(tr("Remove"), this);
+    m_addMapAction = new QAction(tr("Add Map"), this);
+    connect(m_removeAction, &QAction::triggered, this, &CEMapWidget::onRemove);
+    connect(m_addMapAction, &QAction::triggered, this, &CEMapWidget::onAddMap);
+
+    m_view = new CEMapView(false, this);
+    grid->addWidget(m_view, 0, 1, 2, 1);
+
+    connect(m_mapTree, &CDeviceTreeView::leftClicked, this, &CEMapWidget::onViewItemLClicked);
+    connect(m_mapTree, &CDeviceTreeView::rightClicked, this, &CEMapWidget::onViewItemRClicked);
+    connect(m_mapTree, &CDeviceTreeView::triggerBackContext, this, &CEMapWidget::onTriggerTreeBackContex);
+    connect(m_view, qOverload<QString>(&CEMapView::itemDoubleClicked), this,
+            &CEMapWidget::onViewItemDoubleClicked);
+    connect(m_view, &CEMapView::itemRemove, this, &CEMapWidget::onItemRemove);
+    connect(m_view, &CEMapView::addMap, this,
+            qOverload<QString, QString, QString, QPoint>(&CEMapWidget::onMapAdded));
+    connect(m_view, &CEMapView::addItem, this, &CEMapWidget::onItemAdded);
+    connect(m_view, &CEMapView::mapChanged, this, &CEMapWidget::onMapChanged);
+    connect(m_channelTree, &CDeviceTreeView::dragStart, this, &CEMapWidget::onChannelDraged);
+    connect(m_channelTree, &CDeviceTreeView::leftClicked, this, &CEMapWidget::onChannelItemLClicked);
+    connect(m_channelTree, &CDeviceTreeView::rightClicked, this, &CEMapWidget::onChannelItemLClicked);
+
+    const QString folder = loggedInUserFolder();
+    if (!folder.isEmpty())
+        QDir().mkpath(emap::mapsFolder(folder));
+    loadMapFile(mapFilePath());
+    m_mapTree->expandAll();
+
+    CGlobalLogic* logic = CGlobalLogic::instance();
+    connect(logic, &CGlobalLogic::alarmInfo, this, &CEMapWidget::onEmapAlarm);
+    connect(logic, &CGlobalLogic::updateDeviceInfo, this, &CEMapWidget::onUpdateDeviceInfo);
+    connect(logic, &CGlobalLogic::deviceRemoved, this, &CEMapWidget::onDeviceRemoved);
+}
+
+CEMapWidget::~CEMapWidget()
+{
+    // The view's scenes work on the document: they go before it.
+    m_view->setMapSource(nullptr);
+}
+
+void CEMapWidget::registerPage()
+{
+    CFuncWidgetManager::setPageCreator(FuncWidget_EMap,
+                                       [](int) -> QWidget* { return new CEMapWidget(nullptr); });
+}
+
+QString CEMapWidget::mapFilePath()
+{
+    const QString folder = loggedInUserFolder();
+    return folder.isEmpty() ? QString() : emap::mapFilePath(folder);
+}
+
+void CEMapWidget::setDragRunner(DragRunner runner)
+{
+    dragRunner() = std::move(runner);
+}
+
+void CEMapWidget::saveDocument()
+{
+    emap::saveDocument(m_doc.get());
+}
+
+// ---- the document and the tree -----------------------------------------------------------------
+
+void CEMapWidget::loadMapFile(const QString& path)
+{
+    const QString shownId = m_view->currentScene() ? m_view->currentScene()->m_id : QString();
+    const QPoint shownCenter = m_view->center();
+    mapModel()->removeRows(0, mapModel()->rowCount());
+    // The scenes work on the document being discarded: they go first, also when the reload fails.
+    m_view->setMapSource(nullptr);
+    m_doc.reset();
+    if (path.isEmpty())
+        return;
+    emap::Loaded loaded = emap::loadDocument(path);
+    if (!loaded.document)
+        return;
+    m_doc = std::move(loaded.document);
+    fillMapTree(shownId, shownCenter);
+}
+
+void CEMapWidget::fillMapTree(const QString& shownId, QPoint shownCenter)
+{
+    TiXmlElement* maps = emap::mapsOf(m_doc.get());
+    if (!maps)
+        return;
+    m_view->setMapSource(maps);
+    mapModel()->removeRows(0, mapModel()->rowCount());
+    if (!shownId.isEmpty())
+        m_view->switchMapScene(shownId, QPointF(shownCenter));
+    for (TiXmlElement* map = maps->FirstChildElement("Map"); map; map = map->NextSiblingElement()) {
+        if (!emap::hasAttribute(map, "id"))
+            continue;
+        QStandardItem* row =
+            newRow(emap::attributeText(map, "name"), emap::attributeText(map, "id"), QStringLiteral("Map"));
+        mapModel()->appendRow(row);
+        appendChildRows(map, row);
+    }
+}
+
+void CEMapWidget::appendChildRows(TiXmlElement* parent, QStandardItem* parentRow)
+{
+    for (TiXmlElement* child = parent->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        if (!emap::hasAttribute(child, "id"))
+            continue;
+        const QString id = emap::attributeText(child, "id");
+        const QString kind = QString::fromLatin1(child->Value());
+        QString text = id;
+        if (kind == QLatin1String("Map"))
+            text = emap::attributeText(child, "name");
+        else if (kind == QLatin1String("Camera"))
+            text = cameraRowText(id);
+        QStandardItem* row = newRow(text, id, kind);
+        const QPoint pos = emap::elementPos(child);
+        row->setData(pos.x(), EMapRole::X);
+        row->setData(pos.y(), EMapRole::Y);
+        parentRow->appendRow(row);
+        if (kind == QLatin1String("Map"))
+            appendChildRows(child, row);
+    }
+}
+
+void CEMapWidget::removeRowsById(QStandardItem* parent, const QString& id)
+{
+    for (int r = 0; r < parent->rowCount(); ++r) {
+        QStandardItem* child = parent->child(r);
+        if (child->data(EMapRole::Id).toString() == id) {
+            parent->removeRow(r);
+            return;
+        }
+        removeRowsById(child, id);
+    }
+}
+
+QStandardItem* CEMapWidget::topLevelRow(const QString& id) const
+{
+    for (int r = 0; r < mapModel()->rowCount(); ++r) {
+        QStandardItem* row = mapModel()->item(r);
+        if (row->data(EMapRole::Id).toString() == id)
+            return row;
+    }
+    return nullptr;
+}
+
+bool CEMapWidget::selectCurrentMapRow()
+{
+    CMapScene* scene = m_view->currentScene();
+    if (!scene)
+        return false;
+    QStandardItem* row = topLevelRow(scene->m_id);
+    if (!row)
+        return false;
+    m_currentMapIndex = row->index();
+    m_mapTree->clickIndex(row->index());
+    return true;
+}
+
+// ---- tree clicks and menus ---------------------------------------------------------------------
+
+void CEMapWidget::onViewItemLClicked(QModelIndex index)
+{
+    m_currentIndex = index;
+    if (!index.isValid())
+        return;
+    if (index.data(EMapRole::Kind).toString() == QLatin1String("Map")) {
+        m_view->showMapScene(index.data(EMapRole::Id).toString());
+        m_currentMapIndex = index;
+    } else if (index.parent().isValid()) {
+        m_view->showMapScene(index.parent().data(EMapRole::Id).toString());
+        m_view->centerOnPoint(QPointF(index.data(EMapRole::X).toInt(), index.data(EMapRole::Y).toInt()));
+    }
+}
+
+void CEMapWidget::onViewItemRClicked(QModelIndex index)
+{
+    onViewItemLClicked(index);
+    if (!m_rowMenu) {
+        m_rowMenu = new QMenu(this);
+        m_rowMenu->addAction(m_removeAction);
+    }
+    m_rowMenu->popup(QCursor::pos());
+}
+
+void CEMapWidget::onTriggerTreeBackContex()
+{
+    if (!m_backMenu) {
+        m_backMenu = new QMenu(this);
+        m_backMenu->addAction(m_addMapAction);
+    }
+    m_backMenu->popup(QCursor::pos());
+}
+
+void CEMapWidget::onChannelItemLClicked(QModelIndex index)
+{
+    m_currentChannelIndex = index;
+}
+
+void CEMapWidget::onViewItemDoubleClicked(QString id)
+{
+    m_view->showMapScene(id);
+    QStandardItemModel* model = mapModel();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStandardItem* row = model->item(r);
+        if (row->data(EMapRole::Id).toString() == id) {
+            m_mapTree->clickIndex(row->index());
+            return;
+        }
+        for (int c = 0; c < row->rowCount(); ++c) {
+            if (row->child(c)->data(EMapRole::Id).toString() == id) {
+                m_mapTree->clickIndex(row->child(c)->index());
+                return;
+            }
+        }
+    }
+}
+
+void CEMapWidget::onItemRemove(QString id)
+{
+    removeRowsById(mapModel()->invisibleRootItem(), id);
+    saveDocument();
+}
+
+void CEMapWidget::onRemove()
+{
+    if (m_currentIndex.isValid()) {
+        const QString id = m_currentIndex.data(EMapRole::Id).toString();
+        const QModelIndex parent = m_currentIndex.parent();
+        if (parent.isValid()) {
+            m_currentIndex = parent;
+            m_view->removeItemFromScenes(id);
+        } else {
+            m_view->removeMapScene(id);
+        }
+    }
+    loadMapFile(mapFilePath());
+}
+
+void CEMapWidget::onAddMap()
+{
+    const QString path = kit::chooseOpenFile(this, tr("Browse"), QDir::currentPath(),
+                                             QStringLiteral("*.png *.xpm *.jpg *.bmp"));
+    if (path.isEmpty())
+        return;
+    auto* dialog = new CEditMapSources(nullptr);
+    dialog->setPath(path);
+    connect(dialog, &CEditMapSources::addMap, this, qOverload<QString, QString>(&CEMapWidget::onMapAdded));
+    dialog->exec();
+    delete dialog;
+}
+
+// ---- maps and cameras --------------------------------------------------------------------------
+
+void CEMapWidget::onMapAdded(QString path, QString name)
+{
+    onMapAdded(QString(), path, name, QPoint(0, 0));
+}
+
+void CEMapWidget::onMapAdded(QString parentId, QString path, QString name, QPoint pos)
+{
+    TiXmlElement* maps = emap::mapsOf(m_doc.get());
+    TiXmlElement* parent = nullptr;
+    if (maps && !parentId.isEmpty()) {
+        for (TiXmlElement* map = maps->FirstChildElement("Map"); map; map = map->NextSiblingElement("Map")) {
+            if (emap::hasAttribute(map, "id") && emap::attributeText(map, "id") == parentId) {
+                parent = map;
+                break;
+            }
+        }
+    }
+    const QString folder = loggedInUserFolder();
+    const QString target = folder.isEmpty() ? QString() : emap::pictureTarget(folder, name, path);
+    // No document to hold the map, or no parent for a sub-map: nothing is copied or written.
+    const bool placeable = maps && (parentId.isEmpty() || parent);
+    if (!placeable || target.isEmpty() || !QDir().mkpath(emap::mapsFolder(folder)) ||
+        !QFile::copy(path, target)) {
+        showMessage(tr("FileName Error or File is Exist!"));
+        return;
+    }
+    const QString id = emap::takeNextMapId(m_doc.get());
+    TiXmlElement* map = emap::makeMapElement(id, parentId.isEmpty() ? QPoint(0, 0) : pos, name, target);
+    if (!parent) {
+        maps->LinkEndChild(map);
+        m_view->setMapScene(map, false, true);
+    } else {
+        parent->LinkEndChild(map);
+        m_view->setMapScene(parent, false, false);
+        m_view->setMapScene(map, false, true);
+    }
+    saveDocument();
+
+    QStandardItem* row = newRow(name, id, QStringLiteral("Map"));
+    if (parentId.isEmpty()) {
+        mapModel()->appendRow(row);
+    } else if (QStandardItem* parentRow = topLevelRow(parentId)) {
+        // Found again by id: an index kept from before a reload would point nowhere.
+        parentRow->appendRow(row);
+    } else {
+        delete row;
+        return;
+    }
+    m_mapTree->expand(row->index().parent());
+    m_mapTree->clickIndex(row->index());
+}
+
+void CEMapWidget::onItemAdded(QString, QString cameraId, QPoint pos)
+{
+    if (!selectCurrentMapRow() || !m_currentMapIndex.isValid())
+        return;
+    QStandardItem* mapRow = mapModel()->itemFromIndex(m_currentMapIndex);
+    if (!mapRow)
+        return;
+    QStandardItem* row = newRow(cameraRowText(cameraId), cameraId, QStringLiteral("Camera"));
+    row->setData(pos.x(), EMapRole::X);
+    row->setData(pos.y(), EMapRole::Y);
+    mapRow->appendRow(row);
+    m_mapTree->expand(m_currentMapIndex);
+}
+
+void CEMapWidget::onMapChanged()
+{
+    saveDocument();
+}
+
+QString CEMapWidget::channelDragKey() const
+{
+    if (!m_currentChannelIndex.isValid())
+        return {};
+    const QModelIndex index = m_currentChannelIndex;
+    const int kind = index.data(ModelRole::NodeKind).toInt();
+    if (kind == 2)
+        return emap::cameraKey(index.data(ModelRole::Online).toLongLong(), index.data(ModelRole::Id).toInt());
+    if (kind == 1 && index.data(ModelRole::NoChannelRows).toInt() == 1)
+        return emap::cameraKey(index.data(ModelRole::Id).toLongLong(), 0);
+    return {};
+}
+
+void CEMapWidget::onChannelDraged()
+{
+    m_dragging = true;
+    const QString key = channelDragKey();
+    if (!key.isEmpty()) {
+        auto* data = new MyMimeData;
+        data->setData(QStringLiteral("id"), key.toLocal8Bit());
+        auto* drag = new QDrag(this);
+        drag->setMimeData(data);
+        if (dragRunner()) {
+            dragRunner()(drag);
+            drag->deleteLater();
+        } else {
+            drag->exec(Qt::MoveAction);
+        }
+    }
+    m_dragging = false;
+}
+
+// ---- library events ----------------------------------------------------------------------------
+
+void CEMapWidget::onEmapAlarm(Pelko_LogInfo alarm)
+{
+    if (m_dragging || !m_view)
+        return;
+    const QString id = emap::cameraKey(alarm.DeviceID, alarm.ChannelID);
+    m_view->on_emapAlarm(id, alarm.SubLogType, alarm.Status == 0 ? 1 : 0);
+}
+
+void CEMapWidget::onUpdateDeviceInfo(Pelko_DeviceInfo device)
+{
+    const int channels = device.AnalogChan + device.DigitalChan;
+    const QString name = QString::fromLocal8Bit(device.Name, int(strnlen(device.Name, sizeof device.Name)));
+    QStandardItemModel* model = mapModel();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStandardItem* map = model->item(r);
+        for (int c = 0; c < map->rowCount(); ++c) {
+            QStandardItem* child = map->child(c);
+            const QString id = child->data(EMapRole::Id).toString();
+            for (int j = 0; j < channels; ++j) {
+                if (id != emap::cameraKey(device.ID, j))
+                    continue;
+                const QString text = QStringLiteral("%1:%2").arg(name).arg(j + 1);
+                child->setText(text);
+                m_view->updateItemInScenes(id, text);
+            }
+        }
+    }
+}
+
+void CEMapWidget::onDeviceRemoved(Pelko_DeviceInfo device)
+{
+    m_currentIndex = QModelIndex();
+    const int channels = device.AnalogChan + device.DigitalChan;
+    // A device that is not logged in may report no channels: up to 64 ids are swept for it.
+    for (int i = 0; i < channels || (device.LoginHandle <= 0 && i < 64); ++i)
+        m_view->removeItemFromScenes(emap::cameraKey(device.ID, i));
+    loadMapFile(mapFilePath());
+}

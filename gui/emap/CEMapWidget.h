@@ -1,0 +1,113 @@
+#pragma once
+// The e-map page (function page 39): on the left the tree of the user's maps and of what is placed
+// on them ("Maps") and the device tree to drag channels from ("All Channels"); on the right the
+// map view. The page owns the e-map document: it loads it, adds maps and their pictures, writes it
+// when the view or the tree changes it, keeps the shared model 9 in step with it, and passes
+// alarms, device renames and device removals on to the view.
+#include "gui/app/PelkoMetaTypes.h"
+
+#include <QModelIndex>
+#include <QPersistentModelIndex>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class CDeviceTreeView;
+class CEMapView;
+class QAction;
+class QCheckBox;
+class QDrag;
+class QMenu;
+class QStandardItem;
+class QTabWidget;
+class TiXmlDocument;
+class TiXmlElement;
+
+// Item roles of model 9.
+namespace EMapRole {
+enum : int
+{
+    Id = Qt::UserRole + 2,   // the element's "id"
+    Kind = Qt::UserRole + 4, // the element's name: "Map", "Camera", ...
+    X = Qt::UserRole + 41,   // x and y of the element's "pos"
+    Y = Qt::UserRole + 42,
+};
+} // namespace EMapRole
+
+class CEMapWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CEMapWidget(QWidget* parent);
+    ~CEMapWidget() override;
+
+    static void registerPage();
+    // The e-map file of the logged-in user; empty before a login.
+    static QString mapFilePath();
+
+    void loadMapFile(const QString& path);
+    void fillMapTree(const QString& shownId = QString(), QPoint shownCenter = QPoint());
+    void appendChildRows(TiXmlElement* parent, QStandardItem* parentRow);
+    void removeRowsById(QStandardItem* parent, const QString& id);
+    bool selectCurrentMapRow();
+    // The camera key a drag of the channel tree's current row carries; empty for other rows.
+    QString channelDragKey() const;
+
+    // Runs the channel drag instead of QDrag::exec (tests drive the drop themselves); reset with
+    // an empty function.
+    using DragRunner = std::function<void(QDrag*)>;
+    static void setDragRunner(DragRunner runner);
+
+    CEMapView* view() const { return m_view; }
+    CDeviceTreeView* mapTree() const { return m_mapTree; }
+    CDeviceTreeView* channelTree() const { return m_channelTree; }
+    QTabWidget* tabWidget() const { return m_tabWidget; }
+    QCheckBox* previewBox() const { return m_previewBox; }
+    TiXmlDocument* document() const { return m_doc.get(); }
+    QAction* addMapAction() const { return m_addMapAction; }
+    QAction* removeAction() const { return m_removeAction; }
+    QMenu* rowMenu() const { return m_rowMenu; }
+    QMenu* backMenu() const { return m_backMenu; }
+    bool dragging() const { return m_dragging; }
+
+public slots:
+    void onViewItemLClicked(QModelIndex index);
+    void onViewItemRClicked(QModelIndex index);
+    void onTriggerTreeBackContex();
+    void onChannelItemLClicked(QModelIndex index);
+    void onViewItemDoubleClicked(QString id);
+    void onItemRemove(QString id);
+    void onRemove();
+    void onAddMap();
+    void onMapAdded(QString path, QString name);
+    void onMapAdded(QString parentId, QString path, QString name, QPoint pos);
+    void onItemAdded(QString mapId, QString cameraId, QPoint pos);
+    void onMapChanged();
+    void onChannelDraged();
+    void onEmapAlarm(Pelko_LogInfo alarm);
+    void onUpdateDeviceInfo(Pelko_DeviceInfo device);
+    void onDeviceRemoved(Pelko_DeviceInfo device);
+
+private:
+    QStandardItem* topLevelRow(const QString& id) const;
+    void saveDocument();
+
+    CEMapView* m_view = nullptr;
+    QAction* m_addMapAction = nullptr;
+    QAction* m_removeAction = nullptr;
+    CDeviceTreeView* m_mapTree = nullptr;
+    CDeviceTreeView* m_channelTree = nullptr;
+    QTabWidget* m_tabWidget = nullptr;
+    QCheckBox* m_previewBox = nullptr;
+    QMenu* m_rowMenu = nullptr;
+    QMenu* m_backMenu = nullptr;
+    // Persistent: a reload that empties the model leaves them invalid rather than stale.
+    QPersistentModelIndex m_currentMapIndex;
+    QPersistentModelIndex m_currentIndex;
+    QPersistentModelIndex m_currentChannelIndex;
+    bool m_dragging = false;
+    std::unique_ptr<TiXmlDocument> m_doc;
+};

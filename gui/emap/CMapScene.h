@@ -1,0 +1,82 @@
+#pragma once
+// One map of the e-map document: its picture as background, one item per element placed on it
+// (camera labels and sub-map hot-spots) and its element in the document. The scene keeps the
+// document in step with its items: placing an item links its element under the map's element and
+// writes its position, removing an item removes its element (and a sub-map's picture). Scene
+// coordinates are picture pixels: the picture's top-left corner lies at (0, 0).
+#include <QGraphicsScene>
+#include <QMap>
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+
+class CEMapView;
+class CMapLabelItem;
+class QGraphicsPixmapItem;
+class QGraphicsWidget;
+class TiXmlElement;
+
+class CMapScene : public QGraphicsScene
+{
+    Q_OBJECT
+
+public:
+    CMapScene(QObject* view, bool editMode, bool isSubMap);
+
+    QPixmap* loadPicture(const QString& path);
+    // Builds the items of a map element; a reload first takes the earlier items out.
+    void loadItems(TiXmlElement* map);
+    bool addMapItem(TiXmlElement* element, int x, int y);
+    void removeMapNode();
+    // Lets go of the map's element without touching it (its document is gone or it was removed
+    // with its parent): the items let go of theirs too.
+    void forgetElements();
+    QStringList subMapIds() const;
+    QMap<QString, QGraphicsWidget*> items() const { return m_items; }
+    QGraphicsWidget* itemById(const QString& key) const { return m_items.value(key); }
+    void setEditMode(bool on);
+    bool editMode() const { return m_editMode; }
+    bool isSubMap() const { return m_isSubMap; }
+    TiXmlElement* mapElement() const { return m_mapElement; }
+    QPixmap* picture() { return m_pixmap.isNull() ? nullptr : &m_pixmap; }
+
+    QString m_id;
+    // The id of the map whose element holds this one; empty for a top-level map.
+    QString m_parentId;
+    int m_alarmCount = 0;
+
+public slots:
+    void removeItem(QString index);
+    void updateItem(QString index, QString szData);
+    void removeItem(QGraphicsItem* item);
+
+signals:
+    void itemClicked();
+    void itemRClicked();
+    void itemDoubleClicked();
+    void itemClicked(QString index);
+    void itemRClicked(QString index);
+    void itemDoubleClicked(QString index);
+    void itemClicked(void* item);
+    void itemRClicked(void* item);
+    void itemDoubleClicked(void* item);
+    void itemChanged();
+    void updateItems(QMap<QString, QGraphicsWidget*>& items);
+    void itemRemove(QString index);
+
+protected:
+    void dragEnterEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dragMoveEvent(QGraphicsSceneDragDropEvent* event) override;
+
+private:
+    void place(CMapLabelItem* item, const QString& id, int x, int y);
+    void dropItems();
+
+    QPixmap m_pixmap;
+    QGraphicsPixmapItem* m_pixmapItem = nullptr;
+    TiXmlElement* m_mapElement = nullptr;
+    QMap<QString, QGraphicsWidget*> m_items;
+    CEMapView* m_view = nullptr;
+    bool m_editMode = false;
+    bool m_isSubMap = false;
+};

@@ -1,0 +1,349 @@
+#include "gui/emap/EMapDocument.h"
+
+#include "gui/app/AppLog.h"
+#include "platform/xmlguard/XmlGuard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <tinyxml.h>
+
+namespace emap {
+
+namespace {
+
+// A signed decimal at the start of text, as the C library reads it, clamped to int; 0 for none.
+int leadingInt(const QByteArray& text)
+{
+    const QByteArray trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return 0;
+    errno = 0;
+    const long long value = std::strtoll(trimmed.constData(), nullptr, 10);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return int(value);
+}
+
+bool isDecimal(const char* text)
+{
+    if (!text || !*text)
+        return false;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9')
+            return false;
+    }
+    return true;
+}
+
+void highestMapIdBelow(const TiXmlElement* element, long* highest)
+{
+    for (const TiXmlElement* child = element->FirstChildElement(); child;
+         child = child->NextSiblingElement()) {
+        if (std::strcmp(child->Value(), "Map") == 0) {
+            const char* id = child->Attribute("id");
+            if (isDecimal(id) && std::strlen(id) < 10)
+                *highest = std::max(*highest, std::atol(id));
+        }
+        highestMapIdBelow(child, highest);
+    }
+}
+
+// Adds the parts a document of the page must have; true when something was added.
+bool repairDocument(TiXmlDocument* document)
+{
+    bool repaired = false;
+    TiXmlElement* root = document->RootElement();
+    if (!root) {
+        root = new TiXmlElement("MapInfo");
+        document->LinkEndChild(root);
+        repaired = true;
+    }
+    TiXmlElement* maps = root->FirstChildElement("Maps");
+    if (!maps) {
+        maps = new TiXmlElement("Maps");
+        if (root->FirstChild())
+            root->InsertBeforeChild(root->FirstChild(), *maps);
+        else
+            root->InsertEndChild(*maps);
+        delete maps;
+        repaired = true;
+    }
+    TiXmlElement* next = root->FirstChildElement("NextMap");
+    if (!next || !isDecimal(next->Attribute("id"))) {
+        long highest = 0;
+        highestMapIdBelow(root, &highest);
+        if (!next) {
+            TiXmlElement fresh("NextMap");
+            maps = root->FirstChildElement("Maps");
+            next = root->InsertAfterChild(maps, fresh)->ToElement();
+        }
+        next->SetAttribute("id", QByteArray::number(qint64(highest) + 1).constData());
+        repaired = true;
+    }
+    return repaired;
+}
+
+} // namespace
+
+QString mapFilePath(const QString& userFolder)
+{
+    return userFolder + QStringLiteral("/map.xml");
+}
+
+QString mapsFolder(const QString& userFolder)
+{
+    return userFolder + QStringLiteral("/maps");
+}
+
+QString attributeText(const TiXmlElement* element, const char* name)
+{
+    const char* text = element ? element->Attribute(name) : nullptr;
+    return text ? QString::fromLocal8Bit(text) : QString();
+}
+
+bool hasAttribute(const TiXmlElement* element, const char* name)
+{
+    return element && element->Attribute(name);
+}
+
+QPoint readPos(const char* text)
+{
+    if (!text)
+        return {0, 0};
+    const QByteArray pos(text);
+    const qsizetype colon = pos.indexOf(':');
+    if (colon < 0) {
+        const int both = leadingInt(pos);
+        return {both, both};
+    }
+    return {leadingInt(pos.left(colon)), leadingInt(pos.mid(colon + 1))};
+}
+
+QPoint elementPos(const TiXmlElement* element)
+{
+    return readPos(element ? element->Attribute("pos") : nullptr);
+}
+
+QByteArray posText(int x, int y)
+{
+    return QByteArray::number(x) + ':' + QByteArray::number(y);
+}
+
+void scanCameraKey(const QString& key, long* device, int* channel)
+{
+    *device = 0;
+    *channel = 0;
+    const QByteArray text = key.toLatin1();
+    const qsizetype underscore = text.indexOf('_');
+    *device = leadingInt(underscore < 0 ? text : text.left(underscore));
+    if (underscore >= 0)
+        *channel = leadingInt(text.mid(underscore + 1));
+}
+
+bool isCameraKey(const QByteArray& data)
+{
+    const qsizetype underscore = data.indexOf('_');
+    if (underscore < 1 || underscore > 9 || data.size() - underscore - 1 < 1 ||
+        data.size() - underscore - 1 > 9)
+        return false;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        if (i != underscore && (data[i] < '0' || data[i] > '9'))
+            return false;
+    }
+    return true;
+}
+
+QString cameraKey(long device, int channel)
+{
+    return QStringLiteral("%1_%2").arg(device).arg(channel);
+}
+
+bool isUsableMapName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return false;
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+QString pictureTarget(const QString& userFolder, const QString& name, const QString& source)
+{
+    if (!isUsableMapName(name))
+        return {};
+    // The extension of the file's own name: a dot in a folder name above it does not count.
+    const QString fileName = QFileInfo(source).fileName();
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : fileName.mid(dot);
+    if (extension.contains(QLatin1Char('\\')))
+        return {};
+    return mapsFolder(userFolder) + QLatin1Char('/') + name + extension;
+}
+
+QString documentMapsFolder(const TiXmlDocument* document)
+{
+    if (!document || !document->Value() || !*document->Value())
+        return {};
+    return QFileInfo(QString::fromLocal8Bit(document->Value())).absolutePath() + QStringLiteral("/maps");
+}
+
+bool removePicture(const TiXmlElement* element)
+{
+    const QString image = attributeText(element, "image");
+    if (image.isEmpty())
+        return false;
+    const QString folder = QFileInfo(documentMapsFolder(element->GetDocument())).canonicalFilePath();
+    const QFileInfo picture(image);
+    // Symbolic links are resolved first, so a link inside maps/ to a file elsewhere is refused too.
+    const QString target = picture.canonicalFilePath();
+    if (folder.isEmpty() || target.isEmpty() || !picture.isFile() ||
+        !target.startsWith(folder + QLatin1Char('/'))) {
+        if (picture.exists())
+            qCWarning(lcTarvo).noquote()
+                << QStringLiteral("Map picture %1 lies outside %2: kept").arg(image, folder);
+        return false;
+    }
+    return QFile::remove(target);
+}
+
+std::unique_ptr<TiXmlDocument> newDocument(const QString& path)
+{
+    auto document = std::make_unique<TiXmlDocument>(path.toLocal8Bit().constData());
+    document->LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
+    auto* root = new TiXmlElement("MapInfo");
+    document->LinkEndChild(root);
+    root->LinkEndChild(new TiXmlElement("Maps"));
+    auto* next = new TiXmlElement("NextMap");
+    next->SetAttribute("id", "1");
+    root->LinkEndChild(next);
+    return document;
+}
+
+Loaded loadDocument(const QString& path)
+{
+    Loaded result;
+    const QByteArray local = path.toLocal8Bit();
+    QByteArray bytes;
+    const pelko::xmlguard::Outcome read =
+        pelko::xmlguard::readRegularFile(local.constData(), pelko::xmlguard::kLargeFileBytes, &bytes);
+    if (read.status == pelko::xmlguard::Status::Absent) {
+        result.document = newDocument(path);
+        saveDocument(result.document.get());
+        result.state = LoadState::Created;
+        return result;
+    }
+    if (read.refused()) {
+        qCWarning(lcTarvo).noquote() << read.report(local.constData());
+        return result;
+    }
+    auto document = std::make_unique<TiXmlDocument>(local.constData());
+    bool repaired = false;
+    if (bytes.trimmed().isEmpty()) {
+        // A file of no content (a write cut short): it loads without error but holds nothing.
+        document = newDocument(path);
+        repaired = true;
+    } else {
+        const pelko::xmlguard::Outcome parsed =
+            pelko::xmlguard::parse(bytes, pelko::xmlguard::kLargeFileBytes, document.get());
+        if (!parsed.loaded()) {
+            qCWarning(lcTarvo).noquote() << parsed.report(local.constData());
+            return result;
+        }
+        document->SetValue(local.constData());
+        repaired = repairDocument(document.get());
+    }
+    if (repaired) {
+        const QString bad = path + QStringLiteral(".bad");
+        QFile::remove(bad);
+        QFile::copy(path, bad);
+        saveDocument(document.get());
+        qCWarning(lcTarvo).noquote()
+            << QStringLiteral("E-map file %1 repaired, the old one kept as %2").arg(path, bad);
+    }
+    result.document = std::move(document);
+    result.state = repaired ? LoadState::Repaired : LoadState::Loaded;
+    return result;
+}
+
+bool saveDocument(const TiXmlDocument* document)
+{
+    if (!document || !document->Value() || !*document->Value())
+        return false;
+    return pelko::xmlguard::save(*document, document->Value());
+}
+
+bool saveDocumentOf(const TiXmlElement* element)
+{
+    return element && saveDocument(element->GetDocument());
+}
+
+TiXmlElement* rootOf(TiXmlDocument* document)
+{
+    return document ? document->RootElement() : nullptr;
+}
+
+TiXmlElement* mapsOf(TiXmlDocument* document)
+{
+    TiXmlElement* root = rootOf(document);
+    return root ? root->FirstChildElement("Maps") : nullptr;
+}
+
+TiXmlElement* nextMapOf(TiXmlDocument* document)
+{
+    TiXmlElement* root = rootOf(document);
+    return root ? root->FirstChildElement("NextMap") : nullptr;
+}
+
+long highestMapId(const TiXmlElement* element)
+{
+    long highest = 0;
+    if (element)
+        highestMapIdBelow(element, &highest);
+    return highest;
+}
+
+QString takeNextMapId(TiXmlDocument* document)
+{
+    TiXmlElement* next = nextMapOf(document);
+    if (!next)
+        return {};
+    const char* text = next->Attribute("id");
+    long id = text ? std::atol(text) : 0;
+    // A document whose "NextMap" lags behind its maps (a hand edit) never hands out a used id.
+    id = std::max({id, 1L, highestMapId(rootOf(document)) + 1});
+    next->SetAttribute("id", QByteArray::number(qint64(id) + 1).constData());
+    return QString::number(id);
+}
+
+TiXmlElement* makeMapElement(const QString& id, QPoint pos, const QString& name, const QString& image)
+{
+    auto* map = new TiXmlElement("Map");
+    map->SetAttribute("id", id.toLatin1().constData());
+    map->SetAttribute("pos", posText(pos.x(), pos.y()).constData());
+    map->SetAttribute("name", name.toLocal8Bit().constData());
+    map->SetAttribute("image", image.toLocal8Bit().constData());
+    return map;
+}
+
+void deleteElement(TiXmlElement* element)
+{
+    if (!element)
+        return;
+    TiXmlNode* parent = element->Parent();
+    if (parent && parent->RemoveChild(element))
+        return;
+    delete element;
+}
+
+} // namespace emap

@@ -1,0 +1,567 @@
+// The e-map page on the demo world through the real library, logged in with Gate Camera 1080p and
+// Lobby NVR online: the user's file and folder, adding and removing maps and sub-maps, channels
+// dropped onto maps, alarms of the world flashing their labels, device renames and removals, a
+// reload that fails, and the page factory's right.
+#include "gui/app/ClientSettings.h"
+#include "gui/app/FuncWidgetManager.h"
+#include "gui/app/GlobalLogic.h"
+#include "gui/app/ModelManager.h"
+#include "gui/app/UserFolder.h"
+#include "gui/emap/CEMapView.h"
+#include "gui/emap/CEMapWidget.h"
+#include "gui/emap/CEditMapSources.h"
+#include "gui/emap/CMapItems.h"
+#include "gui/emap/CMapScene.h"
+#include "gui/emap/EMapDocument.h"
+#include "gui/liveview/CDeviceTreeWidget.h"
+#include "platform/devsim/DevSim.h"
+#include "tests/gui/emap/EMapTest.h"
+#include "tests/support/PageTest.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QDrag>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <cstring>
+#include <memory>
+#include <tinyxml.h>
+
+using namespace emaptest;
+
+namespace {
+
+constexpr int kGateInWorld = 2;
+
+long gate()
+{
+    return pagetest::device(QStringLiteral("Gate Camera 1080p"));
+}
+
+long lobby()
+{
+    return pagetest::device(QStringLiteral("Lobby NVR"));
+}
+
+QString gateKey()
+{
+    return emap::cameraKey(gate(), 0);
+}
+
+QString mapFile()
+{
+    return CEMapWidget::mapFilePath();
+}
+
+QStandardItemModel* maps()
+{
+    return CModelManager::instance()->getModel(MODEL_EMAP);
+}
+
+// The user's e-map file and pictures gone: the next page starts as for a new user.
+void forgetUserMaps()
+{
+    QFile::remove(mapFile());
+    QFile::remove(mapFile() + QStringLiteral(".bad"));
+    QDir(emap::mapsFolder(loggedInUserFolder())).removeRecursively();
+}
+
+// A row of model 0 by node kind and id (device rows) or device and channel (channel rows).
+QModelIndex treeRow(int kind, long device, int channel = -1)
+{
+    QStandardItemModel* model = CModelManager::instance()->getModel(MODEL_DEVICE_TREE);
+    QList<QStandardItem*> pending;
+    for (int r = 0; r < model->rowCount(); ++r)
+        pending << model->item(r);
+    while (!pending.isEmpty()) {
+        QStandardItem* item = pending.takeFirst();
+        const int itemKind = item->data(ModelRole::NodeKind).toInt();
+        if (itemKind == kind && kind == 1 && item->data(ModelRole::Id).toLongLong() == device)
+            return item->index();
+        if (itemKind == kind && kind == 2 && item->data(ModelRole::Online).toLongLong() == device &&
+            item->data(ModelRole::Id).toInt() == channel)
+            return item->index();
+        if (itemKind == kind && kind == 0)
+            return item->index();
+        for (int r = 0; r < item->rowCount(); ++r)
+            pending << item->child(r);
+    }
+    return {};
+}
+
+QStandardItem* rowById(QStandardItem* parent, const QString& id)
+{
+    for (int r = 0; r < parent->rowCount(); ++r) {
+        QStandardItem* child = parent->child(r);
+        if (child->data(EMapRole::Id).toString() == id)
+            return child;
+        if (QStandardItem* found = rowById(child, id))
+            return found;
+    }
+    return nullptr;
+}
+
+QStandardItem* rowById(const QString& id)
+{
+    return rowById(maps()->invisibleRootItem(), id);
+}
+
+struct Page
+{
+    Page()
+    {
+        page = std::make_unique<CEMapWidget>(nullptr);
+        page->resize(1000, 640);
+        page->show();
+        if (!QTest::qWaitForWindowExposed(page.get()))
+            qWarning("the page was not shown");
+    }
+    ~Page() { CEMapWidget::setDragRunner({}); }
+    CEMapView* view() const { return page->view(); }
+    QString shown() const { return view()->currentScene() ? view()->currentScene()->m_id : QString(); }
+    CMapLabelItem* label(const QString& key) const
+    {
+        for (CMapScene* scene : view()->scenes()) {
+            if (auto* item = qobject_cast<CMapLabelItem*>(scene->itemById(key)))
+                return item;
+        }
+        return nullptr;
+    }
+    // A drag of the tree row dropped at the view point (or run by the hook given).
+    void drag(const QModelIndex& row, QPoint at, std::function<void()> during = {})
+    {
+        page->onChannelItemLClicked(row);
+        CEMapWidget::setDragRunner([this, at, during](QDrag* drag) {
+            ++drags;
+            if (during)
+                during();
+            view()->handleDrop(drag->mimeData(), at);
+        });
+        page->onChannelDraged();
+    }
+    std::unique_ptr<CEMapWidget> page;
+    int drags = 0;
+};
+
+QString source(QTemporaryDir& dir, const QString& name, int width = 640, int height = 480)
+{
+    return writePicture(dir.path() + QLatin1Char('/') + name, width, height);
+}
+
+// "Add Map" of the tree's menu: the chooser answers the picture, the dialog the name.
+void addMapThroughMenu(QAction* action, const QString& picture, const QString& name)
+{
+    pagetest::chooser().answer(picture);
+    pagetest::answerNextDialog<CEditMapSources>([name, picture](CEditMapSources* dialog) {
+        QCOMPARE(dialog->pathEdit()->text(), picture);
+        dialog->nameEdit()->setText(name);
+        dialog->okButton()->click();
+    });
+    action->trigger();
+}
+
+QString nextMap()
+{
+    return xpath(mapFile(), QStringLiteral("string(/MapInfo/NextMap/@id)"));
+}
+
+} // namespace
+
+class TestEMapPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setMotionDetect(true); }
+    void init()
+    {
+        pagetest::reset();
+        forgetUserMaps();
+    }
+    void cleanup() { QCOMPARE(pagetest::pendingDialogHooks(), 0); }
+
+    void theFormAndItsMenus()
+    {
+        Page p;
+        QTabWidget* tabs = p.page->tabWidget();
+        QCOMPARE(tabs->count(), 2);
+        QCOMPARE(tabs->tabText(0), QStringLiteral("Maps"));
+        QCOMPARE(tabs->tabText(1), QStringLiteral("All Channels"));
+        QCOMPARE(tabs->currentIndex(), 0);
+        QCOMPARE(tabs->width(), 240);
+        QVERIFY(p.page->previewBox()->isChecked());
+        QVERIFY(p.page->previewBox()->isHidden());
+        QCOMPARE(p.page->previewBox()->text(), QStringLiteral("Show Priview When Alarm"));
+        p.page->onTriggerTreeBackContex();
+        QCOMPARE(p.page->backMenu()->actions(), QList<QAction*>{p.page->addMapAction()});
+        QCOMPARE(p.page->addMapAction()->text(), QStringLiteral("Add Map"));
+        p.page->backMenu()->hide();
+        QTemporaryDir dir;
+        p.page->onMapAdded(source(dir, QStringLiteral("a.png")), QStringLiteral("Ground"));
+        p.page->onViewItemRClicked(maps()->item(0)->index());
+        QCOMPARE(p.page->rowMenu()->actions(), QList<QAction*>{p.page->removeAction()});
+        QCOMPARE(p.page->removeAction()->text(), QStringLiteral("Remove"));
+        p.page->rowMenu()->hide();
+    }
+
+    void aNewUserGetsTheFileAndMapsGetTheirIds()
+    {
+        Page p;
+        const QString folder = loggedInUserFolder();
+        QVERIFY(QFileInfo(emap::mapsFolder(folder)).isDir());
+        QCOMPARE(xpath(mapFile(), QStringLiteral("count(/MapInfo/Maps/*)")), QStringLiteral("0"));
+        QCOMPARE(nextMap(), QStringLiteral("1"));
+
+        QTemporaryDir dir;
+        const QString plan = source(dir, QStringLiteral("plan.png"), 800, 600);
+        addMapThroughMenu(p.page->addMapAction(), plan, QStringLiteral("Ground"));
+        QCOMPARE(maps()->rowCount(), 1);
+        QCOMPARE(maps()->item(0)->text(), QStringLiteral("Ground"));
+        QCOMPARE(maps()->item(0)->data(EMapRole::Kind).toString(), QStringLiteral("Map"));
+        QCOMPARE(xpath(mapFile(), QStringLiteral("string(/MapInfo/Maps/Map/@id)")), QStringLiteral("1"));
+        QCOMPARE(xpath(mapFile(), QStringLiteral("string(/MapInfo/Maps/Map/@pos)")), QStringLiteral("0:0"));
+        QCOMPARE(xpath(mapFile(), QStringLiteral("string(/MapInfo/Maps/Map/@image)")),
+                 emap::mapsFolder(folder) + QStringLiteral("/Ground.png"));
+        QVERIFY(QFile::exists(emap::mapsFolder(folder) + QStringLiteral("/Ground.png")));
+        QCOMPARE(nextMap(), QStringLiteral("2"));
+        QCOMPARE(p.shown(), QStringLiteral("1"));
+        QCOMPARE(p.page->mapTree()->currentIndex(), maps()->item(0)->index());
+
+        // A sub-map from the view's menu, at the point clicked.
+        const QPoint click(120, 90);
+        // Pending layout first: the view's place is settled before the point is taken.
+        QVERIFY(pagetest::waitUntil([] {
+            QCoreApplication::processEvents();
+            return true;
+        }));
+        QTest::mouseClick(p.view()->viewport(), Qt::RightButton, {}, click);
+        const QPoint expected = p.view()->mapToScene(click).toPoint();
+        QVERIFY(p.view()->contextMenu());
+        p.view()->contextMenu()->hide();
+        addMapThroughMenu(p.view()->addMapAction(), source(dir, QStringLiteral("cellar.jpg"), 300, 200),
+                          QStringLiteral("Cellar"));
+        QCOMPARE(xpath(mapFile(), QStringLiteral("string(/MapInfo/Maps/Map/Map/@id)")), QStringLiteral("2"));
+        QCOMPARE(xpath(mapFile(), QStringLiteral("string(/MapInfo/Maps/Map/Map/@pos)")),
+                 QStringLiteral("%1:%2").arg(expected.x()).arg(expected.y()));
+        QCOMPARE(nextMap(), QStringLiteral("3"));
+        QCOMPARE(maps()->item(0)->rowCount(), 1);
+        QCOMPARE(maps()->item(0)->child(0)->text(), QStringLiteral("Cellar"));
+        QCOMPARE(p.shown(), QStringLiteral("2"));
+        QVERIFY(p.view()->currentScene()->isSubMap());
+
+        // Names that exist with the extension, or that would leave maps/, are refused.
+        for (const QString& name :
+             {QStringLiteral("Ground"), QStringLiteral("../x"), QStringLiteral("a/b")}) {
+            pagetest::toasts().clear();
+            p.page->onMapAdded(plan, name);
+            QCOMPARE(pagetest::toasts().all(),
+                     QStringList{QStringLiteral("FileName Error or File is Exist!")});
+        }
+        QVERIFY(!QFile::exists(folder + QStringLiteral("/x.png")));
+        QCOMPARE(nextMap(), QStringLiteral("3"));
+        QCOMPARE(maps()->rowCount(), 1);
+
+        // Removing map 1 takes its sub-map and both pictures; the next map gets id 3.
+        p.page->onViewItemLClicked(maps()->item(0)->index());
+        p.page->onRemove();
+        QCOMPARE(maps()->rowCount(), 0);
+        QCOMPARE(xpath(mapFile(), QStringLiteral("count(//Map)")), QStringLiteral("0"));
+        QVERIFY(!QFile::exists(emap::mapsFolder(folder) + QStringLiteral("/Ground.png")));
+        QVERIFY(!QFile::exists(emap::mapsFolder(folder) + QStringLiteral("/Cellar.jpg")));
+        p.page->onMapAdded(plan, QStringLiteral("Yard"));
+        QCOMPARE(xpath(mapFile(), QStringLiteral("string(/MapInfo/Maps/Map/@id)")), QStringLiteral("3"));
+        // The same name with another extension is another file.
+        p.page->onMapAdded(source(dir, QStringLiteral("yard.bmp"), 50, 50), QStringLiteral("Yard"));
+        QCOMPARE(xpath(mapFile(), QStringLiteral("string(/MapInfo/Maps/Map[2]/@id)")), QStringLiteral("4"));
+        QCOMPARE(maps()->rowCount(), 2);
+    }
+
+    void channelsDroppedOnMapsAndTheirAlarms()
+    {
+        Page p;
+        QTemporaryDir dir;
+        p.page->onMapAdded(source(dir, QStringLiteral("a.png"), 800, 600), QStringLiteral("Ground"));
+        p.page->onMapAdded(source(dir, QStringLiteral("b.png"), 600, 400), QStringLiteral("Roof"));
+        p.page->onViewItemLClicked(maps()->item(0)->index());
+        QCOMPARE(p.shown(), QStringLiteral("1"));
+        const QModelIndex gateRow = treeRow(1, gate());
+        QVERIFY(gateRow.isValid());
+        QCOMPARE(gateRow.data(ModelRole::NoChannelRows).toInt(), 1);
+
+        // Outside edit mode the drop is refused.
+        p.drag(gateRow, QPoint(200, 150));
+        QCOMPARE(p.drags, 1);
+        QCOMPARE(pagetest::toasts().last(),
+                 QStringLiteral("Not edit mode are not allowed to drag and drop the device"));
+        QCOMPARE(maps()->item(0)->rowCount(), 0);
+
+        // A group row carries nothing: no drag runs.
+        p.view()->editButton()->click();
+        p.drag(treeRow(0, 0), QPoint(10, 10));
+        QCOMPARE(p.drags, 1);
+        const QPoint dropped = p.view()->mapToScene(QPoint(200, 150)).toPoint();
+        p.drag(gateRow, QPoint(200, 150));
+        QCOMPARE(p.drags, 2);
+        QCOMPARE(maps()->item(0)->rowCount(), 1);
+        QStandardItem* cameraRow = maps()->item(0)->child(0);
+        QCOMPARE(cameraRow->text(), QStringLiteral("Gate Camera 1080p:1"));
+        QCOMPARE(cameraRow->data(EMapRole::Id).toString(), gateKey());
+        QCOMPARE(cameraRow->data(EMapRole::Kind).toString(), QStringLiteral("Camera"));
+        QCOMPARE(cameraRow->data(EMapRole::X).toInt(), dropped.x());
+        QCOMPARE(xpath(mapFile(), QStringLiteral("string(/MapInfo/Maps/Map[@id='1']/Camera/@id)")),
+                 gateKey());
+        QCOMPARE(p.label(gateKey())->text(), QStringLiteral("Gate Camera 1080p:Channel1"));
+        // A channel row of the recorder carries its device and channel.
+        p.drag(treeRow(2, lobby(), 3), QPoint(300, 200));
+        QCOMPARE(maps()->item(0)->rowCount(), 2);
+        QCOMPARE(maps()->item(0)->child(1)->data(EMapRole::Id).toString(), emap::cameraKey(lobby(), 3));
+        // A camera moved in edit mode is saved where it lies, and reloads there.
+        p.label(gateKey())->setPos(-20, 35);
+        QTest::mouseClick(p.view()->viewport(), Qt::LeftButton, {},
+                          p.view()->mapFromScene(QPointF(-20 + 20, 35 - 8)));
+        QCOMPARE(xpath(mapFile(), QStringLiteral("string(//Camera[@id='%1']/@pos)").arg(gateKey())),
+                 QStringLiteral("-20:35"));
+
+        // Alarms in edit mode change nothing.
+        devsim::World& world = devsim::World::instance();
+        // Counted as the GUI thread receives them: after the page, which connected first.
+        pagetest::GuiThreadSpy alarms(CGlobalLogic::instance(), &CGlobalLogic::alarmInfo);
+        world.raiseAlarm(kGateInWorld, 0, devsim::AlarmKind::Motion, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(alarms.count(), 1, 10000);
+        QVERIFY(!p.label(gateKey())->flashing());
+        world.raiseAlarm(kGateInWorld, 0, devsim::AlarmKind::Motion, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(alarms.count(), 2, 10000);
+        p.view()->editButton()->click();
+        QVERIFY(!p.view()->editMode());
+        p.page->loadMapFile(mapFile());
+        QCOMPARE(p.label(gateKey())->pos(), QPointF(-20, 35));
+        QCOMPARE(p.shown(), QStringLiteral("1"));
+
+        // Alarms during a drag change nothing either.
+        p.page->onViewItemLClicked(maps()->item(1)->index());
+        QCOMPARE(p.shown(), QStringLiteral("2"));
+        p.drag(treeRow(2, lobby(), 0), QPoint(50, 50), [&] {
+            QVERIFY(p.page->dragging());
+            world.raiseAlarm(kGateInWorld, 0, devsim::AlarmKind::Motion, 0);
+            QVERIFY(pagetest::waitUntil([&] { return alarms.count() == 3; }));
+            QCoreApplication::processEvents();
+        });
+        QVERIFY(!p.label(gateKey())->flashing());
+        QCOMPARE(p.shown(), QStringLiteral("2"));
+        world.raiseAlarm(kGateInWorld, 0, devsim::AlarmKind::Motion, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(alarms.count(), 4, 10000);
+        QCOMPARE(p.view()->currentScene()->m_alarmCount, -1);
+        p.page->loadMapFile(mapFile());
+        QCOMPARE(p.shown(), QStringLiteral("2"));
+        QCOMPARE(p.view()->currentScene()->m_alarmCount, 0);
+
+        // A motion alarm switches the quiet view to the camera's map; the label flashes.
+        world.raiseAlarm(kGateInWorld, 0, devsim::AlarmKind::Motion, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(p.shown(), QStringLiteral("1"), 10000);
+        CMapLabelItem* label = p.label(gateKey());
+        QVERIFY(label->flashing());
+        QTRY_COMPARE_WITH_TIMEOUT(label->textColor(), int(Qt::green), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(label->textColor(), int(Qt::red), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(label->textColor(), int(Qt::green), 5000);
+        world.raiseAlarm(kGateInWorld, 0, devsim::AlarmKind::Motion, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!label->flashing(), 10000);
+        QCOMPARE(label->textColor(), int(Qt::white));
+    }
+
+    void aCameraOnASubMapGetsItsRowAtTheNextReload()
+    {
+        Page p;
+        QTemporaryDir dir;
+        p.page->onMapAdded(source(dir, QStringLiteral("a.png"), 800, 600), QStringLiteral("Ground"));
+        p.page->onMapAdded(QStringLiteral("1"), source(dir, QStringLiteral("c.png"), 300, 200),
+                           QStringLiteral("Cellar"), QPoint(40, 50));
+        QCOMPARE(p.shown(), QStringLiteral("2"));
+        p.view()->editButton()->click();
+        p.drag(treeRow(1, gate()), QPoint(100, 100));
+        QVERIFY(p.label(gateKey()));
+        QVERIFY(!rowById(gateKey()));
+        QCOMPARE(xpath(mapFile(), QStringLiteral("string(//Map[@id='2']/Camera/@id)")), gateKey());
+        p.view()->editButton()->click();
+        p.page->loadMapFile(mapFile());
+        QStandardItem* row = rowById(gateKey());
+        QVERIFY(row);
+        QCOMPARE(row->parent()->data(EMapRole::Id).toString(), QStringLiteral("2"));
+        // A sub-map added after a reload goes under its parent's row found again by id.
+        p.page->onMapAdded(QStringLiteral("1"), source(dir, QStringLiteral("d.png"), 300, 200),
+                           QStringLiteral("Attic"), QPoint(5, 6));
+        QCOMPARE(rowById(QStringLiteral("3"))->parent(), maps()->item(0));
+        // Clicking the camera row shows the map holding it.
+        p.page->onViewItemLClicked(row->index());
+        QCOMPARE(p.shown(), QStringLiteral("2"));
+        // A double click on the sub-map's hot-spot shows the sub-map and selects its row.
+        p.page->onViewItemLClicked(maps()->item(0)->index());
+        QCOMPARE(p.shown(), QStringLiteral("1"));
+        QGraphicsWidget* hotSpot = p.view()->currentScene()->itemById(QStringLiteral("2"));
+        QVERIFY(hotSpot);
+        QTest::mouseDClick(p.view()->viewport(), Qt::LeftButton, {},
+                           p.view()->mapFromScene(hotSpot->pos() + QPointF(20, -8)));
+        QCOMPARE(p.shown(), QStringLiteral("2"));
+        QCOMPARE(p.page->mapTree()->currentIndex().data(EMapRole::Id).toString(), QStringLiteral("2"));
+    }
+
+    void aChannelDraggedOutOfTheChannelTreeIsDropped()
+    {
+        Page p;
+        QTemporaryDir dir;
+        p.page->onMapAdded(source(dir, QStringLiteral("a.png"), 800, 600), QStringLiteral("Ground"));
+        p.view()->editButton()->click();
+        int drags = 0;
+        CEMapWidget::setDragRunner([&](QDrag* drag) {
+            ++drags;
+            QVERIFY(p.page->dragging());
+            QCOMPARE(drag->mimeData()->data(QStringLiteral("id")), gateKey().toLatin1());
+            p.view()->handleDrop(drag->mimeData(), QPoint(150, 120));
+        });
+        p.page->tabWidget()->setCurrentIndex(1);
+        CDeviceTreeView* tree = p.page->channelTree();
+        tree->expandAll();
+        const QModelIndex row = treeRow(1, gate());
+        tree->scrollTo(row);
+        const QPoint at = tree->visualRect(row).center();
+        QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseMove(tree->viewport(), at + QPoint(30, 0));
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at + QPoint(30, 0));
+        QVERIFY(drags >= 1);
+        QVERIFY(!p.page->dragging());
+        QVERIFY(rowById(gateKey()));
+        QCOMPARE(rowById(gateKey())->text(), QStringLiteral("Gate Camera 1080p:1"));
+    }
+
+    void aReloadThatFailsDropsTheScenes()
+    {
+        Page p;
+        QTemporaryDir dir;
+        p.page->onMapAdded(source(dir, QStringLiteral("a.png")), QStringLiteral("Ground"));
+        QVERIFY(!p.view()->scenes().isEmpty());
+        QFile file(mapFile());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("<MapInfo><Maps>");
+        file.close();
+        p.page->loadMapFile(mapFile());
+        QVERIFY(p.view()->scenes().isEmpty());
+        QVERIFY(!p.view()->currentScene());
+        QCOMPARE(maps()->rowCount(), 0);
+        QVERIFY(!p.page->document());
+        // A file of length zero is repaired on the next load.
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.close();
+        p.page->loadMapFile(mapFile());
+        QVERIFY(p.page->document());
+        QCOMPARE(nextMap(), QStringLiteral("1"));
+        QVERIFY(QFile::exists(mapFile() + QStringLiteral(".bad")));
+    }
+
+    void renamingTheDeviceRenamesItsRows()
+    {
+        Page p;
+        QTemporaryDir dir;
+        p.page->onMapAdded(source(dir, QStringLiteral("a.png")), QStringLiteral("Ground"));
+        p.view()->editButton()->click();
+        p.drag(treeRow(1, gate()), QPoint(100, 100));
+        p.view()->editButton()->click();
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        Pelko_DeviceInfo info;
+        initDeviceInfo(&info);
+        QCOMPARE(logic->getDeviceInfo(gate(), &info), 1);
+        std::strcpy(info.Name, "Front Gate");
+        QVERIFY(logic->editDevice(gate(), &info) >= 0);
+        QTRY_COMPARE_WITH_TIMEOUT(rowById(gateKey())->text(), QStringLiteral("Front Gate:1"), 10000);
+        QCOMPARE(p.label(gateKey())->text(), QStringLiteral("Front Gate:Channel1"));
+        std::strcpy(info.Name, "Gate Camera 1080p");
+        QVERIFY(logic->editDevice(gate(), &info) >= 0);
+        QTRY_COMPARE_WITH_TIMEOUT(rowById(gateKey())->text(), QStringLiteral("Gate Camera 1080p:1"), 10000);
+    }
+};
+PAGE_TEST(TestEMapPage);
+
+// Changes the session's devices and user: a process of its own.
+class TestEMapPageDevicesAndRights : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        pagetest::reset();
+        forgetUserMaps();
+    }
+
+    void removingAnOfflineDeviceLeavesNoCameraOfIt()
+    {
+        // Cameras of the gate on channels it does not report: only the sweep of an offline device
+        // reaches them.
+        QDir().mkpath(emap::mapsFolder(loggedInUserFolder()));
+        QTemporaryDir dir;
+        const QString picture = source(dir, QStringLiteral("a.png"));
+        QFile file(mapFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray gateId = QByteArray::number(qint64(gate()));
+        file.write(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><MapInfo><Maps><Map id=\"1\" pos=\"0:0\" name=\"G\" "
+            "image=\"" +
+            picture.toUtf8() + "\"><Camera id=\"" + gateId + "_0\" pos=\"1:1\"/><Camera id=\"" + gateId +
+            "_7\" pos=\"2:2\"/><Camera id=\"" + QByteArray::number(qint64(lobby())) +
+            "_1\" pos=\"3:3\"/><Map id=\"2\" name=\"S\"><Camera id=\"" + gateId +
+            "_63\"/></Map></Map></Maps><NextMap id=\"3\"/></MapInfo>");
+        file.close();
+        Page p;
+        QCOMPARE(maps()->item(0)->rowCount(), 4);
+        devsim::World::instance().setOnline(kGateInWorld, false);
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        QVERIFY(pagetest::waitUntil(
+            [&] {
+                Pelko_DeviceInfo info;
+                initDeviceInfo(&info);
+                return logic->getDeviceInfo(gate(), &info) == 1 && info.LoginHandle <= 0;
+            },
+            20000));
+        QVERIFY(logic->removeDevice(gate()) >= 0);
+        QCOMPARE(xpath(mapFile(), QStringLiteral("count(//Camera[starts-with(@id, '%1_')])").arg(gate())),
+                 QStringLiteral("0"));
+        QCOMPARE(xpath(mapFile(), QStringLiteral("count(//Camera)")), QStringLiteral("1"));
+        QCOMPARE(maps()->item(0)->rowCount(), 2);
+        QVERIFY(!rowById(gateKey()));
+    }
+
+    void aUserWithoutTheMapRightCannotOpenThePage()
+    {
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        CFuncWidgetManager* manager = CFuncWidgetManager::instance();
+        QVERIFY(manager->hasPower(FuncWidget_EMap));
+        QVERIFY(qobject_cast<CEMapWidget*>(manager->getWidget(FuncWidget_EMap)));
+        QVERIFY(logic->addUser(QStringLiteral("no-map"), QStringLiteral("no-map-1"),
+                               1 << Pelko_UserRight_DeviceConfig) > 0);
+        QCOMPARE(logic->userLogin(QStringLiteral("no-map"), QStringLiteral("no-map-1"), 0, nullptr), 1);
+        QVERIFY(!manager->hasPower(FuncWidget_EMap));
+        QCOMPARE(logic->userLogin(QStringLiteral("admin"), QStringLiteral("page-test-7"), 0, nullptr), 1);
+        QVERIFY(manager->hasPower(FuncWidget_EMap));
+    }
+};
+PAGE_TEST(TestEMapPageDevicesAndRights);
+
+int main(int argc, char** argv)
+{
+    CEMapWidget::registerPage();
+    pagetest::Options options;
+    options.world = QStringLiteral(PELKO_DEMO_WORLD);
+    options.devices = {{QStringLiteral("127.0.0.12"), 34567, QStringLiteral("Gate Camera 1080p")},
+                       {QStringLiteral("127.0.0.11"), 34567, QStringLiteral("Lobby NVR")}};
+    return pagetest::run(argc, argv, options);
+}
+
+#include "test_emap_page_world.moc"
