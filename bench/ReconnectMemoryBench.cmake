@@ -1,7 +1,9 @@
 # The reconnect memory benchmark (included from bench/CMakeLists.txt). Not a test: built and run
 # by the target `benchmarks` only, under Xvfb (the library draws into the page's native windows).
-# It appends its figures to bench/REPORT.md after the live view benchmark's, then the soak's. By hand:
-#   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/reconnect_memory_bench [cycles] [--soak [s]]
+# It appends its figures to bench/REPORT.md after the live view benchmark's, then the soak's and
+# the closing's. By hand:
+#   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/reconnect_memory_bench [cycles] [--wide] [--soak [s]]
+#                                                                            [--close]
 #                                                                            [--report file.md]
 pelko_add_executable(reconnect_memory_bench
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/ReconnectMemoryBench.cpp
@@ -26,7 +28,15 @@ if(PELKO_XVFB_RUN)
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
         USES_TERMINAL)
     add_dependencies(program_soak_benchmark reconnect_memory_benchmark)
-    add_dependencies(benchmarks reconnect_memory_benchmark program_soak_benchmark)
+    # Memory after closing 64 windows against before opening them, after the soak.
+    add_custom_target(closing_memory_benchmark
+        COMMAND ${PELKO_XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:reconnect_memory_bench>
+                --close --report ${CMAKE_SOURCE_DIR}/bench/REPORT.md
+        DEPENDS reconnect_memory_bench
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+        USES_TERMINAL)
+    add_dependencies(closing_memory_benchmark program_soak_benchmark)
+    add_dependencies(benchmarks reconnect_memory_benchmark program_soak_benchmark closing_memory_benchmark)
     # After the live view benchmark, which writes the report afresh.
     if(TARGET live_view_benchmark)
         add_dependencies(reconnect_memory_benchmark live_view_benchmark)

@@ -1,14 +1,20 @@
 // Resident memory of the program with the live-view page playing.
-// Reconnects (the default): 32 windows play while both devices go offline and come back, cycle
-// after cycle; the program reopens the windows itself. The memory after each cycle is read from
-// VmRSS; the last cycle must end within 10 MB of where the first ended.
+//
+// Reconnects (the default): 32 windows (64 with --wide) play while their devices go offline and
+// come back, cycle after cycle; the program reopens the windows itself. The memory after each
+// cycle is read from VmRSS; the last cycle must end within 10 MB of where the first ended.
+//
 // Soak (--soak): 64 windows play steadily for PELKO_SOAK_SECONDS (600 unless set, or the number
 // given); after the first minute the memory must stay within 10 MB of where that minute ended.
+//
+// Closing (--close): 64 windows play and then all close, twice; the memory once it has settled
+// must be within 20 MB of what the program held before they first opened.
+//
 // Needs an X display (run under xvfb-run): the library draws into the page's native windows. Exit
 // status 0 when the memory stays within the bound, 1 when it grows, 2 when the run could not be
 // made.
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/reconnect_memory_bench [cycles]
-//                                                      [--soak [seconds]] [--report file.md]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/reconnect_memory_bench [cycles] [--wide]
+//       [--soak [seconds]] [--close] [--report file.md]
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
 #include "gui/app/SqlLogManager.h"
@@ -26,8 +32,10 @@
 #include <QTextStream>
 #include <QThread>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <functional>
 #include <malloc.h>
 
@@ -35,18 +43,35 @@ namespace {
 
 constexpr int kChannels = 16;
 constexpr long kBoundKb = 10 * 1024;
+constexpr long kClosedBoundKb = 20 * 1024;
 constexpr int kSoakSampleMs = 10000;
 constexpr int kSoakSettleMs = 60000;
 
-long residentKb()
+// A field of /proc/self/status in kB ("VmRSS:", "RssAnon:"), -1 when missing.
+long statusKb(const char* field)
 {
     QFile file(QStringLiteral("/proc/self/status"));
     if (!file.open(QIODevice::ReadOnly))
         return -1;
     for (QByteArray line = file.readLine(); !line.isEmpty(); line = file.readLine())
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
     return -1;
+}
+
+long residentKb()
+{
+    return statusKb("VmRSS:");
+}
+
+// The resident memory by kind: the heaps and other private memory, mapped files (the libraries'
+// pages touched), shared memory (the pictures' MIT-SHM segments).
+QString kindsText()
+{
+    return QStringLiteral(" (anonymous %1, files %2, shared %3 MB)")
+        .arg(statusKb("RssAnon:") / 1024.0, 0, 'f', 1)
+        .arg(statusKb("RssFile:") / 1024.0, 0, 'f', 1)
+        .arg(statusKb("RssShmem:") / 1024.0, 0, 'f', 1);
 }
 
 // The C heap: bytes handed out and not yet freed, and what the allocator holds from the system for
@@ -64,10 +89,30 @@ HeapFigures heapFigures()
             double(m.arena + m.hblkhd) / (1024.0 * 1024.0)};
 }
 
+// The player's hand-backs of the decode threads' heaps while windows play, looked up in the
+// process (the library loads the player): the program has no link of its own to it.
+QString trimText()
+{
+    using GetHeapTrims = int (*)(uint64_t*, int64_t*, int64_t*);
+    const auto get = reinterpret_cast<GetHeapTrims>(dlsym(RTLD_DEFAULT, "PelkoPlayer_GetHeapTrims"));
+    uint64_t count = 0;
+    int64_t last = 0;
+    int64_t longest = 0;
+    if (!get || get(&count, &last, &longest) != 1)
+        return QString();
+    return QStringLiteral(", heap trims %1 (last %2 ms, longest %3 ms)")
+        .arg(count)
+        .arg(last / 1000.0, 0, 'f', 1)
+        .arg(longest / 1000.0, 0, 'f', 1);
+}
+
 QString heapText()
 {
     const HeapFigures h = heapFigures();
-    return QStringLiteral("heap in use %1 MB, held %2 MB").arg(h.inUseMb, 0, 'f', 1).arg(h.heldMb, 0, 'f', 1);
+    return QStringLiteral("heap in use %1 MB, held %2 MB%3")
+        .arg(h.inUseMb, 0, 'f', 1)
+        .arg(h.heldMb, 0, 'f', 1)
+        .arg(trimText());
 }
 
 // The machine's load when the figures were taken: other programs share the cores.
@@ -120,8 +165,7 @@ public:
     {
         if (!m_page)
             return;
-        for (int w = 0; w < windows(); ++w)
-            CGlobalLogic::instance()->stopPreviewByWnd(w);
+        closeWindows();
         delete m_page;
         CGlobalLogic::releaseInstance();
         CModelManager::releaseInstance();
@@ -130,8 +174,17 @@ public:
 
     int windows() const { return m_devices * kChannels; }
 
+    void closeWindows() const
+    {
+        for (int w = 0; w < windows(); ++w)
+            CGlobalLogic::instance()->stopPreviewByWnd(w);
+    }
+
     // Writes the world, logs in and starts every window; false (with a line said) when it fails.
-    bool start(const QTemporaryDir& appDir)
+    bool start(const QTemporaryDir& appDir) { return connect(appDir) && play(); }
+
+    // Writes the world, logs in and shows the page with its devices online, no window playing.
+    bool connect(const QTemporaryDir& appDir)
     {
         QFile world(appDir.filePath(QStringLiteral("world.json")));
         QFile config(appDir.filePath(QStringLiteral("config.ini")));
@@ -154,11 +207,10 @@ public:
         QObject context;
         QObject::connect(logic, &CGlobalLogic::deviceConnected, &context, [&connected] { ++connected; });
         const int group = logic->addGroup(QStringLiteral("Site"));
-        QList<long> devices;
         for (int d = 1; d <= m_devices; ++d) {
             const QString address = QStringLiteral("127.0.4.%1").arg(d);
-            devices << logic->addDevice(group, 0, address, 34567, QString(), QStringLiteral("admin"),
-                                        QString(), address, 0);
+            m_ids << logic->addDevice(group, 0, address, 34567, QString(), QStringLiteral("admin"), QString(),
+                                      address, 0);
         }
         m_page = new CRealPlayWidget(nullptr, 0);
         m_page->setWindowFlags(Qt::FramelessWindowHint);
@@ -169,8 +221,14 @@ public:
             std::fprintf(stderr, "reconnect_memory_bench: the devices did not come online\n");
             return false;
         }
+        return true;
+    }
+
+    // Starts every window and waits until all play.
+    bool play()
+    {
         for (int w = 0; w < windows(); ++w)
-            logic->startPreview(devices[w / kChannels], w % kChannels, w, 1);
+            CGlobalLogic::instance()->startPreview(m_ids[w / kChannels], w % kChannels, w, 1);
         if (!waitUntil([&] { return playing(true); }, 60000)) {
             std::fprintf(stderr, "reconnect_memory_bench: %d windows did not start\n", windows());
             return false;
@@ -196,6 +254,7 @@ public:
 
 private:
     int m_devices;
+    QList<long> m_ids;
     CRealPlayWidget* m_page = nullptr;
 };
 
@@ -214,10 +273,10 @@ private:
     QString m_text;
 };
 
-bool runCycles(int cycles, Lines* out)
+bool runCycles(int cycles, int devices, Lines* out)
 {
     QTemporaryDir appDir(QDir::tempPath() + QStringLiteral("/pelko-reconnect-bench-XXXXXX"));
-    PlayingPage page(2);
+    PlayingPage page(devices);
     if (!appDir.isValid() || !page.start(appDir))
         std::exit(2);
     out->add(QStringLiteral("  %1 windows playing: resident %2 MB, %3")
@@ -291,6 +350,64 @@ bool runSoak(int seconds, Lines* out)
     return flat;
 }
 
+// Reads the resident memory every half second until two readings a second apart differ by less
+// than 1 MB (the decode threads end a second after their last work, the last one handing the
+// memory back), at most `deadlineMs`.
+long settledResidentKb(int deadlineMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    long previous = residentKb();
+    long latest = previous;
+    int steady = 0;
+    while (clock.elapsed() < deadlineMs && steady < 2) {
+        waitUntil([] { return false; }, 500);
+        latest = residentKb();
+        steady = std::labs(latest - previous) < 1024 ? steady + 1 : 0;
+        previous = latest;
+    }
+    return latest;
+}
+
+bool runClose(Lines* out)
+{
+    QTemporaryDir appDir(QDir::tempPath() + QStringLiteral("/pelko-close-bench-XXXXXX"));
+    PlayingPage page(4);
+    if (!appDir.isValid() || !page.connect(appDir))
+        std::exit(2);
+    const long before = settledResidentKb(10000);
+    out->add(QStringLiteral("  before opening: resident %1 MB%2, %3")
+                 .arg(megabytes(before), kindsText(), heapText()));
+    // Twice: what the first opening makes once for good (tables, caches, library pages) shows as
+    // the first round's rest; a second round that leaves more would be memory kept per opening.
+    long after = before;
+    for (int round = 1; round <= 2; ++round) {
+        if (!page.play())
+            std::exit(2);
+        waitUntil([] { return false; }, 3000);
+        out->add(QStringLiteral("  round %1, %2 windows playing: resident %3 MB%4, %5")
+                     .arg(round)
+                     .arg(page.windows())
+                     .arg(megabytes(residentKb()), kindsText(), heapText()));
+        page.closeWindows();
+        if (!waitUntil([&] { return page.playing(false); }, 30000)) {
+            std::fprintf(stderr, "reconnect_memory_bench: the windows did not stop\n");
+            std::exit(2);
+        }
+        after = settledResidentKb(15000);
+        out->add(QStringLiteral("  round %1, all closed: resident %2 MB%3, %4")
+                     .arg(round)
+                     .arg(megabytes(after), kindsText(), heapText()));
+    }
+    const long left = after - before;
+    const bool back = left <= kClosedBoundKb;
+    out->add(QStringLiteral("  after closing against before opening: %1%2 MB (bound 20 MB): %3")
+                 .arg(left >= 0 ? "+" : "")
+                 .arg(megabytes(left))
+                 .arg(back ? QStringLiteral("back") : QStringLiteral("KEPT")));
+    return back;
+}
+
 void appendReport(const QString& path, const QString& title, const QString& lines)
 {
     if (path.isEmpty())
@@ -311,11 +428,17 @@ int main(int argc, char** argv)
 {
     int cycles = 10;
     int soakSeconds = 0;
+    bool closing = false;
+    bool wide = false; // reconnects of 64 windows instead of 32
     QString reportPath;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == QLatin1String("--report") && i + 1 < argc) {
             reportPath = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == QLatin1String("--wide")) {
+            wide = true;
+        } else if (arg == QLatin1String("--close")) {
+            closing = true;
         } else if (arg == QLatin1String("--soak")) {
             soakSeconds = qEnvironmentVariableIntValue("PELKO_SOAK_SECONDS");
             if (soakSeconds <= 0)
@@ -335,12 +458,17 @@ int main(int argc, char** argv)
     Lines lines;
     bool flat;
     QString title;
-    if (soakSeconds > 0) {
+    if (closing) {
+        flat = runClose(&lines);
+        title = QStringLiteral("Closing: 64 windows opened, then all closed, twice");
+    } else if (soakSeconds > 0) {
         flat = runSoak(soakSeconds, &lines);
         title = QStringLiteral("Soak of the program: 64 windows playing for %1 s").arg(soakSeconds);
     } else {
-        flat = runCycles(cycles, &lines);
-        title = QStringLiteral("Reconnects: 32 windows, %1 offline/online cycles").arg(cycles);
+        flat = runCycles(cycles, wide ? 4 : 2, &lines);
+        title = QStringLiteral("Reconnects: %1 windows, %2 offline/online cycles")
+                    .arg(wide ? 64 : 32)
+                    .arg(cycles);
     }
     std::fputs(qPrintable(lines.text()), stdout);
     appendReport(reportPath, title, lines.text());

@@ -281,4 +281,10 @@ PELKO_PLAYER_API int PelkoPlayer_ConvertToAvi(const char* source, const char* ta
                                               PelkoPlayerProgressCallback progress, void* user);
 PELKO_PLAYER_API int PelkoPlayer_GetConvertError(void);
 
+// How often the decode threads' heaps were handed back to the system while ports played (once
+// ports that closed have settled), and how long the last and the longest took, in microseconds:
+// for tests and benchmarks. Any pointer may be null. Returns 1.
+PELKO_PLAYER_API int PelkoPlayer_GetHeapTrims(uint64_t* count, int64_t* lastMicroseconds,
+                                              int64_t* longestMicroseconds);
+
 #endif // PELKO_PLAYER_H

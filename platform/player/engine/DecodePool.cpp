@@ -15,8 +15,14 @@ namespace {
 // A thread with nothing to do for this long ends; the next work starts one again.
 constexpr auto kIdleExit = std::chrono::milliseconds(1000);
 
+// The heaps are handed back once ports have neither joined nor left for this long: the windows of
+// a view that reopens come within it, and their decoders are set up by then.
+constexpr auto kTrimAfter = std::chrono::seconds(2);
+
 // The port whose turn runs on this thread.
 thread_local Port* t_turnOf = nullptr;
+// The last wave of hand-backs whose share this thread did (its own heap's free top).
+thread_local uint64_t t_trimWave = 0;
 
 // How much of its time a thread that feeds ports gives to their turns, over the last second: a
 // thread bringing the data of many busy ports hands them over once it decodes half its time.
@@ -80,6 +86,19 @@ size_t DecodePool::portCount()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_slots.size();
+}
+
+DecodePool::TrimFigures DecodePool::trimFigures()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_trims;
+}
+
+void DecodePool::portsChangedLocked(bool left)
+{
+    m_changedAt = Clock::now();
+    if (left)
+        m_leftSinceTrim = true;
 }
 
 void DecodePool::enqueueLocked(Port* port, Slot& slot, bool byWorker)
@@ -157,7 +176,10 @@ void DecodePool::notifyUnlocked(std::unique_lock<std::mutex>& lock)
 void DecodePool::wake(Port* port)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    Slot& slot = m_slots[port];
+    const auto placed = m_slots.try_emplace(port);
+    if (placed.second)
+        portsChangedLocked(false);
+    Slot& slot = placed.first->second;
     slot.left = false;
     if (slot.running) {
         slot.again = true;
@@ -192,9 +214,22 @@ bool DecodePool::runHere(Port* port)
     const TurnResult next = port->runTurn();
     t_turnOf = nullptr;
     t_here.busy += Clock::now() - start;
+    handBackOwnTopOnceAWave();
     lock.lock();
     EngineCounters::instance().turnsInline.fetch_add(1, std::memory_order_relaxed);
     endTurnLocked(port, next, false);
+    if (trimDueLocked(Clock::now())) {
+        // Ports playing on turns here only: the hand-back goes to a thread of the pool, not to the
+        // thread feeding them.
+        m_trimDue = true;
+        if (m_idle > m_signalled) {
+            ++m_signalled;
+            ++m_toNotify;
+        } else if (m_threads < m_limit) {
+            ++m_threads;
+            std::thread([this] { work(); }).detach();
+        }
+    }
     notifyUnlocked(lock);
     return true;
 }
@@ -217,6 +252,7 @@ void DecodePool::endTurnLocked(Port* port, const TurnResult& next, bool byWorker
         s.running = false;
         if (s.left) {
             m_slots.erase(it);
+            portsChangedLocked(true);
         } else if (s.again || next.kind == TurnResult::Kind::Again) {
             s.again = false;
             enqueueLocked(port, s, byWorker);
@@ -259,6 +295,9 @@ void DecodePool::releaseMemoryWhenIdle()
     if (XDisplay* display = XDisplay::existing())
         display->dropSegments(true);
     malloc_trim(0);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_slots.empty())
+        m_leftSinceTrim = false;
 }
 
 void DecodePool::leave(Port* port)
@@ -291,6 +330,7 @@ void DecodePool::leave(Port* port)
             dropTimerLocked(port);
     }
     m_slots.erase(port);
+    portsChangedLocked(true);
 }
 
 void DecodePool::pruneNow()
@@ -305,6 +345,56 @@ void DecodePool::pruneNow()
     FrameScaler::pruneShared();
     if (XDisplay* display = XDisplay::existing())
         display->dropSegments(false);
+    trimWhenSettled(Clock::now());
+}
+
+bool DecodePool::trimDueLocked(Clock::time_point now)
+{
+    if (!m_leftSinceTrim || now - m_changedAt < kTrimAfter)
+        return false;
+    m_leftSinceTrim = false;
+    return true;
+}
+
+void DecodePool::trimWhenSettled(Clock::time_point now)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!trimDueLocked(now))
+            return;
+    }
+    trimHeaps();
+}
+
+void DecodePool::trimHeaps()
+{
+    // Each decode thread has a heap of its own, and a port's turns run on any of them: the buffers
+    // of closed ports leave holes in every heap, and the ports opened after them allocate in
+    // others, so that each reconnect added to what the heaps held. Handed back here, on a decode
+    // thread, once per wave of closes: after a reconnect of 32 windows it took 2-12 ms, of 64
+    // 4-22 ms (each heap's lock held in turn, while pictures flow mostly through the threads' own
+    // caches of small blocks). Not on closing: the heap is largest then and the
+    // thread closing is the one opening the next windows.
+    const auto start = Clock::now();
+    malloc_trim(0);
+    const int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+    // The free tops of the threads' heaps are left alone by the trim: each thread hands back its
+    // own after its next turn.
+    m_trimWave.fetch_add(1, std::memory_order_relaxed);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_trims.count;
+    m_trims.lastUs = us;
+    m_trims.longestUs = std::max(m_trims.longestUs, us);
+}
+
+void DecodePool::handBackOwnTopOnceAWave()
+{
+    // The threads feeding ports run turns too: their heaps hold decoders' memory as the workers' do.
+    const uint64_t wave = m_trimWave.load(std::memory_order_relaxed);
+    if (t_trimWave != wave) {
+        t_trimWave = wave;
+        VideoDecoder::threadEnding();
+    }
 }
 
 void DecodePool::fireTimersLocked(Clock::time_point now)
@@ -328,9 +418,19 @@ void DecodePool::fireTimersLocked(Clock::time_point now)
 
 void DecodePool::work()
 {
+    // A new thread's heap holds nothing of the closed ports yet.
+    t_trimWave = m_trimWave.load(std::memory_order_relaxed);
     std::unique_lock<std::mutex> lock(m_mutex);
     auto idleSince = Clock::now();
     for (;;) {
+        if (m_trimDue) {
+            m_trimDue = false;
+            lock.unlock();
+            trimHeaps();
+            handBackOwnTopOnceAWave();
+            lock.lock();
+            idleSince = Clock::now();
+        }
         fireTimersLocked(Clock::now());
         if (!m_queue.empty()) {
             Port* port = m_queue.front();
@@ -346,6 +446,7 @@ void DecodePool::work()
             const TurnResult next = port->runTurn();
             t_turnOf = nullptr;
             pruneNow();
+            handBackOwnTopOnceAWave();
             lock.lock();
             EngineCounters::instance().turnsOnWorkers.fetch_add(1, std::memory_order_relaxed);
             endTurnLocked(port, next, true);
@@ -375,6 +476,9 @@ void DecodePool::work()
                 if (XDisplay* display = XDisplay::existing())
                     display->dropSegments(true);
                 malloc_trim(0);
+                std::lock_guard<std::mutex> relock(m_mutex);
+                if (m_slots.empty())
+                    m_leftSinceTrim = false;
             } else {
                 VideoDecoder::threadEnding();
             }

@@ -62,6 +62,16 @@ public:
     int threadCount();
     size_t portCount();
 
+    // The heaps handed back while ports play: how often, and how long the last and the longest
+    // took (microseconds).
+    struct TrimFigures
+    {
+        uint64_t count = 0;
+        int64_t lastUs = 0;
+        int64_t longestUs = 0;
+    };
+    TrimFigures trimFigures();
+
 private:
     struct Slot
     {
@@ -83,6 +93,15 @@ private:
     void dropTimerLocked(Port* port);
     void dequeueLocked(Port* port);
     void pruneNow();
+    // Ports closed while others play (a view reopening after its devices came back, a window
+    // switched to another camera): once no port has joined or left for a moment, what the closed
+    // ones freed in the decode threads' heaps goes back to the system.
+    void trimWhenSettled(Clock::time_point now);
+    bool trimDueLocked(Clock::time_point now); // true once per settled wave
+    void trimHeaps();
+    void portsChangedLocked(bool left);
+    // After a turn: the thread's own heap's free top goes back once after each hand-back.
+    void handBackOwnTopOnceAWave();
     // After a turn: what the port wants next. `byWorker`: the thread goes on with the queue.
     void endTurnLocked(Port* port, const struct TurnResult& next, bool byWorker);
 
@@ -99,6 +118,11 @@ private:
     int m_toNotify = 0;                 // threads to wake when the lock is let go
     int m_signalled = 0;                // idle threads woken that have not taken the lock again yet
     std::atomic<int64_t> m_prunedAt{0}; // steady clock, ms
+    Clock::time_point m_changedAt{};    // a port last joined or left
+    bool m_leftSinceTrim = false;
+    bool m_trimDue = false; // a thread of the pool is to hand the heaps back
+    TrimFigures m_trims;
+    std::atomic<uint64_t> m_trimWave{0}; // each thread hands back its own heap's top once a wave
 };
 
 } // namespace pelko::player

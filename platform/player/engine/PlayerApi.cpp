@@ -358,3 +358,17 @@ PELKO_PLAYER_API int PelkoPlayer_DisplayAvailable(void)
 {
     return pelko::player::XDisplay::instance() ? 1 : 0;
 }
+
+PELKO_PLAYER_API int PelkoPlayer_GetHeapTrims(uint64_t* count, int64_t* lastMicroseconds,
+                                              int64_t* longestMicroseconds)
+{
+    const pelko::player::DecodePool::TrimFigures figures =
+        pelko::player::DecodePool::instance().trimFigures();
+    if (count)
+        *count = figures.count;
+    if (lastMicroseconds)
+        *lastMicroseconds = figures.lastUs;
+    if (longestMicroseconds)
+        *longestMicroseconds = figures.longestUs;
+    return 1;
+}

@@ -1385,19 +1385,107 @@ bool FrameScaler::makeWidening(int srcWidth, int dstWidth)
     return true;
 }
 
+namespace {
+
+class KeptScalers
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr size_t kMaxCount = 64;
+    static constexpr auto kMaxAge = std::chrono::seconds(5);
+
+    static KeptScalers& instance()
+    {
+        // Kept for the life of the process: ports may close while it exits.
+        static KeptScalers* kept = new KeptScalers();
+        return *kept;
+    }
+
+    std::unique_ptr<FrameScaler> take()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_entries.empty())
+            return nullptr;
+        std::unique_ptr<FrameScaler> scaler = std::move(m_entries.back().scaler);
+        m_entries.pop_back();
+        return scaler;
+    }
+
+    void put(std::unique_ptr<FrameScaler> scaler)
+    {
+        std::vector<Entry> dropped; // freed outside the lock
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_entries.push_back(Entry{std::move(scaler), Clock::now()});
+        if (m_entries.size() > kMaxCount) {
+            dropped.push_back(std::move(m_entries.front()));
+            m_entries.erase(m_entries.begin());
+        }
+    }
+
+    void drop(bool all)
+    {
+        std::vector<Entry> dropped;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const auto now = Clock::now();
+            auto keep = std::stable_partition(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
+                return !all && now - e.since <= kMaxAge;
+            });
+            dropped.assign(std::make_move_iterator(keep), std::make_move_iterator(m_entries.end()));
+            m_entries.erase(keep, m_entries.end());
+        }
+    }
+
+    size_t count()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_entries.size();
+    }
+
+private:
+    struct Entry
+    {
+        std::unique_ptr<FrameScaler> scaler;
+        Clock::time_point since;
+    };
+    std::mutex m_mutex;
+    std::vector<Entry> m_entries; // oldest first
+};
+
+} // namespace
+
 void FrameScaler::pruneShared()
 {
     SharedScalers::instance().drop(false);
+    KeptScalers::instance().drop(false);
 }
 
 void FrameScaler::dropShared()
 {
     SharedScalers::instance().drop(true);
+    KeptScalers::instance().drop(true);
+}
+
+std::unique_ptr<FrameScaler> FrameScaler::takeKept()
+{
+    std::unique_ptr<FrameScaler> scaler = KeptScalers::instance().take();
+    return scaler ? std::move(scaler) : std::make_unique<FrameScaler>();
+}
+
+void FrameScaler::keep(std::unique_ptr<FrameScaler> scaler)
+{
+    if (scaler)
+        KeptScalers::instance().put(std::move(scaler));
+}
+
+size_t FrameScaler::keptCount()
+{
+    return KeptScalers::instance().count();
 }
 
 // ---- WindowRenderer --------------------------------------------------------------------------
 
-WindowRenderer::WindowRenderer(int port)
+WindowRenderer::WindowRenderer(int port) : m_scaler(FrameScaler::takeKept())
 {
     if (XDisplay* display = XDisplay::instance())
         m_display = display->connectionFor(port);
@@ -1410,6 +1498,7 @@ WindowRenderer::~WindowRenderer()
 {
     forgetWindow();
     releaseSharedMemory();
+    FrameScaler::keep(std::move(m_scaler));
 }
 
 void WindowRenderer::setWindow(uint32_t window, uint64_t generation)
@@ -1684,7 +1773,7 @@ WindowRenderer::Result WindowRenderer::draw(const AVFrame* frame, const CropSett
         const int half = m_shmHalf;
         m_shmHalf ^= 1;
         uint8_t* pixels = m_shmAddress + size_t(half) * m_shmSize;
-        if (!m_scaler.scale(frame, crop, colour, m_width, m_height, m_format, pixels, stride))
+        if (!m_scaler->scale(frame, crop, colour, m_width, m_height, m_format, pixels, stride))
             return Result::Failed;
         xcb_shm_put_image(c, m_window, m_gc, uint16_t(m_width), uint16_t(m_height), 0, 0, uint16_t(m_width),
                           uint16_t(m_height), 0, 0, m_depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_shmSegment,
@@ -1702,7 +1791,7 @@ WindowRenderer::Result WindowRenderer::draw(const AVFrame* frame, const CropSett
     }
     const int rowBytes = m_width * m_bytesPerPixel;
     m_pixels.resize(size_t(rowBytes) * size_t(m_height));
-    if (!m_scaler.scale(frame, crop, colour, m_width, m_height, m_format, m_pixels.data(), rowBytes))
+    if (!m_scaler->scale(frame, crop, colour, m_width, m_height, m_format, m_pixels.data(), rowBytes))
         return Result::Failed;
     // Strips below the server's request size limit (the request header takes 24 bytes).
     const size_t limit = std::min<size_t>(m_display->maxRequestBytes(), 4u << 20);

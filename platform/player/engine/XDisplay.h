@@ -240,6 +240,14 @@ public:
     static void pruneShared();
     static void dropShared();
 
+    // The scalers of windows that closed, kept with their buffers and tables for the windows
+    // that open next (a view reopening after its devices came back): the next window takes one
+    // over instead of making its buffers again on whichever decode thread draws it first. Kept
+    // a few seconds, at most 64; all go once no port is left (dropShared).
+    static std::unique_ptr<FrameScaler> takeKept();
+    static void keep(std::unique_ptr<FrameScaler> scaler);
+    static size_t keptCount();
+
 private:
     void buildHueTable(int hue);
     // Fills m_widening for rows of srcWidth pixels widened to dstWidth; false when it cannot.
@@ -384,7 +392,7 @@ private:
     PendingGeometry m_fence[2];
     PendingGeometry m_stripQuery;
     std::vector<uint8_t> m_pixels;
-    FrameScaler m_scaler;
+    std::unique_ptr<FrameScaler> m_scaler;
 };
 
 } // namespace pelko::player

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -138,6 +139,63 @@ TEST_F(DecodePoolTest, ManyPortsShareFewThreadsKeepTheirOrderAndTheThreadsGoAfte
     closePorts(kFirstPort, kPorts);
     EXPECT_TRUE(waitUntil([&] { return processThreads() <= threadsBefore; }, std::chrono::seconds(20)))
         << processThreads() << " threads, " << threadsBefore << " before the ports opened";
+}
+
+uint64_t heapTrims()
+{
+    uint64_t count = 0;
+    EXPECT_EQ(PelkoPlayer_GetHeapTrims(&count, nullptr, nullptr), 1);
+    return count;
+}
+
+// Feeds the port the sub clip over and over, a picture whenever the last one has left its buffer,
+// until `done` holds or the deadline passes.
+bool feedUntil(int port, const std::function<bool()>& done, std::chrono::milliseconds deadline)
+{
+    size_t next = 0;
+    return waitUntil(
+        [&] {
+            if (diagnostics(kDunmo, port).queuedBytes == 0) {
+                const auto framed =
+                    withPrivateHeader(subClip()[next % subClip().size()], 25, kSubWidth, kSubHeight);
+                ++next;
+                EXPECT_EQ(Dunmo_InputData(port, framed.data(), uint32_t(framed.size())), 1);
+            }
+            return done();
+        },
+        deadline);
+}
+
+// Windows that close while others play (a view reopening after its devices came back) leave
+// holes in the heaps of every decode thread that drew them: once the closes have settled, the
+// heaps are handed back, once for the wave; opening alone, or playing on, hands nothing back.
+TEST_F(DecodePoolTest, PortsClosedWhileOthersPlayHandTheHeapsBackOnceTheClosesSettle)
+{
+    // Longer than the pool waits for the closes to settle.
+    const auto settled = [] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        return [end] { return std::chrono::steady_clock::now() >= end; };
+    };
+    decodeOnPorts(kFirstPort, 4);
+    // Ports of the tests before may have closed a moment ago: their wave settles first.
+    ASSERT_TRUE(feedUntil(kFirstPort, settled(), std::chrono::seconds(30)));
+    const uint64_t before = heapTrims();
+    // Ports playing on: nothing is handed back.
+    ASSERT_TRUE(feedUntil(kFirstPort, settled(), std::chrono::seconds(30)));
+    EXPECT_EQ(heapTrims(), before);
+
+    closePorts(kFirstPort + 1, 3);
+    EXPECT_TRUE(feedUntil(
+        kFirstPort, [&] { return heapTrims() > before; }, std::chrono::seconds(30)));
+    int64_t last = -1;
+    PelkoPlayer_GetHeapTrims(nullptr, &last, nullptr);
+    EXPECT_GE(last, 0);
+
+    // Playing on after the wave: no further hand-back.
+    ASSERT_TRUE(feedUntil(kFirstPort, settled(), std::chrono::seconds(30)));
+    EXPECT_EQ(heapTrims(), before + 1);
+    EXPECT_GT(diagnostics(kDunmo, kFirstPort).framesDecoded, uint64_t(kClipFrames));
+    closePorts(kFirstPort, 1);
 }
 
 #if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)

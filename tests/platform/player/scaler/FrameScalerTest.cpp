@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <random>
 #include <string>
 #include <sys/mman.h>
@@ -626,6 +627,59 @@ TEST(HalvingFormsTest, ThePlainFormAveragesAndRounds)
     uint8_t out[4] = {};
     halvePlane(plane, 3, 3, 3, true, true, out, 2, HalvingForm::Plain);
     EXPECT_EQ(std::vector<uint8_t>(out, out + 4), (std::vector<uint8_t>{30, 45, 75, 90}));
+}
+
+// The scaler of a window that closed is kept for the next window, which takes that very one, and
+// what it draws there is what a fresh scaler draws: nothing made for the window before (buffers,
+// tables for other sizes, a hue) shows. The kept ones are bounded and all go when asked.
+TEST(KeptScalersTest, TheNextWindowTakesTheKeptScalerAndDrawsAsAFreshOneDoes)
+{
+    FrameScaler::dropShared();
+    ASSERT_EQ(FrameScaler::keptCount(), 0u);
+    const FramePtr picture = testPicture(AV_PIX_FMT_YUV420P, AVCOL_SPC_BT470BG);
+    ASSERT_TRUE(picture);
+    struct Draw
+    {
+        int w, h;
+        ColourSettings colour;
+    };
+    ColourSettings turned;
+    turned.hue = 20;
+    turned.brightness = 90;
+    // Enlarged, then shrunk below half, then just under the picture's size: each path's buffers.
+    const Draw draws[] = {{kWindowW, kWindowH, turned},
+                          {37, 23, ColourSettings{}},
+                          {90, 61, ColourSettings{}},
+                          {kWindowW, kWindowH, ColourSettings{}}};
+    const auto drawWith = [&](FrameScaler& scaler, const Draw& d) {
+        const int stride = d.w * 4;
+        std::vector<uint8_t> out(size_t(stride) * size_t(d.h), kUnwritten);
+        EXPECT_TRUE(scaler.scale(picture.get(), CropSettings{}, d.colour, d.w, d.h, AV_PIX_FMT_BGRA,
+                                 out.data(), stride));
+        return out;
+    };
+
+    std::unique_ptr<FrameScaler> first = FrameScaler::takeKept();
+    ASSERT_TRUE(first);
+    const FrameScaler* const firstAddress = first.get();
+    for (const Draw& d : draws) {
+        drawWith(*first, d);
+        FrameScaler::keep(std::move(first));
+        EXPECT_EQ(FrameScaler::keptCount(), 1u);
+        first = FrameScaler::takeKept();
+        EXPECT_EQ(first.get(), firstAddress) << "the kept scaler is the one taken";
+        EXPECT_EQ(FrameScaler::keptCount(), 0u);
+    }
+    for (const Draw& d : draws) {
+        FrameScaler fresh;
+        EXPECT_EQ(drawWith(*first, d), drawWith(fresh, d)) << d.w << "x" << d.h;
+    }
+
+    for (int i = 0; i < 70; ++i)
+        FrameScaler::keep(std::make_unique<FrameScaler>());
+    EXPECT_EQ(FrameScaler::keptCount(), 64u);
+    FrameScaler::dropShared();
+    EXPECT_EQ(FrameScaler::keptCount(), 0u);
 }
 
 } // namespace
