@@ -1,0 +1,343 @@
+// An operator's day through the program itself: Tarvo starts as it does on a desk (runTarvo with
+// the program's own services), on an X display of the test's own and one device world of four
+// recorders, two cameras, a decoder and a cloud account. The operator logs in through the dialog,
+// adds devices on the device manager page, watches sixteen windows, meets an alarm, and so on.
+// Each step is a test function, run in order inside the program's event loop; each checks what
+// the operator sees and what the world or the files hold.
+#include "gui/app/AppDirectory.h"
+#include "gui/app/ClientSettings.h"
+#include "gui/app/FuncWidgetManager.h"
+#include "gui/app/GlobalLogic.h"
+#include "gui/app/ModelManager.h"
+#include "gui/app/SqlLogManager.h"
+#include "gui/devices/CDeviceEditDlg.h"
+#include "gui/devices/CDeviceManagerWidget.h"
+#include "gui/liveview/CDeviceTreeWidget.h"
+#include "gui/liveview/CDisplayWidget.h"
+#include "gui/liveview/CRealPlayWidget.h"
+#include "gui/liveview/CVToolBtnPanel.h"
+#include "gui/liveview/CVideoWidget.h"
+#include "gui/liveview/CVideoWnd.h"
+#include "gui/shell/CHomeWidget.h"
+#include "gui/shell/CLoginDlg.h"
+#include "gui/shell/CTarvoMainWidget.h"
+#include "gui/tarvo/TarvoProgram.h"
+#include "gui/widgets/Choosers.h"
+#include "gui/widgets/FancyMessageBox.h"
+#include "platform/devsim/DevSim.h"
+#include "tests/gui/liveview/XScreen.h"
+#include "tests/support/GuiTestTools.h"
+#include "tests/support/OwnXServer.h"
+#include "tests/support/PageTest.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char* const kAdminPassword = "day-admin-5";
+
+// The world's devices as the operator adds them.
+struct DayDevice
+{
+    int worldId;
+    const char* name;
+    const char* address;
+    int channels;
+};
+const DayDevice kLobby{1, "Lobby NVR", "127.0.0.51", 4};
+const DayDevice kHall{2, "Hall NVR", "127.0.0.52", 4};
+const DayDevice kDock{3, "Dock DVR", "127.0.0.53", 4};
+const DayDevice kStore{4, "Store DVR", "127.0.0.54", 4};
+
+CTarvoMainWidget* mainWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<CTarvoMainWidget*>(w); window && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+// Opens a function page as the home page's buttons do; the page, once it is the current one.
+template <typename Page> Page* openPage(int id)
+{
+    CTarvoMainWidget* window = mainWindow();
+    if (!window)
+        return nullptr;
+    window->onSelectedFuction(id);
+    auto* page = qobject_cast<Page*>(CFuncWidgetManager::instance()->existingWidget(id));
+    return page && window->currentPage() == page ? page : nullptr;
+}
+
+QStandardItemModel* model(int which)
+{
+    return CModelManager::instance()->getModel(which);
+}
+
+int rowWith(QStandardItemModel* m, int role, const QVariant& value)
+{
+    for (int row = 0; row < m->rowCount(); ++row) {
+        const QStandardItem* item = m->item(row, 0);
+        if (item && item->data(role) == value)
+            return row;
+    }
+    return -1;
+}
+
+// The id of the operator's device at that address, 0 when it has none.
+long deviceAt(const char* address)
+{
+    QStandardItemModel* list = model(MODEL_DEVICE_LIST);
+    for (int row = 0; row < list->rowCount(); ++row) {
+        const long id = long(list->item(row, 0)->data(ModelRole::Id).toLongLong());
+        Pelko_DeviceInfo info;
+        std::memset(&info, 0, sizeof info);
+        if (CGlobalLogic::instance()->getDeviceInfo(id, &info) > 0 &&
+            QString::fromLocal8Bit(info.Address, int(strnlen(info.Address, sizeof info.Address))) ==
+                QLatin1String(address))
+            return id;
+    }
+    return 0;
+}
+
+bool online(long device)
+{
+    Pelko_DeviceInfo info;
+    std::memset(&info, 0, sizeof info);
+    return device > 0 && CGlobalLogic::instance()->getDeviceInfo(device, &info) > 0 && info.LoginHandle > 0;
+}
+
+// What a person's double click sends: press, release, double click, release.
+void doubleClick(QAbstractItemView* view, const QModelIndex& index)
+{
+    view->scrollTo(index);
+    const QPoint at = view->visualRect(index).center();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+QRect frameOnScreen(CVideoWidget* w)
+{
+    QPoint global;
+    const QRect local = w->surfaceGeometry(&global);
+    return QRect(global, local.size());
+}
+
+// Rows of a table of the logged-in user's logs.db that match the condition.
+int logRows(const QString& where)
+{
+    int count = -1;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("operator-day"));
+        db.setDatabaseName(CSqlLogManager::instance()->databasePath());
+        if (db.open()) {
+            QSqlQuery q(QStringLiteral("select count(*) from operateLogInfo where ") + where, db);
+            if (q.next())
+                count = q.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("operator-day"));
+    return count;
+}
+
+} // namespace
+
+class OperatorDay : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        pagetest::toasts().clear();
+        pagetest::chooser().clear();
+    }
+
+    // The dialog took the administrator's name and password (typed at start-up, before this
+    // runs): the main window shows the home page and the login is in the user's log.
+    void logIn()
+    {
+        CTarvoMainWidget* window = mainWindow();
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Tarvo"));
+        QCOMPARE(window->currentPage(), window->homeWidget());
+        Pelko_UserInfo user;
+        std::memset(&user, 0, sizeof user);
+        QCOMPARE(CGlobalLogic::instance()->getLoginedUser(&user), 1);
+        QCOMPARE(QString::fromLocal8Bit(user.Name), QStringLiteral("admin"));
+        QVERIFY(pagetest::waitUntil([] { return CSqlLogManager::instance()->isOpened(); }, 10000));
+        QVERIFY(pagetest::waitUntil([] { return logRows(QStringLiteral("LogType=0 and SubLogType=1")) >= 1; },
+                                    10000));
+    }
+
+    // One recorder by hand through the add dialog, three found by the LAN search: all four come
+    // online in the page's device list and in the user's devices.db.
+    void addDevicesOnTheDeviceManagerPage()
+    {
+        auto* page = openPage<CDeviceManagerWidget>(FuncWidget_DeviceManager);
+        QVERIFY(page);
+
+        QString title;
+        pagetest::answerNextDialog<CDeviceEditDlg>([&](CDeviceEditDlg* dialog) {
+            title = dialog->windowTitle();
+            QTest::keyClicks(dialog->addressEdit(), QString::fromLatin1(kLobby.address));
+            dialog->nameEdit()->setText(QString::fromLatin1(kLobby.name));
+            dialog->passwordEdit()->clear();
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(page->manualAddButton(), Qt::LeftButton);
+        QCOMPARE(title, QStringLiteral("Add Device"));
+        QCOMPARE(pagetest::pendingDialogHooks(), 0);
+        QVERIFY(pagetest::waitUntil([] { return online(deviceAt(kLobby.address)); }, 15000));
+        const int lobbyRow = rowWith(model(MODEL_DEVICE_LIST), ModelRole::Id,
+                                     QVariant::fromValue(qlonglong(deviceAt(kLobby.address))));
+        QVERIFY(lobbyRow >= 0 || rowWith(model(MODEL_DEVICE_LIST), ModelRole::DeviceName,
+                                         QString::fromLatin1(kLobby.name)) >= 0);
+
+        // The LAN search lists the world's recorders not added yet; the operator ticks three.
+        pagetest::GuiThreadSpy ended(CGlobalLogic::instance(), &CGlobalLogic::searchDeviceEnded);
+        QTest::mouseClick(page->searchButton(), Qt::LeftButton);
+        QVERIFY(pagetest::waitUntil([&] { return ended.count() >= 1 && page->searchButton()->isEnabled(); },
+                                    15000));
+        QStandardItemModel* lan = model(MODEL_LAN_SEARCH);
+        QCOMPARE(rowWith(lan, ModelRole::Address, QString::fromLatin1(kLobby.address)), -1);
+        QCOMPARE(rowWith(lan, ModelRole::Address, QStringLiteral("127.0.0.57")), -1); // not on the LAN
+        for (int row = 0; row < lan->rowCount(); ++row)
+            lan->item(row, 0)->setCheckState(Qt::Unchecked);
+        for (const DayDevice* d : {&kHall, &kDock, &kStore}) {
+            const int row = rowWith(lan, ModelRole::Address, QString::fromLatin1(d->address));
+            QVERIFY2(row >= 0, d->address);
+            lan->item(row, 0)->setCheckState(Qt::Checked);
+        }
+        QTest::mouseClick(page->addButton(), Qt::LeftButton);
+        for (const DayDevice* d : {&kLobby, &kHall, &kDock, &kStore})
+            QVERIFY2(pagetest::waitUntil([d] { return online(deviceAt(d->address)); }, 15000), d->address);
+        QCOMPARE(rowWith(lan, ModelRole::Address, QString::fromLatin1(kHall.address)), -1);
+        QVERIFY(model(MODEL_DEVICE_LIST)->rowCount() >= 4);
+        // The world saw the four logins.
+        for (const DayDevice* d : {&kLobby, &kHall, &kDock, &kStore})
+            QVERIFY(devsim::World::instance().stats(d->worldId).logins >= 1);
+    }
+
+    // Sixteen windows: the four recorders' channels double-clicked in the tree, each window
+    // playing and showing a picture with many colours on the X screen.
+    void sixteenWindowLiveView()
+    {
+        auto* page = openPage<CRealPlayWidget>(FuncWidget_Monitor1);
+        QVERIFY(page);
+        QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
+        QTest::mouseClick(page->toolBar()->splitButton(16), Qt::LeftButton);
+        QCOMPARE(page->getWindowMode(), 16);
+        page->display()->grid()->slot_setActiveWnd(page->display()->grid()->wndAt(0));
+        CDeviceTreeView* view = page->tree()->tree()->view();
+        view->expandAll();
+        QList<int> tags;
+        for (const DayDevice* d : {&kLobby, &kHall, &kDock, &kStore}) {
+            const long id = deviceAt(d->address);
+            QStandardItem* device = CModelManager::instance()->findDeviceItem(MODEL_DEVICE_TREE, id);
+            QVERIFY(device);
+            QVERIFY(pagetest::waitUntil([&] { return device->rowCount() == d->channels; }));
+            for (int c = 0; c < d->channels; ++c) {
+                doubleClick(view, device->child(c)->index());
+                tags << int(id | c << 24);
+            }
+        }
+        QCOMPARE(tags.size(), 16);
+        for (int i = 0; i < 16; ++i) {
+            CVideoWidget* cell = page->display()->grid()->widgetByWnd(page->display()->grid()->wndAt(i));
+            QVERIFY2(pagetest::waitUntil([cell] { return cell->isPlaying(); }, 20000),
+                     qPrintable(QStringLiteral("window %1").arg(i)));
+            QCOMPARE(page->display()->getWindowTag(i), tags[i]);
+            QVERIFY2(pagetest::waitUntil([&] { return m_screen.colours(frameOnScreen(cell)) >= 8; }, 15000),
+                     qPrintable(QStringLiteral("window %1").arg(i)));
+        }
+        int streams = 0;
+        for (const DayDevice* d : {&kLobby, &kHall, &kDock, &kStore})
+            streams += devsim::World::instance().stats(d->worldId).streams;
+        QCOMPARE(streams, 16);
+    }
+
+private:
+    lvtest::XScreen m_screen;
+};
+
+int main(int argc, char** argv)
+{
+    if (!pelko::test::haveDisplay()) {
+        std::fprintf(stderr, "no X display, and Xvfb did not start\n");
+        return 2;
+    }
+    // The render frames are real X windows: the library draws into them itself.
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    QTemporaryDir appDir(QDir::tempPath() + "/pelko-operator-day-XXXXXX");
+    if (!appDir.isValid())
+        return 2;
+    appDir.setAutoRemove(std::getenv("PELKO_KEEP_APP_DIR") == nullptr);
+    const QString dir = appDir.path();
+    setenv("PELKO_APP_DIR", dir.toLocal8Bit().constData(), 1);
+    // The single-instance guard's keys are files of the temporary folder: one for this run.
+    QDir().mkpath(dir + "/tmp");
+    setenv("TMPDIR", (dir + "/tmp").toLocal8Bit().constData(), 1);
+    setenv("PELKO_WORLD", PELKO_DAY_WORLD, 1);
+    if (!pelko::test::copyTree(QStringLiteral(PELKO_SKIN_DIR), dir + "/skin"))
+        return 3;
+    {
+        QFile config(dir + "/config.ini");
+        if (!config.open(QIODevice::WriteOnly) ||
+            config.write(QByteArray("[Secrets]\ndefaultAdminPassword=") + kAdminPassword +
+                         "\n[Timing]\nDeviceManagerSearch=300\nMainWindowSearch=20\n") <= 0)
+            return 3;
+    }
+
+    QApplication app(argc, argv);
+    OperatorDay day;
+    int failures = -1;
+    TarvoServices services = defaultTarvoServices();
+    services.trace = [&](const QString& step) {
+        if (step == QLatin1String("library initialised")) {
+            // The answers a test gives in place of the operator's choosers and launches.
+            QObject::connect(FancyMessageBox::instance(), &FancyMessageBox::messageShown, &app,
+                             [](const QString& text) { pagetest::toasts().add(text); });
+            kit::setChooserHook([](const kit::ChooserRequest& r) { return pagetest::chooser().take(r); });
+            kit::setLauncherHook([](const kit::ProcessStart& s) { return pagetest::launcher().record(s); });
+            // The operator types the name and password into the login dialog.
+            pagetest::answerNextDialog<CLoginDlg>([](CLoginDlg* dialog) {
+                dialog->userEdit()->clear();
+                QTest::keyClicks(dialog->userEdit(), QStringLiteral("admin"));
+                QTest::keyClicks(dialog->passwordEdit(), QString::fromLatin1(kAdminPassword));
+                QTest::mouseClick(dialog->loginButton(), Qt::LeftButton);
+            });
+        } else if (step == QLatin1String("main window shown")) {
+            // The day runs in the program's own event loop, then the operator quits.
+            QTimer::singleShot(0, &app, [&] {
+                failures = QTest::qExec(&day, argc, argv);
+                QCoreApplication::exit(0);
+            });
+        }
+    };
+    runTarvo(app, QStringLiteral("Tarvo"), QStringLiteral("Tarvo"), std::move(services));
+    kit::setChooserHook(nullptr);
+    kit::setLauncherHook(nullptr);
+    if (failures < 0)
+        std::fprintf(stderr, "the main window never showed\n");
+    return failures == 0 ? 0 : 1;
+}
+
+#include "operator_day.moc"
