@@ -4,20 +4,32 @@
 // adds devices on the device manager page, watches sixteen windows, meets an alarm, and so on.
 // Each step is a test function, run in order inside the program's event loop; each checks what
 // the operator sees and what the world or the files hold.
+#include "gui/alarms/CAlarmConfigWidget.h"
+#include "gui/alarms/CAlarmGlobalConfigWidget.h"
+#include "gui/alarms/CAlarmInfoWidget.h"
 #include "gui/app/AppDirectory.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/FuncWidgetManager.h"
+#include "gui/app/GlobalData.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
+#include "gui/app/SoundPlayer.h"
 #include "gui/app/SqlLogManager.h"
 #include "gui/devices/CDeviceEditDlg.h"
 #include "gui/devices/CDeviceManagerWidget.h"
+#include "gui/emap/CEMapView.h"
+#include "gui/emap/CEMapWidget.h"
+#include "gui/emap/CEditMapSources.h"
+#include "gui/emap/CMapItems.h"
+#include "gui/emap/CMapScene.h"
+#include "gui/emap/EMapDocument.h"
 #include "gui/liveview/CDeviceTreeWidget.h"
 #include "gui/liveview/CDisplayWidget.h"
 #include "gui/liveview/CRealPlayWidget.h"
 #include "gui/liveview/CVToolBtnPanel.h"
 #include "gui/liveview/CVideoWidget.h"
 #include "gui/liveview/CVideoWnd.h"
+#include "gui/shell/CDesktopInfoTipWidget.h"
 #include "gui/shell/CHomeWidget.h"
 #include "gui/shell/CLoginDlg.h"
 #include "gui/shell/CTarvoMainWidget.h"
@@ -30,14 +42,20 @@
 #include "tests/support/OwnXServer.h"
 #include "tests/support/PageTest.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QDrag>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -139,8 +157,25 @@ QRect frameOnScreen(CVideoWidget* w)
     return QRect(global, local.size());
 }
 
+// The sounds the program would have played, in order.
+class RecordingPlayer : public ISoundPlayer
+{
+public:
+    RecordingPlayer() { CGlobalLogic::instance()->setSoundPlayer(this); }
+    ~RecordingPlayer() override { CGlobalLogic::instance()->setSoundPlayer(nullptr); }
+    void play(const QString& path) override { played << path; }
+    QStringList played;
+};
+
+// The channel's row of the device tree.
+QModelIndex channelRow(long device, int channel)
+{
+    QStandardItem* item = CModelManager::instance()->findDeviceItem(MODEL_DEVICE_TREE, device);
+    return item && channel < item->rowCount() ? item->child(channel)->index() : QModelIndex();
+}
+
 // Rows of a table of the logged-in user's logs.db that match the condition.
-int logRows(const QString& where)
+int logRows(const QString& where, const char* table = "operateLogInfo")
 {
     int count = -1;
     {
@@ -148,7 +183,8 @@ int logRows(const QString& where)
             QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("operator-day"));
         db.setDatabaseName(CSqlLogManager::instance()->databasePath());
         if (db.open()) {
-            QSqlQuery q(QStringLiteral("select count(*) from operateLogInfo where ") + where, db);
+            QSqlQuery q(QStringLiteral("select count(*) from %1 where ").arg(QLatin1String(table)) + where,
+                        db);
             if (q.next())
                 count = q.value(0).toInt();
         }
@@ -274,8 +310,112 @@ private slots:
         QCOMPARE(streams, 16);
     }
 
+    // The operator turns the motion alarm and its sound on, puts a recorder's camera on a floor
+    // plan, and an alarm raised in the world shows everywhere: the e-map label flashes, the desktop
+    // tip counts it, the alarm list has its row, the sound plays and the alarm log keeps it.
+    void alarmShowsInTheListTipAndMap()
+    {
+        auto* config = openPage<CAlarmConfigWidget>(FuncWidget_AlarmConfig);
+        QVERIFY(config);
+        CAlarmGlobalConfigWidget* global = config->globalConfig();
+        global->showBox(CAlarmGlobalConfigWidget::MotionRow)->setChecked(true);
+        global->soundBox(CAlarmGlobalConfigWidget::MotionRow)->setChecked(true);
+        global->showBox(CAlarmGlobalConfigWidget::IOAlarmRow)->setChecked(true);
+        global->applyButton()->click();
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("Success!"));
+
+        // A floor plan from the operator's pictures, the lobby's second camera dropped on it.
+        auto* map = openPage<CEMapWidget>(FuncWidget_EMap);
+        QVERIFY(map);
+        const QString plan = m_files.path() + QStringLiteral("/floor.png");
+        QImage picture(640, 480, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(plan, "PNG"));
+        pagetest::chooser().answer(plan);
+        pagetest::answerNextDialog<CEditMapSources>([](CEditMapSources* dialog) {
+            dialog->nameEdit()->setText(QStringLiteral("Ground floor"));
+            dialog->okButton()->click();
+        });
+        map->addMapAction()->trigger();
+        QCOMPARE(pagetest::pendingDialogHooks(), 0);
+        QStandardItemModel* maps = model(MODEL_EMAP);
+        QCOMPARE(maps->rowCount(), 1);
+        QCOMPARE(maps->item(0)->text(), QStringLiteral("Ground floor"));
+        map->onViewItemLClicked(maps->item(0)->index());
+        if (!map->view()->editMode())
+            map->view()->editButton()->click();
+        QVERIFY(map->view()->editMode());
+        const long lobby = deviceAt(kLobby.address);
+        map->onChannelItemLClicked(channelRow(lobby, 1));
+        CEMapWidget::setDragRunner(
+            [map](QDrag* drag) { map->view()->handleDrop(drag->mimeData(), QPoint(200, 150)); });
+        map->onChannelDraged();
+        CEMapWidget::setDragRunner({});
+        QCOMPARE(maps->item(0)->rowCount(), 1);
+        map->view()->editButton()->click();
+        QVERIFY(!map->view()->editMode());
+        const QString key = emap::cameraKey(lobby, 1);
+        auto label = [map, key]() -> CMapLabelItem* {
+            for (CMapScene* scene : map->view()->scenes()) {
+                if (auto* item = qobject_cast<CMapLabelItem*>(scene->itemById(key)))
+                    return item;
+            }
+            return nullptr;
+        };
+        QVERIFY(label());
+        QCOMPARE(label()->text(), QStringLiteral("Lobby NVR:Channel2"));
+        QVERIFY(!label()->flashing());
+
+        auto* tip = qobject_cast<CDesktopInfoTipWidget*>(
+            CFuncWidgetManager::instance()->existingWidget(FuncWidget_DesktopTip));
+        QVERIFY(tip);
+        QVERIFY(tip->isVisible());
+        const int before = tip->infoLabel()->text().toInt();
+        const int alarmLogs = logRows(
+            QStringLiteral("DeviceID=%1 and ChannelID=1 and SubLogType=1").arg(lobby), "alarmLogInfo");
+        RecordingPlayer sound;
+        devsim::World::instance().raiseAlarm(kLobby.worldId, 1, devsim::AlarmKind::Motion, 0);
+        QVERIFY(pagetest::waitUntil([&] { return label()->flashing(); }, 10000));
+        QVERIFY(pagetest::waitUntil([&] { return tip->infoLabel()->text().toInt() == before + 1; }, 10000));
+        QVERIFY(pagetest::waitUntil([&] { return !sound.played.isEmpty(); }, 10000));
+        QCOMPARE(sound.played.first(), CGlobalData::instance()->getSoundDir() + QStringLiteral("motion.wav"));
+        // The alarm input of the same camera: not a motion alarm, so the alarm log keeps it too.
+        devsim::World::instance().raiseAlarm(kLobby.worldId, 1, devsim::AlarmKind::LocalInput, 0);
+        QVERIFY(pagetest::waitUntil(
+            [&] {
+                return logRows(QStringLiteral("DeviceID=%1 and ChannelID=1 and SubLogType=1").arg(lobby),
+                               "alarmLogInfo") > alarmLogs;
+            },
+            10000));
+        QVERIFY(pagetest::waitUntil([&] { return tip->infoLabel()->text().toInt() == before + 2; }, 10000));
+
+        auto* list = openPage<CAlarmInfoWidget>(FuncWidget_AlarmInfo);
+        QVERIFY(list);
+        QAbstractItemModel* rows = list->table()->model();
+        QVERIFY(rows->rowCount() >= 2);
+        const int last = rows->rowCount() - 1;
+        const struct
+        {
+            int row;
+            const char* kind;
+        } expected[] = {{last - 1, "Motion Detect"}, {last, "Exteranl"}};
+        for (const auto& e : expected) {
+            QCOMPARE(rows->index(e.row, 1).data().toString(), QStringLiteral("Unprocess"));
+            QVERIFY2(rows->index(e.row, 2).data().toString().startsWith(QLatin1String(e.kind)),
+                     qPrintable(rows->index(e.row, 2).data().toString()));
+            QCOMPARE(rows->index(e.row, 4).data().toString(), QString::fromLatin1(kLobby.name));
+            QCOMPARE(rows->index(e.row, 5).data().toString(), QStringLiteral("2"));
+        }
+        QCOMPARE(list->countButton()->text(), QStringLiteral("%1/%1").arg(rows->rowCount()));
+
+        // The alarm ends in the world: the label stops.
+        devsim::World::instance().raiseAlarm(kLobby.worldId, 1, devsim::AlarmKind::Motion, 1);
+        QVERIFY(pagetest::waitUntil([&] { return !label()->flashing(); }, 10000));
+    }
+
 private:
     lvtest::XScreen m_screen;
+    QTemporaryDir m_files; // the operator's own pictures and downloads
 };
 
 int main(int argc, char** argv)
