@@ -29,6 +29,9 @@
 #include "gui/liveview/CVToolBtnPanel.h"
 #include "gui/liveview/CVideoWidget.h"
 #include "gui/liveview/CVideoWnd.h"
+#include "gui/playback/CPlaybackRecordList.h"
+#include "gui/playback/CPlaybackSearch.h"
+#include "gui/playback/CPlaybackWidget.h"
 #include "gui/shell/CDesktopInfoTipWidget.h"
 #include "gui/shell/CHomeWidget.h"
 #include "gui/shell/CLoginDlg.h"
@@ -45,6 +48,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QDrag>
 #include <QFile>
@@ -55,6 +59,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -411,6 +416,56 @@ private slots:
         // The alarm ends in the world: the label stops.
         devsim::World::instance().raiseAlarm(kLobby.worldId, 1, devsim::AlarmKind::Motion, 1);
         QVERIFY(pagetest::waitUntil([&] { return !label()->flashing(); }, 10000));
+    }
+
+    // The day's recordings of the lobby's first camera, searched on the playback page: the list
+    // has the world's recordings, and a double-clicked row plays a moving picture in a window.
+    void searchAndPlayTheDaysRecordings()
+    {
+        auto* page = openPage<CPlaybackWidget>(FuncWidget_Playback);
+        QVERIFY(page);
+        const long lobby = deviceAt(kLobby.address);
+        // The operator ticks the channel in the page's tree.
+        QStandardItemModel* tree = model(MODEL_CHECK_TREE);
+        QStandardItem* channel = nullptr;
+        for (int g = 0; g < tree->rowCount(); ++g) {
+            for (int d = 0; d < tree->item(g)->rowCount(); ++d) {
+                QStandardItem* device = tree->item(g)->child(d);
+                if (device->data(ModelRole::Id).toLongLong() == lobby && device->rowCount() > 0)
+                    channel = device->child(0);
+            }
+        }
+        QVERIFY(channel);
+        channel->setCheckState(Qt::Checked);
+        page->searchTabs()->setCurrentIndex(1);
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const qint64 begin = now - 3 * 3600;
+        page->deviceSearch()->beginEdit()->setDateTime(QDateTime::fromSecsSinceEpoch(begin));
+        page->deviceSearch()->endEdit()->setDateTime(QDateTime::fromSecsSinceEpoch(now));
+        int inWorld = 0;
+        for (const devsim::Recording& r : devsim::World::instance().recordings(kLobby.worldId, 0))
+            inWorld += r.begin <= now && r.end >= begin ? 1 : 0;
+        QVERIFY(inWorld > 0);
+        page->deviceSearch()->searchButton()->click();
+        QStandardItemModel* rows = page->recordList()->model();
+        QVERIFY2(pagetest::waitUntil([&] { return rows->rowCount() == inWorld; }, 15000),
+                 qPrintable(QStringLiteral("%1 of %2").arg(rows->rowCount()).arg(inWorld)));
+        for (int row = 0; row < rows->rowCount(); ++row)
+            QCOMPARE(rows->item(row)->data(RecordChannelRole).toInt(), 0);
+        QVERIFY(page->recordList()->isVisible());
+
+        QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
+        doubleClick(page->recordList()->tableView(), rows->index(0, 1));
+        QVERIFY(
+            pagetest::waitUntil([] { return CGlobalLogic::instance()->getPlaybackStatus(256) == 1; }, 15000));
+        CVideoWidget* cell =
+            page->displayWidget()->grid()->widgetByWnd(page->displayWidget()->grid()->wndAt(0));
+        QVERIFY(pagetest::waitUntil([cell] { return cell->isPlaying(); }, 10000));
+        QCOMPARE(long(page->displayWidget()->getWindowTag(0)), lobby);
+        QVERIFY(pagetest::waitUntil([&] { return m_screen.colours(frameOnScreen(cell)) >= 8; }, 15000));
+        const std::vector<lvtest::Rgb> first = m_screen.grab(frameOnScreen(cell));
+        QVERIFY(pagetest::waitUntil([&] { return m_screen.grab(frameOnScreen(cell)) != first; }, 10000));
+        QCOMPARE(devsim::World::instance().stats(kLobby.worldId).playbacks, 1);
     }
 
 private:
