@@ -37,10 +37,17 @@
 #include "gui/shell/CLoginDlg.h"
 #include "gui/shell/CTarvoMainWidget.h"
 #include "gui/tarvo/TarvoProgram.h"
+#include "gui/tvwall/CDecCofingPanel.h"
+#include "gui/tvwall/CDecoderDisplayBox.h"
+#include "gui/tvwall/DigitChannelConfig.h"
+#include "gui/tvwall/QTVWallScene.h"
+#include "gui/tvwall/TvWallDialogs.h"
 #include "gui/widgets/Choosers.h"
 #include "gui/widgets/FancyMessageBox.h"
 #include "platform/devsim/DevSim.h"
+#include "platform/sendra/SendraWire.h"
 #include "tests/gui/liveview/XScreen.h"
+#include "tests/gui/tvwall/TvWallTest.h"
 #include "tests/support/GuiTestTools.h"
 #include "tests/support/OwnXServer.h"
 #include "tests/support/PageTest.h"
@@ -85,6 +92,8 @@ const DayDevice kLobby{1, "Lobby NVR", "127.0.0.51", 4};
 const DayDevice kHall{2, "Hall NVR", "127.0.0.52", 4};
 const DayDevice kDock{3, "Dock DVR", "127.0.0.53", 4};
 const DayDevice kStore{4, "Store DVR", "127.0.0.54", 4};
+const DayDevice kGate{5, "Gate Camera", "127.0.0.55", 1};
+const DayDevice kDecoder{7, "Wall Decoder", "127.0.0.57", 4};
 
 CTarvoMainWidget* mainWindow()
 {
@@ -142,6 +151,26 @@ bool online(long device)
     Pelko_DeviceInfo info;
     std::memset(&info, 0, sizeof info);
     return device > 0 && CGlobalLogic::instance()->getDeviceInfo(device, &info) > 0 && info.LoginHandle > 0;
+}
+
+// The device added through the device manager page's add dialog, as the operator types it;
+// true once it is online.
+bool addByHand(const DayDevice& d, const QString& password = QString())
+{
+    auto* page = openPage<CDeviceManagerWidget>(FuncWidget_DeviceManager);
+    if (!page)
+        return false;
+    QString title;
+    pagetest::answerNextDialog<CDeviceEditDlg>([&](CDeviceEditDlg* dialog) {
+        title = dialog->windowTitle();
+        QTest::keyClicks(dialog->addressEdit(), QString::fromLatin1(d.address));
+        dialog->nameEdit()->setText(QString::fromLatin1(d.name));
+        dialog->passwordEdit()->setText(password);
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(page->manualAddButton(), Qt::LeftButton);
+    return title == QLatin1String("Add Device") && pagetest::pendingDialogHooks() == 0 &&
+           pagetest::waitUntil([&d] { return online(deviceAt(d.address)); }, 15000);
 }
 
 // What a person's double click sends: press, release, double click, release.
@@ -235,22 +264,8 @@ private slots:
         auto* page = openPage<CDeviceManagerWidget>(FuncWidget_DeviceManager);
         QVERIFY(page);
 
-        QString title;
-        pagetest::answerNextDialog<CDeviceEditDlg>([&](CDeviceEditDlg* dialog) {
-            title = dialog->windowTitle();
-            QTest::keyClicks(dialog->addressEdit(), QString::fromLatin1(kLobby.address));
-            dialog->nameEdit()->setText(QString::fromLatin1(kLobby.name));
-            dialog->passwordEdit()->clear();
-            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
-        });
-        QTest::mouseClick(page->manualAddButton(), Qt::LeftButton);
-        QCOMPARE(title, QStringLiteral("Add Device"));
-        QCOMPARE(pagetest::pendingDialogHooks(), 0);
-        QVERIFY(pagetest::waitUntil([] { return online(deviceAt(kLobby.address)); }, 15000));
-        const int lobbyRow = rowWith(model(MODEL_DEVICE_LIST), ModelRole::Id,
-                                     QVariant::fromValue(qlonglong(deviceAt(kLobby.address))));
-        QVERIFY(lobbyRow >= 0 || rowWith(model(MODEL_DEVICE_LIST), ModelRole::DeviceName,
-                                         QString::fromLatin1(kLobby.name)) >= 0);
+        QVERIFY(addByHand(kLobby));
+        QVERIFY(rowWith(model(MODEL_DEVICE_LIST), ModelRole::Id, qlonglong(deviceAt(kLobby.address))) >= 0);
 
         // The LAN search lists the world's recorders not added yet; the operator ticks three.
         pagetest::GuiThreadSpy ended(CGlobalLogic::instance(), &CGlobalLogic::searchDeviceEnded);
@@ -466,6 +481,59 @@ private slots:
         const std::vector<lvtest::Rgb> first = m_screen.grab(frameOnScreen(cell));
         QVERIFY(pagetest::waitUntil([&] { return m_screen.grab(frameOnScreen(cell)) != first; }, 10000));
         QCOMPARE(devsim::World::instance().stats(kLobby.worldId).playbacks, 1);
+    }
+
+    // The gate camera on the wall: a scheme with the decoder on it, the decoder's preview opened
+    // by a double click, the camera dropped on its first window; the decoder in the world now
+    // connects that channel to the camera.
+    void putACameraOnTheTvWall()
+    {
+        QVERIFY(addByHand(kDecoder));
+        QVERIFY(addByHand(kGate));
+        const long decoder = deviceAt(kDecoder.address);
+        const long gate = deviceAt(kGate.address);
+        auto* page = openPage<CDecCofingPanel>(FuncWidget_Decoder);
+        QVERIFY(page);
+        pagetest::answerNextDialog<CInputDialog>([](CInputDialog* d) { d->okButton()->click(); });
+        page->newButton()->click();
+        QCOMPARE(pagetest::pendingDialogHooks(), 0);
+        QVERIFY(tvwalltest::dropOnScene(
+            page->scene(), {100, 50},
+            tvwalltest::rowsData({tvwalltest::deviceRow(decoder, QString::fromLatin1(kDecoder.name), 3, 2)})
+                .get()));
+        CDecoderItem* item = page->scene()->decoderItem(decoder);
+        QVERIFY(item);
+        page->saveButton()->click();
+        QVERIFY(!page->isUnsaved());
+        const QPointF at = item->sceneBoundingRect().center();
+        tvwalltest::mouse(page->scene(), QEvent::GraphicsSceneMousePress, at, Qt::LeftButton, Qt::LeftButton);
+        tvwalltest::mouse(page->scene(), QEvent::GraphicsSceneMouseRelease, at, Qt::LeftButton, Qt::NoButton);
+        tvwalltest::mouse(page->scene(), QEvent::GraphicsSceneMouseDoubleClick, at, Qt::LeftButton,
+                          Qt::LeftButton);
+        tvwalltest::mouse(page->scene(), QEvent::GraphicsSceneMouseRelease, at, Qt::LeftButton, Qt::NoButton);
+        CDecoderDisplayBox* box = page->displayBox();
+        QVERIFY(box);
+        QVERIFY(pagetest::waitUntil([box] { return box->isVisible(); }));
+
+        CVideoWidget* window = box->videoWnd()->widgetByWnd(box->videoWnd()->wndAt(0));
+        QVERIFY(window);
+        QVERIFY(tvwalltest::dropOnWidget(reinterpret_cast<QWidget*>(window->renderFrame()),
+                                         tvwalltest::rowsData({tvwalltest::channelRow(gate, 0)}).get()));
+        QVERIFY(pagetest::toasts().all().isEmpty());
+        QCOMPARE(box->wndText(0), QStringLiteral("Gate Camera:1"));
+        // The world's decoder holds the camera in its first digital channel.
+        const auto connected = [] {
+            DIGIT_CHANNEL_CONFIG_INFO record;
+            std::memset(static_cast<void*>(&record), 0, sizeof record);
+            const std::vector<uint8_t> bytes =
+                devsim::World::instance().configRecord(kDecoder.worldId, SENDRA_CMD_DIGITAL_CHANNEL, -1);
+            std::memcpy(static_cast<void*>(&record), bytes.data(), std::min(bytes.size(), sizeof record));
+            const REMOTE_CHANNEL_CFG& entry = record.channels[0].configureList[0];
+            return record.channels[0].enable == 1 && entry.enable == 1 &&
+                   QByteArray(entry.address) == QByteArray(kGate.address) && entry.remoteChannel == 0;
+        };
+        QVERIFY(pagetest::waitUntil(connected, 10000));
+        box->close();
     }
 
 private:
