@@ -32,6 +32,14 @@
 #include "gui/playback/CPlaybackRecordList.h"
 #include "gui/playback/CPlaybackSearch.h"
 #include "gui/playback/CPlaybackWidget.h"
+#include "gui/remoteconfig/CConfigPageBase.h"
+#include "gui/remoteconfig/CDeviceConfigWidget.h"
+#include "gui/remoteconfig/alarm/CAlarmInputConfig.h"
+#include "gui/remoteconfig/channel/CEncodeConfig.h"
+#include "gui/remoteconfig/channel/CEncodeMediaConfig.h"
+#include "gui/remoteconfig/network/CNetworkConfig.h"
+#include "gui/remoteconfig/network/NetworkPages.h"
+#include "gui/remoteconfig/system/CDiskConfig.h"
 #include "gui/shell/CDesktopInfoTipWidget.h"
 #include "gui/shell/CHomeWidget.h"
 #include "gui/shell/CLoginDlg.h"
@@ -44,10 +52,13 @@
 #include "gui/tvwall/TvWallDialogs.h"
 #include "gui/widgets/Choosers.h"
 #include "gui/widgets/FancyMessageBox.h"
+#include "platform/configrecords/Encode.h"
+#include "platform/configrecords/Network.h"
 #include "platform/devsim/DevSim.h"
 #include "platform/sendra/SendraWire.h"
 #include "tests/gui/liveview/XScreen.h"
 #include "tests/gui/tvwall/TvWallTest.h"
+#include "tests/support/ConfigPageHarness.h"
 #include "tests/support/GuiTestTools.h"
 #include "tests/support/OwnXServer.h"
 #include "tests/support/PageTest.h"
@@ -55,6 +66,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QDrag>
@@ -534,6 +546,133 @@ private slots:
         };
         QVERIFY(pagetest::waitUntil(connected, 10000));
         box->close();
+    }
+
+    // One configuration page of each kind read from the lobby recorder and saved: the world keeps
+    // each change, and the page opened again shows it.
+    void configurationPagesKeepTheirChanges()
+    {
+        auto* window = openPage<CDeviceConfigWidget>(FuncWidget_DeviceConfig);
+        QVERIFY(window);
+        confighost::ConfigPageHarness host;
+        QCOMPARE(host.window(), window);
+        const long lobby = deviceAt(kLobby.address);
+        devsim::World& world = devsim::World::instance();
+        const auto loaded = [](CConfigPageBase* page) {
+            return page && confighost::ConfigPageHarness::waitLoaded(page, 10000) && page->recordLoaded();
+        };
+
+        // Encode: the first camera's main stream at another resolution.
+        QVERIFY(host.bind(lobby, 0));
+        auto* encode = qobject_cast<CEncodeConfig*>(host.showFunction(18));
+        QVERIFY(encode);
+        CEncodeMediaConfig* media = encode->mediaPage();
+        QVERIFY(pagetest::waitUntil([media] { return media->isEnabled(); }, 10000));
+        QComboBox* resolution = media->form().comboBoxResolutionMain;
+        QVERIFY(pagetest::waitUntil([resolution] { return resolution->count() > 1; }, 10000));
+        const QString before = resolution->currentText();
+        const int other = resolution->currentIndex() == 0 ? 1 : 0;
+        const QString chosen = resolution->itemText(other);
+        resolution->setCurrentIndex(other);
+        const int32_t chosenValue = media->record()->channels[0].main.format.resolution;
+        pagetest::GuiThreadSpy saved(CGlobalLogic::instance(), &CGlobalLogic::deviceConfigSaved);
+        encode->applyButton()->click();
+        QVERIFY(pagetest::waitUntil([&] { return saved.count() >= 1; }, 10000));
+        const std::vector<uint8_t> encodeRecord = world.configRecord(kLobby.worldId, SENDRA_CMD_ENCODE, -1);
+        QVERIFY(encodeRecord.size() >= offsetof(configrecords::ENCODE_CONFIG_INFO, channels) + 64);
+        int32_t stored = -1;
+        std::memcpy(&stored,
+                    encodeRecord.data() + offsetof(configrecords::ENCODE_CONFIG_INFO, channels) +
+                        offsetof(configrecords::SDK_VIDEO_FORMAT, resolution),
+                    sizeof stored);
+        QCOMPARE(stored, chosenValue);
+        window->onReturnMainPanel();
+        window->onFunctionSelected(18);
+        QVERIFY(pagetest::waitUntil([media] { return media->isEnabled(); }, 10000));
+        QVERIFY2(pagetest::waitUntil([&] { return resolution->currentText() == chosen; }, 10000),
+                 qPrintable(before + QStringLiteral(" -> ") + resolution->currentText()));
+
+        // Network: the RTSP port.
+        QVERIFY(host.bind(lobby, -1));
+        const auto rtspTab = [&]() -> CConfigPageBase* {
+            auto* tab = qobject_cast<CNetworkConfig*>(host.showFunction(17));
+            CConfigPageBase* page = tab ? tab->page(CNetworkConfig::RowRTSP) : nullptr;
+            if (page)
+                tab->tabs()->setCurrentWidget(page);
+            return loaded(page) ? page : nullptr;
+        };
+        CConfigPageBase* rtsp = rtspTab();
+        QVERIFY(rtsp);
+        rtsp->findChild<QLineEdit*>("lineEditPort")->setText(QStringLiteral("8554"));
+        qobject_cast<CNetworkConfig*>(window->currentPage())->applyButton()->click();
+        QVERIFY(pagetest::waitUntil(
+            [] { return pagetest::toasts().contains(QStringLiteral("RTSP Save Config Success")); }, 10000));
+        const std::vector<uint8_t> service =
+            world.configRecord(kLobby.worldId, SENDRA_CMD_NET_SERVICE + netrecord::kServiceRtsp, -1);
+        QCOMPARE(int(service.size()), int(netrecord::kRtspBlockSize));
+        int32_t port = 0;
+        std::memcpy(&port, service.data() + 72, 4);
+        QCOMPARE(port, 8554);
+        rtsp = rtspTab();
+        QVERIFY(rtsp);
+        QCOMPARE(rtsp->findChild<QLineEdit*>("lineEditPort")->text(), QStringLiteral("8554"));
+
+        // Alarm input: the second input's sensor becomes normally open.
+        QVERIFY(host.bind(lobby, 1));
+        auto* input = qobject_cast<CAlarmInputConfig*>(host.showFunction(24));
+        QVERIFY(loaded(input));
+        auto* type = input->findChild<QComboBox*>("comboBoxType");
+        QVERIFY(type);
+        type->setCurrentIndex(type->findText(QStringLiteral("Normal Open")));
+        QToolButton* apply = nullptr;
+        for (QToolButton* b : input->findChildren<QToolButton*>()) {
+            if (b->text() == QLatin1String("Apply") && b->isVisible())
+                apply = b;
+        }
+        QVERIFY(apply);
+        const int writes = world.stats(kLobby.worldId).configWrites;
+        apply->click();
+        QVERIFY(
+            pagetest::waitUntil([&] { return world.stats(kLobby.worldId).configWrites > writes; }, 10000));
+        int32_t sensor = -1;
+        QVERIFY(pagetest::waitUntil(
+            [&] {
+                const std::vector<uint8_t> held = world.configRecord(kLobby.worldId, SENDRA_CMD_ALARM_IN, 1);
+                if (held.size() < 163876)
+                    return false;
+                std::memcpy(&sensor, held.data() + 163872, 4);
+                return sensor == 1;
+            },
+            10000));
+        window->onReturnMainPanel();
+        host.showFunction(24);
+        QVERIFY(loaded(input));
+        QCOMPARE(type->currentText(), QStringLiteral("Normal Open"));
+
+        // Storage: the read-only partition set to read and write, asked and confirmed.
+        QVERIFY(host.bind(lobby, -1));
+        auto* disks = qobject_cast<CDiskConfig*>(host.showFunction(26));
+        QVERIFY(loaded(disks));
+        int readOnly = -1;
+        for (int r = 0; r < disks->model()->rowCount(); ++r) {
+            if (disks->model()->index(r, 0).data().toString() == QLatin1String("1-2"))
+                readOnly = r;
+        }
+        QVERIFY(readOnly >= 0);
+        QCOMPARE(disks->model()->index(readOnly, 1).data().toString(), QStringLiteral("Read Only"));
+        QTableView* table = disks->tableView();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          table->visualRect(disks->model()->index(readOnly, 2)).center());
+        pagetest::answerNextBox(QStringLiteral("Yes"));
+        disks->operationButton(CDiskConfig::ReadWrite)->click();
+        QVERIFY(pagetest::waitUntil(
+            [] { return pagetest::toasts().contains(QStringLiteral("Save success")); }, 10000));
+        QVERIFY(pagetest::waitUntil(
+            [&] {
+                return disks->model()->index(readOnly, 1).data().toString() == QLatin1String("Read/Wirte");
+            },
+            10000));
+        window->onReturnMainPanel();
     }
 
 private:
