@@ -15,6 +15,7 @@
 #include "gui/app/ModelManager.h"
 #include "gui/app/SoundPlayer.h"
 #include "gui/app/SqlLogManager.h"
+#include "gui/app/UserFolder.h"
 #include "gui/devices/CDeviceEditDlg.h"
 #include "gui/devices/CDeviceManagerWidget.h"
 #include "gui/emap/CEMapView.h"
@@ -43,6 +44,7 @@
 #include "gui/shell/CDesktopInfoTipWidget.h"
 #include "gui/shell/CHomeWidget.h"
 #include "gui/shell/CLoginDlg.h"
+#include "gui/shell/CMainTabBar.h"
 #include "gui/shell/CTarvoMainWidget.h"
 #include "gui/tarvo/TarvoProgram.h"
 #include "gui/tvwall/CDecCofingPanel.h"
@@ -50,6 +52,13 @@
 #include "gui/tvwall/DigitChannelConfig.h"
 #include "gui/tvwall/QTVWallScene.h"
 #include "gui/tvwall/TvWallDialogs.h"
+#include "gui/users/CSysBaseConfig.h"
+#include "gui/users/CSystemConfigWidget.h"
+#include "gui/users/CUserAuthorityWidget.h"
+#include "gui/users/CUserInfoWidget.h"
+#include "gui/users/CUserListWidget.h"
+#include "gui/users/CUserManageWidget.h"
+#include "gui/widgets/CMessageBox.h"
 #include "gui/widgets/Choosers.h"
 #include "gui/widgets/FancyMessageBox.h"
 #include "platform/configrecords/Encode.h"
@@ -74,7 +83,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -91,6 +102,10 @@
 namespace {
 
 const char* const kAdminPassword = "day-admin-5";
+const char* const kOperator = "operator";
+
+// What the morning's program must show again: the live view's windows at the day's end.
+QList<int> g_lastViewTags;
 
 // The world's devices as the operator adds them.
 struct DayDevice
@@ -201,6 +216,34 @@ QRect frameOnScreen(CVideoWidget* w)
     QPoint global;
     const QRect local = w->surfaceGeometry(&global);
     return QRect(global, local.size());
+}
+
+// The rights word of the stored account, -1 when there is none.
+int storedRights(const QString& name)
+{
+    int rights = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("day-users"));
+        db.setDatabaseName(appDirectory() + QStringLiteral("/data/users/users.db"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("select Right from Users where Name = ?"));
+            q.addBindValue(name);
+            if (q.exec() && q.next())
+                rights = q.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("day-users"));
+    return rights;
+}
+
+Pelko_UserInfo loggedInUser()
+{
+    Pelko_UserInfo user;
+    std::memset(&user, 0, sizeof user);
+    CGlobalLogic::instance()->getLoginedUser(&user);
+    return user;
 }
 
 // The sounds the program would have played, in order.
@@ -675,10 +718,182 @@ private slots:
         window->onReturnMainPanel();
     }
 
+    // The administrator adds an operator on the user page and leaves them the live view, playback
+    // and PTZ only, through the rights dialog of their card.
+    void addAnOperatorWithLimitedRights()
+    {
+        auto* page = openPage<CUserManageWidget>(FuncWidget_UserManage);
+        QVERIFY(page);
+        CUserListWidget* list = page->userList();
+        const int cards = list->cards().size();
+        QTest::mouseClick(list->addButton(), Qt::LeftButton);
+        QCOMPARE(list->cards().size(), cards + 1);
+        CUserInfoWidget* card = list->cards().last();
+        QCOMPARE(card->userInfo().Type, 1);
+        QCOMPARE(QString::fromLocal8Bit(card->userInfo().Name), QString::fromLatin1(kOperator));
+        pagetest::answerNextDialog<CUserAuthorityWidget>([](CUserAuthorityWidget* dialog) {
+            // Rows: live view, playback, PTZ, device configuration, device manager, client log,
+            // alarm configuration, e-map, client configuration, recording.
+            for (int row = 0; row < dialog->model()->rowCount(); ++row)
+                dialog->model()->item(row, 0)->setCheckState(row < 3 ? Qt::Checked : Qt::Unchecked);
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(card->userButton(), Qt::LeftButton);
+        QCOMPARE(pagetest::pendingDialogHooks(), 0);
+        QVERIFY(pagetest::waitUntil([] { return storedRights(QString::fromLatin1(kOperator)) == 0x7; }));
+        QCOMPARE(card->userInfo().Right, 0x7);
+    }
+
+    // The day ends with the live view open; the settings page keeps the last view for tomorrow.
+    void keepTheLastViewForTomorrow()
+    {
+        auto* settings = openPage<CSystemConfigWidget>(FuncWidget_SystemConfig);
+        QVERIFY(settings);
+        CSysBaseConfig* form = settings->basicConfig();
+        form->resumePreviewBox()->setChecked(true);
+        form->showWizardBox()->setChecked(false);
+        // The language offered may differ from the stored one: a restart is offered, and declined.
+        pagetest::answerNextBox(QStringLiteral("No"));
+        QTest::mouseClick(form->applyButton(), Qt::LeftButton);
+        CMessageBox::setAnswerHook(nullptr);
+        QCOMPARE(QSettings(userFolder(QStringLiteral("admin")) + QStringLiteral("/config.ini"),
+                           QSettings::IniFormat)
+                     .value(QStringLiteral("Monitor/ResumePreview"))
+                     .toBool(),
+                 true);
+        auto* live = openPage<CRealPlayWidget>(FuncWidget_Monitor1);
+        QVERIFY(live);
+        QCOMPARE(live->getWindowMode(), 16);
+        g_lastViewTags.clear();
+        for (int i = 0; i < 16; ++i)
+            g_lastViewTags << live->display()->getWindowTag(i);
+        QVERIFY(!g_lastViewTags.contains(0));
+    }
+
 private:
     lvtest::XScreen m_screen;
     QTemporaryDir m_files; // the operator's own pictures and downloads
 };
+
+// The operator's shift: logged in through the dialog with the rights the administrator left
+// them, the pages they may not open are refused with a toast and stay closed.
+class OperatorShift : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { pagetest::toasts().clear(); }
+
+    void logInAsTheOperator()
+    {
+        QVERIFY(mainWindow());
+        const Pelko_UserInfo user = loggedInUser();
+        QCOMPARE(QString::fromLocal8Bit(user.Name), QString::fromLatin1(kOperator));
+        QCOMPARE(user.Type, 1);
+        QCOMPARE(user.Right, 0x7);
+    }
+
+    void pagesWithoutTheRightAreRefused_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("device manager") << int(FuncWidget_DeviceManager);
+        QTest::newRow("device configuration") << int(FuncWidget_DeviceConfig);
+        QTest::newRow("alarm configuration") << int(FuncWidget_AlarmConfig);
+        QTest::newRow("e-map") << int(FuncWidget_EMap);
+        QTest::newRow("client log") << int(FuncWidget_Log);
+    }
+    void pagesWithoutTheRightAreRefused()
+    {
+        QFETCH(int, page);
+        CTarvoMainWidget* window = mainWindow();
+        QWidget* before = window->currentPage();
+        window->onSelectedFuction(page);
+        QCOMPARE(pagetest::toasts().all(), QStringList{QStringLiteral("No Power!")});
+        QCOMPARE(window->currentPage(), before);
+        QVERIFY(!window->tabBar()->tabIds().contains(page));
+    }
+
+    void pagesWithTheRightOpen()
+    {
+        QVERIFY(openPage<CRealPlayWidget>(FuncWidget_Monitor1));
+        QVERIFY(openPage<CPlaybackWidget>(FuncWidget_Playback));
+        QVERIFY(pagetest::toasts().all().isEmpty());
+    }
+};
+
+// The next morning: the administrator starts the program again, and yesterday's live view
+// comes back by itself with its sixteen windows playing.
+class NextMorning : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void theLastViewReopens()
+    {
+        QCOMPARE(QString::fromLocal8Bit(loggedInUser().Name), QStringLiteral("admin"));
+        QCOMPARE(g_lastViewTags.size(), 16);
+        auto* live = qobject_cast<CRealPlayWidget*>(
+            CFuncWidgetManager::instance()->existingWidget(FuncWidget_Monitor1));
+        QVERIFY(pagetest::waitUntil([&] {
+            live = qobject_cast<CRealPlayWidget*>(
+                CFuncWidgetManager::instance()->existingWidget(FuncWidget_Monitor1));
+            return live != nullptr;
+        }));
+        QCOMPARE(live->getWindowMode(), 16);
+        for (int i = 0; i < 16; ++i) {
+            CVideoWidget* cell = live->display()->grid()->widgetByWnd(live->display()->grid()->wndAt(i));
+            QVERIFY2(pagetest::waitUntil([cell] { return cell->isPlaying(); }, 20000),
+                     qPrintable(QStringLiteral("window %1").arg(i)));
+            QCOMPARE(live->display()->getWindowTag(i), g_lastViewTags.at(i));
+        }
+        // The log of yesterday holds the administrator's logout.
+        QVERIFY(logRows(QStringLiteral("LogType=0 and SubLogType=2")) >= 1);
+    }
+};
+
+// Runs the program once: the user logs in through the dialog, the tests run in its event loop,
+// then the user quits. The tests' failures, or -1 when the main window never showed.
+int runSession(QApplication& app, int argc, char** argv, const QString& user, const QString& password,
+               QObject* tests)
+{
+    int failures = -1;
+    TarvoServices services = defaultTarvoServices();
+    services.trace = [&](const QString& step) {
+        if (step == QLatin1String("library initialised")) {
+            // The answers a test gives in place of the operator's choosers and launches.
+            static QPointer<FancyMessageBox> heard;
+            if (heard != FancyMessageBox::instance()) {
+                heard = FancyMessageBox::instance();
+                QObject::connect(heard, &FancyMessageBox::messageShown, heard,
+                                 [](const QString& text) { pagetest::toasts().add(text); });
+            }
+            kit::setChooserHook([](const kit::ChooserRequest& r) { return pagetest::chooser().take(r); });
+            kit::setLauncherHook([](const kit::ProcessStart& s) { return pagetest::launcher().record(s); });
+            pagetest::answerNextDialog<CLoginDlg>([user, password](CLoginDlg* dialog) {
+                dialog->userEdit()->clear();
+                QTest::keyClicks(dialog->userEdit(), user);
+                dialog->passwordEdit()->clear();
+                QTest::keyClicks(dialog->passwordEdit(), password);
+                QTest::mouseClick(dialog->loginButton(), Qt::LeftButton);
+            });
+        } else if (step == QLatin1String("main window shown")) {
+            QTimer::singleShot(0, &app, [&] {
+                failures = QTest::qExec(tests, argc, argv);
+                // The user quits with the close button of the tab strip.
+                if (CTarvoMainWidget* window = mainWindow())
+                    QTest::mouseClick(window->tabBar()->closeButton(), Qt::LeftButton);
+                if (mainWindow())
+                    QCoreApplication::exit(0);
+            });
+        }
+    };
+    runTarvo(app, QStringLiteral("Tarvo"), QStringLiteral("Tarvo"), std::move(services));
+    kit::setChooserHook(nullptr);
+    kit::setLauncherHook(nullptr);
+    if (failures < 0)
+        std::fprintf(stderr, "the main window never showed for %s\n", qPrintable(user));
+    return failures;
+}
 
 int main(int argc, char** argv)
 {
@@ -709,37 +924,16 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    // The day, the operator's shift, the next morning: three runs of the program in turn.
     OperatorDay day;
-    int failures = -1;
-    TarvoServices services = defaultTarvoServices();
-    services.trace = [&](const QString& step) {
-        if (step == QLatin1String("library initialised")) {
-            // The answers a test gives in place of the operator's choosers and launches.
-            QObject::connect(FancyMessageBox::instance(), &FancyMessageBox::messageShown, &app,
-                             [](const QString& text) { pagetest::toasts().add(text); });
-            kit::setChooserHook([](const kit::ChooserRequest& r) { return pagetest::chooser().take(r); });
-            kit::setLauncherHook([](const kit::ProcessStart& s) { return pagetest::launcher().record(s); });
-            // The operator types the name and password into the login dialog.
-            pagetest::answerNextDialog<CLoginDlg>([](CLoginDlg* dialog) {
-                dialog->userEdit()->clear();
-                QTest::keyClicks(dialog->userEdit(), QStringLiteral("admin"));
-                QTest::keyClicks(dialog->passwordEdit(), QString::fromLatin1(kAdminPassword));
-                QTest::mouseClick(dialog->loginButton(), Qt::LeftButton);
-            });
-        } else if (step == QLatin1String("main window shown")) {
-            // The day runs in the program's own event loop, then the operator quits.
-            QTimer::singleShot(0, &app, [&] {
-                failures = QTest::qExec(&day, argc, argv);
-                QCoreApplication::exit(0);
-            });
-        }
-    };
-    runTarvo(app, QStringLiteral("Tarvo"), QStringLiteral("Tarvo"), std::move(services));
-    kit::setChooserHook(nullptr);
-    kit::setLauncherHook(nullptr);
-    if (failures < 0)
-        std::fprintf(stderr, "the main window never showed\n");
-    return failures == 0 ? 0 : 1;
+    OperatorShift shift;
+    NextMorning morning;
+    const int dayFailures =
+        runSession(app, argc, argv, QStringLiteral("admin"), QString::fromLatin1(kAdminPassword), &day);
+    const int shiftFailures = runSession(app, argc, argv, QString::fromLatin1(kOperator), QString(), &shift);
+    const int morningFailures =
+        runSession(app, argc, argv, QStringLiteral("admin"), QString::fromLatin1(kAdminPassword), &morning);
+    return dayFailures == 0 && shiftFailures == 0 && morningFailures == 0 ? 0 : 1;
 }
 
 #include "operator_day.moc"
