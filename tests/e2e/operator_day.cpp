@@ -26,6 +26,7 @@
 #include "gui/emap/EMapDocument.h"
 #include "gui/liveview/CDeviceTreeWidget.h"
 #include "gui/liveview/CDisplayWidget.h"
+#include "gui/liveview/CMonitorWidget.h"
 #include "gui/liveview/CRealPlayWidget.h"
 #include "gui/liveview/CVToolBtnPanel.h"
 #include "gui/liveview/CVideoWidget.h"
@@ -33,6 +34,7 @@
 #include "gui/playback/CPlaybackRecordList.h"
 #include "gui/playback/CPlaybackSearch.h"
 #include "gui/playback/CPlaybackWidget.h"
+#include "gui/playback/CRecordSettings.h"
 #include "gui/remoteconfig/CConfigPageBase.h"
 #include "gui/remoteconfig/CDeviceConfigWidget.h"
 #include "gui/remoteconfig/alarm/CAlarmInputConfig.h"
@@ -66,6 +68,7 @@
 #include "platform/devsim/DevSim.h"
 #include "platform/sendra/SendraWire.h"
 #include "tests/gui/liveview/XScreen.h"
+#include "tests/gui/playback/recordplan/ScriptedVolumes.h"
 #include "tests/gui/tvwall/TvWallTest.h"
 #include "tests/support/ConfigPageHarness.h"
 #include "tests/support/GuiTestTools.h"
@@ -78,6 +81,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QDirIterator>
 #include <QDrag>
 #include <QFile>
 #include <QImage>
@@ -718,6 +722,67 @@ private slots:
         window->onReturnMainPanel();
     }
 
+    // A record disk chosen on the record settings page; the first live window recorded by its
+    // button: the file is written on the disk, and the playback page's local search lists it.
+    void recordFromAWindow()
+    {
+        const QString disk = m_volumes.addWritable(QStringLiteral("rec"), 100 * recordplantest::kGiB,
+                                                   50 * recordplantest::kGiB);
+        auto* settings = openPage<CRecordSettings>(FuncWidget_RecordSettings);
+        QVERIFY(settings);
+        QVERIFY(pagetest::waitUntil([&] { return settings->diskBoxes().contains(disk); }));
+        settings->diskBoxes().value(disk)->setChecked(true);
+        QToolButton* apply = nullptr;
+        for (QToolButton* b : settings->findChildren<QToolButton*>()) {
+            if (b->text() == QLatin1String("Apply"))
+                apply = b;
+        }
+        QVERIFY(apply);
+        QTest::mouseClick(apply, Qt::LeftButton);
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("Success!"));
+
+        auto* live = openPage<CRealPlayWidget>(FuncWidget_Monitor1);
+        QVERIFY(live);
+        auto* cell = qobject_cast<CMonitorWidget*>(
+            live->display()->grid()->widgetByWnd(live->display()->grid()->wndAt(0)));
+        QVERIFY(cell);
+        QVERIFY(cell->isPlaying());
+        const auto recorded = [&disk] {
+            QStringList files;
+            QDirIterator it(disk, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QFileInfo file(it.next());
+                if (file.size() > 0)
+                    files << file.filePath();
+            }
+            return files;
+        };
+        QVERIFY(recorded().isEmpty());
+        cell->recordButton()->click();
+        QVERIFY(pagetest::waitUntil([] { return Pelko_Client_isRecording(0) == 1; }, 20000));
+        QVERIFY(pagetest::waitUntil([cell] { return cell->recordButton()->isChecked(); }));
+        QVERIFY(pagetest::waitUntil([&] { return !recorded().isEmpty(); }, 15000));
+        cell->recordButton()->click();
+        QVERIFY(pagetest::waitUntil([] { return Pelko_Client_isRecording(0) == 0; }, 20000));
+        QVERIFY(pagetest::waitUntil([cell] { return !cell->recordButton()->isChecked(); }));
+        const QStringList files = recorded();
+        QCOMPARE(files.size(), 1);
+        QVERIFY(QFileInfo(files.at(0)).size() > 1024);
+
+        // The local search of the playback page finds the file for the lobby's first camera.
+        auto* playback = openPage<CPlaybackWidget>(FuncWidget_Playback);
+        QVERIFY(playback);
+        playback->searchTabs()->setCurrentIndex(0);
+        const QDateTime now = QDateTime::currentDateTime();
+        playback->localSearch()->beginEdit()->setDateTime(now.addSecs(-3600));
+        playback->localSearch()->endEdit()->setDateTime(now.addSecs(600));
+        playback->localSearch()->searchButton()->click();
+        QStandardItemModel* rows = playback->recordList()->model();
+        QVERIFY(pagetest::waitUntil([rows] { return rows->rowCount() >= 1; }, 10000));
+        QCOMPARE(rows->rowCount(), 1);
+        QCOMPARE(rows->item(0)->data(RecordChannelRole).toInt(), 0);
+    }
+
     // The administrator adds an operator on the user page and leaves them the live view, playback
     // and PTZ only, through the rights dialog of their card.
     void addAnOperatorWithLimitedRights()
@@ -772,7 +837,8 @@ private slots:
 
 private:
     lvtest::XScreen m_screen;
-    QTemporaryDir m_files; // the operator's own pictures and downloads
+    QTemporaryDir m_files;                     // the operator's own pictures and downloads
+    recordplantest::ScriptedVolumes m_volumes; // the computer's disks, as the record pages see them
 };
 
 // The operator's shift: logged in through the dialog with the rights the administrator left
