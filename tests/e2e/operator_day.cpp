@@ -74,6 +74,7 @@
 #include "tests/support/GuiTestTools.h"
 #include "tests/support/OwnXServer.h"
 #include "tests/support/PageTest.h"
+#include "tests/support/Wait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -99,6 +100,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -248,6 +250,61 @@ Pelko_UserInfo loggedInUser()
     std::memset(&user, 0, sizeof user);
     CGlobalLogic::instance()->getLoginedUser(&user);
     return user;
+}
+
+// The frames of a recording as the world sends them for a download, each whole.
+class WorldRecording : public devsim::SessionListener
+{
+public:
+    void onLinkLost(int, int) override {}
+    void onAlarm(int, const devsim::Alarm&) override {}
+
+    // False when the world refused or did not finish within the deadline.
+    bool fetch(const DayDevice& d, int channel, const std::string& fileName)
+    {
+        devsim::World& world = devsim::World::instance();
+        devsim::LoginTarget target;
+        target.text = d.address;
+        target.port = 34567;
+        int session = 0;
+        if (!world.login(target, 0, "admin", "", 5000, this, &session).ok())
+            return false;
+        devsim::PlaybackRequest request;
+        request.channel = channel;
+        request.fileName = fileName;
+        request.download = true;
+        std::atomic<bool> finished{false};
+        int id = 0;
+        const bool opened =
+            world
+                .openPlayback(
+                    session, request,
+                    [this](const devsim::Frame& f) { frames.emplace_back(f.data, f.data + f.size); },
+                    [&finished](int64_t, int64_t, bool done) { finished = finished || done; }, &id)
+                .ok();
+        const bool done =
+            opened && pelko::test::waitUntil([&] { return finished.load(); }, std::chrono::seconds(20));
+        if (opened)
+            world.closePlayback(id);
+        world.logout(session);
+        return done;
+    }
+    std::vector<std::vector<uint8_t>> frames;
+};
+
+// Whether the file holds exactly these frames in order, each behind a frame header of at most
+// 16 bytes, and nothing else.
+bool holdsFrames(const QByteArray& file, const std::vector<std::vector<uint8_t>>& frames)
+{
+    int at = 0;
+    for (const std::vector<uint8_t>& f : frames) {
+        const QByteArray payload(reinterpret_cast<const char*>(f.data()), int(f.size()));
+        const int found = file.indexOf(payload, at);
+        if (found < 0 || found - at > 16)
+            return false;
+        at = found + payload.size();
+    }
+    return !frames.empty() && at == file.size();
 }
 
 // The sounds the program would have played, in order.
@@ -781,6 +838,61 @@ private slots:
         QVERIFY(pagetest::waitUntil([rows] { return rows->rowCount() >= 1; }, 10000));
         QCOMPARE(rows->rowCount(), 1);
         QCOMPARE(rows->item(0)->data(RecordChannelRole).toInt(), 0);
+    }
+
+    // The lobby's short motion recording of the fourth camera downloaded from the playback page's
+    // list: the row ends at 100 % and the file holds the world's recording frame for frame.
+    void downloadARecording()
+    {
+        auto* page = openPage<CPlaybackWidget>(FuncWidget_Playback);
+        QVERIFY(page);
+        const long lobby = deviceAt(kLobby.address);
+        QStandardItemModel* tree = model(MODEL_CHECK_TREE);
+        for (int g = 0; g < tree->rowCount(); ++g) {
+            for (int d = 0; d < tree->item(g)->rowCount(); ++d) {
+                QStandardItem* device = tree->item(g)->child(d);
+                for (int c = 0; c < device->rowCount(); ++c)
+                    device->child(c)->setCheckState(
+                        device->data(ModelRole::Id).toLongLong() == lobby && c == 3 ? Qt::Checked
+                                                                                    : Qt::Unchecked);
+            }
+        }
+        devsim::Recording motion;
+        for (const devsim::Recording& r : devsim::World::instance().recordings(kLobby.worldId, 3)) {
+            if (r.type == devsim::RecordType::Motion)
+                motion = r;
+        }
+        QVERIFY(!motion.fileName.empty());
+        page->searchTabs()->setCurrentIndex(1);
+        page->deviceSearch()->beginEdit()->setDateTime(QDateTime::fromSecsSinceEpoch(motion.begin - 60));
+        page->deviceSearch()->endEdit()->setDateTime(QDateTime::fromSecsSinceEpoch(motion.end + 60));
+        page->deviceSearch()->searchButton()->click();
+        CPlaybackRecordList* list = page->recordList();
+        int row = -1;
+        QVERIFY(pagetest::waitUntil(
+            [&] {
+                for (int r = 0; r < list->model()->rowCount(); ++r) {
+                    if (QByteArray(list->recordFromItem(r).FileName) == QByteArray(motion.fileName.c_str()))
+                        row = r;
+                }
+                return row >= 0;
+            },
+            15000));
+        QCOMPARE(list->model()->item(row)->data(RecordChannelRole).toInt(), 3);
+        list->fileButton(row)->click();
+        QVERIFY(pagetest::waitUntil(
+            [&] { return list->model()->item(row)->data(ProgressRole).toInt() >= 1000; }, 30000));
+        QVERIFY(pagetest::waitUntil(
+            [&] { return list->fileButton(row)->toolTip() == QLatin1String("Go to File"); }));
+        const QString path = list->model()->item(row)->data(DownloadPathRole).toString();
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        const QByteArray bytes = file.readAll();
+
+        WorldRecording world;
+        QVERIFY(world.fetch(kLobby, 3, motion.fileName));
+        QCOMPARE(int(world.frames.size()), int(motion.end - motion.begin) * 25);
+        QVERIFY(holdsFrames(bytes, world.frames));
     }
 
     // The administrator adds an operator on the user page and leaves them the live view, playback
