@@ -31,6 +31,7 @@
 #include "gui/liveview/CVToolBtnPanel.h"
 #include "gui/liveview/CVideoWidget.h"
 #include "gui/liveview/CVideoWnd.h"
+#include "gui/playback/CBackupWidget.h"
 #include "gui/playback/CPlaybackRecordList.h"
 #include "gui/playback/CPlaybackSearch.h"
 #include "gui/playback/CPlaybackWidget.h"
@@ -89,6 +90,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -112,6 +114,8 @@ const char* const kOperator = "operator";
 
 // What the morning's program must show again: the live view's windows at the day's end.
 QList<int> g_lastViewTags;
+// The restore program's start the backup page asked for (run by the test once the program ended).
+pagetest::LauncherLog::Start g_restore;
 
 // The world's devices as the operator adds them.
 struct DayDevice
@@ -1027,6 +1031,64 @@ private slots:
         // The log of yesterday holds the administrator's logout.
         QVERIFY(logRows(QStringLiteral("LogType=0 and SubLogType=2")) >= 1);
     }
+
+    // The user data backed up on the backup page; the gate camera removed afterwards; the
+    // recovery started from the backup, which ends the program for the restore program.
+    void backUpThenRemoveAndRecover()
+    {
+        QVERIFY(m_backup.isValid());
+        auto* page = openPage<CBackupWidget>(FuncWidget_Backup);
+        QVERIFY(page);
+        pagetest::chooser().answer(m_backup.path());
+        page->onDevicesExportPathBtnClicked();
+        QCOMPARE(page->backupPathEdit()->text(), m_backup.path());
+        pagetest::toasts().clear();
+        page->onDevicesExportClicked();
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("Backup data succeed"));
+        QVERIFY(QFileInfo(m_backup.path() + QStringLiteral("/devices.db")).size() > 0);
+
+        const long gate = deviceAt(kGate.address);
+        QVERIFY(gate > 0);
+        auto* devices = openPage<CDeviceManagerWidget>(FuncWidget_DeviceManager);
+        QVERIFY(devices);
+        QStandardItemModel* list = model(MODEL_DEVICE_LIST);
+        devices->onSelectAllExistDevices(0);
+        const int row = rowWith(list, ModelRole::Id, qlonglong(gate));
+        QVERIFY(row >= 0);
+        list->item(row, 0)->setCheckState(Qt::Checked);
+        QTest::mouseClick(devices->removeButton(), Qt::LeftButton);
+        QVERIFY(pagetest::waitUntil([] { return deviceAt(kGate.address) == 0; }));
+
+        auto* backup = openPage<CBackupWidget>(FuncWidget_Backup);
+        QVERIFY(backup);
+        pagetest::chooser().answer(m_backup.path());
+        backup->onDevicesImportPathBtnClicked();
+        pagetest::launcher().clear();
+        pagetest::answerNextBox(QStringLiteral("Yes"));
+        // The recovery ends the event loop: it is started from the loop, as the button does.
+        QTimer::singleShot(0, backup, &CBackupWidget::onDevicesImportClicked);
+        QVERIFY(pagetest::waitUntil([] { return !pagetest::launcher().starts().isEmpty(); }));
+        g_restore = pagetest::launcher().starts().first();
+        QCOMPARE(g_restore.arguments, (QStringList{m_backup.path(), userFolder(QStringLiteral("admin"))}));
+    }
+
+private:
+    QTemporaryDir m_backup;
+};
+
+// After the restore program ran: the administrator starts again and the removed camera is back.
+class AfterRecovery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void theRecoveredDevicesAreBack()
+    {
+        QVERIFY(pagetest::waitUntil([] { return online(deviceAt(kGate.address)); }, 15000));
+        auto* page = openPage<CDeviceManagerWidget>(FuncWidget_DeviceManager);
+        QVERIFY(page);
+        QVERIFY(rowWith(model(MODEL_DEVICE_LIST), ModelRole::Id, qlonglong(deviceAt(kGate.address))) >= 0);
+    }
 };
 
 // Runs the program once: the user logs in through the dialog, the tests run in its event loop,
@@ -1111,7 +1173,21 @@ int main(int argc, char** argv)
     const int shiftFailures = runSession(app, argc, argv, QString::fromLatin1(kOperator), QString(), &shift);
     const int morningFailures =
         runSession(app, argc, argv, QStringLiteral("admin"), QString::fromLatin1(kAdminPassword), &morning);
-    return dayFailures == 0 && shiftFailures == 0 && morningFailures == 0 ? 0 : 1;
+    // The restore program the backup page started, as the desktop would run it after the program.
+    int recoveryFailures = 1;
+    if (!g_restore.program.isEmpty()) {
+        QProcess movako;
+        movako.setProcessChannelMode(QProcess::ForwardedChannels);
+        movako.start(QStringLiteral(PELKO_MOVAKO_PATH), g_restore.arguments);
+        if (movako.waitForFinished(30000) && movako.exitCode() == 0) {
+            AfterRecovery recovered;
+            recoveryFailures = runSession(app, argc, argv, QStringLiteral("admin"),
+                                          QString::fromLatin1(kAdminPassword), &recovered);
+        } else {
+            std::fprintf(stderr, "the restore program failed\n");
+        }
+    }
+    return dayFailures == 0 && shiftFailures == 0 && morningFailures == 0 && recoveryFailures == 0 ? 0 : 1;
 }
 
 #include "operator_day.moc"
