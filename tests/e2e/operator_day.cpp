@@ -49,6 +49,7 @@
 #include "gui/shell/CLoginDlg.h"
 #include "gui/shell/CMainTabBar.h"
 #include "gui/shell/CTarvoMainWidget.h"
+#include "gui/shell/CWizardDlg.h"
 #include "gui/tarvo/TarvoProgram.h"
 #include "gui/tvwall/CDecCofingPanel.h"
 #include "gui/tvwall/CDecoderDisplayBox.h"
@@ -92,6 +93,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -375,6 +377,25 @@ private slots:
         QVERIFY(pagetest::waitUntil([] { return CSqlLogManager::instance()->isOpened(); }, 10000));
         QVERIFY(pagetest::waitUntil([] { return logRows(QStringLiteral("LogType=0 and SubLogType=1")) >= 1; },
                                     10000));
+    }
+
+    // The first start greets the administrator with the wizard; choosing to add devices by hand
+    // opens the device manager page with nothing added.
+    void firstStartShowsTheWizard()
+    {
+        CTarvoMainWidget* window = mainWindow();
+        CWizardDlg* wizard = nullptr;
+        QVERIFY(pagetest::waitUntil([&] {
+            wizard = window->findChild<CWizardDlg*>();
+            return wizard && wizard->isVisible();
+        }));
+        QTest::mouseClick(wizard->manualAddButton(), Qt::LeftButton);
+        QVERIFY(wizard->manualAddButton()->isChecked());
+        QTest::mouseClick(wizard->okButton(), Qt::LeftButton);
+        QVERIFY(pagetest::waitUntil([wizard] { return !wizard->isVisible(); }));
+        QCOMPARE(window->tabBar()->currentId(), int(FuncWidget_DeviceManager));
+        QVERIFY(qobject_cast<CDeviceManagerWidget*>(window->currentPage()));
+        QCOMPARE(model(MODEL_DEVICE_LIST)->rowCount(), 0);
     }
 
     // One recorder by hand through the add dialog, three found by the LAN search: all four come
