@@ -24,9 +24,11 @@
 #include "gui/emap/CMapItems.h"
 #include "gui/emap/CMapScene.h"
 #include "gui/emap/EMapDocument.h"
+#include "gui/liveview/CCaptureDialog.h"
 #include "gui/liveview/CDeviceTreeWidget.h"
 #include "gui/liveview/CDisplayWidget.h"
 #include "gui/liveview/CMonitorWidget.h"
+#include "gui/liveview/CPtzCtrlPanel.h"
 #include "gui/liveview/CRealPlayWidget.h"
 #include "gui/liveview/CVToolBtnPanel.h"
 #include "gui/liveview/CVideoWidget.h"
@@ -918,6 +920,57 @@ private slots:
         QVERIFY(world.fetch(kLobby, 3, motion.fileName));
         QCOMPARE(int(world.frames.size()), int(motion.end - motion.begin) * 25);
         QVERIFY(holdsFrames(bytes, world.frames));
+    }
+
+    // The lobby's second camera turned with the PTZ pad of its window, and a snapshot of it taken
+    // with the window's button: the device sees the move and its stop, the snapshot shows in its
+    // dialog and, saved there, lies in the user's picture folder.
+    void ptzAndASnapshot()
+    {
+        auto* live = openPage<CRealPlayWidget>(FuncWidget_Monitor1);
+        QVERIFY(live);
+        CVideoWnd* grid = live->display()->grid();
+        auto* cell = qobject_cast<CMonitorWidget*>(grid->widgetByWnd(grid->wndAt(1)));
+        QVERIFY(cell && cell->isPlaying());
+        grid->slot_setActiveWnd(grid->wndAt(1));
+        QCOMPARE(live->currentWindow(), 1);
+        devsim::World& world = devsim::World::instance();
+        const int before = world.stats(kLobby.worldId).ptzCommands;
+        QTest::mouseClick(cell->ptzButton(), Qt::LeftButton);
+        CPTZButtons* pad = grid->ptzPanel()->pad();
+        QVERIFY(pad->isVisible());
+        // Pressed and released a little off the right-hand wedge's centre line.
+        const QPoint at = CPTZButtons::ringPoint(33, 10);
+        QWidget* target = pad->childAt(at) ? pad->childAt(at) : pad;
+        QTest::mousePress(target, Qt::LeftButton, {}, target->mapFrom(pad, at));
+        QVERIFY(pagetest::waitUntil([&] { return world.stats(kLobby.worldId).ptzCommands == before + 1; }));
+        QVERIFY(!world.stats(kLobby.worldId).lastPtzStop);
+        QTest::mouseRelease(target, Qt::LeftButton, {}, target->mapFrom(pad, at));
+        QVERIFY(pagetest::waitUntil([&] { return world.stats(kLobby.worldId).ptzCommands == before + 2; }));
+        const devsim::DeviceStats seen = world.stats(kLobby.worldId);
+        QCOMPARE(seen.lastPtzChannel, 1);
+        QVERIFY(seen.lastPtzStop);
+
+        pagetest::GuiThreadSpy captured(CGlobalLogic::instance(), &CGlobalLogic::capturePicture);
+        bool loaded = false;
+        QString device;
+        pagetest::answerNextDialog<CCaptureDialog>([&](CCaptureDialog* dialog) {
+            loaded = dialog->isLoaded();
+            device = dialog->deviceLabel()->text();
+            QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(cell->snapshotButton(), Qt::LeftButton);
+        QVERIFY(pagetest::waitUntil([&] { return !captured.isEmpty(); }, 10000));
+        const QString path = captured.at(0).at(3).toString();
+        QCOMPARE(captured.at(0).at(0).toLongLong(), qlonglong(deviceAt(kLobby.address)));
+        QCOMPARE(captured.at(0).at(1).toInt(), 1);
+        QVERIFY2(QFileInfo(path).absolutePath().startsWith(userFolder(QStringLiteral("admin"))),
+                 qPrintable(path));
+        QVERIFY2(pagetest::waitUntil([&] { return QImage(path).size() == QSize(352, 288); }),
+                 qPrintable(path));
+        QVERIFY(pagetest::waitUntil([] { return pagetest::pendingDialogHooks() == 0; }));
+        QVERIFY(loaded);
+        QCOMPARE(device, QString::fromLatin1(kLobby.name));
     }
 
     // The administrator adds an operator on the user page and leaves them the live view, playback
