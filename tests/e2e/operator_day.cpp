@@ -1,9 +1,17 @@
 // An operator's day through the program itself: Tarvo starts as it does on a desk (runTarvo with
 // the program's own services), on an X display of the test's own and one device world of four
-// recorders, two cameras, a decoder and a cloud account. The operator logs in through the dialog,
-// adds devices on the device manager page, watches sixteen windows, meets an alarm, and so on.
+// recorders, two cameras, a decoder and a cloud account (tests/e2e/operator_day.json). The
+// program runs four times in the one process, each time logged in through its dialog:
+//   - the day: the first start's wizard, devices added by hand and by LAN search, sixteen live
+//     windows, an alarm in the tip, the list, the e-map, the sound and the log, the day's
+//     recordings played, a camera on the TV wall, four configuration pages saved, a recording
+//     from a window, a download, PTZ and a snapshot, an operator with limited rights, and the
+//     last view kept for tomorrow;
+//   - the operator's shift: the pages without their right are refused;
+//   - the next morning: the last view reopens; the user data are backed up and recovered;
+//   - after the restore program ran: the recovered devices are back.
 // Each step is a test function, run in order inside the program's event loop; each checks what
-// the operator sees and what the world or the files hold.
+// the user sees and what the world or the files hold.
 #include "gui/alarms/CAlarmConfigWidget.h"
 #include "gui/alarms/CAlarmGlobalConfigWidget.h"
 #include "gui/alarms/CAlarmInfoWidget.h"
