@@ -1,13 +1,14 @@
 // An operator's day through the program itself: Tarvo starts as it does on a desk (runTarvo with
 // the program's own services), on an X display of the test's own and one device world of four
 // recorders, two cameras, a decoder and a cloud account (tests/e2e/operator_day.json). The
-// program runs four times in the one process, each time logged in through its dialog:
+// program runs five times in the one process, each time logged in through its dialog:
 //   - the day: the first start's wizard, devices added by hand and by LAN search, sixteen live
 //     windows, an alarm in the tip, the list, the e-map, the sound and the log, the day's
 //     recordings played, a camera on the TV wall, four configuration pages saved, a recording
 //     from a window, a download, PTZ and a snapshot, an operator with limited rights, and the
 //     last view kept for tomorrow;
 //   - the operator's shift: the pages without their right are refused;
+//   - the cloud account: its recorder comes online;
 //   - the next morning: the last view reopens; the user data are backed up and recovered;
 //   - after the restore program ran: the recovered devices are back.
 // Each step is a test function, run in order inside the program's event loop; each checks what
@@ -1085,6 +1086,27 @@ private slots:
     }
 };
 
+// A cloud account's session: logged in as "Cloud" through the dialog, the account's recorder is
+// the device list and comes online with its channels.
+class CloudAccount : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void theAccountsDeviceComesOnline()
+    {
+        QCOMPARE(QString::fromLocal8Bit(loggedInUser().Name), QStringLiteral("dayshift"));
+        QStandardItemModel* list = model(MODEL_DEVICE_LIST);
+        QVERIFY(pagetest::waitUntil([list] { return list->rowCount() == 1; }));
+        const long id = long(list->item(0, 0)->data(ModelRole::Id).toLongLong());
+        QVERIFY(pagetest::waitUntil([id] { return online(id); }, 15000));
+        QStandardItem* device = CModelManager::instance()->findDeviceItem(MODEL_DEVICE_TREE, id);
+        QVERIFY(device);
+        QVERIFY(pagetest::waitUntil([device] { return device->rowCount() == kStore.channels; }));
+        QVERIFY(devsim::World::instance().stats(kStore.worldId).logins >= 2);
+    }
+};
+
 // The next morning: the administrator starts the program again, and yesterday's live view
 // comes back by itself with its sixteen windows playing.
 class NextMorning : public QObject
@@ -1176,7 +1198,7 @@ private slots:
 // Runs the program once: the user logs in through the dialog, the tests run in its event loop,
 // then the user quits. The tests' failures, or -1 when the main window never showed.
 int runSession(QApplication& app, int argc, char** argv, const QString& user, const QString& password,
-               QObject* tests)
+               QObject* tests, const QString& account = QStringLiteral("Local"))
 {
     int failures = -1;
     TarvoServices services = defaultTarvoServices();
@@ -1191,7 +1213,8 @@ int runSession(QApplication& app, int argc, char** argv, const QString& user, co
             }
             kit::setChooserHook([](const kit::ChooserRequest& r) { return pagetest::chooser().take(r); });
             kit::setLauncherHook([](const kit::ProcessStart& s) { return pagetest::launcher().record(s); });
-            pagetest::answerNextDialog<CLoginDlg>([user, password](CLoginDlg* dialog) {
+            pagetest::answerNextDialog<CLoginDlg>([user, password, account](CLoginDlg* dialog) {
+                dialog->accountBox()->setCurrentIndex(dialog->accountBox()->findText(account));
                 dialog->userEdit()->clear();
                 QTest::keyClicks(dialog->userEdit(), user);
                 dialog->passwordEdit()->clear();
@@ -1253,6 +1276,9 @@ int main(int argc, char** argv)
     const int dayFailures =
         runSession(app, argc, argv, QStringLiteral("admin"), QString::fromLatin1(kAdminPassword), &day);
     const int shiftFailures = runSession(app, argc, argv, QString::fromLatin1(kOperator), QString(), &shift);
+    CloudAccount cloud;
+    const int cloudFailures = runSession(app, argc, argv, QStringLiteral("dayshift"),
+                                         QStringLiteral("day-shift-7"), &cloud, QStringLiteral("Cloud"));
     const int morningFailures =
         runSession(app, argc, argv, QStringLiteral("admin"), QString::fromLatin1(kAdminPassword), &morning);
     // The restore program the backup page started, as the desktop would run it after the program.
@@ -1269,7 +1295,10 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the restore program failed\n");
         }
     }
-    return dayFailures == 0 && shiftFailures == 0 && morningFailures == 0 && recoveryFailures == 0 ? 0 : 1;
+    return dayFailures == 0 && shiftFailures == 0 && cloudFailures == 0 && morningFailures == 0 &&
+                   recoveryFailures == 0
+               ? 0
+               : 1;
 }
 
 #include "operator_day.moc"
