@@ -119,6 +119,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -675,13 +676,14 @@ private slots:
         QCOMPARE(box->wndText(0), QStringLiteral("Gate Camera:1"));
         // The world's decoder holds the camera in its first digital channel.
         const auto connected = [] {
-            DIGIT_CHANNEL_CONFIG_INFO record;
-            std::memset(static_cast<void*>(&record), 0, sizeof record);
+            // The record is 1.2 MB: on the heap, not the stack.
+            auto record = std::make_unique<DIGIT_CHANNEL_CONFIG_INFO>();
             const std::vector<uint8_t> bytes =
                 devsim::World::instance().configRecord(kDecoder.worldId, SENDRA_CMD_DIGITAL_CHANNEL, -1);
-            std::memcpy(static_cast<void*>(&record), bytes.data(), std::min(bytes.size(), sizeof record));
-            const REMOTE_CHANNEL_CFG& entry = record.channels[0].configureList[0];
-            return record.channels[0].enable == 1 && entry.enable == 1 &&
+            std::memcpy(static_cast<void*>(record.get()), bytes.data(),
+                        std::min(bytes.size(), sizeof *record));
+            const REMOTE_CHANNEL_CFG& entry = record->channels[0].sources[0];
+            return record->channels[0].enabled == 1 && entry.inUse == 1 &&
                    QByteArray(entry.address) == QByteArray(kGate.address) && entry.remoteChannel == 0;
         };
         QVERIFY(pagetest::waitUntil(connected, 10000));
