@@ -196,7 +196,8 @@ TEST_F(WorldUsers, AddedUsersLogInAndTheDatabaseStopsAtSixtyUsersAndFiftyGroups)
     request->sharable = 1;
     ASSERT_TRUE(send(session, SENDRA_CMD_USER_ADD, *request).ok());
     EXPECT_GT(loginTo("127.0.0.11", "op1", "op1pass"), 0);
-    const USER_INFO* op1 = user(*readUsers(session), "op1");
+    const auto users = readUsers(session); // op1 points into it
+    const USER_INFO* op1 = user(*users, "op1");
     ASSERT_NE(op1, nullptr);
     EXPECT_EQ(op1->rightNum, 1);
     EXPECT_EQ(op1->password[0], 0);
