@@ -3,12 +3,16 @@
 #include "PelkoClient.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
+#include "gui/remoteconfig/CConfigPageBase.h"
 #include "gui/remoteconfig/CDeviceConfigPanel.h"
+#include "gui/remoteconfig/CDeviceConfigWidget.h"
 #include "gui/widgets/CButtonPanel.h"
 #include "gui/widgets/FancyMessageBox.h"
+#include "tests/support/GuiTestTools.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QSignalSpy>
 
 namespace rctest {
 
@@ -123,6 +127,39 @@ QStringList shownButtons(CDeviceConfigWidget* window)
         }
     }
     return texts;
+}
+
+bool bindAndWait(CDeviceConfigWidget* w, long device, int channel, int deadlineMs)
+{
+    QSignalSpy abilities(w, &CDeviceConfigWidget::updateConfig);
+    emit w->bindDeviceChannel(device, channel);
+    return pelko::test::waitRunningEvents(
+        [&] {
+            for (const QVariantList& args : abilities) {
+                if (args.at(0).toInt() == 0 && args.at(1).toLongLong() == device &&
+                    args.at(2).toInt() == channel)
+                    return true;
+            }
+            return false;
+        },
+        deadlineMs);
+}
+
+bool openAndWait(CDeviceConfigWidget* w, int code, int deadlineMs)
+{
+    w->onReturnMainPanel();
+    auto* page = qobject_cast<CConfigPageBase*>(w->page(code));
+    QSignalSpy updates(w, &CDeviceConfigWidget::updateConfig);
+    w->onFunctionSelected(code);
+    const int type = page->configType();
+    return pelko::test::waitRunningEvents(
+        [&] {
+            for (const QVariantList& args : updates)
+                if (args.at(0).toInt() == type)
+                    return page->isEnabled();
+            return false;
+        },
+        deadlineMs);
 }
 
 } // namespace rctest

@@ -12,6 +12,10 @@ namespace rctest {
 
 // The window of function page 13, made on first use by the page factory and shown.
 CDeviceConfigWidget* window();
+// Binds the device and channel as a tree click does and waits for the ability answer.
+bool bindAndWait(CDeviceConfigWidget* w, long device, int channel, int deadlineMs = 10000);
+// Shows the page of the function code and waits for its record.
+bool openAndWait(CDeviceConfigWidget* w, int code, int deadlineMs = 10000);
 // Forgets the window, so the next call makes a fresh one.
 void dropWindow();
 

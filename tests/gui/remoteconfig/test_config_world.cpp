@@ -39,23 +39,6 @@ int answers(const pagetest::GuiThreadSpy& spy, int type, const char* buffer = nu
     return n;
 }
 
-// Binds the device and channel as a tree click does and waits for the ability answer.
-bool bindAndWait(CDeviceConfigWidget* w, long device, int channel)
-{
-    QSignalSpy abilities(w, &CDeviceConfigWidget::updateConfig);
-    emit w->bindDeviceChannel(device, channel);
-    return pagetest::waitUntil(
-        [&] {
-            for (const QVariantList& args : abilities) {
-                if (args.at(0).toInt() == 0 && args.at(1).toLongLong() == device &&
-                    args.at(2).toInt() == channel)
-                    return true;
-            }
-            return false;
-        },
-        kWait);
-}
-
 } // namespace
 
 class TestConfigWorld : public QObject

@@ -28,22 +28,6 @@ namespace {
 constexpr int kWait = 10000;
 constexpr int kDvrInWorld = 2;
 
-bool bindAndWait(CDeviceConfigWidget* w, long device, int channel)
-{
-    QSignalSpy abilities(w, &CDeviceConfigWidget::updateConfig);
-    emit w->bindDeviceChannel(device, channel);
-    return pagetest::waitUntil(
-        [&] {
-            for (const QVariantList& args : abilities) {
-                if (args.at(0).toInt() == 0 && args.at(1).toLongLong() == device &&
-                    args.at(2).toInt() == channel)
-                    return true;
-            }
-            return false;
-        },
-        kWait);
-}
-
 int reads(const pagetest::GuiThreadSpy& spy, int type)
 {
     int n = 0;

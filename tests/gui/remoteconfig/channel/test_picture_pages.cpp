@@ -42,38 +42,6 @@ constexpr int kWait = 10000;
 constexpr int kCameraInWorld = 1;
 constexpr int kCameraParamCode = 20;
 
-bool bindAndWait(CDeviceConfigWidget* w, long device, int channel)
-{
-    QSignalSpy abilities(w, &CDeviceConfigWidget::updateConfig);
-    emit w->bindDeviceChannel(device, channel);
-    return pagetest::waitUntil(
-        [&] {
-            for (const QVariantList& args : abilities)
-                if (args.at(0).toInt() == 0 && args.at(1).toLongLong() == device &&
-                    args.at(2).toInt() == channel)
-                    return true;
-            return false;
-        },
-        kWait);
-}
-
-bool openAndWait(CDeviceConfigWidget* w, int code)
-{
-    w->onReturnMainPanel();
-    auto* page = qobject_cast<CConfigPageBase*>(w->page(code));
-    QSignalSpy updates(w, &CDeviceConfigWidget::updateConfig);
-    w->onFunctionSelected(code);
-    const int type = page->configType();
-    return pagetest::waitUntil(
-        [&] {
-            for (const QVariantList& args : updates)
-                if (args.at(0).toInt() == type)
-                    return page->isEnabled();
-            return false;
-        },
-        kWait);
-}
-
 // Clicks the button and waits for the save's result; the result, 0 when none came.
 int clickAndWait(CDeviceConfigWidget* w, QToolButton* button, int type)
 {

@@ -45,40 +45,6 @@ namespace {
 constexpr int kWait = 10000;
 constexpr int kDvrInWorld = 2;
 
-bool bindAndWait(CDeviceConfigWidget* w, long device, int channel)
-{
-    QSignalSpy abilities(w, &CDeviceConfigWidget::updateConfig);
-    emit w->bindDeviceChannel(device, channel);
-    return pagetest::waitUntil(
-        [&] {
-            for (const QVariantList& args : abilities) {
-                if (args.at(0).toInt() == 0 && args.at(1).toLongLong() == device &&
-                    args.at(2).toInt() == channel)
-                    return true;
-            }
-            return false;
-        },
-        kWait);
-}
-
-// Shows the page of the function code and waits for its record.
-bool openAndWait(CDeviceConfigWidget* w, int code)
-{
-    w->onReturnMainPanel();
-    auto* page = qobject_cast<CConfigPageBase*>(w->page(code));
-    QSignalSpy updates(w, &CDeviceConfigWidget::updateConfig);
-    w->onFunctionSelected(code);
-    const int type = page->configType();
-    return pagetest::waitUntil(
-        [&] {
-            for (const QVariantList& args : updates)
-                if (args.at(0).toInt() == type)
-                    return page->isEnabled();
-            return false;
-        },
-        kWait);
-}
-
 // Applies and waits for the save's result; the result.
 int applyAndWait(CDeviceConfigWidget* w, QToolButton* apply, int type)
 {

@@ -45,6 +45,8 @@
 using namespace configrecords;
 using rctest::window;
 
+using rctest::bindAndWait;
+
 namespace {
 
 constexpr int kWait = 10000;
@@ -61,21 +63,6 @@ long camera()
 int inWorld(const char* address)
 {
     return devsim::World::instance().findDevice(address);
-}
-
-bool bindAndWait(CDeviceConfigWidget* w, long device, int channel)
-{
-    QSignalSpy abilities(w, &CDeviceConfigWidget::updateConfig);
-    emit w->bindDeviceChannel(device, channel);
-    return pagetest::waitUntil(
-        [&] {
-            for (const QVariantList& args : abilities)
-                if (args.at(0).toInt() == 0 && args.at(1).toLongLong() == device &&
-                    args.at(2).toInt() == channel)
-                    return true;
-            return false;
-        },
-        kWait);
 }
 
 CToolManagerConfig* tools()
