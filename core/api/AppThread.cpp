@@ -149,6 +149,8 @@ void dispatchResponse(const ModuleMessage& response)
         sink = &sinks.playbackResponse;
         break;
     case kRequestSetConfig:
+    case kRequestEncodeBitRate:
+    case kRequestBitRateAfterFrameRate:
         sink = &sinks.configureResponse;
         break;
     default:

@@ -100,7 +100,7 @@ void* CConfigureHandle::holdSaveCopy(const void* buffer, int length)
     std::memcpy(copy.get(), buffer, size_t(length));
     void* address = copy.get();
     std::lock_guard<std::mutex> lock(m_saveMutex);
-    m_saveCopies.emplace(address, std::move(copy));
+    m_saveCopies.emplace(address, SaveCopy{std::move(copy), const_cast<void*>(buffer)});
     return address;
 }
 
@@ -111,8 +111,15 @@ void CConfigureHandle::releaseSaveCopy(const void* copy)
     auto it = m_saveCopies.find(copy);
     if (it == m_saveCopies.end())
         return;
-    released = std::move(it->second);
+    released = std::move(it->second.bytes);
     m_saveCopies.erase(it);
+}
+
+void* CConfigureHandle::callerRecordOf(void* buffer)
+{
+    std::lock_guard<std::mutex> lock(m_saveMutex);
+    auto it = m_saveCopies.find(buffer);
+    return it == m_saveCopies.end() ? buffer : it->second.callerRecord;
 }
 
 size_t CConfigureHandle::heldSaveCopies()
@@ -124,9 +131,12 @@ size_t CConfigureHandle::heldSaveCopies()
 int CConfigureHandle::bitRate(long deviceId, void* encodeRecord, int channel, int stream, void* videoFormat,
                               bool frameChange)
 {
-    // Both requests share one layout.
-    ModuleMessage m = pelko::bus::pack(pelko::bus::EncodeBitRate{
-        int(deviceId), channel, frameChange ? 51 : 50, stream, encodeRecord, videoFormat});
+    // Both requests share one layout. The module reads the encode record when it gets to the
+    // request, by then the caller may be editing it for a save: the request carries a copy taken
+    // now, released by the module's answer. The frame change's read event names the caller's record.
+    ModuleMessage m = pelko::bus::pack(
+        pelko::bus::EncodeBitRate{int(deviceId), channel, frameChange ? 51 : 50, stream,
+                                  holdSaveCopy(encodeRecord, kEncodeRecordBytes), videoFormat});
     m.type = frameChange ? kRequestBitRateAfterFrameRate : kRequestEncodeBitRate;
     CAppThread::post(&m);
     return 1;
@@ -228,8 +238,9 @@ void CConfigureHandle::onNotification(const ModuleMessage& n)
     switch (n.type) {
     case kNotifyConfigRead: {
         const auto read = pelko::bus::unpack<pelko::bus::ConfigRead>(n);
-        registry->notifyApp(kEventConfigRead, read.deviceId, read.channel, read.code, read.buffer,
-                            asPointer(read.lengthOrFlag), read.result);
+        registry->notifyApp(kEventConfigRead, read.deviceId, read.channel, read.code,
+                            instance()->callerRecordOf(read.buffer), asPointer(read.lengthOrFlag),
+                            read.result);
         break;
     }
     case kNotifyConfigSaved: {
@@ -272,6 +283,11 @@ void CConfigureHandle::onResponse(const ModuleMessage& request, const ModuleMess
     case kRequestSetConfig:
         // The module answers a save after it has written the record and raised its event.
         instance()->releaseSaveCopy(pelko::bus::unpack<pelko::bus::SetConfig>(request).buffer);
+        break;
+    case kRequestEncodeBitRate:
+    case kRequestBitRateAfterFrameRate:
+        // After the values and, for a frame change, the read event that names the caller's record.
+        instance()->releaseSaveCopy(pelko::bus::unpack<pelko::bus::EncodeBitRate>(request).encode);
         break;
     case 278:
     case 279:

@@ -25,6 +25,8 @@ public:
 
     int getConfig(long deviceId, int channel, int code, void* buffer, int length, int flag);
     int setConfig(long deviceId, int channel, int code, void* buffer, int length);
+    // The encode record of codes 50 and 51 is this long; the bit-rate requests copy it whole.
+    static constexpr int kEncodeRecordBytes = 3915212;
     int bitRate(long deviceId, void* encodeRecord, int channel, int stream, void* videoFormat,
                 bool frameChange);
     int channelNames(long deviceId, void* names);
@@ -52,15 +54,22 @@ private:
     CConfigureHandle& operator=(const CConfigureHandle&) = delete;
 
     void postUpgrade(long deviceId, int value, int kind, const QByteArray& path);
-    // A copy of a save's record, kept until the module answers the request (null and empty
+    // A copy of a request's record, kept until the module answers the request (null and empty
     // records pass as they are).
     void* holdSaveCopy(const void* buffer, int length);
     void releaseSaveCopy(const void* copy);
+    // The caller's record a held copy was taken from; any other pointer as it is.
+    void* callerRecordOf(void* buffer);
 
     std::mutex m_batchMutex;
     std::deque<long> m_batch;
     QByteArray m_batchPath;
     int m_batchValue = 0;
     std::mutex m_saveMutex;
-    std::map<const void*, std::unique_ptr<uint8_t[]>> m_saveCopies;
+    struct SaveCopy
+    {
+        std::unique_ptr<uint8_t[]> bytes;
+        void* callerRecord = nullptr;
+    };
+    std::map<const void*, SaveCopy> m_saveCopies;
 };

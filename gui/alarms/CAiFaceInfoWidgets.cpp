@@ -8,7 +8,6 @@
 #include <QIcon>
 #include <QImage>
 #include <QListWidget>
-#include <QMutexLocker>
 #include <QPixmap>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -133,7 +132,7 @@ CAiFaceRightInfoWidget::CAiFaceRightInfoWidget(QWidget* parent)
 CAiFaceRightInfoWidget::~CAiFaceRightInfoWidget()
 {
     if (!stopWorker())
-        m_worker->wait();
+        m_worker->waitForEnd();
     // A post the worker queued before it stopped goes with this object (QObject drops the posted
     // events of an object it destroys), so no face signal ever points into the freed buffers.
 }
@@ -144,14 +143,18 @@ bool CAiFaceRightInfoWidget::setAiFaceData(int count, const Pelko_AIFaceInfo_CV_
     if (!records || !picture || width <= 0 || height <= 0 ||
         qint64(width) * qint64(height) * 3 > faceinfo::kPictureBytes)
         return false;
-    QMutexLocker lock(&m_mutex);
-    m_newData = newData;
-    m_count = count;
-    std::memcpy(m_records.get(), records, sizeof(Pelko_AIFaceInfo_CV_Face) * faceinfo::kMaxFaces);
-    std::memset(m_picture.get(), 0, size_t(faceinfo::kPictureBytes));
-    std::memcpy(m_picture.get(), picture, size_t(qint64(width) * height * 3));
-    m_width = width;
-    m_height = height;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_newData = newData;
+        m_count = count;
+        std::memcpy(m_records.get(), records, sizeof(Pelko_AIFaceInfo_CV_Face) * faceinfo::kMaxFaces);
+        std::memset(m_picture.get(), 0, size_t(faceinfo::kPictureBytes));
+        std::memcpy(m_picture.get(), picture, size_t(qint64(width) * height * 3));
+        m_width = width;
+        m_height = height;
+    }
+    if (newData)
+        m_wake.notify_all();
     return true;
 }
 
@@ -165,8 +168,12 @@ void CAiFaceRightInfoWidget::startWorker()
 
 bool CAiFaceRightInfoWidget::stopWorker()
 {
-    m_stop = true;
-    return m_worker->wait(200);
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    return m_worker->waitForEnd(200);
 }
 
 bool CAiFaceRightInfoWidget::workerRunning() const
@@ -177,23 +184,19 @@ bool CAiFaceRightInfoWidget::workerRunning() const
 int CAiFaceRightInfoWidget::workerLoop(void* user)
 {
     auto* self = static_cast<CAiFaceRightInfoWidget*>(user);
-    while (!self->m_stop) {
-        bool post = false;
-        {
-            QMutexLocker lock(&self->m_mutex);
-            if (self->m_newData) {
-                self->m_newData = 0;
-                post = true;
-            }
-        }
+    // Sleeps until a new frame or a stop.
+    std::unique_lock<std::recursive_mutex> lock(self->m_mutex);
+    while (true) {
+        self->m_wake.wait(lock, [self] { return self->m_stop || self->m_newData; });
+        if (self->m_stop)
+            break;
+        self->m_newData = 0;
         // The facade's signal is emitted on the GUI thread, where both lists read the buffers while
         // the producer waits for the mutex; a queued pointer would outlive a frame or the widget.
-        if (post) {
-            ++self->m_queuedPosts;
-            QMetaObject::invokeMethod(
-                self, [self] { self->postFrame(); }, Qt::QueuedConnection);
-        }
-        QThread::msleep(1);
+        ++self->m_queuedPosts;
+        lock.unlock();
+        QMetaObject::invokeMethod(self, "postFrame", Qt::QueuedConnection);
+        lock.lock();
     }
     return 0;
 }
@@ -201,7 +204,7 @@ int CAiFaceRightInfoWidget::workerLoop(void* user)
 void CAiFaceRightInfoWidget::postFrame()
 {
     --m_queuedPosts;
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     CGlobalLogic::instance()->postAiFaceInfo(m_count, m_records.get(), m_picture.get(), m_width, m_height);
 }
 
@@ -223,7 +226,7 @@ void CAiFaceRightInfoWidget::SetAllAiFaceInfo(int nCount, Pelko_AIFaceInfo_CV_Fa
     };
     std::vector<Face> faces;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
         for (int j = 0; j < nCount; ++j) {
             if (aifaceInfo_CV_Face[j].age > 0)
                 faces.push_back({j, aifaceInfo_CV_Face[j], QImage()});

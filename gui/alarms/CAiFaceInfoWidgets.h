@@ -7,11 +7,12 @@
 // made by any page of the program.
 #include "gui/app/PelkoMetaTypes.h"
 
-#include <QRecursiveMutex>
 #include <QString>
 #include <QWidget>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 class CMyThread;
 class QListWidget;
@@ -87,14 +88,16 @@ public slots:
 private:
     static int workerLoop(void* user);
     // On the GUI thread: hands the frame to the facade while the producer waits.
-    void postFrame();
+    Q_INVOKABLE void postFrame();
 
     QListWidget* m_list = nullptr;
     CMyThread* m_worker = nullptr;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_queuedPosts{0};
     // Guards everything below; recursive because the post holds it while this list's own slot runs.
-    QRecursiveMutex m_mutex;
+    std::recursive_mutex m_mutex;
+    // Wakes the worker for a new frame or a stop.
+    std::condition_variable_any m_wake;
     int m_newData = 0;
     int m_count = -1;
     std::unique_ptr<Pelko_AIFaceInfo_CV_Face[]> m_records;

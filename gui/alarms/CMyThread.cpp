@@ -1,13 +1,24 @@
 #include "gui/alarms/CMyThread.h"
 
-CMyThread::CMyThread(QObject* parent) : QThread(parent) {}
+CMyThread::CMyThread(QObject* parent) : QThread(parent)
+{
+    m_end.watch(this);
+}
 
 CMyThread::~CMyThread()
 {
     if (isRunning()) {
         exit(0);
-        wait();
+        waitForEnd();
     }
+}
+
+bool CMyThread::waitForEnd(int timeoutMs)
+{
+    if (!(timeoutMs < 0 ? wait() : wait(QDeadlineTimer(timeoutMs))))
+        return false;
+    m_end.take();
+    return true;
 }
 
 void CMyThread::init(Callback callback, void* user)

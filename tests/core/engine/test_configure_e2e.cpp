@@ -8,6 +8,7 @@
 #include "core/api/ConfigureHandle.h"
 #include "core/engine/ConfigureMdl.h"
 #include "core/stores/UserSettings.h"
+#include "platform/configrecords/Encode.h"
 #include "platform/sendra/SendraWire.h"
 #include "tests/support/NullConnector.h"
 
@@ -172,6 +173,34 @@ TEST_F(ConfigureEndToEnd, ASaveIsCopiedWhenItIsPosted)
     EXPECT_EQ(stored.back(), std::vector<uint8_t>(SENDRA_SIZE_ALARM_OUT, 0x22));
     for (const std::vector<uint8_t>& record : stored)
         EXPECT_NE(record, std::vector<uint8_t>(SENDRA_SIZE_ALARM_OUT, 0x33));
+    EXPECT_TRUE(waitUntil([] { return CConfigureHandle::instance()->heldSaveCopies() == 0; }));
+}
+
+TEST_F(ConfigureEndToEnd, ABitRateRequestReadsTheRecordAsItWasWhenPosted)
+{
+    // The page goes on editing its encode record (for a save) right after asking for the rates:
+    // the module answers from the record as it was at the call, the frame change's read event names
+    // the caller's record, and the copies go once both are answered.
+    static_assert(sizeof(configrecords::ENCODE_CONFIG_INFO) == CConfigureHandle::kEncodeRecordBytes);
+    const int id = addOnline("127.0.0.71", "cfg-pw");
+    auto record = std::make_unique<configrecords::ENCODE_CONFIG_INFO>();
+    std::memset(record.get(), 0, sizeof *record);
+    record->channels[0].main.format.bitRate = 1234;
+    ASSERT_EQ(Pelko_Client_GetDeviceEncodeConfigBitRateValue(id, 0, record.get(), 0, 0, nullptr), 1);
+    record->channels[0].main.format.bitRate = 999;
+    int32_t format[7] = {0, 1, 0, 3, 25, 0, 0};
+    ASSERT_EQ(
+        Pelko_Client_GetDeviceEncodeConfigBitRateValueByFrameChanged(id, 0, record.get(), 0, format, 0, 0),
+        1);
+    record->channels[0].main.format.bitRate = 555;
+    ASSERT_TRUE(waitUntil([] { return configEvents(PELKO_EVENT_CONFIG_BIT_RATE).size() == 2; }));
+    const std::vector<Event> rates = configEvents(PELKO_EVENT_CONFIG_BIT_RATE);
+    EXPECT_EQ(rates[0].p3, 1234);
+    EXPECT_EQ(rates[1].p3, 999);
+    ASSERT_TRUE(waitUntil([] { return !configEvents(PELKO_EVENT_CONFIG_READ).empty(); }));
+    const Event read = configEvents(PELKO_EVENT_CONFIG_READ).front();
+    EXPECT_EQ(read.p2, 51);
+    EXPECT_EQ(read.d1, reinterpret_cast<intptr_t>(record.get()));
     EXPECT_TRUE(waitUntil([] { return CConfigureHandle::instance()->heldSaveCopies() == 0; }));
 }
 

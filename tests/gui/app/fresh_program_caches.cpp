@@ -16,7 +16,11 @@ namespace {
 
 class FreshProgramCaches : public ::testing::EmptyTestEventListener
 {
-    void OnTestStart(const ::testing::TestInfo&) override
+    void OnTestStart(const ::testing::TestInfo&) override { endEverything(); }
+    // The last case's library ends too, so its threads are joined before the process exits.
+    void OnTestProgramEnd(const ::testing::UnitTest&) override { endEverything(); }
+
+    static void endEverything()
     {
         // Ends the library too. Its end also closes the stores and forgets the application
         // directory, which exports that need no start may have read since the last end.
