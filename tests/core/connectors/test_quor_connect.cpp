@@ -194,7 +194,10 @@ TEST_F(QuorConnect, AStreamReachesTheCallerThroughTheTable)
     Blocks blocks;
     const int32_t stream = connector()->ConnectChanel(login, 0, 1, 0, &onBlock, &blocks);
     ASSERT_GT(stream, 0);
-    ASSERT_TRUE(waitUntil([&] { return blocks.count() >= 3; }));
+    // Frames that came before the callback was set reach it within the call, on this thread; every
+    // later one on the world's thread of the stream.
+    const size_t heldAtConnect = blocks.count();
+    ASSERT_TRUE(waitUntil([&] { return blocks.count() >= heldAtConnect + 3; }));
     EXPECT_TRUE(connector()->DisconnectChanel(stream, 0, 0));
     const size_t stopped = blocks.count();
     {
@@ -203,7 +206,9 @@ TEST_F(QuorConnect, AStreamReachesTheCallerThroughTheTable)
             EXPECT_EQ(blocks.handles[i], stream);
             EXPECT_EQ(blocks.data[i][2], 1); // behind the private frame header
             EXPECT_TRUE(blocks.data[i][3] == 0xFC || blocks.data[i][3] == 0xFD);
-            EXPECT_NE(blocks.threads[i], std::this_thread::get_id());
+            if (i >= heldAtConnect) {
+                EXPECT_NE(blocks.threads[i], std::this_thread::get_id()) << "block " << i;
+            }
         }
     }
     ISocketInterFace::StreamEntry entry;

@@ -4,8 +4,10 @@
 #include "core/stores/RecordPlanManager.h"
 #include "tests/support/Wait.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QSqlRecord>
+#include <cstdio>
 #include <mutex>
 
 using pelko::test::DeviceStoreFixture;
@@ -42,11 +44,22 @@ protected:
 
     static CRecordPlanManager* plan() { return CRecordPlanManager::instance(); }
 
+    // The other side writes the file as another process would: a new file put in its place, so
+    // this thread shares no settings object with the stores thread.
     static void setHandOver(int value)
     {
-        QSettings settings(pelko::appDirectory() + "/config.ini", QSettings::IniFormat);
-        settings.setValue("RecordPlan/RecordPlanType", value);
-        settings.sync();
+        const QString path = pelko::appDirectory() + "/config.ini";
+        const QString next = path + ".next";
+        QFile::remove(next);
+        if (QFile::exists(path)) {
+            ASSERT_TRUE(QFile::copy(path, next));
+        }
+        {
+            QSettings settings(next, QSettings::IniFormat);
+            settings.setValue("RecordPlan/RecordPlanType", value);
+            settings.sync();
+        }
+        ASSERT_EQ(std::rename(next.toLocal8Bit().constData(), path.toLocal8Bit().constData()), 0);
     }
 
     static std::vector<std::string>& calls()

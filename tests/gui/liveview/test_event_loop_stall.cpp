@@ -25,8 +25,13 @@ namespace {
 const char* const kPassword = "stall-watch-3";
 constexpr int kDevices = 4;
 constexpr int kChannels = 16;
-// The longest turn the GUI thread may take while it has work to wait for.
+// The longest turn the GUI thread may take while it has work to wait for. The thread checker runs
+// every instrumented line several times slower, and so stretches each turn alike.
+#if defined(__SANITIZE_THREAD__)
+constexpr qint64 kLongestTurnMs = 400;
+#else
 constexpr qint64 kLongestTurnMs = 100;
+#endif
 
 // Four sixteen-channel recorders sending 1080p main and CIF sub streams.
 QByteArray worldJson()

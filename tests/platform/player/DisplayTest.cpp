@@ -514,9 +514,10 @@ TEST_F(DisplayTest, PicturesOneByOneAreEachWrittenAndTheirFencesAreNotWaitedFor)
         ASSERT_TRUE(waitUntil([&] { return diagnostics(kDunmo, port).framesDrawn == p + 1; }))
             << "picture " << p;
     }
+    // The last picture's write may still be on its way (the flusher counts it once written).
+    EXPECT_TRUE(waitUntil([&] { return engineCounters().flushes - before.flushes >= kPictures; }));
     const PelkoPlayerEngineCounters after = engineCounters();
     EXPECT_EQ(after.picturesPut - before.picturesPut, kPictures);
-    EXPECT_GE(after.flushes - before.flushes, kPictures);
     // Most answers are in when asked for (a busy server may still owe one now and then).
     EXPECT_LT(after.repliesWaited - before.repliesWaited, kPictures / 2);
 }
