@@ -9,9 +9,11 @@
 // Each side runs in a process of its own, the two interleaved, three times; min / median / max of
 // each and the ratio of the medians.
 //
-// Memory: in the running program 64 windows open, play and all close, twice; once the memory has
-// settled its VmRSS is compared with what the program held before they first opened (bound:
-// 20 MB), and the second round must end where the first did.
+// Memory: in the running program the live view page shows at its first split, then at 64, and 64
+// windows open, play and all close, twice; once the memory has settled its VmRSS is compared with
+// what the program held before they first opened: with the page at its first split (bound:
+// 20 MB), and with the 64-split already shown (what the playing windows leave). The second round
+// must end where the first did.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/program_live_bench [seconds] [--runs n]
 //                                                                       [--no-memory] [--report file.md]
@@ -199,7 +201,6 @@ private:
             if (!window)
                 return;
             window->setGeometry(0, 0, 1920, 1080);
-            QMetaObject::invokeMethod(window, "onSelectedFuction", Q_ARG(int, FuncWidget_Monitor1));
             for (int d = 1; d <= kDevices; ++d) {
                 const std::string address = "127.0.5." + std::to_string(d);
                 const std::string name = "Live" + std::to_string(d);
@@ -218,11 +219,9 @@ private:
                 if (Pelko_Client_GetDeviceInfo(id, &info) != 1 || info.LoginHandle <= 0)
                     return;
             }
-            m_page = qobject_cast<CRealPlayWidget*>(
-                CFuncWidgetManager::instance()->existingWidget(FuncWidget_Monitor1));
-            if (!m_page)
+            // The memory rounds read the program before the page is made, then show it.
+            if (!m_memory && !showSplit(m_windows))
                 return fail("the live view page is not there");
-            m_page->setWindowMode(m_memory ? 64 : m_windows);
             m_stage = Stage::Split;
             m_since.start();
             return;
@@ -235,6 +234,18 @@ private:
             m_meter = std::thread([this] { m_memory ? memoryRounds() : cpuSpan(); });
             return;
         }
+    }
+
+    // The main window's first live view page, showing a split of `windows` (0: the split it has),
+    // on the GUI thread.
+    bool showSplit(int windows)
+    {
+        QMetaObject::invokeMethod(mainWindow(), "onSelectedFuction", Q_ARG(int, FuncWidget_Monitor1));
+        m_page = qobject_cast<CRealPlayWidget*>(
+            CFuncWidgetManager::instance()->existingWidget(FuncWidget_Monitor1));
+        if (m_page && windows > 0)
+            m_page->setWindowMode(windows);
+        return m_page != nullptr;
     }
 
     // Runs `what` on the GUI thread and waits for it.
@@ -354,8 +365,8 @@ private:
                     100.0 * double(counters.turnsInline - countersBefore.turnsInline) /
                         std::max(1.0, double(counters.turnsInline - countersBefore.turnsInline +
                                              counters.turnsOnWorkers - countersBefore.turnsOnWorkers)));
-        std::printf("RESULT %.4f %.4f %.4f %d %d\n", per * (cpu + xCpu), per * cpu, per * xCpu,
-                    first.drawWidth, first.drawHeight);
+        std::printf("RESULT %.4f %.4f %.4f %d %d %llu\n", per * (cpu + xCpu), per * cpu, per * xCpu,
+                    first.drawWidth, first.drawHeight, static_cast<unsigned long long>(decoded));
         std::fflush(stdout);
         closeAll(windows);
         finish(decoded ? 0 : 2);
@@ -380,8 +391,26 @@ private:
     void memoryRounds()
     {
         const int windows = kDevices * kChannels;
+        const long start = settledResidentKb();
+        std::printf("memory: devices online, no live view page yet: resident %.1f MB%s\n", start / 1024.0,
+                    kinds().c_str());
+        // The page first at the split it opens with, then at 64: what its cells hold, apart from
+        // what playing leaves.
+        bool shown = false;
+        onGui([&] { shown = showSplit(0); });
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const long page = settledResidentKb();
+        std::printf("memory: the live view page shown at its first split: resident %.1f MB%s\n",
+                    page / 1024.0, kinds().c_str());
+        onGui([&] { shown = shown && showSplit(windows); });
+        if (!shown) {
+            std::printf("program live: the live view page is not there\n");
+            return finish(2);
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
         const long before = settledResidentKb();
-        std::printf("memory: before opening: resident %.1f MB%s\n", before / 1024.0, kinds().c_str());
+        std::printf("memory: the page's 64-split shown, before opening: resident %.1f MB%s\n",
+                    before / 1024.0, kinds().c_str());
         long ends[2] = {};
         for (int round = 0; round < 2; ++round) {
             if (!openAll(windows)) {
@@ -399,7 +428,7 @@ private:
             std::printf("memory: round %d, all closed: resident %.1f MB%s\n", round + 1, ends[round] / 1024.0,
                         kinds().c_str());
         }
-        std::printf("MEMORY %ld %ld %ld\n", before, ends[0], ends[1]);
+        std::printf("MEMORY %ld %ld %ld %ld\n", page, before, ends[0], ends[1]);
         std::fflush(stdout);
         finish(0);
     }
@@ -554,65 +583,53 @@ int compare(const std::string& self, double seconds, int runs, bool memory, cons
             // The order turns each run, so neither side always follows the other.
             for (int side = 0; side < 2; ++side) {
                 const bool programFirst = run % 2 == 1;
-                if ((side == 0) == programFirst) {
-                    double t = 0, p = 0, x = 0;
-                    int w = 0, h = 0;
-                    bool got = false;
-                    const bool ok = runCommand(
-                        quoted(self) + " --program " + std::to_string(c.windows) + " " + secondsText,
-                        [&](const char* l) {
-                            if (std::sscanf(l, "RESULT %lf %lf %lf %d %d", &t, &p, &x, &w, &h) == 5)
-                                got = true;
-                            else if (!std::strncmp(l, "program", 7))
-                                say("  run %d %s", run, l);
-                        });
-                    if (!ok || !got) {
-                        say("  run %d: the program's %d windows gave no figure\n", run, c.windows);
-                        made = false;
-                        continue;
+                const bool program = (side == 0) == programFirst;
+                double t = 0, p = 0, x = 0;
+                unsigned long long pictures = 0;
+                int w = 0, h = 0;
+                bool got = false;
+                // The program's own cells when known (its first run goes first).
+                const std::string cells = c.cellW > 0 && c.cellH > 0 ? " --cells " + std::to_string(c.cellW) +
+                                                                           "x" + std::to_string(c.cellH)
+                                                                     : std::string();
+                const std::string command =
+                    program ? quoted(self) + " --program " + std::to_string(c.windows) + " " + secondsText
+                            : quoted(library) + " " + secondsText + " " + quoted(c.libraryCase) +
+                                  " --runs 1" + cells;
+                const bool ok = runCommand(command, [&](const char* l) {
+                    if (program &&
+                        std::sscanf(l, "RESULT %lf %lf %lf %d %d %llu", &t, &p, &x, &w, &h, &pictures) == 6)
+                        got = true;
+                    else if (program && !std::strncmp(l, "program", 7))
+                        say("  run %d %s", run, l);
+                    else if (!program &&
+                             std::sscanf(l, " pipeline %lf ms/picture (process %lf + X server %lf)", &t, &p,
+                                         &x) == 3) {
+                        got = true;
+                        say("  run %d library alone, %s:%s", run, c.libraryCase,
+                            std::strchr(l, ':') ? std::strchr(l, ':') + 1 : l);
                     }
-                    c.program.total.push_back(t);
-                    c.program.process.push_back(p);
-                    c.program.server.push_back(x);
+                });
+                if (!ok || !got) {
+                    say("  run %d: %s gave no figure\n", run, program ? "the program" : "the library alone");
+                    made = false;
+                    continue;
+                }
+                Side& into = program ? c.program : c.alone;
+                into.total.push_back(t);
+                into.process.push_back(p);
+                into.server.push_back(x);
+                if (program) {
                     c.cellW = w;
                     c.cellH = h;
-                } else {
-                    double t = 0, p = 0, x = 0;
-                    bool got = false;
-                    // The program's own cells when known (its first run goes first).
-                    const std::string cells =
-                        c.cellW > 0 && c.cellH > 0
-                            ? " --cells " + std::to_string(c.cellW) + "x" + std::to_string(c.cellH)
-                            : std::string();
-                    const bool ok =
-                        runCommand(quoted(library) + " " + secondsText + " " + quoted(c.libraryCase) +
-                                       " --runs 1" + cells,
-                                   [&](const char* l) {
-                                       if (std::sscanf(l,
-                                                       " pipeline %lf ms/picture (process %lf + "
-                                                       "X server %lf)",
-                                                       &t, &p, &x) == 3) {
-                                           got = true;
-                                           say("  run %d library alone, %s:%s", run, c.libraryCase,
-                                               std::strchr(l, ':') ? std::strchr(l, ':') + 1 : l);
-                                       }
-                                   });
-                    if (!ok || !got) {
-                        say("  run %d: the library alone (%s) gave no figure\n", run, c.libraryCase);
-                        made = false;
-                        continue;
-                    }
-                    c.alone.total.push_back(t);
-                    c.alone.process.push_back(p);
-                    c.alone.server.push_back(x);
                 }
             }
         }
     }
     bool within = true;
-    std::string table =
-        "| windows | program's cells | program ms/picture min / median / max | library alone "
-        "ms/picture min / median / max | program / library (medians) |\n|---|---|---|---|---|\n";
+    std::string table = "| windows | program's cells | program ms/picture min / median / max | library alone "
+                        "ms/picture min / median / max | program / library (medians) |\n"
+                        "|---|---|---|---|---|\n";
     for (const Case& c : cases) {
         const Spread p = spreadOf(c.program.total), a = spreadOf(c.alone.total);
         const Spread pp = spreadOf(c.program.process), px = spreadOf(c.program.server);
@@ -633,10 +650,10 @@ int compare(const std::string& self, double seconds, int runs, bool memory, cons
     bool back = true;
     std::string memoryLine;
     if (memory) {
-        long before = 0, first = 0, second = 0;
+        long page = 0, before = 0, first = 0, second = 0;
         bool got = false;
         const bool ok = runCommand(quoted(self) + " --memory", [&](const char* l) {
-            if (std::sscanf(l, "MEMORY %ld %ld %ld", &before, &first, &second) == 3)
+            if (std::sscanf(l, "MEMORY %ld %ld %ld %ld", &page, &before, &first, &second) == 4)
                 got = true;
             else if (!std::strncmp(l, "memory", 6))
                 say("  %s", l);
@@ -645,14 +662,20 @@ int compare(const std::string& self, double seconds, int runs, bool memory, cons
             say("memory: the run gave no figure\n");
             made = false;
         } else {
-            back = second - before <= kClosedBoundKb;
-            char text[300];
-            std::snprintf(text, sizeof text,
-                          "memory after closing 64 windows: before %.1f MB, after the first round %.1f MB "
-                          "(%+.1f), after the second %.1f MB (%+.1f; %+.1f against the first): %s (bound "
-                          "20 MB)\n",
-                          before / 1024.0, first / 1024.0, (first - before) / 1024.0, second / 1024.0,
-                          (second - before) / 1024.0, (second - first) / 1024.0, back ? "back" : "KEPT");
+            // Opening 64 windows from the page as it first shows takes its 64-split too: the bound
+            // holds against the page before that. The split's own cells stay while it shows them;
+            // against the split already shown is what the playing windows leave.
+            back = second - page <= kClosedBoundKb;
+            char text[600];
+            std::snprintf(
+                text, sizeof text,
+                "memory after closing 64 windows: the page at its first split %.1f MB, its 64-split "
+                "shown %.1f MB (%+.1f); all closed after the first round %.1f MB, after the second "
+                "%.1f MB (%+.1f against the first). Against the page before the 64-split %+.1f MB: "
+                "%s (bound 20 MB); against the 64-split shown before opening %+.1f MB\n",
+                page / 1024.0, before / 1024.0, (before - page) / 1024.0, first / 1024.0, second / 1024.0,
+                (second - first) / 1024.0, (second - page) / 1024.0, back ? "back" : "KEPT",
+                (second - before) / 1024.0);
             say("%s", text);
             memoryLine = text;
         }
