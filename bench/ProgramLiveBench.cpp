@@ -47,6 +47,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fstream>
 #include <functional>
 #include <malloc.h>
@@ -131,6 +132,29 @@ double taskCpu(int tid)
     unsigned long long ns = 0;
     in >> ns;
     return double(ns) / 1e9;
+}
+
+// CPU seconds of this process's threads that are not the library's live view pipeline (its
+// threads are named "live-view"), the calling thread left out: the GUI thread, Qt's and the
+// program's own, the library's other modules.
+double besidePipelineCpu()
+{
+    double total = 0;
+    DIR* dir = opendir("/proc/self/task");
+    if (!dir)
+        return 0;
+    const long self = long(gettid());
+    while (dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.' || std::atol(e->d_name) == self)
+            continue;
+        std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.rfind("live-view", 0) != 0)
+            total += taskCpu(std::atoi(e->d_name));
+    }
+    closedir(dir);
+    return total;
 }
 
 long residentKb()
@@ -333,6 +357,7 @@ private:
         const double own = pelko::bench::threadCpu();
         const double cpuStart = processCpu();
         const double guiStart = taskCpu(int(getpid()));
+        const double besideStart = besidePipelineCpu();
         const double xStart = pidCpu(xPid);
         const auto wallStart = Clock::now();
         perfControl("enable", true);
@@ -340,6 +365,7 @@ private:
         perfControl("disable", true);
         const double xCpu = pidCpu(xPid) - xStart;
         const double gui = taskCpu(int(getpid())) - guiStart;
+        const double beside = besidePipelineCpu() - besideStart;
         const double cpu = processCpu() - cpuStart - (pelko::bench::threadCpu() - own);
         const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
         PelkoPlayerEngineCounters counters{};
@@ -355,11 +381,13 @@ private:
         const PelkoPlayerDiagnostics first = diagnostics(0);
         const double per = decoded ? 1000.0 / double(decoded) : 0.0;
         const double puts = double(counters.picturesPut - countersBefore.picturesPut);
-        std::printf("program: %d windows, cells %dx%d, %.3f ms/picture (process %.3f + X server %.3f; GUI "
-                    "thread %.3f), %.1f pictures/s per stream, dropped %llu; per picture put %.2f flushes, "
+        std::printf("program: %d windows, cells %dx%d, %.3f ms/picture (process %.3f + X server %.3f; of the "
+                    "process the GUI thread %.3f, every thread beside the live view pipeline's %.3f), %.1f "
+                    "pictures/s per stream, dropped %llu; per picture put %.2f flushes, "
                     "%.2f replies waited, %.0f%% decoded on the receiving thread\n",
                     windows, first.drawWidth, first.drawHeight, per * (cpu + xCpu), per * cpu, per * xCpu,
-                    per * gui, double(decoded) / wall / windows, static_cast<unsigned long long>(dropped),
+                    per * gui, per * beside, double(decoded) / wall / windows,
+                    static_cast<unsigned long long>(dropped),
                     puts > 0 ? double(counters.flushes - countersBefore.flushes) / puts : 0.0,
                     puts > 0 ? double(counters.repliesWaited - countersBefore.repliesWaited) / puts : 0.0,
                     100.0 * double(counters.turnsInline - countersBefore.turnsInline) /
