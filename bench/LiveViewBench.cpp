@@ -16,9 +16,11 @@
 // key-frame requests); resident memory and threads before, during and after. Without a display
 // the players decode only, and the figures say so.
 // --soak keeps 64 windows open that long and reads resident memory along the way: it must stay
-// flat. --report writes the figures as a Markdown report as well.
+// flat. --report writes the figures as a Markdown report as well. --cells WxH gives the cases of the
+// program's cell sizes other cells (the whole program's benchmark passes the program's own).
 #include "PelkoClient.h"
 #include "PelkoPlayer.h"
+#include "bench/ProcessFigures.h"
 #include "platform/devsim/DevSim.h"
 
 #include <QCoreApplication>
@@ -55,6 +57,14 @@ extern "C" {
 
 namespace {
 
+using pelko::bench::footprint;
+using pelko::bench::Footprint;
+using pelko::bench::perfControl;
+using pelko::bench::pidCpu;
+using pelko::bench::pidCpuPrecise;
+using pelko::bench::processCpu;
+using pelko::bench::threadCpu;
+using pelko::bench::xServerPid;
 using Clock = std::chrono::steady_clock;
 constexpr int kChannelsPerDevice = 16;
 constexpr int kDevicesPerClip = 4;
@@ -129,106 +139,10 @@ const Case kCases[] = {
     {"64 x CIF H.264 in 64-split cells", "sub-352x288.h264", 64, 211, 94},
 };
 int g_runs = 3; // runs of each case: min, median and max are reported
+// --cells WxH: the cases with cells of their own take these instead (another program's cells).
+int g_cellW = 0, g_cellH = 0;
 const char* const kClips[] = {"sub-352x288.h264", "sub-352x288.h265", "main-704x576.h264",
                               "main-704x576.h265", "main-1920x1080.h264"};
-
-double processCpu()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double threadCpu()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-// The X server of DISPLAY when it runs on this machine (Xvfb, Xorg), else 0.
-int xServerPid()
-{
-    const char* display = std::getenv("DISPLAY");
-    if (!display)
-        return 0;
-    std::string number = display;
-    number = number.substr(number.find(':'));
-    number = number.substr(0, number.find('.'));
-    DIR* proc = opendir("/proc");
-    if (!proc)
-        return 0;
-    int found = 0;
-    while (dirent* e = readdir(proc)) {
-        const int pid = std::atoi(e->d_name);
-        if (pid <= 0)
-            continue;
-        std::ifstream in("/proc/" + std::string(e->d_name) + "/cmdline", std::ios::binary);
-        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<std::string> args;
-        std::stringstream split(all);
-        for (std::string a; std::getline(split, a, '\0');)
-            args.push_back(a);
-        if (args.empty())
-            continue;
-        const std::string& program = args[0];
-        const bool server =
-            program.find("Xvfb") != std::string::npos || program.find("Xorg") != std::string::npos;
-        if (server && std::find(args.begin(), args.end(), number) != args.end()) {
-            found = pid;
-            break;
-        }
-    }
-    closedir(proc);
-    return found;
-}
-
-double pidCpu(int pid)
-{
-    if (pid <= 0)
-        return 0.0;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(in, line);
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos)
-        return 0.0;
-    std::stringstream rest(line.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; rest >> field; ++i) {
-        if (i == 14)
-            utime = std::stoull(field);
-        if (i == 15) {
-            stime = std::stoull(field);
-            break;
-        }
-    }
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
-}
-
-struct Footprint
-{
-    long rssKb = 0;
-    long anonKb = 0; // of it, the process's own memory (not the libraries' code and files)
-    int threads = 0;
-};
-
-Footprint footprint()
-{
-    Footprint f;
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            f.rssKb = std::atol(line.c_str() + 6);
-        else if (line.rfind("RssAnon:", 0) == 0)
-            f.anonKb = std::atol(line.c_str() + 8);
-        else if (line.rfind("Threads:", 0) == 0)
-            f.threads = std::atoi(line.c_str() + 8);
-    }
-    return f;
-}
 
 std::vector<uint8_t> clipBytes(const char* clip)
 {
@@ -411,29 +325,6 @@ void destroyWindows(xcb_connection_t* x, const std::vector<uintptr_t>& windows)
         xcb_flush(x);
 }
 
-// CPU seconds of a process on this machine, to the nanosecond: the scheduler's figure of each of
-// its threads (clock ticks are too coarse for a few dozen puts).
-double pidCpuPrecise(int pid)
-{
-    if (pid <= 0)
-        return 0.0;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    DIR* dir = opendir(tasks.c_str());
-    if (!dir)
-        return 0.0;
-    unsigned long long ns = 0;
-    while (dirent* e = readdir(dir)) {
-        if (e->d_name[0] == '.')
-            continue;
-        std::ifstream in(tasks + "/" + e->d_name + "/schedstat");
-        unsigned long long onCpu = 0;
-        if (in >> onCpu)
-            ns += onCpu;
-    }
-    closedir(dir);
-    return double(ns) / 1e9;
-}
-
 // What one full-screen picture costs beyond decoding at the least, on this connection: the X
 // server's CPU to put a window-size picture from shared memory (synced, per put), and this
 // thread's CPU to write the window's bytes once (per write). Zeros when it cannot be measured.
@@ -534,21 +425,6 @@ int g_idleThreads = 0; // the process's threads with no window open
 double msSince(Clock::time_point t)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
-
-// perf's control pipe (perf record -D -1 --control=fifo:PATH): with PELKO_BENCH_PERF_CTL=PATH the
-// profile covers only the openings, from the first StartPreview to the last first picture drawn;
-// with PELKO_BENCH_PERF_PHASE=steady as well, only the measured steady seconds instead.
-void perfControl(const char* command, bool steady = false)
-{
-    static const char* path = std::getenv("PELKO_BENCH_PERF_CTL");
-    static const char* phase = std::getenv("PELKO_BENCH_PERF_PHASE");
-    if (!path || !*path || steady != (phase && !std::strcmp(phase, "steady")))
-        return;
-    if (std::FILE* f = std::fopen(path, "w")) {
-        std::fprintf(f, "%s\n", command);
-        std::fclose(f);
-    }
 }
 
 // Opens `windows` windows on the devices of the clip and waits for each one's first picture
@@ -781,7 +657,9 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
 
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const Footprint before = footprint();
-    const Opened o = open(c.windows, clipIndex, x, 0, c.cellW, c.cellH);
+    const bool ownCells = c.cellW > 0 && g_cellW > 0 && g_cellH > 0;
+    const Opened o =
+        open(c.windows, clipIndex, x, 0, ownCells ? g_cellW : c.cellW, ownCells ? g_cellH : c.cellH);
 
     // Settle: the pictures queued while the windows opened are decoded in a burst; the figures
     // are taken once the streams run at their own rate again (or after 10 s).
@@ -831,7 +709,10 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
     const double plain = (plainBefore + plainAfter) / 2;
 
     const double perPicture = decoded ? (cpu + xCpu) / double(decoded) : 0.0;
-    say("%s (%s)\n", c.name, c.clip);
+    if (ownCells)
+        say("%s (%s; cells %dx%d)\n", c.name, c.clip, g_cellW, g_cellH);
+    else
+        say("%s (%s)\n", c.name, c.clip);
     say("  pipeline %.3f ms/picture (process %.3f + X server %.3f), %.2f cores; plain decode %.3f ms/picture"
         " (%.3f before, %.3f after); ratio %.2fx (process alone %.2fx)\n",
         1000 * perPicture, decoded ? 1000 * cpu / double(decoded) : 0.0,
@@ -1158,7 +1039,7 @@ void writeReport(const char* path, const std::string& started, const double load
 
 int main(int argc, char** argv)
 {
-    // [seconds [case]] [--runs n] [--soak [seconds]] [--report file]
+    // [seconds [case]] [--runs n] [--cells WxH] [--soak [seconds]] [--report file]
     double seconds = 4.0;
     const char* only = nullptr;
     const char* report = nullptr;
@@ -1170,6 +1051,9 @@ int main(int argc, char** argv)
             report = argv[++i];
         } else if (a == "--runs" && i + 1 < argc) {
             g_runs = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--cells" && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%dx%d", &g_cellW, &g_cellH) != 2 || g_cellW <= 0 || g_cellH <= 0)
+                g_cellW = g_cellH = 0;
         } else if (a == "--soak") {
             const char* fromEnv = std::getenv("PELKO_SOAK_SECONDS");
             soakSeconds = fromEnv && *fromEnv ? std::atof(fromEnv) : 600.0;
