@@ -1197,6 +1197,8 @@ private slots:
     void pagesWithTheRightOpen()
     {
         QVERIFY(openPage<CRealPlayWidget>(FuncWidget_Monitor1));
+        // Two clicks of the operator: the event loop turns in between, as it does on a desk.
+        QCoreApplication::processEvents();
         QVERIFY(openPage<CPlaybackWidget>(FuncWidget_Playback));
         QVERIFY(pagetest::toasts().all().isEmpty());
     }
