@@ -238,6 +238,20 @@ void CLoginDeviceMdl::queueRelogin(int deviceId)
     wakeAll();
 }
 
+void CLoginDeviceMdl::retryUnlessQueued(int deviceId)
+{
+    {
+        QMutexLocker lock(&m_queueMutex);
+        const auto queued = [deviceId](const std::list<int>& queue) {
+            return std::find(queue.begin(), queue.end(), deviceId) != queue.end();
+        };
+        if (queued(m_loginQueue) || queued(m_retryQueue))
+            return;
+        m_retryQueue.push_back(deviceId);
+    }
+    wakeAll();
+}
+
 void CLoginDeviceMdl::removeFromQueues(int deviceId)
 {
     QMutexLocker lock(&m_queueMutex);
@@ -721,16 +735,20 @@ void CLoginDeviceMdl::reloginOne(int deviceId)
         return;
     }
 
+    // The id was taken off the queues before the attempt; an entry there now was queued while it
+    // ran (the link lost again, a new login asked for) and is kept: it is served in its turn, and
+    // finds the device online when nothing happened to it meanwhile.
     bool changed = false;
     const int result = login(deviceId, &changed);
-    if (result >= PELKO_CLIENT_SUCCESS || result == PELKO_CLIENT_ERROR_DEVICE_NOTEXIST) {
+    if (result >= PELKO_CLIENT_SUCCESS) {
         if (result == kLoginDone)
             notifyLost(deviceId, 0);
+    } else if (result == PELKO_CLIENT_ERROR_DEVICE_NOTEXIST) {
         removeFromQueues(deviceId);
     } else if (result == PELKO_CLIENT_ERROR_INVALID_PASSWORD || result == PELKO_CLIENT_ERROR_USER_NOTEXIST) {
         // A wrong password or user is not tried again until something queues the device anew.
     } else {
-        queueRelogin(deviceId);
+        retryUnlessQueued(deviceId);
     }
     pause(m_reloginStop, kPauseMs);
 }

@@ -134,6 +134,9 @@ private:
     // Takes the next id: the login queue first, then the retry queue; 0 when both are empty.
     int takeNext();
     void removeFromQueues(int deviceId);
+    // After a failed attempt: to the end of the retry queue, unless something queued the device
+    // while the attempt ran (a login asked for then keeps its place in the login queue).
+    void retryUnlessQueued(int deviceId);
     // A notification to the application (route 6); replyRoute is this module's unless given.
     void notifyApp(const ModuleMessage& notice, int replyRoute = kRouteLogin);
     // Notification 1 for a device, with the login handle that was lost (0: none).

@@ -55,16 +55,37 @@ void keepCurrentTextWhole(QComboBox* box)
     box->setMaximumWidth(std::max(80, needed));
 }
 
+// A box of the strip, whose list (80 wide) is made when it first opens. Sixteen windows are made
+// in one turn of the event loop, and two lists made for each of their boxes, the box's own and the
+// one put in its place, were most of what a window cost to make.
+class StripSelector : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override
+    {
+        if (!m_listMade) {
+            m_listMade = true;
+            setView(new QListView(this));
+            view()->setFixedWidth(80);
+        }
+        QComboBox::showPopup();
+    }
+
+private:
+    bool m_listMade = false;
+};
+
+// Made in a strip that already has the selectors' style sheet: a sheet set on the box itself
+// would make the box build its list at once.
 QComboBox* stripSelector(QWidget* parent, const QString& tip)
 {
-    auto* box = new QComboBox(parent);
+    auto* box = new StripSelector(parent);
     box->setToolTip(tip);
     box->setMinimumWidth(20);
     box->setMaximumWidth(80);
-    box->setView(new QListView(box));
-    box->view()->setFixedWidth(80);
     box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    box->setStyleSheet(QString::fromLatin1(kSelectorSheet));
     box->setFocusPolicy(Qt::NoFocus);
     QObject::connect(box, &QComboBox::currentTextChanged, box, [box] { keepCurrentTextWhole(box); });
     return box;
@@ -76,6 +97,8 @@ CMonitorWidget::CMonitorWidget(QWidget* parent, int index, int barStyle)
     : CVideoWidget(parent, index, barStyle, 0)
 {
     QWidget* strip = toolBarStrip();
+    // The selectors' look, given once to the strip they are made in rather than to each of them.
+    strip->setStyleSheet(strip->styleSheet() + QString::fromLatin1(kSelectorSheet));
 
     m_status = new QLabel(strip);
     m_status->setMinimumWidth(20);

@@ -87,6 +87,7 @@
 #include "tests/support/GuiTestTools.h"
 #include "tests/support/OwnXServer.h"
 #include "tests/support/PageTest.h"
+#include "tests/support/TurnWatchdog.h"
 #include "tests/support/Wait.h"
 
 #include <QAction>
@@ -300,8 +301,8 @@ public:
                     [this](const devsim::Frame& f) { frames.emplace_back(f.data, f.data + f.size); },
                     [&finished](int64_t, int64_t, bool done) { finished = finished || done; }, &id)
                 .ok();
-        const bool done =
-            opened && pelko::test::waitUntil([&] { return finished.load(); }, std::chrono::seconds(20));
+        // The event loop keeps turning meanwhile: the wait is the test's, not the program's.
+        const bool done = opened && pagetest::waitUntil([&] { return finished.load(); }, 20000);
         if (opened)
             world.closePlayback(id);
         world.logout(session);
@@ -361,6 +362,114 @@ int logRows(const QString& where, const char* table = "operateLogInfo")
     return count;
 }
 
+// Resident memory of the process in KiB, now and at its peak so far; 0 where the kernel has none.
+struct ResidentMemory
+{
+    qint64 nowKiB = 0;
+    qint64 peakKiB = 0;
+};
+
+ResidentMemory residentMemory()
+{
+    ResidentMemory memory;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return memory;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.size() >= 2 && words[0] == "VmRSS:")
+            memory.nowKiB = words[1].toLongLong();
+        else if (words.size() >= 2 && words[0] == "VmHWM:")
+            memory.peakKiB = words[1].toLongLong();
+    }
+    return memory;
+}
+
+// The figures of the day, printed as a table at its end: for each part of each run of the program
+// (its start-up and login, each step, the quit) the longest turn of the GUI thread's
+// event loop, and the resident memory when the part ended. Nothing here is asserted: the figures
+// depend on the machine and on what else runs on it.
+class DayMeter
+{
+public:
+    // Ends the part under way, if any, and starts the next; a part met again adds to its row.
+    void begin(const QString& session, const QString& part)
+    {
+        end();
+        m_current = rowOf(session, part);
+        m_watchdog.start();
+    }
+    void end()
+    {
+        if (m_current < 0)
+            return;
+        m_watchdog.stop();
+        Row& row = m_rows[m_current];
+        row.gapMs = std::max(row.gapMs, m_watchdog.longestGapMs());
+        row.ownMs = std::max(row.ownMs, m_watchdog.longestOwnMs());
+        row.memory = residentMemory();
+        m_current = -1;
+    }
+    void print() const
+    {
+        std::printf("\nThe operator's day: longest event-loop turn (own: less the time the GUI thread "
+                    "waited for a core) and resident memory at the part's end\n");
+        std::printf("%-10s %-38s %8s %8s %8s %8s\n", "run", "part", "turn ms", "own ms", "RSS MiB",
+                    "HWM MiB");
+        const Row* longest = nullptr;
+        for (const Row& row : m_rows) {
+            std::printf("%-10s %-38s %8lld %8lld %8lld %8lld\n", qPrintable(row.session),
+                        qPrintable(row.part), row.gapMs, row.ownMs, row.memory.nowKiB / 1024,
+                        row.memory.peakKiB / 1024);
+            if (!longest || row.ownMs > longest->ownMs)
+                longest = &row;
+        }
+        if (longest) {
+            const ResidentMemory last = residentMemory();
+            std::printf("whole day: longest turn %lld ms (own %lld ms) in %s / %s; resident %lld MiB at the "
+                        "end, %lld MiB at the peak\n",
+                        longest->gapMs, longest->ownMs, qPrintable(longest->session),
+                        qPrintable(longest->part), last.nowKiB / 1024, last.peakKiB / 1024);
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    struct Row
+    {
+        QString session;
+        QString part;
+        qint64 gapMs = 0;
+        qint64 ownMs = 0;
+        ResidentMemory memory;
+    };
+    int rowOf(const QString& session, const QString& part)
+    {
+        for (int i = 0; i < m_rows.size(); ++i) {
+            if (m_rows[i].session == session && m_rows[i].part == part)
+                return i;
+        }
+        m_rows.push_back(Row{session, part, 0, 0, {}});
+        return m_rows.size() - 1;
+    }
+
+    pelko::test::TurnWatchdog m_watchdog;
+    QList<Row> m_rows;
+    int m_current = -1;
+};
+
+// Made once the application is, on the GUI thread.
+DayMeter* g_meter = nullptr;
+// The run of the program under way, as the table names it.
+QString g_run;
+
+// Each test class's init: a step is a part of its own, up to the next step or the quit.
+void stepBegins()
+{
+    if (g_meter)
+        g_meter->begin(g_run, QString::fromLatin1(QTest::currentTestFunction()));
+}
+
 } // namespace
 
 class OperatorDay : public QObject
@@ -370,6 +479,7 @@ class OperatorDay : public QObject
 private slots:
     void init()
     {
+        stepBegins();
         pagetest::toasts().clear();
         pagetest::chooser().clear();
     }
@@ -1049,7 +1159,11 @@ class OperatorShift : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { pagetest::toasts().clear(); }
+    void init()
+    {
+        stepBegins();
+        pagetest::toasts().clear();
+    }
 
     void logInAsTheOperator()
     {
@@ -1083,6 +1197,8 @@ private slots:
     void pagesWithTheRightOpen()
     {
         QVERIFY(openPage<CRealPlayWidget>(FuncWidget_Monitor1));
+        // Two clicks of the operator: the event loop turns in between, as it does on a desk.
+        QCoreApplication::processEvents();
         QVERIFY(openPage<CPlaybackWidget>(FuncWidget_Playback));
         QVERIFY(pagetest::toasts().all().isEmpty());
     }
@@ -1095,6 +1211,8 @@ class CloudAccount : public QObject
     Q_OBJECT
 
 private slots:
+    void init() { stepBegins(); }
+
     void theAccountsDeviceComesOnline()
     {
         QCOMPARE(QString::fromLocal8Bit(loggedInUser().Name), QStringLiteral("dayshift"));
@@ -1116,6 +1234,8 @@ class NextMorning : public QObject
     Q_OBJECT
 
 private slots:
+    void init() { stepBegins(); }
+
     void theLastViewReopens()
     {
         QCOMPARE(QString::fromLocal8Bit(loggedInUser().Name), QStringLiteral("admin"));
@@ -1188,6 +1308,8 @@ class AfterRecovery : public QObject
     Q_OBJECT
 
 private slots:
+    void init() { stepBegins(); }
+
     void theRecoveredDevicesAreBack()
     {
         QVERIFY(pagetest::waitUntil([] { return online(deviceAt(kGate.address)); }, 15000));
@@ -1199,10 +1321,12 @@ private slots:
 
 // Runs the program once: the user logs in through the dialog, the tests run in its event loop,
 // then the user quits. The tests' failures, or -1 when the main window never showed.
-int runSession(QApplication& app, int argc, char** argv, const QString& user, const QString& password,
-               QObject* tests, const QString& account = QStringLiteral("Local"))
+int runSession(QApplication& app, int argc, char** argv, const QString& run, const QString& user,
+               const QString& password, QObject* tests, const QString& account = QStringLiteral("Local"))
 {
     int failures = -1;
+    g_run = run;
+    g_meter->begin(run, QStringLiteral("start-up and login"));
     TarvoServices services = defaultTarvoServices();
     services.trace = [&](const QString& step) {
         if (step == QLatin1String("library initialised")) {
@@ -1226,6 +1350,7 @@ int runSession(QApplication& app, int argc, char** argv, const QString& user, co
         } else if (step == QLatin1String("main window shown")) {
             QTimer::singleShot(0, &app, [&] {
                 failures = QTest::qExec(tests, argc, argv);
+                g_meter->begin(run, QStringLiteral("quit"));
                 // The user quits with the close button of the tab strip.
                 if (CTarvoMainWidget* window = mainWindow())
                     QTest::mouseClick(window->tabBar()->closeButton(), Qt::LeftButton);
@@ -1235,6 +1360,7 @@ int runSession(QApplication& app, int argc, char** argv, const QString& user, co
         }
     };
     runTarvo(app, QStringLiteral("Tarvo"), QStringLiteral("Tarvo"), std::move(services));
+    g_meter->end();
     kit::setChooserHook(nullptr);
     kit::setLauncherHook(nullptr);
     if (failures < 0)
@@ -1271,18 +1397,22 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    DayMeter meter;
+    g_meter = &meter;
     // The day, the operator's shift, the next morning: three runs of the program in turn.
     OperatorDay day;
     OperatorShift shift;
     NextMorning morning;
-    const int dayFailures =
-        runSession(app, argc, argv, QStringLiteral("admin"), QString::fromLatin1(kAdminPassword), &day);
-    const int shiftFailures = runSession(app, argc, argv, QString::fromLatin1(kOperator), QString(), &shift);
+    const int dayFailures = runSession(app, argc, argv, QStringLiteral("day"), QStringLiteral("admin"),
+                                       QString::fromLatin1(kAdminPassword), &day);
+    const int shiftFailures = runSession(app, argc, argv, QStringLiteral("shift"),
+                                         QString::fromLatin1(kOperator), QString(), &shift);
     CloudAccount cloud;
-    const int cloudFailures = runSession(app, argc, argv, QStringLiteral("dayshift"),
+    const int cloudFailures = runSession(app, argc, argv, QStringLiteral("cloud"), QStringLiteral("dayshift"),
                                          QStringLiteral("day-shift-7"), &cloud, QStringLiteral("Cloud"));
     const int morningFailures =
-        runSession(app, argc, argv, QStringLiteral("admin"), QString::fromLatin1(kAdminPassword), &morning);
+        runSession(app, argc, argv, QStringLiteral("morning"), QStringLiteral("admin"),
+                   QString::fromLatin1(kAdminPassword), &morning);
     // The restore program the backup page started, as the desktop would run it after the program.
     int recoveryFailures = 1;
     if (!g_restore.program.isEmpty()) {
@@ -1291,12 +1421,15 @@ int main(int argc, char** argv)
         movako.start(QStringLiteral(PELKO_MOVAKO_PATH), g_restore.arguments);
         if (movako.waitForFinished(30000) && movako.exitCode() == 0) {
             AfterRecovery recovered;
-            recoveryFailures = runSession(app, argc, argv, QStringLiteral("admin"),
-                                          QString::fromLatin1(kAdminPassword), &recovered);
+            recoveryFailures =
+                runSession(app, argc, argv, QStringLiteral("recovered"), QStringLiteral("admin"),
+                           QString::fromLatin1(kAdminPassword), &recovered);
         } else {
             std::fprintf(stderr, "the restore program failed\n");
         }
     }
+    meter.print();
+    g_meter = nullptr;
     return dayFailures == 0 && shiftFailures == 0 && cloudFailures == 0 && morningFailures == 0 &&
                    recoveryFailures == 0
                ? 0

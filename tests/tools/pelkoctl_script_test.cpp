@@ -153,4 +153,21 @@ TEST(Output, EventsBeforeTheWaitCount)
     EXPECT_FALSE(output.waitEvent(8, 2, 0));
 }
 
+// A wait for one nParam3 takes the first such event however many of its kind and code came first;
+// the others stay for later waits, in order.
+TEST(Output, AWaitForOneValueTakesOnlyThatEvent)
+{
+    Output& output = Output::instance();
+    output.event(9, 10, 1, 0, 6, nullptr, nullptr, 5);
+    output.event(9, 10, 1, 0, 6, nullptr, nullptr, 671);
+    EXPECT_FALSE(output.waitEvent(9, 10, 20, 1000));
+    std::thread writer([&] { output.event(9, 10, 1, 0, 6, nullptr, nullptr, 1000); });
+    EXPECT_TRUE(output.waitEvent(9, 10, 5000, 1000));
+    writer.join();
+    EXPECT_FALSE(output.waitEvent(9, 10, 0, 1000));
+    EXPECT_TRUE(output.waitEvent(9, 10, 0, 671));
+    EXPECT_TRUE(output.waitEvent(9, 10, 0));
+    EXPECT_FALSE(output.waitEvent(9, 10, 0));
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "tools/pelkoctl/Output.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -81,21 +82,23 @@ void Output::event(int kind, int code, long device, int param1, int param2, cons
     text += '\n';
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
-    ++m_unclaimed[key];
+    m_unclaimed[key].push_back(param3);
     lock.unlock();
     m_eventArrived.notify_all();
 }
 
-bool Output::waitEvent(int kind, int code, int timeoutMs)
+bool Output::waitEvent(int kind, int code, int timeoutMs, std::optional<int> param3)
 {
     const auto key = std::make_pair(kind, code);
     std::unique_lock<std::mutex> lock(m_mutex);
+    std::deque<int>::iterator found;
     const bool arrived = m_eventArrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-        const auto found = m_unclaimed.find(key);
-        return found != m_unclaimed.end() && found->second > 0;
+        std::deque<int>& unclaimed = m_unclaimed[key];
+        found = param3 ? std::find(unclaimed.begin(), unclaimed.end(), *param3) : unclaimed.begin();
+        return found != unclaimed.end();
     });
     if (arrived)
-        --m_unclaimed[key];
+        m_unclaimed[key].erase(found);
     return arrived;
 }
 

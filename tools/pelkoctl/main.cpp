@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -33,7 +34,8 @@ void printHelp(FILE* to)
                      "Texts with blanks or ';' go in double quotes; an unquoted null is a null text.\n"
                      "Driver commands:\n"
                      "  sleep <ms>\n"
-                     "  waitev <kind> <code> [timeoutMs]   wait for an event not yet waited for\n"
+                     "  waitev <kind> <code> [timeoutMs] [param3]   wait for an event not yet waited for\n"
+                     "                 (with that nParam3, when given)\n"
                      "Export commands:\n");
     for (const CommandDef& command : exportCommands())
         std::fprintf(to, "  %s %s\n", command.name, command.usage);
@@ -57,7 +59,9 @@ bool runCommand(const Command& command)
         return true;
     }
     if (command.name == "waitev") {
-        const bool arrived = Output::instance().waitEvent(args.i(0), args.i(1), args.iOr(2, kDefaultWaitMs));
+        const std::optional<int> param3 = args.count() > 3 ? std::optional<int>(args.i(3)) : std::nullopt;
+        const bool arrived =
+            Output::instance().waitEvent(args.i(0), args.i(1), args.iOr(2, kDefaultWaitMs), param3);
         Output::instance().line(arrived ? "WAIT ok" : "WAIT timeout");
         return true;
     }

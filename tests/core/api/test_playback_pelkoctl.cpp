@@ -84,11 +84,13 @@ TEST_F(PelkoctlPlaybackTest, SearchPlayAndDownloadARecording)
                                "waitev 3 8 5000; waitev 3 15 5000; fastplayback 256; fastplayback 256; "
                                "fastplayback 256; fastplayback 256; getplaybackstatus 256; stopplayback 256; "
                                "waitev 3 9 5000; setdownloadpath %2; startdownloadrecordfile %3; "
-                               "waitev 3 12 10000; uninit")
+                               "waitev 3 10 10000 1000; waitev 3 12 10000; uninit")
                     .arg(records[1], downloads, records[0]));
     all = lines.join(QLatin1Char('\n'));
     EXPECT_EQ(lines.filter(QStringLiteral("WAIT timeout")).size(), 0) << all.toStdString();
     EXPECT_TRUE(has(lines, QStringLiteral("^EV 3 8 1 0 256 0 "))) << all.toStdString();
+    // The finished download's stop may be reported before its last progress: the script waits for
+    // both, in either order, before the library ends (no event comes after that).
     // Three steps reach eight times normal speed; the fourth is refused.
     const QStringList fast = lines.filter(QStringLiteral("RET fastplayback"));
     ASSERT_EQ(fast.size(), 4) << all.toStdString();

@@ -7,6 +7,9 @@
 
 #include <QSettings>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace loginmodule::test {
@@ -438,6 +441,111 @@ TEST_F(LoginModuleTest, ANewLoginEndsTheLostOneAndALateAnswerChangesNothing)
     EXPECT_EQ(ctx()->getDeviceLoginState(front), 2);
     EXPECT_EQ(world().stats(1).logins, 2);
     EXPECT_EQ(world().stats(1).sessions, 1);
+}
+
+// Holds the relogin worker inside the first login result it reports for one device (the event
+// comes after the attempt has set the device's state) until the test opens the gate; every event
+// still reaches the recorder. Destroyed, it opens the gate and gives the recorder its callback back.
+class LoginResultGate
+{
+public:
+    explicit LoginResultGate(long device) : m_device(device)
+    {
+        CSessionRegistry::instance()->setEventCallback(&LoginResultGate::onEvent, this);
+    }
+    ~LoginResultGate()
+    {
+        open();
+        CSessionRegistry::instance()->setEventCallback(&Recorder::onEvent, nullptr);
+    }
+    bool waitHeld()
+    {
+        return waitUntil([this] {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            return m_held;
+        });
+    }
+    void open()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_open = true;
+        }
+        m_opened.notify_all();
+    }
+
+private:
+    static int onEvent(int kind, int code, long device, int p1, int p2, void* d1, void* d2, int p3,
+                       void* user)
+    {
+        Recorder::onEvent(kind, code, device, p1, p2, d1, d2, p3, nullptr);
+        auto* self = static_cast<LoginResultGate*>(user);
+        if (kind != PELKO_EVENT_KIND_DEVICE || code != PELKO_EVENT_DEVICE_LOGIN || device != self->m_device)
+            return 0;
+        std::unique_lock<std::mutex> lock(self->m_mutex);
+        if (self->m_held)
+            return 0;
+        self->m_held = true;
+        // A deadline, so that a test that never opens the gate fails rather than hangs.
+        self->m_opened.wait_for(lock, pelko::test::scaledDeadline(std::chrono::seconds(20)),
+                                [self] { return self->m_open; });
+        return 0;
+    }
+
+    const long m_device;
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_held = false;
+    bool m_open = false;
+};
+
+// A login asked for while the worker finishes a successful attempt of the same device, after the
+// link was lost again, is served: the attempt's end does not take it off the queue.
+TEST_F(LoginModuleTest, ALoginAskedForAsAnAttemptEndsIsNotLost)
+{
+    const int front = addDevice({"Front", "127.0.0.21", "pw1"});
+    startBus();
+    LoginResultGate gate(front);
+    module()->queueLogin(front);
+    ASSERT_TRUE(gate.waitHeld());
+    ASSERT_TRUE(waitOnline(front));
+    const int lostHandle = device(front).LoginHandle;
+    world().dropLink(1);
+    ASSERT_TRUE(waitState(front, 3));
+    module()->queueLogin(front);
+    gate.open();
+
+    ASSERT_TRUE(waitOnline(front));
+    EXPECT_NE(device(front).LoginHandle, lostHandle);
+    EXPECT_EQ(world().stats(1).logins, 2);
+    EXPECT_EQ(world().stats(1).sessions, 1);
+}
+
+// A failed attempt goes to the back of the retry queue, but a login asked for while it ran keeps
+// its place in the login queue: the device is tried next, before the devices waiting to retry.
+TEST_F(LoginModuleTest, ALoginAskedForWhileAnAttemptFailsKeepsItsPlace)
+{
+    const int yard = addDevice({"Yard", "127.0.0.22", "pw2"});
+    const int hall = addDevice({"Hall", "127.0.0.23", "pw3"});
+    startBus();
+    LoginResultGate gate(yard);
+    module()->queueRelogin(yard);
+    ASSERT_TRUE(gate.waitHeld());
+    module()->queueRelogin(hall);
+    module()->queueLogin(yard);
+    gate.open();
+
+    const auto attempts = [] {
+        std::vector<long> devices;
+        for (const Event& e : Recorder::eventsOf(PELKO_EVENT_KIND_DEVICE)) {
+            if (e.code == PELKO_EVENT_DEVICE_LOGIN)
+                devices.push_back(e.device);
+        }
+        return devices;
+    };
+    ASSERT_TRUE(waitUntil([&] { return attempts().size() >= 3; }));
+    const std::vector<long> order = attempts();
+    EXPECT_EQ(std::vector<long>(order.begin(), order.begin() + 3), (std::vector<long>{yard, yard, hall}));
 }
 
 TEST_F(LoginModuleTest, ARefusedLogoutKeepsTheDeviceAndItsLogin)

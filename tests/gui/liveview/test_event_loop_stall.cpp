@@ -12,15 +12,17 @@
 #include "gui/liveview/CVideoWnd.h"
 #include "platform/devsim/DevSim.h"
 #include "tests/gui/liveview/LiveViewTest.h"
+#include "tests/support/TurnWatchdog.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <memory>
 
 namespace {
+
+using pelko::test::TurnWatchdog;
 
 const char* const kPassword = "stall-watch-3";
 constexpr int kDevices = 4;
@@ -49,64 +51,6 @@ QByteArray worldJson()
     }
     return json + "] }";
 }
-
-// Nanoseconds the calling thread has waited, runnable, for a core since it started (the second
-// figure of the kernel's schedstat); 0 where the kernel keeps none.
-qint64 runQueueWaitNs()
-{
-    QFile file(QStringLiteral("/proc/thread-self/schedstat"));
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    return file.readAll().split(' ').value(1).toLongLong();
-}
-
-// Notes the longest time between two ticks of a short timer on the GUI thread. Time the thread
-// spent runnable but waiting for a core (a machine busy with other programs) is noted apart: the
-// turn's own time is what the GUI thread ran or was blocked in.
-class TurnWatchdog
-{
-public:
-    TurnWatchdog()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-    }
-    void start()
-    {
-        m_longestGap = m_longestOwn = 0;
-        m_clock.start();
-        m_lastTickNs = 0;
-        m_lastWaitNs = runQueueWaitNs();
-        m_timer.start();
-    }
-    void stop()
-    {
-        tick();
-        m_timer.stop();
-    }
-    qint64 longestGapMs() const { return m_longestGap / 1000000; }
-    qint64 longestOwnMs() const { return m_longestOwn / 1000000; }
-
-private:
-    void tick()
-    {
-        const qint64 now = m_clock.nsecsElapsed();
-        const qint64 wait = runQueueWaitNs();
-        const qint64 gap = now - m_lastTickNs;
-        m_longestGap = std::max(m_longestGap, gap);
-        m_longestOwn = std::max(m_longestOwn, gap - (wait - m_lastWaitNs));
-        m_lastTickNs = now;
-        m_lastWaitNs = wait;
-    }
-
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_lastTickNs = 0;
-    qint64 m_lastWaitNs = 0;
-    qint64 m_longestGap = 0;
-    qint64 m_longestOwn = 0;
-};
 
 } // namespace
 

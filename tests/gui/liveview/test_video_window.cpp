@@ -6,9 +6,11 @@
 #include "gui/liveview/VideoWindowKinds.h"
 #include "tests/gui/liveview/LiveViewTest.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QListView>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -165,6 +167,26 @@ private slots:
         w.setFishEyeEnable(true, -1);
         QVERIFY(box->isHidden());
         QVERIFY(log.take().isEmpty());
+    }
+
+    // A strip box makes its list when it first opens, not with its window (sixteen windows are
+    // made in one turn): the list then is the strip's, 80 wide, with the box's items.
+    void aStripBoxMakesItsListWhenItOpens()
+    {
+        CMonitorWidget w(nullptr, 0, 6);
+        w.show();
+        w.resize(400, 200);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QComboBox* box = w.proportionSelector();
+        QVERIFY(!box->findChild<QAbstractItemView*>());
+        box->showPopup();
+        auto* list = qobject_cast<QListView*>(box->view());
+        QVERIFY(list);
+        QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+        QCOMPARE(list->width(), 80);
+        QCOMPARE(list->model()->rowCount(), 4);
+        QCOMPARE(list->model()->index(3, 0).data().toString(), QStringLiteral("16:9"));
+        box->hidePopup();
     }
 
     void proportionSelectorReports()
