@@ -327,11 +327,12 @@ TEST_F(DisplayTest, CoveredWindowIsNotDrawnUntilUncovered)
     size_t next = 0;
     feedPicture(port, next++);
     ASSERT_TRUE(waitUntil([&] { return diagnostics(kDunmo, port).framesDrawn == 1; }));
-    // Live pictures go on, one every few polls, while another window is put over the whole of it.
+    // Live pictures go on, one every few polls, while another window is put over the whole of it;
+    // the clip starts again from its key picture for as long as the server takes to tell.
     int polls = 0;
     const auto feedNow = [&] {
-        if (++polls % 5 == 0 && next < subClip().size())
-            feedPicture(port, next++);
+        if (++polls % 5 == 0)
+            feedPicture(port, next++ % subClip().size());
     };
     createWindow(kSubWidth, kSubHeight);
     ASSERT_TRUE(waitUntil([&] {
@@ -340,7 +341,7 @@ TEST_F(DisplayTest, CoveredWindowIsNotDrawnUntilUncovered)
     }));
     const uint64_t drawn = diagnostics(kDunmo, port).framesDrawn;
     for (int i = 0; i < 5; ++i)
-        feedPicture(port, next++);
+        feedPicture(port, next++ % subClip().size());
     ASSERT_TRUE(waitUntil([&] {
         const auto d = diagnostics(kDunmo, port);
         return d.framesDrawn + d.framesNotDrawn == next;
