@@ -769,6 +769,29 @@ __attribute__((target("avx2"))) size_t blendRowAvx2(const uint8_t* a, const uint
     return i;
 }
 
+// As blendRowAvx2, or a copy without a weight, with stores that go to memory without reading the
+// window's lines into the cache first: the window image is read next by the X server, not by us.
+// The head, up to 32-byte alignment, is left to the caller.
+__attribute__((target("avx2"))) size_t streamRowAvx2(const uint8_t* a, const uint8_t* b, unsigned weight,
+                                                     uint8_t* out, size_t from, size_t n)
+{
+    size_t i = from;
+    if (weight == 0) {
+        for (; i + 32 <= n; i += 32)
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), loadAvx2(a + i));
+        return i;
+    }
+    const __m256i weights = _mm256_set1_epi16(short(weight << 8 | (kWeightOne - weight)));
+    for (; i + 32 <= n; i += 32) {
+        const __m256i va = loadAvx2(a + i);
+        const __m256i vb = loadAvx2(b + i);
+        const __m256i lo = weighPairsAvx2(_mm256_unpacklo_epi8(va, vb), weights);
+        const __m256i hi = weighPairsAvx2(_mm256_unpackhi_epi8(va, vb), weights);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
 bool haveAvx2()
 {
     static const bool have = __builtin_cpu_supports("avx2");
@@ -970,6 +993,42 @@ void blendRow(const uint8_t* a, const uint8_t* b, unsigned weight, uint8_t* out,
     for (; i < n; ++i)
         out[i] = blendByte(a[i], b[i], weight);
 }
+
+// A window row blended from a and b (copied from a when `weight` is 0), written past the cache
+// where the processor can: for window images larger than a core's cache, whose lines would
+// otherwise be read in only to be overwritten. Stores fenced by fenceStreamedRows().
+void streamRow(const uint8_t* a, const uint8_t* b, unsigned weight, uint8_t* out, size_t n)
+{
+    size_t i = 0;
+#if defined(__x86_64__)
+    if (haveAvx2()) {
+        const size_t head = std::min(n, size_t((32 - (reinterpret_cast<uintptr_t>(out) & 31)) & 31));
+        if (head) {
+            if (weight == 0)
+                std::memcpy(out, a, head);
+            else
+                blendRow(a, b, weight, out, head);
+        }
+        i = streamRowAvx2(a, b, weight, out, head, n);
+    }
+#endif
+    if (i == n)
+        return;
+    if (weight == 0)
+        std::memcpy(out + i, a + i, n - i);
+    else
+        blendRow(a + i, b + i, weight, out + i, n - i);
+}
+
+void fenceStreamedRows()
+{
+#if defined(__x86_64__)
+    _mm_sfence();
+#endif
+}
+
+// Window images of at least this many bytes are written past the cache.
+constexpr size_t kStreamedImageBytes = size_t(2) << 20;
 
 // Makes `dstRows` rows of `rowBytes` from `srcRows` rows of the same width, bilinear: each
 // window row's centre is placed in the source, and it is blended from the two rows around it
@@ -1267,16 +1326,23 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
             }
             return kept;
         };
+        const bool stream = rowBytes * size_t(dstHeight) >= kStreamedImageBytes;
         for (int y = 0; y < dstHeight; ++y) {
             int row = 0;
             unsigned weight = 0;
             placeCentre(y, h, dstHeight, &row, &weight);
             uint8_t* out = dst + ptrdiff_t(y) * dstStride;
-            if (weight == 0)
-                std::memcpy(out, wideRow(row), rowBytes);
+            const uint8_t* upper = wideRow(row);
+            const uint8_t* lower = weight ? wideRow(row + 1) : upper;
+            if (stream)
+                streamRow(upper, lower, weight, out, rowBytes);
+            else if (weight == 0)
+                std::memcpy(out, upper, rowBytes);
             else
-                blendRow(wideRow(row), wideRow(row + 1), weight, out, rowBytes);
+                blendRow(upper, lower, weight, out, rowBytes);
         }
+        if (stream)
+            fenceStreamedRows();
         return true;
     }
     if (scaled) {

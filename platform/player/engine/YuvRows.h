@@ -15,7 +15,8 @@ namespace pelko::player {
 enum class ConvertForm
 {
     Plain,
-    Sse2
+    Sse2,
+    Avx2
 };
 
 ConvertForm fastestConvertForm();

@@ -676,12 +676,15 @@ TEST(ConvertFormsTest, EveryFormGivesThePlainFormsBytes)
                 convertRow(conversion, y, u, v, width, half, plain.data(), ConvertForm::Plain);
                 for (size_t i = bytes; i < plain.size(); ++i)
                     ASSERT_EQ(plain[i], kUnwritten) << "width " << width;
-                if (!haveConvertForm(ConvertForm::Sse2))
-                    continue;
-                std::vector<uint8_t> out(bytes + kPastRow, kUnwritten);
-                convertRow(conversion, y, u, v, width, half, out.data(), ConvertForm::Sse2);
-                ASSERT_EQ(out, plain) << "width " << width << (half ? " half chroma" : "");
-                ++compared;
+                for (const ConvertForm form : {ConvertForm::Sse2, ConvertForm::Avx2}) {
+                    if (!haveConvertForm(form))
+                        continue;
+                    std::vector<uint8_t> out(bytes + kPastRow, kUnwritten);
+                    convertRow(conversion, y, u, v, width, half, out.data(), form);
+                    ASSERT_EQ(out, plain)
+                        << "width " << width << (half ? " half chroma" : "") << ", form " << int(form);
+                    ++compared;
+                }
             }
         }
     }
