@@ -286,7 +286,8 @@ private:
     std::unique_ptr<uint8_t, AvFreeDeleter> m_across;
     size_t m_acrossBytes = 0;
     // Or, with 4-byte window pixels, converted at its own size (m_small) and widened here, by
-    // the groups of m_widening, made for the sizes in m_wideningFor.
+    // the groups of m_widening, made for the sizes in m_wideningFor: then m_across holds only
+    // the two widened rows the window row being made is blended from.
     std::unique_ptr<uint8_t, AvFreeDeleter> m_small;
     size_t m_smallBytes = 0;
     struct Widening
