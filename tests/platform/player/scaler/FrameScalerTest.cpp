@@ -771,6 +771,41 @@ TEST(ConvertColoursTest, CellsShowSwscalesColoursForEverySetting)
     }
 }
 
+// Every 4-byte window layout an X server may have: each colour lands in its own byte as swscale
+// puts it there (a red, a green and a blue picture, so a swapped pair shows).
+TEST(ConvertColoursTest, EveryWindowByteOrderIsSwscales)
+{
+    const AVPixelFormat layouts[] = {AV_PIX_FMT_BGRA, AV_PIX_FMT_BGR0, AV_PIX_FMT_RGBA, AV_PIX_FMT_RGB0,
+                                     AV_PIX_FMT_ARGB, AV_PIX_FMT_0RGB, AV_PIX_FMT_ABGR, AV_PIX_FMT_0BGR};
+    struct Colour
+    {
+        int y, u, v;
+    };
+    const Colour colours[] = {{81, 90, 240}, {145, 54, 34}, {41, 240, 110}};
+    for (const AVPixelFormat layout : layouts) {
+        const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(layout);
+        for (const Colour& colour : colours) {
+            SCOPED_TRACE(std::string(desc->name) + " " + std::to_string(colour.y));
+            const FramePtr picture =
+                planarPicture(AV_PIX_FMT_YUV420P, 64, 64, flat(colour.y), flat(colour.u), flat(colour.v));
+            ASSERT_TRUE(picture);
+            std::vector<uint8_t> reference(64 * 64 * 4), cell(53 * 41 * 4);
+            FrameScaler own, cellScaler;
+            ASSERT_TRUE(own.scale(picture.get(), CropSettings{}, ColourSettings{}, 64, 64, layout,
+                                  reference.data(), 64 * 4));
+            ASSERT_TRUE(cellScaler.scale(picture.get(), CropSettings{}, ColourSettings{}, 53, 41, layout,
+                                         cell.data(), 53 * 4));
+            // The colour bytes only: what goes in the fourth byte of a layout without alpha is free.
+            for (int c = 0; c < 3; ++c) {
+                const int at = desc->comp[c].offset;
+                const int want = reference[size_t(32 * 64 + 32) * 4 + size_t(at)];
+                for (size_t i = 0; i < cell.size() / 4; ++i)
+                    ASSERT_NEAR(cell[i * 4 + size_t(at)], want, 3) << "component " << c << " pixel " << i;
+            }
+        }
+    }
+}
+
 // Where the centre of sample `i` of `to` falls among `from` samples, in 1/64: the sample before
 // it and the weight of the one after (the edges repeat).
 void centreOf(int i, int from, int to, int* before, int* weight)
