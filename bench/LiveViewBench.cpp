@@ -11,10 +11,10 @@
 // Prints per case: the pipeline's CPU per picture (this process, the simulated cameras included,
 // plus the X server's when it runs on this machine), plain decoding's CPU per picture and their
 // ratio (for one full-screen window also the floor under it: plain decoding, the window's bytes
-// written once and the X server's put of them); pictures per second per stream, drops;
-// first-picture times after StartPreview, decoded and drawn (also with a world that ignores
-// key-frame requests); resident memory and threads before, during and after. Without a display
-// the players decode only, and the figures say so.
+// written once and the X server's put of them, back to back and at the camera's rate); pictures per second
+// per stream, drops; first-picture times after StartPreview, decoded and drawn (also with a world that
+// ignores key-frame requests); resident memory and threads before, during and after. Without a display the
+// players decode only, and the figures say so.
 // --soak keeps 64 windows open that long and reads resident memory along the way: it must stay
 // flat. --report writes the figures as a Markdown report as well. --cells WxH gives the cases of the
 // program's cell sizes other cells (the whole program's benchmark passes the program's own).
@@ -333,6 +333,10 @@ struct PutFloor
     double serverPut = 0;
     double write = 0;
     size_t bytes = 0;
+    // The same a picture every 40 ms, as a camera's pictures come: the window's pages and the
+    // server's find their caches and address translations cold each time.
+    double pacedServerPut = 0;
+    double pacedWrite = 0;
 };
 
 PutFloor windowPutFloor(xcb_connection_t* x, int xPid)
@@ -387,6 +391,18 @@ PutFloor windowPutFloor(xcb_connection_t* x, int xPid)
     }
     floor.serverPut = (pidCpuPrecise(xPid) - serverStart) / kRounds;
     floor.write = writing / kRounds;
+    constexpr int kPacedRounds = 12;
+    double pacedWriting = 0;
+    const double pacedServerStart = pidCpuPrecise(xPid);
+    for (int i = 0; i < kPacedRounds; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        const double writeStart = threadCpu();
+        std::memset(pixels, i, floor.bytes);
+        pacedWriting += threadCpu() - writeStart;
+        put();
+    }
+    floor.pacedServerPut = (pidCpuPrecise(xPid) - pacedServerStart) / kPacedRounds;
+    floor.pacedWrite = pacedWriting / kPacedRounds;
     xcb_free_gc(x, gc);
     xcb_shm_detach(x, segment);
     destroyWindows(x, window);
@@ -761,6 +777,14 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
                 " %.3f = %.3f ms/picture (%.2fx plain decode); pipeline against it %.2fx\n",
                 1000 * plain, double(put.bytes) / (1 << 20), 1000 * put.write, 1000 * put.serverPut,
                 1000 * floor, floor / plain, perPicture / floor);
+            if (paced > 0) {
+                const double pacedFloor = paced + put.pacedWrite + put.pacedServerPut;
+                say("  floor at the camera's rate (a picture every 40 ms): plain decode %.3f + writing the "
+                    "window"
+                    " once %.3f + X server's put of it %.3f = %.3f ms/picture; pipeline against it %.2fx\n",
+                    1000 * paced, 1000 * put.pacedWrite, 1000 * put.pacedServerPut, 1000 * pacedFloor,
+                    perPicture / pacedFloor);
+            }
         }
     }
     // The floors ran in this process after the figures above: their decoders' memory goes back

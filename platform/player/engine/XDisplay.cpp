@@ -1,6 +1,7 @@
 #include "platform/player/engine/XDisplay.h"
 
 #include "platform/player/engine/PlaneHalving.h"
+#include "platform/player/engine/YuvRows.h"
 
 #include <algorithm>
 #include <atomic>
@@ -564,6 +565,16 @@ bool isYuv(AVPixelFormat f)
     return d && !(d->flags & AV_PIX_FMT_FLAG_RGB) && d->nb_components >= 3;
 }
 
+// The colour space of the key's pictures: their own, else BT.709 for tall pictures and BT.601
+// for the others (swscale's numbering).
+int colourSpace(const FrameScaler::Key& key)
+{
+    int space = key.colorspace;
+    if (space == AVCOL_SPC_UNSPECIFIED || space == AVCOL_SPC_RGB || space > AVCOL_SPC_BT2020_CL)
+        space = key.tall ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    return space;
+}
+
 // The context that turns a picture of `fromW` x `fromH` in `fromFormat` into the key's window
 // pixels, with the key's colour settings.
 SwsContext* makeScaler(const FrameScaler::Key& key, int fromW, int fromH, AVPixelFormat fromFormat)
@@ -578,10 +589,7 @@ SwsContext* makeScaler(const FrameScaler::Key& key, int fromW, int fromH, AVPixe
     const AVPixFmtDescriptor* dstDesc = av_pix_fmt_desc_get(dstFormat);
     const bool toRgb = dstDesc && (dstDesc->flags & AV_PIX_FMT_FLAG_RGB);
     if (isYuv(AVPixelFormat(key.srcFmt))) {
-        int space = key.colorspace;
-        if (space == AVCOL_SPC_UNSPECIFIED || space == AVCOL_SPC_RGB || space > AVCOL_SPC_BT2020_CL)
-            space = key.tall ? SWS_CS_ITU709 : SWS_CS_ITU601;
-        const int* coefficients = sws_getCoefficients(space);
+        const int* coefficients = sws_getCoefficients(colourSpace(key));
         // Brightness moves luma by up to 128 levels either way; contrast and saturation
         // scale by value / 64 (0 flat, 64 unchanged, 128 doubled).
         const ColourSettings& colour = key.colour;
@@ -757,6 +765,29 @@ __attribute__((target("avx2"))) size_t blendRowAvx2(const uint8_t* a, const uint
         const __m256i hi = weighPairsAvx2(_mm256_unpackhi_epi8(va, vb), weights);
         // Unpacking and packing both work within each 16-byte half: the order comes back.
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+// As blendRowAvx2, or a copy without a weight, with stores that go to memory without reading the
+// window's lines into the cache first: the window image is read next by the X server, not by us.
+// The head, up to 32-byte alignment, is left to the caller.
+__attribute__((target("avx2"))) size_t streamRowAvx2(const uint8_t* a, const uint8_t* b, unsigned weight,
+                                                     uint8_t* out, size_t from, size_t n)
+{
+    size_t i = from;
+    if (weight == 0) {
+        for (; i + 32 <= n; i += 32)
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), loadAvx2(a + i));
+        return i;
+    }
+    const __m256i weights = _mm256_set1_epi16(short(weight << 8 | (kWeightOne - weight)));
+    for (; i + 32 <= n; i += 32) {
+        const __m256i va = loadAvx2(a + i);
+        const __m256i vb = loadAvx2(b + i);
+        const __m256i lo = weighPairsAvx2(_mm256_unpacklo_epi8(va, vb), weights);
+        const __m256i hi = weighPairsAvx2(_mm256_unpackhi_epi8(va, vb), weights);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
     }
     return i;
 }
@@ -963,6 +994,42 @@ void blendRow(const uint8_t* a, const uint8_t* b, unsigned weight, uint8_t* out,
         out[i] = blendByte(a[i], b[i], weight);
 }
 
+// A window row blended from a and b (copied from a when `weight` is 0), written past the cache
+// where the processor can: for window images larger than a core's cache, whose lines would
+// otherwise be read in only to be overwritten. Stores fenced by fenceStreamedRows().
+void streamRow(const uint8_t* a, const uint8_t* b, unsigned weight, uint8_t* out, size_t n)
+{
+    size_t i = 0;
+#if defined(__x86_64__)
+    if (haveAvx2()) {
+        const size_t head = std::min(n, size_t((32 - (reinterpret_cast<uintptr_t>(out) & 31)) & 31));
+        if (head) {
+            if (weight == 0)
+                std::memcpy(out, a, head);
+            else
+                blendRow(a, b, weight, out, head);
+        }
+        i = streamRowAvx2(a, b, weight, out, head, n);
+    }
+#endif
+    if (i == n)
+        return;
+    if (weight == 0)
+        std::memcpy(out + i, a + i, n - i);
+    else
+        blendRow(a + i, b + i, weight, out + i, n - i);
+}
+
+void fenceStreamedRows()
+{
+#if defined(__x86_64__)
+    _mm_sfence();
+#endif
+}
+
+// Window images of at least this many bytes are written past the cache.
+constexpr size_t kStreamedImageBytes = size_t(2) << 20;
+
 // Makes `dstRows` rows of `rowBytes` from `srcRows` rows of the same width, bilinear: each
 // window row's centre is placed in the source, and it is blended from the two rows around it
 // (the first and last rows repeat beyond the edges). Each window row is written once.
@@ -983,6 +1050,19 @@ void enlargeRows(const uint8_t* src, size_t srcStride, int srcRows, uint8_t* dst
 }
 
 } // namespace
+
+FrameScaler::Key FrameScaler::frameKey(const AVFrame* frame, AVPixelFormat srcFormat, bool fullRange,
+                                       const ColourSettings& colour)
+{
+    Key key;
+    key.srcFmt = srcFormat;
+    key.colorspace = frame->colorspace;
+    key.range = fullRange ? 1 : 0;
+    key.colour = colour;
+    key.colour.hue = 64; // hue is done on the chroma planes, not in the scaler
+    key.tall = frame->height >= 720;
+    return key;
+}
 
 void FrameScaler::buildHueTable(int hue)
 {
@@ -1086,6 +1166,25 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
     // an even number of rows (an odd window gets a last row repeated, not shown).
     const bool resampleHere = dstHeight <= h && halvablePlanes(srcFormat) &&
                               (w != dstWidth || h != dstHeight || dstHeight % 2 != 0);
+    // Into 4-byte window pixels, each window row is resampled and converted here in one go and
+    // written straight into the window's image: no window-sized planes or pixels in between.
+    YuvToRgb conversion;
+    if (resampleHere && makeYuvToRgb(&conversion, colourSpace(frameKey(frame, srcFormat, fullRange, colour)),
+                                     fullRange, (colour.brightness - 64) * 2, colour.contrast / 64.0,
+                                     colour.saturation / 64.0, dstFormat)) {
+        m_resampled.data.reset();
+        m_resampled.bytes = 0;
+        m_across.reset();
+        m_acrossBytes = 0;
+        m_small.reset();
+        m_widen.reset();
+        m_widened.reset();
+        resampleIntoWindow(planes, strides, w, h, desc->log2_chroma_w, desc->log2_chroma_h, dstWidth,
+                           dstHeight, conversion, dst, dstStride);
+        return true;
+    }
+    m_rows.clear();
+    m_rows.shrink_to_fit();
     const int convertedRows = resampleHere ? dstHeight + dstHeight % 2 : dstHeight;
     if (resampleHere) {
         if (!resampleToWindow(planes, strides, w, h, desc->log2_chroma_w, desc->log2_chroma_h, dstWidth,
@@ -1098,18 +1197,12 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
         m_resampled.bytes = 0;
     }
 
-    Key key;
+    Key key = frameKey(frame, srcFormat, fullRange, colour);
     key.srcW = w;
     key.srcH = h;
-    key.srcFmt = srcFormat;
     key.dstW = dstWidth;
     key.dstH = dstHeight;
     key.dstFmt = dstFormat;
-    key.colorspace = frame->colorspace;
-    key.range = fullRange ? 1 : 0;
-    key.colour = colour;
-    key.colour.hue = 64; // hue is done above, not in the scaler
-    key.tall = frame->height >= 720;
     uint8_t* dstPlanes[4] = {dst, nullptr, nullptr, nullptr};
     int dstStrides[4] = {dstStride, 0, 0, 0};
     // A picture made taller is made as wide as the window at its own height, in the window's
@@ -1199,8 +1292,9 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
     const size_t groups = size_t(dstWidth + 3) / 4;
     // Widening here writes whole groups of 4 pixels.
     const int acrossStride = int((std::max(rowBytes, groups * 16) + 63) & ~size_t(63));
-    // A row more: the converter may write whole blocks of pixels past a row's end.
-    const size_t acrossBytes = size_t(acrossStride) * size_t(h + 1);
+    // A row more: the converter may write whole blocks of pixels past a row's end. Widened here,
+    // only the two rows a window row is blended from are kept.
+    const size_t acrossBytes = size_t(acrossStride) * size_t(widenHere ? 2 : h + 1);
     if (!m_across || m_acrossBytes < acrossBytes) {
         m_across.reset(static_cast<uint8_t*>(av_malloc(acrossBytes)));
         m_acrossBytes = m_across ? acrossBytes : 0;
@@ -1217,11 +1311,41 @@ bool FrameScaler::scale(const AVFrame* frame, const CropSettings& crop, const Co
         uint8_t* smallPlanes[4] = {m_small.get(), nullptr, nullptr, nullptr};
         const int smallStrides[4] = {smallStride, 0, 0, 0};
         scaled = m_small && sws_scale(sws, planes, strides, 0, h, smallPlanes, smallStrides) > 0;
-        for (int row = 0; scaled && row < h; ++row)
-            widenRow(m_small.get() + size_t(row) * size_t(smallStride),
-                     m_across.get() + size_t(row) * size_t(acrossStride), m_widening.start.data(),
-                     m_widening.table.data(), groups);
-    } else if (scaled) {
+        shared.give(key, sws);
+        if (!scaled)
+            return false;
+        // One pass over the window's image: each picture row is widened once, when the first
+        // window row blended from it comes, into whichever of the two kept rows it does not need.
+        int widened[2] = {-1, -1};
+        const auto wideRow = [&](int row) {
+            uint8_t* kept = m_across.get() + size_t(row & 1) * size_t(acrossStride);
+            if (widened[row & 1] != row) {
+                widenRow(m_small.get() + size_t(row) * size_t(smallStride), kept, m_widening.start.data(),
+                         m_widening.table.data(), groups);
+                widened[row & 1] = row;
+            }
+            return kept;
+        };
+        const bool stream = rowBytes * size_t(dstHeight) >= kStreamedImageBytes;
+        for (int y = 0; y < dstHeight; ++y) {
+            int row = 0;
+            unsigned weight = 0;
+            placeCentre(y, h, dstHeight, &row, &weight);
+            uint8_t* out = dst + ptrdiff_t(y) * dstStride;
+            const uint8_t* upper = wideRow(row);
+            const uint8_t* lower = weight ? wideRow(row + 1) : upper;
+            if (stream)
+                streamRow(upper, lower, weight, out, rowBytes);
+            else if (weight == 0)
+                std::memcpy(out, upper, rowBytes);
+            else
+                blendRow(upper, lower, weight, out, rowBytes);
+        }
+        if (stream)
+            fenceStreamedRows();
+        return true;
+    }
+    if (scaled) {
         uint8_t* acrossPlanes[4] = {m_across.get(), nullptr, nullptr, nullptr};
         const int acrossStrides[4] = {acrossStride, 0, 0, 0};
         scaled = sws_scale(sws, planes, strides, 0, h, acrossPlanes, acrossStrides) > 0;
@@ -1342,6 +1466,67 @@ bool FrameScaler::resampleToWindow(const uint8_t* planes[4], int strides[4], int
         strides[p] = outStride[p];
     }
     return true;
+}
+
+void FrameScaler::resampleIntoWindow(const uint8_t* const planes[4], const int strides[4], int width,
+                                     int height, int chromaShiftW, int chromaShiftH, int dstWidth,
+                                     int dstHeight, const YuvToRgb& conversion, uint8_t* dst, int dstStride)
+{
+    const ConvertForm form = fastestConvertForm();
+    int fromW[3], fromH[3], toW[3], toH[3];
+    for (int p = 0; p < 3; ++p) {
+        const int shiftW = p ? chromaShiftW : 0, shiftH = p ? chromaShiftH : 0;
+        fromW[p] = AV_CEIL_RSHIFT(width, shiftW);
+        fromH[p] = AV_CEIL_RSHIFT(height, shiftH);
+        toW[p] = AV_CEIL_RSHIFT(dstWidth, shiftW);
+        toH[p] = AV_CEIL_RSHIFT(dstHeight, shiftH);
+    }
+    for (int kind = 0; kind < 2; ++kind) {
+        Across& across = m_acrossTable[kind];
+        if (across.from != fromW[kind] || across.to != toW[kind]) {
+            makeResampleTable(&across, fromW[kind], toW[kind]);
+            across.from = fromW[kind];
+            across.to = toW[kind];
+        }
+    }
+    // One row per plane, and the blended source row (its last sample repeated after it: a group
+    // reads 16 bytes from its first sample).
+    const size_t rowRoom = size_t(std::max(fromW[0], toW[0])) + 16;
+    m_rows.resize(4 * rowRoom);
+    uint8_t* line = m_rows.data();
+    // Window row `y` of plane `p`: straight from the picture when it has that row at that width.
+    const auto planeRow = [&](int p, int y, uint8_t* out) -> const uint8_t* {
+        int row = 0;
+        unsigned weight = 0;
+        placeCentre(y, fromH[p], toH[p], &row, &weight);
+        const uint8_t* upper = planes[p] + ptrdiff_t(row) * strides[p];
+        if (fromW[p] == toW[p]) {
+            if (weight == 0)
+                return upper;
+            blendRow(upper, upper + strides[p], weight, out, size_t(toW[p]));
+            return out;
+        }
+        if (weight != 0)
+            blendRow(upper, upper + strides[p], weight, line, size_t(fromW[p]));
+        else
+            std::memcpy(line, upper, size_t(fromW[p]));
+        std::memset(line + fromW[p], line[fromW[p] - 1], 16);
+        resampleRow(line, m_acrossTable[p ? 1 : 0], out);
+        return out;
+    };
+    uint8_t* lumaRow = m_rows.data() + rowRoom;
+    uint8_t* chromaRows[2] = {m_rows.data() + 2 * rowRoom, m_rows.data() + 3 * rowRoom};
+    const uint8_t* chroma[2] = {};
+    int chromaRow = -1;
+    for (int y = 0; y < dstHeight; ++y) {
+        if (y >> chromaShiftH != chromaRow) {
+            chromaRow = y >> chromaShiftH;
+            for (int c = 0; c < 2; ++c)
+                chroma[c] = planeRow(1 + c, chromaRow, chromaRows[c]);
+        }
+        convertRow(conversion, planeRow(0, y, lumaRow), chroma[0], chroma[1], dstWidth, chromaShiftW == 1,
+                   dst + ptrdiff_t(y) * dstStride, form);
+    }
 }
 
 bool FrameScaler::makeWidening(int srcWidth, int dstWidth)

@@ -22,6 +22,7 @@ extern "C" {
 namespace pelko::player {
 
 class XDisplay;
+struct YuvToRgb;
 
 // One connection to the X server. xcb serialises the threads that share a connection, so the
 // ports are spread over a few of them (XDisplay::connectionFor).
@@ -265,6 +266,15 @@ private:
     bool resampleToWindow(const uint8_t* planes[4], int strides[4], int width, int height, int chromaShiftW,
                           int chromaShiftH, int dstWidth, int dstHeight, int rows);
 
+    // Resamples the three planes as resampleToWindow does, a window row at a time, and converts
+    // each row straight into the window's 4-byte pixels.
+    void resampleIntoWindow(const uint8_t* const planes[4], const int strides[4], int width, int height,
+                            int chromaShiftW, int chromaShiftH, int dstWidth, int dstHeight,
+                            const YuvToRgb& conversion, uint8_t* dst, int dstStride);
+    // The key's source format, colour space, range and colour settings for this picture.
+    static Key frameKey(const AVFrame* frame, AVPixelFormat srcFormat, bool fullRange,
+                        const ColourSettings& colour);
+
     struct AvFreeDeleter
     {
         void operator()(uint8_t* p) const { av_free(p); }
@@ -276,7 +286,8 @@ private:
     std::unique_ptr<uint8_t, AvFreeDeleter> m_across;
     size_t m_acrossBytes = 0;
     // Or, with 4-byte window pixels, converted at its own size (m_small) and widened here, by
-    // the groups of m_widening, made for the sizes in m_wideningFor.
+    // the groups of m_widening, made for the sizes in m_wideningFor: then m_across holds only
+    // the two widened rows the window row being made is blended from.
     std::unique_ptr<uint8_t, AvFreeDeleter> m_small;
     size_t m_smallBytes = 0;
     struct Widening
@@ -300,6 +311,8 @@ private:
     // (luma, chroma) each window sample's source samples and weight, made for m_acrossFor's sizes.
     HalvedPlanes m_resampled;
     std::vector<uint8_t> m_resampleRow;
+    // resampleIntoWindow's rows: the blended source row, then the window row of each plane.
+    std::vector<uint8_t> m_rows;
     struct Across : ResampleTable
     {
         int from = 0, to = 0;

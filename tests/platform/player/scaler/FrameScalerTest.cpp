@@ -7,6 +7,7 @@
 // server is needed.
 #include "platform/player/engine/PlaneHalving.h"
 #include "platform/player/engine/XDisplay.h"
+#include "platform/player/engine/YuvRows.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
 }
 
 namespace pelko::player {
@@ -627,6 +629,352 @@ TEST(HalvingFormsTest, ThePlainFormAveragesAndRounds)
     uint8_t out[4] = {};
     halvePlane(plane, 3, 3, 3, true, true, out, 2, HalvingForm::Plain);
     EXPECT_EQ(std::vector<uint8_t>(out, out + 4), (std::vector<uint8_t>{30, 45, 75, 90}));
+}
+
+// ---- Conversion of rows and one-pass resampling --------------------------------------------------
+
+TEST(ConvertFormsTest, EveryFormGivesThePlainFormsBytes)
+{
+    // The three source rows end where unreadable memory starts; the window row is followed by
+    // bytes nobody may write.
+    GuardedRow lumaRows, uRows, vRows;
+    ASSERT_TRUE(lumaRows.usable() && uRows.usable() && vRows.usable());
+    std::mt19937 random(69);
+    std::uniform_int_distribution<int> byte(0, 255);
+    struct Setting
+    {
+        int space;
+        bool fullRange;
+        int brightness;
+        double contrast, saturation;
+        AVPixelFormat window;
+    };
+    // Extreme gains too: terms that overflow 16 bits must saturate alike in every form.
+    const Setting settings[] = {{SWS_CS_ITU601, false, 0, 1.0, 1.0, AV_PIX_FMT_BGRA},
+                                {SWS_CS_ITU709, true, 72, 1.0, 1.0, AV_PIX_FMT_RGB0},
+                                {SWS_CS_ITU601, false, -128, 2.0, 2.0, AV_PIX_FMT_0RGB},
+                                {SWS_CS_BT2020, false, 128, 2.0, 0.0, AV_PIX_FMT_ABGR}};
+    int compared = 0;
+    for (const Setting& setting : settings) {
+        YuvToRgb conversion;
+        ASSERT_TRUE(makeYuvToRgb(&conversion, setting.space, setting.fullRange, setting.brightness,
+                                 setting.contrast, setting.saturation, setting.window));
+        for (int width = 1; width <= 200; width += width < 40 ? 1 : 13) {
+            for (const bool half : {true, false}) {
+                const int chromaW = half ? (width + 1) / 2 : width;
+                uint8_t* y = lumaRows.row(width);
+                uint8_t* u = uRows.row(chromaW);
+                uint8_t* v = vRows.row(chromaW);
+                for (int i = 0; i < width; ++i)
+                    y[i] = uint8_t(byte(random));
+                for (int i = 0; i < chromaW; ++i) {
+                    u[i] = uint8_t(byte(random));
+                    v[i] = uint8_t(byte(random));
+                }
+                const size_t bytes = size_t(width) * 4;
+                std::vector<uint8_t> plain(bytes + kPastRow, kUnwritten);
+                convertRow(conversion, y, u, v, width, half, plain.data(), ConvertForm::Plain);
+                for (size_t i = bytes; i < plain.size(); ++i)
+                    ASSERT_EQ(plain[i], kUnwritten) << "width " << width;
+                for (const ConvertForm form : {ConvertForm::Sse2, ConvertForm::Avx2}) {
+                    if (!haveConvertForm(form))
+                        continue;
+                    std::vector<uint8_t> out(bytes + kPastRow, kUnwritten);
+                    convertRow(conversion, y, u, v, width, half, out.data(), form);
+                    ASSERT_EQ(out, plain)
+                        << "width " << width << (half ? " half chroma" : "") << ", form " << int(form);
+                    ++compared;
+                }
+            }
+        }
+    }
+#if defined(__x86_64__)
+    EXPECT_GT(compared, 0);
+#endif
+}
+
+// swscale's colours: a flat picture of each of a grid of YUV colours, shown in a cell it is
+// resampled into (converted by the scaler's own rows), against the same picture converted by
+// swscale at its own size, for each colour setting, range and colour space. swscale's vector
+// converter runs up to 3 levels low where chroma is strong; with neutral settings, the cell is
+// within a level of the exact BT.601 values.
+TEST(ConvertColoursTest, CellsShowSwscalesColoursForEverySetting)
+{
+    struct Setting
+    {
+        const char* name;
+        AVPixelFormat format;
+        AVColorSpace space;
+        int height; // 720 and more: BT.709 when the picture does not say
+        ColourSettings colour;
+    };
+    const Setting settingsTable[] = {
+        {"neutral", AV_PIX_FMT_YUV420P, AVCOL_SPC_UNSPECIFIED, 64, settings(64, 64, 64, 64)},
+        {"tall", AV_PIX_FMT_YUV420P, AVCOL_SPC_UNSPECIFIED, 720, settings(64, 64, 64, 64)},
+        {"bt709", AV_PIX_FMT_YUV420P, AVCOL_SPC_BT709, 64, settings(64, 64, 64, 64)},
+        {"full range", AV_PIX_FMT_YUVJ420P, AVCOL_SPC_UNSPECIFIED, 64, settings(64, 64, 64, 64)},
+        {"brighter", AV_PIX_FMT_YUV420P, AVCOL_SPC_UNSPECIFIED, 64, settings(100, 64, 64, 64)},
+        {"darker full range", AV_PIX_FMT_YUVJ420P, AVCOL_SPC_UNSPECIFIED, 64, settings(20, 64, 64, 64)},
+        {"contrast", AV_PIX_FMT_YUV420P, AVCOL_SPC_UNSPECIFIED, 64, settings(64, 100, 64, 64)},
+        {"flat", AV_PIX_FMT_YUV420P, AVCOL_SPC_UNSPECIFIED, 64, settings(64, 30, 64, 64)},
+        {"saturated", AV_PIX_FMT_YUV420P, AVCOL_SPC_BT709, 64, settings(64, 64, 110, 64)},
+        {"grey", AV_PIX_FMT_YUVJ420P, AVCOL_SPC_UNSPECIFIED, 64, settings(64, 64, 0, 64)},
+        {"all at once", AV_PIX_FMT_YUV422P, AVCOL_SPC_UNSPECIFIED, 64, settings(80, 90, 40, 64)},
+    };
+    const int levels[] = {16, 60, 128, 180, 235};
+    for (const Setting& setting : settingsTable) {
+        for (const int y : levels)
+            for (const int u : {16, 128, 240})
+                for (const int v : {16, 128, 240}) {
+                    SCOPED_TRACE(std::string(setting.name) + " " + std::to_string(y) + "," +
+                                 std::to_string(u) + "," + std::to_string(v));
+                    FramePtr picture =
+                        planarPicture(setting.format, 64, setting.height, flat(y), flat(u), flat(v));
+                    ASSERT_TRUE(picture);
+                    picture->colorspace = setting.space;
+                    // swscale alone: the picture at its own size.
+                    FrameScaler own;
+                    Window reference(64, setting.height);
+                    ASSERT_TRUE(own.scale(picture.get(), CropSettings{}, setting.colour, 64, setting.height,
+                                          AV_PIX_FMT_BGRA, reference.bytes.data(), reference.stride));
+                    // Resampled into an odd cell, converted row by row.
+                    FrameScaler cellScaler;
+                    Window cell(53, 41);
+                    ASSERT_TRUE(cellScaler.scale(picture.get(), CropSettings{}, setting.colour, 53, 41,
+                                                 AV_PIX_FMT_BGRA, cell.bytes.data(), cell.stride));
+                    cell.expectAllWrittenAndNoMore();
+                    const Rgb want = reference.at(32, setting.height / 2);
+                    if (std::string(setting.name) == "neutral") {
+                        const auto level = [](double v) {
+                            return int(std::lround(std::clamp(v, 0.0, 255.0)));
+                        };
+                        const double luma = 1.164 * (y - 16), cu = u - 128, cv = v - 128;
+                        const Rgb exact{level(luma + 1.596 * cv), level(luma - 0.392 * cu - 0.813 * cv),
+                                        level(luma + 2.017 * cu)};
+                        const Rgb got = cell.at(0, 0);
+                        EXPECT_LE(std::max({std::abs(got.r - exact.r), std::abs(got.g - exact.g),
+                                            std::abs(got.b - exact.b)}),
+                                  1)
+                            << got.r << "," << got.g << "," << got.b << " for " << exact.r << "," << exact.g
+                            << "," << exact.b;
+                    }
+                    for (int py = 0; py < cell.height; ++py)
+                        for (int px = 0; px < cell.width; ++px) {
+                            const Rgb got = cell.at(px, py);
+                            ASSERT_LE(std::max({std::abs(got.r - want.r), std::abs(got.g - want.g),
+                                                std::abs(got.b - want.b)}),
+                                      3)
+                                << "pixel " << px << "," << py << ": " << got.r << "," << got.g << ","
+                                << got.b << " for " << want.r << "," << want.g << "," << want.b;
+                        }
+                }
+    }
+}
+
+// Every 4-byte window layout an X server may have: each colour lands in its own byte as swscale
+// puts it there (a red, a green and a blue picture, so a swapped pair shows).
+TEST(ConvertColoursTest, EveryWindowByteOrderIsSwscales)
+{
+    const AVPixelFormat layouts[] = {AV_PIX_FMT_BGRA, AV_PIX_FMT_BGR0, AV_PIX_FMT_RGBA, AV_PIX_FMT_RGB0,
+                                     AV_PIX_FMT_ARGB, AV_PIX_FMT_0RGB, AV_PIX_FMT_ABGR, AV_PIX_FMT_0BGR};
+    struct Colour
+    {
+        int y, u, v;
+    };
+    const Colour colours[] = {{81, 90, 240}, {145, 54, 34}, {41, 240, 110}};
+    for (const AVPixelFormat layout : layouts) {
+        const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(layout);
+        for (const Colour& colour : colours) {
+            SCOPED_TRACE(std::string(desc->name) + " " + std::to_string(colour.y));
+            const FramePtr picture =
+                planarPicture(AV_PIX_FMT_YUV420P, 64, 64, flat(colour.y), flat(colour.u), flat(colour.v));
+            ASSERT_TRUE(picture);
+            std::vector<uint8_t> reference(64 * 64 * 4), cell(53 * 41 * 4);
+            FrameScaler own, cellScaler;
+            ASSERT_TRUE(own.scale(picture.get(), CropSettings{}, ColourSettings{}, 64, 64, layout,
+                                  reference.data(), 64 * 4));
+            ASSERT_TRUE(cellScaler.scale(picture.get(), CropSettings{}, ColourSettings{}, 53, 41, layout,
+                                         cell.data(), 53 * 4));
+            // The colour bytes only: what goes in the fourth byte of a layout without alpha is free.
+            for (int c = 0; c < 3; ++c) {
+                const int at = desc->comp[c].offset;
+                const int want = reference[size_t(32 * 64 + 32) * 4 + size_t(at)];
+                for (size_t i = 0; i < cell.size() / 4; ++i)
+                    ASSERT_NEAR(cell[i * 4 + size_t(at)], want, 3) << "component " << c << " pixel " << i;
+            }
+        }
+    }
+}
+
+// Where the centre of sample `i` of `to` falls among `from` samples, in 1/64: the sample before
+// it and the weight of the one after (the edges repeat).
+void centreOf(int i, int from, int to, int* before, int* weight)
+{
+    const int64_t at = (int64_t(2 * i + 1) * from * 64 + to) / (2 * int64_t(to)) - 32;
+    *before = at > 0 ? int(at / 64) : 0;
+    *weight = at > 0 ? int(at % 64) : 0;
+    if (*before >= from - 1) {
+        *before = from - 1;
+        *weight = 0;
+    }
+}
+
+uint8_t mix(int a, int b, int weight)
+{
+    return uint8_t((a * (64 - weight) + b * weight + 32) >> 6);
+}
+
+// One plane resampled the straightforward way: each window sample from the two rows around its
+// centre blended first, then the two samples of that row around it.
+std::vector<uint8_t> resamplePlane(const uint8_t* plane, int stride, int fromW, int fromH, int toW, int toH)
+{
+    std::vector<uint8_t> out(size_t(toW) * size_t(toH));
+    std::vector<uint8_t> row(static_cast<size_t>(fromW));
+    for (int y = 0; y < toH; ++y) {
+        int above = 0, down = 0;
+        centreOf(y, fromH, toH, &above, &down);
+        for (int x = 0; x < fromW; ++x) {
+            const uint8_t* at = plane + ptrdiff_t(above) * stride + x;
+            row[size_t(x)] = down ? mix(at[0], at[stride], down) : at[0];
+        }
+        for (int x = 0; x < toW; ++x) {
+            int left = 0, across = 0;
+            centreOf(x, fromW, toW, &left, &across);
+            out[size_t(y) * size_t(toW) + size_t(x)] =
+                across ? mix(row[size_t(left)], row[size_t(left) + 1], across) : row[size_t(left)];
+        }
+    }
+    return out;
+}
+
+TEST(OnePassCellsTest, EveryWindowRowIsTheResampledPlanesConverted)
+{
+    struct CellCase
+    {
+        int pictureW, pictureH, windowW, windowH;
+        AVPixelFormat format;
+        bool crop;
+    };
+    // Cells of the live view's splits (wider and shorter, odd), planar 4:2:2 and 4:4:4, a cropped
+    // part, same width, same height.
+    const CellCase cases[] = {
+        {352, 288, 424, 210, AV_PIX_FMT_YUV420P, false}, {704, 576, 849, 421, AV_PIX_FMT_YUV420P, false},
+        {333, 251, 301, 199, AV_PIX_FMT_YUV420P, false}, {352, 288, 352, 211, AV_PIX_FMT_YUV420P, false},
+        {352, 288, 211, 288, AV_PIX_FMT_YUV420P, false}, {352, 287, 352, 287, AV_PIX_FMT_YUV420P, false},
+        {333, 251, 200, 133, AV_PIX_FMT_YUV422P, false}, {333, 251, 231, 177, AV_PIX_FMT_YUV444P, false},
+        {352, 288, 171, 113, AV_PIX_FMT_YUV420P, true}};
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> byte(0, 255);
+    const Samples noise = [&](int, int) { return byte(random); };
+    ColourSettings colour = settings(70, 60, 80, 64);
+    for (const CellCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pictureW) + "x" + std::to_string(c.pictureH) + " in " +
+                     std::to_string(c.windowW) + "x" + std::to_string(c.windowH) +
+                     (c.crop ? " cropped" : ""));
+        const FramePtr picture = planarPicture(c.format, c.pictureW, c.pictureH, noise, noise, noise);
+        ASSERT_TRUE(picture);
+        CropSettings crop;
+        int left = 0, top = 0, width = c.pictureW, height = c.pictureH;
+        if (c.crop) {
+            crop.enabled = true;
+            crop.left = left = 40;
+            crop.top = top = 22;
+            crop.right = 40 + 201;
+            crop.bottom = 22 + 155;
+            width = 201;
+            height = 155;
+        }
+        FrameScaler scaler;
+        Window window(c.windowW, c.windowH);
+        for (int round = 0; round < 2; ++round)
+            ASSERT_TRUE(scaler.scale(picture.get(), crop, colour, c.windowW, c.windowH, AV_PIX_FMT_BGRA,
+                                     window.bytes.data(), window.stride));
+        window.expectAllWrittenAndNoMore();
+
+        const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(c.format);
+        std::vector<uint8_t> planes[3];
+        int planeW[3];
+        for (int p = 0; p < 3; ++p) {
+            const int shiftW = p ? desc->log2_chroma_w : 0, shiftH = p ? desc->log2_chroma_h : 0;
+            planeW[p] = AV_CEIL_RSHIFT(c.windowW, shiftW);
+            const uint8_t* from =
+                picture->data[p] + ptrdiff_t(top >> shiftH) * picture->linesize[p] + (left >> shiftW);
+            planes[p] =
+                resamplePlane(from, picture->linesize[p], AV_CEIL_RSHIFT(width, shiftW),
+                              AV_CEIL_RSHIFT(height, shiftH), planeW[p], AV_CEIL_RSHIFT(c.windowH, shiftH));
+        }
+        YuvToRgb conversion;
+        ASSERT_TRUE(makeYuvToRgb(&conversion, SWS_CS_ITU601, false, (70 - 64) * 2, 60 / 64.0, 80 / 64.0,
+                                 AV_PIX_FMT_BGRA));
+        std::vector<uint8_t> row(size_t(c.windowW) * 4);
+        for (int y = 0; y < c.windowH; ++y) {
+            const size_t chromaRow = size_t(y >> desc->log2_chroma_h);
+            convertRow(conversion, planes[0].data() + size_t(y) * size_t(planeW[0]),
+                       planes[1].data() + chromaRow * size_t(planeW[1]),
+                       planes[2].data() + chromaRow * size_t(planeW[2]), c.windowW, desc->log2_chroma_w == 1,
+                       row.data(), ConvertForm::Plain);
+            ASSERT_TRUE(
+                std::equal(row.begin(), row.end(), window.bytes.begin() + ptrdiff_t(y) * window.stride))
+                << "row " << y;
+        }
+    }
+}
+
+// A picture much smaller than its window, as one camera full screen: converted at its own size,
+// each of its rows widened and each window row blended from the two around it, as the
+// straightforward two-pass reference does it with the whole widened picture at hand.
+TEST(OnePassEnlargeTest, EveryWindowRowIsTheWidenedRowsBlended)
+{
+    struct EnlargeSize
+    {
+        int pictureW, pictureH, windowW, windowH;
+    };
+    const EnlargeSize sizes[] = {
+        {352, 288, 1920, 1080}, {96, 64, 481, 317}, {176, 144, 643, 1001}, {64, 2, 100, 7}};
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> byte(0, 255);
+    const Samples noise = [&](int, int) { return byte(random); };
+    for (const EnlargeSize& e : sizes) {
+        SCOPED_TRACE(std::to_string(e.pictureW) + "x" + std::to_string(e.pictureH) + " in " +
+                     std::to_string(e.windowW) + "x" + std::to_string(e.windowH));
+        const FramePtr picture =
+            planarPicture(AV_PIX_FMT_YUV420P, e.pictureW, e.pictureH, noise, noise, noise);
+        ASSERT_TRUE(picture);
+        // The picture at its own size: what is widened and blended.
+        FrameScaler own;
+        Window small(e.pictureW, e.pictureH);
+        ASSERT_TRUE(own.scale(picture.get(), CropSettings{}, ColourSettings{}, e.pictureW, e.pictureH,
+                              AV_PIX_FMT_BGRA, small.bytes.data(), small.stride));
+        FrameScaler scaler;
+        Window window(e.windowW, e.windowH);
+        for (int round = 0; round < 2; ++round)
+            ASSERT_TRUE(scaler.scale(picture.get(), CropSettings{}, ColourSettings{}, e.windowW, e.windowH,
+                                     AV_PIX_FMT_BGRA, window.bytes.data(), window.stride));
+        window.expectAllWrittenAndNoMore();
+
+        const size_t wideBytes = size_t(e.windowW) * 4;
+        std::vector<uint8_t> wide(wideBytes * size_t(e.pictureH));
+        for (int y = 0; y < e.pictureH; ++y)
+            for (int x = 0; x < e.windowW; ++x) {
+                int left = 0, weight = 0;
+                centreOf(x, e.pictureW, e.windowW, &left, &weight);
+                const int right = std::min(left + 1, e.pictureW - 1);
+                const uint8_t* row = small.bytes.data() + size_t(y) * size_t(small.stride);
+                for (int k = 0; k < 4; ++k)
+                    wide[size_t(y) * wideBytes + size_t(x) * 4 + size_t(k)] =
+                        mix(row[left * 4 + k], row[right * 4 + k], weight);
+            }
+        for (int y = 0; y < e.windowH; ++y) {
+            int above = 0, weight = 0;
+            centreOf(y, e.pictureH, e.windowH, &above, &weight);
+            const uint8_t* upper = wide.data() + size_t(above) * wideBytes;
+            const uint8_t* got = window.bytes.data() + size_t(y) * size_t(window.stride);
+            for (size_t i = 0; i < wideBytes; ++i) {
+                const uint8_t want = weight ? mix(upper[i], upper[i + wideBytes], weight) : upper[i];
+                ASSERT_EQ(got[i], want) << "row " << y << " byte " << i;
+            }
+        }
+    }
 }
 
 // The scaler of a window that closed is kept for the next window, which takes that very one, and
