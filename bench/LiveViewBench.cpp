@@ -20,6 +20,7 @@
 // program's cell sizes other cells (the whole program's benchmark passes the program's own).
 #include "PelkoClient.h"
 #include "PelkoPlayer.h"
+#include "bench/BenchText.h"
 #include "bench/ProcessFigures.h"
 #include "platform/devsim/DevSim.h"
 
@@ -57,6 +58,8 @@ extern "C" {
 
 namespace {
 
+using bench::say;
+
 using pelko::bench::footprint;
 using pelko::bench::Footprint;
 using pelko::bench::perfControl;
@@ -79,20 +82,6 @@ int onEvent(int kind, int code, long, int, int, void*, void*, int, void*)
 }
 
 std::vector<long> g_devices;
-std::string g_log; // everything printed, for the report
-
-// printf that also keeps the text for the report.
-__attribute__((format(printf, 1, 2))) void say(const char* format, ...)
-{
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    std::fputs(text, stdout);
-    std::fflush(stdout);
-    g_log += text;
-}
 
 // One line of the report's summary table per case.
 struct Summary
@@ -1055,7 +1044,7 @@ void writeReport(const char* path, const std::string& started, const double load
             out << l;
         out << "```\n";
     }
-    out << "\n## Everything printed\n\n```\n" << g_log << "```\n";
+    out << "\n## Everything printed\n\n```\n" << bench::printed() << "```\n";
     say("report written to %s\n", path);
 }
 

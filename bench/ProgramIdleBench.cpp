@@ -6,6 +6,7 @@
 //   program_idle_bench [idle seconds]
 #include "PelkoClient.h"
 #include "bench/IdleMeter.h"
+#include "bench/ProgramFiles.h"
 #include "gui/app/AppVersionInfo.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/PasswordCipher.h"
@@ -25,6 +26,9 @@
 
 namespace {
 
+using bench::copyTree;
+using bench::writeFile;
+
 constexpr int kDevices = 4;
 const char* const kAdminPassword = "idle-bench-7";
 
@@ -38,26 +42,6 @@ std::string world()
                 R"("users": [ { "name": "admin", "password": "" } ] })";
     }
     return json + "] }";
-}
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
-
-bool copyTree(const QString& from, const QString& to)
-{
-    QDir source(from);
-    if (!source.exists() || !QDir().mkpath(to))
-        return false;
-    for (const QFileInfo& entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = to + QLatin1Char('/') + entry.fileName();
-        if (entry.isDir() ? !copyTree(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
-            return false;
-    }
-    return true;
 }
 
 int onlineDevices()

@@ -23,7 +23,9 @@
 // (PELKO_BENCH_PERF_CTL / PELKO_BENCH_PERF_PHASE=steady as with live_view_bench).
 #include "PelkoClient.h"
 #include "PelkoPlayer.h"
+#include "bench/BenchText.h"
 #include "bench/ProcessFigures.h"
+#include "bench/ProgramFiles.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
@@ -58,6 +60,11 @@
 
 namespace {
 
+using bench::say;
+
+using bench::copyTree;
+using bench::writeFile;
+
 using pelko::bench::footprint;
 using pelko::bench::perfControl;
 using pelko::bench::pidCpu;
@@ -80,26 +87,6 @@ std::string world()
                 R"(", "port": 34567, "analogChannels": 16, "streams": { "main": ")" + kClip +
                 R"(", "sub": ")" + kClip + R"(" }, "users": [ { "name": "admin", "password": "" } ] })";
     return json + "] }";
-}
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
-
-bool copyTree(const QString& from, const QString& to)
-{
-    QDir source(from);
-    if (!source.exists() || !QDir().mkpath(to))
-        return false;
-    for (const QFileInfo& entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = to + QLatin1Char('/') + entry.fileName();
-        if (entry.isDir() ? !copyTree(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
-            return false;
-    }
-    return true;
 }
 
 QWidget* mainWindow()
@@ -517,20 +504,6 @@ int runProgram(int argc, char** argv, int windows, double seconds, bool memory)
 
 // ---- The comparison, from a process of its own ---------------------------------------------------
 
-std::string g_log;
-
-__attribute__((format(printf, 1, 2))) void say(const char* format, ...)
-{
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    std::fputs(text, stdout);
-    std::fflush(stdout);
-    g_log += text;
-}
-
 std::string quoted(const std::string& s)
 {
     std::string out = "'";
@@ -548,7 +521,7 @@ bool runCommand(const std::string& command, const std::function<void(const char*
         return false;
     char text[2048];
     while (std::fgets(text, sizeof text, p)) {
-        g_log += std::string("    | ") + text;
+        bench::printed() += std::string("    | ") + text;
         line(text);
     }
     return pclose(p) == 0;
@@ -719,7 +692,7 @@ int compare(const std::string& self, double seconds, int runs, bool memory, cons
             << runs << " interleaved runs.\n\n"
             << table << "\n"
             << memoryLine << "\n```\n"
-            << g_log << "```\n";
+            << bench::printed() << "```\n";
     }
     if (!made)
         return 2;
