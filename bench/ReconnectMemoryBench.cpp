@@ -241,6 +241,16 @@ QString detailText()
                     .arg(unused / 1048576.0, 0, 'f', 1)
                     .arg((unused - binned) / 1048576.0, 0, 'f', 1);
     }
+    // The databases' memory (the log's page cache among it), looked up in the process as the
+    // player's figures are.
+    using MemoryUsed = long long (*)();
+    void* sqlite = dlopen("libsqlite3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    const auto sqliteUsed =
+        reinterpret_cast<MemoryUsed>(dlsym(sqlite ? sqlite : RTLD_DEFAULT, "sqlite3_memory_used"));
+    if (sqlite)
+        dlclose(sqlite);
+    if (sqliteUsed)
+        text += QStringLiteral("databases %1 MB, ").arg(double(sqliteUsed()) / 1048576.0, 0, 'f', 2);
     return text +
            QStringLiteral("\n      %1 heaps: held %2 MB, free in them %3 MB (tops %4, blocks under 4 KB "
                           "%5), threads %6; each held/free/top:%7")
