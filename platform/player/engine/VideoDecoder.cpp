@@ -33,7 +33,7 @@ namespace {
 // to what the decoders once freed there, and each reconnect of a view added to them (twice 8 MB,
 // the library's own rule once such blocks were freed, left 32 windows 8-12 MB larger after ten
 // reconnects). What the steady view then hands back and faults in again is the decoders' picture
-// parameter tables, made afresh at every key picture: about 200 pages a second for 64 windows.
+// parameter tables, made afresh at every key picture: 150-300 pages a second for 64 windows.
 class HeapPreparation
 {
 public:
