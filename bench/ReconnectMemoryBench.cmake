@@ -3,7 +3,7 @@
 # It appends its figures to bench/REPORT.md after the live view benchmark's, then the soak's and
 # the closing's. By hand:
 #   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/reconnect_memory_bench [cycles] [--wide] [--soak [s]]
-#                                                                            [--close]
+#                                                                            [--close] [--detail]
 #                                                                            [--report file.md]
 pelko_add_executable(reconnect_memory_bench
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/ReconnectMemoryBench.cpp

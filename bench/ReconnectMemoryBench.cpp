@@ -10,11 +10,15 @@
 // Closing (--close): 64 windows play and then all close, twice; the memory once it has settled
 // must be within 20 MB of what the program held before they first opened.
 //
+// --detail adds where the memory lies after each reading: by mapping (the main heap, the other
+// heaps, stacks, shared memory, files) and per heap of the C library what it holds, what of it is
+// free and its free top.
+//
 // Needs an X display (run under xvfb-run): the library draws into the page's native windows. Exit
 // status 0 when the memory stays within the bound, 1 when it grows, 2 when the run could not be
 // made.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/reconnect_memory_bench [cycles] [--wide]
-//       [--soak [seconds]] [--close] [--report file.md]
+//       [--soak [seconds]] [--close] [--detail] [--report file.md]
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
 #include "gui/app/SqlLogManager.h"
@@ -38,6 +42,7 @@
 #include <dlfcn.h>
 #include <functional>
 #include <malloc.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -46,6 +51,8 @@ constexpr long kBoundKb = 10 * 1024;
 constexpr long kClosedBoundKb = 20 * 1024;
 constexpr int kSoakSampleMs = 10000;
 constexpr int kSoakSettleMs = 60000;
+
+bool g_detail = false; // --detail: where the memory lies after each reading
 
 // A field of /proc/self/status in kB ("VmRSS:", "RssAnon:"), -1 when missing.
 long statusKb(const char* field)
@@ -57,6 +64,14 @@ long statusKb(const char* field)
         if (line.startsWith(field))
             return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
     return -1;
+}
+
+// Page faults of the process so far: fresh memory touched (or memory handed back and touched again).
+long pageFaults()
+{
+    struct rusage u = {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
 }
 
 long residentKb()
@@ -113,6 +128,139 @@ QString heapText()
         .arg(h.inUseMb, 0, 'f', 1)
         .arg(h.heldMb, 0, 'f', 1)
         .arg(trimText());
+}
+
+// Where the resident memory lies, by mapping (/proc/self/smaps), with --detail: the main heap,
+// the other heaps of the C library (one per group of threads, each mapped at a 64 MB boundary),
+// thread stacks, other private memory, shared memory and files; and the heaps' count, what they
+// hold from the system and what of it is free (malloc_info).
+QString detailText()
+{
+    struct Kind
+    {
+        const char* name;
+        long kb = 0;
+        int maps = 0;
+    };
+    Kind kinds[] = {{"main heap"}, {"heaps"}, {"stacks"}, {"other private"}, {"shared"}, {"files"}};
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return QString();
+    Kind* current = nullptr;
+    for (QByteArray line = smaps.readLine(); !line.isEmpty(); line = smaps.readLine()) {
+        if (line.startsWith("Rss:")) {
+            if (current)
+                current->kb += line.mid(4).trimmed().split(' ').value(0).toLong();
+            continue;
+        }
+        // A mapping's first line: "start-end perms offset dev inode [path]".
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() < 5 || !f.at(0).contains('-') || f.at(1).size() != 4)
+            continue;
+        const QByteArray path = f.size() > 5 ? f.at(5) : QByteArray();
+        const QList<QByteArray> range = f.at(0).split('-');
+        const quint64 start = range.value(0).toULongLong(nullptr, 16);
+        const quint64 end = range.value(1).toULongLong(nullptr, 16);
+        const quint64 size = end - start;
+        int k;
+        if (path == "[heap]")
+            k = 0;
+        else if (path.startsWith("/memfd:") || path.startsWith("/SYSV") || path.startsWith("/dev/shm"))
+            k = 4;
+        else if (!path.isEmpty() && !path.startsWith('['))
+            k = 5;
+        else if (path.startsWith("[stack") || (size >= (8u << 20) && size <= (8u << 20) + (64u << 10)))
+            k = 2;
+        else if (path.isEmpty() && start % (64u << 20) == 0)
+            k = 1;
+        else
+            k = 3;
+        current = &kinds[k];
+        ++current->maps;
+    }
+    QString text = QStringLiteral("      ");
+    for (const Kind& kind : kinds)
+        text += QStringLiteral("%1 %2 MB (%3), ")
+                    .arg(QLatin1String(kind.name))
+                    .arg(kind.kb / 1024.0, 0, 'f', 1)
+                    .arg(kind.maps);
+    // malloc_info: per heap, what it holds from the system and its free blocks.
+    char* buffer = nullptr;
+    size_t length = 0;
+    FILE* out = open_memstream(&buffer, &length);
+    if (!out)
+        return text;
+    malloc_info(0, out);
+    std::fclose(out);
+    const QByteArray xml(buffer, int(length));
+    std::free(buffer);
+    int heaps = 0;
+    double system = 0, free = 0, tops = 0, smalls = 0;
+    QString each;
+    int from = 0;
+    for (;;) {
+        const int heap = xml.indexOf("<heap nr=", from);
+        if (heap < 0)
+            break;
+        const int endHeap = xml.indexOf("</heap>", heap);
+        const QByteArray h = xml.mid(heap, endHeap - heap);
+        from = endHeap;
+        ++heaps;
+        auto attr = [&h](const char* tag) {
+            const int at = h.indexOf(tag);
+            if (at < 0)
+                return 0.0;
+            const int size = h.indexOf("size=\"", at) + 6;
+            return h.mid(size, h.indexOf('"', size) - size).toDouble();
+        };
+        const double held = attr("<system type=\"current\"");
+        const double unused = attr("<total type=\"fast\"") + attr("<total type=\"rest\"");
+        // The free blocks by size ("<size from= to= total= count=/>", "<unsorted .../>"); what
+        // the totals hold beyond them is the heap's free top.
+        double small = 0, binned = 0;
+        for (int at = h.indexOf("<size from="); at >= 0; at = h.indexOf("<size from=", at + 1)) {
+            const int fromAt = at + 12;
+            const double lower = h.mid(fromAt, h.indexOf('"', fromAt) - fromAt).toDouble();
+            const int totalAt = h.indexOf("total=\"", at) + 7;
+            const double total = h.mid(totalAt, h.indexOf('"', totalAt) - totalAt).toDouble();
+            binned += total;
+            if (lower < 4096)
+                small += total;
+        }
+        const int unsortedAt = h.indexOf("<unsorted ");
+        if (unsortedAt >= 0) {
+            const int totalAt = h.indexOf("total=\"", unsortedAt) + 7;
+            binned += h.mid(totalAt, h.indexOf('"', totalAt) - totalAt).toDouble();
+        }
+        system += held;
+        free += unused;
+        tops += unused - binned;
+        smalls += small;
+        each += QStringLiteral(" %1/%2/%3")
+                    .arg(held / 1048576.0, 0, 'f', 1)
+                    .arg(unused / 1048576.0, 0, 'f', 1)
+                    .arg((unused - binned) / 1048576.0, 0, 'f', 1);
+    }
+    // The databases' memory (the log's page cache among it), looked up in the process as the
+    // player's figures are.
+    using MemoryUsed = long long (*)();
+    void* sqlite = dlopen("libsqlite3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    const auto sqliteUsed =
+        reinterpret_cast<MemoryUsed>(dlsym(sqlite ? sqlite : RTLD_DEFAULT, "sqlite3_memory_used"));
+    if (sqlite)
+        dlclose(sqlite);
+    if (sqliteUsed)
+        text += QStringLiteral("databases %1 MB, ").arg(double(sqliteUsed()) / 1048576.0, 0, 'f', 2);
+    return text +
+           QStringLiteral("\n      %1 heaps: held %2 MB, free in them %3 MB (tops %4, blocks under 4 KB "
+                          "%5), threads %6; each held/free/top:%7")
+               .arg(heaps)
+               .arg(system / 1048576.0, 0, 'f', 1)
+               .arg(free / 1048576.0, 0, 'f', 1)
+               .arg(tops / 1048576.0, 0, 'f', 1)
+               .arg(smalls / 1048576.0, 0, 'f', 1)
+               .arg(statusKb("Threads:"))
+               .arg(each);
 }
 
 // The machine's load when the figures were taken: other programs share the cores.
@@ -282,6 +430,8 @@ bool runCycles(int cycles, int devices, Lines* out)
     out->add(QStringLiteral("  %1 windows playing: resident %2 MB, %3")
                  .arg(page.windows())
                  .arg(megabytes(residentKb()), heapText()));
+    if (g_detail)
+        out->add(detailText());
     QList<long> after;
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         page.setOnline(false);
@@ -295,6 +445,8 @@ bool runCycles(int cycles, int devices, Lines* out)
                      .arg(cycle, 2)
                      .arg(back ? QStringLiteral("all back") : QStringLiteral("NOT all back"))
                      .arg(megabytes(after.last()), heapText()));
+        if (g_detail)
+            out->add(detailText());
         if (!back) {
             std::fprintf(stderr, "reconnect_memory_bench: cycle %d: windows did not come back\n", cycle);
             std::exit(2);
@@ -322,6 +474,7 @@ bool runSoak(int seconds, Lines* out)
                  .arg(megabytes(residentKb()), heapText()));
     long settled = -1;
     long highest = 0;
+    long lastFaults = pageFaults();
     bool allPlayed = true;
     for (qint64 next = kSoakSampleMs; next <= qint64(seconds) * 1000; next += kSoakSampleMs) {
         waitUntil([&] { return clock.elapsed() >= next; }, int(next - clock.elapsed()) + 1000);
@@ -332,10 +485,16 @@ bool runSoak(int seconds, Lines* out)
             settled = now;
         else if (next > kSoakSettleMs)
             highest = std::max(highest, now);
-        out->add(QStringLiteral("  %1 s: %2resident %3 MB, %4")
+        const long faults = pageFaults();
+        out->add(QStringLiteral("  %1 s: %2resident %3 MB, page faults %4/s, %5")
                      .arg(next / 1000, 5)
                      .arg(played ? QString() : QStringLiteral("NOT all playing, "))
-                     .arg(megabytes(now), heapText()));
+                     .arg(megabytes(now))
+                     .arg((faults - lastFaults) * 1000 / kSoakSampleMs)
+                     .arg(heapText()));
+        lastFaults = faults;
+        if (g_detail)
+            out->add(detailText());
     }
     if (settled < 0) {
         out->add(QStringLiteral("  shorter than the first minute: no verdict"));
@@ -437,6 +596,8 @@ int main(int argc, char** argv)
             reportPath = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == QLatin1String("--wide")) {
             wide = true;
+        } else if (arg == QLatin1String("--detail")) {
+            g_detail = true;
         } else if (arg == QLatin1String("--close")) {
             closing = true;
         } else if (arg == QLatin1String("--soak")) {

@@ -215,6 +215,7 @@ bool DecodePool::runHere(Port* port)
     t_turnOf = nullptr;
     t_here.busy += Clock::now() - start;
     handBackOwnTopOnceAWave();
+    VideoDecoder::settleHeaps();
     lock.lock();
     EngineCounters::instance().turnsInline.fetch_add(1, std::memory_order_relaxed);
     endTurnLocked(port, next, false);

@@ -1,6 +1,7 @@
 #include "platform/player/engine/VideoDecoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -26,8 +27,13 @@ namespace {
 // from the threads' heaps rather than each from a fresh mapping of its own, and while decoders are
 // being set up a heap's free top is not handed back to the system at once. Setting the first one
 // ends the C library's own moving thresholds, so the free tops are handled here in their place:
-// kept while decoders are set up, up to twice 8 MB while pictures flow (as the library would have
-// it by then), and handed back beyond its default once no port is left or a decode thread ends.
+// kept while decoders are set up, and handed back beyond the library's default of 128 KB from a
+// second after the last setting-up. Not more while pictures flow: a port's turns run on any decode
+// thread and on the threads feeding it, each with a heap of its own, so every heap's top would grow
+// to what the decoders once freed there, and each reconnect of a view added to them (twice 8 MB,
+// the library's own rule once such blocks were freed, left 32 windows 8-12 MB larger after ten
+// reconnects). What the steady view then hands back and faults in again is the decoders' picture
+// parameter tables, made afresh at every key picture: 150-300 pages a second for 64 windows.
 class HeapPreparation
 {
 public:
@@ -60,13 +66,15 @@ public:
         std::free(block);
     }
 
-    // A second after the last setting-up: heaps' free tops beyond a few large blocks go back to
-    // the system again, each at its next large free.
+    // A second after the last setting-up: heaps' free tops go back to the system again, each at
+    // its next large free. Cheap when nothing is kept: called after every decode turn.
     void settle()
     {
+        if (!m_kept.load(std::memory_order_relaxed))
+            return;
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_tops == Tops::Kept && std::chrono::steady_clock::now() - m_lastAt >= std::chrono::seconds(1))
-            setLocked(Tops::Running);
+            setLocked(Tops::Default);
     }
 
     // No port is left: free tops go back beyond the C library's default again, each heap's at
@@ -74,7 +82,7 @@ public:
     void idle()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        setLocked(Tops::Idle);
+        setLocked(Tops::Default);
     }
 
     // The calling thread's heap hands back its free top: a large block freed there is what makes
@@ -86,7 +94,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         const Tops was = m_tops;
-        setLocked(Tops::Idle);
+        setLocked(Tops::Default);
         trimOwnHeap();
         setLocked(was);
     }
@@ -94,8 +102,7 @@ public:
 private:
     enum class Tops
     {
-        Idle,    // the C library's default: free tops go back beyond 128 KB
-        Running, // as its moving threshold would have it once blocks of up to 8 MB were freed
+        Default, // the C library's default: free tops go back beyond 128 KB
         Kept,    // decoders being set up: kept for their allocations to land in
     };
 
@@ -104,20 +111,19 @@ private:
         if (tops == m_tops)
             return;
         m_tops = tops;
-        mallopt(M_TRIM_THRESHOLD, tops == Tops::Kept      ? kKeptTop
-                                  : tops == Tops::Running ? kRunningTop
-                                                          : kIdleTop);
+        m_kept.store(tops == Tops::Kept, std::memory_order_relaxed);
+        mallopt(M_TRIM_THRESHOLD, tops == Tops::Kept ? kKeptTop : kDefaultTop);
     }
 
     static constexpr int kFromHeapUpTo = 8 << 20;
     static constexpr int kKeptTop = 256 << 20;
-    static constexpr int kRunningTop = 2 * kFromHeapUpTo;
-    static constexpr int kIdleTop = 128 << 10;
+    static constexpr int kDefaultTop = 128 << 10;
     static constexpr size_t kPrepared = 2 << 20;
     static constexpr size_t kNudge = 256 << 10;
     std::mutex m_mutex;
     bool m_mmapThresholdSet = false;
-    Tops m_tops = Tops::Idle;
+    Tops m_tops = Tops::Default;
+    std::atomic<bool> m_kept{false}; // m_tops is Kept, read without the lock
     std::chrono::steady_clock::time_point m_lastAt;
 };
 
@@ -254,6 +260,11 @@ void VideoDecoder::dropWarmDecoders()
 void VideoDecoder::threadEnding()
 {
     HeapPreparation::instance().threadEnding();
+}
+
+void VideoDecoder::settleHeaps()
+{
+    HeapPreparation::instance().settle();
 }
 
 void VideoDecoder::pruneWarmDecoders()

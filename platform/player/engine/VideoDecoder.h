@@ -50,6 +50,9 @@ public:
     static void pruneWarmDecoders();
     // A decode thread ends: what decoders set up on it left in its heap goes back to the system.
     static void threadEnding();
+    // After a decode turn: heaps' free tops go back again once decoders have not been set up for
+    // a second (also when every turn runs on the threads feeding the ports).
+    static void settleHeaps();
 
     const Stats& stats() const { return m_stats; }
     // Frame rate the stream declares (its timing information), 0 when it declares none.

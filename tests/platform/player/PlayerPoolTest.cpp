@@ -7,10 +7,12 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace pelko::test {
 namespace {
@@ -201,7 +203,8 @@ TEST_F(DecodePoolTest, PortsClosedWhileOthersPlayHandTheHeapsBackOnceTheClosesSe
 #if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
 // Setting decoders up cold prepares the decode threads' heaps and keeps their free tops for a
 // while; once the ports have closed and the threads have ended, that memory is the system's again.
-// (The checkers' own allocators keep freed memory by design: not measured under them.)
+// (The checkers' own allocators keep freed memory by design: neither this nor the next test is
+// measured under them.)
 TEST_F(DecodePoolTest, MemoryOfDecodersSetUpColdGoesBackOnceThePortsHaveClosed)
 {
     std::thread([] {}).join();
@@ -221,6 +224,48 @@ TEST_F(DecodePoolTest, MemoryOfDecodersSetUpColdGoesBackOnceThePortsHaveClosed)
     EXPECT_TRUE(
         waitUntil([&] { return statusField("RssAnon:") - before < kLeftKb; }, std::chrono::seconds(5)))
         << statusField("RssAnon:") - before << " kB more than before the ports opened";
+}
+
+// Memory the C library's heaps hold from the system (their mapped blocks aside).
+long long heapsHeld()
+{
+    return (long long)mallinfo2().arena;
+}
+
+// While pictures flow, memory freed at the top of a heap goes back to the system as the C library
+// has it by default. Every thread that runs decode turns (the workers, the threads feeding the
+// ports) has a heap of its own, and free tops kept in each of them grew with every reconnect of a
+// view.
+TEST_F(DecodePoolTest, FreeHeapTopsGoBackWhilePicturesFlow)
+{
+    decodeOnPorts(kFirstPort, 2);
+    // The decoders were set up cold just now: the heaps' tops are kept for a moment after that.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    ASSERT_TRUE(feedUntil(
+        kFirstPort, [end] { return std::chrono::steady_clock::now() >= end; }, std::chrono::seconds(30)));
+    // A thread of its own (a heap of its own) takes blocks until its heap has grown, and frees
+    // them, the last first: they all join the heap's free top.
+    constexpr long long kGrowth = 6 << 20;
+    long long grown = 0;
+    long long left = 0;
+    std::thread([&] {
+        const long long before = heapsHeld();
+        std::vector<char*> blocks;
+        while (heapsHeld() - before < kGrowth && blocks.size() < 64) {
+            blocks.push_back(static_cast<char*>(std::malloc(1 << 20)));
+            if (!blocks.back())
+                break;
+            blocks.back()[0] = 1;
+        }
+        grown = heapsHeld() - before;
+        for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
+            std::free(*it);
+        left = heapsHeld() - before;
+    }).join();
+    ASSERT_GE(grown, kGrowth);
+    EXPECT_LT(left, 1 << 20) << "of " << grown << " bytes the heap grew by";
+    EXPECT_GT(diagnostics(kDunmo, kFirstPort + 1).framesDecoded, 0u);
+    closePorts(kFirstPort, 2);
 }
 #endif
 
