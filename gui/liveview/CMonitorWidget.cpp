@@ -5,10 +5,12 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QToolButton>
@@ -27,6 +29,48 @@ QIcon stripIcon(const char* normal, const char* second, QIcon::Mode mode, QIcon:
     if (second)
         icon.addFile(QString::fromLatin1(second), QSize(20, 20), mode, state);
     return icon;
+}
+
+enum StripPicture
+{
+    RecordPicture,
+    SnapshotPicture,
+    AudioPicture,
+    PtzPicture,
+    ColourPicture,
+    ClosePicture,
+    StripPictureCount
+};
+
+// The strip's pictures, one set for every window, kept until the application ends. An icon made
+// from a file reads its pictures afresh and each of its paints leaves another entry in the pixmap
+// cache, and a window makes its strip again each time a video opens in it.
+class StripPictures : public QObject
+{
+public:
+    explicit StripPictures(QObject* parent) : QObject(parent)
+    {
+        icons[RecordPicture] = stripIcon(":/resources/images/unrecord.png", ":/resources/images/record.png",
+                                         QIcon::Normal, QIcon::On);
+        icons[SnapshotPicture] = stripIcon(":/resources/images/snapshot.png",
+                                           ":/resources/images/snapshot2.png", QIcon::Selected, QIcon::Off);
+        icons[AudioPicture] = stripIcon(":/resources/images/unaudio.png", ":/resources/images/audio.png",
+                                        QIcon::Normal, QIcon::On);
+        icons[PtzPicture] = stripIcon(":/resources/images/ptz.png", ":/resources/images/ptz2.png",
+                                      QIcon::Selected, QIcon::Off);
+        icons[ColourPicture] = stripIcon(":/resources/images/color.png", ":/resources/images/color2.png",
+                                         QIcon::Selected, QIcon::Off);
+        icons[ClosePicture] = QIcon(QStringLiteral(":/resources/images/close.png"));
+    }
+    QIcon icons[StripPictureCount];
+};
+
+const QIcon& stripPicture(StripPicture which)
+{
+    static QPointer<StripPictures> pictures;
+    if (!pictures)
+        pictures = new StripPictures(QCoreApplication::instance());
+    return pictures->icons[which];
 }
 
 QToolButton* stripButton(QWidget* parent, const QString& tip, const QIcon& icon, bool tabFocus)
@@ -123,31 +167,16 @@ void CMonitorWidget::buildStrip()
     m_proportion->setCurrentIndex(m_proportionIndex);
     keepCurrentTextWhole(m_proportion);
 
-    m_record = stripButton(strip, tr("Record"),
-                           stripIcon(":/resources/images/unrecord.png", ":/resources/images/record.png",
-                                     QIcon::Normal, QIcon::On),
-                           false);
+    m_record = stripButton(strip, tr("Record"), stripPicture(RecordPicture), false);
     m_record->setCheckable(true);
     m_record->setChecked(m_recordOn);
-    m_snapshot = stripButton(strip, tr("Snapshot"),
-                             stripIcon(":/resources/images/snapshot.png", ":/resources/images/snapshot2.png",
-                                       QIcon::Selected, QIcon::Off),
-                             true);
-    m_audio = stripButton(
-        strip, tr("Audio"),
-        stripIcon(":/resources/images/unaudio.png", ":/resources/images/audio.png", QIcon::Normal, QIcon::On),
-        true);
+    m_snapshot = stripButton(strip, tr("Snapshot"), stripPicture(SnapshotPicture), true);
+    m_audio = stripButton(strip, tr("Audio"), stripPicture(AudioPicture), true);
     m_audio->setCheckable(true);
     m_audio->setChecked(m_audioOn);
-    m_ptz = stripButton(
-        strip, tr("PTZ"),
-        stripIcon(":/resources/images/ptz.png", ":/resources/images/ptz2.png", QIcon::Selected, QIcon::Off),
-        true);
-    m_color = stripButton(strip, tr("Video Color"),
-                          stripIcon(":/resources/images/color.png", ":/resources/images/color2.png",
-                                    QIcon::Selected, QIcon::Off),
-                          true);
-    m_close = stripButton(strip, tr("Close"), QIcon(QStringLiteral(":/resources/images/close.png")), true);
+    m_ptz = stripButton(strip, tr("PTZ"), stripPicture(PtzPicture), true);
+    m_color = stripButton(strip, tr("Video Color"), stripPicture(ColourPicture), true);
+    m_close = stripButton(strip, tr("Close"), stripPicture(ClosePicture), true);
     for (QToolButton* b : {m_record, m_snapshot, m_audio, m_ptz, m_color})
         b->installEventFilter(CToolButtonPainter::instance());
 

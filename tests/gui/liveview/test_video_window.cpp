@@ -303,6 +303,7 @@ private slots:
             if (type == Btn_Stop)
                 w.setSurfaceStatus(0);
         });
+        const qint64 recordPicture = w.recordButton()->icon().cacheKey();
         QPointer<QToolButton> close = w.closeButton();
         QTest::mouseClick(close, Qt::LeftButton);
         QVERIFY(!w.hasStripWidgets());
@@ -328,6 +329,11 @@ private slots:
         QVERIFY(!w.statusLabel()->isVisible());
         QCOMPARE(proportion.count(), 1);
         QVERIFY(log.take().isEmpty());
+        // Every strip paints the one set of pictures, this window's again and another's.
+        QCOMPARE(w.recordButton()->icon().cacheKey(), recordPicture);
+        CMonitorWidget other(nullptr, 1, 6);
+        QCOMPARE(other.recordButton()->icon().cacheKey(), recordPicture);
+        QVERIFY(other.closeButton()->icon().cacheKey() != recordPicture);
         // The new widgets report as the first ones did.
         w.fishEyeSelector()->setCurrentIndex(3);
         w.audioButton()->click();
