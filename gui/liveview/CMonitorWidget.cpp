@@ -228,6 +228,7 @@ void CMonitorWidget::releaseStrip()
     m_ptz = nullptr;
     m_color = nullptr;
     m_close = nullptr;
+    releaseTitle();
 }
 
 void CMonitorWidget::OnActive(bool active, bool)

@@ -360,7 +360,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         auto cell = [&grid](int i) { return qobject_cast<CMonitorWidget*>(grid.widgetByWnd(grid.wndAt(i))); };
         for (int i = 0; i < 64; ++i)
-            QVERIFY(cell(i) && !cell(i)->hasStripWidgets());
+            QVERIFY(cell(i) && cell(i)->toolBarStrip()->findChildren<QWidget*>().isEmpty());
         grid.setBtnCheck(grid.wndAt(9), Btn_Record, 1);
         grid.slot_setActiveWnd(grid.wndAt(9));
         QVERIFY(!cell(9)->hasStripWidgets());
@@ -372,6 +372,8 @@ private slots:
         QVERIFY(cell(9)->recordButton()->isVisible());
         grid.setWndPlaying(grid.wndAt(9), 0);
         QVERIFY(!cell(9)->hasStripWidgets());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(cell(9)->toolBarStrip()->findChildren<QWidget*>().isEmpty());
     }
 
     void handleMapAndWindowState()

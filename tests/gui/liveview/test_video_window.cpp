@@ -251,11 +251,11 @@ private slots:
         emit w.sig_setBtnCheck(Btn_Record, true);
         w.setFishEyeEnable(true, 2);
         emit w.surface()->sig_setText(QStringLiteral("Rec"));
+        w.sendWndMessage(Msg_Title, 0, QStringLiteral("Lobby - 1"));
         w.OnActive(true, true);
         w.setSurfaceStatus(0);
         QVERIFY(!w.hasStripWidgets());
-        QVERIFY(w.toolBarStrip()->findChildren<QToolButton*>().isEmpty());
-        QVERIFY(w.toolBarStrip()->findChildren<QComboBox*>().isEmpty());
+        QVERIFY(w.toolBarStrip()->findChildren<QWidget*>().isEmpty());
 
         w.setSurfaceStatus(1);
         QVERIFY(w.hasStripWidgets());
@@ -266,6 +266,7 @@ private slots:
                  w.closeButton(), w.proportionSelector(), w.fishEyeSelector(), w.statusLabel()})
             QVERIFY(shown->isVisible());
         QCOMPARE(w.toolBarStrip()->findChildren<QToolButton*>().size(), 6);
+        QCOMPARE(w.toolBarStrip()->findChildren<QLabel*>().size(), 2);
         QVERIFY(w.recordButton()->isChecked());
         QVERIFY(!w.audioButton()->isChecked());
         QCOMPARE(w.fishEyeSelector()->count(), 4);
@@ -274,7 +275,10 @@ private slots:
         QCOMPARE(w.statusLabel()->text(), QStringLiteral("Rec"));
         QVERIFY(log.take().isEmpty());
         QCOMPARE(proportion.count(), 0);
-        // In the strip's order after the title.
+        QCOMPARE(w.titleLabel()->fullText(), QStringLiteral("Lobby - 1"));
+        QVERIFY(w.titleLabel()->isVisible());
+        // In the strip's order: the title first.
+        QVERIFY(w.titleLabel()->x() < w.statusLabel()->x());
         QVERIFY(w.statusLabel()->x() < w.fishEyeSelector()->x());
         QVERIFY(w.fishEyeSelector()->x() < w.proportionSelector()->x());
         QVERIFY(w.proportionSelector()->x() < w.recordButton()->x());
@@ -310,12 +314,14 @@ private slots:
         QVERIFY(!w.toolBarStrip()->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(close.isNull());
-        QVERIFY(w.toolBarStrip()->findChildren<QWidget*>().size() == 1); // the title alone
+        QVERIFY(w.toolBarStrip()->findChildren<QWidget*>().isEmpty());
 
         // Changed while there are no widgets: the reset unchecks Audio, another lens.
         emit w.sig_resetWnd();
         w.setFishEyeEnable(true, 0);
+        w.setWndTitle(QStringLiteral("Gate - 2"));
         QVERIFY(!w.hasStripWidgets());
+        QVERIFY(w.toolBarStrip()->findChildren<QWidget*>().isEmpty());
         log.take();
 
         w.setSurfaceStatus(1);
@@ -327,6 +333,8 @@ private slots:
         QCOMPARE(w.fishEyeSelector()->currentText(), QStringLiteral("Ceil_1O+3R"));
         QVERIFY(w.fishEyeSelector()->isVisible());
         QVERIFY(!w.statusLabel()->isVisible());
+        QVERIFY(w.titleLabel()->isVisible());
+        QCOMPARE(w.titleLabel()->fullText(), QStringLiteral("Gate - 2"));
         QCOMPARE(proportion.count(), 1);
         QVERIFY(log.take().isEmpty());
         // Every strip paints the one set of pictures, this window's again and another's.
