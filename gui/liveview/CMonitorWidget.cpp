@@ -5,10 +5,12 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QToolButton>
@@ -27,6 +29,48 @@ QIcon stripIcon(const char* normal, const char* second, QIcon::Mode mode, QIcon:
     if (second)
         icon.addFile(QString::fromLatin1(second), QSize(20, 20), mode, state);
     return icon;
+}
+
+enum StripPicture
+{
+    RecordPicture,
+    SnapshotPicture,
+    AudioPicture,
+    PtzPicture,
+    ColourPicture,
+    ClosePicture,
+    StripPictureCount
+};
+
+// The strip's pictures, one set for every window, kept until the application ends. An icon made
+// from a file reads its pictures afresh and each of its paints leaves another entry in the pixmap
+// cache, and a window makes its strip again each time a video opens in it.
+class StripPictures : public QObject
+{
+public:
+    explicit StripPictures(QObject* parent) : QObject(parent)
+    {
+        icons[RecordPicture] = stripIcon(":/resources/images/unrecord.png", ":/resources/images/record.png",
+                                         QIcon::Normal, QIcon::On);
+        icons[SnapshotPicture] = stripIcon(":/resources/images/snapshot.png",
+                                           ":/resources/images/snapshot2.png", QIcon::Selected, QIcon::Off);
+        icons[AudioPicture] = stripIcon(":/resources/images/unaudio.png", ":/resources/images/audio.png",
+                                        QIcon::Normal, QIcon::On);
+        icons[PtzPicture] = stripIcon(":/resources/images/ptz.png", ":/resources/images/ptz2.png",
+                                      QIcon::Selected, QIcon::Off);
+        icons[ColourPicture] = stripIcon(":/resources/images/color.png", ":/resources/images/color2.png",
+                                         QIcon::Selected, QIcon::Off);
+        icons[ClosePicture] = QIcon(QStringLiteral(":/resources/images/close.png"));
+    }
+    QIcon icons[StripPictureCount];
+};
+
+const QIcon& stripPicture(StripPicture which)
+{
+    static QPointer<StripPictures> pictures;
+    if (!pictures)
+        pictures = new StripPictures(QCoreApplication::instance());
+    return pictures->icons[which];
 }
 
 QToolButton* stripButton(QWidget* parent, const QString& tip, const QIcon& icon, bool tabFocus)
@@ -99,6 +143,35 @@ CMonitorWidget::CMonitorWidget(QWidget* parent, int index, int barStyle)
     QWidget* strip = toolBarStrip();
     // The selectors' look, given once to the strip they are made in rather than to each of them.
     strip->setStyleSheet(strip->styleSheet() + QString::fromLatin1(kSelectorSheet));
+    strip->setFixedHeight(20);
+    strip->raise();
+    connect(surface(), &QSubWidget::stripNeeded, this, [this](bool needed) {
+        if (needed)
+            buildStrip();
+        else
+            releaseStrip();
+    });
+    // The status label takes room in the narrow strip only while it has something to say.
+    connect(surface(), &QSubWidget::sig_setText, this, [this](const QString& text) {
+        m_statusText = text;
+        if (m_status) {
+            m_status->setText(text);
+            m_status->setVisible(!text.isEmpty());
+        }
+    });
+}
+
+CMonitorWidget* CMonitorWidget::builtStrip()
+{
+    buildStrip();
+    return this;
+}
+
+void CMonitorWidget::buildStrip()
+{
+    if (m_close)
+        return;
+    QWidget* strip = toolBarStrip();
 
     m_status = new QLabel(strip);
     m_status->setMinimumWidth(20);
@@ -106,42 +179,31 @@ CMonitorWidget::CMonitorWidget(QWidget* parent, int index, int barStyle)
     m_status->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     m_status->setStyleSheet(QString::fromLatin1(kSelectorSheet));
     m_status->setFocusPolicy(Qt::NoFocus);
+    m_status->setText(m_statusText);
+    m_status->setVisible(!m_statusText.isEmpty());
 
     m_fishEye = stripSelector(strip, tr("Fish Mode"));
-    m_fishEye->setCurrentIndex(0);
     m_fishEye->hide();
 
     m_proportion = stripSelector(strip, tr("Video Proportion"));
     m_proportion->addItems({tr("Auto"), tr("Original"), tr("4:3"), tr("16:9")});
-    m_proportion->setCurrentIndex(0);
+    m_proportion->setCurrentIndex(m_proportionIndex);
     keepCurrentTextWhole(m_proportion);
 
-    m_record = stripButton(strip, tr("Record"),
-                           stripIcon(":/resources/images/unrecord.png", ":/resources/images/record.png",
-                                     QIcon::Normal, QIcon::On),
-                           false);
+    m_record = stripButton(strip, tr("Record"), stripPicture(RecordPicture), false);
     m_record->setCheckable(true);
-    m_snapshot = stripButton(strip, tr("Snapshot"),
-                             stripIcon(":/resources/images/snapshot.png", ":/resources/images/snapshot2.png",
-                                       QIcon::Selected, QIcon::Off),
-                             true);
-    m_audio = stripButton(
-        strip, tr("Audio"),
-        stripIcon(":/resources/images/unaudio.png", ":/resources/images/audio.png", QIcon::Normal, QIcon::On),
-        true);
+    m_record->setChecked(m_recordOn);
+    m_snapshot = stripButton(strip, tr("Snapshot"), stripPicture(SnapshotPicture), true);
+    m_audio = stripButton(strip, tr("Audio"), stripPicture(AudioPicture), true);
     m_audio->setCheckable(true);
-    m_ptz = stripButton(
-        strip, tr("PTZ"),
-        stripIcon(":/resources/images/ptz.png", ":/resources/images/ptz2.png", QIcon::Selected, QIcon::Off),
-        true);
-    m_color = stripButton(strip, tr("Video Color"),
-                          stripIcon(":/resources/images/color.png", ":/resources/images/color2.png",
-                                    QIcon::Selected, QIcon::Off),
-                          true);
-    m_close = stripButton(strip, tr("Close"), QIcon(QStringLiteral(":/resources/images/close.png")), true);
+    m_audio->setChecked(m_audioOn);
+    m_ptz = stripButton(strip, tr("PTZ"), stripPicture(PtzPicture), true);
+    m_color = stripButton(strip, tr("Video Color"), stripPicture(ColourPicture), true);
+    m_close = stripButton(strip, tr("Close"), stripPicture(ClosePicture), true);
     for (QToolButton* b : {m_record, m_snapshot, m_audio, m_ptz, m_color})
         b->installEventFilter(CToolButtonPainter::instance());
 
+    // After the title label of the base window.
     QHBoxLayout* layout = stripLayout();
     layout->addWidget(m_status);
     layout->addWidget(m_fishEye);
@@ -152,10 +214,8 @@ CMonitorWidget::CMonitorWidget(QWidget* parent, int index, int barStyle)
     layout->addWidget(m_ptz);
     layout->addWidget(m_color);
     layout->addWidget(m_close);
-    strip->setFixedHeight(20);
-    strip->raise();
 
-    connect(m_fishEye, &QComboBox::currentIndexChanged, this, &CVideoWidget::slot_OnChangeFishMode);
+    fillFishEye();
     connect(m_proportion, &QComboBox::currentIndexChanged, this, &CVideoWidget::slot_OnChangeProtortion);
     connect(m_record, &QToolButton::clicked, this, &CMonitorWidget::slot_onRecordClick);
     connect(m_close, &QToolButton::clicked, this, &CMonitorWidget::slot_onStopClick);
@@ -163,12 +223,35 @@ CMonitorWidget::CMonitorWidget(QWidget* parent, int index, int barStyle)
     connect(m_snapshot, &QToolButton::clicked, this, &CMonitorWidget::slot_onCaptureClick);
     connect(m_ptz, &QToolButton::clicked, this, &CMonitorWidget::onPtzClick);
     connect(m_color, &QToolButton::clicked, this, &CMonitorWidget::onColorClick);
-    // The status label takes room in the narrow strip only while it has something to say.
-    m_status->hide();
-    connect(surface(), &QSubWidget::sig_setText, m_status, [this](const QString& text) {
-        m_status->setText(text);
-        m_status->setVisible(!text.isEmpty());
-    });
+    // The window keeps what the widgets show, for the next time they are made.
+    connect(m_proportion, &QComboBox::currentIndexChanged, this, [this](int i) { m_proportionIndex = i; });
+    connect(m_fishEye, &QComboBox::currentIndexChanged, this, [this](int i) { m_fishEyeIndex = i; });
+    connect(m_record, &QToolButton::toggled, this, [this](bool on) { m_recordOn = on; });
+    connect(m_audio, &QToolButton::toggled, this, [this](bool on) { m_audioOn = on; });
+}
+
+void CMonitorWidget::releaseStrip()
+{
+    if (!m_close)
+        return;
+    // A click on Close can be what closed the video: the widgets go once that click is over.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_status, m_fishEye, m_proportion, m_record, m_snapshot,
+                                                      m_audio, m_ptz, m_color, m_close}) {
+        w->disconnect(this);
+        stripLayout()->removeWidget(w);
+        w->hide();
+        w->deleteLater();
+    }
+    m_status = nullptr;
+    m_fishEye = nullptr;
+    m_proportion = nullptr;
+    m_record = nullptr;
+    m_snapshot = nullptr;
+    m_audio = nullptr;
+    m_ptz = nullptr;
+    m_color = nullptr;
+    m_close = nullptr;
+    releaseTitle();
 }
 
 void CMonitorWidget::OnActive(bool active, bool)
@@ -178,20 +261,28 @@ void CMonitorWidget::OnActive(bool active, bool)
 
 void CMonitorWidget::setFishEyeEnable(bool enable, int lensType)
 {
-    m_fishEye->setVisible(enable);
+    m_lensType = lensType;
+    m_fishEyeShown = enable && lensType != -1;
+    m_fishEyeIndex = lensType >= 0 && lensType <= 3 ? lensType : lensType == 4 ? 0 : -1;
+    if (m_fishEye)
+        fillFishEye();
+}
+
+// Filling the selector sends no mode change.
+void CMonitorWidget::fillFishEye()
+{
+    const int index = m_fishEyeIndex;
     disconnect(m_fishEye, &QComboBox::currentIndexChanged, this, &CVideoWidget::slot_OnChangeFishMode);
+    m_fishEye->setVisible(m_fishEyeShown);
     m_fishEye->clear();
     const QString ceil = tr("Ceil") + QLatin1Char('_');
-    if (lensType == -1) {
-        m_fishEye->hide();
-    } else if (lensType >= 0 && lensType <= 3) {
+    if (m_lensType >= 0 && m_lensType <= 3) {
         m_fishEye->addItems({ceil + QStringLiteral("1O+3R"), ceil + QStringLiteral("4R"),
                              ceil + QStringLiteral("2P"), ceil + QStringLiteral("1O")});
-        m_fishEye->setCurrentIndex(lensType);
-    } else if (lensType == 4) {
+    } else if (m_lensType == 4) {
         m_fishEye->addItem(tr("Wall") + QStringLiteral("_P180"));
-        m_fishEye->setCurrentIndex(0);
     }
+    m_fishEye->setCurrentIndex(index);
     connect(m_fishEye, &QComboBox::currentIndexChanged, this, &CVideoWidget::slot_OnChangeFishMode);
 }
 
@@ -239,22 +330,31 @@ void CMonitorWidget::onShowPtzWidget(bool show)
 
 void CMonitorWidget::slot_setBtnCheck(Btn_Type_EX type, bool checked)
 {
-    if (type == Btn_Audio)
-        m_audio->setChecked(checked);
-    else if (type == Btn_Record)
-        m_record->setChecked(checked);
+    if (type == Btn_Audio) {
+        m_audioOn = checked;
+        if (m_audio)
+            m_audio->setChecked(checked);
+    } else if (type == Btn_Record) {
+        m_recordOn = checked;
+        if (m_record)
+            m_record->setChecked(checked);
+    }
 }
 
 void CMonitorWidget::slot_resetWnd()
 {
-    m_audio->setChecked(false);
+    m_audioOn = false;
+    if (m_audio)
+        m_audio->setChecked(false);
     CVideoWidget::slot_resetWnd();
 }
 
 void CMonitorWidget::showEvent(QShowEvent*)
 {
-    if (isPlaying())
+    if (isPlaying()) {
+        buildStrip();
         toolBarStrip()->show();
+    }
 }
 
 void CMonitorWidget::hideEvent(QHideEvent*) {}

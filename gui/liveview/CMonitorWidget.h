@@ -3,6 +3,11 @@
 // a fish-eye mode selector, a picture proportion selector and six buttons (Record, Snapshot,
 // Audio, PTZ, Video Color, Close). Also the grid tool bar with its window and split buttons, and
 // the audio menu of that tool bar.
+//
+// The strip's widgets cost a few hundred KB of style state each window, and most windows of a big
+// grid never play: they are made the first time the strip shows or one of them is asked for, and
+// let go when the window's video closes. What they show (Record and Audio checked, the picture
+// proportion, the fish-eye modes, the status text) is kept by the window meanwhile.
 #include "gui/liveview/CVideoWidget.h"
 
 #include <QFrame>
@@ -24,15 +29,17 @@ public:
     void OnActive(bool active, bool show) override;
     void setFishEyeEnable(bool enable, int lensType) override;
 
-    QToolButton* audioButton() const { return m_audio; }
-    QToolButton* closeButton() const { return m_close; }
-    QToolButton* recordButton() const { return m_record; }
-    QToolButton* snapshotButton() const { return m_snapshot; }
-    QToolButton* ptzButton() const { return m_ptz; }
-    QToolButton* colorButton() const { return m_color; }
-    QComboBox* proportionSelector() const { return m_proportion; }
-    QComboBox* fishEyeSelector() const { return m_fishEye; }
-    QLabel* statusLabel() const { return m_status; }
+    // Each makes the strip's widgets when they do not exist yet.
+    QToolButton* audioButton() { return builtStrip()->m_audio; }
+    QToolButton* closeButton() { return builtStrip()->m_close; }
+    QToolButton* recordButton() { return builtStrip()->m_record; }
+    QToolButton* snapshotButton() { return builtStrip()->m_snapshot; }
+    QToolButton* ptzButton() { return builtStrip()->m_ptz; }
+    QToolButton* colorButton() { return builtStrip()->m_color; }
+    QComboBox* proportionSelector() { return builtStrip()->m_proportion; }
+    QComboBox* fishEyeSelector() { return builtStrip()->m_fishEye; }
+    QLabel* statusLabel() { return builtStrip()->m_status; }
+    bool hasStripWidgets() const { return m_close != nullptr; }
 
 signals:
     void sig_onPtzClicked();
@@ -58,6 +65,11 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    CMonitorWidget* builtStrip();
+    void buildStrip();
+    void releaseStrip();
+    void fillFishEye();
+
     QToolButton* m_audio = nullptr;
     QToolButton* m_close = nullptr;
     QToolButton* m_record = nullptr;
@@ -67,6 +79,14 @@ private:
     QComboBox* m_proportion = nullptr;
     QComboBox* m_fishEye = nullptr;
     QLabel* m_status = nullptr;
+    // What the strip shows, kept while its widgets do not exist.
+    bool m_recordOn = false;
+    bool m_audioOn = false;
+    int m_proportionIndex = 0;
+    bool m_fishEyeShown = false;
+    int m_lensType = -1;
+    int m_fishEyeIndex = -1;
+    QString m_statusText;
 };
 
 // The audio menu of the grid tool bar: an empty 30 x 70 pop-up.

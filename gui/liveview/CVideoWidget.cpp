@@ -3,6 +3,7 @@
 #include "gui/app/Skin.h"
 #include "gui/liveview/CVideoWnd.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -32,10 +33,6 @@ CVideoWidget::CVideoWidget(QWidget* parent, int index, int barStyle, int surface
     // window in a 16-window grid beside the device tree.
     m_stripLayout->setSpacing(4);
     m_stripLayout->setContentsMargins(6, 0, 6, 0);
-    // In a grid of many windows the strip is narrow: a long title ends in an ellipsis.
-    m_title = new CElidedLabel(QString(), m_strip);
-    m_title->setStyleSheet(QStringLiteral("QLabel{color:white;background:rgba(0,0,0,0)}"));
-    m_stripLayout->addWidget(m_title);
     m_surfaceLayout = new QVBoxLayout;
     m_surfaceLayout->setContentsMargins(1, 1, 1, 1);
     m_surfaceLayout->addWidget(m_surface);
@@ -70,6 +67,38 @@ CVideoWidget::CVideoWidget(QWidget* parent, int index, int barStyle, int surface
 
 CVideoWidget::~CVideoWidget() = default;
 
+void CVideoWidget::ensureTitle()
+{
+    if (m_title)
+        return;
+    // In a grid of many windows the strip is narrow: a long title ends in an ellipsis.
+    m_title = new CElidedLabel(QString(), m_strip);
+    m_title->setStyleSheet(QStringLiteral("QLabel{color:white;background:rgba(0,0,0,0)}"));
+    m_title->setFullText(m_titleText);
+    m_stripLayout->insertWidget(0, m_title);
+    // Made as the strip shows: shown and placed before the strip is first painted.
+    if (m_strip->isVisible()) {
+        m_title->show();
+        m_stripLayout->activate();
+    }
+}
+
+void CVideoWidget::releaseTitle()
+{
+    if (!m_title)
+        return;
+    m_stripLayout->removeWidget(m_title);
+    m_title->hide();
+    m_title->deleteLater();
+    m_title = nullptr;
+}
+
+CElidedLabel* CVideoWidget::titleLabel()
+{
+    ensureTitle();
+    return m_title;
+}
+
 void CVideoWidget::OnActive(bool active, bool show)
 {
     if (active == m_active)
@@ -93,7 +122,9 @@ void CVideoWidget::setFishEyeEnable(bool, int) {}
 
 void CVideoWidget::setWndTitle(const QString& title)
 {
-    m_title->setFullText(title);
+    m_titleText = title;
+    if (m_title)
+        m_title->setFullText(title);
 }
 
 void CVideoWidget::sendWndMessage(WndMessage_type type, int value, const QString& text)
@@ -233,6 +264,7 @@ void CVideoWidget::slot_setBtnCheck(Btn_Type_EX, bool) {}
 void CVideoWidget::slot_resetWnd()
 {
     m_surface->resetMouseModes();
+    m_titleText.clear();
     if (m_title)
         m_title->setFullText(QString());
 }
@@ -240,6 +272,7 @@ void CVideoWidget::slot_resetWnd()
 void CVideoWidget::slot_wndMesInfo(WndMessage_type type, int, QString text)
 {
     if (type == Msg_Title) {
+        m_titleText = text;
         if (m_title)
             m_title->setFullText(text);
     } else if (type == Msg_Text) {
@@ -279,5 +312,7 @@ void CVideoWidget::hideEvent(QHideEvent* event)
 
 bool CVideoWidget::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_strip && event->type() == QEvent::Show)
+        ensureTitle();
     return QFrame::eventFilter(watched, event);
 }

@@ -54,7 +54,8 @@ public:
     CVideoFrame* renderFrame() const;
     QSubWidget* surface() const { return m_surface; }
     QWidget* toolBarStrip() const { return m_strip; }
-    CElidedLabel* titleLabel() const { return m_title; }
+    // Made when the strip first shows or when asked for.
+    CElidedLabel* titleLabel();
 
 signals:
     void sig_colorBtnClicked();
@@ -96,13 +97,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QHBoxLayout* stripLayout() const { return m_stripLayout; }
+    // Lets the title label go while the strip stays hidden; the title is kept for the next one.
+    void releaseTitle();
 
 private:
     QVBoxLayout* m_mainLayout = nullptr;
     QHBoxLayout* m_stripLayout = nullptr;
     QVBoxLayout* m_surfaceLayout = nullptr;
     QWidget* m_strip = nullptr;
+    void ensureTitle();
+
     CElidedLabel* m_title = nullptr;
+    QString m_titleText;
     QSubWidget* m_surface = nullptr;
     int m_index = 0;
     bool m_active = false;

@@ -318,10 +318,17 @@ void QSubWidget::setFloating(bool floating)
     }
 }
 
+void QSubWidget::setStripVisible(bool visible)
+{
+    if (visible && m_strip->isHidden())
+        emit stripNeeded(true);
+    m_strip->setVisible(visible);
+}
+
 void QSubWidget::setActive(bool active, bool)
 {
     m_active = active;
-    m_strip->setVisible(m_status);
+    setStripVisible(m_status);
     if (active)
         m_strip->raise();
 }
@@ -329,7 +336,9 @@ void QSubWidget::setActive(bool active, bool)
 void QSubWidget::SetWndStatus(int status)
 {
     m_status = status != 0;
-    m_strip->setVisible(m_status);
+    setStripVisible(m_status);
+    if (!m_status)
+        emit stripNeeded(false);
     updateFrameVisibility();
     if (!m_status)
         m_frame->update();
@@ -444,7 +453,7 @@ void QSubWidget::moveEvent(QMoveEvent* event)
 {
     QFrame::moveEvent(event);
     if (m_active && m_status)
-        m_strip->show();
+        setStripVisible(true);
 }
 
 void QSubWidget::resizeEvent(QResizeEvent* event)

@@ -104,6 +104,9 @@ signals:
     void sig_selectRegion(void* handle, QPoint start, QPoint end, int width, int height);
     void sig_mouseMovePoint();
     void sig_setText(QString text);
+    // True just before the tool bar strip shows (its window may fill it then); false when the
+    // video closes and the strip stays hidden until the next one.
+    void stripNeeded(bool needed);
 
 public slots:
     void setFloating(bool floating);
@@ -130,6 +133,7 @@ private:
     void layoutFrame();
     void setZoneCursor(int zone);
     void updateFrameVisibility();
+    void setStripVisible(bool visible);
 
     QString m_statusText;
     std::unique_ptr<QImage> m_picture;

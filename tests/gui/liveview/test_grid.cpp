@@ -349,6 +349,33 @@ private slots:
         QVERIFY(kept);
     }
 
+    // A grid of 64 idle windows holds no strip widgets; a window that plays makes its own.
+    void idleWindowsHoldNoStripWidgets()
+    {
+        CVideoWnd grid;
+        grid.init(0, 64, 6);
+        grid.resize(1600, 900);
+        grid.show();
+        grid.SetShowWndNum(64);
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        auto cell = [&grid](int i) { return qobject_cast<CMonitorWidget*>(grid.widgetByWnd(grid.wndAt(i))); };
+        for (int i = 0; i < 64; ++i)
+            QVERIFY(cell(i) && cell(i)->toolBarStrip()->findChildren<QWidget*>().isEmpty());
+        grid.setBtnCheck(grid.wndAt(9), Btn_Record, 1);
+        grid.slot_setActiveWnd(grid.wndAt(9));
+        QVERIFY(!cell(9)->hasStripWidgets());
+        grid.setWndPlaying(grid.wndAt(9), 1);
+        for (int i = 0; i < 64; ++i)
+            QCOMPARE(cell(i)->hasStripWidgets(), i == 9);
+        QVERIFY(cell(9)->toolBarStrip()->isVisible());
+        QVERIFY(cell(9)->recordButton()->isChecked());
+        QVERIFY(cell(9)->recordButton()->isVisible());
+        grid.setWndPlaying(grid.wndAt(9), 0);
+        QVERIFY(!cell(9)->hasStripWidgets());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(cell(9)->toolBarStrip()->findChildren<QWidget*>().isEmpty());
+    }
+
     void handleMapAndWindowState()
     {
         CVideoWnd grid;

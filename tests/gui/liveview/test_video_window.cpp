@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -257,6 +258,116 @@ private slots:
         w.show();
         QVERIFY(!w.toolBarStrip()->isVisible());
         QCOMPARE(w.toolBarStrip()->width(), 316);
+    }
+
+    // A window that never plays makes no strip widgets; what was set meanwhile shows when they are
+    // made, and making them sends no selector change.
+    void stripWidgetsAreMadeWhenTheStripFirstShows()
+    {
+        CMonitorWidget w(nullptr, 0, 6);
+        w.show();
+        w.resize(400, 240);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        WindowLog log(&w);
+        QSignalSpy proportion(&w, &CVideoWidget::sig_ChangeProtortion);
+        emit w.sig_setBtnCheck(Btn_Record, true);
+        w.setFishEyeEnable(true, 2);
+        emit w.surface()->sig_setText(QStringLiteral("Rec"));
+        w.sendWndMessage(Msg_Title, 0, QStringLiteral("Lobby - 1"));
+        w.OnActive(true, true);
+        w.setSurfaceStatus(0);
+        QVERIFY(!w.hasStripWidgets());
+        QVERIFY(w.toolBarStrip()->findChildren<QWidget*>().isEmpty());
+
+        w.setSurfaceStatus(1);
+        QVERIFY(w.hasStripWidgets());
+        QVERIFY(w.toolBarStrip()->isVisible());
+        // Shown with the strip at once, not at a later turn of the event loop.
+        for (QWidget* shown : std::initializer_list<QWidget*>{
+                 w.recordButton(), w.snapshotButton(), w.audioButton(), w.ptzButton(), w.colorButton(),
+                 w.closeButton(), w.proportionSelector(), w.fishEyeSelector(), w.statusLabel()})
+            QVERIFY(shown->isVisible());
+        QCOMPARE(w.toolBarStrip()->findChildren<QToolButton*>().size(), 6);
+        QCOMPARE(w.toolBarStrip()->findChildren<QLabel*>().size(), 2);
+        QVERIFY(w.recordButton()->isChecked());
+        QVERIFY(!w.audioButton()->isChecked());
+        QCOMPARE(w.fishEyeSelector()->count(), 4);
+        QCOMPARE(w.fishEyeSelector()->currentText(), QStringLiteral("Ceil_2P"));
+        QCOMPARE(w.proportionSelector()->currentText(), QStringLiteral("Auto"));
+        QCOMPARE(w.statusLabel()->text(), QStringLiteral("Rec"));
+        QVERIFY(log.take().isEmpty());
+        QCOMPARE(proportion.count(), 0);
+        QCOMPARE(w.titleLabel()->fullText(), QStringLiteral("Lobby - 1"));
+        QVERIFY(w.titleLabel()->isVisible());
+        // In the strip's order: the title first.
+        QVERIFY(w.titleLabel()->x() < w.statusLabel()->x());
+        QVERIFY(w.statusLabel()->x() < w.fishEyeSelector()->x());
+        QVERIFY(w.fishEyeSelector()->x() < w.proportionSelector()->x());
+        QVERIFY(w.proportionSelector()->x() < w.recordButton()->x());
+        QVERIFY(w.colorButton()->x() < w.closeButton()->x());
+        QVERIFY(w.closeButton()->geometry().right() < w.toolBarStrip()->width());
+    }
+
+    // The widgets go when the video closes, even by their own Close click, and come back as the
+    // user and the window left them.
+    void stripWidgetsGoWithTheVideoAndComeBackAsTheyWere()
+    {
+        CMonitorWidget w(nullptr, 0, 6);
+        w.show();
+        w.resize(400, 240);
+        w.setSurfaceStatus(1);
+        WindowLog log(&w);
+        QSignalSpy proportion(&w, &CVideoWidget::sig_ChangeProtortion);
+        w.proportionSelector()->setCurrentIndex(2);
+        w.recordButton()->setChecked(true);
+        emit w.sig_setBtnCheck(Btn_Audio, true);
+        w.setFishEyeEnable(true, 4);
+        QCOMPARE(proportion.count(), 1);
+
+        // The grid closes the video while the click is delivered.
+        connect(&w, &CVideoWidget::sig_OnBtnClick, &w, [&w](void*, Btn_Type_EX type) {
+            if (type == Btn_Stop)
+                w.setSurfaceStatus(0);
+        });
+        const qint64 recordPicture = w.recordButton()->icon().cacheKey();
+        QPointer<QToolButton> close = w.closeButton();
+        QTest::mouseClick(close, Qt::LeftButton);
+        QVERIFY(!w.hasStripWidgets());
+        QVERIFY(!w.toolBarStrip()->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(close.isNull());
+        QVERIFY(w.toolBarStrip()->findChildren<QWidget*>().isEmpty());
+
+        // Changed while there are no widgets: the reset unchecks Audio, another lens.
+        emit w.sig_resetWnd();
+        w.setFishEyeEnable(true, 0);
+        w.setWndTitle(QStringLiteral("Gate - 2"));
+        QVERIFY(!w.hasStripWidgets());
+        QVERIFY(w.toolBarStrip()->findChildren<QWidget*>().isEmpty());
+        log.take();
+
+        w.setSurfaceStatus(1);
+        QVERIFY(w.hasStripWidgets());
+        QCOMPARE(w.proportionSelector()->currentText(), QStringLiteral("4:3"));
+        QVERIFY(w.recordButton()->isChecked());
+        QVERIFY(!w.audioButton()->isChecked());
+        QCOMPARE(w.fishEyeSelector()->count(), 4);
+        QCOMPARE(w.fishEyeSelector()->currentText(), QStringLiteral("Ceil_1O+3R"));
+        QVERIFY(w.fishEyeSelector()->isVisible());
+        QVERIFY(!w.statusLabel()->isVisible());
+        QVERIFY(w.titleLabel()->isVisible());
+        QCOMPARE(w.titleLabel()->fullText(), QStringLiteral("Gate - 2"));
+        QCOMPARE(proportion.count(), 1);
+        QVERIFY(log.take().isEmpty());
+        // Every strip paints the one set of pictures, this window's again and another's.
+        QCOMPARE(w.recordButton()->icon().cacheKey(), recordPicture);
+        CMonitorWidget other(nullptr, 1, 6);
+        QCOMPARE(other.recordButton()->icon().cacheKey(), recordPicture);
+        QVERIFY(other.closeButton()->icon().cacheKey() != recordPicture);
+        // The new widgets report as the first ones did.
+        w.fishEyeSelector()->setCurrentIndex(3);
+        w.audioButton()->click();
+        QCOMPARE(log.take(), QStringList({"activate me", "fish 3 me", "activate me", "button 3 me"}));
     }
 
     void playbackWindowShowsOnlyThePicture()
