@@ -60,6 +60,7 @@ pelko::bus::CloseByWindow closeOf(const ChannelSession& session, int window)
     close.window = window;
     close.renderWindow = uintptr_t(session.renderWindow());
     close.streamHandle = session.streamHandle();
+    close.openOrder = session.openOrder();
     return close;
 }
 
@@ -574,7 +575,11 @@ void CPreviewHandle::onResponse(const ModuleMessage& request, const ModuleMessag
         const auto close = pelko::bus::unpack<pelko::bus::CloseByWindow>(request);
         const int window = close.window;
         ChannelSession* session = liveSession(window);
-        if (shows(session, deviceId, channel) && session->streamHandle() == close.streamHandle)
+        // A window opened again after the stop was asked (its open may still be on its way to
+        // the live-view module) keeps that open: resetting it would leave a stream playing in a
+        // window that reads as closed, which no later stop of the window would end.
+        if (shows(session, deviceId, channel) && session->streamHandle() == close.streamHandle &&
+            session->openOrder() == close.openOrder)
             session->reset();
         // A channel that was not open in the window (the answer found no session) did not stop.
         if (response.result == 0)
