@@ -719,14 +719,16 @@ void CPreviewHandle::onDeviceLost(const ModuleMessage& m)
             continue;
         const int channel = session->channel();
         const int stream = session->stream();
-        reg->notifyApp(pelko::kEventLiveLost, deviceId, channel, index, nullptr, nullptr, stream);
-        reg->notifyApp(pelko::kEventWindowClosed, deviceId, channel, index, nullptr, nullptr, 0);
         // The window is reported closed and its stream goes with the device, so it no longer
-        // reads as playing; it keeps the device channel it waits for.
+        // reads as playing; it keeps the device channel it waits for. It is so before the
+        // program hears of it: the program stops such a window at once, and that stop must find
+        // nothing to close (the stream is the device's to end, and no stop is reported for it).
         session->reset();
         session->setDeviceId(deviceId);
         session->setChannel(channel);
         session->setReopenPending(1);
+        reg->notifyApp(pelko::kEventLiveLost, deviceId, channel, index, nullptr, nullptr, stream);
+        reg->notifyApp(pelko::kEventWindowClosed, deviceId, channel, index, nullptr, nullptr, 0);
     }
     reg->notifyApp(pelko::kEventDeviceLost, deviceId, 0, 0, nullptr, nullptr, 0);
     pelko::bus::LogoutForRemoval logout;

@@ -36,9 +36,13 @@ struct Event
 
 QMutex g_eventMutex;
 std::vector<Event> g_events;
+// Stops a window as soon as it is reported lost, as the program does.
+bool g_stopLostWindows = false;
 
 int record(int kind, int code, long device, int p1, int p2, void* d1, void*, int p3, void*)
 {
+    if (g_stopLostWindows && kind == PELKO_EVENT_KIND_STREAM && code == PELKO_EVENT_STREAM_LOST)
+        Pelko_Client_StopPreviewByWnd(p2);
     Event e{kind, code, device, p1, p2, p3, reinterpret_cast<intptr_t>(d1), {}};
     if (kind == PELKO_EVENT_KIND_WINDOW && code == PELKO_EVENT_WINDOW_SNAPSHOT && d1)
         e.text = static_cast<const char*>(d1);
@@ -456,7 +460,14 @@ TEST_F(PreviewHandleTest, ALostDeviceClosesAndMarksItsAssignedWindowsAndAsksForI
     EXPECT_TRUE(events().empty());
 
     lost.param8 = 77;
+    posted();
+    g_stopLostWindows = true;
     CAppThread::dispatch(lost);
+    g_stopLostWindows = false;
+    // The windows already read as closed when they are reported lost: stopping them then posts
+    // no stop (which would end the stream as the user's stop and report it), only the logout.
+    for (const ModuleMessage& m : posted())
+        EXPECT_NE(m.type, 152) << "window " << m.param2;
     const std::vector<Event> e = events();
     ASSERT_EQ(e.size(), 5u);
     EXPECT_EQ(std::vector<int>({e[0].kind, e[0].code, e[0].p1, e[0].p2, e[0].p3}),

@@ -820,6 +820,10 @@ private slots:
             });
         };
 
+        // The gate is online at the start, also after a test that stopped with it away.
+        world().setOnline(kGateInWorld, true);
+        QVERIFY(waitUntil(gateOnline, 30000));
+
         if (closing == QLatin1String("restored")) {
             // As the program's start leaves a window read from the saved layout whose device is
             // not online yet.
