@@ -60,6 +60,7 @@ pelko::bus::CloseByWindow closeOf(const ChannelSession& session, int window)
     close.window = window;
     close.renderWindow = uintptr_t(session.renderWindow());
     close.streamHandle = session.streamHandle();
+    close.openOrder = session.openOrder();
     return close;
 }
 
@@ -574,7 +575,11 @@ void CPreviewHandle::onResponse(const ModuleMessage& request, const ModuleMessag
         const auto close = pelko::bus::unpack<pelko::bus::CloseByWindow>(request);
         const int window = close.window;
         ChannelSession* session = liveSession(window);
-        if (shows(session, deviceId, channel) && session->streamHandle() == close.streamHandle)
+        // A window opened again after the stop was asked (its open may still be on its way to
+        // the live-view module) keeps that open: resetting it would leave a stream playing in a
+        // window that reads as closed, which no later stop of the window would end.
+        if (shows(session, deviceId, channel) && session->streamHandle() == close.streamHandle &&
+            session->openOrder() == close.openOrder)
             session->reset();
         // A channel that was not open in the window (the answer found no session) did not stop.
         if (response.result == 0)
@@ -714,14 +719,16 @@ void CPreviewHandle::onDeviceLost(const ModuleMessage& m)
             continue;
         const int channel = session->channel();
         const int stream = session->stream();
-        reg->notifyApp(pelko::kEventLiveLost, deviceId, channel, index, nullptr, nullptr, stream);
-        reg->notifyApp(pelko::kEventWindowClosed, deviceId, channel, index, nullptr, nullptr, 0);
         // The window is reported closed and its stream goes with the device, so it no longer
-        // reads as playing; it keeps the device channel it waits for.
+        // reads as playing; it keeps the device channel it waits for. It is so before the
+        // program hears of it: the program stops such a window at once, and that stop must find
+        // nothing to close (the stream is the device's to end, and no stop is reported for it).
         session->reset();
         session->setDeviceId(deviceId);
         session->setChannel(channel);
         session->setReopenPending(1);
+        reg->notifyApp(pelko::kEventLiveLost, deviceId, channel, index, nullptr, nullptr, stream);
+        reg->notifyApp(pelko::kEventWindowClosed, deviceId, channel, index, nullptr, nullptr, 0);
     }
     reg->notifyApp(pelko::kEventDeviceLost, deviceId, 0, 0, nullptr, nullptr, 0);
     pelko::bus::LogoutForRemoval logout;

@@ -352,6 +352,9 @@ struct CloseByWindow
     uintptr_t renderWindow = 0;
     int32_t streamHandle = 0;
     int flag = 0;
+    // The order of the window's open that this stop ends: an answer that comes after the window
+    // was opened again leaves the newer open alone.
+    uint32_t openOrder = 0;
 
     template <class Self, class Bind> static void bind(Self& r, Bind&& f)
     {
@@ -360,6 +363,7 @@ struct CloseByWindow
         f(r.window, &M::param2);
         f(r.recording, &M::param3);
         f(r.renderWindow, &M::param5);
+        f(r.openOrder, &M::param8);
         f(r.streamHandle, &M::param9);
         f(r.flag, &M::param10);
     }

@@ -159,6 +159,20 @@ void CGlobalData::removeReconnectMonitor(long deviceID, int channel)
     if (i >= 0)
         m_reconnectList.removeAt(i);
 }
+void CGlobalData::removeWaitingMonitorsByWnd(int wndNo)
+{
+    const auto ofWindow = [&](const sMonitorInfo& m) { return m.wndNo == wndNo; };
+    m_resumeList.removeIf(ofWindow);
+    m_reconnectList.removeIf(ofWindow);
+}
+void CGlobalData::removeWaitingMonitors(long deviceID, int channel)
+{
+    const auto ofChannel = [&](const sMonitorInfo& m) {
+        return m.deviceID == deviceID && m.channel == channel;
+    };
+    m_resumeList.removeIf(ofChannel);
+    m_reconnectList.removeIf(ofChannel);
+}
 
 void CGlobalData::addDeviceState(const sDeviceState& state)
 {

@@ -71,6 +71,11 @@ public:
     bool findReconnectMonitor(long deviceID, int channel, int* wndNo, int* stream) const;
     void removeReconnectMonitor(long deviceID, int channel);
     QList<sMonitorInfo> getReconnectList() const { return m_reconnectList; }
+    // A window that is closed, or given another channel, waits for no device any more: every
+    // resume and reconnect entry of the window goes. The same for a device channel that is
+    // stopped or opened elsewhere.
+    void removeWaitingMonitorsByWnd(int wndNo);
+    void removeWaitingMonitors(long deviceID, int channel);
 
     // Device entries. An entry already there for the device stays; the new one is dropped.
     void addDeviceState(const sDeviceState& state);

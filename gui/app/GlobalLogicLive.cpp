@@ -85,6 +85,10 @@ int CGlobalLogic::startPreview(long device, int channel, int window, int stream)
 {
     CGlobalData* data = CGlobalData::instance();
     data->removeMonitorByWnd(window);
+    // Neither the window nor the channel waits for a device any more: a device that comes back
+    // must not take the window over again, nor move the channel out of it.
+    data->removeWaitingMonitorsByWnd(window);
+    data->removeWaitingMonitors(device, channel);
     data->addMonitor(device, channel, window, stream, false, false);
     // The library takes the window before the channel; 0 lets it stop what the window showed.
     return Pelko_Client_StartPreview(device, window, channel, stream, 0);
@@ -92,13 +96,18 @@ int CGlobalLogic::startPreview(long device, int channel, int window, int stream)
 
 int CGlobalLogic::stopPreviewByWnd(int window)
 {
-    CGlobalData::instance()->removeMonitorByWnd(window);
+    CGlobalData* data = CGlobalData::instance();
+    data->removeMonitorByWnd(window);
+    // A window closed while it waits for its device stays closed when the device comes back.
+    data->removeWaitingMonitorsByWnd(window);
     return Pelko_Client_StopPreviewByWnd(window);
 }
 
 int CGlobalLogic::stopPreview(long device, int channel)
 {
-    CGlobalData::instance()->removeMonitor(device, channel);
+    CGlobalData* data = CGlobalData::instance();
+    data->removeMonitor(device, channel);
+    data->removeWaitingMonitors(device, channel);
     return Pelko_Client_StopPreview(device, channel);
 }
 
@@ -116,10 +125,12 @@ int CGlobalLogic::playDevice(long device, int firstWindow, int pageFirst, int st
     // may stay open elsewhere.
     for (int i = 0; i < n; ++i) {
         removeChannelMonitors(data, device, i);
+        data->removeWaitingMonitors(device, i);
         Pelko_Client_StopPreview(device, i);
     }
     for (int i = 0; i < n && firstWindow + i < end; ++i) {
         data->removeMonitorByWnd(firstWindow + i);
+        data->removeWaitingMonitorsByWnd(firstWindow + i);
         Pelko_Client_StopPreviewByWnd(firstWindow + i);
     }
     for (int i = 0; i < n && firstWindow + i < end; ++i) {
@@ -141,6 +152,7 @@ int CGlobalLogic::stopDevice(long device)
     CGlobalData* data = CGlobalData::instance();
     for (int channel = 0; channel < channelCount(info); ++channel) {
         removeChannelMonitors(data, device, channel);
+        data->removeWaitingMonitors(device, channel);
         Pelko_Client_StopPreview(device, channel);
     }
     return read;

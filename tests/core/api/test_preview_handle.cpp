@@ -36,9 +36,13 @@ struct Event
 
 QMutex g_eventMutex;
 std::vector<Event> g_events;
+// Stops a window as soon as it is reported lost, as the program does.
+bool g_stopLostWindows = false;
 
 int record(int kind, int code, long device, int p1, int p2, void* d1, void*, int p3, void*)
 {
+    if (g_stopLostWindows && kind == PELKO_EVENT_KIND_STREAM && code == PELKO_EVENT_STREAM_LOST)
+        Pelko_Client_StopPreviewByWnd(p2);
     Event e{kind, code, device, p1, p2, p3, reinterpret_cast<intptr_t>(d1), {}};
     if (kind == PELKO_EVENT_KIND_WINDOW && code == PELKO_EVENT_WINDOW_SNAPSHOT && d1)
         e.text = static_cast<const char*>(d1);
@@ -339,6 +343,47 @@ TEST_F(PreviewHandleTest, AStopAnswerReportsTheWindowOnlyWhenTheChannelIsClosed)
     EXPECT_EQ(std::vector<int>({e[1].kind, e[1].code, e[1].p1, e[1].p2}), std::vector<int>({3, 1, 1, 7}));
 }
 
+// A window's stop answered after the window was opened again (the stop's answer overtook the new
+// open on its way to the live-view module) leaves the new open: the window stays live, so that
+// the next stop of the window reaches the stream the new open starts. Without a new open the
+// answer closes the window as before.
+TEST_F(PreviewHandleTest, AWindowStopAnsweredAfterANewOpenLeavesThatOpen)
+{
+    const int device = addDevice("Lobby", "127.0.0.7");
+    for (const bool reopened : {true, false}) {
+        ASSERT_EQ(Pelko_Client_StartPreview(device, 4, 2, 1, 1), 1);
+        posted();
+        ASSERT_EQ(Pelko_Client_StopPreviewByWnd(4), 1);
+        const std::vector<ModuleMessage> requests = posted();
+        ASSERT_EQ(requests.size(), 1u);
+        ASSERT_EQ(requests[0].type, 152);
+        if (reopened) {
+            ASSERT_EQ(Pelko_Client_StartPreview(device, 4, 2, 1, 1), 1);
+            posted();
+        }
+        // The live-view module has closed the old stream; the new open is not handled yet.
+        CClientContext::instance()->setChannelStreamEntry(device, 2, 0, 0);
+        answer(requests[0], 0);
+        if (reopened) {
+            EXPECT_EQ(session(4)->kind(), ChannelSession::KindLive);
+            EXPECT_EQ(session(4)->deviceId(), device);
+            EXPECT_EQ(session(4)->channel(), 2);
+            long shown = 0;
+            int channel = -1;
+            EXPECT_EQ(Pelko_Client_GetWndChannelInfo(4, &shown, &channel), 1);
+            // So the window's next stop is posted.
+            ASSERT_EQ(Pelko_Client_StopPreviewByWnd(4), 1);
+            const std::vector<ModuleMessage> next = posted();
+            ASSERT_EQ(next.size(), 1u);
+            EXPECT_EQ(next[0].type, 152);
+        } else {
+            EXPECT_EQ(session(4)->kind(), ChannelSession::KindNone);
+            EXPECT_EQ(session(4)->deviceId(), 0);
+        }
+        session(4)->reset();
+    }
+}
+
 // A channel's stop closes the windows that showed it when it was asked: a stop is reported only
 // where the channel played (the answer found its session), never for a window that only waited
 // for the device, nor for a window that opened the channel after the stop was asked.
@@ -415,7 +460,14 @@ TEST_F(PreviewHandleTest, ALostDeviceClosesAndMarksItsAssignedWindowsAndAsksForI
     EXPECT_TRUE(events().empty());
 
     lost.param8 = 77;
+    posted();
+    g_stopLostWindows = true;
     CAppThread::dispatch(lost);
+    g_stopLostWindows = false;
+    // The windows already read as closed when they are reported lost: stopping them then posts
+    // no stop (which would end the stream as the user's stop and report it), only the logout.
+    for (const ModuleMessage& m : posted())
+        EXPECT_NE(m.type, 152) << "window " << m.param2;
     const std::vector<Event> e = events();
     ASSERT_EQ(e.size(), 5u);
     EXPECT_EQ(std::vector<int>({e[0].kind, e[0].code, e[0].p1, e[0].p2, e[0].p3}),

@@ -86,6 +86,7 @@ std::vector<LayoutCase> layoutCases()
     closeWindow.renderWindow = 0x1234;
     closeWindow.streamHandle = 99;
     closeWindow.flag = 2;
+    closeWindow.openOrder = 6;
 
     bus::CloseByCamera closeCamera;
     closeCamera.deviceId = 7;
@@ -238,6 +239,7 @@ std::vector<LayoutCase> layoutCases()
                 {&M::param2, "param2", 42},
                 {&M::param3, "param3", 1},
                 {&M::param5, "param5", 0x1234},
+                {&M::param8, "param8", 6},
                 {&M::param9, "param9", 99},
                 {&M::param10, "param10", 2}}),
         layout("CloseByCamera", closeCamera,

@@ -56,6 +56,33 @@ TEST_F(GlobalDataTest, ListsTakeAndRemoveTheFirstMatchOnly)
     EXPECT_FALSE(data->findReconnectMonitor(4, 1, &window, &stream));
 }
 
+// A window closed (or given another channel) and a channel stopped wait for no device any more:
+// every entry of theirs goes from both lists, the others stay.
+TEST_F(GlobalDataTest, ClosingDropsEveryWaitingEntryOfTheWindowOrChannel)
+{
+    data->addResumeMonitor(3, 0, 65, 1, false, false);
+    data->addResumeMonitor(4, 1, 66, 0, false, false);
+    data->addResumeMonitor(5, 2, 65, 0, false, false);
+    data->addReconnectMonitor(sMonitorInfo{3, 0, 1, 1, false, false});
+    data->addReconnectMonitor(sMonitorInfo{3, 0, 65, 1, false, false});
+    data->addReconnectMonitor(sMonitorInfo{3, 1, 67, 0, false, false});
+
+    data->removeWaitingMonitorsByWnd(65);
+    EXPECT_EQ(rows(data->getResumeList()), (QList<QList<int>>{{4, 1, 66, 0, 0, 0}}));
+    EXPECT_EQ(rows(data->getReconnectList()), (QList<QList<int>>{{3, 0, 1, 1, 0, 0}, {3, 1, 67, 0, 0, 0}}));
+
+    data->addResumeMonitor(3, 0, 70, 0, false, false);
+    data->addReconnectMonitor(sMonitorInfo{3, 0, 71, 1, false, false});
+    data->removeWaitingMonitors(3, 0);
+    EXPECT_EQ(rows(data->getResumeList()), (QList<QList<int>>{{4, 1, 66, 0, 0, 0}}));
+    EXPECT_EQ(rows(data->getReconnectList()), (QList<QList<int>>{{3, 1, 67, 0, 0, 0}}));
+    // Nothing of the window or channel left: nothing changes.
+    data->removeWaitingMonitorsByWnd(65);
+    data->removeWaitingMonitors(3, 0);
+    EXPECT_EQ(data->getResumeList().size(), 1);
+    EXPECT_EQ(data->getReconnectList().size(), 1);
+}
+
 TEST_F(GlobalDataTest, DeviceEntriesPagesAndTalk)
 {
     EXPECT_EQ(data->getTalkDeviceID(), -1);

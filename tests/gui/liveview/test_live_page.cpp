@@ -77,6 +77,14 @@ bool showsChannel(int window, long device, int channel)
         15000);
 }
 
+// Whether the facade has told the device back online (its status 1) since the spy was made.
+bool backOnline(const lvtest::GuiThreadSpy& status, long device)
+{
+    return std::any_of(status.begin(), status.end(), [device](const QVariantList& args) {
+        return args.value(0).toLongLong() == device && args.value(1).toInt() == 1;
+    });
+}
+
 // Which stream the world sends into the window, told by the picture's width: the Lobby's main
 // stream is 704 pixels wide, its sub stream 352. -1 while nothing is decoded.
 int streamShown(int window)
@@ -192,6 +200,7 @@ private slots:
     {
         setAutoStream(false);
         CMessageBox::setAnswerHook(nullptr);
+        CGlobalData::instance()->setResumePreview(false);
         CGlobalLogic::instance()->stopTour();
         CGlobalLogic::instance()->stopRecord(66);
         QVERIFY(closeWindows(0, 256));
@@ -768,11 +777,88 @@ private slots:
         CGlobalLogic::instance()->closeSound(67);
         QCOMPARE(stops(), stopsBefore);
 
-        // The cell that waits for the gate is closed before the gate comes back, so no reopening
-        // can come after the test's closing of every window.
+        // The cell that waits for the gate is closed before the gate comes back: once the facade
+        // has handled the gate's return, nothing opens in it.
+        lvtest::GuiThreadSpy status(CGlobalLogic::instance(), &CGlobalLogic::updateDeviceDisconnectStatus);
         CGlobalLogic::instance()->stopPreviewByWnd(65);
         devsim::World::instance().setOnline(kGateInWorld, true);
         QVERIFY(waitUntil(gateOnline, 30000));
+        QVERIFY(waitUntil([&] { return backOnline(status, session().gate); }, 30000));
+        QCOMPARE(windowState(65), 0);
+    }
+
+    // A window that waits for its device to come back and is closed meanwhile (by the window, by
+    // its channel, by its device, or a window restored at start that waits for its device's first
+    // login) stays closed when the device returns.
+    void aClosedWaitingWindowStaysClosed_data()
+    {
+        QTest::addColumn<QString>("closing");
+        QTest::newRow("window") << QStringLiteral("window");
+        QTest::newRow("channel") << QStringLiteral("channel");
+        QTest::newRow("device") << QStringLiteral("device");
+        QTest::newRow("another channel opened there, then closed") << QStringLiteral("replaced");
+        QTest::newRow("restored at start") << QStringLiteral("restored");
+    }
+
+    void aClosedWaitingWindowStaysClosed()
+    {
+        QFETCH(QString, closing);
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        CGlobalData* data = CGlobalData::instance();
+        const long gate = session().gate;
+        const auto gateOnline = [gate] {
+            Pelko_DeviceInfo d;
+            std::memset(&d, 0, sizeof d);
+            return Pelko_Client_GetDeviceInfo(gate, &d) == 1 && d.LoginHandle > 0;
+        };
+        // Whether the facade notes window 65 as waiting for the gate's channel 0 (other windows
+        // of the gate, such as the one the library kept for it when it was added, may wait too).
+        const auto waitsIn65 = [&] {
+            const QList<sMonitorInfo> waiting = data->getReconnectList() + data->getResumeList();
+            return std::any_of(waiting.begin(), waiting.end(), [&](const sMonitorInfo& m) {
+                return m.deviceID == int(gate) && m.channel == 0 && m.wndNo == 65;
+            });
+        };
+
+        // The gate is online at the start, also after a test that stopped with it away.
+        world().setOnline(kGateInWorld, true);
+        QVERIFY(waitUntil(gateOnline, 30000));
+
+        if (closing == QLatin1String("restored")) {
+            // As the program's start leaves a window read from the saved layout whose device is
+            // not online yet.
+            world().setOnline(kGateInWorld, false);
+            QVERIFY(waitUntil([&] { return !gateOnline(); }, 15000));
+            data->setResumePreview(true);
+            data->addResumeMonitor(gate, 0, 65, 1, false, false);
+        } else {
+            QVERIFY(playIn(65, gate, 0, 1));
+            world().setOnline(kGateInWorld, false);
+            // The facade has noted the window as waiting for the gate.
+            QVERIFY(waitUntil([&] { return !gateOnline() && waitsIn65(); }, 15000));
+            QCOMPARE(windowState(65), 0);
+        }
+
+        if (closing == QLatin1String("channel")) {
+            logic->stopPreview(gate, 0);
+        } else if (closing == QLatin1String("device")) {
+            logic->stopDevice(gate);
+        } else if (closing == QLatin1String("replaced")) {
+            QVERIFY(playIn(65, session().lobby, 2, 1));
+            logic->stopPreviewByWnd(65);
+            QVERIFY(waitUntil([] { return windowState(65) == 0; }, 10000));
+        } else {
+            logic->stopPreviewByWnd(65);
+        }
+
+        lvtest::GuiThreadSpy status(logic, &CGlobalLogic::updateDeviceDisconnectStatus);
+        world().setOnline(kGateInWorld, true);
+        QVERIFY(waitUntil([&] { return backOnline(status, gate); }, 30000));
+        // The facade reopens waiting windows as it handles the return, before it tells so.
+        QCOMPARE(windowState(65), 0);
+        const QList<sMonitorInfo> open = data->getMonitorList();
+        QVERIFY(std::none_of(open.begin(), open.end(), [](const sMonitorInfo& m) { return m.wndNo == 65; }));
+        QVERIFY(!waitsIn65());
     }
 
     // The cell's record button with no plan stored for the window: the library records a file at
