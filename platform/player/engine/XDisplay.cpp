@@ -753,19 +753,25 @@ __attribute__((target("ssse3"))) inline __m128i weighPairsSsse3(__m128i pairs, _
 
 // 32 bytes a step: each byte of a beside the same byte of b, times their weights, summed in one
 // instruction. Every form gives the same bytes.
+// 32 bytes of a blended with b.
+__attribute__((target("avx2"))) inline __m256i blend32Avx2(const uint8_t* a, const uint8_t* b,
+                                                           __m256i weights)
+{
+    const __m256i va = loadAvx2(a);
+    const __m256i vb = loadAvx2(b);
+    const __m256i lo = weighPairsAvx2(_mm256_unpacklo_epi8(va, vb), weights);
+    const __m256i hi = weighPairsAvx2(_mm256_unpackhi_epi8(va, vb), weights);
+    // Unpacking and packing both work within each 16-byte half: the order comes back.
+    return _mm256_packus_epi16(lo, hi);
+}
+
 __attribute__((target("avx2"))) size_t blendRowAvx2(const uint8_t* a, const uint8_t* b, unsigned weight,
                                                     uint8_t* out, size_t n)
 {
     const __m256i weights = _mm256_set1_epi16(short(weight << 8 | (kWeightOne - weight)));
     size_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-        const __m256i va = loadAvx2(a + i);
-        const __m256i vb = loadAvx2(b + i);
-        const __m256i lo = weighPairsAvx2(_mm256_unpacklo_epi8(va, vb), weights);
-        const __m256i hi = weighPairsAvx2(_mm256_unpackhi_epi8(va, vb), weights);
-        // Unpacking and packing both work within each 16-byte half: the order comes back.
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
-    }
+    for (; i + 32 <= n; i += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), blend32Avx2(a + i, b + i, weights));
     return i;
 }
 
@@ -782,13 +788,8 @@ __attribute__((target("avx2"))) size_t streamRowAvx2(const uint8_t* a, const uin
         return i;
     }
     const __m256i weights = _mm256_set1_epi16(short(weight << 8 | (kWeightOne - weight)));
-    for (; i + 32 <= n; i += 32) {
-        const __m256i va = loadAvx2(a + i);
-        const __m256i vb = loadAvx2(b + i);
-        const __m256i lo = weighPairsAvx2(_mm256_unpacklo_epi8(va, vb), weights);
-        const __m256i hi = weighPairsAvx2(_mm256_unpackhi_epi8(va, vb), weights);
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
-    }
+    for (; i + 32 <= n; i += 32)
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), blend32Avx2(a + i, b + i, weights));
     return i;
 }
 
