@@ -272,6 +272,8 @@ TEST_F(DeviceLoginEndToEnd, InjectedAlarmsReachTheCallbackAsAlarmEventsInOrder)
     const int good = seed({kGood})[0];
     start();
     ASSERT_TRUE(waitUntil([&] { return online(good); }));
+    // The alarm subscription follows the login: an alarm raised before it reaches nobody.
+    ASSERT_TRUE(waitUntil([] { return world().stats(1).alarmSubscribed; }));
 
     const int64_t before = world().deviceClock(1);
     world().raiseAlarm(1, 2, devsim::AlarmKind::Motion, 0);     // event word 4: alarm type 2
