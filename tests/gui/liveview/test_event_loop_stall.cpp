@@ -27,10 +27,13 @@ using pelko::test::TurnWatchdog;
 const char* const kPassword = "stall-watch-3";
 constexpr int kDevices = 4;
 constexpr int kChannels = 16;
-// The longest turn the GUI thread may take while it has work to wait for. The thread checker runs
-// every instrumented line several times slower, and so stretches each turn alike.
+// The longest turn the GUI thread may take while it has work to wait for. The checkers run every
+// instrumented line slower (the thread checker several times, the address checker about twice), and
+// so stretch each turn alike.
 #if defined(__SANITIZE_THREAD__)
 constexpr qint64 kLongestTurnMs = 400;
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kLongestTurnMs = 250;
 #else
 constexpr qint64 kLongestTurnMs = 100;
 #endif
