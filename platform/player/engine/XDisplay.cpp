@@ -603,6 +603,19 @@ SwsContext* makeScaler(const FrameScaler::Key& key, int fromW, int fromH, AVPixe
     return sws;
 }
 
+// Takes out of a pool's entries (oldest first, each with its `since`) those idle longer than
+// maxAge, or all of them; the caller frees them once its lock is released.
+template <class Entry, class Duration>
+std::vector<Entry> takeIdle(std::vector<Entry>& entries, bool all, Duration maxAge)
+{
+    const auto now = std::chrono::steady_clock::now();
+    auto keep = std::stable_partition(entries.begin(), entries.end(),
+                                      [&](const Entry& e) { return !all && now - e.since <= maxAge; });
+    std::vector<Entry> taken(std::make_move_iterator(keep), std::make_move_iterator(entries.end()));
+    entries.erase(keep, entries.end());
+    return taken;
+}
+
 // Scaler contexts not in use, for any port's next picture of the same key.
 class SharedScalers
 {
@@ -659,12 +672,7 @@ public:
         std::vector<Entry> dropped;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            const auto now = Clock::now();
-            auto keep = std::stable_partition(m_free.begin(), m_free.end(), [&](const Entry& e) {
-                return !all && now - e.since <= kMaxIdle;
-            });
-            dropped.assign(keep, m_free.end());
-            m_free.erase(keep, m_free.end());
+            dropped = takeIdle(m_free, all, kMaxIdle);
         }
         for (const Entry& e : dropped)
             sws_freeContext(e.sws);
@@ -1613,12 +1621,7 @@ public:
         std::vector<Entry> dropped;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            const auto now = Clock::now();
-            auto keep = std::stable_partition(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
-                return !all && now - e.since <= kMaxAge;
-            });
-            dropped.assign(std::make_move_iterator(keep), std::make_move_iterator(m_entries.end()));
-            m_entries.erase(keep, m_entries.end());
+            dropped = takeIdle(m_entries, all, kMaxAge);
         }
     }
 
