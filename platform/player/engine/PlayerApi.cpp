@@ -17,12 +17,8 @@ namespace {
 class PortTable
 {
 public:
-    PortTable()
-    {
-        for (int f = 0; f < PELKO_PLAYER_FAMILY_COUNT; ++f)
-            for (int p = 0; p < PELKO_PLAYER_PORT_COUNT; ++p)
-                m_ports[f][p] = std::make_unique<Port>(f, p);
-    }
+    // A port is made the first time it is named and kept for the process: of the 1,536 ports a
+    // client uses a few dozen, and each holds about 1.3 KB even while closed.
     Port* find(int family, int port)
     {
         if (family < 0 || family >= PELKO_PLAYER_FAMILY_COUNT)
@@ -31,7 +27,19 @@ public:
             m_familyError[family] = PELKO_PLAYER_ERR_PORT;
             return nullptr;
         }
-        return m_ports[family][port].get();
+        std::atomic<Port*>& slot = m_ports[family][port];
+        if (Port* made = slot.load(std::memory_order_acquire))
+            return made;
+        auto fresh = std::make_unique<Port>(family, port);
+        Port* expected = nullptr;
+        if (slot.compare_exchange_strong(expected, fresh.get(), std::memory_order_acq_rel))
+            return fresh.release();
+        return expected; // another thread made it first
+    }
+    // The port when it has been named before, else null (for walks over every port).
+    Port* existing(int family, int port) const
+    {
+        return m_ports[family][port].load(std::memory_order_acquire);
     }
     int familyError(int family) const
     {
@@ -40,7 +48,7 @@ public:
     }
 
 private:
-    std::unique_ptr<Port> m_ports[PELKO_PLAYER_FAMILY_COUNT][PELKO_PLAYER_PORT_COUNT];
+    std::atomic<Port*> m_ports[PELKO_PLAYER_FAMILY_COUNT][PELKO_PLAYER_PORT_COUNT]{};
     std::atomic<int> m_familyError[PELKO_PLAYER_FAMILY_COUNT]{};
 };
 
@@ -250,7 +258,8 @@ PELKO_PLAYER_API int PelkoPlayer_StopAllSound(int family)
     if (family < 0 || family >= PELKO_PLAYER_FAMILY_COUNT)
         return 0;
     for (int port = 0; port < PELKO_PLAYER_PORT_COUNT; ++port)
-        table().find(family, port)->setSound(false);
+        if (Port* p = table().existing(family, port))
+            p->setSound(false);
     return 1;
 }
 
