@@ -7,10 +7,15 @@
 // The one object that holds them is the runtime of core/api (ClientRuntime derives from this
 // class). The layers below cannot include it; they reach it through libraryParts(), which that
 // layer defines, and which makes the runtime on first use as ClientRuntime::get() does.
+#include "core/base/Reachability.h"
 #include "core/base/RuntimePart.h"
 
+#include <QDate>
 #include <QString>
 #include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 
 class CWriteLogThread;
@@ -30,6 +35,8 @@ class CPlaybackRegistry;
 
 namespace pelko {
 
+struct DiskUsage;
+struct HostInterface;
 class CUserPaths;
 class CRecordSettingsCache;
 class RecordSettingsChanges;
@@ -61,12 +68,24 @@ public:
     std::atomic<int> accountKind{0};
     // core/media
     RuntimePart<CDecodeChannelPool> decodePool;
-    // core/connectors: the factory's connectors by vendor 0 to 3, and the JCSDK connector
+    // core/connectors: the factory's connectors by vendor 0 to 3, the makers a test put in place
+    // of the built-in ones for vendors 1 to 3, and the JCSDK connector
     std::mutex connectorMutex;
     ISocketInterFace* connectors[4] = {nullptr, nullptr, nullptr, nullptr};
+    ISocketInterFace* (*connectorMakers[4])() = {nullptr, nullptr, nullptr, nullptr};
     RuntimePart<JCConnect> jcConnect;
     // core/engine
     RuntimePart<CPlaybackRegistry> playbackRegistry;
+
+    // What a test puts in place of the outside world; empty means the real one. They end with the
+    // runtime like everything else, so a test that runs Init and UnInit more than once puts its
+    // own back after each Init. Each is copied out under the lock and called outside it.
+    std::mutex seamMutex;
+    std::shared_ptr<const PingHook> pingHook;                              // core/base: pingHost
+    std::function<bool(const QByteArray& root, DiskUsage* out)> diskProbe; // core/stores: diskUsage
+    std::function<QDate()> aiFaceToday;                                    // core/stores: the AI-face day
+    std::function<bool(HostInterface* out)> hostInterfaceSource;           // core/engine: the login module
+    std::atomic<int32_t (*)()> recordClock{nullptr};                       // core/engine: own recordings
 
 protected:
     LibraryParts() = default;
@@ -80,6 +99,28 @@ LibraryParts& libraryParts();
 // The runtime's parts when a runtime exists, else null; never makes one (for the ends, so that
 // ending a part never builds a runtime).
 LibraryParts* existingLibraryParts();
+
+// Sets one seam under its lock: a value on the runtime (made on first use), an empty one only on a
+// runtime that exists, so that clearing after UnInit builds nothing. The old value goes after the
+// lock is left.
+template <typename T> void setLibrarySeam(T LibraryParts::*slot, T value)
+{
+    LibraryParts* parts = value ? &libraryParts() : existingLibraryParts();
+    if (!parts)
+        return;
+    std::lock_guard<std::mutex> lock(parts->seamMutex);
+    (parts->*slot).swap(value);
+}
+
+// A copy of one seam, empty when there is no runtime.
+template <typename T> T librarySeam(T LibraryParts::*slot)
+{
+    LibraryParts* parts = existingLibraryParts();
+    if (!parts)
+        return T();
+    std::lock_guard<std::mutex> lock(parts->seamMutex);
+    return parts->*slot;
+}
 
 // Ends one part of the runtime, when there is a runtime and the part exists. A caller that asks
 // for the part meanwhile waits and then gets a new one.

@@ -16,9 +16,12 @@
 #include "core/engine/DeviceRuntime.h"
 #include "core/engine/LogicMdl.h"
 #include "core/engine/LoginDeviceMdl.h"
+#include "core/engine/MonitorMdl.h"
 #include "core/engine/PlaybackRegistry.h"
+#include "core/stores/AiFaceInfoManager.h"
 #include "core/stores/DataDirectory.h"
 #include "core/stores/DeviceInfoManager.h"
+#include "core/stores/RecordDisks.h"
 #include "core/stores/UserSettings.h"
 #include "platform/devsim/DevSim.h"
 #include "tests/support/NullConnector.h"
@@ -88,9 +91,7 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(devsim::World::instance().loadJson(kWorld, {}, &error)) << error;
-        pelko::setPingHook([](const QByteArray& host, int) -> std::optional<bool> {
-            return DevSim_IsReachable(host.constData()) == 1;
-        });
+        answerPingsFromTheWorld();
         m_userDir = pelko::appDirectory() + QStringLiteral("/data/users/admin");
         QDir(m_userDir).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(m_userDir));
@@ -117,10 +118,19 @@ protected:
         devsim::World::instance().reset();
     }
 
+    // The ping hook belongs to one runtime: each run puts it in place again.
+    static void answerPingsFromTheWorld()
+    {
+        pelko::setPingHook([](const QByteArray& host, int) -> std::optional<bool> {
+            return DevSim_IsReachable(host.constData()) == 1;
+        });
+    }
+
     // Init, client login, the device online, then UnInit.
     void cycle()
     {
         ASSERT_EQ(Pelko_Client_Init(0, &onEvent, nullptr, 0), 0);
+        answerPingsFromTheWorld();
         ASSERT_EQ(Pelko_Client_UserLogin("admin", "plume", 0, nullptr), 1);
         ASSERT_TRUE(waitUntil([&] {
             return CClientContext::instance()->getDeviceLoginState(m_device) == kLoginStateOnline;
@@ -214,6 +224,8 @@ TEST_F(ClientRuntimeTest, WhatTheLayersBelowMadeEndsWithUnInit)
     ASSERT_EQ(Pelko_Client_UnInit(), 0);
     EXPECT_EQ(connectorsEnded.load() - endedBefore, 1) << "the connector outlived the library";
 
+    // The maker went with the first runtime; the next one gets it before its start.
+    registerConnectorMaker(1, &makeCountedConnector);
     ASSERT_EQ(Pelko_Client_Init(0, &onEvent, nullptr, 0), 0);
     ASSERT_NE(getConnector(0, 1), nullptr);
     EXPECT_EQ(connectorsMade.load() - madeBefore, 2) << "the connector of the first run was kept";
@@ -222,6 +234,51 @@ TEST_F(ClientRuntimeTest, WhatTheLayersBelowMadeEndsWithUnInit)
     EXPECT_TRUE(CUserPaths::instance()->capturePath().isEmpty()) << "the first run's paths were kept";
     ASSERT_EQ(Pelko_Client_UnInit(), 0);
     registerConnectorMaker(1, nullptr);
+}
+
+int32_t fixedClock()
+{
+    return 1700000000;
+}
+
+// What a test puts in place of the outside world belongs to the run it was put in: the next Init
+// meets the real world again, and clearing a seam after UnInit builds no runtime.
+TEST_F(ClientRuntimeTest, SeamsOfOneRunAreNotSeenByTheNext)
+{
+    ASSERT_EQ(Pelko_Client_Init(0, &onEvent, nullptr, 0), 0);
+    registerConnectorMaker(1, &makeCountedConnector);
+    pelko::setDiskProbe([](const QByteArray&, pelko::DiskUsage*) { return true; });
+    CAiFaceInfoManager::setDateSource([] { return QDate(2020, 1, 2); });
+    CLoginDeviceMdl::setHostInterfaceSource([](CLoginDeviceMdl::HostInterface*) { return true; });
+    CMonitorMdl::setRecordClock(&fixedClock);
+    ClientRuntime& first = ClientRuntime::get();
+    EXPECT_TRUE(pelko::librarySeam(&LibraryParts::pingHook));
+    EXPECT_TRUE(pelko::librarySeam(&LibraryParts::diskProbe));
+    EXPECT_TRUE(pelko::librarySeam(&LibraryParts::aiFaceToday));
+    EXPECT_TRUE(pelko::librarySeam(&LibraryParts::hostInterfaceSource));
+    EXPECT_EQ(first.recordClock.load(), &fixedClock);
+    EXPECT_EQ(first.connectorMakers[1], &makeCountedConnector);
+    ASSERT_EQ(Pelko_Client_UnInit(), 0);
+
+    pelko::setPingHook({});
+    pelko::setDiskProbe({});
+    CMonitorMdl::setRecordClock(nullptr);
+    registerConnectorMaker(1, nullptr);
+    EXPECT_EQ(ClientRuntime::existing(), nullptr) << "clearing a seam after UnInit built a runtime";
+
+    ASSERT_EQ(Pelko_Client_Init(0, &onEvent, nullptr, 0), 0);
+    ClientRuntime& second = ClientRuntime::get();
+    EXPECT_FALSE(pelko::librarySeam(&LibraryParts::pingHook));
+    EXPECT_FALSE(pelko::librarySeam(&LibraryParts::diskProbe));
+    EXPECT_FALSE(pelko::librarySeam(&LibraryParts::aiFaceToday));
+    EXPECT_FALSE(pelko::librarySeam(&LibraryParts::hostInterfaceSource));
+    EXPECT_EQ(second.recordClock.load(), nullptr);
+    const int made = connectorsMade.load();
+    ISocketInterFace* onvif = getConnector(0, 1);
+    EXPECT_NE(onvif, nullptr);
+    EXPECT_EQ(dynamic_cast<CountedConnector*>(onvif), nullptr) << "the first run's maker made the connector";
+    EXPECT_EQ(connectorsMade.load(), made);
+    ASSERT_EQ(Pelko_Client_UnInit(), 0);
 }
 
 // A part that ends under its lock: a caller that asks for it meanwhile waits for the end and then
