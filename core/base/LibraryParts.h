@@ -32,11 +32,15 @@ class CDecodeChannelPool;
 class ISocketInterFace;
 class JCConnect;
 class CPlaybackRegistry;
+struct ModuleMessage;
 
 namespace pelko {
 
 struct DiskUsage;
 struct HostInterface;
+struct RecordPlanLinks;
+struct RecordModuleLinks;
+class IEventSink;
 class CUserPaths;
 class CRecordSettingsCache;
 class RecordSettingsChanges;
@@ -47,6 +51,11 @@ class LibraryParts
 public:
     // core/base
     RuntimePart<CWriteLogThread> logWriter;
+    // Where the layers below hand events for the application and module messages for the event
+    // pump (EventSink.h): core/api puts its sink in place when the session registry is made, and
+    // the pump its post function while it runs. Both are reached inside a LibraryVisit.
+    std::atomic<IEventSink*> eventSink{nullptr};
+    std::atomic<int (*)(ModuleMessage* message)> busPoster{nullptr};
     // core/stores
     RuntimePart<CUserInfoManager> userStore;
     RuntimePart<CDeviceInfoManager> deviceStore;
@@ -77,6 +86,12 @@ public:
     // core/engine
     RuntimePart<CPlaybackRegistry> playbackRegistry;
 
+    // What the record-plan store and the recording module ask of the parts above them, wired by
+    // the runtime when it is made (a test may put its own in place).
+    std::mutex linkMutex;
+    std::shared_ptr<const RecordPlanLinks> recordPlanLinks;
+    std::shared_ptr<const RecordModuleLinks> recordModuleLinks;
+
     // What a test puts in place of the outside world; empty means the real one. They end with the
     // runtime like everything else, so a test that runs Init and UnInit more than once puts its
     // own back after each Init. Each is copied out under the lock and called outside it.
@@ -100,6 +115,23 @@ LibraryParts& libraryParts();
 // ending a part never builds a runtime).
 LibraryParts* existingLibraryParts();
 
+// A hold on the runtime for a call that may come from a thread the runtime does not own (an SDK's
+// or a store's thread raising an event): while a visit lives, the runtime it found is not deleted;
+// UnInit waits for the visits of other threads to leave. parts() is null when there is no runtime,
+// or when it is already ending. Never makes a runtime. Defined by core/api.
+class LibraryVisit
+{
+public:
+    LibraryVisit();
+    ~LibraryVisit();
+    LibraryVisit(const LibraryVisit&) = delete;
+    LibraryVisit& operator=(const LibraryVisit&) = delete;
+    LibraryParts* parts() const { return m_parts; }
+
+private:
+    LibraryParts* m_parts;
+};
+
 // Sets one seam under its lock: a value on the runtime (made on first use), an empty one only on a
 // runtime that exists, so that clearing after UnInit builds nothing. The old value goes after the
 // lock is left.
@@ -120,6 +152,26 @@ template <typename T> T librarySeam(T LibraryParts::*slot)
         return T();
     std::lock_guard<std::mutex> lock(parts->seamMutex);
     return parts->*slot;
+}
+
+// A copy of one set of links, empty when there is none.
+template <typename T> T libraryLinks(std::shared_ptr<const T> LibraryParts::*slot)
+{
+    std::shared_ptr<const T> links;
+    if (LibraryParts* parts = existingLibraryParts()) {
+        std::lock_guard<std::mutex> lock(parts->linkMutex);
+        links = parts->*slot;
+    }
+    return links ? *links : T();
+}
+
+// Puts one set of links in place on the runtime (made on first use).
+template <typename T> void setLibraryLinks(std::shared_ptr<const T> LibraryParts::*slot, T links)
+{
+    auto next = std::make_shared<const T>(std::move(links));
+    LibraryParts& parts = libraryParts();
+    std::lock_guard<std::mutex> lock(parts.linkMutex);
+    (parts.*slot).swap(next);
 }
 
 // Ends one part of the runtime, when there is a runtime and the part exists. A caller that asks

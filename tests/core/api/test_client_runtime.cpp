@@ -10,6 +10,7 @@
 #include "core/api/SessionRegistry.h"
 #include "core/base/AppPaths.h"
 #include "core/base/CodePage.h"
+#include "core/base/EventSink.h"
 #include "core/base/MessageCodes.h"
 #include "core/base/Reachability.h"
 #include "core/connectors/SocketInterFace.h"
@@ -279,6 +280,61 @@ TEST_F(ClientRuntimeTest, SeamsOfOneRunAreNotSeenByTheNext)
     EXPECT_EQ(dynamic_cast<CountedConnector*>(onvif), nullptr) << "the first run's maker made the connector";
     EXPECT_EQ(connectorsMade.load(), made);
     ASSERT_EQ(Pelko_Client_UnInit(), 0);
+}
+
+// A writer on a thread the runtime does not own that is inside the runtime while UnInit runs: UnInit
+// returns only after the writer has left it, and a later writer finds nothing and builds nothing.
+struct BlockedPoster
+{
+    static std::promise<void>& entered()
+    {
+        static std::promise<void> p;
+        return p;
+    }
+    static std::promise<void>& release()
+    {
+        static std::promise<void> p;
+        return p;
+    }
+    static std::atomic<bool>& unInitReturned()
+    {
+        static std::atomic<bool> flag{false};
+        return flag;
+    }
+    static std::atomic<bool>& returnedBeforeLeaving()
+    {
+        static std::atomic<bool> flag{false};
+        return flag;
+    }
+    static int post(ModuleMessage*)
+    {
+        entered().set_value();
+        release().get_future().wait();
+        returnedBeforeLeaving() = unInitReturned().load();
+        return 1;
+    }
+};
+
+TEST_F(ClientRuntimeTest, UnInitWaitsForAWriterInsideTheRuntimeAndNoneEntersAfter)
+{
+    ASSERT_EQ(Pelko_Client_Init(0, &onEvent, nullptr, 0), 0);
+    pelko::setBusPoster(&BlockedPoster::post);
+    ModuleMessage message{};
+    std::future<int> writer = std::async(std::launch::async, [&] { return pelko::postToBus(&message); });
+    BlockedPoster::entered().get_future().wait();
+    std::thread ending([] {
+        Pelko_Client_UnInit();
+        BlockedPoster::unInitReturned() = true;
+    });
+    // The runtime is off the root once everything else has ended; UnInit then waits for the writer.
+    EXPECT_TRUE(waitUntil([] { return ClientRuntime::existing() == nullptr; }));
+    BlockedPoster::release().set_value();
+    EXPECT_EQ(writer.get(), 1);
+    ending.join();
+    EXPECT_FALSE(BlockedPoster::returnedBeforeLeaving()) << "UnInit returned while a writer was inside";
+    EXPECT_EQ(pelko::postToBus(&message), 0);
+    EXPECT_EQ(pelko::raiseEvent(pelko::kEventStoreError, 0, 0, 0), 0);
+    EXPECT_EQ(ClientRuntime::existing(), nullptr) << "a late writer built a runtime";
 }
 
 // A part that ends under its lock: a caller that asks for it meanwhile waits for the end and then
