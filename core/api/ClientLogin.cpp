@@ -111,7 +111,8 @@ void checkAllLinks()
 }
 
 // At process exit without UnInit, the thread of the last, finished pass is joined; a pass still
-// running is left alone.
+// running is left alone. An exit handler of the process, not a part of the runtime: it acts
+// exactly when nobody ended the runtime, and the runtime left running is never deleted.
 struct ReloadWorkerExit
 {
     ~ReloadWorkerExit()
