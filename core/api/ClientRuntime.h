@@ -4,7 +4,10 @@
 // client context and the event pump (which starts the connectors, the decode-channel pool and the
 // module threads) are built in that order. Pelko_Client_UnInit stops it: the pump goes first (and
 // with it the handles, the bus, the context and the connectors), then the stores, then the runtime
-// itself, so a later Init starts from nothing left over.
+// itself, so a later Init starts from nothing left over. The runtime is also the application's
+// event route (the callback and the sink of the layers below), and it wires what those layers ask
+// of core/api when it is made (the record-plan and recording links) and when Init builds its pump
+// (the reload's record-plan step); nothing of that is left to static initialisers.
 //
 // The instance() accessors of the registry and the client context forward here. A test that
 // assembles the library's parts by hand gets them from a runtime that is made on first use and

@@ -154,13 +154,15 @@ template <typename T> T librarySeam(T LibraryParts::*slot)
     return parts->*slot;
 }
 
-// A copy of one set of links, empty when there is none.
+// A copy of one set of links of the runtime (made on first use, with its own wiring); empty when
+// there is none.
 template <typename T> T libraryLinks(std::shared_ptr<const T> LibraryParts::*slot)
 {
     std::shared_ptr<const T> links;
-    if (LibraryParts* parts = existingLibraryParts()) {
-        std::lock_guard<std::mutex> lock(parts->linkMutex);
-        links = parts->*slot;
+    {
+        LibraryParts& parts = libraryParts();
+        std::lock_guard<std::mutex> lock(parts.linkMutex);
+        links = parts.*slot;
     }
     return links ? *links : T();
 }
