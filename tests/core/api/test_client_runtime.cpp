@@ -337,6 +337,65 @@ TEST_F(ClientRuntimeTest, UnInitWaitsForAWriterInsideTheRuntimeAndNoneEntersAfte
     EXPECT_EQ(ClientRuntime::existing(), nullptr) << "a late writer built a runtime";
 }
 
+// Detaching the callback waits for a call that another thread has in flight, so no call of it
+// runs once the detach has returned.
+struct SlowCallback
+{
+    static std::atomic<int>& calls()
+    {
+        static std::atomic<int> n{0};
+        return n;
+    }
+    static std::promise<void>& entered()
+    {
+        static std::promise<void> p;
+        return p;
+    }
+    static std::promise<void>& release()
+    {
+        static std::promise<void> p;
+        return p;
+    }
+    static std::atomic<bool>& detachReturned()
+    {
+        static std::atomic<bool> flag{false};
+        return flag;
+    }
+    static std::atomic<bool>& detachedWhileRunning()
+    {
+        static std::atomic<bool> flag{false};
+        return flag;
+    }
+    // The first call blocks until released; later calls only count.
+    static int onEvent(int, int, long, int, int, void*, void*, int, void*)
+    {
+        if (calls()++ == 0) {
+            entered().set_value();
+            release().get_future().wait();
+            detachedWhileRunning() = detachReturned().load();
+        }
+        return 1;
+    }
+};
+
+TEST(ClientRuntimeCallback, DetachingWaitsForACallInFlightOnAnotherThread)
+{
+    CSessionRegistry::instance()->setEventCallback(&SlowCallback::onEvent, nullptr);
+    std::future<int> caller =
+        std::async(std::launch::async, [] { return pelko::raiseEvent(pelko::kEventStoreError, 0, 0, 0); });
+    SlowCallback::entered().get_future().wait();
+    std::thread detacher([] {
+        CSessionRegistry::detachEventCallback();
+        SlowCallback::detachReturned() = true;
+    });
+    // Once a call from here answers 0 the callback is detached, and the detach is waiting.
+    EXPECT_TRUE(waitUntil([] { return CSessionRegistry::notify(pelko::kEventStoreError, 0, 0, 0) == 0; }));
+    SlowCallback::release().set_value();
+    EXPECT_EQ(caller.get(), 1);
+    detacher.join();
+    EXPECT_FALSE(SlowCallback::detachedWhileRunning()) << "the detach returned while a call was running";
+}
+
 // A part that ends under its lock: a caller that asks for it meanwhile waits for the end and then
 // gets a part of its own, never the one that is ending and never a second one beside it.
 TEST(RuntimePartTest, AskingWhileAPartEndsWaitsForANewOne)
