@@ -58,9 +58,7 @@ void loadRecordPlans()
 
 void registerPlaybackParts()
 {
-    static std::once_flag once;
-    std::call_once(once,
-                   [] { pelko::registerReloadStep(pelko::ReloadStage::RecordPlans, &loadRecordPlans); });
+    pelko::registerReloadStep(pelko::ReloadStage::RecordPlans, &loadRecordPlans);
 }
 
 void wireRecordedFilesStore()

@@ -24,7 +24,6 @@ void CAppThread::startLibraryParts()
     pelko::setBusPoster(&CAppThread::post);
     CDecodeChannelPool::instance()->init(CDecodeChannelPool::kMaxChannels);
     CPreviewHandle::instance();
-    registerPlaybackParts();
 }
 
 void CAppThread::releaseConnectors()

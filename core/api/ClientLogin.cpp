@@ -95,30 +95,15 @@ void installCloudDeviceAccount()
 
 // ---- Reload steps and worker state -----------------------------------------------------------
 
-std::mutex g_stepMutex;
-std::multimap<ReloadStage, std::function<void()>> g_steps;
-std::function<void()> g_linkCheck;
-
 void runSteps(ReloadStage stage)
 {
-    std::vector<std::function<void()>> steps;
-    {
-        std::lock_guard<std::mutex> lock(g_stepMutex);
-        auto range = g_steps.equal_range(stage);
-        for (auto it = range.first; it != range.second; ++it)
-            steps.push_back(it->second);
-    }
-    for (const auto& step : steps)
+    for (const auto& step : ClientRuntime::get().reloadSteps(stage))
         step();
 }
 
 void checkAllLinks()
 {
-    std::function<void()> check;
-    {
-        std::lock_guard<std::mutex> lock(g_stepMutex);
-        check = g_linkCheck;
-    }
+    const std::function<void()> check = ClientRuntime::get().reloadLinkCheck();
     if (check)
         check();
     else if (CLogicMdl* logic = CSessionRegistry::instance()->logicModule())
@@ -126,7 +111,8 @@ void checkAllLinks()
 }
 
 // At process exit without UnInit, the thread of the last, finished pass is joined; a pass still
-// running is left alone.
+// running is left alone. An exit handler of the process, not a part of the runtime: it acts
+// exactly when nobody ended the runtime, and the runtime left running is never deleted.
 struct ReloadWorkerExit
 {
     ~ReloadWorkerExit()
@@ -184,14 +170,14 @@ void registerReloadStep(ReloadStage stage, std::function<void()> step)
 {
     if (!step)
         return;
-    std::lock_guard<std::mutex> lock(g_stepMutex);
-    g_steps.emplace(stage, std::move(step));
+    ClientRuntime::get().addReloadStep(stage, std::move(step));
 }
 
 void setReloadLinkCheck(std::function<void()> check)
 {
-    std::lock_guard<std::mutex> lock(g_stepMutex);
-    g_linkCheck = std::move(check);
+    // Clearing after UnInit builds no runtime.
+    if (ClientRuntime* runtime = check ? &ClientRuntime::get() : ClientRuntime::existing())
+        runtime->setReloadLinkCheck(std::move(check));
 }
 
 // ---- Login -----------------------------------------------------------------------------------

@@ -35,8 +35,9 @@ bool isSafeUserName(const QByteArray& name);
 
 // The steps of the reload that belong to other parts of the library, run in this order after the
 // devices (views and tours, then the XML files of the data directory) and after the per-user
-// settings (the window record plans, before the alarm settings). Registered once, before the
-// first login; each step runs on the reload worker while the device-list mutex is held.
+// settings (the window record plans, before the alarm settings). Registered with the library's
+// runtime, before its first login; each step runs on the reload worker while the device-list
+// mutex is held.
 enum class ReloadStage
 {
     ViewsAndTours,

@@ -6,8 +6,10 @@
 #include "core/api/ConfigureHandle.h"
 #include "core/api/DevCtrlHandle.h"
 #include "core/api/PlaybackHandle.h"
+#include "core/api/RuntimeLinks.h"
 #include "core/api/SessionRegistry.h"
 #include "core/base/AppPaths.h"
+#include "core/base/EventSink.h"
 #include "core/base/WriteLogThread.h"
 #include "core/connectors/JCConnect.h"
 #include "core/connectors/SocketInterFace.h"
@@ -32,10 +34,57 @@ namespace {
 // thread that raises an event on its way out still finds the registry it belongs to.
 std::atomic<ClientRuntime*> runtimeRoot{nullptr};
 std::mutex runtimeRootMutex;
+// Visits of the root (LibraryVisit), counted before the root is read: a runtime taken off the root
+// is deleted once the visits of other threads have left (the count is of the root, not of one
+// runtime). visitsWatched tells a leaving visit that UnInit waits on visitsLeft.
+std::atomic<int> rootVisits{0};
+std::atomic<bool> visitsWatched{false};
+std::condition_variable visitsLeft;
+thread_local int t_rootVisits = 0;
+// Event callback calls on this thread's stack.
+thread_local int t_callDepth = 0;
 // Two threads calling Init (or Init and UnInit) at once still build one pump.
 std::mutex lifecycleMutex;
 
+// The lower layers' events and module messages, for the runtime that owns the sink.
+class RuntimeEventSink final : public pelko::IEventSink
+{
+public:
+    explicit RuntimeEventSink(ClientRuntime& runtime) : m_runtime(runtime) {}
+    int notify(int kind, int code, int deviceId, int nParam1, int nParam2, void* pData1, void* pData2,
+               int nParam3) override
+    {
+        return m_runtime.callApplication(kind, code, deviceId, nParam1, nParam2, pData1, pData2, nParam3);
+    }
+    int queueEvent(const ModuleMessage& message) override
+    {
+        return m_runtime.registry()->queueEvent(message);
+    }
+
+private:
+    ClientRuntime& m_runtime;
+};
+
 } // namespace
+
+pelko::LibraryVisit::LibraryVisit()
+{
+    // Counted first, read second: UnInit takes the runtime off the root first and reads the count
+    // second, so either this visit sees no runtime or UnInit sees this visit.
+    rootVisits.fetch_add(1);
+    ++t_rootVisits;
+    m_parts = runtimeRoot.load();
+}
+
+pelko::LibraryVisit::~LibraryVisit()
+{
+    --t_rootVisits;
+    rootVisits.fetch_sub(1);
+    if (visitsWatched.load()) {
+        std::lock_guard<std::mutex> lock(runtimeRootMutex);
+        visitsLeft.notify_all();
+    }
+}
 
 pelko::LibraryParts& pelko::libraryParts()
 {
@@ -64,7 +113,14 @@ ClientRuntime* ClientRuntime::existing()
     return runtimeRoot.load(std::memory_order_acquire);
 }
 
-ClientRuntime::ClientRuntime() : m_devices(std::make_shared<DeviceRuntime>()) {}
+ClientRuntime::ClientRuntime()
+    : m_devices(std::make_shared<DeviceRuntime>()), m_eventSink(std::make_unique<RuntimeEventSink>(*this))
+{
+    // What the record-plan store and the recording module ask of this layer is in place before
+    // either can be made. Written directly: the runtime is not reachable yet.
+    recordPlanLinks = std::make_shared<const pelko::RecordPlanLinks>(pelko::makeRecordPlanLinks());
+    recordModuleLinks = std::make_shared<const pelko::RecordModuleLinks>(pelko::makeRecordModuleLinks());
+}
 
 ClientRuntime::~ClientRuntime()
 {
@@ -83,8 +139,11 @@ void ClientRuntime::start(Pelko_EventCallback callback, void* user, int optionWo
     runtime.context();
     runtime.registry()->setEventCallback(callback, user);
     CNetManager::instance()->setEventCallback(callback, user);
-    if (!runtime.m_pump)
+    if (!runtime.m_pump) {
+        // The reload's record-plan step, once per runtime, before the pump that serves logins.
+        registerPlaybackParts();
         runtime.m_pump = std::make_unique<CAppThread>();
+    }
     pelko::clientOptions().setOptionWord(optionWord);
     pelko::clientOptions().setSearchCallback(callback, user);
     runtime.setStarted(true);
@@ -120,9 +179,16 @@ void ClientRuntime::stop()
     pelko::setDataDirectory(QString());
     pelko::forgetAppDirectory();
     // The runtime itself goes last; until then it stays the root, so a late writer still finds it.
-    std::lock_guard<std::mutex> lock(runtimeRootMutex);
-    runtimeRoot.store(nullptr, std::memory_order_release);
-    delete runtime;
+    // Once it is off the root, a writer that found it before (a visit of another thread) is waited
+    // for; one on this thread's own stack (UnInit from inside an event callback) would return into
+    // it, so such a runtime, already torn down, is left to the process.
+    std::unique_lock<std::mutex> lock(runtimeRootMutex);
+    runtimeRoot.store(nullptr);
+    visitsWatched.store(true);
+    visitsLeft.wait(lock, [] { return rootVisits.load() <= t_rootVisits; });
+    visitsWatched.store(false);
+    if (t_rootVisits == 0)
+        delete runtime;
 }
 
 void ClientRuntime::tearDown()
@@ -216,4 +282,70 @@ void ClientRuntime::setRecordFileSink(RecordFileSink sink)
 {
     std::lock_guard<std::mutex> lock(m_hookMutex);
     m_recordFileSink.swap(sink);
+}
+
+void ClientRuntime::addReloadStep(pelko::ReloadStage stage, std::function<void()> step)
+{
+    std::lock_guard<std::mutex> lock(m_reloadMutex);
+    m_reloadSteps.emplace(stage, std::move(step));
+}
+
+std::vector<std::function<void()>> ClientRuntime::reloadSteps(pelko::ReloadStage stage) const
+{
+    std::vector<std::function<void()>> steps;
+    std::lock_guard<std::mutex> lock(m_reloadMutex);
+    auto range = m_reloadSteps.equal_range(stage);
+    for (auto it = range.first; it != range.second; ++it)
+        steps.push_back(it->second);
+    return steps;
+}
+
+std::function<void()> ClientRuntime::reloadLinkCheck() const
+{
+    std::lock_guard<std::mutex> lock(m_reloadMutex);
+    return m_reloadLinkCheck;
+}
+
+void ClientRuntime::setReloadLinkCheck(std::function<void()> check)
+{
+    std::lock_guard<std::mutex> lock(m_reloadMutex);
+    m_reloadLinkCheck.swap(check);
+}
+
+void ClientRuntime::setEventCallback(Pelko_EventCallback callback, void* user)
+{
+    std::unique_lock<std::mutex> lock(m_callbackMutex);
+    m_callback = callback;
+    m_callbackUser = user;
+    m_callbackIdle.wait(lock, [this] { return m_callsInFlight <= t_callDepth; });
+}
+
+int ClientRuntime::callApplication(int kind, int code, int deviceId, int nParam1, int nParam2, void* pData1,
+                                   void* pData2, int nParam3)
+{
+    Pelko_EventCallback callback;
+    void* user;
+    {
+        std::lock_guard<std::mutex> lock(m_callbackMutex);
+        if (!m_callback)
+            return 0;
+        callback = m_callback;
+        user = m_callbackUser;
+        ++m_callsInFlight;
+    }
+    ++t_callDepth;
+    const int result = callback(kind, code, deviceId, nParam1, nParam2, pData1, pData2, nParam3, user);
+    --t_callDepth;
+    {
+        std::lock_guard<std::mutex> lock(m_callbackMutex);
+        --m_callsInFlight;
+        // Notified under the lock: a waiter that sees the count drop may go on to end the runtime.
+        m_callbackIdle.notify_all();
+    }
+    return result;
+}
+
+void ClientRuntime::installEventSink()
+{
+    eventSink.store(m_eventSink.get());
 }

@@ -4,7 +4,10 @@
 // client context and the event pump (which starts the connectors, the decode-channel pool and the
 // module threads) are built in that order. Pelko_Client_UnInit stops it: the pump goes first (and
 // with it the handles, the bus, the context and the connectors), then the stores, then the runtime
-// itself, so a later Init starts from nothing left over.
+// itself, so a later Init starts from nothing left over. The runtime is also the application's
+// event route (the callback and the sink of the layers below), and it wires what those layers ask
+// of core/api when it is made (the record-plan and recording links) and when Init builds its pump
+// (the reload's record-plan step); nothing of that is left to static initialisers.
 //
 // The instance() accessors of the registry and the client context forward here. A test that
 // assembles the library's parts by hand gets them from a runtime that is made on first use and
@@ -14,9 +17,12 @@
 #include "core/base/LibraryParts.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class CAlarmHandle;
 class CAppThread;
@@ -30,6 +36,8 @@ class CSessionRegistry;
 class DeviceRuntime;
 struct RecordFileInfo;
 namespace pelko {
+class IEventSink;
+enum class ReloadStage;
 class CClientLogin;
 class ICloudDeviceAccount;
 } // namespace pelko
@@ -47,6 +55,16 @@ public:
     static void start(Pelko_EventCallback callback, void* user, int optionWord);
     // Pelko_Client_UnInit: tears everything down in reverse and ends the runtime.
     static void stop();
+
+    // The application's event callback. Replacing it waits until the calls of other threads have
+    // left the old one (a call further up this thread's own stack cannot end first and is not
+    // waited for); null detaches it. No lock is held while the callback runs.
+    void setEventCallback(Pelko_EventCallback callback, void* user);
+    // Calls the callback on this thread; 0 when none is set.
+    int callApplication(int kind, int code, int deviceId, int nParam1, int nParam2, void* pData1,
+                        void* pData2, int nParam3);
+    // Puts the runtime's event sink in place for the layers below (done by the session registry).
+    void installEventSink();
 
     // Whether Init has run and UnInit has not (exports that need the running library check it).
     bool started() const { return m_started.load(); }
@@ -89,6 +107,13 @@ public:
     RecordFileSink recordFileSink() const;
     void setRecordFileSink(RecordFileSink sink);
 
+    // The reload's steps that belong to other parts of the library, and the link check a test put
+    // in place of the module bus's (see ClientLogin.h).
+    void addReloadStep(pelko::ReloadStage stage, std::function<void()> step);
+    std::vector<std::function<void()>> reloadSteps(pelko::ReloadStage stage) const;
+    std::function<void()> reloadLinkCheck() const;
+    void setReloadLinkCheck(std::function<void()> check);
+
     // The request handles, made by their own classes on first use and ended by the pump's end.
     RuntimePart<CPreviewHandle> previewHandle;
     RuntimePart<CPlaybackHandle> playbackHandle;
@@ -114,6 +139,12 @@ private:
     void releaseLibraryParts();
 
     const std::shared_ptr<DeviceRuntime> m_devices;
+    std::mutex m_callbackMutex;
+    std::condition_variable m_callbackIdle;
+    Pelko_EventCallback m_callback = nullptr;
+    void* m_callbackUser = nullptr;
+    int m_callsInFlight = 0;
+    const std::unique_ptr<pelko::IEventSink> m_eventSink;
     RuntimePart<CSessionRegistry> m_registry;
     RuntimePart<CClientContext> m_context;
     std::unique_ptr<CAppThread> m_pump;
@@ -123,4 +154,7 @@ private:
     RecordFileSink m_recordFileSink;
     mutable std::mutex m_cloudMutex;
     std::shared_ptr<pelko::ICloudDeviceAccount> m_cloudAccount;
+    mutable std::mutex m_reloadMutex;
+    std::multimap<pelko::ReloadStage, std::function<void()>> m_reloadSteps;
+    std::function<void()> m_reloadLinkCheck;
 };

@@ -156,5 +156,6 @@ int queryLocalRecords(long deviceId, int channel, int64_t begin, int64_t end, in
 // record disks are the record settings' disks, and the window record plans are written through to
 // it. Done at every client login.
 void wireRecordedFilesStore();
-// Done once by the event pump's start-up: the recorded-files store is wired at each client login.
+// Done by each runtime's start, before its event pump: the recorded-files store is wired at each
+// client login.
 void registerPlaybackParts();

@@ -2,19 +2,15 @@
 // disks have no room, and start or stop a window's plan recording. All of it goes through the
 // preview handle, as the program's own requests do.
 #include "core/api/PreviewHandle.h"
-#include "core/engine/RecordMdl.h"
+#include "core/api/RuntimeLinks.h"
 
-namespace {
-
-const bool g_recordModuleLinked = [] {
-    CRecordMdl::Links links;
+pelko::RecordModuleLinks pelko::makeRecordModuleLinks()
+{
+    RecordModuleLinks links;
     links.stopAllLocalRecord = [] { CPreviewHandle::instance()->stopAllRecord(); };
     links.startPlanRecord = [](int window, const QByteArray& recordPath) {
         CPreviewHandle::instance()->startPlanRecord(window, recordPath.constData());
     };
     links.stopPlanRecord = [](int window) { CPreviewHandle::instance()->stopPlanRecord(window); };
-    CRecordMdl::setLinks(std::move(links));
-    return true;
-}();
-
-} // namespace
+    return links;
+}

@@ -2,13 +2,12 @@
 // given to Pelko_Client_Init), the live windows of its slots, and a reload of the device list.
 #include "core/api/ClientContext.h"
 #include "core/api/PreviewHandle.h"
+#include "core/api/RuntimeLinks.h"
 #include "core/stores/ClientOptions.h"
-#include "core/stores/RecordPlanManager.h"
 
-namespace {
-
-const bool g_recordPlanLinked = [] {
-    CRecordPlanManager::Links links;
+pelko::RecordPlanLinks pelko::makeRecordPlanLinks()
+{
+    RecordPlanLinks links;
     links.side = [] { return pelko::clientOptions().optionWord(); };
     links.stopWindow = [](int window) { CPreviewHandle::instance()->stopPreviewByWindow(window, 0); };
     links.openWindow = [](int deviceId, int channel, int window) {
@@ -18,8 +17,5 @@ const bool g_recordPlanLinked = [] {
         if (CClientContext* context = CClientContext::existing())
             context->reloadDevices();
     };
-    CRecordPlanManager::setLinks(std::move(links));
-    return true;
-}();
-
-} // namespace
+    return links;
+}

@@ -11,49 +11,6 @@
 #include <condition_variable>
 #include <mutex>
 
-namespace {
-
-// The callback outlives any one registry: writers on SDK or store threads may raise events while
-// the registry is being rebuilt or torn down. No lock is held while the callback runs: a call
-// copies the callback out and counts itself in flight, and changing the callback waits until the
-// calls of other threads have left it. A call further up the changing thread's own stack (a
-// callback that changes the callback) cannot end first, so it is not waited for.
-std::mutex g_callbackMutex;
-std::condition_variable g_callbackIdle;
-Pelko_EventCallback g_callback = nullptr;
-void* g_callbackUser = nullptr;
-int g_callsInFlight = 0;
-thread_local int t_callDepth = 0;
-
-void replaceCallback(Pelko_EventCallback callback, void* user)
-{
-    std::unique_lock<std::mutex> lock(g_callbackMutex);
-    g_callback = callback;
-    g_callbackUser = user;
-    g_callbackIdle.wait(lock, [] { return g_callsInFlight <= t_callDepth; });
-}
-
-// The lower layers raise events and queue pump messages through this sink. It holds no state of
-// its own, so it stays in place when a registry ends: a late writer reaches the callback (if one is
-// still set) or the next registry, as a direct call would.
-class RegistryEventSink final : public pelko::IEventSink
-{
-public:
-    int notify(int kind, int code, int deviceId, int nParam1, int nParam2, void* pData1, void* pData2,
-               int nParam3) override
-    {
-        return CSessionRegistry::notify(kind, code, deviceId, nParam1, nParam2, pData1, pData2, nParam3);
-    }
-    int queueEvent(const ModuleMessage& message) override
-    {
-        return CSessionRegistry::instance()->queueEvent(message);
-    }
-};
-
-RegistryEventSink g_eventSink;
-
-} // namespace
-
 CSessionRegistry* CSessionRegistry::instance()
 {
     return ClientRuntime::get().registry();
@@ -73,7 +30,7 @@ void CSessionRegistry::destroy()
 
 CSessionRegistry::CSessionRegistry()
 {
-    pelko::setEventSink(&g_eventSink);
+    ClientRuntime::get().installEventSink();
     m_ownedSessions.reserve(kLiveSessions + kAuxSessions + kWindowSessions);
     for (int i = 0; i < kLiveSessions; ++i)
         m_liveByIndex[i] = makeSession(i);
@@ -131,36 +88,25 @@ void CSessionRegistry::releaseLogicModule()
 
 void CSessionRegistry::setEventCallback(Pelko_EventCallback callback, void* user)
 {
-    replaceCallback(callback, user);
+    // The callback is the runtime's: it outlives any one registry.
+    ClientRuntime::get().setEventCallback(callback, user);
 }
 
 void CSessionRegistry::detachEventCallback()
 {
-    replaceCallback(nullptr, nullptr);
+    if (ClientRuntime* runtime = ClientRuntime::existing())
+        runtime->setEventCallback(nullptr, nullptr);
 }
 
 int CSessionRegistry::notify(int kind, int code, int deviceId, int nParam1, int nParam2, void* pData1,
                              void* pData2, int nParam3)
 {
-    Pelko_EventCallback callback;
-    void* user;
-    {
-        std::lock_guard<std::mutex> lock(g_callbackMutex);
-        if (!g_callback)
-            return 0;
-        callback = g_callback;
-        user = g_callbackUser;
-        ++g_callsInFlight;
-    }
-    ++t_callDepth;
-    const int result = callback(kind, code, deviceId, nParam1, nParam2, pData1, pData2, nParam3, user);
-    --t_callDepth;
-    {
-        std::lock_guard<std::mutex> lock(g_callbackMutex);
-        --g_callsInFlight;
-    }
-    g_callbackIdle.notify_all();
-    return result;
+    // A writer on a thread the runtime does not own may call while the runtime ends: the visit keeps
+    // it until the call has returned, and finds none once it is gone.
+    const pelko::LibraryVisit visit;
+    auto* runtime = static_cast<ClientRuntime*>(visit.parts());
+    return runtime ? runtime->callApplication(kind, code, deviceId, nParam1, nParam2, pData1, pData2, nParam3)
+                   : 0;
 }
 
 int CSessionRegistry::notifyApp(int kind, int code, int deviceId, int nParam1, int nParam2, void* pData1,

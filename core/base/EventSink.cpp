@@ -1,40 +1,40 @@
 #include "core/base/EventSink.h"
 
-#include <atomic>
+#include "core/base/LibraryParts.h"
 
 namespace pelko {
 
-namespace {
-std::atomic<IEventSink*> g_sink{nullptr};
-std::atomic<BusPoster> g_poster{nullptr};
-} // namespace
-
 void setEventSink(IEventSink* sink)
 {
-    g_sink.store(sink);
+    if (LibraryParts* parts = sink ? &libraryParts() : existingLibraryParts())
+        parts->eventSink.store(sink);
 }
 
 int raiseEvent(int kind, int code, int deviceId, int nParam1, int nParam2, void* pData1, void* pData2,
                int nParam3)
 {
-    IEventSink* sink = g_sink.load();
+    const LibraryVisit visit;
+    IEventSink* sink = visit.parts() ? visit.parts()->eventSink.load() : nullptr;
     return sink ? sink->notify(kind, code, deviceId, nParam1, nParam2, pData1, pData2, nParam3) : 0;
 }
 
 int queueEvent(const ModuleMessage& message)
 {
-    IEventSink* sink = g_sink.load();
+    const LibraryVisit visit;
+    IEventSink* sink = visit.parts() ? visit.parts()->eventSink.load() : nullptr;
     return sink ? sink->queueEvent(message) : 0;
 }
 
 void setBusPoster(BusPoster poster)
 {
-    g_poster.store(poster);
+    if (LibraryParts* parts = poster ? &libraryParts() : existingLibraryParts())
+        parts->busPoster.store(poster);
 }
 
 int postToBus(ModuleMessage* message)
 {
-    BusPoster poster = g_poster.load();
+    const LibraryVisit visit;
+    BusPoster poster = visit.parts() ? visit.parts()->busPoster.load() : nullptr;
     return poster && message ? poster(message) : 0;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Where the lower layers of the library hand what must reach the application: an event for its
-// callback, or a module message for the event pump's queue. The session registry puts itself in
-// place when it is made; until then both calls drop what they are given and answer 0.
+// callback, or a module message for the event pump's queue. Both go to the sink of the library's
+// runtime, which core/api puts in place when the session registry is made; until then, and once
+// the runtime ends, both calls drop what they are given and answer 0.
 #include "core/base/MessageCodes.h"
 #include "core/base/ModuleMessage.h"
 
@@ -18,7 +19,8 @@ public:
     virtual int queueEvent(const ModuleMessage& message) = 0;
 };
 
-// Installs the sink; null removes it. The sink must live as long as anything may call through it.
+// Installs the runtime's sink (made on first use); null removes it from a runtime that exists. The
+// sink must live as long as the runtime.
 void setEventSink(IEventSink* sink);
 
 int raiseEvent(int kind, int code, int deviceId, int nParam1, int nParam2, void* pData1 = nullptr,
@@ -31,8 +33,8 @@ inline int raiseEvent(EventCode event, int deviceId, int nParam1, int nParam2, v
 int queueEvent(const ModuleMessage& message);
 
 // The module bus's door for the layers below it (a connector whose SDK reports on its own
-// threads): the event pump puts its post function in place while the library runs. Without one,
-// postToBus drops the message and answers 0.
+// threads): the event pump puts its post function in the runtime while the library runs. Without
+// one, postToBus drops the message and answers 0.
 using BusPoster = int (*)(ModuleMessage* message);
 void setBusPoster(BusPoster poster);
 int postToBus(ModuleMessage* message);

@@ -7,10 +7,15 @@
 // The one object that holds them is the runtime of core/api (ClientRuntime derives from this
 // class). The layers below cannot include it; they reach it through libraryParts(), which that
 // layer defines, and which makes the runtime on first use as ClientRuntime::get() does.
+#include "core/base/Reachability.h"
 #include "core/base/RuntimePart.h"
 
+#include <QDate>
 #include <QString>
 #include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 
 class CWriteLogThread;
@@ -27,9 +32,15 @@ class CDecodeChannelPool;
 class ISocketInterFace;
 class JCConnect;
 class CPlaybackRegistry;
+struct ModuleMessage;
 
 namespace pelko {
 
+struct DiskUsage;
+struct HostInterface;
+struct RecordPlanLinks;
+struct RecordModuleLinks;
+class IEventSink;
 class CUserPaths;
 class CRecordSettingsCache;
 class RecordSettingsChanges;
@@ -40,6 +51,11 @@ class LibraryParts
 public:
     // core/base
     RuntimePart<CWriteLogThread> logWriter;
+    // Where the layers below hand events for the application and module messages for the event
+    // pump (EventSink.h): core/api puts its sink in place when the session registry is made, and
+    // the pump its post function while it runs. Both are reached inside a LibraryVisit.
+    std::atomic<IEventSink*> eventSink{nullptr};
+    std::atomic<int (*)(ModuleMessage* message)> busPoster{nullptr};
     // core/stores
     RuntimePart<CUserInfoManager> userStore;
     RuntimePart<CDeviceInfoManager> deviceStore;
@@ -61,12 +77,30 @@ public:
     std::atomic<int> accountKind{0};
     // core/media
     RuntimePart<CDecodeChannelPool> decodePool;
-    // core/connectors: the factory's connectors by vendor 0 to 3, and the JCSDK connector
+    // core/connectors: the factory's connectors by vendor 0 to 3, the makers a test put in place
+    // of the built-in ones for vendors 1 to 3, and the JCSDK connector
     std::mutex connectorMutex;
     ISocketInterFace* connectors[4] = {nullptr, nullptr, nullptr, nullptr};
+    ISocketInterFace* (*connectorMakers[4])() = {nullptr, nullptr, nullptr, nullptr};
     RuntimePart<JCConnect> jcConnect;
     // core/engine
     RuntimePart<CPlaybackRegistry> playbackRegistry;
+
+    // What the record-plan store and the recording module ask of the parts above them, wired by
+    // the runtime when it is made (a test may put its own in place).
+    std::mutex linkMutex;
+    std::shared_ptr<const RecordPlanLinks> recordPlanLinks;
+    std::shared_ptr<const RecordModuleLinks> recordModuleLinks;
+
+    // What a test puts in place of the outside world; empty means the real one. They end with the
+    // runtime like everything else, so a test that runs Init and UnInit more than once puts its
+    // own back after each Init. Each is copied out under the lock and called outside it.
+    std::mutex seamMutex;
+    std::shared_ptr<const PingHook> pingHook;                              // core/base: pingHost
+    std::function<bool(const QByteArray& root, DiskUsage* out)> diskProbe; // core/stores: diskUsage
+    std::function<QDate()> aiFaceToday;                                    // core/stores: the AI-face day
+    std::function<bool(HostInterface* out)> hostInterfaceSource;           // core/engine: the login module
+    std::atomic<int32_t (*)()> recordClock{nullptr};                       // core/engine: own recordings
 
 protected:
     LibraryParts() = default;
@@ -80,6 +114,67 @@ LibraryParts& libraryParts();
 // The runtime's parts when a runtime exists, else null; never makes one (for the ends, so that
 // ending a part never builds a runtime).
 LibraryParts* existingLibraryParts();
+
+// A hold on the runtime for a call that may come from a thread the runtime does not own (an SDK's
+// or a store's thread raising an event): while a visit lives, the runtime it found is not deleted;
+// UnInit waits for the visits of other threads to leave. parts() is null when there is no runtime,
+// or when it is already ending. Never makes a runtime. Defined by core/api.
+class LibraryVisit
+{
+public:
+    LibraryVisit();
+    ~LibraryVisit();
+    LibraryVisit(const LibraryVisit&) = delete;
+    LibraryVisit& operator=(const LibraryVisit&) = delete;
+    LibraryParts* parts() const { return m_parts; }
+
+private:
+    LibraryParts* m_parts;
+};
+
+// Sets one seam under its lock: a value on the runtime (made on first use), an empty one only on a
+// runtime that exists, so that clearing after UnInit builds nothing. The old value goes after the
+// lock is left.
+template <typename T> void setLibrarySeam(T LibraryParts::*slot, T value)
+{
+    LibraryParts* parts = value ? &libraryParts() : existingLibraryParts();
+    if (!parts)
+        return;
+    std::lock_guard<std::mutex> lock(parts->seamMutex);
+    (parts->*slot).swap(value);
+}
+
+// A copy of one seam, empty when there is no runtime.
+template <typename T> T librarySeam(T LibraryParts::*slot)
+{
+    LibraryParts* parts = existingLibraryParts();
+    if (!parts)
+        return T();
+    std::lock_guard<std::mutex> lock(parts->seamMutex);
+    return parts->*slot;
+}
+
+// A copy of one set of links of the runtime (made on first use, with its own wiring); empty when
+// there is none.
+template <typename T> T libraryLinks(std::shared_ptr<const T> LibraryParts::*slot)
+{
+    std::shared_ptr<const T> links;
+    {
+        LibraryParts& parts = libraryParts();
+        std::lock_guard<std::mutex> lock(parts.linkMutex);
+        links = parts.*slot;
+    }
+    return links ? *links : T();
+}
+
+// Puts one set of links in place on the runtime (made on first use).
+template <typename T> void setLibraryLinks(std::shared_ptr<const T> LibraryParts::*slot, T links)
+{
+    auto next = std::make_shared<const T>(std::move(links));
+    LibraryParts& parts = libraryParts();
+    std::lock_guard<std::mutex> lock(parts.linkMutex);
+    (parts.*slot).swap(next);
+}
 
 // Ends one part of the runtime, when there is a runtime and the part exists. A caller that asks
 // for the part meanwhile waits and then gets a new one.

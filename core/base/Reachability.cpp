@@ -1,5 +1,7 @@
 #include "core/base/Reachability.h"
 
+#include "core/base/LibraryParts.h"
+
 #include <QLoggingCategory>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -23,9 +25,6 @@ extern "C" __attribute__((weak)) int PelkoStandIn_IsReachable(const char* addres
 namespace pelko {
 
 namespace {
-
-std::mutex g_hookMutex;
-std::shared_ptr<const PingHook> g_hook;
 
 struct SocketHandle
 {
@@ -269,11 +268,7 @@ bool pingHost(const char* host, int timeoutMs)
 {
     if (!host)
         return false;
-    std::shared_ptr<const PingHook> hook;
-    {
-        std::lock_guard<std::mutex> lock(g_hookMutex);
-        hook = g_hook;
-    }
+    const std::shared_ptr<const PingHook> hook = librarySeam(&LibraryParts::pingHook);
     if (hook && *hook) {
         if (const std::optional<bool> decided = (*hook)(QByteArray(host), timeoutMs))
             return *decided;
@@ -304,8 +299,7 @@ void setPingHook(PingHook hook)
     std::shared_ptr<const PingHook> next;
     if (hook)
         next = std::make_shared<const PingHook>(std::move(hook));
-    std::lock_guard<std::mutex> lock(g_hookMutex);
-    g_hook = std::move(next);
+    setLibrarySeam(&LibraryParts::pingHook, std::move(next));
 }
 
 } // namespace pelko

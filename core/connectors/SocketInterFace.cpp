@@ -73,15 +73,13 @@ void ISocketInterFace::routeStreamData(int32_t streamHandle, int32_t dataType, u
 
 namespace {
 
-std::mutex g_factoryMutex;
-ConnectorMaker g_makers[4] = {nullptr, nullptr, nullptr, nullptr};
-
-ISocketInterFace* makeConnector(int vendor)
+// Called under the runtime's connector lock.
+ISocketInterFace* makeConnector(const pelko::LibraryParts& parts, int vendor)
 {
     if (vendor == 0)
         return new CQuorConnect;
-    if (g_makers[vendor])
-        return g_makers[vendor]();
+    if (const ConnectorMaker maker = parts.connectorMakers[vendor])
+        return maker();
     switch (vendor) {
     case 1:
         return new COnvifConnect;
@@ -100,8 +98,12 @@ void registerConnectorMaker(int vendor, ConnectorMaker maker)
 {
     if (vendor < 1 || vendor > 3)
         return;
-    std::lock_guard<std::mutex> lock(g_factoryMutex);
-    g_makers[vendor] = maker;
+    // A maker belongs to the runtime it was put in; clearing one after UnInit builds nothing.
+    pelko::LibraryParts* parts = maker ? &pelko::libraryParts() : pelko::existingLibraryParts();
+    if (!parts)
+        return;
+    std::lock_guard<std::mutex> lock(parts->connectorMutex);
+    parts->connectorMakers[vendor] = maker;
 }
 
 ISocketInterFace* getConnector(int ignored, int vendor)
@@ -113,7 +115,7 @@ ISocketInterFace* getConnector(int ignored, int vendor)
     pelko::LibraryParts& parts = pelko::libraryParts();
     std::lock_guard<std::mutex> lock(parts.connectorMutex);
     if (!parts.connectors[vendor])
-        parts.connectors[vendor] = makeConnector(vendor);
+        parts.connectors[vendor] = makeConnector(parts, vendor);
     return parts.connectors[vendor];
 }
 

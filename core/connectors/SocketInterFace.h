@@ -116,7 +116,8 @@ void releaseConnector(int ignored, int vendor);
 void endConnectors();
 
 // A maker registered for vendor 1, 2 or 3 makes that vendor's connector in place of the built-in
-// one (tests put connectors of their own there); it takes effect when no singleton exists yet.
+// one (tests put connectors of their own there); it takes effect when no connector of that vendor
+// exists yet, and it lasts as long as the library runtime it was put in.
 using ConnectorMaker = ISocketInterFace* (*)();
 void registerConnectorMaker(int vendor, ConnectorMaker maker);
 

@@ -4,6 +4,7 @@
 #include "core/base/CodePage.h"
 #include "core/base/DebugLog.h"
 #include "core/base/EventSink.h"
+#include "core/base/LibraryParts.h"
 #include "core/base/MessageCodes.h"
 #include "core/base/Reachability.h"
 #include "core/base/WriteLogThread.h"
@@ -46,9 +47,6 @@ std::set<const CLoginDeviceMdl*>& liveModules()
     return modules;
 }
 
-QMutex g_hostSourceMutex;
-CLoginDeviceMdl::HostInterfaceSource g_hostSource;
-
 void trace(const char* step)
 {
     qCDebug(lcPelkoEngine).noquote() << step << pelko::debugTime();
@@ -82,11 +80,8 @@ bool systemHostInterface(CLoginDeviceMdl::HostInterface* out)
 
 bool hostInterface(CLoginDeviceMdl::HostInterface* out)
 {
-    CLoginDeviceMdl::HostInterfaceSource source;
-    {
-        QMutexLocker lock(&g_hostSourceMutex);
-        source = g_hostSource;
-    }
+    const CLoginDeviceMdl::HostInterfaceSource source =
+        pelko::librarySeam(&pelko::LibraryParts::hostInterfaceSource);
     return source ? source(out) : systemHostInterface(out);
 }
 
@@ -842,8 +837,7 @@ void CLoginDeviceMdl::runAlarms()
 
 void CLoginDeviceMdl::setHostInterfaceSource(HostInterfaceSource source)
 {
-    QMutexLocker lock(&g_hostSourceMutex);
-    g_hostSource = std::move(source);
+    pelko::setLibrarySeam(&pelko::LibraryParts::hostInterfaceSource, std::move(source));
 }
 
 QByteArray CLoginDeviceMdl::autoModifyUser()

@@ -30,6 +30,17 @@
 class ISocketInterFace;
 struct ModifyIpRequest;
 
+namespace pelko {
+// The computer's network interface the automatic address move takes its subnet from (a test puts
+// a source of its own in the runtime's seams).
+struct HostInterface
+{
+    QByteArray mac;     // hardware address text
+    QByteArray address; // IPv4, dotted
+    QByteArray netmask; // dotted
+};
+} // namespace pelko
+
 class CLoginDeviceMdl : public CProcessBase
 {
 public:
@@ -46,12 +57,7 @@ public:
     };
 
     // The computer's network interface the automatic address move takes its subnet from.
-    struct HostInterface
-    {
-        QByteArray mac;     // hardware address text
-        QByteArray address; // IPv4, dotted
-        QByteArray netmask; // dotted
-    };
+    using HostInterface = pelko::HostInterface;
     using HostInterfaceSource = std::function<bool(HostInterface* out)>;
 
     // Login results of login() besides the connector's API codes.

@@ -5,6 +5,7 @@
 #include "core/base/BusMessages.h"
 #include "core/base/DebugLog.h"
 #include "core/base/EventSink.h"
+#include "core/base/LibraryParts.h"
 #include "core/base/WriteLogThread.h"
 #include "core/engine/DeviceRuntime.h"
 #include "core/media/DecodeChannel.h"
@@ -20,11 +21,10 @@
 
 namespace {
 
-std::atomic<CMonitorMdl::Clock> g_recordClock{nullptr};
-
 int32_t nowSeconds()
 {
-    if (const CMonitorMdl::Clock clock = g_recordClock.load())
+    pelko::LibraryParts* parts = pelko::existingLibraryParts();
+    if (const CMonitorMdl::Clock clock = parts ? parts->recordClock.load() : nullptr)
         return clock();
     return int32_t(QDateTime::currentSecsSinceEpoch());
 }
@@ -67,7 +67,8 @@ int playerRecordMinutes()
 
 void CMonitorMdl::setRecordClock(Clock clock)
 {
-    g_recordClock.store(clock);
+    if (pelko::LibraryParts* parts = clock ? &pelko::libraryParts() : pelko::existingLibraryParts())
+        parts->recordClock.store(clock);
 }
 
 // ---- Player recording (157, 158) ------------------------------------------------------------------

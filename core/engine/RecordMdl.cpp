@@ -2,6 +2,7 @@
 
 #include "core/base/BusMessages.h"
 #include "core/base/DebugLog.h"
+#include "core/base/LibraryParts.h"
 #include "core/base/MessageCodes.h"
 #include "core/stores/RecordDisks.h"
 #include "core/stores/StorageManager.h"
@@ -12,20 +13,6 @@
 #include <chrono>
 
 namespace {
-
-// Function-local: the API layer sets the links from a static initialiser of its own.
-struct LinkStore
-{
-    QMutex mutex;
-    CRecordMdl::Links links;
-};
-
-// Never destroyed: a library left running at process exit still has its workers reading these.
-LinkStore& linkStore()
-{
-    static LinkStore* store = new LinkStore;
-    return *store;
-}
 
 struct PeriodStore
 {
@@ -43,16 +30,12 @@ PeriodStore& periodStore()
 
 CRecordMdl::Links CRecordMdl::links()
 {
-    LinkStore& store = linkStore();
-    QMutexLocker lock(&store.mutex);
-    return store.links;
+    return pelko::libraryLinks(&pelko::LibraryParts::recordModuleLinks);
 }
 
 void CRecordMdl::setLinks(Links l)
 {
-    LinkStore& store = linkStore();
-    QMutexLocker lock(&store.mutex);
-    store.links = std::move(l);
+    pelko::setLibraryLinks(&pelko::LibraryParts::recordModuleLinks, std::move(l));
 }
 
 void CRecordMdl::setPeriods(const Periods& p)

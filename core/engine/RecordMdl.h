@@ -20,6 +20,16 @@
 #include <functional>
 #include <mutex>
 
+namespace pelko {
+// What the recording module has the live-view side do (the preview handle).
+struct RecordModuleLinks
+{
+    std::function<void()> stopAllLocalRecord;
+    std::function<void(int window, const QByteArray& recordPath)> startPlanRecord;
+    std::function<void(int window)> stopPlanRecord;
+};
+} // namespace pelko
+
 class CRecordMdl : public CProcessBase
 {
 public:
@@ -27,13 +37,8 @@ public:
     static constexpr int64_t kRoomMb = 1024;
     static constexpr int kWorkerPriority = 7;
 
-    // What the module has the live-view side do; the API layer sets it (the preview handle).
-    struct Links
-    {
-        std::function<void()> stopAllLocalRecord;
-        std::function<void(int window, const QByteArray& recordPath)> startPlanRecord;
-        std::function<void(int window)> stopPlanRecord;
-    };
+    // What the module has the live-view side do; the runtime wires it when it is made.
+    using Links = pelko::RecordModuleLinks;
     static void setLinks(Links links);
     static Links links();
 

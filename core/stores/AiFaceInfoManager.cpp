@@ -10,13 +10,10 @@
 
 namespace {
 
-std::mutex g_dateMutex;
-std::function<QDate()> g_dateSource;
-
 QDate today()
 {
-    std::lock_guard<std::mutex> lock(g_dateMutex);
-    return g_dateSource ? g_dateSource() : QDate::currentDate();
+    const std::function<QDate()> source = pelko::librarySeam(&pelko::LibraryParts::aiFaceToday);
+    return source ? source() : QDate::currentDate();
 }
 
 const char* const kFixedColumns[] = {"CV_Rect_left",
@@ -83,8 +80,7 @@ void CAiFaceInfoManager::destroyInstance()
 
 void CAiFaceInfoManager::setDateSource(std::function<QDate()> source)
 {
-    std::lock_guard<std::mutex> lock(g_dateMutex);
-    g_dateSource = std::move(source);
+    pelko::setLibrarySeam(&pelko::LibraryParts::aiFaceToday, std::move(source));
 }
 
 QString CAiFaceInfoManager::dayTableName(const QDate& date)

@@ -1,14 +1,13 @@
 #include "core/stores/RecordDisks.h"
 
+#include "core/base/LibraryParts.h"
+
 #include <mutex>
 #include <sys/statvfs.h>
 
 namespace pelko {
 
 namespace {
-
-std::mutex g_probeMutex;
-DiskProbe g_probe;
 
 bool statvfsProbe(const QByteArray& root, DiskUsage* out)
 {
@@ -26,17 +25,12 @@ bool statvfsProbe(const QByteArray& root, DiskUsage* out)
 
 void setDiskProbe(DiskProbe probe)
 {
-    std::lock_guard<std::mutex> lock(g_probeMutex);
-    g_probe = std::move(probe);
+    setLibrarySeam(&LibraryParts::diskProbe, std::move(probe));
 }
 
 bool diskUsage(const QByteArray& root, DiskUsage* out)
 {
-    DiskProbe probe;
-    {
-        std::lock_guard<std::mutex> lock(g_probeMutex);
-        probe = g_probe;
-    }
+    const DiskProbe probe = librarySeam(&LibraryParts::diskProbe);
     DiskUsage usage;
     const bool ok = probe ? probe(root, &usage) : statvfsProbe(root, &usage);
     if (out)

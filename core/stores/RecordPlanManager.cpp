@@ -39,16 +39,9 @@ const char* const CRecordPlanManager::kCreateTime =
 
 namespace {
 
-std::mutex g_linksMutex;
-CRecordPlanManager::Links& links()
-{
-    static CRecordPlanManager::Links l;
-    return l;
-}
 CRecordPlanManager::Links currentLinks()
 {
-    std::lock_guard<std::mutex> lock(g_linksMutex);
-    return links();
+    return pelko::libraryLinks(&pelko::LibraryParts::recordPlanLinks);
 }
 
 const QString kSelectSlot = QStringLiteral("SELECT * FROM Devices where ID=?");
@@ -171,8 +164,7 @@ QString settingsPath()
 
 void CRecordPlanManager::setLinks(Links l)
 {
-    std::lock_guard<std::mutex> lock(g_linksMutex);
-    links() = std::move(l);
+    pelko::setLibraryLinks(&pelko::LibraryParts::recordPlanLinks, std::move(l));
 }
 
 CRecordPlanManager* CRecordPlanManager::instance()

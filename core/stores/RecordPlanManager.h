@@ -21,6 +21,18 @@
 #include <mutex>
 #include <thread>
 
+namespace pelko {
+// What the record-plan store needs of the rest of the library. Unset parts do nothing (the side
+// is then the writer's).
+struct RecordPlanLinks
+{
+    std::function<int()> side; // the option word given to Pelko_Client_Init
+    std::function<void(int window)> stopWindow;
+    std::function<void(int deviceId, int channel, int window)> openWindow; // stream 1, window stopped first
+    std::function<void()> reloadDevices;
+};
+} // namespace pelko
+
 class CRecordPlanManager
 {
 public:
@@ -51,16 +63,8 @@ public:
         FromMemory = 1
     };
 
-    // What the store needs of the rest of the library, set by it at start-up. Unset parts do
-    // nothing (the side is then the writer's).
-    struct Links
-    {
-        std::function<int()> side; // the option word given to Pelko_Client_Init
-        std::function<void(int window)> stopWindow;
-        std::function<void(int deviceId, int channel, int window)>
-            openWindow; // stream 1, window stopped first
-        std::function<void()> reloadDevices;
-    };
+    // What the store needs of the rest of the library, wired by the runtime when it is made.
+    using Links = pelko::RecordPlanLinks;
     static void setLinks(Links links);
 
     static CRecordPlanManager* instance();

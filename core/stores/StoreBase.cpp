@@ -12,15 +12,22 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <pthread.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
 
-std::atomic<quint64> g_storeSerial{0};
-std::atomic<quint64> g_threadSerial{0};
-// The library is loaded with the program, so its static data is set up on the main thread.
-const pthread_t g_mainThread = pthread_self();
+// The numbers in connection names, for stores and threads alike. Of the process, not of a runtime:
+// Qt's table of named connections is the process's, and a thread the runtime does not own (the
+// main thread, an application thread) keeps its connections across Init/UnInit cycles, so a
+// number that started again with each runtime would give a new store the name of an old one.
+std::atomic<quint64> g_connectionSerial{0};
+
+// The main thread's id is the process id.
+bool onMainThread()
+{
+    return ::gettid() == ::getpid();
+}
 
 // Qt's table of named connections is a global that goes away while the process exits; a thread
 // that ends after that (one the exit did not wait for) must not touch it. The flag is raised by an
@@ -31,6 +38,8 @@ std::mutex& exitMutex()
     static auto* mutex = new std::mutex;
     return *mutex;
 }
+// Of the process, not of a runtime: it is raised at exit, when no runtime may be left, and read by
+// threads that end after the runtime is gone.
 bool g_processExiting = false; // guarded by exitMutex()
 
 void watchProcessExit()
@@ -47,7 +56,7 @@ void watchProcessExit()
 // Connections opened by this thread, keyed by store serial; removed when the thread ends.
 struct ThreadConnections
 {
-    quint64 serial = ++g_threadSerial;
+    quint64 serial = ++g_connectionSerial;
     std::map<quint64, QString> byStore; // one live connection per store in this thread
 
     static void drop(const QString& connection)
@@ -67,7 +76,7 @@ struct ThreadConnections
     {
         // The main thread's connections are left to Qt's own teardown at process exit, when
         // its plugins may already be gone; every other thread removes its own as it ends.
-        if (pthread_equal(pthread_self(), g_mainThread))
+        if (onMainThread())
             return;
         for (const auto& entry : byStore)
             drop(entry.second);
@@ -80,7 +89,7 @@ thread_local ThreadConnections t_connections;
 
 CStoreBase::CStoreBase(QString name, QString fileName, QStringList createStatements)
     : m_name(std::move(name)), m_fileName(std::move(fileName)),
-      m_createStatements(std::move(createStatements)), m_serial(++g_storeSerial),
+      m_createStatements(std::move(createStatements)), m_serial(++g_connectionSerial),
       m_directoryProvider([] { return pelko::dataDirectory(); })
 {
 }

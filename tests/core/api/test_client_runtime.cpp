@@ -10,15 +10,19 @@
 #include "core/api/SessionRegistry.h"
 #include "core/base/AppPaths.h"
 #include "core/base/CodePage.h"
+#include "core/base/EventSink.h"
 #include "core/base/MessageCodes.h"
 #include "core/base/Reachability.h"
 #include "core/connectors/SocketInterFace.h"
 #include "core/engine/DeviceRuntime.h"
 #include "core/engine/LogicMdl.h"
 #include "core/engine/LoginDeviceMdl.h"
+#include "core/engine/MonitorMdl.h"
 #include "core/engine/PlaybackRegistry.h"
+#include "core/stores/AiFaceInfoManager.h"
 #include "core/stores/DataDirectory.h"
 #include "core/stores/DeviceInfoManager.h"
+#include "core/stores/RecordDisks.h"
 #include "core/stores/UserSettings.h"
 #include "platform/devsim/DevSim.h"
 #include "tests/support/NullConnector.h"
@@ -88,9 +92,7 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(devsim::World::instance().loadJson(kWorld, {}, &error)) << error;
-        pelko::setPingHook([](const QByteArray& host, int) -> std::optional<bool> {
-            return DevSim_IsReachable(host.constData()) == 1;
-        });
+        answerPingsFromTheWorld();
         m_userDir = pelko::appDirectory() + QStringLiteral("/data/users/admin");
         QDir(m_userDir).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(m_userDir));
@@ -117,10 +119,19 @@ protected:
         devsim::World::instance().reset();
     }
 
+    // The ping hook belongs to one runtime: each run puts it in place again.
+    static void answerPingsFromTheWorld()
+    {
+        pelko::setPingHook([](const QByteArray& host, int) -> std::optional<bool> {
+            return DevSim_IsReachable(host.constData()) == 1;
+        });
+    }
+
     // Init, client login, the device online, then UnInit.
     void cycle()
     {
         ASSERT_EQ(Pelko_Client_Init(0, &onEvent, nullptr, 0), 0);
+        answerPingsFromTheWorld();
         ASSERT_EQ(Pelko_Client_UserLogin("admin", "plume", 0, nullptr), 1);
         ASSERT_TRUE(waitUntil([&] {
             return CClientContext::instance()->getDeviceLoginState(m_device) == kLoginStateOnline;
@@ -214,6 +225,8 @@ TEST_F(ClientRuntimeTest, WhatTheLayersBelowMadeEndsWithUnInit)
     ASSERT_EQ(Pelko_Client_UnInit(), 0);
     EXPECT_EQ(connectorsEnded.load() - endedBefore, 1) << "the connector outlived the library";
 
+    // The maker went with the first runtime; the next one gets it before its start.
+    registerConnectorMaker(1, &makeCountedConnector);
     ASSERT_EQ(Pelko_Client_Init(0, &onEvent, nullptr, 0), 0);
     ASSERT_NE(getConnector(0, 1), nullptr);
     EXPECT_EQ(connectorsMade.load() - madeBefore, 2) << "the connector of the first run was kept";
@@ -222,6 +235,165 @@ TEST_F(ClientRuntimeTest, WhatTheLayersBelowMadeEndsWithUnInit)
     EXPECT_TRUE(CUserPaths::instance()->capturePath().isEmpty()) << "the first run's paths were kept";
     ASSERT_EQ(Pelko_Client_UnInit(), 0);
     registerConnectorMaker(1, nullptr);
+}
+
+int32_t fixedClock()
+{
+    return 1700000000;
+}
+
+// What a test puts in place of the outside world belongs to the run it was put in: the next Init
+// meets the real world again, and clearing a seam after UnInit builds no runtime.
+TEST_F(ClientRuntimeTest, SeamsOfOneRunAreNotSeenByTheNext)
+{
+    ASSERT_EQ(Pelko_Client_Init(0, &onEvent, nullptr, 0), 0);
+    registerConnectorMaker(1, &makeCountedConnector);
+    pelko::setDiskProbe([](const QByteArray&, pelko::DiskUsage*) { return true; });
+    CAiFaceInfoManager::setDateSource([] { return QDate(2020, 1, 2); });
+    CLoginDeviceMdl::setHostInterfaceSource([](CLoginDeviceMdl::HostInterface*) { return true; });
+    CMonitorMdl::setRecordClock(&fixedClock);
+    ClientRuntime& first = ClientRuntime::get();
+    EXPECT_TRUE(pelko::librarySeam(&LibraryParts::pingHook));
+    EXPECT_TRUE(pelko::librarySeam(&LibraryParts::diskProbe));
+    EXPECT_TRUE(pelko::librarySeam(&LibraryParts::aiFaceToday));
+    EXPECT_TRUE(pelko::librarySeam(&LibraryParts::hostInterfaceSource));
+    EXPECT_EQ(first.recordClock.load(), &fixedClock);
+    EXPECT_EQ(first.connectorMakers[1], &makeCountedConnector);
+    ASSERT_EQ(Pelko_Client_UnInit(), 0);
+
+    pelko::setPingHook({});
+    pelko::setDiskProbe({});
+    CMonitorMdl::setRecordClock(nullptr);
+    registerConnectorMaker(1, nullptr);
+    EXPECT_EQ(ClientRuntime::existing(), nullptr) << "clearing a seam after UnInit built a runtime";
+
+    ASSERT_EQ(Pelko_Client_Init(0, &onEvent, nullptr, 0), 0);
+    ClientRuntime& second = ClientRuntime::get();
+    EXPECT_FALSE(pelko::librarySeam(&LibraryParts::pingHook));
+    EXPECT_FALSE(pelko::librarySeam(&LibraryParts::diskProbe));
+    EXPECT_FALSE(pelko::librarySeam(&LibraryParts::aiFaceToday));
+    EXPECT_FALSE(pelko::librarySeam(&LibraryParts::hostInterfaceSource));
+    EXPECT_EQ(second.recordClock.load(), nullptr);
+    const int made = connectorsMade.load();
+    ISocketInterFace* onvif = getConnector(0, 1);
+    EXPECT_NE(onvif, nullptr);
+    EXPECT_EQ(dynamic_cast<CountedConnector*>(onvif), nullptr) << "the first run's maker made the connector";
+    EXPECT_EQ(connectorsMade.load(), made);
+    ASSERT_EQ(Pelko_Client_UnInit(), 0);
+}
+
+// A writer on a thread the runtime does not own that is inside the runtime while UnInit runs: UnInit
+// returns only after the writer has left it, and a later writer finds nothing and builds nothing.
+struct BlockedPoster
+{
+    static std::promise<void>& entered()
+    {
+        static std::promise<void> p;
+        return p;
+    }
+    static std::promise<void>& release()
+    {
+        static std::promise<void> p;
+        return p;
+    }
+    static std::atomic<bool>& unInitReturned()
+    {
+        static std::atomic<bool> flag{false};
+        return flag;
+    }
+    static std::atomic<bool>& returnedBeforeLeaving()
+    {
+        static std::atomic<bool> flag{false};
+        return flag;
+    }
+    static int post(ModuleMessage*)
+    {
+        entered().set_value();
+        release().get_future().wait();
+        returnedBeforeLeaving() = unInitReturned().load();
+        return 1;
+    }
+};
+
+TEST_F(ClientRuntimeTest, UnInitWaitsForAWriterInsideTheRuntimeAndNoneEntersAfter)
+{
+    ASSERT_EQ(Pelko_Client_Init(0, &onEvent, nullptr, 0), 0);
+    pelko::setBusPoster(&BlockedPoster::post);
+    ModuleMessage message{};
+    std::future<int> writer = std::async(std::launch::async, [&] { return pelko::postToBus(&message); });
+    BlockedPoster::entered().get_future().wait();
+    std::thread ending([] {
+        Pelko_Client_UnInit();
+        BlockedPoster::unInitReturned() = true;
+    });
+    // The runtime is off the root once everything else has ended; UnInit then waits for the writer.
+    EXPECT_TRUE(waitUntil([] { return ClientRuntime::existing() == nullptr; }));
+    BlockedPoster::release().set_value();
+    EXPECT_EQ(writer.get(), 1);
+    ending.join();
+    EXPECT_FALSE(BlockedPoster::returnedBeforeLeaving()) << "UnInit returned while a writer was inside";
+    EXPECT_EQ(pelko::postToBus(&message), 0);
+    EXPECT_EQ(pelko::raiseEvent(pelko::kEventStoreError, 0, 0, 0), 0);
+    EXPECT_EQ(ClientRuntime::existing(), nullptr) << "a late writer built a runtime";
+}
+
+// Detaching the callback waits for a call that another thread has in flight, so no call of it
+// runs once the detach has returned.
+struct SlowCallback
+{
+    static std::atomic<int>& calls()
+    {
+        static std::atomic<int> n{0};
+        return n;
+    }
+    static std::promise<void>& entered()
+    {
+        static std::promise<void> p;
+        return p;
+    }
+    static std::promise<void>& release()
+    {
+        static std::promise<void> p;
+        return p;
+    }
+    static std::atomic<bool>& detachReturned()
+    {
+        static std::atomic<bool> flag{false};
+        return flag;
+    }
+    static std::atomic<bool>& detachedWhileRunning()
+    {
+        static std::atomic<bool> flag{false};
+        return flag;
+    }
+    // The first call blocks until released; later calls only count.
+    static int onEvent(int, int, long, int, int, void*, void*, int, void*)
+    {
+        if (calls()++ == 0) {
+            entered().set_value();
+            release().get_future().wait();
+            detachedWhileRunning() = detachReturned().load();
+        }
+        return 1;
+    }
+};
+
+TEST(ClientRuntimeCallback, DetachingWaitsForACallInFlightOnAnotherThread)
+{
+    CSessionRegistry::instance()->setEventCallback(&SlowCallback::onEvent, nullptr);
+    std::future<int> caller =
+        std::async(std::launch::async, [] { return pelko::raiseEvent(pelko::kEventStoreError, 0, 0, 0); });
+    SlowCallback::entered().get_future().wait();
+    std::thread detacher([] {
+        CSessionRegistry::detachEventCallback();
+        SlowCallback::detachReturned() = true;
+    });
+    // Once a call from here answers 0 the callback is detached, and the detach is waiting.
+    EXPECT_TRUE(waitUntil([] { return CSessionRegistry::notify(pelko::kEventStoreError, 0, 0, 0) == 0; }));
+    SlowCallback::release().set_value();
+    EXPECT_EQ(caller.get(), 1);
+    detacher.join();
+    EXPECT_FALSE(SlowCallback::detachedWhileRunning()) << "the detach returned while a call was running";
 }
 
 // A part that ends under its lock: a caller that asks for it meanwhile waits for the end and then
