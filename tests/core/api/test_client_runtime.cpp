@@ -282,35 +282,34 @@ TEST_F(ClientRuntimeTest, SeamsOfOneRunAreNotSeenByTheNext)
     ASSERT_EQ(Pelko_Client_UnInit(), 0);
 }
 
+// A call held on another thread while this one ends something: it says when it has entered, waits
+// to be let go, and notes whether the other side had already returned by then. One per test (Tag).
+template <typename Tag> struct HeldCall
+{
+    static HeldCall& get()
+    {
+        static HeldCall held;
+        return held;
+    }
+    void enterAndWait()
+    {
+        entered.set_value();
+        release.get_future().wait();
+        otherSideReturnedFirst = otherSideReturned.load();
+    }
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::atomic<bool> otherSideReturned{false};
+    std::atomic<bool> otherSideReturnedFirst{false};
+};
+
 // A writer on a thread the runtime does not own that is inside the runtime while UnInit runs: UnInit
 // returns only after the writer has left it, and a later writer finds nothing and builds nothing.
 struct BlockedPoster
 {
-    static std::promise<void>& entered()
-    {
-        static std::promise<void> p;
-        return p;
-    }
-    static std::promise<void>& release()
-    {
-        static std::promise<void> p;
-        return p;
-    }
-    static std::atomic<bool>& unInitReturned()
-    {
-        static std::atomic<bool> flag{false};
-        return flag;
-    }
-    static std::atomic<bool>& returnedBeforeLeaving()
-    {
-        static std::atomic<bool> flag{false};
-        return flag;
-    }
     static int post(ModuleMessage*)
     {
-        entered().set_value();
-        release().get_future().wait();
-        returnedBeforeLeaving() = unInitReturned().load();
+        HeldCall<BlockedPoster>::get().enterAndWait();
         return 1;
     }
 };
@@ -321,17 +320,18 @@ TEST_F(ClientRuntimeTest, UnInitWaitsForAWriterInsideTheRuntimeAndNoneEntersAfte
     pelko::setBusPoster(&BlockedPoster::post);
     ModuleMessage message{};
     std::future<int> writer = std::async(std::launch::async, [&] { return pelko::postToBus(&message); });
-    BlockedPoster::entered().get_future().wait();
-    std::thread ending([] {
+    auto& held = HeldCall<BlockedPoster>::get();
+    held.entered.get_future().wait();
+    std::thread ending([&held] {
         Pelko_Client_UnInit();
-        BlockedPoster::unInitReturned() = true;
+        held.otherSideReturned = true;
     });
     // The runtime is off the root once everything else has ended; UnInit then waits for the writer.
     EXPECT_TRUE(waitUntil([] { return ClientRuntime::existing() == nullptr; }));
-    BlockedPoster::release().set_value();
+    held.release.set_value();
     EXPECT_EQ(writer.get(), 1);
     ending.join();
-    EXPECT_FALSE(BlockedPoster::returnedBeforeLeaving()) << "UnInit returned while a writer was inside";
+    EXPECT_FALSE(held.otherSideReturnedFirst) << "UnInit returned while a writer was inside";
     EXPECT_EQ(pelko::postToBus(&message), 0);
     EXPECT_EQ(pelko::raiseEvent(pelko::kEventStoreError, 0, 0, 0), 0);
     EXPECT_EQ(ClientRuntime::existing(), nullptr) << "a late writer built a runtime";
@@ -346,34 +346,11 @@ struct SlowCallback
         static std::atomic<int> n{0};
         return n;
     }
-    static std::promise<void>& entered()
-    {
-        static std::promise<void> p;
-        return p;
-    }
-    static std::promise<void>& release()
-    {
-        static std::promise<void> p;
-        return p;
-    }
-    static std::atomic<bool>& detachReturned()
-    {
-        static std::atomic<bool> flag{false};
-        return flag;
-    }
-    static std::atomic<bool>& detachedWhileRunning()
-    {
-        static std::atomic<bool> flag{false};
-        return flag;
-    }
-    // The first call blocks until released; later calls only count.
+    // The first call is held until released; later calls only count.
     static int onEvent(int, int, long, int, int, void*, void*, int, void*)
     {
-        if (calls()++ == 0) {
-            entered().set_value();
-            release().get_future().wait();
-            detachedWhileRunning() = detachReturned().load();
-        }
+        if (calls()++ == 0)
+            HeldCall<SlowCallback>::get().enterAndWait();
         return 1;
     }
 };
@@ -383,17 +360,18 @@ TEST(ClientRuntimeCallback, DetachingWaitsForACallInFlightOnAnotherThread)
     CSessionRegistry::instance()->setEventCallback(&SlowCallback::onEvent, nullptr);
     std::future<int> caller =
         std::async(std::launch::async, [] { return pelko::raiseEvent(pelko::kEventStoreError, 0, 0, 0); });
-    SlowCallback::entered().get_future().wait();
-    std::thread detacher([] {
+    auto& held = HeldCall<SlowCallback>::get();
+    held.entered.get_future().wait();
+    std::thread detacher([&held] {
         CSessionRegistry::detachEventCallback();
-        SlowCallback::detachReturned() = true;
+        held.otherSideReturned = true;
     });
     // Once a call from here answers 0 the callback is detached, and the detach is waiting.
     EXPECT_TRUE(waitUntil([] { return CSessionRegistry::notify(pelko::kEventStoreError, 0, 0, 0) == 0; }));
-    SlowCallback::release().set_value();
+    held.release.set_value();
     EXPECT_EQ(caller.get(), 1);
     detacher.join();
-    EXPECT_FALSE(SlowCallback::detachedWhileRunning()) << "the detach returned while a call was running";
+    EXPECT_FALSE(held.otherSideReturnedFirst) << "the detach returned while a call was running";
 }
 
 // A part that ends under its lock: a caller that asks for it meanwhile waits for the end and then
