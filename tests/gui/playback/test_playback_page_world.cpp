@@ -364,9 +364,14 @@ private slots:
         QVERIFY(pagetest::waitUntil([&] { return p->recordTime()->lastRow() == 1; }));
         QVERIFY(pagetest::waitUntil([&] { return p->recordList()->model()->rowCount() > 2; }));
         const QList<Pelko_RecordInfo> row1 = p->recordTime()->rowRecords(1);
-        QVERIFY(!row1.isEmpty());
-        // A minute into the row's first recording.
-        const QDateTime at = QDateTime::fromSecsSinceEpoch(row1.first().BeginTime + 60);
+        // A minute into the row's first recording that lasts past it. A row keeps one recording per
+        // begin second, so the day's first may be a 30-second motion clip that took the place of
+        // the regular file beginning with it.
+        const auto longer = std::find_if(row1.begin(), row1.end(), [](const Pelko_RecordInfo& r) {
+            return r.EndTime - r.BeginTime > 120;
+        });
+        QVERIFY(longer != row1.end());
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(longer->BeginTime + 60);
         Positions positions(257);
         emit p->recordTime()->timePanel()->currentTimeChanged(1, at);
         QVERIFY(pagetest::waitUntil([] { return status(257) == 1 && pictureIn(257); }, 15000));
