@@ -68,7 +68,10 @@ XDisplay* XDisplay::instance()
             return static_cast<XDisplay*>(nullptr);
         auto* d = new XDisplay();
         d->m_name = name;
-        if (!d->connectionFor(0)) {
+        std::unique_lock<std::mutex> lock(d->m_mutex);
+        const bool made = d->connectionAt(0, lock) != nullptr;
+        lock.unlock();
+        if (!made) {
             delete d;
             return static_cast<XDisplay*>(nullptr);
         }
@@ -83,10 +86,46 @@ XDisplay* XDisplay::existing()
     return g_display.load();
 }
 
-XConnection* XDisplay::connectionFor(int port)
+int XDisplay::nextSlotLocked() const
 {
-    const int slot = (port < 0 ? -port : port) % kConnections;
+    int least = -1;
+    for (int slot = 0; slot < kConnections; ++slot) {
+        if (m_failed[slot])
+            continue;
+        if (m_renderers[slot] < kWindowsPerConnection)
+            return slot;
+        if (least < 0 || m_renderers[slot] < m_renderers[least])
+            least = slot;
+    }
+    return least;
+}
+
+XConnection* XDisplay::takeConnection()
+{
     std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        const int slot = nextSlotLocked();
+        if (slot < 0)
+            return nullptr;
+        ++m_renderers[slot];
+        if (XConnection* link = connectionAt(slot, lock))
+            return link;
+        --m_renderers[slot]; // it could not be made: the next place is tried
+    }
+}
+
+void XDisplay::giveBack(XConnection* connection)
+{
+    if (!connection)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (int slot = 0; slot < kConnections; ++slot)
+        if (m_links[slot].get() == connection && m_renderers[slot] > 0)
+            --m_renderers[slot];
+}
+
+XConnection* XDisplay::connectionAt(int slot, std::unique_lock<std::mutex>& lock)
+{
     // Connections are made outside the lock: windows opening together on different connections
     // do not wait for each other's, only for their own.
     m_made.wait(lock, [&] { return !m_connecting[slot]; });
@@ -108,11 +147,11 @@ XConnection* XDisplay::connectionFor(int port)
     return m_links[slot].get();
 }
 
-bool XDisplay::connected(int port)
+bool XDisplay::nextConnectionMade()
 {
-    const int slot = (port < 0 ? -port : port) % kConnections;
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_links[slot] != nullptr;
+    const int slot = nextSlotLocked();
+    return slot >= 0 && m_links[slot] != nullptr;
 }
 
 void XDisplay::dropSegments(bool all)
@@ -127,6 +166,12 @@ EngineCounters& EngineCounters::instance()
 {
     static EngineCounters counters;
     return counters;
+}
+
+int XDisplay::connectionsInUse()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return int(std::count_if(std::begin(m_renderers), std::end(m_renderers), [](int n) { return n > 0; }));
 }
 
 int XDisplay::unflushedPictures()
@@ -507,7 +552,7 @@ void XConnection::drainEvents(bool read)
             std::lock_guard<std::mutex> lock(m_visibilityMutex);
             auto it = m_covered.find(v->window);
             if (it != m_covered.end())
-                it->second = v->state == XCB_VISIBILITY_FULLY_OBSCURED;
+                it->second.covered = v->state == XCB_VISIBILITY_FULLY_OBSCURED;
         }
         std::free(event);
     }
@@ -517,24 +562,31 @@ void XConnection::followVisibility(uint32_t window)
 {
     {
         std::lock_guard<std::mutex> lock(m_visibilityMutex);
-        m_covered[window] = false; // until the server says otherwise
+        Followed& followed = m_covered[window];
+        followed.covered = false; // until the server says otherwise
+        ++followed.renderers;
     }
     // This connection's own interest in the window: the program's is left as it is.
     const uint32_t mask[] = {XCB_EVENT_MASK_VISIBILITY_CHANGE};
     xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, mask);
+    xcb_flush(m_connection);
 }
 
 void XConnection::forgetVisibility(uint32_t window)
 {
     std::lock_guard<std::mutex> lock(m_visibilityMutex);
-    m_covered.erase(window);
+    // Another renderer of this connection may follow a window of that id too: a renderer still
+    // holding a window that went away, whose id the server gave to a new one.
+    auto it = m_covered.find(window);
+    if (it != m_covered.end() && --it->second.renderers <= 0)
+        m_covered.erase(it);
 }
 
 bool XConnection::fullyCovered(uint32_t window)
 {
     std::lock_guard<std::mutex> lock(m_visibilityMutex);
     auto it = m_covered.find(window);
-    return it != m_covered.end() && it->second;
+    return it != m_covered.end() && it->second.covered;
 }
 
 // ---- FrameScaler -----------------------------------------------------------------------------
@@ -1709,10 +1761,10 @@ size_t FrameScaler::keptCount()
 
 // ---- WindowRenderer --------------------------------------------------------------------------
 
-WindowRenderer::WindowRenderer(int port) : m_scaler(FrameScaler::takeKept())
+WindowRenderer::WindowRenderer() : m_scaler(FrameScaler::takeKept())
 {
     if (XDisplay* display = XDisplay::instance())
-        m_display = display->connectionFor(port);
+        m_display = display->takeConnection();
     // Plain pixels only when asked: read for each window as it is made, so the switch holds for
     // every window opened after it is set, whichever connection draws it.
     m_shmBroken = std::getenv("PELKO_PLAYER_NO_SHM") != nullptr;
@@ -1723,6 +1775,8 @@ WindowRenderer::~WindowRenderer()
     forgetWindow();
     releaseSharedMemory();
     FrameScaler::keep(std::move(m_scaler));
+    if (XDisplay* display = XDisplay::existing())
+        display->giveBack(m_display);
 }
 
 void WindowRenderer::setWindow(uint32_t window, uint64_t generation)
