@@ -248,7 +248,6 @@ typedef struct PelkoPlayerEngineCounters
     uint64_t repliesWaited;    // answers of the X server the engine had to wait for
     int32_t pendingTurns;      // ports with a decode turn queued, running or waiting for its time
     int32_t unflushedPictures; // pictures whose requests wait to be written with others
-    int32_t connectionsInUse;  // X connections that windows draw through now
 } PelkoPlayerEngineCounters;
 PELKO_PLAYER_API int PelkoPlayer_GetEngineCounters(PelkoPlayerEngineCounters* counters);
 // Copies the last decoded picture as packed RGB (3 bytes a pixel, top row first). With a null

@@ -345,7 +345,6 @@ PELKO_PLAYER_API int PelkoPlayer_GetEngineCounters(PelkoPlayerEngineCounters* co
     counters->pendingTurns = DecodePool::instance().pendingTurns();
     XDisplay* display = XDisplay::existing();
     counters->unflushedPictures = display ? display->unflushedPictures() : 0;
-    counters->connectionsInUse = display ? display->connectionsInUse() : 0;
     return 1;
 }
 

@@ -858,7 +858,7 @@ TurnResult Port::runTurn()
     const bool opening = m_awaitingPicture.load(std::memory_order_relaxed);
     XDisplay* display = opening ? XDisplay::existing() : nullptr;
     if (display && m_playing && m_render && m_window && !(w.renderer && w.renderer->window() == m_window) &&
-        display->nextConnectionMade()) {
+        display->connected(m_number)) {
         // The window is asked about before the first picture is decoded: its answer comes
         // meanwhile instead of after. Only through a connection made already: waiting for one
         // here would hold the decoding up.
@@ -866,7 +866,7 @@ TurnResult Port::runTurn()
         const uint64_t windowGeneration = m_windowGeneration;
         lock.unlock();
         if (!w.renderer)
-            w.renderer = std::make_unique<WindowRenderer>();
+            w.renderer = std::make_unique<WindowRenderer>(m_number);
         w.renderer->setWindow(uint32_t(window), windowGeneration);
         w.renderer->prepare();
         lock.lock();
@@ -1248,7 +1248,7 @@ bool Port::drawFrame(Worker& w, const AVFrame* frame, std::unique_lock<std::mute
     WindowRenderer::Result result = WindowRenderer::Result::NoWindow;
     if (render && window && frame) {
         if (!w.renderer)
-            w.renderer = std::make_unique<WindowRenderer>();
+            w.renderer = std::make_unique<WindowRenderer>(m_number);
         w.renderer->setWindow(uint32_t(window), windowGeneration);
         result = w.renderer->draw(frame, crop, colour);
     }

@@ -68,10 +68,7 @@ XDisplay* XDisplay::instance()
             return static_cast<XDisplay*>(nullptr);
         auto* d = new XDisplay();
         d->m_name = name;
-        std::unique_lock<std::mutex> lock(d->m_mutex);
-        const bool made = d->connectionAt(0, lock) != nullptr;
-        lock.unlock();
-        if (!made) {
+        if (!d->connectionFor(0)) {
             delete d;
             return static_cast<XDisplay*>(nullptr);
         }
@@ -86,46 +83,10 @@ XDisplay* XDisplay::existing()
     return g_display.load();
 }
 
-int XDisplay::nextSlotLocked() const
+XConnection* XDisplay::connectionFor(int port)
 {
-    int least = -1;
-    for (int slot = 0; slot < kConnections; ++slot) {
-        if (m_failed[slot])
-            continue;
-        if (m_renderers[slot] < kWindowsPerConnection)
-            return slot;
-        if (least < 0 || m_renderers[slot] < m_renderers[least])
-            least = slot;
-    }
-    return least;
-}
-
-XConnection* XDisplay::takeConnection()
-{
+    const int slot = (port < 0 ? -port : port) % kConnections;
     std::unique_lock<std::mutex> lock(m_mutex);
-    for (;;) {
-        const int slot = nextSlotLocked();
-        if (slot < 0)
-            return nullptr;
-        ++m_renderers[slot];
-        if (XConnection* link = connectionAt(slot, lock))
-            return link;
-        --m_renderers[slot]; // it could not be made: the next place is tried
-    }
-}
-
-void XDisplay::giveBack(XConnection* connection)
-{
-    if (!connection)
-        return;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (int slot = 0; slot < kConnections; ++slot)
-        if (m_links[slot].get() == connection && m_renderers[slot] > 0)
-            --m_renderers[slot];
-}
-
-XConnection* XDisplay::connectionAt(int slot, std::unique_lock<std::mutex>& lock)
-{
     // Connections are made outside the lock: windows opening together on different connections
     // do not wait for each other's, only for their own.
     m_made.wait(lock, [&] { return !m_connecting[slot]; });
@@ -147,11 +108,11 @@ XConnection* XDisplay::connectionAt(int slot, std::unique_lock<std::mutex>& lock
     return m_links[slot].get();
 }
 
-bool XDisplay::nextConnectionMade()
+bool XDisplay::connected(int port)
 {
+    const int slot = (port < 0 ? -port : port) % kConnections;
     std::lock_guard<std::mutex> lock(m_mutex);
-    const int slot = nextSlotLocked();
-    return slot >= 0 && m_links[slot] != nullptr;
+    return m_links[slot] != nullptr;
 }
 
 void XDisplay::dropSegments(bool all)
@@ -166,12 +127,6 @@ EngineCounters& EngineCounters::instance()
 {
     static EngineCounters counters;
     return counters;
-}
-
-int XDisplay::connectionsInUse()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return int(std::count_if(std::begin(m_renderers), std::end(m_renderers), [](int n) { return n > 0; }));
 }
 
 int XDisplay::unflushedPictures()
@@ -552,7 +507,7 @@ void XConnection::drainEvents(bool read)
             std::lock_guard<std::mutex> lock(m_visibilityMutex);
             auto it = m_covered.find(v->window);
             if (it != m_covered.end())
-                it->second.covered = v->state == XCB_VISIBILITY_FULLY_OBSCURED;
+                it->second = v->state == XCB_VISIBILITY_FULLY_OBSCURED;
         }
         std::free(event);
     }
@@ -562,31 +517,27 @@ void XConnection::followVisibility(uint32_t window)
 {
     {
         std::lock_guard<std::mutex> lock(m_visibilityMutex);
-        Followed& followed = m_covered[window];
-        followed.covered = false; // until the server says otherwise
-        ++followed.renderers;
+        m_covered[window] = false; // until the server says otherwise
     }
     // This connection's own interest in the window: the program's is left as it is.
     const uint32_t mask[] = {XCB_EVENT_MASK_VISIBILITY_CHANGE};
     xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, mask);
+    // Written at once, not with the window's first picture: a picture may wait for others to be
+    // written with them, and a window covered meanwhile would never be told it was.
     xcb_flush(m_connection);
 }
 
 void XConnection::forgetVisibility(uint32_t window)
 {
     std::lock_guard<std::mutex> lock(m_visibilityMutex);
-    // Another renderer of this connection may follow a window of that id too: a renderer still
-    // holding a window that went away, whose id the server gave to a new one.
-    auto it = m_covered.find(window);
-    if (it != m_covered.end() && --it->second.renderers <= 0)
-        m_covered.erase(it);
+    m_covered.erase(window);
 }
 
 bool XConnection::fullyCovered(uint32_t window)
 {
     std::lock_guard<std::mutex> lock(m_visibilityMutex);
     auto it = m_covered.find(window);
-    return it != m_covered.end() && it->second.covered;
+    return it != m_covered.end() && it->second;
 }
 
 // ---- FrameScaler -----------------------------------------------------------------------------
@@ -1761,10 +1712,10 @@ size_t FrameScaler::keptCount()
 
 // ---- WindowRenderer --------------------------------------------------------------------------
 
-WindowRenderer::WindowRenderer() : m_scaler(FrameScaler::takeKept())
+WindowRenderer::WindowRenderer(int port) : m_scaler(FrameScaler::takeKept())
 {
     if (XDisplay* display = XDisplay::instance())
-        m_display = display->takeConnection();
+        m_display = display->connectionFor(port);
     // Plain pixels only when asked: read for each window as it is made, so the switch holds for
     // every window opened after it is set, whichever connection draws it.
     m_shmBroken = std::getenv("PELKO_PLAYER_NO_SHM") != nullptr;
@@ -1775,8 +1726,6 @@ WindowRenderer::~WindowRenderer()
     forgetWindow();
     releaseSharedMemory();
     FrameScaler::keep(std::move(m_scaler));
-    if (XDisplay* display = XDisplay::existing())
-        display->giveBack(m_display);
 }
 
 void WindowRenderer::setWindow(uint32_t window, uint64_t generation)

@@ -25,7 +25,7 @@ class XDisplay;
 struct YuvToRgb;
 
 // One connection to the X server. xcb serialises the threads that share a connection, so the
-// windows are spread over a few of them (XDisplay::takeConnection).
+// ports are spread over a few of them (XDisplay::connectionFor).
 class XConnection
 {
 public:
@@ -100,12 +100,7 @@ private:
     std::atomic<bool> m_shmFd{false};
     size_t m_maxRequestBytes = 0;
     std::mutex m_visibilityMutex;
-    struct Followed
-    {
-        bool covered = false; // covered whole by others
-        int renderers = 0;    // the renderers following it
-    };
-    std::unordered_map<uint32_t, Followed> m_covered; // followed windows
+    std::unordered_map<uint32_t, bool> m_covered; // followed windows: covered whole by others
     struct KeptSegment
     {
         Segment segment;
@@ -142,32 +137,19 @@ public:
     // The display if it was opened already; never connects.
     static XDisplay* existing();
 
-    // The connection a new window's renderer draws through, held until given back; null when it
-    // cannot be made. Windows fill a connection before the next one is used: the pictures of a
-    // view's windows, drawn one after another by the threads that feed them, go to the server in
-    // a few writes instead of one each, and the windows of one feeding thread (a device's
-    // cameras, opened together) share their connections with few other threads.
-    XConnection* takeConnection();
-    void giveBack(XConnection* connection);
-    // Whether the connection a renderer made now would draw through is made already (asking
-    // never waits for it).
-    bool nextConnectionMade();
+    // The connection a port draws through; null when it cannot be made.
+    XConnection* connectionFor(int port);
+    // Whether that connection is made already (asking never waits for it).
+    bool connected(int port);
     // Every connection's kept segments unused for a few seconds go, or all of them.
     void dropSegments(bool all);
     // Pictures left for a later write on some connection.
     int unflushedPictures();
-    // Connections with a window's renderer drawing through them.
-    int connectionsInUse();
 
 private:
     friend class XConnection;
     static constexpr int kConnections = 8;
-    static constexpr int kWindowsPerConnection = 8;
     XDisplay() = default;
-    // The connection a new renderer goes to: the first with room, else the least used.
-    int nextSlotLocked() const;
-    // The connection in that place, made if it is not yet; null when it cannot be.
-    XConnection* connectionAt(int slot, std::unique_lock<std::mutex>& lock);
     // A connection has pictures left: the flusher writes them when they fall due.
     void flushLater();
     void flusherLoop();
@@ -187,7 +169,6 @@ private:
     std::unique_ptr<XConnection> m_links[kConnections];
     bool m_failed[kConnections] = {};
     bool m_connecting[kConnections] = {};
-    int m_renderers[kConnections] = {}; // renderers drawing through each connection
 };
 
 struct ColourSettings
@@ -355,7 +336,7 @@ public:
         Failed
     };
 
-    WindowRenderer();
+    explicit WindowRenderer(int port);
     ~WindowRenderer();
     WindowRenderer(const WindowRenderer&) = delete;
     WindowRenderer& operator=(const WindowRenderer&) = delete;

@@ -237,8 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The ports' scalers share their contexts, and a window that closes leaves its shared memory to
-// the next one drawn through the same connection (port 71 after 63, both opened among the first
-// few windows): windows of one size and of
+// the next one drawn through the same connection (port 71 after 63): windows of one size and of
 // another, with colour settings of their own, drawn at the same time and one after another, each
 // show their own picture at their own size in their own colours.
 TEST_F(DisplayTest, WindowsDrawnAtOnceKeepTheirOwnSizeAndColours)
@@ -357,6 +356,38 @@ TEST_F(DisplayTest, CoveredWindowIsNotDrawnUntilUncovered)
     }));
 }
 
+// Port 74 draws through port 66's connection (the tests before used it too) and keeps it busy:
+// the first picture of 66's window waits there to be written with the next ones. The window,
+// covered right after that picture, is still seen covered: its request for visibility changes
+// did not wait with the picture.
+TEST_F(DisplayTest, WindowCoveredWhileItsFirstPictureWaitsIsSeenCovered)
+{
+    const xcb_window_t busyWindow = createWindow(kSubWidth, kSubHeight, true, 400, 10);
+    const int busy = playInto(74, busyWindow);
+    size_t busyNext = 0;
+    const auto keepBusy = [&] {
+        for (int i = 0; i < 2; ++i)
+            feedPicture(busy, busyNext++ % subClip().size());
+    };
+    keepBusy();
+    ASSERT_TRUE(waitUntil([&] { return diagnostics(kDunmo, busy).framesDrawn >= 2; }));
+    const xcb_window_t window = createWindow(kSubWidth, kSubHeight);
+    const int port = playInto(66, window);
+    size_t next = 0;
+    keepBusy();
+    feedPicture(port, next++);
+    ASSERT_TRUE(waitUntil([&] { return diagnostics(kDunmo, port).framesDrawn == 1; }));
+    createWindow(kSubWidth, kSubHeight); // over the whole of it
+    int polls = 0;
+    EXPECT_TRUE(waitUntil([&] {
+        if (++polls % 5 == 0) {
+            keepBusy();
+            feedPicture(port, next++ % subClip().size());
+        }
+        return diagnostics(kDunmo, port).framesNotDrawn > 0;
+    }));
+}
+
 TEST_F(DisplayTest, RenderOffStopsDrawingButNotDecoding)
 {
     const xcb_window_t window = createWindow(kSubWidth, kSubHeight);
@@ -427,8 +458,7 @@ TEST_F(DisplayTest, TheFirstPictureShowsInAFreshWindow)
     }
 }
 
-// Ports 68, 76 and 84 draw through one of the engine's connections (windows opened together fill
-// one before the next is used), all opening at once.
+// Ports 68, 76 and 84 draw through one of the engine's connections, all opening at once.
 TEST_F(DisplayTest, PortsSharingAConnectionAllDraw)
 {
     struct Window
@@ -463,15 +493,15 @@ PelkoPlayerEngineCounters engineCounters()
     return c;
 }
 
-// Ports 73, 74 and 75, opened together, draw through one of the engine's connections whatever
-// their numbers: pictures coming close after each other are written to the server together, and
-// the last ones still reach the windows when no further picture follows.
+// Ports 73, 81 and 89 draw through one of the engine's connections: pictures coming close after
+// each other are written to the server together, and the last ones still reach the windows when
+// no further picture follows.
 TEST_F(DisplayTest, PicturesOfOneConnectionAreWrittenTogether)
 {
     std::vector<std::pair<int, xcb_window_t>> windows;
     for (int i = 0; i < 3; ++i) {
         const xcb_window_t window = createWindow(211, 94, true, 10 + i * 230, 400);
-        windows.emplace_back(playInto(73 + i, window), window);
+        windows.emplace_back(playInto(73 + 8 * i, window), window);
     }
     const PelkoPlayerEngineCounters before = engineCounters();
     const auto framed = privateStream(subClip(), kSubWidth, kSubHeight);
@@ -484,7 +514,6 @@ TEST_F(DisplayTest, PicturesOfOneConnectionAreWrittenTogether)
             << port;
     ASSERT_TRUE(waitUntil([] { return engineCounters().unflushedPictures == 0; }));
     const PelkoPlayerEngineCounters after = engineCounters();
-    EXPECT_EQ(after.connectionsInUse, 1) << "the three windows drew through more than one connection";
     const uint64_t puts = after.picturesPut - before.picturesPut;
     EXPECT_EQ(puts, uint64_t(3 * kClipFrames));
     EXPECT_LT(after.flushes - before.flushes, puts) << "every picture was written on its own";
@@ -568,8 +597,8 @@ INSTANTIATE_TEST_SUITE_P(Refusals, DisplayRefusalTest,
                                            RefusalCase{"AnyMemory", "all", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The switch holds for windows opened after it is set, on a connection made before it too (the
-// windows of the tests before drew through it when the program runs whole).
+// The switch holds for windows opened after it is set, on a connection made before it too (port
+// 66 shares its connection with the colour tests when the program runs whole).
 TEST_F(DisplayTest, DrawsInStripsWithoutSharedMemory)
 {
     setenv("PELKO_PLAYER_NO_SHM", "1", 1);
