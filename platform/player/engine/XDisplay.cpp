@@ -522,6 +522,9 @@ void XConnection::followVisibility(uint32_t window)
     // This connection's own interest in the window: the program's is left as it is.
     const uint32_t mask[] = {XCB_EVENT_MASK_VISIBILITY_CHANGE};
     xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, mask);
+    // Written at once, not with the window's first picture: a picture may wait for others to be
+    // written with them, and a window covered meanwhile would never be told it was.
+    xcb_flush(m_connection);
 }
 
 void XConnection::forgetVisibility(uint32_t window)
@@ -738,6 +741,15 @@ template <typename Byte> Byte* wideningEntry(Byte* table, size_t group, int part
     return table + (group / 2) * kWideningBlock + size_t(part) * 32 + (group % 2) * 16;
 }
 
+// A resampling table's groups of 8 window samples go in blocks of two: their picks (16 bytes each,
+// the first group's before the second's), then their weight pairs the same way.
+constexpr size_t kResampleBlock = 64;
+
+template <typename Byte> Byte* resampleEntry(Byte* table, size_t group, int part)
+{
+    return table + (group / 2) * kResampleBlock + size_t(part) * 32 + (group % 2) * 16;
+}
+
 #if defined(__x86_64__)
 // Byte pairs (one of each of two sources, side by side) times their pairs of weights, summed,
 // rounded and brought back to byte range: one blended value per 16-bit lane.
@@ -845,15 +857,35 @@ __attribute__((target("avx2"))) size_t widenRowAvx2(const uint8_t* src, uint8_t*
 // Eight window samples a step: the 16 source bytes from the group's first source sample, each
 // window sample's two picked out beside each other and weighed as a pair.
 __attribute__((target("ssse3"))) size_t resampleRowSsse3(const uint8_t* src, const int32_t* start,
-                                                         const uint8_t* table, uint8_t* out, size_t groups)
+                                                         const uint8_t* table, uint8_t* out, size_t from,
+                                                         size_t groups)
 {
     const auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-    for (size_t g = 0; g < groups; ++g) {
-        const __m128i pairs = _mm_shuffle_epi8(load(src + start[g]), load(table + g * 32));
-        const __m128i samples = weighPairsSsse3(pairs, load(table + g * 32 + 16));
+    for (size_t g = from; g < groups; ++g) {
+        const __m128i pairs = _mm_shuffle_epi8(load(src + start[g]), load(resampleEntry(table, g, 0)));
+        const __m128i samples = weighPairsSsse3(pairs, load(resampleEntry(table, g, 1)));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + g * 8), _mm_packus_epi16(samples, samples));
     }
     return groups * 8;
+}
+
+// Two groups a step, one in each 16-byte half; returns the groups done.
+__attribute__((target("avx2"))) size_t resampleRowAvx2(const uint8_t* src, const int32_t* start,
+                                                       const uint8_t* table, uint8_t* out, size_t groups)
+{
+    const auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    size_t g = 0;
+    for (; g + 2 <= groups; g += 2) {
+        const uint8_t* block = table + (g / 2) * kResampleBlock;
+        const __m256i bytes = _mm256_inserti128_si256(_mm256_castsi128_si256(load(src + start[g])),
+                                                      load(src + start[g + 1]), 1);
+        const __m256i pairs = _mm256_shuffle_epi8(bytes, loadAvx2(block));
+        const __m256i samples = weighPairsAvx2(pairs, loadAvx2(block + 32));
+        // Each half packs its own group's 8 samples into its low 8 bytes: those two, in order.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(samples, samples), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + g * 8), _mm256_castsi256_si128(packed));
+    }
+    return g;
 }
 
 #endif
@@ -875,9 +907,14 @@ void resampleRow(const uint8_t* src, const ResampleTable& table, uint8_t* out)
 {
     size_t i = 0;
 #if defined(__x86_64__)
-    if (haveSsse3() && !table.groupStart.empty())
-        i = resampleRowSsse3(src, table.groupStart.data(), table.groupTable.data(), out,
+    if (haveSsse3() && !table.groupStart.empty()) {
+        const size_t done = haveAvx2()
+                                ? resampleRowAvx2(src, table.groupStart.data(), table.groupTable.data(), out,
+                                                  table.groupStart.size())
+                                : 0;
+        i = resampleRowSsse3(src, table.groupStart.data(), table.groupTable.data(), out, done,
                              table.groupStart.size());
+    }
 #endif
     for (; i < table.before.size(); ++i) {
         const uint8_t* at = src + table.before[i];
@@ -920,10 +957,11 @@ void makeResampleTable(ResampleTable* table, int from, int to)
     }
     const size_t groups = size_t(to) / 8;
     table->groupStart.assign(groups, 0);
-    table->groupTable.assign(groups * 32, 0);
+    table->groupTable.assign((groups + 1) / 2 * kResampleBlock, 0);
     for (size_t g = 0; g < groups; ++g) {
         const int first = table->before[g * 8];
-        uint8_t* entry = table->groupTable.data() + g * 32;
+        uint8_t* picks = resampleEntry(table->groupTable.data(), g, 0);
+        uint8_t* weights = resampleEntry(table->groupTable.data(), g, 1);
         for (size_t k = 0; k < 8; ++k) {
             const int at = table->before[g * 8 + k] - first;
             if (at + 1 > 15) {
@@ -931,10 +969,10 @@ void makeResampleTable(ResampleTable* table, int from, int to)
                 table->groupTable.clear();
                 return;
             }
-            entry[k * 2] = uint8_t(at);
-            entry[k * 2 + 1] = uint8_t(at + 1);
-            entry[16 + k * 2] = uint8_t(kWeightOne - table->weight[g * 8 + k]);
-            entry[16 + k * 2 + 1] = table->weight[g * 8 + k];
+            picks[k * 2] = uint8_t(at);
+            picks[k * 2 + 1] = uint8_t(at + 1);
+            weights[k * 2] = uint8_t(kWeightOne - table->weight[g * 8 + k]);
+            weights[k * 2 + 1] = table->weight[g * 8 + k];
         }
         table->groupStart[g] = first;
     }

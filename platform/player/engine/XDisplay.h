@@ -202,8 +202,8 @@ struct CropSettings
 
 // How the samples of a row are made from those of a row of another length: per window sample the
 // source sample before its centre and the weight (in 1/64) of the one after it; per whole group of
-// eight, where their sources lie within 16 bytes, the first source sample and 32 bytes of picks
-// and weight pairs.
+// eight, where their sources lie within 16 bytes, the first source sample and 16 bytes of picks
+// and 16 of weight pairs (two groups' picks, then their weights, in blocks of 64 bytes).
 struct ResampleTable
 {
     std::vector<int32_t> before;

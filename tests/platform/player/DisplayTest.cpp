@@ -356,6 +356,38 @@ TEST_F(DisplayTest, CoveredWindowIsNotDrawnUntilUncovered)
     }));
 }
 
+// Port 74 draws through port 66's connection (the tests before used it too) and keeps it busy:
+// the first picture of 66's window waits there to be written with the next ones. The window,
+// covered right after that picture, is still seen covered: its request for visibility changes
+// did not wait with the picture.
+TEST_F(DisplayTest, WindowCoveredWhileItsFirstPictureWaitsIsSeenCovered)
+{
+    const xcb_window_t busyWindow = createWindow(kSubWidth, kSubHeight, true, 400, 10);
+    const int busy = playInto(74, busyWindow);
+    size_t busyNext = 0;
+    const auto keepBusy = [&] {
+        for (int i = 0; i < 2; ++i)
+            feedPicture(busy, busyNext++ % subClip().size());
+    };
+    keepBusy();
+    ASSERT_TRUE(waitUntil([&] { return diagnostics(kDunmo, busy).framesDrawn >= 2; }));
+    const xcb_window_t window = createWindow(kSubWidth, kSubHeight);
+    const int port = playInto(66, window);
+    size_t next = 0;
+    keepBusy();
+    feedPicture(port, next++);
+    ASSERT_TRUE(waitUntil([&] { return diagnostics(kDunmo, port).framesDrawn == 1; }));
+    createWindow(kSubWidth, kSubHeight); // over the whole of it
+    int polls = 0;
+    EXPECT_TRUE(waitUntil([&] {
+        if (++polls % 5 == 0) {
+            keepBusy();
+            feedPicture(port, next++ % subClip().size());
+        }
+        return diagnostics(kDunmo, port).framesNotDrawn > 0;
+    }));
+}
+
 TEST_F(DisplayTest, RenderOffStopsDrawingButNotDecoding)
 {
     const xcb_window_t window = createWindow(kSubWidth, kSubHeight);
