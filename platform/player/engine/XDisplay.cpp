@@ -1736,6 +1736,7 @@ void WindowRenderer::setWindow(uint32_t window, uint64_t generation)
     m_window = window;
     m_windowGeneration = generation;
     m_windowGone = false;
+    m_lookAgainAt = 0;
 }
 
 void WindowRenderer::dropPending()
@@ -1779,7 +1780,7 @@ void WindowRenderer::prepare()
 {
     if (!m_display || !m_display->usable() || m_window == 0 || m_windowGone || m_known)
         return;
-    if (m_attributesPending || m_checkGeometry.pending)
+    if (m_attributesPending || m_checkGeometry.pending || nowMs() < m_lookAgainAt)
         return;
     xcb_connection_t* c = m_display->connection();
     m_checkGeometry.cookie = xcb_get_geometry(c, m_window);
@@ -1814,9 +1815,10 @@ bool WindowRenderer::queryNow()
     std::free(geometry);
     std::free(attributes);
     if (!ok) {
-        // The window is gone: nothing is drawn until a new window is given.
+        // Not on the server (yet): the program that made it may not have sent it yet, on its own
+        // connection. It is looked for again after a while; nothing is drawn meanwhile.
         forgetWindow();
-        m_windowGone = true;
+        m_lookAgainAt = nowMs() + kGeometryPeriodMs;
         return false;
     }
     m_gc = xcb_generate_id(c);
@@ -1960,7 +1962,7 @@ WindowRenderer::Result WindowRenderer::draw(const AVFrame* frame, const CropSett
 {
     if (!m_display || !m_display->usable() || m_window == 0 || m_windowGone)
         return Result::NoWindow;
-    if (!m_known && !queryNow())
+    if (!m_known && (nowMs() < m_lookAgainAt || !queryNow()))
         return Result::NoWindow;
     collectChecks();
     if (!m_windowGone && nowMs() - m_checkedAt >= kGeometryPeriodMs)

@@ -376,6 +376,7 @@ private:
     uint32_t m_gc = 0;
     bool m_known = false;
     bool m_windowGone = false;
+    int64_t m_lookAgainAt = 0; // a window not found at the first look is looked for again then
     int m_width = 0, m_height = 0;
     uint8_t m_depth = 0;
     bool m_viewable = false;

@@ -47,7 +47,12 @@ protected:
 
     xcb_window_t createWindow(int width, int height, bool map = true, int x = 10, int y = 10)
     {
-        const xcb_window_t w = xcb_generate_id(m_conn);
+        return createWindowAs(xcb_generate_id(m_conn), width, height, map, x, y);
+    }
+    // A window under an id taken before (a player may have been given it already).
+    xcb_window_t createWindowAs(xcb_window_t w, int width, int height, bool map = true, int x = 10,
+                                int y = 10)
+    {
         const uint32_t values[] = {m_screen->black_pixel};
         xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, w, m_screen->root, int16_t(x), int16_t(y),
                           uint16_t(width), uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
@@ -67,6 +72,17 @@ protected:
             const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
             std::free(a);
             return viewable;
+        }));
+    }
+    // The player asks for the window's visibility changes on a connection of its own, and the
+    // server takes that in its own time: a window covered before then has nothing to tell.
+    void waitForVisibilityInterest(xcb_window_t w)
+    {
+        ASSERT_TRUE(waitUntil([&] {
+            auto* a = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, w), nullptr);
+            const bool followed = a && (a->all_event_masks & XCB_EVENT_MASK_VISIBILITY_CHANGE);
+            std::free(a);
+            return followed;
         }));
     }
     // Pixel of the window as the server holds it.
@@ -334,6 +350,7 @@ TEST_F(DisplayTest, CoveredWindowIsNotDrawnUntilUncovered)
         if (++polls % 5 == 0)
             feedPicture(port, next++ % subClip().size());
     };
+    waitForVisibilityInterest(window);
     createWindow(kSubWidth, kSubHeight);
     ASSERT_TRUE(waitUntil([&] {
         feedNow();
@@ -353,6 +370,22 @@ TEST_F(DisplayTest, CoveredWindowIsNotDrawnUntilUncovered)
     EXPECT_TRUE(waitUntil([&] {
         feedNow();
         return diagnostics(kDunmo, port).framesDrawn > drawn;
+    }));
+}
+
+// A window given to the player before its maker's request reached the server (the program makes
+// it on a connection of its own) is looked for again, and drawn once it is there.
+TEST_F(DisplayTest, AWindowNotYetOnTheServerIsDrawnOnceItIs)
+{
+    const xcb_window_t window = xcb_generate_id(m_conn); // not made yet
+    const int port = playInto(62, window);
+    feedPicture(port, 0);
+    ASSERT_TRUE(waitUntil([&] { return diagnostics(kDunmo, port).framesNotDrawn > 0; }));
+    EXPECT_EQ(diagnostics(kDunmo, port).framesDrawn, 0u);
+    createWindowAs(window, kSubWidth, kSubHeight);
+    ASSERT_TRUE(waitUntil([&] {
+        Dunmo_RefreshPlay(port);
+        return diagnostics(kDunmo, port).framesDrawn > 0;
     }));
 }
 
@@ -377,6 +410,7 @@ TEST_F(DisplayTest, WindowCoveredWhileItsFirstPictureWaitsIsSeenCovered)
     keepBusy();
     feedPicture(port, next++);
     ASSERT_TRUE(waitUntil([&] { return diagnostics(kDunmo, port).framesDrawn == 1; }));
+    waitForVisibilityInterest(window);
     createWindow(kSubWidth, kSubHeight); // over the whole of it
     int polls = 0;
     EXPECT_TRUE(waitUntil([&] {
