@@ -11,6 +11,7 @@
 #include "gui/app/ClientSettings.h"
 #include "gui/app/PasswordCipher.h"
 #include "gui/tarvo/TarvoProgram.h"
+#include "tests/support/GuiTestTools.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,8 +27,8 @@
 
 namespace {
 
-using bench::copyTree;
 using bench::writeFile;
+using pelko::test::copyTree;
 
 constexpr int kDevices = 4;
 const char* const kAdminPassword = "idle-bench-7";

@@ -32,6 +32,7 @@
 #include "gui/app/PasswordCipher.h"
 #include "gui/liveview/CRealPlayWidget.h"
 #include "gui/tarvo/TarvoProgram.h"
+#include "tests/support/GuiTestTools.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,8 +63,8 @@ namespace {
 
 using bench::say;
 
-using bench::copyTree;
 using bench::writeFile;
+using pelko::test::copyTree;
 
 using pelko::bench::footprint;
 using pelko::bench::perfControl;

@@ -15,6 +15,7 @@
 #include "gui/widgets/CMessageBox.h"
 #include "gui/widgets/FancyMessageBox.h"
 #include "gui/widgets/KitEnvironment.h"
+#include "tests/support/GuiTestTools.h"
 #include "tools/screens/SampleSkin.h"
 #include "tools/screens/ScreenBook.h"
 
@@ -34,19 +35,6 @@
 #include <memory>
 
 namespace {
-
-bool copyTree(const QString& from, const QString& to)
-{
-    QDir source(from);
-    if (!source.exists() || !QDir().mkpath(to))
-        return false;
-    for (const QFileInfo& entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = to + QLatin1Char('/') + entry.fileName();
-        if (entry.isDir() ? !copyTree(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
-            return false;
-    }
-    return true;
-}
 
 // The toast fully faded in and held there for a picture.
 void holdToast()
@@ -106,7 +94,8 @@ PELKO_SCREENS(shell)
 {
     // The program's skin under a theme of its own, so the kit's sample skin stays for the others.
     const QString appDir = appDirectory();
-    if (!copyTree(QStringLiteral(PELKO_SKIN_DIR) + QStringLiteral("/default"), appDir + "/skin/tarvo")) {
+    if (!pelko::test::copyTree(QStringLiteral(PELKO_SKIN_DIR) + QStringLiteral("/default"),
+                               appDir + "/skin/tarvo")) {
         book.addImage("shell-missing-skin", "The program's skin could not be copied", QImage());
         return;
     }
