@@ -544,6 +544,23 @@ bool XConnection::fullyCovered(uint32_t window)
 
 namespace {
 
+// The sizes of a 4:2:x picture's three planes, and of the window's, for resampling one into the
+// other.
+struct PlaneSizes
+{
+    PlaneSizes(int width, int height, int chromaShiftW, int chromaShiftH, int dstWidth, int dstHeight)
+    {
+        for (int p = 0; p < 3; ++p) {
+            const int shiftW = p ? chromaShiftW : 0, shiftH = p ? chromaShiftH : 0;
+            fromW[p] = AV_CEIL_RSHIFT(width, shiftW);
+            fromH[p] = AV_CEIL_RSHIFT(height, shiftH);
+            toW[p] = AV_CEIL_RSHIFT(dstWidth, shiftW);
+            toH[p] = AV_CEIL_RSHIFT(dstHeight, shiftH);
+        }
+    }
+    int fromW[3], fromH[3], toW[3], toH[3];
+};
+
 // yuvj formats are the full-range twins of the plain ones; the scaler wants the plain ones.
 AVPixelFormat plainFormat(AVPixelFormat f, bool* fullRange)
 {
@@ -1453,15 +1470,15 @@ bool FrameScaler::halveToWindow(const uint8_t* planes[4], int strides[4], int* w
 bool FrameScaler::resampleToWindow(const uint8_t* planes[4], int strides[4], int width, int height,
                                    int chromaShiftW, int chromaShiftH, int dstWidth, int dstHeight, int rows)
 {
-    int fromW[3], fromH[3], toW[3], toH[3], toRows[3], outStride[3];
+    const PlaneSizes sizes(width, height, chromaShiftW, chromaShiftH, dstWidth, dstHeight);
+    const auto& fromW = sizes.fromW;
+    const auto& fromH = sizes.fromH;
+    const auto& toW = sizes.toW;
+    const auto& toH = sizes.toH;
+    int toRows[3], outStride[3];
     size_t offset[3], total = 0;
     for (int p = 0; p < 3; ++p) {
-        const int shiftW = p ? chromaShiftW : 0, shiftH = p ? chromaShiftH : 0;
-        fromW[p] = AV_CEIL_RSHIFT(width, shiftW);
-        fromH[p] = AV_CEIL_RSHIFT(height, shiftH);
-        toW[p] = AV_CEIL_RSHIFT(dstWidth, shiftW);
-        toH[p] = AV_CEIL_RSHIFT(dstHeight, shiftH);
-        toRows[p] = AV_CEIL_RSHIFT(rows, shiftH);
+        toRows[p] = AV_CEIL_RSHIFT(rows, p ? chromaShiftH : 0);
         outStride[p] = (toW[p] + 63) & ~63;
         offset[p] = total;
         total += size_t(outStride[p]) * size_t(toRows[p]);
@@ -1520,14 +1537,11 @@ void FrameScaler::resampleIntoWindow(const uint8_t* const planes[4], const int s
                                      int dstHeight, const YuvToRgb& conversion, uint8_t* dst, int dstStride)
 {
     const ConvertForm form = fastestConvertForm();
-    int fromW[3], fromH[3], toW[3], toH[3];
-    for (int p = 0; p < 3; ++p) {
-        const int shiftW = p ? chromaShiftW : 0, shiftH = p ? chromaShiftH : 0;
-        fromW[p] = AV_CEIL_RSHIFT(width, shiftW);
-        fromH[p] = AV_CEIL_RSHIFT(height, shiftH);
-        toW[p] = AV_CEIL_RSHIFT(dstWidth, shiftW);
-        toH[p] = AV_CEIL_RSHIFT(dstHeight, shiftH);
-    }
+    const PlaneSizes sizes(width, height, chromaShiftW, chromaShiftH, dstWidth, dstHeight);
+    const auto& fromW = sizes.fromW;
+    const auto& fromH = sizes.fromH;
+    const auto& toW = sizes.toW;
+    const auto& toH = sizes.toH;
     for (int kind = 0; kind < 2; ++kind) {
         Across& across = m_acrossTable[kind];
         if (across.from != fromW[kind] || across.to != toW[kind]) {
