@@ -113,12 +113,47 @@ public:
             m_listMade = true;
             setView(new QListView(this));
             view()->setFixedWidth(80);
+            // The changes held back below reach the list now that it is there.
+            for (QEvent::Type held : {QEvent::StyleChange, QEvent::FontChange}) {
+                if (m_held & heldBit(held)) {
+                    QEvent change(held);
+                    QComboBox::changeEvent(&change);
+                }
+            }
+            m_held = 0;
         }
         QComboBox::showPopup();
     }
 
+protected:
+    // A change of style or font makes the box build its list (a frame, the list, its scroll bars,
+    // each with its own style rules) to pass the change on. Under the program's style sheet every
+    // box gets such a change as it is made, so every playing window would carry two lists nobody
+    // opened. Until the box first shows (its size is not worked out before) and its list is made,
+    // the box takes the change alone; a later change goes the usual way.
+    void changeEvent(QEvent* event) override
+    {
+        const bool held = event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange;
+        if (held && !m_listMade && !m_shown) {
+            m_held |= heldBit(event->type());
+            QWidget::changeEvent(event);
+            return;
+        }
+        QComboBox::changeEvent(event);
+    }
+
+    void showEvent(QShowEvent* event) override
+    {
+        m_shown = true;
+        QComboBox::showEvent(event);
+    }
+
 private:
+    static int heldBit(QEvent::Type type) { return type == QEvent::StyleChange ? 1 : 2; }
+
     bool m_listMade = false;
+    bool m_shown = false;
+    int m_held = 0;
 };
 
 // Made in a strip that already has the selectors' style sheet: a sheet set on the box itself

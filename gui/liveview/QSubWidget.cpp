@@ -476,11 +476,10 @@ void QSubWidget::paintEvent(QPaintEvent* event)
     // The idle picture first: the status text stands on it, not under it.
     if (!m_status && m_modeMarker != 5) {
         const QImage& picture = idlePicture(skinPath() + QStringLiteral("/icons/wnd_backgroud.png"));
-        if (!picture.isNull() && width() > 4 && height() > 4) {
-            painter.drawImage(
-                QPointF(2.0, 2.0),
-                picture.scaled(width() - 4, height() - 4, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-        }
+        // Stretched as it is drawn (nearest sample, no smoothing hint): a scaled copy per paint
+        // would leave the GUI thread's heap full of holes once many cells repaint.
+        if (!picture.isNull() && width() > 4 && height() > 4)
+            painter.drawImage(QRectF(2.0, 2.0, width() - 4, height() - 4), picture);
     }
     if (!m_statusText.isEmpty()) {
         painter.setFont(statusFont());

@@ -172,14 +172,34 @@ private slots:
 
     // A strip box makes its list when it first opens, not with its window (sixteen windows are
     // made in one turn): the list then is the strip's, 80 wide, with the box's items.
+    // Under a style sheet for the whole program, as the skin gives, too: its change of style and a
+    // change of font reach every box as it is made and shown.
+    void aStripBoxMakesItsListWhenItOpens_data()
+    {
+        QTest::addColumn<QString>("programSheet");
+        QTest::newRow("no program sheet") << QString();
+        QTest::newRow("program sheet")
+            << QStringLiteral("QComboBox{color:rgb(1,2,3);} QWidget{font-size:11px;}");
+    }
+
     void aStripBoxMakesItsListWhenItOpens()
     {
+        QFETCH(QString, programSheet);
+        const QString before = qApp->styleSheet();
+        qApp->setStyleSheet(programSheet);
+        const auto restore = qScopeGuard([&] { qApp->setStyleSheet(before); });
         CMonitorWidget w(nullptr, 0, 6);
+        QFont bigger = w.font();
+        bigger.setPixelSize(17);
+        w.setFont(bigger); // a change of font before the box shows: its list takes it when made
         w.show();
         w.resize(400, 200);
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QComboBox* box = w.proportionSelector();
+        QCoreApplication::sendPostedEvents(); // polished, as the event loop does in the program
+        box->ensurePolished();
         QVERIFY(!box->findChild<QAbstractItemView*>());
+        QVERIFY(!box->findChild<QFrame*>());
         box->showPopup();
         auto* list = qobject_cast<QListView*>(box->view());
         QVERIFY(list);
@@ -187,6 +207,7 @@ private slots:
         QCOMPARE(list->width(), 80);
         QCOMPARE(list->model()->rowCount(), 4);
         QCOMPARE(list->model()->index(3, 0).data().toString(), QStringLiteral("16:9"));
+        QCOMPARE(list->font().pixelSize(), box->font().pixelSize());
         box->hidePopup();
     }
 
