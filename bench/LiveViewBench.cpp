@@ -95,6 +95,8 @@ struct Summary
     double paced = 0;      // plain decoding of as many streams at 25 pictures/s each
     double pacedRatio = 0; // the pipeline against it
     double pacedMin = 0, pacedMax = 0;
+    double pacedFloor = 0;      // that plus writing each picture's window once and the X server's put of it
+    double pacedFloorRatio = 0; // the floor against plain at 25/s
     double rate = 0;
     uint64_t dropped = 0;
     double firstDecoded = 0;
@@ -314,33 +316,39 @@ void destroyWindows(xcb_connection_t* x, const std::vector<uintptr_t>& windows)
         xcb_flush(x);
 }
 
-// What one full-screen picture costs beyond decoding at the least, on this connection: the X
-// server's CPU to put a window-size picture from shared memory (synced, per put), and this
-// thread's CPU to write the window's bytes once (per write). Zeros when it cannot be measured.
+// What a picture costs beyond decoding at the least, on this connection, for `count` windows of
+// `width` x `height` (0: the screen split evenly, as the case's windows are): the X server's CPU to
+// put a window's picture from shared memory, and this thread's CPU to write the window's bytes
+// once, per picture. Zeros when it cannot be measured.
 struct PutFloor
 {
     double serverPut = 0;
     double write = 0;
-    size_t bytes = 0;
-    // The same a picture every 40 ms, as a camera's pictures come: the window's pages and the
-    // server's find their caches and address translations cold each time.
+    size_t bytes = 0; // of one window
+    // The same a round of every window every 40 ms, as the cameras' pictures come: the windows'
+    // pages and the server's find their caches and address translations cold each time.
     double pacedServerPut = 0;
     double pacedWrite = 0;
 };
 
-PutFloor windowPutFloor(xcb_connection_t* x, int xPid)
+PutFloor windowPutFloor(xcb_connection_t* x, int xPid, int count, int cellW, int cellH)
 {
     PutFloor floor;
-    if (!x || xPid <= 0)
+    if (!x || xPid <= 0 || count <= 0)
         return floor;
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
     if (screen->root_depth != 24)
         return floor;
-    const int width = screen->width_in_pixels, height = screen->height_in_pixels;
+    int grid = 1;
+    while (grid * grid < count)
+        ++grid;
+    const int width = cellW > 0 ? cellW : screen->width_in_pixels / grid;
+    const int height = cellH > 0 ? cellH : screen->height_in_pixels / grid;
     floor.bytes = size_t(width) * size_t(height) * 4;
-    const int id = shmget(IPC_PRIVATE, floor.bytes, IPC_CREAT | 0600);
+    const size_t total = floor.bytes * size_t(count);
+    const int id = shmget(IPC_PRIVATE, total, IPC_CREAT | 0600);
     if (id < 0)
-        return floor;
+        return PutFloor{};
     void* address = shmat(id, nullptr, 0);
     const xcb_shm_seg_t segment = xcb_generate_id(x);
     xcb_generic_error_t* error =
@@ -355,46 +363,48 @@ PutFloor windowPutFloor(xcb_connection_t* x, int xPid)
         return PutFloor{};
     }
     auto* pixels = static_cast<uint8_t*>(address);
-    const std::vector<uintptr_t> window = nativeWindows(x, 1);
+    const std::vector<uintptr_t> windows = nativeWindows(x, count, width, height);
     const xcb_gcontext_t gc = xcb_generate_id(x);
     const uint32_t values[] = {0};
-    xcb_create_gc(x, gc, xcb_window_t(window[0]), XCB_GC_GRAPHICS_EXPOSURES, values);
+    xcb_create_gc(x, gc, xcb_window_t(windows[0]), XCB_GC_GRAPHICS_EXPOSURES, values);
     const auto sync = [&] { std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr)); };
-    const auto put = [&] {
-        xcb_shm_put_image(x, xcb_window_t(window[0]), gc, uint16_t(width), uint16_t(height), 0, 0,
-                          uint16_t(width), uint16_t(height), 0, 0, 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment,
-                          0);
-        sync();
+    // One round: every window's bytes written, then put; each put reads what was just written, as
+    // the server does a picture drawn a moment before. The round's puts go out together.
+    const auto round = [&](int value, double* writing) {
+        for (int w = 0; w < count; ++w) {
+            const double writeStart = threadCpu();
+            std::memset(pixels + size_t(w) * floor.bytes, value, floor.bytes);
+            *writing += threadCpu() - writeStart;
+            xcb_shm_put_image(x, xcb_window_t(windows[size_t(w)]), gc, uint16_t(width), uint16_t(height), 0,
+                              0, uint16_t(width), uint16_t(height), 0, 0, 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
+                              segment, uint32_t(size_t(w) * floor.bytes));
+            if (count == 1)
+                sync();
+        }
+        if (count > 1)
+            sync();
     };
-    // Each put reads what was just written, as the server does a picture drawn a moment before.
-    constexpr int kRounds = 40;
-    std::memset(pixels, 0x40, floor.bytes); // the pages are made before anything is timed
-    put();
+    double ignored = 0;
+    round(0x40, &ignored); // the pages are made before anything is timed
+    const int rounds = std::max(4, 40 / count);
     double writing = 0;
     const double serverStart = pidCpuPrecise(xPid);
-    for (int i = 0; i < kRounds; ++i) {
-        const double writeStart = threadCpu();
-        std::memset(pixels, i, floor.bytes);
-        writing += threadCpu() - writeStart;
-        put();
-    }
-    floor.serverPut = (pidCpuPrecise(xPid) - serverStart) / kRounds;
-    floor.write = writing / kRounds;
-    constexpr int kPacedRounds = 12;
+    for (int i = 0; i < rounds; ++i)
+        round(i, &writing);
+    floor.serverPut = (pidCpuPrecise(xPid) - serverStart) / (rounds * count);
+    floor.write = writing / (rounds * count);
+    const int pacedRounds = 12;
     double pacedWriting = 0;
     const double pacedServerStart = pidCpuPrecise(xPid);
-    for (int i = 0; i < kPacedRounds; ++i) {
+    for (int i = 0; i < pacedRounds; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        const double writeStart = threadCpu();
-        std::memset(pixels, i, floor.bytes);
-        pacedWriting += threadCpu() - writeStart;
-        put();
+        round(i, &pacedWriting);
     }
-    floor.pacedServerPut = (pidCpuPrecise(xPid) - pacedServerStart) / kPacedRounds;
-    floor.pacedWrite = pacedWriting / kPacedRounds;
+    floor.pacedServerPut = (pidCpuPrecise(xPid) - pacedServerStart) / (pacedRounds * count);
+    floor.pacedWrite = pacedWriting / (pacedRounds * count);
     xcb_free_gc(x, gc);
     xcb_shm_detach(x, segment);
-    destroyWindows(x, window);
+    destroyWindows(x, windows);
     sync();
     shmdt(address);
     return floor;
@@ -756,23 +766,26 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
                 " loop); pipeline against it %.2fx\n",
                 1000 * paced, paced / plain, perPicture / paced);
     }
-    if (c.windows == 1 && plain > 0) {
-        // What a picture of this window costs at the least: its decoding, its pixels written
-        // once, and the X server's put of them.
-        const PutFloor put = windowPutFloor(x, xPid);
+    // What a picture of these windows costs at the least: its decoding, its window's pixels written
+    // once, and the X server's put of them.
+    double pacedFloor = 0;
+    if (plain > 0) {
+        const PutFloor put =
+            windowPutFloor(x, xPid, c.windows, ownCells ? g_cellW : c.cellW, ownCells ? g_cellH : c.cellH);
         if (put.bytes) {
+            const char* whose = c.windows == 1 ? "the window's" : "each window's";
             const double floor = plain + put.write + put.serverPut;
-            say("  floor: plain decode %.3f + writing the window's %.1f MB once %.3f + X server's put of it"
+            say("  floor: plain decode %.3f + writing %s %.2f MB once %.3f + X server's put of it"
                 " %.3f = %.3f ms/picture (%.2fx plain decode); pipeline against it %.2fx\n",
-                1000 * plain, double(put.bytes) / (1 << 20), 1000 * put.write, 1000 * put.serverPut,
+                1000 * plain, whose, double(put.bytes) / (1 << 20), 1000 * put.write, 1000 * put.serverPut,
                 1000 * floor, floor / plain, perPicture / floor);
             if (paced > 0) {
-                const double pacedFloor = paced + put.pacedWrite + put.pacedServerPut;
-                say("  floor at the camera's rate (a picture every 40 ms): plain decode %.3f + writing the "
-                    "window"
-                    " once %.3f + X server's put of it %.3f = %.3f ms/picture; pipeline against it %.2fx\n",
-                    1000 * paced, 1000 * put.pacedWrite, 1000 * put.pacedServerPut, 1000 * pacedFloor,
-                    perPicture / pacedFloor);
+                pacedFloor = paced + put.pacedWrite + put.pacedServerPut;
+                say("  floor at the cameras' rate (every window a picture every 40 ms): plain decode at 25/s"
+                    " %.3f + writing %s pixels once %.3f + X server's put of them %.3f = %.3f ms/picture"
+                    " (%.2fx plain at 25/s); pipeline against it %.2fx\n",
+                    1000 * paced, whose, 1000 * put.pacedWrite, 1000 * put.pacedServerPut, 1000 * pacedFloor,
+                    pacedFloor / paced, perPicture / pacedFloor);
             }
         }
     }
@@ -813,6 +826,8 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
     row.pacedRatio = paced > 0 ? perPicture / paced : 0.0;
     row.ratioMin = row.ratioMax = row.ratio;
     row.pacedMin = row.pacedMax = row.pacedRatio;
+    row.pacedFloor = 1000 * pacedFloor;
+    row.pacedFloorRatio = paced > 0 ? pacedFloor / paced : 0.0;
     row.rate = rate;
     row.dropped = dropped;
     row.firstDecoded = median(o.firstPictureMs);
@@ -863,6 +878,8 @@ void foldRuns(int runs)
     row.pacedRatio = mid(&Summary::pacedRatio);
     row.pacedMin = low(&Summary::pacedRatio);
     row.pacedMax = high(&Summary::pacedRatio);
+    row.pacedFloor = mid(&Summary::pacedFloor);
+    row.pacedFloorRatio = mid(&Summary::pacedFloorRatio);
     row.rate = mid(&Summary::rate);
     row.dropped = uint64_t(mid(&Summary::dropped));
     row.firstDecoded = mid(&Summary::firstDecoded);
@@ -871,9 +888,9 @@ void foldRuns(int runs)
     row.after = long(mid(&Summary::after));
     g_summary.push_back(row);
     say("  %s over %d runs: ratio min %.2fx / median %.2fx / max %.2fx; to plain at 25/s min %.2fx / median "
-        "%.2fx / max %.2fx\n",
+        "%.2fx / max %.2fx; the floor at 25/s (median) %.2fx plain at 25/s\n",
         row.name.c_str(), runs, row.ratioMin, row.ratio, row.ratioMax, row.pacedMin, row.pacedRatio,
-        row.pacedMax);
+        row.pacedMax, row.pacedFloorRatio);
 }
 
 // First pictures when the devices ignore every key-frame request: at most a GOP is the bound.
@@ -1012,7 +1029,12 @@ void writeReport(const char* path, const std::string& started, const double load
            "decoders as the case has windows, each given a picture every 40 ms (turns spread over the\n"
            "interval), on one thread per core, sleeping in between. Nothing of the pipeline is in it; what\n"
            "it costs above the tight loop is what decoding live pictures costs on this machine (each\n"
-           "picture finds its decoder's tables and reference pictures out of the caches).\n\n";
+           "picture finds its decoder's tables and reference pictures out of the caches).\n\n"
+           "\"Floor at 25/s\" adds what no drawing can do without: each picture's window written once\n"
+           "(a plain fill of the case's window size) and the X server's put of it from shared memory, every\n"
+           "window once every 40 ms. Its ratio to plain at 25/s is the least the pipeline's ratio to it can "
+           "be\n"
+           "on this machine.\n\n";
     std::snprintf(
         text, sizeof text,
         "Run of %s: %u cores, load %.1f %.1f %.1f at the start and %.1f %.1f %.1f at the end, %.0f s "
@@ -1021,20 +1043,22 @@ void writeReport(const char* path, const std::string& started, const double load
         load[0], load[1], load[2], seconds);
     out << text;
     out << "| case | pipeline ms/picture | plain ms/picture | ratio (min-max) | plain at 25/s per stream, "
-           "ms/picture | ratio to it (min-max) | pictures/s per stream | dropped | first picture median, "
+           "ms/picture | ratio to it (min-max) | floor at 25/s: ms/picture, ratio to plain at 25/s | "
+           "pictures/s per stream | dropped | first picture median, "
            "decoded / drawn (ms) | "
            "memory before / during / after (MB) | threads before / after |\n"
-           "|---|---|---|---|---|---|---|---|---|---|---|\n";
+           "|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (const Summary& r : g_summary) {
-        std::snprintf(text, sizeof text,
-                      "| %s | %.3f | %.3f | %.2fx (%.2f-%.2f) | %.3f | %.2fx (%.2f-%.2f) | %.1f | %llu | "
-                      "%.0f / %s | %ld / "
-                      "%ld / %ld | %d / %d |\n",
-                      r.name.c_str(), r.perPicture, r.plain, r.ratio, r.ratioMin, r.ratioMax, r.paced,
-                      r.pacedRatio, r.pacedMin, r.pacedMax, r.rate,
-                      static_cast<unsigned long long>(r.dropped), r.firstDecoded,
-                      r.firstDrawn >= 0 ? std::to_string(int(r.firstDrawn + 0.5)).c_str() : "-", r.before,
-                      r.during, r.after, r.threadsBefore, r.threadsAfter);
+        std::snprintf(
+            text, sizeof text,
+            "| %s | %.3f | %.3f | %.2fx (%.2f-%.2f) | %.3f | %.2fx (%.2f-%.2f) | %.3f, %.2fx | %.1f | %llu | "
+            "%.0f / %s | %ld / "
+            "%ld / %ld | %d / %d |\n",
+            r.name.c_str(), r.perPicture, r.plain, r.ratio, r.ratioMin, r.ratioMax, r.paced, r.pacedRatio,
+            r.pacedMin, r.pacedMax, r.pacedFloor, r.pacedFloorRatio, r.rate,
+            static_cast<unsigned long long>(r.dropped), r.firstDecoded,
+            r.firstDrawn >= 0 ? std::to_string(int(r.firstDrawn + 0.5)).c_str() : "-", r.before, r.during,
+            r.after, r.threadsBefore, r.threadsAfter);
         out << text;
     }
     if (!g_soak.empty()) {
