@@ -3,7 +3,8 @@
 // which learns that the thread ended through Qt's futex-based QMutex, so the checker sees the
 // thread's last wake of QThread's internal wait condition race the deletion whenever the watchdog
 // has ended before wait() (when wait() sleeps on that condition instead, the checker sees the
-// order). Busy threads and many runs make such an early end certain in practice. Built with
+// order). Busy threads and many runs make such an early end certain in practice: with 200 runs it
+// came in 2 programs of 5, with 2,000 in 8 of 8 (about 10 s under the checker). Built with
 // cmake/TsanQtThreadEnd.cpp, nothing is reported.
 #include <QCoreApplication>
 #include <QObject>
@@ -33,7 +34,7 @@ int main(int argc, char** argv)
             }
         });
     int failures = 0;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         Nothing test;
         failures += QTest::qExec(&test, 2, silent);
     }
