@@ -282,17 +282,32 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds deadli
     return true;
 }
 
+// The side of the square grid `count` windows fill, and a window's size in it: the given cell, or
+// the screen split evenly.
+struct Cells
+{
+    int grid = 1;
+    int width = 0, height = 0;
+};
+
+Cells cellsOf(const xcb_screen_t* screen, int count, int cellW, int cellH)
+{
+    Cells cells;
+    while (cells.grid * cells.grid < count)
+        ++cells.grid;
+    cells.width = cellW > 0 ? cellW : screen->width_in_pixels / cells.grid;
+    cells.height = cellH > 0 ? cellH : screen->height_in_pixels / cells.grid;
+    return cells;
+}
+
 std::vector<uintptr_t> nativeWindows(xcb_connection_t* x, int count, int cellW = 0, int cellH = 0)
 {
     std::vector<uintptr_t> out;
     if (!x)
         return out;
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
-    int grid = 1;
-    while (grid * grid < count)
-        ++grid;
-    const int width = cellW > 0 ? cellW : screen->width_in_pixels / grid;
-    const int height = cellH > 0 ? cellH : screen->height_in_pixels / grid;
+    const Cells cells = cellsOf(screen, count, cellW, cellH);
+    const int grid = cells.grid, width = cells.width, height = cells.height;
     for (int i = 0; i < count; ++i) {
         const xcb_window_t w = xcb_generate_id(x);
         const uint32_t values[] = {screen->black_pixel, 1};
@@ -339,11 +354,8 @@ PutFloor windowPutFloor(xcb_connection_t* x, int xPid, int count, int cellW, int
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
     if (screen->root_depth != 24)
         return floor;
-    int grid = 1;
-    while (grid * grid < count)
-        ++grid;
-    const int width = cellW > 0 ? cellW : screen->width_in_pixels / grid;
-    const int height = cellH > 0 ? cellH : screen->height_in_pixels / grid;
+    const Cells cells = cellsOf(screen, count, cellW, cellH);
+    const int width = cells.width, height = cells.height;
     floor.bytes = size_t(width) * size_t(height) * 4;
     const size_t total = floor.bytes * size_t(count);
     const int id = shmget(IPC_PRIVATE, total, IPC_CREAT | 0600);
@@ -378,11 +390,8 @@ PutFloor windowPutFloor(xcb_connection_t* x, int xPid, int count, int cellW, int
             xcb_shm_put_image(x, xcb_window_t(windows[size_t(w)]), gc, uint16_t(width), uint16_t(height), 0,
                               0, uint16_t(width), uint16_t(height), 0, 0, 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
                               segment, uint32_t(size_t(w) * floor.bytes));
-            if (count == 1)
-                sync();
         }
-        if (count > 1)
-            sync();
+        sync();
     };
     double ignored = 0;
     round(0x40, &ignored); // the pages are made before anything is timed
