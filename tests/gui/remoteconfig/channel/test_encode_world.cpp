@@ -124,6 +124,68 @@ private slots:
         disconnect(relay);
     }
 
+    // A bit rate chosen after a frame-rate change, applied and read again: the page shows the
+    // rate the device holds, not the nearest of the suggestions for the new frame rate.
+    void aSavedBitRateReadsBackAsSaved()
+    {
+        CDeviceConfigWidget* w = window();
+        const long dvr = pagetest::device("DVR");
+        QVERIFY(bindAndWait(w, dvr, 1));
+        auto* tabs = qobject_cast<CEncodeConfig*>(w->page(18));
+        CEncodeMediaConfig* page = tabs->mediaPage();
+        const CEncodeMediaConfig::Form& ui = page->form();
+        w->onFunctionSelected(18);
+        QTRY_VERIFY_WITH_TIMEOUT(page->isEnabled(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(ui.comboBoxBitRateMain->count() > 0, kWait);
+        QCOMPARE(ui.comboBoxFPSMain->currentText(), QString("25"));
+
+        // 15 frames a second, by keys; each step asks for suggestions.
+        QSignalSpy answers(w, &CDeviceConfigWidget::updateEncodeBitRateValue);
+        for (int step = 0; step < 10; ++step)
+            QTest::keyClick(ui.comboBoxFPSMain, Qt::Key_Up);
+        QCOMPARE(ui.comboBoxFPSMain->currentText(), QString("15"));
+        QTRY_COMPARE_WITH_TIMEOUT(answers.count(), 10, kWait);
+        // The highest rate offered.
+        QTest::keyClick(ui.comboBoxBitRateMain, Qt::Key_End);
+        const QString chosen = ui.comboBoxBitRateMain->currentText();
+        QVERIFY(chosen.toInt() > 0);
+        QSignalSpy saved(w, &CDeviceConfigWidget::notifySaveConfigResult);
+        QTest::mouseClick(tabs->applyButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, kWait);
+        QCOMPARE(saved.at(0), (QVariantList{39, 1}));
+        const std::vector<uint8_t> stored =
+            devsim::World::instance().configRecord(kDvrInWorld, SENDRA_CMD_ENCODE, -1);
+        configrecords::SDK_VIDEO_FORMAT format{};
+        std::memcpy(&format,
+                    stored.data() + offsetof(ENCODE_CONFIG_INFO, channels) +
+                        sizeof(configrecords::ChannelEncodeRecord) +
+                        offsetof(configrecords::ChannelEncodeRecord, main),
+                    sizeof format);
+        QCOMPARE(format.fps, 15);
+        QCOMPARE(format.bitRate, chosen.toInt());
+
+        // Opened again: the device's suggestions for 15 frames a second, and the saved rate.
+        w->onReturnMainPanel();
+        QSignalSpy suggested(w, &CDeviceConfigWidget::updateQualifiedRate);
+        w->onFunctionSelected(18);
+        QTRY_VERIFY_WITH_TIMEOUT(page->isEnabled(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(suggested.count() >= 1, kWait);
+        QCOMPARE(ui.comboBoxFPSMain->currentText(), QString("15"));
+        QCOMPARE(ui.comboBoxBitRateMain->currentText(), chosen);
+        // A save without a change keeps it.
+        saved.clear();
+        QTest::mouseClick(tabs->applyButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, kWait);
+        const std::vector<uint8_t> again =
+            devsim::World::instance().configRecord(kDvrInWorld, SENDRA_CMD_ENCODE, -1);
+        std::memcpy(&format,
+                    again.data() + offsetof(ENCODE_CONFIG_INFO, channels) +
+                        sizeof(configrecords::ChannelEncodeRecord) +
+                        offsetof(configrecords::ChannelEncodeRecord, main),
+                    sizeof format);
+        QCOMPARE(format.bitRate, chosen.toInt());
+    }
+
     void everyCodeOfTheDevicePagesReadsAtItsLength()
     {
         CDeviceConfigWidget* w = window();
