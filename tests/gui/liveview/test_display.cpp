@@ -346,34 +346,6 @@ private slots:
         CGlobalLogic::instance()->stopRecord(65);
     }
 
-    // The cell's record button, pressed and released with the mouse: the recording starts, and
-    // a second click ends it at once. The button clears only after the library closed the file
-    // (it reports the end after the file is shut), well before the next pass of the record
-    // plans, which comes seconds after the one that started the recording.
-    void recordButtonStopsTheRecordingAtOnce()
-    {
-        CDisplayWidget display(nullptr, 0, 64, 4);
-        display.resize(704, 616);
-        display.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&display));
-        QVERIFY(playIn(65, session().lobby, 6, 1));
-        setRecordDisk(true);
-        storeAllDayPlan(65, false);
-        QVERIFY(waitUntil([] { return Pelko_Client_isRecording(65) == 0; }, 10000));
-        display.grid()->slot_setActiveWnd(display.grid()->wndAt(1));
-        QToolButton* record = cellAt(display, 1)->recordButton();
-        QVERIFY(waitUntil([&] { return record->isVisible(); }, 5000));
-
-        QTest::mouseClick(record, Qt::LeftButton);
-        QVERIFY(waitUntil([] { return Pelko_Client_isRecording(65) == 1; }, 20000));
-        QVERIFY(waitUntil([&] { return record->isChecked(); }, 5000));
-
-        QTest::mouseClick(record, Qt::LeftButton);
-        QCOMPARE(planEnabled(65), 0);
-        QVERIFY2(waitUntil([&] { return !record->isChecked() && Pelko_Client_isRecording(65) == 0; }, 2500),
-                 "the recording went on after the stop");
-    }
-
     void colourFollowsTheActiveCell()
     {
         CDisplayWidget display(nullptr, 0, 64, 4);

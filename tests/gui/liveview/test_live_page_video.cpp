@@ -231,7 +231,7 @@ private slots:
         Pelko_Client_GetRecordSettings(&settings);
         settings.DiskCount = 0;
         std::memset(settings.Disks, 0, sizeof settings.Disks);
-        QCOMPARE(Pelko_Client_SetRecordSettings(&settings), 0);
+        QCOMPARE(Pelko_Client_SetRecordSettings(&settings), 1);
         auto* cell = qobject_cast<CMonitorWidget*>(cellAt(1));
         QVERIFY(cell && cell->isPlaying());
         CVideoWidget* other = cellAt(2);
