@@ -208,11 +208,16 @@ void CRecordMdl::reportNoRoom()
 
 void CRecordMdl::runPlanWorker()
 {
+    // A pass at each period, and at once when a plan or the settings change: a window switched
+    // on or off by hand starts or ends its recording now, not at the next period.
+    pelko::RecordSettingsChanges& changes = pelko::RecordSettingsChanges::instance();
     while (!m_stop) {
+        const uint64_t seen = changes.generation();
         if (pelko::CRecordSettingsCache::instance()->diskReady())
             applyPlans(QDateTime::currentDateTime());
-        if (!pause(periods().planMs))
+        if (m_stop)
             break;
+        changes.wait(seen, periods().planMs, [this] { return m_stop.load(); });
     }
 }
 

@@ -364,10 +364,14 @@ void CRecordSettingsCache::setRecordPlan(const RecordPlanEntry& entry)
         slot = owned.get();
     }
     // Plans are never removed, so the slot outlives the lock.
-    QMutexLocker entryLock(&slot->lock);
-    slot->entry = entry;
-    if (store)
-        store->updateRecordPlan(slot->entry);
+    {
+        QMutexLocker entryLock(&slot->lock);
+        slot->entry = entry;
+        if (store)
+            store->updateRecordPlan(slot->entry);
+    }
+    // The recording module applies a changed plan at once.
+    RecordSettingsChanges::instance().raise();
 }
 
 int CRecordSettingsCache::getRecordPlan(int window, RecordPlanEntry* out) const

@@ -1,5 +1,6 @@
 #include "gui/emap/CEMapWidget.h"
 
+#include "gui/app/AlarmPhase.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
@@ -465,7 +466,7 @@ void CEMapWidget::onEmapAlarm(Pelko_LogInfo alarm)
     if (m_dragging || !m_view)
         return;
     const QString id = emap::cameraKey(alarm.DeviceID, alarm.ChannelID);
-    m_view->on_emapAlarm(id, alarm.SubLogType, alarm.Status == 0 ? 1 : 0);
+    m_view->on_emapAlarm(id, alarm.SubLogType, alarmphase::starts(alarm) ? 1 : 0);
 }
 
 void CEMapWidget::onUpdateDeviceInfo(Pelko_DeviceInfo device)

@@ -329,6 +329,10 @@ void CMonitorWidget::slot_onAudioClick()
 
 void CMonitorWidget::slot_onRecordClick()
 {
+    // The click only asks: the button shows what the library records, and the library's answers
+    // move it on. Until then it stays as it was, also while a question about the click is open.
+    if (m_record)
+        m_record->setChecked(!m_record->isChecked());
     emit sig_activWnd(renderHandle());
     emit sig_OnBtnClick(renderHandle(), Btn_Record);
 }
@@ -551,9 +555,11 @@ void CMonitorToolBar::OnWndBtnClicked()
         emit wndBtnClicked(Btn_Stop);
     else if (from == m_capture)
         emit wndBtnClicked(Btn_Capture);
-    else if (from == m_record)
+    else if (from == m_record) {
+        // As on the cells: the button follows the library, not the click.
+        m_record->setChecked(!m_record->isChecked());
         emit wndBtnClicked(Btn_Record);
-    else if (from == m_audio)
+    } else if (from == m_audio)
         emit wndBtnClicked(Btn_Audio);
 }
 

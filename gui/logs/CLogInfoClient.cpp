@@ -1,5 +1,6 @@
 #include "gui/logs/CLogInfoClient.h"
 
+#include "gui/app/AlarmPhase.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/SqlLogManager.h"
 #include "gui/logs/LogTable.h"
@@ -239,7 +240,7 @@ void CLogInfoClient::onQueryLogInfoResult(Pelko_LogInfo record)
     logtable::setCell(m_model, row, 3, typeText(record.LogType, record.SubLogType));
     if (record.LogType == 1) {
         // An alarm row tells whether the alarm began or ended.
-        const QByteArray state = (record.Status != 0 ? tr("Stop") : tr("Start")).toLocal8Bit();
+        const QByteArray state = (alarmphase::starts(record) ? tr("Start") : tr("Stop")).toLocal8Bit();
         std::memset(record.Info, 0, sizeof record.Info);
         std::memcpy(record.Info, state.constData(), std::min(size_t(state.size()), sizeof record.Info - 1));
     }

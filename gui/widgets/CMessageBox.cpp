@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegion>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -345,6 +346,23 @@ void CMessageBox::takeCoveredPicture()
     }
 }
 
+void CMessageBox::leaveOutsideDrawnWindows(QWidget* parent)
+{
+    // Windows that others draw into (the video windows) are not in the window's picture: under
+    // the backdrop they would stand still as black holes. The backdrop leaves them out, so they
+    // go on showing what is drawn into them while the box is open.
+    QRegion shown(rect());
+    for (const QWidget* child : parent->findChildren<QWidget*>()) {
+        if (!child->testAttribute(Qt::WA_PaintOnScreen) || !child->internalWinId() || !child->isVisible())
+            continue;
+        shown -= QRect(mapFromGlobal(child->mapToGlobal(QPoint(0, 0))), child->size());
+    }
+    if (shown == QRegion(rect()))
+        clearMask();
+    else
+        setMask(shown);
+}
+
 void CMessageBox::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
@@ -363,6 +381,8 @@ void CMessageBox::showEvent(QShowEvent*)
     // height than was known before.
     place();
     centreFrame();
+    if (QWidget* parent = parentWidget())
+        leaveOutsideDrawnWindows(parent);
     m_boxFrame->activateWindow();
     if (answerHook()) {
         QPointer<CMessageBox> self(this);

@@ -72,6 +72,7 @@ private:
     void place();
     void centreFrame();
     void takeCoveredPicture();
+    void leaveOutsideDrawnWindows(QWidget* parent);
 
     QFrame* m_boxFrame = nullptr;
     QLabel* m_textLabel = nullptr;

@@ -62,6 +62,26 @@ void Sdk::onLinkLost(int session, int deviceId)
         callback(session, address.c_str(), port, user);
 }
 
+namespace {
+
+// The status word as the device sends it. An alarm input reports the state of its contact: 1
+// while the alarm is on, 0 once it is off again. Every other alarm counts its phases: 0 when it
+// starts, 1 when it ends.
+int32_t alarmStatus(const devsim::Alarm& alarm)
+{
+    const int ended = alarm.status != 0 ? 1 : 0;
+    switch (alarm.kind) {
+    case devsim::AlarmKind::LocalInput:
+    case devsim::AlarmKind::NetInput:
+    case devsim::AlarmKind::Manual:
+        return 1 - ended;
+    default:
+        return ended;
+    }
+}
+
+} // namespace
+
 void Sdk::onAlarm(int session, const devsim::Alarm& alarm)
 {
     BrenixMessageCallback callback;
@@ -78,7 +98,7 @@ void Sdk::onAlarm(int session, const devsim::Alarm& alarm)
     BrenixAlarmInfo info{};
     info.channel = alarm.channel;
     info.event = int32_t(alarm.kind);
-    info.status = alarm.status;
+    info.status = alarmStatus(alarm);
     info.time = toLocalTime(alarm.time);
     callback(session, reinterpret_cast<char*>(&info), int32_t(sizeof info), user);
 }

@@ -222,7 +222,7 @@ typedef struct BrenixAlarmInfo
 {
     int32_t channel; /* 0 */
     int32_t event;   /* 4: BRENIX_EVENT_* */
-    int32_t status;  /* 8: 0 starts, 1 ends */
+    int32_t status;  /* 8: alarm inputs (events 1-3) 1 on, 0 off; other events 0 starts, 1 ends */
     BrenixTime time; /* 12: the device's clock */
 } BrenixAlarmInfo;   /* 44 bytes */
 

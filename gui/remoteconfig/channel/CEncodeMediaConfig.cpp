@@ -579,8 +579,21 @@ void CEncodeMediaConfig::fillBitRateCombo(QComboBox* combo, const int* values, i
 
 void CEncodeMediaConfig::onUpdateQualifiedRate(int stream, char* values)
 {
-    fillBitRateCombo(bitRateComboFor(stream), reinterpret_cast<const int*>(values),
-                     block(stream == 0 ? 0 : 1).format.bitRate);
+    QComboBox* combo = bitRateComboFor(stream);
+    const int stored = block(stream == 0 ? 0 : 1).format.bitRate;
+    fillBitRateCombo(combo, reinterpret_cast<const int*>(values), stored);
+    // These are the suggestions for the rate the device holds. A rate the device holds that is
+    // not among them (chosen for other settings, or set elsewhere) is shown as it is: showing the
+    // next suggestion instead would change it without a word at the next save. Without any
+    // suggestion the list stays empty and a save keeps the rate.
+    if (!combo || !values || stored <= 0 || combo->count() == 0 ||
+        combo->findText(QString::number(stored)) >= 0)
+        return;
+    int at = 0;
+    while (at < combo->count() && combo->itemText(at).toInt() < stored)
+        ++at;
+    combo->insertItem(at, QString::number(stored));
+    combo->setCurrentIndex(at);
 }
 
 void CEncodeMediaConfig::onUpdateEncodeBitRateValue(int stream, char* values, int status)

@@ -32,7 +32,10 @@ protected:
             std::lock_guard<std::mutex> lock(m_mutex);
             ++m_starts[window];
         };
-        links.stopPlanRecord = [](int) {};
+        links.stopPlanRecord = [this](int window) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_stops[window];
+        };
         CRecordMdl::setLinks(links);
         CRecordMdl::Periods periods;
         periods.watchMs = 10;
@@ -82,6 +85,7 @@ protected:
     std::mutex m_mutex;
     std::map<QByteArray, int64_t> m_freeMb;
     std::map<int, int> m_starts;
+    std::map<int, int> m_stops;
     std::atomic<int> m_stopAll{0};
     std::unique_ptr<CRecordMdl> m_module;
 };
@@ -222,6 +226,37 @@ TEST_F(RecordModule, WithoutDisksTheWatcherWaitsForTheSettings)
     });
     EXPECT_TRUE(waitUntil([&] { return stopped.load(); }));
     stopper.join();
+}
+
+// A plan switched by hand (the live view's record button) is applied at once, not at the next
+// pass: with a period far longer than any wait here, the switch alone starts and stops it.
+TEST_F(RecordModule, AChangedPlanIsAppliedWithoutWaitingForThePeriod)
+{
+    CRecordMdl::Periods periods;
+    periods.watchMs = 10;
+    periods.planMs = 600000;
+    CRecordMdl::setPeriods(periods);
+    setDisks({"/rec/a/"}, 0, false);
+    setFree("/rec/a/", 50000);
+    pelko::CRecordSettingsCache* cache = pelko::CRecordSettingsCache::instance();
+    RecordPlanEntry plan = defaultRecordPlanEntry(7);
+    plan.bDaysWeek = 1;
+    cache->setRecordPlan(plan);
+    auto count = [this](std::map<int, int>& counts) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return counts[7];
+    };
+    startModule();
+    // The worker's first pass stops the switched-off window, then it sleeps for its period.
+    ASSERT_TRUE(waitUntil([&] { return count(m_stops) >= 1; }));
+    const int stopped = count(m_stops);
+
+    plan.Enable = 1;
+    cache->setRecordPlan(plan);
+    EXPECT_TRUE(waitUntil([&] { return count(m_starts) >= 1; }));
+    plan.Enable = 0;
+    cache->setRecordPlan(plan);
+    EXPECT_TRUE(waitUntil([&] { return count(m_stops) > stopped; }));
 }
 
 TEST_F(RecordModule, StoppingWakesTheWorkersAtOnce)

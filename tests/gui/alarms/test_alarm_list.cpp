@@ -71,6 +71,33 @@ private slots:
     }
     void cleanupTestCase() { setAlarmSwitches(false, false); }
 
+    // An alarm input of the recorder that goes on and off: the device logs its start and its
+    // stop, and the list reads "Happen" for the one and "Stop" for the other, as the count does.
+    void anAlarmInputsStartReadsAsAStart()
+    {
+        setAlarmSwitches(true, true);
+        RecordingPlayer player;
+        CAlarmInfoWidget page;
+        page.show();
+        devsim::World& world = devsim::World::instance();
+        const size_t logged = world.logs(kLobbyInWorld).size();
+        world.raiseAlarm(kLobbyInWorld, 2, devsim::AlarmKind::LocalInput, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(alarmModel()->rowCount(), 1, 10000);
+        world.raiseAlarm(kLobbyInWorld, 2, devsim::AlarmKind::LocalInput, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(alarmModel()->rowCount(), 2, 10000);
+        QCOMPARE(cell(0, 2), QStringLiteral("Exteranl Happen"));
+        QCOMPARE(cell(1, 2), QStringLiteral("Exteranl Stop"));
+        for (int row = 0; row < 2; ++row)
+            QCOMPARE(cell(row, 5), QStringLiteral("3"));
+        QCOMPARE(page.countButton()->text(), QStringLiteral("2/2"));
+
+        const std::vector<devsim::LogEntry> logs = world.logs(kLobbyInWorld);
+        QCOMPARE(logs.size(), logged + 2);
+        QCOMPARE(logs[logged].type, std::string("EventStart"));
+        QCOMPARE(logs[logged].content, std::string("LocalAlarm,3"));
+        QCOMPARE(logs[logged + 1].type, std::string("EventStop"));
+    }
+
     void alarmsOfTheWorldAreListedBehindTheSwitches()
     {
         setAlarmSwitches(true, true);

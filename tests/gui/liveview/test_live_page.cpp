@@ -904,6 +904,39 @@ private slots:
         QCOMPARE(int(loggedRows().count(started)), startsBefore + 1);
     }
 
+    // The cell's record button, pressed and released with the mouse: the recording starts, and
+    // a second click ends it at once. The button clears only after the library closed the file
+    // (it reports the end after the file is shut), well before the next pass of the record
+    // plans, which comes seconds after the one that started the recording.
+    void recordButtonStopsTheRecordingAtOnce()
+    {
+        QVERIFY(playIn(66, session().lobby, 6, 1));
+        CRealPlayWidget page(nullptr, 64);
+        page.resize(1100, 760);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        worldsession::setRecordDisk(true);
+        worldsession::storeAllDayPlan(66, false);
+        QVERIFY(waitUntil([] { return Pelko_Client_isRecording(66) == 0; }, 10000));
+        CVideoWnd* grid = page.display()->grid();
+        auto* cell = qobject_cast<CMonitorWidget*>(grid->widgetByWnd(grid->wndAt(2)));
+        QVERIFY(cell && cell->isPlaying());
+        grid->slot_setActiveWnd(grid->wndAt(2));
+        QToolButton* record = cell->recordButton();
+        QVERIFY(waitUntil([&] { return record->isVisible(); }, 5000));
+
+        QTest::mouseClick(record, Qt::LeftButton);
+        QVERIFY(waitUntil([] { return Pelko_Client_isRecording(66) == 1; }, 20000));
+        QVERIFY(waitUntil([&] { return record->isChecked(); }, 5000));
+
+        QTest::mouseClick(record, Qt::LeftButton);
+        RecordPlanEntry plan;
+        QCOMPARE(Pelko_Client_GetRecordPlan(66, &plan), 1);
+        QCOMPARE(plan.Enable, 0);
+        QVERIFY2(waitUntil([&] { return !record->isChecked() && Pelko_Client_isRecording(66) == 0; }, 2500),
+                 "the recording went on after the stop");
+    }
+
     void recordStateReachesOnlyThisPage()
     {
         CRealPlayWidget first(nullptr, 0);

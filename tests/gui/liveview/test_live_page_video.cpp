@@ -7,18 +7,24 @@
 #include "gui/app/SqlLogManager.h"
 #include "gui/liveview/CDeviceTreeWidget.h"
 #include "gui/liveview/CDisplayWidget.h"
+#include "gui/liveview/CMonitorWidget.h"
 #include "gui/liveview/CRealPlayWidget.h"
 #include "gui/liveview/CVToolBtnPanel.h"
 #include "gui/liveview/CVideoWidget.h"
 #include "gui/liveview/CVideoWnd.h"
+#include "gui/widgets/CMessageBox.h"
 #include "platform/devsim/DevSim.h"
 #include "tests/gui/liveview/LiveViewTest.h"
 #include "tests/gui/liveview/XScreen.h"
+#include "tests/support/GuiTestTools.h"
 
+#include <QAbstractButton>
 #include <QFile>
+#include <QLabel>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QToolButton>
+#include <cstring>
 
 namespace {
 
@@ -214,6 +220,58 @@ private slots:
         QVERIFY(!grid->isWindow());
         QCOMPARE(cell->renderFrame()->winId(), before);
         QTRY_VERIFY_WITH_TIMEOUT(m_screen.colours(frameOnScreen(cell)) >= 8, 10000);
+    }
+
+    // Recording with no record disk: the question over the page leaves the video windows showing
+    // their moving pictures, and the record button does not show a recording that never began.
+    void recordQuestionLeavesTheWindowsPlaying()
+    {
+        Pelko_RecordSettings settings;
+        std::memset(&settings, 0, sizeof settings);
+        Pelko_Client_GetRecordSettings(&settings);
+        settings.DiskCount = 0;
+        std::memset(settings.Disks, 0, sizeof settings.Disks);
+        QCOMPARE(Pelko_Client_SetRecordSettings(&settings), 1);
+        auto* cell = qobject_cast<CMonitorWidget*>(cellAt(1));
+        QVERIFY(cell && cell->isPlaying());
+        CVideoWidget* other = cellAt(2);
+        QVERIFY(other->isPlaying());
+        QToolButton* record = cell->recordButton();
+        QVERIFY(!record->isChecked());
+        // A stand-in for a pointer over the cell: its button strip shows.
+        page->display()->grid()->slot_setActiveWnd(page->display()->grid()->wndAt(1));
+        QTRY_VERIFY_WITH_TIMEOUT(record->isVisible(), 5000);
+
+        bool asked = false;
+        bool kept = false;
+        bool buttonShowedRecording = true;
+        CMessageBox::setAnswerHook([&](CMessageBox* box) {
+            CMessageBox::setAnswerHook(nullptr);
+            asked = box->textLabel()->text() == QStringLiteral("No disk has been set yet, go to set?");
+            buttonShowedRecording = record->isChecked();
+            // Both cells go on showing a moving picture under the open box.
+            kept = true;
+            for (CVideoWidget* w : {static_cast<CVideoWidget*>(cell), other}) {
+                const QRect at = frameOnScreen(w);
+                const bool coloured =
+                    pelko::test::waitRunningEvents([&] { return m_screen.colours(at) >= 8; }, 10000);
+                const std::vector<lvtest::Rgb> first = m_screen.grab(at);
+                const bool moving =
+                    pelko::test::waitRunningEvents([&] { return m_screen.grab(at) != first; }, 10000);
+                kept = kept && coloured && moving;
+            }
+            for (QAbstractButton* b : box->textButtons())
+                if (b->text() == QStringLiteral("No"))
+                    QTest::mouseClick(b, Qt::LeftButton);
+        });
+        QTest::mouseClick(record, Qt::LeftButton);
+        CMessageBox::setAnswerHook(nullptr);
+        QVERIFY(asked);
+        QVERIFY2(kept, "the video windows stood still or black under the question");
+        QVERIFY(!buttonShowedRecording);
+        QVERIFY(!record->isChecked());
+        QCOMPARE(Pelko_Client_isRecording(1), 0);
+        logic->stopRecord(1);
     }
 
     // Last: the rebuilt page takes the library's windows over.

@@ -232,7 +232,8 @@ private slots:
         tab.typeSelector()->setCurrentIndex(2);
         tab.searchButton()->click();
         QCOMPARE(column(tab, 3), QStringList({"External", "External"}));
-        QCOMPARE(column(tab, 6), QStringList({"Start", "Stop"}));
+        // An alarm input reports its contact: 1 while the alarm is on, 0 once it is off.
+        QCOMPARE(column(tab, 6), QStringList({"Stop", "Start"}));
         QCOMPARE(column(tab, 4), QStringList({"Camera", "Camera"}));
         QCOMPARE(buttons(tab), qMakePair(false, false));
         tab.typeSelector()->setCurrentIndex(0);

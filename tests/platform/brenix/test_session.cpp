@@ -241,11 +241,14 @@ TEST_F(BrenixTest, AlarmsReachTheMessageCallbackOfListeningLogins)
     ASSERT_EQ(Brenix_StartAlarmListen(handle), 1);
     w.raiseAlarm(1, 1, devsim::AlarmKind::VideoLoss, 0);
     w.raiseAlarm(1, 0, devsim::AlarmKind::DiskFull, 1);
+    // An alarm input sends the state of its contact: 1 as the alarm starts, 0 as it ends.
+    w.raiseAlarm(1, 2, devsim::AlarmKind::LocalInput, 0);
+    w.raiseAlarm(1, 2, devsim::AlarmKind::LocalInput, 1);
     auto count = [&] {
         std::lock_guard<std::mutex> lock(messages.mutex);
         return messages.alarms.size();
     };
-    ASSERT_TRUE(waitUntil([&] { return count() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return count() == 4; }));
     {
         std::lock_guard<std::mutex> lock(messages.mutex);
         EXPECT_EQ(messages.handles[0], handle);
@@ -255,6 +258,9 @@ TEST_F(BrenixTest, AlarmsReachTheMessageCallbackOfListeningLogins)
         EXPECT_EQ(messages.alarms[0].status, 0);
         EXPECT_EQ(messages.alarms[1].event, BRENIX_EVENT_STORAGE_FULL);
         EXPECT_EQ(messages.alarms[1].status, 1);
+        EXPECT_EQ(messages.alarms[2].event, BRENIX_EVENT_LOCAL_ALARM);
+        EXPECT_EQ(messages.alarms[2].status, 1);
+        EXPECT_EQ(messages.alarms[3].status, 0);
         EXPECT_NEAR(double(localSeconds(messages.alarms[0].time)), double(w.deviceClock(1)), 5.0);
         EXPECT_NE(messages.threads[0], std::this_thread::get_id());
     }
@@ -262,9 +268,9 @@ TEST_F(BrenixTest, AlarmsReachTheMessageCallbackOfListeningLogins)
     w.raiseAlarm(1, 0, devsim::AlarmKind::Motion);
     ASSERT_EQ(Brenix_StartAlarmListen(handle), 1);
     w.raiseAlarm(1, 0, devsim::AlarmKind::Blind);
-    ASSERT_TRUE(waitUntil([&] { return count() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return count() == 5; }));
     std::lock_guard<std::mutex> lock(messages.mutex);
-    EXPECT_EQ(messages.alarms[2].event, BRENIX_EVENT_BLIND); // the motion alarm in between went unheard
+    EXPECT_EQ(messages.alarms[4].event, BRENIX_EVENT_BLIND); // the motion alarm in between went unheard
 }
 
 namespace {

@@ -265,10 +265,15 @@ private slots:
     void suggestionsFillTheBitRateLists()
     {
         open(1);
-        main().format.bitRate = 1000;
+        main().format.bitRate = 1024;
         feedQualified(kDevice, 1, 0, rates({512, 1024, 2048, 0, 4096}));
         QCOMPARE(items(ui().comboBoxBitRateMain), (QStringList{"512", "1024", "2048"}));
         QCOMPARE(ui().comboBoxBitRateMain->currentText(), QString("1024"));
+        // A rate the device holds that is not among the suggestions shows as it is, in its place.
+        main().format.bitRate = 1000;
+        feedQualified(kDevice, 1, 0, rates({512, 1024, 2048, 0, 4096}));
+        QCOMPARE(items(ui().comboBoxBitRateMain), (QStringList{"512", "1000", "1024", "2048"}));
+        QCOMPARE(ui().comboBoxBitRateMain->currentText(), QString("1000"));
         // The queried answer selects by the library's status.
         feedBitRate(kDevice, 1, 1, rates({100, 200, 300, 400, 500, 600, 700}), 350);
         QCOMPARE(items(ui().comboBoxBitRateExtra), (QStringList{"100", "200", "300", "400", "500", "600"}));
@@ -279,12 +284,15 @@ private slots:
         // Answers for another channel or device are not the bound channel's.
         feedQualified(kDevice, 2, 0, rates({64}));
         feedBitRate(kDevice + 1, 1, 0, rates({64}), 64);
-        QCOMPARE(ui().comboBoxBitRateMain->count(), 3);
+        QCOMPARE(ui().comboBoxBitRateMain->count(), 4);
 
-        // A rate above every suggestion: no item is current, and the save keeps the device's rate.
+        // A rate above every suggestion, also above a sixth: it is shown and current, and the save
+        // keeps the device's rate.
         main().format.bitRate = 4096;
-        feedQualified(kDevice, 1, 0, rates({512, 1024, 2048}));
-        QCOMPARE(ui().comboBoxBitRateMain->currentIndex(), -1);
+        feedQualified(kDevice, 1, 0, rates({512, 1024, 2048, 2500, 3000, 3500}));
+        QCOMPARE(items(ui().comboBoxBitRateMain),
+                 (QStringList{"512", "1024", "2048", "2500", "3000", "3500", "4096"}));
+        QCOMPARE(ui().comboBoxBitRateMain->currentText(), QString("4096"));
         encodeTabs()->applyButton()->click();
         QCOMPARE(m_sent.saves, (QList<int>{39}));
         QCOMPARE(main().format.bitRate, 4096);

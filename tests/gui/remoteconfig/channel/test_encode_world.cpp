@@ -85,7 +85,12 @@ private slots:
                                  kWait);
         QCOMPARE(suggested.mid(0, 2), (QList<int>{0, 1}));
         QCOMPARE(reads(read, 39), 1);
-        QCOMPARE(ui.comboBoxBitRateMain->count(), 6);
+        // Six suggestions, and the rate the device holds when it is not one of them, current.
+        const int held = page->record()->channels[1].main.format.bitRate;
+        const bool onlySuggestions = ui.comboBoxBitRateMain->count() == 6;
+        QCOMPARE(ui.comboBoxBitRateMain->count(), onlySuggestions ? 6 : 7);
+        if (!onlySuggestions)
+            QCOMPARE(ui.comboBoxBitRateMain->currentText(), QString::number(held));
         QVERIFY(ui.comboBoxBitRateMain->currentIndex() >= 0);
         QCOMPARE(ui.comboBoxResolutionMain->currentText(), QString("D1"));
 
@@ -122,6 +127,68 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(page->isEnabled(), kWait);
         QCOMPARE(ui.comboBoxResolutionMain->currentText(), QString("CIF"));
         disconnect(relay);
+    }
+
+    // A bit rate chosen after a frame-rate change, applied and read again: the page shows the
+    // rate the device holds, not the nearest of the suggestions for the new frame rate.
+    void aSavedBitRateReadsBackAsSaved()
+    {
+        CDeviceConfigWidget* w = window();
+        const long dvr = pagetest::device("DVR");
+        QVERIFY(bindAndWait(w, dvr, 1));
+        auto* tabs = qobject_cast<CEncodeConfig*>(w->page(18));
+        CEncodeMediaConfig* page = tabs->mediaPage();
+        const CEncodeMediaConfig::Form& ui = page->form();
+        w->onFunctionSelected(18);
+        QTRY_VERIFY_WITH_TIMEOUT(page->isEnabled(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(ui.comboBoxBitRateMain->count() > 0, kWait);
+        QCOMPARE(ui.comboBoxFPSMain->currentText(), QString("25"));
+
+        // 15 frames a second, by keys; each step asks for suggestions.
+        QSignalSpy answers(w, &CDeviceConfigWidget::updateEncodeBitRateValue);
+        for (int step = 0; step < 10; ++step)
+            QTest::keyClick(ui.comboBoxFPSMain, Qt::Key_Up);
+        QCOMPARE(ui.comboBoxFPSMain->currentText(), QString("15"));
+        QTRY_COMPARE_WITH_TIMEOUT(answers.count(), 10, kWait);
+        // The highest rate offered.
+        QTest::keyClick(ui.comboBoxBitRateMain, Qt::Key_End);
+        const QString chosen = ui.comboBoxBitRateMain->currentText();
+        QVERIFY(chosen.toInt() > 0);
+        QSignalSpy saved(w, &CDeviceConfigWidget::notifySaveConfigResult);
+        QTest::mouseClick(tabs->applyButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, kWait);
+        QCOMPARE(saved.at(0), (QVariantList{39, 1}));
+        const std::vector<uint8_t> stored =
+            devsim::World::instance().configRecord(kDvrInWorld, SENDRA_CMD_ENCODE, -1);
+        configrecords::SDK_VIDEO_FORMAT format{};
+        std::memcpy(&format,
+                    stored.data() + offsetof(ENCODE_CONFIG_INFO, channels) +
+                        sizeof(configrecords::ChannelEncodeRecord) +
+                        offsetof(configrecords::ChannelEncodeRecord, main),
+                    sizeof format);
+        QCOMPARE(format.fps, 15);
+        QCOMPARE(format.bitRate, chosen.toInt());
+
+        // Opened again: the device's suggestions for 15 frames a second, and the saved rate.
+        w->onReturnMainPanel();
+        QSignalSpy suggested(w, &CDeviceConfigWidget::updateQualifiedRate);
+        w->onFunctionSelected(18);
+        QTRY_VERIFY_WITH_TIMEOUT(page->isEnabled(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(suggested.count() >= 1, kWait);
+        QCOMPARE(ui.comboBoxFPSMain->currentText(), QString("15"));
+        QCOMPARE(ui.comboBoxBitRateMain->currentText(), chosen);
+        // A save without a change keeps it.
+        saved.clear();
+        QTest::mouseClick(tabs->applyButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, kWait);
+        const std::vector<uint8_t> again =
+            devsim::World::instance().configRecord(kDvrInWorld, SENDRA_CMD_ENCODE, -1);
+        std::memcpy(&format,
+                    again.data() + offsetof(ENCODE_CONFIG_INFO, channels) +
+                        sizeof(configrecords::ChannelEncodeRecord) +
+                        offsetof(configrecords::ChannelEncodeRecord, main),
+                    sizeof format);
+        QCOMPARE(format.bitRate, chosen.toInt());
     }
 
     void everyCodeOfTheDevicePagesReadsAtItsLength()
