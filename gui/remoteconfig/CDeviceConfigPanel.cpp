@@ -10,6 +10,9 @@
 namespace {
 
 constexpr int kAbilityLength = int(sizeof(SDK_SystemFunction));
+// The two upgrade states that end an upgrade.
+constexpr int kUpgradeFailed = 0;
+constexpr int kUpgradeSucceeded = 1;
 
 // The bound device's abilities as the pages read them: the panel's record as of its last ability
 // answer. The record itself is the library's to write while a read is on its way, so nothing reads
@@ -147,7 +150,8 @@ void CDeviceConfigPanel::applyRules(const PanelRuleInput& in, PanelRuleColumn co
 
 void CDeviceConfigPanel::onBindDeviceChannel(long lDeviceID, int nChannel)
 {
-    setGroupsEnabled(lDeviceID > 0);
+    m_bindingConfigurable = lDeviceID > 0;
+    setGroupsEnabled(m_bindingConfigurable);
     m_lastDevice = lDeviceID;
     if (lDeviceID <= 0)
         return;
@@ -156,8 +160,10 @@ void CDeviceConfigPanel::onBindDeviceChannel(long lDeviceID, int nChannel)
     initDeviceInfo(&info);
     CGlobalLogic::instance()->getDeviceInfo(lDeviceID, &info);
     // Devices of other vendors' protocols cannot be configured here.
-    if (info.Vendor != 0)
+    if (info.Vendor != 0) {
+        m_bindingConfigurable = false;
         setGroupsEnabled(false);
+    }
 
     // The new channel and device type with the abilities and counts of the previous binding: the
     // new ones arrive with the ability reply.
@@ -190,7 +196,10 @@ void CDeviceConfigPanel::onUpdateDeviceUpgradeProgress(long lDeviceID, long p1, 
                                                        int state, int p3)
 {
     updateUpgradeProgress(lDeviceID, p1, p2, progress, state, p3);
-    // Nothing is configured on a device that is being upgraded, until it is bound again.
-    if (lDeviceID == m_lastDevice)
-        setGroupsEnabled(false);
+    if (lDeviceID != m_lastDevice)
+        return;
+    // Nothing is configured on a device while it is being upgraded; once the upgrade has ended,
+    // failed or not, the groups are as the binding left them.
+    const bool ended = state == kUpgradeFailed || state == kUpgradeSucceeded;
+    setGroupsEnabled(ended && m_bindingConfigurable);
 }

@@ -67,4 +67,5 @@ private:
     CButtonPanel* m_alarm = nullptr;
     CButtonPanel* m_storage = nullptr;
     long m_lastDevice = 0;
+    bool m_bindingConfigurable = false; // the binding's device can be configured here
 };

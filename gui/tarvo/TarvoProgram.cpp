@@ -75,13 +75,13 @@ void connectKit()
     kit::setSkinPathProvider([] { return skinPath(); });
     kit::setSkinColorProvider([](int role) { return skinColor(role); });
     kit::setHasFrameProvider([] { return getHasFrame(); });
-    // Upgrade toasts name the device by its address.
-    kit::setDeviceAddressProvider([](long device) {
+    // Upgrade toasts name the device as the device list does.
+    kit::setDeviceNameProvider([](long device) {
         Pelko_DeviceInfo info;
         initDeviceInfo(&info);
         if (CGlobalLogic::instance()->getDeviceInfo(device, &info) != 1)
             return QString();
-        return QString::fromLocal8Bit(info.Address, int(strnlen(info.Address, sizeof info.Address)));
+        return QString::fromLocal8Bit(info.Name, int(strnlen(info.Name, sizeof info.Name)));
     });
 }
 

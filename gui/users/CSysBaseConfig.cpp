@@ -37,6 +37,8 @@ const QString kLogDaysKey = QStringLiteral("System/LogSavingdays");
 const QString kAlarmMaximumKey = QStringLiteral("System/MaxAlarmInfoNum");
 const QString kResumePreviewKey = QStringLiteral("Monitor/ResumePreview");
 const QString kAutoStreamKey = QStringLiteral("Monitor/AutoStream");
+// The program's own language: the identifier of the item that every form offers.
+const char* const kEnglish = "English";
 
 // The language names the form shows for the translation identifiers it knows.
 [[maybe_unused]] const char* const kLanguageNames[] = {
@@ -261,7 +263,7 @@ void CSysBaseConfig::fillLanguages()
         m_language->addItem(QCoreApplication::translate("CSysBaseConfig", identifier.toUtf8().constData()),
                             identifier);
     }
-    m_language->addItem(tr("English"), QStringLiteral("English"));
+    m_language->addItem(tr(kEnglish), QString::fromLatin1(kEnglish));
 }
 
 int CSysBaseConfig::logDaysForIndex(int index)
@@ -293,13 +295,9 @@ void CSysBaseConfig::showEvent(QShowEvent* event)
 // Every check state set here fires the coupling rules as a click would, in this order.
 void CSysBaseConfig::load()
 {
-    const QString language = getLanguage();
-    for (int i = 0; i < m_language->count(); ++i) {
-        if (m_language->itemData(i).toString() == language) {
-            m_language->setCurrentIndex(i);
-            break;
-        }
-    }
+    const int shown = m_language->findData(shownLanguage());
+    if (shown >= 0)
+        m_language->setCurrentIndex(shown);
     const QString userName = loggedInUserName();
     m_logDays->setCurrentIndex(indexForLogDays(userSetting(userName, kLogDaysKey, kLogDays[0]).toInt()));
     m_alarmMaximum->setCurrentIndex(
@@ -363,8 +361,10 @@ void CSysBaseConfig::onApply()
     wipe(&user, sizeof user);
 
     const QString language = m_language->currentData().toString();
-    const bool languageChanged = language != getLanguage();
-    if (languageChanged)
+    // Only a language other than the one shown needs a restart; the store keeps what the box shows
+    // (a stored identifier without its file becomes "English" with no question).
+    const bool languageChanged = language != shownLanguage();
+    if (language != getLanguage())
         written = setLanguage(language) && written;
     // A restart would lose what was not written: it is offered only when everything was.
     if (!written) {
@@ -380,6 +380,14 @@ void CSysBaseConfig::onApply()
                                              tr("Yes"), tr("No"));
     if (answer == 0)
         restart(userName);
+}
+
+QString CSysBaseConfig::shownLanguage() const
+{
+    // A stored identifier without a translation file ("C", "en_US" from the system locale, a
+    // language since removed) leaves the program in its own language.
+    const QString stored = getLanguage();
+    return m_language->findData(stored) >= 0 ? stored : QString::fromLatin1(kEnglish);
 }
 
 void CSysBaseConfig::restart(const QString& userName)

@@ -76,6 +76,9 @@ private:
     void buildForm();
     void fillLanguages();
     void load();
+    // The identifier of the language the program is shown in: the stored one when the form offers
+    // it, else English.
+    QString shownLanguage() const;
     // The chosen folder, or empty when the chooser was cancelled.
     QString chooseFolder(const QLineEdit* field);
     // Writes the open live pages down and, when asked for, preview.xml; then ends the event loop

@@ -77,7 +77,7 @@ void CLoadingWidget::onHideUpgrading()
 
 void CLoadingWidget::updateUpgradeProgress(long deviceID, long, int, int progress, int state, int)
 {
-    const QString address = kit::deviceAddress(deviceID);
+    const QString name = kit::deviceName(deviceID);
     auto showProgress = [this, progress](const QString& caption, int minimum, int maximum) {
         m_upgradeCaption->setText(caption);
         m_upgradeProgress->setRange(minimum, maximum);
@@ -87,11 +87,11 @@ void CLoadingWidget::updateUpgradeProgress(long deviceID, long, int, int progres
     };
     switch (state) {
     case 0:
-        showMessage(tr("Device:") + address + " " + tr("Upgrade Failed"));
+        showMessage(tr("Device:") + name + " " + tr("Upgrade Failed"));
         onHideUpgrading();
         break;
     case 1:
-        showMessage(tr("Device:") + address + " " + tr("Upgrade Success"));
+        showMessage(tr("Device:") + name + " " + tr("Upgrade Success"));
         onHideUpgrading();
         break;
     case 3:

@@ -68,7 +68,7 @@ void FancyMessageBox::setUp()
     m_animation->setKeyValueAt(0.9, 1.0);
     m_animation->setEndValue(0.0);
 
-    connect(m_animation, &QPropertyAnimation::finished, this, &QWidget::hide);
+    connect(m_animation, &QPropertyAnimation::finished, this, &FancyMessageBox::onFadeFinished);
     connect(this, &FancyMessageBox::signal_message, this, &FancyMessageBox::slot_message, Qt::AutoConnection);
 }
 
@@ -116,8 +116,51 @@ void FancyMessageBox::restartFade()
     m_animation->start(QAbstractAnimation::KeepWhenStopped);
 }
 
+bool FancyMessageBox::held() const
+{
+    // A text shown in full is up, or texts wait for their turn: a new one joins them.
+    return m_animation->state() == QAbstractAnimation::Running && (m_inFull || !m_waiting.isEmpty());
+}
+
 void FancyMessageBox::slot_message(QString text)
 {
+    if (held()) {
+        m_waiting.append({text, false});
+        return;
+    }
+    display(text, false);
+}
+
+void FancyMessageBox::showInFull(const QString& text)
+{
+    if (held()) {
+        m_waiting.append({text, true});
+        return;
+    }
+    display(text, true);
+}
+
+void FancyMessageBox::dismiss()
+{
+    m_waiting.clear();
+    m_inFull = false;
+    m_animation->stop();
+    hide();
+}
+
+void FancyMessageBox::onFadeFinished()
+{
+    m_inFull = false;
+    hide();
+    if (m_waiting.isEmpty())
+        return;
+    const Waiting next = m_waiting.takeFirst();
+    display(next.text, next.inFull);
+}
+
+void FancyMessageBox::display(const QString& text, bool inFull)
+{
+    m_inFull = inFull;
     setText(text);
     const QFontMetrics metrics(toastFont(font()));
     resize(metrics.horizontalAdvance(text) + 20, 50);
@@ -166,6 +209,18 @@ void showMessage(const QString& text)
         return;
     }
     toast->slot_message(text);
+}
+
+void showMessageInFull(const QString& text)
+{
+    FancyMessageBox* toast = FancyMessageBox::instance();
+    if (!toast || QThread::currentThread() != toast->thread()) {
+        if (qApp)
+            QMetaObject::invokeMethod(
+                qApp, [text] { showMessageInFull(text); }, Qt::QueuedConnection);
+        return;
+    }
+    toast->showInFull(text);
 }
 
 void postMessage(const QString& text)

@@ -2,6 +2,7 @@
 // The program's toast: one small grey box on top of every window that fades in, stays a moment
 // and fades out. Any thread may call showMessage; only the GUI thread touches the widget.
 #include <QLabel>
+#include <QList>
 
 class QGraphicsOpacityEffect;
 class QPropertyAnimation;
@@ -29,6 +30,16 @@ public:
     // Restarts the fade with the text already shown.
     void restartFade();
 
+    // Shows the text for its whole fade: a text that arrives meanwhile waits until the fade has
+    // ended and is then shown in its turn, and so is every text after it while any waits. For a
+    // message that another one is known to follow at once (a device that is told to restart
+    // reports that it did).
+    void showInFull(const QString& text);
+    // Texts waiting for a text shown in full.
+    int waitingCount() const { return int(m_waiting.size()); }
+    // Hides the toast at once and forgets the texts waiting.
+    void dismiss();
+
     // The fade, for tests that step it; duration 3000 ms unless a test shortens it.
     QPropertyAnimation* fadeAnimation() const { return m_animation; }
 
@@ -45,14 +56,28 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    struct Waiting
+    {
+        QString text;
+        bool inFull = false;
+    };
+
     void setUp();
     void placeOverAnchor();
+    bool held() const;
+    void display(const QString& text, bool inFull);
+    void onFadeFinished();
 
     QGraphicsOpacityEffect* m_effect = nullptr;
     QPropertyAnimation* m_animation = nullptr;
+    bool m_inFull = false; // the text shown keeps the toast until its fade ends
+    QList<Waiting> m_waiting;
 };
 
 // Shows a toast; callable from any thread.
 void showMessage(const QString& text);
+// Shows a toast that the next ones wait for until it has been shown its whole time (see
+// FancyMessageBox::showInFull); callable from any thread.
+void showMessageInFull(const QString& text);
 // Hands a text to the toast through its queued signal; callable from any thread.
 void postMessage(const QString& text);

@@ -12,7 +12,7 @@ struct Providers
     std::function<QString()> skinPath;
     std::function<QColor(int)> skinColor;
     std::function<bool()> hasFrame;
-    std::function<QString(long)> deviceAddress;
+    std::function<QString(long)> deviceName;
     std::function<QWidget*()> mainWindow;
 };
 
@@ -68,14 +68,14 @@ void setHasFrameProvider(std::function<bool()> provider)
     providers().hasFrame = std::move(provider);
 }
 
-QString deviceAddress(long deviceId)
+QString deviceName(long deviceId)
 {
-    return providers().deviceAddress ? providers().deviceAddress(deviceId) : QString();
+    return providers().deviceName ? providers().deviceName(deviceId) : QString();
 }
 
-void setDeviceAddressProvider(std::function<QString(long)> provider)
+void setDeviceNameProvider(std::function<QString(long)> provider)
 {
-    providers().deviceAddress = std::move(provider);
+    providers().deviceName = std::move(provider);
 }
 
 QWidget* mainWindow()

@@ -1,6 +1,6 @@
 #pragma once
 // What the widget kit needs from the program around it: the skin folder and colours, one
-// setting, the device address shown in upgrade toasts and the main window. gui/app fills these
+// setting, the device name shown in upgrade toasts and the main window. gui/app fills these
 // at start-up; until then every accessor answers the program's own default, so the kit works
 // (and is testable) on its own.
 #include <QColor>
@@ -23,9 +23,9 @@ void setSkinColorProvider(std::function<QColor(int)> provider);
 bool hasFrame();
 void setHasFrameProvider(std::function<bool()> provider);
 
-// The address of a managed device, empty for an unknown id.
-QString deviceAddress(long deviceId);
-void setDeviceAddressProvider(std::function<QString(long)> provider);
+// The name of a managed device, empty for an unknown id.
+QString deviceName(long deviceId);
+void setDeviceNameProvider(std::function<QString(long)> provider);
 
 // The program's main window, the parent of last resort for modal boxes. Default: none.
 QWidget* mainWindow();

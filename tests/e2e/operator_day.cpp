@@ -1128,10 +1128,14 @@ private slots:
         CSysBaseConfig* form = settings->basicConfig();
         form->resumePreviewBox()->setChecked(true);
         form->showWizardBox()->setChecked(false);
-        // The language offered may differ from the stored one: a restart is offered, and declined.
-        pagetest::answerNextBox(QStringLiteral("No"));
+        // The program is in English under the system locale's name: the language box says so, and
+        // Apply asks for no restart.
+        QCOMPARE(form->languageBox()->currentData().toString(), QStringLiteral("English"));
+        QString asked;
+        pagetest::answerNextBox(QStringLiteral("No"), &asked);
         QTest::mouseClick(form->applyButton(), Qt::LeftButton);
         CMessageBox::setAnswerHook(nullptr);
+        QCOMPARE(asked, QString());
         QCOMPARE(QSettings(userFolder(QStringLiteral("admin")) + QStringLiteral("/config.ini"),
                            QSettings::IniFormat)
                      .value(QStringLiteral("Monitor/ResumePreview"))

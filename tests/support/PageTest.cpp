@@ -250,6 +250,9 @@ void reset()
     QtMessageHandler current = qInstallMessageHandler(dropOffscreenNotes);
     if (current != dropOffscreenNotes)
         g_testLog = current;
+    // A toast shown in full would hold back the next test's toasts.
+    if (FancyMessageBox* toast = FancyMessageBox::instanceIfCreated())
+        toast->dismiss();
     toasts().clear();
     chooser().clear();
     launcher().clear();

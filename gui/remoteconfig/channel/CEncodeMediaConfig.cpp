@@ -3,6 +3,7 @@
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/remoteconfig/CDeviceConfigWidget.h"
 #include "gui/remoteconfig/channel/EncodeBudget.h"
+#include "gui/widgets/FancyMessageBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -378,8 +379,10 @@ void CEncodeMediaConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel,
 
 void CEncodeMediaConfig::onSaveConfig()
 {
-    if (!m_loadedFor.matchesBinding())
+    if (!m_loadedFor.matchesBinding()) {
+        showMessage(notLoadedText());
         return;
+    }
     StreamEncodeBlock& main = block(0);
     StreamEncodeBlock& extra = block(1);
     main.format.streamCtrl = m_ui.comboBoxStreamCtrlMain->currentIndex();

@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/channel/CEncodeSnapShotConfig.h"
+#include "gui/widgets/FancyMessageBox.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -169,8 +170,10 @@ void CEncodeSnapShotConfig::onUpdateConfig(int nType, long lDeviceID, int nChann
 
 void CEncodeSnapShotConfig::onSaveConfig()
 {
-    if (!m_loadedFor.matchesBinding())
+    if (!m_loadedFor.matchesBinding()) {
+        showMessage(notLoadedText());
         return;
+    }
     configrecords::SDK_VIDEO_FORMAT& r0 = m_record->channels[0].main.format;
     r0.resolution = m_ui.comboBoxResolution->currentData().toInt();
     r0.quality = m_ui.comboBoxQuality->currentData().toInt();

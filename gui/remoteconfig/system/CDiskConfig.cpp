@@ -396,12 +396,13 @@ void CDiskConfig::onUpdateSaveOpertionStorageInfoResult(long lDeviceID, int, int
     }
     switch (nResult) {
     case kSavedNeedsReboot:
+        // The reboot's own report follows at once: it waits until this one has been read.
         if (m_record->control.action == kDiskPartition)
-            showMessage(tr("Partition success,Need to reboot!"));
+            showMessageInFull(tr("Partition success,Need to reboot!"));
         else if (m_record->control.action == kDiskFormat)
-            showMessage(tr("Format has finished!"));
+            showMessageInFull(tr("Format has finished!"));
         else
-            showMessage(tr("Save success!"));
+            showMessageInFull(tr("Save success!"));
         CGlobalLogic::instance()->rebootDevice(ConfigTarget.lDeviceID);
         break;
     case kNoPower:

@@ -340,7 +340,8 @@ void COtherToolFunctionConfig::onUpdateDeviceImportConfigResult(long lDeviceID, 
     if (nResult > 0) {
         showMessage(tr("Import Config Success!"));
     } else if (nResult == kSavedNeedsReboot) {
-        showMessage(tr("Import Config Success!"));
+        // The reboot's own report follows at once: it waits until this one has been read.
+        showMessageInFull(tr("Import Config Success!"));
         if (CGlobalLogic* facade = CGlobalLogic::instance())
             facade->rebootDevice(lDeviceID);
         emit returnToMainPanel();

@@ -258,6 +258,25 @@ CSystemConfig::CSystemConfig(QWidget* parent) : CConfigPageBase(parent)
     connect(m_ui.comboBoxTimeZone, &QComboBox::activated, this, [this] { m_zoneKnown = true; });
     connect(m_ui.dateEditDate, &QDateEdit::dateChanged, this, [this] { m_clockEdited = true; });
     connect(m_ui.timeEditTime, &QTimeEdit::timeChanged, this, [this] { m_clockEdited = true; });
+    // A click leaves the cursor in a full part of the date or time, where a typed digit has no
+    // room: the part clicked is selected, so that typing replaces it, as after Tab.
+    for (QDateTimeEdit* editor :
+         {static_cast<QDateTimeEdit*>(m_ui.dateEditDate), static_cast<QDateTimeEdit*>(m_ui.timeEditTime)})
+        editor->findChild<QLineEdit*>()->installEventFilter(this);
+}
+
+bool CSystemConfig::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (QDateTimeEdit* editor : {static_cast<QDateTimeEdit*>(m_ui.dateEditDate),
+                                      static_cast<QDateTimeEdit*>(m_ui.timeEditTime)}) {
+            if (watched != editor->findChild<QLineEdit*>())
+                continue;
+            // The press has put the cursor where the click was.
+            editor->setSelectedSection(editor->currentSection());
+        }
+    }
+    return CConfigPageBase::eventFilter(watched, event);
 }
 
 void CSystemConfig::showEvent(QShowEvent* event)

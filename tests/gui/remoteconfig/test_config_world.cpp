@@ -266,6 +266,13 @@ private slots:
         QCOMPARE(enabledGroups(w), 0);
         QCOMPARE(ConfigTarget.lDeviceID, hik);
         QVERIFY(shownButtons(w).contains("Channel Manager"));
+        // The end of an upgrade does not open what the binding keeps closed.
+        clearToast();
+        CGlobalLogic::onLibraryEvent(PELKO_EVENT_KIND_CONFIG, PELKO_EVENT_CONFIG_UPGRADE, hik, 0, 100,
+                                     reinterpret_cast<void*>(intptr_t(1)), nullptr, 0,
+                                     CGlobalLogic::instance());
+        QTRY_VERIFY_WITH_TIMEOUT(toast().endsWith("Upgrade Success"), kWait);
+        QCOMPARE(enabledGroups(w), 0);
         QVERIFY(CGlobalLogic::instance()->removeDevice(hik) > 0 || true);
     }
 
@@ -274,9 +281,9 @@ private slots:
         CDeviceConfigWidget* w = window();
         QVERIFY(bindAndWait(w, lobby(), -1));
         CDeviceConfigPanel* panel = w->panel();
-        // The program names devices by their address in these toasts.
-        kit::setDeviceAddressProvider(
-            [](long id) { return id == lobby() ? QStringLiteral("127.0.0.11") : QString(); });
+        // The program names devices by their names in these toasts.
+        kit::setDeviceNameProvider(
+            [](long id) { return id == lobby() ? QStringLiteral("Lobby") : QString(); });
         auto report = [](long device, int progress, int state) {
             CGlobalLogic::onLibraryEvent(PELKO_EVENT_KIND_CONFIG, PELKO_EVENT_CONFIG_UPGRADE, device, 0,
                                          progress, reinterpret_cast<void*>(intptr_t(state)), nullptr, 0,
@@ -292,12 +299,18 @@ private slots:
         QCOMPARE(panel->upgradeCaption()->text(), QString("SendData"));
         QCOMPARE(enabledGroups(w), 0);
         report(lobby(), 100, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(toast(), QString("Device:127.0.0.11 Upgrade Success"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(toast(), QString("Device:Lobby Upgrade Success"), kWait);
         QVERIFY(!panel->upgradeProgress()->isVisible());
-        QCOMPARE(enabledGroups(w), 0);
+        // The upgrade has ended: the groups are usable again without a new binding.
+        QCOMPARE(enabledGroups(w), 3);
+        report(lobby(), 20, 5);
+        QTRY_COMPARE_WITH_TIMEOUT(enabledGroups(w), 0, kWait);
+        report(lobby(), 0, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(toast(), QString("Device:Lobby Upgrade Failed"), kWait);
+        QCOMPARE(enabledGroups(w), 3);
         QVERIFY(bindAndWait(w, lobby(), 0));
         QCOMPARE(enabledGroups(w), 3);
-        kit::setDeviceAddressProvider(nullptr);
+        kit::setDeviceNameProvider(nullptr);
     }
 
     // Last: the "Yes" reboots Lobby.

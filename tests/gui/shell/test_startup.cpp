@@ -382,13 +382,13 @@ private slots:
 
         long hall = 0;
         bool playedFirst = false;
-        QString hallAddress;
+        QString hallName;
         whenShown<CTarvoMainWidget>([&](CTarvoMainWidget* window) {
             CGlobalLogic* logic = CGlobalLogic::instance();
             hall = logic->addDevice(0, 0, QStringLiteral("127.0.0.42"), 34567, QString(),
                                     QStringLiteral("admin"), QString(), QStringLiteral("Hall"), 0);
             // What the kit's upgrade toasts name the device by.
-            hallAddress = kit::deviceAddress(hall);
+            hallName = kit::deviceName(hall);
             window->onSelectedFuction(FuncWidget_Monitor1);
             if (CRealPlayWidget* page = livePage(FuncWidget_Monitor1); page && hall > 0) {
                 page->setWindowMode(4);
@@ -402,7 +402,7 @@ private slots:
                           defaultTarvoServices()),
                  0);
         QVERIFY(hall > 0);
-        QCOMPARE(hallAddress, QStringLiteral("127.0.0.42"));
+        QCOMPARE(hallName, QStringLiteral("Hall"));
         QVERIFY(playedFirst);
         QFile file(preview);
         QVERIFY(file.open(QIODevice::ReadOnly));

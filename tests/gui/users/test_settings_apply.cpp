@@ -402,16 +402,47 @@ private slots:
         QCOMPARE(pagetest::toasts().all(), QStringList{QStringLiteral("Success!")});
     }
 
-    void withoutTranslationsAnotherStoredLanguageBecomesEnglish()
+    // A stored identifier without its translation file (the system locale's name, a language
+    // whose file has gone) leaves the program in English: the box shows English, and an Apply
+    // without edits keeps it English, without a restart question.
+    void aLanguageWithoutItsFileShowsAndStaysEnglish_data()
     {
-        setAppKeys({{"Local/language", "Russian"}});
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("stored");
+        const QStringList chinese{"SimpChinese.qm", "SimpChinese_Qt.qm"};
+        QTest::newRow("C") << chinese << QStringLiteral("C");
+        QTest::newRow("en_US") << chinese << QStringLiteral("en_US");
+        QTest::newRow("unknown") << chinese << QStringLiteral("Klingon");
+        QTest::newRow("no translations at all") << QStringList() << QStringLiteral("Russian");
+    }
+
+    void aLanguageWithoutItsFileShowsAndStaysEnglish()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, stored);
+        useTranslations(files);
+        setAppKeys({{"Local/language", stored}});
         CSysBaseConfig form;
         form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.languageBox()->currentText(), QStringLiteral("English"));
-        pagetest::answerNextBox(QStringLiteral("No"));
-        form.onApply();
+        QCOMPARE(form.languageBox()->currentData().toString(), QStringLiteral("English"));
+        QString question;
+        pagetest::onNextBox([&question](CMessageBox* box) {
+            question = box->textLabel()->text();
+            box->textButtons().last()->click();
+        });
+        QTest::mouseClick(form.applyButton(), Qt::LeftButton);
+        QVERIFY(noExitPending());
+        QCOMPARE(question, QString());
+        CMessageBox::setAnswerHook(nullptr);
         QCOMPARE(getLanguage(), QStringLiteral("English"));
-        QVERIFY(pagetest::toasts().all().isEmpty());
+        QCOMPARE(appKey(QStringLiteral("Local/language")).toString(), QStringLiteral("English"));
+        QCOMPARE(pagetest::toasts().all(), QStringList{QStringLiteral("Success!")});
+        // Shown again, the box still says English.
+        form.hide();
+        form.show();
+        QCOMPARE(form.languageBox()->currentText(), QStringLiteral("English"));
     }
 };
 

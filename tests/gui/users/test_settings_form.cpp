@@ -150,7 +150,7 @@ private slots:
             QCOMPARE(form.languageBox()->itemData(i).toString(), items[i]);
     }
 
-    void aShowSelectsTheStoredLanguageOrLeavesTheSelection()
+    void aShowSelectsTheStoredLanguageOrEnglish()
     {
         useTranslations({"Russian.qm", "SimpChinese.qm"});
         CSysBaseConfig form;
@@ -158,10 +158,10 @@ private slots:
         form.show();
         QCOMPARE(form.languageBox()->currentData().toString(), QStringLiteral("SimpChinese"));
         form.hide();
-        // An identifier no item has leaves the selection as it was.
+        // An identifier no item has loads no translation: the program is in English.
         setLanguage(QStringLiteral("Klingon"));
         form.show();
-        QCOMPARE(form.languageBox()->currentData().toString(), QStringLiteral("SimpChinese"));
+        QCOMPARE(form.languageBox()->currentData().toString(), QStringLiteral("English"));
     }
 
     void storedLimitsShowAsTheirItemsAndOthersAsTheFirst_data()

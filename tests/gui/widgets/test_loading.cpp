@@ -55,7 +55,7 @@ private slots:
     void cleanup()
     {
         delete m_page;
-        kit::setDeviceAddressProvider(nullptr);
+        kit::setDeviceNameProvider(nullptr);
         kit::setSkinPathProvider(nullptr);
     }
 
@@ -151,14 +151,15 @@ private slots:
     {
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("failed") << 0 << "Device:127.0.0.1 Upgrade Failed";
-        QTest::newRow("success") << 1 << "Device:127.0.0.1 Upgrade Success";
+        QTest::newRow("failed") << 0 << "Device:Gate Upgrade Failed";
+        QTest::newRow("success") << 1 << "Device:Gate Upgrade Success";
     }
     void upgradeEndShowsTheToastAndLeaves()
     {
         QFETCH(int, state);
         QFETCH(QString, toast);
-        kit::setDeviceAddressProvider([](long id) { return id == 7 ? QString("127.0.0.1") : QString(); });
+        // The toast names the device by its name, as the device list does.
+        kit::setDeviceNameProvider([](long id) { return id == 7 ? QString("Gate") : QString(); });
         m_page->updateUpgradeProgress(7, 0, 0, 40, 3, 0);
         QSignalSpy hidden(m_page, &CLoadingWidget::hideUpgrading);
         m_page->updateUpgradeProgress(7, 0, 0, 100, state, 0);
@@ -169,7 +170,7 @@ private slots:
         QVERIFY(m_page->upgradeProgress()->isHidden());
     }
 
-    void unknownDeviceGivesAnEmptyAddress()
+    void unknownDeviceGivesAnEmptyName()
     {
         m_page->updateUpgradeProgress(99, 0, 0, 0, 1, 0);
         QCOMPARE(FancyMessageBox::instance()->text(), QString("Device: Upgrade Success"));

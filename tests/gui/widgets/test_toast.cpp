@@ -201,6 +201,57 @@ private slots:
         QCOMPARE(toast->text(), QString("Capture Failed!"));
         QVERIFY(toast->isVisible());
     }
+
+    // A text shown in full keeps the toast for its whole fade; what comes meanwhile, from this
+    // thread or another, is shown after it, in turn, each for its own time.
+    void aTextShownInFullHoldsTheNextOnesBack()
+    {
+        FancyMessageBox* toast = FancyMessageBox::instance();
+        QStringList shown;
+        QObject listener;
+        connect(toast, &FancyMessageBox::messageShown, &listener,
+                [&shown](const QString& text) { shown << text; });
+        showMessageInFull("Partition success,Need to reboot!");
+        toast->fadeAnimation()->setCurrentTime(200);
+        showMessage("Reboot device success");
+        std::thread([] { postMessage("from a worker"); }).join();
+        QTRY_COMPARE_WITH_TIMEOUT(toast->waitingCount(), 2, 5000);
+        QCOMPARE(toast->text(), QString("Partition success,Need to reboot!"));
+        QCOMPARE(toast->fadeAnimation()->currentTime(), 200);
+        toast->fadeAnimation()->setCurrentTime(3000);
+        QCOMPARE(toast->text(), QString("Reboot device success"));
+        QCOMPARE(toast->width(), expectedWidth("Reboot device success"));
+        QVERIFY(toast->isVisible());
+        QVERIFY(toast->fadeAnimation()->currentTime() < 100);
+        // While texts wait, a new one takes its turn behind them.
+        showMessage("last");
+        QCOMPARE(toast->waitingCount(), 2);
+        toast->fadeAnimation()->setCurrentTime(3000);
+        QCOMPARE(toast->text(), QString("from a worker"));
+        toast->fadeAnimation()->setCurrentTime(3000);
+        QCOMPARE(toast->text(), QString("last"));
+        QCOMPARE(toast->waitingCount(), 0);
+        // Nothing waits: a plain text gives way to the next at once, as ever.
+        showMessage("after");
+        QCOMPARE(shown, (QStringList{"Partition success,Need to reboot!", "Reboot device success",
+                                     "from a worker", "last", "after"}));
+        toast->dismiss();
+        QVERIFY(!toast->isVisible());
+    }
+
+    void dismissForgetsTheWaitingTexts()
+    {
+        FancyMessageBox* toast = FancyMessageBox::instance();
+        showMessageInFull("held");
+        showMessage("waiting");
+        QCOMPARE(toast->waitingCount(), 1);
+        toast->dismiss();
+        QVERIFY(!toast->isVisible());
+        QCOMPARE(toast->waitingCount(), 0);
+        showMessage("next");
+        QCOMPARE(toast->text(), QString("next"));
+        QVERIFY(toast->isVisible());
+    }
 };
 
 KIT_TEST(TestToast);

@@ -191,6 +191,33 @@ private slots:
         QCOMPARE(format.bitRate, chosen.toInt());
     }
 
+    // The buttons lie outside the page that waits for its record: a click before the record is in
+    // saves nothing and says so.
+    void applyOrOkWithoutTheRecordSaysNothingWasSaved_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("Apply") << false;
+        QTest::newRow("OK") << true;
+    }
+
+    void applyOrOkWithoutTheRecordSaysNothingWasSaved()
+    {
+        QFETCH(bool, ok);
+        CDeviceConfigWidget* w = window();
+        const long dvr = pagetest::device("DVR");
+        QVERIFY(bindAndWait(w, dvr, 1));
+        auto* tabs = qobject_cast<CEncodeConfig*>(w->page(18));
+        CEncodeMediaConfig* page = tabs->mediaPage();
+        w->onReturnMainPanel();
+        w->onFunctionSelected(18); // asks for the record; the answer is not in yet
+        QVERIFY(!page->recordLoaded());
+        QSignalSpy sent(page, &CConfigPageBase::saveConfig);
+        QTest::mouseClick(ok ? tabs->okButton() : tabs->applyButton(), Qt::LeftButton);
+        QCOMPARE(sent.count(), 0);
+        QVERIFY(pagetest::toasts().contains(CConfigPageBase::notLoadedText()));
+        QVERIFY(pagetest::waitUntil([&] { return page->recordLoaded(); }, kWait));
+    }
+
     void everyCodeOfTheDevicePagesReadsAtItsLength()
     {
         CDeviceConfigWidget* w = window();

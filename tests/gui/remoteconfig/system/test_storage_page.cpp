@@ -7,6 +7,7 @@
 #include "gui/remoteconfig/system/CDiskConfig.h"
 #include "gui/remoteconfig/system/CDiskPartitionWidget.h"
 #include "gui/widgets/CMessageBox.h"
+#include "gui/widgets/FancyMessageBox.h"
 #include "platform/configrecords/Storage.h"
 #include "platform/devsim/DevSim.h"
 #include "platform/sendra/SendraWire.h"
@@ -14,6 +15,7 @@
 #include "tests/support/PageTest.h"
 
 #include <QLineEdit>
+#include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -363,10 +365,30 @@ private slots:
         pagetest::answerNextBox("Yes");
         QSignalSpy refresh(page, &CDiskConfig::getConfigByRefush);
         const int reboots = devsim::World::instance().stats(lobbyInWorld()).reboots;
-        page->operationButton(CDiskConfig::Partition)->click();
+        // What the toast shows, and each fade that ran to its end (not one cut short by a new text).
+        QStringList toastEvents;
+        QObject listener;
+        FancyMessageBox* toast = FancyMessageBox::instance();
+        QPropertyAnimation* fade = toast->fadeAnimation();
+        connect(toast, &FancyMessageBox::messageShown, &listener,
+                [&toastEvents](const QString& text) { toastEvents << text; });
+        connect(fade, &QAbstractAnimation::stateChanged, &listener,
+                [&toastEvents, fade](QAbstractAnimation::State now) {
+                    if (now == QAbstractAnimation::Stopped && fade->currentTime() >= fade->duration())
+                        toastEvents << QStringLiteral("(faded)");
+                });
+        QTest::mouseClick(page->operationButton(CDiskConfig::Partition), Qt::LeftButton);
         QCOMPARE(record, QString("4096"));
         QCOMPARE(picture, QString("2048"));
         QVERIFY(toastShown("Partition success,Need to reboot!"));
+        // The device's report of its restart follows at once; it waits until the partition's
+        // message has been up its whole time.
+        QVERIFY(toastShown("Reboot device success"));
+        const int partitioned = toastEvents.indexOf("Partition success,Need to reboot!");
+        const int rebooted = toastEvents.indexOf("Reboot device success");
+        QVERIFY2(partitioned >= 0 && rebooted > partitioned, qPrintable(toastEvents.join(" | ")));
+        QVERIFY2(toastEvents.mid(partitioned + 1, rebooted - partitioned - 1).contains("(faded)"),
+                 qPrintable(toastEvents.join(" | ")));
         QCOMPARE(sentControl(), (QList<int>{2, 0, 0, 0, 4000, 2144, 0, 0}));
         QVERIFY(pagetest::waitUntil(
             [&] { return devsim::World::instance().stats(lobbyInWorld()).reboots == reboots + 1; }, kWait));

@@ -374,6 +374,35 @@ private slots:
         QCOMPARE(applyAndWait(w, ui().toolButtonApply, 37), 1);
     }
 
+    // Clicked into, the time field takes typed digits over the part clicked; the clock typed is the
+    // one sent.
+    void typedDigitsEditTheTime()
+    {
+        record().hour = 10;
+        record().minute = 20;
+        record().second = 30;
+        answer();
+        QTimeEdit* time = ui().timeEditTime;
+        QCOMPARE(time->time(), QTime(10, 20, 30));
+        window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+        // Where the hour is: the click reaches the widget there, as a real one does.
+        const QPoint hour(6, time->height() / 2);
+        QWidget* under = time->childAt(hour);
+        QVERIFY(under);
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(time, hour));
+        QTRY_VERIFY_WITH_TIMEOUT(time->hasFocus(), kWait);
+        QTest::keyClicks(time, "0930");
+        QCOMPARE(time->time(), QTime(9, 30, 30));
+        QCOMPARE(applyAndWait(window(), ui().toolButtonApply, 37), 1);
+        QCOMPARE((QList<int>{record().hour, record().minute, record().second}), (QList<int>{9, 30, 30}));
+        // The device's clock back to now.
+        QVERIFY(openAndWait(window(), 29));
+        ui().dateEditDate->setDate(QDate::currentDate());
+        ui().timeEditTime->setTime(QTime::currentTime());
+        QCOMPARE(applyAndWait(window(), ui().toolButtonApply, 37), 1);
+    }
+
     void theDstDialogEditsThePointsAndCancelCopiesNothing()
     {
         record().year = 2031;

@@ -15,6 +15,7 @@
 #include "gui/remoteconfig/system/CResumeDefaultConfig.h"
 #include "gui/remoteconfig/system/CToolManagerConfig.h"
 #include "gui/remoteconfig/system/CUserManagerConfig.h"
+#include "gui/widgets/CButtonPanel.h"
 #include "gui/widgets/KitEnvironment.h"
 #include "platform/devsim/DevSim.h"
 #include "platform/sendra/SendraWire.h"
@@ -565,13 +566,13 @@ private slots:
     {
         pagetest::reset();
         window()->onReturnMainPanel();
-        kit::setDeviceAddressProvider([](long id) {
-            return id == dvr() ? QStringLiteral("127.0.0.41") : QStringLiteral("127.0.0.42");
-        });
+        // The program's upgrade toasts name a device as the device list does.
+        kit::setDeviceNameProvider(
+            [](long id) { return id == dvr() ? QStringLiteral("DVR") : QStringLiteral("Camera"); });
     }
     void cleanupTestCase()
     {
-        kit::setDeviceAddressProvider(nullptr);
+        kit::setDeviceNameProvider(nullptr);
         rctest::dropWindow();
         CFuncWidgetManager::releaseInstance();
     }
@@ -815,16 +816,26 @@ private slots:
         QCOMPARE(window()->currentPage(), static_cast<QWidget*>(panel));
         QVERIFY(
             pagetest::waitUntil([panel] { return panel->upgradeCaption()->text() == "SendData"; }, kWait));
-        QVERIFY(toastSays("Device:127.0.0.41 Upgrade Success"));
+        QVERIFY(toastSays("Device:DVR Upgrade Success"));
+
+        // The upgrade has ended: the panel's buttons work again without binding the device anew.
+        QAbstractButton* toolButton = panel->group(CDeviceConfigPanel::GroupGeneral)->button(kToolManager);
+        QVERIFY(toolButton);
+        QVERIFY(pagetest::waitUntil([toolButton] { return toolButton->isEnabled(); }, kWait));
+        QTest::mouseClick(toolButton, Qt::LeftButton);
+        QCOMPARE(window()->currentPage(), static_cast<QWidget*>(tools()));
 
         devsim::World::instance().scriptUpgrade(inWorld("127.0.0.41"), {devsim::UpgradeStep{2, 100, 10, 20},
                                                                         devsim::UpgradeStep{3, 100, 10, 20}});
-        QVERIFY(bindAndWait(window(), dvr(), 0));
         QVERIFY(openTab(dvr(), -1, 2));
         pagetest::chooser().answer(firmware.fileName());
         page->widget<QToolButton>("toolButtonBrowse")->click();
         page->widget<QToolButton>("toolButtonLocalUpgrade")->click();
-        QVERIFY(toastSays("Device:127.0.0.41 Upgrade Failed"));
+        QVERIFY(toastSays("Device:DVR Upgrade Failed"));
+        // A failed upgrade leaves the panel usable as well.
+        QVERIFY(pagetest::waitUntil([toolButton] { return toolButton->isEnabled(); }, kWait));
+        QTest::mouseClick(toolButton, Qt::LeftButton);
+        QCOMPARE(window()->currentPage(), static_cast<QWidget*>(tools()));
         devsim::World::instance().scriptUpgrade(inWorld("127.0.0.41"), {});
     }
 };
