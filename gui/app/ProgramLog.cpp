@@ -1,6 +1,7 @@
 #include "gui/app/ProgramLog.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -37,5 +38,17 @@ Pelko_LogInfo operationLogRecord(int subType)
     record.DeviceID = -1;
     record.ChannelID = -1;
     record.Count = -1;
+    return record;
+}
+
+Pelko_LogInfo programWarningRecord(const QString& text)
+{
+    Pelko_LogInfo record = operationLogRecord(kProgramWarningLog);
+    const QByteArray bytes = text.toLocal8Bit();
+    qsizetype n = std::min<qsizetype>(bytes.size(), qsizetype(sizeof record.Info) - 1);
+    // Not inside a character: back to the first byte of the one that does not fit.
+    while (n > 0 && n < bytes.size() && (uchar(bytes[n]) & 0xC0) == 0x80)
+        --n;
+    std::memcpy(record.Info, bytes.constData(), size_t(n));
     return record;
 }

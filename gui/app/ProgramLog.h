@@ -3,6 +3,7 @@
 // local log store's queue once start-up hands it over; until then records are dropped.
 #include "PelkoClient.h"
 
+#include <QString>
 #include <functional>
 
 void setProgramLogSink(std::function<int(const Pelko_LogInfo&)> sink);
@@ -10,3 +11,9 @@ void setProgramLogSink(std::function<int(const Pelko_LogInfo&)> sink);
 int queueProgramLog(const Pelko_LogInfo& record);
 // An operation record of the sub-type, stamped with the local time now; no device.
 Pelko_LogInfo operationLogRecord(int subType);
+
+// The program's own kind of operation record after the library's 21: a fault of the installation
+// the user should see on the client log page ("Warning"), its text in Info.
+constexpr int kProgramWarningLog = 22;
+// A warning record with the text (local 8-bit, cut to the field on a character boundary).
+Pelko_LogInfo programWarningRecord(const QString& text);

@@ -1,21 +1,30 @@
 #include "gui/app/Skin.h"
 
 #include "gui/app/AppDirectory.h"
+#include "gui/app/AppLog.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/ProgramXml.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGraphicsBlurEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QMap>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
+#include <QToolButton>
 
 namespace {
 
 QString g_skinPath;
+QString g_skinProblem;
 QMap<QString, QString> g_names;
 QMap<int, QColor> g_roles;
 const QColor kDefaultColor(0, 0, 128);
@@ -45,6 +54,82 @@ const struct
     {"#LoginTitleBackBegin", 18},
     {"#LoginTitleBackEnd", 19},
     {"#LoginTitlePartBack", 20},
+};
+
+// The look of a program whose skin is missing (a broken install): plain light surfaces, dark text,
+// every button with a face, nothing drawn from a picture. The colours keep text well above 3:1.
+const char* const kPlainStyleSheet = R"(
+QWidget { color: #1f2328; background-color: #f2f3f5; }
+QToolTip { color: #1f2328; background-color: #ffffff; border: 1px solid #6e7781; padding: 2px; }
+QDialog, QMenu, QTreeView, QListView, QTableView, QTextEdit, QPlainTextEdit { background-color: #ffffff; }
+QPushButton, QToolButton { color: #1f2328; background-color: #ffffff; border: 1px solid #6e7781; border-radius: 3px; padding: 2px 6px; }
+QPushButton:hover, QToolButton:hover { border-color: #0550ae; }
+QPushButton:pressed, QToolButton:pressed, QPushButton:checked, QToolButton:checked { background-color: #d0e0f5; }
+QPushButton:disabled, QToolButton:disabled { color: #57606a; background-color: #e6e8eb; border-color: #afb8c1; }
+QLineEdit, QComboBox, QAbstractSpinBox { color: #1f2328; background-color: #ffffff; border: 1px solid #6e7781; border-radius: 2px; padding: 1px 2px; }
+QLineEdit:disabled, QComboBox:disabled, QAbstractSpinBox:disabled { color: #57606a; background-color: #e6e8eb; }
+QLabel:disabled, QCheckBox:disabled, QRadioButton:disabled, QGroupBox:disabled { color: #57606a; }
+QTreeView::item:selected, QListView::item:selected, QTableView::item:selected, QMenu::item:selected { color: #ffffff; background-color: #0550ae; }
+QHeaderView::section { color: #1f2328; background-color: #dde1e6; border: none; border-right: 1px solid #afb8c1; padding: 3px; }
+QTabWidget::pane { border: 1px solid #afb8c1; background-color: #f2f3f5; }
+QTabBar::tab { color: #1f2328; background-color: #dde1e6; border: 1px solid #afb8c1; padding: 4px 10px; }
+QTabBar::tab:selected { background-color: #ffffff; }
+QGroupBox { border: 1px solid #afb8c1; border-radius: 4px; margin-top: 14px; }
+QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 4px; }
+QMenu { border: 1px solid #6e7781; }
+)";
+
+// A button that has neither text nor a picture to show gets a text: its tool tip, its accessible
+// name, the name of the picture it lacks, or its object name, in that order.
+QString readableName(const QString& name)
+{
+    QString text = name;
+    text.remove(QRegularExpression(QStringLiteral("^(Btn|btn|m_)")));
+    text.replace(QRegularExpression(QStringLiteral("([a-z])([A-Z])")), QStringLiteral("\\1 \\2"));
+    text.replace(QLatin1Char('_'), QLatin1Char(' '));
+    return text.simplified();
+}
+
+QString fallbackText(const QAbstractButton* button)
+{
+    QString tip = button->toolTip();
+    if (Qt::mightBeRichText(tip))
+        tip = QTextDocumentFragment::fromHtml(tip).toPlainText();
+    if (!tip.simplified().isEmpty())
+        return tip.simplified();
+    if (!button->accessibleName().isEmpty())
+        return button->accessibleName();
+    const QString picture = QFileInfo(button->icon().name()).completeBaseName();
+    if (!picture.isEmpty())
+        return readableName(picture);
+    return readableName(button->objectName());
+}
+
+class PictureFallback : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* button = qobject_cast<QAbstractButton*>(watched); button && button->text().isEmpty()) {
+                const QIcon icon = button->icon();
+                const bool pictureShown = !icon.isNull() && !icon.pixmap(QSize(16, 16)).isNull();
+                if (!pictureShown) {
+                    const QString text = fallbackText(button);
+                    if (!text.isEmpty()) {
+                        button->setIcon(QIcon());
+                        if (auto* tool = qobject_cast<QToolButton*>(button))
+                            tool->setToolButtonStyle(Qt::ToolButtonTextOnly);
+                        button->setText(text);
+                    }
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
 };
 
 bool isHex(QChar c)
@@ -112,9 +197,15 @@ QString skinPath()
     return g_skinPath;
 }
 
+QString skinProblem()
+{
+    return g_skinProblem;
+}
+
 void forgetSkin()
 {
     g_skinPath.clear();
+    g_skinProblem.clear();
     g_names.clear();
     g_roles.clear();
     QPixmapCache::clear();
@@ -137,6 +228,7 @@ void applySkin(QString& styleSheet)
 
 void installSkin()
 {
+    g_skinProblem.clear();
     loadSkin();
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app)
@@ -144,10 +236,26 @@ void installSkin()
     app->setWindowIcon(QIcon(g_skinPath + QStringLiteral("/icons/tarvo.png")));
     QFile file(g_skinPath + QStringLiteral("/style.ss"));
     QString styleSheet;
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+    static QPointer<PictureFallback> fallback;
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         styleSheet = QString::fromUtf8(file.readAll());
-    applySkin(styleSheet);
-    app->setStyleSheet(styleSheet);
+        applySkin(styleSheet);
+        app->setStyleSheet(styleSheet);
+        delete fallback;
+        return;
+    }
+    // Without its style sheet the pages would take whatever the widgets leave (black pages and
+    // labels on some) and picture buttons would be blank: a plain look of our own instead, and
+    // texts where pictures are missing.
+    g_skinProblem = QFileInfo(g_skinPath).isDir()
+                        ? QStringLiteral("No skin style sheet: %1").arg(file.fileName())
+                        : QStringLiteral("No skin: %1").arg(g_skinPath);
+    qCWarning(lcTarvo).noquote() << g_skinProblem << "(the plain built-in style is used)";
+    app->setStyleSheet(QString::fromLatin1(kPlainStyleSheet));
+    if (!fallback) {
+        fallback = new PictureFallback(app);
+        app->installEventFilter(fallback);
+    }
 }
 
 void paintShadowedIcon(QPainter* painter, const QIcon& icon, const QRect& rect, const QColor& shadow,

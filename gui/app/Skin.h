@@ -41,8 +41,13 @@ QColor skinColor(int role);
 void parseSkinColor(const QString& text, QColor& color);
 // Replaces every skin.xml name by its value (names in ascending order), then "@skinpath".
 void applySkin(QString& styleSheet);
-// Start-up's use: load the skin, set the window icon and the application style sheet.
+// Start-up's use: load the skin, set the window icon and the application style sheet. Without
+// the skin's style sheet (a broken install) a plain built-in style is set, and buttons that miss
+// their picture show a text.
 void installSkin();
+// What was missing of the skin at installSkin, for the client log ("No skin: <folder>"); empty
+// when the skin was whole.
+QString skinProblem();
 
 // Draws icon centred in rect with a blurred shadow; cached per icon, mode and height.
 class QPainter;

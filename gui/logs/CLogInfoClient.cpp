@@ -2,6 +2,7 @@
 
 #include "gui/app/AlarmPhase.h"
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/ProgramLog.h"
 #include "gui/app/SqlLogManager.h"
 #include "gui/logs/LogTable.h"
 #include "gui/widgets/Choosers.h"
@@ -45,7 +46,10 @@ const char* const kOperationTypes[] = {
     QT_TRANSLATE_NOOP("CLogInfoClient", "Save Tour Node"),
     QT_TRANSLATE_NOOP("CLogInfoClient", "Remove Tour Node"),
     QT_TRANSLATE_NOOP("CLogInfoClient", "Call Tour"),
+    // The program's own: a fault of the installation (kProgramWarningLog).
+    QT_TRANSLATE_NOOP("CLogInfoClient", "Warning"),
 };
+static_assert(std::size(kOperationTypes) == kProgramWarningLog + 1, "a text for every operation kind");
 // The type selector offers the operation codes up to "Call View"; tour rows show under "All".
 constexpr int kOperationItems = 18;
 

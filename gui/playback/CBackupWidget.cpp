@@ -8,10 +8,12 @@
 #include "gui/widgets/CMessageBox.h"
 #include "gui/widgets/Choosers.h"
 #include "gui/widgets/FancyMessageBox.h"
+#include "platform/xmlguard/XmlGuard.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -129,6 +131,40 @@ QString CBackupWidget::restoreProgram()
     return appDirectory() + QStringLiteral("/Movako");
 }
 
+QString CBackupWidget::restoreReportPath()
+{
+    return appDirectory() + QStringLiteral("/restore-failed.txt");
+}
+
+bool CBackupWidget::reportFailedRestore(QWidget* parent)
+{
+    const QString path = restoreReportPath();
+    QByteArray bytes;
+    const pelko::xmlguard::Outcome read =
+        pelko::xmlguard::readRegularFile(QFile::encodeName(path).constData(), 64 * 1024, &bytes);
+    if (read.status == pelko::xmlguard::Status::Absent)
+        return false;
+    QFile::remove(path);
+    // Backup folder, user folder, reason; a report that cannot be read still says the restore failed.
+    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    const QString backup = lines.value(0);
+    const QString reasonCode = lines.value(2).trimmed();
+    QString reason;
+    if (reasonCode == QLatin1String("program still running"))
+        reason = tr("the program did not end in time");
+    else if (reasonCode == QLatin1String("not a folder"))
+        reason = tr("the backup folder or the user folder is missing");
+    else if (reasonCode == QLatin1String("files refused"))
+        reason = tr("some files could not be restored");
+    else
+        reason = reasonCode.isEmpty() ? tr("unknown") : reasonCode;
+    CMessageBox::warning(parent, tr("Prompt"),
+                         CMessageBox::richText(tr("The data were not restored from the backup %1: %2."),
+                                               {QDir::toNativeSeparators(backup), reason}),
+                         tr("OK"));
+    return true;
+}
+
 void CBackupWidget::takeChosenPath(QLineEdit* edit, const QString& path)
 {
     if (path.contains(QLatin1Char('\''))) {
@@ -213,6 +249,9 @@ void CBackupWidget::onDevicesImportClicked()
     start.program = restoreProgram();
     start.arguments = {source, loggedInUserFolder()};
     start.workingDirectory = appDirectory();
+    // The restore waits for this instance alone to end; another one running from the same folder
+    // (another user's, say) is not the one that has the user's files open.
+    start.environment = {QStringLiteral("MOVAKO_PROGRAM_PID=%1").arg(QCoreApplication::applicationPid())};
     if (!kit::startDetached(start)) {
         // Without the restore program nothing would bring the backup back: the program stays.
         showMessage(tr("The restore program could not be started: %1").arg(start.program));

@@ -16,6 +16,11 @@ public:
     static void registerPage();
     // The restore program, beside the program.
     static QString restoreProgram();
+    // The restore program's report of a restore it could not do, in the application folder.
+    static QString restoreReportPath();
+    // At start-up: tells the user of a restore that failed since the last run (and forgets the
+    // report); false when there was none.
+    static bool reportFailedRestore(QWidget* parent);
 
     QLineEdit* backupPathEdit() const { return m_backupPathEdit; }
     QLineEdit* recoveryPathEdit() const { return m_recoveryPathEdit; }

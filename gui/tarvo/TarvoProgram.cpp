@@ -257,6 +257,11 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
     // The store is there before the login, so the login's own record is kept.
     if (services.createLogStore)
         services.createLogStore();
+    // A broken install is told where the user looks for what went wrong: one row a start.
+    if (!skinProblem().isEmpty())
+        queueProgramLog(programWarningRecord(skinProblem()));
+    // A restore asked for in the last run that the restore program could not do is told first.
+    CBackupWidget::reportFailedRestore(nullptr);
     auto login = std::make_unique<CLoginDlg>();
     bool loggedIn = getAutoLogin() && login->onAccept();
     if (!loggedIn)
@@ -362,8 +367,9 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
     if (exitCode == 799) {
         // The next instance must find the guard free, or it would refuse itself.
         guard.release();
-        const bool started = services.startDetached ? services.startDetached(executablePath, {})
-                                                    : QProcess::startDetached(executablePath, {});
+        const bool started = services.startDetached
+                                 ? services.startDetached(executablePath, services.arguments)
+                                 : QProcess::startDetached(executablePath, services.arguments);
         step(services, started ? QStringLiteral("restarted") : QStringLiteral("restart failed"));
     }
     login.reset();

@@ -39,6 +39,9 @@ struct TarvoServices
     std::function<void()> releaseAutoCapture;
     // How the next instance is started on exit code 799; QProcess::startDetached when empty.
     std::function<bool(const QString& program, const QStringList& arguments)> startDetached;
+    // The command line after the program's path, as it was given (Qt's own options included): the
+    // next instance on exit code 799 gets it again, so it starts on the same world and display.
+    QStringList arguments;
     // Told each step of start-up and shut-down by name, in order (for tests and debugging).
     std::function<void(const QString& step)> trace;
 };

@@ -6,10 +6,16 @@
 #include "gui/tarvo/TarvoProgram.h"
 
 #include <QApplication>
+#include <QStringList>
 #include <cstdlib>
 
 int main(int argc, char** argv)
 {
+    // The command line as given, before the application object takes Qt's options out of it: a
+    // restart hands it on whole.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     QApplication app(argc, argv);
     const QString executable = QCoreApplication::applicationFilePath();
     const QString name = applicationNameFromPath(executable);
@@ -19,6 +25,7 @@ int main(int argc, char** argv)
     if (!world.isEmpty())
         setenv("PELKO_WORLD", world.toLocal8Bit().constData(), 1);
     TarvoServices services = defaultTarvoServices();
+    services.arguments = arguments;
     services.versionInfo = [] { return static_cast<QObject*>(CAppVersionInfo::instance()); };
     const int result = runTarvo(app, executable, name, std::move(services));
     // The update checks end with the program, not during the process's own clean-up.

@@ -72,7 +72,20 @@ bool startDetached(const ProcessStart& start)
         const LauncherHook hook = launcherHook();
         return hook(start);
     }
-    return QProcess::startDetached(start.program, start.arguments, start.workingDirectory);
+    if (start.environment.isEmpty())
+        return QProcess::startDetached(start.program, start.arguments, start.workingDirectory);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& entry : start.environment) {
+        const qsizetype equals = entry.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            environment.insert(entry.left(equals), entry.mid(equals + 1));
+    }
+    QProcess process;
+    process.setProgram(start.program);
+    process.setArguments(start.arguments);
+    process.setWorkingDirectory(start.workingDirectory);
+    process.setProcessEnvironment(environment);
+    return process.startDetached();
 }
 
 bool showInFileManager(const QString& filePath)

@@ -41,6 +41,8 @@ struct ProcessStart
     QString program;
     QStringList arguments;
     QString workingDirectory;
+    // Set in the started program's environment on top of this one's ("NAME=value" each).
+    QStringList environment = {};
 };
 
 // Starts a program detached, with an argument list and no shell; false when it could not start.

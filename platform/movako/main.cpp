@@ -1,22 +1,32 @@
 // Stand-in restore program. Started detached as Movako <backup folder> <user folder> by the program
 // that then ends, it:
 //   1. writes its arguments, one a line, to movako-args.txt in its own folder;
-//   2. waits until no Tarvo from its own folder runs any more (at most MOVAKO_WAIT_MS, default
-//      30000 ms; it restores nothing when the program is still running then);
+//   2. waits until the program instance that asked for the restore has ended: the process named by
+//      MOVAKO_PROGRAM_PID, watched through a pidfd (at most MOVAKO_WAIT_MS, default 30000 ms; it
+//      restores nothing when that program still runs then). Other instances of the program, this
+//      user's or another's, are none of its business. Without MOVAKO_PROGRAM_PID it waits for
+//      nothing: whoever started it by hand has ended the program first;
 //   3. copies the backup's *.db, *.ini and *.xml files and the pictures (*.jpg, *.png, *.bmp) of its
 //      "maps" folder into the user folder and its "maps" folder.
 // Only regular files are read and no link is followed, on either side; names are taken one level
 // deep, so nothing is written outside the user folder. Each file is written under a temporary name
-// and renamed over the old one when complete. Exit code: 0 all restored, 1 something was not, 2 a
-// wrong command line.
+// and renamed over the old one when complete.
+// When something was not restored it leaves restore-failed.txt in the application folder
+// (PELKO_APP_DIR, or its own folder): the backup folder, the user folder and the reason, one a
+// line ("program still running", "not a folder", "files refused"); the program's next start tells
+// the user and removes it. A restore that succeeds removes an older report.
+// Exit code: 0 all restored, 1 something was not, 2 a wrong command line.
+#include <cerrno>
 #include <chrono>
-#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -42,33 +52,58 @@ bool isRealFolder(const std::string& path)
     return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::string realPath(const std::string& path)
+// Waits until the process ends or the deadline passes; true when it has ended (or never ran).
+bool waitForExit(pid_t pid, long waitMs)
 {
-    char buffer[PATH_MAX];
-    return realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    const auto remainingMs = [&deadline] {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        return left.count() > 0 ? int(left.count()) : 0;
+    };
+#ifdef SYS_pidfd_open
+    const int pidfd = int(syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd >= 0) {
+        bool ended = false;
+        for (;;) {
+            pollfd watch = {pidfd, POLLIN, 0};
+            const int ready = poll(&watch, 1, remainingMs());
+            if (ready > 0) {
+                ended = true;
+                break;
+            }
+            if (ready == 0 || errno != EINTR)
+                break;
+        }
+        close(pidfd);
+        return ended;
+    }
+    if (errno == ESRCH)
+        return true;
+#endif
+    // A kernel without pidfds: ask the process itself, ten times a second.
+    while (kill(pid, 0) == 0 || errno == EPERM) {
+        if (remainingMs() == 0)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
 }
 
-bool tarvoRunning(const std::string& ownFolder)
+// The report the program's next start reads; written whole under a temporary name.
+void writeReport(const std::string& path, const std::string& backup, const std::string& user,
+                 const char* reason)
 {
-    const std::string tarvo = realPath(ownFolder) + "/Tarvo";
-    DIR* proc = opendir("/proc");
-    if (!proc)
-        return false;
-    bool running = false;
-    while (dirent* entry = readdir(proc)) {
-        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
-            continue;
-        char target[PATH_MAX];
-        const std::string link = std::string("/proc/") + entry->d_name + "/exe";
-        const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-        if (n <= 0)
-            continue;
-        target[n] = 0;
-        if (tarvo == target)
-            running = true;
-    }
-    closedir(proc);
-    return running;
+    const std::string temporary = path + ".part";
+    unlink(temporary.c_str());
+    const int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0)
+        return;
+    const std::string text = backup + "\n" + user + "\n" + reason + "\n";
+    const bool written = write(out, text.data(), text.size()) == ssize_t(text.size());
+    if (close(out) == 0 && written && rename(temporary.c_str(), path.c_str()) == 0)
+        return;
+    unlink(temporary.c_str());
 }
 
 // Copies one regular file (never through a link) to target via a temporary beside it.
@@ -146,24 +181,27 @@ int main(int argc, char** argv)
     }
     const std::string backup = argv[1];
     const std::string user = argv[2];
+    const char* appDirText = std::getenv("PELKO_APP_DIR");
+    const std::string report =
+        (appDirText && *appDirText ? std::string(appDirText) : ownFolder) + "/restore-failed.txt";
+    const auto fail = [&](const char* reason) {
+        writeReport(report, backup, user, reason);
+        if (log) {
+            std::fprintf(log, "not restored whole: %s\n", reason);
+            std::fclose(log);
+        }
+        return 1;
+    };
 
+    const char* pidText = std::getenv("MOVAKO_PROGRAM_PID");
+    const long pid = pidText ? std::strtol(pidText, nullptr, 10) : 0;
     const char* waitText = std::getenv("MOVAKO_WAIT_MS");
     const long waitMs = waitText ? std::strtol(waitText, nullptr, 10) : 30000;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    while (tarvoRunning(ownFolder)) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            if (log)
-                std::fprintf(log, "the program is still running: nothing restored\n"), std::fclose(log);
-            return 1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    if (pid > 0 && !waitForExit(pid_t(pid), waitMs))
+        return fail("program still running");
 
-    if (!isRealFolder(backup) || !isRealFolder(user)) {
-        if (log)
-            std::fprintf(log, "not a folder: nothing restored\n"), std::fclose(log);
-        return 1;
-    }
+    if (!isRealFolder(backup) || !isRealFolder(user))
+        return fail("not a folder");
     bool all = copyMatching(backup, user, {".db", ".ini", ".xml"}, log);
     const std::string maps = backup + "/maps";
     const std::string userMaps = user + "/maps";
@@ -174,7 +212,10 @@ int main(int argc, char** argv)
         else
             all = false;
     }
+    if (!all)
+        return fail("files refused");
+    unlink(report.c_str());
     if (log)
         std::fclose(log);
-    return all ? 0 : 1;
+    return 0;
 }

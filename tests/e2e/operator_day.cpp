@@ -1300,6 +1300,10 @@ private slots:
         QVERIFY(pagetest::waitUntil([] { return !pagetest::launcher().starts().isEmpty(); }));
         g_restore = pagetest::launcher().starts().first();
         QCOMPARE(g_restore.arguments, (QStringList{m_backup.path(), userFolder(QStringLiteral("admin"))}));
+        // The restore waits for this program alone to end.
+        QCOMPARE(
+            g_restore.environment,
+            QStringList{QStringLiteral("MOVAKO_PROGRAM_PID=%1").arg(QCoreApplication::applicationPid())});
     }
 
 private:
@@ -1418,10 +1422,22 @@ int main(int argc, char** argv)
         runSession(app, argc, argv, QStringLiteral("morning"), QStringLiteral("admin"),
                    QString::fromLatin1(kAdminPassword), &morning);
     // The restore program the backup page started, as the desktop would run it after the program.
+    // The program has ended (runTarvo returned) while this process goes on to the next run: the
+    // restore is told of a process that has ended in its place. Other programs on the machine
+    // (another Tarvo from the same build, say) are none of its business.
     int recoveryFailures = 1;
     if (!g_restore.program.isEmpty()) {
+        QProcess ended;
+        ended.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")});
+        const qint64 endedPid = ended.waitForStarted() ? ended.processId() : 0;
+        ended.waitForFinished();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString& entry : g_restore.environment)
+            environment.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+        environment.insert(QStringLiteral("MOVAKO_PROGRAM_PID"), QString::number(endedPid));
         QProcess movako;
         movako.setProcessChannelMode(QProcess::ForwardedChannels);
+        movako.setProcessEnvironment(environment);
         movako.start(QStringLiteral(PELKO_MOVAKO_PATH), g_restore.arguments);
         if (movako.waitForFinished(30000) && movako.exitCode() == 0) {
             AfterRecovery recovered;

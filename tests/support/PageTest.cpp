@@ -234,7 +234,7 @@ ChooserAnswers& chooser()
 
 bool LauncherLog::record(const kit::ProcessStart& start)
 {
-    m_starts.append({start.program, start.arguments, start.workingDirectory});
+    m_starts.append({start.program, start.arguments, start.workingDirectory, start.environment});
     return m_result;
 }
 

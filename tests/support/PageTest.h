@@ -130,6 +130,7 @@ public:
         QString program;
         QStringList arguments;
         QString workingDirectory;
+        QStringList environment; // "NAME=value" set for the started program
     };
     const QList<Start>& starts() const { return m_starts; }
     void clear() { m_starts.clear(); }

@@ -1,7 +1,8 @@
 // The program's start-up and shut-down, driven through runTarvo on the test's world: logging in
 // through the dialog reaches the home page; closing ends in the fixed order; a second instance is
 // refused before the library starts, a killed one refuses nobody; exit code 799 starts one new
-// instance that finds the guard free.
+// instance that finds the guard free, with the command line the program was started with; a
+// restore that failed since the last run is told at the next start.
 #include "gui/app/ClientSettings.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/InstanceGuard.h"
@@ -10,16 +11,21 @@
 #include "gui/app/UserFolder.h"
 #include "gui/liveview/CDisplayWidget.h"
 #include "gui/liveview/CRealPlayWidget.h"
+#include "gui/playback/CBackupWidget.h"
 #include "gui/shell/CHomeWidget.h"
 #include "gui/shell/CLoginDlg.h"
 #include "gui/shell/CMainTabBar.h"
 #include "gui/shell/CTarvoMainWidget.h"
 #include "gui/tarvo/TarvoProgram.h"
+#include "gui/users/CSysBaseConfig.h"
+#include "gui/users/CSystemConfigWidget.h"
+#include "gui/widgets/CButtonPanel.h"
 #include "gui/widgets/KitEnvironment.h"
 #include "platform/devsim/DevSim.h"
 #include "tests/gui/shell/ShellTest.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -135,6 +141,35 @@ bool showsFourChannels(long device)
         int channel = -1;
         if (page->display()->getWindowTag(c) != int(device | c << 24) ||
             Pelko_Client_GetWndChannelInfo(c, &shown, &channel) != 1 || shown != device || channel != c)
+            return false;
+    }
+    return true;
+}
+
+// The home page's button of a function page.
+QAbstractButton* homeButton(CTarvoMainWidget* window, int id)
+{
+    for (int group = 0; group < 3; ++group) {
+        if (CButtonPanel* panel = window->homeWidget()->panel(group); panel && panel->button(id))
+            return panel->button(id);
+    }
+    return nullptr;
+}
+
+void click(QAbstractButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+}
+
+// The shipped translation, put in the application folder so the settings offer its language.
+bool offerSimpChinese()
+{
+    const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/translations/");
+    const QString target = appDirectory() + QStringLiteral("/translations/");
+    QDir().mkpath(target);
+    for (const QString& name : {QStringLiteral("SimpChinese.qm"), QStringLiteral("SimpChinese_Qt.qm")}) {
+        QFile::remove(target + name);
+        if (!QFile::copy(built + name, target + name))
             return false;
     }
     return true;
@@ -317,6 +352,117 @@ private slots:
         QCOMPARE(run.restarts[0].second, QStringList());
         QVERIFY(run.guardFreeAtRestart);
         QCOMPARE(run.steps.last(), QStringLiteral("restarted"));
+    }
+
+    // The user picks another language in the client settings and restarts: the new instance is a
+    // real process, started with the command line this one had (the device world, Qt's options),
+    // not the bare program path. Here the "program" records its command line and ends.
+    void aLanguageChangeRestartsWithTheSameCommandLine()
+    {
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        const QString program = bin.path() + QStringLiteral("/Tarvo");
+        const QString recorded = bin.path() + QStringLiteral("/restart-command-line.txt");
+        {
+            QFile script(program);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + QFile::encodeName(recorded) + ".part\"\n" +
+                         "mv \"" + QFile::encodeName(recorded) + ".part\" \"" + QFile::encodeName(recorded) +
+                         "\"\n");
+            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        QVERIFY(offerSimpChinese());
+        const QString before = getLanguage();
+        shelltest::loginAdminAutomatically();
+
+        QString question;
+        QString chosen;
+        whenShown<CTarvoMainWidget>([&](CTarvoMainWidget* window) {
+            click(homeButton(window, FuncWidget_SystemConfig));
+            auto* settings = qobject_cast<CSystemConfigWidget*>(window->currentPage());
+            if (!settings) {
+                window->close();
+                return;
+            }
+            QComboBox* languages = settings->basicConfig()->languageBox();
+            languages->setFocus();
+            QTest::keyClick(languages, Qt::Key_Home);
+            chosen = languages->currentData().toString();
+            shelltest::answerNextBox(0, &question);
+            // Apply ends the event loop with the restart code: clicked from inside the loop.
+            QTimer::singleShot(0, settings, [settings] { click(settings->basicConfig()->applyButton()); });
+        });
+        TarvoServices services = defaultTarvoServices();
+        const QStringList commandLine = {QStringLiteral("--world"),
+                                         appDirectory() + QStringLiteral("/world.json"),
+                                         QStringLiteral("-platform"), QStringLiteral("offscreen")};
+        services.arguments = commandLine;
+        QStringList steps;
+        services.trace = [&steps](const QString& step) { steps << step; };
+        QCOMPARE(runTarvo(*qApp, program, QStringLiteral("Tarvo"), std::move(services)), 0);
+        setAutoLogin(false);
+        const QString chosenLanguage = getLanguage();
+        setLanguage(before);
+        QCOMPARE(chosen, QStringLiteral("SimpChinese"));
+        QCOMPARE(chosenLanguage, QStringLiteral("SimpChinese"));
+        QCOMPARE(question, QStringLiteral("Do you want to restart this application immediately?"));
+        QVERIFY(steps.contains(QStringLiteral("event loop ended 799")));
+        QCOMPARE(steps.last(), QStringLiteral("restarted"));
+        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(recorded); }, 20000));
+        QFile file(recorded);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 commandLine);
+    }
+
+    // The restore program could not restore (the program that asked for it was still running
+    // when it gave up): the next start says so, once, before the login.
+    void aRestoreThatFailedIsToldAtTheNextStart()
+    {
+        QTemporaryDir backup;
+        QVERIFY(backup.isValid());
+        const QString user = appDirectory() + QStringLiteral("/data/users/admin");
+        QVERIFY(QDir().mkpath(user));
+        QProcess stillRunning;
+        stillRunning.start(QStringLiteral("/bin/sleep"), {QStringLiteral("600")});
+        QVERIFY(stillRunning.waitForStarted());
+        QProcess movako;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MOVAKO_PROGRAM_PID"), QString::number(stillRunning.processId()));
+        environment.insert(QStringLiteral("MOVAKO_WAIT_MS"), QStringLiteral("200"));
+        movako.setProcessEnvironment(environment);
+        movako.start(QStringLiteral(PELKO_MOVAKO_PATH), {backup.path(), user});
+        QVERIFY(movako.waitForFinished(30000));
+        stillRunning.kill();
+        stillRunning.waitForFinished();
+        QCOMPARE(movako.exitCode(), 1);
+        QVERIFY(QFile::exists(CBackupWidget::restoreReportPath()));
+
+        for (int start = 0; start < 2; ++start) {
+            QString told;
+            bool boxBeforeLogin = false;
+            CMessageBox::setAnswerHook([&](CMessageBox* box) {
+                CMessageBox::setAnswerHook(nullptr);
+                told = box->textLabel()->text();
+                boxBeforeLogin = shownWindow<CLoginDlg>() == nullptr;
+                QTest::mouseClick(box->textButtons().at(0), Qt::LeftButton);
+            });
+            Run run;
+            whenShown<CLoginDlg>(
+                [](CLoginDlg* dialog) { QTest::mouseClick(dialog->exitButton(), Qt::LeftButton); });
+            QCOMPARE(
+                runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"), run.services()),
+                0);
+            CMessageBox::setAnswerHook(nullptr);
+            if (start == 0) {
+                QVERIFY2(told.contains(backup.path().toHtmlEscaped()), qPrintable(told));
+                QVERIFY2(told.contains(QStringLiteral("the program did not end in time")), qPrintable(told));
+                QVERIFY(boxBeforeLogin);
+                QVERIFY(!QFile::exists(CBackupWidget::restoreReportPath()));
+            } else {
+                QVERIFY2(told.isEmpty(), qPrintable(told));
+            }
+        }
     }
 
     // The language setting picks the translation built beside the program: the login dialog

@@ -1,4 +1,5 @@
-// The stand-in restore program: what it restores, what it refuses, and its wait for the program.
+// The stand-in restore program: what it restores, what it refuses, its wait for the program that
+// asked for the restore (and for no other), and the report it leaves when it restores nothing.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -36,17 +37,39 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
-    int run(const QStringList& arguments, int waitMs = 2000)
+    // The restore program as the program starts it: in the application folder (its own), told
+    // which process asked.
+    void start(QProcess& process, const QStringList& arguments, qint64 programPid, int waitMs)
     {
-        QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("PELKO_APP_DIR");
         env.insert("MOVAKO_WAIT_MS", QString::number(waitMs));
+        if (programPid > 0)
+            env.insert("MOVAKO_PROGRAM_PID", QString::number(programPid));
         process.setProcessEnvironment(env);
         process.start(programDir() + "/Movako", arguments);
-        if (!process.waitForFinished(15000))
+    }
+
+    int run(const QStringList& arguments, int waitMs = 2000, qint64 programPid = 0)
+    {
+        QProcess process;
+        start(process, arguments, programPid, waitMs);
+        if (!process.waitForFinished(60000))
             return -100;
         return process.exitCode();
     }
+
+    // A "Tarvo" of the program's folder that runs until killed.
+    void startTarvo(QProcess& tarvo)
+    {
+        if (!QFile::exists(programDir() + "/Tarvo")) {
+            ASSERT_TRUE(QFile::copy("/bin/sleep", programDir() + "/Tarvo"));
+        }
+        tarvo.start(programDir() + "/Tarvo", {"600"});
+        ASSERT_TRUE(tarvo.waitForStarted());
+    }
+
+    QString report() const { return programDir() + "/restore-failed.txt"; }
 
     QTemporaryDir m_root;
 };
@@ -97,20 +120,55 @@ TEST_F(MovakoTest, FollowsNoLinkOnEitherSide)
     EXPECT_EQ(read(user() + "/config.ini"), "ini");
 }
 
-TEST_F(MovakoTest, RestoresNothingWhileTheProgramStillRuns)
+// It waits for the program that asked, and restores once that has ended; another Tarvo of the same
+// folder (another user's, or another run on the machine) goes on running and is not waited for.
+TEST_F(MovakoTest, WaitsForTheProgramThatAskedAndForNoOther)
 {
     write(backup() + "/config.ini", "ini");
-    // A "Tarvo" of the program's folder that keeps running.
-    ASSERT_TRUE(QFile::copy("/bin/sleep", programDir() + "/Tarvo"));
-    QProcess tarvo;
-    tarvo.start(programDir() + "/Tarvo", {"30"});
-    ASSERT_TRUE(tarvo.waitForStarted());
-    EXPECT_EQ(run({backup(), user()}, 300), 1);
+    QProcess other, asking;
+    startTarvo(other);
+    startTarvo(asking);
+    QProcess movako;
+    start(movako, {backup(), user()}, asking.processId(), 60000);
+    ASSERT_TRUE(movako.waitForStarted());
+    // Still waiting while the program that asked runs.
+    EXPECT_FALSE(movako.waitForFinished(500));
     EXPECT_FALSE(QFile::exists(user() + "/config.ini"));
-    tarvo.kill();
-    tarvo.waitForFinished();
-    EXPECT_EQ(run({backup(), user()}, 300), 0);
+    asking.kill();
+    asking.waitForFinished();
+    ASSERT_TRUE(movako.waitForFinished(30000));
+    EXPECT_EQ(movako.exitCode(), 0);
     EXPECT_EQ(read(user() + "/config.ini"), "ini");
+    EXPECT_EQ(other.state(), QProcess::Running);
+    EXPECT_FALSE(QFile::exists(report()));
+
+    // A program that has ended already is not waited for, whatever else runs.
+    write(backup() + "/config.ini", "ini-2");
+    EXPECT_EQ(run({backup(), user()}, 60000, asking.processId()), 0);
+    EXPECT_EQ(read(user() + "/config.ini"), "ini-2");
+    other.kill();
+    other.waitForFinished();
+}
+
+// When it restores nothing it leaves a report for the program's next start: the backup, the user
+// folder and why; a later restore that succeeds takes the report away.
+TEST_F(MovakoTest, ReportsARestoreItCouldNotDo)
+{
+    write(backup() + "/config.ini", "ini");
+    QProcess asking;
+    startTarvo(asking);
+    EXPECT_EQ(run({backup(), user()}, 300, asking.processId()), 1);
+    EXPECT_FALSE(QFile::exists(user() + "/config.ini"));
+    EXPECT_EQ(read(report()), (backup() + "\n" + user() + "\nprogram still running\n").toUtf8());
+    asking.kill();
+    asking.waitForFinished();
+
+    EXPECT_EQ(run({backup() + "/missing", user()}), 1);
+    EXPECT_TRUE(read(report()).endsWith("\nnot a folder\n"));
+
+    EXPECT_EQ(run({backup(), user()}), 0);
+    EXPECT_EQ(read(user() + "/config.ini"), "ini");
+    EXPECT_FALSE(QFile::exists(report()));
 }
 
 TEST_F(MovakoTest, AWrongCommandLineRestoresNothing)
