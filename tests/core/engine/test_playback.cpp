@@ -719,6 +719,7 @@ TEST_F(PlaybackLoadTest, DownloadsBesidePlaybacksEachReachTheirOwnFile)
 
 TEST_F(PlaybackTest, DownloadNamesKeepTheirFormWithoutUnsafeCharacters)
 {
+    // Every field of the time at its full width.
     const QDateTime at(QDate(2024, 3, 5), QTime(7, 8, 9));
     struct Case
     {
@@ -726,10 +727,10 @@ TEST_F(PlaybackTest, DownloadNamesKeepTheirFormWithoutUnsafeCharacters)
         int channel;
         const char* expected;
     } cases[] = {
-        {"Lobby NVR", 0, "Lobby NVR_1_202435789.h264"},
-        {"../up", 3, "_._up_4_202435789.h264"},
-        {".hidden", 0, "_hidden_1_202435789.h264"},
-        {"a\\b/c\nd", 1, "a_b_c_d_2_202435789.h264"},
+        {"Lobby NVR", 0, "Lobby NVR_1_20240305070809.h264"},
+        {"../up", 3, "_._up_4_20240305070809.h264"},
+        {".hidden", 0, "_hidden_1_20240305070809.h264"},
+        {"a\\b/c\nd", 1, "a_b_c_d_2_20240305070809.h264"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlaybackSession::downloadFileName(c.name, c.channel, at), QByteArray(c.expected)) << c.name;
