@@ -14,6 +14,7 @@
 #include "gui/playback/CPlaybackWidget.h"
 #include "gui/playback/CTimePanel.h"
 #include "platform/devsim/DevSim.h"
+#include "tests/gui/playback/WorldDeviceOnline.h"
 #include "tests/support/OwnXServer.h"
 #include "tests/support/PageTest.h"
 
@@ -128,9 +129,7 @@ int rowOf(int channel, int type)
 
 bool lobbyOnline()
 {
-    Pelko_DeviceInfo d;
-    std::memset(&d, 0, sizeof d);
-    return Pelko_Client_GetDeviceInfo(lobby(), &d) == 1 && d.LoginHandle > 0;
+    return playbacktest::online(lobby());
 }
 
 // A double click with the mouse on the row of the list.
@@ -353,11 +352,14 @@ private slots:
         QVERIFY(pagetest::waitUntil([] { return status(256) == 1 && windowShowsPlaying(0); }, 15000));
         QCOMPARE(p->currentWnd(), 257);
 
+        const playbacktest::BackOnline back(kLobbyInWorld, lobby());
         devsim::World::instance().setOnline(kLobbyInWorld, false);
         QVERIFY(pagetest::waitUntil([] { return status(256) == 0 && !windowShowsPlaying(0); }, 15000));
         QVERIFY(pagetest::toasts().contains(
             QStringLiteral("Device Lobby NVR is offline, its playback has stopped")));
 
+        // Its lost login has ended before it comes back.
+        QVERIFY(pagetest::waitUntil([] { return !lobbyOnline(); }, 15000));
         devsim::World::instance().setOnline(kLobbyInWorld, true);
         QVERIFY(pagetest::waitUntil(lobbyOnline, 30000));
         pagetest::toasts().clear();

@@ -7,6 +7,7 @@
 #include "gui/widgets/CItemProcessbarDelegate.h"
 #include "gui/widgets/CMessageBox.h"
 #include "platform/devsim/DevSim.h"
+#include "tests/gui/playback/WorldDeviceOnline.h"
 #include "tests/support/DiskFull.h"
 #include "tests/support/PageTest.h"
 
@@ -60,9 +61,7 @@ void bindSurface(int window)
 
 bool lobbyOnline()
 {
-    Pelko_DeviceInfo d;
-    std::memset(&d, 0, sizeof d);
-    return Pelko_Client_GetDeviceInfo(lobby(), &d) == 1 && d.LoginHandle > 0;
+    return playbacktest::online(lobby());
 }
 
 // The files of the download folder.
@@ -281,6 +280,7 @@ private slots:
         const QStringList before = downloadedFiles();
         QTest::mouseClick(m_view->fileButton(row), Qt::LeftButton);
         QVERIFY(pagetest::waitUntil([&] { return progress(row) > 0; }, 15000));
+        const playbacktest::BackOnline back(kLobbyInWorld, lobby());
         devsim::World::instance().setOnline(kLobbyInWorld, false);
         QVERIFY(pagetest::waitUntil([&] { return progress(row) == -1000; }, 15000));
         QCOMPARE(pagetest::toasts().last(), QStringLiteral("The download failed: the device is offline!"));
@@ -288,6 +288,8 @@ private slots:
         QCOMPARE(m_view->fileButton(row)->toolTip(), QStringLiteral("Download"));
         QCOMPARE(downloadedFiles(), before);
 
+        // Its lost login has ended before it comes back.
+        QVERIFY(pagetest::waitUntil([] { return !lobbyOnline(); }, 15000));
         devsim::World::instance().setOnline(kLobbyInWorld, true);
         QVERIFY(pagetest::waitUntil(lobbyOnline, 30000));
         QTest::mouseClick(m_view->fileButton(row), Qt::LeftButton);
