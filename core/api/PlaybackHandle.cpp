@@ -435,6 +435,16 @@ void CPlaybackHandle::stopAllPlayback()
         stopPlayback(window);
 }
 
+void CPlaybackHandle::stopDevicePlaybacks(int deviceId)
+{
+    for (int window = kFirstWindow; window <= kLastWindow; ++window) {
+        ChannelSession* session = windowSession(window);
+        if (session && session->kind() == ChannelSession::KindDevicePlayback &&
+            session->deviceId() == deviceId)
+            stopPlayback(window);
+    }
+}
+
 bool CPlaybackHandle::advanceFilePlayback(int id, bool last, int index)
 {
     FilePlaybackSession file;

@@ -47,6 +47,9 @@ public:
     bool openLocalFile(FilePlaybackSession file, bool replace);
     void stopPlayback(int window);
     void stopAllPlayback();
+    // Stops every window that plays a recording of the device (its link is gone), as a stop of
+    // the window would.
+    void stopDevicePlaybacks(int deviceId);
     void pausePlayback(int window);
     bool fastPlayback(int window);
     bool slowPlayback(int window);

@@ -5,6 +5,7 @@
 #include "core/api/ChannelSession.h"
 #include "core/api/ClientContext.h"
 #include "core/api/MonitorProcess.h"
+#include "core/api/PlaybackHandle.h"
 #include "core/api/SessionRegistry.h"
 #include "core/base/AppPaths.h"
 #include "core/base/BusMessages.h"
@@ -731,6 +732,9 @@ void CPreviewHandle::onDeviceLost(const ModuleMessage& m)
         reg->notifyApp(pelko::kEventWindowClosed, deviceId, channel, index, nullptr, nullptr, 0);
     }
     reg->notifyApp(pelko::kEventDeviceLost, deviceId, 0, 0, nullptr, nullptr, 0);
+    // Its playbacks end with it (reported as stops); its downloads end in the playback module.
+    if (CPlaybackHandle* playback = CPlaybackHandle::existing())
+        playback->stopDevicePlaybacks(deviceId);
     pelko::bus::LogoutForRemoval logout;
     logout.deviceId = deviceId;
     logout.loginHandle = lost.loginHandle;

@@ -706,6 +706,32 @@ using PlaybackRegion = PlaybackView<kNotifyPlaybackRegion>;
 using PlaybackSoundOn = PlaybackView<kNotifyPlaybackSoundOn>;
 using PlaybackSoundOff = PlaybackView<kNotifyPlaybackSoundOff>;
 
+// 416: a device went offline (from the router): its playbacks and downloads end.
+using PlaybackDeviceOffline = DeviceNotice<kNotifyPlaybackDeviceOffline>;
+
+// 417: a download failed on its connector's thread; the module ends the session of the key
+// (device, channel, mode) when it still runs that request. cause: the end value for the
+// application (PELKO_DOWNLOAD_*).
+struct PlaybackSessionFailed
+{
+    static constexpr int32_t kType = kNotifyPlaybackSessionFailed;
+    static constexpr int32_t kKind = kMessageNotify;
+    int deviceId = 0;
+    int channel = 0;
+    int mode = 0;
+    int requestId = 0;
+    int cause = 0;
+
+    template <class Self, class Bind> static void bind(Self& r, Bind&& f)
+    {
+        f(r.deviceId, &M::lDeviceID);
+        f(r.channel, &M::param1);
+        f(r.mode, &M::param2);
+        f(r.requestId, &M::param3);
+        f(r.cause, &M::param8);
+    }
+};
+
 // ---- Sound, colour, volume, region and render of live windows ----------------------------------------
 
 // 169 sound on, 170 sound off, 172 set the volume (level), 173 read it back; 13 the read-back
@@ -863,8 +889,8 @@ using TimeSyncResult = DeviceControlResult<kNotifyTimeSyncResult>;
 
 // ---- Router ------------------------------------------------------------------------------------------
 
-// 101 a device went offline, fanned out by the router as 177 to the live-view module and 354 to
-// device control (which also takes a talk's stop, 353, as a notification).
+// 101 a device went offline, fanned out by the router as 177 to the live-view module, 354 to
+// device control (which also takes a talk's stop, 353, as a notification) and 416 to playback.
 using DeviceOffline = DeviceNotice<kNotifyDeviceOffline>;
 using MonitorDeviceOffline = DeviceNotice<kNotifyMonitorDeviceOffline>;
 using DevControlDeviceOffline = DeviceNotice<kNotifyDevControlDeviceOffline>;

@@ -45,7 +45,7 @@ enum MessageType : int32_t
     kNotifyDeviceLoggedIn = 30,    // a device logged in or out: its configuration session goes
 
     // To the router.
-    kNotifyDeviceOffline = 101,       // fanned out to the live-view and device control modules
+    kNotifyDeviceOffline = 101,       // fanned out to the live-view, device control and playback modules
     kNotifyConnectorDisconnect = 701, // a JCSDK login ended; param8 the login handle
 
     // Live view.
@@ -128,7 +128,9 @@ enum MessageType : int32_t
     kNotifyPlaybackRegion = 412,
     kNotifyPlaybackSoundOn = 413,
     kNotifyPlaybackSoundOff = 414,
-    kRequestPlaybackUnused = 415, // always answered 0
+    kRequestPlaybackUnused = 415,       // always answered 0
+    kNotifyPlaybackDeviceOffline = 416, // from the router: a device's sessions end
+    kNotifyPlaybackSessionFailed = 417, // from a session's own thread: its download failed
 };
 
 // The type range of each module's messages.

@@ -171,7 +171,8 @@ int CLogicMdl::HandleNotify(BusMessage& message)
 {
     switch (message.msg.type) {
     case pelko::kNotifyDeviceOffline: {
-        // A device went offline: live view closes its windows, then device control stops its talk.
+        // A device went offline: live view closes its windows, device control stops its talk,
+        // playback ends its sessions.
         const int deviceId = pelko::bus::unpack<pelko::bus::DeviceOffline>(message.msg).deviceId;
         BusMessage monitor = pelko::bus::packBus(pelko::bus::MonitorDeviceOffline{deviceId});
         monitor.replyRoute = kRouteRouter;
@@ -181,6 +182,11 @@ int CLogicMdl::HandleNotify(BusMessage& message)
         devControl.replyRoute = kRouteRouter;
         devControl.route = kRouteDevControl;
         m_devCtrlMdl->post(devControl);
+        // Its playbacks and downloads end: their handles went with the device's login.
+        BusMessage playback = pelko::bus::packBus(pelko::bus::PlaybackDeviceOffline{deviceId});
+        playback.replyRoute = kRouteRouter;
+        playback.route = kRoutePlayback;
+        m_playbackMdl->post(playback);
         break;
     }
     case pelko::kNotifyConnectorDisconnect:

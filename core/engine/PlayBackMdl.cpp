@@ -2,6 +2,7 @@
 
 #include "core/base/BusMessages.h"
 #include "core/base/CodePage.h"
+#include "core/base/DebugLog.h"
 #include "core/base/EventSink.h"
 #include "core/base/MyThread.h"
 #include "core/connectors/SocketInterFace.h"
@@ -15,8 +16,13 @@
 #include <QDateTime>
 #include <QMutexLocker>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -149,6 +155,12 @@ QByteArray PlaybackSession::localPath() const
     return m_localPath;
 }
 
+QByteArray PlaybackSession::partPath() const
+{
+    std::lock_guard<std::mutex> lock(m_textMutex);
+    return m_partPath;
+}
+
 QByteArray PlaybackSession::downloadFileName(const QByteArray& deviceName, int channel, const QDateTime& now)
 {
     // The name may come from a LAN search or an import: it must not leave the download folder or
@@ -159,18 +171,91 @@ QByteArray PlaybackSession::downloadFileName(const QByteArray& deviceName, int c
         if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F || (n == 0 && c == '.'))
             name[n] = '_';
     }
-    const QDate d = now.date();
-    const QTime t = now.time();
+    // Every field at its full width: without the zeros 1 December 6:02:00 and 16 December 0:20:0
+    // read the same.
     return name + '_' + QByteArray::number(channel + 1) + '_' +
-           QStringLiteral("%1%2%3%4%5%6")
-               .arg(d.year())
-               .arg(d.month())
-               .arg(d.day())
-               .arg(t.hour())
-               .arg(t.minute())
-               .arg(t.second())
-               .toLatin1() +
-           ".h264";
+           now.toString(QStringLiteral("yyyyMMddhhmmss")).toLatin1() + ".h264";
+}
+
+namespace {
+
+// Makes path, empty, when no file has the name: false when one has (or it cannot be made).
+bool createNew(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+bool exists(const QByteArray& path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(path.constData(), &info) == 0;
+}
+
+// The n-th name of a download: the name itself, then "<base>_<n>.<ext>".
+QByteArray numberedName(const QByteArray& name, int n)
+{
+    if (n <= 1)
+        return name;
+    const qsizetype dot = name.lastIndexOf('.');
+    const QByteArray base = dot > 0 ? name.left(dot) : name;
+    const QByteArray ext = dot > 0 ? name.mid(dot) : QByteArray();
+    return base + '_' + QByteArray::number(n) + ext;
+}
+
+constexpr int kMaxNumberedNames = 1000;
+
+} // namespace
+
+QByteArray PlaybackSession::claimDownloadPath(const QByteArray& directory, const QByteArray& name)
+{
+    for (int n = 1; n <= kMaxNumberedNames; ++n) {
+        const QByteArray path = directory + '/' + numberedName(name, n);
+        if (exists(path))
+            continue;
+        if (createNew(path + kPartSuffix)) {
+            // A download that took the name meanwhile has its file there already.
+            if (!exists(path))
+                return path;
+            ::unlink((path + kPartSuffix).constData());
+        }
+    }
+    return QByteArray();
+}
+
+void PlaybackSession::keepFile()
+{
+    std::lock_guard<std::mutex> lock(m_textMutex);
+    if (m_partPath.isEmpty())
+        return;
+    const qsizetype slash = m_localPath.lastIndexOf('/');
+    const QByteArray directory = m_localPath.left(slash);
+    const QByteArray name = m_localPath.mid(slash + 1);
+    // Never over another file: the final name, else the next free one.
+    for (int n = 1; n <= kMaxNumberedNames; ++n) {
+        const QByteArray path = directory + '/' + numberedName(name, n);
+        int renamed =
+            ::renameat2(AT_FDCWD, m_partPath.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE);
+        if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system without the no-replace rename: looked at first.
+            renamed = exists(path) ? -1 : ::rename(m_partPath.constData(), path.constData());
+            if (renamed != 0 && exists(path))
+                errno = EEXIST;
+        }
+        if (renamed == 0) {
+            m_localPath = path;
+            m_partPath.clear();
+            return;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    qCWarning(lcPelkoEngine).noquote() << "a finished download keeps its part name:" << m_partPath;
 }
 
 CDecodeChannel* PlaybackSession::decoder() const
@@ -209,6 +294,7 @@ void PlaybackSession::reset()
         std::lock_guard<std::mutex> lock(m_textMutex);
         m_currentFileName[0] = '\0';
         m_localPath.clear();
+        m_partPath.clear();
     }
     m_downloadState = 0;
     m_speedDirection = 0;
@@ -255,16 +341,25 @@ int PlaybackSession::openByFile(bool download, const FilePlaybackSession& file, 
         m_mode = kDownloadFile;
         const QByteArray name =
             downloadFileName(pelko::fieldBytes(device.Name), file.channel, QDateTime::currentDateTime());
-        const QByteArray path = QByteArray(directory ? directory : "") + '/' + name;
+        // The file is written under a name of its own and takes its name when it is whole, so that
+        // a cut file never passes for the recording; an earlier download keeps its file.
+        const QByteArray path = claimDownloadPath(QByteArray(directory ? directory : ""), name);
+        if (path.isEmpty())
+            return 0;
+        const QByteArray part = path + kPartSuffix;
         {
             std::lock_guard<std::mutex> lock(m_textMutex);
             m_localPath = path;
+            m_partPath = part;
         }
         m_gate.open();
         const int32_t handle = connector->DownLoadByRecordFile(
-            device.LoginHandle, file.channel, &record, path.constData(), &PlaybackSession::onPosition, this);
+            device.LoginHandle, file.channel, &record, part.constData(), &PlaybackSession::onPosition, this);
         if (!isSessionHandle(handle)) {
             m_gate.close();
+            ::unlink(part.constData());
+            std::lock_guard<std::mutex> lock(m_textMutex);
+            m_partPath.clear();
             return 0;
         }
         m_handle = handle;
@@ -590,6 +685,13 @@ void PlaybackSession::onPosition(int32_t, int32_t total, int32_t current, void* 
     GateEntry entry(self->m_gate);
     if (!entry || !self->m_listener || total == 0)
         return;
+    if (current == kPositionWriteFailed && self->m_download.load()) {
+        // The download has ended without its file; the module ends the session.
+        self->m_lastPositionSecond = 0;
+        self->m_listener->OnPlaybackNotify(IPlaybackListener::kSubTypeFailed, self,
+                                           PELKO_DOWNLOAD_WRITE_FAILED);
+        return;
+    }
     self->m_lastPositionSecond = nowSeconds();
     self->m_total = total;
     int value = 0;
@@ -597,6 +699,8 @@ void PlaybackSession::onPosition(int32_t, int32_t total, int32_t current, void* 
         value = 1000;
         self->m_current = total;
         self->m_lastPositionSecond = 0;
+        if (self->m_download.load())
+            self->keepFile();
     } else {
         self->m_current = current;
         value = int(uint32_t(int64_t(current) * 1000 / total));
@@ -672,9 +776,10 @@ void PlaybackSession::workerPass()
             m_stalled = true;
             const int32_t total = m_total.load();
             const int progress = total > 0 ? int(int64_t(m_current.load()) * 1000 / total) : 0;
-            if (progress > 950)
+            if (progress > 950) {
+                keepFile();
                 m_listener->OnPlaybackNotify(4, this, 1000);
-            else
+            } else
                 m_listener->OnPlaybackNotify(9, this, 0);
         }
         return;
@@ -804,6 +909,20 @@ void CPlayBackMdl::OnPlaybackNotify(int subType, PlaybackSession* session, int v
 {
     if (!session)
         return;
+    if (subType == kSubTypeFailed) {
+        // On the connector's thread: the module's own thread ends the session.
+        pelko::bus::PlaybackSessionFailed failed;
+        failed.deviceId = session->deviceId();
+        failed.channel = session->channel();
+        failed.mode = session->mode();
+        failed.requestId = session->requestId();
+        failed.cause = value;
+        BusMessage message = pelko::bus::packBus(failed);
+        message.replyRoute = kRoutePlayback;
+        message.route = kRoutePlayback;
+        post(message);
+        return;
+    }
     pelko::bus::PlaybackProgress progress;
     progress.subType = subType;
     progress.mode = session->mode();
@@ -867,6 +986,15 @@ int CPlayBackMdl::HandleNotify(BusMessage& message)
     case pelko::kNotifyPlaybackSoundOff:
         soundOrRegion(message);
         break;
+    case pelko::kNotifyPlaybackDeviceOffline:
+        endDeviceSessions(pelko::bus::unpack<pelko::bus::PlaybackDeviceOffline>(message.msg).deviceId);
+        break;
+    case pelko::kNotifyPlaybackSessionFailed: {
+        const auto failed = pelko::bus::unpack<pelko::bus::PlaybackSessionFailed>(message.msg);
+        failDownload(sessionKey(failed.deviceId, failed.channel, failed.mode), failed.requestId,
+                     failed.cause);
+        break;
+    }
     default:
         break;
     }
@@ -1089,9 +1217,15 @@ int CPlayBackMdl::stopSession(BusMessage& message)
         if (!session)
             return -1;
         const QByteArray name = session->currentFileName();
+        const QByteArray part = session->partPath();
         const bool stopped = session->stop();
+        // What a stopped download wrote is not the recording: it goes (a download that ended
+        // whole has its file under its own name by now).
+        if (!part.isEmpty())
+            ::unlink(part.constData());
         if (stopped && mode == PlaybackSession::kDownloadFile)
-            notifyApp(pelko::kEventFileDownloadEnded, deviceId, channel, -2, name.constData());
+            notifyApp(pelko::kEventFileDownloadEnded, deviceId, channel, PELKO_DOWNLOAD_STOPPED,
+                      name.constData());
         remove(key);
         answer(message, 0);
         return 0;
@@ -1112,6 +1246,55 @@ int CPlayBackMdl::stopSession(BusMessage& message)
     remove(key);
     answer(message, 0);
     return 0;
+}
+
+void CPlayBackMdl::failDownload(const QString& key, int requestId, int cause)
+{
+    PlaybackSession* session = find(key);
+    if (!session || !session->isDownload() || session->handle() == 0 || session->requestId() != requestId)
+        return;
+    const int mode = session->mode();
+    const int deviceId = session->deviceId();
+    const int channel = session->channel();
+    const QByteArray name = session->currentFileName();
+    const QByteArray part = session->partPath();
+    const QByteArray whole = session->localPath();
+    session->stop();
+    // A cut file never stays behind under a recording's name: a file download's part file goes,
+    // and so does what a time download wrote.
+    const QByteArray written = mode == PlaybackSession::kDownloadTime ? whole : part;
+    if (!written.isEmpty())
+        ::unlink(written.constData());
+    notifyApp(mode == PlaybackSession::kDownloadTime ? pelko::kEventTimeDownloadEnded
+                                                     : pelko::kEventFileDownloadEnded,
+              deviceId, channel, cause, name.constData());
+    remove(key);
+}
+
+void CPlayBackMdl::endDeviceSessions(int deviceId)
+{
+    std::vector<QString> keys;
+    {
+        QMutexLocker lock(&m_sessionMutex);
+        for (const auto& [key, session] : m_sessions) {
+            if (session->deviceId() == deviceId && session->handle() != 0)
+                keys.push_back(key);
+        }
+    }
+    // Only this thread removes sessions: those found are still there.
+    for (const QString& key : keys) {
+        PlaybackSession* session = find(key);
+        if (!session)
+            continue;
+        if (session->isDownload()) {
+            failDownload(key, session->requestId(), PELKO_DOWNLOAD_DEVICE_LOST);
+        } else {
+            // The playback handle stops the window; a session it did not reach ends here, so
+            // that the channel plays again once the device is back.
+            session->stop();
+            remove(key);
+        }
+    }
 }
 
 void CPlayBackMdl::setWindowHooks(WindowHooks hooks)

@@ -33,7 +33,9 @@ class IPlaybackListener
 {
 public:
     virtual ~IPlaybackListener() = default;
-    // subType: 3 playback progress, 4 download progress, 9 stalled download; value per mille.
+    // subType: 3 playback progress, 4 download progress, 9 stalled download, value per mille;
+    // kSubTypeFailed a download that failed, value its end for the application (PELKO_DOWNLOAD_*).
+    static constexpr int kSubTypeFailed = 10;
     virtual void OnPlaybackNotify(int subType, PlaybackSession* session, int value) = 0;
 };
 
@@ -111,12 +113,22 @@ public:
     int32_t speedDirection() const { return m_speedDirection.load(); }
     int32_t speedLevel() const { return m_speedLevel.load(); }
     QByteArray currentFileName() const;
+    // Where a download's file is kept once whole (a time download: the file its connector names).
     QByteArray localPath() const;
+    // The file a download of a record file writes until it is whole; empty once it was kept, and
+    // for other sessions.
+    QByteArray partPath() const;
 
     // The file name a download of a device record is written under: the device name (path
     // separators, control characters and a leading '.' turned into '_'), the channel from 1 and
-    // the local time, "<name>_<ch+1>_<YMDhms>.h264" with numbers without leading zeros.
+    // the local time, "<name>_<ch+1>_<yyyyMMddhhmmss>.h264".
     static QByteArray downloadFileName(const QByteArray& deviceName, int channel, const class QDateTime& now);
+    // A path in directory for a download named name that no file has, neither whole nor being
+    // written ("<base>_2.h264", "<base>_3.h264" ... after the name itself). Its part file
+    // (path + kPartSuffix) is made, empty, so that no other download takes the name; empty when
+    // none could be made.
+    static QByteArray claimDownloadPath(const QByteArray& directory, const QByteArray& name);
+    static constexpr char kPartSuffix[] = ".part";
 
 private:
     static void onPosition(int32_t handle, int32_t total, int32_t current, void* user);
@@ -125,6 +137,9 @@ private:
     void workerPass();
     void startWorker();
     void stopWorker();
+    // A file download that ended whole: its part file takes the final name (another free one
+    // when that was taken meanwhile).
+    void keepFile();
     // All fields to their start values, window -1.
     void reset();
     CDecodeChannel* decoder() const;
@@ -146,6 +161,7 @@ private:
     mutable std::mutex m_textMutex; // the two texts below
     char m_currentFileName[256] = {};
     QByteArray m_localPath; // whole: a download folder may be as long as the file system takes
+    QByteArray m_partPath;
     std::atomic<int32_t> m_downloadState{0};
     std::atomic<int32_t> m_speedDirection{0};
     std::atomic<int32_t> m_speedLevel{0};
@@ -209,6 +225,11 @@ private:
     int openFileSession(BusMessage& message, int id, int mode);
     int openTimeSession(BusMessage& message, int id, int mode);
     int stopSession(BusMessage& message);
+    // Ends the download of the key when it still runs that request: its file goes, the
+    // application hears cause (PELKO_DOWNLOAD_*).
+    void failDownload(const QString& key, int requestId, int cause);
+    // The device went offline: its downloads fail, its playbacks stop.
+    void endDeviceSessions(int deviceId);
     void endLocalWindow(int window);
     int pauseSession(BusMessage& message);
     int seekSession(BusMessage& message);

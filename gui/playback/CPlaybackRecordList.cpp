@@ -36,6 +36,9 @@ constexpr int kNoFileDownload = 7;
 constexpr int kPlayedNameBytes = 108;
 constexpr int kRowHeight = 20;
 
+// A download that failed: the progress delegate paints a full red bar.
+constexpr int kFailedProgress = -1000;
+
 const QString kDownloadIcon = QStringLiteral("/icons/download.png");
 const QString kTimeDownloadIcon = QStringLiteral("/icons/TimeDownload.png");
 const QString kFlagIcon = QStringLiteral("/icons/flag.png");
@@ -593,9 +596,36 @@ void CPlaybackRecordList::onUpdateDownloadFilesPos(long device, int channel, int
     }
 }
 
+bool CPlaybackRecordList::isFailure(int state)
+{
+    return state == PELKO_DOWNLOAD_WRITE_FAILED || state == PELKO_DOWNLOAD_DEVICE_LOST;
+}
+
+void CPlaybackRecordList::showFailure(int state)
+{
+    showMessage(state == PELKO_DOWNLOAD_DEVICE_LOST
+                    ? tr("The download failed: the device is offline!")
+                    : tr("The download failed: the file could not be written!"));
+}
+
 void CPlaybackRecordList::onUpdateDownloadFileState(long device, int channel, QString fileName, int state)
 {
     qDebug() << "onUpdateDownloadFileState" << device << fileName << state;
+    if (isFailure(state)) {
+        // The library has ended the download and left no file: the row shows the failure and
+        // may be downloaded again.
+        const int row = findRow(device, channel, fileName);
+        if (row < 0) {
+            downloadEnded(false, device, channel, fileName, true);
+            return;
+        }
+        m_downloading = false;
+        rowItem(row)->setData(-1, FileDownloadStateRole);
+        setProgress(row, kFailedProgress);
+        setButton(fileButton(row), kDownloadIcon, tr("Download"));
+        showFailure(state);
+        return;
+    }
     if (state != -1 && state != -2)
         return;
     bool matched = false;
@@ -651,7 +681,7 @@ void CPlaybackRecordList::onDownloadByTimeState(long device, int channel, QStrin
 {
     const int row = findRow(device, channel, fileName);
     if (row < 0) {
-        if (state == -1 || state == -2)
+        if (state == -1 || state == -2 || isFailure(state))
             downloadEnded(true, device, channel, fileName, true);
         return;
     }
@@ -665,6 +695,10 @@ void CPlaybackRecordList::onDownloadByTimeState(long device, int channel, QStrin
         showMessage(tr("The current channel is being downloaded, please waiting!"));
     } else if (state == -2) {
         m_downloading = false;
+    } else if (isFailure(state)) {
+        m_downloading = false;
+        setButton(timeButton(row), kTimeDownloadIcon, tr("Time Download"));
+        showFailure(state);
     }
 }
 

@@ -180,6 +180,9 @@ private:
     void startFileDownload(int row, const Pelko_RecordInfo& record);
     void startTimeDownload(int row, Pelko_RecordInfo record);
     void downloadEnded(bool byTime, long device, int channel, const QString& fileName, bool compareDevice);
+    // A download the library ended as failed (its file could not be written, its device went).
+    static bool isFailure(int state);
+    void showFailure(int state);
     void play(const Pelko_RecordInfo& record);
     void refuseWhileDownloading();
 

@@ -135,6 +135,7 @@ void CPlaybackWidget::connectParts()
     connect(m_recordTime, &CPlaybackRecordTime::playRecords, this, &CPlaybackWidget::onPlaybackRecordsByTime);
     connect(m_recordTime, &CPlaybackRecordTime::currentItemChanged, this, &CPlaybackWidget::onActiveWnd);
     connect(logic, &CGlobalLogic::playbackStoped, this, &CPlaybackWidget::onStoped);
+    connect(logic, &CGlobalLogic::deviceDisconected, this, &CPlaybackWidget::onDeviceOffline);
     connect(logic, &CGlobalLogic::emitChangedStopedStyle, tools,
             &CPlaybackToolBtnPanel::emitChangedStopedStyle);
     connect(logic, &CGlobalLogic::emitChangedPausedStyle, tools,
@@ -350,6 +351,20 @@ void CPlaybackWidget::onStoped(bool stopped, long device, int channel, int windo
         m_displayWidget->onCloseVideo(window);
     else
         m_displayWidget->onOpenVideo(window, device | long(channel) << 24);
+}
+
+void CPlaybackWidget::onDeviceOffline(long device)
+{
+    // The library stops the device's playbacks (their stops follow this report): the operator
+    // hears why the windows close.
+    for (int index = 0; index < m_displayWidget->createdCount(); ++index) {
+        const int tag = m_displayWidget->getWindowTag(index);
+        if (tag != 0 && (tag & 0xFFFFFF) == device) {
+            showMessage(
+                tr("Device %1 is offline, its playback has stopped").arg(playback::deviceName(device)));
+            return;
+        }
+    }
 }
 
 void CPlaybackWidget::onSeek(int value)

@@ -64,6 +64,8 @@ public slots:
     void onSlowBtnClicked();
     void onFastBtnClicked();
     void onStoped(bool stopped, long device, int channel, int window);
+    // A device went offline: a window that plays one of its recordings says so.
+    void onDeviceOffline(long device);
     void onPlaybackRecordsByFile(QList<Pelko_RecordInfo> records);
     void onPlaybackAlarmRecord(Pelko_RecordInfo record);
     void onPlaybackRecordsByTime(int index, QList<Pelko_RecordInfo> records, QDateTime time);

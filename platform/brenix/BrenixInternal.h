@@ -50,8 +50,9 @@ struct Delivery
     BrenixUpgradeCallback upgrade = nullptr;
     void* upgradeUser = nullptr;
     int32_t login = 0;
-    std::FILE* file = nullptr; // a download's target
-    bool fileFailed = false;
+    std::FILE* file = nullptr;   // a download's target
+    bool fileFailed = false;     // a write of the target failed (disk full): the download has ended
+    bool failReported = false;   // the position callback has heard of it
     std::vector<uint8_t> buffer; // used on the delivering thread only
 
     // A live stream runs from its start, before its data callback can be set: the frames of that
@@ -63,13 +64,15 @@ struct Delivery
     // Held by whoever calls the data callback: a stream's frames reach it one at a time, in order.
     std::mutex sending;
 
-    // Closes a download's file; the caller holds mutex once others can see the delivery.
-    void closeFile()
+    // Closes a download's file; the caller holds mutex once others can see the delivery. False
+    // when what was still buffered could not be written.
+    bool closeFile()
     {
-        if (file) {
-            std::fclose(file);
-            file = nullptr;
-        }
+        if (!file)
+            return true;
+        const bool written = std::fclose(file) == 0;
+        file = nullptr;
+        return written;
     }
 };
 

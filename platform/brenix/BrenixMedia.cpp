@@ -117,9 +117,13 @@ void deliverFrame(Delivery& d, const devsim::Frame& frame)
         return;
     }
     if (file) {
+        // A write that fails (the disk is full) ends the download: nothing more is written, and
+        // the next position report tells so.
         std::lock_guard<std::mutex> lock(d.mutex);
-        if (d.file && std::fwrite(d.buffer.data(), 1, length, d.file) != length)
+        if (d.file && std::fwrite(d.buffer.data(), 1, length, d.file) != length) {
             d.fileFailed = true;
+            d.closeFile();
+        }
     }
     if (callback)
         callback(handle, BRENIX_DATA_MEDIA, d.buffer.data(), int32_t(length), user);
@@ -127,15 +131,25 @@ void deliverFrame(Delivery& d, const devsim::Frame& frame)
 
 void deliverPosition(Delivery& d, int64_t totalKb, int64_t doneKb, bool finished)
 {
-    if (finished) {
-        // The file is whole before anyone hears that the download ended.
+    int32_t current = int32_t(std::min<int64_t>(doneKb, INT32_MAX));
+    {
         std::lock_guard<std::mutex> lock(d.mutex);
-        d.closeFile();
+        // The file is whole before anyone hears that the download ended.
+        if (finished && !d.closeFile())
+            d.fileFailed = true;
+        if (d.failReported)
+            return;
+        if (d.fileFailed) {
+            // Once, and nothing after it: the download has ended without its file.
+            d.failReported = true;
+            current = BRENIX_POS_WRITE_FAILED;
+        } else if (finished) {
+            current = -1;
+        }
     }
     const auto to = targetOf(d, &Delivery::position, &Delivery::positionUser);
     if (to.callback)
-        to.callback(to.handle, int32_t(std::min<int64_t>(totalKb, INT32_MAX)),
-                    finished ? -1 : int32_t(std::min<int64_t>(doneKb, INT32_MAX)), to.user);
+        to.callback(to.handle, int32_t(std::min<int64_t>(totalKb, INT32_MAX)), current, to.user);
 }
 
 int32_t openPlayback(int32_t loginHandle, const devsim::PlaybackRequest& request, std::shared_ptr<Delivery> d,

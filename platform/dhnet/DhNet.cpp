@@ -121,13 +121,17 @@ struct Delivery
     DhPositionCallback position = nullptr;
     void* positionUser = nullptr;
     std::FILE* file = nullptr;
+    bool fileFailed = false;   // a write of the file failed (disk full): the download has ended
+    bool failReported = false; // the position callback has heard of it
 
-    void closeFile()
+    // False when what was still buffered could not be written.
+    bool closeFile()
     {
-        if (file) {
-            std::fclose(file);
-            file = nullptr;
-        }
+        if (!file)
+            return true;
+        const bool written = std::fclose(file) == 0;
+        file = nullptr;
+        return written;
     }
 };
 
@@ -229,8 +233,11 @@ public:
 void deliverFrame(Delivery& d, const devsim::Frame& frame)
 {
     std::lock_guard<std::mutex> lock(d.mutex);
-    if (d.file)
-        std::fwrite(frame.data, 1, frame.size, d.file);
+    // A write that fails ends the download: nothing more is written, the next report tells so.
+    if (d.file && std::fwrite(frame.data, 1, frame.size, d.file) != frame.size) {
+        d.fileFailed = true;
+        d.closeFile();
+    }
     if (d.data)
         d.data(d.handle, DHNET_DATA_VIDEO, const_cast<uint8_t*>(frame.data), int32_t(frame.size), d.dataUser);
 }
@@ -240,18 +247,26 @@ void deliverPosition(Delivery& d, int64_t totalKb, int64_t doneKb, bool finished
     DhPositionCallback callback;
     void* user;
     int32_t handle;
+    int32_t current = int32_t(std::min<int64_t>(doneKb, INT32_MAX));
     {
         // The file is whole before anyone hears that the download ended.
         std::lock_guard<std::mutex> lock(d.mutex);
-        if (finished)
-            d.closeFile();
+        if (finished && !d.closeFile())
+            d.fileFailed = true;
+        if (d.failReported)
+            return;
+        if (d.fileFailed) {
+            d.failReported = true;
+            current = DHNET_POS_WRITE_FAILED;
+        } else if (finished) {
+            current = -1;
+        }
         callback = d.position;
         user = d.positionUser;
         handle = d.handle;
     }
     if (callback)
-        callback(handle, int32_t(std::min<int64_t>(totalKb, INT32_MAX)),
-                 finished ? -1 : int32_t(std::min<int64_t>(doneKb, INT32_MAX)), user);
+        callback(handle, int32_t(std::min<int64_t>(totalKb, INT32_MAX)), current, user);
 }
 
 template <typename Open>

@@ -133,8 +133,8 @@ typedef void (*Pelko_PlayPositionCallback)(int window, int position, int64_t pla
 #define PELKO_EVENT_PLAYBACK_CLOSED             9
 #define PELKO_EVENT_FILE_DOWNLOAD_PROGRESS      10  // nParam3 thousandths
 #define PELKO_EVENT_TIME_DOWNLOAD_PROGRESS      11
-#define PELKO_EVENT_FILE_DOWNLOAD_ENDED         12  // nParam2 -1 refused, -2 stopped
-#define PELKO_EVENT_TIME_DOWNLOAD_ENDED         13
+#define PELKO_EVENT_FILE_DOWNLOAD_ENDED         12  // nParam2 one of PELKO_DOWNLOAD_*
+#define PELKO_EVENT_TIME_DOWNLOAD_ENDED         13  // nParam2 one of PELKO_DOWNLOAD_*
 #define PELKO_EVENT_PLAYBACK_PAUSED             14  // nParam2 1 paused, 0 playing
 #define PELKO_EVENT_PLAYBACK_STATE              15  // nParam2 0 started, 1 stopped
 #define PELKO_EVENT_PLAYBACK_SPEED              16
@@ -145,6 +145,13 @@ typedef void (*Pelko_PlayPositionCallback)(int window, int position, int64_t pla
 #define PELKO_EVENT_USER_DATA_RELOADED          21
 #define PELKO_EVENT_VIEW_PROJECT_REMOVED        22  // pData1 the removed Pelko_ViewProjectInfo
 #define PELKO_EVENT_WINDOW_PICTURE              23  // never sent; lDeviceID the window, pData1 a picture
+
+// How a download ended (nParam2 of PELKO_EVENT_FILE_DOWNLOAD_ENDED and _TIME_DOWNLOAD_ENDED). A
+// download that failed leaves no file behind.
+#define PELKO_DOWNLOAD_REFUSED                  (-1) // not started (the channel is busy, the device absent)
+#define PELKO_DOWNLOAD_STOPPED                  (-2) // stopped on request
+#define PELKO_DOWNLOAD_WRITE_FAILED             (-3) // its file could not be written (the disk is full)
+#define PELKO_DOWNLOAD_DEVICE_LOST              (-4) // its device went away
 
 // Kind 4, configuration.
 #define PELKO_EVENT_CONFIG_READ                 0   // nParam2 type; pData1 buffer; nParam3 result

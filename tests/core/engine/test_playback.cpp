@@ -11,8 +11,10 @@
 #include "core/stores/StorageManager.h"
 #include "platform/brenix/Brenix.h"
 #include "tests/core/media/ClipPackets.h"
+#include "tests/support/DiskFull.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -363,6 +365,65 @@ TEST_F(PlaybackTest, DownloadWritesTheRecordingAndRefusesASecondOnTheChannel)
     EXPECT_TRUE(waitUntil([&] { return world().stats(m_device).playbacks == 0; }));
 }
 
+// A download ends as failed when its file cannot be written or its device goes away: no finish
+// is reported, no file is left in the folder, and the channel downloads again afterwards.
+TEST_F(PlaybackTest, AFailedDownloadEndsWithoutAFile)
+{
+    QTemporaryDir downloads;
+    ASSERT_TRUE(downloads.isValid());
+    ASSERT_EQ(Pelko_Client_SetDownloadPath(downloads.path().toLocal8Bit().constData()), 1);
+    const std::vector<Pelko_RecordInfo> found = searchChannel0();
+    ASSERT_EQ(found.size(), 3u);
+    const auto ended = [] { return Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_ENDED); };
+    const auto finished = [] {
+        for (const Seen& s : Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_PROGRESS))
+            if (s.p3 >= 1000)
+                return true;
+        return false;
+    };
+    const auto files = [&] {
+        return QDir(downloads.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    };
+
+    // The disk is full after 16 KB.
+    Recorder::clear();
+    {
+        DiskFullAt full(16 << 10);
+        ASSERT_TRUE(full.isSet());
+        EXPECT_EQ(Pelko_Client_StartDownloadRecordFile(&found[2], nullptr, nullptr), 1);
+        ASSERT_TRUE(waitUntil([&] { return !ended().empty(); }, 10s));
+        EXPECT_TRUE(waitUntil([&] { return world().stats(m_device).playbacks == 0; }));
+    }
+    EXPECT_EQ(ended()[0].p2, PELKO_DOWNLOAD_WRITE_FAILED);
+    EXPECT_EQ(ended()[0].text1, std::string(found[2].FileName));
+    EXPECT_FALSE(finished());
+    EXPECT_EQ(files(), QStringList());
+
+    // The device goes away under the download.
+    Recorder::clear();
+    EXPECT_EQ(Pelko_Client_StartDownloadRecordFile(&found[2], nullptr, nullptr), 1);
+    ASSERT_TRUE(waitUntil(
+        [] { return !Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_PROGRESS).empty(); },
+        10s));
+    constexpr int kLobbyInWorld = 1;
+    world().setOnline(kLobbyInWorld, false);
+    ASSERT_TRUE(waitUntil([&] { return !ended().empty(); }, 10s));
+    EXPECT_EQ(ended()[0].p2, PELKO_DOWNLOAD_DEVICE_LOST);
+    EXPECT_FALSE(finished());
+    EXPECT_EQ(files(), QStringList());
+    EXPECT_EQ(view(PlaybackSession::kDownloadFile).handle, -1); // no session left
+
+    // Back, the channel downloads whole.
+    world().setOnline(kLobbyInWorld, true);
+    ASSERT_TRUE(waitUntil([&] { return online(m_device); }, 30s));
+    Recorder::clear();
+    EXPECT_EQ(Pelko_Client_StartDownloadRecordFile(&found[2], nullptr, nullptr), 1);
+    ASSERT_TRUE(waitUntil(finished, 30s));
+    const QStringList kept = files();
+    ASSERT_EQ(kept.size(), 1) << kept.join(' ').toStdString();
+    EXPECT_TRUE(kept[0].endsWith(".h264"));
+}
+
 TEST_F(PlaybackTest, TimeDownloadReportsItsProgressAndFileAndRefusesAFileDownloadMeanwhile)
 {
     QTemporaryDir downloads;
@@ -658,6 +719,7 @@ TEST_F(PlaybackLoadTest, DownloadsBesidePlaybacksEachReachTheirOwnFile)
 
 TEST_F(PlaybackTest, DownloadNamesKeepTheirFormWithoutUnsafeCharacters)
 {
+    // Every field of the time at its full width.
     const QDateTime at(QDate(2024, 3, 5), QTime(7, 8, 9));
     struct Case
     {
@@ -665,10 +727,10 @@ TEST_F(PlaybackTest, DownloadNamesKeepTheirFormWithoutUnsafeCharacters)
         int channel;
         const char* expected;
     } cases[] = {
-        {"Lobby NVR", 0, "Lobby NVR_1_202435789.h264"},
-        {"../up", 3, "_._up_4_202435789.h264"},
-        {".hidden", 0, "_hidden_1_202435789.h264"},
-        {"a\\b/c\nd", 1, "a_b_c_d_2_202435789.h264"},
+        {"Lobby NVR", 0, "Lobby NVR_1_20240305070809.h264"},
+        {"../up", 3, "_._up_4_20240305070809.h264"},
+        {".hidden", 0, "_hidden_1_20240305070809.h264"},
+        {"a\\b/c\nd", 1, "a_b_c_d_2_20240305070809.h264"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlaybackSession::downloadFileName(c.name, c.channel, at), QByteArray(c.expected)) << c.name;

@@ -14,6 +14,7 @@
 #include "gui/playback/CPlaybackWidget.h"
 #include "gui/playback/CTimePanel.h"
 #include "platform/devsim/DevSim.h"
+#include "tests/gui/playback/WorldDeviceOnline.h"
 #include "tests/support/OwnXServer.h"
 #include "tests/support/PageTest.h"
 
@@ -28,6 +29,7 @@
 #include <QSlider>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
@@ -123,6 +125,31 @@ int rowOf(int channel, int type)
             return row;
     }
     return -1;
+}
+
+bool lobbyOnline()
+{
+    return playbacktest::online(lobby());
+}
+
+// A double click with the mouse on the row of the list.
+bool doubleClickWithMouse(int row)
+{
+    QTableView* table = page()->recordList()->tableView();
+    if (row < 0 || !table->isVisible())
+        return false;
+    // The list is a few rows high: the row is scrolled to first.
+    const QModelIndex index = page()->recordList()->model()->index(row, 0);
+    table->scrollTo(index);
+    const QRect cell = table->visualRect(index);
+    if (!cell.isValid() || !table->viewport()->rect().contains(cell.center()))
+        return false;
+    // What a person's double click sends: press, release, double click, release.
+    QTest::mousePress(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseRelease(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseRelease(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    return true;
 }
 
 bool doubleClick(int row)
@@ -309,6 +336,37 @@ private slots:
         QVERIFY(searchDevice({2}, now() - 6 * 3600, now()));
         QCOMPARE(rowsAtFirstQuery, 0);
         QCOMPARE(statesAtFirstQuery, QList<int>(9, 0));
+        QVERIFY(stopAll());
+    }
+
+    // The device goes away under a playback: the window closes with a message, and once the
+    // device is back the same row plays again.
+    void aPlaybackWhoseDeviceGoesAwayEnds()
+    {
+        CPlaybackWidget* p = page();
+        QVERIFY(stopAll());
+        QVERIFY(searchDevice({0}, now() - 6 * 3600, now()));
+        p->onActiveWnd(0);
+        const int row = rowOf(0, 3);
+        QVERIFY(doubleClickWithMouse(row));
+        QVERIFY(pagetest::waitUntil([] { return status(256) == 1 && windowShowsPlaying(0); }, 15000));
+        QCOMPARE(p->currentWnd(), 257);
+
+        const playbacktest::BackOnline back(kLobbyInWorld, lobby());
+        devsim::World::instance().setOnline(kLobbyInWorld, false);
+        QVERIFY(pagetest::waitUntil([] { return status(256) == 0 && !windowShowsPlaying(0); }, 15000));
+        QVERIFY(pagetest::toasts().contains(
+            QStringLiteral("Device Lobby NVR is offline, its playback has stopped")));
+
+        // Its lost login has ended before it comes back.
+        QVERIFY(pagetest::waitUntil([] { return !lobbyOnline(); }, 15000));
+        devsim::World::instance().setOnline(kLobbyInWorld, true);
+        QVERIFY(pagetest::waitUntil(lobbyOnline, 30000));
+        pagetest::toasts().clear();
+        QVERIFY(doubleClickWithMouse(row));
+        QVERIFY(pagetest::waitUntil([] { return status(257) == 1 && pictureIn(257); }, 15000));
+        QVERIFY(pagetest::waitUntil([] { return windowShowsPlaying(1); }));
+        QCOMPARE(pagetest::toasts().all(), QStringList());
         QVERIFY(stopAll());
     }
 

@@ -7,6 +7,8 @@
 #include "gui/widgets/CItemProcessbarDelegate.h"
 #include "gui/widgets/CMessageBox.h"
 #include "platform/devsim/DevSim.h"
+#include "tests/gui/playback/WorldDeviceOnline.h"
+#include "tests/support/DiskFull.h"
 #include "tests/support/PageTest.h"
 
 #include <QDateTimeEdit>
@@ -55,6 +57,17 @@ void bindSurface(int window)
     if (!surface)
         surface = std::make_unique<QWidget>();
     Pelko_Client_CreatePlayWindow(window, PELKO_HWND(surface->winId()), 1);
+}
+
+bool lobbyOnline()
+{
+    return playbacktest::online(lobby());
+}
+
+// The files of the download folder.
+QStringList downloadedFiles()
+{
+    return QDir(downloads()).entryList(QDir::Files);
 }
 
 bool playIn(int window, const Pelko_RecordInfo& record)
@@ -219,6 +232,108 @@ private slots:
         CGlobalLogic::instance()->stopDownloadRecordFile(
             m_view->model()->item(row)->data(DownloadIdRole).toInt());
         QVERIFY(pagetest::waitUntil([&] { return !m_view->isDownloading(); }, 15000));
+    }
+
+    // The disk fills up under a running download: the row says it failed and no cut file is left,
+    // neither under the recording's name nor under the name it was written with.
+    void aDownloadThatCannotWriteItsFileFails()
+    {
+        QVERIFY(search(2, now() - 6 * 3600, now()) > 0);
+        const int row = rowOfType(3); // a ten-minute regular recording, far more than 3 MB
+        QVERIFY(row >= 0);
+        const QStringList before = downloadedFiles();
+        {
+            DiskFullAt full(3 << 20);
+            QVERIFY(full.isSet());
+            QTest::mouseClick(m_view->fileButton(row), Qt::LeftButton);
+            QCOMPARE(m_view->fileButton(row)->toolTip(), QStringLiteral("Cancel Download"));
+            QVERIFY(pagetest::waitUntil([&] { return progress(row) == -1000; }, 30000));
+            QVERIFY(pagetest::waitUntil(
+                [] { return devsim::World::instance().stats(kLobbyInWorld).playbacks == 0; }));
+        }
+        QCOMPARE(pagetest::toasts().last(),
+                 QStringLiteral("The download failed: the file could not be written!"));
+        QVERIFY(!m_view->isDownloading());
+        QCOMPARE(m_view->fileButton(row)->toolTip(), QStringLiteral("Download"));
+        QVERIFY2(!lengthCell(row).contains(QLatin1Char('%')), qPrintable(lengthCell(row)));
+        QCOMPARE(downloadedFiles(), before);
+        // With room again the row downloads.
+        QTest::mouseClick(m_view->fileButton(row), Qt::LeftButton);
+        QCOMPARE(m_view->fileButton(row)->toolTip(), QStringLiteral("Cancel Download"));
+        QVERIFY(pagetest::waitUntil([&] { return progress(row) > 0; }, 15000));
+        CGlobalLogic::instance()->stopDownloadRecordFile(
+            m_view->model()->item(row)->data(DownloadIdRole).toInt());
+        QVERIFY(pagetest::waitUntil([&] { return !m_view->isDownloading(); }, 15000));
+        QVERIFY(pagetest::waitUntil(
+            [] { return devsim::World::instance().stats(kLobbyInWorld).playbacks == 0; }));
+        // A stopped download keeps nothing either.
+        QCOMPARE(downloadedFiles(), before);
+    }
+
+    // The device goes away under a running download: the download ends as failed, and once the
+    // device is back the row downloads again.
+    void aDownloadWhoseDeviceGoesAwayEnds()
+    {
+        QVERIFY(search(2, now() - 6 * 3600, now()) > 0);
+        const int row = rowOfType(3);
+        QVERIFY(row >= 0);
+        const QStringList before = downloadedFiles();
+        QTest::mouseClick(m_view->fileButton(row), Qt::LeftButton);
+        QVERIFY(pagetest::waitUntil([&] { return progress(row) > 0; }, 15000));
+        const playbacktest::BackOnline back(kLobbyInWorld, lobby());
+        devsim::World::instance().setOnline(kLobbyInWorld, false);
+        QVERIFY(pagetest::waitUntil([&] { return progress(row) == -1000; }, 15000));
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("The download failed: the device is offline!"));
+        QVERIFY(!m_view->isDownloading());
+        QCOMPARE(m_view->fileButton(row)->toolTip(), QStringLiteral("Download"));
+        QCOMPARE(downloadedFiles(), before);
+
+        // Its lost login has ended before it comes back.
+        QVERIFY(pagetest::waitUntil([] { return !lobbyOnline(); }, 15000));
+        devsim::World::instance().setOnline(kLobbyInWorld, true);
+        QVERIFY(pagetest::waitUntil(lobbyOnline, 30000));
+        QTest::mouseClick(m_view->fileButton(row), Qt::LeftButton);
+        QCOMPARE(m_view->fileButton(row)->toolTip(), QStringLiteral("Cancel Download"));
+        QVERIFY(pagetest::waitUntil([&] { return progress(row) > 0; }, 15000));
+        CGlobalLogic::instance()->stopDownloadRecordFile(
+            m_view->model()->item(row)->data(DownloadIdRole).toInt());
+        QVERIFY(pagetest::waitUntil([&] { return !m_view->isDownloading(); }, 15000));
+        QVERIFY(pagetest::waitUntil(
+            [] { return devsim::World::instance().stats(kLobbyInWorld).playbacks == 0; }));
+    }
+
+    // A download is named by the time it starts, every field at its full width, and never takes
+    // the name of a file that is there: it goes beside it.
+    void aDownloadNeverTakesAnExistingFilesName()
+    {
+        QVERIFY(search(1, now() - 6 * 3600, now()) > 0);
+        const int row = rowOfType(2); // a short motion recording
+        QVERIFY(row >= 0);
+        // Files named as downloads of this channel starting in the next seconds would be.
+        const QDateTime at = QDateTime::currentDateTime();
+        QStringList taken;
+        for (int second = 0; second < 10; ++second) {
+            const QString name = QStringLiteral("Lobby_2_") +
+                                 at.addSecs(second).toString(QStringLiteral("yyyyMMddhhmmss")) +
+                                 QStringLiteral(".h264");
+            QFile file(downloads() + QLatin1Char('/') + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(name.toUtf8());
+            taken << name;
+        }
+        QTest::mouseClick(m_view->fileButton(row), Qt::LeftButton);
+        QVERIFY(pagetest::waitUntil([&] { return progress(row) >= 1000; }, 30000));
+        const QFileInfo file(m_view->model()->item(row)->data(DownloadPathRole).toString());
+        QVERIFY2(file.fileName().endsWith(QStringLiteral("_2.h264")), qPrintable(file.fileName()));
+        QVERIFY2(taken.contains(file.fileName().chopped(7) + QStringLiteral(".h264")),
+                 qPrintable(file.fileName()));
+        QVERIFY(file.size() > 0);
+        for (const QString& name : taken) {
+            QFile kept(downloads() + QLatin1Char('/') + name);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), name.toUtf8());
+            kept.remove();
+        }
     }
 
     void aDownloadOfABusyChannelIsRefused()
