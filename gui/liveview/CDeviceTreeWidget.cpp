@@ -173,10 +173,14 @@ void CDeviceTreeView::mousePressEvent(QMouseEvent* event)
     // A press beside the current row (on empty space, or on an expander) is no click on it.
     if (current.isValid() && !visualRect(current).contains(at))
         return;
-    if (event->buttons() == Qt::RightButton)
-        emit rightClicked(current);
-    else if (event->buttons() == Qt::LeftButton)
+    if (event->buttons() == Qt::RightButton) {
+        // With no row under it and none current, a right press is no click on a row: its release
+        // asks for the menu of the empty space (triggerBackContext) instead.
+        if (current.isValid())
+            emit rightClicked(current);
+    } else if (event->buttons() == Qt::LeftButton) {
         emit leftClicked(current);
+    }
 }
 
 void CDeviceTreeView::mouseReleaseEvent(QMouseEvent* event)

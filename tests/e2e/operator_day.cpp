@@ -619,9 +619,19 @@ private slots:
             dialog->nameEdit()->setText(QStringLiteral("Ground floor"));
             dialog->okButton()->click();
         });
-        map->addMapAction()->trigger();
-        QCOMPARE(pagetest::pendingDialogHooks(), 0);
+        // The first map comes from the menu of the empty "Maps" tree.
         QStandardItemModel* maps = model(MODEL_EMAP);
+        QCOMPARE(maps->rowCount(), 0);
+        QCOMPARE(map->tabWidget()->currentIndex(), 0);
+        QVERIFY(QTest::qWaitForWindowExposed(map->window()));
+        CDeviceTreeView* mapTree = map->mapTree();
+        const QPoint empty(30, 30);
+        QVERIFY(!mapTree->indexAt(empty).isValid());
+        const QStringList offered = pagetest::pickFromMenu(
+            [mapTree, empty] { pagetest::windowClick(mapTree->viewport(), Qt::RightButton, empty); },
+            QStringLiteral("Add Map"));
+        QCOMPARE(offered, QStringList{QStringLiteral("Add Map")});
+        QCOMPARE(pagetest::pendingDialogHooks(), 0);
         QCOMPARE(maps->rowCount(), 1);
         QCOMPARE(maps->item(0)->text(), QStringLiteral("Ground floor"));
         map->onViewItemLClicked(maps->item(0)->index());

@@ -20,10 +20,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMap>
+#include <QMenu>
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -208,6 +211,51 @@ void onNextDialog(const char* className, std::function<void(QDialog*)> hook)
 int pendingDialogHooks()
 {
     return int(dialogWatcher().pending.size());
+}
+
+void windowClick(QWidget* widget, Qt::MouseButton button, QPoint at)
+{
+    QWidget* top = widget->window();
+    QWindow* window = top->windowHandle();
+    if (!window)
+        return;
+    const QPoint inWindow = widget->mapTo(top, at);
+    QTest::mousePress(window, button, {}, inWindow);
+    QTest::mouseRelease(window, button, {}, inWindow);
+}
+
+QStringList pickFromMenu(const std::function<void()>& open, const QString& choose)
+{
+    QStringList texts;
+    bool answered = false;
+    const auto answer = [&texts, &answered, &choose] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (answered || !menu || !menu->isVisible())
+            return answered;
+        answered = true;
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            texts << action->text();
+            if (!chosen && !choose.isEmpty() && action->text() == choose)
+                chosen = action;
+        }
+        if (chosen)
+            windowClick(menu, Qt::LeftButton, menu->actionGeometry(chosen).center());
+        else
+            QTest::keyClick(menu, Qt::Key_Escape);
+        return true;
+    };
+    // A menu run by exec() is answered from inside its own loop; one shown by popup() afterwards.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&poll, &answer] {
+        if (answer())
+            poll.stop();
+    });
+    poll.start(10);
+    open();
+    poll.stop();
+    waitUntil(answer, 5000);
+    return texts;
 }
 
 void ChooserAnswers::clear()

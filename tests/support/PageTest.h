@@ -26,6 +26,7 @@
 #include <QDialog>
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -99,6 +100,15 @@ template <typename Dialog> void answerNextDialog(std::function<void(Dialog*)> ho
 }
 // The hooks not yet used; none after a test that answered everything it asked.
 int pendingDialogHooks();
+
+// A click (press, then release) at the widget's point, delivered through its top-level window as
+// the window system delivers a user's click: a popup menu open at the release takes the release.
+void windowClick(QWidget* widget, Qt::MouseButton button, QPoint at);
+
+// Runs open(), which opens a popup menu (shown with popup() or run with exec()), and answers the menu
+// as a user would: the entry of that text is clicked with the mouse, or, with no such entry, Escape
+// closes the menu. The texts of the menu's entries; empty when no menu opened.
+QStringList pickFromMenu(const std::function<void()>& open, const QString& choose = QString());
 
 // The file and folder choosers: each answers from a queue of paths (empty: cancel) and keeps the
 // request.

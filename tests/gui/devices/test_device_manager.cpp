@@ -8,11 +8,14 @@
 #include "gui/devices/CDeviceEditDlg.h"
 #include "gui/devices/CDeviceManagerWidget.h"
 #include "gui/devices/CModifyIPWidget.h"
+#include "gui/devices/DeviceDelegates.h"
 #include "gui/widgets/CLoadingTableView.h"
 #include "tests/gui/devices/DevicesTest.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,8 +23,10 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolButton>
+#include <memory>
 
 using namespace devicestest;
 
@@ -356,5 +361,124 @@ private slots:
     }
 };
 PAGE_TEST(TestDeviceManager);
+
+namespace {
+
+// The device rows (of any group) of a device tree model that stand for the device.
+int deviceRowsIn(int type, long device)
+{
+    int rows = 0;
+    const QStandardItemModel* model = CModelManager::instance()->getModel(type);
+    for (int g = 0; g < model->rowCount(); ++g) {
+        const QStandardItem* group = model->item(g);
+        for (int d = 0; d < group->rowCount(); ++d) {
+            const QStandardItem* item = group->child(d);
+            if (item->data(ModelRole::NodeKind).toInt() == 1 &&
+                item->data(ModelRole::Id).toLongLong() == device)
+                ++rows;
+        }
+    }
+    return rows;
+}
+
+bool online(long device)
+{
+    const QStandardItem* item = CModelManager::instance()->findDeviceItem(MODEL_DEVICE_TREE, device);
+    return item && item->data(ModelRole::Online).toInt() > 0;
+}
+
+// Opens the device in the dialog through its edit button, types the address and saves.
+void editAddress(CDeviceManagerWidget& page, long device, const QString& address)
+{
+    QAbstractButton* edit = page.editButtons()->button(int(device));
+    QVERIFY(edit);
+    bool saved = false;
+    pagetest::answerNextDialog<CDeviceEditDlg>([&](CDeviceEditDlg* dialog) {
+        dialog->addressEdit()->setText(address);
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        saved = !dialog->isVisible();
+    });
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QVERIFY(saved);
+    QCOMPARE(pagetest::pendingDialogHooks(), 0);
+}
+
+} // namespace
+
+// Removes and adds the camera again: a session of its own.
+class TestDeviceTreesAfterEdits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useShortSearch(); }
+    void init() { pagetest::reset(); }
+
+    // The gate removed, found again by the LAN search and added, then its address edited away and
+    // back: every device tree shows it once (the live, e-map and tour trees show model 0, playback
+    // search model 1, the TV wall's camera tree model 3, the alarm configuration model 4).
+    void aDeviceAddedAgainAndEditedHasOneRowInEveryTree()
+    {
+        CDeviceManagerWidget page;
+        page.show();
+        const long gate = pagetest::device(QStringLiteral("Gate"));
+        QVERIFY(online(gate));
+        QCOMPARE(deviceRowsIn(MODEL_TVWALL_ANALOG_TREE, gate), 1);
+        page.onSelectAllExistDevices(0);
+        check(deviceModel(), rowWith(deviceModel(), ModelRole::Id, qlonglong(gate)), true);
+        QTest::mouseClick(page.removeButton(), Qt::LeftButton);
+        for (int type = MODEL_DEVICE_TREE; type <= MODEL_ALARM_CONFIG_TREE; ++type)
+            QCOMPARE(deviceRowsIn(type, gate), 0);
+
+        QVERIFY(searchOnce(page));
+        const int found = lanRowOf(QStringLiteral("127.0.0.12"));
+        QVERIFY(found >= 0);
+        page.onSelectAllSearchDevices(0);
+        check(lanModel(), found, true);
+        // Into the group it was in, chosen in the result's group cell.
+        int groupColumn = 0;
+        while (lanModel()->headerData(groupColumn, Qt::Horizontal).toString() != QStringLiteral("Group"))
+            ++groupColumn;
+        const QModelIndex groupCell = lanModel()->index(found, groupColumn);
+        QStyleOptionViewItem option;
+        option.rect = page.searchTable()->visualRect(groupCell);
+        std::unique_ptr<QWidget> editor(
+            page.groupDelegate()->createEditor(page.searchTable()->viewport(), option, groupCell));
+        auto* groups = qobject_cast<QComboBox*>(editor.get());
+        QVERIFY(groups);
+        page.groupDelegate()->setEditorData(groups, groupCell);
+        groups->setCurrentIndex(groups->findText(QStringLiteral("Site")));
+        QVERIFY(groups->currentIndex() >= 0);
+        page.groupDelegate()->setModelData(groups, lanModel(), groupCell);
+        QTest::mouseClick(page.addButton(), Qt::LeftButton);
+        QVERIFY2(pagetest::toasts().all().isEmpty(), qPrintable(pagetest::toasts().all().join(',')));
+        const int added = rowWith(deviceModel(), ModelRole::Address, QStringLiteral("127.0.0.12"));
+        QVERIFY(added >= 0);
+        const long again = long(deviceModel()->item(added, 0)->data(ModelRole::Id).toLongLong());
+        QVERIFY(pagetest::waitUntil([&] { return online(again); }, 15000));
+
+        editAddress(page, again, QStringLiteral("127.0.0.112"));
+        QVERIFY(pagetest::waitUntil([&] { return !online(again); }, 15000));
+        // Back at its address the device logs in again: the edit's record and the login's both
+        // reach the trees.
+        pagetest::GuiThreadSpy records(CGlobalLogic::instance(), &CGlobalLogic::updateDeviceInfo);
+        editAddress(page, again, QStringLiteral("127.0.0.12"));
+        QVERIFY(pagetest::waitUntil([&] { return online(again) && records.count() >= 2; }, 15000));
+        const struct
+        {
+            int type;
+            int rows;
+        } expected[] = {{MODEL_DEVICE_TREE, 1},
+                        {MODEL_CHECK_TREE, 1},
+                        {MODEL_TVWALL_DIGITAL_TREE, 0},
+                        {MODEL_TVWALL_ANALOG_TREE, 1},
+                        {MODEL_ALARM_CONFIG_TREE, 1}};
+        for (const auto& e : expected)
+            QVERIFY2(
+                deviceRowsIn(e.type, again) == e.rows,
+                qPrintable(QStringLiteral("model %1: %2 rows").arg(e.type).arg(deviceRowsIn(e.type, again))));
+    }
+};
+PAGE_TEST(TestDeviceTreesAfterEdits);
 
 #include "test_device_manager.moc"

@@ -19,9 +19,11 @@
 #include "tests/support/PageTest.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QDrag>
+#include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -29,6 +31,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -412,6 +415,79 @@ private slots:
                            p.view()->mapFromScene(hotSpot->pos() + QPointF(20, -8)));
         QCOMPARE(p.shown(), QStringLiteral("2"));
         QCOMPARE(p.page->mapTree()->currentIndex().data(EMapRole::Id).toString(), QStringLiteral("2"));
+    }
+
+    // A new user's first map as the page offers it: a right click on the empty "Maps" tree, "Add
+    // Map", the picture and its name; then a camera dragged out of "All Channels" onto the map.
+    void theFirstMapComesFromTheEmptyTreesMenuAndTakesADraggedCamera()
+    {
+        Page p;
+        CDeviceTreeView* tree = p.page->mapTree();
+        QCOMPARE(maps()->rowCount(), 0);
+        QVERIFY(!tree->currentIndex().isValid());
+        const QPoint empty(30, 30);
+        QVERIFY(!tree->indexAt(empty).isValid());
+        QTemporaryDir dir;
+        const QString plan = source(dir, QStringLiteral("plan.png"), 800, 600);
+        pagetest::chooser().answer(plan);
+        pagetest::answerNextDialog<CEditMapSources>([](CEditMapSources* dialog) {
+            dialog->nameEdit()->setText(QStringLiteral("Ground"));
+            dialog->okButton()->click();
+        });
+        const auto rightClick = [tree](QPoint at) {
+            return [tree, at] { pagetest::windowClick(tree->viewport(), Qt::RightButton, at); };
+        };
+        QCOMPARE(pagetest::pickFromMenu(rightClick(empty), QStringLiteral("Add Map")),
+                 QStringList{QStringLiteral("Add Map")});
+        QCOMPARE(pagetest::pendingDialogHooks(), 0);
+        QCOMPARE(maps()->rowCount(), 1);
+        QCOMPARE(maps()->item(0)->text(), QStringLiteral("Ground"));
+        QCOMPARE(xpath(mapFile(), QStringLiteral("string(/MapInfo/Maps/Map/@name)")),
+                 QStringLiteral("Ground"));
+        QCOMPARE(p.shown(), QStringLiteral("1"));
+        // With a row current, empty space still offers "Add Map" and the row only "Remove".
+        QVERIFY(!tree->indexAt(QPoint(30, 60)).isValid());
+        QCOMPARE(pagetest::pickFromMenu(rightClick(QPoint(30, 60))), QStringList{QStringLiteral("Add Map")});
+        QCOMPARE(pagetest::pickFromMenu(rightClick(tree->visualRect(maps()->item(0)->index()).center())),
+                 QStringList{QStringLiteral("Remove")});
+        QCOMPARE(maps()->rowCount(), 1);
+
+        // Edit mode, the other tab, and the gate dragged onto the map: press, move, release; the
+        // drag carries the camera into the view's drop handling.
+        QTest::mouseClick(p.view()->editButton(), Qt::LeftButton);
+        QVERIFY(p.view()->editMode());
+        QTabBar* tabs = p.page->tabWidget()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        QCOMPARE(p.page->tabWidget()->currentIndex(), 1);
+        const QPoint at(200, 150);
+        const QPoint dropped = p.view()->mapToScene(at).toPoint();
+        CEMapWidget::setDragRunner([&p, at](QDrag* drag) {
+            ++p.drags;
+            QWidget* target = p.view()->viewport();
+            QDragEnterEvent enter(at, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, {});
+            QApplication::sendEvent(target, &enter);
+            QDragMoveEvent move(at, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, {});
+            QApplication::sendEvent(target, &move);
+            QDropEvent drop(QPointF(at), Qt::MoveAction, drag->mimeData(), Qt::LeftButton, {});
+            QApplication::sendEvent(target, &drop);
+        });
+        CDeviceTreeView* channels = p.page->channelTree();
+        const QModelIndex gateRow = treeRow(1, gate());
+        channels->scrollTo(gateRow);
+        const QPoint from = channels->visualRect(gateRow).center();
+        const QPoint to = from + QPoint(QApplication::startDragDistance() + 10, 0);
+        QTest::mousePress(channels->viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(channels->viewport(), to);
+        QTest::mouseRelease(channels->viewport(), Qt::LeftButton, {}, to);
+        QCOMPARE(p.drags, 1);
+        QStandardItem* camera = rowById(gateKey());
+        QVERIFY(camera);
+        QCOMPARE(camera->parent(), maps()->item(0));
+        QCOMPARE(camera->text(), QStringLiteral("Gate Camera 1080p:1"));
+        QCOMPARE(camera->data(EMapRole::X).toInt(), dropped.x());
+        QCOMPARE(xpath(mapFile(), QStringLiteral("string(/MapInfo/Maps/Map[@id='1']/Camera/@id)")),
+                 gateKey());
+        QVERIFY(p.label(gateKey()));
     }
 
     void aChannelDraggedOutOfTheChannelTreeIsDropped()

@@ -371,6 +371,36 @@ private slots:
         QCOMPARE(back.count(), 1);
     }
 
+    // A right press and release on no row, with no row current yet, is a click on the background
+    // only; on a row it is a click on the row.
+    void aRightClickOnNoRowIsOnlyTheBackgroundsClick()
+    {
+        fillLiveTree();
+        CDeviceTreeWidget panel(nullptr, 0);
+        panel.resize(240, 400);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        CDeviceTreeView* view = panel.tree()->view();
+        QSignalSpy right(view, &CDeviceTreeView::rightClicked);
+        QSignalSpy back(view, &CDeviceTreeView::triggerBackContext);
+        int menus = 0;
+        CDeviceTree::setMenuRunner([&menus](QMenu*) { ++menus; });
+        QVERIFY(!view->currentIndex().isValid());
+        const QPoint empty(10, view->viewport()->height() - 5);
+        QVERIFY(!view->indexAt(empty).isValid());
+        QTest::mousePress(view->viewport(), Qt::RightButton, {}, empty);
+        QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, empty);
+        QCOMPARE(right.count(), 0);
+        QCOMPARE(back.count(), 1);
+        const QModelIndex channel = channelIndex(MODEL_DEVICE_TREE, 7, 0);
+        QTest::mousePress(view->viewport(), Qt::RightButton, {}, view->visualRect(channel).center());
+        QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, view->visualRect(channel).center());
+        QCOMPARE(right.count(), 1);
+        QCOMPARE(right.at(0).at(0).value<QModelIndex>(), channel);
+        QCOMPARE(back.count(), 1);
+        QCOMPARE(menus, 1);
+    }
+
     void doubleClick_data()
     {
         QTest::addColumn<int>("mode");
