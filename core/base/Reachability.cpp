@@ -294,6 +294,11 @@ bool pingHost(const char* host, int timeoutMs)
     return icmpEcho(address, timeoutMs);
 }
 
+bool addressHeldByKnownDevice(const char* host)
+{
+    return host && PelkoStandIn_IsReachable && PelkoStandIn_IsReachable(host) >= 0;
+}
+
 void setPingHook(PingHook hook)
 {
     std::shared_ptr<const PingHook> next;

@@ -57,6 +57,11 @@ bool resolveIPv4(const char* host, in_addr* out);
 // True when an answer to the echo request came back within timeoutMs. Null host: false.
 bool pingHost(const char* host, int timeoutMs);
 
+// Whether a device is known to hold the address even when it does not answer now (switched off,
+// say): a simulated device world in the process knows its devices' addresses; without one nothing
+// is known and the answer is false.
+bool addressHeldByKnownDevice(const char* host);
+
 // The real echo, without the hook.
 bool icmpEcho(const in_addr& address, int timeoutMs);
 

@@ -5,6 +5,10 @@
 
 #include <functional>
 
+// The operation kind of a device moved by the library's automatic IP change (after the 21 kinds
+// the client log has always had).
+inline constexpr int kOperationModifyIp = 22;
+
 void setProgramLogSink(std::function<int(const Pelko_LogInfo&)> sink);
 // The sink's answer, or 0 when there is none.
 int queueProgramLog(const Pelko_LogInfo& record);

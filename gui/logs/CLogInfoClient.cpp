@@ -44,8 +44,10 @@ const char* const kOperationTypes[] = {
     QT_TRANSLATE_NOOP("CLogInfoClient", "Save Tour Node"),
     QT_TRANSLATE_NOOP("CLogInfoClient", "Remove Tour Node"),
     QT_TRANSLATE_NOOP("CLogInfoClient", "Call Tour"),
+    QT_TRANSLATE_NOOP("CLogInfoClient", "Modify IP"), // kOperationModifyIp
 };
-// The type selector offers the operation codes up to "Call View"; tour rows show under "All".
+// The type selector offers the operation codes up to "Call View"; tour and "Modify IP" rows show
+// under "All".
 constexpr int kOperationItems = 18;
 
 const char* const kAlarmTypes[] = {
