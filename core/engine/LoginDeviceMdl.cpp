@@ -879,7 +879,7 @@ bool CLoginDeviceMdl::moveAddressIfNeeded(int deviceId)
         listed.insert(pelko::fieldBytes(other.Address));
     const auto held = [&](const char* candidate) {
         return listed.count(QByteArray(candidate)) > 0 || lanRecordsWithAddress(context, candidate) > 0 ||
-               pelko::addressHeldByKnownDevice(candidate) || pelko::pingHost(candidate, kPingReloginMs);
+               pelko::addressTaken(candidate, kPingReloginMs);
     };
 
     ModifyIpRequest request;

@@ -4,6 +4,7 @@
 // moves the camera past every held address and the client log says where it went.
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
+#include "gui/app/SqlLogManager.h"
 #include "gui/devices/CDeviceManagerWidget.h"
 #include "gui/logs/CLogInfoClient.h"
 #include "platform/devsim/DevSim.h"
@@ -22,7 +23,12 @@ class TestAddressMove : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { useShortSearch(); }
+    void initTestCase()
+    {
+        useShortSearch();
+        // The program opens the user's log store after the login.
+        CSqlLogManager::instance()->open();
+    }
     void init() { pagetest::reset(); }
 
     void theMovedCameraGetsAnAddressNoDeviceHolds()
@@ -74,21 +80,27 @@ private slots:
         // The client log has the move, with the device and both addresses.
         CLogInfoClient log;
         log.show();
-        int row = -1;
-        QVERIFY(pagetest::waitUntil([&] {
-            QTest::mouseClick(log.searchButton(), Qt::LeftButton);
+        // The record is written on the log store's thread; the page shows what is there when asked.
+        const auto modifyIpRow = [&] {
             for (int r = 0; r < log.model()->rowCount(); ++r) {
                 if (log.model()->index(r, 3).data().toString() == QLatin1String("Modify IP"))
-                    row = r;
+                    return r;
             }
-            return row >= 0;
-        }));
+            return -1;
+        };
+        bool shown = false;
+        for (int asked = 0; asked < 20 && !shown; ++asked) {
+            QTest::mouseClick(log.searchButton(), Qt::LeftButton);
+            shown = pagetest::waitUntil([&] { return modifyIpRow() >= 0; }, 1000);
+        }
+        QVERIFY(shown);
+        const int row = modifyIpRow();
         QCOMPARE(log.model()->index(row, 4).data().toString(), name);
         QCOMPARE(log.model()->index(row, 6).data().toString(),
                  name + QStringLiteral(": 127.0.0.17 -> 127.0.0.19"));
     }
 };
 
-PAGE_TEST(TestAddressMove)
+PAGE_TEST(TestAddressMove);
 
 #include "test_address_move.moc"
