@@ -100,7 +100,8 @@ public:
     std::function<bool(const QByteArray& root, DiskUsage* out)> diskProbe; // core/stores: diskUsage
     std::function<QDate()> aiFaceToday;                                    // core/stores: the AI-face day
     std::function<bool(HostInterface* out)> hostInterfaceSource;           // core/engine: the login module
-    std::atomic<int32_t (*)()> recordClock{nullptr};                       // core/engine: own recordings
+    std::function<int64_t()> reloginClock; // core/engine: the login module's retry times (ms, steady)
+    std::atomic<int32_t (*)()> recordClock{nullptr}; // core/engine: own recordings
 
 protected:
     LibraryParts() = default;

@@ -172,6 +172,7 @@ inline constexpr EventCode kEventDeviceLogPage{1, 11};
 inline constexpr EventCode kEventRecordFound{1, 12};
 inline constexpr EventCode kEventChannelRecordStarted{1, 13};
 inline constexpr EventCode kEventChannelRecordStopped{1, 14};
+inline constexpr EventCode kEventDeviceAddressMoved{1, 15};
 // Live streams.
 inline constexpr EventCode kEventOpenVideoAnswer{2, 0};
 inline constexpr EventCode kEventLiveStopped{2, 1};

@@ -294,6 +294,17 @@ bool pingHost(const char* host, int timeoutMs)
     return icmpEcho(address, timeoutMs);
 }
 
+bool addressTaken(const char* host, int timeoutMs)
+{
+    if (!host)
+        return false;
+    in_addr address{};
+    if (PelkoStandIn_IsReachable && ::inet_pton(AF_INET, host, &address) == 1 &&
+        (ntohl(address.s_addr) >> 24) == 127)
+        return PelkoStandIn_IsReachable(host) >= 0;
+    return pingHost(host, timeoutMs);
+}
+
 void setPingHook(PingHook hook)
 {
     std::shared_ptr<const PingHook> next;

@@ -57,6 +57,12 @@ bool resolveIPv4(const char* host, in_addr* out);
 // True when an answer to the echo request came back within timeoutMs. Null host: false.
 bool pingHost(const char* host, int timeoutMs);
 
+// Whether an address is taken: a device holds it or something answers there. A simulated device
+// world in the process is the whole network for its loopback addresses: an address of one of its
+// devices is taken even when that device is switched off, and any other loopback address is free
+// (the system itself would answer an echo to any of them). Elsewhere a ping decides.
+bool addressTaken(const char* host, int timeoutMs);
+
 // The real echo, without the hook.
 bool icmpEcho(const in_addr& address, int timeoutMs);
 

@@ -6,16 +6,9 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSettings>
-#include <cerrno>
-#include <cstdio>
 #include <iterator>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -58,10 +51,8 @@ CWriteLogThread::CWriteLogThread()
     pelko::makePrivateDirectories(app, {QStringLiteral("ErrorLog")});
     m_fileName = app + QStringLiteral("/ErrorLog/Tarvo_Error_Log_") + stamp + QStringLiteral(".txt");
     m_limitBytes = configuredLimit();
-    m_fd = pelko::openPrivateFileForAppend(m_fileName);
-    struct stat info;
-    if (m_fd >= 0 && ::fstat(m_fd, &info) == 0)
-        m_size = info.st_size; // a run started in the same second appends to the same file
+    // A run started in the same second appends to the same file.
+    m_file = std::make_unique<pelko::RollingLogFile>(m_fileName, m_limitBytes, kRolledFiles, true);
     const QByteArray start = lineBytes(QString::fromLatin1(kStartLine));
     m_queue.push_back(start);
     m_queueBytes = size_t(start.size());
@@ -76,8 +67,6 @@ CWriteLogThread::~CWriteLogThread()
     }
     m_wake.notify_all();
     m_thread.join();
-    if (m_fd >= 0)
-        ::close(m_fd);
 }
 
 bool CWriteLogThread::append(const QString& line)
@@ -141,52 +130,15 @@ void CWriteLogThread::run()
         // One write per batch, cut where a line would take the file past its limit.
         QByteArray text;
         for (const QByteArray& line : batch) {
-            if (!text.isEmpty() && m_size + text.size() + line.size() > m_limitBytes) {
-                write(text);
+            if (!text.isEmpty() && m_file->size() + text.size() + line.size() > m_limitBytes) {
+                m_file->write(text);
                 text.clear();
             }
             text += line;
         }
         if (dropped > 0)
             text += lineBytes(QStringLiteral("Error log: %1 lines dropped, the queue was full").arg(dropped));
-        write(text);
+        m_file->write(text);
         batch.clear();
     }
-}
-
-void CWriteLogThread::write(const QByteArray& text)
-{
-    if (m_size > 0 && m_size + text.size() > m_limitBytes)
-        rollOver();
-    if (m_fd < 0) // the folder may have been made or mended since
-        m_fd = pelko::openPrivateFileForAppend(m_fileName);
-    if (m_fd < 0)
-        return;
-    // Failures are not reported (there is nowhere to); the text is dropped and the writer goes on.
-    const char* data = text.constData();
-    qint64 left = text.size();
-    while (left > 0) {
-        const ssize_t written = ::write(m_fd, data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        data += written;
-        left -= written;
-        m_size += written;
-    }
-}
-
-void CWriteLogThread::rollOver()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-    // "<name>.1" is the newest older file; the one past kRolledFiles goes.
-    const QByteArray base = QFile::encodeName(m_fileName);
-    for (int n = kRolledFiles; n > 1; --n)
-        std::rename((base + '.' + QByteArray::number(n - 1)).constData(),
-                    (base + '.' + QByteArray::number(n)).constData());
-    std::rename(base.constData(), (base + ".1").constData());
-    m_fd = pelko::openPrivateFileForAppend(m_fileName);
-    m_size = 0;
 }

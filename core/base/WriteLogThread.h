@@ -8,12 +8,15 @@
 // kRolledFiles older files ("<name>.1" newest). The folder is 0700 and the files 0600 whatever the
 // umask. The file stays open: the writer writes straight to it, so every line written is on disk
 // even when the process dies.
+#include "core/base/RollingLogFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -59,13 +62,9 @@ private:
     ~CWriteLogThread();
     void run();
 
-    void write(const QByteArray& text);
-    void rollOver();
-
     QString m_fileName;
     qint64 m_limitBytes = kDefaultLimitBytes;
-    int m_fd = -1;     // the writer thread's alone once it runs
-    qint64 m_size = 0; // bytes in the current file
+    std::unique_ptr<pelko::RollingLogFile> m_file; // the writer thread's alone once it runs
     // Standard primitives: the thread checker follows them through the wait.
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -5,6 +5,7 @@
 #include "core/base/LanSearchRecords.h"
 #include "core/base/MyThread.h"
 #include "core/base/Reachability.h"
+#include "core/base/RollingLogFile.h"
 #include "platform/calendar/LocalCalendar.h"
 
 #include <QFileInfo>
@@ -14,8 +15,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
-#include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcPelkoConnector, "pelko.connector", QtInfoMsg)
 
@@ -145,20 +146,19 @@ qint64 CQuorConnect::connectorLogLimit()
 
 void CQuorConnect::appendConnectorLog(const QByteArray& text)
 {
-    const QByteArray path =
-        (pelko::appDirectory() + QStringLiteral("/QuorConnectDeviceLog.txt")).toLocal8Bit();
+    // One line per call, with the time it was written: a text without its own line end gets one.
+    QByteArray line = pelko::debugTime().toLatin1() + text;
+    if (!line.endsWith('\n'))
+        line += "\r\n";
     const qint64 limit = connectorLogLimit();
     // Logins on several threads write here; the size check and the move go with the write.
     static std::mutex mutex;
+    static std::unique_ptr<pelko::RollingLogFile> file;
     std::lock_guard<std::mutex> lock(mutex);
-    struct stat info;
-    if (::stat(path.constData(), &info) == 0 && info.st_size > 0 && info.st_size + text.size() > limit)
-        std::rename(path.constData(), (path + ".1").constData());
-    std::FILE* file = std::fopen(path.constData(), "a+");
-    if (!file)
-        return;
-    std::fwrite(text.constData(), 1, size_t(text.size()), file);
-    std::fclose(file);
+    const QString path = pelko::appDirectory() + QStringLiteral("/QuorConnectDeviceLog.txt");
+    if (!file || file->fileName() != path || file->limitBytes() != limit)
+        file = std::make_unique<pelko::RollingLogFile>(path, limit, 1, false);
+    file->write(line);
 }
 
 // ---- Logins ----

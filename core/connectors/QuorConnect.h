@@ -71,8 +71,9 @@ public:
     int32_t setMessageCallback(AlarmMessageCallback callback, void* user);        // 1
     bool reinitialiseSdk(); // registers the three Brenix callbacks again as the constructor does
 
-    // Appends text to the connector's log file as it is (no line end is added); best effort. A
-    // text that would take the file past connectorLogLimit() first moves the file to
+    // Appends text to the connector's log file as one line: the local time
+    // ("yyyy-MM-dd hh:mm:ss.zzz "), the text, and CR LF when the text has no line end of its own;
+    // best effort. A line that would take the file past connectorLogLimit() first moves the file to
     // "QuorConnectDeviceLog.txt.1" (replacing an older one), so the log takes at most twice the
     // limit on disk.
     static void appendConnectorLog(const QByteArray& text);

@@ -196,6 +196,31 @@ bool CLoginDeviceMdl::waitForWork(const std::atomic<bool>& stopFlag, const std::
     return !stopFlag.load();
 }
 
+bool CLoginDeviceMdl::waitForRelogin()
+{
+    int64_t left = 0;
+    const auto workOrStop = [&] {
+        if (m_reloginStop)
+            return true;
+        const int64_t now = retryClockMs();
+        QMutexLocker lock(&m_queueMutex);
+        std::list<int>::iterator due;
+        left = msUntilWorkLocked(now, &due);
+        return left == 0;
+    };
+    std::unique_lock<std::mutex> lock(m_pauseMutex);
+    while (!workOrStop()) {
+        if (left < 0) {
+            m_pauseWake.wait(lock); // nothing queued: queueing wakes the worker
+            continue;
+        }
+        // A clock of a test's moves on its own: it is looked at again every few milliseconds.
+        const bool ownClock = bool(pelko::librarySeam(&pelko::LibraryParts::reloginClock));
+        m_pauseWake.wait_for(lock, std::chrono::milliseconds(ownClock ? std::min<int64_t>(left, 5) : left));
+    }
+    return !m_reloginStop;
+}
+
 void CLoginDeviceMdl::wakeAll()
 {
     {
@@ -216,6 +241,7 @@ void CLoginDeviceMdl::queueLogin(int deviceId)
         m_loginQueue.remove(deviceId);
         m_retryQueue.remove(deviceId);
         m_loginQueue.push_back(deviceId);
+        m_retryWaits.erase(deviceId); // asked for now: the retries start over
     }
     wakeAll();
 }
@@ -235,8 +261,10 @@ void CLoginDeviceMdl::queueRelogin(int deviceId)
 
 void CLoginDeviceMdl::retryUnlessQueued(int deviceId)
 {
+    const int64_t now = retryClockMs();
     {
         QMutexLocker lock(&m_queueMutex);
+        backOffLocked(deviceId, now);
         const auto queued = [deviceId](const std::list<int>& queue) {
             return std::find(queue.begin(), queue.end(), deviceId) != queue.end();
         };
@@ -247,11 +275,26 @@ void CLoginDeviceMdl::retryUnlessQueued(int deviceId)
     wakeAll();
 }
 
+void CLoginDeviceMdl::backOffLocked(int deviceId, int64_t now)
+{
+    RetryWait& wait = m_retryWaits[deviceId];
+    wait.delayMs = wait.delayMs <= 0 ? kRetryFirstMs : std::min(wait.delayMs * 2, kRetryMaxMs);
+    wait.dueMs = now + wait.delayMs;
+}
+
+int CLoginDeviceMdl::retryDelayMs(int deviceId) const
+{
+    QMutexLocker lock(&m_queueMutex);
+    const auto it = m_retryWaits.find(deviceId);
+    return it == m_retryWaits.end() ? 0 : it->second.delayMs;
+}
+
 void CLoginDeviceMdl::removeFromQueues(int deviceId)
 {
     QMutexLocker lock(&m_queueMutex);
     m_loginQueue.remove(deviceId);
     m_retryQueue.remove(deviceId);
+    m_retryWaits.erase(deviceId);
 }
 
 bool CLoginDeviceMdl::queuesEmpty() const
@@ -260,15 +303,54 @@ bool CLoginDeviceMdl::queuesEmpty() const
     return m_loginQueue.empty() && m_retryQueue.empty();
 }
 
-int CLoginDeviceMdl::takeNext()
+int64_t CLoginDeviceMdl::msUntilWorkLocked(int64_t now, std::list<int>::iterator* due)
 {
-    QMutexLocker lock(&m_queueMutex);
-    std::list<int>& queue = m_loginQueue.empty() ? m_retryQueue : m_loginQueue;
-    if (queue.empty())
+    if (!m_loginQueue.empty()) {
+        *due = m_loginQueue.begin();
         return 0;
-    const int id = queue.front();
-    queue.pop_front();
+    }
+    int64_t soonest = -1;
+    for (auto it = m_retryQueue.begin(); it != m_retryQueue.end(); ++it) {
+        const auto wait = m_retryWaits.find(*it);
+        const int64_t left = wait == m_retryWaits.end() ? 0 : std::max<int64_t>(wait->second.dueMs - now, 0);
+        if (left == 0) {
+            *due = it;
+            return 0;
+        }
+        if (soonest < 0 || left < soonest)
+            soonest = left;
+    }
+    return soonest;
+}
+
+int CLoginDeviceMdl::takeNext(int64_t* waitMs)
+{
+    const int64_t now = retryClockMs();
+    QMutexLocker lock(&m_queueMutex);
+    std::list<int>::iterator due;
+    const int64_t left = msUntilWorkLocked(now, &due);
+    if (waitMs)
+        *waitMs = left;
+    if (left != 0)
+        return 0;
+    const int id = *due;
+    (m_loginQueue.empty() ? m_retryQueue : m_loginQueue).erase(due);
     return id;
+}
+
+int64_t CLoginDeviceMdl::retryClockMs()
+{
+    const std::function<int64_t()> clock = pelko::librarySeam(&pelko::LibraryParts::reloginClock);
+    if (clock)
+        return clock();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void CLoginDeviceMdl::setRetryClock(std::function<int64_t()> clock)
+{
+    pelko::setLibrarySeam(&pelko::LibraryParts::reloginClock, std::move(clock));
 }
 
 std::vector<int> CLoginDeviceMdl::loginQueue() const
@@ -711,8 +793,9 @@ void CLoginDeviceMdl::runCheckAll()
 
 void CLoginDeviceMdl::runRelogin()
 {
-    // Sleeps while both queues are empty; queueing a device wakes it.
-    while (waitForWork(m_reloginStop, [this] { return !queuesEmpty(); })) {
+    // Sleeps while no device may be tried: both queues empty, or every device of the retry queue
+    // waiting after its last failure. Queueing a device wakes it.
+    while (waitForRelogin()) {
         if (const int deviceId = takeNext())
             reloginOne(deviceId);
     }
@@ -726,6 +809,7 @@ void CLoginDeviceMdl::reloginOne(int deviceId)
         return; // gone: dropped without a pause
 
     if (moveAddressIfNeeded(deviceId)) {
+        retryUnlessQueued(deviceId); // nothing was tried: it waits as after a failed login
         pause(m_reloginStop, kPauseMs);
         return;
     }
@@ -736,6 +820,10 @@ void CLoginDeviceMdl::reloginOne(int deviceId)
     bool changed = false;
     const int result = login(deviceId, &changed);
     if (result >= PELKO_CLIENT_SUCCESS) {
+        {
+            QMutexLocker lock(&m_queueMutex);
+            m_retryWaits.erase(deviceId); // it answered: a later loss starts the waits over
+        }
         if (result == kLoginDone)
             notifyLost(deviceId, 0);
     } else if (result == PELKO_CLIENT_ERROR_DEVICE_NOTEXIST) {
@@ -783,6 +871,17 @@ bool CLoginDeviceMdl::moveAddressIfNeeded(int deviceId)
     if (a != 127)
         return false;
 
+    // An address is free when nothing answers there and no device is known to hold it: not a found
+    // one, not one of the device list (a device switched off keeps its address), not one the
+    // network knows of.
+    std::set<QByteArray> listed;
+    for (const Pelko_DeviceInfo& other : context->devices())
+        listed.insert(pelko::fieldBytes(other.Address));
+    const auto held = [&](const char* candidate) {
+        return listed.count(QByteArray(candidate)) > 0 || lanRecordsWithAddress(context, candidate) > 0 ||
+               pelko::addressTaken(candidate, kPingReloginMs);
+    };
+
     ModifyIpRequest request;
     std::memset(&request, 0, sizeof request);
     request.device = lan;
@@ -792,7 +891,7 @@ bool CLoginDeviceMdl::moveAddressIfNeeded(int deviceId)
         if (m == d)
             continue;
         std::snprintf(candidate, sizeof candidate, "%d.%d.%d.%d", a, b, c, m);
-        if (pelko::pingHost(candidate, kPingReloginMs) || lanRecordsWithAddress(context, candidate) > 0)
+        if (held(candidate))
             continue;
         char gateway[32];
         std::snprintf(gateway, sizeof gateway, "%d.%d.%d.1", a, b, c);
@@ -805,8 +904,18 @@ bool CLoginDeviceMdl::moveAddressIfNeeded(int deviceId)
         ISocketInterFace* connector = getConnector(0, 0);
         const int changedAddress = connector ? connector->ModifyIPWithoutLogin(&request) : 0;
         std::memset(request.password, 0, sizeof request.password);
-        if (changedAddress == 1 && !m_reloginStop)
+        if (changedAddress == 1 && !m_reloginStop) {
             context->storeLanDevice(key, request.device);
+            // The operator learns where the device went: the error log and the application.
+            QByteArray moved = pelko::fieldBytes(request.device.Address);
+            QByteArray from = address;
+            CWriteLogThread::instance()->append(
+                QStringLiteral("Automatic IP change: device %1 (%2) moved from %3 to %4")
+                    .arg(deviceId)
+                    .arg(QString::fromLocal8Bit(pelko::fieldBytes(device.Name)), QString::fromLatin1(from),
+                         QString::fromLatin1(moved)));
+            pelko::raiseEvent(pelko::kEventDeviceAddressMoved, deviceId, 0, 0, from.data(), moved.data());
+        }
         break; // only the first free candidate is tried
     }
     return false;

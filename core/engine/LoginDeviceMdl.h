@@ -22,6 +22,7 @@
 #include <deque>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -65,6 +66,12 @@ public:
     static constexpr int kPingCheckAllMs = 200;
     static constexpr int kPingReloginMs = 1000;
     static constexpr int kPauseMs = 100;
+    // A device that failed to log in waits before the retry queue offers it again: kRetryFirstMs
+    // after its first failure, twice as long after each further one, at most kRetryMaxMs. A
+    // successful login, or a queueLogin (the device answered, was edited or lost its link), starts
+    // it over. The worker still pauses kPauseMs after every attempt.
+    static constexpr int kRetryFirstMs = 1000;
+    static constexpr int kRetryMaxMs = 30000;
     // SDK alarms waiting for the alarm worker; one more is dropped and reported in the error log.
     static constexpr size_t kAlarmQueueCapacity = 1024;
 
@@ -103,6 +110,11 @@ public:
     std::vector<int> retryQueue() const;
     // SDK alarms dropped because the alarm queue was full.
     size_t alarmsDropped() const;
+    // How long the device waits for its next retry since its last failure; 0 when it does not wait.
+    int retryDelayMs(int deviceId) const;
+    // Where the retry waits take the time from (milliseconds of a steady clock); an empty function
+    // restores the system's steady clock.
+    static void setRetryClock(std::function<int64_t()> clock);
 
     // Where the address move finds this computer's interface; an empty function restores the
     // system's first interface that is up.
@@ -137,12 +149,19 @@ private:
     // The route of a user value this module handed to a connector; null for any other value.
     static const VendorRoute<CLoginDeviceMdl>* liveRoute(const void* user);
     void sendAlarm(const AlarmRecord& record);
-    // Takes the next id: the login queue first, then the retry queue; 0 when both are empty.
-    int takeNext();
+    // Takes the next id: the login queue first, then the first device of the retry queue whose wait
+    // is over; 0 when there is none (waitMs: until the next wait ends, -1 when both are empty).
+    int takeNext(int64_t* waitMs = nullptr);
+    // takeNext's answer without taking: 0 work now, else as its waitMs. Under m_queueMutex.
+    int64_t msUntilWorkLocked(int64_t now, std::list<int>::iterator* due);
     void removeFromQueues(int deviceId);
     // After a failed attempt: to the end of the retry queue, unless something queued the device
-    // while the attempt ran (a login asked for then keeps its place in the login queue).
+    // while the attempt ran (a login asked for then keeps its place in the login queue); either way
+    // its next retry waits longer.
     void retryUnlessQueued(int deviceId);
+    // The device's next retry waits twice as long as its last (kRetryFirstMs the first time).
+    void backOffLocked(int deviceId, int64_t now);
+    static int64_t retryClockMs();
     // A notification to the application (route 6); replyRoute is this module's unless given.
     void notifyApp(const ModuleMessage& notice, int replyRoute = kRouteLogin);
     // Notification 1 for a device, with the login handle that was lost (0: none).
@@ -152,6 +171,8 @@ private:
     // Sleeps until hasWork() holds or the flag is set; false when it was set. Whatever makes work
     // calls wakeAll() after it.
     bool waitForWork(const std::atomic<bool>& stopFlag, const std::function<bool()>& hasWork);
+    // The relogin worker's wait: until a device may be tried, or the stop flag; false when it was set.
+    bool waitForRelogin();
     void wakeAll();
     bool queuesEmpty() const;
     bool alarmsWaiting() const;
@@ -167,6 +188,13 @@ private:
     CMyThread m_reloginWorker;
     std::list<int> m_loginQueue;
     std::list<int> m_retryQueue;
+    // The retry waits: the device's current wait and when it ends (retry clock), by device id.
+    struct RetryWait
+    {
+        int delayMs = 0;
+        int64_t dueMs = 0;
+    };
+    std::map<int, RetryWait> m_retryWaits;
     mutable QMutex m_queueMutex;
     std::atomic<bool> m_reloginStop{false};
     CMyThread m_alarmWorker;

@@ -352,6 +352,8 @@ private:
     void logPtz(long device, int channel);
     void logColor(long device, int channel);
     void logRemoveView(const Pelko_ViewProjectInfo& view);
+    // The library's automatic IP change moved the device: "Modify IP" with its name and both addresses.
+    void logAddressMoved(long device, const QString& from, const QString& to);
     void logDownload(const Pelko_RecordInfo& file);
     void logSaveView(const QString& name);
     void logCallView(const Pelko_ViewProjectInfo& view);

@@ -232,6 +232,12 @@ bool CGlobalLogic::deviceEvent(const LibraryEvent& e)
     case PELKO_EVENT_DEVICE_REBOOTED:
         emit notifyRebootResult(e.dev, e.p2);
         return true;
+    case PELKO_EVENT_DEVICE_ADDRESS_MOVED:
+        // The texts are the library's only during the call.
+        if (e.d1 && e.d2)
+            logAddressMoved(e.dev, QString::fromLatin1(static_cast<const char*>(e.d1)),
+                            QString::fromLatin1(static_cast<const char*>(e.d2)));
+        return true;
     default:
         return false;
     }

@@ -220,6 +220,20 @@ void CGlobalLogic::logRemoveView(const Pelko_ViewProjectInfo& view)
     addLog(operationRecord(17, -1, -1, -1, info.toLocal8Bit(), 64));
 }
 
+void CGlobalLogic::logAddressMoved(long device, const QString& from, const QString& to)
+{
+    // The name goes into the text too: the row still says which device it was after a rename or
+    // a removal.
+    Pelko_DeviceInfo record;
+    initDeviceInfo(&record);
+    const QString name =
+        getDeviceInfo(device, &record) >= 1
+            ? QString::fromLocal8Bit(record.Name, int(strnlen(record.Name, sizeof record.Name)))
+            : QString();
+    const QString info = QStringLiteral("%1: %2 -> %3").arg(name, from, to);
+    addLog(operationRecord(kOperationModifyIp, device, -1, -1, info.toLocal8Bit(), 256));
+}
+
 void CGlobalLogic::logDownload(const Pelko_RecordInfo& file)
 {
     const QDateTime begin = QDateTime::fromSecsSinceEpoch(file.BeginTime);

@@ -6,14 +6,18 @@
 #include <QString>
 #include <functional>
 
+// The operation kind of a device moved by the library's automatic IP change (after the 21 kinds
+// the client log has always had).
+inline constexpr int kOperationModifyIp = 22;
+
 void setProgramLogSink(std::function<int(const Pelko_LogInfo&)> sink);
 // The sink's answer, or 0 when there is none.
 int queueProgramLog(const Pelko_LogInfo& record);
 // An operation record of the sub-type, stamped with the local time now; no device.
 Pelko_LogInfo operationLogRecord(int subType);
 
-// The program's own kind of operation record after the library's 21: a fault of the installation
+// The program's own kind of operation record after the ones above: a fault of the installation
 // the user should see on the client log page ("Warning"), its text in Info.
-constexpr int kProgramWarningLog = 22;
+constexpr int kProgramWarningLog = kOperationModifyIp + 1;
 // A warning record with the text (local 8-bit, cut to the field on a character boundary).
 Pelko_LogInfo programWarningRecord(const QString& text);

@@ -46,11 +46,13 @@ const char* const kOperationTypes[] = {
     QT_TRANSLATE_NOOP("CLogInfoClient", "Save Tour Node"),
     QT_TRANSLATE_NOOP("CLogInfoClient", "Remove Tour Node"),
     QT_TRANSLATE_NOOP("CLogInfoClient", "Call Tour"),
+    QT_TRANSLATE_NOOP("CLogInfoClient", "Modify IP"), // kOperationModifyIp
     // The program's own: a fault of the installation (kProgramWarningLog).
     QT_TRANSLATE_NOOP("CLogInfoClient", "Warning"),
 };
 static_assert(std::size(kOperationTypes) == kProgramWarningLog + 1, "a text for every operation kind");
-// The type selector offers the operation codes up to "Call View"; tour rows show under "All".
+// The type selector offers the operation codes up to "Call View"; tour, "Modify IP" and "Warning"
+// rows show under "All".
 constexpr int kOperationItems = 18;
 
 const char* const kAlarmTypes[] = {

@@ -116,6 +116,8 @@ typedef void (*Pelko_PlayPositionCallback)(int window, int position, int64_t pla
 #define PELKO_EVENT_DEVICE_RECORD_FOUND         12  // pData1 one Pelko_RecordInfo, or nParam2 < 0
 #define PELKO_EVENT_DEVICE_LOCAL_RECORD_STARTED 13
 #define PELKO_EVENT_DEVICE_LOCAL_RECORD_STOPPED 14
+#define PELKO_EVENT_DEVICE_ADDRESS_MOVED        15  // the automatic IP change moved the device:
+                                                    // pData1 the old, pData2 the new address (text)
 
 // Kind 2, real-time stream.
 #define PELKO_EVENT_STREAM_OPENED               0   // nParam3 result

@@ -10,6 +10,8 @@
 #include "tests/support/Wait.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -70,6 +72,28 @@ inline QByteArray connectorLog()
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+// The texts of a connector log's lines without their time stamps. Every line must carry its stamp
+// ("yyyy-MM-dd hh:mm:ss.zzz ") and end with CR LF; a line that does not is kept whole, marked "!".
+inline QStringList logTexts(const QByteArray& log)
+{
+    static const QRegularExpression stamped(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3} (.*)$"));
+    QStringList texts;
+    QString rest = QString::fromLocal8Bit(log);
+    while (!rest.isEmpty()) {
+        const int end = rest.indexOf(QStringLiteral("\r\n"));
+        const QString line = end < 0 ? rest : rest.left(end);
+        rest = end < 0 ? QString() : rest.mid(end + 2);
+        const QRegularExpressionMatch m = stamped.match(line);
+        texts << (m.hasMatch() && end >= 0 ? m.captured(1) : QStringLiteral("!") + line);
+    }
+    return texts;
+}
+inline QStringList connectorLogTexts()
+{
+    return logTexts(connectorLog());
 }
 
 } // namespace connectors::test

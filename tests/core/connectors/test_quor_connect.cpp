@@ -125,9 +125,10 @@ TEST_F(QuorConnect, ALoginFillsTheWorkingCopyAndSetsTheDeviceClock)
     EXPECT_TRUE(connector()->DisconnectDevice(handle));
     EXPECT_FALSE(connector()->DisconnectDevice(handle));
 
-    const QByteArray log = connectorLog();
-    EXPECT_EQ(log, "-->login type = ip login \r\nbefore login, ip=127.0.0.11,port=34567"
-                   "ip=127.0.0.11,port=34567, login succeed,device type = 1");
+    // One stamped line per step.
+    EXPECT_EQ(connectorLogTexts(),
+              QStringList({"-->login type = ip login ", "before login, ip=127.0.0.11,port=34567",
+                           "ip=127.0.0.11,port=34567, login succeed,device type = 1"}));
 }
 
 TEST_F(QuorConnect, AWrongPasswordGivesMinus7AndNoPasswordReachesTheLog)
@@ -162,7 +163,7 @@ TEST_F(QuorConnect, LoginTypes)
     std::strcpy(cloud.CloudID, "sim-nvr-0001");
     Pelko_DeviceInfo working = cloud;
     EXPECT_GT(connector()->ConnectDevice(cloud, &working), 0);
-    EXPECT_TRUE(connectorLog().startsWith("-->login type = cloud sn \r\n"));
+    EXPECT_EQ(connectorLogTexts().value(0), "-->login type = cloud sn ");
 
     // UUID: CloudID keeps the UUID although the device reports a serial.
     Pelko_DeviceInfo uuid = deviceRecord("", "admin", "s3cret-pw", 4);
@@ -175,14 +176,18 @@ TEST_F(QuorConnect, LoginTypes)
     Pelko_DeviceInfo named = deviceRecord("localhost", "admin", "");
     working = named;
     EXPECT_GT(connector()->ConnectDevice(named, &working), 0);
-    EXPECT_TRUE(connectorLog().contains("before login, ip=127.0.0.1,port=34567"));
+    EXPECT_TRUE(connectorLogTexts().contains("before login, ip=127.0.0.1,port=34567"));
     EXPECT_STREQ(working.CloudID, ""); // no serial reported: CloudID stays
 
     // IPv6 by address and port.
     Pelko_DeviceInfo six = deviceRecord("::1", "admin", "", 5);
     working = six;
     EXPECT_GT(connector()->ConnectDevice(six, &working), 0);
-    EXPECT_TRUE(connectorLog().contains("before login, ip=::1,port=34567ip=::1,port=34567, login succeed"));
+    const QStringList texts = connectorLogTexts();
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_EQ(texts[texts.size() - 2], "before login, ip=::1,port=34567");
+    EXPECT_TRUE(texts.last().startsWith("ip=::1,port=34567, login succeed,device type = "))
+        << texts.last().toStdString();
 }
 
 // ---- Streams ----
@@ -718,21 +723,21 @@ TEST(QuorConnectLog, RollsOverToOneOlderFileAtItsLimit)
     }
     ASSERT_EQ(CQuorConnect::connectorLogLimit(), 1000);
     const QString log = pelko::appDirectory() + "/QuorConnectDeviceLog.txt";
-    QByteArray written;
+    QStringList written;
     for (int i = 0; i < 200; ++i) {
         const QByteArray line = "-->login type = ip login, line " + QByteArray::number(i) + " \r\n";
         CQuorConnect::appendConnectorLog(line);
-        written += line;
+        written << QString::fromLatin1(line.chopped(2));
         ASSERT_LE(QFileInfo(log).size(), 1000) << i;
     }
     QFile current(log), older(log + ".1");
     ASSERT_TRUE(current.open(QIODevice::ReadOnly));
     ASSERT_TRUE(older.open(QIODevice::ReadOnly));
-    const QByteArray kept = older.readAll() + current.readAll();
-    // The two files hold the latest lines, whole and in order, as they were written.
-    EXPECT_GT(older.size(), 1000 - 50);
-    EXPECT_TRUE(written.endsWith(kept));
-    EXPECT_TRUE(kept.startsWith("-->login type"));
+    // The two files hold the latest lines, whole, stamped and in order, as they were written.
+    const QStringList kept = logTexts(older.readAll() + current.readAll());
+    EXPECT_GT(older.size(), 1000 - 80);
+    ASSERT_GT(kept.size(), 10);
+    EXPECT_EQ(kept, written.mid(written.size() - kept.size()));
     EXPECT_FALSE(QFile::exists(log + ".2"));
     EXPECT_EQ(QDir(pelko::appDirectory()).entryList({"QuorConnectDeviceLog*"}, QDir::Files).size(), 2);
 }
@@ -745,5 +750,6 @@ TEST(QuorConnectLog, LimitIsTenMegabytesUnlessSetOtherwise)
     }
     EXPECT_EQ(CQuorConnect::connectorLogLimit(), 10 * 1024 * 1024);
     CQuorConnect::appendConnectorLog("one line\r\n");
-    EXPECT_EQ(connectorLog(), QByteArray("one line\r\n"));
+    CQuorConnect::appendConnectorLog("a text without a line end");
+    EXPECT_EQ(connectorLogTexts(), QStringList({"one line", "a text without a line end"}));
 }

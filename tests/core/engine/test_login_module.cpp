@@ -3,12 +3,16 @@
 // the per-device login guard, SDK alarms and the automatic address move.
 #include "tests/core/engine/test_login_module_fixture.h"
 
+#include "core/base/WriteLogThread.h"
 #include "core/stores/UserSettings.h"
+
+#include <QFile>
 
 #include <QSettings>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -133,6 +137,66 @@ TEST_F(LoginModuleTest, WhatTheWorkerDoesAfterEachLoginResult)
     };
     EXPECT_EQ(queued(wrongPassword), 0);
     EXPECT_EQ(queued(noUser.ID), 0);
+}
+
+// A device that does not answer is tried again later each time: 1 s, 2 s, 4 s ... at most 30 s after
+// its last failure, on the module's retry clock (here the test's, which stands still until moved).
+// Once it answers the waits start over.
+TEST_F(LoginModuleTest, RetriesOfADeviceThatDoesNotAnswerBackOffAndStartOverOnceItAnswers)
+{
+    std::atomic<int64_t> now{1000000};
+    CLoginDeviceMdl::setRetryClock([&now] { return now.load(); });
+    const int yard = addDevice({"Yard", "127.0.0.22", "pw2"});
+    startBus();
+    m_app.answerLostDevices = true;
+    module()->queueRelogin(yard);
+    const auto attempts = [&] { return Recorder::loginResults(yard).size(); };
+    // The wait is set just after the attempt has been reported.
+    const auto waitsFor = [&](int ms) {
+        return waitUntil([&] { return module()->retryDelayMs(yard) == ms; });
+    };
+    ASSERT_TRUE(waitUntil([&] { return attempts() == 1; }));
+    ASSERT_TRUE(waitsFor(CLoginDeviceMdl::kRetryFirstMs));
+
+    // While the clock stands still the device is left alone, however long the worker runs.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(attempts(), 1u);
+    now += 999;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(attempts(), 1u);
+
+    // Each wait ends with one more attempt, and the next wait doubles up to 30 s.
+    now += 1;
+    const int expected[] = {2000, 4000, 8000, 16000, 30000, 30000};
+    int64_t span = 1000;
+    for (size_t n = 0; n < std::size(expected); ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(waitUntil([&] { return attempts() == n + 2; }));
+        ASSERT_TRUE(waitsFor(expected[n])) << module()->retryDelayMs(yard);
+        now += expected[n];
+        span += expected[n];
+    }
+    // 91 seconds of an unreachable device: eight attempts.
+    ASSERT_TRUE(waitUntil([&] { return attempts() == 8; }));
+    EXPECT_EQ(span, 91000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(attempts(), 8u);
+
+    // It answers at its next turn: online, and nothing waits any more.
+    world().setReachable(2, true);
+    now += 30000;
+    ASSERT_TRUE(waitOnline(yard));
+    ASSERT_TRUE(waitsFor(0));
+    EXPECT_EQ(attempts(), 9u);
+
+    // Lost again and not answering: the first retry waits 1 s again, not 30 s.
+    world().setReachable(2, false);
+    world().dropLink(2);
+    ASSERT_TRUE(waitUntil([&] { return attempts() == 10; }));
+    ASSERT_TRUE(waitsFor(CLoginDeviceMdl::kRetryFirstMs)) << module()->retryDelayMs(yard);
+    now += CLoginDeviceMdl::kRetryFirstMs;
+    ASSERT_TRUE(waitUntil([&] { return attempts() == 11; }));
+    ASSERT_TRUE(waitsFor(2000)) << module()->retryDelayMs(yard);
 }
 
 TEST_F(LoginModuleTest, QueuesHoldAnIdOnceAcrossBoth)
@@ -747,6 +811,81 @@ INSTANTIATE_TEST_SUITE_P(Cases, AddressMoveTest,
                                            MoveCase{"default_account_refused", true, nullptr, nullptr,
                                                     R"({ "name": "installer", "password": "s3t" })", false}),
                          [](const ::testing::TestParamInfo<MoveCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The first address of the subnet that nothing answers at is held by a device that is switched
+// off: in the device list, in the network only, or both. The move passes it by, and says where the
+// device went.
+struct HeldCase
+{
+    const char* name;
+    bool inWorld; // the network knows a switched-off device at 127.0.0.12
+    bool inList;  // the device list has a device at 127.0.0.12
+};
+
+class AddressHeldTest : public LoginModuleFixture, public ::testing::WithParamInterface<HeldCase>
+{
+};
+
+TEST_P(AddressHeldTest, AnAddressHeldByASwitchedOffDeviceIsNotGivenAway)
+{
+    const HeldCase& c = GetParam();
+    std::string json = R"({ "settings": { "failDelayMs": 10 }, "devices": [
+      { "id": 1, "name": "Moved", "address": "127.0.0.31", "mac": "00:12:34:00:00:31", "cloudSerial": "SN-MOVE",
+        "reachable": false },
+      { "id": 2, "name": "Neighbour", "address": "127.0.0.11" })";
+    if (c.inWorld)
+        json += R"(, { "id": 3, "name": "Spare", "address": "127.0.0.12", "online": false })";
+    json += "] }";
+    loadWorld(json);
+    CLoginDeviceMdl::setHostInterfaceSource([](CLoginDeviceMdl::HostInterface* out) {
+        out->mac = "02:00:00:00:00:20";
+        out->address = "127.0.0.20";
+        out->netmask = "255.0.0.0";
+        return true;
+    });
+    const int moved = addDevice({"Moved", "127.0.0.31", "", 0, "SN-MOVE", "00:12:34:00:00:31"});
+    if (c.inList)
+        addDevice({"Spare", "127.0.0.12", ""});
+    startBus();
+    module()->setAutoModifyDeviceIp(true);
+    Pelko_LanDeviceInfo lan;
+    std::memset(&lan, 0, sizeof lan);
+    pelko::copyToField(lan.Address, "127.0.0.31");
+    pelko::copyToField(lan.Mask, "255.0.0.0");
+    pelko::copyToField(lan.MAC, "00:12:34:00:00:31");
+    pelko::copyToField(lan.Serial, "SN-MOVE");
+    lan.Port = 34567;
+    ctx()->storeLanDevice("SN-MOVE_00:12:34:00:00:31", lan);
+
+    ASSERT_TRUE(waitOnline(moved));
+    EXPECT_STREQ(device(moved).Address, "127.0.0.13");
+    EXPECT_EQ(world().device(1)->address, "127.0.0.13");
+    // The application hears of the move with both addresses; the error log keeps it too.
+    std::vector<Event> moves;
+    for (const Event& e : Recorder::eventsOf(PELKO_EVENT_KIND_DEVICE)) {
+        if (e.code == PELKO_EVENT_DEVICE_ADDRESS_MOVED)
+            moves.push_back(e);
+    }
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].device, moved);
+    EXPECT_EQ(moves[0].t1, "127.0.0.31");
+    EXPECT_EQ(moves[0].t2, "127.0.0.13");
+    const QString logName = CWriteLogThread::instance()->fileName();
+    ASSERT_TRUE(waitUntil([&] {
+        QFile file(logName);
+        return file.open(QIODevice::ReadOnly) &&
+               file.readAll().contains("Automatic IP change: device " + QByteArray::number(moved) +
+                                       " (Moved) moved from 127.0.0.31 to 127.0.0.13");
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AddressHeldTest,
+                         ::testing::Values(HeldCase{"in_the_list_and_the_network", true, true},
+                                           HeldCase{"in_the_list_only", false, true},
+                                           HeldCase{"in_the_network_only", true, false}),
+                         [](const ::testing::TestParamInfo<HeldCase>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -40,6 +40,7 @@ struct Event
     int p1, p2;
     intptr_t d1;
     int p3 = 0;
+    std::string t1, t2; // the texts of an address move (1,15), copied while they live
 };
 
 // Events of the library and pings of the seam, process-wide because the callbacks are plain
@@ -61,10 +62,14 @@ struct Recorder
         static std::vector<std::pair<std::string, int>> p;
         return p;
     }
-    static int onEvent(int kind, int code, long device, int p1, int p2, void* d1, void*, int p3, void*)
+    static int onEvent(int kind, int code, long device, int p1, int p2, void* d1, void* d2, int p3, void*)
     {
         QMutexLocker lock(&mutex());
-        events().push_back({kind, code, device, p1, p2, reinterpret_cast<intptr_t>(d1), p3});
+        events().push_back({kind, code, device, p1, p2, reinterpret_cast<intptr_t>(d1), p3, {}, {}});
+        if (kind == PELKO_EVENT_KIND_DEVICE && code == PELKO_EVENT_DEVICE_ADDRESS_MOVED && d1 && d2) {
+            events().back().t1 = static_cast<const char*>(d1);
+            events().back().t2 = static_cast<const char*>(d2);
+        }
         return 0;
     }
     // A world address answers as the world says; any other address is unreachable and no echo
@@ -192,6 +197,7 @@ protected:
         }
         pelko::setPingHook({});
         CLoginDeviceMdl::setHostInterfaceSource({});
+        CLoginDeviceMdl::setRetryClock({});
         CClientContext::destroyInstance();
         CDeviceInfoManager::destroyInstance();
         pelko::setDataDirectory(QString());

@@ -4,9 +4,12 @@
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
 #include "gui/app/UserFolder.h"
+#include "gui/devices/CDeviceManagerWidget.h"
 
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardItemModel>
+#include <QTest>
 #include <cstring>
 
 namespace devicestest {
@@ -15,6 +18,13 @@ void useShortSearch()
 {
     QSettings settings(clientSettingsPath(), QSettings::IniFormat);
     settings.setValue(QStringLiteral("Timing/DeviceManagerSearch"), kSearchMs);
+}
+
+bool searchOnce(CDeviceManagerWidget& page)
+{
+    pagetest::GuiThreadSpy ended(CGlobalLogic::instance(), &CGlobalLogic::searchDeviceEnded);
+    QTest::mouseClick(page.searchButton(), Qt::LeftButton);
+    return pagetest::waitUntil([&] { return ended.count() == 1 && page.searchButton()->isEnabled(); });
 }
 
 QStandardItemModel* lanModel()

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class CDeviceManagerWidget;
 class QStandardItemModel;
 
 namespace devicestest {
@@ -22,6 +23,9 @@ QStandardItemModel* upgradeModel();
 
 // The row of a model whose column-0 item has the role's value, or -1.
 int rowWith(QStandardItemModel* model, int role, const QVariant& value);
+
+// Runs one search through the page's button and waits until the page took all of it.
+bool searchOnce(CDeviceManagerWidget& page);
 
 // The library's stored name of the device, empty when it has none.
 QString storedName(long device);

@@ -32,14 +32,6 @@ using namespace devicestest;
 
 namespace {
 
-// Runs one search through the page's button and waits until the page took all of it.
-bool searchOnce(CDeviceManagerWidget& page)
-{
-    pagetest::GuiThreadSpy ended(CGlobalLogic::instance(), &CGlobalLogic::searchDeviceEnded);
-    QTest::mouseClick(page.searchButton(), Qt::LeftButton);
-    return pagetest::waitUntil([&] { return ended.count() == 1 && page.searchButton()->isEnabled(); });
-}
-
 int lanRowOf(const QString& address)
 {
     return rowWith(lanModel(), ModelRole::Address, address);

@@ -175,7 +175,8 @@ private slots:
             {0, 20, -1, 3, 0, QString()},
             {0, 21, int(logstest::session().recorder), 2, 0, QString::fromLatin1(eighty)},
             {0, 0, 0, -1, 0, QString()},
-            {0, 22, 0, -1, 0, QString()},
+            {0, 24, 0, -1, 0, QString()},
+            {0, 22, 0, -1, 0, QStringLiteral("Moved: 127.0.0.17 -> 127.0.0.19")},
         };
         for (const auto& c : cases) {
             Row r;
@@ -191,15 +192,16 @@ private slots:
         QVERIFY(logstest::insertRows(list));
         CLogInfoClient tab;
         tab.searchButton()->click();
-        QCOMPARE(tab.model()->rowCount(), 6);
+        QCOMPARE(tab.model()->rowCount(), 7);
         QCOMPARE(column(tab, 1),
-                 QStringList(6, QStringLiteral("%1").arg(at.toString("yyyy-MM-dd hh:mm:ss"))));
-        QCOMPARE(column(tab, 2), QStringList(6, QStringLiteral("admin")));
+                 QStringList(7, QStringLiteral("%1").arg(at.toString("yyyy-MM-dd hh:mm:ss"))));
+        QCOMPARE(column(tab, 2), QStringList(7, QStringLiteral("admin")));
         QCOMPARE(column(tab, 3), QStringList({"Login", "Save Tour Node", "Remove Tour Node", "Call Tour",
+                                              QString(), QString(), "Modify IP"}));
+        QCOMPARE(column(tab, 4), QStringList({"Device Not Exist", QString(), QString(), "Recorder", QString(),
                                               QString(), QString()}));
-        QCOMPARE(column(tab, 4),
-                 QStringList({"Device Not Exist", QString(), QString(), "Recorder", QString(), QString()}));
-        QCOMPARE(column(tab, 5), QStringList({"1", QString(), "4", "3", QString(), QString()}));
+        QCOMPARE(column(tab, 5), QStringList({"1", QString(), "4", "3", QString(), QString(), QString()}));
+        QCOMPARE(cell(tab, 6, 6), QStringLiteral("Moved: 127.0.0.17 -> 127.0.0.19"));
         QCOMPARE(cell(tab, 0, 6), QStringLiteral("gone"));
         QCOMPARE(cell(tab, 3, 6), QString::fromLatin1(eighty.left(64)));
         QCOMPARE(tab.model()->index(3, 4).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
