@@ -6,6 +6,7 @@
 #include "core/base/MyThread.h"
 #include "core/base/Reachability.h"
 #include "platform/calendar/LocalCalendar.h"
+#include "platform/privatefiles/PrivateFiles.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -16,6 +17,7 @@
 #include <ctime>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcPelkoConnector, "pelko.connector", QtInfoMsg)
 
@@ -154,9 +156,14 @@ void CQuorConnect::appendConnectorLog(const QByteArray& text)
     struct stat info;
     if (::stat(path.constData(), &info) == 0 && info.st_size > 0 && info.st_size + text.size() > limit)
         std::rename(path.constData(), (path + ".1").constData());
-    std::FILE* file = std::fopen(path.constData(), "a+");
-    if (!file)
+    // The log names devices, addresses and users: owner-only, as the error log is.
+    const int descriptor = pelko::openPrivateFileForAppend(QString::fromLocal8Bit(path));
+    std::FILE* file = descriptor >= 0 ? ::fdopen(descriptor, "a") : nullptr;
+    if (!file) {
+        if (descriptor >= 0)
+            ::close(descriptor);
         return;
+    }
     std::fwrite(text.constData(), 1, size_t(text.size()), file);
     std::fclose(file);
 }
