@@ -35,7 +35,8 @@ QString boundedNumberRefusal(const QWidget* form)
         return QString();
     for (const QLineEdit* edit : form->findChildren<QLineEdit*>()) {
         const auto* bounds = qobject_cast<const CBoundedIntValidator*>(edit->validator());
-        if (!bounds || edit->text().isEmpty())
+        // A field the user left alone goes back as the device sent it.
+        if (!bounds || !edit->isModified() || edit->text().isEmpty())
             continue;
         bool number = false;
         const qlonglong value = edit->text().toLongLong(&number);

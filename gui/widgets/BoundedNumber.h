@@ -1,7 +1,7 @@
 #pragma once
 // Whole-number fields with bounds that hold: a keystroke or paste that would make the text greater
-// than the field's top leaves the text as it was, and a save finds any field whose text (from the
-// device, say) lies outside its bounds and names it. QIntValidator alone lets "99" stand in a field
+// than the field's top leaves the text as it was, and a save finds a field the user left outside
+// its bounds (below its bottom) and names it. QIntValidator alone lets "99" stand in a field
 // of 0 to 60, and such a text reached the devices.
 //
 //     kit::boundNumber(m_standby, 0, 60, tr("Standby Time"));
@@ -30,9 +30,10 @@ namespace kit {
 // Gives the edit a CBoundedIntValidator of its own and the name its refusal gives.
 void boundNumber(QLineEdit* edit, int bottom, int top, const QString& name);
 
-// The refusal of the first field under form that boundNumber bounded whose text is not empty and
-// is no number within its bounds: "<name> must be a number from <bottom> to <top>"; empty when
-// every such field holds one.
+// The refusal of the first field under form that boundNumber bounded, edited by the user, whose
+// text is not empty and is no number within its bounds (below the bottom, say, which keys can
+// type on the way to a number): "<name> must be a number from <bottom> to <top>"; empty when every
+// such field holds one. A field the user left alone goes back as the device sent it.
 QString boundedNumberRefusal(const QWidget* form);
 
 } // namespace kit
