@@ -1,6 +1,6 @@
 #include "core/base/RollingLogFile.h"
 
-#include "core/base/PrivateFiles.h"
+#include "platform/privatefiles/PrivateFiles.h"
 
 #include <QFile>
 #include <cerrno>

@@ -2,7 +2,7 @@
 
 #include "core/base/AppPaths.h"
 #include "core/base/LibraryParts.h"
-#include "core/base/PrivateFiles.h"
+#include "platform/privatefiles/PrivateFiles.h"
 
 #include <QDateTime>
 #include <QDir>

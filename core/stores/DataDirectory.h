@@ -1,7 +1,7 @@
 #pragma once
 // Where the per-user stores keep their files, and whether they keep files at all. Both are set by
 // the client login; before it the data directory is empty and no store touches the disk.
-#include "core/base/PrivateFiles.h"
+#include "platform/privatefiles/PrivateFiles.h"
 
 #include <QString>
 

@@ -6,8 +6,8 @@
 // second device of a name or address, at most kMaxDevices devices in all.
 #include "core/stores/DeviceInfoManager.h"
 
-#include "core/base/PrivateFiles.h"
 #include "core/base/WriteLogThread.h"
+#include "platform/privatefiles/PrivateFiles.h"
 
 #include <QFile>
 #include <QSqlDatabase>

@@ -137,7 +137,7 @@ bool CStoreBase::openConnection(const QString& connection, const QString& path, 
 {
     // SQLite would create the file with the umask's mode; a missing one is made owner-only first,
     // and SQLite gives its journals the database file's mode.
-    pelko::makePrivateFile(path);
+    pelko::makePrivateDatabase(path);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     watchProcessExit();
     db.setDatabaseName(path);

@@ -3,6 +3,7 @@
 #include "gui/app/AppDirectory.h"
 #include "gui/app/PasswordCipher.h"
 #include "gui/app/UserFolder.h"
+#include "platform/privatefiles/PrivateFiles.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -69,11 +70,20 @@ QString existingFileOrEmpty(const QString& path)
     return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
 }
 
+// A settings file about to be written: it holds the remembered password's cipher text (the
+// application's) or the user's choices, so it is made owner-only first; Qt's writer keeps the
+// mode of the file it replaces. Returns the path.
+QString writablePrivately(const QString& path)
+{
+    pelko::makePrivateFile(path);
+    return path;
+}
+
 // Each access opens the file for itself, so every write is on disk when the call returns; false
 // when it is not.
 bool writeKey(const QString& key, const QVariant& value)
 {
-    QSettings settings(clientSettingsPath(), QSettings::IniFormat);
+    QSettings settings(writablePrivately(clientSettingsPath()), QSettings::IniFormat);
     settings.setValue(key, value);
     settings.sync();
     return settings.status() == QSettings::NoError;
@@ -138,7 +148,7 @@ bool setUserSettings(const QString& userName, const QList<QPair<QString, QVarian
     const QString path = userSettingsPath(userName);
     if (path.isEmpty())
         return false;
-    QSettings settings(path, QSettings::IniFormat);
+    QSettings settings(writablePrivately(path), QSettings::IniFormat);
     for (const auto& value : values)
         settings.setValue(value.first, value.second);
     settings.sync();
@@ -226,7 +236,7 @@ void loadClientSettings()
 void saveClientSettings()
 {
     const Cache& c = cache();
-    QSettings s(clientSettingsPath(), QSettings::IniFormat);
+    QSettings s(writablePrivately(clientSettingsPath()), QSettings::IniFormat);
     s.setValue(QStringLiteral("Gui/showtheme"), c.showTheme);
     s.setValue(QStringLiteral("GUI/theme"), c.theme);
     s.setValue(QStringLiteral("GUI/width"), c.width);
@@ -410,7 +420,7 @@ PELKO_SWITCH_SETTER(setSoundIOAlarm, "AlarmGlobal/SoundIOAlarm", g_soundIOAlarm)
 
 void setWindowSize(int width, int height)
 {
-    QSettings s(clientSettingsPath(), QSettings::IniFormat);
+    QSettings s(writablePrivately(clientSettingsPath()), QSettings::IniFormat);
     s.setValue(QStringLiteral("GUI/width"), width);
     s.setValue(QStringLiteral("GUI/height"), height);
     s.sync();
@@ -420,7 +430,7 @@ void setWindowSize(int width, int height)
 
 void setMinimizeSize(int width, int height)
 {
-    QSettings s(clientSettingsPath(), QSettings::IniFormat);
+    QSettings s(writablePrivately(clientSettingsPath()), QSettings::IniFormat);
     s.setValue(QStringLiteral("GUI/minimizewidth"), width);
     s.setValue(QStringLiteral("GUI/minimizeheight"), height);
     s.sync();
@@ -430,7 +440,7 @@ void setMinimizeSize(int width, int height)
 
 bool setSavePassword(bool on)
 {
-    QSettings s(clientSettingsPath(), QSettings::IniFormat);
+    QSettings s(writablePrivately(clientSettingsPath()), QSettings::IniFormat);
     s.setValue(QStringLiteral("Login/savepassword"), on);
     if (!on)
         s.setValue(QStringLiteral("Login/password"), QString());
@@ -450,7 +460,7 @@ bool setLoginInfo(const QString& userName, const QString& password, int accountT
         save = current.value(QStringLiteral("Login/savepassword"), false).toBool();
     }
     const QString stored = rememberedPassword(password, save);
-    QSettings s(clientSettingsPath(), QSettings::IniFormat);
+    QSettings s(writablePrivately(clientSettingsPath()), QSettings::IniFormat);
     s.setValue(QStringLiteral("Login/username"), userName);
     s.setValue(QStringLiteral("Login/password"), stored);
     s.setValue(QStringLiteral("Login/type"), accountType);

@@ -3,9 +3,9 @@
 #include "gui/app/AppDirectory.h"
 #include "gui/app/AppLog.h"
 #include "gui/app/UserFolder.h"
+#include "platform/privatefiles/PrivateFiles.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
@@ -172,10 +172,10 @@ int CSqlLogManager::open()
     if (!isUsableUserName(name))
         return -1;
     // Only a cloud login keeps its data apart; any other kind is a local account.
-    const QString folder =
-        appDirectory() +
-        (user.AccountType == 1 ? QStringLiteral("/data/cloudusers/") : QStringLiteral("/data/users/")) + name;
-    QDir().mkpath(folder);
+    const QString kind = user.AccountType == 1 ? QStringLiteral("cloudusers") : QStringLiteral("users");
+    const QString folder = appDirectory() + QStringLiteral("/data/") + kind + QLatin1Char('/') + name;
+    // The user's log is the user's own, as the library's data folders are.
+    pelko::makePrivateDirectories(appDirectory(), {QStringLiteral("data"), kind, name});
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_pendingPath = folder + QStringLiteral("/logs.db");
@@ -279,6 +279,8 @@ void CSqlLogManager::run()
 
 bool CSqlLogManager::openDatabase(const QString& path)
 {
+    // Owner-only before SQLite makes it, which gives its WAL and shared-memory files its mode.
+    pelko::makePrivateDatabase(path);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kWriterConnection);
     db.setConnectOptions(kBusyTimeout);
     db.setDatabaseName(path);

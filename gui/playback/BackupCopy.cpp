@@ -1,7 +1,8 @@
 #include "gui/playback/BackupCopy.h"
 
+#include "platform/privatefiles/PrivateFiles.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUuid>
@@ -10,31 +11,13 @@
 namespace backupcopy {
 namespace {
 
-bool copyBytes(const QString& source, const QString& target)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(target); // a temporary beside the target, renamed on commit
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0)
-            return false; // the temporary is removed with out
-        if (n == 0)
-            break;
-        if (out.write(buffer, n) != n)
-            return false;
-    }
-    return out.commit();
-}
-
 bool copyDatabase(const QString& source, const QString& target)
 {
     const QString temporary = target + QStringLiteral(".part");
     QFile::remove(temporary);
+    // SQLite writes into an empty file that is there already, and keeps its owner-only mode.
+    if (!pelko::makePrivateFile(temporary))
+        return false;
     const QString connection = QStringLiteral("backup-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool done = false;
     {
@@ -71,7 +54,7 @@ bool copyWhole(const QString& source, const QString& target)
 {
     if (isSqliteFile(source))
         return copyDatabase(source, target);
-    return copyBytes(source, target);
+    return pelko::copyPrivateFile(source, target);
 }
 
 } // namespace backupcopy

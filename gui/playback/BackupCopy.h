@@ -1,7 +1,8 @@
 #pragma once
 // Copies that are either whole or absent: each file is written under a temporary name beside its
 // target and renamed over the old copy only once complete. A SQLite database is copied through
-// SQLite itself, so the copy is a consistent database even while the program has it open.
+// SQLite itself, so the copy is a consistent database even while the program has it open. Every
+// copy is owner-only: the user's databases hold passwords' cipher text and the user's log.
 #include <QString>
 
 namespace backupcopy {

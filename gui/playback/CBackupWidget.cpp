@@ -9,6 +9,9 @@
 #include "gui/widgets/Choosers.h"
 #include "gui/widgets/FancyMessageBox.h"
 #include "platform/xmlguard/XmlGuard.h"
+#include "platform/privatefiles/PrivateFiles.h"
+
+#include "PelkoClient.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -21,6 +24,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cstring>
 
 namespace {
 
@@ -55,6 +59,47 @@ QString copyMatching(const QString& folder, const QStringList& patterns, const Q
             return copy;
     }
     return QString();
+}
+
+// A marker is a name, a few bytes; anything larger was not written by Backup.
+constexpr qint64 kMarkerLimit = 4096;
+
+// The logged-in client user, zeroed when nobody is logged in.
+Pelko_UserInfo loggedInUser()
+{
+    Pelko_UserInfo user;
+    std::memset(&user, 0, sizeof user);
+    if (Pelko_Client_GetLoginedUser(&user) != 1)
+        std::memset(&user, 0, sizeof user);
+    return user;
+}
+
+bool isAdministrator(const Pelko_UserInfo& user)
+{
+    return user.Name[0] != '\0' && user.Type == 0;
+}
+
+// Whether path is the program's data folder or lies inside it (links resolved): the users' live
+// files, which neither a backup may overwrite nor a restore may take from another user.
+bool insideDataFolder(const QString& path)
+{
+    const QString data = QFileInfo(appDirectory() + QStringLiteral("/data")).canonicalFilePath();
+    const QString folder = QFileInfo(path).canonicalFilePath();
+    return !data.isEmpty() && !folder.isEmpty() &&
+           (folder == data || folder.startsWith(data + QLatin1Char('/')));
+}
+
+// The name the folder's marker gives as the backup's owner; empty when there is no marker that
+// Backup could have written.
+QString markedOwner(const QString& folder)
+{
+    const QFileInfo marker(folder + QLatin1Char('/') + CBackupWidget::markerFileName());
+    if (marker.isSymLink() || !marker.isFile() || marker.size() > kMarkerLimit)
+        return QString();
+    QFile file(marker.filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.read(kMarkerLimit)).trimmed();
 }
 
 } // namespace
@@ -124,6 +169,11 @@ CBackupWidget::CBackupWidget(QWidget* parent) : QWidget(parent)
 void CBackupWidget::registerPage()
 {
     CFuncWidgetManager::setPageCreator(FuncWidget_Backup, [](int) -> QWidget* { return new CBackupWidget; });
+}
+
+QString CBackupWidget::markerFileName()
+{
+    return QStringLiteral("TarvoBackup.owner");
 }
 
 QString CBackupWidget::restoreProgram()
@@ -211,18 +261,28 @@ void CBackupWidget::onDevicesExportClicked()
         showMessage(tr("please select file path"));
         return;
     }
-    const QString userDir = loggedInUserFolder();
+    // Copies there would replace the live files of this or another user.
+    if (insideDataFolder(target)) {
+        showMessage(tr("A backup cannot be written into the program's data folder"));
+        return;
+    }
+    const QString userName = loggedInUserName();
+    const QString userDir = userFolder(userName);
     if (userDir.isEmpty() || !QFileInfo(userDir).isDir())
         return;
     QString failed = copyMatching(
         userDir, {QStringLiteral("*.db"), QStringLiteral("*.ini"), QStringLiteral("*.xml")}, target);
     const QString mapsTarget = target + QStringLiteral("/maps");
-    if (failed.isEmpty() && !QDir().mkpath(mapsTarget))
+    if (failed.isEmpty() && !pelko::makePrivateDirectories(target, {QStringLiteral("maps")}))
         failed = mapsTarget;
     if (failed.isEmpty())
         failed = copyMatching(userDir + QStringLiteral("/maps"),
                               {QStringLiteral("*.jpg"), QStringLiteral("*.png"), QStringLiteral("*.bmp")},
                               mapsTarget);
+    // Whose backup this is: a restore takes it only for that user (or the administrator's).
+    const QString marker = target + QLatin1Char('/') + markerFileName();
+    if (failed.isEmpty() && !pelko::writePrivateFile(marker, userName.toUtf8() + '\n'))
+        failed = marker;
     if (!failed.isEmpty()) {
         showMessage(tr("Backup failed: %1 could not be written").arg(QDir::toNativeSeparators(failed)));
         return;
@@ -240,6 +300,17 @@ void CBackupWidget::onDevicesImportClicked()
     if (source.isEmpty() || !QFileInfo(source).isDir()) {
         showMessage(tr("please select file path"));
         return;
+    }
+    // A folder Backup wrote for this user, or the administrator's choice: anything else may hold
+    // another user's devices and passwords.
+    const Pelko_UserInfo user = loggedInUser();
+    if (!isAdministrator(user)) {
+        const QString name = QString::fromLocal8Bit(user.Name, int(strnlen(user.Name, sizeof user.Name)));
+        if (name.isEmpty() || insideDataFolder(source) || markedOwner(source) != name) {
+            showMessage(tr("Only a backup of your own data can be restored; other folders need the "
+                           "administrator"));
+            return;
+        }
     }
     if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"),
                               tr("Recovery data need reboot the application, do you reboot application now?"),

@@ -1,6 +1,7 @@
 #pragma once
-// Function page 35: copies the logged-in user's data files and map pictures into a chosen folder,
-// restores a backup through the restore program Movako (which runs once this program has ended),
+// Function page 35: copies the logged-in user's data files and map pictures into a chosen folder
+// (owner-only, with a marker naming the user), restores a backup of the same user (any folder for
+// the administrator) through the restore program Movako (which runs once this program has ended),
 // and converts a recorded .h264 file into an AVI file through the library.
 #include <QWidget>
 
@@ -21,6 +22,10 @@ public:
     // At start-up: tells the user of a restore that failed since the last run (and forgets the
     // report); false when there was none.
     static bool reportFailedRestore(QWidget* parent);
+    // The file Backup writes into its folder with the name of the user whose data it holds. A
+    // restore takes a folder only with the logged-in user's name there, unless the administrator
+    // restores it. Neither Backup nor the restore program copies it as data.
+    static QString markerFileName();
 
     QLineEdit* backupPathEdit() const { return m_backupPathEdit; }
     QLineEdit* recoveryPathEdit() const { return m_recoveryPathEdit; }

@@ -3,6 +3,7 @@
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/remoteconfig/CDeviceConfigWidget.h"
+#include "gui/widgets/BoundedNumber.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QComboBox>
@@ -141,8 +142,20 @@ bool CConfigPageBase::refuseUntilLoaded()
     return true;
 }
 
+bool CConfigPageBase::refuseOutOfBounds()
+{
+    const QString refusal = kit::boundedNumberRefusal(this);
+    if (refusal.isEmpty())
+        return false;
+    showMessage(refusal);
+    return true;
+}
+
 void CConfigPageBase::onSaveConfig()
 {
+    // Whatever a page wrote into its record, no number outside its field's bounds goes out.
+    if (refuseOutOfBounds())
+        return;
     emit saveConfig(m_configType, m_buffer, m_length);
 }
 

@@ -63,6 +63,9 @@ public:
     // shows the toast and returns true when the record is not loaded.
     bool refuseUntilLoaded();
     static QString notLoadedText();
+    // A number field of the page (kit::boundNumber) holding a number outside its bounds: shows
+    // the toast naming the field and returns true. The base's save refuses so for every page.
+    bool refuseOutOfBounds();
 
     int configType() const { return m_configType; }
     char* configBuffer() const { return m_buffer; }

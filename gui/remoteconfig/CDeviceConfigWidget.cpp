@@ -13,7 +13,9 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QStackedLayout>
+#include <QVBoxLayout>
 #include <memory>
 
 namespace {
@@ -140,11 +142,22 @@ CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent) : QWidget(parent)
                                          m_alarmOutput, m_disk, m_record, m_snap, m_tool, m_channelManager})
         m_stack->addWidget(page);
 
+    m_offlineNotice = new QLabel(
+        tr("The device is offline. What you typed is kept; it can be applied once the device is back."),
+        this);
+    m_offlineNotice->setObjectName("offlineNotice");
+    m_offlineNotice->setWordWrap(true);
+    m_offlineNotice->hide();
+    auto* pages = new QVBoxLayout;
+    pages->setContentsMargins(0, 0, 0, 0);
+    pages->addWidget(m_offlineNotice);
+    pages->addLayout(m_stack, 1);
+
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     layout->addWidget(m_tree);
-    layout->addLayout(m_stack);
+    layout->addLayout(pages);
 
     addButtons();
     connectPages();
@@ -526,6 +539,8 @@ void CDeviceConfigWidget::onDeviceConfigSaved(long device, int channel, int type
 
 void CDeviceConfigWidget::onBindDeviceChannel(long device, int channel)
 {
+    if (device != m_device)
+        setDeviceOffline(false);
     if (device != m_device || channel != m_channel) {
         Pelko_DeviceInfo previous;
         const int previousType = readDevice(m_device, &previous) ? previous.DeviceType : 0;
@@ -546,12 +561,43 @@ void CDeviceConfigWidget::onBindDeviceChannel(long device, int channel)
 
 void CDeviceConfigWidget::onUpdateDeviceDisconnectStatus(long lDeviceID, int nStatus)
 {
-    if (lDeviceID != m_device)
+    if (lDeviceID != m_device || m_device <= 0)
         return;
-    if (nStatus == 1)
-        emit bindDeviceChannel(lDeviceID, m_channel);
-    else
-        emit bindDeviceChannel(0, 0);
+    // The binding and the page in front stay as they are, with what the user typed: the device
+    // is told offline, and once it is back the panel asks its abilities again and a page whose
+    // read was lost reads again, so it can be applied without choosing the device again.
+    if (nStatus != 1) {
+        setDeviceOffline(true);
+        return;
+    }
+    setDeviceOffline(false);
+    emit bindDeviceChannel(lDeviceID, m_channel);
+    rereadUnloadedPages();
+}
+
+void CDeviceConfigWidget::setDeviceOffline(bool offline)
+{
+    m_offlineNotice->setVisible(offline);
+}
+
+void CDeviceConfigWidget::rereadUnloadedPages()
+{
+    QWidget* current = m_stack->currentWidget();
+    if (!current || current == m_panel)
+        return;
+    QList<CConfigPageBase*> pages = current->findChildren<CConfigPageBase*>();
+    if (auto* own = qobject_cast<CConfigPageBase*>(current))
+        pages.prepend(own);
+    QList<CConfigPageBase*> unread;
+    for (CConfigPageBase* page : pages) {
+        if (page->isVisible() && !page->recordLoaded())
+            unread << page;
+    }
+    // Each shows again on its own: a page whose record arrived keeps its form.
+    for (CConfigPageBase* page : unread) {
+        page->hide();
+        page->show();
+    }
 }
 
 // ---- Relays ----

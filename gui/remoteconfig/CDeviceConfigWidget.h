@@ -10,10 +10,15 @@
 // answer. The window therefore posts no second read into a buffer whose read is outstanding: a
 // request for the same binding waits for the answer already coming; a request for another binding
 // is posted once that answer is in, and the answer of the older read is then dropped.
+//
+// A bound device that goes offline stays bound: the page in front keeps what the user typed and a
+// notice says the device is offline; when it is back the notice goes, the panel asks the abilities
+// again and a shown page whose record never arrived reads it again.
 #include <QPointer>
 #include <QWidget>
 #include <map>
 
+class QLabel;
 class QStackedLayout;
 class CDeviceTreeWidget;
 class CDeviceConfigPanel;
@@ -63,6 +68,8 @@ public:
     CDeviceConfigPanel* panel() const { return m_panel; }
     QWidget* currentPage() const;
     QStackedLayout* pageStack() const { return m_stack; }
+    // The notice above the pages while the bound device is offline.
+    QLabel* offlineNotice() const { return m_offlineNotice; }
     // The page of a function code, null for an unknown code.
     QWidget* page(int code) const;
     cuartconfig* uartPage() const { return m_uart; }
@@ -143,8 +150,13 @@ private:
     bool answerArrived(const char* buffer, int type);
     void addButtons();
     void connectPages();
+    // Shows or hides the offline notice; hidden again by any other binding.
+    void setDeviceOffline(bool offline);
+    // The shown pages under the current one whose record has not arrived read it again.
+    void rereadUnloadedPages();
 
     QStackedLayout* m_stack = nullptr;
+    QLabel* m_offlineNotice = nullptr;
     CDeviceTreeWidget* m_tree = nullptr;
     CDeviceConfigPanel* m_panel = nullptr;
     CNetworkConfig* m_network = nullptr;

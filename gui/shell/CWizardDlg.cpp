@@ -14,7 +14,6 @@
 #include <QLayout>
 #include <QRadioButton>
 #include <QScreen>
-#include <QSettings>
 #include <QSpacerItem>
 #include <QStandardItemModel>
 #include <QTimerEvent>
@@ -236,12 +235,7 @@ void CWizardDlg::onNext()
         if (answer != 0) {
             accept();
         } else {
-            const QString userDir = loggedInUserFolder();
-            if (!userDir.isEmpty()) {
-                QSettings settings(userDir + QStringLiteral("/config.ini"), QSettings::IniFormat);
-                settings.setValue(QStringLiteral("System/automodifyip"), true);
-                settings.sync();
-            }
+            setUserSettings(loggedInUserName(), {{QStringLiteral("System/automodifyip"), true}});
             hide();
             m_waiting->startCountdown();
             m_waiting->exec();

@@ -10,12 +10,16 @@
 //      "maps" folder into the user folder and its "maps" folder.
 // Only regular files are read and no link is followed, on either side; names are taken one level
 // deep, so nothing is written outside the user folder. Each file is written under a temporary name
-// and renamed over the old one when complete.
+// and renamed over the old one when complete; what it writes is owner-only (files 0600, the maps
+// folder 0700), as the program keeps a user's files.
 // When something was not restored it leaves restore-failed.txt in the application folder
 // (PELKO_APP_DIR, or its own folder): the backup folder, the user folder and the reason, one a
 // line ("program still running", "not a folder", "files refused"); the program's next start tells
 // the user and removes it. A restore that succeeds removes an older report.
 // Exit code: 0 all restored, 1 something was not, 2 a wrong command line.
+#include "platform/privatefiles/PrivateFiles.h"
+
+#include <QFile>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -106,36 +110,11 @@ void writeReport(const std::string& path, const std::string& backup, const std::
     unlink(temporary.c_str());
 }
 
-// Copies one regular file (never through a link) to target via a temporary beside it.
+// Copies one regular file (never through a link) to target via a temporary beside it, owner-only
+// as the program keeps the user's files.
 bool copyFile(const std::string& source, const std::string& target)
 {
-    const int in = open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (in < 0)
-        return false;
-    struct stat info = {};
-    if (fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(in);
-        return false;
-    }
-    const std::string temporary = target + ".movako-part";
-    unlink(temporary.c_str());
-    const int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    bool ok = out >= 0;
-    char buffer[64 * 1024];
-    while (ok) {
-        const ssize_t n = read(in, buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        ok = n > 0 && write(out, buffer, size_t(n)) == n;
-    }
-    close(in);
-    if (out >= 0)
-        ok = close(out) == 0 && ok;
-    // rename replaces a link at the target itself; it never writes through it.
-    ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok)
-        unlink(temporary.c_str());
-    return ok;
+    return pelko::copyPrivateFile(QFile::decodeName(source.c_str()), QFile::decodeName(target.c_str()));
 }
 
 // Copies the files of one folder whose names end in one of the tails; false when one failed or
@@ -206,8 +185,8 @@ int main(int argc, char** argv)
     const std::string maps = backup + "/maps";
     const std::string userMaps = user + "/maps";
     if (isRealFolder(maps)) {
-        mkdir(userMaps.c_str(), 0755);
-        if (isRealFolder(userMaps))
+        if (pelko::makePrivateDirectories(QFile::decodeName(user.c_str()), {QStringLiteral("maps")}) &&
+            isRealFolder(userMaps))
             all = copyMatching(maps, userMaps, {".jpg", ".png", ".bmp"}, log) && all;
         else
             all = false;

@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/alarm/CAlarmLinkage.h"
+#include "gui/widgets/BoundedNumber.h"
 
 #include "gui/remoteconfig/CConfigPageBase.h"
 #include "gui/widgets/FancyMessageBox.h"
@@ -7,7 +8,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -54,7 +54,7 @@ CAlarmLinkage::CAlarmLinkage(QWidget* page, const QString& periodButtonName)
     m_interval = new QLineEdit(this);
     m_interval->setObjectName("lineEditInterval");
     m_interval->setMaximumWidth(80);
-    m_interval->setValidator(new QIntValidator(0, 600, m_interval));
+    kit::boundNumber(m_interval, 0, 600, intervalLabel->text());
     QLabel* intervalUnit = addLabel("label_2", "Seconds");
     m_rowWidgets[IntervalRow] << intervalLabel << m_interval << intervalUnit;
     m_grid->addWidget(intervalLabel, IntervalRow, 0);
@@ -79,7 +79,7 @@ CAlarmLinkage::CAlarmLinkage(QWidget* page, const QString& periodButtonName)
     m_ptzParam = new QLineEdit(this);
     m_ptzParam->setObjectName("lineEditPTZActivitionParam");
     m_ptzParam->setFixedWidth(80);
-    m_ptzParam->setValidator(new QIntValidator(0, 255, m_ptzParam));
+    kit::boundNumber(m_ptzParam, 0, 255, ptzLabel->text());
     m_rowWidgets[PtzRow] << ptzLabel << m_ptzChannel << m_ptzOpr;
     m_grid->addWidget(ptzLabel, PtzRow, 0);
     m_grid->addWidget(m_ptzChannel, PtzRow, 1);
@@ -172,7 +172,7 @@ QLineEdit* CAlarmLinkage::addDelay(Row row, const char* prefix, int top)
     auto* field = new QLineEdit(this);
     field->setObjectName(QString("lineEdit%1Delay").arg(prefix));
     field->setFixedWidth(80);
-    field->setValidator(new QIntValidator(0, top, field));
+    kit::boundNumber(field, 0, top, label->text());
     QLabel* unit = addLabel(qPrintable(QString("labelSecond%1").arg(prefix)), "Seconds");
     m_rowWidgets[row] << label << field << unit;
     m_grid->addWidget(label, row, 3);

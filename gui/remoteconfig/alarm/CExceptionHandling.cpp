@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/alarm/CExceptionHandling.h"
+#include "gui/widgets/BoundedNumber.h"
 
 #include "gui/remoteconfig/alarm/AlarmPageParts.h"
 
@@ -7,7 +8,6 @@
 #include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -55,7 +55,7 @@ CExceptionHandling::CExceptionHandling(QWidget* parent) : CConfigPageBase(parent
     m_lowerLimit = new QLineEdit(this);
     m_lowerLimit->setObjectName("lineEditLowerLimit");
     m_lowerLimit->setFixedWidth(100);
-    m_lowerLimit->setValidator(new QIntValidator(0, 100, m_lowerLimit));
+    kit::boundNumber(m_lowerLimit, 0, 100, tr("Lower Limit"));
     m_percent = new QLabel("%", this);
     m_percent->setObjectName("labelPercent");
     auto* limitRow = new QHBoxLayout;

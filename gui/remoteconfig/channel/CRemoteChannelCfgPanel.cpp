@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/channel/CRemoteChannelCfgPanel.h"
+#include "gui/widgets/BoundedNumber.h"
 
 #include "gui/app/AppDirectory.h"
 #include "gui/app/Skin.h"
@@ -7,7 +8,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,7 +54,7 @@ CRemoteChannelCfgPanel::CRemoteChannelCfgPanel(QWidget* parent) : QDialog(parent
     m_cmbProtocol->hide();
     label(m_lbChannel, "m_lbChannel", tr("RemoteChannel"));
     edit(m_leChannel, "m_leChannel");
-    m_leChannel->setValidator(new QIntValidator(1, 32, m_leChannel));
+    kit::boundNumber(m_leChannel, 1, 32, tr("RemoteChannel"));
     label(m_lbStream, "m_lbStream", tr("Stream"));
     m_cmbStreamType = new QComboBox(this);
     m_cmbStreamType->setObjectName("m_cmbStreamType");

@@ -3,6 +3,7 @@
 #include "gui/remoteconfig/network/NetworkForm.h"
 #include "gui/remoteconfig/network/NetworkPages.h"
 #include "gui/remoteconfig/network/NetworkRecord.h"
+#include "gui/widgets/BoundedNumber.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QCheckBox>
@@ -10,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QGridLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,7 +41,7 @@ CNetEmailConfig::CNetEmailConfig(QWidget* parent) : CConfigPageBase(parent)
     grid->addWidget(m_status, 0, 2);
     m_server = lineEdit(this, "lineEditSMTPServerAddr");
     m_port = lineEdit(this, "lineEditSMTPPort");
-    m_port->setValidator(new QIntValidator(0, 65535, m_port));
+    kit::boundNumber(m_port, 0, 65535, tr("Port"));
     m_ssl = checkBox(this, "checkBoxSafeConnection", tr("This Server Need Safe Connection"));
     m_user = lineEdit(this, "lineEditUserName");
     m_password = passwordEdit(this, "lineEditPassword");
@@ -121,7 +121,7 @@ void CNetEmailConfig::onSaveConfig()
 
 void CNetEmailConfig::onbtnTest()
 {
-    if (refuseUntilLoaded())
+    if (refuseUntilLoaded() || refuseOutOfBounds())
         return;
     formToRecord();
     m_test->setEnabled(false);
@@ -157,14 +157,14 @@ CNetFTPConfig::CNetFTPConfig(QWidget* parent) : CConfigPageBase(parent)
     grid->addWidget(m_enable, 0, 0, 1, 3);
     m_server = lineEdit(this, "lineEditServerAddr");
     m_port = lineEdit(this, "lineEditServerPort");
-    m_port->setValidator(new QIntValidator(1, 65535, m_port));
+    kit::boundNumber(m_port, 1, 65535, tr("Server Port"));
     m_anonymous = checkBox(this, "checkBoxAnonymous", tr("Anonymous"));
     m_user = lineEdit(this, "lineEditUserName");
     m_password = passwordEdit(this, "lineEditPassword");
     m_maxFile = lineEdit(this, "lineEditMaxFileLen", 0);
     m_maxFile->setMaxLength(5);
     m_maxFile->setFixedWidth(80);
-    m_maxFile->setValidator(new QIntValidator(1, 65535, m_maxFile));
+    kit::boundNumber(m_maxFile, 1, 65535, tr("Max File Len"));
     m_path = lineEdit(this, "lineEditRemotePath");
     addRow(grid, 1, this, "labelServerAddr", tr("Server Address"), m_server);
     addRow(grid, 2, this, "labelServerPort", tr("Server Port"), m_port);

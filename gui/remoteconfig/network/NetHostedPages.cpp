@@ -3,13 +3,13 @@
 #include "gui/remoteconfig/network/NetworkForm.h"
 #include "gui/remoteconfig/network/NetworkPages.h"
 #include "gui/remoteconfig/network/NetworkRecord.h"
+#include "gui/widgets/BoundedNumber.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
 #include <QGridLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextBrowser>
@@ -42,7 +42,7 @@ CNetNTPConfig::CNetNTPConfig(QWidget* parent) : CConfigPageBase(parent)
     m_server = lineEdit(this, "lineEditHostIP", 0);
     makeIPv4Field(m_server);
     m_port = lineEdit(this, "lineEditHostPort", 0);
-    m_port->setValidator(new QIntValidator(1, 65535, m_port));
+    kit::boundNumber(m_port, 1, 65535, tr("Server Port"));
     m_zone = new QComboBox(this);
     m_zone->setObjectName("comboBoxTimeZone");
     for (const QString& zone : timeZoneNames())
@@ -110,7 +110,7 @@ CNetMobileConfig::CNetMobileConfig(QWidget* parent) : CConfigPageBase(parent)
     m_enable = checkBox(this, "checkBoxEnableMobile", tr("Enable"));
     grid->addWidget(m_enable, 0, 0, 1, 2);
     m_port = lineEdit(this, "lineEditHostPort", 0);
-    m_port->setValidator(new QIntValidator(1, 65535, m_port));
+    kit::boundNumber(m_port, 1, 65535, tr("Port"));
     limitWidth({m_port});
     addRow(grid, 1, this, "labelHostPort", tr("Port"), m_port);
     grid->setRowStretch(2, 1);
@@ -165,8 +165,9 @@ CNetUPNPConfig::CNetUPNPConfig(QWidget* parent) : CConfigPageBase(parent)
     m_httpPort = lineEdit(inner, "lineEditHttpPort", 0);
     m_tcpPort = lineEdit(inner, "lineEditTcpPort", 0);
     m_mobilePort = lineEdit(inner, "lineEditMobilePort", 0);
-    for (QLineEdit* port : {m_httpPort, m_tcpPort, m_mobilePort})
-        port->setValidator(new QIntValidator(1, 65535, port));
+    kit::boundNumber(m_httpPort, 1, 65535, tr("Http Port"));
+    kit::boundNumber(m_tcpPort, 1, 65535, tr("Tcp Port"));
+    kit::boundNumber(m_mobilePort, 1, 65535, tr("Mobile Port"));
     limitWidth({m_httpPort, m_tcpPort, m_mobilePort});
     addRow(grid, 1, inner, "labelHttpPort", tr("Http Port"), m_httpPort);
     addRow(grid, 2, inner, "labelTcpPort", tr("Tcp Port"), m_tcpPort);

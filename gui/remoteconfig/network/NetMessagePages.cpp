@@ -2,11 +2,11 @@
 #include "gui/remoteconfig/network/NetworkForm.h"
 #include "gui/remoteconfig/network/NetworkPages.h"
 #include "gui/remoteconfig/network/NetworkRecord.h"
+#include "gui/widgets/BoundedNumber.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGridLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -179,7 +179,7 @@ CNetPMSConfig::CNetPMSConfig(QWidget* parent) : CConfigPageBase(parent)
     server->setMaximumWidth(kFieldWidth);
     QLineEdit* port = lineEdit(this, "lineEditHostPort", 0);
     port->setMaximumWidth(kFieldWidth);
-    port->setValidator(new QIntValidator(1, 65535, port));
+    kit::boundNumber(port, 1, 65535, tr("Server Port"));
     QLabel* serverLabel = label(this, "labelServerName", tr("Server Address"));
     QLabel* portLabel = label(this, "labelHostPort", tr("Server Port"));
     QLabel* boxLabel = label(this, "labelBoxID", tr("BoxID"));

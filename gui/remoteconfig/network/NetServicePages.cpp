@@ -2,11 +2,11 @@
 #include "gui/remoteconfig/network/NetworkForm.h"
 #include "gui/remoteconfig/network/NetworkPages.h"
 #include "gui/remoteconfig/network/NetworkRecord.h"
+#include "gui/widgets/BoundedNumber.h"
 
 #include <QCheckBox>
 #include <QDebug>
 #include <QGridLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -28,7 +28,7 @@ CNetDASConfig::CNetDASConfig(QWidget* parent) : CConfigPageBase(parent)
     m_serial = lineEdit(this, "lineEditSerialNO");
     m_server = lineEdit(this, "lineEditServerAddr");
     m_port = lineEdit(this, "lineEditServerPort");
-    m_port->setValidator(new QIntValidator(0, 65535, m_port));
+    kit::boundNumber(m_port, 0, 65535, tr("Server Port"));
     m_user = lineEdit(this, "lineEditUserName");
     m_password = passwordEdit(this, "lineEditPassword");
     addRow(grid, 1, this, "label", tr("SerialNO"), m_serial);
@@ -90,7 +90,7 @@ CNetQuorCloudConfig::CNetQuorCloudConfig(QWidget* parent) : CConfigPageBase(pare
     m_enable = checkBox(this, "checkBoxEnabe", tr("Enable"));
     grid->addWidget(m_enable, 0, 0, 1, 2);
     m_mtu = lineEdit(this, "lineEditMTU");
-    m_mtu->setValidator(new QIntValidator(0, 65535, m_mtu));
+    kit::boundNumber(m_mtu, 0, 65535, tr("MTU"));
     addRow(grid, 1, this, "label", tr("MTU"), m_mtu);
     grid->addWidget(label(this, "label_2", tr("Bytes")), 1, 2);
     grid->setRowStretch(2, 1);

@@ -4,12 +4,12 @@
 #include "gui/remoteconfig/network/NetworkForm.h"
 #include "gui/remoteconfig/network/NetworkPages.h"
 #include "gui/remoteconfig/network/NetworkRecord.h"
+#include "gui/widgets/BoundedNumber.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
 #include <QGridLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -114,7 +114,7 @@ CNetAlarmCenterConfig::CNetAlarmCenterConfig(QWidget* parent) : CConfigPageBase(
     m_server = lineEdit(this, "lineEditServerName", 0);
     makeIPv4Field(m_server);
     m_port = lineEdit(this, "lineEditFtpHostPort", 0);
-    m_port->setValidator(new QIntValidator(1, 65535, m_port));
+    kit::boundNumber(m_port, 1, 65535, tr("Server Port"));
     limitWidth({m_server, m_port});
     addRow(grid, 2, this, "labelServerName", tr("Server Address"), m_server);
     addRow(grid, 3, this, "labelFtpHostPort", tr("Server Port"), m_port);
@@ -201,7 +201,7 @@ CNetVELKConfig::CNetVELKConfig(QWidget* parent) : CConfigPageBase(parent)
     m_server = lineEdit(this, "lineEditHostIP", 0);
     makeIPv4Field(m_server);
     m_port = lineEdit(this, "lineEditHostPort", 0);
-    m_port->setValidator(new QIntValidator(1, 65535, m_port));
+    kit::boundNumber(m_port, 1, 65535, tr("Server Port"));
     m_interval = lineEdit(this, "lineEditUpdateInterval", 0);
     m_user = lineEdit(this, "lineEditFtpUser", 0);
     m_password = passwordEdit(this, "lineEditPassWord", 0);

@@ -3,13 +3,13 @@
 #include "gui/remoteconfig/network/NetworkForm.h"
 #include "gui/remoteconfig/network/NetworkPages.h"
 #include "gui/remoteconfig/network/NetworkRecord.h"
+#include "gui/widgets/BoundedNumber.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
 #include <QGridLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -60,7 +60,6 @@ CNetTCPIPConfig::CNetTCPIPConfig(QWidget* parent) : CConfigPageBase(parent)
         addRow(grid, row++, this, a.label, a.text, a.edit);
     }
 
-    auto* ports = new QIntValidator(0, 65535, this);
     m_tcpPort = lineEdit(this, "lineEditTCPPort", 0);
     m_tcpPort->setFixedWidth(kPortFieldWidth);
     m_httpPort = lineEdit(this, "lineEditHttpPort", 0);
@@ -68,8 +67,9 @@ CNetTCPIPConfig::CNetTCPIPConfig(QWidget* parent) : CConfigPageBase(parent)
     m_onvifPort = lineEdit(this, "lineEditOnvifPort", 0);
     m_onvifPort->setMaximumSize(kPortFieldWidth, 20);
     m_onvifPort->setContextMenuPolicy(Qt::DefaultContextMenu);
-    for (QLineEdit* port : {m_tcpPort, m_httpPort, m_onvifPort})
-        port->setValidator(ports);
+    kit::boundNumber(m_tcpPort, 0, 65535, tr("TCP Port"));
+    kit::boundNumber(m_httpPort, 0, 65535, tr("Http Port"));
+    kit::boundNumber(m_onvifPort, 0, 65535, tr("Onvif Port"));
     grid->addWidget(label(this, "labelTCPPort", tr("TCP Port")), 6, 0);
     grid->addWidget(m_tcpPort, 6, 1);
     grid->addWidget(label(this, "labelHttpPort", tr("Http Port")), 6, 2);
@@ -204,7 +204,7 @@ CNetRTSPConfig::CNetRTSPConfig(QWidget* parent) : CConfigPageBase(parent)
     m_enable = checkBox(this, "checkBoxEnable", tr("Enable"));
     grid->addWidget(m_enable, 1, 0, 1, 2);
     m_port = lineEdit(this, "lineEditPort", 100);
-    m_port->setValidator(new QIntValidator(1, 65535, m_port));
+    kit::boundNumber(m_port, 1, 65535, tr("Port"));
     addRow(grid, 2, this, "label", tr("Port"), m_port);
     grid->setRowStretch(3, 1);
     grid->setColumnStretch(2, 1);

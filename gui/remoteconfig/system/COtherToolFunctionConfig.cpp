@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/system/COtherToolFunctionConfig.h"
+#include "gui/widgets/BoundedNumber.h"
 
 #include "gui/app/ClientSettings.h"
 #include "gui/app/GlobalLogic.h"
@@ -13,7 +14,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -109,7 +109,7 @@ COtherToolFunctionConfig::COtherToolFunctionConfig(QWidget* parent)
     m_autoDelete->addItems({tr("DeleteNever"), tr("DeleteCustom")});
     m_daysAgo = new QLineEdit(maintenance);
     m_daysAgo->setObjectName("lineEditDaysAgo");
-    m_daysAgo->setValidator(new QIntValidator(0, 255, m_daysAgo));
+    kit::boundNumber(m_daysAgo, 0, 255, tr("DaysAgo"));
     m_daysAgo->setFixedWidth(60);
     m_daysAgoLabel = label(maintenance, "labelDaysAgo", tr("DaysAgo"));
     m_autoUpgradeLabel = label(maintenance, "labelOnlineUpgrade", tr("OnLineUpgrade"));

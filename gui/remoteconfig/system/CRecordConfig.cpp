@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/system/CRecordConfig.h"
+#include "gui/widgets/BoundedNumber.h"
 
 #include "gui/remoteconfig/system/CWeekSchedule.h"
 #include "gui/widgets/FancyMessageBox.h"
@@ -44,7 +45,7 @@ CRecordConfig::CRecordConfig(QWidget* parent)
         (*edit)->setObjectName(QString::fromLatin1(editName));
         (*edit)->setMaximumWidth(80);
         (*edit)->setContextMenuPolicy(Qt::NoContextMenu);
-        (*edit)->setValidator(new CBoundedIntValidator(0, top, *edit));
+        kit::boundNumber(*edit, 0, top, labelText);
         auto* unit = new QLabel(unitText, this);
         unit->setObjectName(QString::fromLatin1(unitName));
         row->addWidget(label);

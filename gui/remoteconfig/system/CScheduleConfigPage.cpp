@@ -16,16 +16,6 @@
 
 using namespace configrecords;
 
-QValidator::State CBoundedIntValidator::validate(QString& input, int& pos) const
-{
-    const State state = QIntValidator::validate(input, pos);
-    bool number = false;
-    const qlonglong value = input.toLongLong(&number);
-    if (state == Intermediate && number && value > top())
-        return Invalid;
-    return state;
-}
-
 CScheduleConfigPage::CScheduleConfigPage(QWidget* parent, int type, int length, int scheduleOffset,
                                          int modeOffset, const char* context)
     : CConfigPageBase(parent), m_context(context), m_modeOffset(modeOffset)

@@ -13,22 +13,13 @@
 //   mode, the sections of the form.
 #include "gui/remoteconfig/CConfigPageBase.h"
 
-#include <QIntValidator>
+#include "gui/widgets/BoundedNumber.h"
 
 class CWeekSchedule;
 class QLabel;
 class QRadioButton;
 class QToolButton;
 class QVBoxLayout;
-
-// Whole numbers from bottom to top that cannot be typed past top: a keystroke that would make the
-// text greater than top leaves it as it was (QIntValidator lets such a text stand while editing).
-class CBoundedIntValidator : public QIntValidator
-{
-public:
-    CBoundedIntValidator(int bottom, int top, QObject* parent) : QIntValidator(bottom, top, parent) {}
-    State validate(QString& input, int& pos) const override;
-};
 
 class CScheduleConfigPage : public CConfigPageBase
 {

@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/system/CSnapConfig.h"
+#include "gui/widgets/BoundedNumber.h"
 
 #include "platform/configrecords/RecordSchedule.h"
 
@@ -29,7 +30,7 @@ CSnapConfig::CSnapConfig(QWidget* parent)
     m_preSnap->setObjectName(QStringLiteral("lineEditPreRecord"));
     m_preSnap->setMaximumWidth(80);
     m_preSnap->setContextMenuPolicy(Qt::NoContextMenu);
-    m_preSnap->setValidator(new CBoundedIntValidator(kFewestPictures, kMostPictures, m_preSnap));
+    kit::boundNumber(m_preSnap, kFewestPictures, kMostPictures, tr("Pre Snap"));
     auto* unit = new QLabel(tr("Pictures"), this);
     unit->setObjectName(QStringLiteral("labelSeconds"));
     row->addWidget(label);

@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/system/CSystemConfig.h"
+#include "gui/widgets/BoundedNumber.h"
 
 #include "gui/remoteconfig/channel/CDSTSettingDlg.h"
 #include "gui/widgets/FancyMessageBox.h"
@@ -7,7 +8,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
@@ -245,7 +245,7 @@ CSystemConfig::CSystemConfig(QWidget* parent) : CConfigPageBase(parent)
     m_ui.comboBoxDateSeparator->addItems({".", "-", "/"});
     m_ui.comboBoxTimeFormat->addItems({tr("24H"), tr("12H")});
     m_ui.comboBoxOprWhenDiskFull->addItems({tr("StopRecord"), tr("OverWrite")});
-    m_ui.lineEditStandbyTime->setValidator(new QIntValidator(0, 60, m_ui.lineEditStandbyTime));
+    kit::boundNumber(m_ui.lineEditStandbyTime, 0, 60, tr("Standby Time"));
     for (QToolButton* b : {m_ui.toolButtonOK, m_ui.toolButtonCancel, m_ui.toolButtonApply})
         b->setObjectName("CommonToolButton");
 

@@ -5,12 +5,14 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <atomic>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -752,4 +754,29 @@ TEST(QuorConnectLog, LimitIsTenMegabytesUnlessSetOtherwise)
     CQuorConnect::appendConnectorLog("one line\r\n");
     CQuorConnect::appendConnectorLog("a text without a line end");
     EXPECT_EQ(connectorLogTexts(), QStringList({"one line", "a text without a line end"}));
+}
+
+// The log names devices, addresses and users: it is its owner's alone, whatever the umask, and a
+// file of an older run is narrowed.
+TEST(QuorConnectLog, IsItsOwnersAloneWhateverTheUmask)
+{
+    const QString log = pelko::appDirectory() + "/QuorConnectDeviceLog.txt";
+    const QByteArray native = QFile::encodeName(log);
+    for (const mode_t mask : {mode_t(022), mode_t(0)}) {
+        for (const bool older : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "umask " << mask << (older ? ", an older file" : ", no file"));
+            QFile::remove(log);
+            const mode_t previous = ::umask(mask);
+            if (older) {
+                QFile file(log);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                ASSERT_TRUE(file.setPermissions(QFileDevice::Permissions(0x6644)));
+            }
+            CQuorConnect::appendConnectorLog("-->login type = ip login \r\n");
+            ::umask(previous);
+            struct stat info;
+            ASSERT_EQ(::stat(native.constData(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, 0600u);
+        }
+    }
 }

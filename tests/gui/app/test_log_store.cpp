@@ -4,12 +4,16 @@
 #include "gui/app/SqlLogManager.h"
 #include "world_session.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -494,5 +498,47 @@ TEST(LogStoreOpen, AStoreMadeBeforeTheLoginOpensAfterIt)
     EXPECT_EQ(store->databasePath(), guitest::adminDir() + QStringLiteral("/logs.db"));
     CGlobalLogic::releaseInstance();
 }
+
+// The user's log is the user's alone whatever the umask: the database, its WAL and shared-memory
+// files, and the folder, as the library keeps the user's other files; a log of an older run that
+// others could read is narrowed.
+class LogStorePrivacy : public ::testing::TestWithParam<std::pair<mode_t, bool>>
+{
+protected:
+    void TearDown() override { CGlobalLogic::releaseInstance(); }
+};
+
+TEST_P(LogStorePrivacy, TheLogIsItsOwnersAlone)
+{
+    const mode_t mask = GetParam().first;
+    const bool older = GetParam().second;
+    const mode_t previous = ::umask(mask);
+    const QString folder = guitest::adminDir();
+    if (older) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile file(folder + QStringLiteral("/logs.db"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.setPermissions(QFileDevice::Permissions(0x6644)));
+    }
+    ASSERT_TRUE(guitest::startSession(kEmptyWorld));
+    CSqlLogManager* store = CSqlLogManager::instance();
+    ASSERT_TRUE(guitest::waitFor([&] { return store->isOpened(); }));
+    EXPECT_EQ(store->addLog(logRecord(0, 3, QDateTime::currentDateTime())), 1);
+    const QString path = store->databasePath();
+    ASSERT_TRUE(guitest::waitFor([&] { return QFileInfo::exists(path + QStringLiteral("-wal")); }));
+    ::umask(previous);
+    const auto modeOf = [](const QString& file) {
+        struct stat info;
+        return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+    EXPECT_EQ(modeOf(folder), 0700);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        EXPECT_EQ(modeOf(path + QLatin1String(suffix)), 0600) << suffix;
+}
+
+INSTANTIATE_TEST_SUITE_P(Umasks, LogStorePrivacy,
+                         ::testing::Values(std::make_pair(mode_t(022), false),
+                                           std::make_pair(mode_t(0), false),
+                                           std::make_pair(mode_t(022), true)));
 
 } // namespace

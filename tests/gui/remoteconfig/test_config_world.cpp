@@ -243,17 +243,19 @@ private slots:
         emit w->bindDeviceChannel(lobby(), 0);
         QCOMPARE(w->currentPage(), w->page(27));
 
-        // Only the bound device's disconnect unbinds.
+        // Only the bound device's disconnect is told; the binding and the page stay.
         w->onUpdateDeviceDisconnectStatus(gate(), 0);
         QCOMPARE(w->boundDevice(), lobby());
         QCOMPARE(w->currentPage(), w->page(27));
+        QVERIFY(!w->offlineNotice()->isVisible());
         w->onUpdateDeviceDisconnectStatus(lobby(), 0);
-        QCOMPARE(w->boundDevice(), 0L);
-        QCOMPARE(w->currentPage(), static_cast<QWidget*>(w->panel()));
-        QCOMPARE(enabledGroups(w), 0);
-        // A later connection of that device is not bound again.
+        QCOMPARE(w->boundDevice(), lobby());
+        QCOMPARE(w->currentPage(), w->page(27));
+        QVERIFY(w->offlineNotice()->isVisible());
+        // Its return takes the notice away, the binding as it was.
         w->onUpdateDeviceDisconnectStatus(lobby(), 1);
-        QCOMPARE(w->boundDevice(), 0L);
+        QCOMPARE(w->boundDevice(), lobby());
+        QVERIFY(!w->offlineNotice()->isVisible());
     }
 
     void anotherVendorsDeviceCannotBeConfigured()

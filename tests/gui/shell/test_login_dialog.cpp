@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QToolButton>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -115,6 +116,52 @@ private slots:
                 QCOMPARE(next.passwordEdit()->text(), QString());
             }
         }
+    }
+
+    // The remembered password's cipher text is reversible with the built-in key: the file holding
+    // it is its owner's alone whatever the umask, whether the login makes it or finds it readable
+    // by others.
+    void theRememberedPasswordsFileIsItsOwnersAlone()
+    {
+        const QString path = clientSettingsPath();
+        QFile original(path);
+        const QByteArray kept = original.open(QIODevice::ReadOnly) ? original.readAll() : QByteArray();
+        original.close();
+        for (const mode_t mask : {mode_t(022), mode_t(0)}) {
+            for (const bool existing : {false, true}) {
+                const QByteArray what = QByteArray("umask ") + QByteArray::number(uint(mask), 8) +
+                                        (existing ? " over a readable file" : " without a file");
+                const mode_t previous = ::umask(mask);
+                QFile::remove(path);
+                if (existing) {
+                    QFile file(path);
+                    QVERIFY(file.open(QIODevice::WriteOnly));
+                    file.write(kept);
+                    QVERIFY(file.setPermissions(QFileDevice::Permissions(0x6644)));
+                }
+                CLoginDlg dialog;
+                dialog.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+                typeInto(dialog.userEdit(), QStringLiteral("admin"));
+                typeInto(dialog.passwordEdit(), QString::fromLatin1(shelltest::adminPassword()));
+                if (!dialog.rememberBox()->isChecked()) {
+                    dialog.rememberBox()->setFocus();
+                    QTest::keyClick(dialog.rememberBox(), Qt::Key_Space);
+                }
+                QVERIFY(dialog.rememberBox()->isChecked());
+                QTest::mouseClick(dialog.loginButton(), Qt::LeftButton);
+                ::umask(previous);
+                QCOMPARE(dialog.result(), int(QDialog::Accepted));
+                QVERIFY2(!storedPassword().isEmpty(), what.constData());
+                struct stat info;
+                QVERIFY(::stat(QFile::encodeName(path).constData(), &info) == 0);
+                QVERIFY2((info.st_mode & 07777) == 0600, what.constData());
+            }
+        }
+        // What the session wrote there before, for the tests after this one.
+        QFile restored(path);
+        QVERIFY(restored.open(QIODevice::WriteOnly));
+        restored.write(kept);
     }
 
     void automaticLoginUsesTheRememberedLoginWithoutShowing()

@@ -6,8 +6,15 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 namespace {
+
+int modeOf(const QString& path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
 
 class MovakoTest : public ::testing::Test
 {
@@ -181,3 +188,27 @@ TEST_F(MovakoTest, AWrongCommandLineRestoresNothing)
 }
 
 } // namespace
+
+// A restore brings the user's files back as the program keeps them, owner-only, whatever the
+// umask: devices.db holds the device passwords' cipher text.
+TEST_F(MovakoTest, RestoredFilesAreTheirOwnersAloneWhateverTheUmask)
+{
+    for (const mode_t mask : {mode_t(022), mode_t(0)}) {
+        SCOPED_TRACE(mask);
+        write(backup() + "/devices.db", "db-new");
+        write(backup() + "/config.ini", "ini-new");
+        write(backup() + "/maps/a.png", "png");
+        write(user() + "/devices.db", "db-old");
+        ASSERT_TRUE(QFile::setPermissions(user() + "/devices.db", QFile::ReadOwner | QFile::WriteOwner));
+        QDir(user() + "/maps").removeRecursively();
+
+        const mode_t previous = ::umask(mask);
+        const int code = run({backup(), user()});
+        ::umask(previous);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(read(user() + "/devices.db"), "db-new");
+        for (const QString& file : {user() + "/devices.db", user() + "/config.ini", user() + "/maps/a.png"})
+            EXPECT_EQ(modeOf(file), 0600) << file.toStdString();
+        EXPECT_EQ(modeOf(user() + "/maps"), 0700);
+    }
+}

@@ -1,8 +1,10 @@
 // The backup page on the real library: the user's files copied whole, the restore program started
 // with its arguments, and an h264 recording converted to AVI.
 #include "gui/app/AppDirectory.h"
+#include "gui/app/GlobalLogic.h"
 #include "gui/app/UserFolder.h"
 #include "gui/playback/CBackupWidget.h"
+#include "gui/widgets/CMessageBox.h"
 #include "tests/core/media/AviProbe.h"
 #include "tests/support/PageTest.h"
 
@@ -15,7 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QUuid>
+#include <sys/stat.h>
 
 namespace {
 
@@ -79,7 +83,165 @@ void fillUserFolder(const QString& outside)
     QVERIFY(QFile::link(outside, user + "/linked.xml"));
 }
 
+int modeOf(const QString& path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+// The page's button of that text in the row of the edit, as the user sees it.
+QToolButton* buttonBeside(QLineEdit* edit, const QString& text)
+{
+    for (QToolButton* b : edit->parentWidget()->findChildren<QToolButton*>()) {
+        if (b->text() == text && qAbs(b->geometry().center().y() - edit->geometry().center().y()) < 10)
+            return b;
+    }
+    return nullptr;
+}
+
+// Chooses the folder through the row's "Browse" and presses the row's action button.
+void chooseAndPress(QLineEdit* edit, const QString& folder, const QString& action)
+{
+    QToolButton* browse = buttonBeside(edit, QStringLiteral("Browse"));
+    QToolButton* press = buttonBeside(edit, action);
+    QVERIFY(browse && press);
+    pagetest::chooser().answer(folder);
+    QTest::mouseClick(browse, Qt::LeftButton);
+    QCOMPARE(edit->text(), folder);
+    QTest::mouseClick(press, Qt::LeftButton);
+}
+
+void showPage(CBackupWidget* page)
+{
+    page->resize(900, 500);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+}
+
+QString marker(const QString& folder)
+{
+    return QString::fromUtf8(read(folder + "/" + CBackupWidget::markerFileName())).trimmed();
+}
+
+const QString kRestoreQuestion =
+    QStringLiteral("Recovery data need reboot the application, do you reboot application now?");
+const QString kNotYours =
+    QStringLiteral("Only a backup of your own data can be restored; other folders need the administrator");
+
 } // namespace
+
+// Everything Backup writes is its owner's alone, whatever the umask: devices.db holds the device
+// passwords' cipher text.
+class TestBackupPrivacy : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { pagetest::reset(); }
+
+    void everyFileABackupWritesIsTheOwnersAlone()
+    {
+        QTemporaryDir dir;
+        fillUserFolder(dir.path() + "/outside.txt");
+        CBackupWidget page;
+        showPage(&page);
+        for (const mode_t mask : {mode_t(022), mode_t(0)}) {
+            const QString target = dir.path() + QStringLiteral("/umask%1").arg(uint(mask), 0, 8);
+            QVERIFY(QDir().mkpath(target));
+            const mode_t previous = ::umask(mask);
+            pagetest::toasts().clear();
+            chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
+            ::umask(previous);
+            QCOMPARE(pagetest::toasts().last(), QStringLiteral("Backup data succeed"));
+            const QStringList files = QDir(target).entryList(QDir::Files, QDir::Name);
+            QVERIFY(files.contains("devices.db") && files.contains("config.ini") &&
+                    files.contains("map.xml"));
+            for (const QString& file : files)
+                QVERIFY2(modeOf(target + "/" + file) == 0600, qPrintable(target + "/" + file));
+            QCOMPARE(modeOf(target + "/maps"), 0700);
+            QCOMPARE(modeOf(target + "/maps/a.png"), 0600);
+            QCOMPARE(marker(target), QStringLiteral("admin"));
+        }
+    }
+};
+
+// A restore takes only what belongs to the logged-in user: a folder Backup wrote for that user,
+// or whatever the administrator chooses. An operator with only live view and playback rights
+// could restore the administrator's own folder into theirs and then use its devices.
+class TestRecoveryOwnership : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { pagetest::reset(); }
+
+    void anOperatorRestoresOnlyTheirOwnBackup()
+    {
+        QTemporaryDir dir;
+        fillUserFolder(dir.path() + "/outside.txt");
+        const QString adminFolder = loggedInUserFolder();
+        const QByteArray adminDevices = read(adminFolder + "/devices.db");
+        const QString adminBackup = dir.path() + "/admin-backup";
+        QVERIFY(QDir().mkpath(adminBackup));
+        {
+            CBackupWidget page;
+            showPage(&page);
+            chooseAndPress(page.backupPathEdit(), adminBackup, QStringLiteral("Backup"));
+            QCOMPARE(pagetest::toasts().last(), QStringLiteral("Backup data succeed"));
+        }
+
+        // The operator: live view and playback only.
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        const int rights = (1 << Pelko_UserRight_MonitorProj) | (1 << Pelko_UserRight_Playback);
+        QVERIFY(logic->addUser(QStringLiteral("nightshift"), QStringLiteral("pw"), rights) > 0);
+        QCOMPARE(logic->userLogin(QStringLiteral("nightshift"), QStringLiteral("pw"), 0, nullptr), 1);
+        QCOMPARE(loggedInUserName(), QStringLiteral("nightshift"));
+        QVERIFY(QDir().mkpath(loggedInUserFolder()));
+
+        CBackupWidget page;
+        showPage(&page);
+        // The administrator's own folder, and the administrator's backup: refused before any
+        // question, nothing started.
+        for (const QString& folder : {adminFolder, adminBackup}) {
+            pagetest::toasts().clear();
+            QString asked;
+            pagetest::answerNextBox("No", &asked);
+            chooseAndPress(page.recoveryPathEdit(), folder, QStringLiteral("Recovery"));
+            QCOMPARE(pagetest::toasts().last(), kNotYours);
+            QCOMPARE(asked, QString());
+            QVERIFY(pagetest::launcher().starts().isEmpty());
+            CMessageBox::setAnswerHook(nullptr);
+        }
+        // Nor can a backup be written over the administrator's live files.
+        pagetest::toasts().clear();
+        chooseAndPress(page.backupPathEdit(), adminFolder, QStringLiteral("Backup"));
+        QCOMPARE(pagetest::toasts().last(),
+                 QStringLiteral("A backup cannot be written into the program's data folder"));
+        QCOMPARE(read(adminFolder + "/devices.db"), adminDevices);
+        QVERIFY(!QFileInfo::exists(adminFolder + "/" + CBackupWidget::markerFileName()));
+
+        // The operator's own backup is taken: the question is asked.
+        const QString own = dir.path() + "/own-backup";
+        QVERIFY(QDir().mkpath(own));
+        chooseAndPress(page.backupPathEdit(), own, QStringLiteral("Backup"));
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("Backup data succeed"));
+        QCOMPARE(marker(own), QStringLiteral("nightshift"));
+        QString asked;
+        pagetest::answerNextBox("No", &asked);
+        chooseAndPress(page.recoveryPathEdit(), own, QStringLiteral("Recovery"));
+        QCOMPARE(asked, kRestoreQuestion);
+        QVERIFY(pagetest::launcher().starts().isEmpty());
+
+        // The administrator may restore any folder, even one without a marker.
+        QCOMPARE(logic->userLogin(QStringLiteral("admin"), QStringLiteral("page-test-7"), 0, nullptr), 1);
+        const QString plain = dir.path() + "/plain";
+        QVERIFY(QDir().mkpath(plain));
+        asked.clear();
+        pagetest::answerNextBox("No", &asked);
+        chooseAndPress(page.recoveryPathEdit(), plain, QStringLiteral("Recovery"));
+        QCOMPARE(asked, kRestoreQuestion);
+    }
+};
 
 class TestBackupWorld : public QObject
 {
@@ -113,6 +275,9 @@ private slots:
                 .entryList({"*.db", "*.ini", "*.xml"}, QDir::Files | QDir::NoSymLinks, QDir::Name);
         QVERIFY(expected.contains("devices.db") && expected.contains("config.ini") &&
                 expected.contains("map.xml"));
+        // ... and the marker naming whose backup it is.
+        expected << CBackupWidget::markerFileName();
+        expected.sort();
         QCOMPARE(QDir(target).entryList(QDir::Files, QDir::Name), expected);
 
         // A user without pictures still gets the folder.
@@ -242,4 +407,6 @@ private slots:
 };
 
 PAGE_TEST(TestBackupWorld);
+PAGE_TEST(TestBackupPrivacy);
+PAGE_TEST(TestRecoveryOwnership);
 #include "test_backup_world.moc"

@@ -730,9 +730,10 @@ private slots:
         QVERIFY(panel.m_cmbProtocol->isHidden());
         QCOMPARE(items(panel.m_cmbDevType), (QStringList{"IPC", "DVR", "HVR"}));
         QCOMPARE(panel.m_lePassword->echoMode(), QLineEdit::Password);
+        // A channel past the last cannot be typed.
         QString text = "33";
         int pos = 0;
-        QCOMPARE(panel.m_leChannel->validator()->validate(text, pos), QValidator::Intermediate);
+        QCOMPARE(panel.m_leChannel->validator()->validate(text, pos), QValidator::Invalid);
         text = "32";
         QCOMPARE(panel.m_leChannel->validator()->validate(text, pos), QValidator::Acceptable);
         text = "1a";

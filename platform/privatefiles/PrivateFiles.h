@@ -1,6 +1,9 @@
 #pragma once
-// Files and directories that only their owner may read, whatever the umask: the users' databases,
-// the device-list backup (device passwords under a built-in key) and the error log.
+// Files and directories that only their owner may read, whatever the umask: the users' databases
+// (devices.db holds the device passwords' cipher text, logs.db the user's log), the settings files
+// (the remembered password's cipher text), the device-list backup, the backups the program writes
+// and the restore program brings back, the error log and the connector log. The core, the program
+// and the restore program all make such files here.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -14,6 +17,13 @@ bool makePrivateDirectories(const QString& base, const QStringList& components);
 // Creates the file empty with mode 0600 when it is missing and narrows it to 0600 when it exists.
 // False when neither works (its directory is missing, say).
 bool makePrivateFile(const QString& path);
+// makePrivateFile for a SQLite database, and its journal, WAL and shared-memory files narrowed to
+// 0600 when they exist (SQLite gives the ones it makes the database's mode).
+bool makePrivateDatabase(const QString& path);
+// Copies the regular file source (never through a link) to target with mode 0600, through a
+// temporary beside target moved into place when complete: target is the old file or the whole
+// copy. False when source is not a regular file or the copy cannot be written (no temporary stays).
+bool copyPrivateFile(const QString& source, const QString& target);
 // Opens the file for appending, created with mode 0600 when missing and narrowed to 0600 when it
 // exists: a descriptor the caller closes, or -1.
 int openPrivateFileForAppend(const QString& path);

@@ -1,4 +1,4 @@
-#include "core/base/PrivateFiles.h"
+#include "platform/privatefiles/PrivateFiles.h"
 
 #include <QFile>
 #include <cerrno>
@@ -67,6 +67,60 @@ bool makePrivateFile(const QString& path)
     if (fd < 0)
         return false;
     ::close(fd);
+    return true;
+}
+
+bool makePrivateDatabase(const QString& path)
+{
+    if (!makePrivateFile(path))
+        return false;
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const QByteArray native = QFile::encodeName(path + QLatin1String(suffix));
+        struct stat info;
+        if (::lstat(native.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+            (info.st_mode & 07777) != 0600 && ::chmod(native.constData(), 0600) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool copyPrivateFile(const QString& source, const QString& target)
+{
+    const int in =
+        ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0)
+        return false;
+    struct stat info;
+    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(in);
+        return false;
+    }
+    QByteArray temporary = QFile::encodeName(target) + ".XXXXXX";
+    const int out = ::mkstemp(temporary.data());
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = ::fchmod(out, 0600) == 0;
+    char buffer[64 * 1024];
+    while (ok) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = writeAll(out, buffer, size_t(n));
+    }
+    ::close(in);
+    ok = ok && ::fsync(out) == 0;
+    ok = ::close(out) == 0 && ok;
+    // rename replaces a link at the target itself; it never writes through it.
+    if (!ok || std::rename(temporary.constData(), QFile::encodeName(target).constData()) != 0) {
+        ::unlink(temporary.constData());
+        return false;
+    }
     return true;
 }
 
