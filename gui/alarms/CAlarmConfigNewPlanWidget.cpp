@@ -186,7 +186,7 @@ CNewPlanSetTime::CNewPlanSetTime(QWidget* parent) : QWidget(parent) {}
 
 // ---- CAlarmConfigNewPlanWidget ----
 
-CAlarmConfigNewPlanWidget::CAlarmConfigNewPlanWidget(QWidget* parent) : CFramelessDialog(parent)
+CAlarmConfigNewPlanWidget::CAlarmConfigNewPlanWidget(QWidget* parent) : CFramelessDialog(parent, Family::Pale)
 {
     setObjectName(QStringLiteral("NewPlanDlg"));
     setContentsMargins(6, 38, 6, 6);

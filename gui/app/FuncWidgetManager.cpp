@@ -151,11 +151,10 @@ int CFuncWidgetManager::pageRight(int id)
         return Pelko_UserRight_Playback;
     case 8:
         return Pelko_UserRight_Record;
+    // The log page and the client configuration share the client log right.
     case 9:
-        return Pelko_UserRight_ClientLog;
-    // The client configuration has a right of its own; the log right does not open it.
     case 11:
-        return Pelko_UserRight_ClientConfig;
+        return Pelko_UserRight_ClientLog;
     case 13:
         return Pelko_UserRight_DeviceConfig;
     case 14:

@@ -47,7 +47,7 @@ int groupListWidth(int longestBytes)
 
 } // namespace
 
-CDeviceEditDlg::CDeviceEditDlg(QWidget* parent) : CFramelessDialog(parent)
+CDeviceEditDlg::CDeviceEditDlg(QWidget* parent) : CFramelessDialog(parent, Family::Pale)
 {
     setObjectName(QStringLiteral("DeviceEditDlg"));
     setContentsMargins(6, 38, 6, 6);

@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <cstring>
 
-CUserAuthorityWidget::CUserAuthorityWidget(QWidget* parent) : CFramelessDialog(parent)
+CUserAuthorityWidget::CUserAuthorityWidget(QWidget* parent) : CFramelessDialog(parent, Family::Pale)
 {
     setObjectName(QStringLiteral("UserAuthorityDlg"));
     setFixedSize(450, 434);
@@ -17,7 +17,9 @@ CUserAuthorityWidget::CUserAuthorityWidget(QWidget* parent) : CFramelessDialog(p
     m_table->setGeometry(40, 90, 361, 301);
     m_selectAll = new QCheckBox(tr("Select All"), this);
     m_selectAll->setObjectName(QStringLiteral("checkBoxSelectAll"));
-    m_selectAll->setGeometry(40, 64, 200, 22);
+    // 91 x 16 at (40, 70), just above the table; a translation longer than that widens the box
+    // so that its text stays whole.
+    m_selectAll->setGeometry(40, 70, qMax(91, m_selectAll->sizeHint().width()), 16);
     m_ok = new QToolButton(this);
     m_ok->setText(tr("OK"));
     m_ok->setGeometry(120, 400, 60, 22);

@@ -1,11 +1,12 @@
 #include "gui/playback/recordplan/CRecordPlanPeriodWidget.h"
 
+#include "gui/widgets/CFramelessDialog.h"
+
 #include <QBitmap>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -200,21 +201,7 @@ void CRecordPlanPeriodWidget::onSelectAllWeek(int state)
 void CRecordPlanPeriodWidget::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    const int w = width();
-    QLinearGradient gradient(0, 0, 0, 65);
-    gradient.setColorAt(0, QColor(0xe9, 0xe9, 0xe9));
-    gradient.setColorAt(1, QColor(0x9e, 0x9e, 0x9e));
-    const QRect band(QPoint(1, 1), QPoint(w - 2, 35));
-    painter.fillRect(band, gradient);
-    painter.setOpacity(0.6);
-    painter.fillRect(QRect(QPoint(1, 35), QPoint(w - 2, 37)), Qt::gray);
-    painter.setOpacity(1.0);
-    QFont font = painter.font();
-    font.setPointSize(11);
-    font.setWeight(QFont::Bold);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(band, Qt::AlignCenter, windowTitle());
+    CFramelessDialog::paintBand(painter, this, CFramelessDialog::Family::Pale);
     painter.end();
     QDialog::paintEvent(event);
 }

@@ -38,7 +38,7 @@ void setSectionField(ALARM_TIME_SECTION& s, int field, int value)
 
 } // namespace
 
-CAlarmPeriod::CAlarmPeriod(QWidget* parent) : CFramelessDialog(parent)
+CAlarmPeriod::CAlarmPeriod(QWidget* parent) : CFramelessDialog(parent, Family::Pale)
 {
     setObjectName("PeriodSettingDlg");
     setWindowTitle(tr("CAlarmPeriod"));

@@ -125,7 +125,7 @@ void CMotionDetectArea::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
 }
 
-CAreaSelect::CAreaSelect(QWidget* parent) : CFramelessDialog(parent)
+CAreaSelect::CAreaSelect(QWidget* parent) : CFramelessDialog(parent, Family::Pale)
 {
     setObjectName("CAreaSelect");
     setWindowTitle(tr("Area Selection Setting"));

@@ -17,7 +17,7 @@ const QString kEmptyRoom = QStringLiteral("background: transparent;");
 } // namespace
 
 CChannelNameSet::CChannelNameSet(QWidget* parent)
-    : CFramelessDialog(parent, QColor(0x97, 0x97, 0x97)), m_names(kNames * kNameSize, '\0')
+    : CFramelessDialog(parent, Family::Deep), m_names(kNames * kNameSize, '\0')
 {
     setObjectName("CChannelNameSet");
     setWindowTitle(tr("ChannelName Setting"));

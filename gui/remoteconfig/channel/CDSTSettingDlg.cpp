@@ -158,7 +158,7 @@ void CDSTSettingDlg::Form::retranslateUi(QDialog* dialog)
     toolButtonCancel->setText(CDSTSettingDlg::tr("Cancel"));
 }
 
-CDSTSettingDlg::CDSTSettingDlg(QWidget* parent) : CFramelessDialog(parent, QColor(0x97, 0x97, 0x97))
+CDSTSettingDlg::CDSTSettingDlg(QWidget* parent) : CFramelessDialog(parent, Family::Deep)
 {
     m_ui.setupUi(this);
     setModal(true);

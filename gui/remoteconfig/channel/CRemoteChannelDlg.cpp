@@ -71,7 +71,8 @@ int32_t addressKey(const uint8_t address[4])
 } // namespace
 
 CRemoteChannelDlg::CRemoteChannelDlg(QWidget* parent)
-    : CFramelessDialog(parent), m_remoteInfo(zeroed(sizeof(DIGITAL_CHANNAEL_REMOTE_CHANNEL_INFO))),
+    : CFramelessDialog(parent, Family::Deep),
+      m_remoteInfo(zeroed(sizeof(DIGITAL_CHANNAEL_REMOTE_CHANNEL_INFO))),
       m_found(zeroed(sizeof(SDK_NetDevList))), m_local(zeroed(size_t(kLocalSearchBytes))),
       m_change(zeroed(sizeof(SDK_IPSetCfg)))
 {

@@ -14,7 +14,7 @@
 using configrecords::SDK_CONFIG_NET_COMMON;
 using configrecords::SDK_IPSetCfg;
 
-CRemoteNetSetDlg::CRemoteNetSetDlg(QWidget* parent) : CFramelessDialog(parent)
+CRemoteNetSetDlg::CRemoteNetSetDlg(QWidget* parent) : CFramelessDialog(parent, Family::Deep)
 {
     setObjectName("CRemoteNetSetDlg");
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);

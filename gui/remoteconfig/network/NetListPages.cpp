@@ -396,8 +396,7 @@ void CNetWifiConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
     showSwitch(m_enable, r.enable);
     // A load with Wi-Fi off disables the fields even when the box keeps its state.
     onstateChangedWifi(m_enable->checkState());
-    // SSID and key are written as Latin-1, so they are read as Latin-1.
-    m_ssid->setText(QString::fromLatin1(fieldBytes(r.ssid, int(sizeof r.ssid))));
+    showText(m_ssid, r.ssid);
     m_ip->setText(ipv4Text(r.ip));
     m_mask->setText(ipv4Text(r.mask));
     m_gateway->setText(ipv4Text(r.gateway));
@@ -419,7 +418,7 @@ void CNetWifiConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
     }
     m_encryption->setCurrentIndex(0);
     // Set after the key type, whose change clears the key.
-    m_key->setText(QString::fromLatin1(fieldBytes(r.key, int(sizeof r.key))));
+    showText(m_key, r.key);
     m_dhcp->setVisible(r.dhcpOffered != 0);
     m_dhcp->setChecked(r.dhcpOn != 0);
     CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
@@ -431,10 +430,10 @@ void CNetWifiConfig::onSaveConfig()
         return;
     netrecord::Wifi& r = *m_record;
     r.enable = switchOf(m_enable);
-    copyFixed(r.ssid, int(sizeof r.ssid), m_ssid->text().toLatin1());
+    storeText(m_ssid, r.ssid);
     const bool wep = fieldBytes(r.encryption, int(sizeof r.encryption)) == "WEP";
     r.keyType = wep && m_enable->isChecked() && m_keyTypes->currentIndex() == 0 ? 0 : 1;
-    copyFixed(r.key, int(sizeof r.key), m_key->text().toLatin1());
+    storeText(m_key, r.key);
     // A field that does not hold an address is 0.0.0.0.
     for (auto [edit, field] :
          {std::pair{m_ip, &r.ip}, std::pair{m_mask, &r.mask}, std::pair{m_gateway, &r.gateway}}) {
@@ -493,7 +492,7 @@ void CNetWifiConfig::onClickedRow(const QModelIndex& index)
     const netrecord::WifiAccessPoint& ap = found()->entries[m_chosen];
     const QByteArray encryption = fieldBytes(ap.encryption, int(sizeof ap.encryption));
     m_encryption->clear();
-    m_encryption->addItem(QString::fromLatin1(encryption));
+    m_encryption->addItem(QString::fromLocal8Bit(encryption));
     m_encryption->setCurrentIndex(0);
     if (encryption == "WEP") {
         showKeyType(true);
@@ -501,5 +500,5 @@ void CNetWifiConfig::onClickedRow(const QModelIndex& index)
     } else {
         showKeyType(false);
     }
-    m_ssid->setText(QString::fromLatin1(fieldBytes(ap.ssid, int(sizeof ap.ssid))));
+    showText(m_ssid, ap.ssid);
 }

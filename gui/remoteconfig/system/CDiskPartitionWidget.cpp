@@ -13,8 +13,7 @@ namespace {
 constexpr int kSmallestPartitionMB = 1024;
 }
 
-CDiskPartitionWidget::CDiskPartitionWidget(QWidget* parent)
-    : CFramelessDialog(parent, QColor(0x97, 0x97, 0x97))
+CDiskPartitionWidget::CDiskPartitionWidget(QWidget* parent) : CFramelessDialog(parent, Family::Deep)
 {
     setObjectName(QStringLiteral("CDiskPartitionWidget"));
     setWindowTitle(tr("Partiton"));

@@ -107,7 +107,7 @@ QStringList deviceUserRightNames()
 // ---- The shared part ----
 
 CUserManagerDialogBase::CUserManagerDialogBase(QWidget* parent, int width, int height)
-    : CFramelessDialog(parent, QColor(0x97, 0x97, 0x97))
+    : CFramelessDialog(parent, Family::Deep)
 {
     setFixedSize(width, height);
     centreOnScreen();

@@ -170,6 +170,34 @@ private slots:
         QVERIFY(!CFuncWidgetManager::instance()->isMonitorPageOpen(0));
     }
 
+    // System Config asks for the client log right: an operator who holds it opens the page, one
+    // who holds every other right (the client configuration right among them) is refused.
+    void systemConfigAsksForTheClientLogRight_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("rights");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("client log only") << QStringLiteral("logonly") << (1 << 5) << true;
+        QTest::newRow("all but client log") << QStringLiteral("nolog") << (0x7FF & ~(1 << 5)) << false;
+    }
+    void systemConfigAsksForTheClientLogRight()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, rights);
+        QFETCH(bool, opens);
+        QVERIFY(shelltest::loginWithRights(name, rights));
+        auto window = makeWindow();
+        shelltest::clearToast();
+        clickButton(qobject_cast<CFunToolButton*>(window->homeWidget()->panel(1)->button(11)));
+        if (opens) {
+            QCOMPARE(window->tabBar()->currentId(), 11);
+            QVERIFY(window->currentPage() != static_cast<QWidget*>(window->homeWidget()));
+        } else {
+            QCOMPARE(shelltest::toastText(), QStringLiteral("No Power!"));
+            QCOMPARE(window->tabBar()->tabIds(), QList<int>{0});
+        }
+    }
+
     void closingATabHidesItsPageAndFreesItsSlot()
     {
         QCOMPARE(shelltest::loginAdmin(), 1);

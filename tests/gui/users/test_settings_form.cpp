@@ -82,8 +82,8 @@ private slots:
         QCOMPARE(page->basicConfig()->objectName(), QStringLiteral("BasicConfig"));
         // The snapshot timer hears the form once: the factory adds no connection of its own.
         QCOMPARE(autoCaptureReceivers(page->basicConfig()), 1);
-        // The administrator holds the client configuration right.
-        QCOMPARE(CFuncWidgetManager::pageRight(FuncWidget_SystemConfig), int(Pelko_UserRight_ClientConfig));
+        // The administrator holds the client log right, which opens the client configuration.
+        QCOMPARE(CFuncWidgetManager::pageRight(FuncWidget_SystemConfig), int(Pelko_UserRight_ClientLog));
         QVERIFY(manager->hasPower(FuncWidget_SystemConfig));
         delete page;
     }

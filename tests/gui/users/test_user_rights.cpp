@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -78,6 +80,30 @@ private slots:
         // Loading again replaces the rows.
         dialog.onShowUserAuthority(account(2, "operator", 1, 0x5));
         QCOMPARE(dialog.model()->rowCount(), 10);
+    }
+
+    // "Select All" sits at (40, 70), 91 x 16, between the band and the table, its text whole;
+    // a click on its text checks every row.
+    void selectAllSitsAboveTheTableWithItsTextWhole()
+    {
+        CUserAuthorityWidget dialog(nullptr);
+        dialog.onShowUserAuthority(account(2, "op", 1, 0));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCheckBox* box = dialog.selectAll();
+        QCOMPARE(box->geometry(), QRect(40, 70, 91, 16));
+        QVERIFY(box->geometry().bottom() < dialog.table()->geometry().top());
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        const QRect contents = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+        const QRect text = box->fontMetrics().tightBoundingRect(box->text());
+        QVERIFY2(contents.width() >= box->fontMetrics().horizontalAdvance(box->text()),
+                 qPrintable(QStringLiteral("%1 for %2").arg(contents.width()).arg(text.width())));
+        QVERIFY2(contents.height() >= text.height(), qPrintable(QString::number(contents.height())));
+        QVERIFY(box->rect().contains(contents));
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, contents.center());
+        QCOMPARE(checkedRows(dialog), rowsOf(1023));
     }
 
     void okRebuildsTheWordFromTheRows_data()

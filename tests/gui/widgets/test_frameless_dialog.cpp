@@ -15,7 +15,7 @@ class TestFramelessDialog : public QObject
 private slots:
     void paintsItsBandAndCutsItsCorners()
     {
-        CFramelessDialog dialog(nullptr, QColor(0x9e, 0x9e, 0x9e));
+        CFramelessDialog dialog(nullptr, CFramelessDialog::Family::Pale);
         dialog.setWindowTitle("Title");
         dialog.resize(300, 200);
         const QImage image = dialog.grab().toImage();
@@ -33,7 +33,7 @@ private slots:
     // dialog's own background, and row 38 is that background again.
     void drawsTheStripOverThreeRows()
     {
-        CFramelessDialog dialog(nullptr, QColor(0x97, 0x97, 0x97));
+        CFramelessDialog dialog(nullptr, CFramelessDialog::Family::Deep);
         dialog.resize(300, 200);
         const QImage image = dialog.grab().toImage();
         const QColor background = image.pixelColor(150, 60);
@@ -60,7 +60,7 @@ private slots:
                         box |= QRect(x, y, 1, 1);
             return box;
         };
-        CFramelessDialog dialog(nullptr, QColor(0x97, 0x97, 0x97));
+        CFramelessDialog dialog(nullptr, CFramelessDialog::Family::Deep);
         dialog.resize(365, 180);
         QVERIFY(darkBox(dialog.grab().toImage()).isNull());
         dialog.setWindowTitle(QStringLiteral("Partiton"));
@@ -72,7 +72,7 @@ private slots:
 
     void makesANewMaskOnEveryResize()
     {
-        CFramelessDialog dialog;
+        CFramelessDialog dialog(nullptr, CFramelessDialog::Family::Pale);
         dialog.resize(300, 200);
         dialog.show(); // a hidden widget gets its resize event when it is shown
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -91,7 +91,7 @@ private slots:
     // a field and a button do not.
     void decidesTheDragBySpot()
     {
-        CFramelessDialog dialog;
+        CFramelessDialog dialog(nullptr, CFramelessDialog::Family::Pale);
         dialog.resize(300, 200);
         auto* label = new QLabel(QStringLiteral("Record Partition"), &dialog);
         label->setGeometry(20, 50, 100, 25);
@@ -114,7 +114,7 @@ private slots:
 
     void startsCentredOnTheWorkArea()
     {
-        CFramelessDialog dialog;
+        CFramelessDialog dialog(nullptr, CFramelessDialog::Family::Pale);
         dialog.resize(300, 200);
         dialog.centreOnScreen();
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -124,7 +124,7 @@ private slots:
 
     void isDraggedByAnEmptySpotOnly()
     {
-        CFramelessDialog dialog;
+        CFramelessDialog dialog(nullptr, CFramelessDialog::Family::Pale);
         dialog.setGeometry(50, 50, 400, 300);
         auto* child = new QLabel("content", &dialog);
         child->setGeometry(100, 100, 100, 30);

@@ -673,6 +673,28 @@ private slots:
         dlg.hide();
     }
 
+    // The remote source and remote network dialogs end their title band at #979797, as every
+    // dialog of the channel pages does: row 34 is e9 blended towards 97 by (34.5 / 65).
+    void theSourceDialogsEndTheirBandInTheChannelPagesGrey()
+    {
+        loadChannels(2, 0, {{}});
+        CRemoteNetSetDlg network;
+        for (QDialog* dialog :
+             {static_cast<QDialog*>(digital()->dialog()), static_cast<QDialog*>(&network)}) {
+            const QImage image = dialog->grab().toImage();
+            const double t = 34.5 / 65.0;
+            for (const auto& [end, matches] : {std::pair{0x97, true}, std::pair{0x9e, false}}) {
+                const int expected = int(0xe9 + (end - 0xe9) * t + 0.5);
+                const QColor shown = image.pixelColor(6, 34);
+                QVERIFY2((qAbs(shown.red() - expected) <= 1) == matches,
+                         qPrintable(QStringLiteral("%1: %2 against %3")
+                                        .arg(dialog->metaObject()->className())
+                                        .arg(shown.name())
+                                        .arg(expected)));
+            }
+        }
+    }
+
     void theDialogRefusesTooLongTexts()
     {
         loadChannels(2, 0, {{}});

@@ -642,6 +642,50 @@ private slots:
         m_host->window()->onReturnMainPanel();
     }
 
+    // The Wi-Fi SSID and key are texts of the local code page both ways: a name beyond Latin-1
+    // shows as the device holds it and, left alone, goes back as it came; a key typed beyond
+    // Latin-1 reaches the device whole.
+    void wifiTextsAreInTheLocalCodePage()
+    {
+        using namespace netrecord;
+        const int command = SENDRA_CMD_NET_SERVICE + kServiceWifi;
+        const std::vector<uint8_t> before = stored(command);
+        const QString ssid = QStringLiteral("Caf\u00e9-\u03a9mega");
+        const QString typed = QStringLiteral("\u043a\u043b\u044e\u0447-\u20ac");
+        devsim::World::instance().putConfigRecord(kLobbyInWorld, command, -1,
+                                                  deviceRecord<Wifi>(21, [&](Wifi& r) {
+                                                      r.enable = 1;
+                                                      cleanText(r.ssid, ssid.toLocal8Bit().constData());
+                                                      cleanText(r.encryption, "WPA2");
+                                                      cleanText(r.key, "old key");
+                                                      r.ip = netOrder(127, 0, 0, 11);
+                                                      r.mask = netOrder(255, 0, 0, 0);
+                                                      r.gateway = netOrder(127, 0, 0, 1);
+                                                  }));
+        auto* wifi = m_host->host<CNetWifiConfig>();
+        QVERIFY(confighost::ConfigPageHarness::waitLoaded(wifi, kWait) && wifi->recordLoaded());
+        QCOMPARE(edit(wifi, "lineEditSSID")->text(), ssid);
+        QLineEdit* key = edit(wifi, "lineEditPPPoEPassWord");
+        QCOMPARE(key->text(), QString("old key"));
+        key->setFocus();
+        QTest::keyClick(key, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(key, Qt::Key_Backspace);
+        QTest::keyClicks(key, typed);
+        QCOMPARE(key->text(), typed);
+        const int writes = devsim::World::instance().stats(kLobbyInWorld).configWrites;
+        wifi->onSaveConfig();
+        QVERIFY(pagetest::waitUntil(
+            [&] { return devsim::World::instance().stats(kLobbyInWorld).configWrites > writes; }, kWait));
+        Wifi w{};
+        std::memcpy(&w, stored(command).data(), sizeof w);
+        QCOMPARE(QByteArray(w.ssid), ssid.toLocal8Bit());
+        QCOMPARE(QByteArray(w.key), typed.toLocal8Bit());
+        delete wifi;
+        if (!before.empty())
+            devsim::World::instance().putConfigRecord(kLobbyInWorld, command, -1, before);
+        m_host->window()->onReturnMainPanel();
+    }
+
     // A page that no panel function shows, hosted on its own: it reads through the window and
     // gets the window's relays.
     void aHostedPageReadsAndHearsTheWindow()
