@@ -1,8 +1,10 @@
 #include "gui/app/Skin.h"
 
 #include "gui/app/AppDirectory.h"
+#include "gui/app/AppLog.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/ProgramXml.h"
+#include "platform/fileguard/FileGuard.h"
 
 #include <QApplication>
 #include <QFile>
@@ -142,10 +144,15 @@ void installSkin()
     if (!app)
         return;
     app->setWindowIcon(QIcon(g_skinPath + QStringLiteral("/icons/tarvo.png")));
-    QFile file(g_skinPath + QStringLiteral("/style.ss"));
+    QByteArray bytes;
     QString styleSheet;
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
-        styleSheet = QString::fromUtf8(file.readAll());
+    const QString path = g_skinPath + QStringLiteral("/style.ss");
+    const pelko::fileguard::Outcome read =
+        pelko::fileguard::readRegularFile(path, pelko::fileguard::kSettingsFileBytes, &bytes);
+    if (read.loaded())
+        styleSheet = QString::fromUtf8(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    else if (read.refused())
+        qCWarning(lcTarvo).noquote() << read.report(QStringLiteral("Style sheet"), path);
     applySkin(styleSheet);
     app->setStyleSheet(styleSheet);
 }

@@ -1,4 +1,5 @@
 #include "gui/playback/BackupCopy.h"
+#include "platform/fileguard/FileGuard.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -12,8 +13,8 @@ namespace {
 
 bool copyBytes(const QString& source, const QString& target)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    QFile in;
+    if (!pelko::fileguard::openForReading(&in, source, pelko::fileguard::kAnySize).loaded())
         return false;
     QSaveFile out(target); // a temporary beside the target, renamed on commit
     if (!out.open(QIODevice::WriteOnly))
@@ -63,8 +64,9 @@ bool copyDatabase(const QString& source, const QString& target)
 
 bool isSqliteFile(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3", 16);
+    QFile file;
+    return pelko::fileguard::openForReading(&file, path, pelko::fileguard::kAnySize).loaded() &&
+           file.read(16) == QByteArray("SQLite format 3", 16);
 }
 
 bool copyWhole(const QString& source, const QString& target)

@@ -3,6 +3,7 @@
 #include "gui/app/ClientSettings.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
+#include "gui/app/SettingsFile.h"
 #include "gui/app/UserFolder.h"
 #include "gui/widgets/CMessageBox.h"
 
@@ -238,7 +239,8 @@ void CWizardDlg::onNext()
         } else {
             const QString userDir = loggedInUserFolder();
             if (!userDir.isEmpty()) {
-                QSettings settings(userDir + QStringLiteral("/config.ini"), QSettings::IniFormat);
+                QSettings settings(settingsFile(userDir + QStringLiteral("/config.ini")),
+                                   QSettings::IniFormat);
                 settings.setValue(QStringLiteral("System/automodifyip"), true);
                 settings.sync();
             }
