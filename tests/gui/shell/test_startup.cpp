@@ -225,7 +225,9 @@ private slots:
         Run run;
         bool homeShown = false;
         whenShown<CLoginDlg>([&](CLoginDlg* dialog) {
+            // A password remembered by an earlier run of this process is typed over.
             dialog->userEdit()->clear();
+            dialog->passwordEdit()->clear();
             QTest::keyClicks(dialog->userEdit(), QStringLiteral("admin"));
             QTest::keyClicks(dialog->passwordEdit(), QString::fromLatin1(shelltest::adminPassword()));
             QTest::mouseClick(dialog->loginButton(), Qt::LeftButton);
@@ -267,7 +269,9 @@ private slots:
         QStringList steps;
         services.trace = [&steps](const QString& step) { steps << step; };
         whenShown<CLoginDlg>([&](CLoginDlg* dialog) {
+            // A password remembered by an earlier run of this process is typed over.
             dialog->userEdit()->clear();
+            dialog->passwordEdit()->clear();
             QTest::keyClicks(dialog->userEdit(), QStringLiteral("admin"));
             QTest::keyClicks(dialog->passwordEdit(), QString::fromLatin1(shelltest::adminPassword()));
             QTest::mouseClick(dialog->loginButton(), Qt::LeftButton);
@@ -475,7 +479,9 @@ private slots:
 
         bool homeShown = false;
         whenShown<CLoginDlg>([&](CLoginDlg* dialog) {
+            // A password remembered by an earlier run of this process is typed over.
             dialog->userEdit()->clear();
+            dialog->passwordEdit()->clear();
             QTest::keyClicks(dialog->userEdit(), QStringLiteral("admin"));
             QTest::keyClicks(dialog->passwordEdit(), QString::fromLatin1(shelltest::adminPassword()));
             QTest::mouseClick(dialog->loginButton(), Qt::LeftButton);
