@@ -35,13 +35,14 @@ struct Check
     QString reason;
 };
 
-// Before opening: a store file that is there but is no regular file is damage.
+// Before opening: a store file that is there but is no regular file is damage. A folder of the
+// name is left as it is: it blocks nobody, the open fails and says why.
 inline Check checkFile(const QString& path)
 {
     struct stat info;
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return {}; // absent (made by the open) or not reachable (the open says why)
-    if (!S_ISREG(info.st_mode))
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
         return {Verdict::Damaged, QStringLiteral("not a regular file")};
     return {};
 }

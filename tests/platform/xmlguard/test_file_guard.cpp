@@ -130,6 +130,8 @@ TEST(StoreGuard, GarbageAndTablesWithoutTheStoresColumnsAreDamageOthersNot)
     EXPECT_EQ(checkStore(garbage.fileName(), statements, nullptr).verdict, storeguard::Verdict::Damaged);
     EXPECT_EQ(storeguard::checkFile(pipeIn(dir, "p.db")).verdict, storeguard::Verdict::Damaged);
     EXPECT_EQ(storeguard::checkFile(garbage.fileName()).verdict, storeguard::Verdict::Sound);
+    // A folder of the name is no one's store to move: the open fails on it and says why.
+    EXPECT_EQ(storeguard::checkFile(dir.path()).verdict, storeguard::Verdict::Sound);
 }
 
 TEST(StoreGuard, ADamagedFileGoesAsideWithItsJournalNeverOverAnEarlierOne)
