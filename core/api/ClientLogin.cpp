@@ -7,6 +7,7 @@
 #include "core/base/AppPaths.h"
 #include "core/base/CodePage.h"
 #include "core/base/MyThread.h"
+#include "core/base/SettingsFile.h"
 #include "core/base/WriteLogThread.h"
 #include "core/engine/LogicMdl.h"
 #include "core/stores/AlarmManager.h"
@@ -51,7 +52,7 @@ CloudSettings loadCloudSettings()
     const QString path = appDirectory() + QStringLiteral("/config.ini");
     if (!QFileInfo::exists(path))
         return s;
-    QSettings settings(path, QSettings::IniFormat);
+    QSettings settings(pelko::settingsFile(path), QSettings::IniFormat);
     const QString server = settings.value(QStringLiteral("Cloud/UpdateServer")).toString();
     if (!server.isEmpty())
         s.updateServer = server.toLocal8Bit();

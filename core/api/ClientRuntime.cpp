@@ -131,14 +131,15 @@ void ClientRuntime::start(Pelko_EventCallback callback, void* user, int optionWo
 {
     std::lock_guard<std::mutex> lifecycle(lifecycleMutex);
     ClientRuntime& runtime = get();
-    // The users store exists from the first start: a fresh directory gets users.db with the
-    // administrator at once. The context comes next (its creation also starts the error log),
-    // then the registry with the application's callback, and last the pump, which starts the
+    // The context first (its creation also starts the error log), then the registry with the
+    // application's callback. The users store exists from the first start: a fresh directory gets
+    // users.db with the administrator at once, and a damaged one set aside is told to the
+    // application, whose callback is in place by then. Last the pump, which starts the
     // connectors, the decode-channel pool and the module bus.
-    CUserInfoManager::instance();
     runtime.context();
     runtime.registry()->setEventCallback(callback, user);
     CNetManager::instance()->setEventCallback(callback, user);
+    CUserInfoManager::instance();
     if (!runtime.m_pump) {
         // The reload's record-plan step, once per runtime, before the pump that serves logins.
         registerPlaybackParts();

@@ -209,6 +209,8 @@ inline constexpr EventCode kEventFishEye{4, 5};
 inline constexpr EventCode kEventUpgradeProgress{4, 6};
 // A store could not open its database or run a statement; also a text of the library.
 inline constexpr EventCode kEventStoreError{7, 0};
+// A text for the operator: a store found damaged was set aside (the program shows it as a toast).
+inline constexpr EventCode kEventOperatorText{7, 1};
 // Device alarms: kind 8, the code is the alarm type.
 inline constexpr int kEventKindAlarm = 8;
 inline constexpr EventCode alarmEvent(int alarmType)

@@ -1,6 +1,7 @@
 #include "core/base/Secrets.h"
 
 #include "core/base/AppPaths.h"
+#include "core/base/SettingsFile.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -34,7 +35,7 @@ Secrets readSecrets(const QString& path)
 {
     std::unique_ptr<QSettings> settings;
     if (QFileInfo::exists(path))
-        settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+        settings = std::make_unique<QSettings>(settingsFile(path), QSettings::IniFormat);
 
     Secrets s;
     s.deviceKeyA = keySetting(settings.get(), "deviceKeyA", "e83fa61d5b27c940");

@@ -2,6 +2,7 @@
 
 #include "core/base/AppPaths.h"
 #include "core/base/LibraryParts.h"
+#include "platform/fileguard/FileGuard.h"
 #include "platform/privatefiles/PrivateFiles.h"
 
 #include <QDateTime>
@@ -13,14 +14,22 @@
 
 namespace {
 
-qint64 configuredLimit()
+// The writer reads the application's settings file itself: the shared check reports through it.
+qint64 configuredLimit(QString* problem)
 {
     const QString path = pelko::appDirectory() + QStringLiteral("/config.ini");
     if (!QFileInfo::exists(path))
         return CWriteLogThread::kDefaultLimitBytes;
+    QString reason;
+    const QString usable = pelko::fileguard::settingsPath(path, &reason);
+    if (!reason.isEmpty()) {
+        *problem =
+            QStringLiteral("settings file %1 not read, its settings are not kept: %2").arg(path, reason);
+        return CWriteLogThread::kDefaultLimitBytes;
+    }
     bool ok = false;
     const qint64 value =
-        QSettings(path, QSettings::IniFormat).value(QStringLiteral("ErrorLog/LimitBytes")).toLongLong(&ok);
+        QSettings(usable, QSettings::IniFormat).value(QStringLiteral("ErrorLog/LimitBytes")).toLongLong(&ok);
     return ok && value > 0 ? value : CWriteLogThread::kDefaultLimitBytes;
 }
 
@@ -50,12 +59,18 @@ CWriteLogThread::CWriteLogThread()
     QDir().mkpath(app);
     pelko::makePrivateDirectories(app, {QStringLiteral("ErrorLog")});
     m_fileName = app + QStringLiteral("/ErrorLog/Tarvo_Error_Log_") + stamp + QStringLiteral(".txt");
-    m_limitBytes = configuredLimit();
+    QString problem;
+    m_limitBytes = configuredLimit(&problem);
     // A run started in the same second appends to the same file.
     m_file = std::make_unique<pelko::RollingLogFile>(m_fileName, m_limitBytes, kRolledFiles, true);
     const QByteArray start = lineBytes(QString::fromLatin1(kStartLine));
     m_queue.push_back(start);
     m_queueBytes = size_t(start.size());
+    if (!problem.isEmpty()) {
+        QByteArray line = lineBytes(problem);
+        m_queueBytes += size_t(line.size());
+        m_queue.push_back(std::move(line));
+    }
     m_thread = std::thread([this] { run(); });
 }
 

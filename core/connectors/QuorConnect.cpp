@@ -6,6 +6,7 @@
 #include "core/base/MyThread.h"
 #include "core/base/Reachability.h"
 #include "core/base/RollingLogFile.h"
+#include "core/base/SettingsFile.h"
 #include "platform/calendar/LocalCalendar.h"
 
 #include <QFileInfo>
@@ -135,7 +136,7 @@ qint64 CQuorConnect::connectorLogLimit()
     const QString path = pelko::appDirectory() + QStringLiteral("/config.ini");
     if (QFileInfo::exists(path)) {
         bool ok = false;
-        const qint64 value = QSettings(path, QSettings::IniFormat)
+        const qint64 value = QSettings(pelko::settingsFile(path), QSettings::IniFormat)
                                  .value(QStringLiteral("Connector/LogLimitBytes"))
                                  .toLongLong(&ok);
         if (ok && value > 0)

@@ -7,6 +7,7 @@
 #include "core/base/LibraryParts.h"
 #include "core/base/MessageCodes.h"
 #include "core/base/Reachability.h"
+#include "core/base/SettingsFile.h"
 #include "core/base/WriteLogThread.h"
 #include "core/connectors/SocketInterFace.h"
 #include "core/engine/DeviceRuntime.h"
@@ -951,7 +952,7 @@ void CLoginDeviceMdl::setHostInterfaceSource(HostInterfaceSource source)
 
 QByteArray CLoginDeviceMdl::autoModifyUser()
 {
-    QSettings settings(pelko::userSettingsFile(), QSettings::IniFormat);
+    QSettings settings(pelko::settingsFile(pelko::userSettingsFile()), QSettings::IniFormat);
     return settings.value(QStringLiteral("AutoModifyIP/User"), QStringLiteral("admin"))
         .toString()
         .toLocal8Bit();
@@ -959,6 +960,6 @@ QByteArray CLoginDeviceMdl::autoModifyUser()
 
 QByteArray CLoginDeviceMdl::autoModifyPassword()
 {
-    QSettings settings(pelko::userSettingsFile(), QSettings::IniFormat);
+    QSettings settings(pelko::settingsFile(pelko::userSettingsFile()), QSettings::IniFormat);
     return settings.value(QStringLiteral("AutoModifyIP/Password"), QString()).toString().toLocal8Bit();
 }

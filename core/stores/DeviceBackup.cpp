@@ -7,6 +7,7 @@
 #include "core/stores/DeviceInfoManager.h"
 
 #include "core/base/WriteLogThread.h"
+#include "platform/fileguard/FileGuard.h"
 #include "platform/privatefiles/PrivateFiles.h"
 
 #include <QFile>
@@ -324,8 +325,10 @@ int CDeviceInfoManager::importBackup(const QString& directory, BackupImportCount
     BackupImportCounts tally;
     if (directory.isEmpty())
         return -1;
-    QFile file(directory + QLatin1Char('/') + QLatin1String(kBackupFileName));
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!pelko::fileguard::openForReading(
+             &file, directory + QLatin1Char('/') + QLatin1String(kBackupFileName), pelko::fileguard::kAnySize)
+             .loaded())
         return -1;
     const bool cloud = isCloud();
     // One transaction for the whole file; a refused row (its id is taken) fails alone.

@@ -6,6 +6,7 @@
 #include "core/base/DebugLog.h"
 #include "core/base/LibraryParts.h"
 #include "core/base/Secrets.h"
+#include "core/base/SettingsFile.h"
 #include "core/base/WriteLogThread.h"
 #include "core/stores/DataDirectory.h"
 
@@ -354,13 +355,13 @@ bool CRecordPlanManager::saveQueuedOnce()
 int CRecordPlanManager::getRecordPlanType() const
 {
     // A fresh reader each time: the other side writes the file from its own process.
-    QSettings settings(settingsPath(), QSettings::IniFormat);
+    QSettings settings(pelko::settingsFile(settingsPath()), QSettings::IniFormat);
     return settings.value(QLatin1String(kHandOverKey), 0).toInt();
 }
 
 void CRecordPlanManager::setRecordPlanType(int value)
 {
-    QSettings settings(settingsPath(), QSettings::IniFormat);
+    QSettings settings(pelko::settingsFile(settingsPath()), QSettings::IniFormat);
     settings.setValue(QLatin1String(kHandOverKey), value);
     settings.sync();
 }

@@ -4,6 +4,7 @@
 #include "core/base/EventSink.h"
 #include "core/base/WriteLogThread.h"
 #include "core/stores/DataDirectory.h"
+#include "platform/fileguard/StoreGuard.h"
 
 #include <QDebug>
 #include <QDir>
@@ -133,8 +134,49 @@ QString CStoreBase::connectionNameFor(const QString& path) const
         .arg(qHash(path), 0, 16);
 }
 
+bool CStoreBase::startAfresh(const QString& connection, const QString& path, const QString& reason,
+                             QSqlDatabase* out)
+{
+    const QString bad = pelko::storeguard::setAside(path);
+    QString line;
+    if (bad.isEmpty()) {
+        line = QStringLiteral(
+                   "database %1 damaged (%2) at %3, and it cannot be moved aside: the store is not used")
+                   .arg(m_name, reason, path);
+    } else {
+        line = QStringLiteral("database %1 damaged (%2): kept as %3, a new one is started")
+                   .arg(m_name, reason, bad);
+    }
+    bool first = true;
+    if (bad.isEmpty()) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        first = m_failedPaths.insert(path).second;
+    }
+    if (first) {
+        CWriteLogThread::instance()->append(line);
+        QByteArray text = line.toLocal8Bit();
+        pelko::raiseEvent(pelko::kEventOperatorText, 0, 0, 0, text.data());
+    }
+    return !bad.isEmpty() && openChecked(connection, path, out, false);
+}
+
 bool CStoreBase::openConnection(const QString& connection, const QString& path, QSqlDatabase* out)
 {
+    // One check and one move aside at a time: two threads that both found the file damaged would
+    // otherwise move the new one aside too.
+    std::lock_guard<std::mutex> hold(m_openMutex);
+    return openChecked(connection, path, out, true);
+}
+
+bool CStoreBase::openChecked(const QString& connection, const QString& path, QSqlDatabase* out,
+                             bool mayRestart)
+{
+    // A pipe or a device in the file's place would block the first statement forever.
+    const pelko::storeguard::Check file = pelko::storeguard::checkFile(path);
+    if (file.verdict == pelko::storeguard::Verdict::Damaged && mayRestart)
+        return startAfresh(connection, path, file.reason, out);
+    if (file.verdict != pelko::storeguard::Verdict::Sound)
+        return false;
     // SQLite would create the file with the umask's mode; a missing one is made owner-only first,
     // and SQLite gives its journals the database file's mode.
     pelko::makePrivateDatabase(path);
@@ -153,6 +195,14 @@ bool CStoreBase::openConnection(const QString& connection, const QString& path, 
         if (first)
             onOpenFailed(path, error);
         return false;
+    }
+    // Garbage or another program's tables under the store's name: kept aside, not written over.
+    const pelko::storeguard::Check content = pelko::storeguard::checkDatabase(db, m_createStatements);
+    if (content.verdict == pelko::storeguard::Verdict::Damaged && mayRestart) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connection);
+        return startAfresh(connection, path, content.reason, out);
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -6,7 +6,9 @@
 // its thread and removed when that thread ends. At every open the tables are created from the
 // store's exact CREATE statements when they are missing. An open failure writes the error-log line
 // "database <name> open failed, last error = <driver text>" and raises event (7,0) with the driver
-// text. Every statement binds its values; no value is ever pasted into SQL text.
+// text. A file that is not a database of the store (garbage, tables without the store's columns, a
+// pipe) is moved aside to "<file>.bad" and a new one is started; the error log and the operator text
+// event (7,1) name both. Every statement binds its values; no value is ever pasted into SQL text.
 //
 // The database file lies in a directory given by the store (by default the per-user data
 // directory). While that directory is empty nothing is opened and nothing is created, so a store
@@ -72,6 +74,10 @@ protected:
 private:
     QString connectionNameFor(const QString& path) const;
     bool openConnection(const QString& connection, const QString& path, QSqlDatabase* db);
+    // mayRestart: a damaged file may be moved aside and a new one opened (once per open).
+    bool openChecked(const QString& connection, const QString& path, QSqlDatabase* db, bool mayRestart);
+    // Moves the damaged file aside, reports it (error log and event (7,1)) and opens a new one.
+    bool startAfresh(const QString& connection, const QString& path, const QString& reason, QSqlDatabase* db);
 
     const QString m_name;
     const QString m_fileName;
@@ -80,4 +86,5 @@ private:
     std::function<QString()> m_directoryProvider;
     mutable std::mutex m_mutex; // guards m_directoryProvider and m_failedPaths
     std::set<QString> m_failedPaths;
+    std::mutex m_openMutex; // one open (check, move aside, open) of the store at a time
 };

@@ -3,6 +3,7 @@
 #include "core/base/AppPaths.h"
 #include "core/base/CodePage.h"
 #include "core/base/LibraryParts.h"
+#include "core/base/SettingsFile.h"
 #include "core/stores/DataDirectory.h"
 #include "core/stores/RecordDisks.h"
 
@@ -112,7 +113,7 @@ void CUserPaths::setDownloadPath(const QString& path)
 void CUserPaths::loadUserSettings()
 {
     const QString base = settingsBase();
-    QSettings settings(base + QStringLiteral("/config.ini"), QSettings::IniFormat);
+    QSettings settings(pelko::settingsFile(base + QStringLiteral("/config.ini")), QSettings::IniFormat);
     QString capture = settings.value(kCapturePathKey).toString();
     QString download = settings.value(kDownloadPathKey).toString();
     if (capture.isEmpty())
@@ -145,7 +146,7 @@ void CUserPaths::savePathSettings()
     }
     const QString path = userSettingsFile();
     const bool own = keepPrivate(path);
-    QSettings settings(path, QSettings::IniFormat);
+    QSettings settings(pelko::settingsFile(path), QSettings::IniFormat);
     settings.setValue(kCapturePathKey, capture);
     settings.setValue(kRecordPathKey, record);
     settings.setValue(kDownloadPathKey, download);
@@ -318,7 +319,7 @@ void CRecordSettingsCache::setFromRecord(const Pelko_RecordSettings& settings)
     // The record settings always go to the data directory's file, the one the reload reads.
     const QString path = userSettingsFile();
     const bool own = keepPrivate(path);
-    QSettings file(path, QSettings::IniFormat);
+    QSettings file(pelko::settingsFile(path), QSettings::IniFormat);
     file.setValue(kIsCoverKey, values.isCover);
     file.setValue(kLeaveSpaceKey, values.leaveSpace);
     file.setValue(kPackageTimeKey, values.packageTime);

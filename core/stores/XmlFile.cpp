@@ -8,7 +8,7 @@ bool loadUserXml(const char* path, qint64 maxBytes, TiXmlDocument* document)
 {
     const xmlguard::Outcome outcome = xmlguard::load(path, maxBytes, document);
     if (outcome.refused())
-        CWriteLogThread::instance()->append(outcome.report(path));
+        CWriteLogThread::instance()->append(pelko::xmlguard::report(outcome, path));
     return outcome.loaded();
 }
 

@@ -1,6 +1,7 @@
 #include "gui/alarms/CAIFaceTipWidget.h"
 
 #include "gui/alarms/CAiFaceInfoWidgets.h"
+#include "gui/app/PictureFile.h"
 #include "gui/app/Skin.h"
 
 #include <QAction>
@@ -161,7 +162,7 @@ void CAIFaceTipWidget::changeSkin()
     auto* action = qobject_cast<QAction*>(sender());
     if (!action)
         return;
-    setBackground(QPixmap(action->data().toString()));
+    setBackground(QPixmap::fromImage(readPicture(action->data().toString())));
     update();
 }
 

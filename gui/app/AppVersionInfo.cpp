@@ -4,6 +4,7 @@
 #include "gui/app/AppLog.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/CrossThreadFence.h"
+#include "gui/app/SettingsFile.h"
 
 #include "PelkoClient.h"
 
@@ -77,7 +78,7 @@ void CAppVersionInfo::readVersionFile()
 {
     const QString path = appDirectory() + QStringLiteral("/version.txt");
     m_versionFileExists = QFileInfo::exists(path);
-    QSettings file(path, QSettings::IniFormat);
+    QSettings file(settingsFile(path), QSettings::IniFormat);
     m_local.versionText = file.value(QStringLiteral("info/version")).toString();
     const QStringList parts = m_local.versionText.split(QLatin1Char('.'));
     if (parts.size() > 4) {

@@ -1,15 +1,20 @@
 #include "gui/app/ClientSettings.h"
+#include "gui/app/SettingsFile.h"
 
 #include "gui/app/AppDirectory.h"
+#include "gui/app/AppLog.h"
 #include "gui/app/PasswordCipher.h"
 #include "gui/app/UserFolder.h"
+#include "platform/fileguard/FileGuard.h"
 #include "platform/privatefiles/PrivateFiles.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 #include <QSettings>
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -83,7 +88,7 @@ QString writablePrivately(const QString& path)
 // when it is not.
 bool writeKey(const QString& key, const QVariant& value)
 {
-    QSettings settings(writablePrivately(clientSettingsPath()), QSettings::IniFormat);
+    QSettings settings(settingsFile(writablePrivately(clientSettingsPath())), QSettings::IniFormat);
     settings.setValue(key, value);
     settings.sync();
     return settings.status() == QSettings::NoError;
@@ -134,12 +139,31 @@ QString userSettingsPath(const QString& userName)
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/config.ini");
 }
 
+QString settingsFile(const QString& path)
+{
+    QString problem;
+    const QString usable = pelko::fileguard::settingsPath(path, &problem);
+    if (problem.isEmpty())
+        return usable;
+    static std::mutex mutex;
+    static QSet<QString> reported;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (reported.contains(path))
+            return usable;
+        reported.insert(path);
+    }
+    qCWarning(lcTarvo).noquote()
+        << QStringLiteral("Settings file %1 not read, its settings are not kept: %2").arg(path, problem);
+    return usable;
+}
+
 QVariant userSetting(const QString& userName, const QString& key, const QVariant& fallback)
 {
     const QString path = userSettingsPath(userName);
     if (path.isEmpty())
         return fallback;
-    QSettings settings(path, QSettings::IniFormat);
+    QSettings settings(settingsFile(path), QSettings::IniFormat);
     return settings.value(key, fallback);
 }
 
@@ -148,7 +172,7 @@ bool setUserSettings(const QString& userName, const QList<QPair<QString, QVarian
     const QString path = userSettingsPath(userName);
     if (path.isEmpty())
         return false;
-    QSettings settings(writablePrivately(path), QSettings::IniFormat);
+    QSettings settings(settingsFile(writablePrivately(path)), QSettings::IniFormat);
     for (const auto& value : values)
         settings.setValue(value.first, value.second);
     settings.sync();
@@ -176,7 +200,7 @@ void forgetClientSettings()
 
 void loadClientSettings()
 {
-    QSettings s(clientSettingsPath(), QSettings::IniFormat);
+    QSettings s(settingsFile(clientSettingsPath()), QSettings::IniFormat);
     Cache& c = cache();
     c.showTheme = s.value(QStringLiteral("Gui/showtheme"), true).toBool();
     c.theme = s.value(QStringLiteral("GUI/theme"), QStringLiteral("default")).toString();
@@ -236,7 +260,7 @@ void loadClientSettings()
 void saveClientSettings()
 {
     const Cache& c = cache();
-    QSettings s(writablePrivately(clientSettingsPath()), QSettings::IniFormat);
+    QSettings s(settingsFile(writablePrivately(clientSettingsPath())), QSettings::IniFormat);
     s.setValue(QStringLiteral("Gui/showtheme"), c.showTheme);
     s.setValue(QStringLiteral("GUI/theme"), c.theme);
     s.setValue(QStringLiteral("GUI/width"), c.width);
@@ -420,7 +444,7 @@ PELKO_SWITCH_SETTER(setSoundIOAlarm, "AlarmGlobal/SoundIOAlarm", g_soundIOAlarm)
 
 void setWindowSize(int width, int height)
 {
-    QSettings s(writablePrivately(clientSettingsPath()), QSettings::IniFormat);
+    QSettings s(settingsFile(writablePrivately(clientSettingsPath())), QSettings::IniFormat);
     s.setValue(QStringLiteral("GUI/width"), width);
     s.setValue(QStringLiteral("GUI/height"), height);
     s.sync();
@@ -430,7 +454,7 @@ void setWindowSize(int width, int height)
 
 void setMinimizeSize(int width, int height)
 {
-    QSettings s(writablePrivately(clientSettingsPath()), QSettings::IniFormat);
+    QSettings s(settingsFile(writablePrivately(clientSettingsPath())), QSettings::IniFormat);
     s.setValue(QStringLiteral("GUI/minimizewidth"), width);
     s.setValue(QStringLiteral("GUI/minimizeheight"), height);
     s.sync();
@@ -440,7 +464,7 @@ void setMinimizeSize(int width, int height)
 
 bool setSavePassword(bool on)
 {
-    QSettings s(writablePrivately(clientSettingsPath()), QSettings::IniFormat);
+    QSettings s(settingsFile(writablePrivately(clientSettingsPath())), QSettings::IniFormat);
     s.setValue(QStringLiteral("Login/savepassword"), on);
     if (!on)
         s.setValue(QStringLiteral("Login/password"), QString());
@@ -456,11 +480,11 @@ bool setLoginInfo(const QString& userName, const QString& password, int accountT
     // Whether a password may be remembered is read from the file: setters do not load the cache.
     bool save = cache().savePassword;
     if (!cache().loaded) {
-        QSettings current(clientSettingsPath(), QSettings::IniFormat);
+        QSettings current(settingsFile(clientSettingsPath()), QSettings::IniFormat);
         save = current.value(QStringLiteral("Login/savepassword"), false).toBool();
     }
     const QString stored = rememberedPassword(password, save);
-    QSettings s(writablePrivately(clientSettingsPath()), QSettings::IniFormat);
+    QSettings s(settingsFile(writablePrivately(clientSettingsPath())), QSettings::IniFormat);
     s.setValue(QStringLiteral("Login/username"), userName);
     s.setValue(QStringLiteral("Login/password"), stored);
     s.setValue(QStringLiteral("Login/type"), accountType);
@@ -530,7 +554,7 @@ void setDiskNo(const QString& value)
 
 int waitMs(const QString& name, int defaultMs)
 {
-    QSettings s(clientSettingsPath(), QSettings::IniFormat);
+    QSettings s(settingsFile(clientSettingsPath()), QSettings::IniFormat);
     bool ok = false;
     const int value = s.value(QStringLiteral("Timing/") + name).toInt(&ok);
     return ok && value >= 0 ? value : defaultMs;
@@ -538,7 +562,7 @@ int waitMs(const QString& name, int defaultMs)
 
 QString getNewOperatorPassword()
 {
-    const QString stored = QSettings(clientSettingsPath(), QSettings::IniFormat)
+    const QString stored = QSettings(settingsFile(clientSettingsPath()), QSettings::IniFormat)
                                .value(QStringLiteral("Users/NewOperatorPassword"), QString())
                                .toString();
     QString plain;
@@ -549,14 +573,14 @@ QString getNewOperatorPassword()
 
 QString getUpgradeBoardIdentifier()
 {
-    QSettings s(clientSettingsPath(), QSettings::IniFormat);
+    QSettings s(settingsFile(clientSettingsPath()), QSettings::IniFormat);
     return s.value(QStringLiteral("Upgrade/BoardIdentifier"), QString()).toString();
 }
 
 QStringList getRestrictedProductCodes()
 {
     // An ini value with commas reads as a list already.
-    const QVariant stored = QSettings(clientSettingsPath(), QSettings::IniFormat)
+    const QVariant stored = QSettings(settingsFile(clientSettingsPath()), QSettings::IniFormat)
                                 .value(QStringLiteral("Device/RestrictedProductCodes"), QString());
     const QStringList parts = stored.typeId() == QMetaType::QStringList
                                   ? stored.toStringList()

@@ -3,6 +3,7 @@
 #include "gui/app/AppVersionInfo.h"
 #include "gui/app/GlobalData.h"
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/PictureFile.h"
 #include "gui/app/SearchDeviceThread.h"
 #include "gui/app/Skin.h"
 #include "gui/widgets/FancyMessageBox.h"
@@ -38,8 +39,8 @@ class PlainSnapshotViewer : public CFuncWidgetManager::SnapshotViewer
 public:
     bool load(long, int, int, const QString& path) override
     {
-        QPixmap pixmap;
-        if (path.isEmpty() || !pixmap.load(path))
+        const QPixmap pixmap = QPixmap::fromImage(path.isEmpty() ? QImage() : readPicture(path));
+        if (pixmap.isNull())
             return false;
         m_dialog = std::make_unique<QDialog>();
         m_dialog->setWindowTitle(QCoreApplication::translate("CFuncWidgetManager", "Snapshot"));

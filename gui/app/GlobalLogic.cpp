@@ -11,6 +11,7 @@
 #include "gui/app/SoundPlayer.h"
 #include "gui/app/SqlLogManager.h"
 
+#include <QStringList>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -18,6 +19,10 @@
 namespace {
 
 CGlobalLogic* g_instance = nullptr;
+// Texts for the toast that came before the program set it (postMessage, setHooks); one facade
+// lives at a time.
+std::mutex g_earlyMessagesMutex;
+QStringList g_earlyMessages;
 
 void printRejected(const char* format, const char* text)
 {
@@ -298,12 +303,22 @@ CGlobalLogic::~CGlobalLogic()
     }
     if (m_hooks.releaseLogStore)
         m_hooks.releaseLogStore();
+    CSqlLogManager::setNoticeSink({});
     delete m_defaultSoundPlayer;
 }
 
 void CGlobalLogic::setHooks(Hooks hooks)
 {
     m_hooks = std::move(hooks);
+    CSqlLogManager::setNoticeSink(m_hooks.postMessage);
+    QStringList early;
+    {
+        std::lock_guard<std::mutex> lock(g_earlyMessagesMutex);
+        if (m_hooks.postMessage)
+            early.swap(g_earlyMessages);
+    }
+    for (const QString& text : std::as_const(early))
+        m_hooks.postMessage(text);
 }
 
 CGlobalLogic::Hooks CGlobalLogic::programHooks()
@@ -372,6 +387,13 @@ void CGlobalLogic::dispatch(const LibraryEvent& event)
 
 void CGlobalLogic::postMessage(const QString& text) const
 {
-    if (m_hooks.postMessage)
+    if (m_hooks.postMessage) {
         m_hooks.postMessage(text);
+        return;
+    }
+    // A text of the library's start (a damaged store set aside) comes before the program has
+    // set its toast: it waits for it.
+    std::lock_guard<std::mutex> lock(g_earlyMessagesMutex);
+    if (g_earlyMessages.size() < 16)
+        g_earlyMessages << text;
 }

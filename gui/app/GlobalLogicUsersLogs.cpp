@@ -6,7 +6,6 @@
 #include "gui/app/ProgramLog.h"
 
 #include <QDateTime>
-#include <QSettings>
 #include <algorithm>
 #include <cstring>
 
@@ -156,8 +155,8 @@ void CGlobalLogic::applyLogSavingDays()
     Pelko_UserInfo user;
     std::memset(&user, 0, sizeof user);
     Pelko_Client_GetLoginedUser(&user);
-    QSettings settings(userSettingsPath(QString::fromLocal8Bit(user.Name)), QSettings::IniFormat);
-    const int days = settings.value(QStringLiteral("System/LogSavingdays"), 0).toInt();
+    const int days =
+        userSetting(QString::fromLocal8Bit(user.Name), QStringLiteral("System/LogSavingdays"), 0).toInt();
     if (m_hooks.setLogSavingDays)
         m_hooks.setLogSavingDays(days >= 30 ? days : 30);
 }

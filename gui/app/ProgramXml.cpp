@@ -6,6 +6,6 @@ bool loadProgramXml(const QByteArray& path, qint64 maxBytes, TiXmlDocument* docu
 {
     const pelko::xmlguard::Outcome outcome = pelko::xmlguard::load(path.constData(), maxBytes, document);
     if (outcome.refused())
-        qCWarning(lcTarvo).noquote() << outcome.report(path.constData());
+        qCWarning(lcTarvo).noquote() << pelko::xmlguard::report(outcome, path.constData());
     return outcome.loaded();
 }

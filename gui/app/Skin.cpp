@@ -4,6 +4,7 @@
 #include "gui/app/AppLog.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/ProgramXml.h"
+#include "platform/fileguard/FileGuard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -234,22 +235,26 @@ void installSkin()
     if (!app)
         return;
     app->setWindowIcon(QIcon(g_skinPath + QStringLiteral("/icons/tarvo.png")));
-    QFile file(g_skinPath + QStringLiteral("/style.ss"));
+    QByteArray bytes;
     QString styleSheet;
+    const QString path = g_skinPath + QStringLiteral("/style.ss");
+    const pelko::fileguard::Outcome read =
+        pelko::fileguard::readRegularFile(path, pelko::fileguard::kSettingsFileBytes, &bytes);
     static QPointer<PictureFallback> fallback;
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        styleSheet = QString::fromUtf8(file.readAll());
+    if (read.loaded()) {
+        styleSheet = QString::fromUtf8(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         applySkin(styleSheet);
         app->setStyleSheet(styleSheet);
         delete fallback;
         return;
     }
+    if (read.refused())
+        qCWarning(lcTarvo).noquote() << read.report(QStringLiteral("Style sheet"), path);
     // Without its style sheet the pages would take whatever the widgets leave (black pages and
     // labels on some) and picture buttons would be blank: a plain look of our own instead, and
     // texts where pictures are missing.
-    g_skinProblem = QFileInfo(g_skinPath).isDir()
-                        ? QStringLiteral("No skin style sheet: %1").arg(file.fileName())
-                        : QStringLiteral("No skin: %1").arg(g_skinPath);
+    g_skinProblem = QFileInfo(g_skinPath).isDir() ? QStringLiteral("No skin style sheet: %1").arg(path)
+                                                  : QStringLiteral("No skin: %1").arg(g_skinPath);
     qCWarning(lcTarvo).noquote() << g_skinProblem << "(the plain built-in style is used)";
     app->setStyleSheet(QString::fromLatin1(kPlainStyleSheet));
     if (!fallback) {

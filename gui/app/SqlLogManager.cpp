@@ -3,6 +3,7 @@
 #include "gui/app/AppDirectory.h"
 #include "gui/app/AppLog.h"
 #include "gui/app/UserFolder.h"
+#include "platform/fileguard/StoreGuard.h"
 #include "platform/privatefiles/PrivateFiles.h"
 
 #include <QDebug>
@@ -97,6 +98,30 @@ bool matches(const Pelko_LogInfo& r, const QDateTime& time, const QDateTime& beg
 }
 
 } // namespace
+
+namespace {
+
+std::mutex g_noticeMutex;
+std::function<void(const QString&)> g_noticeSink;
+
+void notifyUser(const QString& text)
+{
+    std::function<void(const QString&)> sink;
+    {
+        std::lock_guard<std::mutex> lock(g_noticeMutex);
+        sink = g_noticeSink;
+    }
+    if (sink)
+        sink(text);
+}
+
+} // namespace
+
+void CSqlLogManager::setNoticeSink(std::function<void(const QString&)> sink)
+{
+    std::lock_guard<std::mutex> lock(g_noticeMutex);
+    g_noticeSink = std::move(sink);
+}
 
 CSqlLogManager* CSqlLogManager::instance()
 {
@@ -279,14 +304,53 @@ void CSqlLogManager::run()
 
 bool CSqlLogManager::openDatabase(const QString& path)
 {
-    // Owner-only before SQLite makes it, which gives its WAL and shared-memory files its mode.
-    pelko::makePrivateDatabase(path);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kWriterConnection);
-    db.setConnectOptions(kBusyTimeout);
-    db.setDatabaseName(path);
-    if (!db.open())
+    using pelko::storeguard::Verdict;
+    // A pipe or a device in the file's place would block the writer forever; garbage or another
+    // program's tables would lose every record with nothing said. Either is kept aside.
+    pelko::storeguard::Check check = pelko::storeguard::checkFile(path);
+    if (check.verdict == Verdict::Sound) {
+        // Owner-only before SQLite makes it, which gives its WAL and shared-memory files its mode.
+        pelko::makePrivateDatabase(path);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kWriterConnection);
+            db.setConnectOptions(kBusyTimeout);
+            db.setDatabaseName(path);
+            if (!db.open())
+                return false;
+            check = pelko::storeguard::checkDatabase(
+                db, {QString::fromLatin1(kCreateOperate), QString::fromLatin1(kCreateAlarm)});
+        }
+        if (check.verdict != Verdict::Damaged)
+            return prepareTables();
+        closeDatabase();
+    }
+    const QString bad = pelko::storeguard::setAside(path);
+    if (bad.isEmpty()) {
+        qCWarning(lcTarvo).noquote()
+            << QStringLiteral("Log database %1 damaged (%2) and cannot be moved aside: no log is kept")
+                   .arg(path, check.reason);
+        notifyUser(tr("The log database %1 is damaged (%2); no log is kept.").arg(path, check.reason));
         return false;
-    QSqlQuery q(db);
+    }
+    qCWarning(lcTarvo).noquote() << QStringLiteral(
+                                        "Log database %1 damaged (%2): kept as %3, a new one is started")
+                                        .arg(path, check.reason, bad);
+    notifyUser(tr("The log database was damaged (%1); it is kept as %2 and a new one is started.")
+                   .arg(check.reason, bad));
+    pelko::makePrivateDatabase(path);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kWriterConnection);
+        db.setConnectOptions(kBusyTimeout);
+        db.setDatabaseName(path);
+        if (!db.open())
+            return false;
+    }
+    return prepareTables();
+}
+
+bool CSqlLogManager::prepareTables()
+{
+    QSqlQuery q(QSqlDatabase::database(kWriterConnection, false));
     // Each fails harmlessly when its table exists.
     q.exec(QString::fromLatin1(kCreateOperate));
     q.exec(QString::fromLatin1(kCreateAlarm));

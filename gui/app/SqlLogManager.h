@@ -34,6 +34,9 @@ public:
     static constexpr size_t kQueueLimit = 1 << 16;
 
     // Creates the store on first use. GUI thread only.
+    // Where the store tells the user of a damaged file it set aside (a toast, from any thread);
+    // the facade hands it its postMessage hook.
+    static void setNoticeSink(std::function<void(const QString&)> sink);
     static CSqlLogManager* instance();
     // The store if it exists, else null; any thread.
     static CSqlLogManager* existingInstance();
@@ -83,7 +86,10 @@ private:
     CSqlLogManager();
     ~CSqlLogManager() override;
 
+    // Opens the writer's connection; a damaged file is moved aside and a new one started.
     bool openDatabase(const QString& path);
+    // Creates the tables when missing and sets the journal mode; true.
+    bool prepareTables();
     void closeDatabase();
     void insertBatch(const std::deque<Pelko_LogInfo>& batch);
     void purge();

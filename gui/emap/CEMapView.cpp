@@ -237,6 +237,8 @@ void CEMapView::resizeEvent(QResizeEvent* event)
 
 void CEMapView::relay(CMapScene* scene)
 {
+    connect(scene, &CMapScene::pictureLoaded, this, [this, scene] { onScenePicture(scene); });
+    connect(scene, &CMapScene::pictureRefused, this, &CEMapView::pictureRefused);
     connect(scene, qOverload<QString>(&CMapScene::itemClicked), this,
             qOverload<QString>(&CEMapView::itemClicked));
     connect(scene, qOverload<void*>(&CMapScene::itemClicked), this,
@@ -310,6 +312,20 @@ int CEMapView::setMapScene(TiXmlElement* nodeInfo, bool bNew, bool bset)
     if (created)
         relay(scene);
     return 0;
+}
+
+void CEMapView::onScenePicture(CMapScene* scene)
+{
+    if (scene != m_currentScene)
+        return;
+    m_pixmap = scene->picture();
+    if (!m_pixmap)
+        return;
+    m_center = QPoint(m_pixmap->width() / 2, m_pixmap->height() / 2);
+    centerAt(m_center.x(), m_center.y());
+    m_thumbnail->setPixmap(*m_pixmap);
+    QMap<QString, QGraphicsWidget*> items = scene->items();
+    m_thumbnail->updateItems(items);
 }
 
 bool CEMapView::switchMapScene(CMapScene* scene, QPointF center)

@@ -97,6 +97,8 @@ signals:
     void itemRemove(QString index);
     void addMap(QString parentId, QString path, QString name, QPoint pos);
     void addItem(QString mapId, QString cameraId, QPoint pos);
+    // A map's picture file is not used: it is not a regular file within the bound.
+    void pictureRefused(QString path, QString reason);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -113,6 +115,8 @@ private:
     void initView();
     void panTo(QPoint center);
     void relay(CMapScene* scene);
+    // A picture decoded off the GUI thread has come: the shown map is centred on it.
+    void onScenePicture(CMapScene* scene);
     // Takes a scene out of the cache and deletes it; the shown scene leaves the view first.
     void dropScene(CMapScene* scene);
     void showNothing();

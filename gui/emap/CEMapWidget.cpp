@@ -1,6 +1,7 @@
 #include "gui/emap/CEMapWidget.h"
 
 #include "gui/app/AlarmPhase.h"
+#include "gui/app/AppLog.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
@@ -14,6 +15,7 @@
 #include "gui/liveview/CDeviceTreeWidget.h"
 #include "gui/widgets/Choosers.h"
 #include "gui/widgets/FancyMessageBox.h"
+#include "platform/fileguard/FileGuard.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -122,6 +124,9 @@ CEMapWidget::CEMapWidget(QWidget* parent) : QWidget(parent)
             qOverload<QString, QString, QString, QPoint>(&CEMapWidget::onMapAdded));
     connect(m_view, &CEMapView::addItem, this, &CEMapWidget::onItemAdded);
     connect(m_view, &CEMapView::mapChanged, this, &CEMapWidget::onMapChanged);
+    connect(m_view, &CEMapView::pictureRefused, this, [](const QString& path, const QString& reason) {
+        showMessage(tr("The map picture %1 is not shown: %2").arg(path, reason));
+    });
     connect(m_channelTree, &CDeviceTreeView::dragStart, this, &CEMapWidget::onChannelDraged);
     connect(m_channelTree, &CDeviceTreeView::leftClicked, this, &CEMapWidget::onChannelItemLClicked);
     connect(m_channelTree, &CDeviceTreeView::rightClicked, this, &CEMapWidget::onChannelItemLClicked);
@@ -179,6 +184,12 @@ void CEMapWidget::loadMapFile(const QString& path)
     if (path.isEmpty())
         return;
     emap::Loaded loaded = emap::loadDocument(path);
+    // The user hears of a damaged file: what is lost or set aside is theirs to look into.
+    if (loaded.state == emap::LoadState::Repaired)
+        showMessage(tr("The map file was damaged (%1) and has been repaired; the old one is kept as %2.")
+                        .arg(loaded.reason, loaded.badCopy));
+    else if (loaded.state == emap::LoadState::Refused)
+        showMessage(tr("The map file %1 cannot be read: %2").arg(path, loaded.reason));
     if (!loaded.document)
         return;
     m_doc = std::move(loaded.document);
@@ -377,8 +388,16 @@ void CEMapWidget::onMapAdded(QString parentId, QString path, QString name, QPoin
     const QString target = folder.isEmpty() ? QString() : emap::pictureTarget(folder, name, path);
     // No document to hold the map, or no parent for a sub-map: nothing is copied or written.
     const bool placeable = maps && (parentId.isEmpty() || parent);
+    const pelko::fileguard::Outcome source =
+        pelko::fileguard::check(path, pelko::fileguard::kPictureFileBytes);
+    if (source.refused()) {
+        // A pipe or a device would hold the copy, and the page, forever.
+        qCWarning(lcTarvo).noquote() << source.report(QStringLiteral("Map picture"), path);
+        showMessage(tr("The picture %1 cannot be used: %2").arg(path, source.reason));
+        return;
+    }
     if (!placeable || target.isEmpty() || !QDir().mkpath(emap::mapsFolder(folder)) ||
-        !QFile::copy(path, target)) {
+        !pelko::fileguard::copyRegularFile(path, target, pelko::fileguard::kPictureFileBytes).loaded()) {
         showMessage(tr("FileName Error or File is Exist!"));
         return;
     }

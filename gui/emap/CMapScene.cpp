@@ -1,12 +1,21 @@
 #include "gui/emap/CMapScene.h"
 
 #include "gui/app/AppLog.h"
+#include "gui/app/PictureFile.h"
 #include "gui/emap/CEMapView.h"
 #include "gui/emap/CMapItems.h"
 #include "gui/emap/EMapDocument.h"
 
+#include "platform/fileguard/FileGuard.h"
+
+#include <QBuffer>
+#include <QFuture>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsSceneDragDropEvent>
+#include <QImageReader>
+#include <QPromise>
+#include <QThreadPool>
+#include <memory>
 #include <tinyxml.h>
 
 CMapScene::CMapScene(QObject* view, bool editMode, bool isSubMap)
@@ -14,11 +23,79 @@ CMapScene::CMapScene(QObject* view, bool editMode, bool isSubMap)
 {
 }
 
+namespace {
+
+// A picture of more pixels than this is decoded off the GUI thread (a 5600 x 5600 picture takes
+// about a second); so is any file larger than kReadHereBytes, whose reading alone takes a while.
+constexpr qint64 kDecodeHerePixels = qint64(2048) * 2048;
+constexpr qint64 kReadHereBytes = qint64(4) << 20;
+
+QSize headerSize(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer).size();
+}
+
+} // namespace
+
 QPixmap* CMapScene::loadPicture(const QString& path)
 {
-    QPixmap loaded;
-    if (loaded.load(path))
-        m_pixmap = loaded;
+    // A load still decoding is superseded: its picture is dropped when it comes.
+    ++m_pictureSerial;
+    m_pictureLoading = false;
+    const pelko::fileguard::Outcome found =
+        pelko::fileguard::check(path, pelko::fileguard::kPictureFileBytes);
+    QByteArray bytes;
+    pelko::fileguard::Outcome read = found;
+    if (found.loaded() && found.size <= kReadHereBytes)
+        read = pelko::fileguard::readRegularFile(path, pelko::fileguard::kPictureFileBytes, &bytes);
+    if (read.refused()) {
+        qCWarning(lcTarvo).noquote() << read.report(QStringLiteral("Map picture"), path);
+        // Told once the caller has the scene in place to hear it.
+        QMetaObject::invokeMethod(
+            this, [this, path, reason = read.reason] { emit pictureRefused(path, reason); },
+            Qt::QueuedConnection);
+        return showPicture(QImage(), path);
+    }
+    bool elsewhere = read.loaded() && found.size > kReadHereBytes;
+    if (read.loaded() && !elsewhere) {
+        const QSize size = headerSize(bytes);
+        elsewhere = qint64(size.width()) * size.height() > kDecodeHerePixels;
+    }
+    if (elsewhere) {
+        // The worker reads the file itself when it was too large to read here.
+        decodeElsewhere(path, found.size > kReadHereBytes ? QByteArray() : bytes);
+        return picture();
+    }
+    return showPicture(bytes.isEmpty() ? QImage() : decodePicture(bytes), path);
+}
+
+void CMapScene::decodeElsewhere(const QString& path, const QByteArray& bytes)
+{
+    m_pictureLoading = true;
+    const quint64 serial = m_pictureSerial;
+    auto promise = std::make_shared<QPromise<QImage>>();
+    QFuture<QImage> future = promise->future();
+    future.then(this, [this, serial, path](const QImage& image) {
+        if (serial != m_pictureSerial)
+            return;
+        m_pictureLoading = false;
+        showPicture(image, path);
+        emit pictureLoaded();
+    });
+    QThreadPool::globalInstance()->start([promise, path, bytes] {
+        promise->start();
+        promise->addResult(bytes.isEmpty() ? readPicture(path) : decodePicture(bytes));
+        promise->finish();
+    });
+}
+
+QPixmap* CMapScene::showPicture(const QImage& image, const QString& path)
+{
+    if (!image.isNull())
+        m_pixmap = QPixmap::fromImage(image);
     if (m_pixmap.isNull()) {
         qCDebug(lcTarvo).noquote() << tr("Load picture from %1 false!").arg(path);
         return nullptr;

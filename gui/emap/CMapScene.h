@@ -23,7 +23,12 @@ class CMapScene : public QGraphicsScene
 public:
     CMapScene(QObject* view, bool editMode, bool isSubMap);
 
+    // Shows the picture in the file as the scene's background and returns it; a file that does
+    // not load keeps the last picture (null when there is none). A large picture is decoded off
+    // the GUI thread: the call returns the last picture and pictureLoaded() tells when the new one
+    // is shown.
     QPixmap* loadPicture(const QString& path);
+    bool pictureLoading() const { return m_pictureLoading; }
     // Builds the items of a map element; a reload first takes the earlier items out.
     void loadItems(TiXmlElement* map);
     bool addMapItem(TiXmlElement* element, int x, int y);
@@ -63,6 +68,10 @@ signals:
     void itemChanged();
     void updateItems(QMap<QString, QGraphicsWidget*>& items);
     void itemRemove(QString index);
+    // A picture decoded off the GUI thread is shown.
+    void pictureLoaded();
+    // The picture file is not a regular file within the bound; reason says what it is.
+    void pictureRefused(QString path, QString reason);
 
 protected:
     void dragEnterEvent(QGraphicsSceneDragDropEvent* event) override;
@@ -71,6 +80,8 @@ protected:
 private:
     void place(CMapLabelItem* item, const QString& id, int x, int y);
     void dropItems();
+    QPixmap* showPicture(const QImage& image, const QString& path);
+    void decodeElsewhere(const QString& path, const QByteArray& bytes);
 
     QPixmap m_pixmap;
     QGraphicsPixmapItem* m_pixmapItem = nullptr;
@@ -79,4 +90,6 @@ private:
     CEMapView* m_view = nullptr;
     bool m_editMode = false;
     bool m_isSubMap = false;
+    quint64 m_pictureSerial = 0;
+    bool m_pictureLoading = false;
 };

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -244,7 +245,8 @@ Loaded loadDocument(const QString& path)
         return result;
     }
     if (read.refused()) {
-        qCWarning(lcTarvo).noquote() << read.report(local.constData());
+        qCWarning(lcTarvo).noquote() << pelko::xmlguard::report(read, local.constData());
+        result.reason = read.reason;
         return result;
     }
     auto document = std::make_unique<TiXmlDocument>(local.constData());
@@ -253,23 +255,39 @@ Loaded loadDocument(const QString& path)
         // A file of no content (a write cut short): it loads without error but holds nothing.
         document = newDocument(path);
         repaired = true;
+        result.reason = QStringLiteral("empty");
     } else {
-        const pelko::xmlguard::Outcome parsed =
+        pelko::xmlguard::Outcome parsed =
             pelko::xmlguard::parse(bytes, pelko::xmlguard::kLargeFileBytes, document.get());
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = parsed.loaded() ? QString() : utf8.decode(bytes);
+        if (!parsed.loaded() && utf8.hasError()) {
+            // Bytes of another code page: each becomes a replacement character, the rest stays.
+            document = std::make_unique<TiXmlDocument>(local.constData());
+            parsed = pelko::xmlguard::parse(text.toUtf8(), pelko::xmlguard::kLargeFileBytes, document.get());
+            repaired = parsed.loaded();
+            result.reason = QStringLiteral("bytes that are not UTF-8 replaced");
+        }
         if (!parsed.loaded()) {
-            qCWarning(lcTarvo).noquote() << parsed.report(local.constData());
+            qCWarning(lcTarvo).noquote() << pelko::xmlguard::report(parsed, local.constData());
+            result.reason = parsed.reason;
             return result;
         }
         document->SetValue(local.constData());
-        repaired = repairDocument(document.get());
+        if (repairDocument(document.get())) {
+            if (!repaired)
+                result.reason = QStringLiteral("missing parts added");
+            repaired = true;
+        }
     }
     if (repaired) {
         const QString bad = path + QStringLiteral(".bad");
         QFile::remove(bad);
         QFile::copy(path, bad);
         saveDocument(document.get());
-        qCWarning(lcTarvo).noquote()
-            << QStringLiteral("E-map file %1 repaired, the old one kept as %2").arg(path, bad);
+        qCWarning(lcTarvo).noquote() << QStringLiteral("E-map file %1 repaired (%2), the old one kept as %3")
+                                            .arg(path, result.reason, bad);
+        result.badCopy = bad;
     }
     result.document = std::move(document);
     result.state = repaired ? LoadState::Repaired : LoadState::Loaded;

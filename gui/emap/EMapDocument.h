@@ -55,17 +55,21 @@ enum class LoadState
 {
     Loaded,   // read as it was
     Created,  // there was no file: a new one was written
-    Repaired, // root, "Maps" or "NextMap" were missing: added, written, the old file kept as .bad
+    Repaired, // root, "Maps" or "NextMap" were missing, or bytes were not UTF-8: mended, written,
+              // the old file kept as .bad
     Refused,  // the file cannot be read or does not parse: no document
 };
 struct Loaded
 {
     std::unique_ptr<TiXmlDocument> document;
     LoadState state = LoadState::Refused;
+    QString reason;  // what was repaired or why the file was refused
+    QString badCopy; // where the old file was kept when repaired
 };
 // Reads the file at path (written new when missing), repairing a document without root, "Maps"
 // or "NextMap": the missing parts are added, "NextMap" takes the highest map id + 1 and the old
-// file is kept as <path>.bad.
+// file is kept as <path>.bad. Bytes that are not UTF-8 (a hand edit in another code page) become
+// replacement characters, with the old file kept the same way.
 Loaded loadDocument(const QString& path);
 // Writes the whole document to the file it was read from; false when that fails.
 bool saveDocument(const TiXmlDocument* document);

@@ -1,6 +1,7 @@
 #include "gui/liveview/CCaptureDialog.h"
 
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/PictureFile.h"
 #include "gui/widgets/Choosers.h"
 
 #include <QDateTime>
@@ -108,8 +109,8 @@ int CCaptureDialog::setPictureInfo(long deviceID, int channel, int, const QStrin
     m_labelChannel->setText(QString::number(channel + 1));
 
     m_path = path;
-    m_image = QImage();
-    if (path.isEmpty() || !m_image.load(path)) {
+    m_image = path.isEmpty() ? QImage() : readPicture(path);
+    if (m_image.isNull()) {
         m_loaded = false;
         return -1;
     }

@@ -7,6 +7,7 @@
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalData.h"
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/SettingsFile.h"
 #include "gui/app/Skin.h"
 #include "gui/liveview/CDeviceTreeWidget.h"
 #include "gui/liveview/CDisplayWidget.h"
@@ -36,7 +37,7 @@ bool autoStream()
     if (CGlobalLogic::instance()->getLoginedUser(&user) != 1 || user.Name[0] == '\0')
         return false;
     const QString name = QString::fromLocal8Bit(user.Name, int(qstrnlen(user.Name, sizeof user.Name)));
-    QSettings settings(userSettingsPath(name), QSettings::IniFormat);
+    QSettings settings(settingsFile(userSettingsPath(name)), QSettings::IniFormat);
     return settings.value(QStringLiteral("Monitor/AutoStream"), false).toBool();
 }
 

@@ -2,6 +2,7 @@
 
 #include "gui/app/ClientSettings.h"
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/SettingsFile.h"
 #include "gui/app/Skin.h"
 #include "gui/liveview/CColorControlWidget.h"
 #include "gui/liveview/CMonitorWidget.h"
@@ -677,7 +678,7 @@ void CVideoWnd::slot_dbWndClick(void* handle)
     std::memset(&user, 0, sizeof user);
     if (CGlobalLogic::instance()->getLoginedUser(&user) == 1 && user.Name[0] != '\0') {
         const QString name = QString::fromLocal8Bit(user.Name, int(qstrnlen(user.Name, sizeof user.Name)));
-        QSettings settings(userSettingsPath(name), QSettings::IniFormat);
+        QSettings settings(settingsFile(userSettingsPath(name)), QSettings::IniFormat);
         autoStream = settings.value(QStringLiteral("Monitor/AutoStream"), false).toBool();
     }
     current->changeShowMode(handle);

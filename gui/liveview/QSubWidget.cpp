@@ -1,6 +1,7 @@
 #include "gui/liveview/QSubWidget.h"
 
 #include "gui/app/AppLog.h"
+#include "gui/app/PictureFile.h"
 #include "gui/app/Skin.h"
 #include "gui/widgets/ElidedText.h"
 
@@ -39,7 +40,7 @@ const QImage& idlePicture(const QString& path)
     static QHash<QString, QImage> cache;
     auto it = cache.find(path);
     if (it == cache.end())
-        it = cache.insert(path, QImage(path));
+        it = cache.insert(path, readPicture(path));
     return it.value();
 }
 

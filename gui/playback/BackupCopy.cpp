@@ -1,4 +1,5 @@
 #include "gui/playback/BackupCopy.h"
+#include "platform/fileguard/FileGuard.h"
 
 #include "platform/privatefiles/PrivateFiles.h"
 
@@ -46,8 +47,9 @@ bool copyDatabase(const QString& source, const QString& target)
 
 bool isSqliteFile(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3", 16);
+    QFile file;
+    return pelko::fileguard::openForReading(&file, path, pelko::fileguard::kAnySize).loaded() &&
+           file.read(16) == QByteArray("SQLite format 3", 16);
 }
 
 bool copyWhole(const QString& source, const QString& target)

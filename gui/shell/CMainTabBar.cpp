@@ -4,6 +4,7 @@
 #include "gui/app/ClientSettings.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalData.h"
+#include "gui/app/SettingsFile.h"
 #include "gui/app/Skin.h"
 #include "gui/app/UserFolder.h"
 #include "gui/widgets/CMessageBox.h"
@@ -567,7 +568,7 @@ void CMainTabBar::onSelectSkin(QString skin)
     storeMonitorPages();
     const QString userDir = loggedInUserFolder();
     if (!userDir.isEmpty()) {
-        QSettings settings(userDir + QStringLiteral("/config.ini"), QSettings::IniFormat);
+        QSettings settings(settingsFile(userDir + QStringLiteral("/config.ini")), QSettings::IniFormat);
         if (settings.value(QStringLiteral("Monitor/ResumePreview"), false).toBool())
             savePreview(userDir);
     }

@@ -3,6 +3,7 @@
 #include "gui/app/ClientSettings.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
+#include "gui/app/SettingsFile.h"
 #include "gui/app/UserFolder.h"
 #include "gui/widgets/CMessageBox.h"
 

@@ -10,6 +10,7 @@
 #include "gui/app/InstanceGuard.h"
 #include "gui/app/ModelManager.h"
 #include "gui/app/ProgramLog.h"
+#include "gui/app/SettingsFile.h"
 #include "gui/app/Skin.h"
 #include "gui/app/SqlLogManager.h"
 #include "gui/app/UserFolder.h"
@@ -59,7 +60,7 @@ bool userSetting(const QString& userDir, const QString& key)
 {
     if (userDir.isEmpty())
         return false;
-    QSettings settings(userDir + QStringLiteral("/config.ini"), QSettings::IniFormat);
+    QSettings settings(settingsFile(userDir + QStringLiteral("/config.ini")), QSettings::IniFormat);
     return settings.value(key, false).toBool();
 }
 
@@ -322,7 +323,7 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
         userDir = userFolder(QString::fromLocal8Bit(user.Name));
         if (userSetting(userDir, QStringLiteral("Monitor/ResumePreview")) && services.loadPreview)
             services.loadPreview(userDir, window);
-        if (QSettings(clientSettingsPath(), QSettings::IniFormat)
+        if (QSettings(settingsFile(clientSettingsPath()), QSettings::IniFormat)
                 .value(QStringLiteral("Gui/AutoStartTour"), false)
                 .toBool() &&
             services.autoStartTour)

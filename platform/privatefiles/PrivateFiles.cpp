@@ -16,10 +16,16 @@ namespace {
 int openPrivate(const QString& path, int flags)
 {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), flags | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+    // Opened without waiting and kept only when it is a regular file: a pipe in its place would
+    // block the opener, and a device's mode is not ours to change.
+    const int fd = ::open(native.constData(), flags | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
     if (fd < 0)
         return -1;
-    if (::fchmod(fd, 0600) != 0) {
+    struct stat info;
+    const int status = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || status < 0 ||
+        ::fcntl(fd, F_SETFL, (flags & O_NONBLOCK) ? status : status & ~O_NONBLOCK) != 0 ||
+        ::fchmod(fd, 0600) != 0) {
         ::close(fd);
         return -1;
     }

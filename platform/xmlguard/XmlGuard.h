@@ -6,6 +6,8 @@
 // minutes). So only a regular file within a size bound is read, and only a document that a strict
 // reader without recursion has accepted whole, within the depth and attribute bounds, reaches
 // TinyXML. Header only, below every layer: the core's stores and the program use this one copy.
+#include "platform/fileguard/FileGuard.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QXmlStreamReader>
@@ -28,71 +30,16 @@ constexpr int kMaxAttributes = 64;
 constexpr qint64 kSmallFileBytes = qint64(1) << 20;
 constexpr qint64 kLargeFileBytes = qint64(8) << 20;
 
-enum class Status
-{
-    Loaded,
-    Absent,  // no file of that name
-    Refused, // something else than a document within the bounds; the reason says what
-};
+// Files are read as every file of the folders is: a regular file within a size bound.
+using fileguard::Outcome;
+using fileguard::readRegularFile;
+using fileguard::refusal;
+using fileguard::Status;
 
-struct Outcome
+// The one line a refused XML file is reported with.
+inline QString report(const Outcome& outcome, const char* path)
 {
-    Status status = Status::Refused;
-    QString reason;
-
-    bool loaded() const { return status == Status::Loaded; }
-    bool refused() const { return status == Status::Refused; }
-    // The one line a refused file is reported with.
-    QString report(const char* path) const
-    {
-        return QStringLiteral("XML file %1 not read, treated as absent: %2")
-            .arg(QString::fromLocal8Bit(path), reason);
-    }
-};
-
-inline Outcome refusal(const QString& reason)
-{
-    return {Status::Refused, reason};
-}
-
-// Reads a regular file of at most maxBytes whole. Directories, devices and pipes are refused
-// without blocking: the type is checked on the opened descriptor itself.
-inline Outcome readRegularFile(const char* path, qint64 maxBytes, QByteArray* out)
-{
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT)
-            return {Status::Absent, QString()};
-        return refusal(
-            QStringLiteral("cannot be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(error))));
-    }
-    struct stat info;
-    Outcome outcome{Status::Loaded, QString()};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        outcome = refusal(QStringLiteral("not a regular file"));
-    else if (info.st_size > maxBytes)
-        outcome = refusal(QStringLiteral("larger than %1 bytes").arg(maxBytes));
-    QByteArray bytes;
-    while (outcome.loaded()) {
-        // A byte more than allowed tells a file that grew after the check.
-        char chunk[65536];
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            outcome =
-                refusal(QStringLiteral("read failed (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
-        if (n <= 0)
-            break;
-        bytes.append(chunk, int(n));
-        if (bytes.size() > maxBytes)
-            outcome = refusal(QStringLiteral("larger than %1 bytes").arg(maxBytes));
-    }
-    ::close(fd);
-    if (outcome.loaded())
-        *out = std::move(bytes);
-    return outcome;
+    return outcome.report(QStringLiteral("XML file"), QString::fromLocal8Bit(path));
 }
 
 namespace detail {
@@ -194,7 +141,7 @@ inline Outcome checkDocument(const QByteArray& bytes, int maxDepth)
         return refusal(QStringLiteral("not well-formed XML at line %1: %2")
                            .arg(reader.lineNumber())
                            .arg(reader.errorString()));
-    return {Status::Loaded, QString()};
+    return {Status::Loaded, QString(), qint64(bytes.size())};
 }
 
 // A document in memory into TinyXML, within the bounds.
@@ -220,7 +167,7 @@ inline Outcome parse(const QByteArray& bytes, qint64 maxBytes, TiXmlDocument* do
 inline Outcome load(const char* path, qint64 maxBytes, TiXmlDocument* document)
 {
     if (!path)
-        return {Status::Absent, QString()};
+        return {Status::Absent, QString(), 0};
     QByteArray bytes;
     Outcome outcome = readRegularFile(path, maxBytes, &bytes);
     if (!outcome.loaded())

@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/alarm/CAreaSelect.h"
+#include "gui/app/PictureFile.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -46,7 +47,7 @@ void CMotionDetectArea::setPicture(const QString& path)
     m_picturePath = path;
     m_picture = QPixmap();
     if (!path.isEmpty())
-        m_picture.load(path);
+        m_picture = QPixmap::fromImage(readPicture(path));
     update();
 }
 

@@ -5,6 +5,7 @@
 #include "gui/app/GlobalLogic.h"
 #include "gui/widgets/Choosers.h"
 #include "gui/widgets/FancyMessageBox.h"
+#include "platform/fileguard/FileGuard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -320,8 +321,8 @@ void COtherToolFunctionConfig::onBtnImportConfig()
     if (path.isEmpty())
         return;
     std::memset(m_import.get(), 0, sizeof(DEVICEIMPORTANDEXPORT_CONFIG));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!pelko::fileguard::openForReading(&file, path, pelko::fileguard::kAnySize).loaded())
         return;
     const qint64 read = file.read(m_import->data, kExportDataSize);
     m_import->length = int32_t(std::max<qint64>(read, 0));

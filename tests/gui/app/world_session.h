@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 #include <atomic>
+#include <functional>
 
 namespace guitest {
 
@@ -15,8 +16,10 @@ inline const char* adminPassword()
 }
 
 // Names the world, gives the built-in administrator its first password and logs it in through
-// the facade. The facade keeps the program's own hooks (log store, CGlobalData).
-inline bool startSession(const QByteArray& world)
+// the facade. The facade keeps the program's own hooks (log store, CGlobalData); adjust, when
+// given, changes them before the login (a test's own toast).
+inline bool startSession(const QByteArray& world,
+                         const std::function<void(CGlobalLogic::Hooks*)>& adjust = {})
 {
     useWorld(world);
     writeFile(QStringLiteral("config.ini"),
@@ -31,6 +34,8 @@ inline bool startSession(const QByteArray& world)
         inner(days);
         ++loginEvents;
     };
+    if (adjust)
+        adjust(&hooks);
     logic->setHooks(hooks);
     if (logic->userLogin(QStringLiteral("admin"), QString::fromLatin1(adminPassword()), 0, nullptr) != 1)
         return false;

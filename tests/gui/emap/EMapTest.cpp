@@ -3,10 +3,15 @@
 #include "gui/emap/EMapDocument.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <tinyxml.h>
+#include <unistd.h>
 
 namespace emaptest {
 
@@ -52,6 +57,33 @@ TiXmlElement* findBelow(TiXmlElement* element, const char* name, const QString& 
 TiXmlElement* findElement(TiXmlDocument* document, const char* name, const QString& id)
 {
     return document && document->RootElement() ? findBelow(document->RootElement(), name, id) : nullptr;
+}
+
+Pipe::Pipe(const QString& path, int graceMs) : m_path(path)
+{
+    QFile::remove(path);
+    QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
+    if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+        qWarning("no pipe made at %s", qPrintable(path));
+    m_releaser = std::thread([this, graceMs] {
+        for (int waited = 0; waited < graceMs && !m_done; waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        while (!m_done) {
+            const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                m_released = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+}
+
+Pipe::~Pipe()
+{
+    m_done = true;
+    m_releaser.join();
+    QFile::remove(m_path);
 }
 
 } // namespace emaptest

@@ -4,7 +4,9 @@
 #include <QPoint>
 #include <QString>
 #include <QTemporaryDir>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 class TiXmlDocument;
 class TiXmlElement;
@@ -19,5 +21,23 @@ QString xpath(const QString& file, const QString& expression);
 std::unique_ptr<TiXmlDocument> documentOf(const QString& folder, const QByteArray& xml);
 // The first element below the root whose name and "id" match, at any depth.
 TiXmlElement* findElement(TiXmlDocument* document, const char* name, const QString& id);
+
+// A named pipe at path for the life of the object. A reader stuck on it is let go after a grace
+// time (a writer opens and closes it), so that a test of a reader that waits ends; released()
+// tells whether that was needed.
+class Pipe
+{
+public:
+    explicit Pipe(const QString& path, int graceMs = 15000);
+    ~Pipe();
+    bool released() const { return m_released; }
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+    std::atomic<bool> m_done{false};
+    std::atomic<bool> m_released{false};
+    std::thread m_releaser;
+};
 
 } // namespace emaptest

@@ -35,6 +35,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <cstring>
 #include <memory>
@@ -540,6 +541,110 @@ private slots:
         QVERIFY(p.page->document());
         QCOMPARE(nextMap(), QStringLiteral("1"));
         QVERIFY(QFile::exists(mapFile() + QStringLiteral(".bad")));
+    }
+
+    // One byte of another code page in the file: the file is repaired, every map is shown, the old
+    // file is kept as .bad and the user is told.
+    void aMapFileWithAByteThatIsNotUtf8IsRepaired()
+    {
+        const QString folder = loggedInUserFolder();
+        const QString one = writePicture(emap::mapsFolder(folder) + QStringLiteral("/One.png"), 300, 200);
+        const QString two = writePicture(emap::mapsFolder(folder) + QStringLiteral("/Two.png"), 300, 200);
+        const QByteArray bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<MapInfo><Maps>"
+                                 "<Map id=\"1\" pos=\"0:0\" name=\"Caf\xe9\" image=\"" +
+                                 one.toUtf8() + "\"/><Map id=\"2\" pos=\"0:0\" name=\"Yard\" image=\"" +
+                                 two.toUtf8() + "\"/></Maps><NextMap id=\"3\"/></MapInfo>\n";
+        QFile file(mapFile());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+
+        Page p;
+        QCOMPARE(maps()->rowCount(), 2);
+        QCOMPARE(maps()->item(0)->text(), QStringLiteral("Caf") + QChar(QChar::ReplacementCharacter));
+        QCOMPARE(maps()->item(1)->text(), QStringLiteral("Yard"));
+        QCOMPARE(p.view()->scenes().keys(), (QStringList{"1", "2"}));
+        QFile bad(mapFile() + QStringLiteral(".bad"));
+        QVERIFY(bad.open(QIODevice::ReadOnly));
+        QCOMPARE(bad.readAll(), bytes);
+        QCOMPARE(xpath(mapFile(), QStringLiteral("count(/MapInfo/Maps/Map)")), QStringLiteral("2"));
+        QCOMPARE(pagetest::toasts().all().size(), 1);
+        QVERIFY2(pagetest::toasts().last().contains(mapFile() + QStringLiteral(".bad")),
+                 qPrintable(pagetest::toasts().last()));
+    }
+
+    // Pipes named as map pictures, in the file and typed in "Add Map": the page opens and the
+    // menu answers without reading them, and the user is told.
+    void pipesAsMapPicturesHoldNothingUp()
+    {
+        const QString folder = loggedInUserFolder();
+        const Pipe stored(emap::mapsFolder(folder) + QStringLiteral("/Pipe.png"));
+        const QString yard = writePicture(emap::mapsFolder(folder) + QStringLiteral("/Yard.png"), 300, 200);
+        QFile file(mapFile());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<MapInfo><Maps><Map id=\"1\" pos=\"0:0\" "
+                   "name=\"Pipe\" image=\"" +
+                   stored.path().toUtf8() + "\"/><Map id=\"2\" pos=\"0:0\" name=\"Yard\" image=\"" +
+                   yard.toUtf8() + "\"/></Maps><NextMap id=\"3\"/></MapInfo>\n");
+        file.close();
+
+        Page p;
+        QCOMPARE(maps()->rowCount(), 2);
+        QVERIFY(p.view()->scenes().value(QStringLiteral("2"))->picture());
+        const QString refused =
+            QStringLiteral("The map picture %1 is not shown: not a regular file").arg(stored.path());
+        QTRY_VERIFY(pagetest::toasts().contains(refused));
+
+        QTemporaryDir dir;
+        const Pipe typed(dir.path() + QStringLiteral("/typed.png"));
+        pagetest::toasts().clear();
+        addMapThroughMenu(p.page->addMapAction(), typed.path(), QStringLiteral("Typed"));
+        QCOMPARE(pagetest::toasts().all(),
+                 QStringList{
+                     QStringLiteral("The picture %1 cannot be used: not a regular file").arg(typed.path())});
+        QVERIFY(!QFile::exists(emap::mapsFolder(folder) + QStringLiteral("/Typed.png")));
+        QCOMPARE(maps()->rowCount(), 2);
+        QVERIFY(!stored.released());
+        QVERIFY(!typed.released());
+    }
+
+    // Two maps of 5600 x 5600 pixels: the page's thread keeps turning while their pictures load.
+    void bigMapPicturesLoadWhileThePageTurns()
+    {
+        const QString folder = loggedInUserFolder();
+        const QString one = writePicture(emap::mapsFolder(folder) + QStringLiteral("/One.png"), 5600, 5600);
+        const QString two =
+            writePicture(emap::mapsFolder(folder) + QStringLiteral("/Two.png"), 5600, 5600, Qt::darkGreen);
+        QVERIFY(!one.isEmpty() && !two.isEmpty());
+        QFile file(mapFile());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<MapInfo><Maps><Map id=\"1\" pos=\"0:0\" "
+                   "name=\"One\" image=\"" +
+                   one.toUtf8() + "\"/><Map id=\"2\" pos=\"0:0\" name=\"Two\" image=\"" + two.toUtf8() +
+                   "\"/></Maps><NextMap id=\"3\"/></MapInfo>\n");
+        file.close();
+
+        auto page = std::make_unique<CEMapWidget>(nullptr);
+        const auto shown = [&page] {
+            const QMap<QString, CMapScene*> scenes = page->view()->scenes();
+            return scenes.size() == 2 && scenes.value(QStringLiteral("1"))->picture() &&
+                   scenes.value(QStringLiteral("2"))->picture();
+        };
+        int turnsWhileLoading = 0;
+        QTimer turn;
+        turn.setInterval(0);
+        connect(&turn, &QTimer::timeout, [&] { turnsWhileLoading += shown() ? 0 : 1; });
+        turn.start();
+        page->resize(1000, 640);
+        page->show();
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), 60000);
+        turn.stop();
+        QVERIFY2(turnsWhileLoading >= 2, qPrintable(QString::number(turnsWhileLoading)));
+        QCOMPARE(page->view()->scenes().value(QStringLiteral("1"))->picture()->size(), QSize(5600, 5600));
+        // The map clicked in the tree is shown centred on its picture.
+        page->mapTree()->clickIndex(maps()->item(1)->index());
+        QCOMPARE(page->view()->currentScene()->m_id, QStringLiteral("2"));
+        QCOMPARE(page->view()->center(), QPoint(2800, 2800));
     }
 
     void renamingTheDeviceRenamesItsRows()

@@ -38,7 +38,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -254,7 +260,9 @@ private slots:
         Run run;
         bool homeShown = false;
         whenShown<CLoginDlg>([&](CLoginDlg* dialog) {
+            // A password remembered by an earlier run of this process is typed over.
             dialog->userEdit()->clear();
+            dialog->passwordEdit()->clear();
             QTest::keyClicks(dialog->userEdit(), QStringLiteral("admin"));
             QTest::keyClicks(dialog->passwordEdit(), QString::fromLatin1(shelltest::adminPassword()));
             QTest::mouseClick(dialog->loginButton(), Qt::LeftButton);
@@ -296,7 +304,9 @@ private slots:
         QStringList steps;
         services.trace = [&steps](const QString& step) { steps << step; };
         whenShown<CLoginDlg>([&](CLoginDlg* dialog) {
+            // A password remembered by an earlier run of this process is typed over.
             dialog->userEdit()->clear();
+            dialog->passwordEdit()->clear();
             QTest::keyClicks(dialog->userEdit(), QStringLiteral("admin"));
             QTest::keyClicks(dialog->passwordEdit(), QString::fromLatin1(shelltest::adminPassword()));
             QTest::mouseClick(dialog->loginButton(), Qt::LeftButton);
@@ -570,6 +580,78 @@ private slots:
         setAutoLogin(false);
         QVERIFY(playedAgain);
         QVERIFY(tabs.contains(FuncWidget_Monitor1));
+    }
+
+    // Pipes in place of the program's and the user's config.ini: the program starts, logs in
+    // through the dialog and ends as usual, reading neither pipe; their settings are the defaults.
+    void pipesInPlaceOfTheSettingsFilesHoldNothingUp()
+    {
+        // The library's administrator exists with the test's password before its settings go.
+        whenShown<CLoginDlg>(
+            [](CLoginDlg* dialog) { QTest::mouseClick(dialog->exitButton(), Qt::LeftButton); });
+        QCOMPARE(runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"),
+                          defaultTarvoServices()),
+                 0);
+        QVERIFY(QFile::exists(appDirectory() + QStringLiteral("/data/users/users.db")));
+
+        const QString appFile = clientSettingsPath();
+        const QString userFile = userSettingsPath(QStringLiteral("admin"));
+        QFile kept(appFile);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        const QByteArray appSettings = kept.readAll();
+        kept.close();
+        QDir().mkpath(QFileInfo(userFile).absolutePath());
+        QFile::remove(appFile);
+        QFile::remove(userFile);
+        QCOMPARE(::mkfifo(QFile::encodeName(appFile).constData(), 0600), 0);
+        QCOMPARE(::mkfifo(QFile::encodeName(userFile).constData(), 0600), 0);
+        // A reader stuck on a pipe is let go after a while, so that a failure ends; it is noted.
+        std::atomic<bool> released{false};
+        std::atomic<bool> done{false};
+        std::thread releaser([&] {
+            for (int waited = 0; waited < 20000 && !done; waited += 50)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            while (!done) {
+                for (const QString& pipe : {appFile, userFile}) {
+                    const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+                    if (fd >= 0) {
+                        released = true;
+                        ::close(fd);
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+
+        bool homeShown = false;
+        whenShown<CLoginDlg>([&](CLoginDlg* dialog) {
+            // A password remembered by an earlier run of this process is typed over.
+            dialog->userEdit()->clear();
+            dialog->passwordEdit()->clear();
+            QTest::keyClicks(dialog->userEdit(), QStringLiteral("admin"));
+            QTest::keyClicks(dialog->passwordEdit(), QString::fromLatin1(shelltest::adminPassword()));
+            QTest::mouseClick(dialog->loginButton(), Qt::LeftButton);
+        });
+        whenShown<CTarvoMainWidget>([&](CTarvoMainWidget* window) {
+            homeShown = window->currentPage() == window->homeWidget();
+            window->close();
+        });
+        const int code = runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"),
+                                  defaultTarvoServices());
+        done = true;
+        releaser.join();
+        struct stat appInfo, userInfo;
+        const bool stillPipes =
+            ::stat(QFile::encodeName(appFile).constData(), &appInfo) == 0 && S_ISFIFO(appInfo.st_mode) &&
+            ::stat(QFile::encodeName(userFile).constData(), &userInfo) == 0 && S_ISFIFO(userInfo.st_mode);
+        QFile::remove(appFile);
+        QFile::remove(userFile);
+        QVERIFY(shelltest::writeAppFile(QStringLiteral("config.ini"), appSettings));
+
+        QCOMPARE(code, 0);
+        QVERIFY(homeShown);
+        QVERIFY(!released);
+        QVERIFY(stillPipes);
     }
 
     void namesAndOptions()

@@ -77,7 +77,7 @@ TEST(XmlGuard, AMissingFileIsAbsentAndAnythingElseUnreadIsRefusedWithItsReason)
     ASSERT_TRUE(QDir().mkpath(dir.filePath("folder.xml")));
     outcome = load(folder.constData(), kSmallFileBytes, &document);
     EXPECT_TRUE(outcome.refused());
-    EXPECT_EQ(outcome.report(folder.constData()),
+    EXPECT_EQ(pelko::xmlguard::report(outcome, folder.constData()),
               QStringLiteral("XML file %1 not read, treated as absent: not a regular file")
                   .arg(QString::fromLocal8Bit(folder)));
 
