@@ -120,6 +120,8 @@ private:
     void addDeviceToTrees(const Pelko_DeviceInfo& device);
     void removeDeviceFromTrees(const Pelko_DeviceInfo& device);
     void updateDeviceInTrees(const Pelko_DeviceInfo& device);
+    // Moves a device's row to the record's group (when the tree knows it) and refreshes its texts.
+    void placeDeviceRow(int type, QStandardItem* item, const Pelko_DeviceInfo& device);
     // The trees' device rows say why the device's last login failed (state < 0), or nothing.
     void showLoginResultInTrees(long deviceID, int state);
     void enterTvwallDevice(int type, const Pelko_DeviceInfo& device, const QString& icon);

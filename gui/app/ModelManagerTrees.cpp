@@ -72,6 +72,13 @@ void CModelManager::onGroupAdded(Pelko_DeviceGroupInfo group)
         group.ID == 0 ? tr("Default Group")
                       : QString::fromLocal8Bit(group.Name, int(strnlen(group.Name, sizeof group.Name)));
     for (int type = MODEL_DEVICE_TREE; type <= MODEL_ALARM_CONFIG_TREE; ++type) {
+        // A group read again keeps its one row, with the name it has now.
+        if (QStandardItem* known = findGroupItem(type, group.ID)) {
+            known->setText(text);
+            known->setToolTip(text);
+            known->setData(text, ModelRole::Name);
+            continue;
+        }
         auto* item = new QStandardItem(text);
         item->setToolTip(text);
         setIcon(item, kGroupIcon);
@@ -125,6 +132,11 @@ void CModelManager::addDeviceToTrees(const Pelko_DeviceInfo& device)
         // The TV-wall trees take a device at its first connection.
         if (isTvwallTree(type))
             continue;
+        // A device the tree holds already keeps its one row, placed as the record says.
+        if (QStandardItem* known = findDeviceItem(type, device.ID)) {
+            placeDeviceRow(type, known, device);
+            continue;
+        }
         QStandardItem* group = findGroupItem(type, device.GroupID);
         if (!group)
             continue;
@@ -156,55 +168,55 @@ void CModelManager::addDeviceToTrees(const Pelko_DeviceInfo& device)
 
 void CModelManager::removeDeviceFromTrees(const Pelko_DeviceInfo& device)
 {
+    // Every row of the device goes from whichever group holds it: the record's group may have
+    // changed since the row was placed, or be unknown to the trees.
     for (int type = MODEL_DEVICE_TREE; type <= MODEL_ALARM_CONFIG_TREE; ++type) {
-        QStandardItem* group = findGroupItem(type, device.GroupID);
-        QStandardItem* item = findDeviceItem(type, device.ID);
-        if (!group || !item)
-            continue;
-        // The row goes from the group that holds it, which is the record's group unless a
-        // move was refused; removing by row number from another group would drop a stranger.
-        QStandardItem* parent = item->parent() ? item->parent() : group;
-        parent->removeRow(item->row());
+        while (QStandardItem* item = findDeviceItem(type, device.ID))
+            item->parent()->removeRow(item->row());
     }
 }
 
 void CModelManager::updateDeviceInTrees(const Pelko_DeviceInfo& device)
 {
-    const QString name = deviceName(device);
     for (int type = MODEL_DEVICE_TREE; type <= MODEL_ALARM_CONFIG_TREE; ++type) {
-        QStandardItem* item = findDeviceItem(type, device.ID);
-        if (!item)
-            continue;
-        if (item->data(ModelRole::GroupId).toLongLong() != device.GroupID) {
-            QStandardItem* newGroup = findGroupItem(type, device.GroupID);
-            QStandardItem* oldGroup = item->parent();
-            if (newGroup && oldGroup) {
-                const QList<QStandardItem*> row = oldGroup->takeRow(item->row());
-                newGroup->appendRow(row);
-                item->setData(qlonglong(device.GroupID), ModelRole::GroupId);
-            }
-        }
-        setDeviceRowText(item, name);
-        item->setData(1, ModelRole::NodeKind);
-        item->setData(device.DeviceType == kSingleChannelType ? 1 : 0, ModelRole::NoChannelRows);
-        item->setData(qlonglong(device.ID), ModelRole::Id);
-        item->setData(name, ModelRole::Name);
-        item->setData(device.Vendor, ModelRole::Vendor);
-        item->setData(device.DeviceType, ModelRole::DeviceType);
+        if (QStandardItem* item = findDeviceItem(type, device.ID))
+            placeDeviceRow(type, item, device);
     }
+}
+
+void CModelManager::placeDeviceRow(int type, QStandardItem* item, const Pelko_DeviceInfo& device)
+{
+    // The row moves to the record's group; a group the tree does not know leaves it where it is.
+    if (item->data(ModelRole::GroupId).toLongLong() != device.GroupID) {
+        QStandardItem* newGroup = findGroupItem(type, device.GroupID);
+        QStandardItem* oldGroup = item->parent();
+        if (newGroup && oldGroup) {
+            const QList<QStandardItem*> row = oldGroup->takeRow(item->row());
+            newGroup->appendRow(row);
+            item->setData(qlonglong(device.GroupID), ModelRole::GroupId);
+        }
+    }
+    const QString name = deviceName(device);
+    setDeviceRowText(item, name);
+    item->setData(1, ModelRole::NodeKind);
+    item->setData(device.DeviceType == kSingleChannelType ? 1 : 0, ModelRole::NoChannelRows);
+    item->setData(qlonglong(device.ID), ModelRole::Id);
+    item->setData(name, ModelRole::Name);
+    item->setData(device.Vendor, ModelRole::Vendor);
+    item->setData(device.DeviceType, ModelRole::DeviceType);
 }
 
 void CModelManager::enterTvwallDevice(int type, const Pelko_DeviceInfo& device, const QString& icon)
 {
+    // The device may be known under another group: a login can be handled after the record
+    // moved but before the move itself reached the trees.
+    if (QStandardItem* known = findDeviceItem(type, device.ID)) {
+        placeDeviceRow(type, known, device);
+        return;
+    }
     QStandardItem* group = findGroupItem(type, device.GroupID);
     if (!group)
         return;
-    for (int row = 0; row < group->rowCount(); ++row) {
-        const QStandardItem* child = group->child(row);
-        if (child && child->data(ModelRole::NodeKind).toInt() == 1 &&
-            child->data(ModelRole::Id).toLongLong() == device.ID)
-            return;
-    }
     const QString name = deviceName(device);
     auto* item = new QStandardItem(name);
     item->setToolTip(name);

@@ -479,16 +479,122 @@ TEST_F(TreesOnWorld, RemovalTakesTheDeviceFromTheGroupThatHoldsIt)
     initDeviceInfo(&other);
     ASSERT_EQ(logic->getDeviceInfo(vault, &other), 1);
     other.GroupID = 77;
-    manager->onDeviceAdded(other);
+    emit logic->updateDeviceInfo(other);
     const QStringList before = dump(MODEL_ALARM_CONFIG_TREE);
-    EXPECT_ROWS(before, QStringList({"Site <Group.png>", "  Gate <IPC_Disconnected.png>",
-                                     "  Vault <IPC_Disconnected.png>", "Late <Group.png>",
+    EXPECT_ROWS(before, QStringList({"Site <Group.png>", "  Gate <IPC_Disconnected.png>", "Late <Group.png>",
                                      "  Vault <IPC_Disconnected.png>"}));
     // The record names group 77: the gate's row goes from "Site", and the vault under "Late" stays.
     emit logic->deviceRemoved(moved);
     EXPECT_ROWS(dump(MODEL_ALARM_CONFIG_TREE),
-                QStringList({"Site <Group.png>", "  Vault <IPC_Disconnected.png>", "Late <Group.png>",
-                             "  Vault <IPC_Disconnected.png>"}));
+                QStringList({"Site <Group.png>", "Late <Group.png>", "  Vault <IPC_Disconnected.png>"}));
 }
+
+// Every device tree holds one row per device, the trees agreeing on its group, whatever the
+// order in which the library's events and the operator's edits reach the trees. The steps of a
+// script: "login", "lost" and "edited" are events of the library for the recorder, queued as its
+// callback queues them; "group" moves the recorder to the other group and "address" sends it to
+// an address nobody answers or back, both through the library; "readd" removes the recorder and
+// adds it again; "reload" reads all devices from the library again; "settle" lets what is queued
+// arrive.
+class DeviceRowsAfterEvents : public TreesOnWorld, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(DeviceRowsAfterEvents, OneRowPerDeviceUnderOneGroupInEveryTree)
+{
+    const QString home = QStringLiteral("127.0.0.41");
+    const QString away = QStringLiteral("127.0.0.49");
+    long id = addOnline(home, QStringLiteral("Recorder"));
+    const long yard = logic->addGroup(QStringLiteral("Yard"));
+    ASSERT_GT(yard, 0);
+    qsizetype loginFrom = -1; // the recorder logs in again after the line of this index
+    int records = 0;          // record events the library sends for the recorder from here on
+    qsizetype start = rec->lines().size();
+    auto edit = [&](auto change) {
+        Pelko_DeviceInfo info;
+        initDeviceInfo(&info);
+        ASSERT_EQ(logic->getDeviceInfo(id, &info), 1);
+        change(info);
+        ASSERT_EQ(logic->editDevice(id, &info), PELKO_CLIENT_SUCCESS);
+        ++records;
+    };
+    for (const QString& step : QString::fromLatin1(GetParam()).split(QLatin1Char(','))) {
+        if (step == QLatin1String("login")) {
+            rec->feed(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOGIN, id, 0, 1);
+            ++records;
+        } else if (step == QLatin1String("lost")) {
+            rec->feed(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOST, id, 0, 0);
+        } else if (step == QLatin1String("edited")) {
+            rec->feed(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_EDITED, id, 0, 1);
+            ++records;
+        } else if (step == QLatin1String("group")) {
+            edit([&](Pelko_DeviceInfo& info) { info.GroupID = info.GroupID == yard ? group : yard; });
+        } else if (step == QLatin1String("address")) {
+            edit([&](Pelko_DeviceInfo& info) {
+                const bool atHome = QString::fromLatin1(info.Address) == home;
+                std::strcpy(info.Address, (atHome ? away : home).toLatin1().constData());
+                loginFrom = atHome ? -1 : rec->lines().size();
+            });
+        } else if (step == QLatin1String("readd")) {
+            ASSERT_GE(logic->removeDevice(id), 0);
+            id = addByAddress(home, QStringLiteral("Recorder"));
+            ASSERT_GT(id, 0);
+            loginFrom = start = rec->lines().size();
+            records = 0;
+        } else if (step == QLatin1String("reload")) {
+            logic->loadDevices();
+        } else {
+            ASSERT_EQ(step, QLatin1String("settle"));
+            rec->settle();
+        }
+    }
+    // Everything the steps set off has arrived: the record events and the new login, if any.
+    const auto arrived = [&] {
+        const QStringList seen = rec->lines().mid(start);
+        if (seen.filter(QStringLiteral("updateDeviceInfo %1").arg(id)).size() < records)
+            return false;
+        return loginFrom < 0 ||
+               rec->lines().mid(loginFrom).contains(QStringLiteral("deviceConnected %1").arg(id));
+    };
+    ASSERT_TRUE(guitest::waitFor(arrived, 15000))
+        << rec->lines().mid(start).join(QLatin1Char('|')).toStdString();
+    rec->settle();
+
+    // The recorder has analogue channels and has been online: it has one row in every tree but
+    // the digital TV-wall tree, and the trees agree on its group.
+    const QString place = manager->findDeviceItem(MODEL_DEVICE_TREE, id)
+                              ? manager->findDeviceItem(MODEL_DEVICE_TREE, id)->parent()->text()
+                              : QString();
+    for (int type = MODEL_DEVICE_TREE; type <= MODEL_ALARM_CONFIG_TREE; ++type) {
+        QStringList rows;
+        for (int g = 0; g < model(type)->rowCount(); ++g) {
+            const QStandardItem* groupItem = model(type)->item(g);
+            for (int r = 0; r < groupItem->rowCount(); ++r) {
+                const QStandardItem* item = groupItem->child(r);
+                if (item->data(NodeKind).toInt() == 1 && item->data(Id).toLongLong() == id)
+                    rows << groupItem->text();
+            }
+        }
+        const QStringList expected = type == MODEL_TVWALL_DIGITAL_TREE ? QStringList() : QStringList({place});
+        EXPECT_EQ(rows, expected) << "model " << type << ": "
+                                  << dump(type).join(QLatin1Char('|')).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orderings, DeviceRowsAfterEvents,
+                         ::testing::Values(
+                             // A login handled after the move, another one after the first
+                             // login's older record.
+                             "login,group", "login,group,login", "login,group,settle,login,group,login",
+                             // The record first, then the login.
+                             "group,settle,login",
+                             // A loss, the move and a late record.
+                             "lost,group,login,edited", "lost,login,group,login,edited",
+                             // The address edited away and back around a move.
+                             "login,address,group,login,address", "address,settle,login,group,address",
+                             // Removed, added again, moved and its address edited twice.
+                             "readd,login,group,login,address,address", "readd,settle,group,login,edited",
+                             // A second reading of the devices.
+                             "reload", "login,group,reload"));
 
 } // namespace
