@@ -117,7 +117,11 @@ void fitText(QAbstractButton* button, const QString& text)
     const QFontMetrics metrics = button->fontMetrics();
     // What the face takes besides the text: frame, padding and margins.
     const int face = needed - metrics.horizontalAdvance(text);
-    button->setText(metrics.elidedText(text, Qt::ElideRight, qMax(0, room - face)));
+    QString shown = metrics.elidedText(text, Qt::ElideRight, qMax(0, room - face));
+    // Too narrow even for the ellipsis: the first letter says more than nothing.
+    if (shown.isEmpty())
+        shown = text.left(1);
+    button->setText(shown);
     if (button->toolTip().isEmpty())
         button->setToolTip(text);
 }

@@ -46,7 +46,8 @@ protected:
         painter.setPen(Qt::NoPen);
         const QPointF centre = QRectF(rect()).center();
         const qreal ring = qMin(width(), height()) / 2.0 - 14;
-        QColor colour = palette().color(QPalette::WindowText);
+        // The page under the overlay is disabled while it loads; the indicator is not.
+        QColor colour = palette().color(QPalette::Active, QPalette::WindowText);
         for (int i = 0; i < kDots; ++i) {
             // The running dot is whole; the ones behind it fade.
             const int behind = (m_step - i + kDots) % kDots;
