@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGraphicsBlurEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -106,6 +107,26 @@ QString fallbackText(const QAbstractButton* button)
     return readableName(button->objectName());
 }
 
+// A button held narrower than its text (a picture button of a fixed size) shows the text cut short
+// with an ellipsis, and the whole text as its tool tip.
+void fitText(QAbstractButton* button, const QString& text)
+{
+    const int room = button->maximumWidth();
+    const int needed = button->sizeHint().width();
+    if (room >= QWIDGETSIZE_MAX || needed <= room)
+        return;
+    const QFontMetrics metrics = button->fontMetrics();
+    // What the face takes besides the text: frame, padding and margins.
+    const int face = needed - metrics.horizontalAdvance(text);
+    QString shown = metrics.elidedText(text, Qt::ElideRight, qMax(0, room - face));
+    // Too narrow even for the ellipsis: the first letter says more than nothing.
+    if (shown.isEmpty())
+        shown = text.left(1);
+    button->setText(shown);
+    if (button->toolTip().isEmpty())
+        button->setToolTip(text);
+}
+
 class PictureFallback : public QObject
 {
 public:
@@ -125,6 +146,7 @@ protected:
                         if (auto* tool = qobject_cast<QToolButton*>(button))
                             tool->setToolButtonStyle(Qt::ToolButtonTextOnly);
                         button->setText(text);
+                        fitText(button, text);
                     }
                 }
             }

@@ -6,20 +6,79 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMovie>
+#include <QPainter>
 #include <QProgressBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+// What the overlay shows when the skin's animation is missing (a broken install): a ring of dots
+// in the text colour, one of them running round while the picture is shown.
+class DrawnLoadingPicture : public QLabel
+{
+public:
+    explicit DrawnLoadingPicture(QWidget* parent) : QLabel(parent)
+    {
+        m_timer.setInterval(100);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_step = (m_step + 1) % kDots;
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        m_timer.start();
+        QLabel::showEvent(event);
+    }
+    void hideEvent(QHideEvent* event) override
+    {
+        m_timer.stop();
+        QLabel::hideEvent(event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const QPointF centre = QRectF(rect()).center();
+        const qreal ring = qMin(width(), height()) / 2.0 - 14;
+        // The page under the overlay is disabled while it loads; the indicator is not.
+        QColor colour = palette().color(QPalette::Active, QPalette::WindowText);
+        for (int i = 0; i < kDots; ++i) {
+            // The running dot is whole; the ones behind it fade.
+            const int behind = (m_step - i + kDots) % kDots;
+            colour.setAlphaF(behind == 0 ? 1.0 : qMax(0.15, 0.7 - behind * 0.1));
+            painter.setBrush(colour);
+            const qreal angle = 2 * M_PI * i / kDots;
+            painter.drawEllipse(centre + QPointF(ring * std::sin(angle), -ring * std::cos(angle)), 7.0, 7.0);
+        }
+    }
+
+private:
+    static constexpr int kDots = 8;
+    QTimer m_timer;
+    int m_step = 0;
+};
+
+} // namespace
 
 namespace kit {
 QLabel* createLoadingPicture(QWidget* parent, QMovie** movie)
 {
-    auto* picture = new QLabel(parent);
+    auto* animation = new QMovie(skinPath() + "/image/loading_124_124.gif");
+    const bool pictured = animation->isValid();
+    QLabel* picture = pictured ? new QLabel(parent) : new DrawnLoadingPicture(parent);
     picture->setObjectName("PageDisabledForwordPic");
     picture->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     picture->setFixedSize(124, 124);
     picture->setBaseSize(124, 124);
     // Owned by the label, so it goes with the page.
-    auto* animation = new QMovie(skinPath() + "/image/loading_124_124.gif", QByteArray(), picture);
-    if (animation->isValid()) {
+    animation->setParent(picture);
+    if (pictured) {
         picture->setMovie(animation);
         animation->start();
     }

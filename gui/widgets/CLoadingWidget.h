@@ -48,6 +48,6 @@ private:
 namespace kit {
 // The running "loading" picture of the overlays: a 124 x 124 label named
 // "PageDisabledForwordPic" with the skin's loading animation, started when the file is there.
-// Without the file the label stays empty and the overlay still covers its page.
+// Without the file (a broken install) the label draws a running ring of dots in its text colour.
 QLabel* createLoadingPicture(QWidget* parent, QMovie** movie);
 } // namespace kit

@@ -4,6 +4,7 @@
 #include "gui/widgets/FancyMessageBox.h"
 #include "gui/widgets/KitEnvironment.h"
 #include "tests/gui/widgets/KitTest.h"
+#include "tests/support/Readability.h"
 #include "tools/screens/SampleSkin.h"
 
 #include <QHBoxLayout>
@@ -112,6 +113,12 @@ private slots:
         QVERIFY(page.overlay()->isVisible());
         QVERIFY(!pictureOf(page.overlay())->movie());
         QCOMPARE(page.overlay()->geometry(), page.rect());
+        // A drawn indicator in the picture's place, in the text colour.
+        QLabel* picture = pictureOf(page.overlay());
+        QVERIFY(picture->isVisible());
+        const QImage shown = pelko::test::widgetPicture(page.grab().toImage(), &page, picture);
+        QVERIFY2(pelko::test::textContrast(shown) >= 3.0,
+                 qPrintable(QString::number(pelko::test::textContrast(shown))));
     }
 
     void upgradeProgressByState_data()

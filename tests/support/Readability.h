@@ -1,0 +1,133 @@
+#pragma once
+// Whether what a window shows can be read, judged on its picture as grab() takes it: every shown
+// label's text against what lies behind it, and every shown button's face.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QHash>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QStringList>
+#include <QTabBar>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+namespace pelko::test {
+
+inline double luminance(QRgb c)
+{
+    const auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+inline double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of a text's strongest pixel against the colour most of the area has.
+inline double textContrast(const QImage& area)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            ++counts[area.pixel(x, y) | 0xff000000u];
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    double best = 1.0;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        best = std::max(best, contrast(it.key(), background));
+    return best;
+}
+
+// The part of a window's picture that a widget of it covers.
+inline QImage widgetPicture(const QImage& picture, QWidget* window, QWidget* widget)
+{
+    const QRect rect = QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()).intersected(window->rect());
+    const qreal ratio = picture.devicePixelRatio();
+    return picture.copy(QRect(QPointF(rect.topLeft()).toPoint() * ratio, rect.size() * ratio));
+}
+
+// Every shown label with text whose text does not reach 3:1 against its background, and every shown
+// button with neither text nor picture, in the window's picture as grab() takes it.
+inline QStringList unreadable(QWidget* window, QWidget* within, const QString& where, int* checked)
+{
+    QStringList faults;
+    const QImage picture = window->grab().toImage();
+    for (QLabel* label : within->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(window) || label->text().trimmed().isEmpty() || !label->pixmap().isNull())
+            continue;
+        const QRect rect =
+            QRect(label->mapTo(window, QPoint(0, 0)), label->size()).intersected(window->rect());
+        if (rect.width() < 4 || rect.height() < 4)
+            continue;
+        // Only what the user sees: a label under another widget (a page behind the current one) is not.
+        QWidget* top = window->childAt(rect.center());
+        if (top != label && !label->isAncestorOf(top))
+            continue;
+        const double c = textContrast(widgetPicture(picture, window, label));
+        if (c < 3.0)
+            faults << QStringLiteral("%1: label \"%2\" at %3:1").arg(where, label->text()).arg(c, 0, 'f', 2);
+        ++*checked;
+    }
+    for (QAbstractButton* button : within->findChildren<QAbstractButton*>()) {
+        // Check and radio boxes always show their box; a tab bar's scroll arrows are drawn.
+        if (!button->isVisibleTo(window) || button->width() < 4 || button->height() < 4 ||
+            qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button) ||
+            qobject_cast<QTabBar*>(button->parentWidget()))
+            continue;
+        const QIcon icon = button->icon();
+        const bool shown = !icon.isNull() && !icon.pixmap(QSize(16, 16)).isNull();
+        if (button->text().trimmed().isEmpty() && !shown)
+            faults << QStringLiteral("%1: blank button %2 (%3)")
+                          .arg(where, button->objectName(),
+                               QString::fromLatin1(button->metaObject()->className()));
+    }
+    return faults;
+}
+
+// Every shown button whose text is wider than the button itself (so the face cuts it), and every
+// button whose text was cut short with an ellipsis but that keeps no whole text as its tool tip.
+inline QStringList clippedTexts(QWidget* window, QWidget* within, const QString& where)
+{
+    QStringList faults;
+    for (QAbstractButton* button : within->findChildren<QAbstractButton*>()) {
+        const QString text = button->text();
+        if (!button->isVisibleTo(window) || text.trimmed().isEmpty() ||
+            qobject_cast<QTabBar*>(button->parentWidget()))
+            continue;
+        // A handle narrower than any letter (the live page's 9 px splitter toggle) is meant to be
+        // that narrow: its tool tip must name it, since no text can.
+        if (button->width() - 4 < button->fontMetrics().horizontalAdvance(text.left(1))) {
+            if (button->toolTip().trimmed().isEmpty())
+                faults << QStringLiteral("%1: %2 px button %3 without a tip")
+                              .arg(where)
+                              .arg(button->width())
+                              .arg(button->objectName());
+            continue;
+        }
+        if (button->fontMetrics().horizontalAdvance(text) > button->width() - 4)
+            faults << QStringLiteral("%1: text \"%2\" cut by its %3 px button %4")
+                          .arg(where, text)
+                          .arg(button->width())
+                          .arg(button->objectName());
+        else if (text.endsWith(QChar(0x2026)) && button->toolTip().trimmed().isEmpty())
+            faults << QStringLiteral("%1: shortened \"%2\" without a tip").arg(where, text);
+    }
+    return faults;
+}
+
+} // namespace pelko::test
