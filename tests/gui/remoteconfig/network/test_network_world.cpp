@@ -670,7 +670,8 @@ private slots:
         key->setFocus();
         QTest::keyClick(key, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(key, Qt::Key_Backspace);
-        QTest::keyClicks(key, typed);
+        for (const QChar c : typed) // keys of a keyboard beyond Latin-1: each with its text
+            QTest::sendKeyEvent(QTest::Click, key, Qt::Key_unknown, QString(c), Qt::NoModifier);
         QCOMPARE(key->text(), typed);
         const int writes = devsim::World::instance().stats(kLobbyInWorld).configWrites;
         wifi->onSaveConfig();
