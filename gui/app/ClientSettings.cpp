@@ -143,18 +143,9 @@ QString settingsFile(const QString& path)
 {
     QString problem;
     const QString usable = pelko::fileguard::settingsPath(path, &problem);
-    if (problem.isEmpty())
-        return usable;
-    static std::mutex mutex;
-    static QSet<QString> reported;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (reported.contains(path))
-            return usable;
-        reported.insert(path);
-    }
-    qCWarning(lcTarvo).noquote()
-        << QStringLiteral("Settings file %1 not read, its settings are not kept: %2").arg(path, problem);
+    if (!problem.isEmpty() && pelko::fileguard::firstTellingOf(path))
+        qCWarning(lcTarvo).noquote()
+            << QStringLiteral("Settings file %1 not read, its settings are not kept: %2").arg(path, problem);
     return usable;
 }
 

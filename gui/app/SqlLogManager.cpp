@@ -307,16 +307,21 @@ bool CSqlLogManager::openDatabase(const QString& path)
     using pelko::storeguard::Verdict;
     // A pipe or a device in the file's place would block the writer forever; garbage or another
     // program's tables would lose every record with nothing said. Either is kept aside.
+    // The writer's connection, owner-only before SQLite makes the file, which gives its WAL and
+    // shared-memory files its mode.
+    const auto openWriter = [&path] {
+        pelko::makePrivateDatabase(path);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kWriterConnection);
+        db.setConnectOptions(kBusyTimeout);
+        db.setDatabaseName(path);
+        return db.open();
+    };
     pelko::storeguard::Check check = pelko::storeguard::checkFile(path);
     if (check.verdict == Verdict::Sound) {
-        // Owner-only before SQLite makes it, which gives its WAL and shared-memory files its mode.
-        pelko::makePrivateDatabase(path);
+        if (!openWriter())
+            return false;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kWriterConnection);
-            db.setConnectOptions(kBusyTimeout);
-            db.setDatabaseName(path);
-            if (!db.open())
-                return false;
+            QSqlDatabase db = QSqlDatabase::database(kWriterConnection, false);
             check = pelko::storeguard::checkDatabase(
                 db, {QString::fromLatin1(kCreateOperate), QString::fromLatin1(kCreateAlarm)});
         }
@@ -337,15 +342,7 @@ bool CSqlLogManager::openDatabase(const QString& path)
                                         .arg(path, check.reason, bad);
     notifyUser(tr("The log database was damaged (%1); it is kept as %2 and a new one is started.")
                    .arg(check.reason, bad));
-    pelko::makePrivateDatabase(path);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kWriterConnection);
-        db.setConnectOptions(kBusyTimeout);
-        db.setDatabaseName(path);
-        if (!db.open())
-            return false;
-    }
-    return prepareTables();
+    return openWriter() && prepareTables();
 }
 
 bool CSqlLogManager::prepareTables()

@@ -7,11 +7,13 @@
 // core and the program use this one copy.
 #include <QByteArray>
 #include <QFile>
+#include <QSet>
 #include <QString>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -205,6 +207,19 @@ inline QString settingsPath(const QString& path, QString* problem = nullptr)
     if (problem)
         *problem = outcome.reason;
     return path + QStringLiteral("/-");
+}
+
+// True the first time a path is named in this process (and binary): a refused settings file is
+// told once per run, however often it is read.
+inline bool firstTellingOf(const QString& path)
+{
+    static std::mutex mutex;
+    static QSet<QString> told;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (told.contains(path))
+        return false;
+    told.insert(path);
+    return true;
 }
 
 } // namespace pelko::fileguard
