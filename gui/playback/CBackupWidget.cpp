@@ -8,8 +8,8 @@
 #include "gui/widgets/CMessageBox.h"
 #include "gui/widgets/Choosers.h"
 #include "gui/widgets/FancyMessageBox.h"
-#include "platform/xmlguard/XmlGuard.h"
 #include "platform/privatefiles/PrivateFiles.h"
+#include "platform/xmlguard/XmlGuard.h"
 
 #include "PelkoClient.h"
 
