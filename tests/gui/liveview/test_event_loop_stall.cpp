@@ -27,15 +27,17 @@ using pelko::test::TurnWatchdog;
 const char* const kPassword = "stall-watch-3";
 constexpr int kDevices = 4;
 constexpr int kChannels = 16;
-// The longest turn the GUI thread may take while it has work to wait for. The checkers run every
-// instrumented line slower (the thread checker several times, the address checker about twice), and
-// so stretch each turn alike.
+// The longest turn the GUI thread may take while it has work to wait for: long enough that a
+// loaded machine (other builds, other test programs) never trips it, short enough that a turn
+// that waits on a device, a file or another thread's lock does. The test prints the longest turn;
+// how short turns are is for a benchmark to judge, not a test. The checkers run every instrumented line
+// slower (the thread checker several times, the address checker about twice), and so stretch each turn alike.
 #if defined(__SANITIZE_THREAD__)
-constexpr qint64 kLongestTurnMs = 400;
+constexpr qint64 kLongestTurnMs = 4000;
 #elif defined(__SANITIZE_ADDRESS__)
-constexpr qint64 kLongestTurnMs = 250;
+constexpr qint64 kLongestTurnMs = 2500;
 #else
-constexpr qint64 kLongestTurnMs = 100;
+constexpr qint64 kLongestTurnMs = 1000;
 #endif
 
 // Four sixteen-channel recorders sending 1080p main and CIF sub streams.

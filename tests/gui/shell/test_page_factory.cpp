@@ -72,7 +72,7 @@ private slots:
         guard[7] = 1;
         guard[8] = 9;
         guard[9] = 5;
-        guard[11] = 8; // client configuration: its own right
+        guard[11] = 5; // client configuration: the client log right, as the log page
         guard[13] = 3;
         guard[14] = 6;
         guard[39] = 7;
