@@ -68,6 +68,7 @@ QPushButton, QToolButton { color: #1f2328; background-color: #ffffff; border: 1p
 QPushButton:hover, QToolButton:hover { border-color: #0550ae; }
 QPushButton:pressed, QToolButton:pressed, QPushButton:checked, QToolButton:checked { background-color: #d0e0f5; }
 QPushButton:disabled, QToolButton:disabled { color: #57606a; background-color: #e6e8eb; border-color: #afb8c1; }
+QToolButton#PtzButtons { border: none; padding: 0; }
 QLineEdit, QComboBox, QAbstractSpinBox { color: #1f2328; background-color: #ffffff; border: 1px solid #6e7781; border-radius: 2px; padding: 1px 2px; }
 QLineEdit:disabled, QComboBox:disabled, QAbstractSpinBox:disabled { color: #57606a; background-color: #e6e8eb; }
 QLabel:disabled, QCheckBox:disabled, QRadioButton:disabled, QGroupBox:disabled { color: #57606a; }

@@ -61,6 +61,40 @@ const struct
     const char* arrow;
 } kSectors[8] = {{0, 0, "up"},     {45, 6, "rightup"},   {90, 3, "right"}, {135, 7, "rightdown"},
                  {180, 1, "down"}, {225, 5, "leftdown"}, {270, 2, "left"}, {315, 4, "leftup"}};
+
+// A skin without the pad's pictures still shows a pad: each sector's wedge outlined with an arrow
+// pointing its way, the centre a ring. The colours are the plain look's line and text colours.
+const QColor kDrawnLine(0x6e, 0x77, 0x81);
+const QColor kDrawnArrow(0x1f, 0x23, 0x28);
+
+QIcon drawnPadPicture(const QSize& size, const QPolygon& outline, const QPolygonF& arrow)
+{
+    QPixmap picture(size);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(kDrawnLine, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolygon(outline);
+    if (!arrow.isEmpty()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kDrawnArrow);
+        painter.drawPolygon(arrow);
+    }
+    painter.end();
+    return QIcon(picture);
+}
+
+// The sector's picture from the skin, or the drawn one when the skin has none (and then says so).
+QIcon padPicture(const QString& path, const QSize& size, const QPolygon& outline, const QPolygonF& arrow,
+                 bool* drawn)
+{
+    const QPixmap skinned(path);
+    if (!skinned.isNull())
+        return QIcon(skinned);
+    *drawn = true;
+    return drawnPadPicture(size, outline, arrow);
+}
 } // namespace
 
 QPoint CPTZButtons::ringPoint(int radius, double degrees)
@@ -74,6 +108,7 @@ CPTZButtons::CPTZButtons(QWidget* parent) : QFrame(parent)
     setObjectName(QStringLiteral("PtzButtons"));
     setFixedSize(m_size);
 
+    bool drawn = false;
     for (int i = 0; i < 8; ++i) {
         const double a = kSectors[i].degrees;
         QPolygon wedge;
@@ -85,8 +120,13 @@ CPTZButtons::CPTZButtons(QWidget* parent) : QFrame(parent)
         button->setFocusPolicy(Qt::NoFocus);
         button->setCommand(kSectors[i].code);
         button->setMask(QRegion(wedge));
-        button->setIcon(
-            QIcon(skinPath() + QStringLiteral("/buttons/ptz_%1.png").arg(QLatin1String(kSectors[i].arrow))));
+        // An arrow half way between the rings, pointing outwards along the sector's centre line.
+        const QPoint tip = ringPoint((m_outer + m_inner) / 2 + 7, a);
+        const QPoint left = ringPoint((m_outer + m_inner) / 2 - 4, a - 12);
+        const QPoint right = ringPoint((m_outer + m_inner) / 2 - 4, a + 12);
+        button->setIcon(padPicture(
+            skinPath() + QStringLiteral("/buttons/ptz_%1.png").arg(QLatin1String(kSectors[i].arrow)), m_size,
+            wedge, QPolygonF(QPolygon({tip, left, right})), &drawn));
         button->setIconSize(m_size);
         connect(button, &CCommandButton::clicked, this, &CPTZButtons::clicked);
         m_sectors[i] = button;
@@ -100,6 +140,11 @@ CPTZButtons::CPTZButtons(QWidget* parent) : QFrame(parent)
     m_centre->setFocusPolicy(Qt::NoFocus);
     m_centre->setCommand(0);
     m_centre->setMask(QRegion(inner));
+    // The skin paints the centre from its style sheet; a pad drawn by the program draws it too.
+    if (drawn) {
+        m_centre->setIcon(drawnPadPicture(m_size, inner, {}));
+        m_centre->setIconSize(m_size);
+    }
     connect(m_centre, &CCommandButton::clicked, this, &CPTZButtons::clicked);
     // The centre of the pad does nothing.
     m_centre->setEnabled(false);
@@ -117,9 +162,11 @@ CCommandButton* CPTZButtons::sectorButton(int code) const
 // ---- panel -----------------------------------------------------------------------------------
 
 namespace {
-QToolButton* skinButton(QWidget* parent, const QString& picture)
+// A picture button; its tip says what it does, and is its text when the skin has no picture.
+QToolButton* skinButton(QWidget* parent, const QString& picture, const QString& tip)
 {
     auto* button = new QToolButton(parent);
+    button->setToolTip(tip);
     button->setIcon(QIcon(skinPath() + picture));
     return button;
 }
@@ -228,9 +275,9 @@ CPtzCtrlPanel::CPtzCtrlPanel(QWidget* parent) : QDialog(parent)
     for (int i = 1; i <= 64; ++i)
         m_presets->addItem(QStringLiteral("%1").arg(i));
     presetRow->addWidget(m_presets);
-    m_goto = skinButton(this, QStringLiteral("/buttons/preset_jump.png"));
-    m_add = skinButton(this, QStringLiteral("/buttons/plus.png"));
-    m_delete = skinButton(this, QStringLiteral("/buttons/reduce.png"));
+    m_goto = skinButton(this, QStringLiteral("/buttons/preset_jump.png"), tr("Go To Preset"));
+    m_add = skinButton(this, QStringLiteral("/buttons/plus.png"), tr("Set Preset"));
+    m_delete = skinButton(this, QStringLiteral("/buttons/reduce.png"), tr("Delete Preset"));
     presetRow->addWidget(m_goto);
     presetRow->addWidget(m_add);
     presetRow->addWidget(m_delete);
@@ -240,9 +287,9 @@ CPtzCtrlPanel::CPtzCtrlPanel(QWidget* parent) : QDialog(parent)
     m_cruises->setFixedHeight(20);
     m_cruises->addItem(QStringLiteral("1"));
     cruiseRow->addWidget(m_cruises);
-    m_start = skinButton(this, QStringLiteral("/buttons/ptz_start.png"));
-    m_stop = skinButton(this, QStringLiteral("/buttons/ptz_stop.png"));
-    m_edit = skinButton(this, QStringLiteral("/buttons/config.png"));
+    m_start = skinButton(this, QStringLiteral("/buttons/ptz_start.png"), tr("Start Cruise"));
+    m_stop = skinButton(this, QStringLiteral("/buttons/ptz_stop.png"), tr("Stop Cruise"));
+    m_edit = skinButton(this, QStringLiteral("/buttons/config.png"), tr("Edit Cruise"));
     cruiseRow->addWidget(m_start);
     cruiseRow->addWidget(m_stop);
     cruiseRow->addWidget(m_edit);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QRegion>
 #include <QStringList>
 #include <QTabBar>
 #include <QWidget>
@@ -53,6 +54,36 @@ inline double textContrast(const QImage& area)
     return best;
 }
 
+// How many pixels of a shaped widget's picture, inside its shape, stand out (3:1) from the colour
+// most of the shape has: what the shape shows besides its face.
+inline int pixelsStandingOut(const QImage& face, const QRegion& shape)
+{
+    QHash<QRgb, int> counts;
+    const qreal ratio = face.devicePixelRatio();
+    for (const QRect& r : shape) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QPoint p = QPointF(QPointF(x, y) * ratio).toPoint();
+                if (face.rect().contains(p))
+                    ++counts[face.pixel(p) | 0xff000000u];
+            }
+    }
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    int standing = 0;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        if (contrast(it.key(), background) >= 3.0)
+            standing += it.value();
+    }
+    return standing;
+}
+
 // The part of a window's picture that a widget of it covers.
 inline QImage widgetPicture(const QImage& picture, QWidget* window, QWidget* widget)
 {
@@ -84,15 +115,23 @@ inline QStringList unreadable(QWidget* window, QWidget* within, const QString& w
         ++*checked;
     }
     for (QAbstractButton* button : within->findChildren<QAbstractButton*>()) {
-        // Check and radio boxes always show their box; a tab bar's scroll arrows are drawn.
-        if (!button->isVisibleTo(window) || button->width() < 4 || button->height() < 4 ||
-            qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button) ||
-            qobject_cast<QTabBar*>(button->parentWidget()))
+        // Check and radio boxes always show their box; a tab bar's scroll arrows are drawn. A
+        // window of its own inside (a panel not opened yet) is looked at when it is opened.
+        if (!button->isVisibleTo(window) || (button->window() != window && !button->window()->isVisible()) ||
+            button->width() < 4 || button->height() < 4 || qobject_cast<QCheckBox*>(button) ||
+            qobject_cast<QRadioButton*>(button) || qobject_cast<QTabBar*>(button->parentWidget()))
             continue;
         const QIcon icon = button->icon();
         const bool shown = !icon.isNull() && !icon.pixmap(QSize(16, 16)).isNull();
         if (button->text().trimmed().isEmpty() && !shown)
             faults << QStringLiteral("%1: blank button %2 (%3)")
+                          .arg(where, button->objectName(),
+                               QString::fromLatin1(button->metaObject()->className()));
+        // A button cut to a shape (a wedge of a pad) shows only what falls inside the shape: a text
+        // or picture centred outside it leaves the shape blank.
+        else if (button->isEnabled() && !button->mask().isEmpty() &&
+                 pixelsStandingOut(widgetPicture(picture, window, button), button->mask()) < 12)
+            faults << QStringLiteral("%1: blank shaped button %2 (%3)")
                           .arg(where, button->objectName(),
                                QString::fromLatin1(button->metaObject()->className()));
     }

@@ -1,11 +1,15 @@
 // A broken install: the application folder has no skin. The program still starts readable: every
-// label of the main window and of the live page stands out from what lies behind it, every button
-// shows a text or a picture, a text too wide for its button is cut short with the whole text as its
+// label of the main window, of the live page and of the PTZ and colour panels a playing window opens
+// stands out from what lies behind it, every button shows a text or a picture (a button cut to a
+// shape, such as a wedge of the PTZ pad, inside its shape), a text too wide for its button is cut short with the whole text as its
 // tip, and the client log holds one warning that names the missing folder.
 #include "gui/app/AppDirectory.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/ModelManager.h"
 #include "gui/app/ProgramLog.h"
+#include "gui/liveview/CDeviceTreeWidget.h"
+#include "gui/liveview/CRealPlayWidget.h"
 #include "gui/shell/CHomeWidget.h"
 #include "gui/shell/CMainTabBar.h"
 #include "gui/shell/CTarvoMainWidget.h"
@@ -20,6 +24,7 @@
 #include <QLabel>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardItem>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
@@ -70,17 +75,72 @@ private slots:
             if (QTest::qWaitFor([&] { return window->tabBar()->currentId() == 2 && window->currentPage(); },
                                 10000)) {
                 QTest::qWait(200);
-                // The live page's picture buttons with no name of any kind (the PTZ pad among
-                // them) still come up blank: told, not yet held against the page.
-                for (const QString& fault :
-                     unreadable(window, window->currentPage(), QStringLiteral("live page"), &labelsChecked)) {
-                    if (fault.contains(QStringLiteral("blank button")))
-                        qWarning().noquote() << fault;
-                    else
-                        faults << fault;
-                }
+                faults << unreadable(window, window->currentPage(), QStringLiteral("live page"),
+                                     &labelsChecked);
                 faults << pelko::test::clippedTexts(window, window->currentPage(),
                                                     QStringLiteral("live page"));
+                // A camera played from the tree (a double click, as a person makes it), and the PTZ
+                // and colour panels opened from its window's strip buttons.
+                auto* live = qobject_cast<CRealPlayWidget*>(window->currentPage());
+                const int site = CGlobalLogic::instance()->addGroup(QStringLiteral("Site"));
+                const int door = CGlobalLogic::instance()->addDevice(
+                    site, 0, QStringLiteral("127.0.0.41"), 34567, QString(), QStringLiteral("admin"),
+                    QString(), QStringLiteral("Door"), 0);
+                QStandardItem* item = nullptr;
+                if (live && door > 0 &&
+                    QTest::qWaitFor(
+                        [&] {
+                            live->tree()->tree()->view()->expandAll();
+                            item = CModelManager::instance()->findDeviceItem(MODEL_DEVICE_TREE, door);
+                            return item && item->data(ModelRole::Online).toInt() > 0;
+                        },
+                        20000)) {
+                    CDeviceTreeView* view = live->tree()->tree()->view();
+                    // A single-channel camera plays from its own row.
+                    const QModelIndex channel =
+                        item->rowCount() > 0 ? item->child(0)->index() : item->index();
+                    const QPoint at = view->visualRect(channel).center();
+                    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+                    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+                    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+                    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+                } else {
+                    faults << QStringLiteral("live page: the camera did not come into the tree");
+                }
+                for (const QString& tip : {QStringLiteral("PTZ"), QStringLiteral("Video Color")}) {
+                    QToolButton* open = nullptr;
+                    (void)QTest::qWaitFor([&] {
+                        for (QToolButton* b : window->currentPage()->findChildren<QToolButton*>()) {
+                            if (b->toolTip() == tip && b->isVisible())
+                                open = b;
+                        }
+                        return open != nullptr;
+                    });
+                    if (!open) {
+                        faults << QStringLiteral("live page: no strip button \"%1\"").arg(tip);
+                        continue;
+                    }
+                    QTest::mouseClick(open, Qt::LeftButton, Qt::NoModifier, open->rect().center());
+                    QWidget* panel = nullptr;
+                    (void)QTest::qWaitFor([&] {
+                        for (QWidget* w : QApplication::topLevelWidgets()) {
+                            if (w->isVisible() && (w->objectName() == QStringLiteral("PtzCtrlPanel") ||
+                                                   w->objectName() == QStringLiteral("ColorControlWidget")))
+                                panel = w;
+                        }
+                        return panel != nullptr;
+                    });
+                    if (!panel) {
+                        faults << QStringLiteral("\"%1\" opened no panel").arg(tip);
+                        continue;
+                    }
+                    // Buttons that took texts in place of pictures widen the panel on its next layout.
+                    (void)QTest::qWaitFor(
+                        [&] { return pelko::test::clippedTexts(panel, panel, tip).isEmpty(); });
+                    faults << unreadable(panel, panel, tip, &labelsChecked);
+                    faults << pelko::test::clippedTexts(panel, panel, tip);
+                    panel->hide();
+                }
             } else {
                 faults << QStringLiteral("the Monitor button opened no live page");
             }
