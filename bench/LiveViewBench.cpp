@@ -493,7 +493,9 @@ std::string switchesByThread(const std::vector<std::pair<std::string, long>>& be
         for (const auto& [t, c] : before)
             if (t == task)
                 was = c;
-        const std::string name = task.substr(0, task.rfind('/'));
+        // PELKO_BENCH_THREAD_IDS=1 keeps the threads apart.
+        static const bool byId = std::getenv("PELKO_BENCH_THREAD_IDS") != nullptr;
+        const std::string name = byId ? task : task.substr(0, task.rfind('/'));
         auto it = std::find_if(byName.begin(), byName.end(), [&](const auto& n) { return n.first == name; });
         if (it == byName.end())
             it = byName.insert(byName.end(), {name, 0.0});
