@@ -580,8 +580,8 @@ int compare(const std::string& self, double seconds, int runs, bool memory, cons
         int cellW = 0, cellH = 0;
         std::vector<Pair> pairs;
     };
-    Case cases[] = {{16, "16 x CIF H.264 in 16-split cells", {}, {}},
-                    {64, "64 x CIF H.264 in 64-split cells", {}, {}}};
+    Case cases[] = {{16, "16 x CIF H.264 in 16-split cells", {}, {}, 0, 0, {}},
+                    {64, "64 x CIF H.264 in 64-split cells", {}, {}, 0, 0, {}}};
     const std::time_t startedAt = std::time(nullptr);
     char started[64];
     std::strftime(started, sizeof started, "%Y-%m-%d %H:%M UTC", std::gmtime(&startedAt));
