@@ -10,8 +10,10 @@
 //
 // Prints per case: the pipeline's CPU per picture (this process, the simulated cameras included,
 // plus the X server's when it runs on this machine), plain decoding's CPU per picture and their
-// ratio (for one full-screen window also the floor under it: plain decoding, the window's bytes
-// written once and the X server's put of them, back to back and at the camera's rate); pictures per second
+// ratio; plain decoding at the cameras' rate laid out two ways (spread over the cores, and as the
+// pipeline's threads are: one thread per device, its channels' pictures due together) and the floor
+// over each (plain decoding, each window's bytes written once and the X server's put of them); heap
+// allocations and context switches per picture; pictures per second
 // per stream, drops; first-picture times after StartPreview, decoded and drawn (also with a world that
 // ignores key-frame requests); resident memory and threads before, during and after. Without a display the
 // players decode only, and the figures say so.
@@ -23,6 +25,7 @@
 #include "bench/BenchText.h"
 #include "bench/ProcessFigures.h"
 #include "platform/devsim/DevSim.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -97,6 +100,17 @@ struct Summary
     double pacedMin = 0, pacedMax = 0;
     double pacedFloor = 0;      // that plus writing each picture's window once and the X server's put of it
     double pacedFloorRatio = 0; // the floor against plain at 25/s
+    double floorRatio = 0;      // the pipeline against that floor
+    // The same laid out as the pipeline's threads are: one thread per device, its channels'
+    // pictures due together.
+    double devices = 0;
+    double devicesRatio = 0;
+    double devicesMin = 0, devicesMax = 0;
+    double devicesFloor = 0;
+    double devicesFloorRatio = 0; // the pipeline against it
+    double devicesFloorMin = 0, devicesFloorMax = 0;
+    double allocations = 0; // heap allocations per picture in the process (the simulated cameras too)
+    double switches = 0;    // context switches per picture in the process, voluntary and not
     double rate = 0;
     uint64_t dropped = 0;
     double firstDecoded = 0;
@@ -214,6 +228,8 @@ int decodePicture(AVCodecContext* context, AVPacket* packet, AVFrame* frame, con
     return pictures;
 }
 
+double g_plainAllocations = 0; // heap allocations per picture of the last plain decoding: FFmpeg's own
+
 // Plain FFmpeg decoding of `streams` decoders of the clip fed in turn, one picture each, on this
 // thread, until `pictures` were decoded. The decoders are set up and their first pictures decoded
 // before the clock starts. One stream is the plain baseline; many are the floor under many windows,
@@ -237,11 +253,14 @@ double plainDecode(const char* clip, int streams, int pictures)
         feed(decoders.back(), packets[0]);
     }
     decoded = 0;
+    const uint64_t allocationsStart = pelko::test::threadAllocations();
     const double start = threadCpu();
     for (size_t i = 1; decoded < pictures; ++i)
         for (AVCodecContext* context : decoders)
             feed(context, packets[i % packets.size()]);
     const double cpu = threadCpu() - start;
+    if (decoded)
+        g_plainAllocations = double(pelko::test::threadAllocations() - allocationsStart) / decoded;
     for (AVCodecContext* context : decoders)
         avcodec_free_context(&context);
     av_frame_free(&frame);
@@ -436,6 +455,64 @@ struct Opened
     double askingMs = 0;   // the StartPreview calls, one after another
 };
 
+// Context switches (voluntary and not) of each thread of the process, by the thread's name.
+std::vector<std::pair<std::string, long>> threadSwitches()
+{
+    std::vector<std::pair<std::string, long>> out;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return out;
+    while (dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const std::string dir = std::string("/proc/self/task/") + entry->d_name;
+        std::ifstream comm(dir + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        std::ifstream status(dir + "/status");
+        long switches = 0;
+        for (std::string line; std::getline(status, line);) {
+            long value = 0;
+            if (std::sscanf(line.c_str(), "voluntary_ctxt_switches: %ld", &value) == 1 ||
+                std::sscanf(line.c_str(), "nonvoluntary_ctxt_switches: %ld", &value) == 1)
+                switches += value;
+        }
+        out.emplace_back(name + "/" + entry->d_name, switches);
+    }
+    closedir(tasks);
+    return out;
+}
+
+// Per thread name (the threads' numbers dropped), switches between two readings per picture.
+std::string switchesByThread(const std::vector<std::pair<std::string, long>>& before,
+                             const std::vector<std::pair<std::string, long>>& after, uint64_t pictures)
+{
+    std::vector<std::pair<std::string, double>> byName;
+    for (const auto& [task, count] : after) {
+        long was = 0;
+        for (const auto& [t, c] : before)
+            if (t == task)
+                was = c;
+        // PELKO_BENCH_THREAD_IDS=1 keeps the threads apart.
+        static const bool byId = std::getenv("PELKO_BENCH_THREAD_IDS") != nullptr;
+        const std::string name = byId ? task : task.substr(0, task.rfind('/'));
+        auto it = std::find_if(byName.begin(), byName.end(), [&](const auto& n) { return n.first == name; });
+        if (it == byName.end())
+            it = byName.insert(byName.end(), {name, 0.0});
+        it->second += double(count - was) / double(std::max<uint64_t>(pictures, 1));
+    }
+    std::sort(byName.begin(), byName.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::string text;
+    for (const auto& [name, perPicture] : byName) {
+        if (perPicture < 0.005)
+            continue;
+        char one[96];
+        std::snprintf(one, sizeof one, "%s%s %.2f", text.empty() ? "" : ", ", name.c_str(), perPicture);
+        text += one;
+    }
+    return text;
+}
+
 long pageFaults()
 {
     rusage u{};
@@ -559,20 +636,34 @@ std::string spread(std::vector<double> values)
     return text;
 }
 
+// How plain decoding at the cameras' rate lays its decoders on threads.
+enum class Layout
+{
+    // min(streams, cores) threads, stream s on thread s % threads, the streams' turns spread
+    // evenly over the interval as cameras started one after another send them.
+    Cores,
+    // As the pipeline does: one thread per device (16 channels each, in the order the case opens
+    // its windows), a device's channels' pictures due together, the devices' turns spread over
+    // the interval.
+    Devices,
+};
+
 // Plain FFmpeg decoding of `streams` decoders of the clip at the cameras' rate: each stream is
-// given a picture every 40 ms, the streams' turns spread evenly over the interval as cameras
-// started one after another send them, and each of min(streams, cores) threads decodes the
-// streams it owns when their pictures are due and sleeps in between. The same work as a tight
-// loop, but a picture's decoder finds its tables and reference pictures where 40 ms of other work
-// (and, on a shared machine, other programs) left them: the floor under any live decoder on this
-// machine, with no hand-off, scaling or drawing. CPU seconds per picture of the decoding threads.
-double plainDecodePaced(const char* clip, int streams, double seconds)
+// given a picture every 40 ms, and each thread decodes the streams it owns when their pictures
+// are due and sleeps in between. The same work as a tight loop, but a picture's decoder finds its
+// tables and reference pictures where 40 ms of other work (and, on a shared machine, other
+// programs) left them: the floor under any live decoder on this machine, with no hand-off, scaling
+// or drawing. CPU seconds per picture of the decoding threads.
+double plainDecodePaced(const char* clip, int streams, double seconds, Layout layout = Layout::Cores)
 {
     const ClipPictures cut = cutIntoPictures(clip);
     const std::vector<std::vector<uint8_t>>& packets = cut.pictures;
     if (packets.empty() || streams <= 0)
         return 0.0;
-    const int threads = std::min(streams, int(std::max(1u, std::thread::hardware_concurrency())));
+    const int devices = (streams + kChannelsPerDevice - 1) / kChannelsPerDevice;
+    const int threads = layout == Layout::Devices
+                            ? devices
+                            : std::min(streams, int(std::max(1u, std::thread::hardware_concurrency())));
     const auto interval = std::chrono::microseconds(40000);
     std::atomic<long> decoded{0};
     std::vector<double> cpu(size_t(threads), 0.0);
@@ -595,10 +686,16 @@ double plainDecodePaced(const char* clip, int streams, double seconds)
             const auto feed = [&](Stream& s) {
                 return decodePicture(s.context, packet, frame, packets[s.next++ % packets.size()]);
             };
-            for (int s = t; s < streams; s += threads) {
-                owned.push_back({openPlainDecoder(cut.codec), 0, start + interval * s / streams});
+            const auto own = [&](Clock::time_point due) {
+                owned.push_back({openPlainDecoder(cut.codec), 0, due});
                 feed(owned.back()); // opened and its first picture decoded before the clock starts
-            }
+            };
+            if (layout == Layout::Devices)
+                for (int s = t * kChannelsPerDevice; s < std::min(streams, (t + 1) * kChannelsPerDevice); ++s)
+                    own(start + interval * t / devices);
+            else
+                for (int s = t; s < streams; s += threads)
+                    own(start + interval * s / streams);
             std::this_thread::sleep_until(start);
             const double cpuStart = threadCpu();
             for (;;) {
@@ -701,12 +798,23 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
         decodedBefore += d.framesDecoded;
         droppedBefore += d.framesDropped;
     }
+    const auto switchesNow = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return u.ru_nvcsw + u.ru_nivcsw;
+    };
+    const uint64_t allocationsStart = pelko::test::processAllocations();
+    const long switchesStart = switchesNow();
+    const auto threadsStart = threadSwitches();
     const double cpuStart = processCpu();
     const double xStart = pidCpu(xPid);
     const auto wallStart = Clock::now();
     perfControl("enable", true);
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     perfControl("disable", true);
+    const uint64_t allocations = pelko::test::processAllocations() - allocationsStart;
+    const long switches = switchesNow() - switchesStart;
+    const auto threadsEnd = threadSwitches();
     const double cpu = processCpu() - cpuStart;
     const double xCpu = pidCpu(xPid) - xStart;
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
@@ -760,6 +868,14 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
     // tight loop, before anything of the pipeline.
     const double paced = plainDecodePaced(c.clip, c.windows, seconds);
     const double pacedOne = c.windows > 1 ? plainDecodePaced(c.clip, 1, seconds) : paced;
+    const int devices = (c.windows + kChannelsPerDevice - 1) / kChannelsPerDevice;
+    const double onDevices = plainDecodePaced(c.clip, c.windows, seconds, Layout::Devices);
+    if (plain > 0 && onDevices > 0)
+        say("  plain decode at the cameras' rate laid out as the pipeline's threads: %d streams on %d "
+            "thread%s (one per device, its channels' pictures due together) %.3f ms/picture (%.2fx the "
+            "tight loop); pipeline against it %.2fx\n",
+            c.windows, devices, devices == 1 ? "" : "s", 1000 * onDevices, onDevices / plain,
+            perPicture / onDevices);
     if (plain > 0 && paced > 0) {
         const int threads = std::min(c.windows, int(std::max(1u, std::thread::hardware_concurrency())));
         if (c.windows > 1)
@@ -777,7 +893,7 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
     }
     // What a picture of these windows costs at the least: its decoding, its window's pixels written
     // once, and the X server's put of them.
-    double pacedFloor = 0;
+    double pacedFloor = 0, devicesFloor = 0;
     if (plain > 0) {
         const PutFloor put =
             windowPutFloor(x, xPid, c.windows, ownCells ? g_cellW : c.cellW, ownCells ? g_cellH : c.cellH);
@@ -796,6 +912,15 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
                     1000 * paced, whose, 1000 * put.pacedWrite, 1000 * put.pacedServerPut, 1000 * pacedFloor,
                     pacedFloor / paced, perPicture / pacedFloor);
             }
+            if (onDevices > 0) {
+                devicesFloor = onDevices + put.pacedWrite + put.pacedServerPut;
+                say("  floor at the cameras' rate on the pipeline's threads: plain decode %.3f + writing "
+                    "%.3f +"
+                    " X server's put %.3f = %.3f ms/picture (%.2fx that plain decode); pipeline against it"
+                    " %.2fx\n",
+                    1000 * onDevices, 1000 * put.pacedWrite, 1000 * put.pacedServerPut, 1000 * devicesFloor,
+                    devicesFloor / onDevices, perPicture / devicesFloor);
+            }
         }
     }
     // The floors ran in this process after the figures above: their decoders' memory goes back
@@ -808,6 +933,15 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
     // Pictures the cameras did not send because the machine fell behind are not drops of the
     // pipeline's, but the rate shows them.
     const double rate = double(decoded) / wall / c.windows;
+    if (decoded)
+        say("  per picture in the process (the simulated cameras included): %.2f heap allocations%s, %.2f "
+            "context switches\n",
+            double(allocations) / double(decoded), pelko::test::kAllocationsCounted ? "" : " (not counted)",
+            double(switches) / double(decoded));
+    if (decoded)
+        say("  (plain decoding's own: %.2f heap allocations per picture); context switches per picture by "
+            "thread: %s\n",
+            g_plainAllocations, switchesByThread(threadsStart, threadsEnd, decoded).c_str());
     say("  %.1f pictures/s per stream%s, drawn %llu, dropped %llu, decode errors %llu\n", rate,
         rate < 24.0 ? " (behind: the machine did not keep up with 25/s)" : "",
         static_cast<unsigned long long>(drawn), static_cast<unsigned long long>(dropped),
@@ -837,6 +971,15 @@ void runCase(const Case& c, double seconds, xcb_connection_t* x, int xPid)
     row.pacedMin = row.pacedMax = row.pacedRatio;
     row.pacedFloor = 1000 * pacedFloor;
     row.pacedFloorRatio = paced > 0 ? pacedFloor / paced : 0.0;
+    row.floorRatio = pacedFloor > 0 ? perPicture / pacedFloor : 0.0;
+    row.devices = 1000 * onDevices;
+    row.devicesRatio = onDevices > 0 ? perPicture / onDevices : 0.0;
+    row.devicesMin = row.devicesMax = row.devicesRatio;
+    row.devicesFloor = 1000 * devicesFloor;
+    row.devicesFloorRatio = devicesFloor > 0 ? perPicture / devicesFloor : 0.0;
+    row.devicesFloorMin = row.devicesFloorMax = row.devicesFloorRatio;
+    row.allocations = decoded ? double(allocations) / double(decoded) : 0.0;
+    row.switches = decoded ? double(switches) / double(decoded) : 0.0;
     row.rate = rate;
     row.dropped = dropped;
     row.firstDecoded = median(o.firstPictureMs);
@@ -889,6 +1032,17 @@ void foldRuns(int runs)
     row.pacedMax = high(&Summary::pacedRatio);
     row.pacedFloor = mid(&Summary::pacedFloor);
     row.pacedFloorRatio = mid(&Summary::pacedFloorRatio);
+    row.floorRatio = mid(&Summary::floorRatio);
+    row.devices = mid(&Summary::devices);
+    row.devicesRatio = mid(&Summary::devicesRatio);
+    row.devicesMin = low(&Summary::devicesRatio);
+    row.devicesMax = high(&Summary::devicesRatio);
+    row.devicesFloor = mid(&Summary::devicesFloor);
+    row.devicesFloorRatio = mid(&Summary::devicesFloorRatio);
+    row.devicesFloorMin = low(&Summary::devicesFloorRatio);
+    row.devicesFloorMax = high(&Summary::devicesFloorRatio);
+    row.allocations = mid(&Summary::allocations);
+    row.switches = mid(&Summary::switches);
     row.rate = mid(&Summary::rate);
     row.dropped = uint64_t(mid(&Summary::dropped));
     row.firstDecoded = mid(&Summary::firstDecoded);
@@ -897,9 +1051,12 @@ void foldRuns(int runs)
     row.after = long(mid(&Summary::after));
     g_summary.push_back(row);
     say("  %s over %d runs: ratio min %.2fx / median %.2fx / max %.2fx; to plain at 25/s min %.2fx / median "
-        "%.2fx / max %.2fx; the floor at 25/s (median) %.2fx plain at 25/s\n",
+        "%.2fx / max %.2fx; the floor at 25/s (median) %.2fx plain at 25/s; on the pipeline's threads: to "
+        "plain at 25/s min %.2fx / median %.2fx / max %.2fx, to its floor min %.2fx / median %.2fx / max "
+        "%.2fx\n",
         row.name.c_str(), runs, row.ratioMin, row.ratio, row.ratioMax, row.pacedMin, row.pacedRatio,
-        row.pacedMax, row.pacedFloorRatio);
+        row.pacedMax, row.pacedFloorRatio, row.devicesMin, row.devicesRatio, row.devicesMax,
+        row.devicesFloorMin, row.devicesFloorRatio, row.devicesFloorMax);
 }
 
 // First pictures when the devices ignore every key-frame request: at most a GOP is the bound.
@@ -1021,7 +1178,7 @@ void writeReport(const char* path, const std::string& started, const double load
     }
     double load[3] = {};
     getloadavg(load, 3);
-    char text[512];
+    char text[1024];
     out << "# Live view against plain decoding\n\n"
            "Written by `make bench` (the live view benchmark, bench/LiveViewBench.cpp). Rerun all of it "
            "with\n"
@@ -1035,15 +1192,21 @@ void writeReport(const char* path, const std::string& started, const double load
            "alike;\n"
            "the load is noted because a busy machine still stretches the first-picture times.\n\n"
            "\"Plain at 25/s\" is the same plain decoding at the cameras' rate, after each case: as many\n"
-           "decoders as the case has windows, each given a picture every 40 ms (turns spread over the\n"
-           "interval), on one thread per core, sleeping in between. Nothing of the pipeline is in it; what\n"
-           "it costs above the tight loop is what decoding live pictures costs on this machine (each\n"
-           "picture finds its decoder's tables and reference pictures out of the caches).\n\n"
-           "\"Floor at 25/s\" adds what no drawing can do without: each picture's window written once\n"
-           "(a plain fill of the case's window size) and the X server's put of it from shared memory, every\n"
-           "window once every 40 ms. Its ratio to plain at 25/s is the least the pipeline's ratio to it can "
-           "be\n"
-           "on this machine.\n\n";
+           "decoders as the case has windows, each given a picture every 40 ms, sleeping in between.\n"
+           "Nothing of the pipeline is in it; what it costs above the tight loop is what decoding live\n"
+           "pictures costs on this machine (each picture finds its decoder's tables and reference\n"
+           "pictures out of the caches). It is measured laid out two ways:\n\n"
+           "- over the cores: min(windows, cores) threads, the streams' turns spread evenly over the\n"
+           "  40 ms;\n"
+           "- on the pipeline's threads: one thread per device (a device's 16 channels on the thread that\n"
+           "  receives them, as the pipeline decodes them), that device's channels' pictures due\n"
+           "  together, the devices' turns spread over the 40 ms.\n\n"
+           "Each \"floor\" adds to its plain decoding what no drawing can do without: each picture's\n"
+           "window written once (a plain fill of the case's window size) and the X server's put of it from\n"
+           "shared memory, every window once every 40 ms. The pipeline's ratio to a floor is what it costs\n"
+           "beyond that least; the floor on the pipeline's threads is the one laid out as the pipeline\n"
+           "works. Heap allocations and context switches per picture are the whole process's over the\n"
+           "steady span (the simulated cameras, which run in it, included).\n\n";
     std::snprintf(
         text, sizeof text,
         "Run of %s: %u cores, load %.1f %.1f %.1f at the start and %.1f %.1f %.1f at the end, %.0f s "
@@ -1051,21 +1214,24 @@ void writeReport(const char* path, const std::string& started, const double load
         started.c_str(), std::thread::hardware_concurrency(), loadBefore[0], loadBefore[1], loadBefore[2],
         load[0], load[1], load[2], seconds);
     out << text;
-    out << "| case | pipeline ms/picture | plain ms/picture | ratio (min-max) | plain at 25/s per stream, "
-           "ms/picture | ratio to it (min-max) | floor at 25/s: ms/picture, ratio to plain at 25/s | "
-           "pictures/s per stream | dropped | first picture median, "
-           "decoded / drawn (ms) | "
+    out << "| case | pipeline ms/picture | plain ms/picture | ratio (min-max) | over the cores: plain at "
+           "25/s ms/picture, pipeline to it (min-max) | over the cores: floor ms/picture, pipeline to it | "
+           "on "
+           "the pipeline's threads: plain at 25/s ms/picture, pipeline to it (min-max) | on the pipeline's "
+           "threads: floor ms/picture, pipeline to it (min-max) | heap allocations / context switches per "
+           "picture | pictures/s per stream | dropped | first picture median, decoded / drawn (ms) | "
            "memory before / during / after (MB) | threads before / after |\n"
-           "|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+           "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (const Summary& r : g_summary) {
         std::snprintf(
             text, sizeof text,
-            "| %s | %.3f | %.3f | %.2fx (%.2f-%.2f) | %.3f | %.2fx (%.2f-%.2f) | %.3f, %.2fx | %.1f | %llu | "
-            "%.0f / %s | %ld / "
-            "%ld / %ld | %d / %d |\n",
+            "| %s | %.3f | %.3f | %.2fx (%.2f-%.2f) | %.3f, %.2fx (%.2f-%.2f) | %.3f, %.2fx | %.3f, "
+            "%.2fx (%.2f-%.2f) | %.3f, %.2fx (%.2f-%.2f) | %.2f / %.2f | %.1f | %llu | %.0f / %s | "
+            "%ld / %ld / %ld | %d / %d |\n",
             r.name.c_str(), r.perPicture, r.plain, r.ratio, r.ratioMin, r.ratioMax, r.paced, r.pacedRatio,
-            r.pacedMin, r.pacedMax, r.pacedFloor, r.pacedFloorRatio, r.rate,
-            static_cast<unsigned long long>(r.dropped), r.firstDecoded,
+            r.pacedMin, r.pacedMax, r.pacedFloor, r.floorRatio, r.devices, r.devicesRatio, r.devicesMin,
+            r.devicesMax, r.devicesFloor, r.devicesFloorRatio, r.devicesFloorMin, r.devicesFloorMax,
+            r.allocations, r.switches, r.rate, static_cast<unsigned long long>(r.dropped), r.firstDecoded,
             r.firstDrawn >= 0 ? std::to_string(int(r.firstDrawn + 0.5)).c_str() : "-", r.before, r.during,
             r.after, r.threadsBefore, r.threadsAfter);
         out << text;

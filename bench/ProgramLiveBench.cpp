@@ -6,8 +6,9 @@
 // simulated cameras in it, plus the X server's). Against it, the live view benchmark's
 // "16 x CIF H.264 in 16-split cells" and "64 x CIF H.264 in 64-split cells" cases: the library
 // alone drawing the same streams into windows of the program's cell sizes, counted the same way.
-// Each side runs in a process of its own, the two interleaved, three times; min / median / max of
-// each and the ratio of the medians.
+// Each side runs in a process of its own, the two interleaved, three times: each run's pair gives a
+// ratio (program / library), and the bound is judged on the median of the pairs' ratios (one run's
+// ratio is noise on a shared machine); min / median / max of each side beside it.
 //
 // Memory: in the running program the live view page shows at its first split, then at 64, and 64
 // windows open, play and all close, twice; once the memory has settled its VmRSS is compared with
@@ -17,7 +18,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/program_live_bench [seconds] [--runs n]
 //                                                                       [--no-memory] [--report file.md]
-// (live_view_bench must sit beside it.) Exit status 0 when the program is within 1.05x of the
+// (live_view_bench must sit beside it.) Exit status 0 when the median pair is within 1.05x of the
 // library and the memory is back within 20 MB, 1 when not, 2 when a run could not be made.
 // For a profile of one side: `program_live_bench --program 16 [seconds]` runs the program alone
 // (PELKO_BENCH_PERF_CTL / PELKO_BENCH_PERF_PHASE=steady as with live_view_bench).
@@ -555,6 +556,14 @@ struct Side
     std::vector<double> total, process, server;
 };
 
+// One run of both sides, interleaved: the program's and the library's figures of that run.
+struct Pair
+{
+    int run = 0;
+    double program = 0, library = 0;
+    double ratio() const { return library > 0 ? program / library : 0.0; }
+};
+
 int compare(const std::string& self, double seconds, int runs, bool memory, const char* report)
 {
     if (!std::getenv("DISPLAY")) {
@@ -569,9 +578,10 @@ int compare(const std::string& self, double seconds, int runs, bool memory, cons
         const char* libraryCase;
         Side program, alone;
         int cellW = 0, cellH = 0;
+        std::vector<Pair> pairs;
     };
-    Case cases[] = {{16, "16 x CIF H.264 in 16-split cells", {}, {}},
-                    {64, "64 x CIF H.264 in 64-split cells", {}, {}}};
+    Case cases[] = {{16, "16 x CIF H.264 in 16-split cells", {}, {}, 0, 0, {}},
+                    {64, "64 x CIF H.264 in 64-split cells", {}, {}, 0, 0, {}}};
     const std::time_t startedAt = std::time(nullptr);
     char started[64];
     std::strftime(started, sizeof started, "%Y-%m-%d %H:%M UTC", std::gmtime(&startedAt));
@@ -582,6 +592,8 @@ int compare(const std::string& self, double seconds, int runs, bool memory, cons
     bool made = true;
     for (int run = 1; run <= runs; ++run) {
         for (Case& c : cases) {
+            Pair pair;
+            pair.run = run;
             // The order turns each run, so neither side always follows the other.
             for (int side = 0; side < 2; ++side) {
                 const bool programFirst = run % 2 == 1;
@@ -618,6 +630,7 @@ int compare(const std::string& self, double seconds, int runs, bool memory, cons
                     continue;
                 }
                 Side& into = program ? c.program : c.alone;
+                (program ? pair.program : pair.library) = t;
                 into.total.push_back(t);
                 into.process.push_back(p);
                 into.server.push_back(x);
@@ -626,27 +639,41 @@ int compare(const std::string& self, double seconds, int runs, bool memory, cons
                     c.cellH = h;
                 }
             }
+            if (pair.program > 0 && pair.library > 0) {
+                c.pairs.push_back(pair);
+                say("  run %d, %d windows: program %.3f / library %.3f ms/picture = %.2fx\n", run, c.windows,
+                    pair.program, pair.library, pair.ratio());
+            }
         }
     }
     bool within = true;
     std::string table = "| windows | program's cells | program ms/picture min / median / max | library alone "
-                        "ms/picture min / median / max | program / library (medians) |\n"
-                        "|---|---|---|---|---|\n";
+                        "ms/picture min / median / max | each run's pair, program / library | median pair "
+                        "(bound 1.05x) |\n"
+                        "|---|---|---|---|---|---|\n";
     for (const Case& c : cases) {
         const Spread p = spreadOf(c.program.total), a = spreadOf(c.alone.total);
         const Spread pp = spreadOf(c.program.process), px = spreadOf(c.program.server);
         const Spread ap = spreadOf(c.alone.process), ax = spreadOf(c.alone.server);
-        const double ratio = a.median > 0 ? p.median / a.median : 0.0;
+        std::vector<double> ratios;
+        std::string each;
+        for (const Pair& pair : c.pairs) {
+            ratios.push_back(pair.ratio());
+            char one[48];
+            std::snprintf(one, sizeof one, "%s%.2fx", each.empty() ? "" : ", ", pair.ratio());
+            each += one;
+        }
+        const double ratio = ratios.empty() ? 0.0 : spreadOf(ratios).median;
         within = within && ratio > 0 && ratio <= kProgramBound;
         say("%d windows (program's cells %dx%d): program %.3f / %.3f / %.3f ms/picture (median process %.3f "
-            "+ X "
-            "server %.3f); library alone (%s) %.3f / %.3f / %.3f (median process %.3f + X server %.3f); "
-            "program / library %.2fx (bound %.2fx)\n",
+            "+ X server %.3f); library alone (%s) %.3f / %.3f / %.3f (median process %.3f + X server %.3f); "
+            "pairs %s; median pair %.2fx (bound %.2fx)\n",
             c.windows, c.cellW, c.cellH, p.min, p.median, p.max, pp.median, px.median, c.libraryCase, a.min,
-            a.median, a.max, ap.median, ax.median, ratio, kProgramBound);
-        char row[400];
-        std::snprintf(row, sizeof row, "| %d | %dx%d | %.3f / %.3f / %.3f | %.3f / %.3f / %.3f | %.2fx |\n",
-                      c.windows, c.cellW, c.cellH, p.min, p.median, p.max, a.min, a.median, a.max, ratio);
+            a.median, a.max, ap.median, ax.median, each.c_str(), ratio, kProgramBound);
+        char row[512];
+        std::snprintf(row, sizeof row,
+                      "| %d | %dx%d | %.3f / %.3f / %.3f | %.3f / %.3f / %.3f | %s | %.2fx |\n", c.windows,
+                      c.cellW, c.cellH, p.min, p.median, p.max, a.min, a.median, a.max, each.c_str(), ratio);
         table += row;
     }
     bool back = true;

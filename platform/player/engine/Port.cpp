@@ -26,6 +26,8 @@ constexpr double kDefaultFrameRate = 25.0;
 constexpr int kUnitsPerTurn = 8;
 // Payload buffers kept per port for the units to come.
 constexpr size_t kSpareBuffers = 8;
+// Frame records kept per port for the pictures to come.
+constexpr size_t kSpareFrames = 4;
 constexpr size_t kUnitPadding = 64; // AV_INPUT_BUFFER_PADDING_SIZE, as the demuxer pads
 
 bool validColour(int v)
@@ -49,8 +51,8 @@ struct Port::Worker
     uint64_t generation = 0;
     std::shared_ptr<const FileIndex> index; // the file source's, fixed for the worker's life
     int fd = -1;
-    std::deque<Shown> toShow; // decoded, in order, each waiting for its turn on screen
-    bool endFlushed = false;  // the pictures held in the decoder at the end of the file are out
+    Ring<Shown> toShow;      // decoded, in order, each waiting for its turn on screen
+    bool endFlushed = false; // the pictures held in the decoder at the end of the file are out
     VideoDecoder decoder;
     std::unique_ptr<WindowRenderer> renderer;
     std::vector<MediaUnit> undetected;
@@ -70,6 +72,28 @@ struct Port::Worker
     std::array<PtsClock, 64> clocks{};
     FramePtr callbackFrame; // picture converted for the decode callback when not 8-bit 4:2:0
     SwsPtr callbackSws;
+    // Frame records of pictures gone: a decoded picture's reference moves into one of them, so a
+    // picture costs no allocation of its own on its way to the screen.
+    std::vector<FramePtr> spareFrames;
+
+    FramePtr takeFrame()
+    {
+        if (spareFrames.empty())
+            return FramePtr(av_frame_alloc());
+        FramePtr frame = std::move(spareFrames.back());
+        spareFrames.pop_back();
+        return frame;
+    }
+
+    // Not under the port's mutex: letting go of the picture may give its buffers back.
+    void giveFrame(FramePtr frame)
+    {
+        if (!frame)
+            return;
+        av_frame_unref(frame.get());
+        if (spareFrames.size() < kSpareFrames)
+            spareFrames.push_back(std::move(frame));
+    }
 
     double frameRate() const
     {
@@ -144,6 +168,7 @@ void Port::resetCounters()
     m_diag.openedAtUs = monotonicUs();
     m_awaitingPicture = true;
     m_lastFrame.reset();
+    m_newestWaiting = nullptr;
     m_shownFrame = -1;
     m_shownClock = 0;
     m_shownSeconds = 0.0;
@@ -179,6 +204,7 @@ void Port::wake()
 void Port::stopWorker(std::unique_lock<std::mutex>& lock)
 {
     ++m_generation;
+    m_newestWaiting = nullptr; // the worker's pictures go with it
     m_space.notify_all();
     std::shared_ptr<Worker> worker = std::move(m_worker);
     lock.unlock();
@@ -193,8 +219,7 @@ void Port::stopWorker(std::unique_lock<std::mutex>& lock)
 
 void Port::clearQueue()
 {
-    for (MediaUnit& unit : m_queue)
-        recycle(unit);
+    m_queue.forEach([this](MediaUnit& unit) { recycle(unit); });
     m_queue.clear();
     m_queuedBytes = 0;
     m_diag.queuedBytes = 0;
@@ -726,9 +751,9 @@ bool Port::captureBmp(const char* path)
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!path || !*path)
             return fail(PELKO_PLAYER_ERR_PARAM);
-        if (!m_lastFrame)
+        if (!lastFrameLocked())
             return fail(PELKO_PLAYER_ERR_NO_PICTURE);
-        frame = referenceFrame(m_lastFrame.get());
+        frame = referenceFrame(lastFrameLocked());
     }
     std::vector<uint8_t> bgr;
     if (!frame || !frameToPacked24(frame.get(), AV_PIX_FMT_BGR24, bgr)) {
@@ -800,9 +825,9 @@ bool Port::copyLastFrameRgb(uint8_t* buffer, size_t size, int32_t* width, int32_
     FramePtr frame;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_lastFrame)
+        if (!lastFrameLocked())
             return fail(PELKO_PLAYER_ERR_NO_PICTURE);
-        frame = referenceFrame(m_lastFrame.get());
+        frame = referenceFrame(lastFrameLocked());
     }
     if (!frame) {
         setLastError(PELKO_PLAYER_ERR_NO_PICTURE);
@@ -881,14 +906,14 @@ TurnResult Port::runTurn()
             w.undetected.clear();
             w.undetectedBytes = 0;
             w.paced = false;
-            w.toShow.clear();
+            dropWaitingLocked(w);
             w.endFlushed = false;
             continue;
         }
         if (m_refreshRequested) {
             m_refreshRequested = false;
-            if (m_lastFrame && m_playing) {
-                FramePtr frame = referenceFrame(m_lastFrame.get());
+            if (lastFrameLocked() && m_playing) {
+                FramePtr frame = referenceFrame(lastFrameLocked());
                 lock.unlock();
                 drawFrame(w, frame.get(), lock);
                 lock.lock();
@@ -899,7 +924,7 @@ TurnResult Port::runTurn()
         // Pictures already decoded come first, each when its time has come.
         if (!w.toShow.empty()) {
             if (m_seekPending || !m_playing) {
-                w.toShow.clear();
+                dropWaitingLocked(w);
                 continue;
             }
             Shown& next = w.toShow.front();
@@ -958,7 +983,8 @@ TurnResult Port::runTurn()
                     // before the end is reported.
                     w.endFlushed = true;
                     lock.unlock();
-                    w.decoder.flush([&](AVFrame* frame) { handleFrame(w, frame, lock); });
+                    const FrameTarget target{&w, &lock};
+                    w.decoder.flush([this, &target](AVFrame* frame) { handleFrame(target, frame); });
                     lock.lock();
                     continue;
                 }
@@ -1023,9 +1049,11 @@ void Port::processUnit(Worker& w, MediaUnit& unit, std::unique_lock<std::mutex>&
         auto& slot = w.clocks[size_t(pts) % w.clocks.size()];
         slot.pts = pts;
         slot.clock = w.keyClock ? w.keyClock + int64_t(double(w.sinceKey) / w.frameRate()) : 0;
+        // Two pointers: the callable fits in the function's own storage, no allocation a picture.
+        const FrameTarget target{&w, &lock};
         w.decoder.decode(
             u.data.data(), u.size, u.wholeFrame, u.key, pts,
-            [&](AVFrame* frame) { handleFrame(w, frame, lock); }, u.data.buffer());
+            [this, &target](AVFrame* frame) { handleFrame(target, frame); }, u.data.buffer());
         lock.lock();
         m_diag.framesGated = w.gatedBeforeDecoder + w.decoder.stats().gated;
         m_diag.decodeErrors = w.decoder.stats().errors;
@@ -1121,9 +1149,10 @@ void Port::decodeAudio(const MediaUnit& unit)
     m_diag.lastAudioPeak = std::min(peak, 32767);
 }
 
-void Port::handleFrame(Worker& w, AVFrame* frame, std::unique_lock<std::mutex>& lock)
+void Port::handleFrame(const FrameTarget& target, AVFrame* frame)
 {
-    FramePtr kept = referenceFrame(frame);
+    Worker& w = *target.worker;
+    std::unique_lock<std::mutex>& lock = *target.lock;
     const int64_t pts = frame->pts;
     int64_t clock = 0;
     if (pts != AV_NOPTS_VALUE) {
@@ -1142,13 +1171,19 @@ void Port::handleFrame(Worker& w, AVFrame* frame, std::unique_lock<std::mutex>& 
     m_awaitingPicture = false;
     m_diag.width = frame->width;
     m_diag.height = frame->height;
-    m_lastFrame = std::move(kept);
     const bool fromFile = m_source == Source::File;
     const int64_t number = fromFile ? pts : int64_t(m_diag.framesDecoded - 1);
     bool isTarget = false;
     if (fromFile && m_seekTarget >= 0) {
         if (pts != AV_NOPTS_VALUE && pts < m_seekTarget) {
-            lock.unlock(); // decoded on the way to the picture asked for; not shown
+            // Decoded on the way to the picture asked for; not shown, but the last picture now.
+            FramePtr kept = w.takeFrame();
+            if (kept)
+                av_frame_move_ref(kept.get(), frame);
+            m_newestWaiting = nullptr;
+            std::swap(kept, m_lastFrame);
+            lock.unlock();
+            w.giveFrame(std::move(kept));
             return;
         }
         isTarget = true;
@@ -1193,11 +1228,44 @@ void Port::handleFrame(Worker& w, AVFrame* frame, std::unique_lock<std::mutex>& 
         }
     }
 
-    // The picture waits for its time on screen (paused, stepping, paced) in the port's turns.
+    // The picture waits for its time on screen (paused, stepping, paced) in the port's turns; the
+    // decoder's reference to it moves into a frame record, kept from a picture before.
+    FramePtr kept = w.takeFrame();
+    if (kept)
+        av_frame_move_ref(kept.get(), frame);
     lock.lock();
-    if (w.generation == m_generation && !m_resetRequested)
-        w.toShow.push_back(Shown{referenceFrame(frame), number, clock, isTarget, fromFile});
+    if (kept && w.generation == m_generation && !m_resetRequested) {
+        m_newestWaiting = kept.get();
+        w.toShow.push_back(Shown{std::move(kept), number, clock, isTarget, fromFile});
+    }
     lock.unlock();
+    w.giveFrame(std::move(kept));
+}
+
+const AVFrame* Port::lastFrameLocked() const
+{
+    return m_newestWaiting ? m_newestWaiting : m_lastFrame.get();
+}
+
+FramePtr Port::leaveQueueLocked(FramePtr frame)
+{
+    if (frame && frame.get() == m_newestWaiting) {
+        m_newestWaiting = nullptr;
+        std::swap(frame, m_lastFrame);
+    }
+    return frame;
+}
+
+void Port::dropWaitingLocked(Worker& w)
+{
+    w.toShow.forEach([&](Shown& shown) {
+        FramePtr gone = leaveQueueLocked(std::move(shown.frame));
+        if (gone && w.spareFrames.size() < kSpareFrames) {
+            av_frame_unref(gone.get());
+            w.spareFrames.push_back(std::move(gone));
+        }
+    });
+    w.toShow.clear();
 }
 
 void Port::showFrame(Worker& w, Shown& shown, std::unique_lock<std::mutex>& lock)
@@ -1227,7 +1295,12 @@ void Port::showFrame(Worker& w, Shown& shown, std::unique_lock<std::mutex>& lock
     lock.unlock();
 
     drawFrame(w, shown.frame.get(), lock);
-    shown.frame.reset();
+    // Shown: the newest picture decoded stays as the last picture, any other's record serves a
+    // later one.
+    lock.lock();
+    FramePtr gone = leaveQueueLocked(std::move(shown.frame));
+    lock.unlock();
+    w.giveFrame(std::move(gone));
 
     if (positionCb.function)
         reinterpret_cast<PelkoPlayerPositionCallback>(positionCb.function)(m_number, position, number,

@@ -7,6 +7,7 @@
 #include "platform/player/engine/DecodePool.h"
 #include "platform/player/engine/FfmpegPtr.h"
 #include "platform/player/engine/FileIndex.h"
+#include "platform/player/engine/Ring.h"
 #include "platform/player/engine/StreamDemuxer.h"
 #include "platform/player/engine/XDisplay.h"
 
@@ -14,7 +15,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -105,6 +105,12 @@ private:
     };
     struct Worker; // the worker's own state (decoder, renderer, pacing)
     struct Shown;  // a decoded picture waiting for its time on screen
+    // Where a decoded picture goes: the running turn's worker and its hold of the mutex.
+    struct FrameTarget
+    {
+        Worker* worker;
+        std::unique_lock<std::mutex>* lock;
+    };
 
     bool fail(int error); // sets the last error and returns false
     void startWorker();
@@ -114,7 +120,15 @@ private:
     void resetCounters(); // at every open: a new source starts from scratch
     bool hasWork() const;
     void processUnit(Worker& w, MediaUnit& unit, std::unique_lock<std::mutex>& lock);
-    void handleFrame(Worker& w, AVFrame* frame, std::unique_lock<std::mutex>& lock);
+    // Takes the decoder's reference to the picture (the frame is left empty).
+    void handleFrame(const FrameTarget& target, AVFrame* frame);
+    // Under the mutex: the newest picture decoded, waiting for the screen or gone from its queue.
+    const AVFrame* lastFrameLocked() const;
+    // Under the mutex: a picture leaves the queue to the screen (shown or dropped). The newest
+    // decoded becomes the last picture; returned is the record that is free now (to give back
+    // outside the mutex).
+    FramePtr leaveQueueLocked(FramePtr frame);
+    void dropWaitingLocked(Worker& w);
     void showFrame(Worker& w, Shown& shown, std::unique_lock<std::mutex>& lock);
     void decodeAudio(const MediaUnit& unit);
     bool drawFrame(Worker& w, const AVFrame* frame, std::unique_lock<std::mutex>& lock);
@@ -136,7 +150,7 @@ private:
     uint32_t m_bufferSize = 0;
     std::vector<uint8_t> m_streamHeader;
     StreamDemuxer m_demuxer;
-    std::deque<MediaUnit> m_queue;
+    Ring<MediaUnit> m_queue;
     std::vector<UnitBuffer> m_spareBuffers; // payload buffers of units already decoded
     size_t m_queuedBytes = 0;
     bool m_requireKey = false; // data was dropped: decoding restarts at a key picture
@@ -174,10 +188,11 @@ private:
 
     // What the worker reports back.
     PelkoPlayerDiagnostics m_diag{};
-    FramePtr m_lastFrame;
-    int64_t m_shownFrame = -1;   // number of the picture on screen
-    int64_t m_shownClock = 0;    // its stream clock (seconds since 1970), 0 none
-    double m_shownSeconds = 0.0; // seconds played when the stream has no clock
+    FramePtr m_lastFrame;                     // the newest picture decoded that left the queue to the screen
+    const AVFrame* m_newestWaiting = nullptr; // the newest decoded, still in that queue (the worker's)
+    int64_t m_shownFrame = -1;                // number of the picture on screen
+    int64_t m_shownClock = 0;                 // its stream clock (seconds since 1970), 0 none
+    double m_shownSeconds = 0.0;              // seconds played when the stream has no clock
 };
 
 } // namespace pelko::player
