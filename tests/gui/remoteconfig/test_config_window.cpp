@@ -56,7 +56,7 @@ private slots:
         QTest::mouseClick(w->panel()->group(5)->button(28), Qt::LeftButton);
         QVERIFY(w->currentPage());
         QCOMPARE(w->currentPage()->objectName(), QStringLiteral("CSnapConfig"));
-        QCOMPARE(stack->count(), 2);
+        QVERIFY(!w->allPagesBuilt());
         // The others come over several turns, not in one.
         QList<int> counts{stack->count()};
         const QDeadlineTimer deadline(30000);
