@@ -61,7 +61,12 @@ struct Run
 Run readRun(const QString& output)
 {
     Run run;
-    enum { None, Parts, Pages } table = None;
+    enum
+    {
+        None,
+        Parts,
+        Pages
+    } table = None;
     const QRegularExpression spaces(QStringLiteral("\\s+"));
     for (const QString& line : output.split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1String("The operator's day: longest event-loop turn"))) {
@@ -84,15 +89,16 @@ Run readRun(const QString& output)
             }
             if (!numbers)
                 continue;
-            const QString key = words[0] + QStringLiteral(" / ") + words.mid(1, words.size() - 5).join(QLatin1Char(' '));
+            const QString key =
+                words[0] + QStringLiteral(" / ") + words.mid(1, words.size() - 5).join(QLatin1Char(' '));
             run.partOrder << key;
-            run.parts[key] = {words[words.size() - 4].toLongLong(),
-                                                                 words[words.size() - 3].toLongLong()};
+            run.parts[key] = {words[words.size() - 4].toLongLong(), words[words.size() - 3].toLongLong()};
         } else if (table == Pages && words.size() >= 4) {
             // run, page, the choice's own turn, the time to the first paint
             bool ok = false;
             const qint64 ms = words.last().toLongLong(&ok);
-            const QString key = words[0] + QStringLiteral(" / ") + words.mid(1, words.size() - 3).join(QLatin1Char(' '));
+            const QString key =
+                words[0] + QStringLiteral(" / ") + words.mid(1, words.size() - 3).join(QLatin1Char(' '));
             if (ok) {
                 run.pageOrder << key;
                 run.pages[key] = ms;
@@ -182,8 +188,9 @@ int main(int argc, char** argv)
         }
     }
 
-    QString table = QStringLiteral("| run / part | own ms median | own ms max | turn ms median | turn ms max |\n"
-                                   "|---|---|---|---|---|\n");
+    QString table =
+        QStringLiteral("| run / part | own ms median | own ms max | turn ms median | turn ms max |\n"
+                       "|---|---|---|---|---|\n");
     QStringList over;
     for (const QString& key : partOrder) {
         const Figures& f = parts[key];
@@ -213,18 +220,24 @@ int main(int argc, char** argv)
             ? QStringLiteral("Within the bound: no part's median longest turn and no page's median opening "
                              "above %1 ms.")
                   .arg(kBoundMs)
-            : QStringLiteral("Above the bound of %1 ms: %2.").arg(kBoundMs).arg(over.join(QStringLiteral("; ")));
+            : QStringLiteral("Above the bound of %1 ms: %2.")
+                  .arg(kBoundMs)
+                  .arg(over.join(QStringLiteral("; ")));
     bench::say("%s\n", qPrintable(verdict));
 
     if (!report.isEmpty()) {
-        const QString title = QStringLiteral("The operator's day: longest event-loop turns and page openings");
+        const QString title =
+            QStringLiteral("The operator's day: longest event-loop turns and page openings");
         QString section = title + QStringLiteral(" (%1 UTC, %2 runs)\n\n").arg(started).arg(runs);
-        section += QStringLiteral(
-            "Written by `make bench` (bench/OperatorDayBench.cpp): build/bin/operator_day run %1 times in a row. "
-            "For each part of the day, its longest turn of the GUI thread's event loop: \"own\" less the time the "
-            "thread waited for a core, \"turn\" as the clock saw it; for each page, the time from the operator's "
-            "choice to its first paint. Median and highest of the runs; the bound is on the medians. Load "
-            "(1, 5, 15 minutes) before and after each run: %2.\n\n")
+        section += QStringLiteral("Written by `make bench` (bench/OperatorDayBench.cpp): "
+                                  "build/bin/operator_day run %1 times in a row. "
+                                  "For each part of the day, its longest turn of the GUI thread's event "
+                                  "loop: \"own\" less the time the "
+                                  "thread waited for a core, \"turn\" as the clock saw it; for each page, "
+                                  "the time from the operator's "
+                                  "choice to its first paint. Median and highest of the runs; the bound is "
+                                  "on the medians. Load "
+                                  "(1, 5, 15 minutes) before and after each run: %2.\n\n")
                        .arg(runs)
                        .arg(loads.join(QStringLiteral("; ")));
         section += table + QStringLiteral("\n") + verdict + QStringLiteral("\n");
