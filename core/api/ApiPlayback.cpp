@@ -32,6 +32,11 @@ public:
     {
         return CStorageManager::instance()->updateRecordPlan(entry);
     }
+    bool saveRecordPlans(const std::vector<RecordPlanEntry>& added,
+                         const std::vector<RecordPlanEntry>& changed) override
+    {
+        return CStorageManager::instance()->saveRecordPlans(added, changed);
+    }
 };
 
 StoragePlanStore& planStore()

@@ -104,6 +104,14 @@ PELKO_CLIENT_API int Pelko_Client_SetRecordPlan(const RecordPlanEntry* plan)
     return PELKO_CLIENT_SUCCESS;
 }
 
+PELKO_CLIENT_API int Pelko_Client_SetRecordPlans(const RecordPlanEntry* plans, int count)
+{
+    if (!plans || count < 1)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    CRecordSettingsCache::instance()->setRecordPlans(plans, count);
+    return PELKO_CLIENT_SUCCESS;
+}
+
 PELKO_CLIENT_API int Pelko_Client_GetRecordPlan(int window, RecordPlanEntry* out)
 {
     if (!out)

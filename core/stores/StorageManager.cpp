@@ -295,6 +295,23 @@ bool CStorageManager::updateRecordPlan(const RecordPlanEntry& entry)
     return m_store->exec(kUpdatePlan, values);
 }
 
+bool CStorageManager::saveRecordPlans(const std::vector<RecordPlanEntry>& added,
+                                      const std::vector<RecordPlanEntry>& changed)
+{
+    CStoreBase::Transaction transaction(*m_store);
+    if (!transaction.active())
+        return false;
+    for (const RecordPlanEntry& entry : added) {
+        if (!addRecordPlan(entry))
+            return false;
+    }
+    for (const RecordPlanEntry& entry : changed) {
+        if (!updateRecordPlan(entry))
+            return false;
+    }
+    return transaction.commit();
+}
+
 bool CStorageManager::loadRecordPlans(const std::function<void(const RecordPlanEntry&)>& sink)
 {
     QSqlQuery query;

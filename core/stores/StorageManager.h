@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CStoreBase;
 
@@ -60,6 +61,9 @@ public:
     // ---- Window record plans ---------------------------------------------------------------
     bool addRecordPlan(const RecordPlanEntry& entry);
     bool updateRecordPlan(const RecordPlanEntry& entry);
+    // The new plans added and the others updated in one transaction: all or none are kept.
+    bool saveRecordPlans(const std::vector<RecordPlanEntry>& added,
+                         const std::vector<RecordPlanEntry>& changed);
     // Calls sink with every stored plan (DaysOfWeek read as 1); false when the select fails.
     bool loadRecordPlans(const std::function<void(const RecordPlanEntry&)>& sink);
     // Fills out from the window's row; true also when no row matched (out then unchanged).

@@ -375,6 +375,35 @@ void CRecordSettingsCache::setRecordPlan(const RecordPlanEntry& entry)
     RecordSettingsChanges::instance().raise();
 }
 
+void CRecordSettingsCache::setRecordPlans(const RecordPlanEntry* entries, int count)
+{
+    if (!entries || count < 1)
+        return;
+    std::vector<RecordPlanEntry> added;
+    std::vector<RecordPlanEntry> changed;
+    IRecordPlanStore* store = nullptr;
+    {
+        QMutexLocker lock(&m_mutex);
+        store = m_planStore;
+        for (int i = 0; i < count; ++i) {
+            const RecordPlanEntry& entry = entries[i];
+            auto& owned = m_plans[entry.Wnd];
+            if (!owned) {
+                owned = std::make_unique<RecordPlanSlot>();
+                added.push_back(entry);
+            } else {
+                changed.push_back(entry);
+            }
+            QMutexLocker entryLock(&owned->lock);
+            owned->entry = entry;
+        }
+    }
+    // A window named twice is written as given last.
+    if (store)
+        store->saveRecordPlans(added, changed);
+    RecordSettingsChanges::instance().raise();
+}
+
 int CRecordSettingsCache::getRecordPlan(int window, RecordPlanEntry* out) const
 {
     QMutexLocker lock(&m_mutex);

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace pelko {
 
@@ -72,6 +73,18 @@ public:
     virtual ~IRecordPlanStore() = default;
     virtual bool addRecordPlan(const RecordPlanEntry& entry) = 0;
     virtual bool updateRecordPlan(const RecordPlanEntry& entry) = 0;
+    // Many windows' plans at once: the new ones added, the others updated. A store that can writes
+    // them in one go; by default one by one.
+    virtual bool saveRecordPlans(const std::vector<RecordPlanEntry>& added,
+                                 const std::vector<RecordPlanEntry>& changed)
+    {
+        bool saved = true;
+        for (const RecordPlanEntry& entry : added)
+            saved = addRecordPlan(entry) && saved;
+        for (const RecordPlanEntry& entry : changed)
+            saved = updateRecordPlan(entry) && saved;
+        return saved;
+    }
 };
 
 // Tells waiters that record settings were set. It outlives the settings cache (the runtime ends
@@ -135,6 +148,8 @@ public:
     // Plans. setRecordPlan creates the window's entry (and its stored row) when absent and then
     // copies the values in; getRecordPlan gives 1, or -1 when the window has no plan.
     void setRecordPlan(const RecordPlanEntry& entry);
+    // The same for count entries, handed to the store in one call (one write of its file).
+    void setRecordPlans(const RecordPlanEntry* entries, int count);
     int getRecordPlan(int window, RecordPlanEntry* out) const;
     // Loaded plans (the recorded-files store after a login): inserted or overwritten in place.
     void loadRecordPlan(const RecordPlanEntry& entry);

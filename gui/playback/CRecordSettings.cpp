@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -60,6 +61,13 @@ QTimeEdit* timeEdit(QWidget* parent)
     auto* edit = new QTimeEdit(parent);
     edit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     return edit;
+}
+
+// The windows' plans in one call: the library writes them to the user's store in one go.
+void storePlans(const std::vector<RecordPlanEntry>& plans)
+{
+    if (!plans.empty())
+        Pelko_Client_SetRecordPlans(plans.data(), int(plans.size()));
 }
 
 } // namespace
@@ -397,10 +405,12 @@ void CRecordSettings::onApply()
     }
     // The "All" entry is only the form's copy: stored under window 0 it would undo a change made
     // there since it was read (the live view's record button).
+    std::vector<RecordPlanEntry> plans;
     for (const auto& [window, entry] : m_plans) {
         if (window >= 0 && entry->Wnd >= 0)
-            Pelko_Client_SetRecordPlan(entry.get());
+            plans.push_back(*entry);
     }
+    storePlans(plans);
     Pelko_Client_SetRecordSettings(settings.get());
 
     if (current->Begin < current->End)
@@ -417,6 +427,7 @@ void CRecordSettings::onDefault()
     if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"),
                               tr("Do you want to delete the record plan?"), tr("Yes"), tr("No")) != 0)
         return;
+    std::vector<RecordPlanEntry> plans;
     for (const auto& [window, entry] : m_plans) {
         if (entry->Wnd < 0)
             continue;
@@ -424,8 +435,9 @@ void CRecordSettings::onDefault()
         entry->DaysOfWeek = 0;
         entry->Begin = 0;
         entry->End = 0;
-        Pelko_Client_SetRecordPlan(entry.get());
+        plans.push_back(*entry);
     }
+    storePlans(plans);
     onCurrentWindow(comboBoxWindow->currentIndex());
     auto settings = std::make_unique<Pelko_RecordSettings>();
     std::memset(settings.get(), 0, sizeof *settings);

@@ -91,6 +91,9 @@ const PanelButton kPanelButtons[] = {
 
 constexpr int kButtonSize = 100;
 
+// The configuration pages' function codes in the order of the window's stack.
+constexpr int kPageCodes[] = {17, 18, 33, 20, 19, 30, 29, 22, 23, 24, 25, 26, 27, 28, 31, 32};
+
 CGlobalLogic* logic()
 {
     return CGlobalLogic::instance();
@@ -116,31 +119,7 @@ CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent) : QWidget(parent)
 
     m_panel = new CDeviceConfigPanel(this);
     m_panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_network = new CNetworkConfig(this);
-    m_encode = new CEncodeConfig(this);
-    m_outputMode = new COutputModeConfig(this);
-    m_cameraParam = new CCameraParamConfig(this);
-    m_ptz = new CPTZConfig(this);
-    m_version = new CSystemVersion(this);
-    m_uart = new cuartconfig(this);
-    m_system = new CSystemConfig(this);
-    m_exception = new CExceptionHandling(this);
-    m_videoDetect = new CVideoDetectConfig(this);
-    m_alarmInput = new CAlarmInputConfig(this);
-    m_alarmOutput = new CAlarmOutputConfig(this);
-    m_disk = new CDiskConfig(this);
-    m_record = new CRecordConfig(this);
-    m_snap = new CSnapConfig(this);
-    m_tool = new CToolManagerConfig(this);
-    m_channelManager = new CChannelManagerConfig(this);
-
-    // The serial port page has no button: it stays hidden, outside the stack.
-    m_uart->hide();
-    for (QWidget* page :
-         std::initializer_list<QWidget*>{m_panel, m_network, m_encode, m_outputMode, m_cameraParam, m_ptz,
-                                         m_version, m_system, m_exception, m_videoDetect, m_alarmInput,
-                                         m_alarmOutput, m_disk, m_record, m_snap, m_tool, m_channelManager})
-        m_stack->addWidget(page);
+    m_stack->addWidget(m_panel);
 
     m_offlineNotice = new QLabel(
         tr("The device is offline. What you typed is kept; it can be applied once the device is back."),
@@ -161,6 +140,11 @@ CDeviceConfigWidget::CDeviceConfigWidget(QWidget* parent) : QWidget(parent)
 
     addButtons();
     connectPages();
+
+    // The configuration pages are made when first asked for; those not asked for yet are made
+    // one per turn of the event loop once the window shows, so that no turn holds them all.
+    m_builder.setInterval(0);
+    connect(&m_builder, &QTimer::timeout, this, &CDeviceConfigWidget::buildNextPage);
 }
 
 void CDeviceConfigWidget::registerPage()
@@ -188,39 +172,6 @@ void CDeviceConfigWidget::connectPages()
     connect(facade, &CGlobalLogic::updateDeviceUpgradeProgress, m_panel,
             &CDeviceConfigPanel::onUpdateDeviceUpgradeProgress);
 
-    auto toPanel = [this](auto* page) {
-        connect(page, &std::remove_pointer_t<decltype(page)>::returnToMainPanel, this,
-                &CDeviceConfigWidget::onReturnMainPanel);
-    };
-    toPanel(m_outputMode);
-    toPanel(m_network);
-    toPanel(m_uart);
-    toPanel(m_encode);
-    toPanel(m_cameraParam);
-    toPanel(m_ptz);
-    toPanel(m_version);
-    toPanel(m_system);
-    toPanel(m_exception);
-    toPanel(m_videoDetect);
-    toPanel(m_disk);
-    toPanel(m_alarmInput);
-    toPanel(m_alarmOutput);
-    toPanel(m_record);
-    toPanel(m_snap);
-    toPanel(m_tool);
-    toPanel(m_channelManager);
-
-    connect(m_outputMode, &COutputModeConfig::capture, this, &CDeviceConfigWidget::onCatchPicture);
-    connect(m_outputMode, &COutputModeConfig::saveBuf, this, &CDeviceConfigWidget::onSaveDeviceConfig);
-    connect(m_outputMode, &COutputModeConfig::saveConfig, this, &CDeviceConfigWidget::onSaveDeviceConfig);
-    connect(this, &CDeviceConfigWidget::updateCapturePic, m_outputMode,
-            &COutputModeConfig::onUpdateCapturePic);
-    connect(this, &CDeviceConfigWidget::deviceChanged, m_outputMode, &COutputModeConfig::onDeviceChanged);
-    connect(m_videoDetect, &CVideoDetectConfig::catchPicture, this, &CDeviceConfigWidget::onCatchPicture);
-    connect(m_disk, &CDiskConfig::getConfigByRefush, this, &CDeviceConfigWidget::onGetDeviceConfig);
-    connect(this, &CDeviceConfigWidget::updateSaveOpertionStorageInfoResult, m_disk,
-            &CDiskConfig::onUpdateSaveOpertionStorageInfoResult);
-
     connect(facade, &CGlobalLogic::deviceConfigUpdated, this, &CDeviceConfigWidget::onDeviceConfigUpdate);
     connect(facade, &CGlobalLogic::deviceConfigSaved, this, &CDeviceConfigWidget::onDeviceConfigSaved);
     connect(facade, &CGlobalLogic::deviceConfigGetEncodeBitRateValue, this,
@@ -230,44 +181,6 @@ void CDeviceConfigWidget::connectPages()
             &CDeviceConfigWidget::onUpdateDeviceDisconnectStatus);
     connect(facade, &CGlobalLogic::capturePictureByDeviceConfig, this,
             &CDeviceConfigWidget::onCapturePictureByDeviceConfig);
-
-    connect(this, &CDeviceConfigWidget::getSeviceWifiDevices, m_network,
-            &CNetworkConfig::getSeviceWifiDevices);
-    connect(this, &CDeviceConfigWidget::updateNetPMSClearPhoneInfoNum, m_network,
-            &CNetworkConfig::updateNetPMSClearPhoneInfoNum);
-    connect(this, &CDeviceConfigWidget::updateNetEmailTestResult, m_network,
-            &CNetworkConfig::updateNetEmailTestResult);
-    connect(m_network, &CNetworkConfig::emitSearchWifiDevices, this,
-            &CDeviceConfigWidget::onSearchWifiDevices);
-    connect(m_network, &CNetworkConfig::emitclearPhoneInfoNum, this,
-            &CDeviceConfigWidget::onClearPboneInfoNum);
-
-    connect(this, &CDeviceConfigWidget::updateEncodeBitRateValue, m_encode,
-            &CEncodeConfig::updateEncodeBitRateValue);
-    connect(this, &CDeviceConfigWidget::updateQualifiedRate, m_encode, &CEncodeConfig::updateQualifiedRate);
-    connect(m_encode, &CEncodeConfig::getCodeStearmValue, this, &CDeviceConfigWidget::ongetCodeStearmValue);
-    connect(m_encode, &CEncodeConfig::getCodeStreamValueByFrameChanged, this,
-            &CDeviceConfigWidget::ongetCodeStearmValueByFrameChanged);
-    connect(m_encode, &CEncodeConfig::saveConfig, this, &CDeviceConfigWidget::onSaveDeviceConfig);
-
-    connect(this, &CDeviceConfigWidget::updateUserManagerResult, m_tool,
-            &CToolManagerConfig::updateUserManagerResult);
-    connect(this, &CDeviceConfigWidget::updateUserManagerInfo, m_tool,
-            &CToolManagerConfig::updateUserManagerInfo);
-    connect(this, &CDeviceConfigWidget::updateDeviceExportConfig, m_tool,
-            &CToolManagerConfig::updateDeviceExportConfig);
-    connect(this, &CDeviceConfigWidget::updateDeviceImportConfigResult, m_tool,
-            &CToolManagerConfig::updateDeviceImportConfigResult);
-    connect(m_tool, &CToolManagerConfig::startUpgrade, this, &CDeviceConfigWidget::onStartUpgrade);
-    connect(m_tool, &CToolManagerConfig::getCurrentDeviceID, this,
-            &CDeviceConfigWidget::onGetCurrentDeviceID);
-
-    connect(this, &CDeviceConfigWidget::updateDigRemoteChannelConfig, m_channelManager,
-            &CChannelManagerConfig::updateDigRemoteChannelConfig);
-    connect(this, &CDeviceConfigWidget::updateDigRemoteChannelSearchDevice, m_channelManager,
-            &CChannelManagerConfig::updateDigRemoteChannelSearchDevice);
-    connect(this, &CDeviceConfigWidget::updateDigitalChannelModifyDeviceIP, m_channelManager,
-            &CChannelManagerConfig::updateDigitalChannelModifyDeviceIP);
 }
 
 int CDeviceConfigWidget::replyLength(int type)
@@ -298,7 +211,7 @@ QWidget* CDeviceConfigWidget::currentPage() const
     return m_stack->currentWidget();
 }
 
-QWidget* CDeviceConfigWidget::page(int code) const
+QWidget* CDeviceConfigWidget::builtPage(int code) const
 {
     switch (code) {
     case 17:
@@ -338,6 +251,183 @@ QWidget* CDeviceConfigWidget::page(int code) const
     }
 }
 
+QWidget* CDeviceConfigWidget::page(int code)
+{
+    QWidget* built = builtPage(code);
+    return built ? built : buildPage(code);
+}
+
+cuartconfig* CDeviceConfigWidget::uartPage()
+{
+    if (!m_uart) {
+        // The serial port page has no button: it stays hidden, outside the stack.
+        m_uart = new cuartconfig(this);
+        m_uart->hide();
+        connect(m_uart, &cuartconfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
+    }
+    return m_uart;
+}
+
+bool CDeviceConfigWidget::allPagesBuilt() const
+{
+    for (int code : kPageCodes) {
+        if (!builtPage(code))
+            return false;
+    }
+    return true;
+}
+
+void CDeviceConfigWidget::buildNextPage()
+{
+    for (int code : kPageCodes) {
+        if (!builtPage(code)) {
+            buildPage(code);
+            return;
+        }
+    }
+    m_builder.stop();
+}
+
+QWidget* CDeviceConfigWidget::buildPage(int code)
+{
+    QWidget* made = nullptr;
+    switch (code) {
+    case 17:
+        made = m_network = new CNetworkConfig(this);
+        connect(m_network, &CNetworkConfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
+        connect(this, &CDeviceConfigWidget::getSeviceWifiDevices, m_network,
+                &CNetworkConfig::getSeviceWifiDevices);
+        connect(this, &CDeviceConfigWidget::updateNetPMSClearPhoneInfoNum, m_network,
+                &CNetworkConfig::updateNetPMSClearPhoneInfoNum);
+        connect(this, &CDeviceConfigWidget::updateNetEmailTestResult, m_network,
+                &CNetworkConfig::updateNetEmailTestResult);
+        connect(m_network, &CNetworkConfig::emitSearchWifiDevices, this,
+                &CDeviceConfigWidget::onSearchWifiDevices);
+        connect(m_network, &CNetworkConfig::emitclearPhoneInfoNum, this,
+                &CDeviceConfigWidget::onClearPboneInfoNum);
+        break;
+    case 18:
+        made = m_encode = new CEncodeConfig(this);
+        connect(m_encode, &CEncodeConfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
+        connect(this, &CDeviceConfigWidget::updateEncodeBitRateValue, m_encode,
+                &CEncodeConfig::updateEncodeBitRateValue);
+        connect(this, &CDeviceConfigWidget::updateQualifiedRate, m_encode,
+                &CEncodeConfig::updateQualifiedRate);
+        connect(m_encode, &CEncodeConfig::getCodeStearmValue, this,
+                &CDeviceConfigWidget::ongetCodeStearmValue);
+        connect(m_encode, &CEncodeConfig::getCodeStreamValueByFrameChanged, this,
+                &CDeviceConfigWidget::ongetCodeStearmValueByFrameChanged);
+        connect(m_encode, &CEncodeConfig::saveConfig, this, &CDeviceConfigWidget::onSaveDeviceConfig);
+        break;
+    case 33:
+        made = m_outputMode = new COutputModeConfig(this);
+        connect(m_outputMode, &COutputModeConfig::returnToMainPanel, this,
+                &CDeviceConfigWidget::onReturnMainPanel);
+        connect(m_outputMode, &COutputModeConfig::capture, this, &CDeviceConfigWidget::onCatchPicture);
+        connect(m_outputMode, &COutputModeConfig::saveBuf, this, &CDeviceConfigWidget::onSaveDeviceConfig);
+        connect(m_outputMode, &COutputModeConfig::saveConfig, this, &CDeviceConfigWidget::onSaveDeviceConfig);
+        connect(this, &CDeviceConfigWidget::updateCapturePic, m_outputMode,
+                &COutputModeConfig::onUpdateCapturePic);
+        connect(this, &CDeviceConfigWidget::deviceChanged, m_outputMode, &COutputModeConfig::onDeviceChanged);
+        // A page made after the binding learns of it as the others did.
+        if (m_device > 0)
+            m_outputMode->onDeviceChanged(m_device, m_channel);
+        break;
+    case 20:
+        made = m_cameraParam = new CCameraParamConfig(this);
+        connect(m_cameraParam, &CCameraParamConfig::returnToMainPanel, this,
+                &CDeviceConfigWidget::onReturnMainPanel);
+        break;
+    case 19:
+        made = m_ptz = new CPTZConfig(this);
+        connect(m_ptz, &CPTZConfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
+        break;
+    case 30:
+        made = m_version = new CSystemVersion(this);
+        connect(m_version, &CSystemVersion::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
+        break;
+    case 29:
+        made = m_system = new CSystemConfig(this);
+        connect(m_system, &CSystemConfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
+        break;
+    case 22:
+        made = m_exception = new CExceptionHandling(this);
+        connect(m_exception, &CExceptionHandling::returnToMainPanel, this,
+                &CDeviceConfigWidget::onReturnMainPanel);
+        break;
+    case 23:
+        made = m_videoDetect = new CVideoDetectConfig(this);
+        connect(m_videoDetect, &CVideoDetectConfig::returnToMainPanel, this,
+                &CDeviceConfigWidget::onReturnMainPanel);
+        connect(m_videoDetect, &CVideoDetectConfig::catchPicture, this, &CDeviceConfigWidget::onCatchPicture);
+        break;
+    case 24:
+        made = m_alarmInput = new CAlarmInputConfig(this);
+        connect(m_alarmInput, &CAlarmInputConfig::returnToMainPanel, this,
+                &CDeviceConfigWidget::onReturnMainPanel);
+        break;
+    case 25:
+        made = m_alarmOutput = new CAlarmOutputConfig(this);
+        connect(m_alarmOutput, &CAlarmOutputConfig::returnToMainPanel, this,
+                &CDeviceConfigWidget::onReturnMainPanel);
+        break;
+    case 26:
+        made = m_disk = new CDiskConfig(this);
+        connect(m_disk, &CDiskConfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
+        connect(m_disk, &CDiskConfig::getConfigByRefush, this, &CDeviceConfigWidget::onGetDeviceConfig);
+        connect(this, &CDeviceConfigWidget::updateSaveOpertionStorageInfoResult, m_disk,
+                &CDiskConfig::onUpdateSaveOpertionStorageInfoResult);
+        break;
+    case 27:
+        made = m_record = new CRecordConfig(this);
+        connect(m_record, &CRecordConfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
+        break;
+    case 28:
+        made = m_snap = new CSnapConfig(this);
+        connect(m_snap, &CSnapConfig::returnToMainPanel, this, &CDeviceConfigWidget::onReturnMainPanel);
+        break;
+    case 31:
+        made = m_tool = new CToolManagerConfig(this);
+        connect(m_tool, &CToolManagerConfig::returnToMainPanel, this,
+                &CDeviceConfigWidget::onReturnMainPanel);
+        connect(this, &CDeviceConfigWidget::updateUserManagerResult, m_tool,
+                &CToolManagerConfig::updateUserManagerResult);
+        connect(this, &CDeviceConfigWidget::updateUserManagerInfo, m_tool,
+                &CToolManagerConfig::updateUserManagerInfo);
+        connect(this, &CDeviceConfigWidget::updateDeviceExportConfig, m_tool,
+                &CToolManagerConfig::updateDeviceExportConfig);
+        connect(this, &CDeviceConfigWidget::updateDeviceImportConfigResult, m_tool,
+                &CToolManagerConfig::updateDeviceImportConfigResult);
+        connect(m_tool, &CToolManagerConfig::startUpgrade, this, &CDeviceConfigWidget::onStartUpgrade);
+        connect(m_tool, &CToolManagerConfig::getCurrentDeviceID, this,
+                &CDeviceConfigWidget::onGetCurrentDeviceID);
+        break;
+    case 32:
+        made = m_channelManager = new CChannelManagerConfig(this);
+        connect(m_channelManager, &CChannelManagerConfig::returnToMainPanel, this,
+                &CDeviceConfigWidget::onReturnMainPanel);
+        connect(this, &CDeviceConfigWidget::updateDigRemoteChannelConfig, m_channelManager,
+                &CChannelManagerConfig::updateDigRemoteChannelConfig);
+        connect(this, &CDeviceConfigWidget::updateDigRemoteChannelSearchDevice, m_channelManager,
+                &CChannelManagerConfig::updateDigRemoteChannelSearchDevice);
+        connect(this, &CDeviceConfigWidget::updateDigitalChannelModifyDeviceIP, m_channelManager,
+                &CChannelManagerConfig::updateDigitalChannelModifyDeviceIP);
+        break;
+    default:
+        return nullptr;
+    }
+    // In the stack in the pages' order, after the main panel and the pages made before it.
+    int at = 1;
+    for (int other : kPageCodes) {
+        if (other == code)
+            break;
+        if (builtPage(other))
+            ++at;
+    }
+    m_stack->insertWidget(at, made);
+    return made;
+}
+
 void CDeviceConfigWidget::onFunctionSelected(int code)
 {
     if (QWidget* target = page(code))
@@ -353,6 +443,8 @@ void CDeviceConfigWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     onReturnMainPanel();
+    if (!allPagesBuilt())
+        m_builder.start();
 }
 
 void CDeviceConfigWidget::onUpdateCurrentConfigPage()
@@ -549,7 +641,7 @@ void CDeviceConfigWidget::onBindDeviceChannel(long device, int channel)
         Pelko_DeviceInfo info;
         const bool known = readDevice(device, &info);
         if (channel == -1 || !known || info.Vendor != 0 ||
-            (info.DeviceType != previousType && m_channelManager->isVisible()))
+            (info.DeviceType != previousType && m_channelManager && m_channelManager->isVisible()))
             onReturnMainPanel();
         else
             onUpdateCurrentConfigPage();
@@ -627,7 +719,7 @@ void CDeviceConfigWidget::onCapturePictureByDeviceConfig(long device, int channe
     QObject* requester = m_captureRequester;
     m_captureDevice = 0;
     m_captureRequester = nullptr;
-    if (requester == m_videoDetect)
+    if (m_videoDetect && requester == m_videoDetect)
         emit m_videoDetect->updateCapturePic(path);
     else
         emit updateCapturePic(path);

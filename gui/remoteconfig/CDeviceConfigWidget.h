@@ -15,6 +15,7 @@
 // notice says the device is offline; when it is back the notice goes, the panel asks the abilities
 // again and a shown page whose record never arrived reads it again.
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <map>
 
@@ -70,9 +71,11 @@ public:
     QStackedLayout* pageStack() const { return m_stack; }
     // The notice above the pages while the bound device is offline.
     QLabel* offlineNotice() const { return m_offlineNotice; }
-    // The page of a function code, null for an unknown code.
-    QWidget* page(int code) const;
-    cuartconfig* uartPage() const { return m_uart; }
+    // The page of a function code, made now when it was not yet; null for an unknown code.
+    QWidget* page(int code);
+    cuartconfig* uartPage();
+    // Whether every page of a function code has been made.
+    bool allPagesBuilt() const;
 
 signals:
     // The library has answered the read into this buffer (whatever the answer): it writes no more.
@@ -150,6 +153,12 @@ private:
     bool answerArrived(const char* buffer, int type);
     void addButtons();
     void connectPages();
+    // The page of the code if it was made, null otherwise.
+    QWidget* builtPage(int code) const;
+    // Makes the page of the code, wires it to the window and stacks it in its place.
+    QWidget* buildPage(int code);
+    // The next page not made yet, one per turn of the builder.
+    void buildNextPage();
     // Shows or hides the offline notice; hidden again by any other binding.
     void setDeviceOffline(bool offline);
     // The shown pages under the current one whose record has not arrived read it again.
@@ -183,4 +192,5 @@ private:
     long m_captureDevice = 0;
     int m_captureChannel = 0;
     std::map<const char*, BufferReads> m_reads;
+    QTimer m_builder;
 };

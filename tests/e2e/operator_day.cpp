@@ -98,6 +98,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QDrag>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -156,13 +157,100 @@ CTarvoMainWidget* mainWindow()
     return nullptr;
 }
 
+// The run of the program under way, as the table names it.
+QString g_run;
+
+// How long each page takes to open: from the operator's choice to the page's first paint on the
+// screen, whatever the event loop does in between. The longest of each page in each run is
+// printed with the day's table; nothing here is asserted.
+class PageOpens : public QObject
+{
+public:
+    // The operator chose the page: the clock runs from here.
+    void chosen()
+    {
+        watch(nullptr);
+        m_clock.start();
+    }
+    // Whether the page watched has been drawn.
+    bool painted() const { return !m_page; }
+    qint64 sinceChosen() const { return m_clock.elapsed(); }
+    // The page that opened, in one turn of choiceMs: its first paint from now on stops the clock.
+    void watch(QWidget* page, qint64 choiceMs = 0)
+    {
+        if (m_page)
+            m_page->removeEventFilter(this);
+        m_page = page;
+        m_choiceMs = choiceMs;
+        if (page)
+            page->installEventFilter(this);
+    }
+    void print() const
+    {
+        std::printf("\nPages: longest time from the choice to the first paint (choice: the turn of the "
+                    "choice itself)\n");
+        std::printf("%-10s %-38s %8s %8s\n", "run", "page", "choice", "open ms");
+        for (const Row& row : m_rows)
+            std::printf("%-10s %-38s %8lld %8lld\n", qPrintable(row.run), qPrintable(row.page), row.choiceMs,
+                        row.ms);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_page && event->type() == QEvent::Paint) {
+            note(QString::fromLatin1(m_page->metaObject()->className()), m_choiceMs, m_clock.elapsed());
+            watch(nullptr);
+        }
+        return false;
+    }
+
+private:
+    struct Row
+    {
+        QString run;
+        QString page;
+        qint64 choiceMs = 0;
+        qint64 ms = 0;
+    };
+    void note(const QString& page, qint64 choiceMs, qint64 ms)
+    {
+        for (Row& row : m_rows) {
+            if (row.run == g_run && row.page == page) {
+                row.choiceMs = std::max(row.choiceMs, choiceMs);
+                row.ms = std::max(row.ms, ms);
+                return;
+            }
+        }
+        m_rows.push_back(Row{g_run, page, choiceMs, ms});
+    }
+
+    QPointer<QWidget> m_page;
+    qint64 m_choiceMs = 0;
+    QElapsedTimer m_clock;
+    QList<Row> m_rows;
+};
+
+PageOpens& pageOpens()
+{
+    static PageOpens opens;
+    return opens;
+}
+
 // Opens a function page as the home page's buttons do; the page, once it is the current one.
 template <typename Page> Page* openPage(int id)
 {
     CTarvoMainWidget* window = mainWindow();
     if (!window)
         return nullptr;
+    QWidget* before = window->currentPage();
+    pageOpens().chosen();
     window->onSelectedFuction(id);
+    // The operator looks at the page once it is drawn.
+    if (window->currentPage() && window->currentPage() != before) {
+        pageOpens().watch(window->currentPage(), pageOpens().sinceChosen());
+        pagetest::waitUntil([] { return pageOpens().painted(); }, 5000);
+    }
     auto* page = qobject_cast<Page*>(CFuncWidgetManager::instance()->existingWidget(id));
     return page && window->currentPage() == page ? page : nullptr;
 }
@@ -431,6 +519,7 @@ public:
                         longest->gapMs, longest->ownMs, qPrintable(longest->session),
                         qPrintable(longest->part), last.nowKiB / 1024, last.peakKiB / 1024);
         }
+        pageOpens().print();
         std::fflush(stdout);
     }
 
@@ -460,8 +549,6 @@ private:
 
 // Made once the application is, on the GUI thread.
 DayMeter* g_meter = nullptr;
-// The run of the program under way, as the table names it.
-QString g_run;
 
 // Each test class's init: a step is a part of its own, up to the next step or the quit.
 void stepBegins()

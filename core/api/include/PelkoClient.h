@@ -670,6 +670,9 @@ PELKO_CLIENT_API int Pelko_Client_SetRecordSettings(const Pelko_RecordSettings* 
 PELKO_CLIENT_API int Pelko_Client_GetRecordSettings(Pelko_RecordSettings* out);
 // Stores the record plan of the window named in plan; 1.
 PELKO_CLIENT_API int Pelko_Client_SetRecordPlan(const RecordPlanEntry* plan);
+// Stores the record plans of count windows as Pelko_Client_SetRecordPlan does each, written to
+// the user's store in one go; 1, or -1 for a null list or a count below 1.
+PELKO_CLIENT_API int Pelko_Client_SetRecordPlans(const RecordPlanEntry* plans, int count);
 // Copies a window's record plan; 1, -1 no plan, -2 empty entry.
 PELKO_CLIENT_API int Pelko_Client_GetRecordPlan(int window, RecordPlanEntry* out);
 // Stores the alarm settings of the live window's device channel; 1, or -1 without a session.

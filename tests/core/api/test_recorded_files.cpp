@@ -11,7 +11,10 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <cstring>
+#include <map>
+#include <vector>
 
 namespace pelko::test {
 namespace {
@@ -172,6 +175,63 @@ TEST_F(RecordedFilesLoginTest, WindowPlansAreWrittenThroughAndComeBackAtTheNextL
     EXPECT_EQ(out.End, 180);
     EXPECT_EQ(out.bWedn, 1);
     EXPECT_EQ(out.DaysOfWeek, 1);
+}
+
+// The file change counter of an SQLite database (header bytes 24-27): one step per write
+// transaction committed to the file; 0 when it cannot be read.
+quint32 changeCounter(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray header = file.read(28);
+    return header.size() == 28 ? qFromBigEndian<quint32>(header.constData() + 24) : 0;
+}
+
+TEST_F(RecordedFilesLoginTest, ManyWindowPlansAreOneWriteOfTheStoreAndOnePlanStillStoresAlone)
+{
+    loginAdmin();
+    RecordPlanEntry first = defaultRecordPlanEntry(0);
+    ASSERT_EQ(Pelko_Client_SetRecordPlan(&first), 1);
+    const QString file = CStorageManager::instance()->store().filePath();
+    const quint32 before = changeCounter(file);
+    ASSERT_GT(before, 0u);
+
+    // Sixty-four windows, the first already stored: one commit for the lot.
+    std::vector<RecordPlanEntry> plans;
+    for (int window = 0; window < 64; ++window) {
+        RecordPlanEntry plan = defaultRecordPlanEntry(window);
+        plan.Enable = 1;
+        plan.Begin = window * 60;
+        plan.End = window * 60 + 30;
+        plans.push_back(plan);
+    }
+    ASSERT_EQ(Pelko_Client_SetRecordPlans(plans.data(), int(plans.size())), 1);
+    EXPECT_EQ(changeCounter(file), before + 1);
+    EXPECT_EQ(Pelko_Client_SetRecordPlans(nullptr, 4), -1);
+    EXPECT_EQ(Pelko_Client_SetRecordPlans(plans.data(), 0), -1);
+
+    // One window alone, as before.
+    RecordPlanEntry alone = defaultRecordPlanEntry(70);
+    alone.Begin = 5;
+    ASSERT_EQ(Pelko_Client_SetRecordPlan(&alone), 1);
+    EXPECT_GT(changeCounter(file), before + 1);
+
+    RecordPlanEntry out{};
+    ASSERT_EQ(Pelko_Client_GetRecordPlan(63, &out), 1);
+    EXPECT_EQ(out.End, 63 * 60 + 30);
+    // What the file keeps: every window with its values.
+    CStorageManager::destroyInstance();
+    std::map<int, RecordPlanEntry> stored;
+    ASSERT_TRUE(CStorageManager::instance()->loadRecordPlans(
+        [&stored](const RecordPlanEntry& e) { stored[e.Wnd] = e; }));
+    ASSERT_EQ(stored.size(), 65u);
+    for (int window = 0; window < 64; ++window) {
+        EXPECT_EQ(stored[window].Enable, 1) << window;
+        EXPECT_EQ(stored[window].Begin, window * 60) << window;
+        EXPECT_EQ(stored[window].End, window * 60 + 30) << window;
+    }
+    EXPECT_EQ(stored[70].Begin, 5);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "gui/remoteconfig/system/CToolManagerConfig.h"
 #include "gui/widgets/CButtonPanel.h"
 
+#include <QDeadlineTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedLayout>
@@ -40,11 +41,42 @@ private slots:
         w->onReturnMainPanel();
     }
 
+    // A window opened shows its panel at once; its pages are made afterwards, one per turn of the
+    // event loop, and a function chosen before its page was made opens it at once.
+    void thePagesAreMadeAfterTheWindowShowsAcrossTurns()
+    {
+        dropWindow();
+        CDeviceConfigWidget* w = window();
+        emit w->bindDeviceChannel(kDevice, 0);
+        QStackedLayout* stack = w->pageStack();
+        QCOMPARE(stack->count(), 1);
+        QCOMPARE(w->currentPage(), static_cast<QWidget*>(w->panel()));
+        w->panel()->setEnabled(true);
+        w->panel()->group(5)->setEnabled(true);
+        QTest::mouseClick(w->panel()->group(5)->button(28), Qt::LeftButton);
+        QVERIFY(w->currentPage());
+        QCOMPARE(w->currentPage()->objectName(), QStringLiteral("CSnapConfig"));
+        QVERIFY(!w->allPagesBuilt());
+        // The others come over several turns, not in one.
+        QList<int> counts{stack->count()};
+        const QDeadlineTimer deadline(30000);
+        while (!w->allPagesBuilt() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents();
+            if (counts.last() != stack->count())
+                counts << stack->count();
+        }
+        QVERIFY(w->allPagesBuilt());
+        QVERIFY2(counts.size() > 2, qPrintable(QString::number(counts.size())));
+        QCOMPARE(stack->count(), 17);
+        QCOMPARE(w->currentPage()->objectName(), QStringLiteral("CSnapConfig"));
+    }
+
     void thePagesAreStackedInTheirOrder()
     {
         CDeviceConfigWidget* w = window();
         QStackedLayout* stack = w->pageStack();
         QVERIFY(stack);
+        QTRY_VERIFY_WITH_TIMEOUT(w->allPagesBuilt(), 30000);
         const QStringList expected = {"DeviceConfigPanel",  "CNetworkConfig",       "CEncodeConfig",
                                       "COutputModeConfig",  "CCameraParamConfig",   "CPTZConfig",
                                       "CSystemVersion",     "CSystemConfig",        "CExceptionHandling",
