@@ -9,7 +9,7 @@ QPushButton:pressed { background-color: #WindowBack; border-color: #DeepAccent; 
 QPushButton:default { border-color: #Accent; }
 /* Every text button of the pages and dialogs has one face: raised from the page by its colour and
    a border, lighter under the mouse, darker while pressed, greyed when it cannot be used. */
-QToolButton#CommonToolButton, QDialog#CWaitingWidget QToolButton, CUserAuthorityWidget QToolButton#EnableToolButton { color: #ButtonText; border: 1px solid #DarkBorder; border-radius: 3px; padding: 2px 8px; background-color: #ButtonFace; }
+QToolButton#CommonToolButton, QDialog#CWaitingWidget QToolButton, CUserAuthorityWidget QToolButton#EnableToolButton { color: #ButtonText; border: 1px solid #DarkBorder; border-radius: 3px; padding: 1px 4px; background-color: #ButtonFace; }
 QToolButton#CommonToolButton:hover, QDialog#CWaitingWidget QToolButton:hover, CUserAuthorityWidget QToolButton#EnableToolButton:hover { border-color: #Accent; background-color: #ButtonHover; }
 QToolButton#CommonToolButton:pressed, QToolButton#CommonToolButton:checked, QDialog#CWaitingWidget QToolButton:pressed, CUserAuthorityWidget QToolButton#EnableToolButton:pressed { border-color: #DeepAccent; background-color: #ButtonDown; }
 QToolButton#CommonToolButton:disabled, QDialog#CWaitingWidget QToolButton:disabled, CUserAuthorityWidget QToolButton#EnableToolButton:disabled, QPushButton:disabled { color: #DisabledText; border-color: #DisabledLine; background-color: #DisabledBack; }
