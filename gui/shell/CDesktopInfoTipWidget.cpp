@@ -2,6 +2,7 @@
 
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/Skin.h"
+#include "gui/shell/CMainTabBar.h"
 #include "gui/widgets/CMyCloudWidget.h"
 
 #include <QCursor>
@@ -58,6 +59,8 @@ CDesktopInfoTipWidget::CDesktopInfoTipWidget(QWidget* parent)
     m_labelMovie->setObjectName(QStringLiteral("DesktopInfoForwordMovie"));
     m_labelMovie->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_labelInfo->setObjectName(QStringLiteral("DesktopInfoLabel"));
+    m_labelInfo->setToolTip(tr("Unprocessed alarms") + QLatin1Char('\n') +
+                            tr("Double click to see the messages"));
     m_labelInfo->setStyleSheet(QStringLiteral("color: black;"));
     if (frame.height() > 0)
         setFixedHeight(frame.height());
@@ -136,6 +139,20 @@ void CDesktopInfoTipWidget::resizeEvent(QResizeEvent* event)
     path.addRoundedRect(QRectF(rect()), 27, 27);
     setMask(QRegion(path.toFillPolygon().toPolygon()));
     QWidget::resizeEvent(event);
+}
+
+QPoint alarmTipPlace(const QRect& screen, const QSize& tip, const CMainTabBar* strip)
+{
+    const QPoint fallback(screen.left() + screen.width() - tip.width() - 40, screen.top() + 70);
+    if (!strip)
+        return fallback;
+    const QRect band = strip->freeBand(screen.width());
+    // A few pixels from the buttons on the band's right, so the tip does not touch them.
+    const int gap = 8;
+    if (band.width() < tip.width() + gap || band.height() < tip.height())
+        return fallback;
+    return screen.topLeft() +
+           QPoint(band.right() + 1 - gap - tip.width(), band.top() + (band.height() - tip.height()) / 2);
 }
 
 void registerShellPages()

@@ -4,6 +4,7 @@
 // hidden from its own menu or the tray, and a double click opens the alarm list page.
 #include <QWidget>
 
+class CMainTabBar;
 class QGridLayout;
 class QLabel;
 class QMenu;
@@ -44,6 +45,12 @@ private:
     QMenu* m_menu = nullptr;
     bool m_visible = true;
 };
+
+// Where start-up shows the tip: at the top right of the screen, inside the band of the main
+// window's caption that no tab and no button takes when the window fills the screen, so the tip
+// covers none of the window's controls; 40 pixels in from the right and 70 down when that band is
+// too small for it.
+QPoint alarmTipPlace(const QRect& screen, const QSize& tip, const CMainTabBar* strip);
 
 // Hands the shell's pages to the page factory: the tip as page 34, the cloud account form as 16.
 void registerShellPages();

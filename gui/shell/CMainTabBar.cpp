@@ -28,6 +28,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -323,6 +324,27 @@ CMainTabBar::CMainTabBar(QWidget* window) : CTitleBar(window)
     connect(m_skinButton, &QToolButton::clicked, this, &CMainTabBar::onSkin);
     if (QObject* source = versionSource().data())
         connect(source, SIGNAL(appUpdated(bool)), m_updateButton, SLOT(setVisible(bool)));
+}
+
+QRect CMainTabBar::freeBand(int stripWidth) const
+{
+    // The tabs start after the logo and count 100 each until they reach the limit.
+    int tabsEnd = 0;
+    int right = stripWidth - m_layout->contentsMargins().right();
+    bool afterFiller = false;
+    for (int i = 0; i < m_layout->count(); ++i) {
+        QWidget* widget = m_layout->itemAt(i)->widget();
+        if (widget == m_filler) {
+            afterFiller = true;
+        } else if (widget && afterFiller) {
+            right -= std::max(widget->minimumWidth(), widget->sizeHint().width());
+        } else if (widget && !qobject_cast<CMainTab*>(widget)) {
+            tabsEnd += widget->minimumWidth(); // the logo, of its picture's size
+        }
+    }
+    const int limit = stripWidth - 620;
+    tabsEnd += limit > 0 ? (limit + 99) / 100 * 100 : 0;
+    return QRect(tabsEnd, 0, std::max(0, right - tabsEnd), height());
 }
 
 QList<int> CMainTabBar::tabIds() const

@@ -100,6 +100,10 @@ public:
     int currentId() const;
     bool dropAccepted() const { return m_dropAccepted; }
     int countedWidth() const { return m_countedWidth; }
+    // The part of a strip of that width that no tab and no button of the strip ever takes, in the
+    // strip's coordinates: tabs stop 620 pixels short of its right end (the rest overflow), and the
+    // overflow, update, skin, About and window buttons keep to the right, shown or not.
+    QRect freeBand(int stripWidth) const;
 
     QToolButton* overflowButton() const { return m_overflowButton; }
     QToolButton* updateButton() const { return m_updateButton; }

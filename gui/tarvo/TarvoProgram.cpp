@@ -312,7 +312,9 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
                 QObject::connect(tip, SIGNAL(showFunction(int)), window, SLOT(onSelectedFuction(int)));
             if (services.connectAlarmTip)
                 services.connectAlarmTip(tip);
-            tip->move(desktop.width() - tip->width() - 40, 70);
+            QScreen* screen = QGuiApplication::primaryScreen();
+            const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), desktop);
+            tip->move(alarmTipPlace(area, tip->size(), window->tabBar()));
             tip->show();
         }
         step(services, QStringLiteral("main window shown"));

@@ -46,6 +46,15 @@ PALETTE = {
     "warning": "#d08a2c",
     "on_dark": "#eef2f6",
     "video": "#2b2f35",
+    # Faces of tool buttons and their states; what disabled controls and a selection in a view
+    # without focus show. Text on each keeps well above 3:1 (the disabled text too, lighter).
+    "button": "#e6ecf2",
+    "button_hover": "#d8e5f2",
+    "button_down": "#c3d5e8",
+    "disabled_back": "#eef1f4",
+    "disabled_text": "#6f7b89",
+    "disabled_border": "#cfd6de",
+    "idle_selection": "#cddcec",
 }
 
 # skin.xml: colour name -> palette entry (or a literal for the recording kinds of the time lines).
@@ -59,7 +68,9 @@ SKIN_COLOURS = [
     ("#LoginTitlePartBack", "accent"), ("#LoginBack", "surface"), ("#VideoWidgetSelected", "accent_light"),
     ("#VideoWidgetUnSelected", "video"), ("#WindowBack", "surface"), ("#PanelBack", "panel"),
     ("#Accent", "accent"), ("#LightAccent", "accent_light"), ("#DeepAccent", "accent_dark"),
-    ("#Muted", "muted"), ("#OnAccent", "panel"),
+    ("#Muted", "muted"), ("#OnAccent", "panel"), ("#ButtonFace", "button"), ("#ButtonHover", "button_hover"),
+    ("#ButtonDown", "button_down"), ("#DisabledBack", "disabled_back"), ("#DisabledText", "disabled_text"),
+    ("#DisabledLine", "disabled_border"), ("#IdleSelection", "idle_selection"),
 ]
 
 FONT = "Noto Sans"

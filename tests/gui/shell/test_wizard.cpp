@@ -384,7 +384,7 @@ private slots:
     }
 
     // Start-up shows the wizard over the main window after a local login, and the alarm tip at
-    // the desktop's top right.
+    // the desktop's top right, in the main window's caption where no tab or button is.
     void startUpShowsTheWizardAndTheTip()
     {
         CGlobalLogic::releaseInstance();
@@ -394,6 +394,7 @@ private slots:
         bool wizardOverMain = false;
         QPoint tipAt;
         QSize desktop;
+        bool tipInCaption = false;
         auto* timer = new QTimer;
         timer->setInterval(10);
         QObject::connect(timer, &QTimer::timeout, [&, timer] {
@@ -404,10 +405,13 @@ private slots:
                 timer->stop();
                 timer->deleteLater();
                 wizardOverMain = qobject_cast<CTarvoMainWidget*>(wizard->parentWidget()) != nullptr;
-                if (QWidget* tip = CFuncWidgetManager::instance()->existingWidget(34)) {
+                auto* main = qobject_cast<CTarvoMainWidget*>(wizard->parentWidget());
+                if (QWidget* tip = CFuncWidgetManager::instance()->existingWidget(34); tip && main) {
                     tipAt = tip->pos();
-                    desktop = QGuiApplication::primaryScreen()->geometry().size();
-                    tipAt -= QPoint(desktop.width() - tip->width() - 40, 70);
+                    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+                    desktop = screen.size();
+                    tipAt -= alarmTipPlace(screen, tip->size(), main->tabBar());
+                    tipInCaption = tip->geometry().bottom() < screen.top() + 70;
                 }
                 QTest::mouseClick(wizard->cancelButton(), Qt::LeftButton);
                 wizard->parentWidget()->close();
@@ -421,6 +425,7 @@ private slots:
         QVERIFY(wizardOverMain);
         QVERIFY(desktop.isValid());
         QCOMPARE(tipAt, QPoint(0, 0));
+        QVERIFY(tipInCaption);
     }
 };
 

@@ -7,15 +7,36 @@ QPushButton { color: #ButtonText; border: 1px solid #Border; border-radius: 3px;
 QPushButton:hover { border-color: #Accent; }
 QPushButton:pressed { background-color: #WindowBack; border-color: #DeepAccent; }
 QPushButton:default { border-color: #Accent; }
-QToolButton#CommonToolButton { border: none; background: transparent; }
+/* Every text button of the pages and dialogs has one face: raised from the page by its colour and
+   a border, lighter under the mouse, darker while pressed, greyed when it cannot be used. */
+QToolButton#CommonToolButton, QDialog#CWaitingWidget QToolButton, CUserAuthorityWidget QToolButton#EnableToolButton { color: #ButtonText; border: 1px solid #DarkBorder; border-radius: 3px; padding: 1px 4px; background-color: #ButtonFace; }
+QToolButton#CommonToolButton:hover, QDialog#CWaitingWidget QToolButton:hover, CUserAuthorityWidget QToolButton#EnableToolButton:hover { border-color: #Accent; background-color: #ButtonHover; }
+QToolButton#CommonToolButton:pressed, QToolButton#CommonToolButton:checked, QDialog#CWaitingWidget QToolButton:pressed, CUserAuthorityWidget QToolButton#EnableToolButton:pressed { border-color: #DeepAccent; background-color: #ButtonDown; }
+QToolButton#CommonToolButton:disabled, QDialog#CWaitingWidget QToolButton:disabled, CUserAuthorityWidget QToolButton#EnableToolButton:disabled, QPushButton:disabled { color: #DisabledText; border-color: #DisabledLine; background-color: #DisabledBack; }
 QToolButton#CommonCheckButton:checked { border: 1px solid #Accent; }
 QToolButton#BtnSkin { image: url(@skinpath/buttons/skin.png); border: none; }
 QToolButton#BtnUpdate { image: url(@skinpath/buttons/update.png); border: none; }
 QToolButton#BtnHidenTabs { image: url(@skinpath/buttons/arrowdown.png); border: none; }
 QLineEdit, QComboBox, QSpinBox { border: 1px solid #Border; border-radius: 2px; padding: 2px; background-color: #PanelBack; }
 QLineEdit:focus, QComboBox:focus, QSpinBox:focus { border-color: #Accent; }
-QTreeView::item:selected, QListView::item:selected, QTableView::item:selected { color: #OnAccent; background-color: #Accent; }
+/* A field that cannot be used shows it: greyed ground, lighter text and border. */
+QLineEdit:disabled, QComboBox:disabled, QSpinBox:disabled { color: #DisabledText; border-color: #DisabledLine; background-color: #DisabledBack; }
+QAbstractSpinBox:disabled, QTextEdit:disabled, QPlainTextEdit:disabled { color: #DisabledText; background-color: #DisabledBack; }
+QLabel:disabled, QCheckBox:disabled, QRadioButton:disabled, QGroupBox:disabled, QToolButton:disabled { color: #DisabledText; }
+/* Check boxes show their box in every state; the box of a view's row too. */
+QCheckBox::indicator, QAbstractItemView::indicator { width: 12px; height: 12px; border: 1px solid #DarkBorder; border-radius: 2px; background-color: #PanelBack; }
+QCheckBox::indicator:hover, QAbstractItemView::indicator:hover { border-color: #Accent; }
+QCheckBox::indicator:checked, QAbstractItemView::indicator:checked { image: url(@skinpath/buttons/checked.png); border-color: #Accent; }
+QCheckBox::indicator:indeterminate, QAbstractItemView::indicator:indeterminate { border-color: #Accent; background-color: #LightAccent; }
+QCheckBox::indicator:disabled, QAbstractItemView::indicator:disabled { border-color: #DisabledText; background-color: #DisabledBack; }
 QTreeView::item:hover, QListView::item:hover { background-color: #WindowBack; }
+/* A selection stays readable under the mouse and in a window that is not the active one: the
+   accent with light text in the active window, a pale accent with dark text otherwise. Views
+   that paint their rows themselves take the same pair from their palette. */
+QTreeView::item:selected, QListView::item:selected, QTableView::item:selected { color: #OnAccent; background-color: #Accent; }
+QTreeView::item:selected:!active, QListView::item:selected:!active, QTableView::item:selected:!active { color: #StaticText; background-color: #IdleSelection; }
+QAbstractItemView { selection-color: #OnAccent; selection-background-color: #Accent; }
+QAbstractItemView:!active { selection-color: #StaticText; selection-background-color: #IdleSelection; }
 QHeaderView::section { color: #TitleTextColor; background-color: #TitleBackBegin; border: none; padding: 4px; }
 QTreeView, QListView, QTableView { border: 1px solid #DarkBorder; background-color: #PanelBack; }
 QFrame#MainTop, QLabel#LoginLogo { background: transparent; }
@@ -26,24 +47,16 @@ QToolButton#MainTapButton { color: #TitleTextColor; background: transparent; bor
 QToolButton#MainTapButton:hover { background-color: #PanelBack; border-top-left-radius: 5px; border-top-right-radius: 5px; }
 QToolButton#MainTapButton:checked { color: #DeepAccent; background-color: #WindowBack; border-top-left-radius: 5px; border-top-right-radius: 5px; }
 QToolButton#TabCloseButton, QToolButton#BtnAbout { color: #TitleTextColor; background: transparent; border: none; }
-QDialog#LoginDlg QToolButton#CommonToolButton { border: 1px solid #Border; border-radius: 3px; background-color: #PanelBack; }
-QDialog#LoginDlg QToolButton#CommonToolButton:hover { border-color: #Accent; }
 QDialog#LoginDlg QLabel, QDialog#LoginDlg QCheckBox { background: transparent; }
-QDialog#LoginDlg QCheckBox::indicator { width: 12px; height: 12px; border: 1px solid #Border; border-radius: 2px; background-color: #PanelBack; }
-QDialog#LoginDlg QCheckBox::indicator:hover { border-color: #Accent; }
-QDialog#LoginDlg QCheckBox::indicator:checked { background-color: #Accent; border-color: #Accent; }
 QToolButton#PtzButtons { background-color: #TitleBackEnd; border: none; }
 QToolButton#PtzButtons:hover { background-color: #LightAccent; }
 QToolButton#PtzButtons:pressed { background-color: #Accent; }
 QToolButton#PtzButtons:disabled { background-color: #Border; }
 QDialog#CWizardDlg, QDialog#CWaitingWidget { border: 1px solid #Border; }
 QDialog#CWizardDlg QLabel, QDialog#CWizardDlg QRadioButton, QDialog#CWizardDlg QCheckBox, QDialog#CWaitingWidget QLabel { background: transparent; }
-QDialog#CWizardDlg QToolButton#CommonToolButton, QDialog#CWaitingWidget QToolButton { border: 1px solid #Border; border-radius: 3px; background-color: #PanelBack; }
-QDialog#CWizardDlg QToolButton#CommonToolButton:hover, QDialog#CWaitingWidget QToolButton:hover { border-color: #Accent; }
-QDialog#CWizardDlg QCheckBox::indicator, QDialog#CWizardDlg QRadioButton::indicator { width: 12px; height: 12px; border: 1px solid #Border; background-color: #PanelBack; }
-QDialog#CWizardDlg QCheckBox::indicator { border-radius: 2px; }
+QDialog#CWizardDlg QRadioButton::indicator { width: 12px; height: 12px; border: 1px solid #Border; background-color: #PanelBack; }
 QDialog#CWizardDlg QRadioButton::indicator { border-radius: 7px; }
-QDialog#CWizardDlg QCheckBox::indicator:checked, QDialog#CWizardDlg QRadioButton::indicator:checked { background-color: #Accent; border-color: #Accent; }
+QDialog#CWizardDlg QRadioButton::indicator:checked { background-color: #Accent; border-color: #Accent; }
 QDialog#CWizardDlg QRadioButton::indicator:disabled { background-color: #WindowBack; }
 CTourConfigWidget QGroupBox QWidget { background: transparent; }
 CTourConfigWidget QToolButton#AddTourNodeButton { image: url(@skinpath/buttons/plus.png); border: 1px dashed #Border; border-radius: 4px; background-color: #PanelBack; }
@@ -69,10 +82,6 @@ CUserListWidget QToolButton#AddUserButton:hover { border-color: #Accent; }
 CUserInfoWidget { border: 1px solid #Border; border-radius: 6px; background-color: #PanelBack; }
 CUserInfoWidget QToolButton#UserButton, CUserInfoWidget QToolButton#ButtonUserTag, CUserInfoWidget QToolButton#EditDeviceButton { border: none; background: transparent; }
 CUserInfoWidget QToolButton#TabCloseButton { border: none; background: transparent; }
-CUserAuthorityWidget QToolButton#EnableToolButton { color: #ButtonText; border: 1px solid #Border; border-radius: 3px; background-color: #PanelBack; }
-CUserAuthorityWidget QToolButton#EnableToolButton:hover { border-color: #Accent; }
 CUserAuthorityWidget QCheckBox { background: transparent; }
-CUserAuthorityWidget QTableView::indicator { width: 13px; height: 13px; border: 1px solid #DarkBorder; border-radius: 2px; background-color: #PanelBack; }
-CUserAuthorityWidget QTableView::indicator:checked { image: url(@skinpath/buttons/checked.png); }
 /* The arm settings header of the alarm arming family: white labels on its blue band. */
 QWidget#AlarmHeader QLabel { background: transparent; }
