@@ -9,9 +9,6 @@ class QWidget;
 
 namespace configtabs {
 
-// A tool button of the "CommonToolButton" look, 80 x 35.
-QToolButton* commonButton(QWidget* parent, const QString& text);
-
 // The container's tab widget, growing with it; transparent to the skin's page colour unless plain.
 QTabWidget* makeTabs(QWidget* container, bool transparent = true);
 

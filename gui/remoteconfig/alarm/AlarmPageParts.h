@@ -1,23 +1,13 @@
 #pragma once
-// Small pieces the alarm pages share: their Apply / OK / Cancel buttons, the sensitivity list, and
-// the test of whether a widget belongs to a page's own form rather than to one of its dialogs.
+// Small pieces the alarm pages share: the sensitivity list, and the test of whether a widget
+// belongs to a page's own form rather than to one of its dialogs. Their forms are built with
+// gui/remoteconfig/FormKit.h.
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QString>
-#include <QToolButton>
 #include <QWidget>
 
 namespace alarmpage {
-
-// A tool button of the skin's "CommonToolButton" look, 80 x 35 at least.
-inline QToolButton* commonButton(QWidget* parent, const QString& text, const char* name)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(text);
-    button->setMinimumSize(80, 35);
-    return button;
-}
 
 // The six sensitivities, "Lowest" (record value 1) to "Highest" (6).
 inline QComboBox* sensitivityBox(QWidget* page)

@@ -1,5 +1,6 @@
 #include "gui/remoteconfig/alarm/CAlarmInputConfig.h"
 
+#include "gui/remoteconfig/FormKit.h"
 #include "gui/remoteconfig/alarm/AlarmPageParts.h"
 #include "gui/widgets/FancyMessageBox.h"
 
@@ -34,8 +35,7 @@ CAlarmInputConfig::CAlarmInputConfig(QWidget* parent) : CConfigPageBase(parent)
     grid->setVerticalSpacing(15);
     grid->setContentsMargins(40, 40, 40, 40);
 
-    m_alarmTypeLabel = new QLabel(tr("AlarmType"), this);
-    m_alarmTypeLabel->setObjectName("labelAlarmType");
+    m_alarmTypeLabel = formkit::label(this, "labelAlarmType", tr("AlarmType"));
     m_alarmTypeLabel->setMinimumWidth(90);
     m_alarmType = new QComboBox(this);
     m_alarmType->setObjectName("comboBoxAlarmType");
@@ -43,8 +43,7 @@ CAlarmInputConfig::CAlarmInputConfig(QWidget* parent) : CConfigPageBase(parent)
     grid->addWidget(m_alarmTypeLabel, 0, 0);
     grid->addWidget(m_alarmType, 0, 1, Qt::AlignLeft);
 
-    m_enable = new QCheckBox(tr("Enable"), this);
-    m_enable->setObjectName("checkBoxEnable");
+    m_enable = formkit::checkBox(this, "checkBoxEnable", tr("Enable"));
     grid->addWidget(m_enable, 1, 0, 1, 2);
 
     auto* typeLabel = new QLabel(tr("Type"), this);
@@ -65,16 +64,12 @@ CAlarmInputConfig::CAlarmInputConfig(QWidget* parent) : CConfigPageBase(parent)
     grid->addWidget(m_linkage, 3, 0, 1, 7);
     grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 4, 1);
 
-    m_apply = alarmpage::commonButton(this, tr("Apply"), "CommonToolButton");
-    m_ok = alarmpage::commonButton(this, tr("OK"), "CommonToolButton");
-    m_cancel = alarmpage::commonButton(this, tr("Cancel"), "CommonToolButton");
-    auto* buttons = new QHBoxLayout;
-    buttons->setObjectName("horizontalLayout");
-    buttons->addStretch();
-    buttons->addWidget(m_apply);
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    grid->addLayout(buttons, 5, 0, 1, 7);
+    const formkit::Buttons buttons = formkit::applyOkCancel(this, tr("Apply"), tr("OK"), tr("Cancel"));
+    m_apply = buttons.apply;
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
+    buttons.row->setObjectName("horizontalLayout");
+    grid->addLayout(buttons.row, 5, 0, 1, 7);
     grid->setColumnStretch(6, 1);
 
     connect(m_ok, &QToolButton::clicked, this, &CAlarmInputConfig::onOK);

@@ -1,5 +1,5 @@
 #include "gui/remoteconfig/alarm/CAlarmLinkage.h"
-#include "gui/widgets/BoundedNumber.h"
+#include "gui/remoteconfig/FormKit.h"
 
 #include "gui/remoteconfig/CConfigPageBase.h"
 #include "gui/widgets/FancyMessageBox.h"
@@ -51,10 +51,9 @@ CAlarmLinkage::CAlarmLinkage(QWidget* page, const QString& periodButtonName)
 
     // Interval (the alarm input page's own field).
     QLabel* intervalLabel = addLabel("label", "Interval");
-    m_interval = new QLineEdit(this);
-    m_interval->setObjectName("lineEditInterval");
+    m_interval =
+        formkit::numberEdit(this, "lineEditInterval", 0, 600, intervalLabel->text(), 0, formkit::Menu::Own);
     m_interval->setMaximumWidth(80);
-    kit::boundNumber(m_interval, 0, 600, intervalLabel->text());
     QLabel* intervalUnit = addLabel("label_2", "Seconds");
     m_rowWidgets[IntervalRow] << intervalLabel << m_interval << intervalUnit;
     m_grid->addWidget(intervalLabel, IntervalRow, 0);
@@ -76,10 +75,9 @@ CAlarmLinkage::CAlarmLinkage(QWidget* page, const QString& periodButtonName)
     m_ptzOpr = new QComboBox(this);
     m_ptzOpr->setObjectName("comboBoxPTZActionOpr");
     m_ptzOpr->setFixedWidth(80);
-    m_ptzParam = new QLineEdit(this);
-    m_ptzParam->setObjectName("lineEditPTZActivitionParam");
+    m_ptzParam = formkit::numberEdit(this, "lineEditPTZActivitionParam", 0, 255, ptzLabel->text(), 0,
+                                     formkit::Menu::Own);
     m_ptzParam->setFixedWidth(80);
-    kit::boundNumber(m_ptzParam, 0, 255, ptzLabel->text());
     m_rowWidgets[PtzRow] << ptzLabel << m_ptzChannel << m_ptzOpr;
     m_grid->addWidget(ptzLabel, PtzRow, 0);
     m_grid->addWidget(m_ptzChannel, PtzRow, 1);
@@ -169,10 +167,9 @@ QLineEdit* CAlarmLinkage::addDelay(Row row, const char* prefix, int top)
 {
     QLabel* label = addLabel(qPrintable(QString("labelDelay%1").arg(prefix)), "Delay");
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto* field = new QLineEdit(this);
-    field->setObjectName(QString("lineEdit%1Delay").arg(prefix));
+    QLineEdit* field = formkit::numberEdit(this, qPrintable(QString("lineEdit%1Delay").arg(prefix)), 0, top,
+                                           label->text(), 0, formkit::Menu::Own);
     field->setFixedWidth(80);
-    kit::boundNumber(field, 0, top, label->text());
     QLabel* unit = addLabel(qPrintable(QString("labelSecond%1").arg(prefix)), "Seconds");
     m_rowWidgets[row] << label << field << unit;
     m_grid->addWidget(label, row, 3);

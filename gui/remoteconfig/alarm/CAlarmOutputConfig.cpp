@@ -1,6 +1,6 @@
 #include "gui/remoteconfig/alarm/CAlarmOutputConfig.h"
 
-#include "gui/remoteconfig/alarm/AlarmPageParts.h"
+#include "gui/remoteconfig/FormKit.h"
 #include "gui/remoteconfig/alarm/CAlarmInputConfig.h"
 
 #include <QButtonGroup>
@@ -87,20 +87,17 @@ CAlarmOutputConfig::CAlarmOutputConfig(QWidget* parent) : CConfigPageBase(parent
     }
     grid->setColumnStretch(kOutputs + 2, 1);
 
-    m_apply = alarmpage::commonButton(this, tr("Apply"), "toolButtonApply");
-    m_ok = alarmpage::commonButton(this, tr("OK"), "toolButtonOK");
-    m_cancel = alarmpage::commonButton(this, tr("Cancel"), "toolButtonCancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_apply);
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
+    const formkit::Buttons buttons = formkit::applyOkCancel(
+        this, tr("Apply"), tr("OK"), tr("Cancel"), {"toolButtonApply", "toolButtonOK", "toolButtonCancel"});
+    m_apply = buttons.apply;
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(40, 40, 40, 40);
     layout->addLayout(grid);
     layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     for (int i = 0; i < kOutputs; ++i) {
         connect(m_modes[kAuto][i], &QRadioButton::toggled, this, &CAlarmOutputConfig::onAutoBtnToggled);
@@ -243,20 +240,11 @@ CAlarmIOConfig::CAlarmIOConfig(QWidget* parent) : QWidget(parent)
     m_tabs->setStyleSheet("QTabWidget{background:transparent;}");
     m_tabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     grid->addWidget(m_tabs, 0, 0, 1, 4);
-    auto* free = new QFrame(this);
-    free->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    grid->addWidget(free, 1, 0);
-    auto* apply = alarmpage::commonButton(this, tr("Apply"), "CommonToolButton");
-    auto* ok = alarmpage::commonButton(this, tr("OK"), "CommonToolButton");
-    auto* cancel = alarmpage::commonButton(this, tr("Cancel"), "CommonToolButton");
-    for (QToolButton* button : {apply, ok, cancel})
-        button->setFixedSize(80, 35);
-    grid->addWidget(apply, 1, 1);
-    grid->addWidget(ok, 1, 2);
-    grid->addWidget(cancel, 1, 3);
-    connect(apply, &QToolButton::clicked, this, &CAlarmIOConfig::onApply);
-    connect(ok, &QToolButton::clicked, this, &CAlarmIOConfig::onOk);
-    connect(cancel, &QToolButton::clicked, this, &CAlarmIOConfig::returnToMainPanel);
+    const formkit::Buttons buttons =
+        formkit::applyOkCancelInGrid(grid, 1, 1, this, tr("Apply"), tr("OK"), tr("Cancel"));
+    connect(buttons.apply, &QToolButton::clicked, this, &CAlarmIOConfig::onApply);
+    connect(buttons.ok, &QToolButton::clicked, this, &CAlarmIOConfig::onOk);
+    connect(buttons.cancel, &QToolButton::clicked, this, &CAlarmIOConfig::returnToMainPanel);
 }
 
 void CAlarmIOConfig::showEvent(QShowEvent* event)

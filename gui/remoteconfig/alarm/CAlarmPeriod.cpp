@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/alarm/CAlarmPeriod.h"
+#include "gui/remoteconfig/FormKit.h"
 
 #include "gui/widgets/FancyMessageBox.h"
 
@@ -130,13 +131,9 @@ void CAlarmPeriod::buildForm()
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
 
-    auto* ok = new QToolButton(this);
-    ok->setObjectName("toolButtonOK");
-    ok->setText(tr("OK"));
+    auto* ok = formkit::button(this, tr("OK"), "toolButtonOK");
     ok->setGeometry(250, 530, 100, 30);
-    auto* cancel = new QToolButton(this);
-    cancel->setObjectName("toolButtonCancel");
-    cancel->setText(tr("Cancel"));
+    auto* cancel = formkit::button(this, tr("Cancel"), "toolButtonCancel");
     cancel->setGeometry(435, 530, 100, 30);
     connect(ok, &QToolButton::clicked, this, &CAlarmPeriod::onbtnOK);
     connect(cancel, &QToolButton::clicked, this, &CAlarmPeriod::onbtnCancel);

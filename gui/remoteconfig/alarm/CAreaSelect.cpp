@@ -1,5 +1,6 @@
 #include "gui/remoteconfig/alarm/CAreaSelect.h"
 #include "gui/app/PictureFile.h"
+#include "gui/remoteconfig/FormKit.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -145,18 +146,12 @@ CAreaSelect::CAreaSelect(QWidget* parent) : CFramelessDialog(parent, Family::Pal
     auto* placeholder = new QLabel(this);
     placeholder->setObjectName("labelSelectArea");
     place(placeholder, -10, 50, 700, 450);
-    auto* selectAll = new QToolButton(this);
-    selectAll->setObjectName("toolButtonSelectAll");
-    selectAll->setText(tr("Select All"));
+    auto* selectAll = formkit::button(this, tr("Select All"), "toolButtonSelectAll");
     place(selectAll, 30, 460, 99, 484);
     selectAll->setFixedWidth(70);
-    auto* ok = new QToolButton(this);
-    ok->setObjectName("toolButtonOK");
-    ok->setText(tr("OK"));
+    auto* ok = formkit::button(this, tr("OK"), "toolButtonOK");
     place(ok, 237, 470, 337, 500);
-    auto* cancel = new QToolButton(this);
-    cancel->setObjectName("toolButtonCancel");
-    cancel->setText(tr("Cancel"));
+    auto* cancel = formkit::button(this, tr("Cancel"), "toolButtonCancel");
     place(cancel, 377, 470, 477, 500);
 
     centreOnScreen();

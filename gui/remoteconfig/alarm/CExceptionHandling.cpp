@@ -1,7 +1,6 @@
 #include "gui/remoteconfig/alarm/CExceptionHandling.h"
-#include "gui/widgets/BoundedNumber.h"
 
-#include "gui/remoteconfig/alarm/AlarmPageParts.h"
+#include "gui/remoteconfig/FormKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,13 +19,6 @@ namespace {
 
 constexpr int kAbnormalType = 44;
 
-QCheckBox* actionBox(QWidget* parent, const QString& text, const char* name)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
-}
-
 } // namespace
 
 CExceptionHandling::CExceptionHandling(QWidget* parent) : CConfigPageBase(parent)
@@ -40,24 +32,20 @@ CExceptionHandling::CExceptionHandling(QWidget* parent) : CConfigPageBase(parent
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(15);
 
-    m_eventLabel = new QLabel(tr("Event"), this);
-    m_eventLabel->setObjectName("labelEventTag");
+    m_eventLabel = formkit::label(this, "labelEventTag", tr("Event"));
     m_events = new QComboBox(this);
     m_events->setObjectName("comboBoxExceptionHandlingEvent");
     m_events->setMinimumWidth(220);
-    m_enable = actionBox(this, tr("Enable"), "checkBoxEnable");
+    m_enable = formkit::checkBox(this, "checkBoxEnable", tr("Enable"));
     grid->addWidget(m_eventLabel, 0, 0);
     grid->addWidget(m_events, 0, 1);
     grid->addWidget(m_enable, 0, 2);
 
-    m_lowerLimitLabel = new QLabel(tr("Lower Limit"), this);
-    m_lowerLimitLabel->setObjectName("labelLowerLimit");
-    m_lowerLimit = new QLineEdit(this);
-    m_lowerLimit->setObjectName("lineEditLowerLimit");
+    m_lowerLimitLabel = formkit::label(this, "labelLowerLimit", tr("Lower Limit"));
+    m_lowerLimit =
+        formkit::numberEdit(this, "lineEditLowerLimit", 0, 100, tr("Lower Limit"), 0, formkit::Menu::Own);
     m_lowerLimit->setFixedWidth(100);
-    kit::boundNumber(m_lowerLimit, 0, 100, tr("Lower Limit"));
-    m_percent = new QLabel("%", this);
-    m_percent->setObjectName("labelPercent");
+    m_percent = formkit::label(this, "labelPercent", "%");
     auto* limitRow = new QHBoxLayout;
     limitRow->addWidget(m_lowerLimit);
     limitRow->addWidget(m_percent);
@@ -65,36 +53,31 @@ CExceptionHandling::CExceptionHandling(QWidget* parent) : CConfigPageBase(parent
     grid->addWidget(m_lowerLimitLabel, 1, 0);
     grid->addLayout(limitRow, 1, 1);
 
-    m_screenTip = actionBox(this, tr("Screen Tip"), "checkBoxScreenTip");
-    m_buzzer = actionBox(this, tr("Buzzer"), "checkBoxBusser");
-    m_writeLog = actionBox(this, tr("WriteLog"), "checkBoxWriteLog");
-    m_sendEmail = actionBox(this, tr("Send Email"), "checkBoxSendEmail");
-    m_phoneReport = actionBox(this, tr("Phone Report"), "checkBoxPMS");
+    m_screenTip = formkit::checkBox(this, "checkBoxScreenTip", tr("Screen Tip"));
+    m_buzzer = formkit::checkBox(this, "checkBoxBusser", tr("Buzzer"));
+    m_writeLog = formkit::checkBox(this, "checkBoxWriteLog", tr("WriteLog"));
+    m_sendEmail = formkit::checkBox(this, "checkBoxSendEmail", tr("Send Email"));
+    m_phoneReport = formkit::checkBox(this, "checkBoxPMS", tr("Phone Report"));
     int row = 2;
     for (QCheckBox* box : {m_screenTip, m_buzzer, m_writeLog, m_sendEmail, m_phoneReport})
         grid->addWidget(box, row++, 1);
     m_writeLog->hide();
 
-    m_recordLabel = new QLabel(tr("Record"), this);
-    m_recordLabel->setObjectName("labelRecord");
+    m_recordLabel = formkit::label(this, "labelRecord", tr("Record"));
     m_recordChannels = new QComboBox(this);
     m_recordChannels->setObjectName("comboBoxRecordChannel");
     m_recordChannels->setMinimumWidth(160);
-    m_recordEnable = actionBox(this, tr("Enable"), "checkBoxEnableRecord");
+    m_recordEnable = formkit::checkBox(this, "checkBoxEnableRecord", tr("Enable"));
     grid->addWidget(m_recordLabel, 7, 0);
     grid->addWidget(m_recordChannels, 7, 1);
     grid->addWidget(m_recordEnable, 7, 2);
     grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 8, 1);
 
-    m_apply = alarmpage::commonButton(this, tr("Apply"), "CommonToolButton");
-    m_ok = alarmpage::commonButton(this, tr("OK"), "CommonToolButton");
-    m_cancel = alarmpage::commonButton(this, tr("Cancel"), "CommonToolButton");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_apply);
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    grid->addLayout(buttons, 9, 0, 1, 4);
+    const formkit::Buttons buttons = formkit::applyOkCancel(this, tr("Apply"), tr("OK"), tr("Cancel"));
+    m_apply = buttons.apply;
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
+    grid->addLayout(buttons.row, 9, 0, 1, 4);
     grid->setColumnStretch(3, 1);
 
     m_switched = {m_lowerLimitLabel, m_lowerLimit,     m_percent,     m_screenTip,

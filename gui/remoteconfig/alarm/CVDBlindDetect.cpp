@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/alarm/CVDBlindDetect.h"
+#include "gui/remoteconfig/FormKit.h"
 
 #include "gui/remoteconfig/alarm/AlarmPageParts.h"
 
@@ -24,11 +25,9 @@ CVDBlindDetect::CVDBlindDetect(QWidget* parent) : CConfigPageBase(parent)
     grid->setContentsMargins(30, 20, 30, 20);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(12);
-    m_enable = new QCheckBox(tr("Enable"), this);
-    m_enable->setObjectName("checkBoxEnable");
+    m_enable = formkit::checkBox(this, "checkBoxEnable", tr("Enable"));
     grid->addWidget(m_enable, 0, 0, 1, 2);
-    m_sensitivityLabel = new QLabel(tr("Sensitivity"), this);
-    m_sensitivityLabel->setObjectName("label");
+    m_sensitivityLabel = formkit::label(this, "label", tr("Sensitivity"));
     m_sensitivityLabel->setMinimumWidth(90); // the linkage section's label column
     m_sensitivity = alarmpage::sensitivityBox(this);
     grid->addWidget(m_sensitivityLabel, 1, 0);

@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/alarm/CVDMotionDetect.h"
+#include "gui/remoteconfig/FormKit.h"
 
 #include "gui/remoteconfig/alarm/AlarmPageParts.h"
 
@@ -27,19 +28,14 @@ CVDMotionDetect::CVDMotionDetect(QWidget* parent) : CConfigPageBase(parent)
     grid->setContentsMargins(40, 40, 40, 40);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(15);
-    m_enable = new QCheckBox(tr("Enable"), this);
-    m_enable->setObjectName("checkBoxEnable");
+    m_enable = formkit::checkBox(this, "checkBoxEnable", tr("Enable"));
     grid->addWidget(m_enable, 0, 0, 1, 2);
 
-    m_sensitivityLabel = new QLabel(tr("Sensitivity"), this);
-    m_sensitivityLabel->setObjectName("label");
+    m_sensitivityLabel = formkit::label(this, "label", tr("Sensitivity"));
     m_sensitivityLabel->setMinimumWidth(90); // the linkage section's label column
     m_sensitivity = alarmpage::sensitivityBox(this);
-    m_regionLabel = new QLabel(tr("Region"), this);
-    m_regionLabel->setObjectName("label_3");
-    m_region = new QToolButton(this);
-    m_region->setObjectName("toolButtonRegionSetting");
-    m_region->setText(tr("Setting"));
+    m_regionLabel = formkit::label(this, "label_3", tr("Region"));
+    m_region = formkit::button(this, tr("Setting"), "toolButtonRegionSetting");
     m_region->setMinimumSize(80, 25);
     m_region->setEnabled(false);
     grid->addWidget(m_sensitivityLabel, 1, 0);

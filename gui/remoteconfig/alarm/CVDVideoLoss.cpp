@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/alarm/CVDVideoLoss.h"
+#include "gui/remoteconfig/FormKit.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -20,8 +21,7 @@ CVDVideoLoss::CVDVideoLoss(QWidget* parent) : CConfigPageBase(parent)
     grid->setContentsMargins(40, 40, 40, 40);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(15);
-    m_enable = new QCheckBox(tr("Enable"), this);
-    m_enable->setObjectName("checkBoxEnable");
+    m_enable = formkit::checkBox(this, "checkBoxEnable", tr("Enable"));
     grid->addWidget(m_enable, 0, 0);
     m_linkage = new CAlarmLinkage(this);
     m_linkage->setHiddenListsSaved(true);

@@ -1,7 +1,7 @@
 #include "gui/remoteconfig/alarm/CVideoDetectConfig.h"
 
 #include "gui/remoteconfig/ConfigTarget.h"
-#include "gui/remoteconfig/alarm/AlarmPageParts.h"
+#include "gui/remoteconfig/FormKit.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -19,18 +19,11 @@ CVideoDetectConfig::CVideoDetectConfig(QWidget* parent) : QWidget(parent)
     m_tabs->setStyleSheet("QTabWidget{background:transparent;}");
     m_tabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     grid->addWidget(m_tabs, 0, 0, 1, 4);
-    auto* spacer = new QFrame(this);
-    spacer->setObjectName("frame");
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    grid->addWidget(spacer, 1, 0);
-    m_apply = alarmpage::commonButton(this, tr("Apply"), "CommonToolButton");
-    m_ok = alarmpage::commonButton(this, tr("OK"), "CommonToolButton");
-    m_cancel = alarmpage::commonButton(this, tr("Cancel"), "CommonToolButton");
-    int column = 1;
-    for (QToolButton* button : {m_apply, m_ok, m_cancel}) {
-        button->setFixedSize(80, 35);
-        grid->addWidget(button, 1, column++);
-    }
+    const formkit::Buttons buttons =
+        formkit::applyOkCancelInGrid(grid, 1, 1, this, tr("Apply"), tr("OK"), tr("Cancel"), "frame");
+    m_apply = buttons.apply;
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
 
     connect(m_apply, &QToolButton::clicked, this, &CVideoDetectConfig::onApply);
     connect(m_ok, &QToolButton::clicked, this, &CVideoDetectConfig::onOk);

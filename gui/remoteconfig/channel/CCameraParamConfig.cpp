@@ -1,5 +1,6 @@
 #include "gui/remoteconfig/channel/CCameraParamConfig.h"
 
+#include "gui/remoteconfig/FormKit.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QComboBox>
@@ -62,46 +63,30 @@ CCameraParamConfig::CCameraParamConfig(QWidget* parent) : CConfigPageBase(parent
     grid->setContentsMargins(40, 30, 40, 20);
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(10);
-    auto label = [this](const char* text) { return new QLabel(tr(text), this); };
-    auto combo = [this](const char* name, std::initializer_list<const char*> items, bool translate = true) {
-        auto* c = new QComboBox(this);
-        c->setObjectName(name);
-        c->setMinimumWidth(140);
-        for (const char* item : items)
-            c->addItem(translate ? tr(item) : QString::fromLatin1(item));
-        return c;
-    };
-    auto edit = [this](const char* name, const QString& pattern) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(name);
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), e));
-        e->setMaximumWidth(70);
-        return e;
-    };
-    const QString level = QStringLiteral("100|[0-9]{0,2}");
-    const QString time = QStringLiteral("100|([0-9]{0,2}[.][0-9]{1,3})");
-
-    m_exposure = combo("comboBoxExposureMode", {});
-    m_timeLabel = label(QT_TR_NOOP("Time"));
-    m_timeLower = edit("lineEditExposureModeTimeLower", time);
+    m_exposure = formkit::choiceBox(this, "comboBoxExposureMode", {}, 140);
+    m_timeLabel = formkit::label(this, nullptr, tr("Time"));
+    m_timeLower = formkit::lineEdit(this, "lineEditExposureModeTimeLower", 0, formkit::Menu::Own);
     m_timeDash = new QLabel(QStringLiteral("--"), this);
-    m_timeUpper = edit("lineEditExposureModeTimeUpper", time);
+    m_timeUpper = formkit::lineEdit(this, "lineEditExposureModeTimeUpper", 0, formkit::Menu::Own);
     m_timeUnit = new QLabel(QStringLiteral("ms"), this);
-    m_dayNight = combo("comboBoxDayNightMode",
-                       {QT_TR_NOOP("Auto"), QT_TR_NOOP("Multicolor"), QT_TR_NOOP("BlackWhite")});
-    m_scene = combo("comboBoxSceneMode", {QT_TR_NOOP("Auto"), QT_TR_NOOP("Indoor"), QT_TR_NOOP("Outdoor")});
+    m_dayNight = formkit::choiceBox(this, "comboBoxDayNightMode",
+                                    {tr("Auto"), tr("Multicolor"), tr("BlackWhite")}, 140);
+    m_scene = formkit::choiceBox(this, "comboBoxSceneMode", {tr("Auto"), tr("Indoor"), tr("Outdoor")}, 140);
     m_profile =
-        combo("comboBoxVideoProfile", {QT_TR_NOOP("Style1"), QT_TR_NOOP("Style2"), QT_TR_NOOP("Style3")});
-    m_slowShutter = combo("comboBoxSlowShutter", {QT_TR_NOOP("None"), QT_TR_NOOP("Low"), QT_TR_NOOP("Middle"),
-                                                  QT_TR_NOOP("Strong")});
-    m_dayNt = combo("comboBoxDayNTLevel", {"0", "1", "2", "3", "4", "5"}, false);
-    m_nightNt = combo("comboBoxNightNTLevel", {"0", "1", "2", "3", "4", "5"}, false);
-    const std::initializer_list<const char*> offOn = {QT_TR_NOOP("OFF"), QT_TR_NOOP("ON")};
-    m_agc = combo("comboBoxAGC", offOn);
-    m_agcUpper = edit("lineEditAGCUpper", level);
-    m_wideDynamic = combo("comboBoxWideDynamic", offOn);
-    m_wideDynamicUpper = edit("lineEditWideDynamicUpper", level);
-    m_aeReference = edit("lineEditAEReference", level);
+        formkit::choiceBox(this, "comboBoxVideoProfile", {tr("Style1"), tr("Style2"), tr("Style3")}, 140);
+    m_slowShutter = formkit::choiceBox(this, "comboBoxSlowShutter",
+                                       {tr("None"), tr("Low"), tr("Middle"), tr("Strong")}, 140);
+    const QStringList noiseLevels = {"0", "1", "2", "3", "4", "5"};
+    m_dayNt = formkit::choiceBox(this, "comboBoxDayNTLevel", noiseLevels, 140);
+    m_nightNt = formkit::choiceBox(this, "comboBoxNightNTLevel", noiseLevels, 140);
+    const QStringList offOn = {tr("OFF"), tr("ON")};
+    m_agc = formkit::choiceBox(this, "comboBoxAGC", offOn, 140);
+    m_agcUpper = formkit::numberEdit(this, "lineEditAGCUpper", 0, 100, tr("Upper"), 0, formkit::Menu::Own);
+    m_wideDynamic = formkit::choiceBox(this, "comboBoxWideDynamic", offOn, 140);
+    m_wideDynamicUpper =
+        formkit::numberEdit(this, "lineEditWideDynamicUpper", 0, 100, tr("Upper"), 0, formkit::Menu::Own);
+    m_aeReference =
+        formkit::numberEdit(this, "lineEditAEReference", 0, 100, tr("AE Reference"), 0, formkit::Menu::Own);
     m_dnc = new QSlider(Qt::Horizontal, this);
     m_dnc->setObjectName("horizontalSliderDNCThreshold");
     m_dnc->setRange(10, 50);
@@ -112,23 +97,31 @@ CCameraParamConfig::CCameraParamConfig(QWidget* parent) : CConfigPageBase(parent
     m_aeSensitivity->setRange(1, 10);
     m_aeSensitivity->setValue(5);
     m_aeValue = new QLabel(QStringLiteral("5"), this);
-    m_irCut = combo("comboBoxIRCUT", {QT_TR_NOOP("SyncSwitch"), QT_TR_NOOP("AutoSwitch")});
-    m_clearFogLabel = label(QT_TR_NOOP("Clear Fog"));
-    m_clearFog = combo("comboBoxClearFog", offOn);
+    m_irCut = formkit::choiceBox(this, "comboBoxIRCUT", {tr("SyncSwitch"), tr("AutoSwitch")}, 140);
+    m_clearFogLabel = formkit::label(this, nullptr, tr("Clear Fog"));
+    m_clearFog = formkit::choiceBox(this, "comboBoxClearFog", offOn, 140);
     m_clearFog->setCurrentIndex(-1);
-    m_clearFogLevelLabel = label(QT_TR_NOOP("Level"));
-    m_clearFogLevel = edit("lineEditClearFogLevel", level);
-    m_fishSceneLabel = label(QT_TR_NOOP("Fisheye Secene"));
-    m_fishScene = combo("comboBoxFisheyeSecene", {});
-    m_fishAppLabel = label(QT_TR_NOOP("Fisheye App"));
-    m_fishApp = combo("comboBoxFisheyeApp", {QT_TR_NOOP("Ceil"), QT_TR_NOOP("Tabl"), QT_TR_NOOP("Wall")});
+    m_clearFogLevelLabel = formkit::label(this, nullptr, tr("Level"));
+    m_clearFogLevel =
+        formkit::numberEdit(this, "lineEditClearFogLevel", 0, 100, tr("Level"), 0, formkit::Menu::Own);
+    m_fishSceneLabel = formkit::label(this, nullptr, tr("Fisheye Secene"));
+    m_fishScene = formkit::choiceBox(this, "comboBoxFisheyeSecene", {}, 140);
+    m_fishAppLabel = formkit::label(this, nullptr, tr("Fisheye App"));
+    m_fishApp = formkit::choiceBox(this, "comboBoxFisheyeApp", {tr("Ceil"), tr("Tabl"), tr("Wall")}, 140);
     m_fishApp->setEnabled(false);
-    m_backlight = combo("comboBoxBlacklight", offOn);
-    m_mirror = combo("comboBoxMirror", offOn);
-    m_antiFlashing = combo("comboBoxAntiFlashing", offOn);
-    m_autoIris = combo("comboBoxAutoIris", offOn);
-    m_flip = combo("comboBoxFlip", offOn);
-    m_irSwap = combo("comboBoxIRSwap", offOn);
+    m_backlight = formkit::choiceBox(this, "comboBoxBlacklight", offOn, 140);
+    m_mirror = formkit::choiceBox(this, "comboBoxMirror", offOn, 140);
+    m_antiFlashing = formkit::choiceBox(this, "comboBoxAntiFlashing", offOn, 140);
+    m_autoIris = formkit::choiceBox(this, "comboBoxAutoIris", offOn, 140);
+    m_flip = formkit::choiceBox(this, "comboBoxFlip", offOn, 140);
+    m_irSwap = formkit::choiceBox(this, "comboBoxIRSwap", offOn, 140);
+    // The exposure times are milliseconds of up to three decimals.
+    for (QLineEdit* e : {m_timeLower, m_timeUpper})
+        e->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("100|([0-9]{0,2}[.][0-9]{1,3})")), e));
+    for (QLineEdit* e :
+         {m_timeLower, m_timeUpper, m_agcUpper, m_wideDynamicUpper, m_aeReference, m_clearFogLevel})
+        e->setMaximumWidth(70);
 
     // Left column: exposure and light; right column: the picture.
     auto* times = new QHBoxLayout;
@@ -139,83 +132,50 @@ CCameraParamConfig::CCameraParamConfig(QWidget* parent) : CConfigPageBase(parent
         times->addWidget(w);
     times->addStretch();
     int row = 0;
-    auto put = [&](int column, const char* text, QWidget* field, QWidget* extra = nullptr,
-                   QLabel* own = nullptr) {
-        QLabel* l = own ? own : label(text);
-        grid->addWidget(l, row, column);
-        if (extra) {
-            auto* h = new QHBoxLayout;
-            h->addWidget(field);
-            h->addWidget(extra);
-            h->addStretch();
-            grid->addLayout(h, row, column + 1);
-        } else {
-            grid->addWidget(field, row, column + 1);
-        }
-    };
-    put(0, QT_TR_NOOP("Exposure Mode"), m_exposure);
-    grid->addLayout(times, row, 2, 1, 2);
-    ++row;
-    put(0, QT_TR_NOOP("Day/Night Mode"), m_dayNight);
-    put(2, QT_TR_NOOP("Scene Mode"), m_scene);
-    ++row;
-    put(0, QT_TR_NOOP("AGC"), m_agc);
-    put(2, QT_TR_NOOP("Upper"), m_agcUpper);
-    ++row;
-    put(0, QT_TR_NOOP("Wide Dynamic"), m_wideDynamic);
-    put(2, QT_TR_NOOP("Upper"), m_wideDynamicUpper);
-    ++row;
-    put(0, QT_TR_NOOP("AE Reference"), m_aeReference, label(QT_TR_NOOP("(Default 50)")));
-    put(2, QT_TR_NOOP("Video Profile"), m_profile);
-    ++row;
-    put(0, QT_TR_NOOP("DNC Threshold"), m_dnc, m_dncValue);
-    put(2, QT_TR_NOOP("AE Sensitivity"), m_aeSensitivity, m_aeValue);
-    ++row;
-    put(0, QT_TR_NOOP("Slow shutter"), m_slowShutter);
-    put(2, QT_TR_NOOP("IR_CUT"), m_irCut);
-    ++row;
-    put(0, QT_TR_NOOP("Day NT Level"), m_dayNt);
-    put(2, QT_TR_NOOP("Night NT Level"), m_nightNt);
-    ++row;
-    put(0, nullptr, m_clearFog, nullptr, m_clearFogLabel);
-    put(2, nullptr, m_clearFogLevel, nullptr, m_clearFogLevelLabel);
-    ++row;
-    put(0, nullptr, m_fishScene, nullptr, m_fishSceneLabel);
-    put(2, nullptr, m_fishApp, nullptr, m_fishAppLabel);
-    ++row;
-    put(0, QT_TR_NOOP("Backlight"), m_backlight);
-    put(2, QT_TR_NOOP("Mirror"), m_mirror);
-    ++row;
-    put(0, QT_TR_NOOP("Anti flashing"), m_antiFlashing);
-    put(2, QT_TR_NOOP("Auto Iris"), m_autoIris);
-    ++row;
-    put(0, QT_TR_NOOP("Flip"), m_flip);
-    put(2, QT_TR_NOOP("IR Swap"), m_irSwap);
-    ++row;
+    formkit::addRow(grid, row, this, nullptr, tr("Exposure Mode"), m_exposure);
+    grid->addLayout(times, row++, 2, 1, 2);
+    formkit::addRow(grid, row, this, nullptr, tr("Day/Night Mode"), m_dayNight);
+    formkit::addRow(grid, row++, this, nullptr, tr("Scene Mode"), m_scene, 2);
+    formkit::addRow(grid, row, this, nullptr, tr("AGC"), m_agc);
+    formkit::addRow(grid, row++, this, nullptr, tr("Upper"), m_agcUpper, 2);
+    formkit::addRow(grid, row, this, nullptr, tr("Wide Dynamic"), m_wideDynamic);
+    formkit::addRow(grid, row++, this, nullptr, tr("Upper"), m_wideDynamicUpper, 2);
+    formkit::addRow(grid, row, this, nullptr, tr("AE Reference"),
+                    formkit::besides(m_aeReference, formkit::label(this, nullptr, tr("(Default 50)"))));
+    formkit::addRow(grid, row++, this, nullptr, tr("Video Profile"), m_profile, 2);
+    formkit::addRow(grid, row, this, nullptr, tr("DNC Threshold"), formkit::besides(m_dnc, m_dncValue));
+    formkit::addRow(grid, row++, this, nullptr, tr("AE Sensitivity"),
+                    formkit::besides(m_aeSensitivity, m_aeValue), 2);
+    formkit::addRow(grid, row, this, nullptr, tr("Slow shutter"), m_slowShutter);
+    formkit::addRow(grid, row++, this, nullptr, tr("IR_CUT"), m_irCut, 2);
+    formkit::addRow(grid, row, this, nullptr, tr("Day NT Level"), m_dayNt);
+    formkit::addRow(grid, row++, this, nullptr, tr("Night NT Level"), m_nightNt, 2);
+    grid->addWidget(m_clearFogLabel, row, 0);
+    grid->addWidget(m_clearFog, row, 1);
+    grid->addWidget(m_clearFogLevelLabel, row, 2);
+    grid->addWidget(m_clearFogLevel, row++, 3);
+    grid->addWidget(m_fishSceneLabel, row, 0);
+    grid->addWidget(m_fishScene, row, 1);
+    grid->addWidget(m_fishAppLabel, row, 2);
+    grid->addWidget(m_fishApp, row++, 3);
+    formkit::addRow(grid, row, this, nullptr, tr("Backlight"), m_backlight);
+    formkit::addRow(grid, row++, this, nullptr, tr("Mirror"), m_mirror, 2);
+    formkit::addRow(grid, row, this, nullptr, tr("Anti flashing"), m_antiFlashing);
+    formkit::addRow(grid, row++, this, nullptr, tr("Auto Iris"), m_autoIris, 2);
+    formkit::addRow(grid, row, this, nullptr, tr("Flip"), m_flip);
+    formkit::addRow(grid, row++, this, nullptr, tr("IR Swap"), m_irSwap, 2);
     grid->setRowStretch(row++, 1);
     grid->setColumnStretch(4, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_apply = new QToolButton(this);
-    m_apply->setObjectName("toolButtonApply");
-    m_apply->setText(tr("Apply"));
-    m_ok = new QToolButton(this);
-    m_ok->setObjectName("toolButtonOK");
-    m_ok->setText(tr("OK"));
-    m_cancel = new QToolButton(this);
-    m_cancel->setObjectName("toolButtonCancel");
-    m_cancel->setText(tr("Cancel"));
-    for (QToolButton* b : {m_apply, m_ok, m_cancel}) {
-        b->setFixedSize(80, 35);
-        buttons->addWidget(b);
-    }
-    grid->addLayout(buttons, row, 0, 1, 5);
+    const formkit::Buttons buttons =
+        formkit::applyOkCancel(this, tr("Apply"), tr("OK"), tr("Cancel"),
+                               {"toolButtonApply", "toolButtonOK", "toolButtonCancel"}, formkit::Size::Fixed);
+    m_apply = buttons.apply;
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
+    grid->addLayout(buttons.row, row, 0, 1, 5);
     // The skin styles the buttons by this name; the tests find them by the form's names.
-    for (QToolButton* b : {m_apply, m_ok, m_cancel})
-        b->setProperty("formName", b->objectName());
-    for (QToolButton* b : {m_apply, m_ok, m_cancel})
-        b->setObjectName("CommonToolButton");
+    formkit::keepFormNames({m_apply, m_ok, m_cancel});
 
     connect(m_timeLower, &QLineEdit::textChanged, this, &CCameraParamConfig::onLeExposureModeTimeChanged);
     connect(m_timeUpper, &QLineEdit::textChanged, this, &CCameraParamConfig::onLeExposureModeTimeChanged);

@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/channel/CChannelNameSet.h"
+#include "gui/remoteconfig/FormKit.h"
 
 #include "gui/widgets/FancyMessageBox.h"
 
@@ -71,26 +72,23 @@ void CChannelNameSet::setChannelNames(const char* names, int count)
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(10);
-    auto spacer = [this] {
-        auto* w = new QWidget(this);
+    auto* ok = formkit::button(this, tr("OK"), "toolButtonOK");
+    auto* cancel = formkit::button(this, tr("Cancel"), "toolButtonCancel");
+    for (QToolButton* b : {ok, cancel})
+        b->setFixedSize(75, 30);
+    // Equal gaps either side keep the two buttons in the middle.
+    QWidget* gaps[2];
+    for (QWidget*& w : gaps) {
+        w = new QWidget(this);
         w->setObjectName("channelNameGap");
         w->setStyleSheet(kEmptyRoom);
         w->setFixedHeight(30);
         w->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        return w;
-    };
-    auto* ok = new QToolButton(this);
-    ok->setObjectName("toolButtonOK");
-    ok->setText(tr("OK"));
-    auto* cancel = new QToolButton(this);
-    cancel->setObjectName("toolButtonCancel");
-    cancel->setText(tr("Cancel"));
-    for (QToolButton* b : {ok, cancel})
-        b->setFixedSize(75, 30);
-    buttons->addWidget(spacer());
+    }
+    buttons->addWidget(gaps[0]);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
-    buttons->addWidget(spacer());
+    buttons->addWidget(gaps[1]);
     grid->addLayout(buttons, (m_count + 1) / 2, 0, 1, 5);
     connect(ok, &QToolButton::clicked, this, &CChannelNameSet::onBtnOk);
     connect(cancel, &QToolButton::clicked, this, &CChannelNameSet::onBtnCancel);

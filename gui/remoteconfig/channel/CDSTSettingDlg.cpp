@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/channel/CDSTSettingDlg.h"
+#include "gui/remoteconfig/FormKit.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -104,35 +105,37 @@ void CDSTSettingDlg::Form::setupUi(QDialog* dialog)
     modes->addStretch();
     layout->addLayout(modes);
 
-    auto row = [dialog, layout](const char* labelName, QLabel*& label, const char* suffix, QComboBox*& month,
-                                QComboBox*& index, QComboBox*& weekday, QDateEdit*& date, QTimeEdit*& time) {
+    // The Begin and End rows: a label, month, week of the month, weekday, date and time.
+    const struct
+    {
+        const char* labelName;
+        QLabel*& label;
+        QString suffix;
+        QComboBox*& month;
+        QComboBox*& index;
+        QComboBox*& weekday;
+        QDateEdit*& date;
+        QTimeEdit*& time;
+    } rows[] = {{"label", label, "Begin", comboBoxMonthBegin, comboBoxIndexBegin, comboBoxWeekBegin,
+                 dateEditBegin, timeEditBegin},
+                {"label_2", label_2, "End", comboBoxMonthEnd, comboBoxIndexEnd, comboBoxWeekEnd, dateEditEnd,
+                 timeEditEnd}};
+    for (const auto& row : rows) {
+        row.label = formkit::label(dialog, row.labelName, QString());
+        row.label->setFixedWidth(70);
+        row.month = formkit::choiceBox(dialog, qPrintable("comboBoxMonth" + row.suffix), {});
+        row.index = formkit::choiceBox(dialog, qPrintable("comboBoxIndex" + row.suffix), {});
+        row.weekday = formkit::choiceBox(dialog, qPrintable("comboBoxWeek" + row.suffix), {});
+        row.date = new QDateEdit(dialog);
+        row.date->setObjectName("dateEdit" + row.suffix);
+        row.time = new QTimeEdit(dialog);
+        row.time->setObjectName("timeEdit" + row.suffix);
         auto* line = new QHBoxLayout;
-        label = new QLabel(dialog);
-        label->setObjectName(labelName);
-        label->setFixedWidth(70);
-        line->addWidget(label);
-        auto combo = [dialog, line](const QString& name) {
-            auto* c = new QComboBox(dialog);
-            c->setObjectName(name);
-            line->addWidget(c);
-            return c;
-        };
-        month = combo(QString("comboBoxMonth") + suffix);
-        index = combo(QString("comboBoxIndex") + suffix);
-        weekday = combo(QString("comboBoxWeek") + suffix);
-        date = new QDateEdit(dialog);
-        date->setObjectName(QString("dateEdit") + suffix);
-        line->addWidget(date);
-        time = new QTimeEdit(dialog);
-        time->setObjectName(QString("timeEdit") + suffix);
-        line->addWidget(time);
+        for (QWidget* w : std::initializer_list<QWidget*>{row.label, row.month, row.index, row.weekday,
+                                                          row.date, row.time})
+            line->addWidget(w);
         layout->addLayout(line);
-    };
-    row("label", label, "Begin", comboBoxMonthBegin, comboBoxIndexBegin, comboBoxWeekBegin, dateEditBegin,
-        timeEditBegin);
-    row("label_2", label_2, "End", comboBoxMonthEnd, comboBoxIndexEnd, comboBoxWeekEnd, dateEditEnd,
-        timeEditEnd);
-
+    }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     toolButtonOK = new QToolButton(dialog);

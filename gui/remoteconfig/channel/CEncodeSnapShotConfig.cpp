@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/channel/CEncodeSnapShotConfig.h"
+#include "gui/remoteconfig/FormKit.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QComboBox>
@@ -78,24 +79,13 @@ void CEncodeSnapShotConfig::Form::setupUi(QWidget* page)
     page->setObjectName("CEncodeSnapShotConfig");
     page->resize(389, 214);
     grid = new QGridLayout(page);
-    auto label_ = [page](const char* name) {
-        auto* l = new QLabel(page);
-        l->setObjectName(name);
-        return l;
-    };
-    auto combo_ = [page](const char* name) {
-        auto* c = new QComboBox(page);
-        c->setObjectName(name);
-        c->setMinimumWidth(100);
-        return c;
-    };
-    label = label_("label");
-    label_2 = label_("label_2");
-    label_3 = label_("label_3");
-    label_4 = label_("label_4");
-    comboBoxResolution = combo_("comboBoxResolution");
-    comboBoxQuality = combo_("comboBoxQuality");
-    comboBoxInterval = combo_("comboBoxInterval");
+    label = formkit::label(page, "label", QString());
+    label_2 = formkit::label(page, "label_2", QString());
+    label_3 = formkit::label(page, "label_3", QString());
+    label_4 = formkit::label(page, "label_4", QString());
+    comboBoxResolution = formkit::choiceBox(page, "comboBoxResolution", {}, 100);
+    comboBoxQuality = formkit::choiceBox(page, "comboBoxQuality", {}, 100);
+    comboBoxInterval = formkit::choiceBox(page, "comboBoxInterval", {}, 100);
     grid->addWidget(label, 0, 0);
     grid->addWidget(comboBoxResolution, 0, 1);
     grid->addWidget(label_2, 1, 0);

@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/channel/COutputModeConfig.h"
+#include "gui/remoteconfig/FormKit.h"
 
 #include "PelkoClient.h"
 #include "gui/app/GlobalLogic.h"
@@ -61,46 +62,30 @@ COutputModeConfig::COutputModeConfig(QWidget* parent) : CConfigPageBase(parent)
     form->setContentsMargins(20, 20, 20, 0);
     form->setHorizontalSpacing(10);
     form->setVerticalSpacing(12);
-    m_video = new QLabel(tr_("Video"), m_form);
-    m_video->setObjectName("Video");
+    m_video = formkit::label(m_form, "Video", tr_("Video"));
     m_video->setFixedSize(500, 350);
     m_video->setFrameShape(QFrame::Box);
     m_video->setAlignment(Qt::AlignCenter);
     form->addWidget(m_video, 0, 0, 9, 1, Qt::AlignTop | Qt::AlignLeft);
 
-    auto label = [this](const char* name, const QString& text) {
-        auto* l = new QLabel(text, m_form);
-        l->setObjectName(name);
-        return l;
-    };
-    auto check = [this](const char* name, const QString& text) {
-        auto* c = new QCheckBox(text, m_form);
-        c->setObjectName(name);
-        return c;
-    };
-    m_nameLabel = label("label", tr_("Channel Name"));
-    m_name = new QLineEdit(m_form);
-    m_name->setObjectName("lineEditChannelName");
+    m_nameLabel = formkit::label(m_form, "label", tr_("Channel Name"));
+    m_name = formkit::lineEdit(m_form, "lineEditChannelName", 0, formkit::Menu::Own);
     m_name->setMaxLength(kNameBytes);
-    m_nameSettingLabel = label("label_2", tr_("Channel Name"));
-    m_nameSetting = new QToolButton(m_form);
-    m_nameSetting->setObjectName("toolButtonChannelNameSetting");
-    m_nameSetting->setText(tr_("Setting"));
-    m_transparencyLabel = label("label_4", tr_("Transparency"));
+    m_nameSettingLabel = formkit::label(m_form, "label_2", tr_("Channel Name"));
+    m_nameSetting = formkit::button(m_form, tr_("Setting"), "toolButtonChannelNameSetting");
+    m_transparencyLabel = formkit::label(m_form, "label_4", tr_("Transparency"));
     m_transparency = new QSlider(Qt::Horizontal, m_form);
     m_transparency->setObjectName("horizontalSliderTransparency");
     m_transparency->setRange(128, 255);
-    m_transparencyValue = label("label_5", tr_("175"));
-    m_maskCheck = check("checkBoxReginMaskOverLay", tr_("Region Mask Overlay"));
-    m_addMask = new QToolButton(m_form);
-    m_addMask->setObjectName("toolButtonAddReginMask");
-    m_addMask->setText(tr_("+"));
+    m_transparencyValue = formkit::label(m_form, "label_5", tr_("175"));
+    m_maskCheck = formkit::checkBox(m_form, "checkBoxReginMaskOverLay", tr_("Region Mask Overlay"));
+    m_addMask = formkit::button(m_form, tr_("+"), "toolButtonAddReginMask");
     m_addMask->setEnabled(false);
-    m_channelCheck = check("checkBoxEnableChannel", tr_("Channel Display"));
-    m_timeCheck = check("checkBoxEnableTime", tr_("Time Display"));
-    m_recordStatus = check("checkBoxRecordStatus", tr_("Record Status"));
-    m_alarmStatus = check("checkBoxAlarmStatus", tr_("Alarm Status"));
-    m_antiShake = check("checkBoxAntiShake", tr_("Anti Shake"));
+    m_channelCheck = formkit::checkBox(m_form, "checkBoxEnableChannel", tr_("Channel Display"));
+    m_timeCheck = formkit::checkBox(m_form, "checkBoxEnableTime", tr_("Time Display"));
+    m_recordStatus = formkit::checkBox(m_form, "checkBoxRecordStatus", tr_("Record Status"));
+    m_alarmStatus = formkit::checkBox(m_form, "checkBoxAlarmStatus", tr_("Alarm Status"));
+    m_antiShake = formkit::checkBox(m_form, "checkBoxAntiShake", tr_("Anti Shake"));
 
     form->addWidget(m_nameLabel, 0, 1);
     form->addWidget(m_name, 0, 2, 1, 2);
@@ -119,15 +104,10 @@ COutputModeConfig::COutputModeConfig(QWidget* parent) : CConfigPageBase(parent)
     form->setColumnStretch(4, 1);
     form->setRowStretch(9, 1);
 
-    const char* texts[] = {QT_TR_NOOP("Apply"), QT_TR_NOOP("OK"), QT_TR_NOOP("Cancel")};
-    QToolButton* buttons[3];
-    for (int i = 0; i < 3; ++i) {
-        buttons[i] = new QToolButton(this);
-        buttons[i]->setObjectName("CommonToolButton");
-        buttons[i]->setText(tr(texts[i]));
-        buttons[i]->setFixedSize(80, 35);
+    QToolButton* buttons[] = {formkit::commonButton(this, tr("Apply")), formkit::commonButton(this, tr("OK")),
+                              formkit::commonButton(this, tr("Cancel"))};
+    for (int i = 0; i < 3; ++i)
         grid->addWidget(buttons[i], 7, 9 + i);
-    }
     connect(buttons[0], &QToolButton::clicked, this, &COutputModeConfig::onApply);
     connect(buttons[1], &QToolButton::clicked, this, &COutputModeConfig::onOK);
     connect(buttons[2], &QToolButton::clicked, this, &COutputModeConfig::onCancel);

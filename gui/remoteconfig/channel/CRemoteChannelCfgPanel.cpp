@@ -1,8 +1,8 @@
 #include "gui/remoteconfig/channel/CRemoteChannelCfgPanel.h"
-#include "gui/widgets/BoundedNumber.h"
 
 #include "gui/app/AppDirectory.h"
 #include "gui/app/Skin.h"
+#include "gui/remoteconfig/FormKit.h"
 #include "gui/widgets/CTitleBar.h"
 
 #include <QComboBox>
@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -32,43 +31,27 @@ CRemoteChannelCfgPanel::CRemoteChannelCfgPanel(QWidget* parent) : QDialog(parent
     m_titlebar->setTitle(windowTitle());
     m_titlebar->maxButton()->hide();
 
-    auto label = [&](QLabel*& l, const char* name, const QString& text) {
-        l = new QLabel(text, this);
-        l->setObjectName(name);
-    };
-    auto edit = [&](QLineEdit*& e, const char* name) {
-        e = new QLineEdit(this);
-        e->setObjectName(name);
-    };
-    label(m_lbCfgName, "m_lbCfgName", tr("CofigureName"));
-    edit(m_leCfgName, "m_leCfgName");
-    label(m_lbDevType, "m_lbDevType", tr("DeviceType"));
-    m_cmbDevType = new QComboBox(this);
-    m_cmbDevType->setObjectName("m_cmbDevType");
-    m_cmbDevType->addItems({"IPC", "DVR", "HVR"});
-    label(m_lbProtocal, "m_lbProtocal", tr("Protocal"));
-    m_cmbProtocol = new QComboBox(this);
-    m_cmbProtocol->setObjectName("m_cmbProtocol");
-    m_cmbProtocol->addItems({"KORVEL", "ONVIF"});
+    using formkit::Menu;
+    m_lbCfgName = formkit::label(this, "m_lbCfgName", tr("CofigureName"));
+    m_leCfgName = formkit::lineEdit(this, "m_leCfgName", 0, Menu::Own);
+    m_lbDevType = formkit::label(this, "m_lbDevType", tr("DeviceType"));
+    m_cmbDevType = formkit::choiceBox(this, "m_cmbDevType", {"IPC", "DVR", "HVR"});
+    m_lbProtocal = formkit::label(this, "m_lbProtocal", tr("Protocal"));
+    m_cmbProtocol = formkit::choiceBox(this, "m_cmbProtocol", {"KORVEL", "ONVIF"});
     m_lbProtocal->hide();
     m_cmbProtocol->hide();
-    label(m_lbChannel, "m_lbChannel", tr("RemoteChannel"));
-    edit(m_leChannel, "m_leChannel");
-    kit::boundNumber(m_leChannel, 1, 32, tr("RemoteChannel"));
-    label(m_lbStream, "m_lbStream", tr("Stream"));
-    m_cmbStreamType = new QComboBox(this);
-    m_cmbStreamType->setObjectName("m_cmbStreamType");
-    m_cmbStreamType->addItems({tr("Main Stream"), tr("Extern Stream")});
-    label(m_lbIP, "m_lbIP", tr("IP"));
-    edit(m_leIp, "m_leIp");
-    label(m_lbPort, "m_lbPort", tr("Port"));
-    edit(m_lePort, "m_lePort");
-    m_lePort->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]+$"), m_lePort));
-    label(m_lbUserName, "m_lbUserName", tr("UserName"));
-    edit(m_leUserName, "m_leUserName");
-    label(m_lbPassWord, "m_lbPassWord", tr("PassWord"));
-    edit(m_lePassword, "m_lePassword");
-    m_lePassword->setEchoMode(QLineEdit::Password);
+    m_lbChannel = formkit::label(this, "m_lbChannel", tr("RemoteChannel"));
+    m_leChannel = formkit::numberEdit(this, "m_leChannel", 1, 32, tr("RemoteChannel"), 0, Menu::Own);
+    m_lbStream = formkit::label(this, "m_lbStream", tr("Stream"));
+    m_cmbStreamType = formkit::choiceBox(this, "m_cmbStreamType", {tr("Main Stream"), tr("Extern Stream")});
+    m_lbIP = formkit::label(this, "m_lbIP", tr("IP"));
+    m_leIp = formkit::lineEdit(this, "m_leIp", 0, Menu::Own);
+    m_lbPort = formkit::label(this, "m_lbPort", tr("Port"));
+    m_lePort = formkit::numberEdit(this, "m_lePort", 0, 65535, tr("Port"), 0, Menu::Own);
+    m_lbUserName = formkit::label(this, "m_lbUserName", tr("UserName"));
+    m_leUserName = formkit::lineEdit(this, "m_leUserName", 0, Menu::Own);
+    m_lbPassWord = formkit::label(this, "m_lbPassWord", tr("PassWord"));
+    m_lePassword = formkit::passwordEdit(this, "m_lePassword", 0, Menu::Own);
     m_btnOk = new QPushButton(tr("Ok"), this);
     m_btnOk->setObjectName("m_btnOk");
     m_btnCancel = new QPushButton(tr("Cancel"), this);

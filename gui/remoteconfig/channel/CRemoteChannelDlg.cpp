@@ -2,6 +2,7 @@
 
 #include "gui/app/ClientSettings.h"
 #include "gui/app/GlobalLogic.h"
+#include "gui/remoteconfig/FormKit.h"
 #include "gui/remoteconfig/channel/CRemoteNetSetDlg.h"
 #include "gui/widgets/CLoadingTableView.h"
 #include "gui/widgets/FancyMessageBox.h"
@@ -81,56 +82,39 @@ CRemoteChannelDlg::CRemoteChannelDlg(QWidget* parent)
     resize(549, 665);
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(40, 60, 40, 40);
-    auto label = [&](QLabel*& l, const char* name, const QString& text) {
-        l = new QLabel(text, this);
-        l->setObjectName(name);
-    };
-    auto edit = [&](QLineEdit*& e, const char* name) {
-        e = new QLineEdit(this);
-        e->setObjectName(name);
-    };
-    auto combo = [&](QComboBox*& c, const char* name) {
-        c = new QComboBox(this);
-        c->setObjectName(name);
-    };
-    auto button = [&](QToolButton*& b, const char* name, const QString& text) {
-        b = new QToolButton(this);
-        b->setObjectName(name);
-        b->setText(text);
-        b->setMinimumSize(70, 25);
-    };
-    label(m_ui.labelCfgName, "labelCfgName", tr("CfgName"));
-    edit(m_ui.lineEditCfgName, "lineEditCfgName");
-    label(m_ui.labelDevType, "labelDevType", tr("DevType"));
-    combo(m_ui.comboBoxDevType, "comboBoxDevType");
-    m_ui.comboBoxDevType->addItems({"IPC", "DVR", "HVR"});
-    label(m_ui.labelProtocol, "labelProtocol", tr("Protocol"));
-    combo(m_ui.comboBoxProtocol, "comboBoxProtocol");
-    label(m_ui.labelRemoteChannel, "labelRemoteChannel", tr("RemoteChannel"));
-    edit(m_ui.lineEditRemoteChannel, "lineEditRemoteChannel");
-    label(m_ui.labelStream, "labelStream", tr("Stream"));
-    combo(m_ui.comboBoxStream, "comboBoxStream");
-    m_ui.comboBoxStream->addItems({tr("MainStream"), tr("ExtStream")});
-    label(m_ui.labelIPAddress, "labelIPAddress", tr("IPAddress"));
-    edit(m_ui.lineEditIPAddress, "lineEditIPAddress");
-    button(m_ui.toolButtonNetCommonConfig, "toolButtonNetCommonConfig", tr("NetConfig"));
-    label(m_ui.labelPortNum, "labelPortNum", tr("PortNum"));
-    edit(m_ui.lineEditPortNum, "lineEditPortNum");
-    label(m_ui.labelUserName, "labelUserName", tr("UserName"));
-    edit(m_ui.lineEditUserName, "lineEditUserName");
-    label(m_ui.labelPassword, "labelPassword", tr("Password"));
-    edit(m_ui.lineEditPassword, "lineEditPassword");
-    m_ui.lineEditPassword->setEchoMode(QLineEdit::Password);
+    using formkit::Menu;
+    m_ui.labelCfgName = formkit::label(this, "labelCfgName", tr("CfgName"));
+    m_ui.lineEditCfgName = formkit::lineEdit(this, "lineEditCfgName", 0, Menu::Own);
+    m_ui.labelDevType = formkit::label(this, "labelDevType", tr("DevType"));
+    m_ui.comboBoxDevType = formkit::choiceBox(this, "comboBoxDevType", {"IPC", "DVR", "HVR"});
+    m_ui.labelProtocol = formkit::label(this, "labelProtocol", tr("Protocol"));
+    m_ui.comboBoxProtocol = formkit::choiceBox(this, "comboBoxProtocol", {});
+    m_ui.labelRemoteChannel = formkit::label(this, "labelRemoteChannel", tr("RemoteChannel"));
+    m_ui.lineEditRemoteChannel = formkit::lineEdit(this, "lineEditRemoteChannel", 0, Menu::Own);
+    m_ui.labelStream = formkit::label(this, "labelStream", tr("Stream"));
+    m_ui.comboBoxStream = formkit::choiceBox(this, "comboBoxStream", {tr("MainStream"), tr("ExtStream")});
+    m_ui.labelIPAddress = formkit::label(this, "labelIPAddress", tr("IPAddress"));
+    m_ui.lineEditIPAddress = formkit::lineEdit(this, "lineEditIPAddress", 0, Menu::Own);
+    m_ui.toolButtonNetCommonConfig =
+        formkit::commonButton(this, tr("NetConfig"), "toolButtonNetCommonConfig", formkit::Size::Small);
+    m_ui.labelPortNum = formkit::label(this, "labelPortNum", tr("PortNum"));
+    m_ui.lineEditPortNum = formkit::lineEdit(this, "lineEditPortNum", 0, Menu::Own);
+    m_ui.labelUserName = formkit::label(this, "labelUserName", tr("UserName"));
+    m_ui.lineEditUserName = formkit::lineEdit(this, "lineEditUserName", 0, Menu::Own);
+    m_ui.labelPassword = formkit::label(this, "labelPassword", tr("Password"));
+    m_ui.lineEditPassword = formkit::passwordEdit(this, "lineEditPassword", 0, Menu::Own);
     m_ui.line = new QFrame(this);
     m_ui.line->setObjectName("line");
     m_ui.line->setFrameShape(QFrame::HLine);
-    label(m_ui.labelProtocol1, "labelProtocol1", tr("Protocol"));
-    combo(m_ui.comboBoxProtocol1, "comboBoxProtocol1");
-    button(m_ui.toolButtonSearch, "toolButtonSearch", tr("Search"));
+    m_ui.labelProtocol1 = formkit::label(this, "labelProtocol1", tr("Protocol"));
+    m_ui.comboBoxProtocol1 = formkit::choiceBox(this, "comboBoxProtocol1", {});
+    m_ui.toolButtonSearch =
+        formkit::commonButton(this, tr("Search"), "toolButtonSearch", formkit::Size::Small);
     m_ui.tableViewDevice = new CLoadingTableView(this);
     m_ui.tableViewDevice->setObjectName("tableViewDevice");
-    button(m_ui.toolButtonOk, "toolButtonOk", tr("OK"));
-    button(m_ui.toolButtonCancel, "toolButtonCancel", tr("Cancel"));
+    m_ui.toolButtonOk = formkit::commonButton(this, tr("OK"), "toolButtonOk", formkit::Size::Small);
+    m_ui.toolButtonCancel =
+        formkit::commonButton(this, tr("Cancel"), "toolButtonCancel", formkit::Size::Small);
     // Longer texts than the source's fields hold are refused on OK; the fields stop there first.
     m_ui.lineEditCfgName->setMaxLength(int(sizeof m_entry.configName) - 1);
     m_ui.lineEditUserName->setMaxLength(int(sizeof m_entry.userName) - 1);

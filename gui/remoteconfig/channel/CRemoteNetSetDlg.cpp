@@ -1,5 +1,6 @@
 #include "gui/remoteconfig/channel/CRemoteNetSetDlg.h"
 
+#include "gui/remoteconfig/FormKit.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QGridLayout>
@@ -24,32 +25,22 @@ CRemoteNetSetDlg::CRemoteNetSetDlg(QWidget* parent) : CFramelessDialog(parent, F
     grid->setContentsMargins(40, 60, 40, 40);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(20);
-    auto row = [&](int r, QLabel*& label, QLineEdit*& edit, const char* object, const char* fieldName,
-                   const QString& text) {
-        label = new QLabel(text, this);
-        label->setObjectName(object);
-        edit = new QLineEdit(this);
-        edit->setObjectName(fieldName);
-        grid->addWidget(label, r, 0);
-        grid->addWidget(edit, r, 1);
-    };
-    row(0, m_ui.labelIPAddress, m_ui.lineEditIPAddress, "labelIPAddress", "lineEditIPAddress",
-        tr("IPAddress"));
-    row(1, m_ui.labelNetMask, m_ui.lineEditNetMask, "labelNetMask", "lineEditNetMask", tr("NetMask"));
-    row(2, m_ui.labelDefaultGateWay, m_ui.lineEditDefaultGateWay, "labelDefaultGateWay",
-        "lineEditDefaultGateWay", tr("DefaultGateWay"));
+    using formkit::Menu;
+    m_ui.lineEditIPAddress = formkit::lineEdit(this, "lineEditIPAddress", 0, Menu::Own);
+    m_ui.labelIPAddress =
+        formkit::addRow(grid, 0, this, "labelIPAddress", tr("IPAddress"), m_ui.lineEditIPAddress);
+    m_ui.lineEditNetMask = formkit::lineEdit(this, "lineEditNetMask", 0, Menu::Own);
+    m_ui.labelNetMask = formkit::addRow(grid, 1, this, "labelNetMask", tr("NetMask"), m_ui.lineEditNetMask);
+    m_ui.lineEditDefaultGateWay = formkit::lineEdit(this, "lineEditDefaultGateWay", 0, Menu::Own);
+    m_ui.labelDefaultGateWay = formkit::addRow(grid, 2, this, "labelDefaultGateWay", tr("DefaultGateWay"),
+                                               m_ui.lineEditDefaultGateWay);
     auto* buttons = new QHBoxLayout;
     buttons->addItem(new QSpacerItem(10, 10, QSizePolicy::Expanding));
-    m_ui.toolButtonAuto = new QToolButton(this);
-    m_ui.toolButtonAuto->setText(tr("Auto"));
-    m_ui.toolButtonOK = new QToolButton(this);
-    m_ui.toolButtonOK->setText(tr("OK"));
-    m_ui.toolButtonCancel = new QToolButton(this);
-    m_ui.toolButtonCancel->setText(tr("Cancel"));
-    for (QToolButton* b : {m_ui.toolButtonAuto, m_ui.toolButtonOK, m_ui.toolButtonCancel}) {
-        b->setMinimumSize(70, 25);
+    m_ui.toolButtonAuto = formkit::commonButton(this, tr("Auto"), nullptr, formkit::Size::Small);
+    m_ui.toolButtonOK = formkit::commonButton(this, tr("OK"), nullptr, formkit::Size::Small);
+    m_ui.toolButtonCancel = formkit::commonButton(this, tr("Cancel"), nullptr, formkit::Size::Small);
+    for (QToolButton* b : {m_ui.toolButtonAuto, m_ui.toolButtonOK, m_ui.toolButtonCancel})
         buttons->addWidget(b);
-    }
     buttons->addItem(new QSpacerItem(10, 10, QSizePolicy::Expanding));
     grid->addLayout(buttons, 3, 0, 1, 2);
     connect(m_ui.toolButtonAuto, &QToolButton::clicked, this, &CRemoteNetSetDlg::onBtnAuto);

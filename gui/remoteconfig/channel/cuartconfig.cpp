@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/channel/cuartconfig.h"
+#include "gui/remoteconfig/FormKit.h"
 
 #include "gui/remoteconfig/system/SerialForm.h"
 #include "gui/widgets/FancyMessageBox.h"
@@ -29,27 +30,16 @@ void cuartconfig::Form::setupUi(QWidget* page)
     grid = new QGridLayout(page);
     grid->setContentsMargins(40, 40, 40, 40);
     grid->setVerticalSpacing(15);
-    auto label_ = [page](const char* name) {
-        auto* l = new QLabel(page);
-        l->setObjectName(name);
-        return l;
-    };
-    auto combo_ = [page](const char* name) {
-        auto* c = new QComboBox(page);
-        c->setObjectName(name);
-        c->setMinimumWidth(160);
-        return c;
-    };
-    label = label_("label");
-    comboBoxFunction = combo_("comboBoxFunction");
-    label_2 = label_("label_2");
-    comboBoxBaudRate = combo_("comboBoxBaudRate");
-    label_3 = label_("label_3");
-    comboBoxDataBits = combo_("comboBoxDataBits");
-    label_4 = label_("label_4");
-    comboBoxStopBits = combo_("comboBoxStopBits");
-    label_5 = label_("label_5");
-    comboBoxPartity = combo_("comboBoxPartity");
+    label = formkit::label(page, "label", QString());
+    comboBoxFunction = formkit::choiceBox(page, "comboBoxFunction", {}, 160);
+    label_2 = formkit::label(page, "label_2", QString());
+    comboBoxBaudRate = formkit::choiceBox(page, "comboBoxBaudRate", {}, 160);
+    label_3 = formkit::label(page, "label_3", QString());
+    comboBoxDataBits = formkit::choiceBox(page, "comboBoxDataBits", {}, 160);
+    label_4 = formkit::label(page, "label_4", QString());
+    comboBoxStopBits = formkit::choiceBox(page, "comboBoxStopBits", {}, 160);
+    label_5 = formkit::label(page, "label_5", QString());
+    comboBoxPartity = formkit::choiceBox(page, "comboBoxPartity", {}, 160);
     const std::pair<QLabel*, QComboBox*> rows[] = {{label, comboBoxFunction},
                                                    {label_2, comboBoxBaudRate},
                                                    {label_3, comboBoxDataBits},
@@ -63,19 +53,12 @@ void cuartconfig::Form::setupUi(QWidget* page)
     }
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    toolButtonApply = new QToolButton(page);
-    toolButtonApply->setObjectName("toolButtonApply");
-    toolButtonOK = new QToolButton(page);
-    toolButtonOK->setObjectName("toolButtonOK");
-    toolButtonCancel = new QToolButton(page);
-    toolButtonCancel->setObjectName("toolButtonCancel");
-    for (QToolButton* b : {toolButtonApply, toolButtonOK, toolButtonCancel}) {
-        b->setMinimumSize(80, 35);
-        buttons->addWidget(b);
-    }
-    grid->addLayout(buttons, row + 1, 0, 1, 3);
+    const formkit::Buttons buttons = formkit::applyOkCancel(page, cuartconfig::tr("Apply"),
+                                                            cuartconfig::tr("OK"), cuartconfig::tr("Cancel"));
+    toolButtonApply = buttons.apply;
+    toolButtonOK = buttons.ok;
+    toolButtonCancel = buttons.cancel;
+    grid->addLayout(buttons.row, row + 1, 0, 1, 3);
     retranslateUi(page);
 }
 
@@ -86,9 +69,6 @@ void cuartconfig::Form::retranslateUi(QWidget*)
     label_3->setText(cuartconfig::tr("Data Bits"));
     label_4->setText(cuartconfig::tr("Stop Bits"));
     label_5->setText(cuartconfig::tr("Parity"));
-    toolButtonApply->setText(cuartconfig::tr("Apply"));
-    toolButtonOK->setText(cuartconfig::tr("OK"));
-    toolButtonCancel->setText(cuartconfig::tr("Cancel"));
 }
 
 cuartconfig::cuartconfig(QWidget* parent) : CConfigPageBase(parent)
@@ -101,8 +81,6 @@ cuartconfig::cuartconfig(QWidget* parent) : CConfigPageBase(parent)
     serialform::fillSerialBoxes(m_ui.comboBoxBaudRate, m_ui.comboBoxDataBits, m_ui.comboBoxStopBits,
                                 m_ui.comboBoxPartity,
                                 {tr("None"), tr("Odd"), tr("Even"), tr("Mark"), tr("Space")});
-    for (QToolButton* b : {m_ui.toolButtonApply, m_ui.toolButtonOK, m_ui.toolButtonCancel})
-        b->setObjectName("CommonToolButton");
     connect(m_ui.toolButtonOK, &QToolButton::clicked, this, &cuartconfig::onOK);
     connect(m_ui.toolButtonApply, &QToolButton::clicked, this, &cuartconfig::onApply);
     connect(m_ui.toolButtonCancel, &QToolButton::clicked, this, &cuartconfig::returnToMainPanel);

@@ -1,9 +1,8 @@
 // The e-mail (with its mail test), FTP and DDNS pages: the device's accounts on outside servers.
 #include "gui/app/GlobalLogic.h"
-#include "gui/remoteconfig/network/NetworkForm.h"
+#include "gui/remoteconfig/FormKit.h"
 #include "gui/remoteconfig/network/NetworkPages.h"
 #include "gui/remoteconfig/network/NetworkRecord.h"
-#include "gui/widgets/BoundedNumber.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QCheckBox>
@@ -15,7 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-using namespace netform;
+using namespace formkit;
 using namespace netpage;
 
 namespace {
@@ -40,8 +39,7 @@ CNetEmailConfig::CNetEmailConfig(QWidget* parent) : CConfigPageBase(parent)
     m_status = label(this, "labelStatus", tr("Status"));
     grid->addWidget(m_status, 0, 2);
     m_server = lineEdit(this, "lineEditSMTPServerAddr");
-    m_port = lineEdit(this, "lineEditSMTPPort");
-    kit::boundNumber(m_port, 0, 65535, tr("Port"));
+    m_port = numberEdit(this, "lineEditSMTPPort", 0, 65535, tr("Port"));
     m_ssl = checkBox(this, "checkBoxSafeConnection", tr("This Server Need Safe Connection"));
     m_user = lineEdit(this, "lineEditUserName");
     m_password = passwordEdit(this, "lineEditPassword");
@@ -156,15 +154,13 @@ CNetFTPConfig::CNetFTPConfig(QWidget* parent) : CConfigPageBase(parent)
     m_enable = checkBox(this, "checkBoxEnable", tr("Enable"));
     grid->addWidget(m_enable, 0, 0, 1, 3);
     m_server = lineEdit(this, "lineEditServerAddr");
-    m_port = lineEdit(this, "lineEditServerPort");
-    kit::boundNumber(m_port, 1, 65535, tr("Server Port"));
+    m_port = numberEdit(this, "lineEditServerPort", 1, 65535, tr("Server Port"));
     m_anonymous = checkBox(this, "checkBoxAnonymous", tr("Anonymous"));
     m_user = lineEdit(this, "lineEditUserName");
     m_password = passwordEdit(this, "lineEditPassword");
-    m_maxFile = lineEdit(this, "lineEditMaxFileLen", 0);
+    m_maxFile = numberEdit(this, "lineEditMaxFileLen", 1, 65535, tr("Max File Len"), 0);
     m_maxFile->setMaxLength(5);
     m_maxFile->setFixedWidth(80);
-    kit::boundNumber(m_maxFile, 1, 65535, tr("Max File Len"));
     m_path = lineEdit(this, "lineEditRemotePath");
     addRow(grid, 1, this, "labelServerAddr", tr("Server Address"), m_server);
     addRow(grid, 2, this, "labelServerPort", tr("Server Port"), m_port);

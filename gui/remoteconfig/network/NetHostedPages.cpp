@@ -1,9 +1,8 @@
 // The NTP, mobile monitoring, UPnP and IPv6 pages: one record each, a few fields.
 #include "gui/app/GlobalLogic.h"
-#include "gui/remoteconfig/network/NetworkForm.h"
+#include "gui/remoteconfig/FormKit.h"
 #include "gui/remoteconfig/network/NetworkPages.h"
 #include "gui/remoteconfig/network/NetworkRecord.h"
-#include "gui/widgets/BoundedNumber.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QCheckBox>
@@ -15,7 +14,7 @@
 #include <QTextBrowser>
 #include <cstring>
 
-using namespace netform;
+using namespace formkit;
 using namespace netpage;
 
 // ---- NTP ----
@@ -39,10 +38,8 @@ CNetNTPConfig::CNetNTPConfig(QWidget* parent) : CConfigPageBase(parent)
     auto* grid = new QGridLayout(this);
     m_enable = checkBox(this, "checkBoxEnableNtp", tr("Enable"));
     grid->addWidget(m_enable, 0, 0, 1, 3);
-    m_server = lineEdit(this, "lineEditHostIP", 0);
-    makeIPv4Field(m_server);
-    m_port = lineEdit(this, "lineEditHostPort", 0);
-    kit::boundNumber(m_port, 1, 65535, tr("Server Port"));
+    m_server = ipEdit(this, "lineEditHostIP", 0);
+    m_port = numberEdit(this, "lineEditHostPort", 1, 65535, tr("Server Port"), 0);
     m_zone = new QComboBox(this);
     m_zone->setObjectName("comboBoxTimeZone");
     for (const QString& zone : timeZoneNames())
@@ -109,8 +106,7 @@ CNetMobileConfig::CNetMobileConfig(QWidget* parent) : CConfigPageBase(parent)
     auto* grid = new QGridLayout(this);
     m_enable = checkBox(this, "checkBoxEnableMobile", tr("Enable"));
     grid->addWidget(m_enable, 0, 0, 1, 2);
-    m_port = lineEdit(this, "lineEditHostPort", 0);
-    kit::boundNumber(m_port, 1, 65535, tr("Port"));
+    m_port = numberEdit(this, "lineEditHostPort", 1, 65535, tr("Port"), 0);
     limitWidth({m_port});
     addRow(grid, 1, this, "labelHostPort", tr("Port"), m_port);
     grid->setRowStretch(2, 1);
@@ -162,12 +158,9 @@ CNetUPNPConfig::CNetUPNPConfig(QWidget* parent) : CConfigPageBase(parent)
     auto* grid = new QGridLayout(inner);
     m_enable = checkBox(inner, "checkBoxEnableUPNP", tr("Enable"));
     grid->addWidget(m_enable, 0, 0, 1, 2);
-    m_httpPort = lineEdit(inner, "lineEditHttpPort", 0);
-    m_tcpPort = lineEdit(inner, "lineEditTcpPort", 0);
-    m_mobilePort = lineEdit(inner, "lineEditMobilePort", 0);
-    kit::boundNumber(m_httpPort, 1, 65535, tr("Http Port"));
-    kit::boundNumber(m_tcpPort, 1, 65535, tr("Tcp Port"));
-    kit::boundNumber(m_mobilePort, 1, 65535, tr("Mobile Port"));
+    m_httpPort = numberEdit(inner, "lineEditHttpPort", 1, 65535, tr("Http Port"), 0);
+    m_tcpPort = numberEdit(inner, "lineEditTcpPort", 1, 65535, tr("Tcp Port"), 0);
+    m_mobilePort = numberEdit(inner, "lineEditMobilePort", 1, 65535, tr("Mobile Port"), 0);
     limitWidth({m_httpPort, m_tcpPort, m_mobilePort});
     addRow(grid, 1, inner, "labelHttpPort", tr("Http Port"), m_httpPort);
     addRow(grid, 2, inner, "labelTcpPort", tr("Tcp Port"), m_tcpPort);
@@ -224,8 +217,7 @@ CNetIpv6Config::CNetIpv6Config(QWidget* parent) : CConfigPageBase(parent)
     m_prefix = lineEdit(this, "lineEditEffctive", 0);
     m_prefix->setFixedSize(30, 25);
     m_prefix->setText("64");
-    grid->addWidget(label(this, "labelIpv6Address", tr("IPv6 Address")), 1, 0);
-    grid->addWidget(m_address, 1, 1);
+    addRow(grid, 1, this, "labelIpv6Address", tr("IPv6 Address"), m_address);
     QLabel* slash = label(this, "labelSlash", "/");
     slash->setFixedSize(10, 25);
     grid->addWidget(slash, 1, 2);
@@ -234,8 +226,7 @@ CNetIpv6Config::CNetIpv6Config(QWidget* parent) : CConfigPageBase(parent)
     m_gateway = lineEdit(this, "lineEditDefaultGateWay", 0);
     m_gateway->setFixedWidth(310);
     m_gateway->setText("5254:5225:3456:5350::1");
-    grid->addWidget(label(this, "labelDefaultGateWay", tr("DefaultGateWay")), 2, 0);
-    grid->addWidget(m_gateway, 2, 1);
+    addRow(grid, 2, this, "labelDefaultGateWay", tr("DefaultGateWay"), m_gateway);
 
     // The DNS rows exist but are never shown, filled or read.
     QLabel* dnsTip = label(this, "labelDNSTip", tr("DNS Tip"));

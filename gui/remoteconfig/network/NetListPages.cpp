@@ -1,6 +1,6 @@
 // The IP filter page (two lists of addresses) and the Wi-Fi page with its access-point search.
 #include "gui/app/GlobalLogic.h"
-#include "gui/remoteconfig/network/NetworkForm.h"
+#include "gui/remoteconfig/FormKit.h"
 #include "gui/remoteconfig/network/NetworkPages.h"
 #include "gui/remoteconfig/network/NetworkRecord.h"
 #include "gui/widgets/FancyMessageBox.h"
@@ -19,7 +19,7 @@
 #include <QToolButton>
 #include <cstring>
 
-using namespace netform;
+using namespace formkit;
 using namespace netpage;
 
 namespace {
@@ -46,14 +46,6 @@ QStandardItem* centred(const QString& text)
     auto* item = new QStandardItem(text);
     item->setTextAlignment(Qt::AlignCenter);
     return item;
-}
-
-QToolButton* toolButton(QWidget* page, const char* name, const QString& text)
-{
-    auto* button = new QToolButton(page);
-    button->setObjectName(name);
-    button->setText(text);
-    return button;
 }
 
 // Host order <-> a record's network-order field.
@@ -106,11 +98,10 @@ CNetIPFiliter::CNetIPFiliter(QWidget* parent)
     m_restrictType->addItem(tr("White list"));
     grid->addWidget(typeLabel, 1, 0);
     grid->addWidget(m_restrictType, 1, 1, 1, 2);
-    m_address = lineEdit(this, "lineEditIPAddress", 0);
+    m_address = ipEdit(this, "lineEditIPAddress", 0);
     m_address->setMaximumWidth(kFieldWidth);
-    makeIPv4Field(m_address);
-    m_add = toolButton(this, "toolButtonAddIPAddress", tr("Add"));
-    m_delete = toolButton(this, "toolButtonDeleteIPaddress", tr("Delete"));
+    m_add = button(this, tr("Add"), "toolButtonAddIPAddress");
+    m_delete = button(this, tr("Delete"), "toolButtonDeleteIPaddress");
     grid->addWidget(m_address, 2, 0);
     grid->addWidget(m_add, 2, 1);
     grid->addWidget(m_delete, 2, 2);
@@ -309,7 +300,7 @@ CNetWifiConfig::CNetWifiConfig(QWidget* parent)
     for (int c = 0; c < 3; ++c)
         m_table->setColumnWidth(c, 150);
     grid->addWidget(m_table, 0, 0, 1, 3);
-    m_search = toolButton(this, "toolButtonSearch", tr("Search"));
+    m_search = button(this, tr("Search"), "toolButtonSearch");
     m_search->setFixedSize(80, 30);
     grid->addWidget(m_search, 1, 0);
 
@@ -325,11 +316,9 @@ CNetWifiConfig::CNetWifiConfig(QWidget* parent)
     m_keyTypes->addItem(tr("Hex"));
     m_keyTypes->addItem(tr("ASCII"));
     m_key = passwordEdit(this, "lineEditPPPoEPassWord", 0);
-    m_ip = lineEdit(this, "lineEditIPAddress", 0);
-    m_mask = lineEdit(this, "lineEditNetMask", 0);
-    m_gateway = lineEdit(this, "lineEditDefaultGateWay", 0);
-    for (QLineEdit* address : {m_ip, m_mask, m_gateway})
-        makeIPv4Field(address);
+    m_ip = ipEdit(this, "lineEditIPAddress", 0);
+    m_mask = ipEdit(this, "lineEditNetMask", 0);
+    m_gateway = ipEdit(this, "lineEditDefaultGateWay", 0);
     for (QWidget* w :
          std::initializer_list<QWidget*>{m_ssid, m_encryption, m_keyTypes, m_key, m_ip, m_mask, m_gateway})
         w->setMaximumWidth(kFieldWidth);

@@ -1,8 +1,7 @@
 // The message pages: phone message, multimedia message and the push message server.
-#include "gui/remoteconfig/network/NetworkForm.h"
+#include "gui/remoteconfig/FormKit.h"
 #include "gui/remoteconfig/network/NetworkPages.h"
 #include "gui/remoteconfig/network/NetworkRecord.h"
-#include "gui/widgets/BoundedNumber.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -11,7 +10,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-using namespace netform;
+using namespace formkit;
 using namespace netpage;
 
 namespace {
@@ -177,16 +176,13 @@ CNetPMSConfig::CNetPMSConfig(QWidget* parent) : CConfigPageBase(parent)
     // The server, its port and the box ID are the device's: they are neither shown nor saved.
     QLineEdit* server = lineEdit(this, "lineEditServerName", 0);
     server->setMaximumWidth(kFieldWidth);
-    QLineEdit* port = lineEdit(this, "lineEditHostPort", 0);
+    QLineEdit* port = numberEdit(this, "lineEditHostPort", 1, 65535, tr("Server Port"), 0);
     port->setMaximumWidth(kFieldWidth);
-    kit::boundNumber(port, 1, 65535, tr("Server Port"));
     QLabel* serverLabel = label(this, "labelServerName", tr("Server Address"));
     QLabel* portLabel = label(this, "labelHostPort", tr("Server Port"));
     QLabel* boxLabel = label(this, "labelBoxID", tr("BoxID"));
     m_maxSub = label(this, "labelMaxSub", tr("MaxSub"));
-    m_clearButton = new QToolButton(this);
-    m_clearButton->setObjectName("toolButtonClear");
-    m_clearButton->setText(tr("Clear"));
+    m_clearButton = formkit::button(this, tr("Clear"), "toolButtonClear");
     m_clearButton->setMinimumSize(80, 30);
     grid->addWidget(serverLabel, 1, 0);
     grid->addWidget(server, 1, 1, 1, 2);

@@ -1,5 +1,5 @@
 // The platform pages: domain server, god-eye, network keyboard and local SDK platform.
-#include "gui/remoteconfig/network/NetworkForm.h"
+#include "gui/remoteconfig/FormKit.h"
 #include "gui/remoteconfig/network/NetworkPages.h"
 #include "gui/remoteconfig/network/NetworkRecord.h"
 #include "gui/widgets/FancyMessageBox.h"
@@ -14,7 +14,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-using namespace netform;
+using namespace formkit;
 using namespace netpage;
 
 namespace {
@@ -263,36 +263,25 @@ CNetLocalSDKPlatformConfig::CNetLocalSDKPlatformConfig(QWidget* parent) : CConfi
         e->setMaxLength(16);
     limitWidth({m_isp, m_deviceName, m_port, m_domainId, m_id, m_user, m_password, m_ip, m_service});
     addRow(grid, 1, this, "labelNetISP", tr("NetISP"), m_isp);
-    grid->addWidget(label(this, "labelDeviceName", tr("DeviceName")), 1, 2);
-    grid->addWidget(m_deviceName, 1, 3);
+    addRow(grid, 1, this, "labelDeviceName", tr("DeviceName"), m_deviceName, 2);
     addRow(grid, 2, this, "labelHostPort", tr("Port"), m_port);
-    grid->addWidget(label(this, "labelDomionID", tr("DomionID")), 2, 2);
-    grid->addWidget(m_domainId, 2, 3);
+    addRow(grid, 2, this, "labelDomionID", tr("DomionID"), m_domainId, 2);
     addRow(grid, 3, this, "labelID", tr("ID"), m_id);
     addRow(grid, 4, this, "labelUserName", tr("UserName"), m_user);
     addRow(grid, 5, this, "labelPassWord", tr("Password"), m_password);
     addRow(grid, 6, this, "labelIPAddress", tr("IP"), m_ip);
     addRow(grid, 7, this, "labelNetService", tr("NetService"), m_service);
     // The transport choices belong to no field of the record: the boxes stay, the buttons hide.
-    auto group = [&](const char* name, const QString& title, const char* first, const QString& firstText,
-                     const char* second, const QString& secondText, int row) {
-        auto* box = new QGroupBox(title, this);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setMinimumWidth(150);
-        auto* layout = new QVBoxLayout(box);
-        for (auto [objectName, text] : {std::pair{first, firstText}, std::pair{second, secondText}}) {
-            auto* radio = new QRadioButton(text, box);
-            radio->setObjectName(QString::fromLatin1(objectName));
-            layout->addWidget(radio);
-            radio->hide();
-            m_radios << radio;
-        }
-        grid->addWidget(box, row, 2, 2, 2);
-    };
-    group("groupBoxMediaMode", tr("Media Mode"), "radioButtonMediaUDP", tr("UDP"), "radioButtonMediaTCP",
-          tr("TCP"), 3);
-    group("groupBoxPlaybackMode", tr("Playback Mode"), "radioButtonPlaybackTCP", tr("TCP"),
-          "radioButtonPlaybackUDP", tr("UDP"), 6);
+    grid->addWidget(radioBox(this, "groupBoxMediaMode", tr("Media Mode"),
+                             {{"radioButtonMediaUDP", tr("UDP")}, {"radioButtonMediaTCP", tr("TCP")}},
+                             &m_radios),
+                    3, 2, 2, 2);
+    grid->addWidget(radioBox(this, "groupBoxPlaybackMode", tr("Playback Mode"),
+                             {{"radioButtonPlaybackTCP", tr("TCP")}, {"radioButtonPlaybackUDP", tr("UDP")}},
+                             &m_radios),
+                    6, 2, 2, 2);
+    for (QWidget* radio : m_radios)
+        radio->hide();
     m_deviceName->hide();
     m_domainId->hide();
     grid->setRowStretch(8, 1);

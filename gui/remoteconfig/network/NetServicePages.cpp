@@ -1,8 +1,7 @@
 // The DAS, cloud and PPPoE pages: one record each, an Enable box and a few fields.
-#include "gui/remoteconfig/network/NetworkForm.h"
+#include "gui/remoteconfig/FormKit.h"
 #include "gui/remoteconfig/network/NetworkPages.h"
 #include "gui/remoteconfig/network/NetworkRecord.h"
-#include "gui/widgets/BoundedNumber.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -10,7 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-using namespace netform;
+using namespace formkit;
 using namespace netpage;
 
 // ---- DAS ----
@@ -27,8 +26,7 @@ CNetDASConfig::CNetDASConfig(QWidget* parent) : CConfigPageBase(parent)
     grid->addWidget(m_enable, 0, 0, 1, 4);
     m_serial = lineEdit(this, "lineEditSerialNO");
     m_server = lineEdit(this, "lineEditServerAddr");
-    m_port = lineEdit(this, "lineEditServerPort");
-    kit::boundNumber(m_port, 0, 65535, tr("Server Port"));
+    m_port = numberEdit(this, "lineEditServerPort", 0, 65535, tr("Server Port"));
     m_user = lineEdit(this, "lineEditUserName");
     m_password = passwordEdit(this, "lineEditPassword");
     addRow(grid, 1, this, "label", tr("SerialNO"), m_serial);
@@ -89,8 +87,7 @@ CNetQuorCloudConfig::CNetQuorCloudConfig(QWidget* parent) : CConfigPageBase(pare
     auto* grid = new QGridLayout(this);
     m_enable = checkBox(this, "checkBoxEnabe", tr("Enable"));
     grid->addWidget(m_enable, 0, 0, 1, 2);
-    m_mtu = lineEdit(this, "lineEditMTU");
-    kit::boundNumber(m_mtu, 0, 65535, tr("MTU"));
+    m_mtu = numberEdit(this, "lineEditMTU", 0, 65535, tr("MTU"));
     addRow(grid, 1, this, "label", tr("MTU"), m_mtu);
     grid->addWidget(label(this, "label_2", tr("Bytes")), 1, 2);
     grid->setRowStretch(2, 1);
@@ -138,8 +135,7 @@ CNetPPOEConfig::CNetPPOEConfig(QWidget* parent) : CConfigPageBase(parent)
     grid->addWidget(m_enable, 0, 0, 1, 3);
     m_user = lineEdit(this, "lineEditUserName");
     m_password = passwordEdit(this, "lineEditPassword");
-    m_ip = lineEdit(this, "lineEditIP");
-    makeIPv4Field(m_ip);
+    m_ip = ipEdit(this, "lineEditIP");
     addRow(grid, 1, this, "label", tr("UserName"), m_user);
     addRow(grid, 2, this, "label_2", tr("Password"), m_password);
     addRow(grid, 3, this, "label_3", tr("IP"), m_ip);

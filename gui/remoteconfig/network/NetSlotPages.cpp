@@ -1,10 +1,9 @@
 // The 3G dial-up page and the two pages of five slots edited one at a time: alarm centre and
 // active registration.
+#include "gui/remoteconfig/FormKit.h"
 #include "gui/remoteconfig/network/NetSlotList.h"
-#include "gui/remoteconfig/network/NetworkForm.h"
 #include "gui/remoteconfig/network/NetworkPages.h"
 #include "gui/remoteconfig/network/NetworkRecord.h"
-#include "gui/widgets/BoundedNumber.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,7 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-using namespace netform;
+using namespace formkit;
 using namespace netpage;
 
 // ---- 3G dial-up ----
@@ -36,8 +35,7 @@ CNet3GConfig::CNet3GConfig(QWidget* parent) : CConfigPageBase(parent)
     m_dialNumber = lineEdit(this, "lineEditWirelessDialNum", 0);
     m_user = lineEdit(this, "lineEditUserName", 0);
     m_password = passwordEdit(this, "lineEditPassWord", 0);
-    m_ip = lineEdit(this, "lineEditIPAddress", 0);
-    makeIPv4Field(m_ip);
+    m_ip = ipEdit(this, "lineEditIPAddress", 0);
     limitWidth({m_apn, m_dialNumber, m_user, m_password, m_ip});
     addRow(grid, 1, this, "labelWirelessType", tr("Type"), m_type);
     addRow(grid, 2, this, "labelWirelessAP", tr("AP"), m_apn);
@@ -111,10 +109,8 @@ CNetAlarmCenterConfig::CNetAlarmCenterConfig(QWidget* parent) : CConfigPageBase(
     m_enable = checkBox(this, "checkBoxEnableAlarmCenter", tr("Enable"));
     addRow(grid, 0, this, "labelProtoType", tr("Type"), m_protocols);
     grid->addWidget(m_enable, 0, 2);
-    m_server = lineEdit(this, "lineEditServerName", 0);
-    makeIPv4Field(m_server);
-    m_port = lineEdit(this, "lineEditFtpHostPort", 0);
-    kit::boundNumber(m_port, 1, 65535, tr("Server Port"));
+    m_server = ipEdit(this, "lineEditServerName", 0);
+    m_port = numberEdit(this, "lineEditFtpHostPort", 1, 65535, tr("Server Port"), 0);
     limitWidth({m_server, m_port});
     addRow(grid, 2, this, "labelServerName", tr("Server Address"), m_server);
     addRow(grid, 3, this, "labelFtpHostPort", tr("Server Port"), m_port);
@@ -198,10 +194,8 @@ CNetVELKConfig::CNetVELKConfig(QWidget* parent) : CConfigPageBase(parent)
     m_enable = checkBox(this, "checkBoxEnableDDNS", tr("Enable"));
     addRow(grid, 0, this, "labelDDNSType", tr("DDNS Type"), m_types);
     grid->addWidget(m_enable, 0, 2);
-    m_server = lineEdit(this, "lineEditHostIP", 0);
-    makeIPv4Field(m_server);
-    m_port = lineEdit(this, "lineEditHostPort", 0);
-    kit::boundNumber(m_port, 1, 65535, tr("Server Port"));
+    m_server = ipEdit(this, "lineEditHostIP", 0);
+    m_port = numberEdit(this, "lineEditHostPort", 1, 65535, tr("Server Port"), 0);
     m_interval = lineEdit(this, "lineEditUpdateInterval", 0);
     m_user = lineEdit(this, "lineEditFtpUser", 0);
     m_password = passwordEdit(this, "lineEditPassWord", 0);

@@ -1,9 +1,8 @@
 // The TCP/IP and RTSP pages: two views of the net-common record.
 #include "gui/app/GlobalLogic.h"
-#include "gui/remoteconfig/network/NetworkForm.h"
+#include "gui/remoteconfig/FormKit.h"
 #include "gui/remoteconfig/network/NetworkPages.h"
 #include "gui/remoteconfig/network/NetworkRecord.h"
-#include "gui/widgets/BoundedNumber.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QCheckBox>
@@ -13,7 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-using namespace netform;
+using namespace formkit;
 using namespace netpage;
 
 namespace {
@@ -39,11 +38,11 @@ CNetTCPIPConfig::CNetTCPIPConfig(QWidget* parent) : CConfigPageBase(parent)
     m_dhcp = checkBox(this, "checkBoxEnableDHCP", tr("Enable DHCP"));
     grid->addWidget(m_dhcp, 0, 2, 1, 2);
 
-    m_ip = lineEdit(this, "lineEditIP", 0);
-    m_mask = lineEdit(this, "lineEditSubmask", 0);
-    m_gateway = lineEdit(this, "lineEditGateway", 0);
-    m_dns1 = lineEdit(this, "lineEditPrimaryDNS", 0);
-    m_dns2 = lineEdit(this, "lineEditSecDNS", 0);
+    m_ip = ipEdit(this, "lineEditIP", 0);
+    m_mask = ipEdit(this, "lineEditSubmask", 0);
+    m_gateway = ipEdit(this, "lineEditGateway", 0);
+    m_dns1 = ipEdit(this, "lineEditPrimaryDNS", 0);
+    m_dns2 = ipEdit(this, "lineEditSecDNS", 0);
     const struct
     {
         QLineEdit* edit;
@@ -55,25 +54,17 @@ CNetTCPIPConfig::CNetTCPIPConfig(QWidget* parent) : CConfigPageBase(parent)
                      {m_dns1, "labelPrimaryDNS", tr("Primary DNS")},
                      {m_dns2, "labelSecDNS", tr("Secondary DNS")}};
     int row = 1;
-    for (const auto& a : addresses) {
-        makeIPv4Field(a.edit);
+    for (const auto& a : addresses)
         addRow(grid, row++, this, a.label, a.text, a.edit);
-    }
 
-    m_tcpPort = lineEdit(this, "lineEditTCPPort", 0);
+    m_tcpPort = numberEdit(this, "lineEditTCPPort", 0, 65535, tr("TCP Port"), 0);
     m_tcpPort->setFixedWidth(kPortFieldWidth);
-    m_httpPort = lineEdit(this, "lineEditHttpPort", 0);
+    m_httpPort = numberEdit(this, "lineEditHttpPort", 0, 65535, tr("Http Port"), 0);
     m_httpPort->setMaximumWidth(kPortFieldWidth);
-    m_onvifPort = lineEdit(this, "lineEditOnvifPort", 0);
+    m_onvifPort = numberEdit(this, "lineEditOnvifPort", 0, 65535, tr("Onvif Port"), 0, Menu::Own);
     m_onvifPort->setMaximumSize(kPortFieldWidth, 20);
-    m_onvifPort->setContextMenuPolicy(Qt::DefaultContextMenu);
-    kit::boundNumber(m_tcpPort, 0, 65535, tr("TCP Port"));
-    kit::boundNumber(m_httpPort, 0, 65535, tr("Http Port"));
-    kit::boundNumber(m_onvifPort, 0, 65535, tr("Onvif Port"));
-    grid->addWidget(label(this, "labelTCPPort", tr("TCP Port")), 6, 0);
-    grid->addWidget(m_tcpPort, 6, 1);
-    grid->addWidget(label(this, "labelHttpPort", tr("Http Port")), 6, 2);
-    grid->addWidget(m_httpPort, 6, 3);
+    addRow(grid, 6, this, "labelTCPPort", tr("TCP Port"), m_tcpPort);
+    addRow(grid, 6, this, "labelHttpPort", tr("Http Port"), m_httpPort, 2);
     m_onvifLabel = label(this, "labelOnvifPort", tr("Onvif Port"));
     grid->addWidget(m_onvifLabel, 6, 4);
     grid->addWidget(m_onvifPort, 6, 5);
@@ -203,8 +194,7 @@ CNetRTSPConfig::CNetRTSPConfig(QWidget* parent) : CConfigPageBase(parent)
     auto* grid = new QGridLayout(this);
     m_enable = checkBox(this, "checkBoxEnable", tr("Enable"));
     grid->addWidget(m_enable, 1, 0, 1, 2);
-    m_port = lineEdit(this, "lineEditPort", 100);
-    kit::boundNumber(m_port, 1, 65535, tr("Port"));
+    m_port = numberEdit(this, "lineEditPort", 1, 65535, tr("Port"), 100);
     addRow(grid, 2, this, "label", tr("Port"), m_port);
     grid->setRowStretch(3, 1);
     grid->setColumnStretch(2, 1);

@@ -1,5 +1,5 @@
 // The SPVMN platform, P2P UID and VPN pages.
-#include "gui/remoteconfig/network/NetworkForm.h"
+#include "gui/remoteconfig/FormKit.h"
 #include "gui/remoteconfig/network/NetworkPages.h"
 #include "gui/remoteconfig/network/NetworkRecord.h"
 
@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QSpacerItem>
 
-using namespace netform;
+using namespace formkit;
 using namespace netpage;
 
 // ---- SPVMN platform ----
@@ -25,20 +25,15 @@ CNetSPVMNConfig::CNetSPVMNConfig(QWidget* parent) : CConfigPageBase(parent)
     auto* outer = new QGridLayout(this);
     auto* upper = new QGridLayout;
     upper->addWidget(checkBox(this, "checkBoxEnable", tr("Enable")), 0, 0, 1, 2);
-    auto pair = [this](QGridLayout* grid, int row, int column, const char* labelName, const QString& text,
-                       QWidget* field) {
-        grid->addWidget(label(this, labelName, text), row, column);
-        grid->addWidget(field, row, column + 1);
-    };
-    pair(upper, 1, 0, "labelSerSerialNo", tr("SerSerialNo"), lineEdit(this, "lineEditSerSerialNo"));
-    pair(upper, 1, 2, "labelSerDNS", tr("SerDNS"), lineEdit(this, "lineEditSerDNS"));
-    pair(upper, 2, 0, "labelSerIP", tr("SerIP"), lineEdit(this, "lineEditSerIP"));
-    pair(upper, 2, 2, "labelSerPort", tr("SerPort"), lineEdit(this, "lineEditSerPort"));
-    pair(upper, 3, 0, "labelDevNo", tr("DevNo"), lineEdit(this, "lineEditDevNo"));
-    pair(upper, 3, 2, "labelRegPasswd", tr("RegPasswd"), passwordEdit(this, "lineEditRegPasswd"));
-    pair(upper, 4, 0, "labelLocalSer", tr("LocalSer"), lineEdit(this, "lineEditLocalSer"));
-    pair(upper, 4, 2, "labelRegEffect", tr("RegEffect"), lineEdit(this, "lineEdit_9"));
-    pair(upper, 5, 0, "labelHeartBeat", tr("HeartBeat"), lineEdit(this, "lineEditHeartBeat"));
+    addRow(upper, 1, this, "labelSerSerialNo", tr("SerSerialNo"), lineEdit(this, "lineEditSerSerialNo"), 0);
+    addRow(upper, 1, this, "labelSerDNS", tr("SerDNS"), lineEdit(this, "lineEditSerDNS"), 2);
+    addRow(upper, 2, this, "labelSerIP", tr("SerIP"), lineEdit(this, "lineEditSerIP"), 0);
+    addRow(upper, 2, this, "labelSerPort", tr("SerPort"), lineEdit(this, "lineEditSerPort"), 2);
+    addRow(upper, 3, this, "labelDevNo", tr("DevNo"), lineEdit(this, "lineEditDevNo"), 0);
+    addRow(upper, 3, this, "labelRegPasswd", tr("RegPasswd"), passwordEdit(this, "lineEditRegPasswd"), 2);
+    addRow(upper, 4, this, "labelLocalSer", tr("LocalSer"), lineEdit(this, "lineEditLocalSer"), 0);
+    addRow(upper, 4, this, "labelRegEffect", tr("RegEffect"), lineEdit(this, "lineEdit_9"), 2);
+    addRow(upper, 5, this, "labelHeartBeat", tr("HeartBeat"), lineEdit(this, "lineEditHeartBeat"), 0);
     outer->addLayout(upper, 0, 0);
     outer->addItem(new QSpacerItem(20, 10, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 1);
     outer->addWidget(
@@ -50,13 +45,15 @@ CNetSPVMNConfig::CNetSPVMNConfig(QWidget* parent) : CConfigPageBase(parent)
     channels->setObjectName("comboBoxChannel");
     auto* alarms = new QComboBox(this);
     alarms->setObjectName("comboBoxAlarm");
-    pair(lower, 0, 0, "labelChannel", tr("Channel"), channels);
-    pair(lower, 1, 0, "labelChanSerialNo", tr("ChanSerialNo"), lineEdit(this, "lineEditChanSerialNo"));
-    pair(lower, 1, 2, "labelChannelAlarmLevel", tr("AlarmLevel"),
-         lineEdit(this, "lineEditChannelAlarmLevel"));
-    pair(lower, 2, 0, "labelAlarm", tr("Alarm"), alarms);
-    pair(lower, 3, 0, "labelAlarmSerialNo", tr("AlarmSerialNo"), lineEdit(this, "lineEditAlarmSerialNo"));
-    pair(lower, 3, 2, "labelAlarmLevel", tr("AlarmLevel"), lineEdit(this, "lineEditAlarmLevel"));
+    addRow(lower, 0, this, "labelChannel", tr("Channel"), channels, 0);
+    addRow(lower, 1, this, "labelChanSerialNo", tr("ChanSerialNo"), lineEdit(this, "lineEditChanSerialNo"),
+           0);
+    addRow(lower, 1, this, "labelChannelAlarmLevel", tr("AlarmLevel"),
+           lineEdit(this, "lineEditChannelAlarmLevel"), 2);
+    addRow(lower, 2, this, "labelAlarm", tr("Alarm"), alarms, 0);
+    addRow(lower, 3, this, "labelAlarmSerialNo", tr("AlarmSerialNo"), lineEdit(this, "lineEditAlarmSerialNo"),
+           0);
+    addRow(lower, 3, this, "labelAlarmLevel", tr("AlarmLevel"), lineEdit(this, "lineEditAlarmLevel"), 2);
     outer->addLayout(lower, 2, 0);
     outer->setRowStretch(3, 1);
 }

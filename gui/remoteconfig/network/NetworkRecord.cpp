@@ -24,8 +24,6 @@ QString trPort(const char* text)
 
 } // namespace
 
-const char* const kIPv4Mask = "000.000.000.000";
-
 std::optional<quint32> parseIPv4(const QString& text)
 {
     QString plain = text;
@@ -228,12 +226,6 @@ bool passesPortCheck(const netrecord::NetCommon& record)
         return true;
     showMessage(conflict);
     return false;
-}
-
-void makeIPv4Field(QLineEdit* edit)
-{
-    edit->setInputMask(QString::fromLatin1(kIPv4Mask));
-    edit->setContextMenuPolicy(Qt::NoContextMenu);
 }
 
 } // namespace netpage

@@ -90,8 +90,4 @@ QString portConflict(const netrecord::NetCommon& record);
 // The same check with its toast: false when it refuses.
 bool passesPortCheck(const netrecord::NetCommon& record);
 
-// The IPv4 input mask of the address fields.
-extern const char* const kIPv4Mask;
-void makeIPv4Field(QLineEdit* edit);
-
 } // namespace netpage

@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/system/CDiskPartitionWidget.h"
+#include "gui/remoteconfig/FormKit.h"
 
 #include "gui/widgets/FancyMessageBox.h"
 
@@ -21,12 +22,10 @@ CDiskPartitionWidget::CDiskPartitionWidget(QWidget* parent) : CFramelessDialog(p
 
     auto* recordLabel = new QLabel(tr("Record Partition"), this);
     recordLabel->setObjectName(QStringLiteral("labelRecordPartition"));
-    m_recordEdit = new QLineEdit(this);
-    m_recordEdit->setObjectName(QStringLiteral("lineEditRecordPartition"));
+    m_recordEdit = formkit::lineEdit(this, "lineEditRecordPartition", 0, formkit::Menu::Own);
     auto* pictureLabel = new QLabel(tr("Picture Partition"), this);
     pictureLabel->setObjectName(QStringLiteral("labelPicturePartition"));
-    m_pictureEdit = new QLineEdit(this);
-    m_pictureEdit->setObjectName(QStringLiteral("lineEditPicturePartition"));
+    m_pictureEdit = formkit::lineEdit(this, "lineEditPicturePartition", 0, formkit::Menu::Own);
 
     auto* fields = new QGridLayout;
     fields->addWidget(recordLabel, 0, 0);
@@ -36,12 +35,8 @@ CDiskPartitionWidget::CDiskPartitionWidget(QWidget* parent) : CFramelessDialog(p
     fields->addWidget(m_pictureEdit, 1, 1);
     fields->addWidget(new QLabel(tr("M"), this), 1, 2);
 
-    m_ok = new QToolButton(this);
-    m_ok->setObjectName(QStringLiteral("toolButtonOK"));
-    m_ok->setText(tr("OK"));
-    m_cancel = new QToolButton(this);
-    m_cancel->setObjectName(QStringLiteral("toolButtonCancel"));
-    m_cancel->setText(tr("Cancel"));
+    m_ok = formkit::button(this, tr("OK"), "toolButtonOK");
+    m_cancel = formkit::button(this, tr("Cancel"), "toolButtonCancel");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QToolButton* button : {m_ok, m_cancel}) {

@@ -1,5 +1,5 @@
 #include "gui/remoteconfig/system/COtherToolFunctionConfig.h"
-#include "gui/widgets/BoundedNumber.h"
+#include "gui/remoteconfig/FormKit.h"
 
 #include "gui/app/ClientSettings.h"
 #include "gui/app/GlobalLogic.h"
@@ -41,12 +41,7 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& text)
     return button;
 }
 
-QLabel* label(QWidget* parent, const char* name, const QString& text)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
+using formkit::label;
 
 int decimal(const QString& text)
 {
@@ -75,8 +70,7 @@ COtherToolFunctionConfig::COtherToolFunctionConfig(QWidget* parent)
     auto* upgrade = new QGridLayout(m_upgradeBox);
     m_localLabel = label(m_upgradeBox, "labelLocalUpgrade", tr("Local Upgrade:"));
     m_fileLabel = label(m_upgradeBox, "labelFileName", tr("FileName"));
-    m_filePath = new QLineEdit(m_upgradeBox);
-    m_filePath->setObjectName("lineEditFilePath");
+    m_filePath = formkit::lineEdit(m_upgradeBox, "lineEditFilePath", 0, formkit::Menu::Own);
     m_filePath->setMinimumWidth(260);
     m_browse = toolButton(m_upgradeBox, "toolButtonBrowse", tr("Browse"));
     m_localUpgrade = toolButton(m_upgradeBox, "toolButtonLocalUpgrade", tr("Upgrade"));
@@ -108,14 +102,12 @@ COtherToolFunctionConfig::COtherToolFunctionConfig(QWidget* parent)
     m_autoDelete = new QComboBox(maintenance);
     m_autoDelete->setObjectName("comboBoxAutoDelete");
     m_autoDelete->addItems({tr("DeleteNever"), tr("DeleteCustom")});
-    m_daysAgo = new QLineEdit(maintenance);
-    m_daysAgo->setObjectName("lineEditDaysAgo");
-    kit::boundNumber(m_daysAgo, 0, 255, tr("DaysAgo"));
+    m_daysAgo =
+        formkit::numberEdit(maintenance, "lineEditDaysAgo", 0, 255, tr("DaysAgo"), 0, formkit::Menu::Own);
     m_daysAgo->setFixedWidth(60);
     m_daysAgoLabel = label(maintenance, "labelDaysAgo", tr("DaysAgo"));
     m_autoUpgradeLabel = label(maintenance, "labelOnlineUpgrade", tr("OnLineUpgrade"));
-    m_autoUpgrade = new QCheckBox(tr("AutoUpgrade"), maintenance);
-    m_autoUpgrade->setObjectName("checkBoxAutoUpgrade");
+    m_autoUpgrade = formkit::checkBox(maintenance, "checkBoxAutoUpgrade", tr("AutoUpgrade"));
     for (QComboBox* box : {m_rebootDay, m_rebootHour, m_autoDelete})
         box->setMinimumWidth(120);
     grid->addWidget(label(maintenance, "labelAutoReboot", tr("AutoReboot")), 0, 0);

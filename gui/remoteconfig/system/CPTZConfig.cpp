@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/system/CPTZConfig.h"
+#include "gui/remoteconfig/FormKit.h"
 
 #include "gui/remoteconfig/system/SerialForm.h"
 #include "gui/widgets/FancyMessageBox.h"
@@ -31,31 +32,19 @@ void CPTZConfig::Form::setupUi(QWidget* page)
     grid = new QGridLayout(page);
     grid->setContentsMargins(40, 40, 40, 40);
     grid->setVerticalSpacing(15);
-    auto label_ = [page](const char* name) {
-        auto* l = new QLabel(page);
-        l->setObjectName(name);
-        return l;
-    };
-    auto combo_ = [page](const char* name) {
-        auto* c = new QComboBox(page);
-        c->setObjectName(name);
-        c->setMinimumWidth(160);
-        return c;
-    };
-    label = label_("label");
-    comboBoxProtocol = combo_("comboBoxProtocol");
-    label_2 = label_("label_2");
-    lineEditAddress = new QLineEdit(page);
-    lineEditAddress->setObjectName("lineEditAddress");
+    label = formkit::label(page, "label", QString());
+    comboBoxProtocol = formkit::choiceBox(page, "comboBoxProtocol", {}, 160);
+    label_2 = formkit::label(page, "label_2", QString());
+    lineEditAddress = formkit::lineEdit(page, "lineEditAddress", 0, formkit::Menu::Own);
     lineEditAddress->setMaxLength(4);
-    label_3 = label_("label_3");
-    comboBoxBaudRate = combo_("comboBoxBaudRate");
-    label_4 = label_("label_4");
-    comboBoxDataBits = combo_("comboBoxDataBits");
-    label_5 = label_("label_5");
-    comboBoxStopBits = combo_("comboBoxStopBits");
-    label_6 = label_("label_6");
-    comboBoxPartity = combo_("comboBoxPartity");
+    label_3 = formkit::label(page, "label_3", QString());
+    comboBoxBaudRate = formkit::choiceBox(page, "comboBoxBaudRate", {}, 160);
+    label_4 = formkit::label(page, "label_4", QString());
+    comboBoxDataBits = formkit::choiceBox(page, "comboBoxDataBits", {}, 160);
+    label_5 = formkit::label(page, "label_5", QString());
+    comboBoxStopBits = formkit::choiceBox(page, "comboBoxStopBits", {}, 160);
+    label_6 = formkit::label(page, "label_6", QString());
+    comboBoxPartity = formkit::choiceBox(page, "comboBoxPartity", {}, 160);
     const std::pair<QLabel*, QWidget*> rows[] = {{label, comboBoxProtocol},   {label_2, lineEditAddress},
                                                  {label_3, comboBoxBaudRate}, {label_4, comboBoxDataBits},
                                                  {label_5, comboBoxStopBits}, {label_6, comboBoxPartity}};
@@ -67,19 +56,12 @@ void CPTZConfig::Form::setupUi(QWidget* page)
     }
     grid->setRowStretch(7, 1);
     grid->setColumnStretch(2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    toolButtonApply = new QToolButton(page);
-    toolButtonApply->setObjectName("toolButtonApply");
-    toolButtonOK = new QToolButton(page);
-    toolButtonOK->setObjectName("toolButtonOK");
-    toolButtonCancel = new QToolButton(page);
-    toolButtonCancel->setObjectName("toolButtonCancel");
-    for (QToolButton* b : {toolButtonApply, toolButtonOK, toolButtonCancel}) {
-        b->setMinimumSize(80, 35);
-        buttons->addWidget(b);
-    }
-    grid->addLayout(buttons, 8, 0, 1, 3);
+    const formkit::Buttons buttons =
+        formkit::applyOkCancel(page, CPTZConfig::tr("Apply"), CPTZConfig::tr("OK"), CPTZConfig::tr("Cancel"));
+    toolButtonApply = buttons.apply;
+    toolButtonOK = buttons.ok;
+    toolButtonCancel = buttons.cancel;
+    grid->addLayout(buttons.row, 8, 0, 1, 3);
     retranslateUi(page);
 }
 
@@ -91,9 +73,6 @@ void CPTZConfig::Form::retranslateUi(QWidget*)
     label_4->setText(CPTZConfig::tr("Data Bits"));
     label_5->setText(CPTZConfig::tr("Stop Bits"));
     label_6->setText(CPTZConfig::tr("Parity"));
-    toolButtonApply->setText(CPTZConfig::tr("Apply"));
-    toolButtonOK->setText(CPTZConfig::tr("OK"));
-    toolButtonCancel->setText(CPTZConfig::tr("Cancel"));
 }
 
 CPTZConfig::CPTZConfig(QWidget* parent) : CConfigPageBase(parent)
@@ -103,8 +82,6 @@ CPTZConfig::CPTZConfig(QWidget* parent) : CConfigPageBase(parent)
     serialform::fillSerialBoxes(m_ui.comboBoxBaudRate, m_ui.comboBoxDataBits, m_ui.comboBoxStopBits,
                                 m_ui.comboBoxPartity,
                                 {tr("None"), tr("Odd"), tr("Even"), tr("Mark"), tr("Space")});
-    for (QToolButton* b : {m_ui.toolButtonApply, m_ui.toolButtonOK, m_ui.toolButtonCancel})
-        b->setObjectName("CommonToolButton");
     connect(m_ui.toolButtonOK, &QToolButton::clicked, this, &CPTZConfig::onOK);
     connect(m_ui.toolButtonApply, &QToolButton::clicked, this, &CPTZConfig::onApply);
     connect(m_ui.toolButtonCancel, &QToolButton::clicked, this, &CPTZConfig::returnToMainPanel);

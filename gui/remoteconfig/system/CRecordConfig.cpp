@@ -1,5 +1,5 @@
 #include "gui/remoteconfig/system/CRecordConfig.h"
-#include "gui/widgets/BoundedNumber.h"
+#include "gui/remoteconfig/FormKit.h"
 
 #include "gui/remoteconfig/system/CWeekSchedule.h"
 #include "gui/widgets/FancyMessageBox.h"
@@ -25,39 +25,35 @@ CRecordConfig::CRecordConfig(QWidget* parent)
                           kModeOffset, "CRecordConfig")
 {
     auto* boxes = new QHBoxLayout;
-    m_reduce = new QCheckBox(tr("Redundancy"), this);
-    m_reduce->setObjectName(QStringLiteral("checkBoxEnableReduce"));
-    m_sd = new QCheckBox(tr("SD"), this);
-    m_sd->setObjectName(QStringLiteral("checkBoxEnableSD"));
-    m_usb = new QCheckBox(tr("USB"), this);
-    m_usb->setObjectName(QStringLiteral("checkBoxEnableUSB"));
+    m_reduce = formkit::checkBox(this, "checkBoxEnableReduce", tr("Redundancy"));
+    m_sd = formkit::checkBox(this, "checkBoxEnableSD", tr("SD"));
+    m_usb = formkit::checkBox(this, "checkBoxEnableUSB", tr("USB"));
     for (QCheckBox* box : {m_reduce, m_sd, m_usb})
         boxes->addWidget(box);
     boxes->addStretch();
     optionsLayout()->addLayout(boxes);
 
-    auto addRow = [this](const char* labelName, const QString& labelText, QLineEdit** edit,
-                         const char* editName, const char* unitName, const QString& unitText, int top) {
-        auto* row = new QHBoxLayout;
-        auto* label = new QLabel(labelText, this);
-        label->setObjectName(QString::fromLatin1(labelName));
-        *edit = new QLineEdit(this);
-        (*edit)->setObjectName(QString::fromLatin1(editName));
-        (*edit)->setMaximumWidth(80);
-        (*edit)->setContextMenuPolicy(Qt::NoContextMenu);
-        kit::boundNumber(*edit, 0, top, labelText);
-        auto* unit = new QLabel(unitText, this);
-        unit->setObjectName(QString::fromLatin1(unitName));
-        row->addWidget(label);
-        row->addWidget(*edit);
-        row->addWidget(unit);
-        row->addStretch();
+    // A label, the number field and its unit a row.
+    const struct
+    {
+        const char* labelName;
+        QString text;
+        QLineEdit*& edit;
+        const char* editName;
+        const char* unitName;
+        QString unit;
+        int top;
+    } rows[] = {{"labelRecordLen", tr("RecordLen"), m_recordLength, "lineEditRecordLen", "labelMinter",
+                 tr("Minute"), 120},
+                {"labelPreRecord", tr("PreRecord"), m_preRecord, "lineEditPreRecord", "labelSecond",
+                 tr("Second"), 30}};
+    for (const auto& r : rows) {
+        r.edit = formkit::numberEdit(this, r.editName, 0, r.top, r.text, 0);
+        r.edit->setMaximumWidth(80);
+        QHBoxLayout* row = formkit::besides(r.edit, formkit::label(this, r.unitName, r.unit));
+        row->insertWidget(0, formkit::label(this, r.labelName, r.text));
         optionsLayout()->addLayout(row);
-    };
-    addRow("labelRecordLen", tr("RecordLen"), &m_recordLength, "lineEditRecordLen", "labelMinter",
-           tr("Minute"), 120);
-    addRow("labelPreRecord", tr("PreRecord"), &m_preRecord, "lineEditPreRecord", "labelSecond", tr("Second"),
-           30);
+    }
 }
 
 RECORDSETTING_CONFIG* CRecordConfig::record() const

@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/system/CResumeDefaultConfig.h"
+#include "gui/remoteconfig/FormKit.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -57,8 +58,7 @@ CResumeDefaultConfig::CResumeDefaultConfig(QWidget* parent) : CConfigPageBase(pa
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(80);
     grid->setVerticalSpacing(16);
-    m_all = new QCheckBox(tr("All Default"), this);
-    m_all->setObjectName("checkBoxAllDefault");
+    m_all = formkit::checkBox(this, "checkBoxAllDefault", tr("All Default"));
     grid->addWidget(m_all, 0, 0);
     for (const Category& c : kCategories) {
         auto* box = new QCheckBox(tr(c.text), this);

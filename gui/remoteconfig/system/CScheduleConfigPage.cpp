@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/system/CScheduleConfigPage.h"
+#include "gui/remoteconfig/FormKit.h"
 
 #include "gui/remoteconfig/system/CWeekSchedule.h"
 #include "gui/widgets/FancyMessageBox.h"
@@ -29,8 +30,7 @@ CScheduleConfigPage::CScheduleConfigPage(QWidget* parent, int type, int length, 
     layout->addLayout(m_options);
 
     auto* modeRow = new QHBoxLayout;
-    m_modeLabel = new QLabel(text("Mode"), this);
-    m_modeLabel->setObjectName(QStringLiteral("labelMode"));
+    m_modeLabel = formkit::label(this, "labelMode", text("Mode"));
     m_auto = new QRadioButton(text("Auto"), this);
     m_auto->setObjectName(QStringLiteral("radioButtonAuto"));
     m_manual = new QRadioButton(text("Manual"), this);
@@ -51,30 +51,16 @@ CScheduleConfigPage::CScheduleConfigPage(QWidget* parent, int type, int length, 
     layout->addWidget(m_schedule);
     layout->addStretch();
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    const struct
-    {
-        QToolButton** button;
-        const char* formName;
-        const char* text;
-    } kButtons[] = {
-        {&m_apply, "toolButtonApply", QT_TRANSLATE_NOOP("CRecordConfig", "Apply")},
-        {&m_ok, "toolButtonOK", QT_TRANSLATE_NOOP("CRecordConfig", "OK")},
-        {&m_cancel, "toolButtonCancel", QT_TRANSLATE_NOOP("CRecordConfig", "Cancel")},
-    };
-    for (const auto& b : kButtons) {
-        auto* button = new QToolButton(this);
-        button->setProperty("formName", QString::fromLatin1(b.formName));
-        button->setText(text(b.text));
-        button->setMinimumSize(80, 35);
-        buttons->addWidget(button);
-        *b.button = button;
-    }
-    layout->addLayout(buttons);
+    const formkit::Buttons buttons = formkit::applyOkCancel(
+        this, text(QT_TRANSLATE_NOOP("CRecordConfig", "Apply")),
+        text(QT_TRANSLATE_NOOP("CRecordConfig", "OK")), text(QT_TRANSLATE_NOOP("CRecordConfig", "Cancel")),
+        {"toolButtonApply", "toolButtonOK", "toolButtonCancel"});
+    m_apply = buttons.apply;
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
+    layout->addLayout(buttons.row);
     // The skin's style sheet styles them by this name.
-    for (QToolButton* button : {m_apply, m_ok, m_cancel})
-        button->setObjectName(QStringLiteral("CommonToolButton"));
+    formkit::keepFormNames({m_apply, m_ok, m_cancel});
 
     for (QRadioButton* button : {m_auto, m_manual, m_close})
         connect(button, &QRadioButton::clicked, this, &CScheduleConfigPage::onModeChanged);

@@ -1,5 +1,5 @@
 #include "gui/remoteconfig/system/CSnapConfig.h"
-#include "gui/widgets/BoundedNumber.h"
+#include "gui/remoteconfig/FormKit.h"
 
 #include "platform/configrecords/RecordSchedule.h"
 
@@ -23,20 +23,11 @@ CSnapConfig::CSnapConfig(QWidget* parent)
     : CScheduleConfigPage(parent, kConfigType, int(sizeof(SDK_SnapshotConfig)), kScheduleOffset, kModeOffset,
                           "CSnapConfig")
 {
-    auto* row = new QHBoxLayout;
-    auto* label = new QLabel(tr("Pre Snap"), this);
-    label->setObjectName(QStringLiteral("labelPreRecord"));
-    m_preSnap = new QLineEdit(this);
-    m_preSnap->setObjectName(QStringLiteral("lineEditPreRecord"));
+    m_preSnap =
+        formkit::numberEdit(this, "lineEditPreRecord", kFewestPictures, kMostPictures, tr("Pre Snap"), 0);
     m_preSnap->setMaximumWidth(80);
-    m_preSnap->setContextMenuPolicy(Qt::NoContextMenu);
-    kit::boundNumber(m_preSnap, kFewestPictures, kMostPictures, tr("Pre Snap"));
-    auto* unit = new QLabel(tr("Pictures"), this);
-    unit->setObjectName(QStringLiteral("labelSeconds"));
-    row->addWidget(label);
-    row->addWidget(m_preSnap);
-    row->addWidget(unit);
-    row->addStretch();
+    QHBoxLayout* row = formkit::besides(m_preSnap, formkit::label(this, "labelSeconds", tr("Pictures")));
+    row->insertWidget(0, formkit::label(this, "labelPreRecord", tr("Pre Snap")));
     optionsLayout()->addLayout(row);
     connect(m_preSnap, &QLineEdit::textChanged, this, &CSnapConfig::onPrePictureChanged);
 }

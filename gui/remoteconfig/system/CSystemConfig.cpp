@@ -1,5 +1,5 @@
 #include "gui/remoteconfig/system/CSystemConfig.h"
-#include "gui/widgets/BoundedNumber.h"
+#include "gui/remoteconfig/FormKit.h"
 
 #include "gui/remoteconfig/channel/CDSTSettingDlg.h"
 #include "gui/widgets/FancyMessageBox.h"
@@ -131,28 +131,13 @@ void CSystemConfig::Form::setupUi(QWidget* page)
     grid->setContentsMargins(40, 40, 40, 40);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(15);
-    auto label_ = [page](const char* name) {
-        auto* l = new QLabel(page);
-        l->setObjectName(name);
-        return l;
-    };
-    auto combo_ = [page](const char* name) {
-        auto* c = new QComboBox(page);
-        c->setObjectName(name);
-        return c;
-    };
-    auto button_ = [page](const char* name) {
-        auto* b = new QToolButton(page);
-        b->setObjectName(name);
-        return b;
-    };
-    labelTimeZone = label_("labelTimeZone");
-    comboBoxTimeZone = combo_("comboBoxTimeZone");
+    labelTimeZone = formkit::label(page, "labelTimeZone", QString());
+    comboBoxTimeZone = formkit::choiceBox(page, "comboBoxTimeZone", {});
     comboBoxTimeZone->setMinimumWidth(280);
     grid->addWidget(labelTimeZone, 0, 0);
     grid->addWidget(comboBoxTimeZone, 0, 1, 1, 3);
 
-    label_2 = label_("label_2");
+    label_2 = formkit::label(page, "label_2", QString());
     dateEditDate = new QDateEdit(page);
     dateEditDate->setObjectName("dateEditDate");
     dateEditDate->setMaximumWidth(100);
@@ -161,7 +146,8 @@ void CSystemConfig::Form::setupUi(QWidget* page)
     timeEditTime->setMaximumWidth(100);
     checkBoxDST = new QCheckBox(page);
     checkBoxDST->setObjectName("checkBoxDST");
-    toolButtonDSTSetting = button_("toolButtonDSTSetting");
+    toolButtonDSTSetting = new QToolButton(page);
+    toolButtonDSTSetting->setObjectName("toolButtonDSTSetting");
     toolButtonDSTSetting->setMaximumSize(60, 30);
     grid->addWidget(label_2, 1, 0);
     grid->addWidget(dateEditDate, 1, 1);
@@ -169,20 +155,20 @@ void CSystemConfig::Form::setupUi(QWidget* page)
     grid->addWidget(checkBoxDST, 1, 3);
     grid->addWidget(toolButtonDSTSetting, 1, 4);
 
-    label_3 = label_("label_3");
-    comboBoxDateFormat = combo_("comboBoxDateFormat");
+    label_3 = formkit::label(page, "label_3", QString());
+    comboBoxDateFormat = formkit::choiceBox(page, "comboBoxDateFormat", {});
     comboBoxDateFormat->setMaximumWidth(120);
-    label_4 = label_("label_4");
-    comboBoxDateSeparator = combo_("comboBoxDateSeparator");
+    label_4 = formkit::label(page, "label_4", QString());
+    comboBoxDateSeparator = formkit::choiceBox(page, "comboBoxDateSeparator", {});
     comboBoxDateSeparator->setMaximumWidth(120);
-    label_5 = label_("label_5");
-    comboBoxTimeFormat = combo_("comboBoxTimeFormat");
-    label_6 = label_("label_6");
-    comboBoxLanguage = combo_("comboBoxLanguage");
-    label_7 = label_("label_7");
-    comboBoxOprWhenDiskFull = combo_("comboBoxOprWhenDiskFull");
-    label_8 = label_("label_8");
-    comboBoxVideoStandard = combo_("comboBoxVideoStandard");
+    label_5 = formkit::label(page, "label_5", QString());
+    comboBoxTimeFormat = formkit::choiceBox(page, "comboBoxTimeFormat", {});
+    label_6 = formkit::label(page, "label_6", QString());
+    comboBoxLanguage = formkit::choiceBox(page, "comboBoxLanguage", {});
+    label_7 = formkit::label(page, "label_7", QString());
+    comboBoxOprWhenDiskFull = formkit::choiceBox(page, "comboBoxOprWhenDiskFull", {});
+    label_8 = formkit::label(page, "label_8", QString());
+    comboBoxVideoStandard = formkit::choiceBox(page, "comboBoxVideoStandard", {});
     const std::pair<QLabel*, QComboBox*> rows[] = {
         {label_3, comboBoxDateFormat}, {label_4, comboBoxDateSeparator},   {label_5, comboBoxTimeFormat},
         {label_6, comboBoxLanguage},   {label_7, comboBoxOprWhenDiskFull}, {label_8, comboBoxVideoStandard}};
@@ -192,26 +178,22 @@ void CSystemConfig::Form::setupUi(QWidget* page)
         grid->addWidget(r.second, row, 1);
         ++row;
     }
-    label_9 = label_("label_9");
-    lineEditStandbyTime = new QLineEdit(page);
-    lineEditStandbyTime->setObjectName("lineEditStandbyTime");
+    label_9 = formkit::label(page, "label_9", QString());
+    lineEditStandbyTime = formkit::numberEdit(page, "lineEditStandbyTime", 0, 60,
+                                              CSystemConfig::tr("Standby Time"), 0, formkit::Menu::Own);
     lineEditStandbyTime->setMaximumWidth(120);
-    label_10 = label_("label_10");
+    label_10 = formkit::label(page, "label_10", QString());
     grid->addWidget(label_9, 8, 0);
     grid->addWidget(lineEditStandbyTime, 8, 1);
     grid->addWidget(label_10, 8, 2);
     grid->setRowStretch(9, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    toolButtonApply = button_("toolButtonApply");
-    toolButtonOK = button_("toolButtonOK");
-    toolButtonCancel = button_("toolButtonCancel");
-    for (QToolButton* b : {toolButtonApply, toolButtonOK, toolButtonCancel}) {
-        b->setMinimumSize(80, 35);
-        buttons->addWidget(b);
-    }
-    grid->addLayout(buttons, 10, 0, 1, 5);
+    const formkit::Buttons buttons = formkit::applyOkCancel(
+        page, CSystemConfig::tr("Apply"), CSystemConfig::tr("OK"), CSystemConfig::tr("Cancel"));
+    toolButtonApply = buttons.apply;
+    toolButtonOK = buttons.ok;
+    toolButtonCancel = buttons.cancel;
+    grid->addLayout(buttons.row, 10, 0, 1, 5);
     grid->setColumnStretch(5, 1);
     retranslateUi(page);
 }
@@ -230,9 +212,6 @@ void CSystemConfig::Form::retranslateUi(QWidget*)
     label_8->setText(CSystemConfig::tr("Video Standard"));
     label_9->setText(CSystemConfig::tr("Standby Time"));
     label_10->setText(CSystemConfig::tr("Minutes"));
-    toolButtonApply->setText(CSystemConfig::tr("Apply"));
-    toolButtonOK->setText(CSystemConfig::tr("OK"));
-    toolButtonCancel->setText(CSystemConfig::tr("Cancel"));
 }
 
 CSystemConfig::CSystemConfig(QWidget* parent) : CConfigPageBase(parent)
@@ -245,9 +224,6 @@ CSystemConfig::CSystemConfig(QWidget* parent) : CConfigPageBase(parent)
     m_ui.comboBoxDateSeparator->addItems({".", "-", "/"});
     m_ui.comboBoxTimeFormat->addItems({tr("24H"), tr("12H")});
     m_ui.comboBoxOprWhenDiskFull->addItems({tr("StopRecord"), tr("OverWrite")});
-    kit::boundNumber(m_ui.lineEditStandbyTime, 0, 60, tr("Standby Time"));
-    for (QToolButton* b : {m_ui.toolButtonOK, m_ui.toolButtonCancel, m_ui.toolButtonApply})
-        b->setObjectName("CommonToolButton");
 
     connect(m_ui.toolButtonOK, &QToolButton::clicked, this, &CSystemConfig::onOK);
     connect(m_ui.toolButtonCancel, &QToolButton::clicked, this, &CSystemConfig::returnToMainPanel);

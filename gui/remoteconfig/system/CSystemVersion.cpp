@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/system/CSystemVersion.h"
+#include "gui/remoteconfig/FormKit.h"
 
 #include "PelkoClient.h"
 #include "gui/app/GlobalLogic.h"
@@ -54,11 +55,6 @@ void CSystemVersion::Form::setupUi(QWidget* page)
     page->resize(874, 665);
     grid = new QGridLayout(page);
     grid->setContentsMargins(40, 40, 20, 20);
-    auto label_ = [page](const char* name) {
-        auto* l = new QLabel(page);
-        l->setObjectName(name);
-        return l;
-    };
     struct Row
     {
         QLabel** caption;
@@ -84,8 +80,8 @@ void CSystemVersion::Form::setupUi(QWidget* page)
     };
     int row = 0;
     for (const Row& r : rows) {
-        *r.caption = label_(r.captionName);
-        *r.value = label_(r.valueName);
+        *r.caption = formkit::label(page, r.captionName, QString());
+        *r.value = formkit::label(page, r.valueName, QString());
         grid->addWidget(*r.caption, row, 0);
         grid->addWidget(*r.value, row, 1);
         ++row;
@@ -94,10 +90,10 @@ void CSystemVersion::Form::setupUi(QWidget* page)
     labelNatStatus->setMinimumWidth(200);
     toolButtonUpdate = new QToolButton(page);
     toolButtonUpdate->setObjectName("toolButtonUpdate");
-    labelMVProgress = label_("labelMVProgress");
+    labelMVProgress = formkit::label(page, "labelMVProgress", QString());
     grid->addWidget(toolButtonUpdate, 1, 2);
     grid->addWidget(labelMVProgress, 1, 3);
-    labelSnQRCode = label_("labelSnQRCode");
+    labelSnQRCode = formkit::label(page, "labelSnQRCode", QString());
     labelSnQRCode->setFixedSize(kQrLabelSize, kQrLabelSize);
     grid->addWidget(labelSnQRCode, 0, 4, 6, 1, Qt::AlignTop);
     grid->setRowStretch(row, 1);

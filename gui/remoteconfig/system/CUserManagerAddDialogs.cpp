@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/system/CUserManagerAddDialogs.h"
+#include "gui/remoteconfig/FormKit.h"
 
 #include "gui/widgets/FancyMessageBox.h"
 
@@ -125,8 +126,7 @@ CUserManagerAddGroup::CUserManagerAddGroup(QWidget* parent) : CUserManagerDialog
     m_memo = makeField(25, false);
     m_memo->setObjectName("lineEditDescribe");
     m_memo->setFixedSize(170, 25);
-    m_selectAll = new QCheckBox(tr("SelectAll"), this);
-    m_selectAll->setObjectName("checkBoxSelectAll");
+    m_selectAll = formkit::checkBox(this, "checkBoxSelectAll", tr("SelectAll"));
     grid->addWidget(m_groupNameLabel, 0, 0);
     grid->addWidget(m_groupName, 0, 1);
     grid->addWidget(fixedLabel(this, tr("Group"), "labelGroup"), 1, 0);
@@ -303,8 +303,7 @@ CUserManagerAddUser::CUserManagerAddUser(QWidget* parent) : CUserManagerDialogBa
     m_userName = makeField(15, false);
     m_userName->setObjectName("lineEditUserName");
     m_userName->setFixedSize(120, 25);
-    m_sharable = new QCheckBox(tr("Sharable"), this);
-    m_sharable->setObjectName("checkBoxSharable");
+    m_sharable = formkit::checkBox(this, "checkBoxSharable", tr("Sharable"));
     m_sharable->setChecked(true);
     m_password = makeField(16, true);
     m_password->setObjectName("lineEditUserPassword");
@@ -314,8 +313,7 @@ CUserManagerAddUser::CUserManagerAddUser(QWidget* parent) : CUserManagerDialogBa
     m_memo->setObjectName("lineEditDescribe");
     m_group = new QComboBox(this);
     m_group->setObjectName("comboBoxGroup");
-    m_selectAll = new QCheckBox(tr("SelectAll"), this);
-    m_selectAll->setObjectName("checkBoxSelectAll");
+    m_selectAll = formkit::checkBox(this, "checkBoxSelectAll", tr("SelectAll"));
     for (QLineEdit* edit : {m_password, m_confirm, m_memo})
         edit->setFixedSize(120, 25);
     m_group->setFixedSize(120, 25);

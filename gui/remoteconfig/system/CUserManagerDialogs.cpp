@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/system/CUserManagerDialogs.h"
+#include "gui/remoteconfig/FormKit.h"
 
 #include "gui/app/GlobalLogic.h"
 #include "gui/widgets/FancyMessageBox.h"
@@ -192,7 +193,7 @@ QLineEdit* CUserManagerDialogBase::makeField(int characters, bool password)
     edit->setMaxLength(characters);
     edit->setValidator(new ByteLimitValidator(kTextBytes, edit));
     if (password)
-        edit->setEchoMode(QLineEdit::Password);
+        formkit::makePasswordField(edit);
     return edit;
 }
 

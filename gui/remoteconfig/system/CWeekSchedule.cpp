@@ -1,4 +1,5 @@
 #include "gui/remoteconfig/system/CWeekSchedule.h"
+#include "gui/remoteconfig/FormKit.h"
 
 #include "platform/configrecords/RecordSchedule.h"
 
@@ -62,8 +63,7 @@ CWeekSchedule::CWeekSchedule(char* record, int offset, const char* context, QWid
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
 
-    m_weekLabel = new QLabel(text("Week"), this);
-    m_weekLabel->setObjectName(QStringLiteral("labelWeek"));
+    m_weekLabel = formkit::label(this, "labelWeek", text("Week"));
     m_weekBox = new QComboBox(this);
     m_weekBox->setObjectName(QStringLiteral("comboBoxWeek"));
     m_weekBox->clear();

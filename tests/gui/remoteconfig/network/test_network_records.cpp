@@ -1,4 +1,5 @@
 // The record conventions of the network pages: addresses, texts, numbers and the port check.
+#include "gui/remoteconfig/FormKit.h"
 #include "gui/remoteconfig/network/NetworkRecord.h"
 #include "tests/support/PageTest.h"
 
@@ -55,14 +56,15 @@ private slots:
     void addressFieldsReadWhatTheMaskHolds()
     {
         QLineEdit edit;
-        makeIPv4Field(&edit);
+        formkit::makeIPv4Field(&edit);
         edit.setText(ipv4Text(int32_t(0x0a01a87f)));
         QCOMPARE(edit.text(), QString("127.168.1.10"));
         edit.clear();
         QCOMPARE(edit.text(), QString("..."));
         QVERIFY(!parseIPv4(edit.text()));
+        // A part cannot be typed past 255: the keys after "99" have no room left in the first part.
         QTest::keyClicks(&edit, "999123045067");
-        QCOMPARE(edit.text(), QString("999.123.045.067"));
+        QCOMPARE(edit.text(), QString("99..."));
         QVERIFY(!parseIPv4(edit.text()));
     }
 
