@@ -11,6 +11,7 @@
 // and lists it in tools/screens/CMakeLists.txt. Every shot becomes <name>.png in the output
 // folder and one line of index.md. Every widget shot is also checked for clipped texts and
 // overlapping siblings (ScreenCheck.h); the faults are listed in the index and fail the run.
+// The area "program" runs after all others: it starts the program itself (shots_program.cpp).
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -30,6 +31,13 @@ public:
     // Checks a shown widget for clipped texts and overlapping siblings (addWidget does it itself);
     // for shots taken with addImage.
     void checkWhole(const QString& name, const QWidget* widget);
+    // Checks a shown window as its user sees it: the faults above, texts below 3:1 against their
+    // ground, fields showing the tail of their text, cells that cut theirs and floating windows
+    // over its controls (ScreenCheck.h).
+    void checkScreen(const QString& name, QWidget* window);
+    // Faults known and awaited, one text a line ('#' starts a comment): a fault that contains one
+    // of them is listed apart and does not fail the run.
+    bool readExpectedFaults(const QString& file);
     // The whole screen as the X server shows it (no compositor): where windows, toasts and
     // dialogs sit, and what a backdrop really draws.
     void addScreen(const QString& name, const QString& caption);
@@ -53,6 +61,7 @@ public:
     int count() const { return int(m_entries.size()); }
     int failures() const { return m_failures; }
     const QStringList& faults() const { return m_faults; }
+    const QStringList& expectedFaults() const { return m_expectedSeen; }
 
 private:
     struct Entry
@@ -64,7 +73,10 @@ private:
     QString m_outputDir;
     QList<Entry> m_entries;
     QStringList m_faults;
+    QStringList m_expected;
+    QStringList m_expectedSeen;
     int m_failures = 0;
+    void addFault(const QString& fault);
 
     friend int runScreenSets(ScreenBook& book, const QString& only);
     QString m_area;

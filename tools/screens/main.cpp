@@ -1,7 +1,7 @@
 // make screens: writes one PNG per widget state worth seeing, and an index, for a person to
 // review the look. Runs on a real X display (the Makefile starts Xvfb when there is none).
 //
-//   tarvo_screens <output folder> [area]
+//   tarvo_screens <output folder> [area] [--expected=<file of known faults>]
 #include "gui/widgets/KitEnvironment.h"
 #include "tools/screens/SampleSkin.h"
 #include "tools/screens/ScreenBook.h"
@@ -17,7 +17,7 @@ void setScreensSkinDir(const QString& dir);
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <output folder> [area]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <output folder> [area] [--expected=<file>]\n", argv[0]);
         return 2;
     }
     // The shots run in an application directory of their own, with our sample skin as the
@@ -41,14 +41,27 @@ int main(int argc, char** argv)
         return 1;
     }
     ScreenBook book(output);
-    runScreenSets(book, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
+    QString area;
+    for (int i = 2; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.startsWith(QLatin1String("--expected="))) {
+            if (!book.readExpectedFaults(arg.mid(11))) {
+                std::fprintf(stderr, "cannot read %s\n", qPrintable(arg.mid(11)));
+                return 1;
+            }
+        } else {
+            area = arg;
+        }
+    }
+    runScreenSets(book, area);
     if (!book.writeIndex()) {
         std::fprintf(stderr, "cannot write the index\n");
         return 1;
     }
     for (const QString& fault : book.faults())
         std::fprintf(stderr, "screens: %s\n", qPrintable(fault));
-    std::printf("screens: %d pictures in %s (%d failed, %d faults)\n", book.count(), qPrintable(output),
-                book.failures(), int(book.faults().size()));
+    std::printf("screens: %d pictures in %s (%d failed, %d faults, %d known faults)\n", book.count(),
+                qPrintable(output), book.failures(), int(book.faults().size()),
+                int(book.expectedFaults().size()));
     return book.failures() == 0 && book.faults().isEmpty() ? 0 : 1;
 }
