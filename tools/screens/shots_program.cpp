@@ -20,7 +20,9 @@
 #include "gui/liveview/CVideoWidget.h"
 #include "gui/liveview/CVideoWnd.h"
 #include "gui/playback/CPlaybackRecordList.h"
+#include "gui/playback/CPlaybackRecordTime.h"
 #include "gui/playback/CPlaybackSearch.h"
+#include "gui/playback/CPlaybackToolBtnPanel.h"
 #include "gui/playback/CPlaybackWidget.h"
 #include "gui/remoteconfig/CDeviceConfigWidget.h"
 #include "gui/shell/CLoginDlg.h"
@@ -32,6 +34,7 @@
 #include "tools/screens/ScreenBook.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
@@ -197,6 +200,17 @@ void devicePages(ScreenBook& book, CTarvoMainWidget* window, long lobby)
               "time line under it");
         for (int w = 256; w < 265; ++w)
             CGlobalLogic::instance()->stopPlayback(w);
+
+        // Time mode: the day of both channels on the time line, the date over the hours.
+        playback->toolPanel()->viewBox()->setCurrentIndex(1);
+        const QDate day = now.addSecs(-3600).date();
+        search->beginEdit()->setDateTime(QDateTime(day, QTime(0, 0)));
+        search->endEdit()->setDateTime(QDateTime(day, QTime(23, 59, 59)));
+        search->searchButton()->click();
+        ScreenBook::settleUntil([&] { return playback->recordTime()->lastRow() >= 1; }, 10000);
+        ScreenBook::settleUntil([] { return false; }, 800);
+        shoot(book, window, "playback-time-line",
+              "Playback in time mode: the two channels' recordings of the day on the time line");
     }
 
     if (auto* emap = qobject_cast<CEMapWidget*>(openPage(window, FuncWidget_EMap))) {
