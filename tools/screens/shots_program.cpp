@@ -28,6 +28,7 @@
 #include "gui/shell/CLoginDlg.h"
 #include "gui/shell/CTarvoMainWidget.h"
 #include "gui/tarvo/TarvoProgram.h"
+#include "gui/widgets/FancyMessageBox.h"
 #include "gui/widgets/KitEnvironment.h"
 #include "tests/support/GuiTestTools.h"
 #include "tools/screens/SampleSkin.h"
@@ -41,6 +42,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardItemModel>
@@ -99,6 +101,9 @@ void shoot(ScreenBook& book, CTarvoMainWidget* window, const QString& name, cons
         place(window, size);
         if (before)
             before();
+        // A toast of the page's loading fades away by itself: the picture is of the page.
+        FancyMessageBox::instance()->fadeAnimation()->stop();
+        FancyMessageBox::instance()->hide();
         const QString file = QStringLiteral("program-%1-%2").arg(name, QLatin1String(size.suffix));
         book.addScreen(file, caption + QStringLiteral(", ") + QLatin1String(size.caption));
         book.checkScreen(file, window);
@@ -213,9 +218,12 @@ void devicePages(ScreenBook& book, CTarvoMainWidget* window, long lobby)
               "Playback in time mode: the two channels' recordings of the day on the time line");
     }
 
+    // The user's maps as a first start has them: none (the e-map area before left its own).
+    QFile::remove(CEMapWidget::mapFilePath());
+    QDir(emap::mapsFolder(loggedInUserFolder())).removeRecursively();
     if (auto* emap = qobject_cast<CEMapWidget*>(openPage(window, FuncWidget_EMap))) {
         QTemporaryDir pictures;
-        emap->onMapAdded(drawPlan(pictures.path() + "/ground.png"), QStringLiteral("Ground floor"));
+        emap->onMapAdded(drawPlan(pictures.path() + "/floor-plan.png"), QStringLiteral("Ground floor"));
         auto* model = qobject_cast<QStandardItemModel*>(emap->mapTree()->model());
         if (model && model->rowCount() > 0)
             emap->onViewItemLClicked(model->item(0)->index());
