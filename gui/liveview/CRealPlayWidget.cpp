@@ -72,7 +72,9 @@ CRealPlayWidget::CRealPlayWidget(QWidget* parent, int firstWindow)
     m_toolBar = new CVToolBtnPanel(kSplitCounts, int(std::size(kSplitCounts)), this, false);
     m_toolBar->setObjectName(QStringLiteral("VToolBtnPanel"));
     m_toolBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_toolBar->setMaximumHeight(50);
+    // As high as its buttons and their boxes need (50 pixels where the skin's boxes allow), so no
+    // button is cut at the bottom.
+    m_toolBar->setMinimumHeight(0);
     bottom->addWidget(m_toolBar, 1, 4, 1, 8);
     left->addLayout(bottom);
     outer->addLayout(left);

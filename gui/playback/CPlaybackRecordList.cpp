@@ -97,6 +97,19 @@ QToolButton* commonButton(const QString& text, QSize size, QWidget* parent)
     return button;
 }
 
+// The length column grows to the whole text of a row, its download's percentage included: the
+// text of a cell is never cut.
+void fitLengthColumn(QTableView* table, const QStandardItemModel* model, int row)
+{
+    const QModelIndex cell = model->index(row, CPlaybackRecordList::LengthColumn);
+    const QString whole = CItemProcessbarDelegate::cellText(cell.data(Qt::DisplayRole).toString(),
+                                                            cell.data(ProgressRole).toInt());
+    // The delegate draws the text 2 pixels inside each side of the cell.
+    const int need = table->fontMetrics().horizontalAdvance(whole) + 6;
+    if (need > table->columnWidth(CPlaybackRecordList::LengthColumn))
+        table->setColumnWidth(CPlaybackRecordList::LengthColumn, need);
+}
+
 } // namespace
 
 // ---- the span dialog ----
@@ -217,8 +230,10 @@ CPlaybackRecordList::CPlaybackRecordList(int firstWindow, QWidget* parent)
     m_tableView->setModel(m_model);
     m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     const int widths[ColumnCount] = {120, 120, 120, 150, 150, 120, 25};
+    // Each column at least as wide as its title.
     for (int column = 0; column < ColumnCount; ++column)
-        m_tableView->setColumnWidth(column, widths[column]);
+        m_tableView->setColumnWidth(
+            column, std::max(widths[column], m_tableView->horizontalHeader()->sectionSizeHint(column)));
     m_tableView->setItemDelegateForColumn(LengthColumn, new CItemProcessbarDelegate(this));
     m_tableView->verticalHeader()->hide();
     // Rows are 20 pixels high, below what the header would allow for the font.
@@ -333,6 +348,7 @@ void CPlaybackRecordList::onRecordSearched(long device, long channel, Pelko_Reco
     first->setData(record.Param3, RecordParam3Role);
     m_model->appendRow(items);
     m_tableView->setRowHeight(row, kRowHeight);
+    fitLengthColumn(m_tableView, m_model, row);
 
     auto* operations = new CItemOperationWidget;
     if (record.Source != 0) {
@@ -564,6 +580,7 @@ void CPlaybackRecordList::setProgress(int row, int progress)
 {
     m_model->item(row, LengthColumn)->setData(progress, ProgressRole);
     rowItem(row)->setData(progress, ProgressRole);
+    fitLengthColumn(m_tableView, m_model, row);
     m_tableView->viewport()->update();
 }
 

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QTreeWidget>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -16,6 +17,7 @@ namespace {
 constexpr double kFullDay = 86400;
 constexpr double kShortestSpan = 5400;
 constexpr int kAxisHeight = 30;
+constexpr int kTickLength = 10;
 constexpr int kTitleColumnWidth = 190;
 constexpr int kRowHeight = 24;
 // A click moves the mouse less than this in all.
@@ -25,6 +27,24 @@ constexpr double kClickDistance = 5;
 QDateTime startOfAxis()
 {
     return QDateTime(QDate::currentDate(), QTime(12, 0));
+}
+
+// The date's line above the labels' line, each whole in the axis's font and apart from the other,
+// at the baselines 10 and 20 where the font is small enough for them.
+int dateBaseline(const QFontMetrics& metrics)
+{
+    return std::max(10, metrics.ascent());
+}
+
+int labelBaseline(const QFontMetrics& metrics)
+{
+    return std::max(20, dateBaseline(metrics) + metrics.descent() + 1 + metrics.ascent());
+}
+
+// The axis is 30 pixels high, or as high as its two lines and the ticks under them need.
+int axisHeight(const QFontMetrics& metrics)
+{
+    return std::max(kAxisHeight, labelBaseline(metrics) + kTickLength);
 }
 
 } // namespace
@@ -136,10 +156,12 @@ void CTimeAxle::paintEvent(QPaintEvent* event)
     QFrame::paintEvent(event);
     QPainter painter(this);
     painter.setPen(Qt::gray);
-    // The date's baseline at y 10, the labels' at y 20 and their ticks from y 21 to 30.
-    painter.translate(0, 10);
+    // The date's baseline at y 10, the labels' at y 20 and their ticks from y 21 to 30, lower where
+    // the font needs it.
+    const QFontMetrics metrics = fontMetrics();
+    painter.translate(0, dateBaseline(metrics));
     painter.drawText(int(m_centre - 30), 0, m_anchor.date().toString(QStringLiteral("yyyy-MM-dd")));
-    painter.translate(0, 10);
+    painter.translate(0, labelBaseline(metrics) - dateBaseline(metrics));
     const QTime start = m_anchor.time();
     const int startX = int(m_offset + m_centre);
     // A step of no pixels (a widget too narrow for labels) would never leave the loops.
@@ -466,14 +488,15 @@ void CTimePanel::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    painter.fillRect(QRect(QPoint(1, 1), QPoint(width(), kAxisHeight)), skinColor(13));
+    const int axis = axisHeight(m_axle->fontMetrics());
+    painter.fillRect(QRect(QPoint(1, 1), QPoint(width(), axis)), skinColor(13));
     painter.setPen(Qt::gray);
-    painter.drawLine(0, kAxisHeight, width(), kAxisHeight);
+    painter.drawLine(0, axis, width(), axis);
     painter.setPen(QPen(Qt::white, 1, Qt::DashDotLine));
     if (m_hover) {
-        painter.drawText(m_hoverX + 127, kAxisHeight, m_hoverText);
+        painter.drawText(m_hoverX + 127, axis, m_hoverText);
         const int x = m_hoverX + m_tree->columnWidth(0);
-        painter.drawLine(x, kAxisHeight, x, height());
+        painter.drawLine(x, axis, x, height());
     }
 }
 
@@ -481,6 +504,7 @@ void CTimePanel::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
     const int titleWidth = m_tree->columnWidth(0);
-    m_axle->setGeometry(titleWidth, 0, width() - titleWidth, kAxisHeight);
-    m_tree->setGeometry(0, kAxisHeight, width(), height() - kAxisHeight);
+    const int axis = axisHeight(m_axle->fontMetrics());
+    m_axle->setGeometry(titleWidth, 0, width() - titleWidth, axis);
+    m_tree->setGeometry(0, axis, width(), height() - axis);
 }

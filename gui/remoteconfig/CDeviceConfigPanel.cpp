@@ -93,14 +93,15 @@ CDeviceConfigPanel::CDeviceConfigPanel(CDeviceConfigWidget* parent) : CConfigPag
     setConfigType(0, &m_record, kAbilityLength);
     ConfigTarget.pSystemFunction = &g_abilities;
 
-    m_general = new CButtonPanel(this);
+    QVBoxLayout* layout = nullptr;
+    QWidget* column = CButtonPanel::scrollingColumn(this, &layout);
+    m_general = new CButtonPanel(column);
     m_general->setTitle(tr("General Config"));
-    m_alarm = new CButtonPanel(this);
+    m_alarm = new CButtonPanel(column);
     m_alarm->setTitle(tr("Alarm Config"));
-    m_storage = new CButtonPanel(this);
+    m_storage = new CButtonPanel(column);
     m_storage->setTitle(tr("Storage Config"));
 
-    auto* layout = new QVBoxLayout(this);
     for (CButtonPanel* group : {m_general, m_alarm, m_storage}) {
         group->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         layout->addWidget(group);

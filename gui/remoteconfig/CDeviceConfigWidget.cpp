@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <memory>
@@ -582,6 +583,12 @@ void CDeviceConfigWidget::onDeviceConfigUpdate(long device, int channel, int typ
     if (length > 0)
         std::memcpy(copy.get(), data, size_t(length));
     emit updateConfig(type, device, channel, copy.get());
+    // The pages filled their fields: each one the user is not typing in shows the start of its
+    // value, where a narrow field would show its tail.
+    for (QLineEdit* field : findChildren<QLineEdit*>()) {
+        if (!field->hasFocus())
+            field->setCursorPosition(0);
+    }
 }
 
 void CDeviceConfigWidget::onDeviceConfigSaved(long device, int channel, int type, int result)

@@ -8,10 +8,11 @@
 CHomeWidget::CHomeWidget(QWidget* parent) : CDropWidget(parent)
 {
     setObjectName(QStringLiteral("HomeWidget"));
-    auto* layout = new QVBoxLayout(this);
-    m_general = new CButtonPanel(this);
-    m_config = new CButtonPanel(this);
-    m_extensions = new CButtonPanel(this);
+    QVBoxLayout* layout = nullptr;
+    QWidget* column = CButtonPanel::scrollingColumn(this, &layout);
+    m_general = new CButtonPanel(column);
+    m_config = new CButtonPanel(column);
+    m_extensions = new CButtonPanel(column);
     const std::pair<CButtonPanel*, QString> panels[] = {{m_general, tr("General Functions")},
                                                         {m_config, tr("Config Manager")},
                                                         {m_extensions, tr("Extensions")}};

@@ -1,4 +1,5 @@
 #include "gui/widgets/CButtonPanel.h"
+#include "gui/widgets/FlowLayout.h"
 
 #include "gui/widgets/KitEnvironment.h"
 
@@ -9,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,8 +68,7 @@ CButtonPanel::CButtonPanel(QWidget* parent) : QWidget(parent)
     outer->addSpacing(20);
 
     auto* column = new QVBoxLayout(m_box);
-    m_row = new QHBoxLayout();
-    m_row->setSpacing(20);
+    m_row = new FlowLayout(0, 20, 10);
     column->addLayout(m_row);
     m_tip = new QLabel(m_box);
     m_tip->setObjectName("ButtonPannelTip");
@@ -75,8 +76,10 @@ CButtonPanel::CButtonPanel(QWidget* parent) : QWidget(parent)
     m_tip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(m_tip);
 
+    // A wrapping row keeps its buttons at its start by itself: the filler stays out of it.
     m_filler = new QFrame(m_box);
     m_filler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_filler->hide();
 
     connect(m_group, &QButtonGroup::idClicked, this, &CButtonPanel::btnClicked);
 }
@@ -106,9 +109,7 @@ int CButtonPanel::addButton(const QString& text, const QString& tip, const QIcon
     button->setContentsMargins(0, 20, 0, 0);
     m_row->setContentsMargins(0, 30, 0, 0);
 
-    m_row->removeWidget(m_filler);
     m_row->addWidget(button);
-    m_row->addWidget(m_filler);
 
     if (id == -1)
         id = g_nextButtonId++;
@@ -122,6 +123,23 @@ int CButtonPanel::addButton(const QString& text, const QString& tip, const QIcon
                             int height, const QString& picture)
 {
     return addButton(text, tip, icon, id, QSize(width, height), picture);
+}
+
+QWidget* CButtonPanel::scrollingColumn(QWidget* page, QVBoxLayout** column)
+{
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(page);
+    scroll->setObjectName(QStringLiteral("ButtonPanelScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* inner = new QWidget(scroll);
+    inner->setObjectName(QStringLiteral("ButtonPanelColumn"));
+    *column = new QVBoxLayout(inner);
+    scroll->setWidget(inner);
+    outer->addWidget(scroll);
+    return inner;
 }
 
 void CButtonPanel::setTitle(const QString& title)

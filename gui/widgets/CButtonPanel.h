@@ -8,7 +8,8 @@
 class QButtonGroup;
 class QFrame;
 class QGroupBox;
-class QHBoxLayout;
+class FlowLayout;
+class QVBoxLayout;
 class QLabel;
 
 class CFunToolButton : public QToolButton
@@ -46,6 +47,10 @@ class CButtonPanel : public QWidget
 public:
     explicit CButtonPanel(QWidget* parent = nullptr);
 
+    // A page of button panels stacked in a column that scrolls where the page is too small for
+    // them, so their rows keep their room: the widget the panels go into, its layout in column.
+    static QWidget* scrollingColumn(QWidget* page, QVBoxLayout** column);
+
     int addButton(const QString& text, const QString& tip, const QIcon& icon, int id, QSize size,
                   const QString& picture);
     int addButton(const QString& text, const QString& tip, const QIcon& icon, int id, int width, int height,
@@ -64,7 +69,9 @@ protected:
 
 private:
     QButtonGroup* m_group = nullptr;
-    QHBoxLayout* m_row = nullptr;
+    // The buttons' row: a row that wraps onto the next line where the panel is narrower than its
+    // buttons, so no button is pressed onto its neighbour.
+    FlowLayout* m_row = nullptr;
     QGroupBox* m_box = nullptr;
     QLabel* m_tip = nullptr;
     QFrame* m_filler = nullptr;

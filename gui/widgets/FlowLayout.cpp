@@ -106,6 +106,9 @@ int FlowLayout::place(const QRect& rect, bool move) const
     int y = area.y();
     int rowHeight = 0;
     for (QLayoutItem* item : m_items) {
+        // A hidden widget takes no place in the flow.
+        if (item->isEmpty())
+            continue;
         const QWidget* widget = item->widget();
         int gapX = horizontalSpacing();
         if (gapX == -1 && widget)

@@ -1,6 +1,8 @@
 #pragma once
 // Whether what a window shows can be read, judged on its picture as grab() takes it: every shown
 // label's text against what lies behind it, and every shown button's face.
+#include "tools/screens/Contrast.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QHash>
@@ -13,46 +15,13 @@
 #include <QStringList>
 #include <QTabBar>
 #include <QWidget>
-#include <algorithm>
-#include <cmath>
 
 namespace pelko::test {
 
-inline double luminance(QRgb c)
-{
-    const auto channel = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
-}
-
-inline double contrast(QRgb a, QRgb b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// The contrast of a text's strongest pixel against the colour most of the area has.
-inline double textContrast(const QImage& area)
-{
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < area.height(); ++y)
-        for (int x = 0; x < area.width(); ++x)
-            ++counts[area.pixel(x, y) | 0xff000000u];
-    QRgb background = 0;
-    int most = -1;
-    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
-        if (it.value() > most) {
-            most = it.value();
-            background = it.key();
-        }
-    }
-    double best = 1.0;
-    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
-        best = std::max(best, contrast(it.key(), background));
-    return best;
-}
+using screencheck::contrast;
+using screencheck::luminance;
+using screencheck::textContrast;
+using screencheck::widgetPicture;
 
 // How many pixels of a shaped widget's picture, inside its shape, stand out (3:1) from the colour
 // most of the shape has: what the shape shows besides its face.
@@ -82,14 +51,6 @@ inline int pixelsStandingOut(const QImage& face, const QRegion& shape)
             standing += it.value();
     }
     return standing;
-}
-
-// The part of a window's picture that a widget of it covers.
-inline QImage widgetPicture(const QImage& picture, QWidget* window, QWidget* widget)
-{
-    const QRect rect = QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()).intersected(window->rect());
-    const qreal ratio = picture.devicePixelRatio();
-    return picture.copy(QRect(QPointF(rect.topLeft()).toPoint() * ratio, rect.size() * ratio));
 }
 
 // Every shown label with text whose text does not reach 3:1 against its background, and every shown

@@ -13,9 +13,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QTextStream>
 #include <QWidget>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -88,14 +90,50 @@ void ScreenBook::addWidget(const QString& name, const QString& caption, QWidget*
 void ScreenBook::checkWhole(const QString& name, const QWidget* widget)
 {
     for (const QString& fault : screencheck::faults(widget))
-        m_faults << name + QStringLiteral(": ") + fault;
+        addFault(name + QStringLiteral(": ") + fault);
+}
+
+void ScreenBook::checkScreen(const QString& name, QWidget* window)
+{
+    for (const QString& fault : screencheck::screenFaults(window))
+        addFault(name + QStringLiteral(": ") + fault);
+}
+
+void ScreenBook::addFault(const QString& fault)
+{
+    m_faults << fault;
 }
 
 void ScreenBook::addScreen(const QString& name, const QString& caption)
 {
     settle();
     QScreen* screen = QGuiApplication::primaryScreen();
-    addImage(name, caption, screen ? screen->grabWindow(0).toImage() : QImage());
+    if (!screen) {
+        addImage(name, caption, QImage());
+        return;
+    }
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        addImage(name, caption, screen->grabWindow(0).toImage());
+        return;
+    }
+    // Offscreen there is no screen to read back: the shown windows are drawn in their places,
+    // the ones kept on top last, over a black desktop.
+    QImage picture(screen->geometry().size(), QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QPainter painter(&picture);
+    QList<QWidget*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && !w->isMinimized())
+            windows << w;
+    }
+    std::stable_sort(windows.begin(), windows.end(), [](const QWidget* a, const QWidget* b) {
+        return !(a->windowFlags() & Qt::WindowStaysOnTopHint) &&
+               (b->windowFlags() & Qt::WindowStaysOnTopHint);
+    });
+    for (QWidget* w : windows)
+        painter.drawPixmap(w->geometry().topLeft() - screen->geometry().topLeft(), w->grab());
+    painter.end();
+    addImage(name, caption, picture);
 }
 
 void ScreenBook::addImage(const QString& name, const QString& caption, const QImage& image)
@@ -124,7 +162,7 @@ bool ScreenBook::writeIndex() const
         out << "- [" << e.file << "](" << e.file << "): " << e.caption << "\n";
     }
     if (!m_faults.isEmpty()) {
-        out << "\n## Faults: clipped texts and overlapping widgets\n\n";
+        out << "\n## Faults: cut or unreadable texts, overlapping widgets, windows over controls\n\n";
         for (const QString& fault : m_faults)
             out << "- " << fault << "\n";
     }
@@ -133,13 +171,17 @@ bool ScreenBook::writeIndex() const
 
 int runScreenSets(ScreenBook& book, const QString& only)
 {
+    // The program's own start-up takes the library and the page factory for itself: it runs last.
+    const QString last = QStringLiteral("program");
     int ran = 0;
-    for (const auto& [area, set] : sets()) {
-        if (!only.isEmpty() && area != only)
-            continue;
-        book.m_area = area;
-        set(book);
-        ++ran;
+    for (bool late : {false, true}) {
+        for (const auto& [area, set] : sets()) {
+            if ((area == last) != late || (!only.isEmpty() && area != only))
+                continue;
+            book.m_area = area;
+            set(book);
+            ++ran;
+        }
     }
     return ran;
 }

@@ -11,6 +11,7 @@
 // and lists it in tools/screens/CMakeLists.txt. Every shot becomes <name>.png in the output
 // folder and one line of index.md. Every widget shot is also checked for clipped texts and
 // overlapping siblings (ScreenCheck.h); the faults are listed in the index and fail the run.
+// The area "program" runs after all others: it starts the program itself (shots_program.cpp).
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -30,6 +31,10 @@ public:
     // Checks a shown widget for clipped texts and overlapping siblings (addWidget does it itself);
     // for shots taken with addImage.
     void checkWhole(const QString& name, const QWidget* widget);
+    // Checks a shown window as its user sees it: the faults above, texts below 3:1 against their
+    // ground, fields showing the tail of their text, cells that cut theirs and floating windows
+    // over its controls (ScreenCheck.h).
+    void checkScreen(const QString& name, QWidget* window);
     // The whole screen as the X server shows it (no compositor): where windows, toasts and
     // dialogs sit, and what a backdrop really draws.
     void addScreen(const QString& name, const QString& caption);
@@ -65,6 +70,7 @@ private:
     QList<Entry> m_entries;
     QStringList m_faults;
     int m_failures = 0;
+    void addFault(const QString& fault);
 
     friend int runScreenSets(ScreenBook& book, const QString& only);
     QString m_area;

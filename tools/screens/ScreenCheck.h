@@ -12,4 +12,14 @@ namespace screencheck {
 // One line per fault, naming the widget by its path from root (class and object names).
 QStringList faults(const QWidget* root);
 
+// A window as its user sees it: the faults above and, on the window's picture as grab() takes it,
+// - a label's or a text button's text below 3:1 against what lies behind it (WCAG's measure for
+//   large text);
+// - a field without focus that shows the tail of its text rather than its start;
+// - a cell or a header section of an item view that cuts its text, unless the cell keeps its
+//   whole text as a tool tip (a column meant to be narrow);
+// - a floating window of the application (a tool window, or one kept on top) over one of the
+//   window's controls.
+QStringList screenFaults(QWidget* window);
+
 } // namespace screencheck

@@ -41,7 +41,10 @@ int main(int argc, char** argv)
         return 1;
     }
     ScreenBook book(output);
-    runScreenSets(book, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
+    QString area;
+    if (argc > 2)
+        area = QString::fromLocal8Bit(argv[2]);
+    runScreenSets(book, area);
     if (!book.writeIndex()) {
         std::fprintf(stderr, "cannot write the index\n");
         return 1;

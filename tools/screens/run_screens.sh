@@ -15,7 +15,7 @@ fi
 
 command -v Xvfb >/dev/null || { echo "screens: Xvfb is not installed (make deps)"; exit 1; }
 numfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$numfile" 2>/dev/null &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -f "$numfile"' EXIT
 for _ in $(seq 100); do

@@ -16,6 +16,7 @@
 #include <QShowEvent>
 #include <QSlider>
 #include <QToolButton>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -356,7 +357,11 @@ void COutputModeConfig::onChannelNameChanged(QString text)
     m_lastName = text;
     if (m_channelBox) {
         const QRect v = pictureRect();
-        m_channelBox->resize(10 * localBytes(text), kTitleHeight);
+        m_channelBox->resize(std::min(10 * localBytes(text), v.width()), kTitleHeight);
+        // A box grown past the picture's right edge moves back onto it.
+        const int right = v.x() + v.width() - m_channelBox->width();
+        if (m_channelBox->x() > right)
+            m_channelBox->move(std::max(v.x(), right), m_channelBox->y());
         m_channelBox->setBoundsAndText(v.x(), v.y(), v.width(), v.height(), text);
     }
 }

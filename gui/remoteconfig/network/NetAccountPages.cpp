@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -167,8 +168,13 @@ CNetFTPConfig::CNetFTPConfig(QWidget* parent) : CConfigPageBase(parent)
     grid->addWidget(m_anonymous, 3, 0, 1, 3);
     addRow(grid, 4, this, "labelUserName", tr("UserName"), m_user);
     addRow(grid, 5, this, "labelPassword", tr("Password"), m_password);
-    addRow(grid, 6, this, "labelMaxFileLen", tr("Max File Len"), m_maxFile);
-    grid->addWidget(label(this, "labelMB", tr("MB")), 6, 2);
+    // The unit stands right after its narrow field, not beyond the column's widest field.
+    auto* maxFileRow = new QHBoxLayout;
+    maxFileRow->addWidget(m_maxFile);
+    maxFileRow->addWidget(label(this, "labelMB", tr("MB")));
+    maxFileRow->addStretch(1);
+    grid->addWidget(label(this, "labelMaxFileLen", tr("Max File Len")), 6, 0);
+    grid->addLayout(maxFileRow, 6, 1);
     addRow(grid, 7, this, "labelRemotePath", tr("Remote Path"), m_path);
     grid->setRowStretch(8, 1);
     grid->setColumnStretch(3, 1);

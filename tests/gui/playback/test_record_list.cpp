@@ -451,6 +451,27 @@ private slots:
         QCOMPARE(m_view->model()->item(row)->data(FileDownloadStateRole).toInt(), userStopped ? -1 : 0);
     }
 
+    // A download adds its percentage to the row's length: the column grows to hold the whole text
+    // rather than cut it to "30Seconds ...(100%)".
+    void theLengthColumnHoldsTheWholeTextWithItsPercentage()
+    {
+        const int row = addRow(hit(30, 2200));
+        // As after a successful start.
+        m_view->model()->item(row)->setData(1, FileDownloadStateRole);
+        feedEvent(PELKO_EVENT_FILE_DOWNLOAD_PROGRESS, 0, 7, "ch01_10.h264", "/d/Lobby_1.h264", 1000);
+        QStandardItem* cell = m_view->model()->item(row, CPlaybackRecordList::LengthColumn);
+        QVERIFY(pagetest::waitUntil([&] { return cell->data(ProgressRole).toInt() == 1000; }));
+        const QString whole = CItemProcessbarDelegate::cellText(cell->text(), 1000);
+        QCOMPARE(whole, QStringLiteral("30Seconds 2.1MB(100%)"));
+        QTableView* table = m_view->tableView();
+        // The delegate draws the text 2 pixels inside each side of the cell.
+        const int need = table->fontMetrics().horizontalAdvance(whole) + 4;
+        QVERIFY2(table->columnWidth(CPlaybackRecordList::LengthColumn) >= need,
+                 qPrintable(QStringLiteral("%1 < %2")
+                                .arg(table->columnWidth(CPlaybackRecordList::LengthColumn))
+                                .arg(need)));
+    }
+
     void aSecondTimeDownloadWaits()
     {
         const int first = addRow(hit(600, 900));

@@ -319,6 +319,49 @@ private slots:
         const QColor outside = image.pixelColor(axle()->xOf(at(QTime(8, 0))), 18);
         QVERIFY2(std::abs(outside.blue() - outside.red()) < 30, qPrintable(outside.name()));
     }
+
+    // Over the centre label "12:00" the date stands on a line of its own: down the date's columns
+    // come its letters, a blank line, then the labels; and the rows start below them all.
+    void theDateStandsAboveTheLabelsApart()
+    {
+        // The skin's font.
+        m_panel->setStyleSheet(QStringLiteral("QWidget { font-family: \"Noto Sans\"; }"));
+        QApplication::processEvents();
+        const QImage image = m_panel->grab().toImage();
+        const QRect band = axle()->geometry();
+        const QString date = axle()->anchor().date().toString(QStringLiteral("yyyy-MM-dd"));
+        const int left = band.left() + int(axle()->centre()) - 30;
+        const int right = left + axle()->fontMetrics().horizontalAdvance(date);
+        const QColor ground = image.pixelColor(band.left() + 2, band.top() + 2);
+        const auto inked = [&](int y) {
+            for (int x = left; x < right; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                        std::abs(c.blue() - ground.blue()) >
+                    60)
+                    return true;
+            }
+            return false;
+        };
+        // Runs of inked rows, each as its first and last row.
+        QList<QPair<int, int>> runs;
+        // The first row is the panel's edge; the last ten hold the ticks.
+        for (int y = band.top() + 1; y < band.bottom() - 10; ++y) {
+            if (!inked(y))
+                continue;
+            if (!runs.isEmpty() && runs.last().second == y - 1)
+                runs.last().second = y;
+            else
+                runs.append({y, y});
+        }
+        QStringList seen;
+        for (const auto& run : runs)
+            seen << QStringLiteral("%1-%2").arg(run.first - band.top()).arg(run.second - band.top());
+        // The date, then the labels, with at least a descent's worth of blank rows between.
+        QVERIFY2(runs.size() == 2 && runs.at(1).first - runs.at(0).second > 3,
+                 qPrintable(QStringLiteral("ink in rows ") + seen.join(", ")));
+        QVERIFY(m_panel->findChild<QTreeWidget*>()->geometry().top() >= band.bottom());
+    }
 };
 PAGE_TEST(TestTimeLine);
 

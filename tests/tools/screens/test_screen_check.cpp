@@ -4,10 +4,14 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegion>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,6 +39,12 @@ private slots:
     void overlappingSiblingsOfOneLayout();
     void overlaysOutsideLayoutsAndMaskedWidgetsAreLeftAlone();
     void hiddenWidgetsAreNotChecked();
+    void textsOnTheirGround_data();
+    void textsOnTheirGround();
+    void fieldsShowTheStartOfTheirText();
+    void cellsAndHeadersThatCutTheirText();
+    void floatingWindowsOverControls();
+    void textsCutByTheirParent();
 };
 
 using Build = std::function<QWidget*(QWidget* window)>;
@@ -215,6 +225,171 @@ void TestScreenCheck::hiddenWidgetsAreNotChecked()
     // A window that is not shown has nothing to look at.
     window.hide();
     QVERIFY(screencheck::faults(&window).isEmpty());
+}
+
+// A label's text against its ground, and a text button's against its face: 3:1 at least.
+void TestScreenCheck::textsOnTheirGround_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("dark grey on black") << QStringLiteral("color: #333333; background: #000000;") << false;
+    QTest::newRow("light grey on white") << QStringLiteral("color: #c8c8c8; background: #ffffff;") << false;
+    QTest::newRow("white on a mid blue") << QStringLiteral("color: #ffffff; background: #2a6fb0;") << true;
+    QTest::newRow("black on light grey") << QStringLiteral("color: #000000; background: #e0e0e0;") << true;
+}
+
+void TestScreenCheck::textsOnTheirGround()
+{
+    QFETCH(QString, sheet);
+    QFETCH(bool, readable);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* label = new QLabel(QStringLiteral("Channel name"), &window);
+    label->setObjectName(QStringLiteral("name"));
+    label->setAutoFillBackground(true);
+    label->setStyleSheet(QStringLiteral("QLabel { %1 }").arg(sheet));
+    auto* button = new QPushButton(QStringLiteral("Search"), &window);
+    button->setObjectName(QStringLiteral("search"));
+    button->setStyleSheet(QStringLiteral("QPushButton { %1 border: 2px solid #000000; }").arg(sheet));
+    layout->addWidget(label);
+    layout->addWidget(button);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const QStringList faults = screencheck::screenFaults(&window);
+    if (readable) {
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    } else {
+        QCOMPARE(faults.size(), 2);
+        QVERIFY2(faults.at(0).contains(QStringLiteral("QLabel#name")) &&
+                     faults.at(0).contains(QStringLiteral("\"Channel name\" at ")),
+                 qPrintable(faults.at(0)));
+        // The face's black border is not taken for the button's text.
+        QVERIFY2(faults.at(1).contains(QStringLiteral("QPushButton#search")), qPrintable(faults.at(1)));
+    }
+}
+
+// A value loaded into a narrow field leaves the cursor at its end: the field shows its tail.
+void TestScreenCheck::fieldsShowTheStartOfTheirText()
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    field->setObjectName(QStringLiteral("server"));
+    field->setFixedWidth(150);
+    auto* other = new QLineEdit(&window);
+    layout->addWidget(field);
+    layout->addWidget(other);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    other->setFocus();
+    const QString value = QStringLiteral("ftp.storage.example-surveillance-company.com");
+    field->setText(value);
+
+    QStringList faults = screencheck::screenFaults(&window);
+    QVERIFY2(faults.size() == 1 && faults.first().contains(QStringLiteral("QLineEdit#server")) &&
+                 faults.first().contains(QStringLiteral("not from its start")),
+             qPrintable(faults.join(QLatin1Char('\n'))));
+
+    field->setCursorPosition(0);
+    faults = screencheck::screenFaults(&window);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    // While the user types in it, the field shows where the cursor is.
+    field->setFocus();
+    field->end(false);
+    faults = screencheck::screenFaults(&window);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+// A cell shorter than its text, unless its column is meant narrow and the cell keeps the text as
+// its tip; a header section too narrow for its title.
+void TestScreenCheck::cellsAndHeadersThatCutTheirText()
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QStandardItemModel model(2, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Operation")});
+    const QString name = QStringLiteral("Warehouse loading dock north gate recorder");
+    model.setItem(0, 0, new QStandardItem(name));
+    model.setItem(1, 0, new QStandardItem(QStringLiteral("Lobby")));
+    auto* view = new QTableView(&window);
+    view->setObjectName(QStringLiteral("devices"));
+    view->setModel(&model);
+    view->setColumnWidth(0, 80);
+    view->setColumnWidth(1, 400);
+    layout->addWidget(view);
+    window.resize(600, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QStringList faults = screencheck::screenFaults(&window);
+    QVERIFY2(faults.size() == 1 && faults.first().contains(QStringLiteral("cell \"") + name + '"'),
+             qPrintable(faults.join(QLatin1Char('\n'))));
+
+    model.item(0, 0)->setToolTip(name);
+    faults = screencheck::screenFaults(&window);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+
+    model.item(0, 0)->setToolTip(QString());
+    view->setColumnWidth(0, 400);
+    view->setColumnWidth(1, 20);
+    faults = screencheck::screenFaults(&window);
+    QVERIFY2(faults.size() == 1 && faults.first().contains(QStringLiteral("header \"Operation\"")),
+             qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+// A tool window kept on top (the desktop alarm tip) lying over a button of the window beneath.
+void TestScreenCheck::floatingWindowsOverControls()
+{
+    QWidget window;
+    window.setGeometry(100, 100, 400, 300);
+    auto* button = new QPushButton(QStringLiteral("Search"), &window);
+    button->setObjectName(QStringLiteral("search"));
+    button->setGeometry(300, 10, 90, 30);
+    window.show();
+    QWidget tip(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    tip.setObjectName(QStringLiteral("tip"));
+    tip.setGeometry(420, 105, 141, 45);
+    tip.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tip));
+
+    QStringList faults = screencheck::screenFaults(&window);
+    QVERIFY2(faults.size() == 1 && faults.first().contains(QStringLiteral("QWidget#tip covers")) &&
+                 faults.first().contains(QStringLiteral("QPushButton#search")),
+             qPrintable(faults.join(QLatin1Char('\n'))));
+
+    tip.move(100, 500);
+    faults = screencheck::screenFaults(&window);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+// A row of fixed buttons wider than the box that holds it: the last button's text is cut by the
+// box, though the button itself has room for it. Inside a scroll area the user scrolls to it.
+void TestScreenCheck::textsCutByTheirParent()
+{
+    QWidget window;
+    window.resize(300, 160);
+    auto* box = new QWidget(&window);
+    box->setObjectName(QStringLiteral("row"));
+    box->setGeometry(10, 10, 200, 130);
+    auto* first = new QToolButton(box);
+    first->setText(QStringLiteral("Network"));
+    first->setGeometry(0, 0, 100, 100);
+    auto* last = new QToolButton(box);
+    last->setObjectName(QStringLiteral("last"));
+    last->setText(QStringLiteral("Encode Config"));
+    last->setGeometry(130, 0, 100, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QStringList faults = screencheck::screenFaults(&window);
+    QVERIFY2(faults.size() == 1 && faults.first().contains(QStringLiteral("QToolButton#last")) &&
+                 faults.first().contains(QStringLiteral("\"Encode Config\" cut by QWidget#row")),
+             qPrintable(faults.join(QLatin1Char('\n'))));
+
+    last->move(100, 0);
+    faults = screencheck::screenFaults(&window);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestScreenCheck)

@@ -589,6 +589,30 @@ private slots:
         QCOMPARE(page()->channelTitleBox()->size(), QSize(420, 24));
     }
 
+    // The title box grows with the name the user types and stays on the picture: near the right
+    // edge it moves left rather than spill off.
+    void aGrowingTitleStaysOnThePicture()
+    {
+        QVERIFY(open(0));
+        const QRect v = page()->pictureRect();
+        auto* title = record().area(0, configrecords::kOverlayChannelTitle);
+        title->left = 6000;
+        title->top = 1000;
+        answer(0);
+        QVERIFY(v.contains(page()->channelTitleBox()->geometry()));
+        auto* name = ui<QLineEdit>("lineEditChannelName");
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("North loading dock gate 2"));
+        QCOMPARE(page()->channelTitleBox()->text(), QStringLiteral("North loading dock gate 2"));
+        QCOMPARE(page()->channelTitleBox()->width(), 250);
+        QVERIFY2(v.contains(page()->channelTitleBox()->geometry()),
+                 qPrintable(QStringLiteral("box at %1 + %2 on a picture to %3")
+                                .arg(page()->channelTitleBox()->x())
+                                .arg(page()->channelTitleBox()->width())
+                                .arg(v.right())));
+    }
+
     void aDigitalChannelShowsOnlyTheName()
     {
         QVERIFY(open(0));

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <cstdlib>
 #include <functional>
 
 using namespace nettest;
@@ -501,6 +502,28 @@ private slots:
         QCOMPARE(saved.mid(140, 7), QByteArray("secret\0", 7));
         QCOMPARE(int(saved[204]), 1);
         QCOMPARE(saved.mid(208, 260), path.toLatin1() + QByteArray(1, '\0'));
+    }
+
+    // The unit of Max File Len stands right after its narrow field, wherever the column's widest
+    // field ends.
+    void ftpUnitStandsBesideItsField()
+    {
+        auto page = loadedPage<CNetFTPConfig, netrecord::Ftp>([](netrecord::Ftp& r) {
+            r.enable = 1;
+            r.maxFileMb = 1024;
+        });
+        page->resize(760, 420);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        QLineEdit* field = edit(page.get(), "lineEditMaxFileLen");
+        auto* unit = page->findChild<QLabel*>(QStringLiteral("labelMB"));
+        QVERIFY(unit && unit->isVisible());
+        const QRect fieldAt(field->mapTo(page.get(), QPoint(0, 0)), field->size());
+        const QRect unitAt(unit->mapTo(page.get(), QPoint(0, 0)), unit->size());
+        const int gap = unitAt.left() - fieldAt.right();
+        QVERIFY2(gap > 0 && gap <= 12, qPrintable(QString::number(gap)));
+        QVERIFY(std::abs(unitAt.center().y() - fieldAt.center().y()) <= 2);
+        QCOMPARE(unit->text(), QStringLiteral("MB"));
     }
 
     void ftpPortClampsWhileTyping()
