@@ -1,4 +1,5 @@
 #include "gui/playback/CRecordSettings.h"
+#include "gui/app/AppLog.h"
 
 #include "gui/app/ClientSettings.h"
 #include "gui/app/FuncWidgetManager.h"
@@ -304,7 +305,7 @@ void CRecordSettings::onCurrentWindow(int index)
     m_currentWindow = comboBoxWindow->itemData(index, Qt::UserRole).toInt();
     RecordPlanEntry* entry = entryFor(m_currentWindow);
     // Read anew on every selection: the live view's record buttons write the same plans.
-    Pelko_Client_GetRecordPlan(m_currentWindow < 0 ? 0 : m_currentWindow, entry);
+    CGlobalLogic::instance()->getRecordPlan(m_currentWindow < 0 ? 0 : m_currentWindow, entry);
     showEntry(*entry);
 }
 
@@ -357,8 +358,8 @@ void CRecordSettings::onApply()
     RecordPlanEntry* current = entryFor(m_currentWindow);
     current->Begin = secondsOf(start);
     current->End = secondsOf(end);
-    qDebug() << "begin time = " << start << current->Begin << "end time = " << end << current->End
-             << "nCurrent = " << m_currentWindow;
+    qCDebug(lcTarvo) << "begin time = " << start << current->Begin << "end time = " << end << current->End
+                     << "nCurrent = " << m_currentWindow;
     if (m_currentWindow == -1) {
         for (int w = 0; w < kWindows; ++w) {
             RecordPlanEntry* e = entryFor(w);
@@ -399,9 +400,9 @@ void CRecordSettings::onApply()
     // there since it was read (the live view's record button).
     for (const auto& [window, entry] : m_plans) {
         if (window >= 0 && entry->Wnd >= 0)
-            Pelko_Client_SetRecordPlan(entry.get());
+            CGlobalLogic::instance()->setRecordPlan(entry.get());
     }
-    Pelko_Client_SetRecordSettings(settings.get());
+    CGlobalLogic::instance()->setRecordSettings(settings.get());
 
     if (current->Begin < current->End)
         showMessage(tr("Success!"));
@@ -424,7 +425,7 @@ void CRecordSettings::onDefault()
         entry->DaysOfWeek = 0;
         entry->Begin = 0;
         entry->End = 0;
-        Pelko_Client_SetRecordPlan(entry.get());
+        CGlobalLogic::instance()->setRecordPlan(entry.get());
     }
     onCurrentWindow(comboBoxWindow->currentIndex());
     auto settings = std::make_unique<Pelko_RecordSettings>();
@@ -432,7 +433,7 @@ void CRecordSettings::onDefault()
     settings->LeaveSpace = 5000;
     settings->PackageTime = 30;
     settings->IsCover = true;
-    Pelko_Client_SetRecordSettings(settings.get());
+    CGlobalLogic::instance()->setRecordSettings(settings.get());
     loadRecordSettings();
     m_ckbEnable->setChecked(false);
     m_teStart->setTime(QTime(0, 0, 0));
