@@ -117,10 +117,8 @@ int32_t CDHConnect::ConnectChanel(int32_t loginHandle, int32_t channel, int32_t 
     std::lock_guard<std::mutex> lock(m_streamMutex);
     const int32_t kind = stream == 0 ? DHNET_STREAM_MAIN : (stream == 1 ? DHNET_STREAM_SUB : 0);
     const int32_t handle = DhNet_RealPlayEx(loginHandle, channel, 0, kind);
-    if (handle == 0) {
-        std::printf("NTDC !IsRealPlay() failed \n");
+    if (handle == 0)
         return 0;
-    }
     if (DhNet_SetRealDataCallBack(handle, callback, user))
         addStreamCallback(handle, callback, user);
     return handle;

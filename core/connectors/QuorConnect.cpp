@@ -7,6 +7,7 @@
 #include "core/base/Reachability.h"
 #include "core/base/RollingLogFile.h"
 #include "core/base/SettingsFile.h"
+#include "core/connectors/ConnectorLog.h"
 #include "platform/calendar/LocalCalendar.h"
 
 #include <QFileInfo>

@@ -3,6 +3,7 @@
 #include "core/base/LibraryParts.h"
 
 #include "PelkoClient.h"
+#include "core/connectors/ConnectorLog.h"
 #include "core/connectors/DHConnect.h"
 #include "core/connectors/HKConnect.h"
 #include "core/connectors/OnvifConnect.h"
@@ -208,7 +209,7 @@ int mapBrenix(int code)
     default:
         break;
     }
-    std::fprintf(stderr, "sdk untreased error = %d\n", code);
+    qCWarning(lcPelkoConnector, "sdk untreased error = %d", code);
     return PELKO_CLIENT_ERROR_UNKNOWN;
 }
 

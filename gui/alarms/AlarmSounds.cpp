@@ -1,6 +1,5 @@
 #include "gui/alarms/AlarmSounds.h"
 
-#include "gui/app/GlobalLogic.h"
 #include "gui/app/SoundPlayer.h"
 #include "gui/widgets/Choosers.h"
 
@@ -12,7 +11,7 @@ void listen(const QString& path)
 {
     // The facade's player outlives the click, so the whole file is heard.
     if (!path.isEmpty())
-        CGlobalLogic::instance()->soundPlayer()->play(path);
+        CSoundPlayer::player()->play(path);
 }
 
 void chooseSoundInto(QLineEdit* box, QWidget* parent, const QString& caption, const QString& fileWord)

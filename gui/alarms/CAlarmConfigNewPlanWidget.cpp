@@ -1,4 +1,5 @@
 #include "gui/alarms/CAlarmConfigNewPlanWidget.h"
+#include "gui/app/AppLog.h"
 
 #include "gui/app/GlobalLogic.h"
 #include "gui/liveview/CDeviceTreeWidget.h"
@@ -110,7 +111,7 @@ void CNewPlanSource::onchangedAlarmType(int index)
 
 void CNewPlanSource::onclearSourcetable()
 {
-    qDebug() << "new plan source: the checked channels changed";
+    qCDebug(lcTarvo) << "new plan source: the checked channels changed";
     m_model->removeRows(0, m_model->rowCount());
 }
 

@@ -188,7 +188,7 @@ void CAlarmDefinedPanel::setDevice(long deviceID)
     clearChannelItems();
     Pelko_DeviceInfo device;
     initDeviceInfo(&device);
-    if (Pelko_Client_GetDeviceInfo(deviceID, &device) <= 0)
+    if (CGlobalLogic::instance()->getDeviceInfo(deviceID, &device) <= 0)
         return;
     for (int c = 0; c < device.AnalogChan + device.DigitalChan; ++c)
         addChannelItem(0, c);

@@ -1,4 +1,5 @@
 #include "gui/alarms/CAlarmLinkPanel.h"
+#include "gui/app/AppLog.h"
 
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
@@ -321,7 +322,7 @@ void CAlarmLinkPanel::onTreeDoubleClicked(QModelIndex index)
     for (int r = 0; r < m_linkList->rowCount(); ++r) {
         QTableWidgetItem* cell = m_linkList->item(r, DeviceColumn);
         if (cell && cell->data(KeyRole).toString() == key) {
-            qDebug() << "Channel Has Linked!";
+            qCDebug(lcTarvo) << "Channel Has Linked!";
             return;
         }
         if (QTableWidgetItem* window = m_linkList->item(r, WindowColumn))

@@ -1,4 +1,5 @@
-// The facade's core: its life, the hooks, the result texts, the IPv6 helpers, and the library's
+// The facade's core: its life, the hooks, the result texts and IPv6 helpers pages call it for
+// (forwarded to ResultTexts.h and Ipv6Address.h), and the library's
 // event callback, which hands each event to the area that owns it. The areas keep their
 // wrappers, their events and their slots in files of their own: GlobalLogicLive.cpp,
 // GlobalLogicPlayback.cpp, GlobalLogicDevices.cpp, GlobalLogicConfig.cpp,
@@ -8,13 +9,14 @@
 #include "gui/app/ClientSettings.h"
 #include "gui/app/CrossThreadFence.h"
 #include "gui/app/GlobalData.h"
+#include "gui/app/Ipv6Address.h"
+#include "gui/app/KeptBuffers.h"
+#include "gui/app/ResultTexts.h"
 #include "gui/app/SoundPlayer.h"
 #include "gui/app/SqlLogManager.h"
 
 #include <QStringList>
-#include <cstdio>
 #include <mutex>
-#include <vector>
 
 namespace {
 
@@ -24,207 +26,28 @@ CGlobalLogic* g_instance = nullptr;
 std::mutex g_earlyMessagesMutex;
 QStringList g_earlyMessages;
 
-void printRejected(const char* format, const char* text)
-{
-    std::printf(format, text);
-    std::printf("\n");
-    std::fflush(stdout);
-}
-
-bool isHexDigitOrColon(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':';
-}
-
-int nibbleValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return 0;
-}
-
 } // namespace
 
-// ---- IPv6 helpers ------------------------------------------------------------------------------
-
-int parseIpv6Address(const char* text, unsigned char out[16])
-{
-    if (!text || !out)
-        return 0;
-    const size_t n = std::strlen(text);
-    // The longest text form, eight groups of four digits and seven colons, is 39 characters.
-    constexpr size_t kMaxText = 39;
-    if (n < 3 || n > kMaxText || (text[0] == ':' && text[1] != ':') ||
-        (text[n - 1] == ':' && text[n - 2] != ':')) {
-        printRejected("Invalid ipv6 addr[%s]!", text);
-        return 0;
-    }
-    for (size_t i = 0; i < n; ++i) {
-        if (!isHexDigitOrColon(text[i])) {
-            printRejected("Invalid ipv6 addr[%s]!", text);
-            return 0;
-        }
-    }
-
-    long doubleColon = -1;
-    size_t groupLength = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (text[i] == ':') {
-            groupLength = 0;
-            if (i + 1 < n && text[i + 1] == ':') {
-                if (doubleColon >= 0) {
-                    printRejected("Invalid ipv6 addr[%s],:: appears once!", text);
-                    return 0;
-                }
-                doubleColon = long(i);
-            }
-            continue;
-        }
-        if (++groupLength > 4) {
-            printRejected("Invalid ipv6 addr[%s], every 2Bytes not more than 4 chars!", text);
-            return 0;
-        }
-    }
-
-    std::string work(text);
-    if (doubleColon >= 0) {
-        const std::string before(text, size_t(doubleColon));
-        const std::string after(text + doubleColon + 2);
-        int c1 = 0, c2 = 0;
-        for (char c : before)
-            c1 += c == ':';
-        for (char c : after)
-            c2 += c == ':';
-        const int k = 7 - c1 - c2;
-        // A leading "::" stands for zero groups before it, as in "::1".
-        work = before.empty() ? std::string("0") : before;
-        for (int i = 0; i < k; ++i)
-            work += (i + 1 < k) ? ":0" : ":";
-        work += after;
-        if (work.size() > kMaxText) {
-            printRejected("Invalid ipv6 addr [%s] format!", text);
-            return 0;
-        }
-    }
-
-    unsigned int groups[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    const int read = std::sscanf(work.c_str(), "%4x:%4x:%4x:%4x:%4x:%4x:%4x:%4x", &groups[0], &groups[1],
-                                 &groups[2], &groups[3], &groups[4], &groups[5], &groups[6], &groups[7]);
-    if (read <= 0 || (doubleColon < 0 && read < 8)) {
-        printRejected("Invalid ipv6 addr [%s] format!", text);
-        return 0;
-    }
-    for (int i = 0; i < 8; ++i) {
-        out[2 * i] = static_cast<unsigned char>(groups[i] >> 8);
-        out[2 * i + 1] = static_cast<unsigned char>(groups[i] & 0xFF);
-    }
-    return 1;
-}
-
-void* CGlobalLogic::ipv6ToHex(char* out, const char* text)
-{
-    unsigned char bytes[16];
-    if (!out || !parseIpv6Address(text, bytes))
-        return nullptr;
-    for (int i = 0; i < 16; ++i)
-        std::snprintf(out + 2 * i, 3, "%02x", bytes[i]);
-    return out;
-}
-
-int CGlobalLogic::ipv6PrefixLength(const char* hexA, const char* hexB)
-{
-    if (!hexA || !hexB)
-        return 0;
-    const size_t length = std::min(std::strlen(hexA), std::strlen(hexB));
-    for (size_t i = 0; i < length; ++i) {
-        if (hexA[i] == hexB[i])
-            continue;
-        const int a = nibbleValue(hexA[i]), b = nibbleValue(hexB[i]);
-        int same = 0;
-        for (int bit = 3; bit >= 0 && ((a >> bit) & 1) == ((b >> bit) & 1); --bit)
-            ++same;
-        return int(4 * i) + same;
-    }
-    // No differing digit: every bit compared is common.
-    return int(4 * length);
-}
-
-// ---- result texts ------------------------------------------------------------------------------
+// ---- result texts and the IPv6 helpers ----------------------------------------------------------
 
 QString CGlobalLogic::errorString(int code)
 {
-    switch (code) {
-    case 1:
-        return tr("Success");
-    case -1:
-        return tr("Invalid Param");
-    case -2:
-        return tr("Device Not Exist");
-    case -3:
-        return tr("Offline");
-    case -4:
-        return tr("Timeout");
-    case -5:
-        return tr("Connect Server Error!");
-    case -6:
-        return tr("Group Not Exist");
-    case -7:
-        return tr("Invalid Password");
-    case -8:
-        return tr("User Not Exist");
-    case -12:
-        return tr("Device Name Is Exist");
-    case -13:
-        return tr("Device IP Is Exist");
-    case -14:
-        return tr("Group Is Exist");
-    case -15:
-        return tr("No power");
-    case -25:
-        return tr("Function is not supported");
-    case -27:
-        return tr("User is Locked");
-    case -28:
-        return tr("In BlackList");
-    case -100:
-        return tr("Success") + QStringLiteral(",") + tr("Take effect affter reboot device");
-    default:
-        return tr("Unknow Error");
-    }
+    return CResultTexts::library(code);
 }
 
 QString CGlobalLogic::upgradeErrorString(int code)
 {
-    switch (code) {
-    case 1:
-        return tr("Success");
-    case -1:
-        return tr("Device is not connected");
-    case -2:
-        return tr("Device is not existing");
-    case -10008:
-        return tr("Open file error");
-    case -11804:
-        return tr("No enough Memory");
-    case -11805:
-        return tr("Invalid Format");
-    case -11806:
-        return tr("Update part fail");
-    case -11807:
-        return tr("Invalid hardware");
-    case -11808:
-        return tr("Invalid vendor");
-    case -11809:
-        return tr("Invalid compalible");
-    case -11810:
-        return tr("Invalid version");
-    case -11811:
-        return tr("Invalid wifi drive");
-    default:
-        return tr("Unkown error");
-    }
+    return CResultTexts::upgrade(code);
+}
+
+void* CGlobalLogic::ipv6ToHex(char* out, const char* text)
+{
+    return ipv6AddressToHex(out, text);
+}
+
+int CGlobalLogic::ipv6PrefixLength(const char* hexA, const char* hexB)
+{
+    return ipv6HexPrefixLength(hexA, hexB);
 }
 
 // ---- lifecycle ---------------------------------------------------------------------------------
@@ -242,27 +65,6 @@ void CGlobalLogic::releaseInstance()
     g_instance = nullptr;
 }
 
-namespace {
-
-std::mutex g_keptMutex;
-std::vector<std::unique_ptr<char[]>> g_kept;
-
-} // namespace
-
-void CGlobalLogic::keepUntilLibraryEnds(std::unique_ptr<char[]> buffer)
-{
-    if (!g_instance)
-        return; // no library runs: nothing can write into it any more
-    std::lock_guard<std::mutex> lock(g_keptMutex);
-    g_kept.push_back(std::move(buffer));
-}
-
-int CGlobalLogic::buffersKeptForTheLibrary()
-{
-    std::lock_guard<std::mutex> lock(g_keptMutex);
-    return int(g_kept.size());
-}
-
 CGlobalLogic::CGlobalLogic()
 {
     // The alarm gate reads the settings on library threads: they are loaded here, in the GUI
@@ -273,6 +75,7 @@ CGlobalLogic::CGlobalLogic()
     // Before the library's threads start: from then on they hand their signals over under it.
     CCrossThreadFence::install();
 
+    CKeptBuffers::libraryStarted();
     Pelko_Client_Init(0, &CGlobalLogic::onLibraryEvent, this, 0);
 
     qRegisterMetaType<Pelko_LanDeviceInfo>("Pelko_LanDeviceInfo");
@@ -296,15 +99,12 @@ CGlobalLogic::~CGlobalLogic()
 {
     // No event arrives once this returns; only then may the hooks and players go.
     Pelko_Client_UnInit();
-    {
-        // The library's threads have ended: nothing writes into the buffers kept for them.
-        std::lock_guard<std::mutex> lock(g_keptMutex);
-        g_kept.clear();
-    }
+    // The library's threads have ended: nothing writes into the buffers kept for them.
+    CKeptBuffers::libraryEnded();
     if (m_hooks.releaseLogStore)
         m_hooks.releaseLogStore();
     CSqlLogManager::setNoticeSink({});
-    delete m_defaultSoundPlayer;
+    CSoundPlayer::reset();
 }
 
 void CGlobalLogic::setHooks(Hooks hooks)
@@ -343,21 +143,6 @@ CGlobalLogic::Hooks CGlobalLogic::programHooks()
     };
     hooks.soundDir = [] { return CGlobalData::instance()->getSoundDir(); };
     return hooks;
-}
-
-void CGlobalLogic::setSoundPlayer(ISoundPlayer* player)
-{
-    m_soundPlayer = player;
-}
-
-ISoundPlayer* CGlobalLogic::soundPlayer()
-{
-    if (!m_soundPlayer) {
-        if (!m_defaultSoundPlayer)
-            m_defaultSoundPlayer = createDefaultSoundPlayer();
-        m_soundPlayer = m_defaultSoundPlayer;
-    }
-    return m_soundPlayer;
 }
 
 // ---- library events ----------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 // the event callback, GlobalLogic<Area>.cpp the wrappers, events and slots of each area), so that
 // callers and the signals and slots stay exactly as they are.
 #include "PelkoClient.h"
+#include "gui/app/OperationLog.h"
 #include "gui/app/PelkoMetaTypes.h"
 
 #include <QDateTime>
@@ -17,11 +18,6 @@
 #include <functional>
 #include <memory>
 
-// 1 on success with 16 bytes (network order) in out; 0 with a message on standard output.
-int parseIpv6Address(const char* text, unsigned char out[16]);
-
-class ISoundPlayer;
-
 class CGlobalLogic : public QObject
 {
     Q_OBJECT
@@ -29,10 +25,6 @@ class CGlobalLogic : public QObject
 public:
     static CGlobalLogic* instance();
     static void releaseInstance();
-    // A buffer whose owner goes while the library may still write into it (a read not answered
-    // yet): kept until the library has ended, then freed. Freed at once when no library runs.
-    static void keepUntilLibraryEnds(std::unique_ptr<char[]> buffer);
-    static int buffersKeptForTheLibrary();
 
     // What the facade hands to the parts of the program built around it. Each is optional; an
     // empty one means that part is not there (records and toasts are then dropped). A new facade
@@ -54,12 +46,8 @@ public:
     // The program's own parts: the local log store, CGlobalData and this facade's
     // resumeDevicePreview. A new facade starts with these; toasts are left to the program.
     static Hooks programHooks();
-    // Where alarm sounds go; the default plays them with QSoundEffect.
-    void setSoundPlayer(ISoundPlayer* player);
-    // The player alarm sounds go to (the default one made on first use); pages that let the user
-    // listen to a sound play it here too.
-    ISoundPlayer* soundPlayer();
 
+    // Result texts (ResultTexts.h) and the IPv6 helpers (Ipv6Address.h), as pages know them.
     static QString errorString(int code);
     static QString upgradeErrorString(int code);
     static void* ipv6ToHex(char* out, const char* text);
@@ -176,6 +164,11 @@ public:
     int isRecording(int window);
     int stopAllRecord();
     int getRecordSettings(Pelko_RecordSettings* out);
+    int setRecordSettings(const Pelko_RecordSettings* settings);
+    int getRecordPlan(int window, RecordPlanEntry* out);
+    int setRecordPlan(const RecordPlanEntry* plan);
+    // Many windows' plans stored together, in one write of the store.
+    int setRecordPlans(const RecordPlanEntry* plans, int count);
     // Records the channel from "AlarmGlobal/PreRecordTime" seconds before now to 15 s after.
     int startAlarmRecord(long device, int channel, int kind);
     // That span, as library times, for an alarm at now.
@@ -340,28 +333,17 @@ private:
     void postMessage(const QString& text) const;
     void playAlarmSound(int kind);
 
-    // Operation-log writers.
+    // The operation log: records go to the hooks' store (m_log writes them); the writers here
+    // add what only the facade knows.
     void addLog(const Pelko_LogInfo& record) const;
     void logLogin();
     void applyLogSavingDays();
-    void logPreview(long device, int channel, int status);
-    void logRecord(long device, int channel, int kind);
     void logPlayback(long device, int channel, int kind, int textIndex);
-    void logSound(long device, int channel, int state);
-    void logTalk(long device, int status);
-    void logPtz(long device, int channel);
-    void logColor(long device, int channel);
-    void logRemoveView(const Pelko_ViewProjectInfo& view);
-    // The library's automatic IP change moved the device: "Modify IP" with its name and both addresses.
     void logAddressMoved(long device, const QString& from, const QString& to);
-    void logDownload(const Pelko_RecordInfo& file);
-    void logSaveView(const QString& name);
-    void logCallView(const Pelko_ViewProjectInfo& view);
 
     std::atomic<long> m_lastPlaybackDevice{0};
     std::atomic<int> m_lastPlaybackChannel{0};
     std::atomic<int> m_playbackState{0};
     Hooks m_hooks;
-    ISoundPlayer* m_soundPlayer = nullptr;
-    ISoundPlayer* m_defaultSoundPlayer = nullptr;
+    COperationLog m_log{[this](const Pelko_LogInfo& record) { addLog(record); }};
 };

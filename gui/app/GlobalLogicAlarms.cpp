@@ -1,6 +1,5 @@
 // The facade's alarms: the alarm events behind their switches, the alarm record, log and sound,
 // recording on alarm, and the alarm configuration wrappers.
-#include "gui/app/AppDirectory.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/GlobalLogicParts.h"
@@ -95,22 +94,9 @@ void CGlobalLogic::onAlarmInfo(Pelko_LogInfo alarm)
 
 void CGlobalLogic::playAlarmSound(int kind)
 {
-    const AlarmSwitches on = alarmSwitches();
-    QString file;
-    if (kind == 0 && on.soundVL)
-        file = QStringLiteral("lost.wav");
-    else if (kind == 1 && on.soundIOAlarm)
-        file = QStringLiteral("outAlarm.wav");
-    else if (kind == 2 && on.soundMD)
-        file = QStringLiteral("motion.wav");
-    else if (kind == 4 && on.soundBD)
-        file = QStringLiteral("cover.wav");
+    const QString file = CSoundPlayer::alarmSoundFile(kind, alarmSwitches());
     if (file.isEmpty())
         return;
-    QString dir = m_hooks.soundDir ? m_hooks.soundDir() : QString();
-    if (dir.isEmpty())
-        dir = appDirectory() + QStringLiteral("/sound/") + getLanguage() + QStringLiteral("/");
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    soundPlayer()->play(dir + file);
+    const QString dir = CSoundPlayer::alarmSoundFolder(m_hooks.soundDir ? m_hooks.soundDir() : QString());
+    CSoundPlayer::player()->play(dir + file);
 }

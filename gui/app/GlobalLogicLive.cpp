@@ -333,6 +333,26 @@ int CGlobalLogic::getRecordSettings(Pelko_RecordSettings* out)
     return Pelko_Client_GetRecordSettings(out);
 }
 
+int CGlobalLogic::setRecordSettings(const Pelko_RecordSettings* settings)
+{
+    return Pelko_Client_SetRecordSettings(settings);
+}
+
+int CGlobalLogic::getRecordPlan(int window, RecordPlanEntry* out)
+{
+    return Pelko_Client_GetRecordPlan(window, out);
+}
+
+int CGlobalLogic::setRecordPlan(const RecordPlanEntry* plan)
+{
+    return Pelko_Client_SetRecordPlan(plan);
+}
+
+int CGlobalLogic::setRecordPlans(const RecordPlanEntry* plans, int count)
+{
+    return Pelko_Client_SetRecordPlans(plans, count);
+}
+
 // ---- tours and saved views ---------------------------------------------------------------------
 
 int CGlobalLogic::loadTourProjects()
@@ -410,7 +430,7 @@ int CGlobalLogic::createViewProject(const QString& name, int firstWindow, int co
     const int result = Pelko_Client_CreateViewProject(name.toLocal8Bit().constData(), firstWindow, count);
     if (result >= 1) {
         emit viewProjectAdded(result, name);
-        logSaveView(name);
+        m_log.saveView(name);
     }
     return result;
 }
@@ -419,7 +439,7 @@ int CGlobalLogic::getViewProject(int projectId, Pelko_ViewProjectInfo* out)
 {
     const int result = Pelko_Client_GetViewProject(projectId, out);
     if (result >= 1 && out)
-        logCallView(*out);
+        m_log.callView(*out);
     return result;
 }
 
@@ -449,10 +469,10 @@ bool CGlobalLogic::liveEvent(const LibraryEvent& e)
             onUpdateTalkStatus(e.dev, 0);
             return true;
         case PELKO_EVENT_DEVICE_LOCAL_RECORD_STARTED:
-            logRecord(e.dev, e.p1, 5);
+            m_log.record(e.dev, e.p1, 5);
             return true;
         case PELKO_EVENT_DEVICE_LOCAL_RECORD_STOPPED:
-            logRecord(e.dev, e.p1, 6);
+            m_log.record(e.dev, e.p1, 6);
             return true;
         default:
             return false;
@@ -505,13 +525,13 @@ bool CGlobalLogic::liveEvent(const LibraryEvent& e)
                 emit tourChangeWindowMode(e.p2);
             return true;
         case PELKO_EVENT_PTZ_SENT:
-            logPtz(e.dev, e.p1);
+            m_log.ptz(e.dev, e.p1);
             return true;
         case PELKO_EVENT_SOUND_SWITCHED:
-            logSound(e.dev, e.p1, e.p2);
+            m_log.sound(e.dev, e.p1, e.p2);
             return true;
         case PELKO_EVENT_COLOUR_CHANGED:
-            logColor(e.dev, e.p1);
+            m_log.color(e.dev, e.p1);
             return true;
         case PELKO_EVENT_WINDOW_PICTURE:
             emit showVideoPicture(int(e.dev), static_cast<char*>(e.d1), ulong(e.p3), e.p1, asInt(e.d2), e.p2);
@@ -534,7 +554,7 @@ void CGlobalLogic::onUpdateRealPlayStatus(long device, int channel, int status)
         emit realPlayStoped(device, channel);
     else
         emit realPlayStarted(device, channel, status);
-    logPreview(device, channel, status);
+    m_log.preview(device, channel, status);
 }
 
 void CGlobalLogic::onCloseVideoByDeviceDisConnect(long device, int channel, int window, int stream)
@@ -548,6 +568,6 @@ void CGlobalLogic::onCloseVideoByDeviceDisConnect(long device, int channel, int 
 
 int CGlobalLogic::onUpdateTalkStatus(long device, int status)
 {
-    logTalk(device, status);
+    m_log.talk(device, status);
     return status - 1;
 }

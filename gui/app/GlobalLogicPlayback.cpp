@@ -130,7 +130,7 @@ int CGlobalLogic::startDownloadRecordFile(const Pelko_RecordInfo& file)
 {
     const int result = Pelko_Client_StartDownloadRecordFile(&file, &CGlobalLogic::onPlayPosition, this);
     if (result >= 1)
-        logDownload(file);
+        m_log.download(file);
     return result;
 }
 

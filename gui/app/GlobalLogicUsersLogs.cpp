@@ -3,30 +3,10 @@
 #include "gui/app/ClientSettings.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/GlobalLogicParts.h"
-#include "gui/app/ProgramLog.h"
 
-#include <QDateTime>
-#include <algorithm>
 #include <cstring>
 
 using namespace logicparts;
-
-namespace {
-
-Pelko_LogInfo operationRecord(int subType, long device, int channel, int count, const QByteArray& info,
-                              size_t max)
-{
-    Pelko_LogInfo record = operationLogRecord(subType);
-    record.DeviceID = int32_t(device);
-    record.ChannelID = channel;
-    record.Count = count;
-    const size_t n = std::min({size_t(info.size()), max, sizeof record.Info - 1});
-    std::memcpy(record.Info, info.constData(), n);
-    record.Status = 0;
-    return record;
-}
-
-} // namespace
 
 // ---- client users and login --------------------------------------------------------------------
 
@@ -124,7 +104,7 @@ bool CGlobalLogic::usersLogsEvent(const LibraryEvent& e)
         if (e.d1) {
             Pelko_ViewProjectInfo view;
             std::memcpy(&view, e.d1, sizeof view);
-            logRemoveView(view);
+            m_log.removeView(view);
         }
         return true;
     default:
@@ -132,7 +112,7 @@ bool CGlobalLogic::usersLogsEvent(const LibraryEvent& e)
     }
 }
 
-// ---- operation-log writers ---------------------------------------------------------------------
+// ---- operation log ------------------------------------------------------------------------------
 
 void CGlobalLogic::addLog(const Pelko_LogInfo& record) const
 {
@@ -142,7 +122,7 @@ void CGlobalLogic::addLog(const Pelko_LogInfo& record) const
 
 void CGlobalLogic::logLogin()
 {
-    addLog(operationRecord(1, -1, -1, -1, {}, 0));
+    m_log.login();
     // The settings file is read on the GUI thread (at once when the event comes there): QSettings
     // shares the files it has read between threads under a lock of Qt's own, which the thread
     // checker does not see, and the GUI thread reads and writes the same files.
@@ -161,97 +141,22 @@ void CGlobalLogic::applyLogSavingDays()
         m_hooks.setLogSavingDays(days >= 30 ? days : 30);
 }
 
-void CGlobalLogic::logPreview(long device, int channel, int status)
-{
-    if (status == 2) {
-        addLog(operationRecord(4, device, channel, -1, {}, 0));
-        return;
-    }
-    const QString info = tr("Stream Type:") + (status == 0 ? tr("Main Stream") : tr("Sub Stream"));
-    addLog(operationRecord(3, device, channel, -1, info.toLocal8Bit(), 64));
-}
-
-void CGlobalLogic::logRecord(long device, int channel, int kind)
-{
-    addLog(operationRecord(kind, device, channel, -1, {}, 0));
-}
-
 void CGlobalLogic::logPlayback(long device, int channel, int kind, int textIndex)
 {
     if (device <= 0)
         return;
     m_lastPlaybackDevice = device;
     m_lastPlaybackChannel = channel;
-    const int subType = kind == 0 ? 7 : kind == 1 ? 8 : 0;
-    const QString info = textIndex == 0   ? tr("Local Playback")
-                         : textIndex == 1 ? tr("Device Playback")
-                                          : tr("Unknow");
-    addLog(operationRecord(subType, device, channel, int(device), info.toLocal8Bit(), 64));
-}
-
-void CGlobalLogic::logSound(long device, int channel, int state)
-{
-    const int subType = state == 0 ? 11 : state == 1 ? 10 : 0;
-    addLog(operationRecord(subType, device, channel, int(device), {}, 0));
-}
-
-void CGlobalLogic::logTalk(long device, int status)
-{
-    if (status != 0 && status != 1)
-        return;
-    addLog(operationRecord(status == 1 ? 12 : 13, device, 0, -1, {}, 0));
-}
-
-void CGlobalLogic::logPtz(long device, int channel)
-{
-    addLog(operationRecord(14, device, channel, int(device), {}, 0));
-}
-
-void CGlobalLogic::logColor(long device, int channel)
-{
-    addLog(operationRecord(15, device, channel, int(device), {}, 0));
-}
-
-void CGlobalLogic::logRemoveView(const Pelko_ViewProjectInfo& view)
-{
-    const QString info = QStringLiteral("%1 : %2").arg(
-        tr("View Name"), QString::fromLocal8Bit(view.Name, int(strnlen(view.Name, sizeof view.Name))));
-    addLog(operationRecord(17, -1, -1, -1, info.toLocal8Bit(), 64));
+    m_log.playback(device, channel, kind, textIndex);
 }
 
 void CGlobalLogic::logAddressMoved(long device, const QString& from, const QString& to)
 {
-    // The name goes into the text too: the row still says which device it was after a rename or
-    // a removal.
     Pelko_DeviceInfo record;
     initDeviceInfo(&record);
     const QString name =
         getDeviceInfo(device, &record) >= 1
             ? QString::fromLocal8Bit(record.Name, int(strnlen(record.Name, sizeof record.Name)))
             : QString();
-    const QString info = QStringLiteral("%1: %2 -> %3").arg(name, from, to);
-    addLog(operationRecord(kOperationModifyIp, device, -1, -1, info.toLocal8Bit(), 256));
-}
-
-void CGlobalLogic::logDownload(const Pelko_RecordInfo& file)
-{
-    const QDateTime begin = QDateTime::fromSecsSinceEpoch(file.BeginTime);
-    const QDateTime end = QDateTime::fromSecsSinceEpoch(file.EndTime);
-    const QString info = begin.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral("-") +
-                         end.toString(QStringLiteral("hh:mm:ss"));
-    addLog(operationRecord(9, file.DeviceID, file.Channel, -1, info.toLocal8Bit(), 256));
-}
-
-void CGlobalLogic::logSaveView(const QString& name)
-{
-    // The name is plain text: a per-cent sign in it stays as it is.
-    const QString info = QStringLiteral("%1 : %2").arg(tr("View Name"), name);
-    addLog(operationRecord(16, -1, -1, -1, info.toLocal8Bit(), 256));
-}
-
-void CGlobalLogic::logCallView(const Pelko_ViewProjectInfo& view)
-{
-    const QString info = QStringLiteral("%1 : %2").arg(
-        tr("View Name"), QString::fromLocal8Bit(view.Name, int(strnlen(view.Name, sizeof view.Name))));
-    addLog(operationRecord(18, -1, -1, -1, info.toLocal8Bit(), 64));
+    m_log.addressMoved(device, name, from, to);
 }

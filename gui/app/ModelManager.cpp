@@ -5,6 +5,7 @@
 #include "gui/app/ClientSettings.h"
 #include "gui/app/GlobalData.h"
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/KeptBuffers.h"
 
 #include <QStandardItemModel>
 
@@ -93,7 +94,7 @@ CModelManager::~CModelManager()
 {
     // A channel-name read not answered yet may still be written by the library.
     for (auto& pending : m_channelNameBuffers)
-        CGlobalLogic::keepUntilLibraryEnds(std::move(pending.second));
+        CKeptBuffers::keep(std::move(pending.second));
 }
 
 QStandardItemModel* CModelManager::getModel(int type) const

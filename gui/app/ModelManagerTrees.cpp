@@ -1,6 +1,7 @@
 // The five device trees (models 0-4): groups at the top, their devices below, and for some
 // models the channels of a device. Model 1 carries check boxes; models 2 and 3 (the TV-wall
 // trees) take a device only once it has been online.
+#include "gui/app/AppLog.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
 #include "gui/app/SkinIcon.h"
@@ -239,7 +240,7 @@ void CModelManager::onDeviceConnected(long deviceID)
     Pelko_DeviceInfo device;
     if (!readDevice(deviceID, &device))
         return;
-    qDebug("id = %ld ip = %s type = %d", deviceID, device.Address, device.DeviceType);
+    qCDebug(lcTarvo, "id = %ld ip = %s type = %d", deviceID, device.Address, device.DeviceType);
 
     const bool single = device.DeviceType == kSingleChannelType;
     if (device.DeviceType == 3 && device.DigitalChan > 0)

@@ -170,7 +170,7 @@ void CSqlLogManager::stop()
     // The worker may be inside a write that waits on the file; nothing it uses may go before it
     // has ended.
     if (!wait(2000)) {
-        qWarning() << "log store: the writer has not ended after 2000 ms, waiting for it";
+        qCWarning(lcTarvo) << "log store: the writer has not ended after 2000 ms, waiting for it";
         wait();
     }
     m_threadEnd.take();
@@ -228,7 +228,7 @@ int CSqlLogManager::addLog(Pelko_LogInfo record)
             return -1;
         if (m_queue.size() >= kQueueLimit) {
             if (!m_queueFullReported)
-                qWarning() << "log store: queue full, records are dropped";
+                qCWarning(lcTarvo) << "log store: queue full, records are dropped";
             m_queueFullReported = true;
             return -1;
         }
@@ -415,7 +415,7 @@ bool CSqlLogManager::readerConnection(QString* name)
 {
     // SQLite connections belong to the thread that made them; this one is the GUI thread's.
     if (QThread::currentThread() != thread()) {
-        qWarning() << "log store: read from a thread other than the store's own";
+        qCWarning(lcTarvo) << "log store: read from a thread other than the store's own";
         return false;
     }
     if (!m_opened.load())

@@ -1,4 +1,5 @@
 #include "gui/devices/CBatchUpgradeWidget.h"
+#include "gui/app/AppLog.h"
 
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
@@ -221,8 +222,8 @@ void CBatchUpgradeWidget::onUpdateDeviceBatchUpgradeProgress(long deviceID, long
                                                              int percent, int state, int error)
 {
     if (deviceID == -1) {
-        qDebug() << "CBatchUpgradeWidget::onUpdateDeviceBatchUpgradeProgress  " << deviceID << handle << kind
-                 << percent << state << error;
+        qCDebug(lcTarvo) << "CBatchUpgradeWidget::onUpdateDeviceBatchUpgradeProgress  " << deviceID << handle
+                         << kind << percent << state << error;
         m_upgrade->setEnabled(true);
         return;
     }

@@ -182,7 +182,7 @@ bool CTourProjectConfig::bindChannel(int window, long deviceID, int channel, int
         return false;
     Pelko_DeviceInfo device;
     std::memset(&device, 0, sizeof device);
-    if (Pelko_Client_GetDeviceInfo(deviceID, &device) <= 0)
+    if (CGlobalLogic::instance()->getDeviceInfo(deviceID, &device) <= 0)
         return false;
     for (int i = 0; i < kWindows; ++i) {
         const Pelko_ProjectWndInfo& entry = m_project.WndInfo[i];

@@ -1,4 +1,5 @@
 #include "gui/playback/CBackupWidget.h"
+#include "gui/app/AppLog.h"
 
 #include "gui/app/AppDirectory.h"
 #include "gui/app/FuncWidgetManager.h"
@@ -69,7 +70,7 @@ Pelko_UserInfo loggedInUser()
 {
     Pelko_UserInfo user;
     std::memset(&user, 0, sizeof user);
-    if (Pelko_Client_GetLoginedUser(&user) != 1)
+    if (CGlobalLogic::instance()->getLoginedUser(&user) != 1)
         std::memset(&user, 0, sizeof user);
     return user;
 }
@@ -349,6 +350,6 @@ void CBackupWidget::onbtnConvertClicked()
     }
     const QString name = source.mid(source.lastIndexOf(QLatin1Char('/')));
     const QString avi = name.left(name.size() - 5) + QStringLiteral(".avi");
-    qDebug() << name << avi;
+    qCDebug(lcTarvo) << name << avi;
     CGlobalLogic::instance()->convertH264ToAvi(source, folder + avi);
 }

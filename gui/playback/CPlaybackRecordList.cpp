@@ -1,4 +1,5 @@
 #include "gui/playback/CPlaybackRecordList.h"
+#include "gui/app/AppLog.h"
 
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
@@ -414,7 +415,7 @@ Pelko_RecordInfo CPlaybackRecordList::recordFromItem(int row) const
 
 void CPlaybackRecordList::play(const Pelko_RecordInfo& record)
 {
-    qDebug() << "begin:" << record.BeginTime << "end:" << record.EndTime;
+    qCDebug(lcTarvo) << "begin:" << record.BeginTime << "end:" << record.EndTime;
     if (record.RecordType == 2)
         emit playAlarmRecord(record);
     else
@@ -627,7 +628,7 @@ void CPlaybackRecordList::showFailure(int state)
 
 void CPlaybackRecordList::onUpdateDownloadFileState(long device, int channel, QString fileName, int state)
 {
-    qDebug() << "onUpdateDownloadFileState" << device << fileName << state;
+    qCDebug(lcTarvo) << "onUpdateDownloadFileState" << device << fileName << state;
     if (isFailure(state)) {
         // The library has ended the download and left no file: the row shows the failure and
         // may be downloaded again.

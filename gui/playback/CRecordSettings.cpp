@@ -1,4 +1,5 @@
 #include "gui/playback/CRecordSettings.h"
+#include "gui/app/AppLog.h"
 
 #include "gui/app/ClientSettings.h"
 #include "gui/app/FuncWidgetManager.h"
@@ -67,7 +68,7 @@ QTimeEdit* timeEdit(QWidget* parent)
 void storePlans(const std::vector<RecordPlanEntry>& plans)
 {
     if (!plans.empty())
-        Pelko_Client_SetRecordPlans(plans.data(), int(plans.size()));
+        CGlobalLogic::instance()->setRecordPlans(plans.data(), int(plans.size()));
 }
 
 } // namespace
@@ -312,7 +313,7 @@ void CRecordSettings::onCurrentWindow(int index)
     m_currentWindow = comboBoxWindow->itemData(index, Qt::UserRole).toInt();
     RecordPlanEntry* entry = entryFor(m_currentWindow);
     // Read anew on every selection: the live view's record buttons write the same plans.
-    Pelko_Client_GetRecordPlan(m_currentWindow < 0 ? 0 : m_currentWindow, entry);
+    CGlobalLogic::instance()->getRecordPlan(m_currentWindow < 0 ? 0 : m_currentWindow, entry);
     showEntry(*entry);
 }
 
@@ -365,8 +366,8 @@ void CRecordSettings::onApply()
     RecordPlanEntry* current = entryFor(m_currentWindow);
     current->Begin = secondsOf(start);
     current->End = secondsOf(end);
-    qDebug() << "begin time = " << start << current->Begin << "end time = " << end << current->End
-             << "nCurrent = " << m_currentWindow;
+    qCDebug(lcTarvo) << "begin time = " << start << current->Begin << "end time = " << end << current->End
+                     << "nCurrent = " << m_currentWindow;
     if (m_currentWindow == -1) {
         for (int w = 0; w < kWindows; ++w) {
             RecordPlanEntry* e = entryFor(w);
@@ -411,7 +412,7 @@ void CRecordSettings::onApply()
             plans.push_back(*entry);
     }
     storePlans(plans);
-    Pelko_Client_SetRecordSettings(settings.get());
+    CGlobalLogic::instance()->setRecordSettings(settings.get());
 
     if (current->Begin < current->End)
         showMessage(tr("Success!"));
@@ -444,7 +445,7 @@ void CRecordSettings::onDefault()
     settings->LeaveSpace = 5000;
     settings->PackageTime = 30;
     settings->IsCover = true;
-    Pelko_Client_SetRecordSettings(settings.get());
+    CGlobalLogic::instance()->setRecordSettings(settings.get());
     loadRecordSettings();
     m_ckbEnable->setChecked(false);
     m_teStart->setTime(QTime(0, 0, 0));

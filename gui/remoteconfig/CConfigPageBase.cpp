@@ -2,6 +2,7 @@
 
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/KeptBuffers.h"
 #include "gui/remoteconfig/CDeviceConfigWidget.h"
 #include "gui/widgets/BoundedNumber.h"
 #include "gui/widgets/FancyMessageBox.h"
@@ -78,7 +79,7 @@ CConfigPageBase::~CConfigPageBase()
 {
     // A read not answered yet may still be written into the buffer by the library's thread.
     if (m_readPending && m_buffer)
-        CGlobalLogic::keepUntilLibraryEnds(std::unique_ptr<char[]>(m_buffer));
+        CKeptBuffers::keep(std::unique_ptr<char[]>(m_buffer));
     else
         delete[] m_buffer;
     m_buffer = nullptr;

@@ -1,5 +1,6 @@
 // Tarvo: the program. Builds the application object, arms crash handling, names the device world
 // when asked (--world <file>) and hands over to the start-up in TarvoProgram.
+#include "gui/app/AppLog.h"
 #include "gui/app/AppVersionInfo.h"
 #include "gui/app/CrashHandler.h"
 #include "gui/app/InstanceGuard.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    useProgramMessagePattern();
     QApplication app(argc, argv);
     const QString executable = QCoreApplication::applicationFilePath();
     const QString name = applicationNameFromPath(executable);

@@ -5,12 +5,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
+
+Q_LOGGING_CATEGORY(lcDevsim, "devsim", QtInfoMsg)
 
 namespace devsim::detail {
 
@@ -293,7 +295,7 @@ World& World::instance()
         if (const char* path = std::getenv("PELKO_WORLD"); path && *path) {
             std::string error;
             if (!w->load(path, &error))
-                std::cerr << "devsim: world " << path << " refused: " << error << std::endl;
+                qCWarning(lcDevsim, "world %s refused: %s", path, error.c_str());
         }
         return w;
     }();

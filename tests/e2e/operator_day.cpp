@@ -418,8 +418,8 @@ bool holdsFrames(const QByteArray& file, const std::vector<std::vector<uint8_t>>
 class RecordingPlayer : public ISoundPlayer
 {
 public:
-    RecordingPlayer() { CGlobalLogic::instance()->setSoundPlayer(this); }
-    ~RecordingPlayer() override { CGlobalLogic::instance()->setSoundPlayer(nullptr); }
+    RecordingPlayer() { CSoundPlayer::setPlayer(this); }
+    ~RecordingPlayer() override { CSoundPlayer::setPlayer(nullptr); }
     void play(const QString& path) override { played << path; }
     QStringList played;
 };

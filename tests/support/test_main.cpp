@@ -14,6 +14,9 @@ namespace pelko {
 // read the application directory and leave it undefined (null).
 void forgetAppDirectory() __attribute__((weak));
 } // namespace pelko
+// Defined by the program's core (gui/app) when the test links it: the program's messages name
+// their category in the test's output as they do in the program's.
+void useProgramMessagePattern() __attribute__((weak));
 
 namespace {
 
@@ -47,6 +50,8 @@ private:
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    if (useProgramMessagePattern)
+        useProgramMessagePattern();
     auto* fresh = new FreshAppDirectory; // owned by the listener list
     if (!fresh->start())                 // for what runs before the first case (test environments, statics)
         return 2;

@@ -142,7 +142,6 @@ void CAlarmInputConfig::fillFrom(ALARM_IN_CHANNEL& input, bool ipc, bool arrival
     if (arrival && !ipc) {
         m_linkage->setRowAllowed(CAlarmLinkage::ShowMessagePair,
                                  ConfigTarget.DeviceType != kSingleChannelDevice);
-        qDebug() << "_alarmPeriod->setTimePreiod()";
     }
     const int channels = m_record->DigitalChanNum + m_record->AnalogChanNum;
     m_linkage->fill(&input.EventLink, channels, m_record->AlarmOutNum);

@@ -146,7 +146,6 @@ void CExceptionHandling::onUpdateConfig(int nType, long lDeviceID, int nChannel,
 {
     if (nType != kAbnormalType || lDeviceID != ConfigTarget.lDeviceID || nChannel != ConfigTarget.nChannel)
         return;
-    qDebug() << "Update ExceptionHandling";
     m_recordChannelsListed = false;
     m_screenTip->setVisible(m_record->HasRecordChannels == 0);
 

@@ -205,7 +205,6 @@ void CCameraParamConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel,
 {
     if (nType != kCameraType || lDeviceID != ConfigTarget.lDeviceID || nChannel != ConfigTarget.nChannel)
         return;
-    qDebug("Update CameraParam Config");
     CAMERA_PARAM_INFO& r = *m_record;
 
     // 1. The camera's speeds, longest exposure first; the sorted table stays in the record.

@@ -315,7 +315,6 @@ void CEncodeMediaConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel,
 {
     if (nType != configType() || lDeviceID != ConfigTarget.lDeviceID || nChannel != ConfigTarget.nChannel)
         return;
-    qDebug() << "Update Encode Media Config";
     m_ui.labelStaticEncode->hide();
     m_ui.comboBoxStaticEncodeMain->hide();
     m_loaded = false;

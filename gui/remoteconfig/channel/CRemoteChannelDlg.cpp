@@ -2,6 +2,7 @@
 
 #include "gui/app/ClientSettings.h"
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/KeptBuffers.h"
 #include "gui/remoteconfig/FormKit.h"
 #include "gui/remoteconfig/channel/CRemoteNetSetDlg.h"
 #include "gui/widgets/CLoadingTableView.h"
@@ -190,11 +191,11 @@ CRemoteChannelDlg::~CRemoteChannelDlg()
     std::memset(&m_entry, 0, sizeof m_entry);
     // The library may still write an answer into a buffer it was given.
     if (m_infoPending)
-        CGlobalLogic::keepUntilLibraryEnds(std::move(m_remoteInfo));
+        CKeptBuffers::keep(std::move(m_remoteInfo));
     if (m_pendingSearch == m_found.get())
-        CGlobalLogic::keepUntilLibraryEnds(std::move(m_found));
+        CKeptBuffers::keep(std::move(m_found));
     if (m_pendingSearch == m_local.get())
-        CGlobalLogic::keepUntilLibraryEnds(std::move(m_local));
+        CKeptBuffers::keep(std::move(m_local));
 }
 
 void CRemoteChannelDlg::setRemoteSource(const RemoteSourceEntry* entry, int sourceIndex, long deviceId,

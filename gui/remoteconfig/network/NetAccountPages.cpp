@@ -76,7 +76,6 @@ void CNetEmailConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, ch
         return;
     m_device = lDeviceID;
     m_channel = nChannel;
-    qDebug() << "Update Email Config";
     const netrecord::Email& r = *m_record;
     showSwitch(m_enable, r.enable);
     showText(m_server, r.server);
@@ -204,7 +203,6 @@ void CNetFTPConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char
 {
     if (!isOwnRecord(this, nType, lDeviceID, nChannel))
         return;
-    qDebug() << "Update FTP Config";
     const netrecord::Ftp& r = *m_record;
     showSwitch(m_enable, r.enable);
     showSwitch(m_anonymous, r.anonymous);
@@ -282,7 +280,6 @@ void CNetDDNSConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
 {
     if (!isOwnRecord(this, nType, lDeviceID, nChannel))
         return;
-    qDebug() << "Update DDNS Config";
     m_types->clear();
     // The record holds five names and entries whatever count the device gives.
     const int count = qBound(0, int(m_record->typeCount), netrecord::kDdnsSlots);

@@ -67,7 +67,6 @@ void CNetNTPConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char
 {
     if (!isOwnRecord(this, nType, lDeviceID, nChannel))
         return;
-    qDebug() << "updateNTPConfig";
     const netrecord::Ntp& r = *m_record;
     setAllEnabled({m_server, m_port, m_zone, m_interval}, r.enable != 0);
     showSwitch(m_enable, r.enable);
@@ -124,7 +123,6 @@ void CNetMobileConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, c
 {
     if (!isOwnRecord(this, nType, lDeviceID, nChannel))
         return;
-    qDebug() << "updateMobileConfig";
     showSwitch(m_enable, m_record->enable);
     m_port->setEnabled(m_enable->isChecked());
     m_port->setText(QString::number(m_record->port));
@@ -177,7 +175,6 @@ void CNetUPNPConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
 {
     if (!isOwnRecord(this, nType, lDeviceID, nChannel))
         return;
-    qDebug() << "updateUPNPConfig";
     const netrecord::Upnp& r = *m_record;
     showSwitch(m_enable, r.enable);
     const bool mapped = r.enable != 0 && r.mapped != 0;
@@ -250,7 +247,6 @@ void CNetIpv6Config::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
 {
     if (!isOwnRecord(this, nType, lDeviceID, nChannel))
         return;
-    qDebug() << "updateIpv6Config";
     const netrecord::Ipv6& r = *m_record;
     m_address->setText(QString::fromLocal8Bit(fieldBytes(r.address, int(sizeof r.address))));
     m_gateway->setText(QString::fromLocal8Bit(fieldBytes(r.gateway, int(sizeof r.gateway))));

@@ -1,5 +1,6 @@
 // The IP filter page (two lists of addresses) and the Wi-Fi page with its access-point search.
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/KeptBuffers.h"
 #include "gui/remoteconfig/FormKit.h"
 #include "gui/remoteconfig/network/NetworkPages.h"
 #include "gui/remoteconfig/network/NetworkRecord.h"
@@ -184,7 +185,6 @@ void CNetIPFiliter::onUpdateConfig(int nType, long lDeviceID, int nChannel, char
 {
     if (!isOwnRecord(this, nType, lDeviceID, nChannel))
         return;
-    qDebug() << "updateIPFiliterConfig";
     std::memcpy(m_work.get(), m_record, sizeof(netrecord::IpFilter));
     showSwitch(m_enable, m_work->enable);
     setAllEnabled({m_restrictType, m_address, m_add, m_delete, m_table}, m_enable->isChecked());
@@ -343,7 +343,7 @@ CNetWifiConfig::CNetWifiConfig(QWidget* parent)
 CNetWifiConfig::~CNetWifiConfig()
 {
     if (m_searchPending)
-        CGlobalLogic::keepUntilLibraryEnds(std::move(m_searchBuffer));
+        CKeptBuffers::keep(std::move(m_searchBuffer));
 }
 
 int CNetWifiConfig::entryCount() const
@@ -380,7 +380,6 @@ void CNetWifiConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
 {
     if (!isOwnRecord(this, nType, lDeviceID, nChannel))
         return;
-    qDebug() << "updateWIFIConfig";
     const netrecord::Wifi& r = *m_record;
     showSwitch(m_enable, r.enable);
     // A load with Wi-Fi off disables the fields even when the box keeps its state.

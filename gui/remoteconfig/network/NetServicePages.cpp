@@ -49,7 +49,6 @@ void CNetDASConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char
 {
     if (!isOwnRecord(this, nType, lDeviceID, nChannel))
         return;
-    qDebug() << "Update DAS Config";
     const netrecord::Das& r = *m_record;
     showSwitch(m_enable, r.enable);
     showText(m_serial, r.serial);
@@ -105,7 +104,6 @@ void CNetQuorCloudConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel
 {
     if (!isOwnRecord(this, nType, lDeviceID, nChannel))
         return;
-    qDebug() << "Update Quor Cloud Config";
     showSwitch(m_enable, m_record->enable);
     m_mtu->setEnabled(m_record->enable != 0);
     m_mtu->setText(QStringLiteral("%1").arg(m_record->mtu));
@@ -156,7 +154,6 @@ void CNetPPOEConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
 {
     if (!isOwnRecord(this, nType, lDeviceID, nChannel))
         return;
-    qDebug() << "Update PPOE Config";
     const netrecord::Pppoe& r = *m_record;
     showSwitch(m_enable, r.enable);
     showText(m_user, r.user);

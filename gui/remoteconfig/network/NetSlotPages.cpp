@@ -63,7 +63,6 @@ void CNet3GConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char*
 {
     if (!isOwnRecord(this, nType, lDeviceID, nChannel))
         return;
-    qDebug() << "update3GConfig";
     const netrecord::Dialup3g& r = *m_record;
     showSwitch(m_enable, r.enable);
     setAllEnabled({m_type, m_apn, m_dialNumber, m_user, m_password, m_ip}, r.enable != 0);
@@ -159,7 +158,6 @@ void CNetAlarmCenterConfig::onUpdateConfig(int nType, long lDeviceID, int nChann
 {
     if (!isOwnRecord(this, nType, lDeviceID, nChannel))
         return;
-    qDebug() << "updateAlarmCenterConfig";
     QList<QByteArray> names;
     for (const netrecord::AlarmCenterSlot& s : m_record->entries)
         names << fieldBytes(s.protocol, int(sizeof s.protocol));
@@ -257,7 +255,6 @@ void CNetVELKConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
 {
     if (!isOwnRecord(this, nType, lDeviceID, nChannel))
         return;
-    qDebug() << "updateVELKConfig";
     QList<QByteArray> names;
     for (const netrecord::ActiveRegisterSlot& s : m_record->entries)
         names << fieldBytes(s.type, int(sizeof s.type));

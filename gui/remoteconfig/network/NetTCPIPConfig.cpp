@@ -111,7 +111,6 @@ void CNetTCPIPConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, ch
 {
     if (!isOwnRecord(this, nType, lDeviceID, nChannel))
         return;
-    qDebug() << "updateTCPConfig";
     const netrecord::NetCommon& r = *m_record;
     m_interfaces->clear();
     m_interfaces->addItem(tr("Wired Interface"));
@@ -217,7 +216,6 @@ void CNetRTSPConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, cha
 {
     if (!isOwnRecord(this, nType, lDeviceID, nChannel))
         return;
-    qDebug() << "Update RTSP Config";
     showSwitch(m_enable, m_record->rtspOn);
     m_port->setText(QStringLiteral("%1").arg(m_record->rtspPort));
     m_port->setEnabled(m_record->rtspOn != 0);

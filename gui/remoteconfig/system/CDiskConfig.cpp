@@ -189,7 +189,6 @@ void CDiskConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char* 
 {
     if (nType != kConfigType || lDeviceID != ConfigTarget.lDeviceID || nChannel != ConfigTarget.nChannel)
         return;
-    qDebug("Update StorageInfo");
     const auto info = std::make_unique<STORAGEDEVICEINFO_CONFIG>();
     std::memcpy(info.get(), m_record, sizeof *info);
     m_model->removeRows(0, m_model->rowCount());

@@ -99,7 +99,6 @@ void CPTZConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char* p
 {
     if (nType != configType() || lDeviceID != ConfigTarget.lDeviceID || nChannel != ConfigTarget.nChannel)
         return;
-    qDebug() << "Update PTZ Config";
     // The record has no place for this channel: nothing to show or save.
     if (!channelInRecord(nChannel))
         return;

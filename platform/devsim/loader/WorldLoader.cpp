@@ -1,12 +1,14 @@
 #include "platform/devsim/loader/WorldLoader.h"
 
-#include <cstdio>
+#include <QLoggingCategory>
 #include <dlfcn.h>
 #include <mutex>
 #include <string>
 
 namespace devsim {
 namespace {
+
+Q_LOGGING_CATEGORY(lcDevsimLoader, "devsim.loader", QtInfoMsg)
 
 constexpr const char* kLibraryName = "libdevsim.so";
 
@@ -113,7 +115,7 @@ StandInWorld* openWorld()
             return world;
         why = std::string(kLibraryName) + " has no DevSim_StandInWorld";
     }
-    std::fprintf(stderr, "devsim: no simulated device world, no device will answer: %s\n", why.c_str());
+    qCWarning(lcDevsimLoader, "no simulated device world, no device will answer: %s", why.c_str());
     static AbsentWorld absent;
     return &absent;
 }

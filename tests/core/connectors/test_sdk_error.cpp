@@ -2,11 +2,34 @@
 #include "PelkoClient.h"
 #include "core/connectors/SocketInterFace.h"
 
+#include <QStringList>
+#include <QtGlobal>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
 
 namespace {
+
+// The messages of the library while it lives, as "category: text".
+class Messages
+{
+public:
+    Messages() : m_previous(qInstallMessageHandler(&Messages::take)) { taken().clear(); }
+    ~Messages() { qInstallMessageHandler(m_previous); }
+    QStringList lines() const { return taken(); }
+
+private:
+    static QStringList& taken()
+    {
+        static QStringList lines;
+        return lines;
+    }
+    static void take(QtMsgType, const QMessageLogContext& context, const QString& text)
+    {
+        taken() << QString::fromLatin1(context.category) + QStringLiteral(": ") + text;
+    }
+    QtMessageHandler m_previous;
+};
 
 struct Row
 {
@@ -32,10 +55,12 @@ class SdkErrorTable : public ::testing::TestWithParam<Row>
 TEST_P(SdkErrorTable, MapsToTheApiCode)
 {
     const Row r = GetParam();
+    Messages messages;
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(mapSdkError(r.code, r.kind), r.expected);
-    // Only an unknown negative Brenix code prints its line.
+    // Only an unknown negative Brenix code tells of itself.
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(messages.lines().isEmpty()) << messages.lines().join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Brenix, SdkErrorTable,
@@ -75,13 +100,16 @@ INSTANTIATE_TEST_SUITE_P(OtherKinds, SdkErrorTable,
                          ::testing::Values(Row{1, 1, 0}, Row{0, 1, 0}, Row{-11301, 1, 0}, Row{0, 4, 0},
                                            Row{-11301, -1, 0}, Row{1, 7, 0}));
 
-TEST(SdkError, AnUnknownBrenixCodeWritesItsLineToStandardErrorAndGivesZero)
+TEST(SdkError, AnUnknownBrenixCodeIsToldUnderTheConnectorCategoryAndGivesZero)
 {
     for (int code : {-10003, -1, -11308, -20000}) {
+        Messages messages;
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(mapSdkError(code, 0), 0) << code;
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-                  "sdk untreased error = " + std::to_string(code) + "\n");
+        // Nothing bypasses the category: the line is the message handler's to write.
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << code;
+        EXPECT_EQ(messages.lines(),
+                  QStringList{QStringLiteral("pelko.connector: sdk untreased error = %1").arg(code)});
     }
 }
 
@@ -112,10 +140,11 @@ TEST(SdkError, EveryMappedCodeIsNamedInThePublicHeader)
         PELKO_CLIENT_ERROR_NEED_REBOOT,
     };
     std::set<int> produced;
-    ::testing::internal::CaptureStdout(); // unknown Brenix codes print their line
-    for (int code = -12000; code <= 10; ++code)
-        produced.insert(mapSdkError(code, 0));
-    ::testing::internal::GetCapturedStdout();
+    {
+        Messages quiet; // unknown Brenix codes tell of themselves
+        for (int code = -12000; code <= 10; ++code)
+            produced.insert(mapSdkError(code, 0));
+    }
     for (int n = -1; n <= 1000; ++n) {
         produced.insert(mapSdkError(n, 1));
         produced.insert(mapSdkError(n, 2));

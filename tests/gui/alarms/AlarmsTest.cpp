@@ -43,12 +43,12 @@ QString useSoundDir()
 
 RecordingPlayer::RecordingPlayer()
 {
-    CGlobalLogic::instance()->setSoundPlayer(this);
+    CSoundPlayer::setPlayer(this);
 }
 
 RecordingPlayer::~RecordingPlayer()
 {
-    CGlobalLogic::instance()->setSoundPlayer(nullptr);
+    CSoundPlayer::setPlayer(nullptr);
 }
 
 ChooserRecorder::ChooserRecorder()

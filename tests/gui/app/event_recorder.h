@@ -133,7 +133,7 @@ public:
         };
         hooks.soundDir = [] { return QStringLiteral("/sounds/en_us"); };
         logic->setHooks(hooks);
-        logic->setSoundPlayer(&m_sounds);
+        CSoundPlayer::setPlayer(&m_sounds);
     }
 
     // Feeds one event from a thread of its own, as the library does, and returns once it was handled there.

@@ -3,6 +3,7 @@
 #include "models_fixture.h"
 
 #include "gui/app/GlobalData.h"
+#include "gui/app/KeptBuffers.h"
 
 #include <cstring>
 
@@ -322,9 +323,9 @@ TEST_F(TreesOnWorld, UnansweredNameBuffersOutliveTheModelsUntilTheLibraryEnds)
     ASSERT_EQ(manager->pendingChannelNameRequests(), 1);
     // The models go first: the library may still write the answer into the buffer.
     CModelManager::releaseInstance();
-    EXPECT_EQ(CGlobalLogic::buffersKeptForTheLibrary(), 1);
+    EXPECT_EQ(CKeptBuffers::count(), 1);
     CGlobalLogic::releaseInstance();
-    EXPECT_EQ(CGlobalLogic::buffersKeptForTheLibrary(), 0);
+    EXPECT_EQ(CKeptBuffers::count(), 0);
     manager = CModelManager::instance();
 }
 

@@ -3,6 +3,7 @@
 // library's answers, bindings, upgrade reports and the reboot prompt.
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/KeptBuffers.h"
 #include "gui/remoteconfig/CDeviceConfigPanel.h"
 #include "gui/remoteconfig/ConfigPages.h"
 #include "gui/widgets/CButtonPanel.h"
@@ -138,16 +139,16 @@ private slots:
         auto* answered = new CExceptionHandling(w);
         answered->show();
         QTRY_VERIFY_WITH_TIMEOUT(answered->isEnabled(), kWait);
-        const int kept = CGlobalLogic::buffersKeptForTheLibrary();
+        const int kept = CKeptBuffers::count();
         delete answered;
-        QCOMPARE(CGlobalLogic::buffersKeptForTheLibrary(), kept);
+        QCOMPARE(CKeptBuffers::count(), kept);
 
         devsim::World::instance().setAnswerDelay(kLobbyInWorld, std::chrono::milliseconds(300));
         auto* pending = new CExceptionHandling(w);
         pending->show();
         QVERIFY(!pending->isEnabled()); // its read is on the way
         delete pending;
-        QCOMPARE(CGlobalLogic::buffersKeptForTheLibrary(), kept + 1);
+        QCOMPARE(CKeptBuffers::count(), kept + 1);
         devsim::World::instance().setAnswerDelay(kLobbyInWorld, std::chrono::milliseconds(0));
         // The library writes its answer into the kept buffer.
         QTRY_COMPARE_WITH_TIMEOUT(answers(read, 44), 2, kWait);

@@ -2,6 +2,7 @@
 // show of the device, and what their saves and the mail test do to it.
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/KeptBuffers.h"
 #include "gui/remoteconfig/CDeviceConfigWidget.h"
 #include "gui/remoteconfig/network/CNetworkConfig.h"
 #include "gui/remoteconfig/network/NetworkPages.h"
@@ -634,10 +635,10 @@ private slots:
         tab->connectWifiSearch(wifi);
         QVERIFY(confighost::ConfigPageHarness::waitLoaded(wifi, kWait));
         QSignalSpy answered(m_host->window(), &CDeviceConfigWidget::getSeviceWifiDevices);
-        const int kept = CGlobalLogic::buffersKeptForTheLibrary();
+        const int kept = CKeptBuffers::count();
         wifi->findChild<QToolButton*>("toolButtonSearch")->click();
         delete wifi;
-        QCOMPARE(CGlobalLogic::buffersKeptForTheLibrary(), kept + 1);
+        QCOMPARE(CKeptBuffers::count(), kept + 1);
         QVERIFY(answered.wait(kWait) || answered.count() == 1);
         m_host->window()->onReturnMainPanel();
     }
