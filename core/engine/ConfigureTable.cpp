@@ -4,11 +4,14 @@
 
 #include "core/connectors/SocketInterFace.h"
 #include "core/engine/DeviceRuntime.h"
+#include "platform/configrecords/ConfigAreas.h"
 #include "platform/sendra/Sendra.h"
 #include "platform/sendra/SendraWire.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -51,88 +54,89 @@ std::vector<uint8_t> stageOf(const uint8_t* buffer, int length, size_t size)
     return stage;
 }
 
+// The record size of a code in the table below: the configuration areas' own.
+size_t sizeOf(int code)
+{
+    return configareas::areaSize(code);
+}
+
+// A library record passed by value, from a staged record of the same size.
+template <typename Record> Record recordOf(const std::vector<uint8_t>& stage)
+{
+    Record record;
+    static_assert(std::is_trivially_copyable_v<Record>);
+    std::memcpy(&record, stage.data(), std::min(sizeof record, stage.size()));
+    return record;
+}
+
+// Codes the device library serves as one of its net services.
 struct NetArea
 {
     int code;
     int subKind;
-    int size;
-    bool fixedCopy; // answered only whole: a shorter buffer is refused
 };
 
 const NetArea kNetAreas[] = {
-    {3, 22, 264, true},    {4, 25, 84, false},   {5, 3, 716, false},      {7, 12, 472, false},
-    {9, 6, 212, false},    {11, 0, 516, false},  {14, 5, 216, false},     {15, 8, 1720, false},
-    {16, 9, 332, false},   {17, 10, 208, false}, {18, 11, 16, false},     {19, 13, 420, false},
-    {21, 14, 1380, false}, {22, 29, 232, true},  {24, 20, 56, true},      {25, 21, 140, true},
-    {26, 32, 228, true},   {27, 24, 140, true},  {28, -1004, 2104, true}, {29, 23, 144, true},
-    {30, 28, 9064, true},  {31, 26, 212, true},  {32, 45, 168, true},     {33, 35, 392, true},
+    {3, 22},  {4, 25},  {5, 3},   {7, 12},  {9, 6},   {11, 0},  {14, 5},  {15, 8},
+    {16, 9},  {17, 10}, {18, 11}, {19, 13}, {21, 14}, {22, 29}, {24, 20}, {25, 21},
+    {26, 32}, {27, 24}, {29, 23}, {30, 28}, {31, 26}, {32, 45}, {33, 35}, {28, SENDRA_NET_KEYBOARD},
 };
 
-const NetArea* netArea(int code)
-{
-    for (const NetArea& a : kNetAreas) {
-        if (a.code == code)
-            return &a;
-    }
-    return nullptr;
-}
+// The device library's records by value are the areas' records.
+static_assert(sizeof(SendraUserInfo) == configareas::areaSize(53) &&
+                  sizeof(SendraGroupInfo) == configareas::areaSize(54) &&
+                  sizeof(SendraModifyUser) == configareas::areaSize(55) &&
+                  sizeof(SendraModifyGroup) == configareas::areaSize(56) &&
+                  sizeof(SendraModifyPassword) == configareas::areaSize(57),
+              "the user records");
 
 using ChannelRead = int32_t (*)(void*, int32_t, int32_t);
 using DeviceRead = int32_t (*)(void*, int32_t);
 
+// Codes read and saved whole through the staged record, for the device or for the read's channel.
 struct PlainArea
 {
     int code;
-    size_t size;
     DeviceRead get;
     DeviceRead save;
-    bool fixedCopy = false; // as for NetArea
 };
 
 const PlainArea kPlainAreas[] = {
-    {0, 150, &Sendra_GetSystemFunction, nullptr},
-    {2, 2980, &Sendra_GetNetCommonConfigInfo, &Sendra_SaveNetCommonConfigInfo},
-    {34, 10408, &Sendra_GetDiskInfo, &Sendra_SetDiskCtlInfo},
-    {37, 8812, &Sendra_GetGeneralConfigInfo, &Sendra_SaveGeneralConfigInfo},
-    {38, 14, &Sendra_GetDefaultSetInfo, &Sendra_ResumeDefault},
-    {42, 17172, &Sendra_GetPTZConfigInfo, &Sendra_SavePTZConfigInfo},
-    {44, 12828, &Sendra_GetAbnormalAlarmConfigInfo, &Sendra_SaveAbnormalAlarmConfigInfo, true},
-    {49, 528, &Sendra_GetAlarmOutConfigInfo, &Sendra_SaveAlarmOutConfigInfo},
-    {52, 721972, &Sendra_GetUserManagerConfigInfo, nullptr},
-    {60, 721972, &Sendra_GetUserManagerConfigInfo, nullptr},
+    {0, &Sendra_GetSystemFunction, nullptr},
+    {2, &Sendra_GetNetCommonConfigInfo, &Sendra_SaveNetCommonConfigInfo},
+    {34, &Sendra_GetDiskInfo, &Sendra_SetDiskCtlInfo},
+    {37, &Sendra_GetGeneralConfigInfo, &Sendra_SaveGeneralConfigInfo},
+    {38, &Sendra_GetDefaultSetInfo, &Sendra_ResumeDefault},
+    {42, &Sendra_GetPTZConfigInfo, &Sendra_SavePTZConfigInfo},
+    {44, &Sendra_GetAbnormalAlarmConfigInfo, &Sendra_SaveAbnormalAlarmConfigInfo},
+    {49, &Sendra_GetAlarmOutConfigInfo, &Sendra_SaveAlarmOutConfigInfo},
+    {52, &Sendra_GetUserManagerConfigInfo, nullptr},
+    {60, &Sendra_GetUserManagerConfigInfo, nullptr},
 };
 
 struct ChannelArea
 {
     int code;
-    size_t size;
     ChannelRead get;
     ChannelRead save;
 };
 
 const ChannelArea kChannelAreas[] = {
-    {35, 1372, &Sendra_GetRecordConfigInfo, &Sendra_SaveRecordConfigInfo},
-    {36, 1356, &Sendra_GetSnapshotConfigInfo, &Sendra_SaveSnapshotConfigInfo},
-    {43, 23288, &Sendra_GetCameraParamInfo, &Sendra_SaveCameraParamInfo},
-    {45, 2720, &Sendra_GetMotionAlarmConfigInfo, &Sendra_SaveMotionAlarmConfigInfo},
-    {46, 2580, &Sendra_GetShelterAlarmConfigInfo, &Sendra_SaveShelterAlarmConfigInfo},
-    {47, 2576, &Sendra_GetVideoLossAlarmConfigInfo, &Sendra_SaveVideoLossAlarmConfigInfo},
+    {35, &Sendra_GetRecordConfigInfo, &Sendra_SaveRecordConfigInfo},
+    {36, &Sendra_GetSnapshotConfigInfo, &Sendra_SaveSnapshotConfigInfo},
+    {43, &Sendra_GetCameraParamInfo, &Sendra_SaveCameraParamInfo},
+    {45, &Sendra_GetMotionAlarmConfigInfo, &Sendra_SaveMotionAlarmConfigInfo},
+    {46, &Sendra_GetShelterAlarmConfigInfo, &Sendra_SaveShelterAlarmConfigInfo},
+    {47, &Sendra_GetVideoLossAlarmConfigInfo, &Sendra_SaveVideoLossAlarmConfigInfo},
 };
 
-struct DirectArea
-{
-    int code;
-    size_t size;
-    DeviceRead get;
-    DeviceRead save;
-};
-
-const DirectArea kDirectAreas[] = {
-    {62, SENDRA_SIZE_DIGITAL_REMOTE, &Sendra_GetDigRemoteChannelInfo, nullptr},
-    {64, SENDRA_SIZE_MODIFY_NET, nullptr, &Sendra_ModifyDeviceCommNetInfo},
-    {67, SENDRA_SIZE_IMPORT_EXPORT, &Sendra_GetExportConfigInfo, &Sendra_SaveImportConfigInfo},
-    {68, SENDRA_SIZE_DECODER_STATE, &Sendra_GetDecorderChannelState, nullptr},
-    {69, SENDRA_SIZE_CHANNEL_MODE, &Sendra_GetChannelModeConfigInfo, &Sendra_SaveChannelModeConfigInfo},
+// Codes the library writes straight into the caller's buffer when it holds the record.
+const PlainArea kDirectAreas[] = {
+    {62, &Sendra_GetDigRemoteChannelInfo, nullptr},
+    {64, nullptr, &Sendra_ModifyDeviceCommNetInfo},
+    {67, &Sendra_GetExportConfigInfo, &Sendra_SaveImportConfigInfo},
+    {68, &Sendra_GetDecorderChannelState, nullptr},
+    {69, &Sendra_GetChannelModeConfigInfo, &Sendra_SaveChannelModeConfigInfo},
 };
 
 template <typename T, size_t N> const T* findArea(const T (&table)[N], int code)
@@ -150,111 +154,101 @@ constexpr int kNoSave = PELKO_CLIENT_ERROR_NOT_SUPPORTED;
 
 size_t CConfigureMdl::fixedReadSize(int code)
 {
-    if (const NetArea* a = netArea(code))
-        return a->fixedCopy ? size_t(a->size) : 0;
-    if (const PlainArea* a = findArea(kPlainAreas, code))
-        return a->fixedCopy ? a->size : 0;
-    switch (code) {
-    case 20:
-        return SENDRA_SIZE_WIFI_SEARCH;
-    case 39:
-        return SENDRA_SIZE_ENCODE;
-    default:
-        return 0;
-    }
+    return configareas::wholeReadSize(code);
 }
 
 int CConfigureMdl::runRead(int deviceId, int channel, int code, int length, int flag, uint8_t* buffer)
 {
     const int dev = deviceId;
-    if (const NetArea* a = netArea(code)) {
+    const size_t size = sizeOf(code);
+    if (const NetArea* a = findArea(kNetAreas, code)) {
         auto read = [&](uint8_t* record) {
             return Sendra_GetNetServiceConfigInfo(reinterpret_cast<char*>(record), a->subKind, dev);
         };
-        return staged(buffer, length, size_t(a->size), read);
+        return staged(buffer, length, size, read);
     }
     if (const PlainArea* a = findArea(kPlainAreas, code)) {
         auto read = [&](uint8_t* record) { return a->get(record, dev); };
-        return staged(buffer, length, a->size, read);
+        return staged(buffer, length, size, read);
     }
     if (const ChannelArea* a = findArea(kChannelAreas, code))
-        return staged(buffer, length, a->size, [&](uint8_t* record) { return a->get(record, channel, dev); });
-    if (const DirectArea* a = findArea(kDirectAreas, code)) {
+        return staged(buffer, length, size, [&](uint8_t* record) { return a->get(record, channel, dev); });
+    if (const PlainArea* a = findArea(kDirectAreas, code)) {
         if (!a->get)
             return 0;
-        return mapped(
-            directRaw(buffer, length, a->size, [&](uint8_t* record) { return a->get(record, dev); }));
+        return mapped(directRaw(buffer, length, size, [&](uint8_t* record) { return a->get(record, dev); }));
     }
     switch (code) {
     case 1:
-        return staged(buffer, length, 1072, [&](uint8_t* record) {
-            std::vector<uint8_t> version(SENDRA_SIZE_SYSTEM_VERSION, 0);
+        // The device's version record heads the page's buffer.
+        return staged(buffer, length, size, [&](uint8_t* record) {
+            std::vector<uint8_t> version(sizeof(configrecords::SYSTEM_VIRSION_INFO), 0);
             const int32_t raw = Sendra_GetSystemVirsionInfo(version.data(), dev);
             std::memcpy(record, version.data(), version.size());
             return raw;
         });
-    case 8:
-        return staged(buffer, length, 2004, [&](uint8_t* record) {
-            std::vector<uint8_t> types(324, 0);
-            Sendra_GetNetServiceConfigInfo(reinterpret_cast<char*>(types.data()), 1001, dev);
+    case netrecord::kCodeDdns:
+        // The type list and the entries are two services of the device.
+        return staged(buffer, length, size, [&](uint8_t* record) {
+            std::vector<uint8_t> types(netrecord::kDdnsEntriesOffset, 0);
+            Sendra_GetNetServiceConfigInfo(reinterpret_cast<char*>(types.data()), SENDRA_NET_DDNS_TYPES, dev);
             std::memcpy(record, types.data(), types.size());
-            std::vector<uint8_t> entries(1680, 0);
+            std::vector<uint8_t> entries(netrecord::kDdnsEntriesSize, 0);
             const int32_t raw =
-                Sendra_GetNetServiceConfigInfo(reinterpret_cast<char*>(entries.data()), 2, dev);
-            std::memcpy(record + 324, entries.data(), entries.size());
+                Sendra_GetNetServiceConfigInfo(reinterpret_cast<char*>(entries.data()), SENDRA_NET_DDNS, dev);
+            std::memcpy(record + netrecord::kDdnsEntriesOffset, entries.data(), entries.size());
             return raw;
         });
-    case 10:
-        return mapped(directRaw(buffer, length, SENDRA_SIZE_NET_COMMON,
+    case netrecord::kCodeRtsp:
+        return mapped(directRaw(buffer, length, size,
                                 [&](uint8_t* record) { return Sendra_GetNetCommonConfigInfo(record, dev); }));
-    case 20:
-        return staged(buffer, length, SENDRA_SIZE_WIFI_SEARCH,
+    case netrecord::kCodeWifiSearch:
+        return staged(buffer, length, size,
                       [&](uint8_t* record) { return Sendra_SearchWifiDevices(record, dev); });
     case 39:
     case 41: {
-        std::vector<uint8_t> general(SENDRA_SIZE_GENERAL, 0);
+        std::vector<uint8_t> general(sizeOf(37), 0);
         Sendra_GetGeneralConfigInfo(general.data(), dev);
         auto read = [&](uint8_t* record) { return Sendra_GetEncodeConfigInfo(record, channel, dev); };
-        return staged(buffer, length, SENDRA_SIZE_ENCODE, read);
+        return staged(buffer, length, size, read);
     }
     case 40:
-        return staged(buffer, length, 1376640, [&](uint8_t* record) {
+        return staged(buffer, length, size, [&](uint8_t* record) {
             Sendra_GetDisplayConfigInfo(record, dev);
             // The result is the general read's: a library answer of 0 or more maps to 1.
-            return Sendra_GetGeneralConfigInfo(record + SENDRA_SIZE_DISPLAY, dev);
+            return Sendra_GetGeneralConfigInfo(
+                record + offsetof(configrecords::OUTPUT_MODE_PAGE_BUFFER, general), dev);
         });
     case 48: {
         if (flag == -1)
             return 0;
         int32_t raw = 0;
-        const int result = staged(buffer, length, SENDRA_SIZE_ALARM_IN, [&](uint8_t* record) {
+        const int result = staged(buffer, length, size, [&](uint8_t* record) {
             raw = Sendra_GetAlarmInConfigInfo(record, int16_t(flag), channel, dev);
             return raw;
         });
         return raw == -1 ? -1 : result;
     }
     case 61: {
-        std::vector<uint8_t> general(SENDRA_SIZE_GENERAL, 0);
+        std::vector<uint8_t> general(sizeOf(37), 0);
         Sendra_GetGeneralConfigInfo(general.data(), dev);
-        return mapped(directRaw(buffer, length, SENDRA_SIZE_DIGITAL_CHANNEL,
+        return mapped(directRaw(buffer, length, size,
                                 [&](uint8_t* record) { return Sendra_GetDigChannelInfo(record, dev); }));
     }
     case 63:
-        return mapped(directRaw(buffer, length, SENDRA_SIZE_DEVICE_LIST, [&](uint8_t* record) {
+        return mapped(directRaw(buffer, length, size, [&](uint8_t* record) {
             return flag == -1 ? Sendra_SearchLocalDeviceList(record, -1, dev)
                               : Sendra_SearchDeviceList(record, flag, dev);
         }));
     case 65:
-        return staged(buffer, length, SENDRA_SIZE_UART,
+        return staged(buffer, length, size,
                       [&](uint8_t* record) { return Sendra_GetUartConfigInfo(record, dev); });
-    case 66: {
-        // The upgrade information follows the maintenance record at byte 96.
-        const size_t total = SENDRA_SIZE_AUTO_MAINTAIN + SENDRA_SIZE_UPGRADE_INFO;
-        return mapped(directRaw(buffer, length, total, [&](uint8_t* record) {
+    case 66:
+        // The upgrade information follows the maintenance record.
+        return mapped(directRaw(buffer, length, size, [&](uint8_t* record) {
             Sendra_GetAutoMaintainConfigInfo(record, dev);
-            return Sendra_GetUpgradeConfigInfo(record + SENDRA_SIZE_AUTO_MAINTAIN, dev);
+            return Sendra_GetUpgradeConfigInfo(record + configrecords::kUpgradeInfoOffset, dev);
         }));
-    }
     default:
         return 0;
     }
@@ -263,110 +257,84 @@ int CConfigureMdl::runRead(int deviceId, int channel, int code, int length, int 
 int CConfigureMdl::runSave(int deviceId, int channel, int code, int length, uint8_t* buffer)
 {
     const int dev = deviceId;
-    if (const NetArea* a = netArea(code)) {
-        std::vector<uint8_t> stage = stageOf(buffer, length, size_t(a->size));
+    const size_t size = sizeOf(code);
+    auto stage = [&](size_t bytes) { return stageOf(buffer, length, bytes); };
+    if (const NetArea* a = findArea(kNetAreas, code)) {
+        std::vector<uint8_t> record = stage(size);
         return mapped(
-            Sendra_SaveNetServiceConfigInfo(reinterpret_cast<char*>(stage.data()), a->subKind, dev));
+            Sendra_SaveNetServiceConfigInfo(reinterpret_cast<char*>(record.data()), a->subKind, dev));
     }
     if (const PlainArea* a = findArea(kPlainAreas, code)) {
         if (!a->save)
             return kNoSave;
-        std::vector<uint8_t> stage = stageOf(buffer, length, a->size);
-        return mapped(a->save(stage.data(), dev));
+        return mapped(a->save(stage(size).data(), dev));
     }
-    if (const ChannelArea* a = findArea(kChannelAreas, code)) {
-        std::vector<uint8_t> stage = stageOf(buffer, length, a->size);
-        return mapped(a->save(stage.data(), channel, dev));
-    }
-    if (const DirectArea* a = findArea(kDirectAreas, code)) {
+    if (const ChannelArea* a = findArea(kChannelAreas, code))
+        return mapped(a->save(stage(size).data(), channel, dev));
+    if (const PlainArea* a = findArea(kDirectAreas, code)) {
         if (!a->save)
             return kNoSave;
-        std::vector<uint8_t> stage = stageOf(buffer, length, a->size);
-        return mapped(a->save(stage.data(), dev));
+        return mapped(a->save(stage(size).data(), dev));
     }
     switch (code) {
-    case 6: {
-        std::vector<uint8_t> stage = stageOf(buffer, length, 716);
-        return mapped(Sendra_SaveNetServiceConfigInfo(reinterpret_cast<char*>(stage.data()), 1006, dev));
+    case netrecord::kCodeEmailTest: {
+        std::vector<uint8_t> record = stage(size);
+        return mapped(Sendra_SaveNetServiceConfigInfo(reinterpret_cast<char*>(record.data()),
+                                                      SENDRA_NET_EMAIL_TEST, dev));
     }
-    case 8: {
-        std::vector<uint8_t> stage = stageOf(buffer, length, 2004);
-        return mapped(Sendra_SaveNetServiceConfigInfo(reinterpret_cast<char*>(stage.data() + 324), 2, dev));
-    }
-    case 10: {
-        std::vector<uint8_t> stage = stageOf(buffer, length, SENDRA_SIZE_NET_COMMON);
+    case netrecord::kCodeDdns: {
+        // A save sends the entries only.
+        std::vector<uint8_t> record = stage(size);
         return mapped(Sendra_SaveNetServiceConfigInfo(
-            reinterpret_cast<char*>(stage.data() + SENDRA_OFFSET_NET_RTSP), 19, dev));
+            reinterpret_cast<char*>(record.data() + netrecord::kDdnsEntriesOffset), SENDRA_NET_DDNS, dev));
     }
-    case 23: {
-        std::vector<uint8_t> stage = stageOf(buffer, length, 4);
-        return mapped(Sendra_SaveNetServiceConfigInfo(reinterpret_cast<char*>(stage.data()), 1005, dev));
+    case netrecord::kCodeRtsp: {
+        std::vector<uint8_t> record = stage(size);
+        return mapped(Sendra_SaveNetServiceConfigInfo(
+            reinterpret_cast<char*>(record.data() + netrecord::kRtspBlockOffset), SENDRA_NET_RTSP, dev));
+    }
+    case netrecord::kCodePushMessageClear: {
+        std::vector<uint8_t> record = stage(size);
+        return mapped(Sendra_SaveNetServiceConfigInfo(reinterpret_cast<char*>(record.data()),
+                                                      SENDRA_NET_PMS_CLEAR, dev));
     }
     case 39:
-    case 41: {
-        std::vector<uint8_t> stage = stageOf(buffer, length, SENDRA_SIZE_ENCODE);
-        return mapped(Sendra_SaveEncodeConfigInfo(stage.data(), dev));
-    }
-    case 40: {
-        std::vector<uint8_t> stage = stageOf(buffer, length, SENDRA_SIZE_DISPLAY);
-        return mapped(Sendra_SaveDisplayConfigInfo(stage.data(), dev));
-    }
-    case 48: {
-        std::vector<uint8_t> stage = stageOf(buffer, length, SENDRA_SIZE_ALARM_IN);
-        return mapped(Sendra_SaveAlarmInConfigInfo(stage.data(), 0, channel, dev));
-    }
-    case 53: {
-        SendraUserInfo user;
-        std::vector<uint8_t> stage = stageOf(buffer, length, sizeof user);
-        std::memcpy(&user, stage.data(), sizeof user);
-        return mapped(Sendra_AddUserInfo(user, dev));
-    }
-    case 54: {
-        SendraGroupInfo group;
-        std::vector<uint8_t> stage = stageOf(buffer, length, sizeof group);
-        std::memcpy(&group, stage.data(), sizeof group);
-        return mapped(Sendra_AddGroupInfo(group, dev));
-    }
-    case 55: {
-        SendraModifyUser user;
-        std::vector<uint8_t> stage = stageOf(buffer, length, sizeof user);
-        std::memcpy(&user, stage.data(), sizeof user);
-        return mapped(Sendra_ModifyUserInfo(user, dev));
-    }
-    case 56: {
-        SendraModifyGroup group;
-        std::vector<uint8_t> stage = stageOf(buffer, length, sizeof group);
-        std::memcpy(&group, stage.data(), sizeof group);
-        return mapped(Sendra_ModifyGroupInfo(group, dev));
-    }
-    case 57: {
-        SendraModifyPassword password;
-        std::vector<uint8_t> stage = stageOf(buffer, length, sizeof password);
-        std::memcpy(&password, stage.data(), sizeof password);
-        return mapped(Sendra_ModifyPassword(password, dev));
-    }
+    case 41:
+        return mapped(Sendra_SaveEncodeConfigInfo(stage(size).data(), dev));
+    case 40:
+        // Only the overlay record goes back, not the general settings behind it.
+        return mapped(
+            Sendra_SaveDisplayConfigInfo(stage(sizeof(configrecords::OUTPUT_MODE_CONFIG_INFO)).data(), dev));
+    case 48:
+        return mapped(Sendra_SaveAlarmInConfigInfo(stage(size).data(), 0, channel, dev));
+    case 53:
+        return mapped(Sendra_AddUserInfo(recordOf<SendraUserInfo>(stage(size)), dev));
+    case 54:
+        return mapped(Sendra_AddGroupInfo(recordOf<SendraGroupInfo>(stage(size)), dev));
+    case 55:
+        return mapped(Sendra_ModifyUserInfo(recordOf<SendraModifyUser>(stage(size)), dev));
+    case 56:
+        return mapped(Sendra_ModifyGroupInfo(recordOf<SendraModifyGroup>(stage(size)), dev));
+    case 57:
+        return mapped(Sendra_ModifyPassword(recordOf<SendraModifyPassword>(stage(size)), dev));
     case 58:
     case 59: {
-        // The name field: 32 bytes at 6468 of a user record, at 36 of a group record; the stage
-        // ends in zeros so the name is always terminated.
-        const size_t at = code == 58 ? 6468 : 36;
-        std::vector<uint8_t> stage = stageOf(buffer, length, (code == 58 ? 6536 : 6468) + 1);
-        stage[at + SENDRA_SIZE_NAME - 1] = 0;
-        const char* name = reinterpret_cast<const char*>(stage.data() + at);
+        // The name field of a user or group record; the stage ends in a zero so the name is
+        // always terminated.
+        const size_t at = code == 58 ? offsetof(configrecords::USER_INFO, name)
+                                     : offsetof(configrecords::USER_GROUP_INFO, name);
+        std::vector<uint8_t> record = stage(size + 1);
+        record[at + configrecords::kUserTextSize - 1] = 0;
+        const char* name = reinterpret_cast<const char*>(record.data() + at);
         return mapped(code == 58 ? Sendra_DeleteUserInfo(name, dev) : Sendra_DeleteGroupInfo(name, dev));
     }
-    case 61: {
-        std::vector<uint8_t> stage = stageOf(buffer, length, SENDRA_SIZE_DIGITAL_CHANNEL);
-        return mapped(Sendra_SaveDigChannelInfo(stage.data(), dev));
-    }
-    case 65: {
-        std::vector<uint8_t> stage = stageOf(buffer, length, SENDRA_SIZE_UART_SAVE);
-        return mapped(Sendra_SaveUartConfigInfo(stage.data(), dev));
-    }
-    case 66: {
-        std::vector<uint8_t> stage = stageOf(buffer, length, 3084);
-        return mapped(Sendra_SaveAutoMaintainConfigInfo(stage.data(), dev));
-    }
+    case 61:
+        return mapped(Sendra_SaveDigChannelInfo(stage(size).data(), dev));
+    case 65:
+        // The device takes the serial port record with its own tail.
+        return mapped(Sendra_SaveUartConfigInfo(stage(SENDRA_SIZE_UART_SAVE).data(), dev));
+    case 66:
+        return mapped(Sendra_SaveAutoMaintainConfigInfo(stage(size).data(), dev));
     case 93: {
         Pelko_DeviceInfo device;
         DeviceRuntime* tables = deviceRuntime();

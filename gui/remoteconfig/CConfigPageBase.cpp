@@ -6,6 +6,7 @@
 #include "gui/remoteconfig/CDeviceConfigWidget.h"
 #include "gui/widgets/BoundedNumber.h"
 #include "gui/widgets/FancyMessageBox.h"
+#include "platform/configrecords/ConfigAreas.h"
 
 #include <QComboBox>
 #include <QShowEvent>
@@ -15,53 +16,12 @@ SConfigTarget ConfigTarget;
 
 namespace {
 
-struct PageName
-{
-    int type;
-    const char* read; // null: no name in read results
-    const char* save; // null: no name in save results
-};
-
-// The names of the result toasts; every other type has none.
-const PageName kPageNames[] = {
-    {2, QT_TRANSLATE_NOOP("CConfigPageBase", "TCP/IP"), QT_TRANSLATE_NOOP("CConfigPageBase", "TCP/IP")},
-    {3, QT_TRANSLATE_NOOP("CConfigPageBase", "DAS"), QT_TRANSLATE_NOOP("CConfigPageBase", "DAS")},
-    {4, QT_TRANSLATE_NOOP("CConfigPageBase", "Cloud"), QT_TRANSLATE_NOOP("CConfigPageBase", "Cloud")},
-    {5, QT_TRANSLATE_NOOP("CConfigPageBase", "Email"), QT_TRANSLATE_NOOP("CConfigPageBase", "Email")},
-    {7, QT_TRANSLATE_NOOP("CConfigPageBase", "FTP"), QT_TRANSLATE_NOOP("CConfigPageBase", "FTP")},
-    {8, QT_TRANSLATE_NOOP("CConfigPageBase", "DDNS"), QT_TRANSLATE_NOOP("CConfigPageBase", "DDNS")},
-    {9, QT_TRANSLATE_NOOP("CConfigPageBase", "PPPOE"), QT_TRANSLATE_NOOP("CConfigPageBase", "PPPOE")},
-    {10, QT_TRANSLATE_NOOP("CConfigPageBase", "RTSP"), QT_TRANSLATE_NOOP("CConfigPageBase", "RTSP")},
-    {35, nullptr, QT_TRANSLATE_NOOP("CConfigPageBase", "Record Config")},
-    {37, QT_TRANSLATE_NOOP("CConfigPageBase", "System"), QT_TRANSLATE_NOOP("CConfigPageBase", "System")},
-    {39, QT_TRANSLATE_NOOP("CConfigPageBase", "Encode"), QT_TRANSLATE_NOOP("CConfigPageBase", "Encode")},
-    {42, QT_TRANSLATE_NOOP("CConfigPageBase", "PTZ"), QT_TRANSLATE_NOOP("CConfigPageBase", "PTZ")},
-    {43, QT_TRANSLATE_NOOP("CConfigPageBase", "Camera"), QT_TRANSLATE_NOOP("CConfigPageBase", "Camera")},
-    {44, QT_TRANSLATE_NOOP("CConfigPageBase", "Exception"),
-     QT_TRANSLATE_NOOP("CConfigPageBase", "Exception")},
-    {45, QT_TRANSLATE_NOOP("CConfigPageBase", "Motion Detect"),
-     QT_TRANSLATE_NOOP("CConfigPageBase", "Motion Detect")},
-    {46, QT_TRANSLATE_NOOP("CConfigPageBase", "Camera Masking"),
-     QT_TRANSLATE_NOOP("CConfigPageBase", "Camera Masking")},
-    {47, QT_TRANSLATE_NOOP("CConfigPageBase", "Video Loss Detect"),
-     QT_TRANSLATE_NOOP("CConfigPageBase", "Video Loss Detect")},
-    {52, QT_TRANSLATE_NOOP("CConfigPageBase", "User Manager"), nullptr},
-    {65, QT_TRANSLATE_NOOP("CConfigPageBase", "UART"), QT_TRANSLATE_NOOP("CConfigPageBase", "UART")},
-    {66, QT_TRANSLATE_NOOP("CConfigPageBase", "Config"),
-     QT_TRANSLATE_NOOP("CConfigPageBase", "Auto Maintain")},
-    {67, QT_TRANSLATE_NOOP("CConfigPageBase", "Export Config"),
-     QT_TRANSLATE_NOOP("CConfigPageBase", "Import Config")},
-};
-
+// The names of the result toasts are the areas' own; a type without a row has none.
 QString pageName(int type, bool save)
 {
-    for (const PageName& name : kPageNames) {
-        if (name.type != type)
-            continue;
-        const char* text = save ? name.save : name.read;
-        return text ? CConfigPageBase::tr(text) : QString();
-    }
-    return QString();
+    const configareas::Area* area = configareas::area(type);
+    const char* text = !area ? nullptr : save ? area->saveName : area->readName;
+    return text ? CConfigPageBase::tr(text) : QString();
 }
 
 constexpr int kRecordType = 35;

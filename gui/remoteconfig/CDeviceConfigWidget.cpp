@@ -10,6 +10,7 @@
 #include "gui/widgets/CButtonPanel.h"
 #include "gui/widgets/CMessageBox.h"
 #include "gui/widgets/FancyMessageBox.h"
+#include "platform/configrecords/ConfigAreas.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -28,67 +29,11 @@ constexpr int kExportImportType = 67;
 constexpr int kSavedNeedsReboot = -100;
 constexpr int kChannelNameTooLong = -40;
 
-struct ReplyLength
-{
-    int type;
-    int length;
-};
-
-// The exact length of each configuration type's answer; unlisted types take any length.
-constexpr ReplyLength kReplyLengths[] = {
-    {0, 150},      {1, 1072},     {2, 2980},   {3, 264},     {4, 84},      {5, 716},      {7, 472},
-    {8, 2004},     {9, 212},      {10, 2980},  {11, 516},    {14, 216},    {15, 1720},    {16, 332},
-    {17, 208},     {18, 16},      {19, 420},   {20, 4484},   {21, 1380},   {22, 232},     {24, 56},
-    {25, 140},     {26, 228},     {27, 140},   {28, 2104},   {29, 144},    {30, 9064},    {31, 212},
-    {32, 168},     {34, 10408},   {35, 1372},  {36, 1356},   {37, 8812},   {38, 14},      {39, 3915212},
-    {40, 1376640}, {41, 3915212}, {42, 17172}, {43, 23288},  {44, 12828},  {45, 2720},    {46, 2580},
-    {47, 2576},    {48, 166432},  {49, 528},   {52, 721972}, {60, 721972}, {61, 1239336}, {62, 216},
-    {65, 3256},    {66, 3084},    {67, 65604}, {68, 13696},
-};
-
-struct PanelButton
-{
-    int group;
-    int code;
-    const char* text;
-    const char* whatsThis;
-    const char* icon;
-};
-
-const PanelButton kPanelButtons[] = {
-    {CDeviceConfigPanel::GroupGeneral, 29, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "System Config"),
-     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "System Config"), "/buttons/SystemConfig.png"},
-    {CDeviceConfigPanel::GroupGeneral, 17, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Network"),
-     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Network"), "/buttons/Network.png"},
-    {CDeviceConfigPanel::GroupGeneral, 18, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Encode Config"),
-     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Encode Config"), "/buttons/EncodeConfig.png"},
-    {CDeviceConfigPanel::GroupGeneral, 20, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Camera Param"),
-     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Camera Param"), "/buttons/CameraParam.png"},
-    {CDeviceConfigPanel::GroupGeneral, 33, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Overlay"),
-     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Overlay"), "/buttons/OutputMode.png"},
-    {CDeviceConfigPanel::GroupGeneral, 19, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "PTZ Config"),
-     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "PTZ Config"), "/buttons/PTZConfig.png"},
-    {CDeviceConfigPanel::GroupGeneral, 32, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Channel Manager"),
-     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Channel Manager"), "/buttons/ChannelManager.png"},
-    {CDeviceConfigPanel::GroupGeneral, 31, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Tool Manager"),
-     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Tool Manager"), "/buttons/ToolManager.png"},
-    {CDeviceConfigPanel::GroupGeneral, 30, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Version Info"),
-     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Version Info"), "/buttons/VersionInfo.png"},
-    {CDeviceConfigPanel::GroupAlarm, 22, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Abnormality"),
-     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Exception Handling"), "/buttons/ExceptionHandling.png"},
-    {CDeviceConfigPanel::GroupAlarm, 23, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Video Detect"),
-     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Video Detect"), "/buttons/VideoDetect.png"},
-    {CDeviceConfigPanel::GroupAlarm, 24, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Alarm Input"),
-     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Alarm Input"), "/buttons/AlarmInOut.png"},
-    {CDeviceConfigPanel::GroupAlarm, 25, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Alarm Output"),
-     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Alarm Output"), "/buttons/AlarmInOut.png"},
-    {CDeviceConfigPanel::GroupStorage, 26, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Disk Manager"),
-     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Disk Manager"), "/buttons/DiskManager.png"},
-    {CDeviceConfigPanel::GroupStorage, 27, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Record Config"),
-     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Record Config"), "/buttons/RecordSettings.png"},
-    {CDeviceConfigPanel::GroupStorage, 28, QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Snap Config"),
-     QT_TRANSLATE_NOOP("CDeviceConfigWidget", "Snap Config"), "/buttons/Pictures.png"},
-};
+// The panel's button groups are numbered as the table numbers them.
+static_assert(int(configareas::GroupGeneral) == CDeviceConfigPanel::GroupGeneral &&
+                  int(configareas::GroupAlarm) == CDeviceConfigPanel::GroupAlarm &&
+                  int(configareas::GroupStorage) == CDeviceConfigPanel::GroupStorage,
+              "the panel's button groups");
 
 constexpr int kButtonSize = 100;
 
@@ -156,8 +101,8 @@ void CDeviceConfigWidget::registerPage()
 void CDeviceConfigWidget::addButtons()
 {
     const QString skin = skinPath();
-    for (const PanelButton& b : kPanelButtons) {
-        m_panel->group(b.group)->addButton(tr(b.text), tr(b.whatsThis), QIcon(skin + b.icon), b.code,
+    for (const configareas::Function& f : configareas::kFunctions) {
+        m_panel->group(f.group)->addButton(tr(f.text), tr(f.whatsThis), QIcon(skin + f.icon), f.code,
                                            kButtonSize, kButtonSize, QString());
     }
 }
@@ -186,11 +131,7 @@ void CDeviceConfigWidget::connectPages()
 
 int CDeviceConfigWidget::replyLength(int type)
 {
-    for (const ReplyLength& r : kReplyLengths) {
-        if (r.type == type)
-            return r.length;
-    }
-    return 0;
+    return configareas::replyLength(type);
 }
 
 int CDeviceConfigWidget::alarmInputSelector(const Pelko_DeviceInfo& device, int channel)

@@ -68,6 +68,10 @@ static_assert(offsetof(RESUME_DEFAULT_INFO, general) == 3, "general at 3");
 static_assert(offsetof(RESUME_DEFAULT_INFO, cameraParam) == 12, "camera parameters at 12");
 static_assert(sizeof(AUTOMAINTAIN_UPGRADE_INFO) == 3084, "the maintenance record is 3084 bytes");
 static_assert(offsetof(AUTOMAINTAIN_UPGRADE_INFO, deleteDays) == 12, "delete days at 12");
+// The firmware information the device keeps apart, behind the automatic maintenance.
+constexpr size_t kUpgradeInfoOffset = 96;
+static_assert(offsetof(AUTOMAINTAIN_UPGRADE_INFO, firmware) == kUpgradeInfoOffset,
+              "firmware information at 96");
 static_assert(offsetof(AUTOMAINTAIN_UPGRADE_INFO, upgradeOffered) == 16, "upgrade offer at 16");
 static_assert(offsetof(AUTOMAINTAIN_UPGRADE_INFO, autoUpgrade) == 84, "automatic upgrade at 84");
 static_assert(offsetof(AUTOMAINTAIN_UPGRADE_INFO, firmware) == 96, "firmware at 96");

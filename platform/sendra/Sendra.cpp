@@ -1,6 +1,7 @@
 // Sendra stand-in: every area is one device command with a fixed record (SendraWire.h); reads and
 // saves go through the session's device-I/O callbacks and nowhere else.
 #include "platform/sendra/Sendra.h"
+#include "platform/configrecords/ConfigAreas.h"
 #include "platform/configrecords/Encode.h"
 #include "platform/sendra/SendraWire.h"
 
@@ -14,6 +15,46 @@
 #include <vector>
 
 namespace {
+
+// The device's records are the client's configuration areas: each command's record has the size
+// of the area it serves.
+struct CommandArea
+{
+    int32_t size;
+    int code;
+};
+constexpr CommandArea kCommandAreas[] = {
+    {SENDRA_SIZE_SYSTEM_FUNCTION, 0},   {SENDRA_SIZE_NET_COMMON, 2},
+    {SENDRA_SIZE_WIFI_SEARCH, 20},      {SENDRA_SIZE_DISK_CONTROL, 34},
+    {SENDRA_SIZE_RECORD, 35},           {SENDRA_SIZE_SNAPSHOT, 36},
+    {SENDRA_SIZE_GENERAL, 37},          {SENDRA_SIZE_DEFAULT_SET, 38},
+    {SENDRA_SIZE_ENCODE, 39},           {SENDRA_SIZE_PTZ, 42},
+    {SENDRA_SIZE_CAMERA_PARAM, 43},     {SENDRA_SIZE_ABNORMAL_ALARM, 44},
+    {SENDRA_SIZE_MOTION_ALARM, 45},     {SENDRA_SIZE_SHELTER_ALARM, 46},
+    {SENDRA_SIZE_VIDEO_LOSS_ALARM, 47}, {SENDRA_SIZE_ALARM_IN, 48},
+    {SENDRA_SIZE_ALARM_OUT, 49},        {SENDRA_SIZE_USER_MANAGER, 52},
+    {SENDRA_SIZE_USER_INFO, 53},        {SENDRA_SIZE_GROUP_INFO, 54},
+    {SENDRA_SIZE_USER_MODIFY, 55},      {SENDRA_SIZE_GROUP_MODIFY, 56},
+    {SENDRA_SIZE_PASSWORD_MODIFY, 57},  {SENDRA_SIZE_DIGITAL_CHANNEL, 61},
+    {SENDRA_SIZE_DIGITAL_REMOTE, 62},   {SENDRA_SIZE_DEVICE_LIST, 63},
+    {SENDRA_SIZE_MODIFY_NET, 64},       {SENDRA_SIZE_UART, 65},
+    {SENDRA_SIZE_IMPORT_EXPORT, 67},    {SENDRA_SIZE_DECODER_STATE, 68},
+    {SENDRA_SIZE_CHANNEL_MODE, 69},
+};
+constexpr bool commandsFitTheirAreas()
+{
+    for (const CommandArea& c : kCommandAreas) {
+        if (size_t(c.size) != configareas::areaSize(c.code))
+            return false;
+    }
+    return size_t(SENDRA_SIZE_SYSTEM_VERSION) == sizeof(configrecords::SYSTEM_VIRSION_INFO) &&
+           size_t(SENDRA_SIZE_DISPLAY) == sizeof(configrecords::OUTPUT_MODE_CONFIG_INFO) &&
+           size_t(SENDRA_SIZE_AUTO_MAINTAIN) == configrecords::kUpgradeInfoOffset &&
+           size_t(SENDRA_SIZE_AUTO_MAINTAIN + SENDRA_SIZE_UPGRADE_INFO) == configareas::areaSize(66) &&
+           size_t(SENDRA_SIZE_NET_RTSP) == netrecord::kRtspBlockSize &&
+           size_t(SENDRA_OFFSET_NET_RTSP) == netrecord::kRtspBlockOffset;
+}
+static_assert(commandsFitTheirAreas(), "a command's record differs from its configuration area");
 
 struct Session
 {

@@ -97,19 +97,27 @@
 #define SENDRA_SIZE_DECODER_STATE 13696
 #define SENDRA_SIZE_CHANNEL_MODE 2188
 
+/* Net-service sub-kinds that are not one area's whole record. */
+#define SENDRA_NET_DDNS 2           /* the DDNS entries */
+#define SENDRA_NET_RTSP 19          /* the RTSP block of the net-common record */
+#define SENDRA_NET_DDNS_TYPES 1001  /* the DDNS type list */
+#define SENDRA_NET_PMS_CLEAR 1005   /* clear the push-message phones */
+#define SENDRA_NET_EMAIL_TEST 1006  /* send a test e-mail */
+#define SENDRA_NET_KEYBOARD (-1004) /* the network keyboard */
+
 /* Net-service records by sub-kind; 0 for a sub-kind the device does not know. */
 static inline int32_t sendraNetServiceSize(int32_t subKind)
 {
     switch (subKind) {
     case 0:
         return 516; /* IP filter */
-    case 1001:
+    case SENDRA_NET_DDNS_TYPES:
         return 324; /* DDNS type list */
-    case 2:
+    case SENDRA_NET_DDNS:
         return 1680; /* DDNS entries */
     case 3:
         return 716; /* e-mail */
-    case 1006:
+    case SENDRA_NET_EMAIL_TEST:
         return 716; /* e-mail test */
     case 5:
         return 216; /* NTP */
@@ -129,8 +137,8 @@ static inline int32_t sendraNetServiceSize(int32_t subKind)
         return 420; /* Wi-Fi */
     case 14:
         return 1380; /* alarm centre */
-    case 19:
-        return 412; /* RTSP */
+    case SENDRA_NET_RTSP:
+        return SENDRA_SIZE_NET_RTSP; /* RTSP */
     case 20:
         return 56; /* phone message */
     case 21:
@@ -155,9 +163,9 @@ static inline int32_t sendraNetServiceSize(int32_t subKind)
         return 392; /* TUTK */
     case 45:
         return 168; /* IPv6 */
-    case 1005:
+    case SENDRA_NET_PMS_CLEAR:
         return 4; /* clear push-message phones */
-    case -1004:
+    case SENDRA_NET_KEYBOARD:
         return 2104; /* network keyboard */
     default:
         return 0;

@@ -8,6 +8,7 @@
 #include "core/api/ConfigureHandle.h"
 #include "core/engine/ConfigureMdl.h"
 #include "core/stores/UserSettings.h"
+#include "platform/configrecords/ConfigAreas.h"
 #include "platform/configrecords/Encode.h"
 #include "platform/sendra/SendraWire.h"
 #include "tests/support/NullConnector.h"
@@ -238,6 +239,32 @@ TEST_F(ConfigureEndToEnd, EveryCodeReadIntoAShortBufferStaysWithinIt)
     }
     // A refused encode read reads no code-stream values from the buffer either.
     EXPECT_TRUE(configEvents(2).empty());
+}
+
+TEST_F(ConfigureEndToEnd, EveryAreaIsReadAtTheSizeItsRowGives)
+{
+    // A buffer of exactly the row's size takes the record and nothing past it, whether the
+    // library stages the record or writes it straight into the buffer; a record answered only
+    // whole refuses a buffer one byte shorter, any other record fills what it can.
+    const int id = addOnline("127.0.0.71", "cfg-pw");
+    constexpr size_t kGuard = 64;
+    constexpr uint8_t kUntouched = 0xEE;
+    for (const configareas::Area& row : configareas::kAreas) {
+        for (const size_t size : {row.size, row.size - 1}) {
+            Recorder::clear();
+            std::vector<uint8_t> buffer(size + kGuard, kUntouched);
+            ASSERT_EQ(Pelko_Client_GetDeviceConfig(id, 0, row.code, buffer.data(), int(size), 0), 1);
+            ASSERT_TRUE(waitUntil([] { return !configEvents(0).empty(); })) << "code " << row.code;
+            const Event read = configEvents(0).front();
+            EXPECT_EQ(read.p2, row.code);
+            const bool refused = read.p3 == PELKO_CLIENT_ERROR_INVALID_PARAM;
+            EXPECT_EQ(refused, row.read == configareas::Read::Whole && size < row.size)
+                << "code " << row.code << " read into " << size << " bytes";
+            EXPECT_TRUE(std::all_of(buffer.begin() + long(size), buffer.end(),
+                                    [](uint8_t b) { return b == kUntouched; }))
+                << "code " << row.code << " writes past " << size << " bytes";
+        }
+    }
 }
 
 TEST_F(ConfigureEndToEnd, ABitRateCodeAskedForAsARecordIsAnsweredLikeAnyOther)
