@@ -37,14 +37,7 @@ inline int pixelsStandingOut(const QImage& face, const QRegion& shape)
                     ++counts[face.pixel(p) | 0xff000000u];
             }
     }
-    QRgb background = 0;
-    int most = -1;
-    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
-        if (it.value() > most) {
-            most = it.value();
-            background = it.key();
-        }
-    }
+    const QRgb background = screencheck::mostCommon(counts);
     int standing = 0;
     for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
         if (contrast(it.key(), background) >= 3.0)

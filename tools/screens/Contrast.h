@@ -26,21 +26,35 @@ inline double contrast(QRgb a, QRgb b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// The contrast of a text's strongest pixel against the colour most of the area has.
-inline double textContrast(const QImage& area)
+// The colours of a picture (opaque), each with how many pixels have it.
+inline QHash<QRgb, int> colourCounts(const QImage& area)
 {
     QHash<QRgb, int> counts;
     for (int y = 0; y < area.height(); ++y)
         for (int x = 0; x < area.width(); ++x)
             ++counts[area.pixel(x, y) | 0xff000000u];
-    QRgb background = 0;
+    return counts;
+}
+
+// The colour most pixels have.
+inline QRgb mostCommon(const QHash<QRgb, int>& counts)
+{
+    QRgb colour = 0;
     int most = -1;
     for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
         if (it.value() > most) {
             most = it.value();
-            background = it.key();
+            colour = it.key();
         }
     }
+    return colour;
+}
+
+// The contrast of a text's strongest pixel against the colour most of the area has.
+inline double textContrast(const QImage& area)
+{
+    const QHash<QRgb, int> counts = colourCounts(area);
+    const QRgb background = mostCommon(counts);
     double best = 1.0;
     for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
         best = std::max(best, contrast(it.key(), background));

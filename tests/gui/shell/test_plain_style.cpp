@@ -1,8 +1,9 @@
 // A broken install: the application folder has no skin. The program still starts readable: every
-// label of the main window, of the live page and of the PTZ and colour panels a playing window opens
-// stands out from what lies behind it, every button shows a text or a picture (a button cut to a
-// shape, such as a wedge of the PTZ pad, inside its shape), a text too wide for its button is cut short with the whole text as its
-// tip, and the client log holds one warning that names the missing folder.
+// label of the main window, of the live page and of the PTZ and colour panels a playing window
+// opens stands out from what lies behind it, every button shows a text or a picture (a button cut
+// to a shape, such as a wedge of the PTZ pad, inside its shape), a text too wide for its button is
+// cut short with the whole text as its tip, and the client log holds one warning that names the
+// missing folder.
 #include "gui/app/AppDirectory.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"

@@ -45,19 +45,7 @@ int distance(QRgb a, QRgb b)
 // The colour most of the picture has.
 QRgb dominant(const QImage& picture)
 {
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            ++counts[picture.pixel(x, y) | 0xff000000u];
-    QRgb best = 0;
-    int most = -1;
-    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
-        if (it.value() > most) {
-            most = it.value();
-            best = it.key();
-        }
-    }
-    return best;
+    return screencheck::mostCommon(screencheck::colourCounts(picture));
 }
 
 // The part of the window's picture at rect (in window coordinates).
