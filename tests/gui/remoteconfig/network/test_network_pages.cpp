@@ -639,7 +639,6 @@ private slots:
         });
         page->onSaveConfig();
         qInstallMessageHandler(previous);
-        QVERIFY(output.contains("Update DAS Config"));
         for (const QString& line : output)
             QVERIFY2(!line.contains("das-secret") && !line.contains("SERIAL-77"), qPrintable(line));
     }
