@@ -24,8 +24,10 @@
 #include "gui/playback/CPlaybackSearch.h"
 #include "gui/playback/CPlaybackToolBtnPanel.h"
 #include "gui/playback/CPlaybackWidget.h"
+#include "gui/remoteconfig/CConfigPageBase.h"
 #include "gui/remoteconfig/CDeviceConfigWidget.h"
 #include "gui/shell/CLoginDlg.h"
+#include "gui/shell/CMainTabBar.h"
 #include "gui/shell/CTarvoMainWidget.h"
 #include "gui/tarvo/TarvoProgram.h"
 #include "gui/widgets/FancyMessageBox.h"
@@ -80,10 +82,13 @@ CTarvoMainWidget* mainWindow()
 
 void place(CTarvoMainWidget* window, const Size& size)
 {
-    if (size.maximised) {
-        window->showMaximized();
-    } else {
-        window->showNormal();
+    // The window draws its own caption: it is maximised by its caption's button, which gives it
+    // the screen's free area (a window manager's maximise does nothing on a bare X server).
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    const bool maximised = window->geometry() == free;
+    if (size.maximised != maximised)
+        window->tabBar()->onMaxNormal();
+    if (!size.maximised) {
         const QSize normal = getWindowSize();
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         window->setGeometry(screen.x() + (screen.width() - normal.width()) / 2,
@@ -266,6 +271,24 @@ void tabbedPages(ScreenBook& book, CTarvoMainWidget* window, int id, const QStri
     }
 }
 
+// A configuration page lies under its loading cover until the device's record arrives: the
+// picture is of the page with the device's values.
+void awaitRecords(QWidget* area)
+{
+    ScreenBook::settleUntil(
+        [area] {
+            QList<CConfigPageBase*> pages = area->findChildren<CConfigPageBase*>();
+            if (auto* self = qobject_cast<CConfigPageBase*>(area))
+                pages << self;
+            for (CConfigPageBase* page : pages) {
+                if (page->isVisible() && !page->recordLoaded())
+                    return false;
+            }
+            return true;
+        },
+        3000);
+}
+
 void configurationPages(ScreenBook& book, CTarvoMainWidget* window, long lobby)
 {
     tabbedPages(book, window, FuncWidget_SystemConfig, "system-config", "System configuration");
@@ -296,11 +319,14 @@ void configurationPages(ScreenBook& book, CTarvoMainWidget* window, long lobby)
         QWidget* current = config->currentPage();
         QTabWidget* tabs = current ? current->findChild<QTabWidget*>() : nullptr;
         if (!tabs) {
+            if (current)
+                awaitRecords(current);
             shoot(book, window, QString::fromLatin1(p.name), QString::fromLatin1(p.caption));
         } else {
             for (int i = 0; i < tabs->count(); ++i) {
                 tabs->setCurrentIndex(i);
                 ScreenBook::settleUntil([] { return false; }, 400);
+                awaitRecords(tabs->currentWidget());
                 shoot(book, window, QStringLiteral("%1-%2").arg(QLatin1String(p.name)).arg(i + 1),
                       QStringLiteral("%1: the tab \"%2\"").arg(QLatin1String(p.caption), tabs->tabText(i)));
             }
