@@ -229,8 +229,8 @@ TEST(OperationLog, OneRecordPerWriter)
         {"save view", [&] { log.saveView(QStringLiteral("100%")); }, 16, -1, -1, -1, "View Name : 100%"},
         {"remove view", [&] { log.removeView(view); }, 17, -1, -1, -1, "View Name : Hall"},
         {"call view", [&] { log.callView(view); }, 18, -1, -1, -1, "View Name : Hall"},
-        {"address moved", [&] { log.addressMoved(7, QStringLiteral("Gate"), "10.0.0.1", "10.0.0.2"); },
-         kOperationModifyIp, 7, -1, -1, "Gate: 10.0.0.1 -> 10.0.0.2"},
+        {"address moved", [&] { log.addressMoved(7, QStringLiteral("Gate"), "127.0.0.31", "127.0.0.32"); },
+         kOperationModifyIp, 7, -1, -1, "Gate: 127.0.0.31 -> 127.0.0.32"},
         {"download", [&] { log.download(file); }, 9, 9, 2, -1, nullptr},
     };
     for (const auto& c : cases) {

@@ -72,8 +72,8 @@ private slots:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("kept");
         QTest::addColumn<bool>("whole");
-        QTest::newRow("address") << "192168001010"
-                                 << "192.168.001.010" << true;
+        QTest::newRow("address") << "127000001010"
+                                 << "127.000.001.010" << true;
         QTest::newRow("part past 255") << "300"
                                        << "30..." << false;
         QTest::newRow("each part past 255") << "255256"
