@@ -15,4 +15,24 @@ QString settingsFile(const QString& path)
     return usable;
 }
 
+QString freshSettingsValue(const QString& path, const QString& group, const QString& key)
+{
+    QByteArray bytes;
+    if (!fileguard::readRegularFile(path, fileguard::kSettingsFileBytes, &bytes).loaded())
+        return QString();
+    const QString header = QLatin1Char('[') + group + QLatin1Char(']');
+    bool inGroup = false;
+    for (const QByteArray& raw : bytes.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inGroup = line == header;
+            continue;
+        }
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (inGroup && equals > 0 && line.left(equals).trimmed() == key)
+            return line.mid(equals + 1).trimmed();
+    }
+    return QString();
+}
+
 } // namespace pelko

@@ -354,9 +354,13 @@ bool CRecordPlanManager::saveQueuedOnce()
 
 int CRecordPlanManager::getRecordPlanType() const
 {
-    // A fresh reader each time: the other side writes the file from its own process.
-    QSettings settings(pelko::settingsFile(settingsPath()), QSettings::IniFormat);
-    return settings.value(QLatin1String(kHandOverKey), 0).toInt();
+    // Read from the file each time: the other side writes it from its own process, and a value of
+    // the same length written within the file system's time tick would not be seen through
+    // QSettings' per-process copy.
+    const QString key = QLatin1String(kHandOverKey);
+    return pelko::freshSettingsValue(pelko::settingsFile(settingsPath()), key.section(QLatin1Char('/'), 0, 0),
+                                     key.section(QLatin1Char('/'), 1))
+        .toInt();
 }
 
 void CRecordPlanManager::setRecordPlanType(int value)

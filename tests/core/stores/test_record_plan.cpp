@@ -4,7 +4,9 @@
 #include "core/stores/RecordPlanManager.h"
 #include "tests/support/Wait.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSqlRecord>
 #include <cstdio>
@@ -308,6 +310,27 @@ TEST_F(RecordPlanTest, TheStoresThreadWaitsOutTheOtherSidesHandOver)
                scalar("SELECT RecordChannel FROM Devices WHERE ID=6") == 1;
     }));
     EXPECT_TRUE(plan()->stopThread());
+}
+
+// The other side may rewrite the value to one of the same length within one tick of the file
+// system's clock, so that the file keeps its size and time; the change is seen all the same.
+TEST_F(RecordPlanTest, AHandOverRewrittenWithinOneClockTickIsSeen)
+{
+    const QString path = pelko::appDirectory() + "/config.ini";
+    setHandOver(1);
+    const QDateTime written = QFileInfo(path).lastModified();
+    EXPECT_EQ(plan()->getRecordPlanType(), 1);
+    setHandOver(0);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+    }
+    ASSERT_EQ(QFileInfo(path).lastModified(), written);
+    EXPECT_EQ(plan()->getRecordPlanType(), 0);
+    plan()->queueDevice(slot(5, 7, 3));
+    EXPECT_TRUE(plan()->saveQueuedOnce());
+    EXPECT_EQ(scalar("SELECT RecordChannel FROM Devices WHERE ID=5"), 3);
 }
 
 TEST_F(RecordPlanTest, SyncStepsOfBothSides)
