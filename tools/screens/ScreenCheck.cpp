@@ -505,9 +505,16 @@ void selectionFaults(QWidget* window, const QImage& picture, QStringList& out)
                 left += (view->iconSize().isValid() ? view->iconSize().width() : 16) + 4;
             if (index.data(Qt::CheckStateRole).isValid())
                 left += 20;
-            const int width = std::min(view->fontMetrics().horizontalAdvance(text), cell.right() - left);
+            const int room = cell.right() - 3 - left;
+            const int width = std::min(view->fontMetrics().horizontalAdvance(text), room);
             if (width < 4)
                 continue;
+            // A centred or right-aligned text lies where its alignment puts it.
+            const int alignment = index.data(Qt::TextAlignmentRole).toInt();
+            if (alignment & Qt::AlignHCenter)
+                left += (room - width) / 2;
+            else if (alignment & Qt::AlignRight)
+                left += room - width;
             const QRect part(left, cell.top() + 1, width, cell.height() - 2);
             const double c = textContrast(widgetPicture(picture, window, view->viewport(), part));
             if (c < kLeastContrast)

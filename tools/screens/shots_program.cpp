@@ -130,6 +130,19 @@ bool online(long device)
     return CGlobalLogic::instance()->getDeviceInfo(device, &d) == 1 && d.LoginHandle > 0;
 }
 
+// The id of the device of the list at address, or 0.
+long deviceAt(const char* address)
+{
+    Pelko_DeviceInfo d;
+    std::memset(&d, 0, sizeof d);
+    for (int found = CGlobalLogic::instance()->getFirstDevice(&d); found == 1;
+         found = CGlobalLogic::instance()->getNextDevice(&d)) {
+        if (std::strcmp(d.Address, address) == 0)
+            return d.ID;
+    }
+    return 0;
+}
+
 // The Lobby's first two channels checked in the checkable tree; false while it has no channel rows.
 bool checkChannels(long device)
 {
@@ -348,8 +361,10 @@ void shots(ScreenBook& book)
     CGlobalLogic* logic = CGlobalLogic::instance();
     const int group = logic->addGroup(QStringLiteral("Site"));
     const int site = group > 0 ? group : 0;
-    const long lobby = logic->addDevice(site, 0, QStringLiteral("127.0.0.11"), 34567, QString(),
-                                        QStringLiteral("admin"), QString(), QStringLiteral("Lobby NVR"), 0);
+    long lobby = logic->addDevice(site, 0, QStringLiteral("127.0.0.11"), 34567, QString(),
+                                  QStringLiteral("admin"), QString(), QStringLiteral("Lobby NVR"), 0);
+    if (lobby <= 0)
+        lobby = deviceAt("127.0.0.11"); // added by an earlier set of the same run
     logic->addDevice(site, 0, QStringLiteral("127.0.0.12"), 34567, QString(), QStringLiteral("admin"),
                      QString(), QStringLiteral("Gate Camera 1080p at the north loading dock entrance"), 0);
     // No device answers at this address: the recorder stays offline.

@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <functional>
 #include <memory>
@@ -45,6 +46,8 @@ private slots:
     void cellsAndHeadersThatCutTheirText();
     void floatingWindowsOverControls();
     void textsCutByTheirParent();
+    void selectedCellsAreJudgedWhereTheirTextLies_data();
+    void selectedCellsAreJudgedWhereTheirTextLies();
 };
 
 using Build = std::function<QWidget*(QWidget* window)>;
@@ -390,6 +393,58 @@ void TestScreenCheck::textsCutByTheirParent()
     last->move(100, 0);
     faults = screencheck::screenFaults(&window);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+void TestScreenCheck::selectedCellsAreJudgedWhereTheirTextLies_data()
+{
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<bool>("readable");
+    const QString dark = QStringLiteral("color: #1f2a36; background-color: #cddcec;");
+    const QString pale = QStringLiteral("color: #c8c8c8; background-color: #ffffff;");
+    for (const auto& [name, alignment] : {std::pair{"left", int(Qt::AlignLeft | Qt::AlignVCenter)},
+                                          std::pair{"centred", int(Qt::AlignCenter)},
+                                          std::pair{"right", int(Qt::AlignRight | Qt::AlignVCenter)}}) {
+        QTest::addRow("%s, dark on pale blue", name) << alignment << dark << true;
+        QTest::addRow("%s, light grey on white", name) << alignment << pale << false;
+    }
+}
+
+// A wide cell whose text is centred or right-aligned is judged where the text is drawn, not at
+// its left end, where the selection's ground alone would read as text without contrast.
+void TestScreenCheck::selectedCellsAreJudgedWhereTheirTextLies()
+{
+    QFETCH(int, alignment);
+    QFETCH(QString, selection);
+    QFETCH(bool, readable);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* tree = new QTreeWidget(&window);
+    tree->setObjectName(QStringLiteral("rows"));
+    tree->setHeaderHidden(true);
+    tree->setIndentation(0);
+    tree->setFocusPolicy(Qt::NoFocus);
+    tree->setStyleSheet(QStringLiteral("QTreeView { background: #ffffff; border: none; }"
+                                       "QTreeView::item:selected, QTreeView::item:selected:!active { %1 }")
+                            .arg(selection));
+    for (const QString& text : {QStringLiteral("(1) Lobby-1"), QStringLiteral("(2) Lobby-2")}) {
+        auto* item = new QTreeWidgetItem(tree, QStringList{text});
+        item->setTextAlignment(0, Qt::Alignment(alignment));
+    }
+    tree->setCurrentItem(tree->topLevelItem(1));
+    layout->addWidget(tree);
+    window.resize(400, 160);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const QStringList faults = screencheck::screenFaults(&window);
+    if (readable) {
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    } else {
+        QCOMPARE(faults.size(), 1);
+        QVERIFY2(faults.at(0).contains(QStringLiteral("selected cell \"(2) Lobby-2\"")),
+                 qPrintable(faults.at(0)));
+    }
 }
 
 QTEST_MAIN(TestScreenCheck)
