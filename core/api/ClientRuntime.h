@@ -9,8 +9,8 @@
 // of core/api when it is made (the record-plan and recording links) and when Init builds its pump
 // (the reload's record-plan step); nothing of that is left to static initialisers.
 //
-// The parts of the layers below (core/base/LibraryParts.h) are theirs: when the runtime is made it
-// takes over the set in place (one a lower layer made before it, on a store's first use) or has a
+// The parts of the layers below are defined with them (core/base/LibraryParts.h): when the runtime
+// is made it takes over the set in place (one a lower layer made before it, on a store's first use) or has a
 // new one put in place, and it owns them from then on. UnInit ends them with the runtime: the
 // runtime and its parts go out of place together, and both are deleted once the visits of other
 // threads have left. The layers below never reach the runtime.

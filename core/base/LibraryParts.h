@@ -109,8 +109,9 @@ public:
     std::function<int64_t()> reloginClock; // core/engine: the login module's retry times (ms, steady)
     std::atomic<int32_t (*)()> recordClock{nullptr}; // core/engine: own recordings
 
-    // Deleted by the runtime that took them over, once it has retired them (retireLibraryParts);
-    // a set no runtime took over lives as long as the process.
+    // Deleted by the runtime that took them over, once it has taken them out of place and the
+    // visits have left (takeLibraryPartsOut, waitForLibraryVisits); a set no runtime took over
+    // lives as long as the process.
     ~LibraryParts() = default;
     LibraryParts(const LibraryParts&) = delete;
     LibraryParts& operator=(const LibraryParts&) = delete;
