@@ -31,16 +31,11 @@
 namespace {
 
 // The root: the one runtime of the process. It stays reachable while it tears down, so a module
-// thread that raises an event on its way out still finds the registry it belongs to.
+// thread that raises an event on its way out still finds the registry it belongs to. The mutex
+// also keeps the runtime and its parts going out of place together, so no runtime made meanwhile
+// takes over parts that are about to end.
 std::atomic<ClientRuntime*> runtimeRoot{nullptr};
 std::mutex runtimeRootMutex;
-// Visits of the root (LibraryVisit), counted before the root is read: a runtime taken off the root
-// is deleted once the visits of other threads have left (the count is of the root, not of one
-// runtime). visitsWatched tells a leaving visit that UnInit waits on visitsLeft.
-std::atomic<int> rootVisits{0};
-std::atomic<bool> visitsWatched{false};
-std::condition_variable visitsLeft;
-thread_local int t_rootVisits = 0;
 // Event callback calls on this thread's stack.
 thread_local int t_callDepth = 0;
 // Two threads calling Init (or Init and UnInit) at once still build one pump.
@@ -67,35 +62,6 @@ private:
 
 } // namespace
 
-pelko::LibraryVisit::LibraryVisit()
-{
-    // Counted first, read second: UnInit takes the runtime off the root first and reads the count
-    // second, so either this visit sees no runtime or UnInit sees this visit.
-    rootVisits.fetch_add(1);
-    ++t_rootVisits;
-    m_parts = runtimeRoot.load();
-}
-
-pelko::LibraryVisit::~LibraryVisit()
-{
-    --t_rootVisits;
-    rootVisits.fetch_sub(1);
-    if (visitsWatched.load()) {
-        std::lock_guard<std::mutex> lock(runtimeRootMutex);
-        visitsLeft.notify_all();
-    }
-}
-
-pelko::LibraryParts& pelko::libraryParts()
-{
-    return ClientRuntime::get();
-}
-
-pelko::LibraryParts* pelko::existingLibraryParts()
-{
-    return ClientRuntime::existing();
-}
-
 ClientRuntime& ClientRuntime::get()
 {
     if (ClientRuntime* runtime = runtimeRoot.load(std::memory_order_acquire))
@@ -110,16 +76,23 @@ ClientRuntime& ClientRuntime::get()
 
 ClientRuntime* ClientRuntime::existing()
 {
-    return runtimeRoot.load(std::memory_order_acquire);
+    // Read in the order of the visits (see LibraryVisit): a visit that finds the runtime here
+    // keeps it until the visit ends.
+    return runtimeRoot.load();
 }
 
 ClientRuntime::ClientRuntime()
-    : m_devices(std::make_shared<DeviceRuntime>()), m_eventSink(std::make_unique<RuntimeEventSink>(*this))
+    : m_parts(&pelko::libraryParts()), m_devices(std::make_shared<DeviceRuntime>()),
+      m_eventSink(std::make_unique<RuntimeEventSink>(*this))
 {
-    // What the record-plan store and the recording module ask of this layer is in place before
-    // either can be made. Written directly: the runtime is not reachable yet.
-    recordPlanLinks = std::make_shared<const pelko::RecordPlanLinks>(pelko::makeRecordPlanLinks());
-    recordModuleLinks = std::make_shared<const pelko::RecordModuleLinks>(pelko::makeRecordModuleLinks());
+    // What the record-plan store and the recording module ask of this layer, over whatever was in
+    // the parts before this runtime took them over (a test stands in for this layer only while
+    // there is none).
+    auto planLinks = std::make_shared<const pelko::RecordPlanLinks>(pelko::makeRecordPlanLinks());
+    auto moduleLinks = std::make_shared<const pelko::RecordModuleLinks>(pelko::makeRecordModuleLinks());
+    std::lock_guard<std::mutex> lock(m_parts->linkMutex);
+    m_parts->recordPlanLinks.swap(planLinks);
+    m_parts->recordModuleLinks.swap(moduleLinks);
 }
 
 ClientRuntime::~ClientRuntime()
@@ -160,9 +133,9 @@ void ClientRuntime::stop()
         runtime->setStarted(false);
     if (!runtime || !runtime->m_pump) {
         // Exports that need no start (the password cipher, for one) may have opened a store or
-        // read the application directory meanwhile.
-        if (runtime)
-            runtime->releaseLibraryParts();
+        // read the application directory meanwhile, and a lower layer may have made its parts
+        // without a runtime.
+        releaseLibraryParts();
         pelko::setDataDirectory(QString());
         pelko::forgetAppDirectory();
         return;
@@ -176,19 +149,20 @@ void ClientRuntime::stop()
     pelko::CUserPaths::instance()->savePathSettings();
     pelko::CPtzTables::instance()->clear();
     runtime->tearDown();
-    runtime->releaseLibraryParts();
+    releaseLibraryParts();
     pelko::setDataDirectory(QString());
     pelko::forgetAppDirectory();
-    // The runtime itself goes last; until then it stays the root, so a late writer still finds it.
-    // Once it is off the root, a writer that found it before (a visit of another thread) is waited
-    // for; one on this thread's own stack (UnInit from inside an event callback) would return into
-    // it, so such a runtime, already torn down, is left to the process.
-    std::unique_lock<std::mutex> lock(runtimeRootMutex);
-    runtimeRoot.store(nullptr);
-    visitsWatched.store(true);
-    visitsLeft.wait(lock, [] { return rootVisits.load() <= t_rootVisits; });
-    visitsWatched.store(false);
-    if (t_rootVisits == 0)
+    // The runtime itself goes last, with its parts; until then both stay in place, so a late writer
+    // still finds them. Once they are out of place, a writer that found them before (a visit of
+    // another thread) is waited for; one on this thread's own stack (UnInit from inside an event
+    // callback) would return into them, so such a runtime, already torn down, is left to the
+    // process with its parts.
+    {
+        std::lock_guard<std::mutex> lock(runtimeRootMutex);
+        runtimeRoot.store(nullptr);
+        pelko::takeLibraryPartsOut(runtime->parts());
+    }
+    if (pelko::waitForLibraryVisits())
         delete runtime;
 }
 
@@ -348,5 +322,5 @@ int ClientRuntime::callApplication(int kind, int code, int deviceId, int nParam1
 
 void ClientRuntime::installEventSink()
 {
-    eventSink.store(m_eventSink.get());
+    m_parts->eventSink.store(m_eventSink.get());
 }

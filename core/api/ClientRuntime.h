@@ -9,6 +9,12 @@
 // of core/api when it is made (the record-plan and recording links) and when Init builds its pump
 // (the reload's record-plan step); nothing of that is left to static initialisers.
 //
+// The parts of the layers below are defined with them (core/base/LibraryParts.h): when the runtime
+// is made it takes over the set in place (one a lower layer made before it, on a store's first use) or has a
+// new one put in place, and it owns them from then on. UnInit ends them with the runtime: the
+// runtime and its parts go out of place together, and both are deleted once the visits of other
+// threads have left. The layers below never reach the runtime.
+//
 // The instance() accessors of the registry and the client context forward here. A test that
 // assembles the library's parts by hand gets them from a runtime that is made on first use and
 // never started.
@@ -42,7 +48,7 @@ class CClientLogin;
 class ICloudDeviceAccount;
 } // namespace pelko
 
-class ClientRuntime : public pelko::LibraryParts
+class ClientRuntime
 {
 public:
     // The runtime, made on first use.
@@ -65,6 +71,9 @@ public:
                         void* pData2, int nParam3);
     // Puts the runtime's event sink in place for the layers below (done by the session registry).
     void installEventSink();
+
+    // The parts of the layers below, which the runtime owns.
+    pelko::LibraryParts& parts() const { return *m_parts; }
 
     // Whether Init has run and UnInit has not (exports that need the running library check it).
     bool started() const { return m_started.load(); }
@@ -135,9 +144,12 @@ private:
     void tearDown();
     // Ends the parts of the layers below, users first: the playback registry, the decode-channel
     // pool and the connectors, then the stores newest first, and the log writer last, so that a
-    // store's last lines are still written.
-    void releaseLibraryParts();
+    // store's last lines are still written. Whatever parts are in place, with or without a runtime;
+    // it makes none.
+    static void releaseLibraryParts();
 
+    // First, so that it outlives everything else of the runtime that may still reach it.
+    const std::unique_ptr<pelko::LibraryParts> m_parts;
     const std::shared_ptr<DeviceRuntime> m_devices;
     std::mutex m_callbackMutex;
     std::condition_variable m_callbackIdle;

@@ -104,7 +104,7 @@ int CSessionRegistry::notify(int kind, int code, int deviceId, int nParam1, int 
     // A writer on a thread the runtime does not own may call while the runtime ends: the visit keeps
     // it until the call has returned, and finds none once it is gone.
     const pelko::LibraryVisit visit;
-    auto* runtime = static_cast<ClientRuntime*>(visit.parts());
+    ClientRuntime* runtime = visit.parts() ? ClientRuntime::existing() : nullptr;
     return runtime ? runtime->callApplication(kind, code, deviceId, nParam1, nParam2, pData1, pData2, nParam3)
                    : 0;
 }

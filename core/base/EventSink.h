@@ -19,8 +19,8 @@ public:
     virtual int queueEvent(const ModuleMessage& message) = 0;
 };
 
-// Installs the runtime's sink (made on first use); null removes it from a runtime that exists. The
-// sink must live as long as the runtime.
+// Installs the runtime's sink in the library's parts (made on first use); null removes it from
+// parts that exist. The sink must live as long as the parts.
 void setEventSink(IEventSink* sink);
 
 int raiseEvent(int kind, int code, int deviceId, int nParam1, int nParam2, void* pData1 = nullptr,
@@ -33,7 +33,7 @@ inline int raiseEvent(EventCode event, int deviceId, int nParam1, int nParam2, v
 int queueEvent(const ModuleMessage& message);
 
 // The module bus's door for the layers below it (a connector whose SDK reports on its own
-// threads): the event pump puts its post function in the runtime while the library runs. Without
+// threads): the event pump puts its post function in the parts while the library runs. Without
 // one, postToBus drops the message and answers 0.
 using BusPoster = int (*)(ModuleMessage* message);
 void setBusPoster(BusPoster poster);

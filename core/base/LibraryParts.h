@@ -1,12 +1,14 @@
 #pragma once
 // The parts of the library's runtime that belong to the layers below core/api: the log writer,
-// the stores, the decode-channel pool, the connectors and the playback registry. Each is made on
-// first use by its own class's accessor and ended with the runtime, so that nothing of one
-// Init/UnInit cycle is left for the next.
+// the stores, the decode-channel pool, the connectors, the playback registry, the links and seams
+// they read, and where they hand events. Each is made on first use by its own class's accessor and
+// ended with the runtime, so that nothing of one Init/UnInit cycle is left for the next.
 //
-// The one object that holds them is the runtime of core/api (ClientRuntime derives from this
-// class). The layers below cannot include it; they reach it through libraryParts(), which that
-// layer defines, and which makes the runtime on first use as ClientRuntime::get() does.
+// The parts are one object of this layer, put in place by libraryParts() on first use. The
+// runtime of core/api takes them over when it is made (the set a lower layer made before it, or a
+// new one), wires its links into them, and ends them when UnInit ends it. The layers below never
+// see the runtime: they only find the parts in place, or a set of their own when no runtime has
+// come yet (a store's unit test), which the next runtime then takes over.
 #include "core/base/Reachability.h"
 #include "core/base/RuntimePart.h"
 
@@ -45,6 +47,9 @@ class CUserPaths;
 class CRecordSettingsCache;
 class RecordSettingsChanges;
 class CPtzTables;
+
+class LibraryParts;
+LibraryParts& libraryParts();
 
 class LibraryParts
 {
@@ -87,7 +92,8 @@ public:
     RuntimePart<CPlaybackRegistry> playbackRegistry;
 
     // What the record-plan store and the recording module ask of the parts above them, wired by
-    // the runtime when it is made (a test may put its own in place).
+    // the runtime when it is made, over whatever was there (a test may put its own in place once
+    // the runtime is made). Empty while no runtime has come.
     std::mutex linkMutex;
     std::shared_ptr<const RecordPlanLinks> recordPlanLinks;
     std::shared_ptr<const RecordModuleLinks> recordModuleLinks;
@@ -103,23 +109,39 @@ public:
     std::function<int64_t()> reloginClock; // core/engine: the login module's retry times (ms, steady)
     std::atomic<int32_t (*)()> recordClock{nullptr}; // core/engine: own recordings
 
-protected:
-    LibraryParts() = default;
+    // Deleted by the runtime that took them over, once it has taken them out of place and the
+    // visits have left (takeLibraryPartsOut, waitForLibraryVisits); a set no runtime took over
+    // lives as long as the process.
     ~LibraryParts() = default;
     LibraryParts(const LibraryParts&) = delete;
     LibraryParts& operator=(const LibraryParts&) = delete;
+
+private:
+    LibraryParts() = default;
+    friend LibraryParts& libraryParts();
 };
 
-// The runtime's parts, the runtime made on first use (defined by core/api).
+// The parts in place; a new set is put in place on first use.
 LibraryParts& libraryParts();
-// The runtime's parts when a runtime exists, else null; never makes one (for the ends, so that
-// ending a part never builds a runtime).
+// The parts in place, else null; never makes a set (for the ends, so that ending a part after
+// UnInit builds nothing).
 LibraryParts* existingLibraryParts();
 
-// A hold on the runtime for a call that may come from a thread the runtime does not own (an SDK's
-// or a store's thread raising an event): while a visit lives, the runtime it found is not deleted;
-// UnInit waits for the visits of other threads to leave. parts() is null when there is no runtime,
-// or when it is already ending. Never makes a runtime. Defined by core/api.
+// For the runtime's end: takes these parts out of place (when they are the ones in place), so that
+// nothing finds them any more. The caller then waits for the visits (waitForLibraryVisits) before
+// it deletes them.
+void takeLibraryPartsOut(LibraryParts& parts);
+// Waits until the visits of other threads have left; true when this thread holds none either, so
+// that what was taken out of place may be deleted. A visit that began earlier on this thread's own
+// stack (UnInit called from inside an event) would return into what it found: then false, and
+// what was taken out is left to the process.
+bool waitForLibraryVisits();
+
+// A hold on the parts for a call that may come from a thread the runtime does not own (an SDK's
+// or a store's thread raising an event): while a visit lives, nothing that was in place when it
+// began is deleted (neither the parts nor the runtime that owns them); UnInit waits for the visits
+// of other threads to leave. parts() is null when no parts are in place, or when the runtime that
+// owns them is already ending. Never makes a set.
 class LibraryVisit
 {
 public:
@@ -133,8 +155,8 @@ private:
     LibraryParts* m_parts;
 };
 
-// Sets one seam under its lock: a value on the runtime (made on first use), an empty one only on a
-// runtime that exists, so that clearing after UnInit builds nothing. The old value goes after the
+// Sets one seam under its lock: a value on the parts in place (made on first use), an empty one only
+// on parts that exist, so that clearing after UnInit builds nothing. The old value goes after the
 // lock is left.
 template <typename T> void setLibrarySeam(T LibraryParts::*slot, T value)
 {
@@ -145,7 +167,7 @@ template <typename T> void setLibrarySeam(T LibraryParts::*slot, T value)
     (parts->*slot).swap(value);
 }
 
-// A copy of one seam, empty when there is no runtime.
+// A copy of one seam, empty when no parts are in place.
 template <typename T> T librarySeam(T LibraryParts::*slot)
 {
     LibraryParts* parts = existingLibraryParts();
@@ -155,20 +177,20 @@ template <typename T> T librarySeam(T LibraryParts::*slot)
     return parts->*slot;
 }
 
-// A copy of one set of links of the runtime (made on first use, with its own wiring); empty when
-// there is none.
+// A copy of one set of links; empty when there is none (no runtime has wired them, and no test put
+// its own in place). Reading makes nothing.
 template <typename T> T libraryLinks(std::shared_ptr<const T> LibraryParts::*slot)
 {
     std::shared_ptr<const T> links;
-    {
-        LibraryParts& parts = libraryParts();
-        std::lock_guard<std::mutex> lock(parts.linkMutex);
-        links = parts.*slot;
+    if (LibraryParts* parts = existingLibraryParts()) {
+        std::lock_guard<std::mutex> lock(parts->linkMutex);
+        links = parts->*slot;
     }
     return links ? *links : T();
 }
 
-// Puts one set of links in place on the runtime (made on first use).
+// Puts one set of links in place on the parts (made on first use). A runtime made later wires its
+// own over them.
 template <typename T> void setLibraryLinks(std::shared_ptr<const T> LibraryParts::*slot, T links)
 {
     auto next = std::make_shared<const T>(std::move(links));
@@ -177,8 +199,8 @@ template <typename T> void setLibraryLinks(std::shared_ptr<const T> LibraryParts
     (parts.*slot).swap(next);
 }
 
-// Ends one part of the runtime, when there is a runtime and the part exists. A caller that asks
-// for the part meanwhile waits and then gets a new one.
+// Ends one part, when parts are in place and the part exists; never makes a set. A caller that
+// asks for the part meanwhile waits and then gets a new one.
 template <typename T, typename End> void endLibraryPart(RuntimePart<T> LibraryParts::*slot, End end)
 {
     if (LibraryParts* parts = existingLibraryParts())

@@ -5,7 +5,7 @@
 #include <mutex>
 
 // Both belong to the library's runtime: a later Init starts without a directory and with a local
-// account until its client login sets them. Reading or clearing them never makes a runtime.
+// account until its client login sets them. Reading or clearing them never makes the parts.
 namespace pelko {
 
 QString dataDirectory()

@@ -6,21 +6,11 @@ it leaves undefined.
 
   check_layer_links.py <nm> base=<lib> stores=<lib> media=<lib> connectors=<lib> engine=<lib> api=<lib>
 
-The links the runtime still has to hand down as parts are listed below; any other fails, and so
-does a listed one that is gone (take it off the list then)."""
+Any such link fails: what a lower folder needs of the runtime above it is handed down to it (the
+runtime's parts live in core/base, and the runtime takes them over), never reached by name."""
 import re
 import subprocess
 import sys
-
-# folder -> symbols it still takes from core/api (to be handed down by the runtime instead)
-STILL_LINKED = {
-    "base": {"pelko::libraryParts()", "pelko::existingLibraryParts()",
-             "pelko::LibraryVisit::LibraryVisit()", "pelko::LibraryVisit::~LibraryVisit()"},
-    "stores": {"pelko::libraryParts()", "pelko::existingLibraryParts()"},
-    "media": {"pelko::libraryParts()", "pelko::existingLibraryParts()"},
-    "connectors": {"pelko::libraryParts()", "pelko::existingLibraryParts()"},
-    "engine": {"pelko::libraryParts()", "pelko::existingLibraryParts()"},
-}
 
 UNDEFINED = re.compile(r"^(.*) [A-Za-z]$")
 DEFINED = re.compile(r"^(.*) [A-Za-z] [0-9a-f]+( [0-9a-f]+)?$")
@@ -49,15 +39,12 @@ def main():
         below = set().union(*(defined[n] for n, _ in layers[: index + 1]))
         above = set().union(*(defined[n] for n, _ in layers[index + 1:])) if index + 1 < len(layers) else set()
         upward = {s for s in symbols(nm, lib, True) if s in above and s not in below}
-        expected = STILL_LINKED.get(name, set())
-        for s in sorted(upward - expected):
+        for s in sorted(upward):
             failures.append(f"core/{name} takes {s} from a folder above it")
-        for s in sorted(expected - upward):
-            failures.append(f"core/{name} no longer takes {s} from above: take it off the list")
     if failures:
         print("\n".join(failures))
         return 1
-    print(f"{len(layers)} core folders link only downwards (but for the listed links)")
+    print(f"{len(layers)} core folders link only downwards")
     return 0
 
 

@@ -180,6 +180,7 @@ TEST_F(ClientRuntimeTest, InitAfterUnInitStartsFromNothingLeftOver)
     EXPECT_FALSE(pelko::lookupDeviceName(m_device, nullptr)) << "no context, no device names";
     CPreviewHandle::setRecordFileSink({});
     EXPECT_EQ(ClientRuntime::existing(), nullptr) << "reading or clearing what is gone makes no runtime";
+    EXPECT_EQ(pelko::existingLibraryParts(), nullptr) << "reading or clearing what is gone makes no parts";
 
     ASSERT_EQ(Pelko_Client_Init(0, &onEvent, nullptr, 0), 0);
     EXPECT_FALSE(ClientRuntime::get().recordFileSink()) << "the next login installs its own";
@@ -257,8 +258,8 @@ TEST_F(ClientRuntimeTest, SeamsOfOneRunAreNotSeenByTheNext)
     EXPECT_TRUE(pelko::librarySeam(&LibraryParts::diskProbe));
     EXPECT_TRUE(pelko::librarySeam(&LibraryParts::aiFaceToday));
     EXPECT_TRUE(pelko::librarySeam(&LibraryParts::hostInterfaceSource));
-    EXPECT_EQ(first.recordClock.load(), &fixedClock);
-    EXPECT_EQ(first.connectorMakers[1], &makeCountedConnector);
+    EXPECT_EQ(first.parts().recordClock.load(), &fixedClock);
+    EXPECT_EQ(first.parts().connectorMakers[1], &makeCountedConnector);
     ASSERT_EQ(Pelko_Client_UnInit(), 0);
 
     pelko::setPingHook({});
@@ -266,6 +267,7 @@ TEST_F(ClientRuntimeTest, SeamsOfOneRunAreNotSeenByTheNext)
     CMonitorMdl::setRecordClock(nullptr);
     registerConnectorMaker(1, nullptr);
     EXPECT_EQ(ClientRuntime::existing(), nullptr) << "clearing a seam after UnInit built a runtime";
+    EXPECT_EQ(pelko::existingLibraryParts(), nullptr) << "clearing a seam after UnInit built parts";
 
     ASSERT_EQ(Pelko_Client_Init(0, &onEvent, nullptr, 0), 0);
     ClientRuntime& second = ClientRuntime::get();
@@ -273,7 +275,7 @@ TEST_F(ClientRuntimeTest, SeamsOfOneRunAreNotSeenByTheNext)
     EXPECT_FALSE(pelko::librarySeam(&LibraryParts::diskProbe));
     EXPECT_FALSE(pelko::librarySeam(&LibraryParts::aiFaceToday));
     EXPECT_FALSE(pelko::librarySeam(&LibraryParts::hostInterfaceSource));
-    EXPECT_EQ(second.recordClock.load(), nullptr);
+    EXPECT_EQ(second.parts().recordClock.load(), nullptr);
     const int made = connectorsMade.load();
     ISocketInterFace* onvif = getConnector(0, 1);
     EXPECT_NE(onvif, nullptr);
@@ -335,6 +337,7 @@ TEST_F(ClientRuntimeTest, UnInitWaitsForAWriterInsideTheRuntimeAndNoneEntersAfte
     EXPECT_EQ(pelko::postToBus(&message), 0);
     EXPECT_EQ(pelko::raiseEvent(pelko::kEventStoreError, 0, 0, 0), 0);
     EXPECT_EQ(ClientRuntime::existing(), nullptr) << "a late writer built a runtime";
+    EXPECT_EQ(pelko::existingLibraryParts(), nullptr) << "a late writer built parts";
 }
 
 // Detaching the callback waits for a call that another thread has in flight, so no call of it
