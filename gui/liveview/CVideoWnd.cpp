@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -305,6 +306,24 @@ void CVideoWnd::SetShowWndNum(int count)
     d->requestedCount = count;
     first->SetShowWndNum(count);
     first->updateLayout();
+}
+
+void CVideoWnd::reserveWnds(int count)
+{
+    if (d->pages.isEmpty())
+        return;
+    CVideoWindow* first = d->pages.first();
+    const int target = std::min({count, kMaxWindows, d->maximum});
+    while (d->inUseCount < target) {
+        if (d->freeList.isEmpty() && !createVideoWidget())
+            return;
+        CVideoWidget* window = d->freeList.takeFirst();
+        // Made while the grid is hidden, it would show with the grid outside the layout.
+        window->hide();
+        d->pool.insert(d->inUseCount, window);
+        first->appendWnd(window);
+        ++d->inUseCount;
+    }
 }
 
 CVideoWidget* CVideoWnd::widgetByWnd(void* handle) const

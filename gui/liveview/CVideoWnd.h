@@ -108,6 +108,9 @@ public:
     CVideoWindow* page(int index) const;
     int createdCount() const;
     int gridMode() const;
+    // Puts windows in use up to count without showing more: the owner binds windows its split
+    // does not show yet. They stay hidden until a split shows them.
+    void reserveWnds(int count);
 
     void setOwner(QWidget* owner);
     void setKeepProportion(bool keep);

@@ -95,9 +95,9 @@ int worldHits(const QList<int>& channels, qint64 begin, qint64 end)
     return count;
 }
 
-// A device search of the Lobby channels over the span, through the page's device panel; false when
-// the list does not show the world's hits. The span lies within the world's recordings.
-bool searchDevice(const QList<int>& channels, qint64 begin, qint64 end)
+// Starts a device search of the Lobby channels over the span through the page's device panel; the
+// world's hits it is to list.
+int startDeviceSearch(const QList<int>& channels, qint64 begin, qint64 end)
 {
     CPlaybackWidget* p = page();
     checkLobbyChannels(channels);
@@ -106,7 +106,15 @@ bool searchDevice(const QList<int>& channels, qint64 begin, qint64 end)
     panel->beginEdit()->setDateTime(QDateTime::fromSecsSinceEpoch(begin));
     panel->endEdit()->setDateTime(QDateTime::fromSecsSinceEpoch(end));
     panel->searchButton()->click();
-    const int expected = worldHits(channels, begin, end);
+    return worldHits(channels, begin, end);
+}
+
+// A device search of the Lobby channels over the span, through the page's device panel; false when
+// the list does not show the world's hits. The span lies within the world's recordings.
+bool searchDevice(const QList<int>& channels, qint64 begin, qint64 end)
+{
+    CPlaybackWidget* p = page();
+    const int expected = startDeviceSearch(channels, begin, end);
     const bool ok =
         expected > 0 &&
         pagetest::waitUntil([&] { return p->recordList()->model()->rowCount() == expected; }, 15000);
@@ -526,6 +534,81 @@ private slots:
     }
 };
 PAGE_TEST(TestPlaybackPageLocalFile);
+
+// The page opens with the windows its split shows; the rest of its 64 windows follow in the turns
+// after, and what the operator does before then works on the windows it needs.
+class TestPlaybackPageWindows : public QObject
+{
+    Q_OBJECT
+
+    static CVideoWidget* cell(int index)
+    {
+        CVideoWnd* grid = page()->displayWidget()->grid();
+        return grid->widgetByWnd(grid->wndAt(index));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(lobby() > 0);
+        pagetest::reset();
+        CPlaybackWidget::registerPage();
+    }
+
+    // First in its process: the page is made here, and nothing turns the event loop until the
+    // operator has chosen nine windows and clicked the sixth.
+    void theFirstTurnBindsTheShownWindowsAndAClickBeforeTheRestWorks()
+    {
+        CPlaybackWidget* p = page();
+        p->resize(1280, 860);
+        p->show();
+        CDisplayWidget* display = p->displayWidget();
+        QCOMPARE(display->getWindowMode(), 4);
+        QCOMPARE(display->createdCount(), 4);
+        QVERIFY(cell(3) && cell(3)->isVisible());
+        QVERIFY(!cell(4));
+
+        // Nine windows from the split box by the keyboard, then a click in the sixth.
+        QComboBox* splits = p->toolPanel()->splitBox();
+        splits->setFocus();
+        QTest::keyClick(splits, Qt::Key_Down);
+        QCOMPARE(splits->currentIndex(), 2);
+        QCOMPARE(display->getWindowMode(), 9);
+        QVERIFY(display->createdCount() >= 9 && display->createdCount() < 64);
+        CVideoWidget* sixth = cell(5);
+        QVERIFY(sixth && sixth->isVisible());
+        QTest::mousePress(sixth->surface(), Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseRelease(sixth->surface(), Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(display->grid()->activeIndex(), 5);
+        QVERIFY(sixth->isActive());
+        QCOMPARE(p->currentWnd(), 261);
+        QVERIFY(display->createdCount() < 64);
+
+        // The others follow as the event loop turns, hidden until a split shows them.
+        QVERIFY(pagetest::waitUntil([display] { return display->createdCount() == 64; }, 10000));
+        for (int i = 0; i < 64; ++i) {
+            QVERIFY(cell(i));
+            QCOMPARE(cell(i)->isVisible(), i < 9);
+        }
+        // One window back from nine: the first stays, and the sixth window is still current.
+        QTest::keyClick(splits, Qt::Key_Up);
+        QTest::keyClick(splits, Qt::Key_Up);
+        QCOMPARE(display->getWindowMode(), 1);
+        QVERIFY(cell(0)->isVisible() && !cell(1)->isVisible() && !cell(63)->isVisible());
+        QCOMPARE(p->currentWnd(), 261);
+    }
+
+    // The page is open and bound: the last window plays, unshown.
+    void theLastWindowIsBoundOnceTheLoopHasTurned()
+    {
+        QVERIFY(searchDevice({0}, now() - 6 * 3600, now()));
+        const Pelko_RecordInfo record = page()->recordList()->recordFromItem(rowOf(0, 3));
+        QVERIFY(CGlobalLogic::instance()->playbackByFile(319, {record}, QDateTime()) > 0);
+        QVERIFY(pagetest::waitUntil([] { return status(319) == 1 && pictureIn(319); }, 15000));
+        QVERIFY(stopAll());
+    }
+};
+PAGE_TEST(TestPlaybackPageWindows);
 
 class TestPlaybackPageFactory : public QObject
 {
