@@ -18,6 +18,7 @@
 #include "tests/support/OwnXServer.h"
 #include "tests/support/PageTest.h"
 
+#include <QAtomicInt>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -31,6 +32,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
@@ -609,6 +611,118 @@ private slots:
     }
 };
 PAGE_TEST(TestPlaybackPageWindows);
+
+// A search of many hits is listed a share a turn, in the order the hits came; a new search while
+// the list still fills replaces it whole.
+class TestPlaybackPageManyHits : public QObject
+{
+    Q_OBJECT
+
+    static constexpr int kAdded = 300;
+    static constexpr int kChannel = 2;
+
+    // Hits the library reported, counted on its own thread.
+    QAtomicInt m_reported;
+    QMetaObject::Connection m_counter;
+
+    // Blocks the GUI thread until the library has reported the hits: they all wait in its queue.
+    bool waitReported(int hits)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (m_reported.loadAcquire() < hits && clock.elapsed() < 20000)
+            QThread::msleep(10);
+        return m_reported.loadAcquire() >= hits;
+    }
+
+    static QList<qint64> listedBegins()
+    {
+        QList<qint64> begins;
+        QStandardItemModel* model = page()->recordList()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            begins << model->item(row)->data(RecordBeginRole).toLongLong();
+        return begins;
+    }
+
+    static QList<qint64> worldBegins(int channel, qint64 begin, qint64 end)
+    {
+        QList<qint64> begins;
+        for (const devsim::Recording& r : devsim::World::instance().recordings(kLobbyInWorld, channel)) {
+            if (r.begin <= end && r.end >= begin)
+                begins << r.begin;
+        }
+        return begins;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(lobby() > 0);
+        // Many short recordings on a day before the world's own.
+        const qint64 from = now() - 40 * 3600;
+        for (int i = 0; i < kAdded; ++i) {
+            devsim::Recording recording;
+            recording.channel = kChannel;
+            recording.type = devsim::RecordType::Regular;
+            recording.begin = from + i * 60;
+            recording.end = recording.begin + 50;
+            devsim::World::instance().addRecording(kLobbyInWorld, recording);
+        }
+        m_counter = connect(
+            CGlobalLogic::instance(), &CGlobalLogic::recordSearched, this,
+            [this](long, long, Pelko_RecordInfo, int result) {
+                if (result >= 0)
+                    m_reported.fetchAndAddOrdered(1);
+            },
+            Qt::DirectConnection);
+    }
+    void cleanupTestCase() { disconnect(m_counter); }
+    void init() { openPage(); }
+
+    void manyHitsAreListedOverSeveralTurnsInTheirOrder()
+    {
+        const qint64 from = now() - 40 * 3600;
+        const qint64 to = from + kAdded * 60;
+        m_reported = 0;
+        const int expected = startDeviceSearch({kChannel}, from, to);
+        QCOMPARE(expected, kAdded);
+        QVERIFY(waitReported(expected));
+        // One pass of the event loop takes every hit waiting in the queue; the list takes a share.
+        QCoreApplication::processEvents();
+        CPlaybackRecordList* list = page()->recordList();
+        QVERIFY2(list->model()->rowCount() < expected,
+                 qPrintable(QString::number(list->model()->rowCount())));
+        QVERIFY(list->model()->rowCount() > 0);
+        QVERIFY(pagetest::waitUntil([&] { return list->model()->rowCount() == expected; }, 15000));
+        QCOMPARE(listedBegins(), worldBegins(kChannel, from, to));
+        // Every row has its buttons, numbered by its row.
+        QVERIFY(list->fileButton(0) && list->fileButton(expected - 1));
+    }
+
+    void aSecondSearchWhileTheListFillsReplacesTheFirst()
+    {
+        const qint64 from = now() - 40 * 3600;
+        const qint64 to = from + kAdded * 60;
+        m_reported = 0;
+        QCOMPARE(startDeviceSearch({kChannel}, from, to), kAdded);
+        QVERIFY(waitReported(kAdded));
+        QCoreApplication::processEvents();
+        CPlaybackRecordList* list = page()->recordList();
+        QVERIFY(list->model()->rowCount() < kAdded);
+
+        // The second search: the last ten minutes of the added ones.
+        const qint64 secondFrom = to - 600;
+        m_reported = 0;
+        const int expected = startDeviceSearch({kChannel}, secondFrom, to);
+        QVERIFY(expected > 0 && expected < kAdded);
+        QVERIFY(waitReported(expected));
+        QVERIFY(pagetest::waitUntil([&] { return list->model()->rowCount() == expected; }, 15000));
+        // Nothing of the first search comes after.
+        QTest::qWait(300);
+        QCOMPARE(listedBegins(), worldBegins(kChannel, secondFrom, to));
+    }
+};
+PAGE_TEST(TestPlaybackPageManyHits);
 
 class TestPlaybackPageFactory : public QObject
 {
