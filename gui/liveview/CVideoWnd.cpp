@@ -243,13 +243,20 @@ void CVideoWnd::init(int gridMode, int maxWindows, int barStyle)
         SetActiveWnd(d->handles.firstKey(), true);
     SetShowWndNum(1);
 
-    m_ptzPanel = new CPtzCtrlPanel(this);
     m_colorPanel = new CColorControlWidget(this);
     connect(m_colorPanel, &CColorControlWidget::colorChanged, this, &CVideoWnd::colorChanged);
     connect(m_colorPanel, &CColorControlWidget::colorDefault, this, &CVideoWnd::colorDefault);
     connect(m_colorPanel, &CColorControlWidget::defaultColor, this, &CVideoWnd::defaultColor);
-    connect(m_ptzPanel, &CPtzCtrlPanel::ptzContral, this, &CVideoWnd::ptzContral);
-    connect(m_ptzPanel, &CPtzCtrlPanel::cruiseControl, this, &CVideoWnd::cruiseControl);
+}
+
+CPtzCtrlPanel* CVideoWnd::ptzPanel()
+{
+    if (!m_ptzPanel) {
+        m_ptzPanel = new CPtzCtrlPanel(this);
+        connect(m_ptzPanel, &CPtzCtrlPanel::ptzContral, this, &CVideoWnd::ptzContral);
+        connect(m_ptzPanel, &CPtzCtrlPanel::cruiseControl, this, &CVideoWnd::cruiseControl);
+    }
+    return m_ptzPanel;
 }
 
 CVideoWidget* CVideoWnd::createVideoWidget()
@@ -751,9 +758,9 @@ void CVideoWnd::slot_ColorBtnClicked()
 
 void CVideoWnd::slot_PtzBtnClicked()
 {
-    if (m_ptzPanel) {
-        m_ptzPanel->show();
-        m_ptzPanel->raise();
+    if (CPtzCtrlPanel* panel = ptzPanel()) {
+        panel->show();
+        panel->raise();
     }
 }
 

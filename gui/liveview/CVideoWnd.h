@@ -121,7 +121,8 @@ public:
     void showPage(int page);
 
     CColorControlWidget* colorPanel() const { return m_colorPanel; }
-    CPtzCtrlPanel* ptzPanel() const { return m_ptzPanel; }
+    // Made on first use: most grids never show their PTZ panel.
+    CPtzCtrlPanel* ptzPanel();
 
 signals:
     void sig_wndNumberChanged(int count);
