@@ -262,6 +262,23 @@ private slots:
         QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->contentsRect().width());
     }
 
+    // The title reads light on the strip's dark ground by the strip's style sheet, with none of
+    // its own.
+    void theTitleTakesTheStripsLook()
+    {
+        CMonitorWidget w(nullptr, 0, 6);
+        w.show();
+        w.resize(320, 240);
+        w.setSurfaceStatus(1);
+        w.setWndTitle(QStringLiteral("Gate - 2"));
+        CElidedLabel* title = w.titleLabel();
+        QVERIFY(title->isVisible());
+        QVERIFY(title->styleSheet().isEmpty());
+        title->ensurePolished();
+        QCOMPARE(title->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QVERIFY(!title->autoFillBackground());
+    }
+
     void liveStripFollowsTheVideo()
     {
         CMonitorWidget w(nullptr, 0, 6);
