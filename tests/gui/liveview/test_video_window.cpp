@@ -428,6 +428,30 @@ private slots:
         QCOMPARE(w.titleLabel()->fullText(), QStringLiteral("Playback 1"));
     }
 
+    // A playback grid's windows make their render frames' windows and none for their strips,
+    // which show nothing there.
+    void playbackWindowsMakeNoWindowForTheirStrips()
+    {
+        CVideoWnd grid;
+        grid.init(2, 64, 6);
+        grid.SetShowWndNum(4);
+        grid.resize(400, 300);
+        grid.show();
+        for (int i = 0; i < 4; ++i) {
+            CVideoWidget* w = grid.widgetByWnd(grid.wndAt(i));
+            QVERIFY(w && w->renderFrame()->internalWinId());
+            QVERIFY(!w->toolBarStrip()->internalWinId());
+        }
+        // Active and playing, the window still shows its whole picture.
+        CVideoWidget* first = grid.widgetByWnd(grid.wndAt(0));
+        QTest::mousePress(first->surface(), Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseRelease(first->surface(), Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(first->isActive());
+        first->setSurfaceStatus(1);
+        QCOMPARE(first->toolBarStrip()->height(), 0);
+        QCOMPARE(first->renderFrame()->geometry(), QRect(QPoint(0, 0), first->surface()->size()));
+    }
+
     void tourWindowsShowTheStripOnlyWhileActive()
     {
         CVideoWnd grid;
