@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPalette>
+#include <QTimer>
 #include <algorithm>
 #include <cstring>
 
@@ -22,6 +23,8 @@ namespace {
 constexpr int kFrameSpace = 8192;
 constexpr int kNeutralColour = 64;
 constexpr int kPlaybackWindows = 64;
+// Windows bound in one later turn of the event loop: each makes its render window.
+constexpr int kWindowsPerTurn = 4;
 } // namespace
 
 CDisplayWidget::CDisplayWidget(QWidget* parent, int gridMode, int firstWindow, int windowCount)
@@ -35,13 +38,19 @@ CDisplayWidget::CDisplayWidget(QWidget* parent, int gridMode, int firstWindow, i
 
     m_grid->init(gridMode, 64, 6);
     m_grid->installEventFilter(this);
-    // A playback grid binds all its windows at once: a playback may go to any of them (the next
-    // window, a time-line row) before the operator shows that many.
-    const int bound = gridMode == 2 ? kPlaybackWindows : windowCount;
-    m_grid->SetShowWndNum(bound);
-    m_createdCount = 0;
-    bindWindows(bound, true);
     m_grid->SetShowWndNum(windowCount);
+    m_createdCount = 0;
+    bindWindows(windowCount, true);
+    // A playback grid binds all its windows: a playback may go to any of them (the next window, a
+    // time-line row) before the operator shows that many. The page opens with the windows it shows;
+    // the others follow a few a turn, and whatever needs one sooner binds it then (bindUpTo).
+    m_bindTarget = gridMode == 2 ? kPlaybackWindows : windowCount;
+    m_binding = new QTimer(this);
+    m_binding->setSingleShot(true);
+    m_binding->setInterval(0);
+    connect(m_binding, &QTimer::timeout, this, &CDisplayWidget::bindMore);
+    if (m_createdCount < m_bindTarget)
+        m_binding->start();
     m_grid->SetActiveWnd(0);
     m_grid->setKeepProportion(true);
     m_grid->setColorValues(kNeutralColour, kNeutralColour, kNeutralColour, kNeutralColour);
@@ -72,6 +81,8 @@ void CDisplayWidget::bindWindows(int count, bool readRecording)
     for (int cell = std::max(m_createdCount, 0); cell < count; ++cell) {
         const int window = m_firstWindow + cell;
         void* handle = m_grid->wndAt(cell);
+        if (!handle)
+            return;
         logic->createPlayWindow(window, reinterpret_cast<PELKO_HWND>(handle), m_gridMode == 2 ? 1 : 0);
         long device = 0;
         int channel = 0;
@@ -85,6 +96,24 @@ void CDisplayWidget::bindWindows(int count, bool readRecording)
         }
         m_createdCount = cell + 1;
     }
+}
+
+void CDisplayWidget::bindUpTo(int count)
+{
+    count = std::min(count, m_bindTarget);
+    if (count <= m_createdCount)
+        return;
+    m_grid->reserveWnds(count);
+    bindWindows(count, true);
+    if (m_createdCount >= m_bindTarget)
+        m_binding->stop();
+}
+
+void CDisplayWidget::bindMore()
+{
+    bindUpTo(m_createdCount + kWindowsPerTurn);
+    if (m_createdCount < m_bindTarget)
+        m_binding->start();
 }
 
 void CDisplayWidget::activeNext(bool send)
@@ -131,6 +160,7 @@ void CDisplayWidget::setWindowMode(int count)
     // Windows once bound stay bound when the count shrinks; they only stop rendering.
     if (count > m_createdCount)
         bindWindows(count, false);
+    m_bindTarget = std::max(m_bindTarget, m_createdCount);
 }
 
 int CDisplayWidget::getWindowMode() const
@@ -142,6 +172,7 @@ int CDisplayWidget::getWindowMode() const
 
 void CDisplayWidget::onOpenVideo(int window, long tag)
 {
+    bindUpTo(window - m_firstWindow + 1);
     // Windows of other pages find no cell here.
     void* handle = m_grid->wndAt(window - m_firstWindow);
     if (!handle)
@@ -153,6 +184,7 @@ void CDisplayWidget::onOpenVideo(int window, long tag)
 
 void CDisplayWidget::onCloseVideo(int window)
 {
+    bindUpTo(window - m_firstWindow + 1);
     void* handle = m_grid->wndAt(window - m_firstWindow);
     if (!handle)
         return;
@@ -220,6 +252,7 @@ void CDisplayWidget::onColorChanged(int brightness, int contrast, int saturation
 void CDisplayWidget::onActiveWnd(int index)
 {
     CGlobalLogic* logic = CGlobalLogic::instance();
+    bindUpTo(index + 1);
     const int window = m_firstWindow + index;
     // A failed read shows the neutral values.
     int values[4] = {kNeutralColour, kNeutralColour, kNeutralColour, kNeutralColour};

@@ -12,17 +12,24 @@
 class CVideoWnd;
 class QAction;
 class QMenu;
+class QTimer;
 
 class CDisplayWidget : public QWidget
 {
     Q_OBJECT
 
 public:
-    // gridMode 0 live, 2 playback.
+    // gridMode 0 live, 2 playback; windowCount the windows shown at first. A playback grid binds
+    // all 64 windows: those shown at once, the others a few at a time in the turns that follow.
     CDisplayWidget(QWidget* parent, int gridMode, int firstWindow, int windowCount);
 
     int firstWindow() const { return m_firstWindow; }
     int createdCount() const { return m_createdCount; }
+    // The windows this display binds in all; createdCount() reaches it.
+    int boundTarget() const { return m_bindTarget; }
+    // Binds the windows up to count (of the bound target) now, ahead of the later turns: a
+    // playback goes to a window not bound yet.
+    void bindUpTo(int count);
     CVideoWnd* grid() const { return m_grid; }
 
     void activeNext(bool send);
@@ -80,15 +87,19 @@ protected:
 private:
     // Binds cells from the created count up to count - 1; the record state only at construction.
     void bindWindows(int count, bool readRecording);
+    // One later turn's share of the windows left to bind.
+    void bindMore();
     // A live page's cells have a 20-pixel tool bar strip above the picture.
     int stripHeight() const { return m_firstWindow < 256 ? 20 : 0; }
     void showOutline(void* wnd, QPoint p1, QPoint p2);
 
     CVideoWnd* m_grid = nullptr;
     int m_createdCount = 0;
+    int m_bindTarget = 0;
     int m_firstWindow = 0;
     int m_gridMode = 0;
     // The zoom rectangle's outline: four thin native windows above the render frame, so the
     // pictures the library draws into the frame do not cover it.
     QWidget* m_outline[4] = {};
+    QTimer* m_binding = nullptr;
 };

@@ -72,8 +72,9 @@ void CVideoWidget::ensureTitle()
     if (m_title)
         return;
     // In a grid of many windows the strip is narrow: a long title ends in an ellipsis.
+    // Light on the strip's dark ground through the strip's own style sheet: a sheet of each
+    // title's own would be styled apart for every window.
     m_title = new CElidedLabel(QString(), m_strip);
-    m_title->setStyleSheet(QStringLiteral("QLabel{color:white;background:rgba(0,0,0,0)}"));
     m_title->setFullText(m_titleText);
     m_stripLayout->insertWidget(0, m_title);
     // Made as the strip shows: shown and placed before the strip is first painted.

@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -242,13 +243,20 @@ void CVideoWnd::init(int gridMode, int maxWindows, int barStyle)
         SetActiveWnd(d->handles.firstKey(), true);
     SetShowWndNum(1);
 
-    m_ptzPanel = new CPtzCtrlPanel(this);
     m_colorPanel = new CColorControlWidget(this);
     connect(m_colorPanel, &CColorControlWidget::colorChanged, this, &CVideoWnd::colorChanged);
     connect(m_colorPanel, &CColorControlWidget::colorDefault, this, &CVideoWnd::colorDefault);
     connect(m_colorPanel, &CColorControlWidget::defaultColor, this, &CVideoWnd::defaultColor);
-    connect(m_ptzPanel, &CPtzCtrlPanel::ptzContral, this, &CVideoWnd::ptzContral);
-    connect(m_ptzPanel, &CPtzCtrlPanel::cruiseControl, this, &CVideoWnd::cruiseControl);
+}
+
+CPtzCtrlPanel* CVideoWnd::ptzPanel()
+{
+    if (!m_ptzPanel) {
+        m_ptzPanel = new CPtzCtrlPanel(this);
+        connect(m_ptzPanel, &CPtzCtrlPanel::ptzContral, this, &CVideoWnd::ptzContral);
+        connect(m_ptzPanel, &CPtzCtrlPanel::cruiseControl, this, &CVideoWnd::cruiseControl);
+    }
+    return m_ptzPanel;
 }
 
 CVideoWidget* CVideoWnd::createVideoWidget()
@@ -305,6 +313,24 @@ void CVideoWnd::SetShowWndNum(int count)
     d->requestedCount = count;
     first->SetShowWndNum(count);
     first->updateLayout();
+}
+
+void CVideoWnd::reserveWnds(int count)
+{
+    if (d->pages.isEmpty())
+        return;
+    CVideoWindow* first = d->pages.first();
+    const int target = std::min({count, kMaxWindows, d->maximum});
+    while (d->inUseCount < target) {
+        if (d->freeList.isEmpty() && !createVideoWidget())
+            return;
+        CVideoWidget* window = d->freeList.takeFirst();
+        // Made while the grid is hidden, it would show with the grid outside the layout.
+        window->hide();
+        d->pool.insert(d->inUseCount, window);
+        first->appendWnd(window);
+        ++d->inUseCount;
+    }
 }
 
 CVideoWidget* CVideoWnd::widgetByWnd(void* handle) const
@@ -732,9 +758,9 @@ void CVideoWnd::slot_ColorBtnClicked()
 
 void CVideoWnd::slot_PtzBtnClicked()
 {
-    if (m_ptzPanel) {
-        m_ptzPanel->show();
-        m_ptzPanel->raise();
+    if (CPtzCtrlPanel* panel = ptzPanel()) {
+        panel->show();
+        panel->raise();
     }
 }
 

@@ -108,6 +108,9 @@ public:
     CVideoWindow* page(int index) const;
     int createdCount() const;
     int gridMode() const;
+    // Puts windows in use up to count without showing more: the owner binds windows its split
+    // does not show yet. They stay hidden until a split shows them.
+    void reserveWnds(int count);
 
     void setOwner(QWidget* owner);
     void setKeepProportion(bool keep);
@@ -118,7 +121,8 @@ public:
     void showPage(int page);
 
     CColorControlWidget* colorPanel() const { return m_colorPanel; }
-    CPtzCtrlPanel* ptzPanel() const { return m_ptzPanel; }
+    // Made on first use: most grids never show their PTZ panel.
+    CPtzCtrlPanel* ptzPanel();
 
 signals:
     void sig_wndNumberChanged(int count);

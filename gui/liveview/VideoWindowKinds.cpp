@@ -35,8 +35,9 @@ QToolButton* pictureButton(QWidget* parent, const QString& normal, const QString
 
 CPlayViewWidget::CPlayViewWidget(QWidget* parent, int index) : CVideoWidget(parent, index, 5, 0)
 {
-    // The controls stay unmade: a playback window shows the picture only.
-    toolBarStrip()->raise();
+    // The controls stay unmade: a playback window shows the picture only. Its strip, no height,
+    // gets no window of its own up front (a raise here would make one for each window of a grid);
+    // it is raised once its window is made active.
     toolBarStrip()->setFixedHeight(0);
 }
 

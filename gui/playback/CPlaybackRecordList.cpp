@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -36,6 +37,8 @@ constexpr int kNoFileDownload = 7;
 // Room for a file name in a played record and in a time-download request.
 constexpr int kPlayedNameBytes = 108;
 constexpr int kRowHeight = 20;
+// Rows a turn of the event loop lists; a search's further hits wait for the next turns.
+constexpr int kRowsPerTurn = 25;
 
 // A download that failed: the progress delegate paints a full red bar.
 constexpr int kFailedProgress = -1000;
@@ -218,6 +221,13 @@ CPlaybackRecordList::CPlaybackRecordList(int firstWindow, QWidget* parent)
 {
     m_fileButtons = new QButtonGroup(this);
     m_timeButtons = new QButtonGroup(this);
+    m_nextTurn = new QTimer(this);
+    m_nextTurn->setSingleShot(true);
+    m_nextTurn->setInterval(0);
+    connect(m_nextTurn, &QTimer::timeout, this, [this] {
+        m_listedThisTurn = 0;
+        listPending();
+    });
     m_tableView = new QTableView(this);
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -309,14 +319,33 @@ QString CPlaybackRecordList::timeDownloadIconName(long progress, int64_t downloa
 
 void CPlaybackRecordList::onRecordSearched(long device, long channel, Pelko_RecordInfo record, int result)
 {
-    const QString name = playback::deviceName(device);
     if (result < 0) {
         if (result == -25)
             showMessage(tr("Function does not support"));
         else if (result == -1)
-            showMessage(name + tr("channel:") + QString::number(channel + 1) + tr("no record file"));
+            showMessage(playback::deviceName(device) + tr("channel:") + QString::number(channel + 1) +
+                        tr("no record file"));
         return;
     }
+    m_pending.append(Hit{device, record, m_recordSource});
+    listPending();
+}
+
+void CPlaybackRecordList::listPending()
+{
+    while (!m_pending.isEmpty() && m_listedThisTurn < kRowsPerTurn) {
+        addRow(m_pending.takeFirst());
+        ++m_listedThisTurn;
+    }
+    if (m_listedThisTurn > 0 && !m_nextTurn->isActive())
+        m_nextTurn->start();
+}
+
+void CPlaybackRecordList::addRow(const Hit& hit)
+{
+    const long device = hit.device;
+    const Pelko_RecordInfo& record = hit.record;
+    const QString name = playback::deviceName(device);
     const int row = m_model->rowCount();
     QList<QStandardItem*> items;
     const QString texts[] = {name, CModelManager::instance()->channelName(device, record.Channel),
@@ -342,7 +371,7 @@ void CPlaybackRecordList::onRecordSearched(long device, long channel, Pelko_Reco
     first->setData(qint64(record.BeginTime), RecordBeginRole);
     first->setData(qint64(record.EndTime), RecordEndRole);
     first->setData(record.FileSize, RecordSizeRole);
-    first->setData(m_recordSource, RecordSourceRole);
+    first->setData(hit.source, RecordSourceRole);
     first->setData(
         QString::fromLocal8Bit(record.FileName, int(strnlen(record.FileName, sizeof record.FileName))),
         RecordFileNameRole);
@@ -371,6 +400,8 @@ void CPlaybackRecordList::onRecordSearched(long device, long channel, Pelko_Reco
 
 void CPlaybackRecordList::onClearRecordList()
 {
+    // The hits of the search before that are not listed yet go with it.
+    m_pending.clear();
     // The rows' buttons are deleted later; their ids must not answer for the next search's rows.
     for (QButtonGroup* group : {m_fileButtons, m_timeButtons}) {
         for (QAbstractButton* button : group->buttons())

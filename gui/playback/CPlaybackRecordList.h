@@ -17,6 +17,7 @@ class QDateTimeEdit;
 class QStandardItem;
 class QStandardItemModel;
 class QTableView;
+class QTimer;
 class QToolButton;
 
 // The roles of a row's column-0 item, counted from Qt::UserRole as the shared models count theirs.
@@ -124,6 +125,8 @@ public:
     QToolButton* fileButton(int row) const;
     QToolButton* timeButton(int row) const;
     bool isDownloading() const { return m_downloading; }
+    // Hits received and not listed yet: a search of many hits is listed a share a turn.
+    int pendingHits() const { return int(m_pending.size()); }
     // The record a row was made from, as it is played and downloaded.
     Pelko_RecordInfo recordFromItem(int row) const;
 
@@ -173,6 +176,17 @@ private:
         QString fileName;
     };
 
+    // A hit as it came, with the record source of that moment.
+    struct Hit
+    {
+        long device = 0;
+        Pelko_RecordInfo record;
+        int source = 0;
+    };
+
+    void addRow(const Hit& hit);
+    // Lists waiting hits while this turn's share lasts; the next turn renews it.
+    void listPending();
     int findRow(long device, int channel, const QString& fileName) const;
     QStandardItem* rowItem(int row) const;
     void setButton(QToolButton* button, const QString& icon, const QString& toolTip);
@@ -198,4 +212,7 @@ private:
     RunningDownload m_running;
     // File downloads the user asked to stop.
     QSet<int> m_cancelled;
+    QList<Hit> m_pending;
+    int m_listedThisTurn = 0;
+    QTimer* m_nextTurn = nullptr;
 };

@@ -51,7 +51,9 @@ CPlaybackWidget::CPlaybackWidget(QWidget* parent, int firstWindow)
     auto* layout = new QGridLayout(this);
     layout->setSpacing(0);
 
-    m_displayWidget = new CDisplayWidget(this, 2, m_firstWnd, 64);
+    // The display opens with the four windows the page shows and binds the rest of its 64 in the
+    // turns that follow.
+    m_displayWidget = new CDisplayWidget(this, 2, m_firstWnd, 4);
     m_displayWidget->setWindowMode(4);
     m_displayWidget->setStyleSheet(QStringLiteral("#CVideoWnd{background-color:rgb(92,101,118);}"));
     m_displayWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -288,6 +290,8 @@ void CPlaybackWidget::onPlaybackAlarmRecord(Pelko_RecordInfo record)
 
 void CPlaybackWidget::onPlaybackRecordsByTime(int index, QList<Pelko_RecordInfo> records, QDateTime time)
 {
+    // A row below the split plays in a window the display may not have bound yet.
+    m_displayWidget->bindUpTo(index + 1);
     CGlobalLogic::instance()->playbackByFile(m_firstWnd + index, records, time);
 }
 

@@ -484,6 +484,29 @@ private slots:
         emit grid.showPtzWidget(true); // the owner's answer once the right is checked
         QVERIFY(grid.ptzPanel()->isVisible());
     }
+
+    // A grid makes its PTZ panel when a window's PTZ button first asks for it, not before.
+    void thePtzPanelIsMadeOnFirstUse()
+    {
+        CVideoWnd grid;
+        grid.init(0, 64, 6);
+        grid.SetShowWndNum(4);
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(!grid.findChild<CPtzCtrlPanel*>());
+        auto* w = qobject_cast<CMonitorWidget*>(grid.widgetByWnd(grid.wndAt(2)));
+        QVERIFY(w);
+        QSignalSpy ptz(&grid, &CVideoWnd::ptzContral);
+        w->ptzButton()->click();
+        QVERIFY(!grid.findChild<CPtzCtrlPanel*>());
+        emit grid.showPtzWidget(true);
+        auto* panel = grid.findChild<CPtzCtrlPanel*>();
+        QVERIFY(panel && panel->isVisible());
+        QCOMPARE(grid.ptzPanel(), panel);
+        // Made late, it still reaches the grid's owner.
+        panel->speedSlider()->setValue(8);
+        QCOMPARE(ptz.count(), 1);
+    }
 };
 
 LIVEVIEW_TEST(TestGrid);

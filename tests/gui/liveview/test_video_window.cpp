@@ -262,6 +262,23 @@ private slots:
         QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->contentsRect().width());
     }
 
+    // The title reads light on the strip's dark ground by the strip's style sheet, with none of
+    // its own.
+    void theTitleTakesTheStripsLook()
+    {
+        CMonitorWidget w(nullptr, 0, 6);
+        w.show();
+        w.resize(320, 240);
+        w.setSurfaceStatus(1);
+        w.setWndTitle(QStringLiteral("Gate - 2"));
+        CElidedLabel* title = w.titleLabel();
+        QVERIFY(title->isVisible());
+        QVERIFY(title->styleSheet().isEmpty());
+        title->ensurePolished();
+        QCOMPARE(title->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QVERIFY(!title->autoFillBackground());
+    }
+
     void liveStripFollowsTheVideo()
     {
         CMonitorWidget w(nullptr, 0, 6);
@@ -409,6 +426,30 @@ private slots:
         w.sendWndMessage(Msg_Title, 0, QStringLiteral("Playback 1"));
         // The strip is out of sight here: the title is kept whole for when it shows.
         QCOMPARE(w.titleLabel()->fullText(), QStringLiteral("Playback 1"));
+    }
+
+    // A playback grid's windows make their render frames' windows and none for their strips,
+    // which show nothing there.
+    void playbackWindowsMakeNoWindowForTheirStrips()
+    {
+        CVideoWnd grid;
+        grid.init(2, 64, 6);
+        grid.SetShowWndNum(4);
+        grid.resize(400, 300);
+        grid.show();
+        for (int i = 0; i < 4; ++i) {
+            CVideoWidget* w = grid.widgetByWnd(grid.wndAt(i));
+            QVERIFY(w && w->renderFrame()->internalWinId());
+            QVERIFY(!w->toolBarStrip()->internalWinId());
+        }
+        // Active and playing, the window still shows its whole picture.
+        CVideoWidget* first = grid.widgetByWnd(grid.wndAt(0));
+        QTest::mousePress(first->surface(), Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseRelease(first->surface(), Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(first->isActive());
+        first->setSurfaceStatus(1);
+        QCOMPARE(first->toolBarStrip()->height(), 0);
+        QCOMPARE(first->renderFrame()->geometry(), QRect(QPoint(0, 0), first->surface()->size()));
     }
 
     void tourWindowsShowTheStripOnlyWhileActive()

@@ -18,6 +18,7 @@
 #include "tests/support/OwnXServer.h"
 #include "tests/support/PageTest.h"
 
+#include <QAtomicInt>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -31,6 +32,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
@@ -95,9 +97,9 @@ int worldHits(const QList<int>& channels, qint64 begin, qint64 end)
     return count;
 }
 
-// A device search of the Lobby channels over the span, through the page's device panel; false when
-// the list does not show the world's hits. The span lies within the world's recordings.
-bool searchDevice(const QList<int>& channels, qint64 begin, qint64 end)
+// Starts a device search of the Lobby channels over the span through the page's device panel; the
+// world's hits it is to list.
+int startDeviceSearch(const QList<int>& channels, qint64 begin, qint64 end)
 {
     CPlaybackWidget* p = page();
     checkLobbyChannels(channels);
@@ -106,7 +108,15 @@ bool searchDevice(const QList<int>& channels, qint64 begin, qint64 end)
     panel->beginEdit()->setDateTime(QDateTime::fromSecsSinceEpoch(begin));
     panel->endEdit()->setDateTime(QDateTime::fromSecsSinceEpoch(end));
     panel->searchButton()->click();
-    const int expected = worldHits(channels, begin, end);
+    return worldHits(channels, begin, end);
+}
+
+// A device search of the Lobby channels over the span, through the page's device panel; false when
+// the list does not show the world's hits. The span lies within the world's recordings.
+bool searchDevice(const QList<int>& channels, qint64 begin, qint64 end)
+{
+    CPlaybackWidget* p = page();
+    const int expected = startDeviceSearch(channels, begin, end);
     const bool ok =
         expected > 0 &&
         pagetest::waitUntil([&] { return p->recordList()->model()->rowCount() == expected; }, 15000);
@@ -526,6 +536,193 @@ private slots:
     }
 };
 PAGE_TEST(TestPlaybackPageLocalFile);
+
+// The page opens with the windows its split shows; the rest of its 64 windows follow in the turns
+// after, and what the operator does before then works on the windows it needs.
+class TestPlaybackPageWindows : public QObject
+{
+    Q_OBJECT
+
+    static CVideoWidget* cell(int index)
+    {
+        CVideoWnd* grid = page()->displayWidget()->grid();
+        return grid->widgetByWnd(grid->wndAt(index));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(lobby() > 0);
+        pagetest::reset();
+        CPlaybackWidget::registerPage();
+    }
+
+    // First in its process: the page is made here, and nothing turns the event loop until the
+    // operator has chosen nine windows and clicked the sixth.
+    void theFirstTurnBindsTheShownWindowsAndAClickBeforeTheRestWorks()
+    {
+        CPlaybackWidget* p = page();
+        p->resize(1280, 860);
+        p->show();
+        CDisplayWidget* display = p->displayWidget();
+        QCOMPARE(display->getWindowMode(), 4);
+        QCOMPARE(display->createdCount(), 4);
+        QVERIFY(cell(3) && cell(3)->isVisible());
+        QVERIFY(!cell(4));
+
+        // Nine windows from the split box by the keyboard, then a click in the sixth.
+        QComboBox* splits = p->toolPanel()->splitBox();
+        splits->setFocus();
+        QTest::keyClick(splits, Qt::Key_Down);
+        QCOMPARE(splits->currentIndex(), 2);
+        QCOMPARE(display->getWindowMode(), 9);
+        QVERIFY(display->createdCount() >= 9 && display->createdCount() < 64);
+        CVideoWidget* sixth = cell(5);
+        QVERIFY(sixth && sixth->isVisible());
+        QTest::mousePress(sixth->surface(), Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseRelease(sixth->surface(), Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(display->grid()->activeIndex(), 5);
+        QVERIFY(sixth->isActive());
+        QCOMPARE(p->currentWnd(), 261);
+        QVERIFY(display->createdCount() < 64);
+
+        // The others follow as the event loop turns, hidden until a split shows them.
+        QVERIFY(pagetest::waitUntil([display] { return display->createdCount() == 64; }, 10000));
+        for (int i = 0; i < 64; ++i) {
+            QVERIFY(cell(i));
+            QCOMPARE(cell(i)->isVisible(), i < 9);
+        }
+        // One window back from nine: the first stays, and the sixth window is still current.
+        QTest::keyClick(splits, Qt::Key_Up);
+        QTest::keyClick(splits, Qt::Key_Up);
+        QCOMPARE(display->getWindowMode(), 1);
+        QVERIFY(cell(0)->isVisible() && !cell(1)->isVisible() && !cell(63)->isVisible());
+        QCOMPARE(p->currentWnd(), 261);
+    }
+
+    // The page is open and bound: the last window plays, unshown.
+    void theLastWindowIsBoundOnceTheLoopHasTurned()
+    {
+        QVERIFY(searchDevice({0}, now() - 6 * 3600, now()));
+        const Pelko_RecordInfo record = page()->recordList()->recordFromItem(rowOf(0, 3));
+        QVERIFY(CGlobalLogic::instance()->playbackByFile(319, {record}, QDateTime()) > 0);
+        QVERIFY(pagetest::waitUntil([] { return status(319) == 1 && pictureIn(319); }, 15000));
+        QVERIFY(stopAll());
+    }
+};
+PAGE_TEST(TestPlaybackPageWindows);
+
+// A search of many hits is listed a share a turn, in the order the hits came; a new search while
+// the list still fills replaces it whole.
+class TestPlaybackPageManyHits : public QObject
+{
+    Q_OBJECT
+
+    static constexpr int kAdded = 300;
+    static constexpr int kChannel = 2;
+
+    // Hits the library reported, counted on its own thread.
+    QAtomicInt m_reported;
+    QMetaObject::Connection m_counter;
+
+    // Blocks the GUI thread until the library has reported the hits: they all wait in its queue.
+    bool waitReported(int hits)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (m_reported.loadAcquire() < hits && clock.elapsed() < 20000)
+            QThread::msleep(10);
+        return m_reported.loadAcquire() >= hits;
+    }
+
+    static QList<qint64> listedBegins()
+    {
+        QList<qint64> begins;
+        QStandardItemModel* model = page()->recordList()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            begins << model->item(row)->data(RecordBeginRole).toLongLong();
+        return begins;
+    }
+
+    static QList<qint64> worldBegins(int channel, qint64 begin, qint64 end)
+    {
+        QList<qint64> begins;
+        for (const devsim::Recording& r : devsim::World::instance().recordings(kLobbyInWorld, channel)) {
+            if (r.begin <= end && r.end >= begin)
+                begins << r.begin;
+        }
+        return begins;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(lobby() > 0);
+        // Many short recordings on a day before the world's own.
+        const qint64 from = now() - 40 * 3600;
+        for (int i = 0; i < kAdded; ++i) {
+            devsim::Recording recording;
+            recording.channel = kChannel;
+            recording.type = devsim::RecordType::Regular;
+            recording.begin = from + i * 60;
+            recording.end = recording.begin + 50;
+            devsim::World::instance().addRecording(kLobbyInWorld, recording);
+        }
+        m_counter = connect(
+            CGlobalLogic::instance(), &CGlobalLogic::recordSearched, this,
+            [this](long, long, Pelko_RecordInfo, int result) {
+                if (result >= 0)
+                    m_reported.fetchAndAddOrdered(1);
+            },
+            Qt::DirectConnection);
+    }
+    void cleanupTestCase() { disconnect(m_counter); }
+    void init() { openPage(); }
+
+    void manyHitsAreListedOverSeveralTurnsInTheirOrder()
+    {
+        const qint64 from = now() - 40 * 3600;
+        const qint64 to = from + kAdded * 60;
+        m_reported = 0;
+        const int expected = startDeviceSearch({kChannel}, from, to);
+        QCOMPARE(expected, kAdded);
+        QVERIFY(waitReported(expected));
+        // One pass of the event loop takes every hit waiting in the queue; the list takes a share.
+        QCoreApplication::processEvents();
+        CPlaybackRecordList* list = page()->recordList();
+        QVERIFY2(list->model()->rowCount() < expected,
+                 qPrintable(QString::number(list->model()->rowCount())));
+        QVERIFY(list->model()->rowCount() > 0);
+        QVERIFY(pagetest::waitUntil([&] { return list->model()->rowCount() == expected; }, 15000));
+        QCOMPARE(listedBegins(), worldBegins(kChannel, from, to));
+        // Every row has its buttons, numbered by its row.
+        QVERIFY(list->fileButton(0) && list->fileButton(expected - 1));
+    }
+
+    void aSecondSearchWhileTheListFillsReplacesTheFirst()
+    {
+        const qint64 from = now() - 40 * 3600;
+        const qint64 to = from + kAdded * 60;
+        m_reported = 0;
+        QCOMPARE(startDeviceSearch({kChannel}, from, to), kAdded);
+        QVERIFY(waitReported(kAdded));
+        QCoreApplication::processEvents();
+        CPlaybackRecordList* list = page()->recordList();
+        QVERIFY(list->model()->rowCount() < kAdded);
+
+        // The second search: the last ten minutes of the added ones.
+        const qint64 secondFrom = to - 600;
+        m_reported = 0;
+        const int expected = startDeviceSearch({kChannel}, secondFrom, to);
+        QVERIFY(expected > 0 && expected < kAdded);
+        QVERIFY(waitReported(expected));
+        QVERIFY(pagetest::waitUntil([&] { return list->model()->rowCount() == expected; }, 15000));
+        // Nothing of the first search comes after.
+        QTest::qWait(300);
+        QCOMPARE(listedBegins(), worldBegins(kChannel, secondFrom, to));
+    }
+};
+PAGE_TEST(TestPlaybackPageManyHits);
 
 class TestPlaybackPageFactory : public QObject
 {
