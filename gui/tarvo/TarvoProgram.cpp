@@ -33,6 +33,7 @@
 #include "gui/shell/CWizardDlg.h"
 #include "gui/tvwall/CDecCofingPanel.h"
 #include "gui/users/UserPages.h"
+#include "gui/widgets/BackgroundTask.h"
 #include "gui/widgets/FancyMessageBox.h"
 #include "gui/widgets/KitEnvironment.h"
 
@@ -338,6 +339,8 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
 
         exitCode = app.exec();
         step(services, QStringLiteral("event loop ended %1").arg(exitCode));
+        // Copies still under way (a backup, a map picture) end whole before the pages go.
+        kit::BackgroundTask::finishAll();
 
         if (CFuncWidgetManager* m = CFuncWidgetManager::existingInstance())
             delete m->existingWidget(FuncWidget_DesktopTip);

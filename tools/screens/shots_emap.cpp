@@ -11,6 +11,7 @@
 #include "gui/emap/CThumbnail.h"
 #include "gui/emap/EMapDocument.h"
 #include "gui/liveview/CDeviceTreeWidget.h"
+#include "gui/widgets/BackgroundTask.h"
 #include "tools/screens/ScreenBook.h"
 
 #include <QCoreApplication>
@@ -95,6 +96,9 @@ PELKO_SCREENS(emap)
         ScreenBook::settle();
         page.onMapAdded(ground, QStringLiteral("Ground floor"));
         page.onMapAdded(QStringLiteral("1"), cellar, QStringLiteral("Cellar"), QPoint(700, 470));
+        // The pictures are copied off the GUI thread, one after the other.
+        while (page.pictureCopy()->isRunning())
+            page.pictureCopy()->finish();
         QStandardItemModel* model = qobject_cast<QStandardItemModel*>(page.mapTree()->model());
         page.onViewItemLClicked(model->item(0)->index());
         CEMapView* view = page.view();
