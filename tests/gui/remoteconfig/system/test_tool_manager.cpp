@@ -15,6 +15,7 @@
 #include "gui/remoteconfig/system/CResumeDefaultConfig.h"
 #include "gui/remoteconfig/system/CToolManagerConfig.h"
 #include "gui/remoteconfig/system/CUserManagerConfig.h"
+#include "gui/widgets/BackgroundTask.h"
 #include "gui/widgets/CButtonPanel.h"
 #include "gui/widgets/KitEnvironment.h"
 #include "platform/devsim/DevSim.h"
@@ -33,6 +34,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -40,6 +42,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <cstring>
 
@@ -734,6 +737,8 @@ private slots:
         std::strcpy(answer->name, "../x");
         answer->length = 70000; // bounded to the data area
         page->onUpdateExportDeviceConfig(dvr(), -1, 67, reinterpret_cast<char*>(answer.get()), 1);
+        // The file is written off the GUI thread.
+        QTRY_COMPARE_WITH_TIMEOUT(kit::BackgroundTask::runningCount(), 0, kWait);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
         const QStringList inner = QDir(folder.path() + "/inner").entryList(QDir::Files);
         QCOMPARE(inner.size(), 1);
@@ -782,6 +787,48 @@ private slots:
         QVERIFY(pagetest::waitUntil(
             [&] { return devsim::World::instance().stats(world).reboots == reboots + 1; }, kWait));
         QCOMPARE(window()->currentPage(), static_cast<QWidget*>(window()->panel()));
+    }
+
+    // The import's file is read off the GUI thread: the page turns on with Import and Export
+    // waiting, and the configuration is sent once the file has been read.
+    void anImportReadsItsFileWhileThePageTurns()
+    {
+        QVERIFY(openTab(dvr(), -1, 2));
+        COtherToolFunctionConfig* page = tools()->otherFunctionPage();
+        QTemporaryDir folder;
+        QFile good(folder.filePath("good.cfg"));
+        QVERIFY(good.open(QIODevice::WriteOnly));
+        good.write("[Device]\nName=Tool DVR\n");
+        good.close();
+        QSemaphore reached;
+        QSemaphore released;
+        kit::BackgroundTask::setWorkHook([&] {
+            reached.release();
+            released.acquire();
+        });
+        int turns = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+        ticker.start(1);
+        auto* importButton = page->widget<QToolButton>("toolButtonImportConfig");
+        auto* exportButton = page->widget<QToolButton>("toolButtonExportConfig");
+        pagetest::toasts().clear();
+        pagetest::chooser().answer(good.fileName());
+        QTest::mouseClick(importButton, Qt::LeftButton);
+        const bool held = reached.tryAcquire(1, kWait);
+        kit::BackgroundTask::setWorkHook({});
+        if (!held)
+            released.release();
+        QVERIFY(held);
+        const int before = turns;
+        QTRY_VERIFY_WITH_TIMEOUT(turns > before + 20, kWait);
+        QVERIFY(!importButton->isEnabled());
+        QVERIFY(!exportButton->isEnabled());
+        QVERIFY(pagetest::toasts().all().isEmpty());
+        released.release();
+        QVERIFY(toastSays("Import Config Success!"));
+        QVERIFY(importButton->isEnabled());
+        QVERIFY(exportButton->isEnabled());
     }
 
     void localUpgrades()
