@@ -2,6 +2,7 @@
 
 #include "gui/app/AlarmPhase.h"
 #include "gui/app/AppLog.h"
+#include "gui/app/BackgroundTask.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
@@ -13,7 +14,6 @@
 #include "gui/emap/CThumbnail.h"
 #include "gui/emap/EMapDocument.h"
 #include "gui/liveview/CDeviceTreeWidget.h"
-#include "gui/widgets/BackgroundTask.h"
 #include "gui/widgets/Choosers.h"
 #include "gui/widgets/FancyMessageBox.h"
 #include "platform/fileguard/FileGuard.h"
@@ -115,9 +115,9 @@ CEMapWidget::CEMapWidget(QWidget* parent) : QWidget(parent)
     m_view = new CEMapView(false, this);
     grid->addWidget(m_view, 0, 1, 2, 1);
 
-    m_pictureCopy = new kit::BackgroundTask(this);
+    m_pictureCopy = new BackgroundTask(this);
     // One picture at a time: further maps wait until the copy has ended.
-    connect(m_pictureCopy, &kit::BackgroundTask::runningChanged, this, [this](bool running) {
+    connect(m_pictureCopy, &BackgroundTask::runningChanged, this, [this](bool running) {
         m_addMapAction->setEnabled(!running);
         m_view->addMapAction()->setEnabled(!running);
     });

@@ -26,9 +26,7 @@ class QStandardItem;
 class QTabWidget;
 class TiXmlDocument;
 class TiXmlElement;
-namespace kit {
 class BackgroundTask;
-}
 
 // Item roles of model 9.
 namespace EMapRole {
@@ -78,7 +76,7 @@ public:
     QMenu* backMenu() const { return m_backMenu; }
     bool dragging() const { return m_dragging; }
     // Copies map pictures off the GUI thread; Add Map is disabled while it runs.
-    kit::BackgroundTask* pictureCopy() const { return m_pictureCopy; }
+    BackgroundTask* pictureCopy() const { return m_pictureCopy; }
 
 public slots:
     void onViewItemLClicked(QModelIndex index);
@@ -129,7 +127,7 @@ private:
     QPersistentModelIndex m_currentChannelIndex;
     bool m_dragging = false;
     std::unique_ptr<TiXmlDocument> m_doc;
-    kit::BackgroundTask* m_pictureCopy = nullptr;
+    BackgroundTask* m_pictureCopy = nullptr;
     // Maps asked for while a picture is being copied, in order.
     QList<PendingMap> m_pendingMaps;
 };

@@ -2,11 +2,11 @@
 #include "gui/app/AppLog.h"
 
 #include "gui/app/AppDirectory.h"
+#include "gui/app/BackgroundTask.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/UserFolder.h"
 #include "gui/playback/BackupCopy.h"
-#include "gui/widgets/BackgroundTask.h"
 #include "gui/widgets/CMessageBox.h"
 #include "gui/widgets/Choosers.h"
 #include "gui/widgets/FancyMessageBox.h"
@@ -182,9 +182,9 @@ CBackupWidget::CBackupWidget(QWidget* parent) : QWidget(parent)
 
     m_backupButton = backup;
     m_convertButton = convert;
-    m_work = new kit::BackgroundTask(this);
+    m_work = new BackgroundTask(this);
     // One copy or conversion at a time; the page stays usable meanwhile.
-    connect(m_work, &kit::BackgroundTask::runningChanged, this, [this](bool running) {
+    connect(m_work, &BackgroundTask::runningChanged, this, [this](bool running) {
         m_backupButton->setEnabled(!running);
         m_convertButton->setEnabled(!running);
     });

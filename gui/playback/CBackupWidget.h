@@ -7,9 +7,7 @@
 
 class QLineEdit;
 class QToolButton;
-namespace kit {
 class BackgroundTask;
-}
 
 class CBackupWidget : public QWidget
 {
@@ -37,7 +35,7 @@ public:
     QLineEdit* h264FileEdit() const { return m_h264FileEdit; }
     QLineEdit* aviPathEdit() const { return m_aviPathEdit; }
     // Runs a backup's copies or a conversion off the GUI thread; Backup and Convert wait for it.
-    kit::BackgroundTask* work() const { return m_work; }
+    BackgroundTask* work() const { return m_work; }
 
 public slots:
     void onDevicesExportPathBtnClicked();
@@ -58,5 +56,5 @@ private:
     QLineEdit* m_aviPathEdit = nullptr;
     QToolButton* m_backupButton = nullptr;
     QToolButton* m_convertButton = nullptr;
-    kit::BackgroundTask* m_work = nullptr;
+    BackgroundTask* m_work = nullptr;
 };

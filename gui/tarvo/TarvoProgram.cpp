@@ -3,6 +3,7 @@
 #include "gui/alarms/AlarmPages.h"
 #include "gui/app/AppDirectory.h"
 #include "gui/app/AutoCapture.h"
+#include "gui/app/BackgroundTask.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalData.h"
@@ -33,7 +34,6 @@
 #include "gui/shell/CWizardDlg.h"
 #include "gui/tvwall/CDecCofingPanel.h"
 #include "gui/users/UserPages.h"
-#include "gui/widgets/BackgroundTask.h"
 #include "gui/widgets/FancyMessageBox.h"
 #include "gui/widgets/KitEnvironment.h"
 
@@ -340,7 +340,7 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
         exitCode = app.exec();
         step(services, QStringLiteral("event loop ended %1").arg(exitCode));
         // Copies still under way (a backup, a map picture) end whole before the pages go.
-        kit::BackgroundTask::finishAll();
+        BackgroundTask::finishAll();
 
         if (CFuncWidgetManager* m = CFuncWidgetManager::existingInstance())
             delete m->existingWidget(FuncWidget_DesktopTip);

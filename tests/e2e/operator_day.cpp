@@ -17,6 +17,7 @@
 #include "gui/alarms/CAlarmGlobalConfigWidget.h"
 #include "gui/alarms/CAlarmInfoWidget.h"
 #include "gui/app/AppDirectory.h"
+#include "gui/app/BackgroundTask.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalData.h"
@@ -73,7 +74,6 @@
 #include "gui/users/CUserInfoWidget.h"
 #include "gui/users/CUserListWidget.h"
 #include "gui/users/CUserManageWidget.h"
-#include "gui/widgets/BackgroundTask.h"
 #include "gui/widgets/CMessageBox.h"
 #include "gui/widgets/Choosers.h"
 #include "gui/widgets/FancyMessageBox.h"
@@ -1374,7 +1374,7 @@ private slots:
         pagetest::toasts().clear();
         page->onDevicesExportClicked();
         // The copies run off the GUI thread; the result is told once they have ended.
-        QTRY_COMPARE_WITH_TIMEOUT(kit::BackgroundTask::runningCount(), 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(BackgroundTask::runningCount(), 0, 30000);
         QCOMPARE(pagetest::toasts().last(), QStringLiteral("Backup data succeed"));
         QVERIFY(QFileInfo(m_backup.path() + QStringLiteral("/devices.db")).size() > 0);
 

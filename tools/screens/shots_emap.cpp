@@ -1,6 +1,7 @@
 // Pictures of the e-map page on the demo world: a floor plan with camera labels of Lobby (one
 // flashing on an alarm) and a sub-map's hot-spot, the thumbnail unfolded; edit mode with the
 // remove mark under the mouse; and the map sources dialog.
+#include "gui/app/BackgroundTask.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/UserFolder.h"
 #include "gui/emap/CEMapView.h"
@@ -11,7 +12,6 @@
 #include "gui/emap/CThumbnail.h"
 #include "gui/emap/EMapDocument.h"
 #include "gui/liveview/CDeviceTreeWidget.h"
-#include "gui/widgets/BackgroundTask.h"
 #include "tools/screens/ScreenBook.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "gui/remoteconfig/system/COtherToolFunctionConfig.h"
 #include "gui/remoteconfig/FormKit.h"
 
+#include "gui/app/BackgroundTask.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/GlobalLogic.h"
-#include "gui/widgets/BackgroundTask.h"
 #include "gui/widgets/Choosers.h"
 #include "gui/widgets/FancyMessageBox.h"
 #include "platform/fileguard/FileGuard.h"
@@ -151,13 +151,12 @@ COtherToolFunctionConfig::COtherToolFunctionConfig(QWidget* parent)
     connect(importButton, &QToolButton::clicked, this, &COtherToolFunctionConfig::onBtnImportConfig);
     connect(exportButton, &QToolButton::clicked, this, &COtherToolFunctionConfig::onBtnExportConfig);
 
-    m_fileWork = new kit::BackgroundTask(this);
+    m_fileWork = new BackgroundTask(this);
     // The .cfg file is read or written off the GUI thread; one at a time.
-    connect(m_fileWork, &kit::BackgroundTask::runningChanged, this,
-            [importButton, exportButton](bool running) {
-                importButton->setEnabled(!running);
-                exportButton->setEnabled(!running);
-            });
+    connect(m_fileWork, &BackgroundTask::runningChanged, this, [importButton, exportButton](bool running) {
+        importButton->setEnabled(!running);
+        exportButton->setEnabled(!running);
+    });
 }
 
 COtherToolFunctionConfig::~COtherToolFunctionConfig()

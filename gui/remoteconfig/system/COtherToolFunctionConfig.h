@@ -21,9 +21,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QToolButton;
-namespace kit {
 class BackgroundTask;
-}
 
 class COtherToolFunctionConfig : public CConfigPageBase
 {
@@ -43,7 +41,7 @@ public:
     QString exportDirectory() const { return m_exportDirectory; }
     QString lastExportFile() const { return m_lastExportFile; }
     // Reads an import's file or writes an export's off the GUI thread; Import and Export wait.
-    kit::BackgroundTask* fileWork() const { return m_fileWork; }
+    BackgroundTask* fileWork() const { return m_fileWork; }
     template <typename T> T* widget(const char* objectName) const
     {
         return findChild<T*>(QString::fromLatin1(objectName));
@@ -84,7 +82,7 @@ private:
     long m_exportDevice = -1;
     int m_exportChannel = -1;
     long m_importDevice = -1;
-    kit::BackgroundTask* m_fileWork = nullptr;
+    BackgroundTask* m_fileWork = nullptr;
 
     QGroupBox* m_upgradeBox = nullptr;
     QLabel* m_localLabel = nullptr;

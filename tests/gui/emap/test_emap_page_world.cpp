@@ -2,6 +2,7 @@
 // Lobby NVR online: the user's file and folder, adding and removing maps and sub-maps, channels
 // dropped onto maps, alarms of the world flashing their labels, device renames and removals, a
 // reload that fails, and the page factory's right.
+#include "gui/app/BackgroundTask.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
@@ -14,7 +15,6 @@
 #include "gui/emap/CMapScene.h"
 #include "gui/emap/EMapDocument.h"
 #include "gui/liveview/CDeviceTreeWidget.h"
-#include "gui/widgets/BackgroundTask.h"
 #include "platform/devsim/DevSim.h"
 #include "tests/gui/emap/EMapTest.h"
 #include "tests/support/PageTest.h"
@@ -126,7 +126,7 @@ QStandardItem* rowById(const QString& id)
 // The map pictures being copied have been copied and their maps placed.
 void waitForCopies()
 {
-    QTRY_COMPARE_WITH_TIMEOUT(kit::BackgroundTask::runningCount(), 0, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(BackgroundTask::runningCount(), 0, 30000);
 }
 
 struct Page
@@ -196,14 +196,14 @@ struct HeldCopies
 {
     HeldCopies()
     {
-        kit::BackgroundTask::setWorkHook([this] {
+        BackgroundTask::setWorkHook([this] {
             reached.release();
             released.acquire();
         });
     }
     ~HeldCopies()
     {
-        kit::BackgroundTask::setWorkHook({});
+        BackgroundTask::setWorkHook({});
         released.release(100);
     }
     QSemaphore reached;
@@ -386,7 +386,7 @@ private slots:
             p.reset();
             letGo.join();
         }
-        QCOMPARE(kit::BackgroundTask::runningCount(), 0);
+        QCOMPARE(BackgroundTask::runningCount(), 0);
         QCOMPARE(xpath(mapFile(), QStringLiteral("string(/MapInfo/Maps/Map[2]/@name)")),
                  QStringLiteral("Roof"));
         QVERIFY(QFile::exists(emap::mapsFolder(loggedInUserFolder()) + QStringLiteral("/Roof.png")));

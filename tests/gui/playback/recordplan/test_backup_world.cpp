@@ -1,10 +1,10 @@
 // The backup page on the real library: the user's files copied whole, the restore program started
 // with its arguments, and an h264 recording converted to AVI.
 #include "gui/app/AppDirectory.h"
+#include "gui/app/BackgroundTask.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/UserFolder.h"
 #include "gui/playback/CBackupWidget.h"
-#include "gui/widgets/BackgroundTask.h"
 #include "gui/widgets/CMessageBox.h"
 #include "tests/core/media/AviProbe.h"
 #include "tests/support/PageTest.h"
@@ -105,7 +105,7 @@ QToolButton* buttonBeside(QLineEdit* edit, const QString& text)
 // The page's copies, which run off the GUI thread, have ended and their result has been told.
 void waitForWork()
 {
-    QTRY_COMPARE_WITH_TIMEOUT(kit::BackgroundTask::runningCount(), 0, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(BackgroundTask::runningCount(), 0, 30000);
 }
 
 // Chooses the folder through the row's "Browse" and presses the row's action button.
@@ -310,7 +310,7 @@ private slots:
         fillUserFolder(dir.path() + "/outside.txt");
         QSemaphore reached;
         QSemaphore released;
-        kit::BackgroundTask::setWorkHook([&] {
+        BackgroundTask::setWorkHook([&] {
             reached.release();
             released.acquire();
         });
@@ -356,7 +356,7 @@ private slots:
         });
         page.reset();
         letGo.join();
-        kit::BackgroundTask::setWorkHook({});
+        BackgroundTask::setWorkHook({});
         QCOMPARE(pagetest::toasts().all(), QStringList{QStringLiteral("Backup data succeed")});
         QVERIFY2(integrity(second + "/devices.db").startsWith("ok "),
                  qPrintable(integrity(second + "/devices.db")));

@@ -6,6 +6,7 @@
 //    PTZ record; every reset category offered.
 //  - "Tool Camera" (127.0.0.42): offers neither the encode nor the common category; an import
 //    takes effect after a reboot.
+#include "gui/app/BackgroundTask.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
@@ -15,7 +16,6 @@
 #include "gui/remoteconfig/system/CResumeDefaultConfig.h"
 #include "gui/remoteconfig/system/CToolManagerConfig.h"
 #include "gui/remoteconfig/system/CUserManagerConfig.h"
-#include "gui/widgets/BackgroundTask.h"
 #include "gui/widgets/CButtonPanel.h"
 #include "gui/widgets/KitEnvironment.h"
 #include "platform/devsim/DevSim.h"
@@ -738,7 +738,7 @@ private slots:
         answer->length = 70000; // bounded to the data area
         page->onUpdateExportDeviceConfig(dvr(), -1, 67, reinterpret_cast<char*>(answer.get()), 1);
         // The file is written off the GUI thread.
-        QTRY_COMPARE_WITH_TIMEOUT(kit::BackgroundTask::runningCount(), 0, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(BackgroundTask::runningCount(), 0, kWait);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
         const QStringList inner = QDir(folder.path() + "/inner").entryList(QDir::Files);
         QCOMPARE(inner.size(), 1);
@@ -802,7 +802,7 @@ private slots:
         good.close();
         QSemaphore reached;
         QSemaphore released;
-        kit::BackgroundTask::setWorkHook([&] {
+        BackgroundTask::setWorkHook([&] {
             reached.release();
             released.acquire();
         });
@@ -816,7 +816,7 @@ private slots:
         pagetest::chooser().answer(good.fileName());
         QTest::mouseClick(importButton, Qt::LeftButton);
         const bool held = reached.tryAcquire(1, kWait);
-        kit::BackgroundTask::setWorkHook({});
+        BackgroundTask::setWorkHook({});
         if (!held)
             released.release();
         QVERIFY(held);

@@ -1,9 +1,9 @@
-#include "gui/widgets/BackgroundTask.h"
+#include "gui/app/BackgroundTask.h"
+
+#include "gui/app/CrossThreadFence.h"
 
 #include <QList>
 #include <QMetaObject>
-
-namespace kit {
 
 namespace {
 
@@ -48,6 +48,8 @@ bool BackgroundTask::start(std::function<void()> work, std::function<void()> don
         if (hook)
             hook();
         work();
+        // Posted under the fence, so the thread checker sees the hand-over to the GUI thread.
+        CCrossThreadFence::Guard fence;
         QMetaObject::invokeMethod(
             this, [this, self] { onWorkEnded(self); }, Qt::QueuedConnection);
     });
@@ -95,5 +97,3 @@ void BackgroundTask::setWorkHook(WorkHook hook)
 {
     workHook() = std::move(hook);
 }
-
-} // namespace kit

@@ -13,8 +13,6 @@
 #include <memory>
 #include <thread>
 
-namespace kit {
-
 class BackgroundTask : public QObject
 {
     Q_OBJECT
@@ -50,5 +48,3 @@ private:
     std::unique_ptr<std::thread> m_thread;
     std::function<void()> m_done;
 };
-
-} // namespace kit
