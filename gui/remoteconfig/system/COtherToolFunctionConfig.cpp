@@ -22,7 +22,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace configrecords;
 
@@ -421,10 +424,22 @@ void COtherToolFunctionConfig::onUpdateExportDeviceConfig(long lDeviceID, int nC
     m_fileWork->finish();
     m_fileWork->start(
         [written, path, data] {
-            QFile file(path);
-            // A second export in the same minute replaces the first.
-            *written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                       file.write(data) == data.size() && file.flush();
+            // A second export in the same minute replaces the first. Opened without waiting: a
+            // pipe of that name would hold the write, and the page's end, forever.
+            const int fd = ::open(QFile::encodeName(path).constData(),
+                                  O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+            struct stat info;
+            if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+                if (fd >= 0)
+                    ::close(fd);
+                return;
+            }
+            QFile file;
+            if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+                ::close(fd);
+                return;
+            }
+            *written = file.write(data) == data.size() && file.flush();
         },
         [this, written, path] {
             if (!*written)

@@ -45,6 +45,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cstring>
+#include <sys/stat.h>
 
 using namespace configrecords;
 using rctest::window;
@@ -747,6 +748,32 @@ private slots:
         // The device's own answer comes later and finds nothing waiting.
         QTest::qWait(100);
         QCOMPARE(QDir(folder.path() + "/inner").entryList(QDir::Files).size(), 1);
+    }
+
+    // A pipe in place of the export file is not written: nothing waits for a reader, neither the
+    // export nor the page's end.
+    void anExportOverAPipeIsRefused()
+    {
+        QVERIFY(openTab(dvr(), -1, 2));
+        COtherToolFunctionConfig* page = tools()->otherFunctionPage();
+        QTemporaryDir folder;
+        // The file's name has the minute in it: pipes for this minute and the next.
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const QDateTime& when : {now, now.addSecs(60)}) {
+            const QString pipe = folder.filePath(COtherToolFunctionConfig::exportFileName("Piped", when));
+            QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        }
+        pagetest::chooser().answer(folder.path());
+        page->widget<QToolButton>("toolButtonExportConfig")->click();
+        auto answer = std::make_unique<DEVICEIMPORTANDEXPORT_CONFIG>();
+        std::memset(answer.get(), 0, sizeof *answer);
+        std::strcpy(answer->name, "Piped");
+        answer->length = 16;
+        pagetest::toasts().clear();
+        page->onUpdateExportDeviceConfig(dvr(), -1, 67, reinterpret_cast<char*>(answer.get()), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(BackgroundTask::runningCount(), 0, kWait);
+        QVERIFY(!pagetest::toasts().contains("Export Config Success!"));
+        QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
     }
 
     void importsSendAtMostTheDataAreaAndFollowTheAnswer()
