@@ -2,6 +2,7 @@
 
 #include "gui/app/AlarmPhase.h"
 #include "gui/app/AppLog.h"
+#include "gui/app/BackgroundTask.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
@@ -114,6 +115,13 @@ CEMapWidget::CEMapWidget(QWidget* parent) : QWidget(parent)
     m_view = new CEMapView(false, this);
     grid->addWidget(m_view, 0, 1, 2, 1);
 
+    m_pictureCopy = new BackgroundTask(this);
+    // One picture at a time: further maps wait until the copy has ended.
+    connect(m_pictureCopy, &BackgroundTask::runningChanged, this, [this](bool running) {
+        m_addMapAction->setEnabled(!running);
+        m_view->addMapAction()->setEnabled(!running);
+    });
+
     connect(m_mapTree, &CDeviceTreeView::leftClicked, this, &CEMapWidget::onViewItemLClicked);
     connect(m_mapTree, &CDeviceTreeView::rightClicked, this, &CEMapWidget::onViewItemRClicked);
     connect(m_mapTree, &CDeviceTreeView::triggerBackContext, this, &CEMapWidget::onTriggerTreeBackContex);
@@ -145,6 +153,9 @@ CEMapWidget::CEMapWidget(QWidget* parent) : QWidget(parent)
 
 CEMapWidget::~CEMapWidget()
 {
+    // Maps being added are finished: their pictures are copied and written into the document.
+    while (m_pictureCopy->isRunning())
+        m_pictureCopy->finish();
     // The view's scenes work on the document: they go before it.
     m_view->setMapSource(nullptr);
 }
@@ -374,35 +385,81 @@ void CEMapWidget::onMapAdded(QString path, QString name)
 
 void CEMapWidget::onMapAdded(QString parentId, QString path, QString name, QPoint pos)
 {
+    m_pendingMaps.append({parentId, path, name, pos});
+    startNextMapCopy();
+}
+
+TiXmlElement* CEMapWidget::topLevelMap(const QString& id) const
+{
     TiXmlElement* maps = emap::mapsOf(m_doc.get());
-    TiXmlElement* parent = nullptr;
-    if (maps && !parentId.isEmpty()) {
-        for (TiXmlElement* map = maps->FirstChildElement("Map"); map; map = map->NextSiblingElement("Map")) {
-            if (emap::hasAttribute(map, "id") && emap::attributeText(map, "id") == parentId) {
-                parent = map;
-                break;
-            }
-        }
+    if (!maps || id.isEmpty())
+        return nullptr;
+    for (TiXmlElement* map = maps->FirstChildElement("Map"); map; map = map->NextSiblingElement("Map")) {
+        if (emap::hasAttribute(map, "id") && emap::attributeText(map, "id") == id)
+            return map;
     }
-    const QString folder = loggedInUserFolder();
-    const QString target = folder.isEmpty() ? QString() : emap::pictureTarget(folder, name, path);
+    return nullptr;
+}
+
+bool CEMapWidget::mapPlaceable(const QString& parentId) const
+{
     // No document to hold the map, or no parent for a sub-map: nothing is copied or written.
-    const bool placeable = maps && (parentId.isEmpty() || parent);
-    const pelko::fileguard::Outcome source =
-        pelko::fileguard::check(path, pelko::fileguard::kPictureFileBytes);
+    return emap::mapsOf(m_doc.get()) && (parentId.isEmpty() || topLevelMap(parentId));
+}
+
+void CEMapWidget::startNextMapCopy()
+{
+    if (m_pictureCopy->isRunning() || m_pendingMaps.isEmpty())
+        return;
+    const PendingMap request = m_pendingMaps.takeFirst();
+    const QString folder = loggedInUserFolder();
+    const QString target =
+        folder.isEmpty() ? QString() : emap::pictureTarget(folder, request.name, request.path);
+    const bool copyable = mapPlaceable(request.parentId) && !target.isEmpty();
+    // A picture may be large, or on a slow disk: it is looked at and copied off the GUI thread.
+    struct Copy
+    {
+        pelko::fileguard::Outcome source;
+        bool copied = false;
+    };
+    auto copy = std::make_shared<Copy>();
+    m_pictureCopy->start(
+        [copy, path = request.path, folder, target, copyable] {
+            copy->source = pelko::fileguard::check(path, pelko::fileguard::kPictureFileBytes);
+            if (copy->source.refused() || !copyable)
+                return;
+            copy->copied =
+                QDir().mkpath(emap::mapsFolder(folder)) &&
+                pelko::fileguard::copyRegularFile(path, target, pelko::fileguard::kPictureFileBytes).loaded();
+        },
+        [this, copy, request, target] {
+            placeMap(request, target, copy->source, copy->copied);
+            startNextMapCopy();
+        });
+}
+
+void CEMapWidget::placeMap(const PendingMap& request, const QString& target,
+                           const pelko::fileguard::Outcome& source, bool copied)
+{
     if (source.refused()) {
         // A pipe or a device would hold the copy, and the page, forever.
-        qCWarning(lcTarvo).noquote() << source.report(QStringLiteral("Map picture"), path);
-        showMessage(tr("The picture %1 cannot be used: %2").arg(path, source.reason));
+        qCWarning(lcTarvo).noquote() << source.report(QStringLiteral("Map picture"), request.path);
+        showMessage(tr("The picture %1 cannot be used: %2").arg(request.path, source.reason));
         return;
     }
-    if (!placeable || target.isEmpty() || !QDir().mkpath(emap::mapsFolder(folder)) ||
-        !pelko::fileguard::copyRegularFile(path, target, pelko::fileguard::kPictureFileBytes).loaded()) {
+    // The document may have changed while the picture was copied: the parent is looked up again.
+    if (copied && !mapPlaceable(request.parentId)) {
+        QFile::remove(target);
+        copied = false;
+    }
+    if (!copied) {
         showMessage(tr("FileName Error or File is Exist!"));
         return;
     }
+    TiXmlElement* maps = emap::mapsOf(m_doc.get());
+    TiXmlElement* parent = topLevelMap(request.parentId);
     const QString id = emap::takeNextMapId(m_doc.get());
-    TiXmlElement* map = emap::makeMapElement(id, parentId.isEmpty() ? QPoint(0, 0) : pos, name, target);
+    TiXmlElement* map = emap::makeMapElement(id, parent ? request.pos : QPoint(0, 0), request.name, target);
     if (!parent) {
         maps->LinkEndChild(map);
         m_view->setMapScene(map, false, true);
@@ -413,10 +470,10 @@ void CEMapWidget::onMapAdded(QString parentId, QString path, QString name, QPoin
     }
     saveDocument();
 
-    QStandardItem* row = newRow(name, id, QStringLiteral("Map"));
-    if (parentId.isEmpty()) {
+    QStandardItem* row = newRow(request.name, id, QStringLiteral("Map"));
+    if (!parent) {
         mapModel()->appendRow(row);
-    } else if (QStandardItem* parentRow = topLevelRow(parentId)) {
+    } else if (QStandardItem* parentRow = topLevelRow(request.parentId)) {
         // Found again by id: an index kept from before a reload would point nowhere.
         parentRow->appendRow(row);
     } else {

@@ -5,7 +5,9 @@
 // when the view or the tree changes it, keeps the shared model 9 in step with it, and passes
 // alarms, device renames and device removals on to the view.
 #include "gui/app/PelkoMetaTypes.h"
+#include "platform/fileguard/FileGuard.h"
 
+#include <QList>
 #include <QModelIndex>
 #include <QPersistentModelIndex>
 #include <QPoint>
@@ -24,6 +26,7 @@ class QStandardItem;
 class QTabWidget;
 class TiXmlDocument;
 class TiXmlElement;
+class BackgroundTask;
 
 // Item roles of model 9.
 namespace EMapRole {
@@ -72,6 +75,8 @@ public:
     QMenu* rowMenu() const { return m_rowMenu; }
     QMenu* backMenu() const { return m_backMenu; }
     bool dragging() const { return m_dragging; }
+    // Copies map pictures off the GUI thread; Add Map is disabled while it runs.
+    BackgroundTask* pictureCopy() const { return m_pictureCopy; }
 
 public slots:
     void onViewItemLClicked(QModelIndex index);
@@ -92,7 +97,19 @@ public slots:
     void onDeviceRemoved(Pelko_DeviceInfo device);
 
 private:
+    struct PendingMap
+    {
+        QString parentId;
+        QString path;
+        QString name;
+        QPoint pos;
+    };
     QStandardItem* topLevelRow(const QString& id) const;
+    TiXmlElement* topLevelMap(const QString& id) const;
+    bool mapPlaceable(const QString& parentId) const;
+    void startNextMapCopy();
+    void placeMap(const PendingMap& request, const QString& target, const pelko::fileguard::Outcome& source,
+                  bool copied);
     void saveDocument();
 
     CEMapView* m_view = nullptr;
@@ -110,4 +127,7 @@ private:
     QPersistentModelIndex m_currentChannelIndex;
     bool m_dragging = false;
     std::unique_ptr<TiXmlDocument> m_doc;
+    BackgroundTask* m_pictureCopy = nullptr;
+    // Maps asked for while a picture is being copied, in order.
+    QList<PendingMap> m_pendingMaps;
 };

@@ -2,6 +2,7 @@
 #include "gui/app/AppLog.h"
 
 #include "gui/app/AppDirectory.h"
+#include "gui/app/BackgroundTask.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/UserFolder.h"
@@ -26,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -103,6 +105,26 @@ QString markedOwner(const QString& folder)
     return QString::fromUtf8(file.read(kMarkerLimit)).trimmed();
 }
 
+// Copies the user's data files and pictures into target, with the marker naming the user; the
+// first file that could not be written, or an empty text when all were.
+QString writeBackup(const QString& userName, const QString& userDir, const QString& target)
+{
+    QString failed = copyMatching(
+        userDir, {QStringLiteral("*.db"), QStringLiteral("*.ini"), QStringLiteral("*.xml")}, target);
+    const QString mapsTarget = target + QStringLiteral("/maps");
+    if (failed.isEmpty() && !pelko::makePrivateDirectories(target, {QStringLiteral("maps")}))
+        failed = mapsTarget;
+    if (failed.isEmpty())
+        failed = copyMatching(userDir + QStringLiteral("/maps"),
+                              {QStringLiteral("*.jpg"), QStringLiteral("*.png"), QStringLiteral("*.bmp")},
+                              mapsTarget);
+    // Whose backup this is: a restore takes it only for that user (or the administrator's).
+    const QString marker = target + QLatin1Char('/') + CBackupWidget::markerFileName();
+    if (failed.isEmpty() && !pelko::writePrivateFile(marker, userName.toUtf8() + '\n'))
+        failed = marker;
+    return failed;
+}
+
 } // namespace
 
 CBackupWidget::CBackupWidget(QWidget* parent) : QWidget(parent)
@@ -158,6 +180,15 @@ CBackupWidget::CBackupWidget(QWidget* parent) : QWidget(parent)
     m_h264FileEdit->setObjectName(QStringLiteral("m_h264FileEdit"));
     m_aviPathEdit->setObjectName(QStringLiteral("m_aviPathEdit"));
 
+    m_backupButton = backup;
+    m_convertButton = convert;
+    m_work = new BackgroundTask(this);
+    // One copy or conversion at a time; the page stays usable meanwhile.
+    connect(m_work, &BackgroundTask::runningChanged, this, [this](bool running) {
+        m_backupButton->setEnabled(!running);
+        m_convertButton->setEnabled(!running);
+    });
+
     connect(backupBrowse, &QToolButton::clicked, this, &CBackupWidget::onDevicesExportPathBtnClicked);
     connect(backup, &QToolButton::clicked, this, &CBackupWidget::onDevicesExportClicked);
     connect(recoveryBrowse, &QToolButton::clicked, this, &CBackupWidget::onDevicesImportPathBtnClicked);
@@ -165,6 +196,12 @@ CBackupWidget::CBackupWidget(QWidget* parent) : QWidget(parent)
     connect(h264Browse, &QToolButton::clicked, this, &CBackupWidget::onbtnH264BackClicked);
     connect(aviBrowse, &QToolButton::clicked, this, &CBackupWidget::onbtnAviBrowseClicked);
     connect(convert, &QToolButton::clicked, this, &CBackupWidget::onbtnConvertClicked);
+}
+
+CBackupWidget::~CBackupWidget()
+{
+    // A backup under way is completed, and its result told, before the page goes.
+    m_work->finish();
 }
 
 void CBackupWidget::registerPage()
@@ -271,24 +308,18 @@ void CBackupWidget::onDevicesExportClicked()
     const QString userDir = userFolder(userName);
     if (userDir.isEmpty() || !QFileInfo(userDir).isDir())
         return;
-    QString failed = copyMatching(
-        userDir, {QStringLiteral("*.db"), QStringLiteral("*.ini"), QStringLiteral("*.xml")}, target);
-    const QString mapsTarget = target + QStringLiteral("/maps");
-    if (failed.isEmpty() && !pelko::makePrivateDirectories(target, {QStringLiteral("maps")}))
-        failed = mapsTarget;
-    if (failed.isEmpty())
-        failed = copyMatching(userDir + QStringLiteral("/maps"),
-                              {QStringLiteral("*.jpg"), QStringLiteral("*.png"), QStringLiteral("*.bmp")},
-                              mapsTarget);
-    // Whose backup this is: a restore takes it only for that user (or the administrator's).
-    const QString marker = target + QLatin1Char('/') + markerFileName();
-    if (failed.isEmpty() && !pelko::writePrivateFile(marker, userName.toUtf8() + '\n'))
-        failed = marker;
-    if (!failed.isEmpty()) {
-        showMessage(tr("Backup failed: %1 could not be written").arg(QDir::toNativeSeparators(failed)));
-        return;
-    }
-    showMessage(tr("Backup data succeed"));
+    // The copies may be large, or go to a slow disk: they are made off the GUI thread.
+    auto failed = std::make_shared<QString>();
+    m_work->start(
+        [failed, userName, userDir, target] { *failed = writeBackup(userName, userDir, target); },
+        [failed] {
+            if (!failed->isEmpty()) {
+                showMessage(
+                    tr("Backup failed: %1 could not be written").arg(QDir::toNativeSeparators(*failed)));
+                return;
+            }
+            showMessage(tr("Backup data succeed"));
+        });
 }
 
 void CBackupWidget::onDevicesImportClicked()
@@ -351,5 +382,7 @@ void CBackupWidget::onbtnConvertClicked()
     const QString name = source.mid(source.lastIndexOf(QLatin1Char('/')));
     const QString avi = name.left(name.size() - 5) + QStringLiteral(".avi");
     qCDebug(lcTarvo) << name << avi;
-    CGlobalLogic::instance()->convertH264ToAvi(source, folder + avi);
+    // A whole recording is converted: off the GUI thread, as the library's call waits for it.
+    m_work->start(
+        [source, target = folder + avi] { CGlobalLogic::instance()->convertH264ToAvi(source, target); }, {});
 }

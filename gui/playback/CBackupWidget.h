@@ -6,6 +6,8 @@
 #include <QWidget>
 
 class QLineEdit;
+class QToolButton;
+class BackgroundTask;
 
 class CBackupWidget : public QWidget
 {
@@ -13,6 +15,7 @@ class CBackupWidget : public QWidget
 
 public:
     explicit CBackupWidget(QWidget* parent = nullptr);
+    ~CBackupWidget() override;
 
     static void registerPage();
     // The restore program, beside the program.
@@ -31,6 +34,8 @@ public:
     QLineEdit* recoveryPathEdit() const { return m_recoveryPathEdit; }
     QLineEdit* h264FileEdit() const { return m_h264FileEdit; }
     QLineEdit* aviPathEdit() const { return m_aviPathEdit; }
+    // Runs a backup's copies or a conversion off the GUI thread; Backup and Convert wait for it.
+    BackgroundTask* work() const { return m_work; }
 
 public slots:
     void onDevicesExportPathBtnClicked();
@@ -49,4 +54,7 @@ private:
     QLineEdit* m_recoveryPathEdit = nullptr;
     QLineEdit* m_h264FileEdit = nullptr;
     QLineEdit* m_aviPathEdit = nullptr;
+    QToolButton* m_backupButton = nullptr;
+    QToolButton* m_convertButton = nullptr;
+    BackgroundTask* m_work = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "gui/alarms/AlarmPages.h"
 #include "gui/app/AppDirectory.h"
 #include "gui/app/AutoCapture.h"
+#include "gui/app/BackgroundTask.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalData.h"
@@ -338,6 +339,8 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
 
         exitCode = app.exec();
         step(services, QStringLiteral("event loop ended %1").arg(exitCode));
+        // Copies still under way (a backup, a map picture) end whole before the pages go.
+        BackgroundTask::finishAll();
 
         if (CFuncWidgetManager* m = CFuncWidgetManager::existingInstance())
             delete m->existingWidget(FuncWidget_DesktopTip);

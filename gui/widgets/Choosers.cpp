@@ -1,13 +1,20 @@
 #include "gui/widgets/Choosers.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 #include <QUrl>
+#include <memory>
 
 namespace kit {
 
 namespace {
+
+// How long the file manager may take to answer before the folder is opened instead.
+constexpr int kFileManagerAnswerMs = 2000;
+int g_fileManagerAnswerMs = kFileManagerAnswerMs;
 
 ChooserHook& chooserHook()
 {
@@ -100,22 +107,44 @@ bool showInFileManager(const QString& filePath)
                                   QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
                                   QStringLiteral("array:string:") + url, QStringLiteral("string:")},
                                  QString()};
+    const ProcessStart openFolder{QStringLiteral("xdg-open"), {info.absolutePath()}, QString()};
     // The freedesktop file manager call selects the file; without a file manager on the session
     // bus it fails at once and the folder is opened instead.
-    bool shown = false;
-    if (launcherHook()) {
-        shown = startDetached(showItems);
-    } else {
-        QProcess call;
-        call.start(showItems.program, showItems.arguments);
-        shown =
-            call.waitForFinished(2000) && call.exitStatus() == QProcess::NormalExit && call.exitCode() == 0;
-        if (call.state() != QProcess::NotRunning) {
-            call.kill();
-            call.waitForFinished(500);
-        }
-    }
-    return shown || startDetached({QStringLiteral("xdg-open"), {info.absolutePath()}, QString()});
+    if (launcherHook())
+        return startDetached(showItems) || startDetached(openFolder);
+    // The call is not waited for here: a file manager that is slow to start would stop the
+    // program meanwhile. Its answer, or none in time, decides on the folder.
+    auto* call = new QProcess(QCoreApplication::instance());
+    auto settled = std::make_shared<bool>(false);
+    auto settle = [call, settled, openFolder](bool shown) {
+        if (*settled)
+            return;
+        *settled = true;
+        if (!shown)
+            startDetached(openFolder);
+        call->deleteLater();
+    };
+    QObject::connect(call, &QProcess::finished, call, [settle](int code, QProcess::ExitStatus status) {
+        settle(status == QProcess::NormalExit && code == 0);
+    });
+    QObject::connect(call, &QProcess::errorOccurred, call, [call, settle](QProcess::ProcessError error) {
+        // A call that ran and was ended (its time was up) still reports its end through finished.
+        if (error == QProcess::FailedToStart || call->state() == QProcess::NotRunning)
+            settle(false);
+    });
+    QTimer::singleShot(g_fileManagerAnswerMs, call, [call] {
+        if (call->state() != QProcess::NotRunning)
+            call->kill();
+    });
+    call->setStandardOutputFile(QProcess::nullDevice());
+    call->setStandardErrorFile(QProcess::nullDevice());
+    call->start(showItems.program, showItems.arguments);
+    return true;
+}
+
+void setFileManagerAnswerMs(int ms)
+{
+    g_fileManagerAnswerMs = ms > 0 ? ms : kFileManagerAnswerMs;
 }
 
 void setLauncherHook(LauncherHook hook)

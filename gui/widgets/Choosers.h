@@ -48,8 +48,12 @@ struct ProcessStart
 // Starts a program detached, with an argument list and no shell; false when it could not start.
 bool startDetached(const ProcessStart& start);
 // Shows the file selected in the desktop's file manager (its ShowItems call), or opens the
-// folder that holds it when no file manager answers.
+// folder that holds it when no file manager answers. Nothing waits: the file manager's answer
+// comes in later turns of the event loop, and the folder is opened then if need be. False when
+// a hook refused both starts.
 bool showInFileManager(const QString& filePath);
+// How long the file manager may take to answer (2000 ms; 0 or less sets that again).
+void setFileManagerAnswerMs(int ms);
 
 // While set, starts are handed to the hook instead (its answer is the start's result).
 using LauncherHook = std::function<bool(const ProcessStart&)>;

@@ -17,6 +17,7 @@
 #include "gui/alarms/CAlarmGlobalConfigWidget.h"
 #include "gui/alarms/CAlarmInfoWidget.h"
 #include "gui/app/AppDirectory.h"
+#include "gui/app/BackgroundTask.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalData.h"
@@ -719,7 +720,8 @@ private slots:
             QStringLiteral("Add Map"));
         QCOMPARE(offered, QStringList{QStringLiteral("Add Map")});
         QCOMPARE(pagetest::pendingDialogHooks(), 0);
-        QCOMPARE(maps->rowCount(), 1);
+        // The picture is copied off the GUI thread; the map comes once the copy has ended.
+        QTRY_COMPARE_WITH_TIMEOUT(maps->rowCount(), 1, 30000);
         QCOMPARE(maps->item(0)->text(), QStringLiteral("Ground floor"));
         map->onViewItemLClicked(maps->item(0)->index());
         if (!map->view()->editMode())
@@ -1371,6 +1373,8 @@ private slots:
         QCOMPARE(page->backupPathEdit()->text(), m_backup.path());
         pagetest::toasts().clear();
         page->onDevicesExportClicked();
+        // The copies run off the GUI thread; the result is told once they have ended.
+        QTRY_COMPARE_WITH_TIMEOUT(BackgroundTask::runningCount(), 0, 30000);
         QCOMPARE(pagetest::toasts().last(), QStringLiteral("Backup data succeed"));
         QVERIFY(QFileInfo(m_backup.path() + QStringLiteral("/devices.db")).size() > 0);
 

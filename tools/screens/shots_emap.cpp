@@ -1,6 +1,7 @@
 // Pictures of the e-map page on the demo world: a floor plan with camera labels of Lobby (one
 // flashing on an alarm) and a sub-map's hot-spot, the thumbnail unfolded; edit mode with the
 // remove mark under the mouse; and the map sources dialog.
+#include "gui/app/BackgroundTask.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/UserFolder.h"
 #include "gui/emap/CEMapView.h"
@@ -95,6 +96,9 @@ PELKO_SCREENS(emap)
         ScreenBook::settle();
         page.onMapAdded(ground, QStringLiteral("Ground floor"));
         page.onMapAdded(QStringLiteral("1"), cellar, QStringLiteral("Cellar"), QPoint(700, 470));
+        // The pictures are copied off the GUI thread, one after the other.
+        while (page.pictureCopy()->isRunning())
+            page.pictureCopy()->finish();
         QStandardItemModel* model = qobject_cast<QStandardItemModel*>(page.mapTree()->model());
         page.onViewItemLClicked(model->item(0)->index());
         CEMapView* view = page.view();

@@ -1,6 +1,7 @@
 #include "gui/remoteconfig/system/COtherToolFunctionConfig.h"
 #include "gui/remoteconfig/FormKit.h"
 
+#include "gui/app/BackgroundTask.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/widgets/Choosers.h"
@@ -21,6 +22,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace configrecords;
 
@@ -148,9 +153,20 @@ COtherToolFunctionConfig::COtherToolFunctionConfig(QWidget* parent)
     connect(m_daysAgo, &QLineEdit::textChanged, this, &COtherToolFunctionConfig::onDaysAgoChanged);
     connect(importButton, &QToolButton::clicked, this, &COtherToolFunctionConfig::onBtnImportConfig);
     connect(exportButton, &QToolButton::clicked, this, &COtherToolFunctionConfig::onBtnExportConfig);
+
+    m_fileWork = new BackgroundTask(this);
+    // The .cfg file is read or written off the GUI thread; one at a time.
+    connect(m_fileWork, &BackgroundTask::runningChanged, this, [importButton, exportButton](bool running) {
+        importButton->setEnabled(!running);
+        exportButton->setEnabled(!running);
+    });
 }
 
-COtherToolFunctionConfig::~COtherToolFunctionConfig() = default;
+COtherToolFunctionConfig::~COtherToolFunctionConfig()
+{
+    // An export being written is completed, and an import read is sent, before the page goes.
+    m_fileWork->finish();
+}
 
 bool COtherToolFunctionConfig::firmwareRuleMatches() const
 {
@@ -312,16 +328,32 @@ void COtherToolFunctionConfig::onBtnImportConfig()
         kit::chooseOpenFile(this, tr("Import Config File"), QStringLiteral("/"), tr("Cfg (*.cfg)"));
     if (path.isEmpty())
         return;
-    std::memset(m_import.get(), 0, sizeof(DEVICEIMPORTANDEXPORT_CONFIG));
-    QFile file;
-    if (!pelko::fileguard::openForReading(&file, path, pelko::fileguard::kAnySize).loaded())
+    if (m_fileWork->isRunning())
         return;
-    const qint64 read = file.read(m_import->data, kExportDataSize);
-    m_import->length = int32_t(std::max<qint64>(read, 0));
-    m_importDevice = ConfigTarget.lDeviceID;
-    if (CGlobalLogic* facade = CGlobalLogic::instance())
-        facade->setDeviceConfig(ConfigTarget.lDeviceID, ConfigTarget.nChannel, kImportExport, m_import.get(),
-                                int(sizeof(DEVICEIMPORTANDEXPORT_CONFIG)));
+    const long device = ConfigTarget.lDeviceID;
+    const int channel = ConfigTarget.nChannel;
+    // The file may lie on a slow disk: it is read off the GUI thread, and sent once read.
+    auto bytes = std::make_shared<QByteArray>();
+    auto opened = std::make_shared<bool>(false);
+    m_fileWork->start(
+        [bytes, opened, path] {
+            QFile file;
+            if (!pelko::fileguard::openForReading(&file, path, pelko::fileguard::kAnySize).loaded())
+                return;
+            *opened = true;
+            *bytes = file.read(kExportDataSize);
+        },
+        [this, bytes, opened, device, channel] {
+            if (!*opened)
+                return;
+            std::memset(m_import.get(), 0, sizeof(DEVICEIMPORTANDEXPORT_CONFIG));
+            std::memcpy(m_import->data, bytes->constData(), size_t(bytes->size()));
+            m_import->length = int32_t(bytes->size());
+            m_importDevice = device;
+            if (CGlobalLogic* facade = CGlobalLogic::instance())
+                facade->setDeviceConfig(device, channel, kImportExport, m_import.get(),
+                                        int(sizeof(DEVICEIMPORTANDEXPORT_CONFIG)));
+        });
 }
 
 void COtherToolFunctionConfig::onUpdateDeviceImportConfigResult(long lDeviceID, int, int, int nResult)
@@ -385,13 +417,34 @@ void COtherToolFunctionConfig::onUpdateExportDeviceConfig(long lDeviceID, int nC
         QString::fromLocal8Bit(answer->name, int(strnlen(answer->name, sizeof answer->name)));
     const QString path =
         QDir(m_exportDirectory).filePath(exportFileName(deviceName, QDateTime::currentDateTime()));
-    QFile file(path);
-    // A second export in the same minute replaces the first.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    if (file.write(answer->data, length) != length)
-        return;
-    file.close();
-    m_lastExportFile = path;
-    showMessage(tr("Export Config Success!"));
+    // Copied out of the record here: the library may write the next export's answer into it.
+    const QByteArray data(answer->data, length);
+    auto written = std::make_shared<bool>(false);
+    // The file is written off the GUI thread; an export finished meanwhile is awaited first.
+    m_fileWork->finish();
+    m_fileWork->start(
+        [written, path, data] {
+            // A second export in the same minute replaces the first. Opened without waiting: a
+            // pipe of that name would hold the write, and the page's end, forever.
+            const int fd = ::open(QFile::encodeName(path).constData(),
+                                  O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+            struct stat info;
+            if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+                if (fd >= 0)
+                    ::close(fd);
+                return;
+            }
+            QFile file;
+            if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+                ::close(fd);
+                return;
+            }
+            *written = file.write(data) == data.size() && file.flush();
+        },
+        [this, written, path] {
+            if (!*written)
+                return;
+            m_lastExportFile = path;
+            showMessage(tr("Export Config Success!"));
+        });
 }

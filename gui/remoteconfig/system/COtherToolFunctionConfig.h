@@ -21,6 +21,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QToolButton;
+class BackgroundTask;
 
 class COtherToolFunctionConfig : public CConfigPageBase
 {
@@ -39,6 +40,8 @@ public:
     configrecords::DEVICEIMPORTANDEXPORT_CONFIG* transferRecord() const { return m_transfer.get(); }
     QString exportDirectory() const { return m_exportDirectory; }
     QString lastExportFile() const { return m_lastExportFile; }
+    // Reads an import's file or writes an export's off the GUI thread; Import and Export wait.
+    BackgroundTask* fileWork() const { return m_fileWork; }
     template <typename T> T* widget(const char* objectName) const
     {
         return findChild<T*>(QString::fromLatin1(objectName));
@@ -79,6 +82,7 @@ private:
     long m_exportDevice = -1;
     int m_exportChannel = -1;
     long m_importDevice = -1;
+    BackgroundTask* m_fileWork = nullptr;
 
     QGroupBox* m_upgradeBox = nullptr;
     QLabel* m_localLabel = nullptr;

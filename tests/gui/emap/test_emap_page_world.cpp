@@ -2,6 +2,7 @@
 // Lobby NVR online: the user's file and folder, adding and removing maps and sub-maps, channels
 // dropped onto maps, alarms of the world flashing their labels, device renames and removals, a
 // reload that fails, and the page factory's right.
+#include "gui/app/BackgroundTask.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTabBar>
@@ -39,6 +41,7 @@
 #include <QToolButton>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <tinyxml.h>
 
 using namespace emaptest;
@@ -120,6 +123,12 @@ QStandardItem* rowById(const QString& id)
     return rowById(maps()->invisibleRootItem(), id);
 }
 
+// The map pictures being copied have been copied and their maps placed.
+void waitForCopies()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(BackgroundTask::runningCount(), 0, 30000);
+}
+
 struct Page
 {
     Page()
@@ -131,6 +140,12 @@ struct Page
             qWarning("the page was not shown");
     }
     ~Page() { CEMapWidget::setDragRunner({}); }
+    // A map added as the dialogs add it, once its picture has been copied.
+    template <typename... Args> void addMap(Args... args)
+    {
+        page->onMapAdded(args...);
+        waitForCopies();
+    }
     CEMapView* view() const { return page->view(); }
     QString shown() const { return view()->currentScene() ? view()->currentScene()->m_id : QString(); }
     CMapLabelItem* label(const QString& key) const
@@ -163,7 +178,7 @@ QString source(QTemporaryDir& dir, const QString& name, int width = 640, int hei
 }
 
 // "Add Map" of the tree's menu: the chooser answers the picture, the dialog the name.
-void addMapThroughMenu(QAction* action, const QString& picture, const QString& name)
+void addMapThroughMenu(QAction* action, const QString& picture, const QString& name, bool wait = true)
 {
     pagetest::chooser().answer(picture);
     pagetest::answerNextDialog<CEditMapSources>([name, picture](CEditMapSources* dialog) {
@@ -172,7 +187,46 @@ void addMapThroughMenu(QAction* action, const QString& picture, const QString& n
         dialog->okButton()->click();
     });
     action->trigger();
+    if (wait)
+        waitForCopies();
 }
+
+// Holds every picture copy on its thread until let go: the test looks at the page meanwhile.
+struct HeldCopies
+{
+    HeldCopies()
+    {
+        BackgroundTask::setWorkHook([this] {
+            reached.release();
+            released.acquire();
+        });
+    }
+    ~HeldCopies()
+    {
+        BackgroundTask::setWorkHook({});
+        released.release(100);
+    }
+    QSemaphore reached;
+    QSemaphore released;
+};
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+// Counts the turns of the GUI thread's event loop.
+struct TurnCounter
+{
+    TurnCounter()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] { ++turns; });
+        timer.start(1);
+    }
+    QTimer timer;
+    int turns = 0;
+};
 
 QString nextMap()
 {
@@ -211,7 +265,7 @@ private slots:
         QCOMPARE(p.page->addMapAction()->text(), QStringLiteral("Add Map"));
         p.page->backMenu()->hide();
         QTemporaryDir dir;
-        p.page->onMapAdded(source(dir, QStringLiteral("a.png")), QStringLiteral("Ground"));
+        p.addMap(source(dir, QStringLiteral("a.png")), QStringLiteral("Ground"));
         p.page->onViewItemRClicked(maps()->item(0)->index());
         QCOMPARE(p.page->rowMenu()->actions(), QList<QAction*>{p.page->removeAction()});
         QCOMPARE(p.page->removeAction()->text(), QStringLiteral("Remove"));
@@ -267,7 +321,7 @@ private slots:
         for (const QString& name :
              {QStringLiteral("Ground"), QStringLiteral("../x"), QStringLiteral("a/b")}) {
             pagetest::toasts().clear();
-            p.page->onMapAdded(plan, name);
+            p.addMap(plan, name);
             QCOMPARE(pagetest::toasts().all(),
                      QStringList{QStringLiteral("FileName Error or File is Exist!")});
         }
@@ -282,20 +336,68 @@ private slots:
         QCOMPARE(xpath(mapFile(), QStringLiteral("count(//Map)")), QStringLiteral("0"));
         QVERIFY(!QFile::exists(emap::mapsFolder(folder) + QStringLiteral("/Ground.png")));
         QVERIFY(!QFile::exists(emap::mapsFolder(folder) + QStringLiteral("/Cellar.jpg")));
-        p.page->onMapAdded(plan, QStringLiteral("Yard"));
+        p.addMap(plan, QStringLiteral("Yard"));
         QCOMPARE(xpath(mapFile(), QStringLiteral("string(/MapInfo/Maps/Map/@id)")), QStringLiteral("3"));
         // The same name with another extension is another file.
-        p.page->onMapAdded(source(dir, QStringLiteral("yard.bmp"), 50, 50), QStringLiteral("Yard"));
+        p.addMap(source(dir, QStringLiteral("yard.bmp"), 50, 50), QStringLiteral("Yard"));
         QCOMPARE(xpath(mapFile(), QStringLiteral("string(/MapInfo/Maps/Map[2]/@id)")), QStringLiteral("4"));
         QCOMPARE(maps()->rowCount(), 2);
+    }
+
+    // The picture is copied off the GUI thread: the page turns on, Add Map waits in both menus, and
+    // the map comes once the copy has ended. A page closed during the copy still keeps the map.
+    void aMapPictureIsCopiedWhileThePageTurns()
+    {
+        QTemporaryDir dir;
+        const QString plan = source(dir, QStringLiteral("plan.png"), 800, 600);
+        const QString copied = emap::mapsFolder(loggedInUserFolder()) + QStringLiteral("/Ground.png");
+        {
+            Page p;
+            HeldCopies held;
+            TurnCounter counter;
+            addMapThroughMenu(p.page->addMapAction(), plan, QStringLiteral("Ground"), false);
+            QVERIFY(held.reached.tryAcquire(1, 20000));
+            const int turns = counter.turns;
+            QTRY_VERIFY_WITH_TIMEOUT(counter.turns > turns + 20, 20000);
+            QVERIFY(!p.page->addMapAction()->isEnabled());
+            QVERIFY(!p.view()->addMapAction()->isEnabled());
+            QCOMPARE(maps()->rowCount(), 0);
+
+            held.released.release();
+            waitForCopies();
+            QCOMPARE(maps()->rowCount(), 1);
+            QCOMPARE(maps()->item(0)->text(), QStringLiteral("Ground"));
+            QCOMPARE(fileBytes(copied), fileBytes(plan));
+            QVERIFY(p.page->addMapAction()->isEnabled());
+            QVERIFY(p.view()->addMapAction()->isEnabled());
+        }
+
+        // Closed while the copy is held: the page waits for it and writes the map down.
+        {
+            auto p = std::make_unique<Page>();
+            HeldCopies held;
+            addMapThroughMenu(p->page->addMapAction(), source(dir, QStringLiteral("roof.png")),
+                              QStringLiteral("Roof"), false);
+            QVERIFY(held.reached.tryAcquire(1, 20000));
+            std::thread letGo([&held] {
+                QThread::msleep(200);
+                held.released.release();
+            });
+            p.reset();
+            letGo.join();
+        }
+        QCOMPARE(BackgroundTask::runningCount(), 0);
+        QCOMPARE(xpath(mapFile(), QStringLiteral("string(/MapInfo/Maps/Map[2]/@name)")),
+                 QStringLiteral("Roof"));
+        QVERIFY(QFile::exists(emap::mapsFolder(loggedInUserFolder()) + QStringLiteral("/Roof.png")));
     }
 
     void channelsDroppedOnMapsAndTheirAlarms()
     {
         Page p;
         QTemporaryDir dir;
-        p.page->onMapAdded(source(dir, QStringLiteral("a.png"), 800, 600), QStringLiteral("Ground"));
-        p.page->onMapAdded(source(dir, QStringLiteral("b.png"), 600, 400), QStringLiteral("Roof"));
+        p.addMap(source(dir, QStringLiteral("a.png"), 800, 600), QStringLiteral("Ground"));
+        p.addMap(source(dir, QStringLiteral("b.png"), 600, 400), QStringLiteral("Roof"));
         p.page->onViewItemLClicked(maps()->item(0)->index());
         QCOMPARE(p.shown(), QStringLiteral("1"));
         const QModelIndex gateRow = treeRow(1, gate());
@@ -386,9 +488,9 @@ private slots:
     {
         Page p;
         QTemporaryDir dir;
-        p.page->onMapAdded(source(dir, QStringLiteral("a.png"), 800, 600), QStringLiteral("Ground"));
-        p.page->onMapAdded(QStringLiteral("1"), source(dir, QStringLiteral("c.png"), 300, 200),
-                           QStringLiteral("Cellar"), QPoint(40, 50));
+        p.addMap(source(dir, QStringLiteral("a.png"), 800, 600), QStringLiteral("Ground"));
+        p.addMap(QStringLiteral("1"), source(dir, QStringLiteral("c.png"), 300, 200),
+                 QStringLiteral("Cellar"), QPoint(40, 50));
         QCOMPARE(p.shown(), QStringLiteral("2"));
         p.view()->editButton()->click();
         p.drag(treeRow(1, gate()), QPoint(100, 100));
@@ -401,8 +503,8 @@ private slots:
         QVERIFY(row);
         QCOMPARE(row->parent()->data(EMapRole::Id).toString(), QStringLiteral("2"));
         // A sub-map added after a reload goes under its parent's row found again by id.
-        p.page->onMapAdded(QStringLiteral("1"), source(dir, QStringLiteral("d.png"), 300, 200),
-                           QStringLiteral("Attic"), QPoint(5, 6));
+        p.addMap(QStringLiteral("1"), source(dir, QStringLiteral("d.png"), 300, 200), QStringLiteral("Attic"),
+                 QPoint(5, 6));
         QCOMPARE(rowById(QStringLiteral("3"))->parent(), maps()->item(0));
         // Clicking the camera row shows the map holding it.
         p.page->onViewItemLClicked(row->index());
@@ -441,6 +543,7 @@ private slots:
         QCOMPARE(pagetest::pickFromMenu(rightClick(empty), QStringLiteral("Add Map")),
                  QStringList{QStringLiteral("Add Map")});
         QCOMPARE(pagetest::pendingDialogHooks(), 0);
+        waitForCopies();
         QCOMPARE(maps()->rowCount(), 1);
         QCOMPARE(maps()->item(0)->text(), QStringLiteral("Ground"));
         QCOMPARE(xpath(mapFile(), QStringLiteral("string(/MapInfo/Maps/Map/@name)")),
@@ -495,7 +598,7 @@ private slots:
     {
         Page p;
         QTemporaryDir dir;
-        p.page->onMapAdded(source(dir, QStringLiteral("a.png"), 800, 600), QStringLiteral("Ground"));
+        p.addMap(source(dir, QStringLiteral("a.png"), 800, 600), QStringLiteral("Ground"));
         p.view()->editButton()->click();
         int drags = 0;
         CEMapWidget::setDragRunner([&](QDrag* drag) {
@@ -523,7 +626,7 @@ private slots:
     {
         Page p;
         QTemporaryDir dir;
-        p.page->onMapAdded(source(dir, QStringLiteral("a.png")), QStringLiteral("Ground"));
+        p.addMap(source(dir, QStringLiteral("a.png")), QStringLiteral("Ground"));
         QVERIFY(!p.view()->scenes().isEmpty());
         QFile file(mapFile());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -651,7 +754,7 @@ private slots:
     {
         Page p;
         QTemporaryDir dir;
-        p.page->onMapAdded(source(dir, QStringLiteral("a.png")), QStringLiteral("Ground"));
+        p.addMap(source(dir, QStringLiteral("a.png")), QStringLiteral("Ground"));
         p.view()->editButton()->click();
         p.drag(treeRow(1, gate()), QPoint(100, 100));
         p.view()->editButton()->click();

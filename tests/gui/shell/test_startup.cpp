@@ -3,6 +3,7 @@
 // refused before the library starts, a killed one refuses nobody; exit code 799 starts one new
 // instance that finds the guard free, with the command line the program was started with; a
 // restore that failed since the last run is told at the next start.
+#include "gui/app/BackgroundTask.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/InstanceGuard.h"
@@ -20,6 +21,7 @@
 #include "gui/users/CSysBaseConfig.h"
 #include "gui/users/CSystemConfigWidget.h"
 #include "gui/widgets/CButtonPanel.h"
+#include "gui/widgets/Choosers.h"
 #include "gui/widgets/KitEnvironment.h"
 #include "platform/devsim/DevSim.h"
 #include "tests/gui/shell/ShellTest.h"
@@ -32,10 +34,12 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSharedMemory>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <atomic>
@@ -294,6 +298,75 @@ private slots:
         QVERIFY(!CFuncWidgetManager::existingInstance());
         CInstanceGuard next(QStringLiteral("Tarvo"));
         QVERIFY(next.acquire());
+    }
+
+    // A backup still copying when the program ends is completed before the program goes: the
+    // backup page's copies run off the GUI thread, held here until the window has been closed.
+    void aBackupUnderWayIsCompletedWhenTheProgramEnds()
+    {
+        Run run;
+        QTemporaryDir target;
+        QVERIFY(target.isValid());
+        QSemaphore reached;
+        QSemaphore released;
+        BackgroundTask::setWorkHook([&] {
+            reached.release();
+            released.acquire();
+        });
+        kit::setChooserHook([&target](const kit::ChooserRequest&) { return target.path(); });
+        std::thread letGo;
+        bool held = false;
+        whenShown<CLoginDlg>([&](CLoginDlg* dialog) {
+            dialog->userEdit()->clear();
+            dialog->passwordEdit()->clear();
+            QTest::keyClicks(dialog->userEdit(), QStringLiteral("admin"));
+            QTest::keyClicks(dialog->passwordEdit(), QString::fromLatin1(shelltest::adminPassword()));
+            QTest::mouseClick(dialog->loginButton(), Qt::LeftButton);
+        });
+        whenShown<CTarvoMainWidget>([&](CTarvoMainWidget* window) {
+            window->onSelectedFuction(FuncWidget_Backup);
+            auto* page = qobject_cast<CBackupWidget*>(window->currentPage());
+            // The page laid out, as the user sees it before clicking.
+            if (page)
+                (void)QTest::qWaitForWindowExposed(window);
+            QTest::qWait(100);
+            if (page && page->isVisible()) {
+                QToolButton* browse = nullptr;
+                QToolButton* backup = nullptr;
+                for (QToolButton* b : page->backupPathEdit()->parentWidget()->findChildren<QToolButton*>()) {
+                    const bool onRow = qAbs(b->geometry().center().y() -
+                                            page->backupPathEdit()->geometry().center().y()) < 10;
+                    if (onRow && b->text() == QStringLiteral("Browse"))
+                        browse = b;
+                    if (onRow && b->text() == QStringLiteral("Backup"))
+                        backup = b;
+                }
+                if (browse && backup) {
+                    QTest::mouseClick(browse, Qt::LeftButton);
+                    QTest::mouseClick(backup, Qt::LeftButton);
+                    held = reached.tryAcquire(1, 20000);
+                }
+            }
+            // Let go only once the window is closing: the program's end awaits the copies.
+            letGo = std::thread([&released] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                released.release();
+            });
+            window->close();
+        });
+        const int code =
+            runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"), run.services());
+        if (letGo.joinable())
+            letGo.join();
+        BackgroundTask::setWorkHook({});
+        kit::setChooserHook({});
+        QCOMPARE(code, 0);
+        QVERIFY(held);
+        QCOMPARE(BackgroundTask::runningCount(), 0);
+        QFile marker(target.path() + QLatin1Char('/') + CBackupWidget::markerFileName());
+        QVERIFY(marker.open(QIODevice::ReadOnly));
+        QCOMPARE(marker.readAll().trimmed(), QByteArray("admin"));
+        QVERIFY(QFileInfo(target.path() + QStringLiteral("/maps")).isDir());
     }
 
     // The program's own services: the log store keeps the session's records, and the windows of

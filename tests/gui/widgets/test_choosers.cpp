@@ -3,9 +3,49 @@
 #include "gui/widgets/Choosers.h"
 #include "tests/gui/widgets/KitTest.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+
+namespace {
+
+// Stand-ins for the desktop's programs, first on the search path: the file manager call notes
+// that it was asked and answers with the code the test writes; the folder opener notes its folder.
+struct FakeDesktop
+{
+    FakeDesktop()
+    {
+        oldPath = qgetenv("PATH");
+        write("dbus-send", "#!/bin/sh\ntouch \"$(dirname \"$0\")/asked\"\n"
+                           "while [ ! -e \"$(dirname \"$0\")/answer\" ]; do sleep 0.02; done\n"
+                           "exit $(cat \"$(dirname \"$0\")/answer\")\n");
+        write("xdg-open", "#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/opened.part\"\n"
+                          "mv \"$(dirname \"$0\")/opened.part\" \"$(dirname \"$0\")/opened\"\n");
+        qputenv("PATH", dir.path().toLocal8Bit() + ':' + oldPath);
+    }
+    ~FakeDesktop() { qputenv("PATH", oldPath); }
+    void write(const char* name, const QByteArray& script)
+    {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        if (file.open(QIODevice::WriteOnly) && file.write(script) == script.size())
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    bool exists(const char* name) const { return QFile::exists(dir.filePath(QString::fromLatin1(name))); }
+    QByteArray opened() const
+    {
+        QFile file(dir.filePath(QStringLiteral("opened")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+    }
+    QTemporaryDir dir;
+    QByteArray oldPath;
+};
+
+} // namespace
 
 class TestChoosers : public QObject
 {
@@ -16,6 +56,7 @@ private slots:
     {
         kit::setChooserHook({});
         kit::setLauncherHook({});
+        kit::setFileManagerAnswerMs(0);
     }
 
     void theHookAnswersEveryKindOfChooser()
@@ -72,6 +113,47 @@ private slots:
         });
         QVERIFY(kit::showInFileManager(QDir::tempPath() + "/x.avi"));
         QCOMPARE(programs, QStringList({"dbus-send"}));
+    }
+
+    // The real programs: the page keeps turning while a file manager takes its time to answer;
+    // its answer, when it comes, decides whether the folder is opened.
+    void theFileManagersAnswerIsAwaitedWithoutStopping_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("folderOpened");
+        QTest::newRow("shown") << QByteArray("0") << false;
+        QTest::newRow("no file manager") << QByteArray("1") << true;
+    }
+    void theFileManagersAnswerIsAwaitedWithoutStopping()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, folderOpened);
+        FakeDesktop desktop;
+        QVERIFY(desktop.dir.isValid());
+        // Time enough for a loaded machine: the answer comes when the test writes it.
+        kit::setFileManagerAnswerMs(60000);
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(1);
+        const QString folder = desktop.dir.path() + QStringLiteral("/rec dir");
+
+        QVERIFY(kit::showInFileManager(folder + QStringLiteral("/ch 1.h264")));
+        QTRY_VERIFY_WITH_TIMEOUT(desktop.exists("asked"), 10000);
+        // The file manager has not answered yet, and the event loop turns on.
+        const int before = ticks;
+        QTRY_VERIFY_WITH_TIMEOUT(ticks > before + 20, 10000);
+        QVERIFY(!desktop.exists("opened"));
+
+        desktop.write("answer", answer);
+        if (folderOpened) {
+            QTRY_COMPARE_WITH_TIMEOUT(desktop.opened(), folder.toLocal8Bit(), 10000);
+        } else {
+            // The answer has been read once the call's process is gone and its end handled.
+            QTRY_VERIFY_WITH_TIMEOUT(qApp->findChildren<QProcess*>().isEmpty(), 10000);
+            QTest::qWait(200);
+            QVERIFY(!desktop.exists("opened"));
+        }
     }
 };
 

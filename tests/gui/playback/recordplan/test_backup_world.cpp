@@ -1,6 +1,7 @@
 // The backup page on the real library: the user's files copied whole, the restore program started
 // with its arguments, and an h264 recording converted to AVI.
 #include "gui/app/AppDirectory.h"
+#include "gui/app/BackgroundTask.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/UserFolder.h"
 #include "gui/playback/CBackupWidget.h"
@@ -12,6 +13,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
+#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@
 #include <QToolButton>
 #include <QUuid>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -99,6 +102,12 @@ QToolButton* buttonBeside(QLineEdit* edit, const QString& text)
     return nullptr;
 }
 
+// The page's copies, which run off the GUI thread, have ended and their result has been told.
+void waitForWork()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(BackgroundTask::runningCount(), 0, 30000);
+}
+
 // Chooses the folder through the row's "Browse" and presses the row's action button.
 void chooseAndPress(QLineEdit* edit, const QString& folder, const QString& action)
 {
@@ -109,6 +118,7 @@ void chooseAndPress(QLineEdit* edit, const QString& folder, const QString& actio
     QTest::mouseClick(browse, Qt::LeftButton);
     QCOMPARE(edit->text(), folder);
     QTest::mouseClick(press, Qt::LeftButton);
+    waitForWork();
 }
 
 void showPage(CBackupWidget* page)
@@ -263,6 +273,7 @@ private slots:
         QCOMPARE(page.backupPathEdit()->text(), target);
         QVERIFY(!page.backupPathEdit()->isEnabled());
         page.onDevicesExportClicked();
+        waitForWork();
         QCOMPARE(pagetest::toasts().last(), QStringLiteral("Backup data succeed"));
         QCOMPARE(integrity(target + "/devices.db"), QStringLiteral("ok 2"));
         QCOMPARE(read(target + "/config.ini"), read(loggedInUserFolder() + "/config.ini"));
@@ -287,7 +298,69 @@ private slots:
         pagetest::chooser().answer(second);
         page.onDevicesExportPathBtnClicked();
         page.onDevicesExportClicked();
+        waitForWork();
         QVERIFY(QFileInfo(second + "/maps").isDir());
+    }
+
+    // The copies run off the GUI thread: the page turns on with Backup disabled, the result is
+    // told when they end; a page closed meanwhile completes the backup before it goes.
+    void backupCopiesWhileThePageTurns()
+    {
+        QTemporaryDir dir;
+        fillUserFolder(dir.path() + "/outside.txt");
+        QSemaphore reached;
+        QSemaphore released;
+        BackgroundTask::setWorkHook([&] {
+            reached.release();
+            released.acquire();
+        });
+        int turns = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+        ticker.start(1);
+
+        const QString target = dir.path() + "/held";
+        QVERIFY(QDir().mkpath(target));
+        auto page = std::make_unique<CBackupWidget>();
+        showPage(page.get());
+        QToolButton* backup = buttonBeside(page->backupPathEdit(), QStringLiteral("Backup"));
+        QToolButton* convert = buttonBeside(page->aviPathEdit(), QStringLiteral("H264 to avi Convert"));
+        QVERIFY(backup && convert);
+        pagetest::chooser().answer(target);
+        QTest::mouseClick(buttonBeside(page->backupPathEdit(), QStringLiteral("Browse")), Qt::LeftButton);
+        pagetest::toasts().clear();
+        QTest::mouseClick(backup, Qt::LeftButton);
+        QVERIFY(reached.tryAcquire(1, 20000));
+        const int before = turns;
+        QTRY_VERIFY_WITH_TIMEOUT(turns > before + 20, 20000);
+        QVERIFY(!backup->isEnabled());
+        QVERIFY(!convert->isEnabled());
+        QVERIFY(pagetest::toasts().all().isEmpty());
+        released.release();
+        waitForWork();
+        QCOMPARE(pagetest::toasts().all(), QStringList{QStringLiteral("Backup data succeed")});
+        QVERIFY(backup->isEnabled());
+        QCOMPARE(marker(target), QStringLiteral("admin"));
+
+        // Closed while held: the backup is written whole and told before the page goes.
+        const QString second = dir.path() + "/closed";
+        QVERIFY(QDir().mkpath(second));
+        pagetest::chooser().answer(second);
+        QTest::mouseClick(buttonBeside(page->backupPathEdit(), QStringLiteral("Browse")), Qt::LeftButton);
+        pagetest::toasts().clear();
+        QTest::mouseClick(backup, Qt::LeftButton);
+        QVERIFY(reached.tryAcquire(1, 20000));
+        std::thread letGo([&released] {
+            QThread::msleep(200);
+            released.release();
+        });
+        page.reset();
+        letGo.join();
+        BackgroundTask::setWorkHook({});
+        QCOMPARE(pagetest::toasts().all(), QStringList{QStringLiteral("Backup data succeed")});
+        QVERIFY2(integrity(second + "/devices.db").startsWith("ok "),
+                 qPrintable(integrity(second + "/devices.db")));
+        QCOMPARE(marker(second), QStringLiteral("admin"));
     }
 
     void backupRefusalsAndFailuresAreNamed()
@@ -296,6 +369,7 @@ private slots:
         fillUserFolder(dir.path() + "/outside.txt");
         CBackupWidget page;
         page.onDevicesExportClicked();
+        waitForWork();
         QCOMPARE(pagetest::toasts().last(), QStringLiteral("please select file path"));
 
         // A chosen path with a quote is refused and the edit keeps its text.
@@ -319,6 +393,7 @@ private slots:
         page.onDevicesExportPathBtnClicked();
         pagetest::toasts().clear();
         page.onDevicesExportClicked();
+        waitForWork();
         QVERIFY2(pagetest::toasts().last().contains(QDir::toNativeSeparators(target + "/map.xml")),
                  qPrintable(pagetest::toasts().last()));
         QVERIFY(!pagetest::toasts().contains("Backup data succeed"));

@@ -6,6 +6,7 @@
 //    PTZ record; every reset category offered.
 //  - "Tool Camera" (127.0.0.42): offers neither the encode nor the common category; an import
 //    takes effect after a reboot.
+#include "gui/app/BackgroundTask.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
@@ -33,6 +34,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -40,8 +42,10 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <cstring>
+#include <sys/stat.h>
 
 using namespace configrecords;
 using rctest::window;
@@ -734,6 +738,8 @@ private slots:
         std::strcpy(answer->name, "../x");
         answer->length = 70000; // bounded to the data area
         page->onUpdateExportDeviceConfig(dvr(), -1, 67, reinterpret_cast<char*>(answer.get()), 1);
+        // The file is written off the GUI thread.
+        QTRY_COMPARE_WITH_TIMEOUT(BackgroundTask::runningCount(), 0, kWait);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
         const QStringList inner = QDir(folder.path() + "/inner").entryList(QDir::Files);
         QCOMPARE(inner.size(), 1);
@@ -742,6 +748,32 @@ private slots:
         // The device's own answer comes later and finds nothing waiting.
         QTest::qWait(100);
         QCOMPARE(QDir(folder.path() + "/inner").entryList(QDir::Files).size(), 1);
+    }
+
+    // A pipe in place of the export file is not written: nothing waits for a reader, neither the
+    // export nor the page's end.
+    void anExportOverAPipeIsRefused()
+    {
+        QVERIFY(openTab(dvr(), -1, 2));
+        COtherToolFunctionConfig* page = tools()->otherFunctionPage();
+        QTemporaryDir folder;
+        // The file's name has the minute in it: pipes for this minute and the next.
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const QDateTime& when : {now, now.addSecs(60)}) {
+            const QString pipe = folder.filePath(COtherToolFunctionConfig::exportFileName("Piped", when));
+            QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        }
+        pagetest::chooser().answer(folder.path());
+        page->widget<QToolButton>("toolButtonExportConfig")->click();
+        auto answer = std::make_unique<DEVICEIMPORTANDEXPORT_CONFIG>();
+        std::memset(answer.get(), 0, sizeof *answer);
+        std::strcpy(answer->name, "Piped");
+        answer->length = 16;
+        pagetest::toasts().clear();
+        page->onUpdateExportDeviceConfig(dvr(), -1, 67, reinterpret_cast<char*>(answer.get()), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(BackgroundTask::runningCount(), 0, kWait);
+        QVERIFY(!pagetest::toasts().contains("Export Config Success!"));
+        QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
     }
 
     void importsSendAtMostTheDataAreaAndFollowTheAnswer()
@@ -782,6 +814,48 @@ private slots:
         QVERIFY(pagetest::waitUntil(
             [&] { return devsim::World::instance().stats(world).reboots == reboots + 1; }, kWait));
         QCOMPARE(window()->currentPage(), static_cast<QWidget*>(window()->panel()));
+    }
+
+    // The import's file is read off the GUI thread: the page turns on with Import and Export
+    // waiting, and the configuration is sent once the file has been read.
+    void anImportReadsItsFileWhileThePageTurns()
+    {
+        QVERIFY(openTab(dvr(), -1, 2));
+        COtherToolFunctionConfig* page = tools()->otherFunctionPage();
+        QTemporaryDir folder;
+        QFile good(folder.filePath("good.cfg"));
+        QVERIFY(good.open(QIODevice::WriteOnly));
+        good.write("[Device]\nName=Tool DVR\n");
+        good.close();
+        QSemaphore reached;
+        QSemaphore released;
+        BackgroundTask::setWorkHook([&] {
+            reached.release();
+            released.acquire();
+        });
+        int turns = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+        ticker.start(1);
+        auto* importButton = page->widget<QToolButton>("toolButtonImportConfig");
+        auto* exportButton = page->widget<QToolButton>("toolButtonExportConfig");
+        pagetest::toasts().clear();
+        pagetest::chooser().answer(good.fileName());
+        QTest::mouseClick(importButton, Qt::LeftButton);
+        const bool held = reached.tryAcquire(1, kWait);
+        BackgroundTask::setWorkHook({});
+        if (!held)
+            released.release();
+        QVERIFY(held);
+        const int before = turns;
+        QTRY_VERIFY_WITH_TIMEOUT(turns > before + 20, kWait);
+        QVERIFY(!importButton->isEnabled());
+        QVERIFY(!exportButton->isEnabled());
+        QVERIFY(pagetest::toasts().all().isEmpty());
+        released.release();
+        QVERIFY(toastSays("Import Config Success!"));
+        QVERIFY(importButton->isEnabled());
+        QVERIFY(exportButton->isEnabled());
     }
 
     void localUpgrades()
