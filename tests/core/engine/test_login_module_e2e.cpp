@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace loginmodule::test {
@@ -95,11 +96,19 @@ protected:
         return ids;
     }
 
-    // Starts the library and logs the client user in, which checks every device's link.
-    void start()
+    // Starts the library and logs the client user in, which checks every device's link. With
+    // retryPace above 1 the login module's retry waits pass that many times faster, so that a test
+    // counting retries of a device that does not answer does not wait out the real back-off.
+    void start(int retryPace = 1)
     {
         ASSERT_EQ(Pelko_Client_Init(0, &Recorder::onEvent, nullptr, 0), 0);
         m_started = true;
+        if (retryPace > 1)
+            CLoginDeviceMdl::setRetryClock([retryPace] {
+                return int64_t(retryPace) * std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                std::chrono::steady_clock::now().time_since_epoch())
+                                                .count();
+            });
         ASSERT_EQ(Pelko_Client_UserLogin("admin", "plume", 0, nullptr), 1);
     }
 
@@ -122,7 +131,7 @@ TEST_F(DeviceLoginEndToEnd, AfterClientLoginEveryDeviceIsLoggedInOrRetried)
 {
     const auto ids = seed({kGood, kWrong, kFar, kCloud});
     const int good = ids[0], wrong = ids[1], far = ids[2], cloud = ids[3];
-    start();
+    start(20);
 
     ASSERT_TRUE(waitUntil([&] { return online(good) && online(cloud); }));
     ASSERT_TRUE(waitUntil([&] { return Recorder::loginResults(far).size() >= 3; }));
