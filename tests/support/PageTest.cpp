@@ -2,6 +2,7 @@
 // show and ask.
 #include "tests/support/PageTest.h"
 
+#include "gui/app/BackgroundTask.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
@@ -377,6 +378,31 @@ void setUserKey(const QString& key, const QVariant& value)
 QVariant userKey(const QString& key)
 {
     return QSettings(userConfigPath(), QSettings::IniFormat).value(key);
+}
+
+HeldWork::HeldWork()
+{
+    BackgroundTask::setWorkHook([this] {
+        m_reached.release();
+        m_released.acquire();
+    });
+}
+
+HeldWork::~HeldWork()
+{
+    BackgroundTask::setWorkHook({});
+    m_released.release(1 << 16);
+    BackgroundTask::finishAll();
+}
+
+bool HeldWork::reached(int ms)
+{
+    return m_reached.tryAcquire(1, ms);
+}
+
+void HeldWork::letGo(int count)
+{
+    m_released.release(count);
 }
 
 } // namespace pagetest

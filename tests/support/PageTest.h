@@ -27,6 +27,7 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QSemaphore>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -172,6 +173,28 @@ std::vector<Factory>& registry();
 struct Registration
 {
     explicit Registration(Factory f) { registry().push_back(std::move(f)); }
+};
+
+// Holds the work of every background task on its thread until let go, so that a test can look at
+// the page while the work waits. Whatever the test does meanwhile (a check that fails and
+// returns early included), the end lets every held work go and awaits every task, so no thread is
+// left waiting on this object and no page's end waits for work held for ever.
+class HeldWork
+{
+public:
+    HeldWork();
+    ~HeldWork();
+    HeldWork(const HeldWork&) = delete;
+    HeldWork& operator=(const HeldWork&) = delete;
+
+    // True once one more work has come to be held, within ms.
+    bool reached(int ms);
+    // Lets count held works go on (callable from any thread).
+    void letGo(int count = 1);
+
+private:
+    QSemaphore m_reached;
+    QSemaphore m_released;
 };
 
 } // namespace pagetest

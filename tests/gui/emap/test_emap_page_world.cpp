@@ -191,25 +191,6 @@ void addMapThroughMenu(QAction* action, const QString& picture, const QString& n
         waitForCopies();
 }
 
-// Holds every picture copy on its thread until let go: the test looks at the page meanwhile.
-struct HeldCopies
-{
-    HeldCopies()
-    {
-        BackgroundTask::setWorkHook([this] {
-            reached.release();
-            released.acquire();
-        });
-    }
-    ~HeldCopies()
-    {
-        BackgroundTask::setWorkHook({});
-        released.release(100);
-    }
-    QSemaphore reached;
-    QSemaphore released;
-};
-
 QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
@@ -353,17 +334,17 @@ private slots:
         const QString copied = emap::mapsFolder(loggedInUserFolder()) + QStringLiteral("/Ground.png");
         {
             Page p;
-            HeldCopies held;
+            pagetest::HeldWork held;
             TurnCounter counter;
             addMapThroughMenu(p.page->addMapAction(), plan, QStringLiteral("Ground"), false);
-            QVERIFY(held.reached.tryAcquire(1, 20000));
+            QVERIFY(held.reached(20000));
             const int turns = counter.turns;
             QTRY_VERIFY_WITH_TIMEOUT(counter.turns > turns + 20, 20000);
             QVERIFY(!p.page->addMapAction()->isEnabled());
             QVERIFY(!p.view()->addMapAction()->isEnabled());
             QCOMPARE(maps()->rowCount(), 0);
 
-            held.released.release();
+            held.letGo();
             waitForCopies();
             QCOMPARE(maps()->rowCount(), 1);
             QCOMPARE(maps()->item(0)->text(), QStringLiteral("Ground"));
@@ -375,13 +356,13 @@ private slots:
         // Closed while the copy is held: the page waits for it and writes the map down.
         {
             auto p = std::make_unique<Page>();
-            HeldCopies held;
+            pagetest::HeldWork held;
             addMapThroughMenu(p->page->addMapAction(), source(dir, QStringLiteral("roof.png")),
                               QStringLiteral("Roof"), false);
-            QVERIFY(held.reached.tryAcquire(1, 20000));
+            QVERIFY(held.reached(20000));
             std::thread letGo([&held] {
                 QThread::msleep(200);
-                held.released.release();
+                held.letGo();
             });
             p.reset();
             letGo.join();

@@ -308,12 +308,7 @@ private slots:
     {
         QTemporaryDir dir;
         fillUserFolder(dir.path() + "/outside.txt");
-        QSemaphore reached;
-        QSemaphore released;
-        BackgroundTask::setWorkHook([&] {
-            reached.release();
-            released.acquire();
-        });
+        pagetest::HeldWork held;
         int turns = 0;
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
@@ -330,13 +325,13 @@ private slots:
         QTest::mouseClick(buttonBeside(page->backupPathEdit(), QStringLiteral("Browse")), Qt::LeftButton);
         pagetest::toasts().clear();
         QTest::mouseClick(backup, Qt::LeftButton);
-        QVERIFY(reached.tryAcquire(1, 20000));
+        QVERIFY(held.reached(20000));
         const int before = turns;
         QTRY_VERIFY_WITH_TIMEOUT(turns > before + 20, 20000);
         QVERIFY(!backup->isEnabled());
         QVERIFY(!convert->isEnabled());
         QVERIFY(pagetest::toasts().all().isEmpty());
-        released.release();
+        held.letGo();
         waitForWork();
         QCOMPARE(pagetest::toasts().all(), QStringList{QStringLiteral("Backup data succeed")});
         QVERIFY(backup->isEnabled());
@@ -349,14 +344,13 @@ private slots:
         QTest::mouseClick(buttonBeside(page->backupPathEdit(), QStringLiteral("Browse")), Qt::LeftButton);
         pagetest::toasts().clear();
         QTest::mouseClick(backup, Qt::LeftButton);
-        QVERIFY(reached.tryAcquire(1, 20000));
-        std::thread letGo([&released] {
+        QVERIFY(held.reached(20000));
+        std::thread letGo([&held] {
             QThread::msleep(200);
-            released.release();
+            held.letGo();
         });
         page.reset();
         letGo.join();
-        BackgroundTask::setWorkHook({});
         QCOMPARE(pagetest::toasts().all(), QStringList{QStringLiteral("Backup data succeed")});
         QVERIFY2(integrity(second + "/devices.db").startsWith("ok "),
                  qPrintable(integrity(second + "/devices.db")));

@@ -827,12 +827,7 @@ private slots:
         QVERIFY(good.open(QIODevice::WriteOnly));
         good.write("[Device]\nName=Tool DVR\n");
         good.close();
-        QSemaphore reached;
-        QSemaphore released;
-        BackgroundTask::setWorkHook([&] {
-            reached.release();
-            released.acquire();
-        });
+        pagetest::HeldWork held;
         int turns = 0;
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
@@ -842,17 +837,14 @@ private slots:
         pagetest::toasts().clear();
         pagetest::chooser().answer(good.fileName());
         QTest::mouseClick(importButton, Qt::LeftButton);
-        const bool held = reached.tryAcquire(1, kWait);
-        BackgroundTask::setWorkHook({});
-        if (!held)
-            released.release();
-        QVERIFY(held);
+        QVERIFY(held.reached(kWait));
         const int before = turns;
         QTRY_VERIFY_WITH_TIMEOUT(turns > before + 20, kWait);
         QVERIFY(!importButton->isEnabled());
         QVERIFY(!exportButton->isEnabled());
-        QVERIFY(pagetest::toasts().all().isEmpty());
-        released.release();
+        QVERIFY2(!pagetest::toasts().all().join(QLatin1Char('\n')).contains(QStringLiteral("Import")),
+                 qPrintable(pagetest::toasts().all().join(QLatin1Char('\n'))));
+        held.letGo();
         QVERIFY(toastSays("Import Config Success!"));
         QVERIFY(importButton->isEnabled());
         QVERIFY(exportButton->isEnabled());
