@@ -15,6 +15,7 @@
 #include <sys/shm.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <xcb/shm.h>
 #include <xcb/xcbext.h>
 
@@ -204,21 +205,81 @@ void XDisplay::flusherLoop()
     }
 }
 
-void XConnection::flush()
+namespace {
+// Whether request a was sent after request b (sequences wrap around).
+bool sentAfter(unsigned int a, unsigned int b)
 {
+    return int32_t(a - b) > 0;
+}
+} // namespace
+
+void XConnection::flush(bool fence)
+{
+    if (fence) {
+        // The smallest request with an answer, which is let go unread: xcb frees it as it comes in.
+        // What tells is its coming in at all (see done()).
+        const unsigned int sequence = xcb_get_input_focus_unchecked(m_connection).sequence;
+        xcb_discard_reply(m_connection, sequence);
+        unsigned int last = m_lastFence.load(std::memory_order_relaxed);
+        while ((last == 0 || sentAfter(sequence, last)) &&
+               !m_lastFence.compare_exchange_weak(last, sequence, std::memory_order_release)) {
+        }
+        EngineCounters::instance().fences.fetch_add(1, std::memory_order_relaxed);
+    }
     xcb_flush(m_connection);
     EngineCounters::instance().flushes.fetch_add(1, std::memory_order_relaxed);
 }
 
-void XConnection::flushSoon(bool picture)
+bool XConnection::fenced(unsigned int sequence) const
+{
+    const unsigned int last = m_lastFence.load(std::memory_order_acquire);
+    return last != 0 && sentAfter(last, sequence);
+}
+
+bool XConnection::done(unsigned int sequence, bool wait)
+{
+    if (sequence == 0) // never sent: the connection failed
+        return true;
+    // A request the server does not answer is done once anything of a later request has come in
+    // (the server does its clients' requests in order): xcb says so without a round trip.
+    void* answer = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (xcb_poll_for_reply(m_connection, sequence, &answer, &error)) {
+        std::free(answer);
+        std::free(error);
+        return true;
+    }
+    if (!wait)
+        return false;
+    EngineCounters::instance().repliesWaited.fetch_add(1, std::memory_order_relaxed);
+    if (!fenced(sequence)) {
+        // Nothing after it is to be answered: a fence goes now, with whatever waits to be written.
+        {
+            std::lock_guard<std::mutex> lock(m_flushMutex);
+            m_unflushed = 0;
+            m_flushDueUs = 0;
+            m_fenceWanted = false;
+        }
+        flush(true);
+    }
+    answer = xcb_wait_for_reply(m_connection, sequence, &error);
+    std::free(answer);
+    std::free(error);
+    return true;
+}
+
+void XConnection::flushSoon(bool picture, bool fence)
 {
     if (picture)
         EngineCounters::instance().picturesPut.fetch_add(1, std::memory_order_relaxed);
     const int64_t now = nowUs();
     bool writeNow = false;
     bool first = false;
+    bool fenceNow = false;
     {
         std::lock_guard<std::mutex> lock(m_flushMutex);
+        if (fence)
+            m_fenceWanted = true;
         // A picture long after the one before (one window, or a few slow ones) goes at once: no
         // other is coming to share the write.
         const bool lonely = picture && now - m_lastPictureUs >= kFlushDelayUs;
@@ -232,10 +293,11 @@ void XConnection::flushSoon(bool picture)
         if (writeNow) {
             m_unflushed = 0;
             m_flushDueUs = 0;
+            fenceNow = std::exchange(m_fenceWanted, false);
         }
     }
     if (writeNow)
-        flush();
+        flush(fenceNow);
     else if (first)
         m_owner->flushLater();
     // Batches of the other connections that fell due go with this thread, awake anyway.
@@ -245,6 +307,7 @@ void XConnection::flushSoon(bool picture)
 
 int64_t XConnection::flushPending(bool dueOnly, int64_t nowUs)
 {
+    bool fence = false;
     {
         std::lock_guard<std::mutex> lock(m_flushMutex);
         if (m_unflushed == 0)
@@ -253,8 +316,9 @@ int64_t XConnection::flushPending(bool dueOnly, int64_t nowUs)
             return m_flushDueUs;
         m_unflushed = 0;
         m_flushDueUs = 0;
+        fence = std::exchange(m_fenceWanted, false);
     }
-    flush();
+    flush(fence);
     return 0;
 }
 
@@ -417,7 +481,13 @@ XConnection::Segment XConnection::makeSegment(size_t bytes, xcb_void_cookie_t* c
 
 bool XConnection::attached(const Segment& segment, xcb_void_cookie_t check)
 {
-    xcb_generic_error_t* error = xcb_request_check(m_connection, check);
+    // Told already when anything the server sent after the request came in (the fence written
+    // with the segment's first picture); asked and waited for only otherwise.
+    void* answer = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (!xcb_poll_for_reply(m_connection, check.sequence, &answer, &error))
+        error = xcb_request_check(m_connection, check);
+    std::free(answer);
     if (segment.removeId >= 0)
         shmctl(segment.removeId, IPC_RMID, nullptr);
     if (!error)
@@ -1774,8 +1844,8 @@ void WindowRenderer::forgetWindow()
     dropPending();
     // Pictures still being read from shared memory belong to the old window: wait, ignore.
     if (m_shmSegment && m_display && m_display->usable()) {
-        collectGeometry(m_fence[0], false);
-        collectGeometry(m_fence[1], false);
+        waitForHalf(0);
+        waitForHalf(1);
     }
     if (m_gc && m_display && m_display->usable()) {
         xcb_free_gc(m_display->connection(), m_gc);
@@ -1847,10 +1917,11 @@ bool WindowRenderer::queryNow()
 void WindowRenderer::sendChecks()
 {
     xcb_connection_t* c = m_display->connection();
-    m_attributesCookie = xcb_get_window_attributes(c, m_window);
+    // Unchecked: an error (the window gone) comes in with the events, and the answer is null.
+    m_attributesCookie = xcb_get_window_attributes_unchecked(c, m_window);
     m_attributesPending = true;
     if (!m_checkGeometry.pending) {
-        m_checkGeometry.cookie = xcb_get_geometry(c, m_window);
+        m_checkGeometry.cookie = xcb_get_geometry_unchecked(c, m_window);
         m_checkGeometry.pending = true;
     }
     // Written with the picture that follows (its answers are read a picture later), or by the
@@ -1861,16 +1932,12 @@ void WindowRenderer::sendChecks()
     m_display->drainEvents(false);
 }
 
-void WindowRenderer::collectGeometry(PendingGeometry& query, bool apply)
+void WindowRenderer::collectGeometry(PendingGeometry& query)
 {
     if (!query.pending)
         return;
     query.pending = false;
     auto* geometry = static_cast<xcb_get_geometry_reply_t*>(m_display->reply(query.cookie.sequence));
-    if (!apply) {
-        std::free(geometry);
-        return;
-    }
     if (!geometry) {
         m_windowGone = true;
         return;
@@ -1878,6 +1945,14 @@ void WindowRenderer::collectGeometry(PendingGeometry& query, bool apply)
     m_width = geometry->width;
     m_height = geometry->height;
     std::free(geometry);
+}
+
+void WindowRenderer::waitForHalf(int half)
+{
+    if (!m_put[half].pending)
+        return;
+    m_put[half].pending = false;
+    m_display->done(m_put[half].sequence, true);
 }
 
 void WindowRenderer::collectChecks()
@@ -1936,9 +2011,8 @@ bool WindowRenderer::confirmAttach()
     if (m_display->attached(segment, m_attachCheck))
         return true;
     // Its pictures were never shown: the next goes through a System V segment if the server takes
-    // those instead, else through the plain pixels. The answers sent after them are read first.
-    collectGeometry(m_fence[0], m_known);
-    collectGeometry(m_fence[1], m_known);
+    // those instead, else through the plain pixels.
+    m_put[0].pending = m_put[1].pending = false;
     if (!segment.mapped || !m_display->shmAvailable())
         m_shmBroken = true;
     m_shmSegment = 0;
@@ -1953,8 +2027,8 @@ void WindowRenderer::releaseSharedMemory()
         return;
     if (m_display && m_display->usable()) {
         // The server may still read a picture from the segment: wait for it first.
-        collectGeometry(m_fence[0], m_known);
-        collectGeometry(m_fence[1], m_known);
+        waitForHalf(0);
+        waitForHalf(1);
         if (!confirmAttach())
             return;
         // Done with by the server: it serves the next renderer on this connection.
@@ -2001,15 +2075,10 @@ WindowRenderer::Result WindowRenderer::draw(const AVFrame* frame, const CropSett
     // The segment made for the picture before: taken by the server? (Its answer came with the
     // window's size after that picture, so this does not wait.)
     confirmAttach();
-    if (m_shmSegment) {
-        // The half about to be used: its size query says the server is done with it (and
-        // tells the window's size of a picture ago).
-        collectGeometry(m_fence[m_shmHalf]);
-        if (m_windowGone) {
-            forgetWindow();
-            return Result::NoWindow;
-        }
-    }
+    // The half about to be used: the server is done with its picture before (told by the fence
+    // written with the picture after it, in by now).
+    if (m_shmSegment)
+        waitForHalf(m_shmHalf);
     const int stride = m_width * m_bytesPerPixel;
     const size_t bytes = size_t(stride) * size_t(m_height);
     if (ensureSharedMemory(bytes)) {
@@ -2018,12 +2087,18 @@ WindowRenderer::Result WindowRenderer::draw(const AVFrame* frame, const CropSett
         uint8_t* pixels = m_shmAddress + size_t(half) * m_shmSize;
         if (!m_scaler->scale(frame, crop, colour, m_width, m_height, m_format, pixels, stride))
             return Result::Failed;
-        xcb_shm_put_image(c, m_window, m_gc, uint16_t(m_width), uint16_t(m_height), 0, 0, uint16_t(m_width),
-                          uint16_t(m_height), 0, 0, m_depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_shmSegment,
-                          uint32_t(size_t(half) * m_shmSize));
-        m_fence[half].cookie = xcb_get_geometry(c, m_window);
-        m_fence[half].pending = true;
-        m_display->flushSoon();
+        const xcb_void_cookie_t put =
+            xcb_shm_put_image(c, m_window, m_gc, uint16_t(m_width), uint16_t(m_height), 0, 0,
+                              uint16_t(m_width), uint16_t(m_height), 0, 0, m_depth, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                              0, m_shmSegment, uint32_t(size_t(half) * m_shmSize));
+        // The next picture goes into the other half: a fence goes with this write unless one went
+        // after that half's picture already (one fence serves every picture written before it,
+        // so a window asks for one every other picture, and windows written together share it).
+        // A new segment's first picture takes one too: it tells whether the server took the segment.
+        const PutInFlight& before = m_put[half ^ 1];
+        const bool fence = m_attachPending || (before.pending && !m_display->fenced(before.sequence));
+        m_put[half] = PutInFlight{true, put.sequence};
+        m_display->flushSoon(true, fence);
         return Result::Drawn;
     }
 
