@@ -145,18 +145,10 @@ int XDisplay::unflushedPictures()
 
 void XDisplay::flushLater()
 {
-    std::unique_lock<std::mutex> lock(m_flushMutex);
+    std::lock_guard<std::mutex> lock(m_flushMutex);
     if (!m_flusherRunning) {
         m_flusherRunning = true;
         std::thread([this] { flusherLoop(); }).detach();
-        return;
-    }
-    // Asleep until an earlier batch falls due: this one falls due later, nothing to tell. Only a
-    // flusher waiting for work at all is woken (a wake-up costs a system call and a switch).
-    if (m_flusherWaitsForWork) {
-        m_flusherWaitsForWork = false;
-        lock.unlock();
-        m_flushWake.notify_one();
     }
 }
 
@@ -179,29 +171,26 @@ int64_t XDisplay::flushDue(int64_t nowUs)
 
 void XDisplay::flusherLoop()
 {
-    // The threads drawing write the batches that fall due as they draw: this one writes only what
-    // is left when pictures stop coming, so it sleeps a delay past the earliest time. Ends after a
-    // second with nothing left, as the decode threads do; the next batch starts it again.
+    // The threads drawing write their batches themselves, and the ones that fall due as they
+    // draw: this one writes only what is left when pictures stop coming, so it looks a while
+    // after each earliest time, and every so often while pictures come (nobody wakes it: a
+    // wake-up would cost a system call and a switch each side for every batch left to it). Ends
+    // a second after the last picture, as the decode threads do; the next batch left starts it.
     constexpr int64_t kIdleExitUs = 1000000;
-    int64_t idleSince = nowUs();
+    constexpr int64_t kLookUs = 100000;
     std::unique_lock<std::mutex> lock(m_flushMutex);
     for (;;) {
         lock.unlock();
         const int64_t now = nowUs();
         const int64_t next = flushDue(now);
         lock.lock();
-        if (next) {
-            idleSince = now;
-            m_flushWake.wait_for(lock, std::chrono::microseconds(next - now + XConnection::kFlushDelayUs));
-            continue;
-        }
-        if (now - idleSince >= kIdleExitUs) {
+        if (!next && now - m_lastPictureUs.load(std::memory_order_relaxed) >= kIdleExitUs) {
             m_flusherRunning = false;
             return;
         }
-        m_flusherWaitsForWork = true;
-        m_flushWake.wait_for(lock, std::chrono::microseconds(kIdleExitUs - (now - idleSince)));
-        m_flusherWaitsForWork = false;
+        const int64_t sleepUs = next ? next - now + XConnection::kFlushDelayUs : kLookUs;
+        m_flushWake.wait_for(lock, std::chrono::microseconds(sleepUs));
+        EngineCounters::instance().flusherWakes.fetch_add(1, std::memory_order_relaxed);
     }
 }
 
@@ -256,9 +245,7 @@ bool XConnection::done(unsigned int sequence, bool wait)
         // Nothing after it is to be answered: a fence goes now, with whatever waits to be written.
         {
             std::lock_guard<std::mutex> lock(m_flushMutex);
-            m_unflushed = 0;
-            m_flushDueUs = 0;
-            m_fenceWanted = false;
+            takeBatchLocked(nowUs());
         }
         flush(true);
     }
@@ -268,8 +255,23 @@ bool XConnection::done(unsigned int sequence, bool wait)
     return true;
 }
 
-void XConnection::flushSoon(bool picture, bool fence)
+bool XConnection::takeBatchLocked(int64_t nowUs)
 {
+    m_unflushed = 0;
+    m_flushDueUs = 0;
+    // Windows that have drawn nothing for a while are forgotten (without giving memory back).
+    constexpr int64_t kForgetUs = 1000000;
+    m_drawers.erase(std::remove_if(m_drawers.begin(), m_drawers.end(),
+                                   [&](const Drawer& d) { return nowUs - d.lastUs >= kForgetUs; }),
+                    m_drawers.end());
+    for (Drawer& d : m_drawers)
+        d.inBatch = false;
+    return std::exchange(m_fenceWanted, false);
+}
+
+void XConnection::flushSoon(uint32_t window, bool fence)
+{
+    const bool picture = window != 0;
     if (picture)
         EngineCounters::instance().picturesPut.fetch_add(1, std::memory_order_relaxed);
     const int64_t now = nowUs();
@@ -280,29 +282,42 @@ void XConnection::flushSoon(bool picture, bool fence)
         std::lock_guard<std::mutex> lock(m_flushMutex);
         if (fence)
             m_fenceWanted = true;
-        // A picture long after the one before (one window, or a few slow ones) goes at once: no
-        // other is coming to share the write.
-        const bool lonely = picture && now - m_lastPictureUs >= kFlushDelayUs;
-        if (picture)
-            m_lastPictureUs = now;
+        // The batch is whole when every window that drew here within the last few pictures' time
+        // has its picture in it: none of theirs is coming soon to share the write. A window alone
+        // (or a few slow ones) is written at once.
+        constexpr int64_t kLatelyUs = 100000;
+        bool whole = picture;
+        if (picture) {
+            bool known = false;
+            for (Drawer& d : m_drawers) {
+                if (d.window == window) {
+                    d.lastUs = now;
+                    d.inBatch = true;
+                    known = true;
+                } else if (!d.inBatch && now - d.lastUs < kLatelyUs) {
+                    whole = false;
+                }
+            }
+            if (!known)
+                m_drawers.push_back(Drawer{window, now, true});
+        }
         if (m_unflushed == 0)
             m_flushDueUs = now + kFlushDelayUs;
         first = m_unflushed == 0;
         ++m_unflushed;
-        writeNow = lonely || m_unflushed >= kFlushBatch || now >= m_flushDueUs || !m_owner;
-        if (writeNow) {
-            m_unflushed = 0;
-            m_flushDueUs = 0;
-            fenceNow = std::exchange(m_fenceWanted, false);
-        }
+        writeNow = whole || m_unflushed >= kFlushBatch || now >= m_flushDueUs || !m_owner;
+        if (writeNow)
+            fenceNow = takeBatchLocked(now);
     }
     if (writeNow)
         flush(fenceNow);
     else if (first)
         m_owner->flushLater();
     // Batches of the other connections that fell due go with this thread, awake anyway.
-    if (picture && m_owner)
+    if (picture && m_owner) {
+        m_owner->m_lastPictureUs.store(now, std::memory_order_relaxed);
         m_owner->flushDue(now);
+    }
 }
 
 int64_t XConnection::flushPending(bool dueOnly, int64_t nowUs)
@@ -314,9 +329,7 @@ int64_t XConnection::flushPending(bool dueOnly, int64_t nowUs)
             return 0;
         if (dueOnly && nowUs < m_flushDueUs)
             return m_flushDueUs;
-        m_unflushed = 0;
-        m_flushDueUs = 0;
-        fence = std::exchange(m_fenceWanted, false);
+        fence = takeBatchLocked(nowUs);
     }
     flush(fence);
     return 0;
@@ -1926,7 +1939,7 @@ void WindowRenderer::sendChecks()
     }
     // Written with the picture that follows (its answers are read a picture later), or by the
     // flusher soon when none follows.
-    m_display->flushSoon(false);
+    m_display->flushSoon(0);
     m_checkedAt = nowMs();
     // Errors of requests to windows that went away, read in with the answers.
     m_display->drainEvents(false);
@@ -2098,7 +2111,7 @@ WindowRenderer::Result WindowRenderer::draw(const AVFrame* frame, const CropSett
         const PutInFlight& before = m_put[half ^ 1];
         const bool fence = m_attachPending || (before.pending && !m_display->fenced(before.sequence));
         m_put[half] = PutInFlight{true, put.sequence};
-        m_display->flushSoon(true, fence);
+        m_display->flushSoon(m_window, fence);
         return Result::Drawn;
     }
 
@@ -2122,7 +2135,7 @@ WindowRenderer::Result WindowRenderer::draw(const AVFrame* frame, const CropSett
     }
     m_stripQuery.cookie = xcb_get_geometry(c, m_window);
     m_stripQuery.pending = true;
-    m_display->flushSoon();
+    m_display->flushSoon(m_window);
     return Result::Drawn;
 }
 

@@ -70,14 +70,17 @@ public:
     // Kept segments unused for a few seconds go (all of them with `all`).
     void dropSegments(bool all);
 
-    // After a picture's requests: written at once when the picture before on this connection went
-    // a while ago, else left for the pictures that follow soon and written with them (by the
-    // display's flusher when none comes within kFlushDelayUs). Every write also reads what the
-    // server answered meanwhile, so fewer writes mean fewer reads too. Requests that are no
-    // picture (`picture` false) join the next write without starting one. With `fence`, the write
-    // ends with a fence: one request the server answers, which tells that it has done every
-    // request sent before it (one per write however many pictures asked for it).
-    void flushSoon(bool picture = true, bool fence = false);
+    // After the requests of a picture of `window`: written by the thread that drew it once every
+    // window drawing through this connection lately has its picture in the batch (at once for a
+    // window alone), else left for their pictures, which follow soon, and written with the last
+    // of them. A batch is written at the latest kFlushDelayUs after its first picture, by whichever
+    // thread draws then, or by the display's flusher when none does. Every write wakes the
+    // server, which takes the writing thread's core from it, and reads what the server answered
+    // meanwhile: fewer writes mean fewer switches and reads. Requests that are no picture
+    // (`window` 0) join the next write without starting one. With `fence`, the write ends with a
+    // fence: one request the server answers, which tells that it has done every request sent
+    // before it (one per write however many pictures asked for it).
+    void flushSoon(uint32_t window, bool fence = false);
     // Writes what is left now; a `due` flush only when its time has come. Returns the time the
     // connection's flush falls due (steady clock, us), 0 when nothing is left.
     int64_t flushPending(bool dueOnly, int64_t nowUs);
@@ -127,7 +130,18 @@ private:
     // When they are written at the latest (steady clock, us), 0 none: read without the lock by
     // the threads drawing through the other connections, which write them when due.
     std::atomic<int64_t> m_flushDueUs{0};
-    int64_t m_lastPictureUs = 0;
+    // The windows drawn through this connection lately: when each last had a picture, and whether
+    // it has one in the batch. Entries stay a while after their window stops (no allocation per
+    // picture).
+    struct Drawer
+    {
+        uint32_t window = 0;
+        int64_t lastUs = 0;
+        bool inBatch = false;
+    };
+    std::vector<Drawer> m_drawers;
+    // Takes the batch to write (under m_flushMutex): whether it is to carry a fence.
+    bool takeBatchLocked(int64_t nowUs);
 };
 
 // What the engine's X connections and decode turns did, for tests and measurements.
@@ -165,7 +179,8 @@ private:
     friend class XConnection;
     static constexpr int kConnections = 8;
     XDisplay() = default;
-    // A connection has pictures left: the flusher writes them when they fall due.
+    // A connection has pictures left: the flusher writes them when they fall due, unless a thread
+    // drawing does first. Started when it is not running; never woken: it looks by itself.
     void flushLater();
     void flusherLoop();
     // Writes the batches of every connection whose time has come; the earliest time still to
@@ -176,7 +191,7 @@ private:
     std::mutex m_flushMutex;
     std::condition_variable m_flushWake;
     bool m_flusherRunning = false;
-    bool m_flusherWaitsForWork = false; // asleep with nothing due: a new batch must wake it
+    std::atomic<int64_t> m_lastPictureUs{0}; // steady clock, us: the flusher stays while pictures come
 
     std::string m_name;
     std::mutex m_mutex;

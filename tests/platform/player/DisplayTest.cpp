@@ -562,6 +562,54 @@ TEST_F(DisplayTest, PicturesOfOneConnectionAreWrittenTogether)
     }
 }
 
+// Ports 72 and 80 draw through one of the engine's connections, their pictures coming together
+// as a device's channels' do: the thread that draws the second writes both at once, instead of the
+// first going alone and the second being left to the flusher.
+TEST_F(DisplayTest, PicturesOfWindowsOfOneConnectionComingTogetherGoInOneWrite)
+{
+    // Every picture decoded and drawn by the thread that gives it, as a device's thread does.
+    setenv("PELKO_PLAYER_INLINE_SHARE", "100", 1);
+    struct Unset
+    {
+        ~Unset() { unsetenv("PELKO_PLAYER_INLINE_SHARE"); }
+    } unset;
+    std::vector<std::pair<int, xcb_window_t>> windows;
+    for (int i = 0; i < 2; ++i) {
+        const xcb_window_t window = createWindow(211, 94, true, 10 + i * 230, 520);
+        const int port = use(kDunmo, 72 + 8 * i);
+        ASSERT_EQ(Dunmo_OpenStream(port, nullptr, 0, kStreamBuffer), 1);
+        ASSERT_EQ(Dunmo_SetStreamOpenMode(port, DUNMO_STREAM_REALTIME), 1);
+        ASSERT_EQ(Dunmo_Play(port, window), 1);
+        windows.emplace_back(port, window);
+    }
+    constexpr size_t kRounds = 20;
+    const auto feedRound = [&](size_t n) {
+        for (const auto& [port, window] : windows)
+            feedPicture(port, n);
+        for (const auto& [port, window] : windows)
+            ASSERT_TRUE(waitUntil([&, port = port] {
+                return diagnostics(kDunmo, port).framesDrawn == n + 1;
+            })) << "port "
+                << port << ", picture " << n;
+        ASSERT_TRUE(waitUntil([] { return engineCounters().unflushedPictures == 0; }));
+    };
+    feedRound(0);
+    const PelkoPlayerEngineCounters before = engineCounters();
+    for (size_t n = 1; n <= kRounds; ++n)
+        feedRound(n);
+    const PelkoPlayerEngineCounters after = engineCounters();
+    EXPECT_EQ(after.picturesPut - before.picturesPut, 2 * kRounds);
+    // One write a round (a round the machine held up long enough that the first window's picture
+    // no longer expected the second's goes in two).
+    EXPECT_LE(after.flushes - before.flushes, kRounds * 3 / 2)
+        << "flusher woken " << after.flusherWakes - before.flusherWakes << " times";
+    for (const auto& [port, window] : windows) {
+        const Rgb got =
+            settledQuadrant(window, 211, 94, 0, [&](const Rgb& c) { return near(c, quadrantColour(0)); });
+        EXPECT_TRUE(near(got, quadrantColour(0))) << "port " << port;
+    }
+}
+
 // A picture every now and then, as one camera sends them: each reaches the server on its own (at
 // once, or by the flusher soon after), and the answer that says the server is done with a half of
 // the shared memory is read from what came in already, not waited for.
