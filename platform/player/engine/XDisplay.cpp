@@ -145,6 +145,7 @@ int XDisplay::unflushedPictures()
 
 void XDisplay::flushLater()
 {
+    m_lastLeftUs.store(nowUs(), std::memory_order_relaxed);
     std::lock_guard<std::mutex> lock(m_flushMutex);
     if (!m_flusherRunning) {
         m_flusherRunning = true;
@@ -173,18 +174,18 @@ void XDisplay::flusherLoop()
 {
     // The threads drawing write their batches themselves, and the ones that fall due as they
     // draw: this one writes only what is left when pictures stop coming, so it looks a while
-    // after each earliest time, and every so often while pictures come (nobody wakes it: a
+    // after each earliest time, and every so often while batches are left (nobody wakes it: a
     // wake-up would cost a system call and a switch each side for every batch left to it). Ends
-    // a second after the last picture, as the decode threads do; the next batch left starts it.
+    // a second after the last batch left, as the decode threads do; the next one starts it.
     constexpr int64_t kIdleExitUs = 1000000;
-    constexpr int64_t kLookUs = 100000;
+    constexpr int64_t kLookUs = 50000;
     std::unique_lock<std::mutex> lock(m_flushMutex);
     for (;;) {
         lock.unlock();
         const int64_t now = nowUs();
         const int64_t next = flushDue(now);
         lock.lock();
-        if (!next && now - m_lastPictureUs.load(std::memory_order_relaxed) >= kIdleExitUs) {
+        if (!next && now - m_lastLeftUs.load(std::memory_order_relaxed) >= kIdleExitUs) {
             m_flusherRunning = false;
             return;
         }
@@ -314,10 +315,8 @@ void XConnection::flushSoon(uint32_t window, bool fence)
     else if (first)
         m_owner->flushLater();
     // Batches of the other connections that fell due go with this thread, awake anyway.
-    if (picture && m_owner) {
-        m_owner->m_lastPictureUs.store(now, std::memory_order_relaxed);
+    if (picture && m_owner)
         m_owner->flushDue(now);
-    }
 }
 
 int64_t XConnection::flushPending(bool dueOnly, int64_t nowUs)
@@ -1937,9 +1936,8 @@ void WindowRenderer::sendChecks()
         m_checkGeometry.cookie = xcb_get_geometry_unchecked(c, m_window);
         m_checkGeometry.pending = true;
     }
-    // Written with the picture that follows (its answers are read a picture later), or by the
-    // flusher soon when none follows.
-    m_display->flushSoon(0);
+    // Written with the picture that follows (its answers are read a picture later), or with the
+    // connection's next write when none follows (draw).
     m_checkedAt = nowMs();
     // Errors of requests to windows that went away, read in with the answers.
     m_display->drainEvents(false);
@@ -2066,8 +2064,19 @@ WindowRenderer::Result WindowRenderer::draw(const AVFrame* frame, const CropSett
     if (!m_known && (nowMs() < m_lookAgainAt || !queryNow()))
         return Result::NoWindow;
     collectChecks();
-    if (!m_windowGone && nowMs() - m_checkedAt >= kGeometryPeriodMs)
+    const bool checked = !m_windowGone && nowMs() - m_checkedAt >= kGeometryPeriodMs;
+    if (checked)
         sendChecks();
+    const Result result = drawKnown(frame, crop, colour);
+    // The checks go with the picture's write; without a picture, with the connection's next.
+    if (checked && result != Result::Drawn)
+        m_display->flushSoon(0);
+    return result;
+}
+
+WindowRenderer::Result WindowRenderer::drawKnown(const AVFrame* frame, const CropSettings& crop,
+                                                 const ColourSettings& colour)
+{
     if (m_windowGone) {
         forgetWindow();
         return Result::NoWindow;

@@ -191,7 +191,7 @@ private:
     std::mutex m_flushMutex;
     std::condition_variable m_flushWake;
     bool m_flusherRunning = false;
-    std::atomic<int64_t> m_lastPictureUs{0}; // steady clock, us: the flusher stays while pictures come
+    std::atomic<int64_t> m_lastLeftUs{0}; // steady clock, us: the flusher stays while batches are left
 
     std::string m_name;
     std::mutex m_mutex;
@@ -389,7 +389,9 @@ private:
         bool pending = false;
         xcb_get_geometry_cookie_t cookie{};
     };
-    bool queryNow();   // first look at a window: asks and waits
+    bool queryNow(); // first look at a window: asks and waits
+    // draw() once the window is known and its checks asked.
+    Result drawKnown(const AVFrame* frame, const CropSettings& crop, const ColourSettings& colour);
     void sendChecks(); // visibility and size, answered later
     void collectChecks();
     void collectGeometry(PendingGeometry& query);
