@@ -1,7 +1,7 @@
 # The live view benchmark (included from bench/CMakeLists.txt). Not a test: it is built and run by
 # the target `benchmarks` only, under Xvfb when xvfb-run is there (drawing included), else
 # decoding only. It ends with the soak (64 windows open for PELKO_SOAK_SECONDS, 600 unless set)
-# and writes its figures to bench/REPORT.md. By hand:
+# and writes its section of bench/REPORT.md (the other benchmarks' sections stay). By hand:
 #   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/live_view_bench [seconds [case]] [--soak [s]]
 #                                                                     [--report file.md]
 pelko_add_executable(live_view_bench

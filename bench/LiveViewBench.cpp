@@ -24,6 +24,7 @@
 #include "PelkoPlayer.h"
 #include "bench/BenchText.h"
 #include "bench/ProcessFigures.h"
+#include "bench/ReportSection.h"
 #include "platform/devsim/DevSim.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -1171,11 +1172,7 @@ void runSoak(double seconds, xcb_connection_t* x)
 void writeReport(const char* path, const std::string& started, const double loadBefore[3], double seconds,
                  double soakSeconds)
 {
-    std::ofstream out(path);
-    if (!out) {
-        say("report not written: %s\n", path);
-        return;
-    }
+    std::ostringstream out;
     double load[3] = {};
     getloadavg(load, 3);
     char text[1024];
@@ -1244,7 +1241,11 @@ void writeReport(const char* path, const std::string& started, const double load
         out << "```\n";
     }
     out << "\n## Everything printed\n\n```\n" << bench::printed() << "```\n";
-    say("report written to %s\n", path);
+    // Its own section only: the other benchmarks' sections of the report stay.
+    if (bench::writeReportSection(path, "live-view", out.str()))
+        say("report written to %s\n", path);
+    else
+        say("report not written: %s\n", path);
 }
 
 } // namespace

@@ -17,7 +17,7 @@ if(TARGET operator_day)
         add_custom_target(benchmarks)
     endif()
     add_dependencies(benchmarks operator_day_benchmark)
-    # Last, alone on the machine: the live view benchmark writes the report afresh.
+    # Last, alone on the machine.
     foreach(before program_live_benchmark closing_memory_benchmark live_view_benchmark)
         if(TARGET ${before})
             add_dependencies(operator_day_benchmark ${before})

@@ -5,6 +5,7 @@
 // time to open above 150 ms on this machine. Exits 1 when a run failed or a figure is above it.
 //   operator_day_bench <operator_day> [--runs N] [--report file.md]
 #include "BenchText.h"
+#include "ReportSection.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -107,27 +108,6 @@ Run readRun(const QString& output)
     }
     run.ok = !run.parts.isEmpty();
     return run;
-}
-
-// Puts the section in place of the report's section of the same title, or at its end.
-bool writeSection(const QString& path, const QString& title, const QString& section)
-{
-    QFile file(path);
-    QString text;
-    if (file.open(QIODevice::ReadOnly))
-        text = QString::fromUtf8(file.readAll());
-    file.close();
-    const int at = text.indexOf(QStringLiteral("\n## ") + title);
-    if (at >= 0) {
-        const int next = text.indexOf(QStringLiteral("\n## "), at + 1);
-        text.remove(at, next < 0 ? text.size() - at : next - at);
-    }
-    if (!text.endsWith(QLatin1Char('\n')))
-        text += QLatin1Char('\n');
-    text += QStringLiteral("\n## ") + section;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(text.toUtf8()) > 0;
 }
 
 } // namespace
@@ -241,7 +221,8 @@ int main(int argc, char** argv)
                        .arg(runs)
                        .arg(loads.join(QStringLiteral("; ")));
         section += table + QStringLiteral("\n") + verdict + QStringLiteral("\n");
-        if (!writeSection(report, title, section))
+        if (!bench::writeReportSection(report.toStdString(), "operator-day",
+                                       (QStringLiteral("## ") + section).toStdString()))
             std::fprintf(stderr, "could not write %s\n", qPrintable(report));
     }
     return failed || !over.isEmpty() ? 1 : 0;

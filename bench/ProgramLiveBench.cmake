@@ -1,6 +1,6 @@
 # The whole program's live view against the library alone, and its memory after closing (included
 # from bench/CMakeLists.txt). Not a test: built and run by the target `benchmarks` only, under
-# Xvfb (the program draws into its own native windows). It appends its figures to bench/REPORT.md.
+# Xvfb (the program draws into its own native windows). It writes its section of bench/REPORT.md.
 # By hand:
 #   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/program_live_bench [seconds] [--runs n]
 #                                                                       [--no-memory] [--report file.md]
@@ -20,7 +20,7 @@ if(PELKO_XVFB_RUN)
         add_custom_target(benchmarks)
     endif()
     add_dependencies(benchmarks program_live_benchmark)
-    # After the others, alone on the machine: the live view benchmark writes the report afresh.
+    # After the others, alone on the machine.
     if(TARGET closing_memory_benchmark)
         add_dependencies(program_live_benchmark closing_memory_benchmark)
     elseif(TARGET live_view_benchmark)

@@ -27,6 +27,7 @@
 #include "bench/BenchText.h"
 #include "bench/ProcessFigures.h"
 #include "bench/ProgramFiles.h"
+#include "bench/ReportSection.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
@@ -55,6 +56,7 @@
 #include <fstream>
 #include <functional>
 #include <malloc.h>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -711,8 +713,8 @@ int compare(const std::string& self, double seconds, int runs, bool memory, cons
     }
     say("load at the end %s\n", loadText().c_str());
     if (report) {
-        std::ofstream out(report, std::ios::app);
-        out << "\n## The whole program against the library alone (" << started << ", load at the end "
+        std::ostringstream out;
+        out << "## The whole program against the library alone (" << started << ", load at the end "
             << loadText() << ")\n\n"
             << "Written by `program_live_bench` (bench/ProgramLiveBench.cpp): Tarvo's own live view page\n"
                "at 1920 x 1080 against `live_view_bench`'s case of the same cells, process plus X server\n"
@@ -721,6 +723,8 @@ int compare(const std::string& self, double seconds, int runs, bool memory, cons
             << table << "\n"
             << memoryLine << "\n```\n"
             << bench::printed() << "```\n";
+        if (!bench::writeReportSection(report, "program-vs-library", out.str()))
+            std::fprintf(stderr, "could not write %s\n", report);
     }
     if (!made)
         return 2;

@@ -1,7 +1,7 @@
 # The reconnect memory benchmark (included from bench/CMakeLists.txt). Not a test: built and run
 # by the target `benchmarks` only, under Xvfb (the library draws into the page's native windows).
-# It appends its figures to bench/REPORT.md after the live view benchmark's, then the soak's and
-# the closing's. By hand:
+# Each of its three runs (the reconnects, the soak, the closing) writes its own section of
+# bench/REPORT.md. By hand:
 #   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/reconnect_memory_bench [cycles] [--wide] [--soak [s]]
 #                                                                            [--close] [--detail]
 #                                                                            [--report file.md]
@@ -37,7 +37,7 @@ if(PELKO_XVFB_RUN)
         USES_TERMINAL)
     add_dependencies(closing_memory_benchmark program_soak_benchmark)
     add_dependencies(benchmarks reconnect_memory_benchmark program_soak_benchmark closing_memory_benchmark)
-    # After the live view benchmark, which writes the report afresh.
+    # After the live view benchmark, alone on the machine.
     if(TARGET live_view_benchmark)
         add_dependencies(reconnect_memory_benchmark live_view_benchmark)
     endif()

@@ -19,6 +19,7 @@
 // made.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/reconnect_memory_bench [cycles] [--wide]
 //       [--soak [seconds]] [--close] [--detail] [--report file.md]
+#include "bench/ReportSection.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
 #include "gui/app/SqlLogManager.h"
@@ -567,18 +568,20 @@ bool runClose(Lines* out)
     return back;
 }
 
-void appendReport(const QString& path, const QString& title, const QString& lines)
+// The run's own section of the report (`name`: reconnects, the soak or the closing), the others kept.
+void writeReport(const QString& path, const QString& name, const QString& title, const QString& lines)
 {
     if (path.isEmpty())
         return;
-    QFile report(path);
-    if (!report.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    QTextStream r(&report);
-    r << "\n## " << title << " ("
+    QString section;
+    QTextStream r(&section);
+    r << "## " << title << " ("
       << QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd hh:mm")) << " UTC, load "
       << loadText() << ")\n\n```\n"
       << lines << "```\n";
+    r.flush();
+    if (!bench::writeReportSection(path.toStdString(), name.toStdString(), section.toStdString()))
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
 }
 
 } // namespace
@@ -618,20 +621,23 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Lines lines;
     bool flat;
-    QString title;
+    QString title, name;
     if (closing) {
         flat = runClose(&lines);
+        name = QStringLiteral("closing");
         title = QStringLiteral("Closing: 64 windows opened, then all closed, twice");
     } else if (soakSeconds > 0) {
         flat = runSoak(soakSeconds, &lines);
+        name = QStringLiteral("program-soak");
         title = QStringLiteral("Soak of the program: 64 windows playing for %1 s").arg(soakSeconds);
     } else {
         flat = runCycles(cycles, wide ? 4 : 2, &lines);
+        name = QStringLiteral("reconnects");
         title = QStringLiteral("Reconnects: %1 windows, %2 offline/online cycles")
                     .arg(wide ? 64 : 32)
                     .arg(cycles);
     }
     std::fputs(qPrintable(lines.text()), stdout);
-    appendReport(reportPath, title, lines.text());
+    writeReport(reportPath, name, title, lines.text());
     return flat ? 0 : 1;
 }

@@ -248,6 +248,8 @@ typedef struct PelkoPlayerEngineCounters
     uint64_t repliesWaited;    // answers of the X server the engine had to wait for
     int32_t pendingTurns;      // ports with a decode turn queued, running or waiting for its time
     int32_t unflushedPictures; // pictures whose requests wait to be written with others
+    uint64_t fences;           // requests sent only to learn that the X server has done those before
+    uint64_t flusherWakes;     // times the X flusher thread was woken to write pictures left
 } PelkoPlayerEngineCounters;
 PELKO_PLAYER_API int PelkoPlayer_GetEngineCounters(PelkoPlayerEngineCounters* counters);
 // Copies the last decoded picture as packed RGB (3 bytes a pixel, top row first). With a null

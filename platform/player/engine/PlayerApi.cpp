@@ -351,6 +351,8 @@ PELKO_PLAYER_API int PelkoPlayer_GetEngineCounters(PelkoPlayerEngineCounters* co
     counters->picturesPut = c.picturesPut.load();
     counters->flushes = c.flushes.load();
     counters->repliesWaited = c.repliesWaited.load();
+    counters->fences = c.fences.load();
+    counters->flusherWakes = c.flusherWakes.load();
     counters->pendingTurns = DecodePool::instance().pendingTurns();
     XDisplay* display = XDisplay::existing();
     counters->unflushedPictures = display ? display->unflushedPictures() : 0;

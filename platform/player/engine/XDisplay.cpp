@@ -15,6 +15,7 @@
 #include <sys/shm.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <xcb/shm.h>
 #include <xcb/xcbext.h>
 
@@ -144,18 +145,11 @@ int XDisplay::unflushedPictures()
 
 void XDisplay::flushLater()
 {
-    std::unique_lock<std::mutex> lock(m_flushMutex);
+    m_lastLeftUs.store(nowUs(), std::memory_order_relaxed);
+    std::lock_guard<std::mutex> lock(m_flushMutex);
     if (!m_flusherRunning) {
         m_flusherRunning = true;
         std::thread([this] { flusherLoop(); }).detach();
-        return;
-    }
-    // Asleep until an earlier batch falls due: this one falls due later, nothing to tell. Only a
-    // flusher waiting for work at all is woken (a wake-up costs a system call and a switch).
-    if (m_flusherWaitsForWork) {
-        m_flusherWaitsForWork = false;
-        lock.unlock();
-        m_flushWake.notify_one();
     }
 }
 
@@ -178,64 +172,146 @@ int64_t XDisplay::flushDue(int64_t nowUs)
 
 void XDisplay::flusherLoop()
 {
-    // The threads drawing write the batches that fall due as they draw: this one writes only what
-    // is left when pictures stop coming, so it sleeps a delay past the earliest time. Ends after a
-    // second with nothing left, as the decode threads do; the next batch starts it again.
+    // The threads drawing write their batches themselves, and the ones that fall due as they
+    // draw: this one writes only what is left when pictures stop coming, so it looks a while
+    // after each earliest time, and every so often while batches are left (nobody wakes it: a
+    // wake-up would cost a system call and a switch each side for every batch left to it). Ends
+    // a second after the last batch left, as the decode threads do; the next one starts it.
     constexpr int64_t kIdleExitUs = 1000000;
-    int64_t idleSince = nowUs();
+    constexpr int64_t kLookUs = 50000;
     std::unique_lock<std::mutex> lock(m_flushMutex);
     for (;;) {
         lock.unlock();
         const int64_t now = nowUs();
         const int64_t next = flushDue(now);
         lock.lock();
-        if (next) {
-            idleSince = now;
-            m_flushWake.wait_for(lock, std::chrono::microseconds(next - now + XConnection::kFlushDelayUs));
-            continue;
-        }
-        if (now - idleSince >= kIdleExitUs) {
+        if (!next && now - m_lastLeftUs.load(std::memory_order_relaxed) >= kIdleExitUs) {
             m_flusherRunning = false;
             return;
         }
-        m_flusherWaitsForWork = true;
-        m_flushWake.wait_for(lock, std::chrono::microseconds(kIdleExitUs - (now - idleSince)));
-        m_flusherWaitsForWork = false;
+        const int64_t sleepUs = next ? next - now + XConnection::kFlushDelayUs : kLookUs;
+        m_flushWake.wait_for(lock, std::chrono::microseconds(sleepUs));
+        EngineCounters::instance().flusherWakes.fetch_add(1, std::memory_order_relaxed);
     }
 }
 
-void XConnection::flush()
+namespace {
+// Whether request a was sent after request b (sequences wrap around).
+bool sentAfter(unsigned int a, unsigned int b)
 {
+    return int32_t(a - b) > 0;
+}
+} // namespace
+
+void XConnection::flush(bool fence)
+{
+    if (fence) {
+        // The smallest request with an answer, which is let go unread: xcb frees it as it comes in.
+        // What tells is its coming in at all (see done()).
+        const unsigned int sequence = xcb_get_input_focus_unchecked(m_connection).sequence;
+        xcb_discard_reply(m_connection, sequence);
+        unsigned int last = m_lastFence.load(std::memory_order_relaxed);
+        while ((last == 0 || sentAfter(sequence, last)) &&
+               !m_lastFence.compare_exchange_weak(last, sequence, std::memory_order_release)) {
+        }
+        EngineCounters::instance().fences.fetch_add(1, std::memory_order_relaxed);
+    }
     xcb_flush(m_connection);
     EngineCounters::instance().flushes.fetch_add(1, std::memory_order_relaxed);
 }
 
-void XConnection::flushSoon(bool picture)
+bool XConnection::fenced(unsigned int sequence) const
 {
+    const unsigned int last = m_lastFence.load(std::memory_order_acquire);
+    return last != 0 && sentAfter(last, sequence);
+}
+
+bool XConnection::done(unsigned int sequence, bool wait)
+{
+    if (sequence == 0) // never sent: the connection failed
+        return true;
+    // A request the server does not answer is done once anything of a later request has come in
+    // (the server does its clients' requests in order): xcb says so without a round trip.
+    void* answer = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (xcb_poll_for_reply(m_connection, sequence, &answer, &error)) {
+        std::free(answer);
+        std::free(error);
+        return true;
+    }
+    if (!wait)
+        return false;
+    EngineCounters::instance().repliesWaited.fetch_add(1, std::memory_order_relaxed);
+    if (!fenced(sequence)) {
+        // Nothing after it is to be answered: a fence goes now, with whatever waits to be written.
+        {
+            std::lock_guard<std::mutex> lock(m_flushMutex);
+            takeBatchLocked(nowUs());
+        }
+        flush(true);
+    }
+    answer = xcb_wait_for_reply(m_connection, sequence, &error);
+    std::free(answer);
+    std::free(error);
+    return true;
+}
+
+bool XConnection::takeBatchLocked(int64_t nowUs)
+{
+    m_unflushed = 0;
+    m_flushDueUs = 0;
+    // Windows that have drawn nothing for a while are forgotten (without giving memory back).
+    constexpr int64_t kForgetUs = 1000000;
+    m_drawers.erase(std::remove_if(m_drawers.begin(), m_drawers.end(),
+                                   [&](const Drawer& d) { return nowUs - d.lastUs >= kForgetUs; }),
+                    m_drawers.end());
+    for (Drawer& d : m_drawers)
+        d.inBatch = false;
+    return std::exchange(m_fenceWanted, false);
+}
+
+void XConnection::flushSoon(uint32_t window, bool fence)
+{
+    const bool picture = window != 0;
     if (picture)
         EngineCounters::instance().picturesPut.fetch_add(1, std::memory_order_relaxed);
     const int64_t now = nowUs();
     bool writeNow = false;
     bool first = false;
+    bool fenceNow = false;
     {
         std::lock_guard<std::mutex> lock(m_flushMutex);
-        // A picture long after the one before (one window, or a few slow ones) goes at once: no
-        // other is coming to share the write.
-        const bool lonely = picture && now - m_lastPictureUs >= kFlushDelayUs;
-        if (picture)
-            m_lastPictureUs = now;
+        if (fence)
+            m_fenceWanted = true;
+        // The batch is whole when every window that drew here within the last few pictures' time
+        // has its picture in it: none of theirs is coming soon to share the write. A window alone
+        // (or a few slow ones) is written at once.
+        constexpr int64_t kLatelyUs = 100000;
+        bool whole = picture;
+        if (picture) {
+            bool known = false;
+            for (Drawer& d : m_drawers) {
+                if (d.window == window) {
+                    d.lastUs = now;
+                    d.inBatch = true;
+                    known = true;
+                } else if (!d.inBatch && now - d.lastUs < kLatelyUs) {
+                    whole = false;
+                }
+            }
+            if (!known)
+                m_drawers.push_back(Drawer{window, now, true});
+        }
         if (m_unflushed == 0)
             m_flushDueUs = now + kFlushDelayUs;
         first = m_unflushed == 0;
         ++m_unflushed;
-        writeNow = lonely || m_unflushed >= kFlushBatch || now >= m_flushDueUs || !m_owner;
-        if (writeNow) {
-            m_unflushed = 0;
-            m_flushDueUs = 0;
-        }
+        writeNow = whole || m_unflushed >= kFlushBatch || now >= m_flushDueUs || !m_owner;
+        if (writeNow)
+            fenceNow = takeBatchLocked(now);
     }
     if (writeNow)
-        flush();
+        flush(fenceNow);
     else if (first)
         m_owner->flushLater();
     // Batches of the other connections that fell due go with this thread, awake anyway.
@@ -245,16 +321,16 @@ void XConnection::flushSoon(bool picture)
 
 int64_t XConnection::flushPending(bool dueOnly, int64_t nowUs)
 {
+    bool fence = false;
     {
         std::lock_guard<std::mutex> lock(m_flushMutex);
         if (m_unflushed == 0)
             return 0;
         if (dueOnly && nowUs < m_flushDueUs)
             return m_flushDueUs;
-        m_unflushed = 0;
-        m_flushDueUs = 0;
+        fence = takeBatchLocked(nowUs);
     }
-    flush();
+    flush(fence);
     return 0;
 }
 
@@ -417,7 +493,13 @@ XConnection::Segment XConnection::makeSegment(size_t bytes, xcb_void_cookie_t* c
 
 bool XConnection::attached(const Segment& segment, xcb_void_cookie_t check)
 {
-    xcb_generic_error_t* error = xcb_request_check(m_connection, check);
+    // Told already when anything the server sent after the request came in (the fence written
+    // with the segment's first picture); asked and waited for only otherwise.
+    void* answer = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (!xcb_poll_for_reply(m_connection, check.sequence, &answer, &error))
+        error = xcb_request_check(m_connection, check);
+    std::free(answer);
     if (segment.removeId >= 0)
         shmctl(segment.removeId, IPC_RMID, nullptr);
     if (!error)
@@ -1774,8 +1856,8 @@ void WindowRenderer::forgetWindow()
     dropPending();
     // Pictures still being read from shared memory belong to the old window: wait, ignore.
     if (m_shmSegment && m_display && m_display->usable()) {
-        collectGeometry(m_fence[0], false);
-        collectGeometry(m_fence[1], false);
+        waitForHalf(0);
+        waitForHalf(1);
     }
     if (m_gc && m_display && m_display->usable()) {
         xcb_free_gc(m_display->connection(), m_gc);
@@ -1847,30 +1929,26 @@ bool WindowRenderer::queryNow()
 void WindowRenderer::sendChecks()
 {
     xcb_connection_t* c = m_display->connection();
-    m_attributesCookie = xcb_get_window_attributes(c, m_window);
+    // Unchecked: an error (the window gone) comes in with the events, and the answer is null.
+    m_attributesCookie = xcb_get_window_attributes_unchecked(c, m_window);
     m_attributesPending = true;
     if (!m_checkGeometry.pending) {
-        m_checkGeometry.cookie = xcb_get_geometry(c, m_window);
+        m_checkGeometry.cookie = xcb_get_geometry_unchecked(c, m_window);
         m_checkGeometry.pending = true;
     }
-    // Written with the picture that follows (its answers are read a picture later), or by the
-    // flusher soon when none follows.
-    m_display->flushSoon(false);
+    // Written with the picture that follows (its answers are read a picture later), or with the
+    // connection's next write when none follows (draw).
     m_checkedAt = nowMs();
     // Errors of requests to windows that went away, read in with the answers.
     m_display->drainEvents(false);
 }
 
-void WindowRenderer::collectGeometry(PendingGeometry& query, bool apply)
+void WindowRenderer::collectGeometry(PendingGeometry& query)
 {
     if (!query.pending)
         return;
     query.pending = false;
     auto* geometry = static_cast<xcb_get_geometry_reply_t*>(m_display->reply(query.cookie.sequence));
-    if (!apply) {
-        std::free(geometry);
-        return;
-    }
     if (!geometry) {
         m_windowGone = true;
         return;
@@ -1878,6 +1956,14 @@ void WindowRenderer::collectGeometry(PendingGeometry& query, bool apply)
     m_width = geometry->width;
     m_height = geometry->height;
     std::free(geometry);
+}
+
+void WindowRenderer::waitForHalf(int half)
+{
+    if (!m_put[half].pending)
+        return;
+    m_put[half].pending = false;
+    m_display->done(m_put[half].sequence, true);
 }
 
 void WindowRenderer::collectChecks()
@@ -1936,9 +2022,8 @@ bool WindowRenderer::confirmAttach()
     if (m_display->attached(segment, m_attachCheck))
         return true;
     // Its pictures were never shown: the next goes through a System V segment if the server takes
-    // those instead, else through the plain pixels. The answers sent after them are read first.
-    collectGeometry(m_fence[0], m_known);
-    collectGeometry(m_fence[1], m_known);
+    // those instead, else through the plain pixels.
+    m_put[0].pending = m_put[1].pending = false;
     if (!segment.mapped || !m_display->shmAvailable())
         m_shmBroken = true;
     m_shmSegment = 0;
@@ -1953,8 +2038,8 @@ void WindowRenderer::releaseSharedMemory()
         return;
     if (m_display && m_display->usable()) {
         // The server may still read a picture from the segment: wait for it first.
-        collectGeometry(m_fence[0], m_known);
-        collectGeometry(m_fence[1], m_known);
+        waitForHalf(0);
+        waitForHalf(1);
         if (!confirmAttach())
             return;
         // Done with by the server: it serves the next renderer on this connection.
@@ -1979,8 +2064,19 @@ WindowRenderer::Result WindowRenderer::draw(const AVFrame* frame, const CropSett
     if (!m_known && (nowMs() < m_lookAgainAt || !queryNow()))
         return Result::NoWindow;
     collectChecks();
-    if (!m_windowGone && nowMs() - m_checkedAt >= kGeometryPeriodMs)
+    const bool checked = !m_windowGone && nowMs() - m_checkedAt >= kGeometryPeriodMs;
+    if (checked)
         sendChecks();
+    const Result result = drawKnown(frame, crop, colour);
+    // The checks go with the picture's write; without a picture, with the connection's next.
+    if (checked && result != Result::Drawn)
+        m_display->flushSoon(0);
+    return result;
+}
+
+WindowRenderer::Result WindowRenderer::drawKnown(const AVFrame* frame, const CropSettings& crop,
+                                                 const ColourSettings& colour)
+{
     if (m_windowGone) {
         forgetWindow();
         return Result::NoWindow;
@@ -2001,15 +2097,10 @@ WindowRenderer::Result WindowRenderer::draw(const AVFrame* frame, const CropSett
     // The segment made for the picture before: taken by the server? (Its answer came with the
     // window's size after that picture, so this does not wait.)
     confirmAttach();
-    if (m_shmSegment) {
-        // The half about to be used: its size query says the server is done with it (and
-        // tells the window's size of a picture ago).
-        collectGeometry(m_fence[m_shmHalf]);
-        if (m_windowGone) {
-            forgetWindow();
-            return Result::NoWindow;
-        }
-    }
+    // The half about to be used: the server is done with its picture before (told by the fence
+    // written with the picture after it, in by now).
+    if (m_shmSegment)
+        waitForHalf(m_shmHalf);
     const int stride = m_width * m_bytesPerPixel;
     const size_t bytes = size_t(stride) * size_t(m_height);
     if (ensureSharedMemory(bytes)) {
@@ -2018,12 +2109,18 @@ WindowRenderer::Result WindowRenderer::draw(const AVFrame* frame, const CropSett
         uint8_t* pixels = m_shmAddress + size_t(half) * m_shmSize;
         if (!m_scaler->scale(frame, crop, colour, m_width, m_height, m_format, pixels, stride))
             return Result::Failed;
-        xcb_shm_put_image(c, m_window, m_gc, uint16_t(m_width), uint16_t(m_height), 0, 0, uint16_t(m_width),
-                          uint16_t(m_height), 0, 0, m_depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_shmSegment,
-                          uint32_t(size_t(half) * m_shmSize));
-        m_fence[half].cookie = xcb_get_geometry(c, m_window);
-        m_fence[half].pending = true;
-        m_display->flushSoon();
+        const xcb_void_cookie_t put =
+            xcb_shm_put_image(c, m_window, m_gc, uint16_t(m_width), uint16_t(m_height), 0, 0,
+                              uint16_t(m_width), uint16_t(m_height), 0, 0, m_depth, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                              0, m_shmSegment, uint32_t(size_t(half) * m_shmSize));
+        // The next picture goes into the other half: a fence goes with this write unless one went
+        // after that half's picture already (one fence serves every picture written before it,
+        // so a window asks for one every other picture, and windows written together share it).
+        // A new segment's first picture takes one too: it tells whether the server took the segment.
+        const PutInFlight& before = m_put[half ^ 1];
+        const bool fence = m_attachPending || (before.pending && !m_display->fenced(before.sequence));
+        m_put[half] = PutInFlight{true, put.sequence};
+        m_display->flushSoon(m_window, fence);
         return Result::Drawn;
     }
 
@@ -2047,7 +2144,7 @@ WindowRenderer::Result WindowRenderer::draw(const AVFrame* frame, const CropSett
     }
     m_stripQuery.cookie = xcb_get_geometry(c, m_window);
     m_stripQuery.pending = true;
-    m_display->flushSoon();
+    m_display->flushSoon(m_window);
     return Result::Drawn;
 }
 

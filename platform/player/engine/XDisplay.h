@@ -70,12 +70,17 @@ public:
     // Kept segments unused for a few seconds go (all of them with `all`).
     void dropSegments(bool all);
 
-    // After a picture's requests: written at once when the picture before on this connection went
-    // a while ago, else left for the pictures that follow soon and written with them (by the
-    // display's flusher when none comes within kFlushDelayUs). Every write also reads what the
-    // server answered meanwhile, so fewer writes mean fewer reads too. Requests that are no
-    // picture (`picture` false) join the next write without starting one.
-    void flushSoon(bool picture = true);
+    // After the requests of a picture of `window`: written by the thread that drew it once every
+    // window drawing through this connection lately has its picture in the batch (at once for a
+    // window alone), else left for their pictures, which follow soon, and written with the last
+    // of them. A batch is written at the latest kFlushDelayUs after its first picture, by whichever
+    // thread draws then, or by the display's flusher when none does. Every write wakes the
+    // server, which takes the writing thread's core from it, and reads what the server answered
+    // meanwhile: fewer writes mean fewer switches and reads. Requests that are no picture
+    // (`window` 0) join the next write without starting one. With `fence`, the write ends with a
+    // fence: one request the server answers, which tells that it has done every request sent
+    // before it (one per write however many pictures asked for it).
+    void flushSoon(uint32_t window, bool fence = false);
     // Writes what is left now; a `due` flush only when its time has come. Returns the time the
     // connection's flush falls due (steady clock, us), 0 when nothing is left.
     int64_t flushPending(bool dueOnly, int64_t nowUs);
@@ -83,6 +88,12 @@ public:
     // holds now without waiting; waits for it only when the server has not answered yet. Null
     // when the request failed (the error is dropped).
     void* reply(unsigned int sequence);
+    // Whether a fence went out after the request of this sequence.
+    bool fenced(unsigned int sequence) const;
+    // Whether the server has done the request of this sequence (one it does not answer), told by
+    // anything it sent after it: from what was read already or what the socket holds now. With
+    // `wait`, waits until it is, sending a fence first when none went after the request.
+    bool done(unsigned int sequence, bool wait);
 
     static constexpr int64_t kFlushDelayUs = 10000;
     static constexpr int kFlushBatch = 16;
@@ -91,7 +102,8 @@ private:
     friend class XDisplay;
     bool connect(const char* name);
     void detach(const Segment& segment);
-    void flush();
+    // Writes what xcb holds, with a fence before it when one is asked for.
+    void flush(bool fence);
 
     xcb_connection_t* m_connection = nullptr;
     bool m_shm = false;
@@ -110,11 +122,26 @@ private:
     std::vector<KeptSegment> m_segments; // oldest first
     XDisplay* m_owner = nullptr;
     std::mutex m_flushMutex;
-    int m_unflushed = 0; // pictures whose requests wait in xcb's buffer
+    int m_unflushed = 0;        // pictures whose requests wait in xcb's buffer
+    bool m_fenceWanted = false; // the next write is to carry a fence
+    // The last fence sent (its sequence), 0 none yet: read without the lock by the renderers,
+    // which ask for a fence only when none went after their picture before.
+    std::atomic<unsigned int> m_lastFence{0};
     // When they are written at the latest (steady clock, us), 0 none: read without the lock by
     // the threads drawing through the other connections, which write them when due.
     std::atomic<int64_t> m_flushDueUs{0};
-    int64_t m_lastPictureUs = 0;
+    // The windows drawn through this connection lately: when each last had a picture, and whether
+    // it has one in the batch. Entries stay a while after their window stops (no allocation per
+    // picture).
+    struct Drawer
+    {
+        uint32_t window = 0;
+        int64_t lastUs = 0;
+        bool inBatch = false;
+    };
+    std::vector<Drawer> m_drawers;
+    // Takes the batch to write (under m_flushMutex): whether it is to carry a fence.
+    bool takeBatchLocked(int64_t nowUs);
 };
 
 // What the engine's X connections and decode turns did, for tests and measurements.
@@ -123,6 +150,8 @@ struct EngineCounters
     std::atomic<uint64_t> picturesPut{0};
     std::atomic<uint64_t> flushes{0};
     std::atomic<uint64_t> repliesWaited{0};
+    std::atomic<uint64_t> fences{0};
+    std::atomic<uint64_t> flusherWakes{0};
     std::atomic<uint64_t> turnsOnWorkers{0};
     std::atomic<uint64_t> turnsInline{0};
     static EngineCounters& instance();
@@ -150,7 +179,8 @@ private:
     friend class XConnection;
     static constexpr int kConnections = 8;
     XDisplay() = default;
-    // A connection has pictures left: the flusher writes them when they fall due.
+    // A connection has pictures left: the flusher writes them when they fall due, unless a thread
+    // drawing does first. Started when it is not running; never woken: it looks by itself.
     void flushLater();
     void flusherLoop();
     // Writes the batches of every connection whose time has come; the earliest time still to
@@ -161,7 +191,7 @@ private:
     std::mutex m_flushMutex;
     std::condition_variable m_flushWake;
     bool m_flusherRunning = false;
-    bool m_flusherWaitsForWork = false; // asleep with nothing due: a new batch must wake it
+    std::atomic<int64_t> m_lastLeftUs{0}; // steady clock, us: the flusher stays while batches are left
 
     std::string m_name;
     std::mutex m_mutex;
@@ -323,8 +353,8 @@ private:
 };
 
 // Puts pictures into one foreign window. The window's size and visibility are followed
-// without waiting on the server: every picture sent is followed by a size query whose answer is
-// read a picture later, and the visibility is asked a few times a second the same way.
+// without waiting on the server: they are asked a few times a second, and the answers read with
+// a later picture.
 class WindowRenderer
 {
 public:
@@ -359,10 +389,12 @@ private:
         bool pending = false;
         xcb_get_geometry_cookie_t cookie{};
     };
-    bool queryNow();   // first look at a window: asks and waits
+    bool queryNow(); // first look at a window: asks and waits
+    // draw() once the window is known and its checks asked.
+    Result drawKnown(const AVFrame* frame, const CropSettings& crop, const ColourSettings& colour);
     void sendChecks(); // visibility and size, answered later
     void collectChecks();
-    void collectGeometry(PendingGeometry& query, bool apply = true);
+    void collectGeometry(PendingGeometry& query);
     void forgetWindow(); // the window is gone or replaced
     void dropPending();
     bool ensureSharedMemory(size_t bytes);
@@ -389,9 +421,9 @@ private:
     PendingGeometry m_checkGeometry;
 
     // MIT-SHM segment of two halves used in turn: the server reads one picture while the next
-    // is scaled into the other. The size query sent after a half's picture tells, when
-    // answered, that the server is done with that half. Without MIT-SHM, a local buffer is sent
-    // in strips.
+    // is scaled into the other. Anything the server sends after a half's picture (a fence of the
+    // connection's, sent with the next picture's write at the latest) tells that it is done with
+    // that half. Without MIT-SHM, a local buffer is sent in strips.
     uint32_t m_shmSegment = 0;
     uint8_t* m_shmAddress = nullptr;
     size_t m_shmSize = 0; // bytes of one half
@@ -403,7 +435,14 @@ private:
     xcb_void_cookie_t m_attachCheck{};
     bool m_shmBroken = false;
     int m_shmHalf = 0;
-    PendingGeometry m_fence[2];
+    // Each half's last picture put: its request's sequence, while the server may still read it.
+    struct PutInFlight
+    {
+        bool pending = false;
+        unsigned int sequence = 0;
+    } m_put[2];
+    // Waits until the server is done with the half's picture.
+    void waitForHalf(int half);
     PendingGeometry m_stripQuery;
     std::vector<uint8_t> m_pixels;
     std::unique_ptr<FrameScaler> m_scaler;

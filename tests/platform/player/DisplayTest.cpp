@@ -1,8 +1,10 @@
 // Pictures drawn into native X windows: the engine's own connection puts each picture into a
 // window made here, and the window's pixels are read back with GetImage. Draws on an Xvfb of
 // the test program's own; without one the tests fail.
+#include "PlainDecoding.h"
 #include "PlayerFixture.h"
 #include "platform/player/dunmo/Dunmo.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/OwnXServer.h"
 
 #include <cstdlib>
@@ -560,6 +562,54 @@ TEST_F(DisplayTest, PicturesOfOneConnectionAreWrittenTogether)
     }
 }
 
+// Ports 72 and 80 draw through one of the engine's connections, their pictures coming together
+// as a device's channels' do: the thread that draws the second writes both at once, instead of the
+// first going alone and the second being left to the flusher.
+TEST_F(DisplayTest, PicturesOfWindowsOfOneConnectionComingTogetherGoInOneWrite)
+{
+    // Every picture decoded and drawn by the thread that gives it, as a device's thread does.
+    setenv("PELKO_PLAYER_INLINE_SHARE", "100", 1);
+    struct Unset
+    {
+        ~Unset() { unsetenv("PELKO_PLAYER_INLINE_SHARE"); }
+    } unset;
+    std::vector<std::pair<int, xcb_window_t>> windows;
+    for (int i = 0; i < 2; ++i) {
+        const xcb_window_t window = createWindow(211, 94, true, 10 + i * 230, 520);
+        const int port = use(kDunmo, 72 + 8 * i);
+        ASSERT_EQ(Dunmo_OpenStream(port, nullptr, 0, kStreamBuffer), 1);
+        ASSERT_EQ(Dunmo_SetStreamOpenMode(port, DUNMO_STREAM_REALTIME), 1);
+        ASSERT_EQ(Dunmo_Play(port, window), 1);
+        windows.emplace_back(port, window);
+    }
+    constexpr size_t kRounds = 20;
+    const auto feedRound = [&](size_t n) {
+        for (const auto& [port, window] : windows)
+            feedPicture(port, n);
+        for (const auto& [port, window] : windows)
+            ASSERT_TRUE(waitUntil([&, port = port] {
+                return diagnostics(kDunmo, port).framesDrawn == n + 1;
+            })) << "port "
+                << port << ", picture " << n;
+        ASSERT_TRUE(waitUntil([] { return engineCounters().unflushedPictures == 0; }));
+    };
+    feedRound(0);
+    const PelkoPlayerEngineCounters before = engineCounters();
+    for (size_t n = 1; n <= kRounds; ++n)
+        feedRound(n);
+    const PelkoPlayerEngineCounters after = engineCounters();
+    EXPECT_EQ(after.picturesPut - before.picturesPut, 2 * kRounds);
+    // One write a round (a round the machine held up long enough that the first window's picture
+    // no longer expected the second's goes in two).
+    EXPECT_LE(after.flushes - before.flushes, kRounds * 3 / 2)
+        << "flusher woken " << after.flusherWakes - before.flusherWakes << " times";
+    for (const auto& [port, window] : windows) {
+        const Rgb got =
+            settledQuadrant(window, 211, 94, 0, [&](const Rgb& c) { return near(c, quadrantColour(0)); });
+        EXPECT_TRUE(near(got, quadrantColour(0))) << "port " << port;
+    }
+}
+
 // A picture every now and then, as one camera sends them: each reaches the server on its own (at
 // once, or by the flusher soon after), and the answer that says the server is done with a half of
 // the shared memory is read from what came in already, not waited for.
@@ -587,6 +637,62 @@ TEST_F(DisplayTest, PicturesOneByOneAreEachWrittenAndTheirFencesAreNotWaitedFor)
     EXPECT_EQ(after.picturesPut - before.picturesPut, kPictures);
     // Most answers are in when asked for (a busy server may still owe one now and then).
     EXPECT_LT(after.repliesWaited - before.repliesWaited, kPictures / 2);
+}
+
+// A window's pictures one by one, each written before the next comes, as a camera sends them:
+// what the window's way costs the heap beyond decoding. A fence goes with every other write and
+// serves both pictures before it (xcb allocates twice for it), and the window's size and
+// visibility are asked a few times a second: under two allocations a picture, where an answer
+// read for every picture cost three or more.
+TEST_F(DisplayTest, AWindowsPicturesCostTheHeapLittleBeyondTheirDecoding)
+{
+    if (!kAllocationsCounted)
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
+    // Every picture decoded and drawn by the thread that gives it.
+    setenv("PELKO_PLAYER_INLINE_SHARE", "100", 1);
+    struct Unset
+    {
+        ~Unset() { unsetenv("PELKO_PLAYER_INLINE_SHARE"); }
+    } unset;
+    // Two spans of the same 50 pictures past the decoder's set-up; the lower count is taken (what
+    // the engine does once in a while falls in one, what it does per picture in both).
+    constexpr size_t kSpan = kClipFrames;
+    constexpr size_t kFrom[2] = {25, 25 + kSpan};
+    constexpr size_t kPictures = 25 + 2 * kSpan;
+    std::vector<std::vector<uint8_t>> framed;
+    for (size_t n = 0; n < kPictures; ++n)
+        framed.push_back(withPrivateHeader(clipPicture(n), 25, kSubWidth, kSubHeight));
+    const xcb_window_t window = createWindow(kSubWidth, kSubHeight);
+    const int port = use(kDunmo, 79);
+    ASSERT_EQ(Dunmo_OpenStream(port, nullptr, 0, kStreamBuffer), 1);
+    ASSERT_EQ(Dunmo_SetStreamOpenMode(port, DUNMO_STREAM_REALTIME), 1);
+    ASSERT_EQ(Dunmo_Play(port, window), 1);
+    uint64_t counted[2] = {};
+    const PelkoPlayerEngineCounters before = engineCounters();
+    for (size_t n = 0; n < kPictures; ++n) {
+        const uint64_t start = processAllocations();
+        ASSERT_EQ(Dunmo_InputData(port, framed[n].data(), uint32_t(framed[n].size())), 1);
+        ASSERT_TRUE(waitUntil([&] {
+            const PelkoPlayerEngineCounters c = engineCounters();
+            return diagnostics(kDunmo, port).framesDrawn == n + 1 && c.pendingTurns == 0 &&
+                   c.unflushedPictures == 0;
+        })) << "picture "
+            << n;
+        for (size_t s = 0; s < 2; ++s)
+            if (n >= kFrom[s] && n < kFrom[s] + kSpan)
+                counted[s] += processAllocations() - start;
+    }
+    const PelkoPlayerEngineCounters after = engineCounters();
+    EXPECT_EQ(after.picturesPut - before.picturesPut, kPictures);
+    EXPECT_EQ(diagnostics(kDunmo, port).sharedMemory, 1);
+    const uint64_t plain = plainAllocations(kPictures, kFrom[0], kSpan, threadAllocations);
+    const uint64_t player = std::min(counted[0], counted[1]);
+    EXPECT_LT(player, plain + 2 * kSpan)
+        << "the window's " << counted[0] << " and " << counted[1] << " heap allocations for " << kSpan
+        << " pictures against plain decoding's " << plain << "; fences " << after.fences - before.fences;
+    const Rgb got = settledQuadrant(window, kSubWidth, kSubHeight, 0,
+                                    [&](const Rgb& c) { return near(c, quadrantColour(0)); });
+    EXPECT_TRUE(near(got, quadrantColour(0)));
 }
 
 struct RefusalCase

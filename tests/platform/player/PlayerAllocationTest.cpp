@@ -1,12 +1,9 @@
 // What a live picture costs the heap: once a stream plays, the engine's way from the bytes given
 // to the decoded picture allocates nothing of its own per picture; the decoder's own allocations
 // (FFmpeg's, the same as plain decoding of the same pictures makes) are all there is.
+#include "PlainDecoding.h"
 #include "PlayerFixture.h"
 #include "tests/support/AllocationCounter.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,58 +22,12 @@ constexpr size_t kSpan = kClipFrames;
 constexpr size_t kSpans[2] = {25, 25 + kSpan};
 const uint8_t kOneByteHeader[1] = {0};
 
-// The clip's picture n, as the stream carries it (the clip repeated).
-const EncodedPicture& picture(size_t n)
-{
-    return subClip()[n % subClip().size()];
-}
-
 size_t spanOf(size_t n)
 {
     for (size_t s = 0; s < 2; ++s)
         if (n >= kSpans[s] && n < kSpans[s] + kSpan)
             return s;
     return 2; // not counted
-}
-
-// Plain FFmpeg decoding of the same pictures, set up as the player's decoders are and each
-// picture's bytes referenced by its packet as the player does: the heap allocations of the
-// pictures of the first span.
-uint64_t plainAllocations()
-{
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-    AVCodecContext* context = avcodec_alloc_context3(codec);
-    context->thread_count = 1;
-    context->flags2 |= AV_CODEC_FLAG2_FAST;
-    EXPECT_EQ(avcodec_open2(context, codec, nullptr), 0);
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    std::vector<AVBufferRef*> buffers;
-    for (size_t n = 0; n < kPictures; ++n) {
-        const std::vector<uint8_t>& data = picture(n).data;
-        AVBufferRef* buffer = av_buffer_allocz(data.size() + AV_INPUT_BUFFER_PADDING_SIZE);
-        std::copy(data.begin(), data.end(), buffer->data);
-        buffers.push_back(buffer);
-    }
-    uint64_t counted = 0;
-    for (size_t n = 0; n < kPictures; ++n) {
-        const uint64_t before = threadAllocations();
-        packet->buf = av_buffer_ref(buffers[n]);
-        packet->data = buffers[n]->data;
-        packet->size = int(picture(n).data.size());
-        avcodec_send_packet(context, packet);
-        av_packet_unref(packet);
-        while (avcodec_receive_frame(context, frame) == 0)
-            av_frame_unref(frame);
-        if (spanOf(n) == 0)
-            counted += threadAllocations() - before;
-    }
-    for (AVBufferRef*& buffer : buffers)
-        av_buffer_unref(&buffer);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&context);
-    return counted;
 }
 
 PelkoPlayerEngineCounters engineCounters()
@@ -104,7 +55,7 @@ TEST_F(PlayerAllocationTest, ALivePictureAllocatesNoMoreThanPlainDecodingOfIt)
     setenv("PELKO_PLAYER_INLINE_SHARE", "100", 1);
     std::vector<std::vector<uint8_t>> framed;
     for (size_t n = 0; n < kPictures; ++n)
-        framed.push_back(withPrivateHeader(picture(n), 25, kSubWidth, kSubHeight));
+        framed.push_back(withPrivateHeader(clipPicture(n), 25, kSubWidth, kSubHeight));
 
     const int port = use(kDunmo, kPort);
     ASSERT_EQ(Dunmo_OpenStream(port, kOneByteHeader, 1, 4096000), 1);
@@ -127,7 +78,7 @@ TEST_F(PlayerAllocationTest, ALivePictureAllocatesNoMoreThanPlainDecodingOfIt)
     }
     // Each counted picture was decoded inside the call that gave it.
     ASSERT_EQ(inlineTurns, 2 * kSpan);
-    const uint64_t plain = plainAllocations();
+    const uint64_t plain = plainAllocations(kPictures, kSpans[0], kSpan, threadAllocations);
     const uint64_t player = std::min(counted[0], counted[1]);
     EXPECT_LE(player, plain) << "the player's " << counted[0] << " and " << counted[1]
                              << " heap allocations for " << kSpan << " pictures against plain decoding's "
