@@ -2,9 +2,16 @@
 // by the live view's test programs.
 #include "tests/gui/liveview/LiveViewTest.h"
 
+#include "gui/app/GlobalLogic.h"
+#include "gui/app/ModelManager.h"
+#include "gui/app/SqlLogManager.h"
+#include "gui/liveview/CDeviceTreeWidget.h"
+#include "gui/liveview/CRealPlayWidget.h"
 #include "gui/widgets/FancyMessageBox.h"
 
+#include <QRect>
 #include <QTest>
+#include <QTreeView>
 #include <memory>
 #include <utility>
 
@@ -68,4 +75,27 @@ void quietOffscreenNotes()
     if (current != dropOffscreenNotes)
         g_testLog = current;
 }
+CGlobalLogic* startAsTheProgram(const QByteArray& password)
+{
+    CSqlLogManager::instance();
+    CModelManager::instance();
+    CGlobalLogic* logic = CGlobalLogic::instance();
+    if (logic->userLogin("admin", QString::fromLatin1(password), 0, nullptr) != 1 ||
+        CSqlLogManager::instance()->open() != 1)
+        return nullptr;
+    return QTest::qWaitFor([] { return CSqlLogManager::instance()->isOpened(); }, 10000) ? logic : nullptr;
+}
+
+CRealPlayWidget* showLivePage(const QRect& geometry)
+{
+    auto page = std::make_unique<CRealPlayWidget>(nullptr, 0);
+    page->setWindowFlags(Qt::FramelessWindowHint);
+    page->setGeometry(geometry);
+    page->show();
+    if (!QTest::qWaitForWindowExposed(page.get()))
+        return nullptr;
+    page->tree()->tree()->view()->expandAll();
+    return page.release();
+}
+
 } // namespace lvtest

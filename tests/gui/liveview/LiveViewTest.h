@@ -14,6 +14,10 @@
 #include <type_traits>
 #include <vector>
 
+class CGlobalLogic;
+class CRealPlayWidget;
+class QRect;
+
 namespace lvtest {
 
 using Factory = std::function<QObject*()>;
@@ -46,6 +50,13 @@ bool writeAppFile(const QString& name, const QByteArray& bytes);
 QByteArray adminPasswordConfig(const QByteArray& password);
 
 using pelko::test::GuiThreadSpy;
+
+// As the program starts: the log store and the models before the facade, the administrator's
+// login with password, then the user's log file opened. The facade, or null when a step fails.
+CGlobalLogic* startAsTheProgram(const QByteArray& password);
+// A live page without a frame at geometry, shown and exposed, its device tree open; null when it
+// is not shown.
+CRealPlayWidget* showLivePage(const QRect& geometry);
 
 // Copies the shipped default skin (pictures, skin.xml) into <appDir>/skin/default.
 inline bool copySkin(const QString& from, const QString& to)

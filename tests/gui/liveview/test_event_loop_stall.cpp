@@ -75,12 +75,8 @@ private slots:
 
         // As the program runs: the log store taking the preview records, the models, the page with
         // its device tree open.
-        CSqlLogManager::instance();
-        CModelManager::instance();
-        logic = CGlobalLogic::instance();
-        QCOMPARE(logic->userLogin("admin", kPassword, 0, nullptr), 1);
-        QCOMPARE(CSqlLogManager::instance()->open(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(CSqlLogManager::instance()->isOpened(), 10000);
+        logic = lvtest::startAsTheProgram(kPassword);
+        QVERIFY(logic);
         const int group = logic->addGroup("Site");
         QVERIFY(group > 0);
         lvtest::GuiThreadSpy connected(logic, &CGlobalLogic::deviceConnected);
@@ -93,12 +89,8 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(connected.count() >= kDevices, 20000);
 
-        page = new CRealPlayWidget(nullptr, 0);
-        page->setWindowFlags(Qt::FramelessWindowHint);
-        page->setGeometry(0, 0, 1400, 900);
-        page->show();
-        QVERIFY(QTest::qWaitForWindowExposed(page));
-        page->tree()->tree()->view()->expandAll();
+        page = lvtest::showLivePage(QRect(0, 0, 1400, 900));
+        QVERIFY(page);
     }
 
     void cleanupTestCase()

@@ -79,12 +79,8 @@ private slots:
 
         // As the program starts: the log store and the models before the facade, the login, then
         // the user's log file.
-        CSqlLogManager::instance();
-        CModelManager::instance();
-        logic = CGlobalLogic::instance();
-        QCOMPARE(logic->userLogin("admin", kPassword, 0, nullptr), 1);
-        QCOMPARE(CSqlLogManager::instance()->open(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(CSqlLogManager::instance()->isOpened(), 10000);
+        logic = lvtest::startAsTheProgram(kPassword);
+        QVERIFY(logic);
 
         const int group = logic->addGroup("Site");
         QVERIFY(group > 0);
@@ -100,12 +96,8 @@ private slots:
         for (int id : devices)
             QTRY_VERIFY_WITH_TIMEOUT(CModelManager::instance()->findDeviceItem(MODEL_DEVICE_TREE, id), 5000);
 
-        page = new CRealPlayWidget(nullptr, 0);
-        page->setWindowFlags(Qt::FramelessWindowHint);
-        page->setGeometry(0, 0, 1100, 760);
-        page->show();
-        QVERIFY(QTest::qWaitForWindowExposed(page));
-        page->tree()->tree()->view()->expandAll();
+        page = lvtest::showLivePage(QRect(0, 0, 1100, 760));
+        QVERIFY(page);
     }
 
     void cleanupTestCase()

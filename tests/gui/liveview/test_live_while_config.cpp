@@ -52,12 +52,8 @@ private slots:
     {
         qputenv("PELKO_WORLD", PELKO_DEMO_WORLD);
         QVERIFY(lvtest::writeAppFile("config.ini", lvtest::adminPasswordConfig(kPassword)));
-        CSqlLogManager::instance();
-        CModelManager::instance();
-        logic = CGlobalLogic::instance();
-        QCOMPARE(logic->userLogin("admin", kPassword, 0, nullptr), 1);
-        QCOMPARE(CSqlLogManager::instance()->open(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(CSqlLogManager::instance()->isOpened(), 10000);
+        logic = lvtest::startAsTheProgram(kPassword);
+        QVERIFY(logic);
         const int group = logic->addGroup("Site");
         QVERIFY(group > 0);
         lvtest::GuiThreadSpy connected(logic, &CGlobalLogic::deviceConnected);
@@ -71,12 +67,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(CModelManager::instance()->findDeviceItem(MODEL_DEVICE_TREE, gate), 5000);
 
         // The live page on the left of the screen; the configuration window opens beside it.
-        page = new CRealPlayWidget(nullptr, 0);
-        page->setWindowFlags(Qt::FramelessWindowHint);
-        page->setGeometry(0, 0, 640, 560);
-        page->show();
-        QVERIFY(QTest::qWaitForWindowExposed(page));
-        page->tree()->tree()->view()->expandAll();
+        page = lvtest::showLivePage(QRect(0, 0, 640, 560));
+        QVERIFY(page);
     }
 
     void cleanupTestCase()
