@@ -185,6 +185,17 @@ bool offerSimpChinese()
     return true;
 }
 
+// The administrator's name and password typed into the login dialog and Login pressed; a password
+// remembered by an earlier run of this process is typed over.
+void typeTheAdministratorsLogin(CLoginDlg* dialog)
+{
+    dialog->userEdit()->clear();
+    dialog->passwordEdit()->clear();
+    QTest::keyClicks(dialog->userEdit(), QStringLiteral("admin"));
+    QTest::keyClicks(dialog->passwordEdit(), QString::fromLatin1(shelltest::adminPassword()));
+    QTest::mouseClick(dialog->loginButton(), Qt::LeftButton);
+}
+
 } // namespace
 
 class TestStartup : public QObject
@@ -263,14 +274,7 @@ private slots:
     {
         Run run;
         bool homeShown = false;
-        whenShown<CLoginDlg>([&](CLoginDlg* dialog) {
-            // A password remembered by an earlier run of this process is typed over.
-            dialog->userEdit()->clear();
-            dialog->passwordEdit()->clear();
-            QTest::keyClicks(dialog->userEdit(), QStringLiteral("admin"));
-            QTest::keyClicks(dialog->passwordEdit(), QString::fromLatin1(shelltest::adminPassword()));
-            QTest::mouseClick(dialog->loginButton(), Qt::LeftButton);
-        });
+        whenShown<CLoginDlg>(typeTheAdministratorsLogin);
         whenShown<CTarvoMainWidget>([&](CTarvoMainWidget* window) {
             homeShown = window->currentPage() == window->homeWidget() &&
                         window->tabBar()->tabIds() == QList<int>{0} &&
@@ -316,13 +320,7 @@ private slots:
         kit::setChooserHook([&target](const kit::ChooserRequest&) { return target.path(); });
         std::thread letGo;
         bool held = false;
-        whenShown<CLoginDlg>([&](CLoginDlg* dialog) {
-            dialog->userEdit()->clear();
-            dialog->passwordEdit()->clear();
-            QTest::keyClicks(dialog->userEdit(), QStringLiteral("admin"));
-            QTest::keyClicks(dialog->passwordEdit(), QString::fromLatin1(shelltest::adminPassword()));
-            QTest::mouseClick(dialog->loginButton(), Qt::LeftButton);
-        });
+        whenShown<CLoginDlg>(typeTheAdministratorsLogin);
         whenShown<CTarvoMainWidget>([&](CTarvoMainWidget* window) {
             window->onSelectedFuction(FuncWidget_Backup);
             auto* page = qobject_cast<CBackupWidget*>(window->currentPage());
@@ -376,14 +374,7 @@ private slots:
         TarvoServices services = defaultTarvoServices();
         QStringList steps;
         services.trace = [&steps](const QString& step) { steps << step; };
-        whenShown<CLoginDlg>([&](CLoginDlg* dialog) {
-            // A password remembered by an earlier run of this process is typed over.
-            dialog->userEdit()->clear();
-            dialog->passwordEdit()->clear();
-            QTest::keyClicks(dialog->userEdit(), QStringLiteral("admin"));
-            QTest::keyClicks(dialog->passwordEdit(), QString::fromLatin1(shelltest::adminPassword()));
-            QTest::mouseClick(dialog->loginButton(), Qt::LeftButton);
-        });
+        whenShown<CLoginDlg>(typeTheAdministratorsLogin);
         whenShown<CTarvoMainWidget>([&](CTarvoMainWidget* window) {
             setUserSetting(QStringLiteral("admin"), QStringLiteral("Monitor/ResumePreview"), true);
             window->close();
@@ -697,14 +688,7 @@ private slots:
         });
 
         bool homeShown = false;
-        whenShown<CLoginDlg>([&](CLoginDlg* dialog) {
-            // A password remembered by an earlier run of this process is typed over.
-            dialog->userEdit()->clear();
-            dialog->passwordEdit()->clear();
-            QTest::keyClicks(dialog->userEdit(), QStringLiteral("admin"));
-            QTest::keyClicks(dialog->passwordEdit(), QString::fromLatin1(shelltest::adminPassword()));
-            QTest::mouseClick(dialog->loginButton(), Qt::LeftButton);
-        });
+        whenShown<CLoginDlg>(typeTheAdministratorsLogin);
         whenShown<CTarvoMainWidget>([&](CTarvoMainWidget* window) {
             homeShown = window->currentPage() == window->homeWidget();
             window->close();
