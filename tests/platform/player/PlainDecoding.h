@@ -18,16 +18,23 @@ inline const EncodedPicture& clipPicture(size_t n)
     return subClip()[n % subClip().size()];
 }
 
-// Plain FFmpeg decoding of pictures 0..pictures-1, set up as the player's decoders are and each
-// picture's bytes referenced by its packet as the player does: the heap allocations, as
-// `allocations()` counts them on this thread, of pictures from..from+span-1.
-template <class Count> uint64_t plainAllocations(size_t pictures, size_t from, size_t span, Count allocations)
+// An H.264 decoder opened as the player opens its own: one thread, the fast flag.
+inline AVCodecContext* openPlainDecoder()
 {
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
     AVCodecContext* context = avcodec_alloc_context3(codec);
     context->thread_count = 1;
     context->flags2 |= AV_CODEC_FLAG2_FAST;
     EXPECT_EQ(avcodec_open2(context, codec, nullptr), 0);
+    return context;
+}
+
+// Plain FFmpeg decoding of pictures 0..pictures-1, set up as the player's decoders are and each
+// picture's bytes referenced by its packet as the player does: the heap allocations, as
+// `allocations()` counts them on this thread, of pictures from..from+span-1.
+template <class Count> uint64_t plainAllocations(size_t pictures, size_t from, size_t span, Count allocations)
+{
+    AVCodecContext* context = openPlainDecoder();
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     std::vector<AVBufferRef*> buffers;

@@ -1,4 +1,5 @@
 // Streams fed to a port: decoding, framing, key-frame gating, buffer bounds, recording, sound.
+#include "PlainDecoding.h"
 #include "PlayerFixture.h"
 #include "platform/player/dunmo/Dunmo.h"
 
@@ -200,11 +201,7 @@ protected:
     static std::vector<Picture> plainDecode(const std::vector<EncodedPicture>& clip)
     {
         std::vector<Picture> out;
-        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-        AVCodecContext* context = avcodec_alloc_context3(codec);
-        context->thread_count = 1;
-        context->flags2 |= AV_CODEC_FLAG2_FAST;
-        EXPECT_EQ(avcodec_open2(context, codec, nullptr), 0);
+        AVCodecContext* context = openPlainDecoder();
         AVPacket* packet = av_packet_alloc();
         AVFrame* frame = av_frame_alloc();
         const auto receive = [&] {
