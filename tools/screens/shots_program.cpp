@@ -6,6 +6,7 @@
 // configuration pages of every tab container. Each page once maximised on the 1920 x 1080 screen
 // and once at the window's default size, and every picture checked as a whole screen.
 #include "gui/app/AppDirectory.h"
+#include "gui/app/BackgroundTask.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
@@ -242,6 +243,8 @@ void devicePages(ScreenBook& book, CTarvoMainWidget* window, long lobby)
     if (auto* emap = qobject_cast<CEMapWidget*>(openPage(window, FuncWidget_EMap))) {
         QTemporaryDir pictures;
         emap->onMapAdded(drawPlan(pictures.path() + "/floor-plan.png"), QStringLiteral("Ground floor"));
+        // The picture is copied into the user's maps off the GUI thread; the map comes after.
+        ScreenBook::settleUntil([] { return BackgroundTask::runningCount() == 0; }, 10000);
         auto* model = qobject_cast<QStandardItemModel*>(emap->mapTree()->model());
         if (model && model->rowCount() > 0)
             emap->onViewItemLClicked(model->item(0)->index());
