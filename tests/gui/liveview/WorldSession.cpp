@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace worldsession {
 
@@ -57,21 +58,38 @@ bool playIn(int window, long device, int channel, int stream)
 
 bool closeWindows(int first, int end)
 {
-    for (int window = first; window < end; ++window)
-        CGlobalLogic::instance()->stopPreviewByWnd(window);
+    // A stop reads as done in the window at once, while the library may still be opening what the
+    // window was asked to show: that open's answer and the stop's own come later, each as a
+    // window event. The close waits for every stopped window's closing event, so none of them
+    // reaches the pages of whatever runs next. Listened to through the GUI thread's queue, behind
+    // the pages' own deliveries of the same event.
+    CGlobalLogic* logic = CGlobalLogic::instance();
+    std::set<int> unanswered;
+    QObject listener;
+    QObject::connect(
+        logic, &CGlobalLogic::closeVideoRsp, &listener,
+        [&unanswered](int window) { unanswered.erase(window); }, Qt::QueuedConnection);
+    for (int window = first; window < end; ++window) {
+        if (windowState(window) == 1)
+            unanswered.insert(window);
+        logic->stopPreviewByWnd(window);
+    }
     devsim::World& world = devsim::World::instance();
     const bool done = waitUntil(
         [&] {
             for (int window = first; window < end; ++window)
                 if (windowState(window) == 1)
                     return false;
-            return world.stats(kLobbyInWorld).streams == 0 && world.stats(kGateInWorld).streams == 0;
+            return unanswered.empty() && world.stats(kLobbyInWorld).streams == 0 &&
+                   world.stats(kGateInWorld).streams == 0;
         },
         15000);
     if (!done) {
         for (int window = first; window < end; ++window)
             if (windowState(window) == 1)
                 qWarning("window %d still plays", window);
+        for (int window : unanswered)
+            qWarning("window %d: its close was not answered", window);
         qWarning("streams %d %d", world.stats(kLobbyInWorld).streams, world.stats(kGateInWorld).streams);
     }
     return done;

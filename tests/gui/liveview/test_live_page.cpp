@@ -882,10 +882,11 @@ private slots:
         QVERIFY(!button->isChecked());
         // The cell is the active one already, so the click activates nothing.
         page.display()->grid()->slot_setActiveWnd(page.display()->grid()->wndAt(1));
+        QCOMPARE(Pelko_Client_isRecording(65), 0);
 
         button->click();
-        // Asked, not yet recording: the button waits for the library.
-        QCOMPARE(Pelko_Client_isRecording(65), 0);
+        // Asked: the button waits for the library to say it records, which reaches it through the
+        // event loop, however soon the library starts.
         QVERIFY(!button->isChecked());
         QVERIFY(waitUntil([] { return Pelko_Client_isRecording(65) == 1; }, 20000));
         QVERIFY(waitUntil([&] { return button->isChecked(); }, 5000));
