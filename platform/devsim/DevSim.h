@@ -152,6 +152,9 @@ struct Recording
     int64_t end = 0;
     int sizeKb = 0;       // computed from the channel's main clip when the file does not say
     std::string fileName; // device file name; carries "[R]", "[M]", "[A]" or "[H]" for its type
+
+    // Whether any of it lies within [from, to): one that only touches the span has nothing in it.
+    bool overlaps(int64_t from, int64_t to) const { return end > from && begin < to; }
 };
 
 struct LogEntry

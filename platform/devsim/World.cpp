@@ -940,8 +940,7 @@ Outcome World::findRecordings(int session, int channel, RecordType type, int64_t
         for (const Recording& r : s.recordings) {
             if (out->size() >= maxCount)
                 break;
-            if (r.channel == channel && (type == RecordType::All || r.type == type) && r.end > begin &&
-                r.begin < end)
+            if (r.channel == channel && (type == RecordType::All || r.type == type) && r.overlaps(begin, end))
                 out->push_back(r);
         }
         return Outcome{};

@@ -321,7 +321,7 @@ Outcome World::openPlayback(int session, const PlaybackRequest& request, FrameSi
         if (end <= begin)
             return Outcome{Status::InvalidArgument, 0};
         const bool any = std::any_of(s->recordings.begin(), s->recordings.end(), [&](const Recording& r) {
-            return r.channel == channel && r.end > begin && r.begin < end;
+            return r.channel == channel && r.overlaps(begin, end);
         });
         if (!any)
             return Outcome{Status::NotFound, 0};

@@ -821,7 +821,7 @@ private slots:
         page->deviceSearch()->endEdit()->setDateTime(QDateTime::fromSecsSinceEpoch(now));
         int inWorld = 0;
         for (const devsim::Recording& r : devsim::World::instance().recordings(kLobby.worldId, 0))
-            inWorld += r.begin <= now && r.end >= begin ? 1 : 0;
+            inWorld += r.overlaps(begin, now) ? 1 : 0;
         QVERIFY(inWorld > 0);
         page->deviceSearch()->searchButton()->click();
         QStandardItemModel* rows = page->recordList()->model();

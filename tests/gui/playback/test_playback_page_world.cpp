@@ -92,7 +92,7 @@ int worldHits(const QList<int>& channels, qint64 begin, qint64 end)
     int count = 0;
     for (int channel : channels) {
         for (const devsim::Recording& r : devsim::World::instance().recordings(kLobbyInWorld, channel))
-            count += r.begin <= end && r.end >= begin ? 1 : 0; // touching the span counts
+            count += r.overlaps(begin, end) ? 1 : 0;
     }
     return count;
 }
@@ -648,7 +648,7 @@ class TestPlaybackPageManyHits : public QObject
     {
         QList<qint64> begins;
         for (const devsim::Recording& r : devsim::World::instance().recordings(kLobbyInWorld, channel)) {
-            if (r.begin <= end && r.end >= begin)
+            if (r.overlaps(begin, end))
                 begins << r.begin;
         }
         return begins;

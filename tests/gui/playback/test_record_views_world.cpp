@@ -43,7 +43,7 @@ std::vector<devsim::Recording> worldRecordings(int channel, qint64 begin, qint64
 {
     std::vector<devsim::Recording> found;
     for (const devsim::Recording& r : devsim::World::instance().recordings(kLobbyInWorld, channel)) {
-        if (r.begin < end && r.end > begin)
+        if (r.overlaps(begin, end))
             found.push_back(r);
     }
     return found;
