@@ -2,6 +2,7 @@
 
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/remoteconfig/CConfigPageBase.h"
+#include "gui/remoteconfig/CDeviceConfigPanel.h"
 #include "gui/remoteconfig/CDeviceConfigWidget.h"
 #include "tests/support/GuiTestTools.h"
 
@@ -81,6 +82,11 @@ QWidget* ConfigPageHarness::showFunction(int code)
 bool ConfigPageHarness::waitLoaded(CConfigPageBase* page, int deadlineMs)
 {
     return pelko::test::waitRunningEvents([page] { return page->isEnabled(); }, deadlineMs);
+}
+
+bool ConfigPageHarness::waitSettled(CConfigPageBase* page, int deadlineMs) const
+{
+    return waitLoaded(page, deadlineMs) && waitLoaded(window()->panel(), deadlineMs);
 }
 
 int ConfigPageHarness::connectRelays(CDeviceConfigWidget* window, QObject* page)

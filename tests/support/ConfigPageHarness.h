@@ -51,6 +51,11 @@ public:
     // Waits until the page's read was answered: its record arrived, or the read failed (the page
     // is enabled again either way).
     static bool waitLoaded(CConfigPageBase* page, int deadlineMs = 10000);
+    // Waits until the page's read and the window panel's read of the abilities (made when the
+    // panel came to the front on the way to the page) were both answered: nothing of them is on
+    // its way to the device any more, so a fault a test gives the device next meets what the test
+    // does next.
+    bool waitSettled(CConfigPageBase* page, int deadlineMs = 10000) const;
 
     // Connects the window's relay signals to the page as the window connects its own pages.
     static int connectRelays(CDeviceConfigWidget* window, QObject* page);

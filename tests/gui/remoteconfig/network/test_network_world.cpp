@@ -116,7 +116,7 @@ private:
             return nullptr;
         }
         tab->tabs()->setCurrentWidget(page);
-        if (!confighost::ConfigPageHarness::waitLoaded(page, kWait) || !page->recordLoaded()) {
+        if (!m_host->waitSettled(page, kWait) || !page->recordLoaded()) {
             qWarning("row %d: enabled %d loaded %d", row, page->isEnabled(), page->recordLoaded());
             return nullptr;
         }

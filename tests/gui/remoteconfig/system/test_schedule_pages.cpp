@@ -121,7 +121,7 @@ protected:
     template <typename Page> Page* showPage(int code)
     {
         auto* page = qobject_cast<Page*>(m_host->showFunction(code));
-        if (!page || !confighost::ConfigPageHarness::waitLoaded(page, kWait) || !page->recordLoaded())
+        if (!page || !m_host->waitSettled(page, kWait) || !page->recordLoaded())
             return nullptr;
         return page;
     }

@@ -94,7 +94,7 @@ protected:
     CDiskConfig* showPage()
     {
         auto* page = qobject_cast<CDiskConfig*>(m_host->showFunction(26));
-        if (!page || !confighost::ConfigPageHarness::waitLoaded(page, kWait) || !page->recordLoaded())
+        if (!page || !m_host->waitSettled(page, kWait) || !page->recordLoaded())
             return nullptr;
         return page;
     }
