@@ -59,6 +59,8 @@ public:
     // True once the device's record is in the buffer: false from each read request until its
     // answer, and after a failed read (the buffer then holds zeros, not the device's settings).
     bool recordLoaded() const { return m_recordLoaded; }
+    // Whether the page's own read into its buffer is still on its way (answered or failed: not).
+    bool readPending() const { return m_readPending; }
     // A save or test of a page whose record has not arrived would send what is not the device's:
     // shows the toast and returns true when the record is not loaded.
     bool refuseUntilLoaded();

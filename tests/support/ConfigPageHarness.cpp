@@ -81,7 +81,10 @@ QWidget* ConfigPageHarness::showFunction(int code)
 
 bool ConfigPageHarness::waitLoaded(CConfigPageBase* page, int deadlineMs)
 {
-    return pelko::test::waitRunningEvents([page] { return page->isEnabled(); }, deadlineMs);
+    // Enabled alone is not enough: another page of the same kind (a tab's own page beside a hosted
+    // one) may have had its answer first, which every page of the kind hears.
+    return pelko::test::waitRunningEvents([page] { return page->isEnabled() && !page->readPending(); },
+                                          deadlineMs);
 }
 
 bool ConfigPageHarness::waitSettled(CConfigPageBase* page, int deadlineMs) const

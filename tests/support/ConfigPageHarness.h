@@ -48,8 +48,8 @@ public:
     // The window's own page of a panel function code, in front.
     QWidget* showFunction(int code);
 
-    // Waits until the page's read was answered: its record arrived, or the read failed (the page
-    // is enabled again either way).
+    // Waits until the page's own read was answered: its record arrived, or the read failed (the
+    // page is enabled again either way).
     static bool waitLoaded(CConfigPageBase* page, int deadlineMs = 10000);
     // Waits until the page's read and the window panel's read of the abilities (made when the
     // panel came to the front on the way to the page) were both answered: nothing of them is on
