@@ -290,6 +290,7 @@ void PlaybackSession::reset()
     m_current = 0;
     m_bySpan = false;
     m_stalled = false;
+    m_beforeSeek = false;
     {
         std::lock_guard<std::mutex> lock(m_textMutex);
         m_currentFileName[0] = '\0';
@@ -381,14 +382,16 @@ int PlaybackSession::openByFile(bool download, const FilePlaybackSession& file, 
             m_handle = 0;
         }
         m_window = file.window;
+        const bool seekFirst =
+            file.currentIndex == 0 && file.startTime > record.StartTime && file.startTime < record.EndTime;
+        m_beforeSeek = seekFirst;
         m_gate.open();
         handle = connector->PlayBackByRecordFile(device.LoginHandle, file.channel, &record,
                                                  &PlaybackSession::onPosition, &PlaybackSession::onData, this,
                                                  file.renderWindow);
         if (!isSessionHandle(handle))
             handle = 0;
-        if (handle != 0 && file.currentIndex == 0 && file.startTime > record.StartTime &&
-            file.startTime < record.EndTime) {
+        if (handle != 0 && seekFirst) {
             const int64_t bytes = int64_t(position) * record.FileSize / 1000;
             if (connector->SeekPlayBack(handle, file.startTime - record.StartTime, bytes) <= 0) {
                 m_handle = handle;
@@ -396,6 +399,7 @@ int PlaybackSession::openByFile(bool download, const FilePlaybackSession& file, 
                 return 0;
             }
         }
+        m_beforeSeek = false;
     }
     if (handle != 0) {
         m_handle = handle;
@@ -683,7 +687,7 @@ void PlaybackSession::onPosition(int32_t, int32_t total, int32_t current, void* 
 {
     auto* self = static_cast<PlaybackSession*>(user);
     GateEntry entry(self->m_gate);
-    if (!entry || !self->m_listener || total == 0)
+    if (!entry || !self->m_listener || total == 0 || self->m_beforeSeek.load())
         return;
     if (current == kPositionWriteFailed && self->m_download.load()) {
         // The download has ended without its file; the module ends the session.
@@ -712,7 +716,7 @@ void PlaybackSession::onData(int32_t, int32_t, uint8_t* data, int32_t size, void
 {
     auto* self = static_cast<PlaybackSession*>(user);
     GateEntry entry(self->m_gate);
-    if (!entry || self->m_download.load())
+    if (!entry || self->m_download.load() || self->m_beforeSeek.load())
         return;
     CDecodeChannel* channel = self->decoder();
     if (channel && channel->isOpen())

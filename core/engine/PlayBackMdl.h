@@ -158,6 +158,9 @@ private:
     std::atomic<int32_t> m_current{0};
     std::atomic<bool> m_bySpan{false};
     std::atomic<bool> m_stalled{false};
+    // A file played from a time within it: what the device sends before the seek to that time
+    // has been made is the file's start, neither shown nor reported.
+    std::atomic<bool> m_beforeSeek{false};
     mutable std::mutex m_textMutex; // the two texts below
     char m_currentFileName[256] = {};
     QByteArray m_localPath; // whole: a download folder may be as long as the file system takes

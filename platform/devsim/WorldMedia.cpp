@@ -417,6 +417,7 @@ Outcome World::controlPlayback(int playbackId, PlaybackAction action, int value)
     std::shared_ptr<Job> job;
     std::shared_ptr<PlaybackControl> control;
     int deviceId = 0;
+    std::chrono::milliseconds delay{0};
     {
         std::lock_guard<std::mutex> lock(d->mutex);
         const MediaState* m = d->mediaLocked(playbackId, MediaState::Playback);
@@ -429,7 +430,12 @@ Outcome World::controlPlayback(int playbackId, PlaybackAction action, int value)
             return Outcome{Status::Fault, *code};
         job = m->job;
         control = m->playback;
+        if (const DeviceState* s = d->deviceLocked(deviceId))
+            delay = s->delay;
     }
+    // A slow device takes its time over a control too; the playback runs on meanwhile.
+    if (delay.count() > 0)
+        std::this_thread::sleep_for(delay);
     {
         std::lock_guard<std::mutex> lock(job->mutex());
         switch (action) {

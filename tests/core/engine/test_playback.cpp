@@ -545,6 +545,29 @@ TEST_F(PlaybackTest, DevicePlaybackPositionsComeFromFrameTimesOfTheFileBeingPlay
     EXPECT_TRUE(waitUntil([&] { return world().stats(m_device).playbacks == 0; }));
 }
 
+// Played from a time inside the file: nothing of the file's start is reported or shown while the
+// device takes its time over the seek.
+TEST_F(PlaybackTest, AFilePlayedFromATimeWithinItReportsNothingBeforeThatTime)
+{
+    const std::vector<Pelko_RecordInfo> found = searchChannel0();
+    ASSERT_EQ(found.size(), 3u);
+    ASSERT_EQ(Pelko_Client_CreatePlayWindow(kWindow, PELKO_HWND(0x20000), 1), 0);
+    const Pelko_RecordInfo file = found[2]; // 40 seconds
+    const int64_t start = file.BeginTime + 20;
+    world().setAnswerDelay(1, 1500ms);
+    Reports reports;
+    ASSERT_EQ(Pelko_Client_PlaybackByFile(kWindow, &file, 1, start, &Reports::callback, &reports), 1);
+    ASSERT_TRUE(waitUntil([&] { return reports.copy().size() >= 3; }, 20s));
+    world().setAnswerDelay(1, 0ms);
+    EXPECT_EQ(Pelko_Client_StopPlayback(kWindow), 1);
+    for (const auto& [position, played] : reports.copy()) {
+        SCOPED_TRACE(played - file.BeginTime);
+        EXPECT_GE(played, start - 1);
+        EXPECT_GE(position, 450);
+    }
+    EXPECT_TRUE(waitUntil([&] { return world().stats(m_device).playbacks == 0; }));
+}
+
 TEST_F(PlaybackTest, ADownloadFolderOfAnyLengthIsUsedWholeAndAFailedOpenIsReported)
 {
     QTemporaryDir root;
