@@ -554,7 +554,8 @@ TEST_F(StreamTest, StreamClockComesFromTheKeyPictureHeader)
     FrameClock clock; // 2024-05-06 07:08:09
     const auto framed = withPrivateHeader(subClip()[0], 25, kSubWidth, kSubHeight, clock);
     ASSERT_EQ(Dunmo_InputData(port, framed.data(), uint32_t(framed.size())), 1);
-    ASSERT_TRUE(waitDecoded(port, 1));
+    // The clock is the shown picture's: it is shown in the port's turn after its decoding.
+    ASSERT_TRUE(waitUntil([&] { return Dunmo_GetPlayedTime(port) != 0; }));
     std::tm tm{};
     tm.tm_year = 124;
     tm.tm_mon = 4;
