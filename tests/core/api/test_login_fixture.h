@@ -61,12 +61,16 @@ protected:
     }
 
     // Waits until the reloads finished since SetUp reach count, and (3,21) was raised as often.
+    // A reload may read a user's files of several megabytes: on a loaded machine that takes a
+    // while, so the wait is a generous one.
     bool waitForReloads(int count)
     {
-        return waitUntil([&] {
-            return CClientLogin::instance()->finishedReloads() - m_reloadsBefore >= count &&
-                   countEvents(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_USER_DATA_RELOADED) >= count;
-        });
+        return waitUntil(
+            [&] {
+                return CClientLogin::instance()->finishedReloads() - m_reloadsBefore >= count &&
+                       countEvents(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_USER_DATA_RELOADED) >= count;
+            },
+            std::chrono::seconds(30));
     }
     int reloadsSinceSetUp() const { return CClientLogin::instance()->finishedReloads() - m_reloadsBefore; }
 
