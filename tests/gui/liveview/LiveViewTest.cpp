@@ -86,6 +86,15 @@ CGlobalLogic* startAsTheProgram(const QByteArray& password)
     return QTest::qWaitFor([] { return CSqlLogManager::instance()->isOpened(); }, 10000) ? logic : nullptr;
 }
 
+void endAsTheProgram(QWidget* page)
+{
+    for (int window = 0; window < 64; ++window)
+        CGlobalLogic::instance()->stopPreviewByWnd(window);
+    delete page;
+    CGlobalLogic::releaseInstance();
+    CModelManager::releaseInstance();
+}
+
 CRealPlayWidget* showLivePage(const QRect& geometry)
 {
     auto page = std::make_unique<CRealPlayWidget>(nullptr, 0);

@@ -54,6 +54,9 @@ using pelko::test::GuiThreadSpy;
 // As the program starts: the log store and the models before the facade, the administrator's
 // login with password, then the user's log file opened. The facade, or null when a step fails.
 CGlobalLogic* startAsTheProgram(const QByteArray& password);
+// The end of a test program that started so: every live window stopped, the page deleted, the
+// facade and the models released.
+void endAsTheProgram(QWidget* page);
 // A live page without a frame at geometry, shown and exposed, its device tree open; null when it
 // is not shown.
 CRealPlayWidget* showLivePage(const QRect& geometry);

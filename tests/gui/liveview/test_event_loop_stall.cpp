@@ -95,11 +95,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        for (int window = 0; window < 64; ++window)
-            logic->stopPreviewByWnd(window);
-        delete page;
-        CGlobalLogic::releaseInstance();
-        CModelManager::releaseInstance();
+        lvtest::endAsTheProgram(page);
         CSqlLogManager::releaseInstance();
     }
 

@@ -100,14 +100,7 @@ private slots:
         QVERIFY(page);
     }
 
-    void cleanupTestCase()
-    {
-        for (int window = 0; window < 64; ++window)
-            logic->stopPreviewByWnd(window);
-        delete page;
-        CGlobalLogic::releaseInstance();
-        CModelManager::releaseInstance();
-    }
+    void cleanupTestCase() { lvtest::endAsTheProgram(page); }
 
     void doubleClickPlaysAMovingPicture()
     {

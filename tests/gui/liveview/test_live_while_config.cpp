@@ -71,13 +71,7 @@ private slots:
         QVERIFY(page);
     }
 
-    void cleanupTestCase()
-    {
-        logic->stopPreviewByWnd(0);
-        delete page;
-        CGlobalLogic::releaseInstance();
-        CModelManager::releaseInstance();
-    }
+    void cleanupTestCase() { lvtest::endAsTheProgram(page); }
 
     void theLiveWindowDrawsWhileTheConfigurationWindowBuilds()
     {
