@@ -50,7 +50,8 @@ build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build check-format
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300 \
+		|| { $(CURDIR)/tools/ci/failures.sh $(abspath $(BUILD_DIR)); exit 1; }
 
 run: build
 	@if [ -x $(BUILD_DIR)/bin/Tarvo ]; then \

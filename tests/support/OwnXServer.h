@@ -4,6 +4,8 @@
 // before. Two test programs never share a display, so one's windows, pictures and grabs never
 // reach the other, and a test run from a desktop draws nothing on it. Tests never skip for want
 // of a display.
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <poll.h>
@@ -30,7 +32,20 @@ public:
             waitpid(m_pid, nullptr, 0);
         }
     }
+    // A machine busy with many test programs can take seconds to start a server, and one start
+    // in very many may not answer at all: a server silent after its wait is ended and another
+    // started.
     bool start()
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (startOnce(20000))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    bool startOnce(int waitMs)
     {
         // Xvfb picks a free display number itself and writes it to the pipe: tests running in
         // parallel never race for the same number.
@@ -47,19 +62,34 @@ public:
             close(fds[0]);
             return false;
         }
-        m_pid = pid;
         std::string number;
-        pollfd wait{fds[0], POLLIN, 0};
-        while (number.find('\n') == std::string::npos && poll(&wait, 1, 10000) > 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        while (number.find('\n') == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                break;
+            pollfd wait{fds[0], POLLIN, 0};
+            const int ready = poll(&wait, 1, int(left.count()));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0)
+                break;
             char buf[16];
             const ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n < 0 && errno == EINTR)
+                continue;
             if (n <= 0)
                 break;
             number.append(buf, size_t(n));
         }
         close(fds[0]);
-        if (number.empty() || number.find('\n') == std::string::npos)
+        if (number.find('\n') == std::string::npos) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
             return false;
+        }
+        m_pid = pid;
         const std::string name = ":" + number.substr(0, number.find('\n'));
         setenv("DISPLAY", name.c_str(), 1);
         // Child processes of this program (one per test class) draw on it too.
@@ -67,7 +97,6 @@ public:
         return true;
     }
 
-private:
     pid_t m_pid = -1;
 };
 

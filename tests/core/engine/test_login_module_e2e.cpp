@@ -133,7 +133,12 @@ TEST_F(DeviceLoginEndToEnd, AfterClientLoginEveryDeviceIsLoggedInOrRetried)
     const int good = ids[0], wrong = ids[1], far = ids[2], cloud = ids[3];
     start(20);
 
-    ASSERT_TRUE(waitUntil([&] { return online(good) && online(cloud); }));
+    // A login's result reaches the callback a moment after the device is online.
+    const auto onlineAndReported = [&](int id) {
+        const std::vector<int> results = Recorder::loginResults(id);
+        return online(id) && !results.empty() && results.back() == 1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return onlineAndReported(good) && onlineAndReported(cloud); }));
     ASSERT_TRUE(waitUntil([&] { return Recorder::loginResults(far).size() >= 3; }));
     EXPECT_EQ(Recorder::loginResults(good), std::vector<int>{1});
     EXPECT_EQ(Recorder::loginResults(wrong), std::vector<int>{-7});
@@ -150,8 +155,7 @@ TEST_F(DeviceLoginEndToEnd, AfterClientLoginEveryDeviceIsLoggedInOrRetried)
     }
 
     world().setReachable(3, true);
-    ASSERT_TRUE(waitUntil([&] { return online(far); }));
-    EXPECT_EQ(Recorder::loginResults(far).back(), 1);
+    EXPECT_TRUE(waitUntil([&] { return onlineAndReported(far); })) << Recorder::loginResults(far).back();
     // The wrong password was tried once, however often the others were.
     EXPECT_EQ(Recorder::loginResults(wrong), std::vector<int>{-7});
     EXPECT_EQ(world().stats(2).failedLogins, 1);

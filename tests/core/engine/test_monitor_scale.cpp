@@ -3,6 +3,7 @@
 #include "tests/core/engine/test_monitor_fixture.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace monitortest {
 namespace {
@@ -21,9 +22,22 @@ std::string fourDevices()
     return json + "] }";
 }
 
+QStringList threadNames()
+{
+    QStringList names;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromUtf8(comm.readAll().trimmed());
+    }
+    names.sort();
+    return names;
+}
+
 int threadCount()
 {
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    return int(threadNames().size());
 }
 
 class LiveViewPage : public LiveViewFixture
@@ -48,7 +62,8 @@ TEST_F(LiveViewPage, SixtyFourWindowsDecodeEveryPictureAndCloseWithoutLeftovers)
         }
         return true;
     }));
-    const int threadsBefore = threadCount();
+    const QStringList namesBefore = threadNames();
+    const int threadsBefore = int(namesBefore.size());
 
     for (int window = 0; window < 64; ++window)
         ASSERT_EQ(Pelko_Client_StartPreview(ids[size_t(window / 16)], window, window % 16, 0, 0), 1);
@@ -95,8 +110,11 @@ TEST_F(LiveViewPage, SixtyFourWindowsDecodeEveryPictureAndCloseWithoutLeftovers)
         EXPECT_EQ(world().stats(d).streams, 0) << d;
     for (int window = 0; window < 64; ++window)
         EXPECT_EQ(Pelko_Client_IsWindowPlaying(window), 0) << window;
-    EXPECT_TRUE(waitUntil([&] { return threadCount() <= threadsBefore; }))
-        << threadCount() << " " << threadsBefore;
+    // The decoding threads end after a second idle, the last once it has given the decoders'
+    // memory back, which takes a while on a busy machine.
+    EXPECT_TRUE(waitUntil([&] { return threadCount() <= threadsBefore; }, 20s))
+        << threadNames().join(QLatin1Char(' ')).toStdString()
+        << "\nbefore: " << namesBefore.join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace

@@ -716,11 +716,15 @@ TEST_F(PlaybackLoadTest, DownloadsBesidePlaybacksEachReachTheirOwnFile)
         EXPECT_GT(written.size(), 1024);
     }
     EXPECT_EQ(channels.size(), size_t(kChannels));
-    // Each was stopped once it had finished; none was refused.
-    EXPECT_TRUE(waitUntil([] {
-        return Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_ENDED).size() >=
-               size_t(kChannels);
-    }));
+    // Each was stopped once it had finished; none was refused. The stops queue behind 32
+    // playbacks that start at the same time, so they get the same wait as the downloads.
+    EXPECT_TRUE(waitUntil(
+        [] {
+            return Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_ENDED).size() >=
+                   size_t(kChannels);
+        },
+        30s))
+        << Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_ENDED).size() << " ended";
     for (const Seen& s : Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_ENDED))
         EXPECT_EQ(s.p2, -2);
 
