@@ -885,9 +885,9 @@ private slots:
         QCOMPARE(Pelko_Client_isRecording(65), 0);
 
         button->click();
-        // Asked: the button waits for the library to say it records, which reaches it through the
-        // event loop, however soon the library starts.
-        QVERIFY(!button->isChecked());
+        // Asked: the button turns red only once the library says it records, which it may say
+        // before the click's handling is over.
+        QVERIFY(!button->isChecked() || Pelko_Client_isRecording(65) == 1);
         QVERIFY(waitUntil([] { return Pelko_Client_isRecording(65) == 1; }, 20000));
         QVERIFY(waitUntil([&] { return button->isChecked(); }, 5000));
         const QList<int> started{5, int(session().lobby), 4};
