@@ -561,6 +561,9 @@ int CLoginDeviceMdl::login(int deviceId, bool* changed)
         // A lost login that nobody has logged out yet ends now, so that no handle is left behind.
         if (previousHandle > 0 && previousHandle != handle)
             connector->DisconnectDevice(previousHandle);
+        // Alarms are asked for before the device shows online: an alarm it raises once it is
+        // seen online is never lost. Its handle is stored, so its alarms find it already.
+        connector->SubscribeAlarm(handle, 1);
         context->setDeviceLoginState(deviceId, pelko::kLoginStateOnline);
         if (!store->copyDevice(deviceId, &device)) {
             // Removed just after the write: the removal saw no login handle, so it is ended here.
@@ -568,7 +571,6 @@ int CLoginDeviceMdl::login(int deviceId, bool* changed)
             context->setDeviceLoginState(deviceId, pelko::kLoginStateLoggedOut);
             return PELKO_CLIENT_ERROR_DEVICE_NOTEXIST;
         }
-        connector->SubscribeAlarm(handle, 1);
         if (changed)
             *changed = countsChanged;
         loginResult = working.LoginResult;

@@ -647,6 +647,9 @@ TEST_F(LoginModuleTest, PurgeRequestTakesOnlyADeviceThatIsNotLoggedIn)
 TEST_F(LoginModuleTest, DeviceAlarmsBecomeAlarmNotificationsInOrder)
 {
     const int front = addDevice({"Front", "127.0.0.21", "pw1"});
+    // The device takes its time over each call, the alarm subscription too: alarms it raises as
+    // soon as it shows online still come.
+    world().setAnswerDelay(1, std::chrono::milliseconds(300));
     startBus();
     module()->queueLogin(front);
     ASSERT_TRUE(waitOnline(front));
