@@ -179,7 +179,8 @@ private slots:
         QVERIFY(pagetest::launcher().starts().at(0).arguments.contains(
             QStringLiteral("array:string:") + QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)));
         // The same recording fetched by the library itself, without the view, is the same file
-        // (named by the time of its download).
+        // (named by the time of its download). It is written under a part name and takes its own
+        // name once whole.
         QFile first(path);
         QVERIFY(first.open(QIODevice::ReadOnly));
         const QByteArray bytes = first.readAll();
@@ -189,11 +190,10 @@ private slots:
         QVERIFY(pagetest::waitUntil(
             [&] {
                 for (const QString& name : QDir(downloads()).entryList(QDir::Files)) {
-                    if (!before.contains(name))
+                    if (!before.contains(name) && !name.endsWith(QLatin1String(".part")))
                         second = downloads() + QLatin1Char('/') + name;
                 }
-                return !second.isEmpty() && QFileInfo(second).size() >= bytes.size() &&
-                       devsim::World::instance().stats(kLobbyInWorld).playbacks == 0;
+                return !second.isEmpty() && devsim::World::instance().stats(kLobbyInWorld).playbacks == 0;
             },
             30000));
         QFile again(second);
