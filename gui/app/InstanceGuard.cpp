@@ -45,6 +45,26 @@ bool CInstanceGuard::acquire()
     return m_held;
 }
 
+bool CInstanceGuard::anotherRuns()
+{
+    if (m_held)
+        return false;
+    m_semaphore.acquire();
+    bool runs = false;
+    {
+        // A killed instance's mark goes with the first look, a running instance's stays.
+        QSharedMemory look(segmentKey());
+        if (look.attach()) {
+            look.detach();
+            runs = look.attach();
+            if (runs)
+                look.detach();
+        }
+    }
+    m_semaphore.release();
+    return runs;
+}
+
 void CInstanceGuard::release()
 {
     if (!m_held)

@@ -20,6 +20,10 @@ public:
     // Gives the mark up (before a restart starts the next instance, and at the end).
     void release();
     bool held() const { return m_held; }
+    // True when another process is the running instance now; takes nothing. Looked at under the
+    // semaphore, like a check, so that it never meets an instance between making its mark and
+    // attaching to it (a look then would take the mark away).
+    bool anotherRuns();
 
     // "SystemObject" in the calling user's session.
     static QString segmentKey();

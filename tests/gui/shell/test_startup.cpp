@@ -35,7 +35,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSemaphore>
-#include <QSharedMemory>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -209,16 +208,9 @@ private slots:
         tarvo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         tarvo.start(QStringLiteral(PELKO_TARVO_PATH), {});
         QVERIFY(tarvo.waitForStarted());
-        // It holds the guard once the segment exists (looking does not take it).
-        QVERIFY(QTest::qWaitFor(
-            [] {
-                QSharedMemory probe(CInstanceGuard::segmentKey());
-                if (!probe.attach())
-                    return false;
-                probe.detach();
-                return true;
-            },
-            20000));
+        // It holds the guard once its mark exists (looking does not take it).
+        CInstanceGuard look(QStringLiteral("Tarvo"));
+        QVERIFY(QTest::qWaitFor([&] { return look.anotherRuns(); }, 20000));
         {
             CInstanceGuard second(QStringLiteral("Tarvo"));
             QVERIFY(!second.acquire());
