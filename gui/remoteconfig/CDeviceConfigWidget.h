@@ -47,6 +47,8 @@ class CDeviceConfigWidget : public QWidget
     Q_OBJECT
 
 public:
+    // Reads asked of the library whose answers have not come yet, one a buffer.
+    int readsInFlight() const { return int(m_reads.size()); }
     explicit CDeviceConfigWidget(QWidget* parent = nullptr);
 
     // Hands the window to the page factory as function page 13.

@@ -709,6 +709,8 @@ private slots:
     void aDasReadThatTimesOutSaysSo()
     {
         QVERIFY(showTab<CNetTCPIPConfig>(CNetworkConfig::RowTCPIP));
+        // The fault is for the DAS read: no other read of the window may be on its way to meet it.
+        QVERIFY(pagetest::waitUntil([&] { return m_host->window()->readsInFlight() == 0; }, kWait));
         devsim::World::instance().failNextCall(kLobbyInWorld, -10005, devsim::Op::Config);
         auto* das = qobject_cast<CNetDASConfig*>(tab()->page(CNetworkConfig::RowDAS));
         QVERIFY(das);
