@@ -288,3 +288,30 @@ function(pelko_add_test name)
         endif()
     endif()
 endfunction()
+
+# pelko_add_desktop_variants(test COMMAND program [args ...] [TIMEOUT seconds])
+# The tests of stacking, focus and always-on-top run twice on a 1920x1080 X server of their own
+# (tests/support/OwnDesktop.h): as added (the same command), on the bare server, and again as
+# "<test>_desktop" under the window manager users have, so that `ctest -R desktop` runs every
+# such test under it. The test's own name must not hold "desktop".
+function(pelko_add_desktop_variants test)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "COMMAND" ${ARGN})
+    if(test MATCHES "desktop")
+        message(FATAL_ERROR "${test}: the bare server's run must not be named like the window manager's")
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 180)
+    endif()
+    pelko_scaled_timeout(ARG_TIMEOUT ${ARG_TIMEOUT})
+    get_test_property(${test} ENVIRONMENT env)
+    if(NOT env)
+        set(env "")
+    endif()
+    list(FILTER env EXCLUDE REGEX "^QT_QPA_PLATFORM=")
+    list(APPEND env "QT_QPA_PLATFORM=xcb" "PELKO_TEST_SCREEN_SIZE=1920x1080x24")
+    set(managed ${env} "PELKO_TEST_WINDOW_MANAGER=openbox")
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}" LABELS display TIMEOUT ${ARG_TIMEOUT})
+    add_test(NAME ${test}_desktop COMMAND ${ARG_COMMAND})
+    set_tests_properties(${test}_desktop PROPERTIES ENVIRONMENT "${managed}" LABELS "display;desktop"
+        TIMEOUT ${ARG_TIMEOUT})
+endfunction()

@@ -20,6 +20,8 @@ namespace pelko::test {
 
 // Names the display that a parent test process started for itself and its children.
 constexpr const char* kOwnDisplayVariable = "PELKO_TEST_OWN_DISPLAY";
+// The size of the server's screen, as Xvfb takes it ("1920x1080x24"); 1280x1024x24 when unset.
+constexpr const char* kScreenSizeVariable = "PELKO_TEST_SCREEN_SIZE";
 
 // An Xvfb of our own; stopped (by its pid) at the end.
 class OwnXServer
@@ -53,8 +55,11 @@ private:
         if (pipe(fds) != 0)
             return false;
         const std::string fd = std::to_string(fds[1]);
+        // A test of the program's whole window may ask for a desktop of a user's size.
+        const char* size = std::getenv(kScreenSizeVariable);
+        const std::string screen = size && *size ? size : "1280x1024x24";
         const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
-                              "1280x1024x24", "-nolisten",  "tcp",      nullptr};
+                              screen.c_str(), "-nolisten",  "tcp",      nullptr};
         pid_t pid = 0;
         const int spawned = posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ);
         close(fds[1]);

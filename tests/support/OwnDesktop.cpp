@@ -1,0 +1,402 @@
+#include "tests/support/OwnDesktop.h"
+
+#include "tests/support/OwnXServer.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+extern char** environ;
+
+namespace pelko::test {
+
+namespace {
+
+template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <typename T> Reply<T> reply(T* r)
+{
+    return Reply<T>(r, &std::free);
+}
+
+xcb_connection_t* connection()
+{
+    static xcb_connection_t* c = [] {
+        xcb_connection_t* opened = xcb_connect(nullptr, nullptr);
+        return opened;
+    }();
+    return c;
+}
+
+xcb_window_t root()
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
+}
+
+xcb_atom_t atom(const char* name)
+{
+    auto r = reply(xcb_intern_atom_reply(
+        connection(), xcb_intern_atom(connection(), 0, uint16_t(std::strlen(name)), name), nullptr));
+    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+std::vector<quint32> windowProperty(xcb_window_t window, const char* name, xcb_atom_t type)
+{
+    auto r = reply(xcb_get_property_reply(
+        connection(), xcb_get_property(connection(), 0, window, atom(name), type, 0, 1024), nullptr));
+    std::vector<quint32> values;
+    if (!r || r->format != 32)
+        return values;
+    const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(r.get()));
+    values.assign(data, data + xcb_get_property_value_length(r.get()) / 4);
+    return values;
+}
+
+bool hasProperty(xcb_window_t window, const char* name)
+{
+    auto r = reply(xcb_get_property_reply(
+        connection(), xcb_get_property(connection(), 0, window, atom(name), XCB_ATOM_ANY, 0, 1), nullptr));
+    return r && r->type != XCB_ATOM_NONE;
+}
+
+std::vector<xcb_window_t> childrenOf(xcb_window_t window, xcb_window_t* parent = nullptr)
+{
+    auto r = reply(xcb_query_tree_reply(connection(), xcb_query_tree(connection(), window), nullptr));
+    std::vector<xcb_window_t> children;
+    if (!r)
+        return children;
+    if (parent)
+        *parent = r->parent;
+    const xcb_window_t* first = xcb_query_tree_children(r.get());
+    children.assign(first, first + xcb_query_tree_children_length(r.get()));
+    return children;
+}
+
+bool viewable(xcb_window_t window)
+{
+    auto r = reply(xcb_get_window_attributes_reply(connection(),
+                                                   xcb_get_window_attributes(connection(), window), nullptr));
+    return r && r->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+// The client window inside a child of the root: under a window manager the child is its frame,
+// and the client is the window in it that carries WM_STATE; a bare server's child (and a window
+// the manager does not manage, such as a tool tip) is its own client.
+xcb_window_t clientIn(xcb_window_t top)
+{
+    if (hasProperty(top, "WM_STATE"))
+        return top;
+    std::vector<xcb_window_t> pending = childrenOf(top);
+    while (!pending.empty()) {
+        const xcb_window_t w = pending.back();
+        pending.pop_back();
+        if (hasProperty(w, "WM_STATE"))
+            return w;
+        const std::vector<xcb_window_t> more = childrenOf(w);
+        pending.insert(pending.end(), more.begin(), more.end());
+    }
+    return top;
+}
+
+QRect rootGeometry(xcb_window_t window)
+{
+    auto g = reply(xcb_get_geometry_reply(connection(), xcb_get_geometry(connection(), window), nullptr));
+    if (!g)
+        return {};
+    auto t = reply(xcb_translate_coordinates_reply(
+        connection(), xcb_translate_coordinates(connection(), window, root(), 0, 0), nullptr));
+    if (!t)
+        return {};
+    return QRect(t->dst_x, t->dst_y, g->width, g->height);
+}
+
+// The window manager of the program's desktop, ended (by its pid) at the program's end.
+struct WindowManager
+{
+    pid_t pid = -1;
+    ~WindowManager()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+WindowManager& windowManager()
+{
+    static WindowManager manager;
+    return manager;
+}
+
+bool startWindowManager(const std::string& name)
+{
+    // Its own configuration, from the package's defaults: the user's home holds none here, and
+    // a test never reads a developer's own.
+    const char* argv[] = {name.c_str(), "--sm-disable", nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, name.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+        return false;
+    windowManager().pid = pid;
+    // The manager names its check window on the root (EWMH) before it takes the requests to map
+    // windows: it is ready once it has framed a window of ours, which is then taken away again.
+    // A map made before it took them is not its to frame, so the probe is mapped again.
+    const xcb_window_t probe = xcb_generate_id(connection());
+    xcb_create_window(connection(), XCB_COPY_FROM_PARENT, probe, root(), 0, 0, 16, 16, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    bool ready = false;
+    int turns = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!ready && std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            windowManager().pid = -1;
+            break;
+        }
+        if (turns++ % 25 == 0) {
+            xcb_unmap_window(connection(), probe);
+            xcb_map_window(connection(), probe);
+            xcb_flush(connection());
+        }
+        xcb_window_t parent = XCB_NONE;
+        childrenOf(probe, &parent);
+        ready = parent != XCB_NONE && parent != root() && hasProperty(probe, "WM_STATE");
+        if (!ready)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    xcb_destroy_window(connection(), probe);
+    xcb_flush(connection());
+    return ready;
+}
+
+xcb_keycode_t keycodeOf(quint32 keysym, bool* shifted)
+{
+    const xcb_setup_t* setup = xcb_get_setup(connection());
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    auto r = reply(xcb_get_keyboard_mapping_reply(
+        connection(), xcb_get_keyboard_mapping(connection(), setup->min_keycode, uint8_t(count)), nullptr));
+    if (!r)
+        return 0;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r.get());
+    const int per = r->keysyms_per_keycode;
+    for (int column = 0; column < std::min(per, 2); ++column) {
+        for (int i = 0; i < count; ++i) {
+            if (syms[i * per + column] == keysym) {
+                *shifted = column == 1;
+                return xcb_keycode_t(setup->min_keycode + i);
+            }
+        }
+    }
+    return 0;
+}
+
+void fake(uint8_t type, uint8_t detail, QPoint at = {})
+{
+    xcb_test_fake_input(connection(), type, detail, XCB_CURRENT_TIME, root(), int16_t(at.x()),
+                        int16_t(at.y()), 0);
+    // A round trip: the server has taken the input before the test goes on.
+    std::free(xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr));
+}
+
+} // namespace
+
+bool startOwnDesktop()
+{
+    if (!haveDisplay())
+        return false;
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    if (!connection() || xcb_connection_has_error(connection()))
+        return false;
+    const char* wanted = std::getenv(kWindowManagerVariable);
+    if (!wanted || !*wanted)
+        return true;
+    return windowManagerRuns() || startWindowManager(wanted);
+}
+
+bool windowManagerRuns()
+{
+    return !windowProperty(root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).empty();
+}
+
+quint32 inputFocusWindow()
+{
+    auto r = reply(xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr));
+    if (!r || r->focus == XCB_NONE || r->focus == XCB_INPUT_FOCUS_POINTER_ROOT || r->focus == root())
+        return 0;
+    return topLevelOf(r->focus);
+}
+
+quint32 activeWindow()
+{
+    if (windowManagerRuns()) {
+        const std::vector<quint32> active = windowProperty(root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+        return active.empty() ? 0 : active.front();
+    }
+    return inputFocusWindow();
+}
+
+std::vector<quint32> stackingOrder()
+{
+    std::vector<quint32> order;
+    for (xcb_window_t top : childrenOf(root())) {
+        if (viewable(top))
+            order.push_back(clientIn(top));
+    }
+    return order;
+}
+
+quint32 windowSeenAt(QPoint global)
+{
+    const std::vector<xcb_window_t> tops = childrenOf(root());
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        if (viewable(*it) && rootGeometry(*it).contains(global))
+            return clientIn(*it);
+    }
+    return 0;
+}
+
+QRect screenGeometry(quint32 window)
+{
+    return rootGeometry(window);
+}
+
+quint32 topLevelOf(quint32 window)
+{
+    xcb_window_t w = window;
+    xcb_window_t last = window;
+    while (w != XCB_NONE && w != root()) {
+        if (hasProperty(w, "WM_STATE"))
+            return w;
+        xcb_window_t parent = XCB_NONE;
+        childrenOf(w, &parent);
+        last = w;
+        w = parent;
+    }
+    return clientIn(last);
+}
+
+bool holds(quint32 a, quint32 b)
+{
+    xcb_window_t w = b;
+    while (w != XCB_NONE) {
+        if (w == a)
+            return true;
+        if (w == root())
+            return false;
+        xcb_window_t parent = XCB_NONE;
+        childrenOf(w, &parent);
+        w = parent;
+    }
+    return false;
+}
+
+void moveTo(QPoint global)
+{
+    fake(XCB_MOTION_NOTIFY, 0, global);
+}
+
+void pressAndRelease(QPoint global, int button)
+{
+    moveTo(global);
+    fake(XCB_BUTTON_PRESS, uint8_t(button));
+    fake(XCB_BUTTON_RELEASE, uint8_t(button));
+}
+
+void doubleClick(QPoint global)
+{
+    pressAndRelease(global);
+    pressAndRelease(global);
+}
+
+void typeKey(quint32 keysym, const std::vector<quint32>& modifiers)
+{
+    std::vector<xcb_keycode_t> held;
+    for (quint32 modifier : modifiers) {
+        bool unused = false;
+        if (const xcb_keycode_t code = keycodeOf(modifier, &unused)) {
+            fake(XCB_KEY_PRESS, code);
+            held.push_back(code);
+        }
+    }
+    bool shifted = false;
+    const xcb_keycode_t code = keycodeOf(keysym, &shifted);
+    bool shiftUnused = false;
+    const xcb_keycode_t shift = shifted ? keycodeOf(0xffe1, &shiftUnused) : 0;
+    if (shift)
+        fake(XCB_KEY_PRESS, shift);
+    if (code) {
+        fake(XCB_KEY_PRESS, code);
+        fake(XCB_KEY_RELEASE, code);
+    }
+    if (shift)
+        fake(XCB_KEY_RELEASE, shift);
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        fake(XCB_KEY_RELEASE, *it);
+}
+
+void typeText(const QString& latin1Text)
+{
+    for (QChar c : latin1Text)
+        typeKey(c.unicode());
+}
+
+void requestMaximised(quint32 window, bool maximised)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom("_NET_WM_STATE");
+    event.data.data32[0] = maximised ? 1 : 0; // add or remove
+    event.data.data32[1] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    event.data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    event.data.data32[3] = 1; // asked for by the user's tools
+    xcb_send_event(connection(), 0, root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection());
+}
+
+bool isMaximisedByManager(quint32 window)
+{
+    const std::vector<quint32> state = windowProperty(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
+    const quint32 vert = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    const quint32 horz = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    bool v = false, h = false;
+    for (quint32 s : state) {
+        v = v || s == vert;
+        h = h || s == horz;
+    }
+    return v && h;
+}
+
+ScreenPixels grabScreen()
+{
+    ScreenPixels pixels;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection())).data;
+    auto r = reply(xcb_get_image_reply(connection(),
+                                       xcb_get_image(connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, root(), 0, 0,
+                                                     screen->width_in_pixels, screen->height_in_pixels, ~0u),
+                                       nullptr));
+    if (!r || r->depth < 24)
+        return pixels;
+    pixels.width = screen->width_in_pixels;
+    pixels.height = screen->height_in_pixels;
+    const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(r.get()));
+    const size_t count = size_t(pixels.width) * size_t(pixels.height);
+    if (size_t(xcb_get_image_data_length(r.get())) < count * 4)
+        return ScreenPixels{};
+    pixels.rgb.assign(data, data + count);
+    for (quint32& p : pixels.rgb)
+        p &= 0x00ffffffu;
+    return pixels;
+}
+
+} // namespace pelko::test

@@ -1,0 +1,71 @@
+#pragma once
+// A desktop as users have it, for the tests of stacking, focus and input: the test program's own
+// X server (OwnXServer.h), with a window manager on it when PELKO_TEST_WINDOW_MANAGER names one
+// ("openbox"; CTest sets it for the tests named "desktop"), and without one otherwise. What the
+// tests read is what the X server holds, not what Qt believes: which window is active and has the
+// keyboard, the stacking order, which window is seen at a point of the screen. Input goes through
+// the server too (the XTEST extension), so it reaches the window the server and the window manager
+// give it to, as a user's presses do.
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace pelko::test {
+
+// Names the window manager to run; unset or empty runs the bare server.
+constexpr const char* kWindowManagerVariable = "PELKO_TEST_WINDOW_MANAGER";
+
+// Starts the program's own X server and, when asked for, the window manager on it, and waits
+// until the manager has taken the screen. Sets DISPLAY; the program must then use the xcb
+// platform (call before QApplication is made). False when either did not start.
+bool startOwnDesktop();
+
+// True when a window manager runs on the display.
+bool windowManagerRuns();
+
+// Reads the server: the active window (the window manager's _NET_ACTIVE_WINDOW, or the
+// window with the input focus on a bare server); top-level windows from the bottom up.
+quint32 activeWindow();
+quint32 inputFocusWindow();
+std::vector<quint32> stackingOrder();
+
+// The top-level client window that is seen at a point of the screen: the highest mapped one in
+// the stacking order whose frame holds the point. 0 for the root.
+quint32 windowSeenAt(QPoint global);
+
+// The window's place on the screen as the server has it (client area, without the frame).
+QRect screenGeometry(quint32 window);
+
+// The top-level window (client window) that holds a window, e.g. a widget's native child.
+quint32 topLevelOf(quint32 window);
+
+// True when window a holds window b or is b.
+bool holds(quint32 a, quint32 b);
+
+// Real input, through the server.
+void pressAndRelease(QPoint global, int button = 1);
+void doubleClick(QPoint global);
+void moveTo(QPoint global);
+// A key by its X keysym (e.g. 0xff0d Return, 0xff1b Escape, 'a'), with Shift when needed;
+// optional modifier keysyms are held around it (e.g. 0xffe9 Alt_L).
+void typeKey(quint32 keysym, const std::vector<quint32>& modifiers = {});
+void typeText(const QString& latin1Text);
+
+// Maximises or restores a window as a user does through the window manager (the EWMH request),
+// or as the program itself does on a bare server.
+void requestMaximised(quint32 window, bool maximised);
+bool isMaximisedByManager(quint32 window);
+
+// The server's idea of the screen's pixels (the root window), as a user sees them.
+struct ScreenPixels
+{
+    int width = 0;
+    int height = 0;
+    std::vector<quint32> rgb; // 0x00RRGGBB, row by row
+    quint32 at(int x, int y) const { return rgb[size_t(y) * size_t(width) + size_t(x)]; }
+};
+ScreenPixels grabScreen();
+
+} // namespace pelko::test
