@@ -3,12 +3,12 @@
 #include "gui/alarms/AlarmSounds.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/GlobalData.h"
+#include "gui/widgets/BoundedNumber.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpacerItem>
@@ -99,7 +99,7 @@ CAlarmGlobalConfigWidget::CAlarmGlobalConfigWidget(QWidget* parent) : QWidget(pa
     for (const FormRow& row : m_rows)
         row.play->setObjectName(QStringLiteral("SoundToolButton"));
 
-    m_preRecord->setValidator(new QIntValidator(0, 10, m_preRecord));
+    kit::boundNumber(m_preRecord, 0, 10, tr("PreRecord"));
     m_preRecord->setEnabled(false);
     m_record->hide();
     m_preRecordLabel->hide();
@@ -132,7 +132,8 @@ void CAlarmGlobalConfigWidget::load()
     m_rows[BlindRow].sound->setChecked(getSoundBD());
     m_rows[IOAlarmRow].sound->setChecked(getSoundIOAlarm());
     m_record->setChecked(getAlarmRecord());
-    m_preRecord->setText(QStringLiteral("%1").arg(getPreRecordTime()));
+    // The time is written back as it is shown: one stored out of its bounds is shown within them.
+    kit::setBoundedNumber(m_preRecord, getPreRecordTime());
     // The files the program plays for each kind; whatever the boxes held is replaced.
     const QString dir = CGlobalData::instance()->getSoundDir();
     for (int r = 0; r < RowCount; ++r)
@@ -141,6 +142,12 @@ void CAlarmGlobalConfigWidget::load()
 
 void CAlarmGlobalConfigWidget::onApply()
 {
+    // No number out of its bounds is stored.
+    const QString refusal = kit::everyBoundedNumberRefusal(this);
+    if (!refusal.isEmpty()) {
+        showMessage(refusal);
+        return;
+    }
     // Every key is written, changed or not; each setter says whether its write reached the file.
     bool written = setMotionDetect(m_rows[MotionRow].show->isChecked());
     written = setVideoLoss(m_rows[VideoLossRow].show->isChecked()) && written;

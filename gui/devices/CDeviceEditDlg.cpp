@@ -3,6 +3,7 @@
 #include "gui/app/ClientSettings.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/devices/DeviceTexts.h"
+#include "gui/widgets/BoundedNumber.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QAbstractItemView>
@@ -88,6 +89,7 @@ CDeviceEditDlg::CDeviceEditDlg(QWidget* parent) : CFramelessDialog(parent, Famil
     m_address = lineEdit(64);
     m_addressLabel = addRow(3, "labelAddr", tr("IP/Domain:"), m_address, "IPorDomain");
     m_port = lineEdit(5);
+    kit::boundNumber(m_port, 1, 65535, tr("Port"));
     m_portLabel = addRow(4, "labelPort", tr("Port:"), m_port, "Port");
     m_cloudId = lineEdit(16);
     m_cloudId->setValidator(
@@ -370,6 +372,14 @@ bool CDeviceEditDlg::onSaveDeviceInfo()
         break;
     default:
         break;
+    }
+    // The port goes to the device as it is shown: a number a device can listen on.
+    if (loginType == kLoginAddress || loginType == kLoginIpv6) {
+        const QString refusal = kit::numberRefusal(m_port);
+        if (!refusal.isEmpty()) {
+            showMessage(refusal);
+            return false;
+        }
     }
     if (m_user->text().isEmpty()) {
         showMessage(tr("User name is Empty!"));

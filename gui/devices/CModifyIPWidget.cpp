@@ -2,6 +2,7 @@
 
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
+#include "gui/widgets/BoundedNumber.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QGridLayout>
@@ -56,6 +57,7 @@ CModifyIPWidget::CModifyIPWidget(QWidget* parent) : QWidget(parent)
         field->setInputMask(QStringLiteral("000.000.000.000"));
         field->setValidator(new QRegularExpressionValidator(address, field));
     }
+    kit::boundNumber(m_port, 1, 65535, tr("Port"));
     m_user->setText(QStringLiteral("admin"));
     // A device password is never shown on the screen.
     m_password->setEchoMode(QLineEdit::Password);
@@ -109,6 +111,12 @@ QString CModifyIPWidget::gateway() const
 
 void CModifyIPWidget::onSave()
 {
+    // The port goes to the device as it is shown: a number a device can listen on.
+    const QString refusal = kit::numberRefusal(m_port);
+    if (!refusal.isEmpty()) {
+        showMessage(refusal);
+        return;
+    }
     const QByteArray password = m_password->text().toLocal8Bit(), user = m_user->text().toLocal8Bit(),
                      gateway8 = gateway().toLocal8Bit(), mask8 = submask().toLocal8Bit(),
                      ip8 = ip().toLocal8Bit(), key8 = m_key.toLocal8Bit();

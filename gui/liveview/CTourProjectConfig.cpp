@@ -4,12 +4,12 @@
 #include "gui/liveview/CVToolBtnPanel.h"
 #include "gui/liveview/CVideoWidget.h"
 #include "gui/liveview/CVideoWnd.h"
+#include "gui/widgets/BoundedNumber.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +23,7 @@ namespace {
 constexpr int kWindows = 64;
 constexpr int kMaxViewWindows = 16;
 constexpr int kMinStayTime = 15;
+constexpr int kMaxStayTime = 120;
 
 // The name in the local code page, cut on a character boundary so that it keeps its terminating
 // NUL inside the record's 64 bytes.
@@ -62,7 +63,7 @@ CTourProjectConfig::CTourProjectConfig(QWidget* parent) : QDialog(parent)
     grid->addWidget(new QLabel(tr("StayTime:"), this), 0, 2);
     m_stay = new QLineEdit(QStringLiteral("15"), this);
     m_stay->setContextMenuPolicy(Qt::NoContextMenu);
-    m_stay->setValidator(new QIntValidator(kMinStayTime, 120, m_stay));
+    kit::boundNumber(m_stay, kMinStayTime, kMaxStayTime, tr("Stay time"));
     grid->addWidget(m_stay, 0, 3);
     grid->addWidget(new QLabel(tr("(Seconds)"), this), 0, 4);
     m_tree = new CDeviceTreeWidget(this, 6);
@@ -173,7 +174,8 @@ void CTourProjectConfig::loadProject(int tourIndex)
     }
     m_grid->SetShowWndNum(m_project.WindowMode);
     m_name->setText(nameOf(m_project.Name));
-    m_stay->setText(QString::number(m_project.StayTime));
+    // A stay stored out of its bounds (by an older program) is offered within them.
+    kit::setBoundedNumber(m_stay, m_project.StayTime);
 }
 
 bool CTourProjectConfig::bindChannel(int window, long deviceID, int channel, int stream)
@@ -250,6 +252,12 @@ int CTourProjectConfig::store()
     const int stay = m_stay->text().toInt(&number);
     if (!number || stay < kMinStayTime) {
         showMessage(tr("stay time max more than 15 seconds"));
+        return 0;
+    }
+    // Nor is a stay above the top ever stored, however the field came to hold it.
+    const QString refusal = kit::numberRefusal(m_stay);
+    if (!refusal.isEmpty()) {
+        showMessage(refusal);
         return 0;
     }
     m_project.WindowMode = m_grid->requestedWndNum();

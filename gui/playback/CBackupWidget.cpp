@@ -48,15 +48,23 @@ QLineEdit* pathEdit(QWidget* parent)
     return edit;
 }
 
-// Copies the files of folder matching the patterns (no links) into target; the first file that
-// could not be copied, or an empty text when all were.
-QString copyMatching(const QString& folder, const QStringList& patterns, const QString& target)
+// The regular files of folder matching the patterns (no links), in the listing's order.
+QFileInfoList filesMatching(const QString& folder, const QStringList& patterns)
 {
-    const QFileInfoList files =
-        QDir(folder).entryInfoList(patterns, QDir::Files | QDir::NoSymLinks, QDir::NoSort);
+    QFileInfoList files;
+    for (const QFileInfo& file :
+         QDir(folder).entryInfoList(patterns, QDir::Files | QDir::NoSymLinks, QDir::NoSort)) {
+        if (!file.isSymLink())
+            files << file;
+    }
+    return files;
+}
+
+// Copies the files into target; the first file that could not be copied, or an empty text when
+// all were.
+QString copyAll(const QFileInfoList& files, const QString& target)
+{
     for (const QFileInfo& file : files) {
-        if (file.isSymLink())
-            continue;
         const QString copy = target + QLatin1Char('/') + file.fileName();
         if (!backupcopy::copyWhole(file.absoluteFilePath(), copy))
             return copy;
@@ -105,23 +113,57 @@ QString markedOwner(const QString& folder)
     return QString::fromUtf8(file.read(kMarkerLimit)).trimmed();
 }
 
-// Copies the user's data files and pictures into target, with the marker naming the user; the
-// first file that could not be written, or an empty text when all were.
-QString writeBackup(const QString& userName, const QString& userDir, const QString& target)
+// What a folder chosen for a backup holds: nothing at all, a backup (its marker names the owner),
+// or other things, which are no backup of this program's and are left alone.
+enum class FolderKind
 {
-    QString failed = copyMatching(
-        userDir, {QStringLiteral("*.db"), QStringLiteral("*.ini"), QStringLiteral("*.xml")}, target);
+    Empty,
+    Backup,
+    Other
+};
+
+FolderKind folderKind(const QString& folder, QString* owner)
+{
+    *owner = markedOwner(folder);
+    if (!owner->isEmpty())
+        return FolderKind::Backup;
+    return QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+               ? FolderKind::Empty
+               : FolderKind::Other;
+}
+
+// Writes the user's backup into target, replacing whatever backup it held whole: first the old
+// backup's files that this one does not write are removed (all of them when the old backup was
+// another user's), then the marker names the user (so the folder is the user's before any file of
+// theirs is in it, and a backup that fails half-way can be replaced by the same user), then the
+// user's data files and pictures are copied. The first file that could not be written or removed,
+// or an empty text when all were.
+QString writeBackup(const QString& userName, const QString& userDir, const QString& target,
+                    bool anotherUsersBackup)
+{
+    const QFileInfoList data = filesMatching(userDir, backupcopy::dataPatterns());
+    const QFileInfoList pictures =
+        filesMatching(userDir + QStringLiteral("/maps"), backupcopy::picturePatterns());
+    QSet<QString> written;
+    if (!anotherUsersBackup) {
+        for (const QFileInfo& file : data)
+            written << file.fileName();
+        for (const QFileInfo& file : pictures)
+            written << QStringLiteral("maps/") + file.fileName();
+    }
+    QString failed;
+    if (!backupcopy::removeBackupFiles(target, written, &failed))
+        return failed;
+    // Whose backup this is: a restore takes it only for that user (or the administrator's).
+    const QString marker = target + QLatin1Char('/') + CBackupWidget::markerFileName();
+    if (!pelko::writePrivateFile(marker, userName.toUtf8() + '\n'))
+        return marker;
+    failed = copyAll(data, target);
     const QString mapsTarget = target + QStringLiteral("/maps");
     if (failed.isEmpty() && !pelko::makePrivateDirectories(target, {QStringLiteral("maps")}))
         failed = mapsTarget;
     if (failed.isEmpty())
-        failed = copyMatching(userDir + QStringLiteral("/maps"),
-                              {QStringLiteral("*.jpg"), QStringLiteral("*.png"), QStringLiteral("*.bmp")},
-                              mapsTarget);
-    // Whose backup this is: a restore takes it only for that user (or the administrator's).
-    const QString marker = target + QLatin1Char('/') + CBackupWidget::markerFileName();
-    if (failed.isEmpty() && !pelko::writePrivateFile(marker, userName.toUtf8() + '\n'))
-        failed = marker;
+        failed = copyAll(pictures, mapsTarget);
     return failed;
 }
 
@@ -308,10 +350,28 @@ void CBackupWidget::onDevicesExportClicked()
     const QString userDir = userFolder(userName);
     if (userDir.isEmpty() || !QFileInfo(userDir).isDir())
         return;
+    // A backup is one user's, whole: it goes into an empty folder or replaces a backup of the same
+    // user. Another user's backup is replaced (whole) only by the administrator; a folder holding
+    // anything else is no backup folder, and nothing in it is overwritten or removed.
+    QString owner;
+    const FolderKind kind = folderKind(target, &owner);
+    if (kind == FolderKind::Other) {
+        showMessage(tr("The folder holds other files: a backup goes into an empty folder or replaces a "
+                       "backup of yours"));
+        return;
+    }
+    const bool anotherUsersBackup = kind == FolderKind::Backup && owner != userName;
+    if (anotherUsersBackup && !isAdministrator(loggedInUser())) {
+        showMessage(tr("The folder holds another user's backup, which only the administrator may "
+                       "replace: choose an empty folder or a backup of yours"));
+        return;
+    }
     // The copies may be large, or go to a slow disk: they are made off the GUI thread.
     auto failed = std::make_shared<QString>();
     m_work->start(
-        [failed, userName, userDir, target] { *failed = writeBackup(userName, userDir, target); },
+        [failed, userName, userDir, target, anotherUsersBackup] {
+            *failed = writeBackup(userName, userDir, target, anotherUsersBackup);
+        },
         [failed] {
             if (!failed->isEmpty()) {
                 showMessage(

@@ -1,8 +1,9 @@
 #pragma once
 // Function page 35: copies the logged-in user's data files and map pictures into a chosen folder
-// (owner-only, with a marker naming the user), restores a backup of the same user (any folder for
-// the administrator) through the restore program Movako (which runs once this program has ended),
-// and converts a recorded .h264 file into an AVI file through the library.
+// (owner-only, with a marker naming the user) that is empty or holds a backup of the same user,
+// which the new one replaces whole (another user's backup: the administrator's choice), restores a backup of
+// the same user (any folder for the administrator) through the restore program Movako (which runs once this
+// program has ended), and converts a recorded .h264 file into an AVI file through the library.
 #include <QWidget>
 
 class QLineEdit;
@@ -25,9 +26,11 @@ public:
     // At start-up: tells the user of a restore that failed since the last run (and forgets the
     // report); false when there was none.
     static bool reportFailedRestore(QWidget* parent);
-    // The file Backup writes into its folder with the name of the user whose data it holds. A
-    // restore takes a folder only with the logged-in user's name there, unless the administrator
-    // restores it. Neither Backup nor the restore program copies it as data.
+    // The file Backup writes into its folder, before any data file, with the name of the user
+    // whose data it holds. A restore takes a folder only with the logged-in user's name there,
+    // unless the administrator restores it, and a backup goes into a folder only with no marker and
+    // nothing else there, or with the logged-in user's name (the administrator: any name). Neither
+    // Backup nor the restore program copies it as data.
     static QString markerFileName();
 
     QLineEdit* backupPathEdit() const { return m_backupPathEdit; }

@@ -12,6 +12,7 @@
 #include "gui/app/PasswordCipher.h"
 #include "gui/app/SqlLogManager.h"
 #include "gui/app/UserFolder.h"
+#include "gui/widgets/BoundedNumber.h"
 #include "gui/widgets/CMessageBox.h"
 #include "gui/widgets/Choosers.h"
 #include "gui/widgets/FancyMessageBox.h"
@@ -21,7 +22,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGridLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpacerItem>
@@ -128,8 +128,7 @@ CSysBaseConfig::CSysBaseConfig(QWidget* parent) : QWidget(parent)
     m_logDays->addItems({tr("30days"), tr("60days"), tr("90days")});
     m_alarmMaximum->addItems({tr("30000"), tr("60000"), tr("90000")});
     fillLanguages();
-    m_captureInterval->setValidator(
-        new QIntValidator(kMinCaptureSeconds, kMaxCaptureSeconds, m_captureInterval));
+    kit::boundNumber(m_captureInterval, kMinCaptureSeconds, kMaxCaptureSeconds, tr("Auto capture interval"));
     m_captureInterval->setEnabled(false);
 
     // The skin's style sheet styles these buttons by name.
@@ -313,7 +312,8 @@ void CSysBaseConfig::load()
     m_rememberPassword->setChecked(getSavePassword());
     m_autoCapture->setChecked(getAutoCapture());
     m_captureInterval->setEnabled(getAutoCapture());
-    m_captureInterval->setText(QString::number(getAutoCaptureTime()));
+    // An interval stored out of its bounds (by an older program, a hand edit) is offered within them.
+    kit::setBoundedNumber(m_captureInterval, getAutoCaptureTime());
 }
 
 void CSysBaseConfig::onApply()
@@ -325,6 +325,13 @@ void CSysBaseConfig::onApply()
     if (interval < kMinCaptureSeconds) {
         wipe(&user, sizeof user);
         showMessage(tr("Auto capture time interval must be more than 30 seconds"));
+        return;
+    }
+    // Nor is an interval above the top ever stored, however the field came to hold it.
+    const QString refusal = kit::numberRefusal(m_captureInterval);
+    if (!refusal.isEmpty()) {
+        wipe(&user, sizeof user);
+        showMessage(refusal);
         return;
     }
     // Every value is stored, changed or not; each store says whether its write reached the file.

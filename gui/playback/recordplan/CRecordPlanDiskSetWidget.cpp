@@ -2,6 +2,7 @@
 
 #include "gui/app/ClientSettings.h"
 #include "gui/playback/RecordVolumes.h"
+#include "gui/widgets/BoundedNumber.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QCheckBox>
@@ -17,6 +18,15 @@
 #include <cstring>
 
 namespace {
+
+// The fields' bounds: the reserve and the file length as the record settings page bounds its own
+// (5000 MB to 5000000 MB, 5 to 120 minutes), the alarm record time what its narrow field shows.
+constexpr int kMinReserveGB = 5;
+constexpr int kMaxReserveGB = 5000;
+constexpr int kMinPacketMinutes = 5;
+constexpr int kMaxPacketMinutes = 120;
+constexpr int kMinAlarmRecordSeconds = 0;
+constexpr int kMaxAlarmRecordSeconds = 300;
 
 QStandardItem* cell(const QString& text)
 {
@@ -51,6 +61,9 @@ CRecordPlanDiskSetWidget::CRecordPlanDiskSetWidget(QWidget* parent) : QWidget(pa
     m_alarmTime->setObjectName(QStringLiteral("lineEditAlarmRecordTime"));
     m_alarmTime->setMinimumSize(25, 25);
     m_alarmTime->setMaximumSize(35, 25);
+    kit::boundNumber(m_reserve, kMinReserveGB, kMaxReserveGB, tr("Disk Reserve Space"));
+    kit::boundNumber(m_package, kMinPacketMinutes, kMaxPacketMinutes, tr("File Packet Time"));
+    kit::boundNumber(m_alarmTime, kMinAlarmRecordSeconds, kMaxAlarmRecordSeconds, tr("Alarm Record Time"));
     top->addWidget(new QLabel(tr("Disk Reserve Space:"), this));
     top->addWidget(m_reserve);
     top->addWidget(new QLabel(tr("GB"), this));
@@ -125,9 +138,10 @@ void CRecordPlanDiskSetWidget::scanDisks()
 void CRecordPlanDiskSetWidget::refreshTable()
 {
     m_model->removeRows(0, m_model->rowCount());
-    m_reserve->setText(QStringLiteral("%1").arg(getDiskReserveSpace()));
-    m_package->setText(QStringLiteral("%1").arg(getFilePacketTime()));
-    m_alarmTime->setText(QStringLiteral("%1").arg(getAlarmRecordDelayTime()));
+    // Values stored out of their fields' bounds are offered within them.
+    kit::setBoundedNumber(m_reserve, getDiskReserveSpace());
+    kit::setBoundedNumber(m_package, getFilePacketTime());
+    kit::setBoundedNumber(m_alarmTime, getAlarmRecordDelayTime());
     m_overwrite->setChecked(getOverWrite());
     const QStringList chosen = getDiskNo().split(QLatin1Char(','));
     for (const DiskSpaceRecord& record : std::as_const(m_disks)) {
@@ -149,6 +163,12 @@ void CRecordPlanDiskSetWidget::refreshTable()
 
 void CRecordPlanDiskSetWidget::onBtnSave()
 {
+    // No number out of its bounds is stored.
+    const QString refusal = kit::everyBoundedNumberRefusal(this);
+    if (!refusal.isEmpty()) {
+        showMessage(refusal);
+        return;
+    }
     const int reserve = m_reserve->text().toInt();
     bool everyBelow = true;
     for (const DiskSpaceRecord& record : std::as_const(m_disks))

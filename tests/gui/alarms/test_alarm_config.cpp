@@ -125,18 +125,20 @@ private slots:
                      key == "PreRecordTime" ? QStringLiteral("0") : QStringLiteral("false"));
     }
 
-    void appliedSwitchesAreReadBackAndStoredValuesKept()
+    // The switches are read back as applied; the hidden pre-record time, written back as it is
+    // shown, is shown within its bounds: a stored time outside 0 to 10 is never written again.
+    void appliedSwitchesAreReadBackAndStoredValuesKeptWithinBounds()
     {
         {
             QSettings file(clientSettingsPath(), QSettings::IniFormat);
-            file.setValue(QStringLiteral("AlarmGlobal/PreRecordTime"), 25); // outside 0..10: kept as it is
+            file.setValue(QStringLiteral("AlarmGlobal/PreRecordTime"), 25); // outside 0..10
             file.setValue(QStringLiteral("AlarmGlobal/AlarmRecord"), true);
         }
         forgetClientSettings();
         {
             CAlarmGlobalConfigWidget tab;
             tab.show();
-            QCOMPARE(tab.preRecordBox()->text(), QStringLiteral("25"));
+            QCOMPARE(tab.preRecordBox()->text(), QStringLiteral("10"));
             QVERIFY(tab.recordBox()->isChecked());
             tab.showBox(CAlarmGlobalConfigWidget::VideoLossRow)->setChecked(true);
             tab.soundBox(CAlarmGlobalConfigWidget::IOAlarmRow)->setChecked(true);
@@ -151,10 +153,10 @@ private slots:
         QVERIFY(again.showBox(CAlarmGlobalConfigWidget::VideoLossRow)->isChecked());
         QVERIFY(again.soundBox(CAlarmGlobalConfigWidget::IOAlarmRow)->isChecked());
         QVERIFY(!again.showBox(CAlarmGlobalConfigWidget::IOAlarmRow)->isChecked());
-        QCOMPARE(again.preRecordBox()->text(), QStringLiteral("25"));
+        QCOMPARE(again.preRecordBox()->text(), QStringLiteral("10"));
         QCOMPARE(
             QSettings(clientSettingsPath(), QSettings::IniFormat).value("AlarmGlobal/PreRecordTime").toInt(),
-            25);
+            10);
         // Unapplied edits are gone after the next show.
         again.showBox(CAlarmGlobalConfigWidget::MotionRow)->setChecked(true);
         again.hide();

@@ -195,6 +195,44 @@ private slots:
         QCOMPARE(dialog.nameEdit()->text(), QStringLiteral("Mine"));
     }
 
+    // The port is a number a device can listen on, as it is typed and at the save.
+    void thePortIsBoundedAsTypedAndSaved()
+    {
+        CDeviceEditDlg dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        fillAddForm(dialog, QStringLiteral("Port test"), QStringLiteral("127.0.0.94"));
+        QLineEdit* port = dialog.portEdit();
+        const struct
+        {
+            const char* keys;
+            const char* kept;
+            bool saved;
+        } rows[] = {{"70000", "7000", true}, {"8a0b0", "800", true}, {"0", "0", false}, {"", "", false}};
+        pagetest::GuiThreadSpy added(CGlobalLogic::instance(), &CGlobalLogic::deviceAdded);
+        for (const auto& row : rows) {
+            port->setFocus();
+            QTest::keyClick(port, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(port, Qt::Key_Delete);
+            QTest::keyClicks(port, QString::fromLatin1(row.keys));
+            QCOMPARE(port->text(), QString::fromLatin1(row.kept));
+            if (row.saved)
+                continue;
+            pagetest::toasts().clear();
+            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+            QCOMPARE(pagetest::toasts().all(),
+                     QStringList{QStringLiteral("Port must be a number from 1 to 65535")});
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(added.count(), 0);
+        }
+        QTest::keyClicks(port, QStringLiteral("8000"));
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        QCOMPARE(added.count(), 1);
+        const auto device = added.at(0).at(0).value<Pelko_DeviceInfo>();
+        QCOMPARE(device.Port, 8000);
+        CGlobalLogic::instance()->removeDevice(device.ID);
+    }
+
     void editModeShowsAndStoresTheDevice()
     {
         const long gate = pagetest::device(QStringLiteral("Gate"));
@@ -370,6 +408,27 @@ private slots:
         // The model changes only through ipSaved.
         delegate.setModelData(editor, &model, index);
         QCOMPARE(where->text(), QStringLiteral("127.0.0.50:34567"));
+    }
+
+    void thePortIsBoundedAsTypedAndSaved()
+    {
+        CModifyIPWidget editor;
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QSignalSpy saved(&editor, &CModifyIPWidget::ipSaved);
+        editor.setKey(QStringLiteral("NOSUCH_00:00:00:00:00:00"));
+        editor.setPort(34567);
+        QLineEdit* port = editor.portEdit();
+        port->setFocus();
+        QTest::keyClick(port, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(port, QStringLiteral("99999"));
+        QCOMPARE(port->text(), QStringLiteral("9999"));
+        QTest::keyClick(port, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(port, Qt::Key_Delete);
+        QTest::mouseClick(editor.okButton(), Qt::LeftButton);
+        QCOMPARE(pagetest::toasts().all(),
+                 QStringList{QStringLiteral("Port must be a number from 1 to 65535")});
+        QCOMPARE(saved.count(), 0);
     }
 
     void aRefusedChangeShowsTheLibrarysText()

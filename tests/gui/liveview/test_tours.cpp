@@ -648,6 +648,59 @@ private slots:
         QVERIFY(storedIndexes().isEmpty());
     }
 
+    // The stay is bounded as it is typed and at the save: tour.db never holds one outside 15 to 120,
+    // typed or stored so by an older program.
+    void theStayTimeIsBoundedAsTypedAndStored()
+    {
+        const int older = storeProject(makeProject("Older", 999, 4));
+        QVERIFY(older > 0);
+        const struct
+        {
+            const char* what;
+            int project;      // -1: a new one
+            const char* keys; // typed over the whole field; null: none
+            const char* shown;
+            int stored;
+        } rows[] = {
+            {"typed past the top", -1, "9999", "99", 99},
+            {"typed to the top", -1, "120", "120", 120},
+            {"stored past the top", older, nullptr, "120", 120},
+        };
+        CTourProjectConfig dialog(nullptr);
+        for (const auto& row : rows) {
+            dialog.loadProject(row.project);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QLineEdit* stay = dialog.stayEditor();
+            if (row.keys) {
+                stay->setFocus();
+                QTest::keyClick(stay, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(stay, QString::fromLatin1(row.keys));
+            }
+            QVERIFY2(stay->text() == QLatin1String(row.shown),
+                     qPrintable(QStringLiteral("%1: %2").arg(row.what, stay->text())));
+            QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+            QVERIFY2(!dialog.isVisible(), row.what);
+            const int index = row.project >= 0 ? row.project : storedIndexes().last();
+            QVERIFY2(stored(index).StayTime == row.stored, row.what);
+        }
+        // The file itself.
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("stay-check"));
+            db.setDatabaseName(appDirectory() + QStringLiteral("/data/users/admin/tour.db"));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("select StayTime from Projects order by StayTime")));
+            QList<int> stays;
+            while (q.next())
+                stays << q.value(0).toInt();
+            QCOMPARE(stays, QList<int>({99, 120, 120}));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("stay-check"));
+    }
+
     void savingNineWindowsStoresTheWholeProject()
     {
         const long lobby = session().lobby;

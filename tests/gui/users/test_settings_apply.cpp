@@ -167,6 +167,45 @@ private slots:
         QCOMPARE(form.logDaysBox()->currentIndex(), 2);
     }
 
+    // The interval is bounded as it is typed and at Apply: config.ini never gets one above 6000,
+    // typed or stored so by a hand edit.
+    void theIntervalIsBoundedAsTypedAndStored()
+    {
+        const struct
+        {
+            const char* what;
+            int stored;
+            const char* keys; // typed over the whole field; null: none
+            const char* shown;
+            int written;
+        } rows[] = {
+            {"typed past the top", 60, "99999", "999", 999},
+            {"typed to the top", 60, "6000", "6000", 6000},
+            {"stored past the top", 99999, nullptr, "6000", 6000},
+        };
+        for (const auto& row : rows) {
+            setAppKeys({{QStringLiteral("GUI/AutoCapture"), true},
+                        {QStringLiteral("GUI/AutoCaptureTime"), row.stored}});
+            pagetest::toasts().clear();
+            CSysBaseConfig form;
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QLineEdit* interval = form.captureIntervalBox();
+            QVERIFY(interval->isEnabled());
+            if (row.keys) {
+                interval->setFocus();
+                QTest::keyClick(interval, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(interval, QString::fromLatin1(row.keys));
+            }
+            QVERIFY2(interval->text() == QLatin1String(row.shown),
+                     qPrintable(QStringLiteral("%1: %2").arg(row.what, interval->text())));
+            QTest::mouseClick(form.applyButton(), Qt::LeftButton);
+            QVERIFY2(pagetest::toasts().all() == QStringList{QStringLiteral("Success!")}, row.what);
+            QVERIFY2(appKey(QStringLiteral("GUI/AutoCaptureTime")).toInt() == row.written, row.what);
+            CAutoCapture::instance()->onAutoCapture(false, 0);
+        }
+    }
+
     void thirtySecondsRunTheTimerUntilSwitchedOff()
     {
         CSysBaseConfig form;

@@ -10,9 +10,11 @@
 #include "tests/support/PageTest.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -131,6 +133,28 @@ void showPage(CBackupWidget* page)
 QString marker(const QString& folder)
 {
     return QString::fromUtf8(read(folder + "/" + CBackupWidget::markerFileName())).trimmed();
+}
+
+// Every entry under folder, links and hidden ones included, with what it holds and its mode: a
+// folder's whole state, to compare before and after.
+QMap<QString, QByteArray> folderState(const QString& folder)
+{
+    QMap<QString, QByteArray> state;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        const QString name = QDir(folder).relativeFilePath(entry.filePath());
+        QByteArray what = QByteArray::number(modeOf(entry.filePath()), 8) + ' ';
+        if (entry.isSymLink())
+            what += "link to " + QFile::encodeName(entry.symLinkTarget());
+        else if (entry.isFile())
+            what += read(entry.filePath());
+        else
+            what += "folder";
+        state.insert(name, what);
+    }
+    return state;
 }
 
 const QString kRestoreQuestion =
@@ -253,6 +277,175 @@ private slots:
     }
 };
 
+// A backup never mixes two users: it goes into an empty folder or replaces a backup of the same
+// user whole; another user's backup is replaced (whole) only by the administrator; a folder holding
+// anything else is left as it is.
+class TestBackupFolders : public QObject
+{
+    Q_OBJECT
+
+    const QString kAnotherUsers = QStringLiteral("The folder holds another user's backup, which only the "
+                                                 "administrator may replace: choose an empty folder or a "
+                                                 "backup of yours");
+    const QString kOtherFiles = QStringLiteral(
+        "The folder holds other files: a backup goes into an empty folder or replaces a backup of yours");
+
+    // Logs in as the operator, with live view and playback rights only, who has data of their own.
+    void logInOperator()
+    {
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        const int rights = (1 << Pelko_UserRight_MonitorProj) | (1 << Pelko_UserRight_Playback);
+        if (logic->checkUserExist("nightshift") != 1)
+            QVERIFY(logic->addUser(QStringLiteral("nightshift"), QStringLiteral("pw"), rights) > 0);
+        QCOMPARE(logic->userLogin(QStringLiteral("nightshift"), QStringLiteral("pw"), 0, nullptr), 1);
+        QCOMPARE(loggedInUserName(), QStringLiteral("nightshift"));
+        const QString own = loggedInUserFolder();
+        QVERIFY(QDir().mkpath(own + "/maps"));
+        write(own + "/devices.db", "nightshift devices");
+        write(own + "/logs.db", "nightshift logs");
+        write(own + "/shift.xml", "<shift/>");
+        write(own + "/maps/shift.png", "shift png");
+    }
+
+    void logInAdministrator()
+    {
+        QCOMPARE(CGlobalLogic::instance()->userLogin(QStringLiteral("admin"), QStringLiteral("page-test-7"),
+                                                     0, nullptr),
+                 1);
+    }
+
+    // The names of the backup's files in folder: data files at the top, pictures as maps/<name>.
+    static QStringList backupFiles(const QString& folder)
+    {
+        QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QString& picture :
+             QDir(folder + "/maps").entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+            names << "maps/" + picture;
+        names.sort();
+        return names;
+    }
+
+    // What the logged-in user's backup holds: their data files, their pictures and the marker.
+    static QStringList expectedBackup()
+    {
+        const QString user = loggedInUserFolder();
+        QStringList names = QDir(user).entryList({"*.db", "*.ini", "*.xml"}, QDir::Files | QDir::NoSymLinks);
+        for (const QString& picture :
+             QDir(user + "/maps").entryList({"*.png", "*.jpg", "*.bmp"}, QDir::Files))
+            names << "maps/" + picture;
+        names << CBackupWidget::markerFileName();
+        names.sort();
+        return names;
+    }
+
+private slots:
+    void init() { pagetest::reset(); }
+
+    void anOperatorCannotWriteIntoAnotherUsersBackup()
+    {
+        QTemporaryDir dir;
+        fillUserFolder(dir.path() + "/outside.txt");
+        const QString adminBackup = dir.path() + "/admin-backup";
+        QVERIFY(QDir().mkpath(adminBackup));
+        {
+            CBackupWidget page;
+            showPage(&page);
+            chooseAndPress(page.backupPathEdit(), adminBackup, QStringLiteral("Backup"));
+            QCOMPARE(pagetest::toasts().last(), QStringLiteral("Backup data succeed"));
+        }
+        // A folder of the operator's own things, which is no backup.
+        const QString papers = dir.path() + "/papers";
+        QVERIFY(QDir().mkpath(papers));
+        write(papers + "/notes.txt", "notes");
+        write(papers + "/settings.ini", "[mine]");
+
+        logInOperator();
+        const QMap<QString, QByteArray> adminBefore = folderState(adminBackup);
+        const QMap<QString, QByteArray> papersBefore = folderState(papers);
+        QVERIFY(adminBefore.contains("devices.db") && adminBefore.contains("maps/a.png"));
+        CBackupWidget page;
+        showPage(&page);
+        const struct
+        {
+            QString folder;
+            QString refusal;
+            QMap<QString, QByteArray> before;
+        } rows[] = {{adminBackup, kAnotherUsers, adminBefore}, {papers, kOtherFiles, papersBefore}};
+        for (const auto& row : rows) {
+            pagetest::toasts().clear();
+            chooseAndPress(page.backupPathEdit(), row.folder, QStringLiteral("Backup"));
+            QCOMPARE(pagetest::toasts().all(), QStringList{row.refusal});
+            QCOMPARE(folderState(row.folder), row.before);
+        }
+        QCOMPARE(marker(adminBackup), QStringLiteral("admin"));
+
+        // The administrator is no more allowed to overwrite or remove what is no backup.
+        logInAdministrator();
+        pagetest::toasts().clear();
+        chooseAndPress(page.backupPathEdit(), papers, QStringLiteral("Backup"));
+        QCOMPARE(pagetest::toasts().all(), QStringList{kOtherFiles});
+        QCOMPARE(folderState(papers), papersBefore);
+    }
+
+    void aBackupReplacesTheSameUsersBackupWhole()
+    {
+        QTemporaryDir dir;
+        fillUserFolder(dir.path() + "/outside.txt");
+        const QString user = loggedInUserFolder();
+        write(user + "/extra.xml", "<extra/>");
+        write(user + "/maps/b.png", "b png");
+        const QString target = dir.path() + "/backup";
+        QVERIFY(QDir().mkpath(target));
+        CBackupWidget page;
+        showPage(&page);
+        chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("Backup data succeed"));
+        QVERIFY(backupFiles(target).contains("extra.xml") && backupFiles(target).contains("maps/b.png"));
+        // A copy that never ended left its temporary; the folder holds something that is not the
+        // backup's too.
+        write(target + "/devices.db.part", "half a database");
+        write(target + "/readme.txt", "kept");
+
+        QVERIFY(QFile::remove(user + "/extra.xml"));
+        QVERIFY(QFile::remove(user + "/maps/b.png"));
+        write(user + "/map.xml", "<map version='2'/>");
+        pagetest::toasts().clear();
+        chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
+        QCOMPARE(pagetest::toasts().all(), QStringList{QStringLiteral("Backup data succeed")});
+        QStringList expected = expectedBackup();
+        expected << "readme.txt";
+        expected.sort();
+        QCOMPARE(backupFiles(target), expected);
+        QCOMPARE(read(target + "/map.xml"), QByteArray("<map version='2'/>"));
+        QCOMPARE(marker(target), QStringLiteral("admin"));
+    }
+
+    void theAdministratorReplacesAnotherUsersBackupWhole()
+    {
+        QTemporaryDir dir;
+        fillUserFolder(dir.path() + "/outside.txt");
+        const QString target = dir.path() + "/night-backup";
+        QVERIFY(QDir().mkpath(target));
+        logInOperator();
+        CBackupWidget page;
+        showPage(&page);
+        chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("Backup data succeed"));
+        QCOMPARE(marker(target), QStringLiteral("nightshift"));
+        QVERIFY(backupFiles(target).contains("shift.xml"));
+
+        logInAdministrator();
+        pagetest::toasts().clear();
+        chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
+        QCOMPARE(pagetest::toasts().all(), QStringList{QStringLiteral("Backup data succeed")});
+        // The administrator's backup alone: nothing of the operator's stays.
+        QCOMPARE(backupFiles(target), expectedBackup());
+        QCOMPARE(marker(target), QStringLiteral("admin"));
+        QVERIFY2(integrity(target + "/devices.db").startsWith("ok "),
+                 qPrintable(integrity(target + "/devices.db")));
+    }
+};
+
 class TestBackupWorld : public QObject
 {
     Q_OBJECT
@@ -266,7 +459,9 @@ private slots:
         fillUserFolder(dir.path() + "/outside.txt");
         const QString target = dir.path() + "/backup";
         QDir().mkpath(target);
+        // An older backup of the same user.
         write(target + "/map.xml", "older backup");
+        write(target + "/" + CBackupWidget::markerFileName(), "admin\n");
         CBackupWidget page;
         pagetest::chooser().answer(target);
         page.onDevicesExportPathBtnClicked();
@@ -381,7 +576,8 @@ private slots:
         QCOMPARE(page.backupPathEdit()->text(), QString());
 
         // A copy that cannot be written is named; nothing claims success. (A folder where the file
-        // should go stops the rename, whoever runs the test.)
+        // should go, in an older backup of the user, stops the rename, whoever runs the test.)
+        write(target + "/" + CBackupWidget::markerFileName(), "admin\n");
         QDir().mkpath(target + "/map.xml/held");
         pagetest::chooser().answer(target);
         page.onDevicesExportPathBtnClicked();
@@ -478,4 +674,5 @@ private slots:
 PAGE_TEST(TestBackupWorld);
 PAGE_TEST(TestBackupPrivacy);
 PAGE_TEST(TestRecoveryOwnership);
+PAGE_TEST(TestBackupFolders);
 #include "test_backup_world.moc"

@@ -263,6 +263,68 @@ private slots:
         QCOMPARE(getOverWrite(), false);
         QCOMPARE(getDiskNo(), a + "," + b);
     }
+
+    // The tab's numbers are bounded as they are typed and at OK: the user's config.ini never gets
+    // one outside its field's bounds, typed or stored so before.
+    void theDiskTabsNumbersAreBoundedAsTypedAndStored()
+    {
+        ScriptedVolumes volumes;
+        volumes.addWritable("A", 200 * kGiB, 50 * kGiB);
+        const struct
+        {
+            const char* field;
+            int (*get)();
+            void (*set)(int);
+            int storedBefore;
+            const char* shownBefore; // what the stored value shows as
+            const char* keys;        // typed over the whole field
+            const char* typed;       // what the field holds after the keys
+        } rows[] = {
+            {"lineEditDiskReserveSpace", getDiskReserveSpace, setDiskReserveSpace, 99999, "5000", "99999",
+             "999"},
+            {"lineEditPackageTime", getFilePacketTime, setFilePacketTime, 999, "120", "999", "99"},
+            {"lineEditAlarmRecordTime", getAlarmRecordDelayTime, setAlarmRecordDelayTime, -5, "0", "9999",
+             "99"},
+        };
+        for (const auto& row : rows)
+            row.set(row.storedBefore);
+        CRecordPlanDiskSetWidget tab;
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        auto* ok = tab.findChild<QToolButton*>(QStringLiteral("toolButtonOK"));
+        QVERIFY(ok);
+        for (const auto& row : rows) {
+            const QString shown = tab.findChild<QLineEdit*>(row.field)->text();
+            QVERIFY2(shown == QLatin1String(row.shownBefore),
+                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(row.field), shown)));
+        }
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(QList<int>({getDiskReserveSpace(), getFilePacketTime(), getAlarmRecordDelayTime()}),
+                 QList<int>({5000, 120, 0}));
+
+        for (const auto& row : rows) {
+            QLineEdit* edit = tab.findChild<QLineEdit*>(row.field);
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, QString::fromLatin1(row.keys));
+            QVERIFY2(edit->text() == QLatin1String(row.typed),
+                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(row.field), edit->text())));
+        }
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(QList<int>({getDiskReserveSpace(), getFilePacketTime(), getAlarmRecordDelayTime()}),
+                 QList<int>({999, 99, 99}));
+
+        // Below the bottom, which keys pass on the way to a number: refused with the range, nothing stored.
+        QLineEdit* packet = tab.packageEdit();
+        packet->setFocus();
+        QTest::keyClick(packet, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(packet, QStringLiteral("3"));
+        pagetest::toasts().clear();
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(pagetest::toasts().all(),
+                 QStringList{QStringLiteral("File Packet Time must be a number from 5 to 120")});
+        QCOMPARE(getFilePacketTime(), 99);
+    }
 };
 
 PAGE_TEST(TestRecordPlanWorld);
