@@ -21,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,6 +142,7 @@ PlaybackSession::~PlaybackSession()
     if (m_handle.load() != 0)
         stop();
     m_gate.close();
+    dropPartFile();
 }
 
 QByteArray PlaybackSession::currentFileName() const
@@ -179,14 +181,28 @@ QByteArray PlaybackSession::downloadFileName(const QByteArray& deviceName, int c
 
 namespace {
 
-// Makes path, empty, when no file has the name: false when one has (or it cannot be made).
-bool createNew(const QByteArray& path)
+// Makes path, empty, when no file has the name, and locks it: the open file, or -1 when a file
+// has the name (or it cannot be made).
+int createLocked(const QByteArray& path)
 {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
+        return -1;
+    struct stat made
+    {
+    };
+    struct stat named
+    {
+    };
+    // Between the make and the lock another program may have cleared the name away as a part
+    // file nobody held: the lock only counts on the file that still has the name.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &made) != 0 ||
+        ::lstat(path.constData(), &named) != 0 || made.st_dev != named.st_dev ||
+        made.st_ino != named.st_ino) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 bool exists(const QByteArray& path)
@@ -212,18 +228,23 @@ constexpr int kMaxNumberedNames = 1000;
 
 } // namespace
 
-QByteArray PlaybackSession::claimDownloadPath(const QByteArray& directory, const QByteArray& name)
+QByteArray PlaybackSession::claimDownloadPath(const QByteArray& directory, const QByteArray& name, int* lock)
 {
+    *lock = -1;
     for (int n = 1; n <= kMaxNumberedNames; ++n) {
         const QByteArray path = directory + '/' + numberedName(name, n);
         if (exists(path))
             continue;
-        if (createNew(path + kPartSuffix)) {
-            // A download that took the name meanwhile has its file there already.
-            if (!exists(path))
-                return path;
-            ::unlink((path + kPartSuffix).constData());
+        const int fd = createLocked(path + kPartSuffix);
+        if (fd < 0)
+            continue;
+        // A download that took the name meanwhile has its file there already.
+        if (!exists(path)) {
+            *lock = fd;
+            return path;
         }
+        ::unlink((path + kPartSuffix).constData());
+        ::close(fd);
     }
     return QByteArray();
 }
@@ -250,12 +271,29 @@ void PlaybackSession::keepFile()
         if (renamed == 0) {
             m_localPath = path;
             m_partPath.clear();
+            // Under its own name the file is no part file any more: nothing clears it away.
+            if (m_partLock >= 0)
+                ::close(m_partLock);
+            m_partLock = -1;
             return;
         }
         if (errno != EEXIST)
             break;
     }
     qCWarning(lcPelkoEngine).noquote() << "a finished download keeps its part name:" << m_partPath;
+}
+
+void PlaybackSession::dropPartFile()
+{
+    std::lock_guard<std::mutex> lock(m_textMutex);
+    if (!m_partPath.isEmpty())
+        ::unlink(m_partPath.constData());
+    m_partPath.clear();
+    // Unlocked only once the name is gone, so that no other program takes the file for one left
+    // behind meanwhile.
+    if (m_partLock >= 0)
+        ::close(m_partLock);
+    m_partLock = -1;
 }
 
 CDecodeChannel* PlaybackSession::decoder() const
@@ -291,11 +329,11 @@ void PlaybackSession::reset()
     m_bySpan = false;
     m_stalled = false;
     m_beforeSeek = false;
+    dropPartFile();
     {
         std::lock_guard<std::mutex> lock(m_textMutex);
         m_currentFileName[0] = '\0';
         m_localPath.clear();
-        m_partPath.clear();
     }
     m_downloadState = 0;
     m_speedDirection = 0;
@@ -344,7 +382,8 @@ int PlaybackSession::openByFile(bool download, const FilePlaybackSession& file, 
             downloadFileName(pelko::fieldBytes(device.Name), file.channel, QDateTime::currentDateTime());
         // The file is written under a name of its own and takes its name when it is whole, so that
         // a cut file never passes for the recording; an earlier download keeps its file.
-        const QByteArray path = claimDownloadPath(QByteArray(directory ? directory : ""), name);
+        int partLock = -1;
+        const QByteArray path = claimDownloadPath(QByteArray(directory ? directory : ""), name, &partLock);
         if (path.isEmpty())
             return 0;
         const QByteArray part = path + kPartSuffix;
@@ -352,15 +391,14 @@ int PlaybackSession::openByFile(bool download, const FilePlaybackSession& file, 
             std::lock_guard<std::mutex> lock(m_textMutex);
             m_localPath = path;
             m_partPath = part;
+            m_partLock = partLock;
         }
         m_gate.open();
         const int32_t handle = connector->DownLoadByRecordFile(
             device.LoginHandle, file.channel, &record, part.constData(), &PlaybackSession::onPosition, this);
         if (!isSessionHandle(handle)) {
             m_gate.close();
-            ::unlink(part.constData());
-            std::lock_guard<std::mutex> lock(m_textMutex);
-            m_partPath.clear();
+            dropPartFile();
             return 0;
         }
         m_handle = handle;
@@ -1221,12 +1259,9 @@ int CPlayBackMdl::stopSession(BusMessage& message)
         if (!session)
             return -1;
         const QByteArray name = session->currentFileName();
-        const QByteArray part = session->partPath();
+        // What a stopped download wrote is not the recording: its part file goes with the stop (a
+        // download that ended whole has its file under its own name by now).
         const bool stopped = session->stop();
-        // What a stopped download wrote is not the recording: it goes (a download that ended
-        // whole has its file under its own name by now).
-        if (!part.isEmpty())
-            ::unlink(part.constData());
         if (stopped && mode == PlaybackSession::kDownloadFile)
             notifyApp(pelko::kEventFileDownloadEnded, deviceId, channel, PELKO_DOWNLOAD_STOPPED,
                       name.constData());
@@ -1261,14 +1296,12 @@ void CPlayBackMdl::failDownload(const QString& key, int requestId, int cause)
     const int deviceId = session->deviceId();
     const int channel = session->channel();
     const QByteArray name = session->currentFileName();
-    const QByteArray part = session->partPath();
     const QByteArray whole = session->localPath();
+    // A cut file never stays behind under a recording's name: a file download's part file goes
+    // with the stop, and what a time download wrote goes here.
     session->stop();
-    // A cut file never stays behind under a recording's name: a file download's part file goes,
-    // and so does what a time download wrote.
-    const QByteArray written = mode == PlaybackSession::kDownloadTime ? whole : part;
-    if (!written.isEmpty())
-        ::unlink(written.constData());
+    if (mode == PlaybackSession::kDownloadTime && !whole.isEmpty())
+        ::unlink(whole.constData());
     notifyApp(mode == PlaybackSession::kDownloadTime ? pelko::kEventTimeDownloadEnded
                                                      : pelko::kEventFileDownloadEnded,
               deviceId, channel, cause, name.constData());

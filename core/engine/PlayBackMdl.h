@@ -125,10 +125,12 @@ public:
     static QByteArray downloadFileName(const QByteArray& deviceName, int channel, const class QDateTime& now);
     // A path in directory for a download named name that no file has, neither whole nor being
     // written ("<base>_2.h264", "<base>_3.h264" ... after the name itself). Its part file
-    // (path + kPartSuffix) is made, empty, so that no other download takes the name; empty when
-    // none could be made.
-    static QByteArray claimDownloadPath(const QByteArray& directory, const QByteArray& name);
-    static constexpr char kPartSuffix[] = ".part";
+    // (path + kPartSuffix) is made, empty, so that no other download takes the name, and locked
+    // (an exclusive flock on *lock, which the caller closes once the part file is gone or whole):
+    // a program clearing the part files of downloads that ended with their process passes it by.
+    // Empty when none could be made (*lock is then -1).
+    static QByteArray claimDownloadPath(const QByteArray& directory, const QByteArray& name, int* lock);
+    static constexpr char kPartSuffix[] = PELKO_DOWNLOAD_PART_SUFFIX;
 
 private:
     static void onPosition(int32_t handle, int32_t total, int32_t current, void* user);
@@ -140,7 +142,10 @@ private:
     // A file download that ended whole: its part file takes the final name (another free one
     // when that was taken meanwhile).
     void keepFile();
-    // All fields to their start values, window -1.
+    // A file download that ends without its file: what it wrote goes. Called once its connector
+    // handle is stopped, so nothing writes the file any more.
+    void dropPartFile();
+    // All fields to their start values, window -1; a part file still there goes.
     void reset();
     CDecodeChannel* decoder() const;
     ISocketInterFace* connectorOf(int deviceId, int32_t* loginHandle) const;
@@ -165,6 +170,7 @@ private:
     char m_currentFileName[256] = {};
     QByteArray m_localPath; // whole: a download folder may be as long as the file system takes
     QByteArray m_partPath;
+    int m_partLock = -1; // the part file, open and flock()ed while the download writes it
     std::atomic<int32_t> m_downloadState{0};
     std::atomic<int32_t> m_speedDirection{0};
     std::atomic<int32_t> m_speedLevel{0};

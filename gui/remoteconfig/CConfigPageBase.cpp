@@ -8,8 +8,19 @@
 #include "gui/widgets/FancyMessageBox.h"
 #include "platform/configrecords/ConfigAreas.h"
 
+#include <QAbstractButton>
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDial>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QShowEvent>
+#include <QSlider>
+#include <QSpinBox>
 #include <cstring>
 
 SConfigTarget ConfigTarget;
@@ -88,6 +99,26 @@ void CConfigPageBase::onUpdateConfig(int nType, long, int, char*)
         return;
     m_recordLoaded = true;
     setEnabled(true);
+    // Another page's answer of the same type may come first: only the page's own answer ends
+    // the failed read.
+    if (m_readPending)
+        return;
+    const bool keep = keepingTypedValues();
+    m_rereading = false;
+    m_readFailed = false;
+    showReadFailed(false);
+    m_failedForm.clear();
+    if (!keep)
+        return;
+    // The device's values are in the form now; what the user changed goes back over them.
+    restore(m_typed);
+    m_typed.clear();
+    if (m_onceRead == OnceRead::Save) {
+        m_onceRead = OnceRead::Nothing;
+        // After the page has finished filling its form.
+        QMetaObject::invokeMethod(
+            this, [this] { onSaveConfig(); }, Qt::QueuedConnection);
+    }
 }
 
 QString CConfigPageBase::notLoadedText()
@@ -95,12 +126,173 @@ QString CConfigPageBase::notLoadedText()
     return tr("The device's settings have not been read; nothing was saved");
 }
 
-bool CConfigPageBase::refuseUntilLoaded()
+QString CConfigPageBase::readingAgainText(OnceRead then)
+{
+    return then == OnceRead::Save
+               ? tr("The device's settings have not been read; they are read again, then saved")
+               : tr("The device's settings have not been read; they are read again");
+}
+
+bool CConfigPageBase::refuseUntilLoaded(OnceRead then)
 {
     if (m_recordLoaded)
         return false;
-    showMessage(notLoadedText());
+    refuseNotLoaded(then);
     return true;
+}
+
+void CConfigPageBase::refuseNotLoaded(OnceRead then)
+{
+    if (!m_readFailed || m_readPending || !isVisible()) {
+        showMessage(notLoadedText());
+        return;
+    }
+    // What the user changed since the failure, kept for when the record is in.
+    m_typed.clear();
+    for (const FieldValue& now : fieldValues()) {
+        for (const FieldValue& before : m_failedForm) {
+            if (before.field == now.field) {
+                if (!(before == now))
+                    m_typed << now;
+                break;
+            }
+        }
+    }
+    m_rereading = true;
+    m_onceRead = then;
+    showMessage(readingAgainText(then));
+    showReadFailed(false);
+    setDisabled(true);
+    emit getConfig(m_configType, m_buffer, m_length);
+}
+
+bool CConfigPageBase::FieldValue::operator==(const FieldValue& other) const
+{
+    return field == other.field && value == other.value && text == other.text && data == other.data;
+}
+
+QList<CConfigPageBase::FieldValue> CConfigPageBase::fieldValues() const
+{
+    QList<FieldValue> values;
+    for (QWidget* w : findChildren<QWidget*>()) {
+        // The page's own fields: not those of a page inside it, nor of its overlays.
+        const QWidget* owner = w->parentWidget();
+        while (owner && !qobject_cast<const CConfigPageBase*>(owner))
+            owner = owner->parentWidget();
+        if (owner != this || w == m_notice || overlay()->isAncestorOf(w))
+            continue;
+        FieldValue v;
+        v.field = w;
+        if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            v.value = combo->currentIndex();
+            v.text = combo->currentText();
+            v.data = combo->currentData();
+        } else if (auto* clock = qobject_cast<QDateTimeEdit*>(w)) {
+            v.value = clock->dateTime();
+        } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+            v.value = spin->value();
+        } else if (auto* real = qobject_cast<QDoubleSpinBox*>(w)) {
+            v.value = real->value();
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            // The editors of spin boxes and lists are theirs.
+            if (edit->isReadOnly() || qobject_cast<QAbstractSpinBox*>(w->parentWidget()) ||
+                qobject_cast<QComboBox*>(w->parentWidget()))
+                continue;
+            v.value = edit->text();
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            if (!button->isCheckable())
+                continue;
+            v.value = button->isChecked();
+        } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+            if (!group->isCheckable())
+                continue;
+            v.value = group->isChecked();
+        } else if (qobject_cast<QSlider*>(w) || qobject_cast<QDial*>(w)) {
+            v.value = static_cast<QAbstractSlider*>(w)->value();
+        } else {
+            continue;
+        }
+        values << v;
+    }
+    return values;
+}
+
+void CConfigPageBase::restore(const QList<FieldValue>& typed)
+{
+    // As the user gave them: the page hears each as it hears the user's own change.
+    for (const FieldValue& v : typed) {
+        QWidget* w = v.field.data();
+        if (!w)
+            continue;
+        if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            // The list may have been filled anew: the row of the same text and data.
+            int row = -1;
+            for (int i = 0; i < combo->count() && row < 0; ++i) {
+                if (combo->itemText(i) == v.text && combo->itemData(i) == v.data)
+                    row = i;
+            }
+            if (row >= 0 && combo->currentIndex() != row) {
+                combo->setCurrentIndex(row);
+                emit combo->activated(row);
+            }
+        } else if (auto* clock = qobject_cast<QDateTimeEdit*>(w)) {
+            clock->setDateTime(v.value.toDateTime());
+        } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+            spin->setValue(v.value.toInt());
+        } else if (auto* real = qobject_cast<QDoubleSpinBox*>(w)) {
+            real->setValue(v.value.toDouble());
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            if (edit->text() != v.value.toString()) {
+                edit->setText(v.value.toString());
+                emit edit->textEdited(edit->text());
+            }
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            if (button->isChecked() != v.value.toBool()) {
+                if (button->isEnabled())
+                    button->click();
+                else
+                    button->setChecked(v.value.toBool());
+            }
+        } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+            if (group->isChecked() != v.value.toBool()) {
+                group->setChecked(v.value.toBool());
+                emit group->clicked(group->isChecked());
+            }
+        } else if (auto* slider = qobject_cast<QAbstractSlider*>(w)) {
+            slider->setValue(v.value.toInt());
+        }
+    }
+}
+
+void CConfigPageBase::showReadFailed(bool failed)
+{
+    if (!failed) {
+        // Gone with the failure: the page holds only its own fields otherwise.
+        delete m_notice;
+        m_notice = nullptr;
+        return;
+    }
+    if (!m_notice) {
+        m_notice = new QLabel(tr("The device's settings could not be read: this page does not show them. "
+                                 "Apply reads them again."),
+                              this);
+        m_notice->setObjectName(QStringLiteral("ReadFailedNotice"));
+        m_notice->setWordWrap(true);
+        QFont bold = m_notice->font();
+        bold.setBold(true);
+        m_notice->setFont(bold);
+        // In the page's own layout, so that it covers no field: on top of a column of rows, below
+        // the rows of a grid.
+        if (auto* box = qobject_cast<QBoxLayout*>(layout());
+            box &&
+            (box->direction() == QBoxLayout::TopToBottom || box->direction() == QBoxLayout::BottomToTop))
+            box->insertWidget(box->direction() == QBoxLayout::TopToBottom ? 0 : box->count(), m_notice);
+        else if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+            grid->addWidget(m_notice, grid->rowCount(), 0, 1, qMax(1, grid->columnCount()));
+        else if (layout())
+            layout()->addWidget(m_notice);
+    }
+    m_notice->show();
 }
 
 bool CConfigPageBase::refuseOutOfBounds()
@@ -127,6 +319,16 @@ void CConfigPageBase::onNotifyUpdateResult(int nType, int nResult)
     m_recordLoaded = false;
     setEnabled(true);
     showMessage(updateResultText(nType, nResult));
+    // The form as the failure leaves it: what differs from it later is the user's.
+    if (!m_readFailed)
+        m_failedForm = fieldValues();
+    m_readFailed = true;
+    if (m_rereading && m_onceRead == OnceRead::Save)
+        showMessage(notLoadedText());
+    m_rereading = false;
+    m_onceRead = OnceRead::Nothing;
+    m_typed.clear();
+    showReadFailed(true);
 }
 
 void CConfigPageBase::onNotifySavedResult(int nType, int nResult)
@@ -146,6 +348,13 @@ void CConfigPageBase::showEvent(QShowEvent* event)
         emit hideLoading();
     connectToWindow();
     m_recordLoaded = false;
+    // A show reads afresh: what was typed into the form before goes with it.
+    m_readFailed = false;
+    m_rereading = false;
+    m_onceRead = OnceRead::Nothing;
+    m_failedForm.clear();
+    m_typed.clear();
+    showReadFailed(false);
     emit getConfig(m_configType, m_buffer, m_length);
 }
 

@@ -13,6 +13,12 @@
 //   - failed reads and all save results come back through onNotifyUpdateResult and
 //     onNotifySavedResult and show as toasts.
 //
+// After a failed read the form holds no device values (only what it showed before, and what the
+// user types): a notice on the page says so until the record arrives. A save asked for meanwhile
+// reads the record again, then saves once it is in; a read asked for by a test or an operation of
+// the page just reads again. Either way the fields the user changed since the failure keep what
+// the user gave them when the record arrives: the device's values fill the others.
+//
 // The buffer is allocated once, by setConfigType in the derived page's constructor, and never
 // moves: the library's configuration thread writes the device's answer into it between the read
 // request and the answer, so the page leaves it alone while it is disabled, and writes it only in
@@ -33,7 +39,12 @@
 #include "gui/remoteconfig/ConfigTarget.h"
 #include "gui/widgets/CLoadingWidget.h"
 
+#include <QList>
+#include <QPointer>
+#include <QVariant>
+
 class QComboBox;
+class QLabel;
 
 class CConfigPageBase : public CLoadingWidget
 {
@@ -61,10 +72,24 @@ public:
     bool recordLoaded() const { return m_recordLoaded; }
     // Whether the page's own read into its buffer is still on its way (answered or failed: not).
     bool readPending() const { return m_readPending; }
+    // What a refused call does once the record it waits for arrives after a failed read.
+    enum class OnceRead
+    {
+        Save,   // the page's save (onSaveConfig) runs again
+        Nothing // the call stays refused; the user asks again
+    };
     // A save or test of a page whose record has not arrived would send what is not the device's:
-    // shows the toast and returns true when the record is not loaded.
-    bool refuseUntilLoaded();
+    // returns true when the record is not loaded, and then refuses (refuseNotLoaded).
+    bool refuseUntilLoaded(OnceRead then = OnceRead::Save);
+    // The refusal: after a failed read the record is asked for again (then as given), otherwise
+    // the toast says that nothing was saved.
+    void refuseNotLoaded(OnceRead then = OnceRead::Save);
     static QString notLoadedText();
+    static QString readingAgainText(OnceRead then);
+    // The last read of the page failed and none is on its way: the form holds no device values.
+    bool readFailed() const { return m_readFailed; }
+    // The notice that says so; null while the page is not in that state.
+    QLabel* readFailedNotice() const { return m_notice; }
     // A number field of the page (kit::boundNumber) holding a number outside its bounds: shows
     // the toast naming the field and returns true. The base's save refuses so for every page.
     bool refuseOutOfBounds();
@@ -94,6 +119,10 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // True while a page fills its form from a record read again after a failed read: what the
+    // user changed since the failure is put back over it once the page has filled it (a page
+    // keeps its own changes of the record that have no field the same way).
+    bool keepingTypedValues() const { return m_rereading && !m_readPending; }
 
 private slots:
     // A read into this page's buffer was asked for, and the record it asked for arrived.
@@ -101,6 +130,18 @@ private slots:
     void onReadAnswered(const char* buffer);
 
 private:
+    // A field of the form and what it holds (for a list: its row, and its text and data).
+    struct FieldValue
+    {
+        QPointer<QWidget> field;
+        QVariant value;
+        QString text;
+        QVariant data;
+        bool operator==(const FieldValue& other) const;
+    };
+    QList<FieldValue> fieldValues() const;
+    void restore(const QList<FieldValue>& typed);
+    void showReadFailed(bool failed);
     void connectToWindow();
 
     int m_configType = 0;
@@ -109,6 +150,12 @@ private:
     bool m_recordLoaded = false;
     // The library may still write into the buffer: it outlives the page until the library ends.
     bool m_readPending = false;
+    bool m_readFailed = false;
+    bool m_rereading = false; // the record was asked for again after a failed read
+    OnceRead m_onceRead = OnceRead::Nothing;
+    QList<FieldValue> m_failedForm; // the form as the failed read left it
+    QList<FieldValue> m_typed;      // what the user changed since, taken when the record is asked again
+    QLabel* m_notice = nullptr;
 };
 
 // The four bytes of an IPv4 field in reverse order (its own inverse): records keep the first

@@ -14,6 +14,7 @@
 #include "gui/app/SettingsFile.h"
 #include "gui/app/Skin.h"
 #include "gui/app/SqlLogManager.h"
+#include "gui/app/UnfinishedDownloads.h"
 #include "gui/app/UserFolder.h"
 #include "gui/devices/DevicePages.h"
 #include "gui/emap/CEMapWidget.h"
@@ -285,6 +286,10 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
         CTarvoMainWidget* window = mainWindow.get();
         kit::setMainWindowProvider([window] { return static_cast<QWidget*>(window); });
         logic->loadDevices();
+        // The user's settings are in by now (the device list waits for their reload): what the
+        // downloads of a run that ended without ending them left in the user's download folder
+        // goes, each one told in the client log.
+        clearUnfinishedDownloads(logic->getDownloadPath());
         if (services.loadViewProjects)
             services.loadViewProjects();
         window->setWindowTitle(applicationName);

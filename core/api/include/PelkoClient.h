@@ -729,7 +729,13 @@ PELKO_CLIENT_API int Pelko_Client_GetPlaybackStatus(int window);
 PELKO_CLIENT_API int Pelko_Client_GetPlayStatus(int window, int* kind);
 // Speed of a local-file playback (1024 normal); -23 otherwise.
 PELKO_CLIENT_API int Pelko_Client_GetPlaySpeed(int window);
-// Starts downloading a record file into the download path; 1.
+// Starts downloading a record file into the download path; 1. The file is written under its part
+// name, "<device name>_<channel from 1>_<yyyyMMddhhmmss>[_<n>].h264" followed by
+// PELKO_DOWNLOAD_PART_SUFFIX, and takes the name without the suffix once it is whole. While the
+// download runs the library holds an exclusive flock() on the part file; a download the library
+// ends (stopped, failed, its device lost, Pelko_Client_UnInit) takes its part file with it, so a
+// part file nobody holds was left by a process that ended without ending its downloads.
+#define PELKO_DOWNLOAD_PART_SUFFIX ".part"
 PELKO_CLIENT_API int Pelko_Client_StartDownloadRecordFile(const Pelko_RecordInfo* file, Pelko_PlayPositionCallback callback,
                                                           void* user);
 // Posts the stop of a file download; 1.

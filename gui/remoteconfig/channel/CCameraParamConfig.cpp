@@ -279,7 +279,7 @@ bool CCameraParamConfig::savable()
     if (refuseUntilLoaded())
         return false;
     if (!m_loaded.matchesBinding()) {
-        showMessage(notLoadedText());
+        refuseNotLoaded();
         return false;
     }
     return true;

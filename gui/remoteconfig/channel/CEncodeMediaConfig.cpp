@@ -379,7 +379,7 @@ void CEncodeMediaConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel,
 void CEncodeMediaConfig::onSaveConfig()
 {
     if (!m_loadedFor.matchesBinding()) {
-        showMessage(notLoadedText());
+        refuseNotLoaded();
         return;
     }
     StreamEncodeBlock& main = block(0);

@@ -161,7 +161,7 @@ void CEncodeSnapShotConfig::onUpdateConfig(int nType, long lDeviceID, int nChann
 void CEncodeSnapShotConfig::onSaveConfig()
 {
     if (!m_loadedFor.matchesBinding()) {
-        showMessage(notLoadedText());
+        refuseNotLoaded();
         return;
     }
     configrecords::SDK_VIDEO_FORMAT& r0 = m_record->channels[0].main.format;

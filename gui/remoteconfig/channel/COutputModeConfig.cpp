@@ -429,7 +429,7 @@ void COutputModeConfig::onSaveConfig()
     if (refuseUntilLoaded())
         return;
     if (!m_loaded.matchesBinding()) {
-        showMessage(notLoadedText());
+        refuseNotLoaded();
         return;
     }
     OUTPUT_MODE_CONFIG_INFO& r = record();

@@ -109,7 +109,7 @@ void cuartconfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char* 
 void cuartconfig::onSaveConfig()
 {
     if (!m_loadedFor.matchesBinding()) {
-        showMessage(notLoadedText());
+        refuseNotLoaded();
         return;
     }
     configrecords::UART_CONFIG_INFO& r = *m_record;

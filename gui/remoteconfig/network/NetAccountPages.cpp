@@ -119,7 +119,7 @@ void CNetEmailConfig::onSaveConfig()
 
 void CNetEmailConfig::onbtnTest()
 {
-    if (refuseUntilLoaded() || refuseOutOfBounds())
+    if (refuseUntilLoaded(OnceRead::Nothing) || refuseOutOfBounds())
         return;
     formToRecord();
     m_test->setEnabled(false);

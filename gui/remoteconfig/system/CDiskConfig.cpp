@@ -300,7 +300,7 @@ void CDiskConfig::runOperation(const char* question, int action, int kind)
         showMessage(tr("Please select a storage!"));
         return;
     }
-    if (refuseUntilLoaded())
+    if (refuseUntilLoaded(OnceRead::Nothing))
         return;
     if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"), tr(question), tr("Yes"),
                               tr("No")) != 0)
@@ -357,7 +357,7 @@ void CDiskConfig::onClickedBtnPartitionDisk()
         showMessage(tr("Please select a storage!"));
         return;
     }
-    if (refuseUntilLoaded())
+    if (refuseUntilLoaded(OnceRead::Nothing))
         return;
     const SDK_StorageDisk& disk = m_record->disks[m_selDiskIndex];
     const int parts = boundedCount(disk.partitionCount, kMaxDiskPartitions);

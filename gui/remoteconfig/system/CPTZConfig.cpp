@@ -126,7 +126,7 @@ void CPTZConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char* p
 void CPTZConfig::onSaveConfig()
 {
     if (!m_loadedFor.matchesBinding() || !channelInRecord(ConfigTarget.nChannel)) {
-        showMessage(notLoadedText());
+        refuseNotLoaded();
         return;
     }
     configrecords::PTZChannelRecord& c = m_record->channels[ConfigTarget.nChannel];

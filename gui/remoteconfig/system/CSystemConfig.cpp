@@ -266,6 +266,13 @@ void CSystemConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char
 {
     if (nType != configType() || lDeviceID != ConfigTarget.lDeviceID || nChannel != ConfigTarget.nChannel)
         return;
+    // The change points have no field: those the user set in the dialog since a failed read go
+    // back into the record read again, as the fields' values go back into the form.
+    if (keepingTypedValues() && m_pointsEdited) {
+        m_record->dstStart = m_keptStart;
+        m_record->dstEnd = m_keptEnd;
+    }
+    m_pointsEdited = false;
     const configrecords::GENERAL_CONFIG_INFO& r = *m_record;
 
     m_ui.comboBoxTimeZone->setHidden(!(r.timeZoneOffered != 0 && r.timeZoneWithheld == 0));
@@ -336,7 +343,7 @@ void CSystemConfig::onUpdateConfig(int nType, long lDeviceID, int nChannel, char
 void CSystemConfig::onSaveConfig()
 {
     if (!m_loadedFor.matchesBinding()) {
-        showMessage(notLoadedText());
+        refuseNotLoaded();
         return;
     }
     configrecords::GENERAL_CONFIG_INFO& r = *m_record;
@@ -382,6 +389,11 @@ void CSystemConfig::onBtnDstSetting()
         return;
     dialog.onSaveConfig();
     dialog.getDSTPoints(&r.dstStart, &r.dstEnd);
+    if (readFailed()) {
+        m_pointsEdited = true;
+        m_keptStart = r.dstStart;
+        m_keptEnd = r.dstEnd;
+    }
 }
 
 void CSystemConfig::onEnableDst(int state)

@@ -7,7 +7,8 @@
 // What a save writes beyond what the operator chose is the device's as read: the time zone only
 // when its row is shown and was matched at the load or chosen since; a list without a current
 // item keeps the loaded value; an untouched clock is sent as read plus the time since the read,
-// so Apply never sets the device clock back.
+// so Apply never sets the device clock back. After a failed read, Apply reads again and then
+// saves, keeping what the user changed (the change points set in the dialog among it).
 #include "gui/remoteconfig/CConfigPageBase.h"
 #include "gui/remoteconfig/channel/LoadedTarget.h"
 #include "platform/configrecords/SystemPages.h"
@@ -99,4 +100,8 @@ private:
     bool m_clockEdited = false; // the date or time editor was changed since the load
     QDateTime m_readClock;      // the device clock as read (invalid: the record held none)
     QElapsedTimer m_sinceRead;
+    // The change points the user set in the dialog while the page held no device values.
+    bool m_pointsEdited = false;
+    configrecords::DSTPoint m_keptStart{};
+    configrecords::DSTPoint m_keptEnd{};
 };

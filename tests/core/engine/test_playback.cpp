@@ -19,9 +19,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
+#include <optional>
 #include <set>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -423,6 +428,102 @@ TEST_F(PlaybackTest, AFailedDownloadEndsWithoutAFile)
     ASSERT_EQ(kept.size(), 1) << kept.join(' ').toStdString();
     EXPECT_TRUE(kept[0].endsWith(".h264"));
 }
+
+// However the library ends a file download while it writes (stopped on request, the library
+// ended, its device gone, its file not writable), what it wrote is gone with it: no part file is
+// left in the folder. While it writes, the library holds the part file locked.
+enum class DownloadEnd
+{
+    Stopped,
+    LibraryEnded,
+    DeviceLost,
+    WriteFailed
+};
+
+class DownloadEndTest : public PlaybackTest, public ::testing::WithParamInterface<DownloadEnd>
+{
+};
+
+namespace {
+
+// Whether another open of the file finds it locked, as a program clearing left parts would.
+bool lockedElsewhere(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return locked;
+}
+
+} // namespace
+
+TEST_P(DownloadEndTest, NoPartFileIsLeftBehind)
+{
+    const DownloadEnd end = GetParam();
+    QTemporaryDir downloads;
+    ASSERT_TRUE(downloads.isValid());
+    ASSERT_EQ(Pelko_Client_SetDownloadPath(downloads.path().toLocal8Bit().constData()), 1);
+    const std::vector<Pelko_RecordInfo> found = searchChannel0();
+    ASSERT_EQ(found.size(), 3u);
+    const auto files = [&] {
+        return QDir(downloads.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    };
+    const auto ended = [] {
+        return !Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_ENDED).empty();
+    };
+    Recorder::clear();
+    std::optional<DiskFullAt> full;
+    if (end == DownloadEnd::WriteFailed) {
+        full.emplace(64 << 10);
+        ASSERT_TRUE(full->isSet());
+    }
+    // The longest recording: it takes seconds to come.
+    EXPECT_EQ(Pelko_Client_StartDownloadRecordFile(&found[2], nullptr, nullptr), 1);
+    if (end != DownloadEnd::WriteFailed) {
+        ASSERT_TRUE(waitUntil(
+            [] { return !Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_PROGRESS).empty(); },
+            10s));
+        const Seen running = Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_PROGRESS)[0];
+        ASSERT_LT(running.p3, 1000);
+        const QStringList writing = files();
+        ASSERT_EQ(writing.size(), 1);
+        ASSERT_TRUE(writing[0].endsWith(".h264" PELKO_DOWNLOAD_PART_SUFFIX)) << writing[0].toStdString();
+        const QString part = downloads.filePath(writing[0]);
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo(part).size() > 0; }, 10s));
+        EXPECT_TRUE(lockedElsewhere(part));
+        switch (end) {
+        case DownloadEnd::Stopped:
+            EXPECT_EQ(Pelko_Client_StopDownloadRecordFile(running.p2), 1);
+            ASSERT_TRUE(waitUntil(ended, 10s));
+            break;
+        case DownloadEnd::LibraryEnded:
+            EXPECT_EQ(Pelko_Client_UnInit(), 0);
+            break;
+        case DownloadEnd::DeviceLost:
+            world().setOnline(1, false);
+            ASSERT_TRUE(waitUntil(ended, 10s));
+            break;
+        case DownloadEnd::WriteFailed:
+            break;
+        }
+    } else {
+        ASSERT_TRUE(waitUntil(ended, 10s));
+    }
+    EXPECT_TRUE(waitUntil([&] { return files().isEmpty(); }, 2s)) << files().join(' ').toStdString();
+}
+
+std::string downloadEndName(const ::testing::TestParamInfo<DownloadEnd>& info)
+{
+    const char* const names[] = {"Stopped", "LibraryEnded", "DeviceLost", "WriteFailed"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEnd, DownloadEndTest,
+                         ::testing::Values(DownloadEnd::Stopped, DownloadEnd::LibraryEnded,
+                                           DownloadEnd::DeviceLost, DownloadEnd::WriteFailed),
+                         downloadEndName);
 
 TEST_F(PlaybackTest, TimeDownloadReportsItsProgressAndFileAndRefusesAFileDownloadMeanwhile)
 {

@@ -2,13 +2,16 @@
 // through the dialog reaches the home page; closing ends in the fixed order; a second instance is
 // refused before the library starts, a killed one refuses nobody; exit code 799 starts one new
 // instance that finds the guard free, with the command line the program was started with; a
-// restore that failed since the last run is told at the next start.
+// restore that failed since the last run is told at the next start; a download's part file that a
+// killed program left behind is removed at the next start.
 #include "gui/app/BackgroundTask.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/InstanceGuard.h"
 #include "gui/app/PasswordCipher.h"
+#include "gui/app/ProgramLog.h"
 #include "gui/app/SqlLogManager.h"
+#include "gui/app/UnfinishedDownloads.h"
 #include "gui/app/UserFolder.h"
 #include "gui/liveview/CDisplayWidget.h"
 #include "gui/liveview/CRealPlayWidget.h"
@@ -35,6 +38,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -701,6 +705,95 @@ private slots:
         QVERIFY(homeShown);
         QVERIFY(!released);
         QVERIFY(stillPipes);
+    }
+
+    // A program killed while it downloads leaves the download's part file behind. The next start
+    // removes it and says so in the client log; a file of another name, a link of that name, what
+    // it points to, a folder of that name and a file outside the download folder all stay. While
+    // the download still ran, its part file was not taken for one left behind.
+    void aPartFileLeftByAKilledProgramIsRemovedAtTheNextStart()
+    {
+        QTemporaryDir probeApp;
+        QTemporaryDir downloads;
+        QTemporaryDir outside;
+        QVERIFY(probeApp.isValid() && downloads.isValid() && outside.isValid());
+        const auto write = [](const QString& path, const QByteArray& bytes) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+        };
+        QVERIFY(write(probeApp.filePath(QStringLiteral("config.ini")),
+                      "[Secrets]\ndefaultAdminPassword=probe-pass-3\n"));
+        QVERIFY(write(probeApp.filePath(QStringLiteral("world.json")), R"({
+          "settings": { "failDelayMs": 5, "downloadSpeed": 1 },
+          "devices": [ { "id": 1, "name": "Hall", "vendor": 0, "address": "127.0.0.43", "port": 34567,
+            "analogChannels": 1, "users": [ { "name": "admin", "password": "" } ],
+            "recordings": [ { "channel": 0, "type": "R", "begin": 1709287200, "end": 1709287800 } ] } ]
+        })"));
+
+        // Another program downloads into the folder, and is killed in the middle.
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::SeparateChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PELKO_APP_DIR"), probeApp.path());
+        environment.insert(QStringLiteral("PELKO_WORLD"), probeApp.filePath(QStringLiteral("world.json")));
+        probe.setProcessEnvironment(environment);
+        probe.start(QStringLiteral(PELKO_DOWNLOAD_PROBE_PATH),
+                    {downloads.path(), QStringLiteral("probe-pass-3")});
+        QVERIFY(probe.waitForStarted());
+        QVERIFY2(
+            QTest::qWaitFor([&] { return probe.canReadLine() || probe.state() != QProcess::Running; }, 60000),
+            probe.readAllStandardError().constData());
+        QCOMPARE(probe.readLine().trimmed(), QByteArray("writing"));
+        const QStringList parts =
+            QDir(downloads.path()).entryList({QStringLiteral("*.h264.part")}, QDir::Files | QDir::Hidden);
+        QCOMPARE(parts.size(), 1);
+        const QString part = parts[0];
+        QVERIFY2(isDownloadPartName(QFile::encodeName(part)), qPrintable(part));
+        // A download that still runs is not one left behind.
+        QCOMPARE(removeUnfinishedDownloads(downloads.path()), QStringList());
+        probe.kill(); // SIGKILL: nothing of the library's own end runs
+        QVERIFY(probe.waitForFinished());
+        QVERIFY(QFileInfo(downloads.filePath(part)).size() > 0);
+
+        // What stays: not of the library's naming, not a plain file directly in the folder.
+        const QString stem = QStringLiteral("Hall_1_20240301120000.h264");
+        QVERIFY(write(downloads.filePath(stem + QStringLiteral(".partial")), "x"));
+        QVERIFY(write(downloads.filePath(QStringLiteral("Hall_1_2024.h264.part")), "x"));
+        QVERIFY(write(downloads.filePath(QStringLiteral(".") + stem + QStringLiteral(".part")), "x"));
+        QVERIFY(write(downloads.filePath(QStringLiteral("Hall_1_20241399120000.h264.part")), "x"));
+        QVERIFY(QDir(downloads.path()).mkdir(QStringLiteral("Yard_1_20240301120000.h264.part")));
+        QVERIFY(write(outside.filePath(stem + QStringLiteral(".part")), "outside"));
+        QVERIFY(QFile::link(outside.filePath(stem + QStringLiteral(".part")),
+                            downloads.filePath(QStringLiteral("Gate_2_20240301120000_2.h264.part"))));
+        const QStringList before =
+            QDir(downloads.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+
+        setUserSetting(QStringLiteral("admin"), QStringLiteral("Path/DownloadPath"), downloads.path());
+        Run run;
+        whenShown<CLoginDlg>(typeTheAdministratorsLogin);
+        whenShown<CTarvoMainWidget>([](CTarvoMainWidget* window) { window->close(); });
+        QCOMPARE(runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"), run.services()),
+                 0);
+        {
+            QSettings settings(userSettingsPath(QStringLiteral("admin")), QSettings::IniFormat);
+            settings.remove(QStringLiteral("Path/DownloadPath"));
+        }
+
+        QStringList expected = before;
+        expected.removeOne(part);
+        QCOMPARE(QDir(downloads.path())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 expected);
+        QFile kept(outside.filePath(stem + QStringLiteral(".part")));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("outside"));
+        QStringList told;
+        for (const Pelko_LogInfo& r : run.rows) {
+            if (r.LogType == 0 && r.SubLogType == kProgramWarningLog)
+                told << QString::fromLocal8Bit(r.Info);
+        }
+        QCOMPARE(told, QStringList{QStringLiteral("Unfinished download removed: ") + part});
     }
 
     void namesAndOptions()

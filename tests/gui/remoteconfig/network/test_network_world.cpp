@@ -718,9 +718,15 @@ private slots:
         QVERIFY(toastShown("DAS Get Config Timeout"));
         QVERIFY(das->isEnabled());
         QVERIFY(!das->recordLoaded());
-        tab()->applyButton()->click(); // zeros are not the device's settings
-        QCOMPARE(pagetest::toasts().last(), CConfigPageBase::notLoadedText());
-        QVERIFY(stored(SENDRA_CMD_NET_SERVICE + netrecord::kServiceDas).empty());
+        QVERIFY(das->readFailedNotice() && das->readFailedNotice()->isVisible());
+        // Zeros are not the device's settings: Apply reads them again first, then saves them.
+        tab()->applyButton()->click();
+        QCOMPARE(pagetest::toasts().last(),
+                 CConfigPageBase::readingAgainText(CConfigPageBase::OnceRead::Save));
+        QVERIFY(pagetest::waitUntil(
+            [&] { return !stored(SENDRA_CMD_NET_SERVICE + netrecord::kServiceDas).empty(); }, kWait));
+        QVERIFY(das->recordLoaded());
+        QCOMPARE(edit(das, "lineEditSerialNO")->text(), QString("LobbyNVR"));
     }
 
     // Last: the recorder restarts.

@@ -467,8 +467,9 @@ private slots:
         QCOMPARE(devsim::World::instance().stats(lobbyInWorld()).reboots, reboots);
     }
 
-    // After a failed read the buffer holds zeros: nothing is saved until a record arrives.
-    void aFailedReadRefusesSaves()
+    // After a failed read the buffer holds zeros: nothing is saved until a record arrives. Apply
+    // reads it again and saves once it is in: the device gets its own settings back, never zeros.
+    void aFailedReadSavesOnlyOnceTheRecordIsReadAgain()
     {
         CRecordConfig* page = showRecordPage(recordSettings());
         QVERIFY(page);
@@ -479,13 +480,17 @@ private slots:
         QVERIFY(toastShown(" Get Config Timeout"));
         QVERIFY(page->isEnabled());
         QVERIFY(!page->recordLoaded());
+        QVERIFY(page->readFailedNotice() && page->readFailedNotice()->isVisible());
         const int before = writes();
         page->applyButton()->click();
-        QCOMPARE(pagetest::toasts().last(), CConfigPageBase::notLoadedText());
-        page->okButton()->click();
-        QCOMPARE(pagetest::toasts().last(), CConfigPageBase::notLoadedText());
-        QVERIFY(page->isVisible());
-        QCOMPARE(writes(), before);
+        QCOMPARE(pagetest::toasts().last(),
+                 CConfigPageBase::readingAgainText(CConfigPageBase::OnceRead::Save));
+        QVERIFY(pagetest::waitUntil([&] { return writes() == before + 1; }, kWait));
+        QVERIFY(page->recordLoaded());
+        QVERIFY(!page->readFailedNotice());
+        const RECORDSETTING_CONFIG saved = stored<RECORDSETTING_CONFIG>(SENDRA_CMD_RECORD, kChannel);
+        QCOMPARE((QList<int>{saved.recordMinutes, saved.preRecordSeconds, saved.mode}),
+                 (QList<int>{60, 5, kScheduleAuto}));
     }
 };
 

@@ -14,23 +14,27 @@
 #include "gui/remoteconfig/system/CQrCodeEncoder.h"
 #include "gui/remoteconfig/system/CSystemConfig.h"
 #include "gui/remoteconfig/system/CSystemVersion.h"
+#include "gui/widgets/CButtonPanel.h"
 #include "platform/devsim/DevSim.h"
 #include "platform/sendra/SendraWire.h"
 #include "tests/gui/remoteconfig/RemoteConfigTest.h"
 #include "tests/support/PageTest.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QTranslator>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -451,6 +455,94 @@ private slots:
         QCOMPARE(sent.count(), 1);
         QCOMPARE(back.count(), 1);
         QCOMPARE(w->currentPage(), static_cast<QWidget*>(w->panel()));
+    }
+
+    // The device answers after 4 s: longer than a read waits, not longer than a save waits. The
+    // read times out and the page says that it holds no device values; the user types meanwhile.
+    // Apply reads again: while the device stays slow nothing is saved and what was typed stays;
+    // once it answers at once, Apply reads the record, keeps what was typed over the device's
+    // values and saves, and the fields the user left alone show and keep the device's values.
+    void aTimedOutReadSaysSoAndApplyReadsAgainKeepingWhatWasTyped()
+    {
+        using namespace std::chrono_literals;
+        CDeviceConfigWidget* w = window();
+        devsim::World& world = devsim::World::instance();
+        // The device's record as the page read it.
+        const std::vector<uint8_t> original = bytesOf(page()->configBuffer(), sizeof(GENERAL_CONFIG_INFO));
+        struct Restore
+        {
+            std::vector<uint8_t> record;
+            ~Restore()
+            {
+                devsim::World::instance().setAnswerDelay(kDvrInWorld, 0ms);
+                devsim::World::instance().putConfigRecord(kDvrInWorld, SENDRA_CMD_GENERAL, -1, record);
+            }
+        } restore{original};
+
+        w->onReturnMainPanel();
+        QVERIFY(
+            pagetest::waitUntil([&] { return w->readsInFlight() == 0 && w->panel()->isEnabled(); }, kWait));
+        world.setAnswerDelay(kDvrInWorld, 4000ms);
+        QAbstractButton* open = w->panel()->group(CDeviceConfigPanel::GroupGeneral)->button(29);
+        QVERIFY(open && open->isVisible());
+        QTest::mouseClick(open, Qt::LeftButton);
+        QCOMPARE(w->currentPage(), static_cast<QWidget*>(page()));
+        QVERIFY(pagetest::waitUntil([] { return pagetest::toasts().contains("System Get Config Timeout"); },
+                                    3 * kWait));
+        QVERIFY(page()->isEnabled());
+        QVERIFY(page()->readFailed());
+        QPointer<QLabel> notice = page()->readFailedNotice();
+        QVERIFY(notice && notice->isVisible());
+        QVERIFY2(notice->text().contains("could not be read"), qPrintable(notice->text()));
+
+        // The user types a standby time and picks the next date format.
+        QLineEdit* standby = ui().lineEditStandbyTime;
+        QTest::mouseClick(standby, Qt::LeftButton);
+        standby->selectAll();
+        QTest::keyClicks(standby, "25");
+        QCOMPARE(standby->text(), QString("25"));
+        const int dateFormat = (ui().comboBoxDateFormat->currentIndex() + 1) % 3;
+        ui().comboBoxDateFormat->setFocus();
+        QTest::keyClick(ui().comboBoxDateFormat, dateFormat == 0 ? Qt::Key_Home : Qt::Key_Down);
+        QCOMPARE(ui().comboBoxDateFormat->currentIndex(), dateFormat);
+
+        // Still slow: Apply reads again, the read times out again, nothing is saved.
+        const int writes = world.stats(kDvrInWorld).configWrites;
+        pagetest::toasts().clear();
+        QTest::mouseClick(ui().toolButtonApply, Qt::LeftButton);
+        QCOMPARE(pagetest::toasts().all(),
+                 QStringList{CConfigPageBase::readingAgainText(CConfigPageBase::OnceRead::Save)});
+        QVERIFY(!page()->isEnabled());
+        QVERIFY(pagetest::waitUntil(
+            [] { return pagetest::toasts().contains(CConfigPageBase::notLoadedText()); }, 3 * kWait));
+        QVERIFY(pagetest::toasts().contains("System Get Config Timeout"));
+        notice = page()->readFailedNotice();
+        QVERIFY(page()->isEnabled() && notice && notice->isVisible());
+        QCOMPARE(world.stats(kDvrInWorld).configWrites, writes);
+        QCOMPARE(standby->text(), QString("25"));
+        QCOMPARE(ui().comboBoxDateFormat->currentIndex(), dateFormat);
+
+        // The device answers at once again, its time format changed meanwhile (the form still shows
+        // the old one) and its standby time too.
+        GENERAL_CONFIG_INFO device;
+        std::memcpy(&device, original.data(), sizeof device);
+        device.timeFormat = ui().comboBoxTimeFormat->currentIndex() == 1 ? 0 : 1;
+        device.standbyMinutes = 40;
+        world.putConfigRecord(kDvrInWorld, SENDRA_CMD_GENERAL, -1,
+                              bytesOf(reinterpret_cast<const char*>(&device), sizeof device));
+        world.setAnswerDelay(kDvrInWorld, 0ms);
+        QCOMPARE(applyAndWait(w, ui().toolButtonApply, 37), 1);
+        QVERIFY(!page()->readFailed());
+        QVERIFY(!page()->readFailedNotice());
+        QVERIFY(!notice);
+        QCOMPARE(standby->text(), QString("25"));
+        QCOMPARE(ui().comboBoxDateFormat->currentIndex(), dateFormat);
+        QCOMPARE(ui().comboBoxTimeFormat->currentIndex(), device.timeFormat);
+        GENERAL_CONFIG_INFO saved;
+        std::memcpy(&saved, stored(SENDRA_CMD_GENERAL).data(), sizeof saved);
+        QCOMPARE((QList<int>{saved.standbyMinutes, saved.dateFormat, saved.timeFormat}),
+                 (QList<int>{25, dateFormat, device.timeFormat}));
+        QCOMPARE(world.stats(kDvrInWorld).configWrites, writes + 1);
     }
 };
 

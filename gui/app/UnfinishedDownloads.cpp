@@ -1,0 +1,114 @@
+#include "gui/app/UnfinishedDownloads.h"
+
+#include "PelkoClient.h"
+#include "gui/app/AppLog.h"
+#include "gui/app/ProgramLog.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The library numbers a download's name from 2 up to this when the name is taken.
+constexpr int kMaxNumberedName = 1000;
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+bool isDownloadPartName(const QByteArray& name)
+{
+    static const QByteArray suffix = QByteArrayLiteral(".h264" PELKO_DOWNLOAD_PART_SUFFIX);
+    if (!name.endsWith(suffix))
+        return false;
+    // Byte for byte: a device name in any code page is matched as it was written.
+    static const QRegularExpression form(
+        QStringLiteral("^(.*)_([1-9][0-9]*)_([0-9]{14})(?:_([1-9][0-9]*))?$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = form.match(QString::fromLatin1(name.chopped(suffix.size())));
+    if (!match.hasMatch())
+        return false;
+    // The device name never starts with a dot and holds no separator or control character: the
+    // library puts '_' in their place.
+    const QString device = match.captured(1);
+    if (device.startsWith(QLatin1Char('.')))
+        return false;
+    for (const QChar c : device) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || u == 0x7F || u == '\\')
+            return false;
+    }
+    if (!QDateTime::fromString(match.captured(3), QStringLiteral("yyyyMMddhhmmss")).isValid())
+        return false;
+    if (match.hasCaptured(4)) {
+        const int n = match.captured(4).toInt();
+        if (n < 2 || n > kMaxNumberedName)
+            return false;
+    }
+    return true;
+}
+
+QStringList removeUnfinishedDownloads(const QString& folder)
+{
+    QStringList removed;
+    if (folder.isEmpty())
+        return removed;
+    // The folder itself is the one the user chose, wherever it lies; what is in it is looked at
+    // where it is, never through a link.
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return removed;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return removed;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!isDownloadPartName(name))
+            continue;
+        struct stat named
+        {
+        };
+        if (::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+            continue;
+        const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened
+        {
+        };
+        struct stat still
+        {
+        };
+        // A running download holds its part file locked; the lock is the file's, so it is looked
+        // at on the file the name still has.
+        if (::fstat(fd, &opened) == 0 && sameFile(opened, named) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dirFd, name.constData(), &still, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(still, opened) &&
+            ::unlinkat(dirFd, name.constData(), 0) == 0)
+            removed << QFile::decodeName(name);
+        ::close(fd);
+    }
+    ::closedir(dir);
+    removed.sort();
+    return removed;
+}
+
+void clearUnfinishedDownloads(const QString& folder)
+{
+    for (const QString& name : removeUnfinishedDownloads(folder)) {
+        qCInfo(lcTarvo).noquote() << "removed the unfinished download" << folder + QLatin1Char('/') + name;
+        queueProgramLog(programWarningRecord(
+            QCoreApplication::translate("UnfinishedDownloads", "Unfinished download removed: %1").arg(name)));
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The part files that record downloads of an earlier run left in the download folder: a run that
+// ended without ending its downloads (killed, crashed, the power gone) leaves each one's part file
+// behind, cut and never to be finished. Start-up clears them away and says so in the client log.
+//
+// Only files named as the library names a download's part file count
+// ("<device>_<channel>_<yyyyMMddhhmmss>[_<n>].h264" PELKO_DOWNLOAD_PART_SUFFIX), only plain files
+// directly in the folder (a link of that name, or what it points to, stays), and only those no
+// running download holds locked.
+#include <QString>
+#include <QStringList>
+
+// Whether a file name is one the library gives a download's part file.
+bool isDownloadPartName(const QByteArray& name);
+
+// Removes the left part files of the folder; the names of those removed.
+QStringList removeUnfinishedDownloads(const QString& folder);
+
+// Clears the left part files of the folder and writes one client log record for each.
+void clearUnfinishedDownloads(const QString& folder);

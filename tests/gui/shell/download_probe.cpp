@@ -1,0 +1,103 @@
+// A program that downloads a device recording through the library as Tarvo does, and does nothing
+// else: "download_probe <folder> <administrator's password>" logs the administrator in, adds the
+// world's device, finds its recordings on channel 0 and downloads the first into the folder, then
+// prints "writing" once the download has reported progress and waits to be killed. The library,
+// the world and the application folder come from the environment (PELKO_APP_DIR, PELKO_WORLD).
+#include "PelkoClient.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <unistd.h>
+
+namespace {
+
+struct Seen
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool haveRecord = false;
+    Pelko_RecordInfo record{};
+    bool downloading = false;
+};
+
+Seen& seen()
+{
+    static Seen s;
+    return s;
+}
+
+int onEvent(int kind, int code, long, int, int, void* d1, void*, int p3, void*)
+{
+    Seen& s = seen();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (kind == PELKO_EVENT_KIND_DEVICE && code == PELKO_EVENT_DEVICE_RECORD_FOUND && d1 && !s.haveRecord) {
+        std::memcpy(&s.record, d1, sizeof s.record);
+        s.haveRecord = true;
+    }
+    if (kind == PELKO_EVENT_KIND_WINDOW && code == PELKO_EVENT_FILE_DOWNLOAD_PROGRESS && p3 > 0 && p3 < 1000)
+        s.downloading = true;
+    s.changed.notify_all();
+    return 0;
+}
+
+template <typename Done> bool waitFor(Done done, std::chrono::seconds deadline)
+{
+    Seen& s = seen();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    return s.changed.wait_for(lock, deadline, [&] { return done(s); });
+}
+
+int fail(const char* what)
+{
+    std::fprintf(stderr, "download_probe: %s\n", what);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 3)
+        return fail("usage: download_probe <folder> <password>");
+    if (Pelko_Client_Init(0, &onEvent, nullptr, 0) != 0)
+        return fail("no library");
+    if (Pelko_Client_UserLogin("admin", argv[2], 0, nullptr) != 1)
+        return fail("no login");
+    const int group = Pelko_Client_AddGroup("Site");
+    const int device = Pelko_Client_AddDeviceByIP("127.0.0.43", 34567, "admin", "", 0, "Hall", group);
+    if (device <= 0)
+        return fail("no device");
+    Pelko_Client_SetDownloadPath(argv[1]);
+    const auto online = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        Pelko_DeviceInfo info{};
+        if (Pelko_Client_GetDeviceInfo(device, &info) == 1 && info.LoginHandle > 0)
+            break;
+        if (std::chrono::steady_clock::now() > online)
+            return fail("the device never came online");
+        QThread::msleep(20);
+    }
+    Pelko_Client_QueryDeviceRecord(device, 0, 0, 0x7FFFFFFF, 0, 1);
+    if (!waitFor([](Seen& s) { return s.haveRecord; }, std::chrono::seconds(30)))
+        return fail("no recording found");
+    Pelko_RecordInfo record;
+    {
+        std::lock_guard<std::mutex> lock(seen().mutex);
+        record = seen().record;
+    }
+    Pelko_Client_StartDownloadRecordFile(&record, nullptr, nullptr);
+    if (!waitFor([](Seen& s) { return s.downloading; }, std::chrono::seconds(30)))
+        return fail("the download never wrote");
+    std::printf("writing\n");
+    std::fflush(stdout);
+    // Killed here, in the middle of the download: nothing of the library's own end runs.
+    for (;;)
+        ::pause();
+}
