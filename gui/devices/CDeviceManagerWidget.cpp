@@ -201,6 +201,10 @@ void CDeviceManagerWidget::buildForm()
     m_addGroupButton->setMaximumHeight(30);
     right->addWidget(m_addGroupButton, 3, 4);
     page->addWidget(m_addedGroup, 0, 2, 6, 1);
+    // The list of added devices has the more to show (its state and edit buttons besides the
+    // found list's columns): it has the larger share of the page's width.
+    page->setColumnStretch(0, 5);
+    page->setColumnStretch(2, 7);
 
     // Every search is an IPv4 search that leaves out the devices already added.
     m_ipv6SearchButton->hide();
