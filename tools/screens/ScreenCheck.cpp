@@ -1,6 +1,6 @@
 #include "tools/screens/ScreenCheck.h"
-#include "tools/screens/Contrast.h"
 #include "gui/widgets/CTitleBar.h"
+#include "tools/screens/Contrast.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -223,8 +223,8 @@ void titleFaults(const QWidget* window, QStringList& out)
             continue;
         const QFontMetrics metrics(bar->titleFont());
         const QSize text(metrics.horizontalAdvance(bar->title()), metrics.height());
-        const QRect at = QStyle::alignedRect(bar->layoutDirection(), Qt::Alignment(bar->titleAlignment()), text,
-                                             bar->rect());
+        const QRect at = QStyle::alignedRect(bar->layoutDirection(), Qt::Alignment(bar->titleAlignment()),
+                                             text, bar->rect());
         QString under;
         for (const QToolButton* button : bar->findChildren<QToolButton*>()) {
             if (button->isVisible() && button->geometry().intersects(at))

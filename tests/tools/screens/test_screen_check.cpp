@@ -1,7 +1,7 @@
 // The whole-screen check: it names clipped texts of labels and buttons and overlapping siblings of
 // one layout, and leaves alone what fits, what is hidden and what lies over others on purpose.
-#include "tools/screens/ScreenCheck.h"
 #include "gui/widgets/CTitleBar.h"
+#include "tools/screens/ScreenCheck.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -464,9 +464,12 @@ void TestScreenCheck::viewsThatScrollSideways_data()
     QTest::addColumn<Columns>("widths"); // each column's width; the view is 400 px wide
     QTest::addColumn<bool>("fault");
 
-    const QStringList short3 = {QStringLiteral("Name"), QStringLiteral("Status"), QStringLiteral("Operation")};
-    QTest::newRow("table wider than its view, its titles fit") << false << short3 << Columns{300, 200, 200} << true;
-    QTest::newRow("tree wider than its view, its titles fit") << true << short3 << Columns{300, 200, 200} << true;
+    const QStringList short3 = {QStringLiteral("Name"), QStringLiteral("Status"),
+                                QStringLiteral("Operation")};
+    QTest::newRow("table wider than its view, its titles fit")
+        << false << short3 << Columns{300, 200, 200} << true;
+    QTest::newRow("tree wider than its view, its titles fit")
+        << true << short3 << Columns{300, 200, 200} << true;
     QTest::newRow("table within its view") << false << short3 << Columns{150, 100, 100} << false;
     QStringList many;
     for (int i = 1; i <= 8; ++i)
@@ -513,8 +516,9 @@ void TestScreenCheck::viewsThatScrollSideways()
     if (!fault) {
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     } else {
-        QVERIFY2(faults.size() == 1 && faults.first().contains(QStringLiteral("#devices: columns of 700 px scroll "
-                                                                              "sideways")),
+        QVERIFY2(faults.size() == 1 &&
+                     faults.first().contains(QStringLiteral("#devices: columns of 700 px scroll "
+                                                            "sideways")),
                  qPrintable(faults.join(QLatin1Char('\n'))));
     }
 }
@@ -533,8 +537,8 @@ void TestScreenCheck::titlesCutShort_data()
     QTest::newRow("own caption of 120 px") << true << scheme << 120 << true;
     QTest::newRow("own caption of 320 px") << true << scheme << 320 << false;
     // Centred, it fits the bar's width but runs under the close and maximise buttons.
-    QTest::newRow("own caption under its buttons") << true << QStringLiteral("Device Information Panel") << -1
-                                                   << true;
+    QTest::newRow("own caption under its buttons")
+        << true << QStringLiteral("Device Information Panel") << -1 << true;
 }
 
 // A dialog whose caption cannot show its title whole: drawn by the window manager beside its
