@@ -16,9 +16,28 @@ template <size_t N> QString text8(const char (&field)[N])
     return QString::fromLocal8Bit(field, int(strnlen(field, N)));
 }
 
+// A cell of the flat lists. A table may give its column less room than the cell's text (the
+// device manager's at the window's default size): the cell's tool tip then shows the text whole.
+class TextCell : public QStandardItem
+{
+public:
+    using QStandardItem::QStandardItem;
+
+    QVariant data(int role) const override
+    {
+        if (role == Qt::ToolTipRole) {
+            const QVariant own = QStandardItem::data(role);
+            return own.isValid() ? own : QStandardItem::data(Qt::DisplayRole);
+        }
+        return QStandardItem::data(role);
+    }
+
+    QStandardItem* clone() const override { return new TextCell(*this); }
+};
+
 QStandardItem* cell(const QString& text, bool editable)
 {
-    auto* item = new QStandardItem(text);
+    auto* item = new TextCell(text);
     item->setTextAlignment(kCentred);
     item->setEditable(editable);
     return item;

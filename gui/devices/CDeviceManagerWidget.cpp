@@ -14,6 +14,7 @@
 #include "gui/devices/DeviceTexts.h"
 #include "gui/widgets/CItemOperationWidget.h"
 #include "gui/widgets/CLoadingTableView.h"
+#include "gui/widgets/ColumnFit.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QButtonGroup>
@@ -67,11 +68,9 @@ CDeviceManagerWidget::CDeviceManagerWidget(QWidget* parent) : CDropWidget(parent
     if (CGlobalLogic::instance()->getVendorCap() > 1)
         searchWidths << 80;
     setUpTable(m_searchTable, searchWidths);
-    fitColumnsToTexts(m_searchTable, kNameColumn);
     m_addedTable->setObjectName(QStringLiteral("AddedDeviceTable"));
     m_addedTable->setModel(m_deviceModel);
     setUpTable(m_addedTable, {23, 95, 122, 124, 65, 75, 45});
-    fitColumnsToTexts(m_addedTable, kNameColumn);
     m_addedTable->setMouseTracking(true);
     m_addedTable->setEditTriggers(QAbstractItemView::DoubleClicked);
 
@@ -90,6 +89,17 @@ CDeviceManagerWidget::CDeviceManagerWidget(QWidget* parent) : CDropWidget(parent
 
     for (int row = 0; row < m_deviceModel->rowCount(); ++row)
         addOperationCell(row, 20);
+    // Every column as wide as its title and texts; the spare width shared out. Where the page is
+    // too narrow (the window at its default size), the names, cloud IDs, vendors, groups and
+    // states give way, the widest first: their cells elide and show the whole text as their tool
+    // tip. Addresses stay whole, and the check boxes and the edit buttons keep their room.
+    QList<int> searchTexts;
+    for (int c = kNameColumn; c < m_searchModel->columnCount(); ++c) {
+        if (c != kAddressColumn)
+            searchTexts << c;
+    }
+    new kit::ColumnFit(m_searchTable, searchTexts);
+    new kit::ColumnFit(m_addedTable, {kNameColumn, 2, 4, 5});
 
     m_autoModIP->setChecked(
         userSetting(loggedInUserName(), QStringLiteral("System/automodifyip"), false).toBool());
@@ -191,45 +201,14 @@ void CDeviceManagerWidget::buildForm()
     m_addGroupButton->setMaximumHeight(30);
     right->addWidget(m_addGroupButton, 3, 4);
     page->addWidget(m_addedGroup, 0, 2, 6, 1);
+    // The list of added devices has the more to show (its state and edit buttons besides the
+    // found list's columns): it has the larger share of the page's width.
+    page->setColumnStretch(0, 5);
+    page->setColumnStretch(2, 7);
 
     // Every search is an IPv4 search that leaves out the devices already added.
     m_ipv6SearchButton->hide();
     m_showAdded->hide();
-}
-
-// The columns other than the name (the last one's buttons too) are as wide as their titles and
-// cells need; the name column as wide as its names, and wider by the spare width of the table.
-// Where the table is too narrow for all, it scrolls.
-void CDeviceManagerWidget::fitColumnsToTexts(QTableView* table, int name)
-{
-    QHeaderView* header = table->horizontalHeader();
-    header->setStretchLastSection(false);
-    for (int c = 1; c < table->model()->columnCount(); ++c) {
-        if (c != name)
-            header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
-    }
-    const auto fit = [table, name] {
-        int others = 0;
-        for (int c = 0; c < table->model()->columnCount(); ++c) {
-            if (c != name && !table->isColumnHidden(c))
-                others += table->columnWidth(c);
-        }
-        const int need = std::max(static_cast<QAbstractItemView*>(table)->sizeHintForColumn(name),
-                                  table->horizontalHeader()->sectionSizeHint(name));
-        const int width = std::max(need, table->viewport()->width() - others);
-        if (width != table->columnWidth(name))
-            table->setColumnWidth(name, width);
-    };
-    connect(header, &QHeaderView::sectionResized, table, [fit, name](int column) {
-        if (column != name)
-            fit();
-    });
-    QAbstractItemModel* model = table->model();
-    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(model, signal, table, fit, Qt::QueuedConnection);
-    connect(model, &QAbstractItemModel::dataChanged, table, fit, Qt::QueuedConnection);
-    connect(model, &QAbstractItemModel::modelReset, table, fit, Qt::QueuedConnection);
-    m_fitNames << fit;
 }
 
 void CDeviceManagerWidget::setUpTable(QTableView* table, const QList<int>& widths)
@@ -334,16 +313,12 @@ void CDeviceManagerWidget::resizeEvent(QResizeEvent* event)
 {
     CDropWidget::resizeEvent(event);
     placeFrozenViews();
-    for (const auto& fit : std::as_const(m_fitNames))
-        fit();
 }
 
 void CDeviceManagerWidget::showEvent(QShowEvent* event)
 {
     CDropWidget::showEvent(event);
     placeFrozenViews();
-    for (const auto& fit : std::as_const(m_fitNames))
-        fit();
 }
 
 int CDeviceManagerWidget::searchGroupColumn() const

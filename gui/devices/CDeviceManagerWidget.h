@@ -9,7 +9,6 @@
 #include <QList>
 #include <QModelIndex>
 #include <QString>
-#include <functional>
 
 class CDeviceEditDlg;
 class CItemCBGroupDelegate;
@@ -80,7 +79,6 @@ protected:
 
 private:
     void buildForm();
-    void fitColumnsToTexts(QTableView* table, int name);
     void setUpTable(QTableView* table, const QList<int>& widths);
     QCheckBox* addSelectAll(QTableView* table, int leftMargin);
     QTableView* addFrozenView(QTableView* table);
@@ -96,8 +94,6 @@ private:
     QStandardItemModel* m_searchModel = nullptr;
     QStandardItemModel* m_deviceModel = nullptr;
     bool m_cloudLogin = false;
-    // Each table's fitting of its name column to the names and the spare width.
-    QList<std::function<void()>> m_fitNames;
 
     QGroupBox* m_searchGroup = nullptr;
     QGroupBox* m_addedGroup = nullptr;

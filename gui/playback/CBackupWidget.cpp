@@ -301,7 +301,12 @@ void CBackupWidget::takeChosenPath(QLineEdit* edit, const QString& path)
         showMessage(tr(kQuoteRefusal));
         return;
     }
+    // A path longer than its field shows from its start, as every field that shows a value it
+    // was given (the end cut at the field's right edge reads as "goes on"; a tail from the middle
+    // of a folder name would pass for the whole path); the tip holds the whole path.
     edit->setText(path);
+    edit->setCursorPosition(0);
+    edit->setToolTip(path);
 }
 
 void CBackupWidget::chooseFolderInto(QLineEdit* edit)

@@ -9,6 +9,7 @@
 #include "gui/widgets/CItemProcessbarDelegate.h"
 #include "gui/widgets/CMessageBox.h"
 #include "gui/widgets/Choosers.h"
+#include "gui/widgets/ColumnFit.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QApplication>
@@ -99,19 +100,6 @@ QToolButton* commonButton(const QString& text, QSize size, QWidget* parent)
     button->setFixedSize(size);
     button->setObjectName(QStringLiteral("CommonToolButton"));
     return button;
-}
-
-// The length column grows to the whole text of a row, its download's percentage included: the
-// text of a cell is never cut.
-void fitLengthColumn(QTableView* table, const QStandardItemModel* model, int row)
-{
-    const QModelIndex cell = model->index(row, CPlaybackRecordList::LengthColumn);
-    const QString whole = CItemProcessbarDelegate::cellText(cell.data(Qt::DisplayRole).toString(),
-                                                            cell.data(ProgressRole).toInt());
-    // The delegate draws the text 2 pixels inside each side of the cell.
-    const int need = table->fontMetrics().horizontalAdvance(whole) + 6;
-    if (need > table->columnWidth(CPlaybackRecordList::LengthColumn))
-        table->setColumnWidth(CPlaybackRecordList::LengthColumn, need);
 }
 
 } // namespace
@@ -240,18 +228,15 @@ CPlaybackRecordList::CPlaybackRecordList(int firstWindow, QWidget* parent)
     m_tableView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_tableView->setModel(m_model);
     m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    const int widths[ColumnCount] = {120, 120, 120, 150, 150, 120, 25};
-    // Each column at least as wide as its title.
-    for (int column = 0; column < ColumnCount; ++column)
-        m_tableView->setColumnWidth(
-            column, std::max(widths[column], m_tableView->horizontalHeader()->sectionSizeHint(column)));
     m_tableView->setItemDelegateForColumn(LengthColumn, new CItemProcessbarDelegate(this));
     m_tableView->verticalHeader()->hide();
     // Rows are 20 pixels high, below what the header would allow for the font.
     m_tableView->verticalHeader()->setMinimumSectionSize(kRowHeight);
-    m_tableView->horizontalHeader()->setStretchLastSection(true);
     m_tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Each column as wide as its title and texts (a download's percentage and the row buttons
+    // too), the spare width shared out; where the list is narrow the names give way first.
+    new kit::ColumnFit(m_tableView, {DeviceNameColumn, ChannelNameColumn});
 
     connect(m_tableView, &QTableView::doubleClicked, this, &CPlaybackRecordList::onDoubleClickedRow);
     connect(m_fileButtons, &QButtonGroup::idClicked, this, &CPlaybackRecordList::onOpenFile);
@@ -356,6 +341,9 @@ void CPlaybackRecordList::addRow(const Hit& hit)
         item->setTextAlignment(Qt::AlignCenter);
         items.append(item);
     }
+    // The names may be cut where the list is narrow; their tips hold them whole.
+    items.at(DeviceNameColumn)->setToolTip(texts[DeviceNameColumn]);
+    items.at(ChannelNameColumn)->setToolTip(texts[ChannelNameColumn]);
     const QString length =
         lengthText(record.EndTime - record.BeginTime) + QLatin1Char(' ') + sizeText(record.FileSize);
     auto* lengthItem = new QStandardItem(length);
@@ -378,7 +366,6 @@ void CPlaybackRecordList::addRow(const Hit& hit)
     first->setData(record.Param3, RecordParam3Role);
     m_model->appendRow(items);
     m_tableView->setRowHeight(row, kRowHeight);
-    fitLengthColumn(m_tableView, m_model, row);
 
     auto* operations = new CItemOperationWidget;
     if (record.Source != 0) {
@@ -612,7 +599,6 @@ void CPlaybackRecordList::setProgress(int row, int progress)
 {
     m_model->item(row, LengthColumn)->setData(progress, ProgressRole);
     rowItem(row)->setData(progress, ProgressRole);
-    fitLengthColumn(m_tableView, m_model, row);
     m_tableView->viewport()->update();
 }
 

@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <algorithm>
 
 // ---- CInputDialog ------------------------------------------------------------------------------
 
@@ -84,6 +85,21 @@ bool CInputDialog::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void CInputDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // The window manager's caption shows the title beside its icon and its buttons: the dialog
+    // is at least as wide as that takes, or "New Scheme" would read "New...eme".
+    if (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::FontChange) {
+        QFont bold = font();
+        bold.setBold(true);
+        constexpr int kFormWidth = 180;
+        constexpr int kCaptionRoom = 140;
+        setMinimumWidth(
+            std::max(kFormWidth, QFontMetrics(bold).horizontalAdvance(windowTitle()) + kCaptionRoom));
+    }
 }
 
 void CInputDialog::accept()

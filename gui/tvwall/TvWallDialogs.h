@@ -43,6 +43,7 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     CDecCofingPanel* m_pOwner = nullptr;

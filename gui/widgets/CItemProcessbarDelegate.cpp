@@ -57,7 +57,9 @@ void CItemProcessbarDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     painter->restore();
 }
 
-QSize CItemProcessbarDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+QSize CItemProcessbarDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    return option.rect.size();
+    // As wide as the whole text with its percentage, 2 pixels inside each side and a little air.
+    const QString whole = cellText(index.data(Qt::DisplayRole).toString(), index.data(Qt::UserRole).toInt());
+    return QSize(QFontMetrics(option.font).horizontalAdvance(whole) + 6, option.rect.height());
 }

@@ -153,14 +153,19 @@ void CTitleBar::resizeEvent(QResizeEvent* event)
     m_minButton->move(minX, y);
 }
 
+QFont CTitleBar::titleFont() const
+{
+    QFont bold = font();
+    bold.setPointSize(12);
+    bold.setWeight(QFont::Bold);
+    return bold;
+}
+
 void CTitleBar::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    QFont font = painter.font();
-    font.setPointSize(12);
-    font.setWeight(QFont::Bold);
-    painter.setFont(font);
+    painter.setFont(titleFont());
     painter.setPen(m_titleColor);
     painter.drawText(rect(), m_titleAlignment, m_title);
 }

@@ -2,6 +2,7 @@
 // Caption bars of frameless windows: three small buttons (minimise, maximise/restore, close), a
 // painted title, and dragging of the window by the bar.
 #include <QColor>
+#include <QFont>
 #include <QFrame>
 #include <QRect>
 #include <QSize>
@@ -24,6 +25,8 @@ public:
     void moveFollowWindow(int x, int y);
 
     QString title() const { return m_title; }
+    // The font the title is painted in: the bar's own, at 12 points and bold.
+    QFont titleFont() const;
     QColor titleColor() const { return m_titleColor; }
     int titleAlignment() const { return m_titleAlignment; }
     QToolButton* minButton() const { return m_minButton; }

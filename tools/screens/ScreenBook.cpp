@@ -87,6 +87,15 @@ void ScreenBook::addWidget(const QString& name, const QString& caption, QWidget*
     checkWhole(name, widget);
 }
 
+void ScreenBook::addWindow(const QString& name, const QString& caption, QWidget* window)
+{
+    if (!window->isVisible())
+        window->show();
+    settle();
+    addImage(name, caption, window->grab().toImage());
+    checkScreen(name, window);
+}
+
 void ScreenBook::checkWhole(const QString& name, const QWidget* widget)
 {
     for (const QString& fault : screencheck::faults(widget))

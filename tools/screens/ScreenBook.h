@@ -27,6 +27,8 @@ public:
 
     // A widget as it is now: shown (if it is not yet), laid out, painted.
     void addWidget(const QString& name, const QString& caption, QWidget* widget);
+    // A window as its user sees it: its picture, checked whole as a screen (checkScreen).
+    void addWindow(const QString& name, const QString& caption, QWidget* window);
     void addImage(const QString& name, const QString& caption, const QImage& image);
     // Checks a shown widget for clipped texts and overlapping siblings (addWidget does it itself);
     // for shots taken with addImage.

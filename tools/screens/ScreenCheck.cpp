@@ -1,4 +1,5 @@
 #include "tools/screens/ScreenCheck.h"
+#include "gui/widgets/CTitleBar.h"
 #include "tools/screens/Contrast.h"
 
 #include <QAbstractButton>
@@ -210,13 +211,56 @@ void walk(const QWidget* w, const QWidget* root, QStringList& out)
     }
 }
 
+// The title of a window, as its caption shows it whole or not.
+// - A window of the program's own caption (a dialog title bar): the title painted in the bar's
+//   title font, where its alignment puts it, lies inside the bar and clear of the bar's buttons.
+// - A window the window manager frames: its caption holds the title beside the manager's icon and
+//   buttons; a window narrower than the title and that room shows the title cut short.
+void titleFaults(const QWidget* window, QStringList& out)
+{
+    for (const CDialogTitle* bar : window->findChildren<CDialogTitle*>()) {
+        if (!bar->isVisible() || bar->window() != window || bar->title().isEmpty())
+            continue;
+        const QFontMetrics metrics(bar->titleFont());
+        const QSize text(metrics.horizontalAdvance(bar->title()), metrics.height());
+        const QRect at = QStyle::alignedRect(bar->layoutDirection(), Qt::Alignment(bar->titleAlignment()),
+                                             text, bar->rect());
+        QString under;
+        for (const QToolButton* button : bar->findChildren<QToolButton*>()) {
+            if (button->isVisible() && button->geometry().intersects(at))
+                under = nameOf(button);
+        }
+        if (at.left() < 0 || at.right() > bar->width() - 1 + kSlack || !under.isEmpty())
+            out << QStringLiteral("%1: title \"%2\" needs %3 px, %4")
+                       .arg(pathOf(bar, window), bar->title())
+                       .arg(text.width())
+                       .arg(under.isEmpty() ? QStringLiteral("the bar has %1").arg(bar->width())
+                                            : QStringLiteral("runs under %1").arg(under));
+    }
+    const QString title = window->windowTitle();
+    if (title.isEmpty() || (window->windowFlags() & Qt::FramelessWindowHint) ||
+        (window->windowType() != Qt::Window && window->windowType() != Qt::Dialog))
+        return;
+    QFont bold = QApplication::font();
+    bold.setWeight(QFont::Bold);
+    const int need = QFontMetrics(bold).horizontalAdvance(title) + kCaptionRoom;
+    if (need > window->width())
+        out << QStringLiteral("%1: title \"%2\" needs a window of %3 px in its caption, has %4")
+                   .arg(nameOf(window), title)
+                   .arg(need)
+                   .arg(window->width());
+}
+
 } // namespace
 
 QStringList faults(const QWidget* root)
 {
     QStringList out;
-    if (root && root->isVisible())
+    if (root && root->isVisible()) {
         walk(root, root, out);
+        if (root->isWindow())
+            titleFaults(root, out);
+    }
     return out;
 }
 
@@ -339,26 +383,35 @@ QString cellFault(const QAbstractItemView* view, const QWidget* window, const QM
         .arg(rect.width());
 }
 
+// The width a header section needs for its title whole: the title, the header's margins and, on
+// the sorted section, the sort mark.
+int titleNeed(const QHeaderView* header, int logical)
+{
+    const QString text = header->model()->headerData(logical, Qt::Horizontal).toString();
+    if (text.isEmpty())
+        return 0;
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    QFont font = header->font();
+    const QVariant own = header->model()->headerData(logical, Qt::Horizontal, Qt::FontRole);
+    if (own.canConvert<QFont>())
+        font = qvariant_cast<QFont>(own);
+    int need = QFontMetrics(font).horizontalAdvance(text) + 2 * margin;
+    if (header->isSortIndicatorShown() && header->sortIndicatorSection() == logical)
+        need += header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin;
+    return need;
+}
+
 void headerFaults(const QHeaderView* header, const QWidget* window, QStringList& out)
 {
     if (!header->isVisible() || !header->model() || header->orientation() != Qt::Horizontal)
         return;
-    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     for (int visual = 0; visual < header->count(); ++visual) {
         const int logical = header->logicalIndex(visual);
         if (header->isSectionHidden(logical) || header->sectionSize(logical) <= 0)
             continue;
         const QString text = header->model()->headerData(logical, Qt::Horizontal).toString();
-        if (text.isEmpty())
-            continue;
-        QFont font = header->font();
-        const QVariant own = header->model()->headerData(logical, Qt::Horizontal, Qt::FontRole);
-        if (own.canConvert<QFont>())
-            font = qvariant_cast<QFont>(own);
-        int need = QFontMetrics(font).horizontalAdvance(text) + 2 * margin;
-        if (header->isSortIndicatorShown() && header->sortIndicatorSection() == logical)
-            need += header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin;
-        if (need > header->sectionSize(logical) + kSlack)
+        const int need = titleNeed(header, logical);
+        if (need > 0 && need > header->sectionSize(logical) + kSlack)
             out << QStringLiteral("%1: header \"%2\" needs %3 px, has %4")
                        .arg(pathOf(header, window), text)
                        .arg(need)
@@ -400,6 +453,41 @@ void viewFaults(const QAbstractItemView* view, const QWidget* window, QStringLis
         else
             row = row.sibling(row.row() + 1, 0);
     }
+}
+
+// A view that scrolls sideways at this size although its viewport has room for every column with
+// its title whole: its columns are laid out wider than the window needs them, and the user scrolls
+// for what the window could show. Columns that cut their cells are the cell check's; a view whose
+// titles alone are wider than its viewport may scroll.
+void scrollFaults(const QAbstractItemView* view, const QWidget* window, QStringList& out)
+{
+    const QHeaderView* header = nullptr;
+    if (const auto* table = qobject_cast<const QTableView*>(view))
+        header = table->horizontalHeader();
+    else if (const auto* tree = qobject_cast<const QTreeView*>(view))
+        header = tree->header();
+    if (!header || !header->isVisible() || !header->model() || !view->isVisible())
+        return;
+    const int room = view->viewport()->width();
+    const int length = header->length();
+    if (length <= room + kSlack)
+        return;
+    int least = 0;
+    for (int logical = 0; logical < header->count(); ++logical) {
+        if (header->isSectionHidden(logical))
+            continue;
+        // A column the user may not resize keeps its width: it is part of what the view needs.
+        least += header->sectionResizeMode(logical) == QHeaderView::Fixed
+                     ? header->sectionSize(logical)
+                     : std::max(titleNeed(header, logical), header->minimumSectionSize());
+    }
+    if (least <= room)
+        out << QStringLiteral("%1: columns of %2 px scroll sideways in a view of %3 px that holds their "
+                              "titles in %4")
+                   .arg(pathOf(view, window))
+                   .arg(length)
+                   .arg(room)
+                   .arg(least);
 }
 
 // Where a label or a button draws its text, in its own coordinates.
@@ -574,8 +662,10 @@ QStringList screenFaults(QWidget* window)
     parentFaults(window, out);
     fieldFaults(window, out);
     for (const QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
-        if (view->window() == window)
+        if (view->window() == window) {
             viewFaults(view, window, out);
+            scrollFaults(view, window, out);
+        }
     }
     for (const QHeaderView* header : window->findChildren<QHeaderView*>()) {
         if (header->window() == window)

@@ -8,6 +8,7 @@
 #include "gui/playback/recordplan/CRecordPlanPeriodWidget.h"
 #include "gui/playback/recordplan/CRecordPlanTimeSetWidget.h"
 #include "gui/playback/recordplan/CRecordPlanWidget.h"
+#include "gui/widgets/Choosers.h"
 #include "tools/screens/ScreenBook.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -56,7 +58,28 @@ PELKO_SCREENS(recordpages)
         page.setStyleSheet(sheet);
         page.resize(1000, 520);
         page.show();
-        book.addWidget("backup", "Backup page: database backup and recovery, h264 to AVI conversion", &page);
+        book.addWindow("backup", "Backup page: database backup and recovery, h264 to AVI conversion", &page);
+
+        // The user chose a recording deep in the folders and a folder for the AVI file through
+        // the Browse buttons of the conversion: the paths show from their start, whole in their tips.
+        kit::setChooserHook([](const kit::ChooserRequest& request) {
+            return request.kind == kit::ChooserRequest::OpenFile
+                       ? QStringLiteral("/srv/recordings/site-north/loading-dock/2026-12-16/"
+                                        "LoadingDock-CAM02-20261216-171000.h264")
+                       : QStringLiteral("/srv/exports/site-north/for-the-insurance-claim");
+        });
+        QList<QToolButton*> browse;
+        for (QToolButton* button : page.findChildren<QToolButton*>()) {
+            if (button->text() == QLatin1String("Browse"))
+                browse << button;
+        }
+        for (int i = 2; i < browse.size(); ++i)
+            browse.at(i)->click();
+        kit::setChooserHook({});
+        book.addWindow("backup-conversion-paths",
+                       "Backup page after choosing a long recording path and an AVI folder: each path from "
+                       "its start",
+                       &page);
     }
     const long device = ScreenBook::demoRecorder(QStringLiteral("Records"));
     ScreenBook::settleUntil(

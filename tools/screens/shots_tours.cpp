@@ -103,7 +103,7 @@ PELKO_SCREENS(tours)
         CTourProjectConfig* dialog = page.projectDialog();
         if (dialog) {
             dialog->setStyleSheet(sheet);
-            book.addWidget(
+            book.addWindow(
                 "tours-dialog-new",
                 "Tour project dialog for a new project: Project 8, stay 15 s, four unbound windows", dialog);
             dialog->grid()->SetShowWndNum(9);
@@ -114,7 +114,7 @@ PELKO_SCREENS(tours)
             dialog->onBindChannel(gate, 0, 0, 0); // refused: the toast says the channel is bound
             dialog->nameEditor()->setText(QStringLiteral("Front desk"));
             dialog->stayEditor()->setText(QStringLiteral("30"));
-            book.addWidget("tours-dialog-bound",
+            book.addWindow("tours-dialog-bound",
                            "The dialog with nine windows, three bound (Lobby 1 and 2, Gate), window 4 "
                            "active; the device "
                            "tree on the right",

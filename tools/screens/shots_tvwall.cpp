@@ -131,7 +131,10 @@ PELKO_SCREENS(tvwall)
         dialog.promptLabel()->setText(QStringLiteral("Scheme Name:"));
         dialog.lineEdit()->setText(QStringLiteral("New Scheme 1"));
         dialog.show();
-        book.addWidget("tvwall-name-dialog", "Scheme-name dialog proposing New Scheme 1", &dialog);
+        book.addWindow("tvwall-name-dialog",
+                       "Scheme-name dialog proposing New Scheme 1, wide enough for its title in a window "
+                       "manager's caption",
+                       &dialog);
     }
     QFile::remove(file);
     CModelManager::releaseInstance();

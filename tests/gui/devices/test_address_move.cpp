@@ -60,8 +60,10 @@ private slots:
         QCOMPARE(addressOf(), QStringLiteral("127.0.0.17"));
 
         // The operator turns the correction on.
-        QTest::mouseClick(page.autoModifyIpBox(), Qt::LeftButton);
-        QVERIFY(page.autoModifyIpBox()->isChecked());
+        // On its box: the row is wider than its text, and a press beyond the text toggles nothing.
+        QCheckBox* box = page.autoModifyIpBox();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        QVERIFY(box->isChecked());
         QVERIFY2(pagetest::waitUntil([&] { return addressOf() != QLatin1String("127.0.0.17"); }, 60000),
                  qPrintable(addressOf()));
         // 127.0.0.18 is the spare camera's: the camera goes to the next address nobody holds.

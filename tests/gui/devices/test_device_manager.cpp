@@ -4,21 +4,27 @@
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
 #include "gui/app/SearchDeviceThread.h"
+#include "gui/app/Skin.h"
 #include "gui/app/UserFolder.h"
 #include "gui/devices/CDeviceEditDlg.h"
 #include "gui/devices/CDeviceManagerWidget.h"
 #include "gui/devices/CModifyIPWidget.h"
 #include "gui/devices/DeviceDelegates.h"
 #include "gui/widgets/CLoadingTableView.h"
+#include "gui/widgets/ColumnFit.h"
 #include "tests/gui/devices/DevicesTest.h"
+#include "tools/screens/ScreenCheck.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -26,6 +32,7 @@
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <memory>
 
 using namespace devicestest;
@@ -325,6 +332,73 @@ private slots:
         QVERIFY(searchOnce(page));
         QVERIFY(lanRowOf(QStringLiteral("127.0.0.113")) >= 0);
         QCOMPARE(lanRowOf(QStringLiteral("127.0.0.13")), -1);
+    }
+
+    void bothListsShowEveryColumnWithoutScrolling_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("the page of the window at its default size") << QSize(1062, 560);
+        QTest::newRow("the page of the window maximised at 1920 x 1080") << QSize(1904, 960);
+    }
+    // After a search, with a device of a long name and a long cloud ID added: both lists show
+    // every column with its title whole and no sideways scrolling; a cell narrower than its text
+    // keeps the text whole in its tip; where the texts leave room, it is shared out.
+    void bothListsShowEveryColumnWithoutScrolling()
+    {
+        QFETCH(QSize, size);
+        installSkin(); // as the program runs: the skin's fonts and paddings
+        const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        const QString longName = QStringLiteral("Gate Camera 1080p at the north loading dock entrance");
+        const long added = CGlobalLogic::instance()->addDevice(
+            0, 0, QStringLiteral("127.0.0.98"), 34567, QStringLiteral("5e1f0a10-0000-4000-8000-000000000005"),
+            QStringLiteral("admin"), QString(), longName, 0);
+        QVERIFY(added > 0);
+        const auto removed = qScopeGuard([added] { CGlobalLogic::instance()->removeDevice(added); });
+        CDeviceManagerWidget page;
+        page.resize(size);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(searchOnce(page));
+
+        for (QTableView* table : {static_cast<QTableView*>(page.searchTable()), page.addedTable()}) {
+            QHeaderView* header = table->horizontalHeader();
+            QVERIFY2(
+                pagetest::waitUntil([&] { return header->length() <= table->viewport()->width(); }, 3000),
+                qPrintable(QStringLiteral("%1: columns of %2 px in %3")
+                               .arg(table->objectName())
+                               .arg(header->length())
+                               .arg(table->viewport()->width())));
+            QList<int> extras;
+            for (int c = 0; c < table->model()->columnCount(); ++c) {
+                if (table->isColumnHidden(c))
+                    continue;
+                QVERIFY2(
+                    table->columnWidth(c) >= kit::ColumnFit::titleWidth(table, c),
+                    qPrintable(QStringLiteral("%1: the title of column %2").arg(table->objectName()).arg(c)));
+                if (header->sectionResizeMode(c) != QHeaderView::Fixed)
+                    extras << table->columnWidth(c) - kit::ColumnFit::need(table, c);
+            }
+            // Room to spare: each column has a like share of it.
+            if (*std::min_element(extras.begin(), extras.end()) >= 0)
+                QVERIFY(*std::max_element(extras.begin(), extras.end()) -
+                            *std::min_element(extras.begin(), extras.end()) <=
+                        1);
+        }
+        const QStringList faults = screencheck::screenFaults(&page).filter(QStringLiteral("DeviceTable"));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+
+        // The long-named device's edit button lies in the list, and a press opens its dialog.
+        auto* edit = qobject_cast<QToolButton*>(page.editButtons()->button(int(added)));
+        QVERIFY(edit && edit->isVisible());
+        QVERIFY(page.addedTable()->viewport()->rect().contains(
+            QRect(edit->mapTo(page.addedTable()->viewport(), QPoint(0, 0)), edit->size())));
+        int seenId = 0;
+        pagetest::answerNextDialog<CDeviceEditDlg>([&](CDeviceEditDlg* dialog) {
+            seenId = dialog->deviceID();
+            dialog->reject();
+        });
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QCOMPARE(seenId, int(added));
     }
 
     void theEditButtonOpensTheDeviceInTheDialog()

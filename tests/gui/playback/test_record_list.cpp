@@ -4,17 +4,20 @@
 #include "gui/app/GlobalLogic.h"
 #include "gui/playback/CPlaybackRecordList.h"
 #include "gui/widgets/CItemProcessbarDelegate.h"
+#include "gui/widgets/ColumnFit.h"
 #include "tests/support/PageTest.h"
 
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -106,10 +109,64 @@ private slots:
     {
         QCOMPARE(m_view->model()->columnCount(), 7);
         QCOMPARE(m_view->model()->headerData(5, Qt::Horizontal).toString(), QStringLiteral("Record Length"));
-        QCOMPARE(m_view->tableView()->columnWidth(3), 150);
         QVERIFY(m_view->tableView()->verticalHeader()->isHidden());
         QVERIFY(qobject_cast<CItemProcessbarDelegate*>(m_view->tableView()->itemDelegateForColumn(5)));
         QCOMPARE(m_view->tableView()->selectionBehavior(), QAbstractItemView::SelectRows);
+    }
+
+    void columnsFitTheListAndShareItsRoom_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("the list of the window at its default size") << 830;
+        QTest::newRow("the list of the window maximised at 1920 x 1080") << 1880;
+    }
+    // Every column shows its title and texts whole without sideways scrolling, the row buttons
+    // inside the list; what the list has beyond that is shared out, not given to one column.
+    void columnsFitTheListAndShareItsRoom()
+    {
+        QFETCH(int, width);
+        m_view->resize(width, 300);
+        addRow(hit(600, 108800));
+        addRow(hit(30, 2200, 1, 2, "ch02_11.h264"));
+        const int last = addRow(hit(7200, 2100000, 1, 1, "ch01_12.h264"));
+        QVERIFY(last >= 0);
+        QTableView* table = m_view->tableView();
+        // The list fits its columns in the turn after its rows came.
+        const auto fitted = [table] {
+            for (int c = 0; c < CPlaybackRecordList::ColumnCount; ++c) {
+                if (table->columnWidth(c) < kit::ColumnFit::need(table, c))
+                    return false;
+            }
+            return table->horizontalHeader()->length() <= table->viewport()->width();
+        };
+        QVERIFY(pagetest::waitUntil(fitted, 3000));
+        QVERIFY(table->horizontalScrollBar()->maximum() == 0);
+        QList<int> extras;
+        for (int c = 0; c < CPlaybackRecordList::ColumnCount; ++c) {
+            const int need = kit::ColumnFit::need(table, c);
+            QVERIFY2(
+                table->columnWidth(c) >= need,
+                qPrintable(QStringLiteral("column %1: %2 < %3").arg(c).arg(table->columnWidth(c)).arg(need)));
+            extras << table->columnWidth(c) - need;
+        }
+        QVERIFY2(*std::max_element(extras.begin(), extras.end()) -
+                         *std::min_element(extras.begin(), extras.end()) <=
+                     1,
+                 qPrintable(QStringLiteral("room beyond the texts: %1").arg([&] {
+                     QStringList l;
+                     for (int e : extras)
+                         l << QString::number(e);
+                     return l.join(',');
+                 }())));
+        // The last row's buttons lie in the list, and a press on one works.
+        QToolButton* byTime = m_view->timeButton(last);
+        QVERIFY(byTime && byTime->isVisible());
+        const QRect inList(byTime->mapTo(table->viewport(), QPoint(0, 0)), byTime->size());
+        QVERIFY2(table->viewport()->rect().contains(inList), "the time download button lies off the list");
+        pagetest::answerNextDialog<CDownloadByTimeDialog>(
+            [](CDownloadByTimeDialog* dialog) { dialog->reject(); });
+        QTest::mouseClick(byTime, Qt::LeftButton);
+        QCOMPARE(pagetest::pendingDialogHooks(), 0);
     }
 
     void lengthAndSizeTexts_data()
@@ -466,10 +523,10 @@ private slots:
         QTableView* table = m_view->tableView();
         // The delegate draws the text 2 pixels inside each side of the cell.
         const int need = table->fontMetrics().horizontalAdvance(whole) + 4;
-        QVERIFY2(table->columnWidth(CPlaybackRecordList::LengthColumn) >= need,
-                 qPrintable(QStringLiteral("%1 < %2")
-                                .arg(table->columnWidth(CPlaybackRecordList::LengthColumn))
-                                .arg(need)));
+        QTRY_VERIFY2(table->columnWidth(CPlaybackRecordList::LengthColumn) >= need,
+                     qPrintable(QStringLiteral("%1 < %2")
+                                    .arg(table->columnWidth(CPlaybackRecordList::LengthColumn))
+                                    .arg(need)));
     }
 
     void aSecondTimeDownloadWaits()

@@ -8,6 +8,9 @@
 #include "gui/app/ModelManager.h"
 #include "gui/app/Skin.h"
 #include "gui/liveview/CDeviceTreeWidget.h"
+#include "gui/liveview/CTourProjectConfig.h"
+#include "gui/liveview/CVToolBtnPanel.h"
+#include "gui/liveview/CVideoWnd.h"
 #include "gui/remoteconfig/system/CSystemConfig.h"
 #include "gui/shell/CDesktopInfoTipWidget.h"
 #include "gui/shell/CLoginDlg.h"
@@ -390,6 +393,65 @@ private slots:
         const QRect left(table->viewport()->mapTo(&rights, cell.topLeft()), QSize(24, cell.height()));
         const double c = textContrast(crop(picture, left));
         QVERIFY2(c >= 3.0, qPrintable(QStringLiteral("a row's box at %1:1").arg(c)));
+    }
+
+    // The caption's maximise button turns into the restore button once pressed: its picture stands
+    // on the caption's own ground (no flat dark square), readable, in either state.
+    void theRestoreButtonShowsItsPicture()
+    {
+        auto main = makeWindow(QRect(420, 180, 1080, 720));
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        QToolButton* button = main->tabBar()->maxButton();
+        QVERIFY(button->isVisible());
+        for (bool maximised : {false, true}) {
+            if (maximised) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                QTRY_VERIFY(main->tabBar()->isMaximized());
+                QVERIFY(button->isChecked());
+                QCOMPARE(button->toolTip(), QStringLiteral("Normal"));
+            }
+            QTest::mouseMove(main->tabBar(), QPoint(2, 2)); // the mouse away from it
+            const QImage picture = main->grab().toImage();
+            const QRgb ground = groundBeside(main.get(), picture, button);
+            QVERIFY2(ground != 0, "nothing of the button's ground is uncovered");
+            const QImage face = crop(picture, rectIn(main.get(), button));
+            const QRgb most = dominant(face);
+            QVERIFY2(distance(most, ground) < 30, qPrintable(QStringLiteral("%1: face %2 on the caption's %3")
+                                                                 .arg(maximised ? "restore" : "maximise")
+                                                                 .arg(most, 0, 16)
+                                                                 .arg(ground, 0, 16)));
+            QVERIFY2(textContrast(face) >= 3.0, maximised ? "the restore picture" : "the maximise picture");
+        }
+        // And back: the window takes its size again.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE(main->geometry(), QRect(420, 180, 1080, 720));
+    }
+
+    // The tour project dialog's split buttons lie whole in their bar, under the skin's style sheet
+    // (its group boxes keep room above for a title these boxes do not have), and work.
+    void theTourDialogsSplitButtonsAreWhole()
+    {
+        CTourProjectConfig dialog(nullptr);
+        showAndWait(&dialog);
+        CVToolBtnPanel* bar = dialog.toolBar();
+        for (int count : {1, 4, 6, 8, 9, 16}) {
+            QToolButton* button = bar->splitButton(count);
+            QVERIFY(button && button->isVisible());
+            for (QWidget* w = button; w != &dialog; w = w->parentWidget()) {
+                const QRect inParent(button->mapTo(w->parentWidget(), QPoint(0, 0)), button->size());
+                QVERIFY2(
+                    w->parentWidget()->rect().contains(inParent),
+                    qPrintable(QStringLiteral("split %1 cut by %2: %3 x %4 shown of %5 x %6")
+                                   .arg(count)
+                                   .arg(QString::fromLatin1(w->parentWidget()->metaObject()->className()))
+                                   .arg(w->parentWidget()->rect().intersected(inParent).width())
+                                   .arg(w->parentWidget()->rect().intersected(inParent).height())
+                                   .arg(inParent.width())
+                                   .arg(inParent.height())));
+            }
+        }
+        QTest::mouseClick(bar->splitButton(9), Qt::LeftButton);
+        QCOMPARE(dialog.grid()->requestedWndNum(), 9);
     }
 
     void theAlarmTipCoversNoControl_data()

@@ -1,6 +1,7 @@
 // The name dialog, the digital-channel form, the scheme bar, the two delegates and the preview's
 // hidden controls, each built directly.
 #include "TvWallTest.h"
+#include "gui/app/Skin.h"
 #include "gui/liveview/CMonitorWidget.h"
 #include "gui/liveview/CVideoWnd.h"
 #include "gui/tvwall/CDecCofingPanel.h"
@@ -8,6 +9,7 @@
 #include "gui/tvwall/CXmlDecoderPreProgramManager.h"
 #include "gui/tvwall/TvWallDialogs.h"
 #include "tests/support/PageTest.h"
+#include "tools/screens/ScreenCheck.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +17,7 @@
 #include <QDropEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -91,6 +94,29 @@ private slots:
                                   QLineEdit::Normal, QStringLiteral("Proposal"), &ok);
         QVERIFY(!ok);
         QCOMPARE(text, QStringLiteral("Typed"));
+    }
+
+    // "New" asks for the name in a dialog whose caption shows its title whole beside a window
+    // manager's icon and buttons (it read "New...eme" at the form's 180 pixels).
+    void theNewSchemeDialogShowsItsTitleWhole()
+    {
+        installSkin(); // as the program runs: the skin's style sheet lays the dialog out
+        const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        CDecCofingPanel page;
+        page.resize(900, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QStringList faults;
+        QString title;
+        pagetest::answerNextDialog<CInputDialog>([&](CInputDialog* d) {
+            QTRY_VERIFY(d->isVisible());
+            title = d->windowTitle();
+            faults = screencheck::faults(d);
+            d->cancelButton()->click();
+        });
+        QTest::mouseClick(page.newButton(), Qt::LeftButton);
+        QCOMPARE(title, QStringLiteral("New Scheme"));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     void theChannelFormClosesAndSwallowsDrops()

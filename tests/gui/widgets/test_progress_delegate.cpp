@@ -118,11 +118,17 @@ private slots:
         QCOMPARE(paintCell(500, false).pixelColor(1, 1), QColor(Qt::white));
     }
 
-    void sizeIsTheCellsRectangle()
+    // A column sized to its cells gives the text and its download's percentage their whole width.
+    void sizeIsTheWholeTextWithItsPercentage()
     {
+        QStandardItemModel model(1, 1);
+        model.setItem(0, 0, new QStandardItem(QStringLiteral("10Minutes 106.6MB")));
+        model.item(0, 0)->setData(500, Qt::UserRole);
         QStyleOptionViewItem option;
-        option.rect = QRect(3, 4, 120, 20);
-        QCOMPARE(CItemProcessbarDelegate().sizeHint(option, QModelIndex()), QSize(120, 20));
+        option.rect = QRect(3, 4, 40, 20);
+        const int whole =
+            QFontMetrics(option.font).horizontalAdvance(QStringLiteral("10Minutes 106.6MB(50%)"));
+        QCOMPARE(CItemProcessbarDelegate().sizeHint(option, model.index(0, 0)), QSize(whole + 6, 20));
     }
 };
 KIT_TEST(TestProgressDelegate);

@@ -1,8 +1,11 @@
 // The whole-screen check: it names clipped texts of labels and buttons and overlapping siblings of
 // one layout, and leaves alone what fits, what is hidden and what lies over others on purpose.
+#include "gui/widgets/CTitleBar.h"
 #include "tools/screens/ScreenCheck.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +17,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <functional>
@@ -48,6 +52,10 @@ private slots:
     void textsCutByTheirParent();
     void selectedCellsAreJudgedWhereTheirTextLies_data();
     void selectedCellsAreJudgedWhereTheirTextLies();
+    void viewsThatScrollSideways_data();
+    void viewsThatScrollSideways();
+    void titlesCutShort_data();
+    void titlesCutShort();
 };
 
 using Build = std::function<QWidget*(QWidget* window)>;
@@ -444,6 +452,126 @@ void TestScreenCheck::selectedCellsAreJudgedWhereTheirTextLies()
         QCOMPARE(faults.size(), 1);
         QVERIFY2(faults.at(0).contains(QStringLiteral("selected cell \"(2) Lobby-2\"")),
                  qPrintable(faults.at(0)));
+    }
+}
+
+using Columns = QList<int>;
+
+void TestScreenCheck::viewsThatScrollSideways_data()
+{
+    QTest::addColumn<bool>("tree");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<Columns>("widths"); // each column's width; the view is 400 px wide
+    QTest::addColumn<bool>("fault");
+
+    const QStringList short3 = {QStringLiteral("Name"), QStringLiteral("Status"),
+                                QStringLiteral("Operation")};
+    QTest::newRow("table wider than its view, its titles fit")
+        << false << short3 << Columns{300, 200, 200} << true;
+    QTest::newRow("tree wider than its view, its titles fit")
+        << true << short3 << Columns{300, 200, 200} << true;
+    QTest::newRow("table within its view") << false << short3 << Columns{150, 100, 100} << false;
+    QStringList many;
+    for (int i = 1; i <= 8; ++i)
+        many << QStringLiteral("Alarm output channel %1").arg(i);
+    QTest::newRow("titles alone wider than the view") << false << many << Columns(8, 160) << false;
+}
+
+// A view whose columns are wider than its viewport scrolls sideways; that is a fault only where
+// the viewport could hold every column with its title whole.
+void TestScreenCheck::viewsThatScrollSideways()
+{
+    QFETCH(bool, tree);
+    QFETCH(QStringList, titles);
+    QFETCH(Columns, widths);
+    QFETCH(bool, fault);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QStandardItemModel model(3, int(titles.size()));
+    model.setHorizontalHeaderLabels(titles);
+    QAbstractItemView* view = nullptr;
+    if (tree) {
+        auto* t = new QTreeView(&window);
+        t->setModel(&model);
+        t->header()->setStretchLastSection(false);
+        for (int c = 0; c < widths.size(); ++c)
+            t->setColumnWidth(c, widths[c]);
+        view = t;
+    } else {
+        auto* t = new QTableView(&window);
+        t->setModel(&model);
+        for (int c = 0; c < widths.size(); ++c)
+            t->setColumnWidth(c, widths[c]);
+        view = t;
+    }
+    view->setObjectName(QStringLiteral("devices"));
+    view->setFixedWidth(400);
+    layout->addWidget(view);
+    window.resize(400, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const QStringList faults = screencheck::screenFaults(&window);
+    if (!fault) {
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    } else {
+        QVERIFY2(faults.size() == 1 &&
+                     faults.first().contains(QStringLiteral("#devices: columns of 700 px scroll "
+                                                            "sideways")),
+                 qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+}
+
+void TestScreenCheck::titlesCutShort_data()
+{
+    QTest::addColumn<bool>("ownCaption");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("width"); // of the window
+    QTest::addColumn<bool>("fault");
+
+    const QString scheme = QStringLiteral("New Scheme");
+    // The scheme-name dialog as the window manager framed it: "New…eme" in its caption.
+    QTest::newRow("framed dialog of 180 px") << false << scheme << 180 << true;
+    QTest::newRow("framed dialog of 320 px") << false << scheme << 320 << false;
+    QTest::newRow("own caption of 120 px") << true << scheme << 120 << true;
+    QTest::newRow("own caption of 320 px") << true << scheme << 320 << false;
+    // Centred, it fits the bar's width but runs under the close and maximise buttons.
+    QTest::newRow("own caption under its buttons")
+        << true << QStringLiteral("Device Information Panel") << -1 << true;
+}
+
+// A dialog whose caption cannot show its title whole: drawn by the window manager beside its
+// buttons, or painted by the program's own title bar.
+void TestScreenCheck::titlesCutShort()
+{
+    QFETCH(bool, ownCaption);
+    QFETCH(QString, title);
+    QFETCH(int, width);
+    QFETCH(bool, fault);
+    QDialog dialog;
+    dialog.setObjectName(QStringLiteral("NameDialog"));
+    if (ownCaption) {
+        dialog.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        auto* bar = new CDialogTitle(&dialog);
+        bar->setSkinPath(QString());
+        bar->setTitle(title);
+        if (width < 0) // the title's own width and a little: the buttons take the right end
+            width = QFontMetrics(bar->titleFont()).horizontalAdvance(title) + 20;
+        bar->setGeometry(0, 0, width, 24);
+    } else {
+        dialog.setWindowTitle(title);
+    }
+    dialog.resize(width, 100);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    const QStringList faults = screencheck::faults(&dialog);
+    if (!fault) {
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    } else {
+        QVERIFY2(faults.size() == 1 && faults.first().contains(QStringLiteral("title \"") + title + '"'),
+                 qPrintable(faults.join(QLatin1Char('\n'))));
     }
 }
 

@@ -14,6 +14,11 @@ QToolButton#CommonToolButton:hover, QDialog#CWaitingWidget QToolButton:hover, CU
 QToolButton#CommonToolButton:pressed, QToolButton#CommonToolButton:checked, QDialog#CWaitingWidget QToolButton:pressed, CUserAuthorityWidget QToolButton#EnableToolButton:pressed { border-color: #DeepAccent; background-color: #ButtonDown; }
 QToolButton#CommonToolButton:disabled, QDialog#CWaitingWidget QToolButton:disabled, CUserAuthorityWidget QToolButton#EnableToolButton:disabled, QPushButton:disabled { color: #DisabledText; border-color: #DisabledLine; background-color: #DisabledBack; }
 QToolButton#CommonCheckButton:checked { border: 1px solid #Accent; }
+/* The caption buttons: their picture on the caption's own ground, a face under the mouse and while
+   pressed; a maximised window's restore button (checked) shows its picture the same way. */
+QToolButton#SysMin, QToolButton#SysMax, QToolButton#SysClose { border: none; border-radius: 3px; background: transparent; }
+QToolButton#SysMin:hover, QToolButton#SysMax:hover, QToolButton#SysClose:hover { background-color: #ButtonHover; }
+QToolButton#SysMin:pressed, QToolButton#SysMax:pressed, QToolButton#SysClose:pressed { background-color: #ButtonDown; }
 QToolButton#BtnSkin { image: url(@skinpath/buttons/skin.png); border: none; }
 QToolButton#BtnUpdate { image: url(@skinpath/buttons/update.png); border: none; }
 QToolButton#BtnHidenTabs { image: url(@skinpath/buttons/arrowdown.png); border: none; }
@@ -70,6 +75,8 @@ QGroupBox { border: 1px solid #Border; border-radius: 4px; margin-top: 14px; bac
 QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 4px; color: #DeepAccent; }
 QLabel#ButtonPannelTip { color: #Muted; background: transparent; }
 QGroupBox#ButtonPanelGroup QFrame { background: transparent; }
+/* The split bars' boxes have no title: no room above their buttons for one. */
+QGroupBox#VToolBtnPanelGroup { margin-top: 0; }
 QSlider::groove:horizontal { height: 4px; border-radius: 2px; background-color: #Border; }
 QSlider::handle:horizontal { width: 12px; margin: -5px 0; border-radius: 6px; background-color: #Accent; }
 QMenu { background-color: #PanelBack; border: 1px solid #Border; }

@@ -590,6 +590,29 @@ private slots:
         QVERIFY(QDir(target).entryList({"*.part", ".*"}, QDir::Files | QDir::Hidden).isEmpty());
     }
 
+    // A path chosen through "Browse" that is longer than its field shows from its start, as every
+    // field shows a value it was given, and its tip holds it whole.
+    void aChosenPathShowsFromItsStartAndWholeInItsTip()
+    {
+        CBackupWidget page;
+        showPage(&page);
+        const QString deep = QStringLiteral("/srv/recordings/site-north/loading-dock/2026-12-16/"
+                                            "LoadingDock-CAM02-20261216-171000-the-whole-afternoon");
+        for (QLineEdit* edit :
+             {page.backupPathEdit(), page.recoveryPathEdit(), page.h264FileEdit(), page.aviPathEdit()}) {
+            const QString path = edit == page.h264FileEdit() ? deep + QStringLiteral(".h264") : deep;
+            QVERIFY(edit->fontMetrics().horizontalAdvance(path) > edit->width());
+            pagetest::chooser().answer(path);
+            QTest::mouseClick(buttonBeside(edit, QStringLiteral("Browse")), Qt::LeftButton);
+            QCOMPARE(edit->text(), path);
+            edit->repaint(); // the field scrolls its text where it paints it
+            const QPoint firstLetter(edit->contentsRect().left() + edit->textMargins().left() + 4,
+                                     edit->height() / 2);
+            QCOMPARE(edit->cursorPositionAt(firstLetter), 0);
+            QCOMPARE(edit->toolTip(), path);
+        }
+    }
+
     void conversionMakesAnAviOfTheRecording()
     {
         QTemporaryDir dir;
