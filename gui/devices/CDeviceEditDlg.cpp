@@ -404,7 +404,7 @@ bool CDeviceEditDlg::onSaveDeviceInfo()
             logic->addDevice(group, loginType, address, port, key, m_user->text(), password, name, vendor);
     }
     if (result <= 0) {
-        showMessage(CDeviceTexts::refusalText(result));
+        CDeviceTexts::tellRefusal(result, name, m_deviceID <= 0);
         return false;
     }
     loadDeviceInfo();
