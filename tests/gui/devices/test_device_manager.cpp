@@ -509,6 +509,37 @@ private slots:
     void init() { pagetest::reset(); }
     void cleanupTestCase() { m_folder.reset(); }
 
+    // An edit the folder does not keep: the dialog stays open with what was typed, the message
+    // names the change and why, and the device keeps its stored name everywhere.
+    void anEditTheFolderDoesNotKeepLeavesTheDeviceAsItWas()
+    {
+        CDeviceManagerWidget page;
+        page.show();
+        const long gate = pagetest::device(QStringLiteral("Gate"));
+        QAbstractButton* edit = page.editButtons()->button(int(gate));
+        QVERIFY(edit);
+        bool stayedOpen = false;
+        pagetest::answerNextDialog<CDeviceEditDlg>([&](CDeviceEditDlg* dialog) {
+            dialog->nameEdit()->setText(QStringLiteral("Gate renamed"));
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            stayedOpen = dialog->isVisible() && dialog->nameEdit()->text() == QStringLiteral("Gate renamed");
+            dialog->reject();
+        });
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QCOMPARE(pagetest::pendingDialogHooks(), 0);
+        QVERIFY(stayedOpen);
+        QCOMPARE(storedName(gate), QStringLiteral("Gate"));
+        QVERIFY(storedDevices().contains(QStringLiteral("Gate|127.0.0.12")));
+        const int row = rowWith(deviceModel(), ModelRole::Id, qlonglong(gate));
+        QVERIFY(row >= 0);
+        QCOMPARE(deviceModel()->item(row, 1)->text(), QStringLiteral("Gate"));
+        QVERIFY(pagetest::waitUntil([] { return !pagetest::toasts().all().isEmpty(); }));
+        CStoreNotice::flush();
+        QCOMPARE(pagetest::toasts().all(),
+                 QStringList{QStringLiteral("Not saved because %1: the changes to the device Gate.")
+                                 .arg(m_folder->expectedReason())});
+    }
+
     // Checked results the folder does not keep stay checked among the found ones, none shows as
     // added, and one message names them and why; once the folder takes writes, Add adds them.
     void devicesTheFolderDoesNotKeepStayFoundAndAreNamed()
