@@ -360,12 +360,6 @@ int CStoreBase::lastWriteResult() const
     return resultOf(lastWriteFault());
 }
 
-bool CStoreBase::writeFailing() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_writeFailing;
-}
-
 void CStoreBase::noteFailedWrite(const QSqlError* error, const QString& path, const QString& driverText)
 {
     if (error && pelko::storeguard::needsReopen(*error))

@@ -64,8 +64,6 @@ public:
     // The same as a result of the API: PELKO_CLIENT_ERROR_STORE_FULL, _READONLY or _DENIED, else
     // PELKO_CLIENT_ERROR_UNKNOWN (0).
     int lastWriteResult() const;
-    // Whether the store is in a fault episode (a write failed and none was kept since).
-    bool writeFailing() const;
 
     // Groups writes: one transaction on the calling thread's connection, committed by commit() or
     // rolled back when the guard goes out of scope first.
