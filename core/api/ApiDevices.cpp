@@ -136,7 +136,7 @@ bool deviceLimitReached()
 }
 
 // The edit codes of the client context as export results: a name clash is reported as such and a
-// store refusal as a failure, not as success.
+// store refusal as a failure, not as success, saying why where the data folder does.
 int editResult(int contextResult)
 {
     switch (contextResult) {
@@ -144,6 +144,8 @@ int editResult(int contextResult)
         return PELKO_CLIENT_SUCCESS;
     case -1:
         return PELKO_CLIENT_ERROR_DEVICE_NAMEHASEXIST;
+    case -3:
+        return context()->deviceStoreRefusal();
     default:
         return PELKO_CLIENT_ERROR_UNKNOWN;
     }

@@ -313,7 +313,7 @@ int CClientContext::addDevice(Pelko_DeviceInfo* record)
         return PELKO_CLIENT_ERROR_GROUP_NOTEXIST;
     }
     if (store()->addDevice(record) != 1)
-        return PELKO_CLIENT_ERROR_UNKNOWN;
+        return store()->store().lastWriteResult();
     listLock.unlock();
 
     const int id = record->ID;
@@ -356,12 +356,21 @@ int CClientContext::editDevice(int deviceId, const Pelko_DeviceInfo& record)
         return -2;
     Pelko_DeviceInfo updated = record;
     updated.ID = deviceId;
-    if (store()->updateDevice(updated, true) != 1)
+    if (store()->updateDevice(updated, true) != 1) {
+        // The row keeps the old values: so does the list, so that no page shows as saved what
+        // is not.
+        store()->updateCachedDevice(previous);
         return -3;
+    }
     if (!sameLoginData(previous, updated))
         sessionControl()->reconnect(deviceId);
     CSessionRegistry::notify(pelko::kEventDeviceEdited, deviceId, 0, 1);
     return 0;
+}
+
+int CClientContext::deviceStoreRefusal() const
+{
+    return store()->store().lastWriteResult();
 }
 
 bool CClientContext::requestRemoval(int deviceId, int timeoutMs)

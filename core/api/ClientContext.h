@@ -104,10 +104,15 @@ public:
     bool reloadGroups();
 
     // Checks name, address and group in this order, stores the record, pings its address and
-    // queues its login, reserves the first free live window for it. The new id, or -12, -13, -6, 0.
+    // queues its login, reserves the first free live window for it. The new id, or -12, -13, -6;
+    // when the store could not keep it PELKO_CLIENT_ERROR_STORE_FULL, _READONLY, _DENIED or 0.
     int addDevice(Pelko_DeviceInfo* record);
-    // 0 done; -1 another device has the new name; -2 unknown device; -3 the store refused.
+    // 0 done; -1 another device has the new name; -2 unknown device; -3 the store refused (the
+    // device keeps its stored values, and deviceStoreRefusal() says why).
     int editDevice(int deviceId, const Pelko_DeviceInfo& record);
+    // Why the calling thread's last write of the device store was not kept, as an API result
+    // (PELKO_CLIENT_ERROR_STORE_*, or 0 when the folder does not say).
+    int deviceStoreRefusal() const;
     // -2 unknown device; 0 removed at once (never logged in); else the logout result (the device
     // is removed when it is 0 or more).
     int removeDevice(int deviceId);

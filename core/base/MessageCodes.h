@@ -211,6 +211,11 @@ inline constexpr EventCode kEventUpgradeProgress{4, 6};
 inline constexpr EventCode kEventStoreError{7, 0};
 // A text for the operator: a store found damaged was set aside (the program shows it as a toast).
 inline constexpr EventCode kEventOperatorText{7, 1};
+// A store's write was not kept (the first failure until it writes again): p1 why, as a result
+// code below; d1 the store's name, d2 the driver's text.
+inline constexpr EventCode kEventStoreNotSaved{7, 2};
+// That store kept a write again: d1 its name.
+inline constexpr EventCode kEventStoreSavesAgain{7, 3};
 // Device alarms: kind 8, the code is the alarm type.
 inline constexpr int kEventKindAlarm = 8;
 inline constexpr EventCode alarmEvent(int alarmType)
@@ -246,6 +251,10 @@ enum LibraryResult : int
     kLoginDone = 100,       // the login module logged a device in
     kXmlMissingPath = -101, // an XML loader or saver was given no path
     kXmlUnreadable = -102,  // the document could not be read or written
+    // Why a store's write was not kept (PELKO_CLIENT_ERROR_STORE_* of the public header).
+    kStoreFull = -43,
+    kStoreReadOnly = -44,
+    kStoreDenied = -45,
 };
 
 } // namespace pelko

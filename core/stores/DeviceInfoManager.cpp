@@ -83,11 +83,13 @@ CDeviceInfoManager::CDeviceInfoManager()
     : m_store(QString::fromLatin1(kConnectionName), QString::fromLatin1(kFileName),
               {QString::fromLatin1(kCreateDevices), QString::fromLatin1(kCreateGroups)})
 {
-    if (isCloud()) {
-        auto group = std::make_shared<Pelko_DeviceGroupInfo>();
-        std::strcpy(group->Name, kDefaultGroupName);
-        m_groups[0] = group;
-    } else {
+    // The built-in group is there from the start: a device can go to it even while the groups
+    // cannot be read (a data folder that takes no file yet), and once the folder takes writes the
+    // device is kept without a reload.
+    auto group = std::make_shared<Pelko_DeviceGroupInfo>();
+    std::strcpy(group->Name, kDefaultGroupName);
+    m_groups[0] = group;
+    if (!isCloud()) {
         // Open (and create the tables) now when a data directory is set, as the first use did.
         QSqlDatabase db;
         m_store.database(&db);
@@ -260,27 +262,38 @@ int CDeviceInfoManager::addGroup(Pelko_DeviceGroupInfo* group)
     return 1;
 }
 
+bool CDeviceInfoManager::replaceCached(Pelko_DeviceInfo* record, bool keepLoginFields)
+{
+    QMutexLocker lock(&m_deviceMutex);
+    auto it = m_devices.find(record->ID);
+    if (it == m_devices.end())
+        return false;
+    if (keepLoginFields) {
+        const Pelko_DeviceInfo& stored = *it->second;
+        record->LoginResult = stored.LoginResult;
+        record->LoginHandle = stored.LoginHandle;
+        record->UpgradeHandle = stored.UpgradeHandle;
+        record->AnalogChan = stored.AnalogChan;
+        record->DigitalChan = stored.DigitalChan;
+        record->AlarmInputChan = stored.AlarmInputChan;
+        record->AlarmChan = stored.AlarmChan;
+        record->DeviceType = stored.DeviceType;
+    }
+    it->second = storedRecord(*record);
+    return true;
+}
+
+int CDeviceInfoManager::updateCachedDevice(const Pelko_DeviceInfo& record)
+{
+    Pelko_DeviceInfo copy = record;
+    return replaceCached(&copy, true) ? 1 : 0;
+}
+
 int CDeviceInfoManager::updateDevice(const Pelko_DeviceInfo& record, bool keepLoginFields)
 {
     Pelko_DeviceInfo copy = record;
-    {
-        QMutexLocker lock(&m_deviceMutex);
-        auto it = m_devices.find(record.ID);
-        if (it == m_devices.end())
-            return 0;
-        if (keepLoginFields) {
-            const Pelko_DeviceInfo& stored = *it->second;
-            copy.LoginResult = stored.LoginResult;
-            copy.LoginHandle = stored.LoginHandle;
-            copy.UpgradeHandle = stored.UpgradeHandle;
-            copy.AnalogChan = stored.AnalogChan;
-            copy.DigitalChan = stored.DigitalChan;
-            copy.AlarmInputChan = stored.AlarmInputChan;
-            copy.AlarmChan = stored.AlarmChan;
-            copy.DeviceType = stored.DeviceType;
-        }
-        it->second = storedRecord(copy);
-    }
+    if (!replaceCached(&copy, keepLoginFields))
+        return 0;
     if (isCloud())
         return 1;
     QVariantList values = rowValues(copy, encipher(copy));

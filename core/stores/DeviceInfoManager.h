@@ -48,6 +48,9 @@ public:
     // what only a login writes (result, handles, channel counts, device type) as stored, so an
     // edit made from an older copy cannot undo a login that finished meanwhile.
     int updateDevice(const Pelko_DeviceInfo& record, bool keepLoginFields = false);
+    // Replaces the cached record only, keeping what only a login writes as stored (an edit the
+    // row did not take is taken back so); 0 when the id is unknown.
+    int updateCachedDevice(const Pelko_DeviceInfo& record);
     // What a login or logout reports, written under the store's lock so that an edit or removal
     // made meanwhile is kept: change gets a copy of the cached record, and of what it edits only
     // LoginResult, LoginHandle, the four channel counts, DeviceType and CloudID are taken back.
@@ -157,6 +160,9 @@ private:
     ~CDeviceInfoManager();
 
     bool isCloud() const;
+    // Puts a copy of *record in place of the cached record of its id (login fields kept as stored
+    // when asked, and written back into *record); false when the id is unknown.
+    bool replaceCached(Pelko_DeviceInfo* record, bool keepLoginFields);
     void fillFromRow(const QSqlQuery& row, Pelko_DeviceInfo* record) const;
     static QVariantList rowValues(const Pelko_DeviceInfo& record, const QByteArray& passwordHex);
     DeviceRecord findDevice(const std::function<bool(const Pelko_DeviceInfo&)>& match);

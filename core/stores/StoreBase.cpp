@@ -1,5 +1,6 @@
 #include "core/stores/StoreBase.h"
 
+#include "PelkoClient.h"
 #include "core/base/DebugLog.h"
 #include "core/base/EventSink.h"
 #include "core/base/WriteLogThread.h"
@@ -16,7 +17,45 @@
 #include <unistd.h>
 #include <utility>
 
+static_assert(pelko::kStoreFull == PELKO_CLIENT_ERROR_STORE_FULL &&
+                  pelko::kStoreReadOnly == PELKO_CLIENT_ERROR_STORE_READONLY &&
+                  pelko::kStoreDenied == PELKO_CLIENT_ERROR_STORE_DENIED,
+              "the store faults are the public result codes");
+static_assert(pelko::kEventStoreNotSaved.code == PELKO_EVENT_TEXT_STORE_NOT_SAVED &&
+                  pelko::kEventStoreSavesAgain.code == PELKO_EVENT_TEXT_STORE_SAVES_AGAIN,
+              "the store events are the public ones");
+
 namespace {
+
+using pelko::storeguard::Fault;
+
+// What the application is told of a fault: the result code that names it, 0 when the folder does
+// not say why.
+int resultOf(Fault fault)
+{
+    switch (fault) {
+    case Fault::Full:
+        return pelko::kStoreFull;
+    case Fault::ReadOnly:
+        return pelko::kStoreReadOnly;
+    case Fault::Denied:
+        return pelko::kStoreDenied;
+    default:
+        return 0;
+    }
+}
+
+// Statements that change the file; the rest only read it.
+bool isWrite(const QString& sql)
+{
+    const QString verb =
+        sql.trimmed().section(QLatin1Char(' '), 0, 0).section(QLatin1Char('('), 0, 0).toUpper();
+    for (const char* w : {"INSERT", "UPDATE", "DELETE", "REPLACE", "CREATE", "DROP", "ALTER"}) {
+        if (verb == QLatin1String(w))
+            return true;
+    }
+    return false;
+}
 
 // The numbers in connection names, for stores and threads alike. Of the process, not of a runtime:
 // Qt's table of named connections is the process's, and a thread the runtime does not own (the
@@ -58,7 +97,10 @@ void watchProcessExit()
 struct ThreadConnections
 {
     quint64 serial = ++g_connectionSerial;
-    std::map<quint64, QString> byStore; // one live connection per store in this thread
+    std::map<quint64, QString> byStore;  // one live connection per store in this thread
+    std::set<quint64> reopen;            // stores whose connection is to be opened again
+    std::map<quint64, int> transactions; // open transactions per store, which keep the connection
+    std::map<quint64, Fault> lastFault;  // why this thread's last write of a store was not kept
 
     static void drop(const QString& connection)
     {
@@ -218,10 +260,21 @@ bool CStoreBase::openChecked(const QString& connection, const QString& path, QSq
         if (existing.contains(table, Qt::CaseInsensitive))
             continue;
         QSqlQuery q(db);
-        if (q.exec(statement))
+        if (q.exec(statement)) {
             created << table;
-        else
-            qCDebug(lcPelkoStores) << "create table" << table << "failed:" << q.lastError().text();
+            continue;
+        }
+        const QSqlError failure = q.lastError();
+        qCDebug(lcPelkoStores) << "create table" << table << "failed:" << failure.text();
+        // A table the file could not take (full, read-only) is made at the next open, once the
+        // folder takes it: the connection is not kept without it.
+        if (pelko::storeguard::writeFault(failure, path) != Fault::None) {
+            q = QSqlQuery();
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connection);
+            return false;
+        }
     }
     onOpened(db, created);
     *out = db;
@@ -236,17 +289,22 @@ bool CStoreBase::database(QSqlDatabase* db)
     const QString connection = connectionNameFor(path);
     auto it = t_connections.byStore.find(m_serial);
     if (it != t_connections.byStore.end()) {
-        if (it->second == connection) {
+        // A file SQLite could only read is opened again, unless a transaction still runs on it.
+        const bool reopen =
+            t_connections.reopen.count(m_serial) != 0 && t_connections.transactions[m_serial] == 0;
+        if (it->second == connection && !reopen) {
             QSqlDatabase existing = QSqlDatabase::database(connection, false);
             if (existing.isOpen()) {
                 *db = existing;
                 return true;
             }
         }
-        // The directory changed (another user logged in) or the connection was lost.
+        // The directory changed (another user logged in), the connection was lost, or it is to
+        // be opened again.
         ThreadConnections::drop(it->second);
         t_connections.byStore.erase(it);
     }
+    t_connections.reopen.erase(m_serial);
     QSqlDatabase opened;
     if (!openConnection(connection, path, &opened))
         return false;
@@ -257,10 +315,16 @@ bool CStoreBase::database(QSqlDatabase* db)
 
 bool CStoreBase::exec(const QString& sql, const QVariantList& values, QSqlQuery* query, QString* error)
 {
+    const bool write = isWrite(sql);
     QSqlDatabase db;
     if (!database(&db)) {
+        const QString text = QStringLiteral("database %1 is not open").arg(m_name);
         if (error)
-            *error = QStringLiteral("database %1 is not open").arg(m_name);
+            *error = text;
+        // Before a login there is no file to write: nothing is lost that had a place.
+        const QString path = filePath();
+        if (write && !path.isEmpty())
+            noteFailedWrite(nullptr, path, text);
         return false;
     }
     QSqlQuery q(db);
@@ -270,11 +334,71 @@ bool CStoreBase::exec(const QString& sql, const QVariantList& values, QSqlQuery*
             q.addBindValue(v);
         ok = q.exec();
     }
+    const QSqlError failure = q.lastError();
+    const QString text = failure.databaseText().isEmpty() ? failure.text() : failure.databaseText();
     if (!ok && error)
-        *error = q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
+        *error = text;
     if (query)
         *query = std::move(q);
+    if (write) {
+        if (ok)
+            noteWrite(Fault::None, QString());
+        else
+            noteFailedWrite(&failure, filePath(), text);
+    }
     return ok;
+}
+
+Fault CStoreBase::lastWriteFault() const
+{
+    auto it = t_connections.lastFault.find(m_serial);
+    return it == t_connections.lastFault.end() ? Fault::None : it->second;
+}
+
+int CStoreBase::lastWriteResult() const
+{
+    return resultOf(lastWriteFault());
+}
+
+void CStoreBase::noteFailedWrite(const QSqlError* error, const QString& path, const QString& driverText)
+{
+    if (error && pelko::storeguard::needsReopen(*error))
+        t_connections.reopen.insert(m_serial);
+    const Fault fault =
+        error ? pelko::storeguard::writeFault(*error, path) : pelko::storeguard::probeFolder(path);
+    // A statement refused for its data is no fault of the file; the store's episode goes on as it was.
+    if (fault == Fault::None) {
+        t_connections.lastFault[m_serial] = Fault::None;
+        return;
+    }
+    noteWrite(fault, driverText);
+}
+
+void CStoreBase::noteWrite(Fault fault, const QString& driverText)
+{
+    t_connections.lastFault[m_serial] = fault;
+    bool begins = false;
+    bool ends = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (fault != Fault::None)
+            begins = !m_writeFailing;
+        else
+            ends = m_writeFailing;
+        m_writeFailing = fault != Fault::None;
+    }
+    QByteArray name = m_name.toLocal8Bit();
+    if (begins) {
+        CWriteLogThread::instance()->append(
+            QStringLiteral("database %1 write failed (%2): %3")
+                .arg(m_name, QLatin1String(pelko::storeguard::faultName(fault)), driverText));
+        QByteArray text = driverText.toLocal8Bit();
+        pelko::raiseEvent(pelko::kEventStoreNotSaved, 0, resultOf(fault), 0, name.data(), text.data());
+    }
+    if (ends) {
+        CWriteLogThread::instance()->append(QStringLiteral("database %1 writes again").arg(m_name));
+        pelko::raiseEvent(pelko::kEventStoreSavesAgain, 0, 0, 0, name.data());
+    }
 }
 
 void CStoreBase::onOpened(QSqlDatabase&, const QStringList&) {}
@@ -287,16 +411,20 @@ void CStoreBase::onOpenFailed(const QString&, const QString& driverError)
     pelko::raiseEvent(pelko::kEventStoreError, 0, 0, 0, text.data());
 }
 
-CStoreBase::Transaction::Transaction(CStoreBase& store)
+CStoreBase::Transaction::Transaction(CStoreBase& store) : m_store(store)
 {
     if (store.database(&m_db))
         m_active = m_db.transaction();
+    if (m_active)
+        ++t_connections.transactions[m_store.m_serial];
 }
 
 CStoreBase::Transaction::~Transaction()
 {
-    if (m_active)
-        m_db.rollback();
+    if (!m_active)
+        return;
+    m_db.rollback();
+    --t_connections.transactions[m_store.m_serial];
 }
 
 bool CStoreBase::Transaction::commit()
@@ -304,5 +432,14 @@ bool CStoreBase::Transaction::commit()
     if (!m_active)
         return false;
     m_active = false;
-    return m_db.commit();
+    --t_connections.transactions[m_store.m_serial];
+    if (m_db.commit())
+        return true;
+    // What the statements wrote is lost with the commit: a fault of the file like theirs.
+    const QSqlError failure = m_db.lastError();
+    m_store.noteFailedWrite(&failure, m_store.filePath(),
+                            failure.databaseText().isEmpty() ? failure.text() : failure.databaseText());
+    // The transaction is still open when its commit failed: it ends here, kept or not.
+    m_db.rollback();
+    return false;
 }

@@ -10,10 +10,20 @@
 // pipe) is moved aside to "<file>.bad" and a new one is started; the error log and the operator text
 // event (7,1) name both. Every statement binds its values; no value is ever pasted into SQL text.
 //
+// A write the file does not keep (its folder read-only, full, not permitted; see
+// platform/fileguard/StoreFault.h) is a fault of the store: the first one writes the error-log line
+// "database <name> write failed (<why>): <driver text>" and raises event (7,2) with why and the
+// store's name; the next write that is kept raises (7,3), so that the application tells the user
+// once per episode and knows when writing works again. The caller of the failed write reads why
+// with lastWriteFault(). A file that SQLite could only open for reading is opened again before the
+// next statement, so that a folder that became writable is written without a restart.
+//
 // The database file lies in a directory given by the store (by default the per-user data
 // directory). While that directory is empty nothing is opened and nothing is created, so a store
 // used before a client login never writes a file anywhere. When the directory changes (a login as
 // another user) the next statement opens the new user's file.
+#include "platform/fileguard/StoreFault.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -49,6 +59,12 @@ public:
     bool exec(const QString& sql, const QVariantList& values = {}, QSqlQuery* query = nullptr,
               QString* error = nullptr);
 
+    // Why the calling thread's last write of this store was not kept; None after a kept one.
+    pelko::storeguard::Fault lastWriteFault() const;
+    // The same as a result of the API: PELKO_CLIENT_ERROR_STORE_FULL, _READONLY or _DENIED, else
+    // PELKO_CLIENT_ERROR_UNKNOWN (0).
+    int lastWriteResult() const;
+
     // Groups writes: one transaction on the calling thread's connection, committed by commit() or
     // rolled back when the guard goes out of scope first.
     class Transaction
@@ -60,6 +76,7 @@ public:
         bool commit();
 
     private:
+        CStoreBase& m_store;
         QSqlDatabase m_db;
         bool m_active = false;
     };
@@ -78,6 +95,11 @@ private:
     bool openChecked(const QString& connection, const QString& path, QSqlDatabase* db, bool mayRestart);
     // Moves the damaged file aside, reports it (error log and event (7,1)) and opens a new one.
     bool startAfresh(const QString& connection, const QString& path, const QString& reason, QSqlDatabase* db);
+    // A write kept (fault None) or not: the calling thread's last fault, and the start or end of
+    // an episode told as (7,2) or (7,3).
+    void noteWrite(pelko::storeguard::Fault fault, const QString& driverText);
+    // The write failed on the file: why, from the driver's error or (no connection) the folder.
+    void noteFailedWrite(const QSqlError* error, const QString& path, const QString& driverText);
 
     const QString m_name;
     const QString m_fileName;
@@ -86,5 +108,6 @@ private:
     std::function<QString()> m_directoryProvider;
     mutable std::mutex m_mutex; // guards m_directoryProvider and m_failedPaths
     std::set<QString> m_failedPaths;
-    std::mutex m_openMutex; // one open (check, move aside, open) of the store at a time
+    bool m_writeFailing = false; // guarded by m_mutex
+    std::mutex m_openMutex;      // one open (check, move aside, open) of the store at a time
 };

@@ -14,6 +14,7 @@
 #include "gui/app/ResultTexts.h"
 #include "gui/app/SoundPlayer.h"
 #include "gui/app/SqlLogManager.h"
+#include "gui/app/StoreNotice.h"
 
 #include <QStringList>
 #include <mutex>
@@ -72,6 +73,8 @@ CGlobalLogic::CGlobalLogic()
     if (!clientSettingsLoaded())
         loadClientSettings();
     m_hooks = programHooks();
+    // A new session of the library: its stores start without a fault.
+    CStoreNotice::reset();
     // Before the library's threads start: from then on they hand their signals over under it.
     CCrossThreadFence::install();
 
@@ -104,6 +107,8 @@ CGlobalLogic::~CGlobalLogic()
     if (m_hooks.releaseLogStore)
         m_hooks.releaseLogStore();
     CSqlLogManager::setNoticeSink({});
+    CStoreNotice::setSink({});
+    CStoreNotice::reset();
     CSoundPlayer::reset();
 }
 
@@ -111,6 +116,7 @@ void CGlobalLogic::setHooks(Hooks hooks)
 {
     m_hooks = std::move(hooks);
     CSqlLogManager::setNoticeSink(m_hooks.postMessage);
+    CStoreNotice::setSink(m_hooks.postMessage);
     QStringList early;
     {
         std::lock_guard<std::mutex> lock(g_earlyMessagesMutex);

@@ -3,6 +3,7 @@
 #include "gui/app/ClientSettings.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/GlobalLogicParts.h"
+#include "gui/app/StoreNotice.h"
 
 #include <cstring>
 
@@ -88,11 +89,30 @@ int CGlobalLogic::getUserPower(int right)
 bool CGlobalLogic::usersLogsEvent(const LibraryEvent& e)
 {
     if (e.kind == PELKO_EVENT_KIND_TEXT) {
-        if (e.code != PELKO_EVENT_TEXT_MESSAGE)
+        switch (e.code) {
+        case PELKO_EVENT_TEXT_MESSAGE:
+            if (e.d1)
+                postMessage(QString::fromLatin1(static_cast<const char*>(e.d1)));
+            return true;
+        case PELKO_EVENT_TEXT_STORE_NOT_SAVED: {
+            // A store of the data folder lost a write: the user hears of it once, until it writes
+            // again. A folder that does not say why is told as one that cannot be written.
+            if (!e.d1)
+                return true;
+            const QString store = QString::fromLocal8Bit(static_cast<const char*>(e.d1));
+            CStoreNotice::Fault why = CStoreNotice::faultOfResult(e.p1);
+            if (why == CStoreNotice::Fault::None)
+                why = CStoreNotice::Fault::Other;
+            CStoreNotice::writeFailed(store, CStoreNotice::changesTo(store), why);
+            return true;
+        }
+        case PELKO_EVENT_TEXT_STORE_SAVES_AGAIN:
+            if (e.d1)
+                CStoreNotice::writeKept(QString::fromLocal8Bit(static_cast<const char*>(e.d1)));
+            return true;
+        default:
             return false;
-        if (e.d1)
-            postMessage(QString::fromLatin1(static_cast<const char*>(e.d1)));
-        return true;
+        }
     }
     if (e.kind != PELKO_EVENT_KIND_WINDOW)
         return false;

@@ -21,3 +21,9 @@ Pelko_LogInfo operationLogRecord(int subType);
 constexpr int kProgramWarningLog = kOperationModifyIp + 1;
 // A warning record with the text (local 8-bit, cut to the field on a character boundary).
 Pelko_LogInfo programWarningRecord(const QString& text);
+
+// The text of an operation kind (log type 0) or an alarm kind (log type 1) as the client log page
+// shows it, translated; empty for a code without one.
+QString logKindText(int logType, int code);
+// How many kinds of that log have a text (codes 0 to count - 1).
+int logKindCount(int logType);

@@ -35,6 +35,12 @@ QString CResultTexts::library(int code)
         return tr("User is Locked");
     case -28:
         return tr("In BlackList");
+    case -43:
+        return tr("Not saved: the disk is full");
+    case -44:
+        return tr("Not saved: the data folder is read-only");
+    case -45:
+        return tr("Not saved: no permission to write the data folder");
     case -100:
         return tr("Success") + QStringLiteral(",") + tr("Take effect affter reboot device");
     default:

@@ -2,12 +2,15 @@
 
 #include "gui/app/AppDirectory.h"
 #include "gui/app/AppLog.h"
+#include "gui/app/ProgramLog.h"
+#include "gui/app/StoreNotice.h"
 #include "gui/app/UserFolder.h"
 #include "platform/fileguard/StoreGuard.h"
 #include "platform/privatefiles/PrivateFiles.h"
 
 #include <QDebug>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <cstring>
@@ -16,7 +19,12 @@
 
 namespace {
 
+using pelko::storeguard::Fault;
+
 std::atomic<CSqlLogManager*> g_store{nullptr};
+
+// The name CStoreNotice knows the log by.
+const QString kNoticeName = QStringLiteral("logs");
 
 const QString kWriterConnection = QStringLiteral("logs");
 const QString kReaderConnection = QStringLiteral("logs-reader");
@@ -209,6 +217,12 @@ int CSqlLogManager::open()
     return 1;
 }
 
+bool CSqlLogManager::isIdle() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_queue.empty() && !m_writing;
+}
+
 QString CSqlLogManager::databasePath() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -222,8 +236,10 @@ int CSqlLogManager::addLog(Pelko_LogInfo record)
         const bool first = m_firstRecordPending;
         m_firstRecordPending = false;
         // Until the file has been tried, records wait for it; after a failed open only the very
-        // first record is still taken.
-        const bool accepted = !m_stopRequested && (first || m_opened.load() || !m_openAttempted);
+        // first record is still taken, unless the folder would not let it open (full, read-only):
+        // then every record tries it again.
+        const bool accepted =
+            !m_stopRequested && (first || m_opened.load() || !m_openAttempted || !m_retryPath.isEmpty());
         if (!accepted)
             return -1;
         if (m_queue.size() >= kQueueLimit) {
@@ -272,14 +288,42 @@ void CSqlLogManager::run()
             m_queueFullReported = false;
             const bool purgeNow = m_purgeRequested;
             m_purgeRequested = false;
-            const bool opened = m_opened.load();
+            bool opened = m_opened.load();
+            const QString retry = m_retryPath;
+            m_writing = true;
             lock.unlock();
+            Fault fault = Fault::None;
+            std::deque<Pelko_LogInfo> lost;
+            bool reopen = false;
+            if (!retry.isEmpty()) {
+                // The folder did not let the file open or take a write before: it may now.
+                closeDatabase();
+                opened = openDatabase(retry);
+            }
             if (opened) {
-                insertBatch(batch);
-                if (purgeNow)
-                    purge();
+                fault = insertBatch(batch, &lost, &reopen);
+                if (purgeNow) {
+                    const Fault purged = purge(&reopen);
+                    if (fault == Fault::None)
+                        fault = purged;
+                }
+                reportBatch(fault, lost);
+            } else if (m_openFault != Fault::None && !batch.empty()) {
+                // The file is not open: what came is lost, and the user hears why.
+                reportBatch(m_openFault, batch);
             }
             lock.lock();
+            if (opened) {
+                if (!retry.isEmpty() && m_retryPath == retry) {
+                    m_retryPath.clear();
+                    m_path = retry;
+                }
+                // A file SQLite could only read is opened again before the next entries.
+                if (reopen && m_pendingPath.isEmpty())
+                    m_retryPath = m_path;
+            }
+            m_opened = opened;
+            m_writing = false;
             continue;
         }
         if (!m_pendingPath.isEmpty()) {
@@ -287,12 +331,17 @@ void CSqlLogManager::run()
             lock.unlock();
             closeDatabase();
             const bool ok = openDatabase(path);
+            const Fault fault = ok ? Fault::None : m_openFault;
             lock.lock();
             if (m_pendingPath == path)
                 m_pendingPath.clear();
             m_openAttempted = true;
             m_opened = ok;
             m_path = ok ? path : QString();
+            // A folder that does not let the file open now (full, read-only, not permitted) may
+            // later: the next entries try again.
+            m_retryPath =
+                fault == Fault::Full || fault == Fault::ReadOnly || fault == Fault::Denied ? path : QString();
             continue;
         }
         if (m_stopRequested)
@@ -305,6 +354,7 @@ void CSqlLogManager::run()
 bool CSqlLogManager::openDatabase(const QString& path)
 {
     using pelko::storeguard::Verdict;
+    m_openFault = Fault::None;
     // A pipe or a device in the file's place would block the writer forever; garbage or another
     // program's tables would lose every record with nothing said. Either is kept aside.
     // The writer's connection, owner-only before SQLite makes the file, which gives its WAL and
@@ -318,15 +368,17 @@ bool CSqlLogManager::openDatabase(const QString& path)
     };
     pelko::storeguard::Check check = pelko::storeguard::checkFile(path);
     if (check.verdict == Verdict::Sound) {
-        if (!openWriter())
+        if (!openWriter()) {
+            m_openFault = pelko::storeguard::probeFolder(path);
             return false;
+        }
         {
             QSqlDatabase db = QSqlDatabase::database(kWriterConnection, false);
             check = pelko::storeguard::checkDatabase(
                 db, {QString::fromLatin1(kCreateOperate), QString::fromLatin1(kCreateAlarm)});
         }
         if (check.verdict != Verdict::Damaged)
-            return prepareTables();
+            return prepareTables(path);
         closeDatabase();
     }
     const QString bad = pelko::storeguard::setAside(path);
@@ -342,15 +394,27 @@ bool CSqlLogManager::openDatabase(const QString& path)
                                         .arg(path, check.reason, bad);
     notifyUser(tr("The log database was damaged (%1); it is kept as %2 and a new one is started.")
                    .arg(check.reason, bad));
-    return openWriter() && prepareTables();
+    return openWriter() && prepareTables(path);
 }
 
-bool CSqlLogManager::prepareTables()
+bool CSqlLogManager::prepareTables(const QString& path)
 {
-    QSqlQuery q(QSqlDatabase::database(kWriterConnection, false));
+    QSqlDatabase db = QSqlDatabase::database(kWriterConnection, false);
+    QSqlQuery q(db);
     // Each fails harmlessly when its table exists.
-    q.exec(QString::fromLatin1(kCreateOperate));
-    q.exec(QString::fromLatin1(kCreateAlarm));
+    for (const char* create : {kCreateOperate, kCreateAlarm}) {
+        if (q.exec(QString::fromLatin1(create)))
+            continue;
+        // A table the file could not take (full, read-only) waits for the next open.
+        const Fault fault = pelko::storeguard::writeFault(q.lastError(), path);
+        if (fault != Fault::None) {
+            m_openFault = fault;
+            q = QSqlQuery();
+            db = QSqlDatabase();
+            closeDatabase();
+            return false;
+        }
+    }
     // Readers on the GUI thread then never hold the writer up, nor it them.
     q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     return true;
@@ -364,9 +428,22 @@ void CSqlLogManager::closeDatabase()
     QSqlDatabase::removeDatabase(kWriterConnection);
 }
 
-void CSqlLogManager::insertBatch(const std::deque<Pelko_LogInfo>& batch)
+Fault CSqlLogManager::insertBatch(const std::deque<Pelko_LogInfo>& batch, std::deque<Pelko_LogInfo>* lost,
+                                  bool* reopen)
 {
     QSqlDatabase db = QSqlDatabase::database(kWriterConnection, false);
+    const QString path = db.databaseName();
+    Fault fault = Fault::None;
+    // Why the first write that was not kept failed, for the file (not for its data).
+    const auto note = [&](const QSqlError& error) {
+        const Fault f = pelko::storeguard::writeFault(error, path);
+        if (pelko::storeguard::needsReopen(error))
+            *reopen = true;
+        if (fault == Fault::None)
+            fault = f;
+        return f;
+    };
+    std::deque<Pelko_LogInfo> written;
     db.transaction();
     QSqlQuery operate(db), alarm(db);
     operate.prepare(QString::fromLatin1(kInsertOperate));
@@ -390,14 +467,54 @@ void CSqlLogManager::insertBatch(const std::deque<Pelko_LogInfo>& batch)
             q.bindValue(QStringLiteral(":Info"), QString(QLatin1String("")));
             q.bindValue(QStringLiteral(":Status"), r.Status);
         }
-        q.exec(); // a failed insert is dropped; the rest go on
+        // A failed insert is dropped; the rest go on.
+        if (q.exec())
+            written.push_back(r);
+        else if (note(q.lastError()) != Fault::None)
+            lost->push_back(r);
     }
-    db.commit();
+    if (!db.commit()) {
+        // Nothing of the batch is in the file.
+        if (note(db.lastError()) != Fault::None)
+            lost->insert(lost->end(), written.begin(), written.end());
+        db.rollback();
+    }
+    return fault;
 }
 
-void CSqlLogManager::purge()
+void CSqlLogManager::reportBatch(Fault fault, const std::deque<Pelko_LogInfo>& lost) const
+{
+    if (fault == Fault::None) {
+        CStoreNotice::writeKept(kNoticeName);
+        return;
+    }
+    // The entries by their kind, as the client log page names them, each kind once.
+    QStringList operations, alarms;
+    for (const Pelko_LogInfo& r : lost) {
+        const QString kind = logKindText(r.LogType, r.SubLogType);
+        const QString quoted =
+            kind.isEmpty() ? QString::number(r.SubLogType) : QStringLiteral("\"%1\"").arg(kind);
+        QStringList& list = r.LogType == 1 ? alarms : operations;
+        if (!list.contains(quoted))
+            list << quoted;
+    }
+    QStringList whats;
+    if (!operations.isEmpty())
+        whats << (operations.size() == 1 ? tr("the operation log entry %1")
+                                         : tr("the operation log entries %1"))
+                     .arg(operations.join(QStringLiteral(", ")));
+    if (!alarms.isEmpty())
+        whats << (alarms.size() == 1 ? tr("the alarm log entry %1") : tr("the alarm log entries %1"))
+                     .arg(alarms.join(QStringLiteral(", ")));
+    if (whats.isEmpty())
+        whats << tr("the removal of old log entries");
+    CStoreNotice::writeFailed(kNoticeName, whats.join(QStringLiteral(", ")), fault);
+}
+
+Fault CSqlLogManager::purge(bool* reopen)
 {
     QSqlDatabase db = QSqlDatabase::database(kWriterConnection, false);
+    Fault fault = Fault::None;
     const QString cutoff = timeText(QDateTime::currentDateTime().addDays(-m_logSavingDays.load()));
     for (const char* sql :
          {"DELETE FROM operateLogInfo WHERE time < :time", "DELETE FROM alarmLogInfo WHERE time < :time"}) {
@@ -406,7 +523,12 @@ void CSqlLogManager::purge()
         q.bindValue(QStringLiteral(":time"), cutoff);
         const bool result = q.exec();
         qCDebug(lcTarvo) << "delete operate log result = " << result;
+        if (!result && fault == Fault::None) {
+            fault = pelko::storeguard::writeFault(q.lastError(), db.databaseName());
+            *reopen = *reopen || pelko::storeguard::needsReopen(q.lastError());
+        }
     }
+    return fault;
 }
 
 // ---- reading (caller's thread) -------------------------------------------------------------

@@ -8,8 +8,14 @@
 // user's file at once or, when nobody is logged in yet, at open() after the login. Records handed
 // over before then wait for the file, so a store made before the login keeps the login's own
 // record. The facade hands its records only to a store that exists and releases it when it goes.
+//
+// Entries the file does not keep (its folder read-only, the disk full, no permission) are told to
+// the user through CStoreNotice, once until the file keeps entries again. A file that could not be
+// opened or written for such a reason is tried again with the next entries, so the log goes on
+// once the folder takes writes, without a restart.
 #include "PelkoClient.h"
 #include "gui/app/PelkoMetaTypes.h"
+#include "platform/fileguard/StoreFault.h"
 #include "platform/threadend/QThreadEnd.h"
 
 #include <QDateTime>
@@ -46,6 +52,8 @@ public:
     // 1 when asked, -1 when nobody is logged in.
     int open();
     bool isOpened() const { return m_opened.load(); }
+    // Whether every record handed over has been written or lost (none waits or is being written).
+    bool isIdle() const;
     // Where the file is (or will be); empty before a user is known.
     QString databasePath() const;
 
@@ -86,13 +94,19 @@ private:
     CSqlLogManager();
     ~CSqlLogManager() override;
 
-    // Opens the writer's connection; a damaged file is moved aside and a new one started.
+    // Opens the writer's connection; a damaged file is moved aside and a new one started. When
+    // it fails, m_openFault says why (None: not for a fault of the folder).
     bool openDatabase(const QString& path);
-    // Creates the tables when missing and sets the journal mode; true.
-    bool prepareTables();
+    // Creates the tables when missing and sets the journal mode; false (m_openFault set) when
+    // the file does not take them.
+    bool prepareTables(const QString& path);
     void closeDatabase();
-    void insertBatch(const std::deque<Pelko_LogInfo>& batch);
-    void purge();
+    // Writes the batch: what the file did not keep, and why, in *lost and the result.
+    pelko::storeguard::Fault insertBatch(const std::deque<Pelko_LogInfo>& batch,
+                                         std::deque<Pelko_LogInfo>* lost, bool* reopen);
+    pelko::storeguard::Fault purge(bool* reopen);
+    // Tells the user of entries the file did not keep (once per episode), or that it keeps them.
+    void reportBatch(pelko::storeguard::Fault fault, const std::deque<Pelko_LogInfo>& lost) const;
     // The reading connection of the calling thread; false when there is nothing to read.
     bool readerConnection(QString* name);
     // The executed select of a table on that connection, or null.
@@ -107,11 +121,14 @@ private:
     std::deque<Pelko_LogInfo> m_queue;
     QString m_pendingPath; // a file the worker is to open next
     QString m_path;        // the file the worker has open
+    QString m_retryPath;   // a file the folder did not let open or write: tried again per batch
+    pelko::storeguard::Fault m_openFault = pelko::storeguard::Fault::None; // worker only
     bool m_openAttempted = false;
     bool m_firstRecordPending = true;
     bool m_purgeRequested = false;
     bool m_stopRequested = false;
     bool m_queueFullReported = false;
+    bool m_writing = false; // a batch taken off the queue is being written
     std::atomic<bool> m_opened{false};
     std::atomic<int> m_logSavingDays{30};
 

@@ -391,10 +391,13 @@ bool CDeviceEditDlg::onSaveDeviceInfo()
 
     CGlobalLogic* logic = CGlobalLogic::instance();
     int result;
+    // The device as the lists know it: its stored name for an edit, the new one for an add.
+    QString known = name;
     if (m_deviceID > 0) {
         Pelko_DeviceInfo device;
         initDeviceInfo(&device);
         logic->getDeviceInfo(m_deviceID, &device);
+        known = CDeviceTexts::fieldText(device.Name);
         CDeviceTexts::copyField(device.UserName, m_user->text());
         CDeviceTexts::copyField(device.Password, password);
         CDeviceTexts::copyField(device.Name, name);
@@ -414,7 +417,7 @@ bool CDeviceEditDlg::onSaveDeviceInfo()
             logic->addDevice(group, loginType, address, port, key, m_user->text(), password, name, vendor);
     }
     if (result <= 0) {
-        showMessage(CDeviceTexts::refusalText(result));
+        CDeviceTexts::tellRefusal(result, known, m_deviceID <= 0);
         return false;
     }
     loadDeviceInfo();

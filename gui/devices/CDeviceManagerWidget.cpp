@@ -6,6 +6,7 @@
 #include "gui/app/ModelManager.h"
 #include "gui/app/SearchDeviceThread.h"
 #include "gui/app/SkinIcon.h"
+#include "gui/app/StoreNotice.h"
 #include "gui/app/UserFolder.h"
 #include "gui/devices/CAddGroupDlg.h"
 #include "gui/devices/CDeviceEditDlg.h"
@@ -387,6 +388,9 @@ void CDeviceManagerWidget::onAddSearchedDevice()
 {
     const int groupColumn = searchGroupColumn();
     bool any = false;
+    // Devices the data folder did not take: told together once the rows are through.
+    QStringList notStored;
+    CStoreNotice::Fault why = CStoreNotice::Fault::None;
     for (int r = 0; r < m_searchModel->rowCount(); ++r) {
         const QStandardItem* first = m_searchModel->item(r, 0);
         if (!isChecked(first))
@@ -405,10 +409,11 @@ void CDeviceManagerWidget::onAddSearchedDevice()
         if (result > 0) {
             m_searchModel->removeRow(r);
             --r;
-        } else {
+        } else if (!CStoreNotice::collectNotAdded(result, name, &notStored, &why)) {
             showMessage(CDeviceTexts::refusalText(result));
         }
     }
+    CStoreNotice::devicesNotAdded(notStored, why);
     if (!any)
         showMessage(tr("Please select one item in the left!"));
     initAddedFrozenView();

@@ -1,6 +1,8 @@
 #include "gui/devices/DeviceTexts.h"
 
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/StoreNotice.h"
+#include "gui/widgets/FancyMessageBox.h"
 
 #include <vector>
 
@@ -30,6 +32,17 @@ QString CDeviceTexts::refusalText(int code)
     if (code == -100)
         return tr("The number of devices has reached the maximum of %1!").arg(kMaxDevices);
     return CGlobalLogic::errorString(code);
+}
+
+void CDeviceTexts::tellRefusal(int code, const QString& name, bool add)
+{
+    const CStoreNotice::Fault why = CStoreNotice::faultOfResult(code);
+    if (why == CStoreNotice::Fault::None)
+        showMessage(refusalText(code));
+    else if (add)
+        CStoreNotice::devicesNotAdded({name}, why);
+    else
+        CStoreNotice::refused(QStringLiteral("devices"), tr("the changes to the device %1").arg(name), why);
 }
 
 QList<CDeviceTexts::Group> CDeviceTexts::groups()

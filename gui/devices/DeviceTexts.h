@@ -26,6 +26,10 @@ public:
     static bool fitsField(const QString& text) { return text.toLocal8Bit().size() < kFieldBytes; }
     // The text of the library's refusal of an added or edited device.
     static QString refusalText(int code);
+    // Tells the user that the library refused to add (or, add false, to change) the named device:
+    // a refusal of the data folder through the program's one notice of what was not kept
+    // (CStoreNotice), any other refusal as a toast of its text.
+    static void tellRefusal(int code, const QString& name, bool add);
 
     // Copies the text's local 8-bit form into a record field, cut to fit with its NUL.
     template <size_t N> static void copyField(char (&field)[N], const QString& text)

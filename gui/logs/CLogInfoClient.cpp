@@ -9,7 +9,6 @@
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,66 +17,12 @@
 #include <QTableView>
 #include <QToolButton>
 #include <cstring>
-#include <iterator>
 
 namespace {
 
-// Display texts of the type codes, by log kind; a code beyond a table has none.
-const char* const kOperationTypes[] = {
-    "",
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Login"),
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Logout"),
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Start Preview"),
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Stop Preview"),
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Start Record"),
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Stop Record"),
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Start Playback"),
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Stop Playback"),
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Download Record"),
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Open Sound"),
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Close Sound"),
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Start Talk"),
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Stop Talk"),
-    QT_TRANSLATE_NOOP("CLogInfoClient", "PTZ Control"),
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Change Video Color"),
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Save View"),
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Remove View"),
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Call View"),
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Save Tour Node"),
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Remove Tour Node"),
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Call Tour"),
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Modify IP"), // kOperationModifyIp
-    // The program's own: a fault of the installation (kProgramWarningLog).
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Warning"),
-};
-static_assert(std::size(kOperationTypes) == kProgramWarningLog + 1, "a text for every operation kind");
 // The type selector offers the operation codes up to "Call View"; tour, "Modify IP" and "Warning"
 // rows show under "All".
 constexpr int kOperationItems = 18;
-
-const char* const kAlarmTypes[] = {
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Video Loss"),
-    QT_TRANSLATE_NOOP("CLogInfoClient", "External"),
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Motion Detect"),
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Video Analyse"),
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Camera Masking"),
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Disk Full"),
-    QT_TRANSLATE_NOOP("CLogInfoClient", "Disk Error"),
-};
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("CLogInfoClient", text);
-}
-
-QString typeText(int logType, int code)
-{
-    if (logType == 0 && code >= 0 && code < int(std::size(kOperationTypes)))
-        return tr(kOperationTypes[code]);
-    if (logType == 1 && code >= 0 && code < int(std::size(kAlarmTypes)))
-        return tr(kAlarmTypes[code]);
-    return QString();
-}
 
 // Which page buttons a page of the log offers. Under "All" the store reports the page size as
 // the count, so a page goes on when its ids are as many consecutive ones as the count.
@@ -178,10 +123,10 @@ void CLogInfoClient::onChangeTypeItem(int kind)
     m_type->addItem(tr("All"));
     if (kind == 0) {
         for (int code = 1; code <= kOperationItems; ++code)
-            m_type->addItem(tr(kOperationTypes[code]));
+            m_type->addItem(logKindText(0, code));
     } else {
-        for (const char* text : kAlarmTypes)
-            m_type->addItem(tr(text));
+        for (int code = 0; code < logKindCount(1); ++code)
+            m_type->addItem(logKindText(1, code));
     }
 }
 
@@ -243,7 +188,7 @@ void CLogInfoClient::onQueryLogInfoResult(Pelko_LogInfo record)
     std::memset(&user, 0, sizeof user);
     logic->getLoginedUser(&user);
     logtable::setCell(m_model, row, 2, logtable::localText(user.Name, sizeof user.Name));
-    logtable::setCell(m_model, row, 3, typeText(record.LogType, record.SubLogType));
+    logtable::setCell(m_model, row, 3, logKindText(record.LogType, record.SubLogType));
     if (record.LogType == 1) {
         // An alarm row tells whether the alarm began or ended.
         const QByteArray state = (alarmphase::starts(record) ? tr("Start") : tr("Stop")).toLocal8Bit();

@@ -4,6 +4,7 @@
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
 #include "gui/app/SettingsFile.h"
+#include "gui/app/StoreNotice.h"
 #include "gui/app/UserFolder.h"
 #include "gui/widgets/CMessageBox.h"
 
@@ -236,7 +237,9 @@ void CWizardDlg::onNext()
         if (answer != 0) {
             accept();
         } else {
-            setUserSettings(loggedInUserName(), {{QStringLiteral("System/automodifyip"), true}});
+            const QString user = loggedInUserName();
+            if (!setUserSettings(user, {{QStringLiteral("System/automodifyip"), true}}))
+                CStoreNotice::settingsNotSaved(userSettingsPath(user));
             hide();
             m_waiting->startCountdown();
             m_waiting->exec();
@@ -261,6 +264,9 @@ void CWizardDlg::onAddAllNearbyDevice()
     }
     const int rows = lan->rowCount();
     int row = 0;
+    // Devices the data folder did not take stay in the list, and the user is told which and why.
+    QStringList notStored;
+    CStoreNotice::Fault why = CStoreNotice::Fault::None;
     for (int n = 0; n < rows && row < lan->rowCount(); ++n) {
         const QStandardItem* first = lan->item(row, 0);
         if (!first) {
@@ -279,9 +285,12 @@ void CWizardDlg::onAddAllNearbyDevice()
         const int id = CGlobalLogic::instance()->addDevice(
             group, -1, address, port, serial + QLatin1Char('_') + mac, user, password, serial, vendor);
         // An added row leaves the list and the next one moves up into its place.
-        if (id > 0)
+        if (id > 0) {
             lan->removeRow(row);
-        else
+        } else {
+            CStoreNotice::collectNotAdded(id, serial, &notStored, &why);
             ++row;
+        }
     }
+    CStoreNotice::devicesNotAdded(notStored, why);
 }

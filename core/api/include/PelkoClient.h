@@ -76,6 +76,12 @@
 #define PELKO_CLIENT_ERROR_VERIFY_FAILED        (-40)
 #define PELKO_CLIENT_ERROR_VERIFY_LOCKED        (-41)
 #define PELKO_CLIENT_ERROR_DEVICE_BUSY          (-42)
+// The change was not kept: the user's data folder could not be written, and nothing was added or
+// changed. What the folder's file system said: no space left, mounted read-only, no permission.
+// A store that cannot be written for another reason answers PELKO_CLIENT_ERROR_UNKNOWN.
+#define PELKO_CLIENT_ERROR_STORE_FULL           (-43)
+#define PELKO_CLIENT_ERROR_STORE_READONLY       (-44)
+#define PELKO_CLIENT_ERROR_STORE_DENIED         (-45)
 
 // ---- Basic types -----------------------------------------------------------------------------
 // A native window handle: the render surface a window number draws into.
@@ -167,6 +173,13 @@ typedef void (*Pelko_PlayPositionCallback)(int window, int position, int64_t pla
 // Kind 7, text.
 #define PELKO_EVENT_TEXT_DATABASE_ERROR         0   // pData1 the driver's error text
 #define PELKO_EVENT_TEXT_MESSAGE                1   // never sent; pData1 a text for the operator
+// A store of the user's data folder failed to keep a write: once, at the first failure, until it
+// writes again. nParam1 why (PELKO_CLIENT_ERROR_STORE_FULL, _READONLY, _DENIED, or 0 when the
+// folder does not say); pData1 the store's name ("devices", "users", "view", "tour",
+// "alarmSetting", "recordplan", "storage", "aiface"); pData2 the driver's error text.
+#define PELKO_EVENT_TEXT_STORE_NOT_SAVED        2
+// That store kept a write again; pData1 its name.
+#define PELKO_EVENT_TEXT_STORE_SAVES_AGAIN      3
 
 // ---- Records ---------------------------------------------------------------------------------
 

@@ -22,15 +22,16 @@ struct StoreEvent
     int kind = 0;
     int code = 0;
     std::string text;
+    int p1 = 0;
 };
 
 class StoreEvents
 {
 public:
-    static int callback(int kind, int code, long, int, int, void* d1, void*, int, void*)
+    static int callback(int kind, int code, long, int p1, int, void* d1, void*, int, void*)
     {
         QMutexLocker lock(&mutex());
-        list().push_back({kind, code, d1 ? std::string(static_cast<const char*>(d1)) : std::string()});
+        list().push_back({kind, code, d1 ? std::string(static_cast<const char*>(d1)) : std::string(), p1});
         return 0;
     }
     static std::vector<StoreEvent> take()

@@ -375,10 +375,15 @@ TEST_F(DeviceStoreFixture, OpenFailureRaisesTextEventOnce)
     Pelko_DeviceInfo d = device("cam", "127.0.0.5");
     EXPECT_EQ(store()->addDevice(&d), 0);
     const std::vector<StoreEvent> events = StoreEvents::take();
-    ASSERT_EQ(events.size(), 1u);
+    ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].kind, PELKO_EVENT_KIND_TEXT);
     EXPECT_EQ(events[0].code, PELKO_EVENT_TEXT_DATABASE_ERROR);
     EXPECT_FALSE(events[0].text.empty());
+    // The add it lost is told as well, as one the folder does not say why it was not kept.
+    EXPECT_EQ(events[1].kind, PELKO_EVENT_KIND_TEXT);
+    EXPECT_EQ(events[1].code, PELKO_EVENT_TEXT_STORE_NOT_SAVED);
+    EXPECT_EQ(events[1].p1, 0);
+    EXPECT_EQ(events[1].text, "devices");
     EXPECT_FALSE(QFileInfo::exists(m_userDir + "/missing"));
 }
 

@@ -5,6 +5,7 @@
 #include "gui/app/ModelManager.h"
 #include "gui/app/SearchDeviceThread.h"
 #include "gui/app/Skin.h"
+#include "gui/app/StoreNotice.h"
 #include "gui/app/UserFolder.h"
 #include "gui/devices/CDeviceEditDlg.h"
 #include "gui/devices/CDeviceManagerWidget.h"
@@ -12,7 +13,9 @@
 #include "gui/devices/DeviceDelegates.h"
 #include "gui/widgets/CLoadingTableView.h"
 #include "gui/widgets/ColumnFit.h"
+#include "gui/widgets/FancyMessageBox.h"
 #include "tests/gui/devices/DevicesTest.h"
+#include "tests/support/FaultyFolder.h"
 #include "tools/screens/ScreenCheck.h"
 
 #include <QAbstractButton>
@@ -546,5 +549,116 @@ private slots:
     }
 };
 PAGE_TEST(TestDeviceTreesAfterEdits);
+
+// The administrator's data folder turned read-only between two runs (a read-only bind mount over
+// it): a session of its own, started again on that folder.
+class TestDeviceManagerStoreFaults : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FaultyFolder> m_folder;
+
+private slots:
+    void initTestCase()
+    {
+        useShortSearch();
+        // The fixture's session wrote the folder and ends with everything that follows the library.
+        const QString folder = loggedInUserFolder();
+        CFuncWidgetManager::releaseInstance();
+        CModelManager::releaseInstance();
+        CGlobalLogic::releaseInstance();
+        m_folder = std::make_unique<FaultyFolder>(folder, FaultyFolder::Kind::ReadOnly);
+        QVERIFY(m_folder->failing());
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        CModelManager::instance();
+        CGlobalLogic::Hooks hooks = CGlobalLogic::programHooks();
+        hooks.postMessage = [](const QString& text) { postMessage(text); };
+        logic->setHooks(hooks);
+        QCOMPARE(logic->userLogin(QStringLiteral("admin"), QStringLiteral("page-test-7"), 0, nullptr), 1);
+        // The folder still reads: the devices of the last run are there.
+        QVERIFY(pagetest::waitUntil(
+            [] { return !storedName(pagetest::device(QStringLiteral("Gate"))).isEmpty(); }));
+        logic->loadDevices();
+    }
+    void init() { pagetest::reset(); }
+    void cleanupTestCase() { m_folder.reset(); }
+
+    // An edit the folder does not keep: the dialog stays open with what was typed, the message
+    // names the change and why, and the device keeps its stored name everywhere.
+    void anEditTheFolderDoesNotKeepLeavesTheDeviceAsItWas()
+    {
+        CDeviceManagerWidget page;
+        page.show();
+        const long gate = pagetest::device(QStringLiteral("Gate"));
+        QAbstractButton* edit = page.editButtons()->button(int(gate));
+        QVERIFY(edit);
+        bool stayedOpen = false;
+        pagetest::answerNextDialog<CDeviceEditDlg>([&](CDeviceEditDlg* dialog) {
+            dialog->nameEdit()->setText(QStringLiteral("Gate renamed"));
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            stayedOpen = dialog->isVisible() && dialog->nameEdit()->text() == QStringLiteral("Gate renamed");
+            dialog->reject();
+        });
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QCOMPARE(pagetest::pendingDialogHooks(), 0);
+        QVERIFY(stayedOpen);
+        QCOMPARE(storedName(gate), QStringLiteral("Gate"));
+        QVERIFY(storedDevices().contains(QStringLiteral("Gate|127.0.0.12")));
+        const int row = rowWith(deviceModel(), ModelRole::Id, qlonglong(gate));
+        QVERIFY(row >= 0);
+        QCOMPARE(deviceModel()->item(row, 1)->text(), QStringLiteral("Gate"));
+        QVERIFY(pagetest::waitUntil([] { return !pagetest::toasts().all().isEmpty(); }));
+        CStoreNotice::flush();
+        QCOMPARE(pagetest::toasts().all(),
+                 QStringList{QStringLiteral("Not saved because %1: the changes to the device Gate.")
+                                 .arg(m_folder->expectedReason())});
+    }
+
+    // Checked results the folder does not keep stay checked among the found ones, none shows as
+    // added, and one message names them and why; once the folder takes writes, Add adds them.
+    void devicesTheFolderDoesNotKeepStayFoundAndAreNamed()
+    {
+        CDeviceManagerWidget page;
+        page.show();
+        QVERIFY(searchOnce(page));
+        const QStringList addresses{QStringLiteral("127.0.0.13"), QStringLiteral("127.0.0.14")};
+        page.onSelectAllSearchDevices(0);
+        QStringList names;
+        for (const QString& address : addresses) {
+            const int row = lanRowOf(address);
+            QVERIFY(row >= 0);
+            check(lanModel(), row, true);
+            names << lanModel()->item(row, 1)->text();
+        }
+        const int listed = deviceModel()->rowCount();
+        const QStringList stored = storedDevices();
+
+        QTest::mouseClick(page.addButton(), Qt::LeftButton);
+        QCOMPARE(deviceModel()->rowCount(), listed);
+        QCOMPARE(storedDevices(), stored);
+        for (const QString& address : addresses) {
+            QVERIFY(lanRowOf(address) >= 0);
+            QCOMPARE(lanModel()->item(lanRowOf(address), 0)->checkState(), Qt::Checked);
+        }
+        QVERIFY(pagetest::waitUntil([] { return !pagetest::toasts().all().isEmpty(); }));
+        CStoreNotice::flush();
+        QCOMPARE(pagetest::toasts().all(),
+                 QStringList{QStringLiteral("Not saved because %1: the devices %2 (not added).")
+                                 .arg(m_folder->expectedReason(), names.join(QStringLiteral(", ")))});
+
+        m_folder->restore();
+        pagetest::toasts().clear();
+        QTest::mouseClick(page.addButton(), Qt::LeftButton);
+        for (const QString& address : addresses) {
+            QCOMPARE(lanRowOf(address), -1);
+            QVERIFY(rowWith(deviceModel(), ModelRole::Address, address) >= 0);
+            QCOMPARE(storedDevices().filter(QLatin1Char('|') + address).size(), 1);
+        }
+        QCOMPARE(deviceModel()->rowCount(), listed + 2);
+        CStoreNotice::flush();
+        QVERIFY2(pagetest::toasts().all().isEmpty(), qPrintable(pagetest::toasts().all().join(',')));
+    }
+};
+PAGE_TEST(TestDeviceManagerStoreFaults);
 
 #include "test_device_manager.moc"

@@ -4,6 +4,7 @@
 // manager page; a user without the device-management right only gets the manual way.
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/ModelManager.h"
+#include "gui/app/StoreNotice.h"
 #include "gui/liveview/CRealPlayWidget.h"
 #include "gui/shell/CDesktopInfoTipWidget.h"
 #include "gui/shell/CTarvoMainWidget.h"
@@ -11,6 +12,7 @@
 #include "gui/tarvo/TarvoProgram.h"
 #include "platform/devsim/DevSim.h"
 #include "tests/gui/shell/ShellTest.h"
+#include "tests/support/FaultyFolder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +27,7 @@
 #include <QToolButton>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -429,5 +432,156 @@ private slots:
     }
 };
 
+// The automatic way while the user's data folder takes no writes: read-only (a read-only bind
+// mount over the folder, which holds the files of an earlier session) or full (a 1 MB tmpfs over
+// it, filled up). No device shows as added, the ones not kept stay in the found list, and one
+// message names them and why; once the folder takes writes again the same wizard adds them, without
+// a restart.
+class TestWizardStoreFaults : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<CTarvoMainWidget> m_window;
+    std::unique_ptr<CWizardDlg> m_wizard;
+    std::mutex m_toastMutex;
+    QStringList m_toasts;
+
+    QStringList toasts()
+    {
+        std::lock_guard<std::mutex> lock(m_toastMutex);
+        return m_toasts;
+    }
+    // Every toast of the program, as the user sees it, and the list of them.
+    void watchToasts()
+    {
+        CGlobalLogic::Hooks hooks = CGlobalLogic::instance()->hooks();
+        hooks.postMessage = [this](const QString& text) {
+            {
+                std::lock_guard<std::mutex> lock(m_toastMutex);
+                m_toasts << text;
+            }
+            postMessage(text);
+        };
+        CGlobalLogic::instance()->setHooks(hooks);
+    }
+    // The toasts that name devices not added.
+    QStringList deviceToasts()
+    {
+        QStringList found;
+        for (const QString& t : toasts()) {
+            if (t.contains(QLatin1String("(not added)")) || t.contains(QLatin1String("device list")))
+                found << t;
+        }
+        return found;
+    }
+
+    // The automatic way, answered Yes, to its end.
+    void runAutomaticWay()
+    {
+        shelltest::answerNextBox(0);
+        QTest::mouseClick(m_wizard->okButton(), Qt::LeftButton);
+        QCOMPARE(m_window->tabBar()->currentId(), 6);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        std::string error;
+        QVERIFY2(devsim::World::instance().load(PELKO_DEMO_WORLD, &error), error.c_str());
+        devsim::Settings settings = devsim::World::instance().settings();
+        settings.lanSearchDelayMs = 5;
+        settings.failDelayMs = 5;
+        devsim::World::instance().setSettings(settings);
+        shelltest::setAppSetting(QStringLiteral("Timing/WizardTick"), 5);
+        shelltest::setAppSetting(QStringLiteral("Timing/MainWindowSearch"), 200);
+    }
+    void cleanup()
+    {
+        CMessageBox::setAnswerHook(nullptr);
+        m_wizard.reset();
+        m_window.reset();
+        CFuncWidgetManager::releaseInstance();
+        CModelManager::releaseInstance();
+        // Each case starts the library afresh on the folder as it leaves it.
+        CGlobalLogic::releaseInstance();
+        std::lock_guard<std::mutex> lock(m_toastMutex);
+        m_toasts.clear();
+    }
+
+    void devicesTheFolderDoesNotKeepStayFoundAndAreNamed_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::newRow("read-only data folder") << false;
+        QTest::newRow("full data folder") << true;
+    }
+    void devicesTheFolderDoesNotKeepStayFoundAndAreNamed()
+    {
+        QFETCH(bool, full);
+        const QString folderPath = appDirectory() + QStringLiteral("/data/users/admin");
+        std::unique_ptr<FaultyFolder> folder;
+        if (full) {
+            // Full from before the login: the session cannot write a byte there.
+            folder = std::make_unique<FaultyFolder>(folderPath, FaultyFolder::Kind::Full);
+        } else {
+            // The user's folder with the files of an earlier session, made read-only between two runs.
+            QCOMPARE(shelltest::loginAdmin(), 1);
+            CGlobalLogic::releaseInstance();
+            folder = std::make_unique<FaultyFolder>(folderPath, FaultyFolder::Kind::ReadOnly);
+        }
+        QVERIFY(folder->failing());
+        QCOMPARE(shelltest::loginAdmin(), 1);
+        watchToasts();
+        CModelManager::instance();
+        m_window = std::make_unique<CTarvoMainWidget>(nullptr, Qt::FramelessWindowHint, false);
+        m_window->resize(1080, 720);
+        m_window->show();
+        QTRY_VERIFY_WITH_TIMEOUT(ownProtocolRows().contains(QStringLiteral("LobbyNVR_00:12:31:a0:00:01")),
+                                 20000);
+        m_wizard = std::make_unique<CWizardDlg>(m_window.get());
+        connect(m_wizard.get(), &CWizardDlg::sig_action, m_window.get(),
+                &CTarvoMainWidget::onSelectedFuction);
+        m_wizard->show();
+        // The search lists what it found at once.
+        const QSet<QString> offered = ownProtocolRows();
+        const int found = lanModel()->rowCount();
+        QVERIFY(offered.size() >= 3);
+        QCOMPARE(managedDevices(), 0);
+
+        runAutomaticWay();
+        // Nothing shows as added: not in the library, not in the device manager's list.
+        QCOMPARE(managedDevices(), 0);
+        QCOMPARE(CModelManager::instance()->getModel(MODEL_DEVICE_LIST)->rowCount(), 0);
+        // Every device not kept is still among the found ones.
+        QCOMPARE(lanModel()->rowCount(), found);
+        QCOMPARE(ownProtocolRows(), offered);
+        // One message names them and why.
+        QTRY_VERIFY_WITH_TIMEOUT(!deviceToasts().isEmpty(), 5000);
+        CStoreNotice::flush();
+        const QStringList told = deviceToasts();
+        QCOMPARE(told.size(), 1);
+        const QString reason = folder->expectedReason();
+        QVERIFY2(told.first().contains(QStringLiteral("Not saved because %1: ").arg(reason)),
+                 qPrintable(told.first()));
+        for (const QString& key : offered) {
+            const QString serial = key.section(QLatin1Char('_'), 0, 0);
+            QVERIFY2(told.first().contains(serial),
+                     qPrintable(serial + QStringLiteral(" in ") + told.first()));
+        }
+        QVERIFY2(!told.first().contains(QLatin1String("changes to the device list")),
+                 qPrintable(told.first()));
+
+        // The folder takes writes again: the same wizard adds the devices, in this run.
+        folder->restore();
+        m_wizard->show();
+        runAutomaticWay();
+        QCOMPARE(managedOwnProtocolDevices(), offered);
+        QVERIFY(ownProtocolRows().isEmpty());
+        QCOMPARE(CModelManager::instance()->getModel(MODEL_DEVICE_LIST)->rowCount(), managedDevices());
+        CStoreNotice::flush();
+        QCOMPARE(deviceToasts().size(), 1);
+    }
+};
+
 SHELL_TEST(TestWizard);
+SHELL_TEST(TestWizardStoreFaults);
 #include "test_wizard.moc"

@@ -1,0 +1,209 @@
+#include "gui/app/StoreNotice.h"
+
+#include "PelkoClient.h"
+
+#include <QMetaObject>
+#include <QTimer>
+#include <algorithm>
+#include <mutex>
+#include <set>
+#include <vector>
+
+namespace {
+
+struct Report
+{
+    QString store;
+    QString what;
+    pelko::storeguard::Fault why;
+    bool refused;
+};
+
+struct State
+{
+    std::mutex mutex;
+    std::function<void(const QString&)> sink;
+    std::set<QString> failing; // stores in a fault episode
+    std::vector<Report> pending;
+    bool flushScheduled = false;
+};
+
+State& state()
+{
+    // Lives to the very end: reports may come from threads that end after the program's objects.
+    static auto* s = new State;
+    return *s;
+}
+
+// Called with the state locked: the gathered reports go out once the moment has passed.
+void scheduleFlush(State& s)
+{
+    if (s.flushScheduled)
+        return;
+    s.flushScheduled = true;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return; // nothing to run it: flush() sends it when called
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+            QTimer::singleShot(CStoreNotice::kGatherMs, QCoreApplication::instance(), &CStoreNotice::flush);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+void CStoreNotice::setSink(std::function<void(const QString&)> sink)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.sink = std::move(sink);
+}
+
+void CStoreNotice::reset()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.failing.clear();
+    s.pending.clear();
+}
+
+void CStoreNotice::writeFailed(const QString& store, const QString& what, Fault why)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.failing.insert(store).second)
+        return;
+    s.pending.push_back({store, what, why, false});
+    scheduleFlush(s);
+}
+
+void CStoreNotice::writeKept(const QString& store)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.failing.erase(store);
+}
+
+void CStoreNotice::refused(const QString& store, const QString& what, Fault why)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.failing.insert(store);
+    // The refusal names what was lost more closely than the store's own report of the same write.
+    s.pending.erase(std::remove_if(s.pending.begin(), s.pending.end(),
+                                   [&](const Report& r) { return r.store == store && !r.refused; }),
+                    s.pending.end());
+    s.pending.push_back({store, what, why, true});
+    scheduleFlush(s);
+}
+
+void CStoreNotice::settingsNotSaved(const QString& path)
+{
+    refused(QStringLiteral("settings"), changesTo(QStringLiteral("settings")),
+            pelko::storeguard::probeFolder(path));
+}
+
+void CStoreNotice::devicesNotAdded(const QStringList& names, Fault why)
+{
+    if (names.isEmpty())
+        return;
+    const QString list = names.join(QStringLiteral(", "));
+    refused(QStringLiteral("devices"),
+            names.size() == 1 ? tr("the device %1 (not added)").arg(list)
+                              : tr("the devices %1 (not added)").arg(list),
+            why);
+}
+
+bool CStoreNotice::collectNotAdded(int result, const QString& name, QStringList* names, Fault* why)
+{
+    const Fault fault = faultOfResult(result);
+    if (fault == Fault::None)
+        return false;
+    *names << name;
+    *why = fault;
+    return true;
+}
+
+CStoreNotice::Fault CStoreNotice::faultOfResult(int result)
+{
+    switch (result) {
+    case PELKO_CLIENT_ERROR_STORE_FULL:
+        return Fault::Full;
+    case PELKO_CLIENT_ERROR_STORE_READONLY:
+        return Fault::ReadOnly;
+    case PELKO_CLIENT_ERROR_STORE_DENIED:
+        return Fault::Denied;
+    default:
+        return Fault::None;
+    }
+}
+
+QString CStoreNotice::changesTo(const QString& store)
+{
+    if (store == QLatin1String("devices"))
+        return tr("changes to the device list");
+    if (store == QLatin1String("users"))
+        return tr("changes to the client users");
+    if (store == QLatin1String("view"))
+        return tr("changes to the saved views");
+    if (store == QLatin1String("tour"))
+        return tr("changes to the tours");
+    if (store == QLatin1String("alarmSetting"))
+        return tr("changes to the alarm settings");
+    if (store == QLatin1String("recordplan"))
+        return tr("changes to the record plans");
+    if (store == QLatin1String("storage"))
+        return tr("changes to the list of recordings");
+    if (store == QLatin1String("aiface"))
+        return tr("changes to the face records");
+    if (store == QLatin1String("settings"))
+        return tr("changes to the user's settings");
+    return tr("changes to %1").arg(store);
+}
+
+QString CStoreNotice::reasonText(Fault why)
+{
+    switch (why) {
+    case Fault::Full:
+        return tr("the disk is full");
+    case Fault::ReadOnly:
+        return tr("the data folder is read-only");
+    case Fault::Denied:
+        return tr("there is no permission to write the data folder");
+    default:
+        return tr("the data folder cannot be written");
+    }
+}
+
+void CStoreNotice::flush()
+{
+    State& s = state();
+    std::vector<Report> reports;
+    std::function<void(const QString&)> sink;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        reports.swap(s.pending);
+        s.flushScheduled = false;
+        sink = s.sink;
+    }
+    if (reports.empty() || !sink)
+        return;
+    // One sentence per reason, in the order the reasons first came.
+    std::vector<Fault> reasons;
+    for (const Report& r : reports) {
+        if (std::find(reasons.begin(), reasons.end(), r.why) == reasons.end())
+            reasons.push_back(r.why);
+    }
+    QStringList sentences;
+    for (Fault why : reasons) {
+        QStringList whats;
+        for (const Report& r : reports) {
+            if (r.why == why && !whats.contains(r.what))
+                whats << r.what;
+        }
+        sentences << tr("Not saved because %1: %2.").arg(reasonText(why), whats.join(QStringLiteral(", ")));
+    }
+    sink(sentences.join(QLatin1Char(' ')));
+}
