@@ -236,7 +236,8 @@ void CWizardDlg::onNext()
         if (answer != 0) {
             accept();
         } else {
-            setUserSettings(loggedInUserName(), {{QStringLiteral("System/automodifyip"), true}});
+            // In force at once, as when the device manager's box is ticked.
+            CGlobalLogic::instance()->setAutoModifyIp(true);
             hide();
             m_waiting->startCountdown();
             m_waiting->exec();
