@@ -6,6 +6,8 @@
 #include "tests/support/OwnDesktop.h"
 
 #include <QPoint>
+#include <QRect>
+#include <QScreen>
 #include <QWidget>
 
 namespace pelko::test {
@@ -18,14 +20,17 @@ inline bool seenOnServer(QWidget* widget, QPoint local, int deadlineMs = 10000)
             if (!widget->isVisible())
                 return false;
             const quint32 top = topLevelOf(quint32(widget->window()->winId()));
-            return windowSeenAt(widget->mapToGlobal(local)) == top;
+            const QPoint at = widget->mapToGlobal(local);
+            // A point off the screen is not one a user can press.
+            return widget->screen()->geometry().contains(at) && windowSeenAt(at) == top;
         },
         deadlineMs);
     if (!seen) {
         const QPoint at = widget->mapToGlobal(local);
-        qWarning("%s (window %x) not seen at %d,%d; seen there: %x", widget->metaObject()->className(),
-                 unsigned(topLevelOf(quint32(widget->window()->winId()))), at.x(), at.y(),
-                 unsigned(windowSeenAt(at)));
+        const QRect screen = widget->screen()->geometry();
+        qWarning("%s (window %x) not seen at %d,%d (screen %dx%d); seen there: %x",
+                 widget->metaObject()->className(), unsigned(topLevelOf(quint32(widget->window()->winId()))),
+                 at.x(), at.y(), screen.width(), screen.height(), unsigned(windowSeenAt(at)));
     }
     return seen;
 }
