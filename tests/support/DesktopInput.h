@@ -19,7 +19,12 @@ inline bool seenOnServer(QWidget* widget, QPoint local, int deadlineMs = 10000)
         [&] {
             if (!widget->isVisible())
                 return false;
-            const quint32 top = topLevelOf(quint32(widget->window()->winId()));
+            QWidget* window = widget->window();
+            const quint32 top = topLevelOf(quint32(window->winId()));
+            // The window is where the program believes it is: a window manager places and sizes
+            // windows, and the program learns of it only later.
+            if (screenGeometry(top) != QRect(window->mapToGlobal(QPoint(0, 0)), window->size()))
+                return false;
             const QPoint at = widget->mapToGlobal(local);
             // A point off the screen is not one a user can press.
             return widget->screen()->geometry().contains(at) && windowSeenAt(at) == top;
