@@ -92,6 +92,10 @@ public:
     int modifyIPWithoutLogin(const char* key, const char* address, int port, const char* mask,
                              const char* gateway, const char* user, const char* password);
     int enableAutoModDeviceIP(int enable);
+    // The automatic IP change as the operator turns it on or off, wherever that happens: the
+    // logged-in user's "System/automodifyip" is written and the library is told at once, so the
+    // setting shown is the one in force. Emits autoModifyIpChanged; the library's result.
+    int setAutoModifyIp(bool on);
     int rebootDevice(long device);
     int sycDeviceTime(long device);
     int searchWifiDevices(long device, int channel, void* buffer);
@@ -229,6 +233,7 @@ signals:
     void searchDeviceStarted();
     void searchedOneDevice(Pelko_LanDeviceInfo info, int mode);
     void searchDeviceEnded();
+    void autoModifyIpChanged(bool on);
     void clearAddedDevice();
     void groupAdded(Pelko_DeviceGroupInfo group);
     void deviceAdded(Pelko_DeviceInfo device);

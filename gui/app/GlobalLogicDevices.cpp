@@ -1,8 +1,11 @@
 // The facade's devices, groups and LAN search: the wrappers, the device events (edited, login,
 // lost, reboot answer) and the slots that turn a device's state into its signals.
+#include "gui/app/ClientSettings.h"
 #include "gui/app/CrossThreadFence.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/GlobalLogicParts.h"
+#include "gui/app/StoreNotice.h"
+#include "gui/app/UserFolder.h"
 
 #include <algorithm>
 #include <vector>
@@ -192,6 +195,16 @@ int CGlobalLogic::modifyIPWithoutLogin(const char* key, const char* address, int
 int CGlobalLogic::enableAutoModDeviceIP(int enable)
 {
     return Pelko_Client_EnableAutoModDeviceIP(enable);
+}
+
+int CGlobalLogic::setAutoModifyIp(bool on)
+{
+    const QString user = loggedInUserName();
+    if (!setUserSettings(user, {{QStringLiteral("System/automodifyip"), on}}))
+        CStoreNotice::settingsNotSaved(userSettingsPath(user));
+    const int result = enableAutoModDeviceIP(on ? 1 : 0);
+    emit autoModifyIpChanged(on);
+    return result;
 }
 
 int CGlobalLogic::rebootDevice(long device)

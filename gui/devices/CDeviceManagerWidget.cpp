@@ -122,6 +122,11 @@ CDeviceManagerWidget::CDeviceManagerWidget(QWidget* parent) : CDropWidget(parent
     connect(m_nameDelegate, &CItemDeviceNameDelegate::closeEditor, this,
             &CDeviceManagerWidget::onCloseEditDeviceName);
     connect(m_autoModIP, &QCheckBox::stateChanged, this, &CDeviceManagerWidget::onEnableAutoModDeviceIP);
+    // Turned on or off elsewhere (the start-up wizard): the box shows what is in force.
+    connect(CGlobalLogic::instance(), &CGlobalLogic::autoModifyIpChanged, m_autoModIP, [this](bool on) {
+        const QSignalBlocker quiet(m_autoModIP);
+        m_autoModIP->setChecked(on);
+    });
     connect(m_showAdded, &QCheckBox::stateChanged, this,
             &CDeviceManagerWidget::onEnableSearchShowAddedDevices);
     connect(m_addedTable, &QTableView::clicked, this, &CDeviceManagerWidget::onClickedExistingDevicesTable);
@@ -553,9 +558,7 @@ void CDeviceManagerWidget::onCloseEditDeviceName(QWidget* editor, QAbstractItemD
 
 void CDeviceManagerWidget::onEnableAutoModDeviceIP(int state)
 {
-    const bool on = state != 0;
-    CGlobalLogic::instance()->enableAutoModDeviceIP(on ? 1 : 0);
-    setUserSettings(loggedInUserName(), {{QStringLiteral("System/automodifyip"), on}});
+    CGlobalLogic::instance()->setAutoModifyIp(state != 0);
 }
 
 void CDeviceManagerWidget::onEnableSearchShowAddedDevices(int state)

@@ -140,8 +140,9 @@ void CPlaybackWidget::connectParts()
     connect(logic, &CGlobalLogic::deviceDisconected, this, &CPlaybackWidget::onDeviceOffline);
     connect(logic, &CGlobalLogic::emitChangedStopedStyle, tools,
             &CPlaybackToolBtnPanel::emitChangedStopedStyle);
-    connect(logic, &CGlobalLogic::emitChangedPausedStyle, tools,
-            &CPlaybackToolBtnPanel::emitChangedPausedStyle);
+    // A report of a pause, a start or a stop may be another window's: the button shows the
+    // current window's state.
+    connect(logic, &CGlobalLogic::emitChangedPausedStyle, this, [this] { showCurrentPlayState(); });
     connect(logic, &CGlobalLogic::playbackSlowedSpeed, tools, &CPlaybackToolBtnPanel::onSlowedSpeed);
     connect(logic, &CGlobalLogic::playbackFastedSpeed, tools, &CPlaybackToolBtnPanel::onFastedSpeed);
     connect(this, &CPlaybackWidget::playbackSlowedSpeed, tools, &CPlaybackToolBtnPanel::onSlowedSpeed);
@@ -162,8 +163,7 @@ void CPlaybackWidget::connectParts()
     connect(this, &CPlaybackWidget::emitclosePlayWnd, m_displayWidget, &CDisplayWidget::onCloseVideo);
     connect(m_recordList, &CPlaybackRecordList::playbackStoped, tools,
             &CPlaybackToolBtnPanel::emitChangedStopedStyle);
-    connect(m_recordList, &CPlaybackRecordList::playbackPaused, tools,
-            &CPlaybackToolBtnPanel::emitChangedPausedStyle);
+    connect(m_recordList, &CPlaybackRecordList::playbackPaused, this, [this] { showCurrentPlayState(); });
     connect(tools, &CPlaybackToolBtnPanel::emitChangeRecordPanelType, this,
             &CPlaybackWidget::onToggleRecordPanelType);
     connect(tools, &CPlaybackToolBtnPanel::changeWindowMode, m_displayWidget,
@@ -177,6 +177,12 @@ void CPlaybackWidget::connectParts()
     connect(tools, &CPlaybackToolBtnPanel::emitMaximizeWindow, m_displayWidget,
             &CDisplayWidget::onShowFullScreen);
     connect(m_displayWidget, &CDisplayWidget::setWndModeNum, tools, &CPlaybackToolBtnPanel::onSetWndModeNum);
+    showCurrentPlayState();
+}
+
+void CPlaybackWidget::showCurrentPlayState()
+{
+    emit emitChangedPausedStyle(CGlobalLogic::instance()->getPlaybackStatus(m_currentWnd) != 1);
 }
 
 void CPlaybackWidget::registerPage()
@@ -208,6 +214,7 @@ void CPlaybackWidget::onActiveWnd(int index)
     }
     // A row of a cleared time view reports -1; the display gets the window made current.
     m_displayWidget->onActiveWnd(cell);
+    showCurrentPlayState();
 }
 
 void CPlaybackWidget::onToggleRecordPannel(bool show)
@@ -310,12 +317,15 @@ void CPlaybackWidget::onPlayOrPause()
     const int index = m_currentWnd - m_firstWnd;
     if (CGlobalLogic::instance()->getPlaybackStatus(m_currentWnd) == 0) {
         m_currentView->onPlayRecord(index);
+        // The click itself turned the button over: it shows what came of it.
+        showCurrentPlayState();
         return;
     }
     // Pause and resume bring the library back to normal speed.
     emit playbackSlowedSpeed(1024);
     emit playbackFastedSpeed(1024);
     m_currentView->onPlayOrPause(index);
+    showCurrentPlayState();
 }
 
 void CPlaybackWidget::onStopBtnClicked()
@@ -340,7 +350,11 @@ void CPlaybackWidget::onPlayTimeChanged(long window, long position, long time)
     if (position == -1) {
         emit emitclosePlayWnd(int(window));
         emit emitChangedStopedStyle(true);
-        emit emitChangedPausedStyle(true);
+        // The current window's playback ended; another window's end leaves the button as it is.
+        if (window == m_currentWnd)
+            emit emitChangedPausedStyle(true);
+        else
+            showCurrentPlayState();
         m_slider->setValue(0);
         return;
     }
@@ -355,6 +369,7 @@ void CPlaybackWidget::onStoped(bool stopped, long device, int channel, int windo
         m_displayWidget->onCloseVideo(window);
     else
         m_displayWidget->onOpenVideo(window, device | long(channel) << 24);
+    showCurrentPlayState();
 }
 
 void CPlaybackWidget::onDeviceOffline(long device)

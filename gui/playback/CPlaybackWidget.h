@@ -81,6 +81,9 @@ protected:
 
 private:
     void connectParts();
+    // The play button shows the current window's playback as the library has it: the pause
+    // picture while it plays, the play picture when it is paused or plays nothing.
+    void showCurrentPlayState();
 
     QTabWidget* m_searchTabs = nullptr;
     CPlaybackSearchLocal* m_localSearch = nullptr;

@@ -19,6 +19,9 @@ constexpr int kUpgradeSucceeded = 1;
 // it but the panel, once the answer is in.
 SDK_SystemFunction g_abilities = {};
 constexpr int kAllCodes[] = {29, 17, 18, 20, 33, 19, 32, 31, 30, 22, 23, 24, 25, 26, 27, 28};
+// The columns of every group's grid: as many 100-pixel buttons as the window's page holds at its
+// smallest size, so that no width and no choice of device moves a button.
+constexpr int kPanelColumns = 6;
 
 // The target's counts and abilities with the given channel and device type.
 PanelRuleInput targetRuleInput(int channel, int deviceType)
@@ -103,6 +106,8 @@ CDeviceConfigPanel::CDeviceConfigPanel(CDeviceConfigWidget* parent) : CConfigPag
     m_storage->setTitle(tr("Storage Config"));
 
     for (CButtonPanel* group : {m_general, m_alarm, m_storage}) {
+        // A device that lacks a function leaves its button's cell empty: the others stay put.
+        group->setFixedColumns(kPanelColumns);
         group->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         layout->addWidget(group);
         group->setEnabled(false);

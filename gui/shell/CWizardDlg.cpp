@@ -237,9 +237,8 @@ void CWizardDlg::onNext()
         if (answer != 0) {
             accept();
         } else {
-            const QString user = loggedInUserName();
-            if (!setUserSettings(user, {{QStringLiteral("System/automodifyip"), true}}))
-                CStoreNotice::settingsNotSaved(userSettingsPath(user));
+            // In force at once, as when the device manager's box is ticked.
+            CGlobalLogic::instance()->setAutoModifyIp(true);
             hide();
             m_waiting->startCountdown();
             m_waiting->exec();

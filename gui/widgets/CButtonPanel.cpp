@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,14 +68,14 @@ CButtonPanel::CButtonPanel(QWidget* parent) : QWidget(parent)
     outer->addWidget(m_box);
     outer->addSpacing(20);
 
-    auto* column = new QVBoxLayout(m_box);
+    m_column = new QVBoxLayout(m_box);
     m_row = new FlowLayout(0, 20, 10);
-    column->addLayout(m_row);
+    m_column->addLayout(m_row);
     m_tip = new QLabel(m_box);
     m_tip->setObjectName("ButtonPannelTip");
     m_tip->setFixedHeight(30);
     m_tip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    column->addWidget(m_tip);
+    m_column->addWidget(m_tip);
 
     // A wrapping row keeps its buttons at its start by itself: the filler stays out of it.
     m_filler = new QFrame(m_box);
@@ -107,9 +108,13 @@ int CButtonPanel::addButton(const QString& text, const QString& tip, const QIcon
     button->installEventFilter(this);
     button->setWhatsThis(tip);
     button->setContentsMargins(0, 20, 0, 0);
-    m_row->setContentsMargins(0, 30, 0, 0);
-
-    m_row->addWidget(button);
+    if (m_grid) {
+        m_grid->setContentsMargins(0, 30, 0, 0);
+        placeInGrid(button, int(m_group->buttons().size()));
+    } else {
+        m_row->setContentsMargins(0, 30, 0, 0);
+        m_row->addWidget(button);
+    }
 
     if (id == -1)
         id = g_nextButtonId++;
@@ -133,13 +138,44 @@ QWidget* CButtonPanel::scrollingColumn(QWidget* page, QVBoxLayout** column)
     scroll->setObjectName(QStringLiteral("ButtonPanelScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Where the page is narrower than a fixed grid of buttons, the grid scrolls rather than cut.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* inner = new QWidget(scroll);
     inner->setObjectName(QStringLiteral("ButtonPanelColumn"));
     *column = new QVBoxLayout(inner);
     scroll->setWidget(inner);
     outer->addWidget(scroll);
     return inner;
+}
+
+void CButtonPanel::setFixedColumns(int columns)
+{
+    if (columns < 1 || m_grid)
+        return;
+    m_columns = columns;
+    m_grid = new QGridLayout;
+    m_grid->setContentsMargins(m_row->contentsMargins());
+    m_grid->setHorizontalSpacing(20);
+    m_grid->setVerticalSpacing(10);
+    // The grid keeps its own size at the group's top left: its cells do not spread with the width.
+    m_grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const QList<QAbstractButton*> buttons = m_group->buttons();
+    for (int i = 0; i < buttons.size(); ++i) {
+        m_row->removeWidget(buttons.at(i));
+        placeInGrid(buttons.at(i), i);
+    }
+    m_column->removeItem(m_row);
+    delete m_row;
+    m_row = nullptr;
+    m_column->insertLayout(0, m_grid);
+}
+
+void CButtonPanel::placeInGrid(QAbstractButton* button, int index)
+{
+    QSizePolicy policy = button->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    button->setSizePolicy(policy);
+    m_grid->addWidget(button, index / m_columns, index % m_columns);
 }
 
 void CButtonPanel::setTitle(const QString& title)

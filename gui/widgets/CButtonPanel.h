@@ -9,6 +9,7 @@ class QButtonGroup;
 class QFrame;
 class QGroupBox;
 class FlowLayout;
+class QGridLayout;
 class QVBoxLayout;
 class QLabel;
 
@@ -57,6 +58,11 @@ public:
                   const QString& picture);
     void setTitle(const QString& title);
     void setButtonHidden(int id, bool hidden);
+    // Lays the buttons out in a fixed grid of so many columns, in the order they are added,
+    // instead of the row that wraps with the panel's width: a button keeps its cell whether the
+    // others are shown or hidden and whatever the width, so it stays where the user is about to
+    // click. A hidden button leaves its cell empty.
+    void setFixedColumns(int columns);
 
     QAbstractButton* button(int id) const;
     QLabel* tipLabel() const { return m_tip; }
@@ -68,10 +74,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placeInGrid(QAbstractButton* button, int index);
+
     QButtonGroup* m_group = nullptr;
     // The buttons' row: a row that wraps onto the next line where the panel is narrower than its
     // buttons, so no button is pressed onto its neighbour.
     FlowLayout* m_row = nullptr;
+    // The fixed grid that takes the row's place (setFixedColumns), and its number of columns.
+    QGridLayout* m_grid = nullptr;
+    int m_columns = 0;
+    QVBoxLayout* m_column = nullptr;
     QGroupBox* m_box = nullptr;
     QLabel* m_tip = nullptr;
     QFrame* m_filler = nullptr;

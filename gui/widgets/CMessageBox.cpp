@@ -82,7 +82,9 @@ CMessageBox::~CMessageBox()
 
 void CMessageBox::buildContent(const QString& title, const QString& text)
 {
-    m_boxFrame = new QFrame(this, Qt::Window | Qt::FramelessWindowHint);
+    // A dialog of the backdrop: a window manager keeps it over the backdrop, which is mapped after
+    // it and would otherwise be stacked over it (a dimmed sheet with no box).
+    m_boxFrame = new QFrame(this, Qt::Dialog | Qt::FramelessWindowHint);
     m_boxFrame->installEventFilter(this);
     m_boxFrame->setMinimumWidth(250);
 
@@ -376,6 +378,17 @@ void CMessageBox::showEvent(QShowEvent*)
     place();
     centreFrame();
     takeCoveredPicture();
+}
+
+void CMessageBox::setVisible(bool visible)
+{
+    const bool wasVisible = isVisible();
+    QDialog::setVisible(visible);
+    if (!visible || wasVisible || !isVisible())
+        return;
+    // The frame is shown once the backdrop is mapped: a window manager then takes it as the
+    // backdrop's dialog and keeps it over it. Shown before, it would lie under the backdrop (a
+    // dimmed sheet with no box).
     m_boxFrame->show();
     // Shown, the frame's widgets have their final fonts and sizes; a wrapped text may need more
     // height than was known before.

@@ -56,6 +56,7 @@ public:
     static void setAnswerHook(AnswerHook hook);
 
     void done(int result) override;
+    void setVisible(bool visible) override;
     void reject() override;
 
 protected slots:

@@ -1,6 +1,6 @@
 // The playback page on the demo world through the real library, logged in with Lobby NVR online:
 // device searches, list and time-line playback in the page's windows, the slider, the speed marks,
-// a local file, the page factory, the user right and full screen.
+// a local file, the page factory, the user right, full screen, and the play button under a user's clicks.
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
@@ -15,7 +15,7 @@
 #include "gui/playback/CTimePanel.h"
 #include "platform/devsim/DevSim.h"
 #include "tests/gui/playback/WorldDeviceOnline.h"
-#include "tests/support/OwnXServer.h"
+#include "tests/support/DesktopInput.h"
 #include "tests/support/PageTest.h"
 
 #include <QAtomicInt>
@@ -804,14 +804,91 @@ private slots:
 };
 PAGE_TEST(TestPlaybackPageFactory);
 
+// The play button on a desktop, with a user's double click and clicks through the X server: it
+// shows the current window's playback as the library has it, and a click pauses and resumes that
+// window's playback for real.
+class TestPlaybackPagePlayButton : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(lobby() > 0); }
+    void init() { openPage(); }
+    void cleanup() { QVERIFY(stopAll()); }
+
+    void theButtonShowsAndStepsTheCurrentWindowsPlayback()
+    {
+        CPlaybackWidget* p = page();
+        QToolButton* play = p->toolPanel()->button(CPlaybackToolBtnPanel::PlayButton);
+        // The pause picture (checked) offers to pause a playing window; the play picture, to play.
+        const auto showsPause = [play] {
+            return play->isChecked() && play->toolTip() == QLatin1String("Pause");
+        };
+        const auto showsPlay = [play] {
+            return !play->isChecked() && play->toolTip() == QLatin1String("Play");
+        };
+        QVERIFY(searchDevice({0}, now() - 6 * 3600, now()));
+
+        // A double click on the row plays it in the current window; the next, empty one becomes
+        // current, and the button shows that it plays nothing.
+        QTableView* table = p->recordList()->tableView();
+        const QModelIndex row = p->recordList()->model()->index(rowOf(0, 3), 0);
+        table->scrollTo(row);
+        pagetest::GuiThreadSpy reports(CGlobalLogic::instance(), &CGlobalLogic::playbackStoped);
+        QVERIFY(pelko::test::doubleClickOnScreen(table->viewport(), table->visualRect(row).center()));
+        QVERIFY(pagetest::waitUntil([] { return status(256) == 1 && windowShowsPlaying(0); }, 15000));
+        QVERIFY(pagetest::waitUntil([&] { return reports.size() > 0; }));
+        QCOMPARE(p->currentWnd(), 257);
+        QVERIFY2(showsPlay(), qPrintable(play->toolTip()));
+
+        // A click there pauses nothing: the row's channel plays in the first window, so it is not
+        // played again; the first window plays on, and the button shows no pause.
+        Positions first(256);
+        pagetest::toasts().clear();
+        QVERIFY(pelko::test::clickOnScreen(play));
+        QVERIFY(pagetest::waitUntil([] { return !pagetest::toasts().all().isEmpty(); }));
+        QCOMPARE(pagetest::toasts().last(),
+                 QStringLiteral("Device Lobby NVR channel 1 is playing, close this channel first please"));
+        QVERIFY2(showsPlay(), qPrintable(play->toolTip()));
+        QCOMPARE(status(256), 1);
+        QVERIFY(pagetest::waitUntil([&] { return first.values.size() >= 3; }, 10000));
+        QVERIFY(first.values.last() > first.values.first());
+
+        // The first window made current with a click: the button offers its pause.
+        CVideoWnd* grid = p->displayWidget()->grid();
+        CVideoWidget* cell = grid->widgetByWnd(grid->wndAt(0));
+        QVERIFY(cell);
+        QVERIFY(pelko::test::clickOnScreen(cell->surface(), QPoint(20, 20)));
+        QVERIFY(pagetest::waitUntil([&] { return p->currentWnd() == 256; }));
+        QVERIFY2(showsPause(), qPrintable(play->toolTip()));
+
+        // A click pauses it: the library holds it, its position stands, the button offers to play.
+        QVERIFY(pelko::test::clickOnScreen(play));
+        QVERIFY(pagetest::waitUntil([] { return status(256) == 2; }));
+        QVERIFY2(showsPlay(), qPrintable(play->toolTip()));
+        const QList<long> before = first.values;
+        QVERIFY(!pagetest::waitUntil(
+            [&] { return first.values.size() > before.size() && first.values.last() > before.last(); },
+            1500));
+
+        // Another click resumes it, and the position moves on.
+        QVERIFY(pelko::test::clickOnScreen(play));
+        QVERIFY(pagetest::waitUntil([] { return status(256) == 1; }));
+        QVERIFY2(showsPause(), qPrintable(play->toolTip()));
+        const long paused = first.values.last();
+        QVERIFY(pagetest::waitUntil([&] { return first.values.last() > paused; }, 10000));
+    }
+};
+PAGE_TEST(TestPlaybackPagePlayButton);
+
 int main(int argc, char** argv)
 {
-    // The playback windows are real X windows the library draws into: an Xvfb of the program's own.
-    if (!pelko::test::haveDisplay()) {
-        std::fprintf(stderr, "no X display, and Xvfb did not start\n");
+    // The playback windows are real X windows the library draws into: an X server of the
+    // program's own, with the window manager when asked for.
+    if (!pelko::test::startOwnDesktop()) {
+        std::fprintf(stderr, "the test's own X server or window manager did not start\n");
         return 2;
     }
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
     pagetest::Options options;
     options.world = QStringLiteral(PELKO_DEMO_WORLD);
     options.devices = {{QStringLiteral("127.0.0.11"), 34567, QStringLiteral("Lobby NVR")}};

@@ -4,6 +4,7 @@
 // administrator has no password.
 #include "platform/sendra/SendraWire.h"
 #include "tests/gui/remoteconfig/ConfigWorld.h"
+#include "tests/support/OwnDesktop.h"
 #include "tests/support/PageTest.h"
 
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <cstdio>
 
 namespace {
 
@@ -49,6 +51,14 @@ QByteArray world()
 
 int main(int argc, char** argv)
 {
+#ifdef PELKO_TEST_ON_DESKTOP
+    // Tests with a user's clicks through the X server: a desktop of the program's own, with the
+    // window manager when asked for.
+    if (!pelko::test::startOwnDesktop()) {
+        std::fprintf(stderr, "the test's own X server or window manager did not start\n");
+        return 2;
+    }
+#endif
     QTemporaryDir folder;
     QFile file(folder.path() + "/world.json");
     if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(world()) <= 0)

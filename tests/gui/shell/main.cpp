@@ -6,13 +6,16 @@
 #include "gui/tarvo/TarvoProgram.h"
 #include "tests/gui/shell/ShellTest.h"
 #include "tests/support/GuiTestTools.h"
+#include "tests/support/OwnDesktop.h"
 #include "tests/support/QtTestClasses.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace shelltest {
@@ -51,6 +54,14 @@ int main(int argc, char** argv)
     if (!pelko::test::copyTree(QStringLiteral(PELKO_SKIN_DIR), dir + "/skin"))
         return 3;
 
+    // The classes that press through the X server run on a desktop of their own (the window
+    // manager when asked for), also within a whole run; CTest gives them the xcb platform.
+    const bool desktopClass = argc > 1 && std::strcmp(argv[1], "TestWizardMove") == 0;
+    if ((desktopClass || qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("xcb")) &&
+        !pelko::test::startOwnDesktop()) {
+        std::fprintf(stderr, "the test's own X server or window manager did not start\n");
+        return 2;
+    }
     QApplication app(argc, argv);
     registerAreaPages();
     if (!shelltest::writeAppFile(QStringLiteral("world.json"), kWorld) ||

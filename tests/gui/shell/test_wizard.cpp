@@ -5,6 +5,7 @@
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/ModelManager.h"
 #include "gui/app/StoreNotice.h"
+#include "gui/devices/CDeviceManagerWidget.h"
 #include "gui/liveview/CRealPlayWidget.h"
 #include "gui/shell/CDesktopInfoTipWidget.h"
 #include "gui/shell/CTarvoMainWidget.h"
@@ -12,6 +13,7 @@
 #include "gui/tarvo/TarvoProgram.h"
 #include "platform/devsim/DevSim.h"
 #include "tests/gui/shell/ShellTest.h"
+#include "tests/support/DesktopInput.h"
 #include "tests/support/FaultyFolder.h"
 
 #include <QApplication>
@@ -341,18 +343,18 @@ private slots:
              {"LobbyNVR", "GateCamera", "YardCamera", "WarehouseDVR", "ParkingONVIF", "00:12:31:d0:00:01"})
             QVERIFY2(added.contains(QString::fromLatin1(name)), name);
 
-        // The one with another password is offline, and so is the camera that moved away; their
-        // rows say why.
+        // The one with another password is offline, and its row says why. The camera that does
+        // not answer at its address is moved by the automatic IP change the wizard turned on
+        // (TestWizardMove follows it); it is left out here.
         const Pelko_DeviceInfo yard = added.value(QStringLiteral("YardCamera"));
         const Pelko_DeviceInfo moved = added.value(QStringLiteral("MovedCamera"));
         QCOMPARE(yard.LoginResult, PELKO_CLIENT_ERROR_INVALID_PASSWORD);
-        QCOMPARE(moved.LoginResult, PELKO_CLIENT_ERROR_TIMEOUT);
+        QVERIFY(moved.ID > 0);
         const auto rowText = [](long id) {
             QStandardItem* row = CModelManager::instance()->findDeviceItem(MODEL_DEVICE_TREE, id);
             return row ? row->text() : QString();
         };
         QTRY_COMPARE_WITH_TIMEOUT(rowText(yard.ID), QStringLiteral("YardCamera (Invalid Password)"), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(rowText(moved.ID), QStringLiteral("MovedCamera (Timeout)"), 5000);
 
         // Everything else plays: each channel in a window of the first live-view page.
         m_window->onSelectedFuction(FuncWidget_Monitor1);
@@ -584,4 +586,107 @@ private slots:
 
 SHELL_TEST(TestWizard);
 SHELL_TEST(TestWizardStoreFaults);
+
+// The automatic way on a desktop, with a user's clicks through the X server: "Ok", then "Yes" in
+// the question. The automatic IP change is in force at once: the device manager's box shows it
+// ticked, and the camera that no longer answers at its address is moved without a restart.
+class TestWizardMove : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<CTarvoMainWidget> m_window;
+    std::unique_ptr<CWizardDlg> m_wizard;
+
+private slots:
+    void initTestCase()
+    {
+        std::string error;
+        QVERIFY2(devsim::World::instance().load(PELKO_DEMO_WORLD, &error), error.c_str());
+        devsim::Settings settings = devsim::World::instance().settings();
+        settings.lanSearchDelayMs = 5;
+        settings.failDelayMs = 5;
+        devsim::World::instance().setSettings(settings);
+        shelltest::setAppSetting(QStringLiteral("Timing/WizardTick"), 5);
+        shelltest::setAppSetting(QStringLiteral("Timing/MainWindowSearch"), 200);
+    }
+    void cleanupTestCase()
+    {
+        CMessageBox::setAnswerHook(nullptr);
+        m_wizard.reset();
+        m_window.reset();
+        CFuncWidgetManager::releaseInstance();
+        CModelManager::releaseInstance();
+        CGlobalLogic::releaseInstance();
+    }
+
+    void theCameraMovesOnceTheWizardTurnsTheChangeOn()
+    {
+        QCOMPARE(shelltest::loginAdmin(), 1);
+        QSettings(userSettingsPath(QStringLiteral("admin")), QSettings::IniFormat)
+            .remove("System/automodifyip");
+        CModelManager::instance();
+        m_window = std::make_unique<CTarvoMainWidget>(nullptr, Qt::FramelessWindowHint, false);
+        m_window->resize(1080, 720);
+        m_window->show();
+        QTRY_VERIFY_WITH_TIMEOUT(ownProtocolRows().contains(QStringLiteral("MovedCamera_00:12:31:a0:00:07")),
+                                 20000);
+        m_wizard = std::make_unique<CWizardDlg>(m_window.get());
+        connect(m_wizard.get(), &CWizardDlg::sig_action, m_window.get(),
+                &CTarvoMainWidget::onSelectedFuction);
+        m_wizard->show();
+        QVERIFY(m_wizard->autoAddButton()->isChecked());
+
+        // The question is answered as a user does: "Yes", clicked where the box shows it.
+        bool yesClicked = false;
+        CMessageBox::setAnswerHook([&yesClicked](CMessageBox* box) {
+            CMessageBox::setAnswerHook(nullptr);
+            yesClicked = box->textButtons().size() == 2 &&
+                         box->textButtons().at(0)->text() == QLatin1String("Yes") &&
+                         pelko::test::clickOnScreen(box->textButtons().at(0));
+            if (!yesClicked)
+                box->reject();
+            // A click that never arrives fails the test instead of holding it in the box.
+            QTimer::singleShot(20000, box, [box] { box->reject(); });
+        });
+        QSignalSpy action(m_wizard.get(), &CWizardDlg::sig_action);
+        QVERIFY(pelko::test::clickOnScreen(m_wizard->okButton()));
+        // The question, the countdown and the adding run inside the click.
+        QVERIFY(pelko::test::waitRunningEvents([&] { return action.count() == 1; }, 30000));
+        QVERIFY(yesClicked);
+        QCOMPARE(m_window->tabBar()->currentId(), 6);
+        auto* manager =
+            qobject_cast<CDeviceManagerWidget*>(CFuncWidgetManager::instance()->existingWidget(6));
+        QVERIFY(manager);
+        QVERIFY(manager->autoModifyIpBox()->isChecked());
+        QVERIFY(userKey(QStringLiteral("admin"), QStringLiteral("System/automodifyip")).toBool());
+
+        // The camera the wizard added does not answer at 127.0.0.17: the library moves it to an
+        // address nobody holds, and the world's camera is there.
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        const auto movedCamera = [logic] {
+            Pelko_DeviceInfo device;
+            std::memset(&device, 0, sizeof device);
+            for (int found = logic->getFirstDevice(&device); found > 0;
+                 found = logic->getNextDevice(&device)) {
+                if (QByteArray(device.CloudID) == "MovedCamera")
+                    return device;
+            }
+            std::memset(&device, 0, sizeof device);
+            return device;
+        };
+        QVERIFY(movedCamera().ID > 0);
+        QString address;
+        const bool moved = pelko::test::waitRunningEvents(
+            [&] {
+                address = QString::fromLatin1(movedCamera().Address);
+                return !address.isEmpty() && address != QLatin1String("127.0.0.17");
+            },
+            60000);
+        QVERIFY2(moved, qPrintable(address));
+        QCOMPARE(QString::fromStdString(devsim::World::instance().device(7)->address), address);
+        // And it logs in there, still without a restart.
+        QVERIFY(pelko::test::waitRunningEvents([&] { return movedCamera().LoginHandle > 0; }, 30000));
+    }
+};
+SHELL_TEST(TestWizardMove);
 #include "test_wizard.moc"
