@@ -183,6 +183,12 @@ PELKO_CLIENT_API int Pelko_Client_AddGroup(const char* name)
     PELKO_REQUIRE_STARTED();
     if (!name)
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    // A name cut to its field would be another group than the one asked for (and could meet an
+    // existing group's name only once cut): it is refused as device names are.
+    Pelko_DeviceGroupInfo group{};
+    RecordCheck check("Add group");
+    if (!check.fits(group.Name, QByteArray(name), "the name").passed())
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
     return context()->addGroup(QByteArray(name));
 }
 
