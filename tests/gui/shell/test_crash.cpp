@@ -10,6 +10,23 @@
 #include <QTemporaryDir>
 #include <cstring>
 
+namespace {
+
+// The library's error log of this application folder, every file of it.
+QString errorLogText()
+{
+    QString text;
+    const QDir folder(appDirectory() + QStringLiteral("/ErrorLog"));
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromLocal8Bit(file.readAll());
+    }
+    return text;
+}
+
+} // namespace
+
 class TestCrash : public QObject
 {
     Q_OBJECT
@@ -179,6 +196,55 @@ private slots:
         QVERIFY(content.contains("\nbacktrace\n"));
         QVERIFY(content.contains("\nmaps\n"));
         QVERIFY(content.contains("crash_probe")); // the maps name the program
+    }
+
+    // The real program, started on a damaged users store with nobody reading what it prints (a
+    // launcher or a terminal that has gone), with its debug output on so that it prints: it tells
+    // of the damage, logs in through the new store and runs on. A request to end from outside then
+    // ends it with a dump that names who asked.
+    void aDamagedStoreLoginRunsOnWithNobodyReadingItsOutput()
+    {
+        QByteArray garbage;
+        for (int i = 0; i < 512; ++i)
+            garbage += "not a database, kept for its owner ";
+        QVERIFY(shelltest::writeAppFile(QStringLiteral("data/users/users.db"), garbage));
+        shelltest::loginAdminAutomatically();
+        const QString dump = appDirectory() + QStringLiteral("/CrashDumpFile.dmp");
+        QFile::remove(dump);
+
+        QProcess tarvo;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*.debug=true"));
+        tarvo.setProcessEnvironment(environment);
+        tarvo.start(QStringLiteral(PELKO_TARVO_PATH), {});
+        QVERIFY(tarvo.waitForStarted());
+        tarvo.closeReadChannel(QProcess::StandardOutput);
+        tarvo.closeReadChannel(QProcess::StandardError);
+        // The reload after the login reads the device list: the login went through.
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return tarvo.state() != QProcess::Running ||
+                                errorLogText().contains(QStringLiteral("real all devices from db"));
+                     },
+                     30000),
+                 qPrintable(errorLogText()));
+        QTest::qWait(500);
+        QVERIFY2(tarvo.state() == QProcess::Running,
+                 qPrintable(QStringLiteral("ended with status %1, code %2; error log:\n%3")
+                                .arg(int(tarvo.exitStatus()))
+                                .arg(tarvo.exitCode())
+                                .arg(errorLogText())));
+        QVERIFY(errorLogText().contains(QStringLiteral("database users damaged")));
+        QVERIFY(errorLogText().contains(QStringLiteral("real all devices from db")));
+
+        tarvo.terminate();
+        QVERIFY(tarvo.waitForFinished(20000));
+        QCOMPARE(tarvo.exitStatus(), QProcess::CrashExit);
+        QFile file(dump);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        QVERIFY2(content.startsWith("PelkoCrashDump 1\nsignal 0xf\n"), content.left(200).constData());
+        QVERIFY(content.contains("\nsent by pid " + QByteArray::number(QCoreApplication::applicationPid())));
     }
 
     void crashTextFitsItsBuffer()
