@@ -1,6 +1,7 @@
 #include "gui/app/CrashHandler.h"
 
 #include "gui/app/AppDirectory.h"
+#include "gui/app/AppLog.h"
 #include "gui/app/AppVersionInfo.h"
 
 #include <QByteArray>
@@ -325,7 +326,7 @@ QByteArray currentExceptionType()
 }
 
 // std::terminate (an exception nobody caught, a joinable std::thread destroyed): the dump says
-// why, standard error too, then the abort that writes the dump.
+// why, and so does the program's log, then the abort that writes the dump.
 [[noreturn]] void onTerminate()
 {
     QByteArray text = "std::terminate";
@@ -342,8 +343,7 @@ QByteArray currentExceptionType()
         text += " without an exception (a joinable thread destroyed, or a noexcept function left)";
     }
     setReason(text);
-    std::fprintf(stderr, "%s\n", text.constData());
-    std::fflush(stderr);
+    qCCritical(lcTarvo).noquote() << QString::fromLocal8Bit(text);
     std::abort();
 }
 
@@ -352,11 +352,8 @@ void onMessage(QtMsgType type, const QMessageLogContext& context, const QString&
 {
     if (type == QtFatalMsg)
         setReason("qFatal: " + message.toLocal8Bit());
-    if (g_previousMessageHandler) {
+    if (g_previousMessageHandler)
         g_previousMessageHandler(type, context, message);
-        return;
-    }
-    std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
 }
 
 void setAlternateStack()
