@@ -4,6 +4,7 @@
 #include "core/api/ClientContext.h"
 #include "core/api/CloudDevices.h"
 #include "core/api/LibraryState.h"
+#include "core/api/RecordCheck.h"
 #include "core/base/CodePage.h"
 #include "core/base/LanSearchRecords.h"
 #include "core/base/Utils.h"
@@ -33,82 +34,8 @@ void fillCommon(Pelko_DeviceInfo* device, const char* name, const char* fallback
         pelko::copyToField(device->Password, password);
 }
 
-// Vendors with a connector: 0 own protocol, 1 ONVIF, 2 Hikvision, 3 Dahua.
-bool isKnownVendor(int vendor)
-{
-    return vendor >= 0 && vendor <= 3;
-}
-
-bool isValidPort(int port)
-{
-    return port >= 1 && port <= 65535;
-}
-
-// The checks an add or edit export makes before anything is stored. A record the store could not
-// keep as given is refused rather than stored cut or unusable: the first failed check writes its
-// error-log line and the export answers PELKO_CLIENT_ERROR_INVALID_PARAM.
-class RecordCheck
-{
-public:
-    explicit RecordCheck(const char* operation) : m_operation(operation) {}
-
-    // A text that would have to be cut to fit its field reaches no device as given.
-    template <size_t N> RecordCheck& fits(const char (&)[N], const QByteArray& text, const char* what)
-    {
-        return require(size_t(text.size()) < N, [&] {
-            return QStringLiteral("%1 is longer than %2 bytes").arg(QLatin1String(what)).arg(N - 1);
-        });
-    }
-    template <size_t N>
-    RecordCheck& fitsNonEmpty(const char (&field)[N], const QByteArray& text, const char* what)
-    {
-        require(!text.isEmpty(), [&] { return QStringLiteral("%1 is empty").arg(QLatin1String(what)); });
-        return fits(field, text, what);
-    }
-    // Text of a field given by the caller: fitting means ending inside the field.
-    template <size_t N> RecordCheck& fitsField(const char (&field)[N], const char* what)
-    {
-        return fits(field, pelko::fieldBytes(field), what);
-    }
-    RecordCheck& address(const QByteArray& text, bool required)
-    {
-        if (text.isEmpty() && !required)
-            return *this;
-        return require(pelko::isDeviceAddress(text),
-                       [] { return QStringLiteral("the address is neither an IP address nor a host name"); });
-    }
-    RecordCheck& port(int port)
-    {
-        return require(isValidPort(port),
-                       [&] { return QStringLiteral("port %1 is outside 1-65535").arg(port); });
-    }
-    RecordCheck& vendor(int vendor)
-    {
-        return require(isKnownVendor(vendor),
-                       [&] { return QStringLiteral("vendor %1 is unknown").arg(vendor); });
-    }
-    RecordCheck& given(const void* argument, const char* what)
-    {
-        return require(argument != nullptr,
-                       [&] { return QStringLiteral("%1 is missing").arg(QLatin1String(what)); });
-    }
-
-    bool passed() const { return m_passed; }
-
-private:
-    template <typename Why> RecordCheck& require(bool condition, Why why)
-    {
-        if (m_passed && !condition) {
-            m_passed = false;
-            CWriteLogThread::instance()->append(
-                QStringLiteral("%1 failed: PELKO_CLIENT_ERROR_INVALID_PARAM, %2").arg(m_operation, why()));
-        }
-        return *this;
-    }
-
-    QString m_operation;
-    bool m_passed = true;
-};
+using pelko::isKnownVendor;
+using pelko::RecordCheck;
 
 QByteArray textOf(const char* text)
 {
@@ -184,6 +111,12 @@ PELKO_CLIENT_API int Pelko_Client_AddGroup(const char* name)
 {
     PELKO_REQUIRE_STARTED();
     if (!name)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    // A name cut to its field would be another group than the one asked for (and could meet an
+    // existing group's name only once cut): it is refused as device names are.
+    Pelko_DeviceGroupInfo group{};
+    RecordCheck check("Add group");
+    if (!check.fits(group.Name, QByteArray(name), "the name").passed())
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
     return context()->addGroup(QByteArray(name));
 }

@@ -4,6 +4,7 @@
 #include "core/api/ChannelSession.h"
 #include "core/api/LibraryState.h"
 #include "core/api/PreviewHandle.h"
+#include "core/api/RecordCheck.h"
 #include "core/api/SessionRegistry.h"
 #include "core/base/CodePage.h"
 #include "core/stores/TourInfoManager.h"
@@ -32,6 +33,12 @@ int toursChanged(int result)
 CViewProjectInfoManager* views()
 {
     return CViewProjectInfoManager::instance();
+}
+
+// A tour's name must end inside its field: a name without its end would be stored cut.
+bool tourNameFits(const char* operation, const Pelko_ProjectInfo& project)
+{
+    return pelko::RecordCheck(operation).fitsField(project.Name, "the name").passed();
 }
 
 } // namespace
@@ -68,6 +75,8 @@ PELKO_CLIENT_API int Pelko_Client_AppendTourProject(Pelko_ProjectInfo* project)
 {
     if (!project)
         return 0;
+    if (!tourNameFits("Add tour", *project))
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
     return toursChanged(tours()->addTourProject(project));
 }
 
@@ -75,6 +84,8 @@ PELKO_CLIENT_API int Pelko_Client_EditTourProject(int tourIndex, const Pelko_Pro
 {
     if (!project)
         return 0;
+    if (!tourNameFits("Edit tour", *project))
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
     return toursChanged(tours()->updateTourProject(tourIndex, *project));
 }
 
@@ -90,11 +101,14 @@ PELKO_CLIENT_API int Pelko_Client_CreateViewProject(const char* name, int firstW
     PELKO_REQUIRE_STARTED();
     if (!name || firstWindow < 0 || count < 0 || firstWindow + count >= kViewWindowLimit)
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    Pelko_ViewProjectInfo view;
+    std::memset(&view, 0, sizeof view);
+    // A name cut to its field would be another view than the one asked for.
+    if (!pelko::RecordCheck("Create view").fits(view.Name, QByteArray(name), "the name").passed())
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
     if (views()->getViewProjectByName(name))
         return PELKO_CLIENT_ERROR_VIEW_NAMEHASEXIST;
 
-    Pelko_ViewProjectInfo view;
-    std::memset(&view, 0, sizeof view);
     pelko::copyToField(view.Name, name);
     view.WindowMode = count;
     if (count == 0)

@@ -1,5 +1,7 @@
 #include "core/base/MyThread.h"
 
+#include "core/base/ThreadSignalStack.h"
+
 #include <chrono>
 
 CMyThread::CMyThread(QObject*) : m_state(std::make_shared<State>()) {}
@@ -34,6 +36,7 @@ void CMyThread::start()
     if (m_thread.joinable())
         m_thread.join();
     m_thread = std::thread([state = m_state, callback = m_callback, user = m_user] {
+        pelko::armThreadSignalStack();
         if (callback)
             callback(user);
         std::lock_guard<std::mutex> lock(state->mutex);

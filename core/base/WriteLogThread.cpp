@@ -2,6 +2,7 @@
 
 #include "core/base/AppPaths.h"
 #include "core/base/LibraryParts.h"
+#include "core/base/ThreadSignalStack.h"
 #include "platform/fileguard/FileGuard.h"
 #include "platform/privatefiles/PrivateFiles.h"
 
@@ -71,7 +72,10 @@ CWriteLogThread::CWriteLogThread()
         m_queueBytes += size_t(line.size());
         m_queue.push_back(std::move(line));
     }
-    m_thread = std::thread([this] { run(); });
+    m_thread = std::thread([this] {
+        pelko::armThreadSignalStack();
+        run();
+    });
 }
 
 CWriteLogThread::~CWriteLogThread()

@@ -1,5 +1,6 @@
 #include "core/engine/ProcessBase.h"
 
+#include "core/base/ThreadSignalStack.h"
 #include "core/base/WriteLogThread.h"
 #include "core/engine/DeviceRuntime.h"
 
@@ -225,6 +226,7 @@ size_t CProcessBase::heldCount() const
 
 void CProcessBase::run()
 {
+    pelko::armThreadSignalStack();
     BusMessage message;
     while (takeNext(&message))
         handle(message);

@@ -336,6 +336,10 @@ bool CDeviceInfoManager::removeGroup(int groupId)
 
 bool CDeviceInfoManager::renameGroup(int groupId, const QByteArray& name)
 {
+    // The row would keep the whole name and the list a cut one: a name that does not fit is
+    // refused.
+    if (size_t(name.size()) >= sizeof(Pelko_DeviceGroupInfo::Name))
+        return false;
     {
         QMutexLocker lock(&m_groupMutex);
         auto it = m_groups.find(groupId);

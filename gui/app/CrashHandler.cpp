@@ -1,18 +1,28 @@
 #include "gui/app/CrashHandler.h"
 
 #include "gui/app/AppDirectory.h"
+#include "gui/app/AppLog.h"
 #include "gui/app/AppVersionInfo.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <QtGlobal>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cxxabi.h>
+#include <exception>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <mutex>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <ucontext.h>
 #include <unistd.h>
 #include <vector>
@@ -23,19 +33,52 @@ namespace {
 
 constexpr int kArguments = 7;
 constexpr int kTextSize = 128;
+constexpr int kReasonSize = 1024;
 constexpr size_t kAltStackSize = 64 * 1024;
+// A handler that cannot finish (the unwinder waits for a lock the crashed thread held) still
+// ends the process: the dump has its first lines by then.
+constexpr unsigned kHandlerSeconds = 10;
+
+// Faults and aborts: the dump, the reporter, the end with 255.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE,  SIGILL,  SIGABRT,
+                                 SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ, SIGQUIT};
+// Requests to end from outside whose default ends the process: the dump, then that end.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP,    SIGINT,  SIGALRM, SIGUSR1,  SIGUSR2,
+                               SIGPOLL, SIGVTALRM, SIGPROF, SIGPWR,  SIGSTKFLT};
 
 // Prepared at installation: nothing is allocated in the handler.
 struct Prepared
 {
     std::vector<QByteArray> strings; // reporter path, then the six arguments
     char dumpPath[4096] = {};
+    char dumpFolder[4096] = {};
+    char fallbackPath[4096] = {};
     char reporter[4096] = {};
     char* argv[kArguments + 2] = {};
     char text[kTextSize] = {};
     bool armed = false;
 };
 Prepared g_prepared;
+
+// What the program was told last before it ends (an exception nobody caught, a qFatal text),
+// written outside the handler and read by it.
+char g_reason[kReasonSize] = {};
+std::atomic<bool> g_hasReason{false};
+std::mutex g_reasonMutex;
+
+// The thread that writes the dump; 0 while none does.
+std::atomic<pid_t> g_handlingThread{0};
+
+QtMessageHandler g_previousMessageHandler = nullptr;
+
+bool isFault(int signal)
+{
+    for (int s : kFaultSignals) {
+        if (s == signal)
+            return true;
+    }
+    return false;
+}
 
 void writeAll(int fd, const char* data, size_t size)
 {
@@ -68,6 +111,23 @@ void appendHex(char* out, int size, int* pos, unsigned long value)
         out[(*pos)++] = digits[--n];
 }
 
+void appendDecimal(char* out, int size, int* pos, long value)
+{
+    if (value < 0 && *pos < size - 1) {
+        out[(*pos)++] = '-';
+        value = -value;
+    }
+    char digits[24];
+    int n = 0;
+    unsigned long v = static_cast<unsigned long>(value);
+    do {
+        digits[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v && n < int(sizeof digits));
+    while (n > 0 && *pos < size - 1)
+        out[(*pos)++] = digits[--n];
+}
+
 void appendText(char* out, int size, int* pos, const char* text)
 {
     while (*text && *pos < size - 1)
@@ -91,19 +151,64 @@ void copyMaps(int fd)
     ::close(maps);
 }
 
-void writeDump(int signal, siginfo_t* info)
+int openDump(const char* path)
 {
-    const int fd = ::open(g_prepared.dumpPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    return path[0] ? ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600) : -1;
+}
+
+// Beside the program; its folder made again when it has gone since the start; else the fallback.
+int openAnyDump()
+{
+    int fd = openDump(g_prepared.dumpPath);
+    if (fd < 0 && errno == ENOENT && g_prepared.dumpFolder[0] && ::mkdir(g_prepared.dumpFolder, 0700) == 0)
+        fd = openDump(g_prepared.dumpPath);
+    if (fd < 0)
+        fd = openDump(g_prepared.fallbackPath);
+    return fd;
+}
+
+// A signal sent by a process (kill, tgkill, sigqueue, the kernel on a process's behalf) rather than
+// raised by a fault.
+bool sentByProcess(const siginfo_t* info)
+{
+    return info && info->si_code <= 0;
+}
+
+// The address a fault touched; a sent signal has none (the field holds the sender there).
+unsigned long touchedAddress(const siginfo_t* info)
+{
+    return info && !sentByProcess(info) ? reinterpret_cast<unsigned long>(info->si_addr) : 0;
+}
+
+void writeDump(int signal, siginfo_t* info, pid_t thread)
+{
+    const int fd = openAnyDump();
     if (fd < 0)
         return;
-    char line[128] = {};
+    char line[256] = {};
     int pos = 0;
     appendText(line, sizeof line, &pos, "PelkoCrashDump 1\nsignal 0x");
     appendHex(line, sizeof line, &pos, unsigned(signal));
     appendText(line, sizeof line, &pos, "\naddress 0x");
-    appendHex(line, sizeof line, &pos, reinterpret_cast<unsigned long>(info ? info->si_addr : nullptr));
-    appendText(line, sizeof line, &pos, "\nbacktrace\n");
+    appendHex(line, sizeof line, &pos, touchedAddress(info));
+    appendText(line, sizeof line, &pos, "\ncode ");
+    appendDecimal(line, sizeof line, &pos, info ? info->si_code : 0);
+    if (sentByProcess(info)) {
+        appendText(line, sizeof line, &pos, "\nsent by pid ");
+        appendDecimal(line, sizeof line, &pos, info->si_pid);
+        appendText(line, sizeof line, &pos, " uid ");
+        appendDecimal(line, sizeof line, &pos, long(info->si_uid));
+    }
+    appendText(line, sizeof line, &pos, "\nthread ");
+    appendDecimal(line, sizeof line, &pos, thread);
+    appendText(line, sizeof line, &pos, "\n");
     writeAll(fd, line, size_t(pos));
+    if (g_hasReason.load(std::memory_order_acquire)) {
+        writeText(fd, "reason ");
+        writeAll(fd, g_reason, strnlen(g_reason, sizeof g_reason));
+        writeText(fd, "\n");
+    }
+    writeText(fd, "backtrace\n");
     void* frames[64];
     const int count = ::backtrace(frames, 64);
     ::backtrace_symbols_fd(frames, count, fd);
@@ -145,16 +250,110 @@ unsigned long faultingInstruction(const void* context)
 #endif
 }
 
-void onFatalSignal(int signal, siginfo_t* info, void* context)
+void setDefault(int signal)
 {
-    writeDump(signal, info);
-    std::memset(g_prepared.text, 0, sizeof g_prepared.text);
-    // The exception address is where the program was; the parameter, as for an access
-    // violation, the address it touched.
-    const unsigned long accessed = reinterpret_cast<unsigned long>(info ? info->si_addr : nullptr);
-    formatCrashText(g_prepared.text, kTextSize, unsigned(signal), faultingInstruction(context), accessed);
-    startReporter();
-    ::_exit(255);
+    struct sigaction action
+    {
+    };
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+}
+
+void onSignal(int signal, siginfo_t* info, void* context)
+{
+    const pid_t self = ::gettid();
+    pid_t none = 0;
+    if (!g_handlingThread.compare_exchange_strong(none, self)) {
+        // The handler itself failed: what the dump has so far is what there is.
+        if (none == self)
+            ::_exit(255);
+        // Another thread is writing the dump and ends the process: this one waits for that end
+        // rather than ending it half-written.
+        for (;;)
+            ::pause();
+    }
+    setDefault(SIGALRM);
+    ::alarm(kHandlerSeconds);
+    // A file-size limit that raised the signal must not cut the dump short.
+    struct rlimit size
+    {
+    };
+    if (::getrlimit(RLIMIT_FSIZE, &size) == 0 && size.rlim_cur != size.rlim_max) {
+        size.rlim_cur = size.rlim_max;
+        ::setrlimit(RLIMIT_FSIZE, &size);
+    }
+    writeDump(signal, info, self);
+    if (isFault(signal)) {
+        std::memset(g_prepared.text, 0, sizeof g_prepared.text);
+        // The exception address is where the program was; the parameter, as for an access
+        // violation, the address it touched.
+        formatCrashText(g_prepared.text, kTextSize, unsigned(signal), faultingInstruction(context),
+                        touchedAddress(info));
+        startReporter();
+        ::_exit(255);
+    }
+    // A request to end: the end it asks for, by the signal itself.
+    setDefault(signal);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+    ::raise(signal);
+    ::_exit(128 + signal);
+}
+
+void setReason(const QByteArray& text)
+{
+    std::lock_guard<std::mutex> lock(g_reasonMutex);
+    g_hasReason.store(false, std::memory_order_relaxed);
+    std::memset(g_reason, 0, sizeof g_reason);
+    std::memcpy(g_reason, text.constData(), size_t(std::min<qsizetype>(text.size(), kReasonSize - 1)));
+    g_hasReason.store(true, std::memory_order_release);
+}
+
+// The name of the exception being handled, demangled when it can be.
+QByteArray currentExceptionType()
+{
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    if (!type)
+        return QByteArray();
+    int status = 0;
+    char* readable = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+    const QByteArray name = status == 0 && readable ? QByteArray(readable) : QByteArray(type->name());
+    std::free(readable);
+    return name;
+}
+
+// std::terminate (an exception nobody caught, a joinable std::thread destroyed): the dump says
+// why, and so does the program's log, then the abort that writes the dump.
+[[noreturn]] void onTerminate()
+{
+    QByteArray text = "std::terminate";
+    if (std::exception_ptr escaped = std::current_exception()) {
+        const QByteArray type = currentExceptionType();
+        try {
+            std::rethrow_exception(escaped);
+        } catch (const std::exception& e) {
+            text += " after an uncaught " + type + ": " + e.what();
+        } catch (...) {
+            text += " after an uncaught " + (type.isEmpty() ? QByteArray("exception") : type);
+        }
+    } else {
+        text += " without an exception (a joinable thread destroyed, or a noexcept function left)";
+    }
+    setReason(text);
+    qCCritical(lcTarvo).noquote() << QString::fromLocal8Bit(text);
+    std::abort();
+}
+
+// qFatal: its text goes into the dump; Qt then aborts.
+void onMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtFatalMsg)
+        setReason("qFatal: " + message.toLocal8Bit());
+    if (g_previousMessageHandler)
+        g_previousMessageHandler(type, context, message);
 }
 
 void setAlternateStack()
@@ -166,6 +365,52 @@ void setAlternateStack()
     alt.ss_size = stack.size();
     alt.ss_flags = 0;
     ::sigaltstack(&alt, nullptr);
+}
+
+void copyPath(char (&out)[4096], const QString& path)
+{
+    std::snprintf(out, sizeof out, "%s", path.toLocal8Bit().constData());
+}
+
+bool writableFolder(const QString& folder)
+{
+    return !folder.isEmpty() && ::access(folder.toLocal8Bit().constData(), W_OK | X_OK) == 0;
+}
+
+void armSignals()
+{
+    struct sigaction action
+    {
+    };
+    action.sa_sigaction = &onSignal;
+    // Not reset on delivery: a second thread that faults meanwhile waits in the handler instead of
+    // ending the process before the dump is whole.
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (int signal : kEndSignals)
+        sigaddset(&action.sa_mask, signal);
+    for (int signal : kFaultSignals)
+        ::sigaction(signal, &action, nullptr);
+    // A request to end is ours only where nobody else asked for it (a profiler's SIGPROF, say).
+    for (int signal : kEndSignals) {
+        struct sigaction current
+        {
+        };
+        if (::sigaction(signal, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+            current.sa_handler == SIG_DFL)
+            ::sigaction(signal, &action, nullptr);
+    }
+    // A pipe or socket whose reader has gone answers EPIPE; by default it would end the program
+    // without a word.
+    struct sigaction pipe
+    {
+    };
+    if (::sigaction(SIGPIPE, nullptr, &pipe) == 0 && !(pipe.sa_flags & SA_SIGINFO) &&
+        pipe.sa_handler == SIG_DFL) {
+        pipe.sa_handler = SIG_IGN;
+        sigemptyset(&pipe.sa_mask);
+        ::sigaction(SIGPIPE, &pipe, nullptr);
+    }
 }
 
 } // namespace
@@ -187,6 +432,12 @@ CrashReportSetup defaultCrashReportSetup(const QString& executablePath, const QS
     const QString dir = appDirectory();
     CrashReportSetup setup;
     setup.dumpPath = dir + QStringLiteral("/CrashDumpFile.dmp");
+    // The user's data folder of the program (~/.local/share/<name>), for a program installed
+    // where its user cannot write.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!data.isEmpty())
+        setup.fallbackDumpPath =
+            data + QLatin1Char('/') + applicationName + QStringLiteral("/CrashDumpFile.dmp");
     setup.reporterPath = dir + QStringLiteral("/Pindrel");
     const sVersionRecord& version = CAppVersionInfo::instance()->localVersion();
     setup.arguments = {executablePath,
@@ -205,8 +456,11 @@ void installCrashHandler(const CrashReportSetup& setup)
     p.strings.push_back(setup.reporterPath.toLocal8Bit());
     for (int i = 0; i < kArguments - 1; ++i)
         p.strings.push_back(setup.arguments.value(i).toLocal8Bit());
-    const QByteArray dump = setup.dumpPath.toLocal8Bit();
-    std::snprintf(p.dumpPath, sizeof p.dumpPath, "%s", dump.constData());
+    copyPath(p.dumpPath, setup.dumpPath);
+    copyPath(p.dumpFolder, QFileInfo(setup.dumpPath).absolutePath());
+    std::memset(p.fallbackPath, 0, sizeof p.fallbackPath);
+    if (!setup.fallbackDumpPath.isEmpty() && QDir().mkpath(QFileInfo(setup.fallbackDumpPath).absolutePath()))
+        copyPath(p.fallbackPath, setup.fallbackDumpPath);
     std::snprintf(p.reporter, sizeof p.reporter, "%s", p.strings[0].constData());
     p.argv[0] = p.reporter;
     for (int i = 1; i < kArguments; ++i)
@@ -220,14 +474,17 @@ void installCrashHandler(const CrashReportSetup& setup)
 
     if (!p.armed) {
         setAlternateStack();
-        struct sigaction action
-        {
-        };
-        action.sa_sigaction = &onFatalSignal;
-        action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
-        sigemptyset(&action.sa_mask);
-        for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-            ::sigaction(signal, &action, nullptr);
+        armSignals();
+        std::set_terminate(&onTerminate);
+        g_previousMessageHandler = qInstallMessageHandler(&onMessage);
         p.armed = true;
     }
+}
+
+QString crashDumpPath()
+{
+    const Prepared& p = g_prepared;
+    if (p.dumpPath[0] && writableFolder(QString::fromLocal8Bit(p.dumpFolder)))
+        return QString::fromLocal8Bit(p.dumpPath);
+    return QString::fromLocal8Bit(p.fallbackPath);
 }

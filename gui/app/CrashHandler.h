@@ -1,25 +1,38 @@
 #pragma once
-// Crash handling: fatal signals (SEGV, BUS, FPE, ILL, ABRT) on any thread write
-// CrashDumpFile.dmp beside the program (signal, faulting address, backtrace, memory maps), start
-// the crash reporter Pindrel with its seven arguments and end the process with status 255.
-// Everything the handler needs is prepared when it is installed, so the handler itself only
-// makes async-signal-safe calls.
+// Crash handling. Every signal that would end the program leaves CrashDumpFile.dmp (signal, how it
+// came, faulting address, thread, what the program was told last, backtrace, memory maps):
+// - a fault (SEGV, BUS, FPE, ILL, ABRT, TRAP, SYS, XCPU, XFSZ, QUIT) on any thread, std::terminate
+//   (an exception nobody caught, a joinable thread destroyed) and qFatal, which abort: the dump,
+//   the crash reporter Pindrel with its seven arguments, the end with status 255;
+// - a request to end from outside (TERM, HUP, INT and the other signals whose default ends the
+//   process), left to the handler only where nobody else handles it: the dump naming the sender,
+//   then the end the signal asks for (the process ends by that signal).
+// A write to a pipe or socket whose reader has gone fails with EPIPE instead of ending the program.
+// The dump goes beside the program, or, where that folder cannot be written, into the user's
+// data folder for the program (fallbackDumpPath). Everything the handler needs is prepared when
+// it is installed, so the handler itself only makes async-signal-safe calls.
 #include <QString>
 #include <QStringList>
 
 // The reporter's first six arguments; the seventh, the exception text, is made at the crash.
 struct CrashReportSetup
 {
-    QString dumpPath;      // where the dump goes
-    QString reporterPath;  // the reporter program
-    QStringList arguments; // its first six arguments
+    QString dumpPath;         // where the dump goes
+    QString fallbackDumpPath; // where it goes when dumpPath's folder cannot be written
+    QString reporterPath;     // the reporter program
+    QStringList arguments;    // its first six arguments
 };
 
-// The program's own setup: dump beside it, Pindrel beside it, arguments from its name and version.
+// The program's own setup: dump beside it (or in its user data folder), Pindrel beside it,
+// arguments from its name and version.
 CrashReportSetup defaultCrashReportSetup(const QString& executablePath, const QString& applicationName);
 
 // Arms the handlers for the process (idempotent; a later call replaces the setup).
 void installCrashHandler(const CrashReportSetup& setup);
+
+// The dump the handler would write now: the path beside the program when its folder can be
+// written, else the fallback.
+QString crashDumpPath();
 
 // Formats the exception text the reporter gets as its seventh argument into out (zero-filled by
 // the caller, at least 128 bytes); async-signal-safe.

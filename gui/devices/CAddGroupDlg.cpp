@@ -2,6 +2,7 @@
 
 #include "gui/app/GlobalLogic.h"
 #include "gui/devices/DeviceTexts.h"
+#include "gui/widgets/ByteLimit.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QHBoxLayout>
@@ -24,6 +25,8 @@ CAddGroupDlg::CAddGroupDlg(QWidget* parent) : QDialog(parent)
     m_name = new QLineEdit(this);
     m_name->setFixedHeight(30);
     m_name->setPlaceholderText(tr("Input group name please"));
+    // The group record holds the name's 63 bytes: typing stops at the last character that fits.
+    kit::limitBytes(m_name, CDeviceTexts::kTextBytes, 0, tr("Group name"));
     nameRow->addWidget(m_label);
     nameRow->addWidget(m_name);
     layout->addLayout(nameRow);

@@ -80,7 +80,10 @@ CDeviceEditDlg::CDeviceEditDlg(QWidget* parent) : CFramelessDialog(parent, Famil
             edit->setMaxLength(maxLength);
         return edit;
     };
-    m_name = lineEdit(31);
+    // Name, user and password go into 64-byte record fields: 31 characters, and no more than the
+    // 63 bytes the field holds (21 characters of a three-byte script).
+    m_name = lineEdit(0);
+    kit::limitBytes(m_name, CDeviceTexts::kTextBytes, 31, tr("Device name"));
     addRow(0, "label_4", tr("Device Name:"), m_name, "DeviceName");
     m_group = new QComboBox(form);
     addRow(1, "label_8", tr("Group:"), m_group, "Group");
@@ -99,9 +102,11 @@ CDeviceEditDlg::CDeviceEditDlg(QWidget* parent) : CFramelessDialog(parent, Famil
     m_uuidLabel = addRow(6, "labelUUID", tr("UID"), m_uuid, "lineEditUUID");
     m_ipv6 = lineEdit(0);
     m_ipv6Label = addRow(7, "labelIPV6Address", tr("IPV6 Address"), m_ipv6, "lineEditIPV6Address");
-    m_user = lineEdit(31);
+    m_user = lineEdit(0);
+    kit::limitBytes(m_user, CDeviceTexts::kTextBytes, 31, tr("User name"));
     addRow(8, "label_2", tr("UserName:"), m_user, "UserName");
-    m_password = lineEdit(31);
+    m_password = lineEdit(0);
+    kit::limitBytes(m_password, CDeviceTexts::kTextBytes, 31, tr("Password"));
     m_password->setEchoMode(QLineEdit::Password);
     addRow(9, "label_3", tr("Password:"), m_password, "Password");
     m_vendor = new QComboBox(form);

@@ -42,6 +42,8 @@ QWidget* CItemDeviceNameDelegate::createEditor(QWidget* parent, const QStyleOpti
 {
     auto* edit = new QLineEdit(parent);
     edit->setPlaceholderText(QString::number(index.row()));
+    kit::limitBytes(edit, CDeviceTexts::kTextBytes, 0,
+                    QCoreApplication::translate("CDeviceManagerWidget", "Device name"));
     return edit;
 }
 

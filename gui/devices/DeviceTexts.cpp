@@ -23,7 +23,7 @@ QString CDeviceTexts::refusedNameText()
 
 QString CDeviceTexts::limitText(const QString& field)
 {
-    return QStringLiteral("%1 %2 %3").arg(field, tr("Maximum character limit is")).arg(kFieldBytes);
+    return kit::byteLimitText(field, kTextBytes);
 }
 
 QString CDeviceTexts::refusalText(int code)

@@ -1,6 +1,8 @@
 #pragma once
 // What the device pages share: the checks of device and group names, the record fields' byte
 // limit, the texts of refusals, the group list and whether a cloud account is logged in.
+#include "gui/widgets/ByteLimit.h"
+
 #include <QCoreApplication>
 #include <QList>
 #include <QString>
@@ -20,10 +22,12 @@ public:
     static bool hasRefusedNameChar(const QString& text);
     // "Device name can't contains ?\/*"<>|'"
     static QString refusedNameText();
-    // "<field> Maximum character limit is 64"
+    // The bytes of text a record field holds beside its NUL.
+    static constexpr int kTextBytes = kFieldBytes - 1;
+    // "<field> Maximum character limit is 63 bytes (...)": the limit a refused text went past.
     static QString limitText(const QString& field);
     // True when the text's local 8-bit form fits a record field with its NUL.
-    static bool fitsField(const QString& text) { return text.toLocal8Bit().size() < kFieldBytes; }
+    static bool fitsField(const QString& text) { return kit::fitsBytes(text, kTextBytes); }
     // The text of the library's refusal of an added or edited device.
     static QString refusalText(int code);
     // Tells the user that the library refused to add (or, add false, to change) the named device:
@@ -31,10 +35,11 @@ public:
     // (CStoreNotice), any other refusal as a toast of its text.
     static void tellRefusal(int code, const QString& name, bool add);
 
-    // Copies the text's local 8-bit form into a record field, cut to fit with its NUL.
+    // Copies the text's local 8-bit form into a record field, cut to fit with its NUL on a
+    // character boundary.
     template <size_t N> static void copyField(char (&field)[N], const QString& text)
     {
-        const QByteArray bytes = text.toLocal8Bit();
+        const QByteArray bytes = kit::fittingPrefix(text, int(N) - 1).toLocal8Bit();
         const size_t n = std::min(size_t(bytes.size()), N - 1);
         std::memcpy(field, bytes.constData(), n);
         std::memset(field + n, 0, N - n);

@@ -1,5 +1,6 @@
 #include "gui/liveview/CAddViewProjectDlg.h"
 
+#include "gui/widgets/ByteLimit.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@ CAddViewProjectDlg::CAddViewProjectDlg(QWidget* parent) : QDialog(parent)
     m_nameEdit = new QLineEdit(this);
     m_nameEdit->setFixedHeight(30);
     m_nameEdit->setPlaceholderText(tr("Input view name please"));
+    kit::limitBytes(m_nameEdit, kNameBytes - 1, 0, tr("View name"));
     nameRow->addWidget(label);
     nameRow->addWidget(m_nameEdit);
     layout->addLayout(nameRow);
@@ -45,10 +47,8 @@ void CAddViewProjectDlg::onSave()
         showMessage(tr("Input view name!"));
         return;
     }
-    if (name.toLocal8Bit().size() >= kNameBytes) {
-        showMessage(QStringLiteral("%1 %2 %3")
-                        .arg(tr("View name"), tr("Maximum character limit is"))
-                        .arg(kNameBytes));
+    if (!kit::fitsBytes(name, kNameBytes - 1)) {
+        showMessage(kit::byteLimitText(tr("View name"), kNameBytes - 1));
         return;
     }
     if (name.contains(QLatin1Char('\''))) {

@@ -5,6 +5,7 @@
 #include "gui/liveview/CVideoWidget.h"
 #include "gui/liveview/CVideoWnd.h"
 #include "gui/widgets/BoundedNumber.h"
+#include "gui/widgets/ByteLimit.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QFrame>
@@ -27,15 +28,9 @@ constexpr int kMaxStayTime = 120;
 
 // The name in the local code page, cut on a character boundary so that it keeps its terminating
 // NUL inside the record's 64 bytes.
-void copyName(char (&field)[64], QString text)
+void copyName(char (&field)[64], const QString& text)
 {
-    QByteArray bytes = text.toLocal8Bit();
-    while (bytes.size() >= int(sizeof field)) {
-        text.chop(1);
-        if (!text.isEmpty() && text.back().isHighSurrogate())
-            text.chop(1);
-        bytes = text.toLocal8Bit();
-    }
+    const QByteArray bytes = kit::fittingPrefix(text, int(sizeof field) - 1).toLocal8Bit();
     std::memset(field, 0, sizeof field);
     std::memcpy(field, bytes.constData(), size_t(bytes.size()));
 }
@@ -58,7 +53,8 @@ CTourProjectConfig::CTourProjectConfig(QWidget* parent) : QDialog(parent)
     grid->addWidget(new QLabel(tr("Name:"), this), 0, 0);
     m_name = new QLineEdit(this);
     m_name->setContextMenuPolicy(Qt::NoContextMenu);
-    m_name->setMaxLength(32);
+    // 32 characters, and no more than the 63 bytes the record's name field holds.
+    kit::limitBytes(m_name, int(sizeof m_project.Name) - 1, 32, tr("Name"));
     grid->addWidget(m_name, 0, 1);
     grid->addWidget(new QLabel(tr("StayTime:"), this), 0, 2);
     m_stay = new QLineEdit(QStringLiteral("15"), this);

@@ -3,6 +3,7 @@
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/Skin.h"
 #include "gui/users/CUserAuthorityWidget.h"
+#include "gui/widgets/ByteLimit.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QEvent>
@@ -15,7 +16,6 @@
 #include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QToolButton>
-#include <QValidator>
 #include <algorithm>
 #include <cstring>
 
@@ -26,18 +26,6 @@ constexpr int kFieldBytes = int(sizeof(Pelko_UserInfo::Name)) - 1;
 static_assert(sizeof(Pelko_UserInfo::Name) == sizeof(Pelko_UserInfo::Password), "one field size");
 // What the store answers a rename onto another account's name.
 constexpr int kNameUsed = -2;
-
-// A name or password field takes no text whose local 8-bit form would not fit the record whole
-// (32 characters of a script written in three- or four-byte characters would not).
-class FieldBytesValidator : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override
-    {
-        return input.toLocal8Bit().size() <= kFieldBytes ? Acceptable : Invalid;
-    }
-};
 
 Pelko_UserInfo loggedInUser()
 {
@@ -76,12 +64,13 @@ QLabel* formLabel(const QString& text, const char* name, QWidget* parent)
     return label;
 }
 
-QLineEdit* formEdit(const char* name, QWidget* parent)
+QLineEdit* formEdit(const char* name, const QString& field, QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
-    edit->setMaxLength(CUserInfoWidget::kMaxChars);
-    edit->setValidator(new FieldBytesValidator(edit));
+    // A name or password field takes no text whose local 8-bit form would not fit the record whole
+    // (32 characters of a script written in three- or four-byte characters would not).
+    kit::limitBytes(edit, kFieldBytes, CUserInfoWidget::kMaxChars, field);
     return edit;
 }
 
@@ -155,7 +144,7 @@ void CUserInfoWidget::buildForm()
     auto* nameRow = new QHBoxLayout;
     nameRow->setObjectName(QStringLiteral("horizontalLayout"));
     m_nameLabel = formLabel(tr("Name:"), "labelName", this);
-    m_name = formEdit("lineEditName", this);
+    m_name = formEdit("lineEditName", tr("Name"), this);
     m_name->setMinimumWidth(85);
     nameRow->addWidget(m_nameLabel);
     nameRow->addWidget(m_name);
@@ -165,7 +154,7 @@ void CUserInfoWidget::buildForm()
     auto* passwordRow = new QHBoxLayout;
     passwordRow->setObjectName(QStringLiteral("horizontalLayout_5"));
     m_passwordLabel = formLabel(tr("Password:"), "labelPassword", this);
-    m_password = formEdit("lineEditPassword", this);
+    m_password = formEdit("lineEditPassword", tr("Password"), this);
     m_password->setFixedWidth(85);
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setContextMenuPolicy(Qt::NoContextMenu);
@@ -180,7 +169,7 @@ void CUserInfoWidget::buildForm()
     auto* confirmRow = new QHBoxLayout;
     confirmRow->setObjectName(QStringLiteral("horizontalLayout_6"));
     m_confirmLabel = formLabel(tr("Confirm:"), "labelConfirm", this);
-    m_confirm = formEdit("lineEditConfirmPsw", this);
+    m_confirm = formEdit("lineEditConfirmPsw", tr("Password"), this);
     m_confirm->setFixedWidth(85);
     m_confirm->setEchoMode(QLineEdit::Password);
     m_confirm->setContextMenuPolicy(Qt::NoContextMenu);
@@ -212,14 +201,7 @@ void CUserInfoWidget::buildForm()
 
 QByteArray CUserInfoWidget::fieldText(const QString& text)
 {
-    QString fitting = text;
-    QByteArray bytes = fitting.toLocal8Bit();
-    // Drop whole characters (a surrogate pair is one) from the end until the bytes fit.
-    while (bytes.size() > kFieldBytes && !fitting.isEmpty()) {
-        fitting.chop(fitting.size() >= 2 && fitting.at(fitting.size() - 1).isLowSurrogate() ? 2 : 1);
-        bytes = fitting.toLocal8Bit();
-    }
-    return bytes;
+    return kit::fittingPrefix(text, kFieldBytes).toLocal8Bit();
 }
 
 void CUserInfoWidget::loadUser(const Pelko_UserInfo& user)

@@ -53,7 +53,11 @@ FancyMessageBox::FancyMessageBox(const QString& text, QWidget* parent) : QLabel(
 
 void FancyMessageBox::setUp()
 {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // A toast tells, it never takes the keyboard: what the user types while it shows (a password
+    // into the login dialog) stays with the window the user types in.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                   Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedHeight(50);
 

@@ -2,6 +2,7 @@
 #include "gui/remoteconfig/FormKit.h"
 
 #include "gui/app/GlobalLogic.h"
+#include "gui/widgets/ByteLimit.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QCheckBox>
@@ -15,7 +16,6 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QValidator>
 #include <algorithm>
 #include <cstring>
 
@@ -32,32 +32,9 @@ QString textOfField(const char (&field)[kUserTextSize])
 void putTextField(char (&field)[kUserTextSize], const QString& text)
 {
     std::memset(field, 0, sizeof field);
-    QByteArray bytes;
-    for (int i = 0; i < text.size();) {
-        const int step = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QByteArray next = text.mid(i, step).toLocal8Bit();
-        if (bytes.size() + next.size() > int(sizeof field) - 1)
-            break;
-        bytes += next;
-        i += step;
-    }
+    const QByteArray bytes = kit::fittingPrefix(text, int(sizeof field) - 1).toLocal8Bit();
     std::memcpy(field, bytes.constData(), size_t(bytes.size()));
 }
-
-// Refuses input beyond a number of bytes in the local 8-bit form: typing stops there.
-class ByteLimitValidator : public QValidator
-{
-public:
-    ByteLimitValidator(int bytes, QObject* parent) : QValidator(parent), m_bytes(bytes) {}
-
-    State validate(QString& input, int&) const override
-    {
-        return input.toLocal8Bit().size() <= m_bytes ? Acceptable : Invalid;
-    }
-
-private:
-    int m_bytes;
-};
 
 constexpr int kGroupCount = kMaxGroups;
 constexpr int kUserCount = kMaxUsers;
@@ -190,8 +167,7 @@ QToolButton* CUserManagerDialogBase::makeButton(const QString& text)
 QLineEdit* CUserManagerDialogBase::makeField(int characters, bool password)
 {
     auto* edit = new QLineEdit(this);
-    edit->setMaxLength(characters);
-    edit->setValidator(new ByteLimitValidator(kTextBytes, edit));
+    kit::limitBytes(edit, kTextBytes, characters);
     if (password)
         formkit::makePasswordField(edit);
     return edit;

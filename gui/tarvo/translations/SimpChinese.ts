@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
     <context>
+        <name>ByteLimit</name>
+        <message>
+            <source>Maximum character limit is</source>
+            <translation>最大字符数为</translation>
+        </message>
+        <message>
+            <source>%1 bytes (a character outside ASCII takes 2 to 4)</source>
+            <translation>%1 字节（非 ASCII 字符占 2 到 4 字节）</translation>
+        </message>
+        <message>
+            <source>%1 characters, %2 bytes (a character outside ASCII takes 2 to 4)</source>
+            <translation>%1 个字符，%2 字节（非 ASCII 字符占 2 到 4 字节）</translation>
+        </message>
+        <message>
+            <source>At most %1 characters and %2 bytes (a character outside ASCII takes 2 to 4 bytes)</source>
+            <translation>最多 %1 个字符、%2 字节（非 ASCII 字符占 2 到 4 字节）</translation>
+        </message>
+        <message>
+            <source>At most %1 bytes: %1 plain letters, fewer characters of other scripts (2 to 4 bytes each)</source>
+            <translation>最多 %1 字节：%1 个英文字母，其他文字的字符更少（每个 2 到 4 字节）</translation>
+        </message>
+    </context>
+    <context>
         <name>CAboutDialog</name>
         <message>
             <source>Logo</source>

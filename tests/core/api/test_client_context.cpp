@@ -940,3 +940,45 @@ TEST_F(ClientContextFixture, AddAndEditRefuseRecordsTheStoreWouldCutOrCouldNotRe
     EXPECT_EQ(Pelko_Client_EditDeviceByID("SN9_00:01", "admin", field63.c_str(), "keyed again", 0), 1);
     EXPECT_EQ(std::string(info(keyed).Password), field63);
 }
+
+// A group name that would be cut to its 63 bytes is refused as a device name is, with the same
+// code and the same form of error-log line; nothing is stored. The limit is in bytes of the stored
+// UTF-8: a name of three-byte characters fits up to 21 of them.
+TEST_F(ClientContextFixture, GroupNamesLongerThanTheirFieldAreRefused)
+{
+    const QByteArray han = QString(QChar(0x4E2D)).toUtf8(); // three bytes
+    const struct
+    {
+        const char* what;
+        QByteArray name;
+    } refused[] = {
+        {"300 characters", QByteArray(300, 'g')},
+        {"64 characters", QByteArray(64, 'g')},
+        {"22 three-byte characters", han.repeated(22)},
+        {"a multi-byte character across the last byte", QByteArray(62, 'g') + han},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(Pelko_Client_AddGroup(c.name.constData()), PELKO_CLIENT_ERROR_INVALID_PARAM) << c.what;
+        // Cut to its field it would be a new name; it is not there in any form.
+        EXPECT_FALSE(store()->getGroupByName(c.name.left(63))) << c.what;
+    }
+    const QString line = QStringLiteral(
+        "Add group failed: PELKO_CLIENT_ERROR_INVALID_PARAM, the name is longer than 63 bytes");
+    EXPECT_TRUE(waitUntil([&] { return errorLogText().count(line) == int(std::size(refused)); }))
+        << errorLogText().toStdString();
+    Pelko_DeviceGroupInfo groups[4];
+    int count = 4;
+    EXPECT_EQ(Pelko_Client_GetGroupList(groups, &count), 1) << "only the default group";
+    QSqlQuery q;
+    ASSERT_TRUE(store()->store().exec("SELECT COUNT(*) FROM Groups", {}, &q) && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0);
+
+    // Names that fill the field are kept whole.
+    for (const QByteArray& name : {QByteArray(63, 'h'), han.repeated(21)}) {
+        const int id = Pelko_Client_AddGroup(name.constData());
+        ASSERT_GT(id, 0);
+        Pelko_DeviceGroupInfo group{};
+        ASSERT_EQ(Pelko_Client_GetGroupInfo(id, &group), 1);
+        EXPECT_EQ(QByteArray(group.Name), name);
+    }
+}

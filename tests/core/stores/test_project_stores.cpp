@@ -5,9 +5,11 @@
 #include "core/api/LibraryState.h"
 #include "core/api/SessionRegistry.h"
 #include "core/base/AppPaths.h"
+#include "core/base/WriteLogThread.h"
 #include "core/stores/DataDirectory.h"
 #include "core/stores/TourInfoManager.h"
 #include "core/stores/ViewProjectInfoManager.h"
+#include "tests/support/Wait.h"
 
 #include <QDir>
 #include <QMutex>
@@ -292,6 +294,44 @@ TEST_F(ProjectStoresTest, CreateViewArguments)
     // A name in use is refused before anything else is looked at.
     EXPECT_EQ(Pelko_Client_CreateViewProject("v", 0, 0), -33);
     EXPECT_EQ(Pelko_Client_CreateViewProject("v", 450, 49), -33);
+}
+
+// View and tour names that would be stored cut are refused as device and group names are: the
+// same code and the same form of error-log line, nothing stored. The limit is in bytes of UTF-8.
+TEST_F(ProjectStoresTest, NamesThatWouldBeCutAreRefused)
+{
+    CViewProjectInfoManager::instance();
+    play(5, 42, 3, 1);
+    const QByteArray han = QString(QChar(0x4E2D)).toUtf8(); // three bytes
+    for (const QByteArray& name : {QByteArray(64, 'v'), han.repeated(22), QByteArray(300, 'v')})
+        EXPECT_EQ(Pelko_Client_CreateViewProject(name.constData(), 5, 1), -1) << name.size();
+    Pelko_ProjectInfo unended = tour("", 5);
+    std::memset(unended.Name, 't', sizeof unended.Name);
+    EXPECT_EQ(Pelko_Client_AppendTourProject(&unended), -1);
+    EXPECT_EQ(Pelko_Client_GetTourProjectsCount(), 0);
+    EXPECT_TRUE(sql("view.db", "SELECT * FROM Projects").empty());
+
+    const auto logged = [](const char* line) {
+        QFile log(CWriteLogThread::instance()->fileName());
+        return log.open(QIODevice::ReadOnly)
+                   ? QString::fromLocal8Bit(log.readAll()).count(QLatin1String(line))
+                   : 0;
+    };
+    EXPECT_TRUE(pelko::test::waitUntil([&] {
+        return logged("Create view failed: PELKO_CLIENT_ERROR_INVALID_PARAM, the name is longer than 63 "
+                      "bytes") == 3 &&
+               logged(
+                   "Add tour failed: PELKO_CLIENT_ERROR_INVALID_PARAM, the name is longer than 63 bytes") ==
+                   1;
+    }));
+
+    // Names that fill their field are kept whole.
+    EXPECT_EQ(Pelko_Client_CreateViewProject(han.repeated(21).constData(), 5, 1), 1);
+    Pelko_ProjectInfo filled = tour(QByteArray(63, 't').constData(), 5);
+    EXPECT_EQ(Pelko_Client_AppendTourProject(&filled), 1);
+    Pelko_ProjectInfo out;
+    ASSERT_EQ(Pelko_Client_GetTourProject(filled.TourIndex, &out), 1);
+    EXPECT_EQ(QByteArray(out.Name), QByteArray(63, 't'));
 }
 
 TEST_F(ProjectStoresTest, CreateViewSavesPlayingWindowsOfTheRange)

@@ -9,8 +9,11 @@
 #include "gui/devices/DeviceDelegates.h"
 #include "gui/devices/DeviceTexts.h"
 #include "tests/gui/devices/DevicesTest.h"
+#include "tests/support/TypeText.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -19,6 +22,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QValidator>
+#include <cstring>
 
 using namespace devicestest;
 
@@ -105,14 +109,32 @@ private slots:
     void namesAreMeasuredInLocalBytes()
     {
         CDeviceEditDlg dialog;
-        QCOMPARE(dialog.nameEdit()->maxLength(), 31);
-        // 22 three-byte characters are 66 bytes: more than the record holds.
-        fillAddForm(dialog, QString(22, QChar(0x4e2d)), QStringLiteral("127.0.0.91"));
-        QVERIFY(!dialog.onSaveDeviceInfo());
-        QCOMPARE(pagetest::toasts().last(), QStringLiteral("Device name Maximum character limit is 64"));
-        // 31 two-byte characters are 62 bytes and fit.
+        dialog.show();
+        const QString limit =
+            QStringLiteral("Device name Maximum character limit is 31 characters, 63 bytes (a "
+                           "character outside ASCII takes 2 to 4)");
+        // Name, user and password say their limit, in characters and in the record's bytes.
+        for (QLineEdit* field : {dialog.nameEdit(), dialog.userEdit(), dialog.passwordEdit()}) {
+            QCOMPARE(field->maxLength(), 31);
+            QVERIFY2(field->toolTip().contains(QStringLiteral("31 characters and 63 bytes")),
+                     qPrintable(field->toolTip()));
+        }
+        // 22 three-byte characters are 66 bytes: typing stops after the 21st, which fills 63 of them,
+        // and says why.
+        pelko::test::typeText(dialog.nameEdit(), QString(22, QChar(0x4e2d)));
+        QCOMPARE(dialog.nameEdit()->text(), QString(21, QChar(0x4e2d)));
+        QCOMPARE(pagetest::toasts().last(), limit);
+        // 31 two-byte characters are 62 bytes and fit; the 32nd character is stopped by the field.
+        pagetest::toasts().clear();
         const QString name(31, QChar(0xe9));
-        fillAddForm(dialog, name, QStringLiteral("127.0.0.91"));
+        dialog.nameEdit()->clear();
+        pelko::test::typeText(dialog.nameEdit(), name);
+        QCOMPARE(dialog.nameEdit()->text(), name);
+        QVERIFY(pagetest::toasts().all().isEmpty());
+        QTest::keyClicks(dialog.nameEdit(), QStringLiteral("x"));
+        QCOMPARE(dialog.nameEdit()->text(), name);
+        QCOMPARE(pagetest::toasts().last(), limit);
+        dialog.addressEdit()->setText(QStringLiteral("127.0.0.91"));
         pagetest::GuiThreadSpy added(CGlobalLogic::instance(), &CGlobalLogic::deviceAdded);
         QVERIFY(dialog.onSaveDeviceInfo());
         QCOMPARE(added.count(), 1);
@@ -126,13 +148,14 @@ private slots:
         CDeviceEditDlg dialog;
         fillAddForm(dialog, QStringLiteral("Long"), QString(64, QLatin1Char('a')));
         QVERIFY(!dialog.onSaveDeviceInfo());
-        QCOMPARE(pagetest::toasts().last(), QStringLiteral("IP/Domain Maximum character limit is 64"));
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("IP/Domain Maximum character limit is 63 bytes (a "
+                                                           "character outside ASCII takes 2 to 4)"));
         dialog.addressEdit()->setText(QString(63, QLatin1Char('a')));
         pagetest::toasts().clear();
         // The address fits; the library then says what it thinks of the host.
         const bool saved = dialog.onSaveDeviceInfo();
-        QVERIFY(
-            !pagetest::toasts().all().contains(QStringLiteral("IP/Domain Maximum character limit is 64")));
+        for (const QString& toast : pagetest::toasts().all())
+            QVERIFY2(!toast.startsWith(QStringLiteral("IP/Domain Maximum")), qPrintable(toast));
         if (saved) {
             const int row = rowWith(deviceModel(), ModelRole::Address, QString(63, QLatin1Char('a')));
             QVERIFY(row >= 0);
@@ -301,7 +324,6 @@ private slots:
             QString toast;
         } cases[] = {
             {QString(), QStringLiteral("Input group name!")},
-            {QString(64, QLatin1Char('g')), QStringLiteral("Group name Maximum character limit is 64")},
             {QStringLiteral("Bob's"), QStringLiteral("Group name can't contains American single quotes!")},
         };
         for (const auto& c : cases) {
@@ -311,6 +333,60 @@ private slots:
             QCOMPARE(pagetest::toasts().all(), QStringList{c.toast});
             QVERIFY(dialog.isVisible());
             QCOMPARE(dialog.nameEdit()->text(), c.name);
+        }
+    }
+
+    // The group record holds 63 bytes of the name: typing and pasting stop at the last whole
+    // character that fits and say so, and what the field holds is stored whole.
+    void longNamesStopAtTheLastCharacterThatFits()
+    {
+        CAddGroupDlg dialog;
+        dialog.show();
+        QLineEdit* name = dialog.nameEdit();
+        QCOMPARE(name->maxLength(), 63);
+        QVERIFY2(name->toolTip().contains(QStringLiteral("At most 63 bytes")), qPrintable(name->toolTip()));
+        const QString limit = QStringLiteral(
+            "Group name Maximum character limit is 63 bytes (a character outside ASCII takes 2 to 4)");
+        const QString face = QString::fromUcs4(U"\U0001F600", 1); // four bytes, two UTF-16 units
+        const struct
+        {
+            const char* what;
+            QString input;
+            bool paste;
+            QString kept;
+        } cases[] = {
+            {"300 letters pasted", QString(300, QLatin1Char('g')), true, QString(63, QLatin1Char('g'))},
+            {"64 letters typed", QString(64, QLatin1Char('g')), false, QString(63, QLatin1Char('g'))},
+            {"22 three-byte characters typed", QString(22, QChar(0x4e2d)), false, QString(21, QChar(0x4e2d))},
+            {"40 three-byte characters pasted", QString(40, QChar(0x4e2d)), true, QString(21, QChar(0x4e2d))},
+            {"four-byte characters pasted", face.repeated(20), true, face.repeated(15)},
+            {"a three-byte character after 62 letters", QString(62, QLatin1Char('g')) + QChar(0x4e2d), false,
+             QString(62, QLatin1Char('g'))},
+        };
+        pagetest::GuiThreadSpy added(CGlobalLogic::instance(), &CGlobalLogic::groupAdded);
+        for (const auto& c : cases) {
+            name->clear();
+            pagetest::toasts().clear();
+            if (c.paste) {
+                QGuiApplication::clipboard()->setText(c.input);
+                QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                pelko::test::typeText(name, c.input);
+            }
+            QCOMPARE(name->text(), c.kept);
+            QVERIFY2(pagetest::toasts().all().contains(limit), c.what);
+            // What the field shows is what the library stores, byte for byte.
+            QTest::mouseClick(dialog.saveAndContinueButton(), Qt::LeftButton);
+            QVERIFY2(pagetest::toasts().all().contains(QStringLiteral("Added Success!")), c.what);
+            QCOMPARE(added.count(), 1);
+            const Pelko_DeviceGroupInfo group = added.at(0).at(0).value<Pelko_DeviceGroupInfo>();
+            added.clear();
+            QCOMPARE(QByteArray(group.Name), c.kept.toUtf8());
+            Pelko_DeviceGroupInfo stored;
+            std::memset(&stored, 0, sizeof stored);
+            QCOMPARE(CGlobalLogic::instance()->getGroupInfo(group.ID, &stored), 1);
+            QCOMPARE(QByteArray(stored.Name), c.kept.toUtf8());
+            CGlobalLogic::instance()->removeGroup(group.ID);
         }
     }
 

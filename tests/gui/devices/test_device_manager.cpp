@@ -257,9 +257,7 @@ private slots:
         {
             QString typed;
             QString toast;
-        } refused[] = {
-            {QStringLiteral("Lob*by"), QStringLiteral("Device name can't contains ?\\/*\"<>|'")},
-            {QString(64, QLatin1Char('n')), QStringLiteral("Device name Maximum character limit is 64")}};
+        } refused[] = {{QStringLiteral("Lob*by"), QStringLiteral("Device name can't contains ?\\/*\"<>|'")}};
         for (const auto& r : refused) {
             pagetest::toasts().clear();
             renameInTable(page, row, r.typed);
@@ -283,6 +281,16 @@ private slots:
                 QCOMPARE(QByteArray(device.Name), QByteArray("Lobby north"));
         }
         QVERIFY(pagetest::toasts().all().isEmpty());
+        renameInTable(page, row, QStringLiteral("Lobby"));
+        QCOMPARE(storedName(lobby), QStringLiteral("Lobby"));
+
+        // A name past the record's 63 bytes stops at the last character that fits, and says so.
+        pagetest::toasts().clear();
+        renameInTable(page, row, QString(22, QChar(0x4e2d)));
+        QCOMPARE(pagetest::toasts().all(),
+                 QStringList{QStringLiteral("Device name Maximum character limit is 63 "
+                                            "bytes (a character outside ASCII takes 2 to 4)")});
+        QCOMPARE(storedName(lobby), QString(21, QChar(0x4e2d)));
         renameInTable(page, row, QStringLiteral("Lobby"));
         QCOMPARE(storedName(lobby), QStringLiteral("Lobby"));
     }

@@ -17,6 +17,7 @@
 #include "gui/widgets/FancyMessageBox.h"
 #include "tests/gui/liveview/LiveViewTest.h"
 #include "tests/gui/liveview/WorldSession.h"
+#include "tests/support/TypeText.h"
 
 #include <QElapsedTimer>
 #include <QFont>
@@ -780,15 +781,20 @@ private slots:
         QCOMPARE(storedIndexes().size(), 2);
     }
 
-    void aLongNameIsCutToWholeCharacters()
+    void aLongNameStopsAtTheLastWholeCharacterThatFits()
     {
         CTourProjectConfig dialog(nullptr);
         dialog.loadProject(-1);
-        // 32 characters of three bytes each do not fit the record's 64 bytes with their NUL.
-        const QString euros(32, QChar(0x20AC));
-        dialog.nameEditor()->setText(euros);
-        QCOMPARE(dialog.nameEditor()->text(), euros);
-        dialog.saveButton()->click();
+        dialog.show();
+        // 32 characters of three bytes each do not fit the record's 64 bytes with their NUL: typing
+        // stops after the 21st, says why, and what the field shows is what is stored.
+        dialog.nameEditor()->clear();
+        const QString toast =
+            toastAfter([&] { pelko::test::typeText(dialog.nameEditor(), QString(32, QChar(0x20AC))); });
+        QCOMPARE(dialog.nameEditor()->text(), QString(21, QChar(0x20AC)));
+        QCOMPARE(toast, QStringLiteral("Name Maximum character limit is 32 characters, 63 bytes (a "
+                                       "character outside ASCII takes 2 to 4)"));
+        QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
         const QList<int> indexes = storedIndexes();
         QCOMPARE(indexes.size(), 1);
         const Pelko_ProjectInfo p = stored(indexes.first());

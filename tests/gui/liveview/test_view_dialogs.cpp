@@ -7,6 +7,7 @@
 #include "gui/widgets/Choosers.h"
 #include "gui/widgets/FancyMessageBox.h"
 #include "tests/gui/liveview/LiveViewTest.h"
+#include "tests/support/TypeText.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,41 +66,49 @@ private slots:
 
     void viewNames_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("toast"); // empty: the name is saved
-        const QString limit = QStringLiteral("View name Maximum character limit is 64");
-        QTest::newRow("empty") << QString() << "Input view name!";
-        QTest::newRow("63 ASCII") << QString(63, 'v') << QString();
-        QTest::newRow("64 ASCII") << QString(64, 'v') << limit;
-        QTest::newRow("21 CJK, 63 bytes") << QString(21, QChar(0x4E2D)) << QString();
-        QTest::newRow("22 CJK, 66 bytes") << QString(22, QChar(0x4E2D)) << limit;
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("name");  // what the field keeps and the save reports
+        QTest::addColumn<QString>("toast"); // empty: none
+        QTest::addColumn<bool>("saved");
+        // The record holds 63 bytes of the name: typing stops at the last character that fits.
+        const QString limit = QStringLiteral(
+            "View name Maximum character limit is 63 bytes (a character outside ASCII takes 2 to 4)");
+        const QString quote = QStringLiteral("Group name can't contains American single quotes!");
+        QTest::newRow("empty") << QString() << QString() << "Input view name!" << false;
+        QTest::newRow("63 ASCII") << QString(63, 'v') << QString(63, 'v') << QString() << true;
+        QTest::newRow("64 ASCII") << QString(64, 'v') << QString(63, 'v') << limit << true;
+        QTest::newRow("21 CJK, 63 bytes")
+            << QString(21, QChar(0x4E2D)) << QString(21, QChar(0x4E2D)) << QString() << true;
+        QTest::newRow("22 CJK, 66 bytes")
+            << QString(22, QChar(0x4E2D)) << QString(21, QChar(0x4E2D)) << limit << true;
         QTest::newRow("quote") << "north's gate"
-                               << "Group name can't contains American single quotes!";
+                               << "north's gate" << quote << false;
         QTest::newRow("quote at the end") << "gate'"
-                                          << "Group name can't contains American single quotes!";
-        QTest::newRow("too long wins over quote") << QString(63, 'v') + '\'' << limit;
-        QTest::newRow("double quote is fine") << "the \"east\" wall" << QString();
+                                          << "gate'" << quote << false;
+        QTest::newRow("a quote past the limit is not typed")
+            << QString(63, 'v') + '\'' << QString(63, 'v') << limit << true;
+        QTest::newRow("double quote is fine") << "the \"east\" wall"
+                                              << "the \"east\" wall" << QString() << true;
     }
 
     void viewNames()
     {
+        QFETCH(QString, typed);
         QFETCH(QString, name);
         QFETCH(QString, toast);
+        QFETCH(bool, saved);
         CAddViewProjectDlg dialog(nullptr);
         dialog.show();
-        QSignalSpy saved(&dialog, &CAddViewProjectDlg::viewSaved);
-        dialog.nameEdit()->setText(name);
-        dialog.saveButton()->click();
-        if (toast.isEmpty()) {
-            QCOMPARE(saved.count(), 1);
-            QCOMPARE(saved.at(0).at(0).toString(), name);
-            QVERIFY(!dialog.isVisible());
-            QCOMPARE(toastText(), QString());
-        } else {
-            QCOMPARE(saved.count(), 0);
-            QVERIFY(dialog.isVisible());
-            QCOMPARE(toastText(), toast);
-        }
+        QCOMPARE(dialog.nameEdit()->maxLength(), 63);
+        QSignalSpy savedSpy(&dialog, &CAddViewProjectDlg::viewSaved);
+        pelko::test::typeText(dialog.nameEdit(), typed);
+        QCOMPARE(dialog.nameEdit()->text(), name);
+        QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+        QCOMPARE(toastText(), toast);
+        QCOMPARE(savedSpy.count(), saved ? 1 : 0);
+        QCOMPARE(dialog.isVisible(), !saved);
+        if (saved)
+            QCOMPARE(savedSpy.at(0).at(0).toString(), name);
     }
 
     void saveViewDialogForm()

@@ -1,15 +1,24 @@
-// A program that arms the crash handling as Tarvo does and then faults: "main" on the main
-// thread, "worker" on a second thread, "abort" by abort(). It first prints where its faulting
-// function lies ("fault 0x..."); the test reads that and what the crash leaves behind.
+// A program that arms the crash handling as Tarvo does and then ends the way its argument says:
+// "main" faults on the main thread, "worker" on a second thread, "abort" aborts, "terminate" lets
+// an exception escape a thread, "fatal" calls qFatal, "xfsz" writes past its file-size limit,
+// "pipe" writes to a pipe nobody reads (and should live on), "term" waits for a signal from
+// outside, "gone" faults after its folder was moved away. It first prints where its faulting
+// function lies ("fault 0x..."); the test reads that and what the end leaves behind.
+#include "gui/app/AppDirectory.h"
 #include "gui/app/CrashHandler.h"
 #include "gui/app/InstanceGuard.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 volatile int* g_nowhere = nullptr;
@@ -17,6 +26,11 @@ volatile int* g_nowhere = nullptr;
 __attribute__((noinline)) void fault()
 {
     *g_nowhere = 1;
+}
+
+bool is(const char* where, const char* name)
+{
+    return std::strcmp(where, name) == 0;
 }
 } // namespace
 
@@ -28,11 +42,47 @@ int main(int argc, char** argv)
     const char* where = argc > 1 ? argv[1] : "main";
     std::printf("fault %p\n", reinterpret_cast<void*>(&fault));
     std::fflush(stdout);
-    if (std::strcmp(where, "worker") == 0) {
+    if (is(where, "worker")) {
         std::thread worker(fault);
         worker.join();
-    } else if (std::strcmp(where, "abort") == 0) {
+    } else if (is(where, "abort")) {
         std::abort();
+    } else if (is(where, "terminate")) {
+        std::thread worker([] { throw std::runtime_error("escaped the worker"); });
+        worker.join();
+    } else if (is(where, "fatal")) {
+        qFatal("the probe gives up (%d)", 7);
+    } else if (is(where, "xfsz")) {
+        struct rlimit limit
+        {
+        };
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 16;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const QByteArray path = (appDirectory() + QStringLiteral("/probe-big.txt")).toLocal8Bit();
+        const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const char block[64] = {};
+        for (int i = 0; i < 4; ++i)
+            (void)!write(fd, block, sizeof block);
+        close(fd);
+    } else if (is(where, "pipe")) {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return 2;
+        close(fds[0]);
+        const ssize_t n = write(fds[1], "x", 1);
+        std::printf("survived %s\n", n < 0 && errno == EPIPE ? "EPIPE" : "other");
+        return 0;
+    } else if (is(where, "term")) {
+        std::printf("ready\n");
+        std::fflush(stdout);
+        for (;;)
+            pause();
+    } else if (is(where, "gone")) {
+        const QString folder = appDirectory();
+        if (!QDir().rename(folder, folder + QStringLiteral(".moved")))
+            return 2;
+        fault();
     } else {
         fault();
     }

@@ -3,6 +3,7 @@
 #include "gui/app/AppDirectory.h"
 #include "gui/app/GlobalLogic.h"
 #include "tests/support/PageTest.h"
+#include "tests/support/TypeText.h"
 
 #include <QLineEdit>
 #include <QSqlDatabase>
@@ -71,13 +72,7 @@ void typeInto(QLineEdit* edit, const QString& text)
 
 void typeText(QLineEdit* edit, const QString& text)
 {
-    edit->setFocus();
-    for (int i = 0; i < text.size(); ++i) {
-        // A surrogate pair is one key.
-        const int n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, text.mid(i, n), Qt::NoModifier);
-        i += n - 1;
-    }
+    pelko::test::typeText(edit, text);
 }
 
 } // namespace userstest

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QWindow>
 #include <thread>
 
 namespace {
@@ -56,6 +57,21 @@ private slots:
         QCOMPARE(int(toast->windowFlags() & (Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)),
                  0x4080B);
         QVERIFY(toast->testAttribute(Qt::WA_TranslucentBackground));
+    }
+
+    // A toast never takes the keyboard from the window the user types in: a password typed while a
+    // toast comes up still goes into the password field. Under a window manager that is the
+    // window's asking (shown without activating, no input focus); the offscreen platform here
+    // activates every window it shows, so the test reads what the toast asks for.
+    void asksForNoFocus()
+    {
+        showMessage(QStringLiteral("database users damaged: kept as users.db.bad"));
+        FancyMessageBox* toast = FancyMessageBox::instance();
+        QVERIFY(toast->isVisible());
+        QVERIFY(toast->testAttribute(Qt::WA_ShowWithoutActivating));
+        QVERIFY(toast->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        QVERIFY(toast->windowHandle());
+        QVERIFY(toast->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
     }
 
     void fadesInStaysAndFadesOut_data()
