@@ -466,7 +466,7 @@ void CDeviceManagerWidget::onDeviceInfo(int id)
 
 void CDeviceManagerWidget::onAddGroup()
 {
-    CAddGroupDlg dialog(nullptr);
+    CAddGroupDlg dialog(window());
     dialog.exec();
 }
 

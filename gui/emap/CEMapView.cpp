@@ -556,7 +556,7 @@ void CEMapView::onAddMap()
                                              QStringLiteral("*.png *.xpm *.jpg *.bmp"));
     if (path.isEmpty())
         return;
-    auto* dialog = new CEditMapSources(nullptr);
+    auto* dialog = new CEditMapSources(window());
     connect(dialog, &CEditMapSources::addMap, this, &CEMapView::onMapAdded);
     dialog->setPath(path);
     dialog->exec();

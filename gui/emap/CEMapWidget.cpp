@@ -369,7 +369,7 @@ void CEMapWidget::onAddMap()
                                              QStringLiteral("*.png *.xpm *.jpg *.bmp"));
     if (path.isEmpty())
         return;
-    auto* dialog = new CEditMapSources(nullptr);
+    auto* dialog = new CEditMapSources(window());
     dialog->setPath(path);
     connect(dialog, &CEditMapSources::addMap, this, qOverload<QString, QString>(&CEMapWidget::onMapAdded));
     dialog->exec();

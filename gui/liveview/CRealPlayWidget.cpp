@@ -395,7 +395,7 @@ void CRealPlayWidget::onTriggerFunction(int function)
         emit emitMaximizeWindow(true);
         break;
     case 1: {
-        CAddViewProjectDlg dialog(nullptr);
+        CAddViewProjectDlg dialog(window());
         connect(&dialog, &CAddViewProjectDlg::viewSaved, this, &CRealPlayWidget::onViewSaved);
         dialog.exec();
         break;

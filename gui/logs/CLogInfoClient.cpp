@@ -225,7 +225,7 @@ void CLogInfoClient::onBtnBackup()
                        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss"));
     m_backupFileName = m_backupBaseName + QStringLiteral(".xls");
     // The path is kept as the chooser gives it: this system's separators.
-    m_backupPath = kit::chooseSaveFile(nullptr, QStringLiteral("Save File"), m_backupFileName,
+    m_backupPath = kit::chooseSaveFile(this, QStringLiteral("Save File"), m_backupFileName,
                                        QStringLiteral("Excel File (*.xls)"));
     if (m_backupPath.isEmpty())
         return;

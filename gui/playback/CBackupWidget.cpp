@@ -409,7 +409,7 @@ void CBackupWidget::onDevicesImportClicked()
             return;
         }
     }
-    if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"),
+    if (CMessageBox::question(window(), tr("Prompt"),
                               tr("Recovery data need reboot the application, do you reboot application now?"),
                               tr("Yes"), tr("No")) != 0)
         return;

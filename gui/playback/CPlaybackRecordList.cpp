@@ -485,8 +485,8 @@ void CPlaybackRecordList::onOpenFile(int row)
     if (progress >= kFinished) {
         kit::showInFileManager(item->data(DownloadPathRole).toString());
     } else if (progress > 0) {
-        const int answer = CMessageBox::question(QApplication::activeWindow(), tr("Prompt"),
-                                                 tr("Sure to cancel download?"), tr("Yes"), tr("No"));
+        const int answer = CMessageBox::question(window(), tr("Prompt"), tr("Sure to cancel download?"),
+                                                 tr("Yes"), tr("No"));
         // The row changes when the stop is reported.
         if (answer == 0) {
             m_cancelled.insert(item->data(DownloadIdRole).toInt());
@@ -521,7 +521,7 @@ void CPlaybackRecordList::onTimeDownloadBtnClicked(int row)
         refuseWhileDownloading();
         return;
     case 2: {
-        CDownloadByTimeFinishedDialog finished(nullptr);
+        CDownloadByTimeFinishedDialog finished(window());
         finished.exec();
         if (finished.choice() == CDownloadByTimeFinishedDialog::OpenFilePath) {
             const QString file = item->data(TimeDownloadPathRole).toString();
@@ -549,7 +549,7 @@ void CPlaybackRecordList::startTimeDownload(int row, Pelko_RecordInfo record)
         return;
     }
     m_recordSpan = record.EndTime - record.BeginTime;
-    CDownloadByTimeDialog dialog(&record, nullptr);
+    CDownloadByTimeDialog dialog(&record, window());
     if (dialog.exec() != QDialog::Accepted)
         return;
     // The row may have gone while the dialog was open.

@@ -425,8 +425,8 @@ void CRecordSettings::onApply()
 
 void CRecordSettings::onDefault()
 {
-    if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"),
-                              tr("Do you want to delete the record plan?"), tr("Yes"), tr("No")) != 0)
+    if (CMessageBox::question(window(), tr("Prompt"), tr("Do you want to delete the record plan?"), tr("Yes"),
+                              tr("No")) != 0)
         return;
     std::vector<RecordPlanEntry> plans;
     for (const auto& [window, entry] : m_plans) {

@@ -571,7 +571,7 @@ void CDeviceConfigWidget::onDeviceConfigSaved(long device, int channel, int type
     }
     const QString text = tr("Save Config") + CGlobalLogic::errorString(kSavedNeedsReboot) + "," +
                          tr("Whether to restart immediately?");
-    if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"), text, tr("Yes"), tr("No")) == 0)
+    if (CMessageBox::question(window(), tr("Prompt"), text, tr("Yes"), tr("No")) == 0)
         logic()->rebootDevice(device);
 }
 

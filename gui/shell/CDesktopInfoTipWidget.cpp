@@ -4,6 +4,7 @@
 #include "gui/app/Skin.h"
 #include "gui/shell/CMainTabBar.h"
 #include "gui/widgets/CMyCloudWidget.h"
+#include "gui/widgets/WindowStacking.h"
 
 #include <QCursor>
 #include <QGridLayout>
@@ -67,6 +68,10 @@ CDesktopInfoTipWidget::CDesktopInfoTipWidget(QWidget* parent)
 
     m_visible = true;
     setToolTip(tr("Double click to see the messages"));
+
+    // Over every window of the program, in every state of the main window, under a window
+    // manager too.
+    kit::floatOverTheProgram(this);
 
     CFuncWidgetManager* manager = CFuncWidgetManager::instance();
     connect(this, &CDesktopInfoTipWidget::setActionText, manager, &CFuncWidgetManager::onSetActionText);

@@ -582,7 +582,7 @@ void CMainTabBar::onSelectSkin(QString skin)
     if (skin == getTheme())
         return;
     setTheme(skin);
-    const int answer = CMessageBox::question(QApplication::activeWindow(), tr("Prompt"),
+    const int answer = CMessageBox::question(window(), tr("Prompt"),
                                              tr("Do you want to restart this application immediately?"),
                                              tr("Yes"), tr("No"));
     if (answer != 0)

@@ -230,10 +230,9 @@ void CWizardDlg::onNextDontShowStateChanged(int state)
 void CWizardDlg::onNext()
 {
     if (m_auto->isChecked() && mayManageDevices()) {
-        const int answer =
-            CMessageBox::warning(QApplication::activeWindow(), tr("Prompt"),
-                                 tr("This operation may modify the device's IP address,whether to continue?"),
-                                 tr("Yes"), tr("No"), QString(), 0, -1, false);
+        const int answer = CMessageBox::warning(
+            this, tr("Prompt"), tr("This operation may modify the device's IP address,whether to continue?"),
+            tr("Yes"), tr("No"), QString(), 0, -1, false);
         if (answer != 0) {
             accept();
         } else {

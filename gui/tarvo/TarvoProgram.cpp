@@ -37,6 +37,7 @@
 #include "gui/users/UserPages.h"
 #include "gui/widgets/FancyMessageBox.h"
 #include "gui/widgets/KitEnvironment.h"
+#include "gui/widgets/WindowStacking.h"
 
 #include <QApplication>
 #include <QDir>
@@ -78,6 +79,8 @@ void connectKit()
     kit::setSkinPathProvider([] { return skinPath(); });
     kit::setSkinColorProvider([](int role) { return skinColor(role); });
     kit::setHasFrameProvider([] { return getHasFrame(); });
+    // Every dialog and message box comes up in front of a window of the program.
+    kit::keepDialogsWithTheirWindows();
     // Upgrade toasts name the device as the device list does.
     kit::setDeviceNameProvider([](long device) {
         Pelko_DeviceInfo info;

@@ -382,7 +382,7 @@ void CSysBaseConfig::onApply()
         showMessage(tr("Success!"));
         return;
     }
-    const int answer = CMessageBox::question(QApplication::activeWindow(), tr("Prompt"),
+    const int answer = CMessageBox::question(window(), tr("Prompt"),
                                              tr("Do you want to restart this application immediately?"),
                                              tr("Yes"), tr("No"));
     if (answer == 0)

@@ -1,6 +1,7 @@
 #include "gui/widgets/CMessageBox.h"
 
 #include "gui/widgets/KitEnvironment.h"
+#include "gui/widgets/WindowStacking.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -82,8 +83,8 @@ CMessageBox::~CMessageBox()
 
 void CMessageBox::buildContent(const QString& title, const QString& text)
 {
-    // A dialog of the backdrop: a window manager keeps it over the backdrop, which is mapped after
-    // it and would otherwise be stacked over it (a dimmed sheet with no box).
+    // A window of the dialog kind: the window manager keeps it over the backdrop it belongs to,
+    // which is mapped after it and would otherwise be stacked over it (a dimmed sheet, no box).
     m_boxFrame = new QFrame(this, Qt::Dialog | Qt::FramelessWindowHint);
     m_boxFrame->installEventFilter(this);
     m_boxFrame->setMinimumWidth(250);
@@ -171,10 +172,11 @@ int CMessageBox::showMessageBox(QWidget* parent, QMessageBox::Icon icon, const Q
                                 const QString& button2, int /*defaultButton*/, int /*escapeButton*/,
                                 bool centre)
 {
-    // Callers pass the active window; without one the box belongs to the main window, and
-    // without that it covers the primary screen.
-    if (!parent)
-        parent = kit::mainWindow();
+    // Callers pass the active window or the page they belong to. One that is not shown (the
+    // active window just closed, such as a dialog the question follows) gives way to a window that
+    // is: the active window, else the main window; without one the box covers the primary screen.
+    if (!parent || !parent->isVisible())
+        parent = kit::ownerWindow(parent);
     CMessageBox box(icon, title, text, QDialogButtonBox::NoButton, parent, centre);
     box.addButton(button0.isEmpty() ? QDialogButtonBox::tr("OK") : button0, QMessageBox::ActionRole);
     if (!button1.isEmpty())
@@ -244,7 +246,6 @@ void CMessageBox::setAnswerHook(AnswerHook hook)
 
 void CMessageBox::_q_buttonClicked(QAbstractButton* button)
 {
-    m_boxFrame->hide();
     m_clickedButton = button;
     int result = m_customButtons.indexOf(button);
     if (result < 0) {
@@ -256,6 +257,10 @@ void CMessageBox::_q_buttonClicked(QAbstractButton* button)
 
 void CMessageBox::done(int result)
 {
+    // The keyboard goes back to the backdrop before the box goes, so that a window manager hands
+    // it on to the window the box belongs to as the backdrop goes, as it does for any dialog.
+    if (m_boxFrame->isVisible() && m_boxFrame->isActiveWindow())
+        activateWindow();
     m_boxFrame->hide();
     QDialog::done(result);
 }
@@ -302,13 +307,19 @@ bool CMessageBox::eventFilter(QObject* watched, QEvent* event)
             m_boxFrame->setMask(mask);
             break;
         }
-        case QEvent::KeyPress:
-            // The box frame is its own window and holds the focus, so Escape arrives here.
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        case QEvent::KeyPress: {
+            // The box frame is its own window and holds the focus, so the keys arrive here.
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Escape) {
                 reject();
                 return true;
             }
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                pressFocusedButton();
+                return true;
+            }
             break;
+        }
         case QEvent::Close:
             if (isVisible()) {
                 reject();
@@ -320,6 +331,39 @@ bool CMessageBox::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// The backdrop passes the keyboard on to the box whenever it gets it (a window manager activates
+// the modal backdrop as it maps it), and answers the keys the box would while it has them.
+void CMessageBox::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_boxFrame->isVisible())
+        m_boxFrame->activateWindow();
+}
+
+void CMessageBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        pressFocusedButton();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CMessageBox::pressFocusedButton()
+{
+    // The box's focus widget: the one with the focus, or that gets it when the box has the keys.
+    const QList<QAbstractButton*> buttons = m_buttonBox->buttons();
+    QAbstractButton* target = nullptr;
+    for (QAbstractButton* button : buttons) {
+        if (button == m_boxFrame->focusWidget())
+            target = button;
+    }
+    if (!target)
+        target = !m_customButtons.isEmpty() ? m_customButtons.first() : buttons.value(0);
+    if (target && m_boxFrame->isVisible())
+        target->click();
 }
 
 void CMessageBox::paintEvent(QPaintEvent*)
@@ -396,6 +440,10 @@ void CMessageBox::setVisible(bool visible)
     centreFrame();
     if (QWidget* parent = parentWidget())
         leaveOutsideDrawnWindows(parent);
+    // The first button has the focus: Enter answers with it.
+    const QList<QAbstractButton*> buttons = m_buttonBox->buttons();
+    if (QAbstractButton* first = !m_customButtons.isEmpty() ? m_customButtons.first() : buttons.value(0))
+        first->setFocus(Qt::ActiveWindowFocusReason);
     m_boxFrame->activateWindow();
     if (answerHook()) {
         QPointer<CMessageBox> self(this);

@@ -2,7 +2,8 @@
 // The program's modal question box: a half-transparent black backdrop over the window it belongs
 // to, and a light rounded box with an icon, the message and up to three text buttons centred on
 // it. The static functions return the number of the clicked button, or -1 when the box was closed
-// without one (Escape, a window close).
+// without one (Escape, a window close). The box has the keyboard: Enter presses the button that
+// has the focus (the first one when the box opens).
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QList>
@@ -64,6 +65,8 @@ protected slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -74,6 +77,7 @@ private:
     void centreFrame();
     void takeCoveredPicture();
     void leaveOutsideDrawnWindows(QWidget* parent);
+    void pressFocusedButton();
 
     QFrame* m_boxFrame = nullptr;
     QLabel* m_textLabel = nullptr;

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <spawn.h>
 #include <string>
@@ -137,29 +138,19 @@ WindowManager& windowManager()
     return manager;
 }
 
-bool startWindowManager(const std::string& name)
+// The manager names its check window on the root (EWMH) before it takes the requests to map
+// windows: it is ready once it has framed a window of ours, which is then taken away again. A map
+// made before it took them is not its to frame, so the probe is mapped again. running() says
+// whether the manager may still come.
+bool probeUntilFramed(std::chrono::milliseconds deadline, const std::function<bool()>& running)
 {
-    // Its own configuration, from the package's defaults: the user's home holds none here, and
-    // a test never reads a developer's own.
-    const char* argv[] = {name.c_str(), "--sm-disable", nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, name.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-        return false;
-    windowManager().pid = pid;
-    // The manager names its check window on the root (EWMH) before it takes the requests to map
-    // windows: it is ready once it has framed a window of ours, which is then taken away again.
-    // A map made before it took them is not its to frame, so the probe is mapped again.
     const xcb_window_t probe = xcb_generate_id(connection());
     xcb_create_window(connection(), XCB_COPY_FROM_PARENT, probe, root(), 0, 0, 16, 16, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
     bool ready = false;
     int turns = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!ready && std::chrono::steady_clock::now() < deadline) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) {
-            windowManager().pid = -1;
-            break;
-        }
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!ready && std::chrono::steady_clock::now() < end && running()) {
         if (turns++ % 25 == 0) {
             xcb_unmap_window(connection(), probe);
             xcb_map_window(connection(), probe);
@@ -174,6 +165,23 @@ bool startWindowManager(const std::string& name)
     xcb_destroy_window(connection(), probe);
     xcb_flush(connection());
     return ready;
+}
+
+bool startWindowManager(const std::string& name)
+{
+    // Its own configuration, from the package's defaults: the user's home holds none here, and
+    // a test never reads a developer's own.
+    const char* argv[] = {name.c_str(), "--sm-disable", nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, name.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+        return false;
+    windowManager().pid = pid;
+    return probeUntilFramed(std::chrono::seconds(20), [pid] {
+        if (waitpid(pid, nullptr, WNOHANG) != pid)
+            return true;
+        windowManager().pid = -1;
+        return false;
+    });
 }
 
 xcb_keycode_t keycodeOf(quint32 keysym, bool* shifted)
@@ -218,6 +226,13 @@ bool startOwnDesktop()
     if (!wanted || !*wanted)
         return true;
     return windowManagerRuns() || startWindowManager(wanted);
+}
+
+bool awaitWindowManager(int deadlineMs)
+{
+    if (!connection() || xcb_connection_has_error(connection()))
+        return false;
+    return probeUntilFramed(std::chrono::milliseconds(deadlineMs), [] { return true; });
 }
 
 bool windowManagerRuns()

@@ -22,6 +22,10 @@ constexpr const char* kWindowManagerVariable = "PELKO_TEST_WINDOW_MANAGER";
 // platform (call before QApplication is made). False when either did not start.
 bool startOwnDesktop();
 
+// Waits until a window manager that another process started on the display in DISPLAY (the
+// screens tool's script starts one) has taken the screen; false on the deadline.
+bool awaitWindowManager(int deadlineMs);
+
 // True when a window manager runs on the display.
 bool windowManagerRuns();
 

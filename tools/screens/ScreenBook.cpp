@@ -155,6 +155,41 @@ void ScreenBook::addImage(const QString& name, const QString& caption, const QIm
     m_entries.append({m_area, file, caption});
 }
 
+namespace {
+const char* const kFaultsHeading =
+    "## Faults: cut or unreadable texts, overlapping widgets, windows over controls";
+} // namespace
+
+bool ScreenBook::readIndex()
+{
+    QFile index(QDir(m_outputDir).filePath("index.md"));
+    if (!index.exists())
+        return true;
+    if (!index.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QTextStream in(&index);
+    QString area;
+    bool faults = false;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line == QLatin1String(kFaultsHeading)) {
+            faults = true;
+        } else if (line.startsWith(QLatin1String("## "))) {
+            area = line.mid(3);
+            faults = false;
+        } else if (line.startsWith(QLatin1String("- ")) && faults) {
+            m_faults << line.mid(2);
+        } else if (line.startsWith(QLatin1String("- ["))) {
+            // - [file](file): caption
+            const int close = line.indexOf(QLatin1String("]("));
+            const int captionAt = line.indexOf(QLatin1String("): "), close);
+            if (close > 3 && captionAt > close)
+                m_entries.append({area, line.mid(3, close - 3), line.mid(captionAt + 3)});
+        }
+    }
+    return true;
+}
+
 bool ScreenBook::writeIndex() const
 {
     QFile index(QDir(m_outputDir).filePath("index.md"));
@@ -171,21 +206,21 @@ bool ScreenBook::writeIndex() const
         out << "- [" << e.file << "](" << e.file << "): " << e.caption << "\n";
     }
     if (!m_faults.isEmpty()) {
-        out << "\n## Faults: cut or unreadable texts, overlapping widgets, windows over controls\n\n";
+        out << "\n" << kFaultsHeading << "\n\n";
         for (const QString& fault : m_faults)
             out << "- " << fault << "\n";
     }
     return true;
 }
 
-int runScreenSets(ScreenBook& book, const QString& only)
+int runScreenSets(ScreenBook& book, const QString& only, const QString& except)
 {
     // The program's own start-up takes the library and the page factory for itself: it runs last.
     const QString last = QStringLiteral("program");
     int ran = 0;
     for (bool late : {false, true}) {
         for (const auto& [area, set] : sets()) {
-            if ((area == last) != late || (!only.isEmpty() && area != only))
+            if ((area == last) != late || (!only.isEmpty() && area != only) || area == except)
                 continue;
             book.m_area = area;
             set(book);

@@ -56,6 +56,9 @@ public:
     // it and applies its style sheet; the sheet.
     static QString useProgramSkin();
 
+    // Takes the pictures and faults of the index an earlier run left in the folder, so that
+    // writeIndex keeps them; true when there is none.
+    bool readIndex();
     bool writeIndex() const;
     int count() const { return int(m_entries.size()); }
     int failures() const { return m_failures; }
@@ -74,7 +77,7 @@ private:
     int m_failures = 0;
     void addFault(const QString& fault);
 
-    friend int runScreenSets(ScreenBook& book, const QString& only);
+    friend int runScreenSets(ScreenBook& book, const QString& only, const QString& except);
     QString m_area;
 };
 
@@ -85,7 +88,8 @@ struct ScreenSetRegistration
     ScreenSetRegistration(const char* area, ScreenSet set);
 };
 
-int runScreenSets(ScreenBook& book, const QString& only);
+// Runs the set of one area (only), or every set but one (except), or all; the number run.
+int runScreenSets(ScreenBook& book, const QString& only, const QString& except = QString());
 
 #define PELKO_SCREENS(area)                                                                                  \
     static void screens_##area(ScreenBook& book);                                                            \

@@ -261,7 +261,7 @@ void CRecordPlanDeviceSetWidget::onAddDeviceToRecordPlan(long lDeviceID, int nCh
         if (lookUp(key.section(QLatin1Char('_'), 0, 0).toLong(), &held) > 0) {
             const QString text =
                 m_model->item(m_currentRow, 1) ? m_model->item(m_currentRow, 1)->text() : QString();
-            if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"),
+            if (CMessageBox::question(window(), tr("Prompt"),
                                       tr("Are you sure you override ") + text + tr(" Config"), tr("Yes"),
                                       tr("No")) != 0)
                 return;

@@ -286,7 +286,7 @@ void CRecordPlanTimeSetWidget::onRecordChannelChanged(int index)
     if (index == m_currentIndex)
         return;
     if (m_currentIndex != -1 && isPlanChanged()) {
-        if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"),
+        if (CMessageBox::question(window(), tr("Prompt"),
                                   tr("Time config has changed!") + tr("Whether to save?"), tr("Yes"),
                                   tr("No")) == 0)
             onBtnSave();
@@ -321,7 +321,7 @@ bool CRecordPlanTimeSetWidget::isPlanChanged() const
 
 void CRecordPlanTimeSetWidget::onPeriodSetSignalMapper(int day)
 {
-    CRecordPlanPeriodWidget dialog(&m_editPlan, day, nullptr);
+    CRecordPlanPeriodWidget dialog(&m_editPlan, day, window());
     if (dialog.exec() != QDialog::Accepted)
         return;
     dialog.getPlan(&m_editPlan);

@@ -496,7 +496,7 @@ void COutputModeConfig::onChannelNameSetting()
     OUTPUT_MODE_CONFIG_INFO& r = record();
     const int count =
         std::clamp(r.analogChannelCount + r.digitalChannelCount, 0, configrecords::kOverlayChannels);
-    std::unique_ptr<CChannelNameSet> dialog(new CChannelNameSet(nullptr));
+    std::unique_ptr<CChannelNameSet> dialog(new CChannelNameSet(window()));
     dialog->setChannelNames(&r.channelNames[0][0], count);
     dialog->resize(550, (count / 2) * 35 + 100);
     if (dialog->exec() != QDialog::Accepted)

@@ -302,8 +302,7 @@ void CDiskConfig::runOperation(const char* question, int action, int kind)
     }
     if (refuseUntilLoaded(OnceRead::Nothing))
         return;
-    if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"), tr(question), tr("Yes"),
-                              tr("No")) != 0)
+    if (CMessageBox::question(window(), tr("Prompt"), tr(question), tr("Yes"), tr("No")) != 0)
         return;
     sendControl(action, kind, 0, 0);
 }
@@ -372,12 +371,12 @@ void CDiskConfig::onClickedBtnPartitionDisk()
     int recordMB = 0;
     int pictureMB = 0;
     partitionSizes(disk, &recordMB, &pictureMB);
-    CDiskPartitionWidget dialog;
+    CDiskPartitionWidget dialog(window());
     dialog.setSizes(recordMB, pictureMB, toInt(qint64(recordMB) + pictureMB));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"), tr("Are You Sure to Execute?"),
-                              tr("Yes"), tr("No")) != 0)
+    if (CMessageBox::question(window(), tr("Prompt"), tr("Are You Sure to Execute?"), tr("Yes"), tr("No")) !=
+        0)
         return;
     sendControl(kDiskPartition, 0, dialog.recordMB(), dialog.pictureMB());
 }

@@ -22,6 +22,6 @@ void CRebootDevcie::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (event->type() != QEvent::Show)
         return;
-    const auto dialog = std::make_unique<CRebootDialog>();
+    const auto dialog = std::make_unique<CRebootDialog>(window());
     dialog->exec();
 }

@@ -383,7 +383,7 @@ void CSystemConfig::onBtnDstSetting()
     configrecords::GENERAL_CONFIG_INFO& r = *m_record;
     r.dstEnd.year = r.year;
     r.dstStart.year = r.year;
-    CDSTSettingDlg dialog(nullptr);
+    CDSTSettingDlg dialog(window());
     dialog.setDSTPoints(&r.dstStart, &r.dstEnd);
     if (dialog.exec() != QDialog::Accepted)
         return;

@@ -296,8 +296,8 @@ void CUserManagerConfig::onDeleteUser()
         user = row;
     if (user >= userCount())
         return;
-    if (CMessageBox::question(QApplication::activeWindow(), tr("Prompt"),
-                              tr("Are you sure to delete this User?"), tr("Yes"), tr("No")) != 0)
+    if (CMessageBox::question(window(), tr("Prompt"), tr("Are you sure to delete this User?"), tr("Yes"),
+                              tr("No")) != 0)
         return;
     dropDeleteRequest();
     m_deleteRequest = std::make_unique<USER_INFO>();

@@ -261,7 +261,8 @@ private slots:
         tab.onBtnBackup();
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked[0].kind, kit::ChooserRequest::SaveFile);
-        QCOMPARE(asked[0].parent, nullptr);
+        // The file dialog belongs to the log page's window, so that it comes up in front of it.
+        QCOMPARE(asked[0].parent, &tab);
         QCOMPARE(asked[0].caption, QStringLiteral("Save File"));
         QCOMPARE(asked[0].filter, QStringLiteral("Excel File (*.xls)"));
         QCOMPARE(asked[0].directory, tab.backupFileName());

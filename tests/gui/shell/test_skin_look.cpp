@@ -18,6 +18,7 @@
 #include "gui/shell/CTarvoMainWidget.h"
 #include "gui/users/CUserAuthorityWidget.h"
 #include "tests/gui/shell/ShellTest.h"
+#include "tests/support/CoveredControls.h"
 #include "tests/support/Readability.h"
 
 #include <QAbstractSpinBox>
@@ -487,22 +488,7 @@ private slots:
         for (int id : {7, 6, 2, 9, 12, 0}) {
             main->onSelectedFuction(id);
             QApplication::processEvents();
-            QStringList covered;
-            for (QWidget* w : main->findChildren<QWidget*>()) {
-                const bool control =
-                    qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
-                    qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
-                    qobject_cast<QTabBar*>(w) || qobject_cast<QHeaderView*>(w) ||
-                    qobject_cast<CMainTab*>(w) ||
-                    (qobject_cast<QLabel*>(w) && !qobject_cast<QLabel*>(w)->text().trimmed().isEmpty());
-                if (!control || !w->isVisible())
-                    continue;
-                const QRect global(w->mapToGlobal(QPoint(0, 0)), w->size());
-                if (global.intersects(tip->geometry()))
-                    covered << QStringLiteral("%1 %2 \"%3\"")
-                                   .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(),
-                                        w->property("text").toString());
-            }
+            const QStringList covered = pelko::test::controlsUnder(main.get(), tip->geometry());
             QVERIFY2(covered.isEmpty(), qPrintable(QStringLiteral("page %1: ").arg(id) + covered.join(", ")));
         }
 

@@ -140,6 +140,49 @@ private slots:
         QCOMPARE(CMessageBox::question(m_parent, "Prompt", "Reboot?", "Yes", "No", "", 0, -1, false), -1);
     }
 
+    // The box has the keyboard: Enter presses the button that has the focus, the first one as
+    // the box opens, wherever the key arrives.
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<int>("result");
+        QTest::newRow("Enter on the box") << 0 << 0;
+        QTest::newRow("Enter on the backdrop") << 1 << 0;
+        QTest::newRow("Tab to the second, Enter") << 2 << 1;
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(int, how);
+        QFETCH(int, result);
+        Seen seen;
+        answerNextBox(&seen, [how](CMessageBox* box) {
+            QWidget* keys = how == 1 ? static_cast<QWidget*>(box) : box->boxFrame()->focusWidget();
+            if (how == 2) {
+                QTest::keyClick(keys, Qt::Key_Tab);
+                keys = box->boxFrame()->focusWidget();
+            }
+            QTest::keyClick(keys, Qt::Key_Return);
+            // A box the key did not answer is closed all the same (-1), so the test goes on.
+            if (box->isVisible())
+                box->reject();
+        });
+        QCOMPARE(CMessageBox::question(m_parent, "Prompt", "Format the disk?", "Yes", "No", "", 0, -1, false),
+                 result);
+    }
+
+    // A caller's window that is not shown (a dialog that has just closed) is not the box's: the
+    // box covers the main window instead.
+    void aHiddenParentGivesWayToTheMainWindow()
+    {
+        kit::setMainWindowProvider([this] { return m_parent; });
+        QWidget closed;
+        closed.setGeometry(300, 300, 200, 100);
+        Seen seen;
+        answerNextBox(&seen, clickButton(0));
+        CMessageBox::question(&closed, "Prompt", "Are You Sure to Execute?", "Yes", "No", "", 0, -1, false);
+        QCOMPARE(seen.backdrop, m_parent->geometry());
+    }
+
     void backdropCoversTheParentAndTheBoxSitsInItsMiddle()
     {
         Seen seen;

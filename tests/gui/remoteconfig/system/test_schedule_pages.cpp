@@ -677,7 +677,8 @@ private slots:
         QCOMPARE(pagetest::pendingDialogHooks(), 0);
         QVERIFY(modal);
         QCOMPARE(children, 0);
-        QVERIFY(parent == nullptr);
+        // It belongs to the configuration window, so that it comes up in front of it.
+        QCOMPARE(parent, page->window());
         QCOMPARE(reads.size(), 0);
         QCOMPARE(page->configType(), 0);
         QVERIFY(page->configBuffer() == nullptr);

@@ -1,0 +1,218 @@
+#include "gui/widgets/WindowStacking.h"
+
+#include "gui/widgets/KitEnvironment.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <xcb/xcb.h>
+
+namespace kit {
+namespace {
+
+// Windows that never own a dialog: menus, tool tips and the floating windows of the program.
+bool mayOwn(const QWidget* w)
+{
+    switch (w->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Tool:
+    case Qt::Drawer:
+        return false;
+    default:
+        return !(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    }
+}
+
+// True when w is window or one of window's own windows (a message box's box).
+bool within(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w; p; p = p->parentWidget()) {
+        if (p == window)
+            return true;
+    }
+    return false;
+}
+
+bool isDialog(const QWidget* w)
+{
+    return w->isWindow() && (w->windowType() == Qt::Dialog || w->windowType() == Qt::Sheet || w->isModal());
+}
+
+QWidget* widgetOf(const QWindow* window)
+{
+    if (!window)
+        return nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->windowHandle() == window)
+            return w;
+    }
+    return nullptr;
+}
+
+// Gives a dialog that comes up its owner as transient parent, and the keyboard back to the owner
+// when a dialog that has it goes.
+class DialogWatch : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (isDialog(w))
+                event->type() == QEvent::Show ? own(w) : handBack(w);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // The show event comes before the window is mapped, so the manager meets it with its owner.
+    static void own(QWidget* dialog)
+    {
+        QWindow* handle = dialog->windowHandle();
+        if (!handle)
+            return;
+        const QWindow* current = handle->transientParent();
+        if (current && current->isVisible() && current->visibility() != QWindow::Minimized)
+            return;
+        QWidget* owner = ownerWindow(dialog->parentWidget(), dialog);
+        if (owner && owner->windowHandle() && owner->windowHandle() != handle)
+            handle->setTransientParent(owner->windowHandle());
+    }
+
+    static void handBack(QWidget* dialog)
+    {
+        // Whether it had the keyboard: as it hides, the widgets' active window is already none.
+        if (!dialog->windowHandle() || QGuiApplication::focusWindow() != dialog->windowHandle())
+            return;
+        // The windows it belongs to, nearest first (a message box's box belongs to its backdrop,
+        // which goes right after it); the first of them still shown once the hide is through
+        // gets the keyboard.
+        QList<QPointer<QWidget>> owners;
+        for (const QWindow* up = dialog->windowHandle()->transientParent(); up; up = up->transientParent()) {
+            if (QWidget* w = widgetOf(up); w && !within(w, dialog))
+                owners << w;
+        }
+        QPointer<QWidget> gone = dialog;
+        QTimer::singleShot(0, qApp, [owners, gone] {
+            // A dialog that follows at once (a question after the dialog it asks about) keeps the
+            // keyboard.
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal != gone)
+                return;
+            QWidget* active = QApplication::activeWindow();
+            if (active && active != gone && active->isVisible())
+                return;
+            for (const QPointer<QWidget>& owner : owners) {
+                if (owner && owner->isVisible() && !owner->isMinimized()) {
+                    owner->activateWindow();
+                    return;
+                }
+            }
+        });
+    }
+};
+
+// The root window of the display, as a window the program's windows can be transient for: the
+// convention by which a window belongs to its program's whole window group. Null off X11.
+QWindow* groupWindow()
+{
+    static QPointer<QWindow> root;
+    if (root)
+        return root;
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return nullptr;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!screen)
+        return nullptr;
+    root = QWindow::fromWinId(WId(screen->root));
+    // Goes with the application.
+    static_cast<QObject*>(root.data())->setParent(qGuiApp);
+    return root;
+}
+
+// Keeps one floating window transient for the group, and raised over windows of the program that
+// come up after it.
+class FloatWatch : public QObject
+{
+public:
+    explicit FloatWatch(QWidget* floating) : QObject(floating), m_floating(floating) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWidgetType())
+            return QObject::eventFilter(watched, event);
+        auto* w = static_cast<QWidget*>(watched);
+        if (w == m_floating) {
+            if (event->type() == QEvent::Show)
+                belongToTheGroup();
+        } else if ((event->type() == QEvent::Show || event->type() == QEvent::WindowStateChange) &&
+                   w->isWindow() && w->windowType() == Qt::Window) {
+            QTimer::singleShot(0, m_floating, [floating = m_floating] {
+                if (floating->isVisible())
+                    floating->raise();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void belongToTheGroup()
+    {
+        QWindow* handle = m_floating->windowHandle();
+        QWindow* group = groupWindow();
+        if (handle && group && handle->transientParent() != group)
+            handle->setTransientParent(group);
+    }
+
+    QWidget* m_floating;
+};
+
+} // namespace
+
+QWidget* ownerWindow(QWidget* preferred, const QWidget* dialog)
+{
+    for (QWidget* candidate : {preferred, QApplication::activeWindow(), mainWindow()}) {
+        if (!candidate)
+            continue;
+        QWidget* window = candidate->window();
+        if (window->isVisible() && !window->isMinimized() && mayOwn(window) &&
+            !(dialog && within(window, dialog)))
+            return window;
+    }
+    return nullptr;
+}
+
+void keepDialogsWithTheirWindows()
+{
+    static QPointer<DialogWatch> watch;
+    if (watch || !qApp)
+        return;
+    watch = new DialogWatch(qApp);
+    qApp->installEventFilter(watch);
+}
+
+void floatOverTheProgram(QWidget* floating)
+{
+    if (!floating || !qApp)
+        return;
+    // It shows and is clicked, but never takes the keyboard from the window the user works in,
+    // neither as it comes up nor when the manager looks for a window to give the keyboard to.
+    floating->setAttribute(Qt::WA_ShowWithoutActivating);
+    floating->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    qApp->installEventFilter(new FloatWatch(floating));
+}
+
+} // namespace kit

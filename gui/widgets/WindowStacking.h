@@ -1,0 +1,33 @@
+#pragma once
+// How the program's windows stand to one another under a window manager, which decides stacking,
+// focus and "always on top" by what each window says it belongs to (its transient parent):
+// - a dialog or message box belongs to a window of the program that is shown, so the manager
+//   keeps it in front of that window and gives it the keyboard, and hands the keyboard back to
+//   that window when it closes;
+// - a floating window such as the desktop alarm tip belongs to the program as a whole, so it
+//   floats over every window of the program, whatever that window's state.
+class QWidget;
+
+namespace kit {
+
+// The window a dialog or message box belongs to: the window of preferred when that is shown,
+// else the application's active window, else the program's main window (KitEnvironment.h); a
+// hidden window is never chosen, nor dialog itself or a window of its own. Null when none of
+// them is shown.
+QWidget* ownerWindow(QWidget* preferred, const QWidget* dialog = nullptr);
+
+// Watches every window of the application from now on (once; later calls change nothing): a
+// dialog (any modal window, and every window of the dialog kind) that comes up without a shown
+// window of the program as its transient parent, because it was made without a parent or before
+// its parent was shown, is given its owner window before the window manager sees it. When a
+// dialog that has the keyboard goes, the keyboard goes back to its owner.
+void keepDialogsWithTheirWindows();
+
+// Keeps a floating top-level window over every window of the program: it is made transient for
+// the program's window group (the manager then stacks it over each of them, full screen ones
+// too, and leaves it up when one is minimised), and raised again whenever another window of the
+// program comes up (for a desktop without a window manager). It never takes the keyboard. Call
+// before it is first shown.
+void floatOverTheProgram(QWidget* floating);
+
+} // namespace kit

@@ -1,0 +1,259 @@
+#pragma once
+// What the desktop tests share: the running program's main window and its device, real presses
+// and keys through the X server at a widget, what the server shows in front and who has the keys,
+// and a way to act on a window from inside the modal loop that shows it.
+#include "gui/app/FuncWidgetManager.h"
+#include "gui/app/GlobalLogic.h"
+#include "gui/shell/CHomeWidget.h"
+#include "gui/shell/CTarvoMainWidget.h"
+#include "gui/widgets/CButtonPanel.h"
+#include "tests/support/GuiTestTools.h"
+#include "tests/support/OwnDesktop.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMenu>
+#include <QScrollArea>
+#include <QTimer>
+#include <QWidget>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace desktoptest {
+
+std::vector<std::function<QObject*()>>& registry();
+
+struct Registration
+{
+    explicit Registration(std::function<QObject*()> f) { registry().push_back(std::move(f)); }
+};
+
+constexpr int kWaitMs = 15000;
+
+inline CTarvoMainWidget* mainWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<CTarvoMainWidget*>(w);
+        if (window && window->isVisible() && !window->detached())
+            return window;
+    }
+    return nullptr;
+}
+
+inline quint32 xid(const QWidget* w)
+{
+    return quint32(w->window()->winId());
+}
+
+// Where a widget is on the screen.
+inline QRect onScreen(const QWidget* w)
+{
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+// A real press and release of the left button at a point of the widget (its centre by default),
+// through the server: it reaches whatever window the server shows there.
+// A widget in a scrolling area is scrolled into sight first, as a user does with the wheel.
+inline void click(const QWidget* w, QPoint at = QPoint(-1, -1))
+{
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(p);
+            area && area->widget() && area->widget()->isAncestorOf(w))
+            area->ensureWidgetVisible(const_cast<QWidget*>(w), 0, 0);
+    }
+    QCoreApplication::processEvents();
+    if (at.x() < 0)
+        at = w->rect().center();
+    pelko::test::pressAndRelease(w->mapToGlobal(at));
+}
+
+inline QString windowText(quint32 window)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->internalWinId() && quint32(w->winId()) == window)
+            return QStringLiteral("%1 \"%2\" (%3)")
+                .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
+                .arg(window, 0, 16);
+    }
+    return window ? QStringLiteral("window %1 of no widget of the program").arg(window, 0, 16)
+                  : QStringLiteral("the desktop");
+}
+
+// The window is what the server shows at its centre; otherwise says what it shows there.
+inline bool seenInFront(const QWidget* w, QString* why)
+{
+    // Where the window is may be known only once the server has placed it.
+    QPoint centre;
+    if (pelko::test::waitRunningEvents(
+            [&] {
+                centre = onScreen(w).center();
+                return w->isVisible() && pelko::test::windowSeenAt(centre) == xid(w);
+            },
+            kWaitMs))
+        return true;
+    if (why)
+        *why += QStringLiteral("%1 is not in front at %2,%3: the screen shows %4 there. ")
+                    .arg(windowText(xid(w)))
+                    .arg(centre.x())
+                    .arg(centre.y())
+                    .arg(windowText(pelko::test::windowSeenAt(centre)));
+    return false;
+}
+
+// The window is the active one and has the keyboard; otherwise says which one has.
+inline bool takesTheKeys(const QWidget* w, QString* why)
+{
+    if (pelko::test::waitRunningEvents(
+            [&] {
+                return pelko::test::activeWindow() == xid(w) && pelko::test::inputFocusWindow() == xid(w) &&
+                       QApplication::activeWindow() == w->window();
+            },
+            kWaitMs))
+        return true;
+    if (why)
+        *why += QStringLiteral("%1 does not have the keys: the active window is %2, the keyboard's %3. ")
+                    .arg(windowText(xid(w)), windowText(pelko::test::activeWindow()),
+                         windowText(pelko::test::inputFocusWindow()));
+    return false;
+}
+
+// Runs act once find() gives a shown window, from whatever event loop runs then: a modal
+// dialog's exec() runs its own, under the press that opened it. done tells it has run.
+class WhenShown
+{
+public:
+    WhenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act)
+        : m_find(std::move(find)), m_act(std::move(act))
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* w = m_find();
+            if (!w || !w->isVisible() || m_running)
+                return;
+            m_timer.stop();
+            m_running = true;
+            m_act(w);
+            m_done = true;
+        });
+        m_timer.start();
+    }
+    bool done() const { return m_done; }
+
+private:
+    std::function<QWidget*()> m_find;
+    std::function<void(QWidget*)> m_act;
+    QTimer m_timer;
+    bool m_running = false;
+    bool m_done = false;
+};
+
+// The shown top-level window of a class, or null.
+template <typename T> T* shown()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
+            return t;
+    }
+    return nullptr;
+}
+
+// The home page's button of a function page.
+inline QAbstractButton* homeButton(CTarvoMainWidget* window, int id)
+{
+    for (int group = 0; group < 3; ++group) {
+        if (CButtonPanel* panel = window->homeWidget()->panel(group); panel && panel->button(id))
+            return panel->button(id);
+    }
+    return nullptr;
+}
+
+// Back to the home page through its tab, really pressed.
+inline bool goHome(CTarvoMainWidget* window)
+{
+    if (window->currentPage() == window->homeWidget())
+        return true;
+    CMainTab* home = window->tabBar()->tab(FuncWidget_Home);
+    if (!home)
+        return false;
+    click(home->tabButton());
+    return pelko::test::waitRunningEvents([&] { return window->currentPage() == window->homeWidget(); },
+                                          kWaitMs);
+}
+
+// Opens a function page as a user does: its tab when it has one in sight, else its button on the
+// home page (a live page from the home page's "Monitor").
+inline QWidget* openPage(CTarvoMainWidget* window, int id)
+{
+    CMainTabBar* strip = window->tabBar();
+    CMainTab* tab = strip->tab(id);
+    QAbstractButton* button = tab && tab->isVisible() ? tab->tabButton() : nullptr;
+    if (tab && !button && strip->overflowIds().contains(id)) {
+        // A tab that did not fit: chosen from the overflow button's menu.
+        click(strip->overflowButton());
+        QMenu* menu = nullptr;
+        pelko::test::waitRunningEvents(
+            [&] {
+                menu = strip->overflowMenu();
+                return menu && menu->isVisible();
+            },
+            kWaitMs);
+        for (QAction* action : menu ? menu->actions() : QList<QAction*>()) {
+            if (action->text() == tab->tabInfo().name) {
+                pelko::test::waitRunningEvents([&] { return !menu->actionGeometry(action).isEmpty(); },
+                                               kWaitMs);
+                click(menu, menu->actionGeometry(action).center());
+            }
+        }
+    } else if (!button) {
+        if (!goHome(window))
+            return nullptr;
+        button = homeButton(window, id >= FuncWidget_Monitor1 && id <= FuncWidget_Monitor4 ? 1 : id);
+    }
+    if (button)
+        click(button);
+    QWidget* page = nullptr;
+    pelko::test::waitRunningEvents(
+        [&] {
+            page = CFuncWidgetManager::instance()->existingWidget(id);
+            return page && window->currentPage() == page && page->isVisible();
+        },
+        kWaitMs);
+    return page && window->currentPage() == page ? page : nullptr;
+}
+
+// The device of the client's list at an address, added (in the group "Site") when it is not
+// there yet; waits until it is online. Its id, or 0.
+inline long onlineDevice(const char* address, const QString& name)
+{
+    CGlobalLogic* logic = CGlobalLogic::instance();
+    auto find = [&] {
+        Pelko_DeviceInfo d;
+        std::memset(&d, 0, sizeof d);
+        for (int r = logic->getFirstDevice(&d); r == 1; r = logic->getNextDevice(&d)) {
+            if (std::strcmp(d.Address, address) == 0)
+                return long(d.ID);
+        }
+        return 0L;
+    };
+    long id = find();
+    if (id <= 0)
+        id = logic->addDevice(0, 0, QString::fromLatin1(address), 34567, QString(), QStringLiteral("admin"),
+                              QString(), name, 0);
+    if (id <= 0)
+        return 0;
+    const bool online = pelko::test::waitRunningEvents(
+        [&] {
+            Pelko_DeviceInfo d;
+            std::memset(&d, 0, sizeof d);
+            return logic->getDeviceInfo(id, &d) == 1 && d.LoginHandle > 0;
+        },
+        20000);
+    return online ? id : 0;
+}
+
+} // namespace desktoptest
+
+#define DESKTOP_TEST(Class)                                                                                  \
+    static const desktoptest::Registration registration_##Class([] { return new Class; })

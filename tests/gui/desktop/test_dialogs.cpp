@@ -1,0 +1,288 @@
+// Every dialog and message box the user opens from the main window comes up in front of it and
+// takes the keyboard, on the bare server and under the window manager: opened with real presses,
+// seen by the X server at its centre, the active window with the keyboard, and answered with a real
+// key. The storage page's partition question ("Are You Sure to Execute?" after the partition
+// dialog) is the one users met behind the main window.
+#include "gui/app/ModelManager.h"
+#include "gui/devices/CAddGroupDlg.h"
+#include "gui/devices/CDeviceManagerWidget.h"
+#include "gui/liveview/CAddViewProjectDlg.h"
+#include "gui/liveview/CDeviceTreeWidget.h"
+#include "gui/liveview/CRealPlayWidget.h"
+#include "gui/liveview/CVToolBtnPanel.h"
+#include "gui/remoteconfig/CDeviceConfigPanel.h"
+#include "gui/remoteconfig/CDeviceConfigWidget.h"
+#include "gui/remoteconfig/system/CDiskConfig.h"
+#include "gui/remoteconfig/system/CDiskPartitionWidget.h"
+#include "gui/users/CSysBaseConfig.h"
+#include "gui/users/CSystemConfigWidget.h"
+#include "gui/users/CUserAuthorityWidget.h"
+#include "gui/users/CUserInfoWidget.h"
+#include "gui/users/CUserListWidget.h"
+#include "gui/users/CUserManageWidget.h"
+#include "gui/widgets/CMessageBox.h"
+#include "platform/configrecords/Storage.h"
+#include "platform/devsim/DevSim.h"
+#include "platform/sendra/SendraWire.h"
+#include "tests/gui/desktop/DesktopTest.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace desktoptest;
+using pelko::test::waitRunningEvents;
+
+namespace {
+
+constexpr quint32 kReturn = 0xff0d;
+constexpr quint32 kEscape = 0xff1b;
+
+// The window of a dialog that holds its controls: a message box's box, any other dialog itself.
+QWidget* keyWindowOf(QWidget* dialog)
+{
+    if (auto* box = qobject_cast<CMessageBox*>(dialog))
+        return box->boxFrame();
+    return dialog;
+}
+
+// What the server shows of a dialog, then a real key to it: it must be in front of the main
+// window, active with the keyboard, and close on the key. Problems go to *why.
+void checkAndAnswer(QWidget* dialog, quint32 key, QString* why)
+{
+    QWidget* keys = keyWindowOf(dialog);
+    seenInFront(keys, why);
+    takesTheKeys(keys, why);
+    pelko::test::typeKey(key);
+    if (waitRunningEvents([&] { return !dialog->isVisible(); }, kWaitMs))
+        return;
+    *why += QStringLiteral("%1 is still open after the key. ").arg(windowText(xid(keys)));
+    // Closed all the same, so that the code waiting on it goes on.
+    if (auto* modal = qobject_cast<QDialog*>(dialog))
+        modal->reject();
+}
+
+// The tree row of a device, expanded to and scrolled into sight; invalid when the tree has none.
+QModelIndex deviceRow(QTreeView* view, long device)
+{
+    QAbstractItemModel* model = view->model();
+    for (int g = 0; g < model->rowCount(); ++g) {
+        const QModelIndex group = model->index(g, 0);
+        for (int d = 0; d < model->rowCount(group); ++d) {
+            const QModelIndex row = model->index(d, 0, group);
+            if (row.data(ModelRole::Id).toLongLong() == device) {
+                view->expand(group);
+                view->scrollTo(row);
+                return row;
+            }
+        }
+    }
+    return {};
+}
+
+// The control block of the last disk control the recorder received; empty before any.
+QList<int> sentDiskControl()
+{
+    devsim::World& world = devsim::World::instance();
+    const std::vector<uint8_t> sent =
+        world.configRecord(world.findDevice("127.0.0.11"), SENDRA_CMD_DISK_CONTROL, -1);
+    if (sent.size() != sizeof(configrecords::STORAGEDEVICEINFO_CONFIG))
+        return {};
+    int32_t values[8];
+    std::memcpy(values, sent.data() + offsetof(configrecords::STORAGEDEVICEINFO_CONFIG, control),
+                sizeof values);
+    return QList<int>(values, values + 8);
+}
+
+// One dialog a user opens from the main window: how (real presses), which window it is, the key
+// that closes it.
+struct DialogCase
+{
+    const char* name;
+    std::function<bool(CTarvoMainWidget* window, long device)> open;
+    std::function<QWidget*()> find;
+    quint32 key;
+};
+
+const std::vector<DialogCase>& dialogCases()
+{
+    static const std::vector<DialogCase> cases = {
+        {"device manager, add group: a dialog",
+         [](CTarvoMainWidget* window, long) {
+             auto* page = qobject_cast<CDeviceManagerWidget*>(openPage(window, FuncWidget_DeviceManager));
+             if (!page)
+                 return false;
+             click(page->addGroupButton());
+             return true;
+         },
+         [] { return static_cast<QWidget*>(shown<CAddGroupDlg>()); }, kEscape},
+        {"user manager, the administrator's rights: a frameless dialog",
+         [](CTarvoMainWidget* window, long) {
+             auto* page = qobject_cast<CUserManageWidget*>(openPage(window, FuncWidget_UserManage));
+             const QList<CUserInfoWidget*> cards =
+                 page ? page->userList()->cards() : QList<CUserInfoWidget*>();
+             if (cards.isEmpty())
+                 return false;
+             click(cards.first()->userButton());
+             return true;
+         },
+         [] { return static_cast<QWidget*>(shown<CUserAuthorityWidget>()); }, kEscape},
+        {"live page, save the view: a dialog",
+         [](CTarvoMainWidget* window, long) {
+             auto* page = qobject_cast<CRealPlayWidget*>(openPage(window, FuncWidget_Monitor1));
+             if (!page || !page->toolBar()->functionButton(1))
+                 return false;
+             click(page->toolBar()->functionButton(1));
+             return true;
+         },
+         [] { return static_cast<QWidget*>(shown<CAddViewProjectDlg>()); }, kEscape},
+        {"system settings, choose the picture folder: a file dialog",
+         [](CTarvoMainWidget* window, long) {
+             auto* page = qobject_cast<CSystemConfigWidget*>(openPage(window, FuncWidget_SystemConfig));
+             if (!page)
+                 return false;
+             click(page->basicConfig()->pictureBrowseButton());
+             return true;
+         },
+         [] { return static_cast<QWidget*>(shown<QFileDialog>()); }, kEscape},
+        {"live page, the tree's menu, Reboot Device: a message box",
+         [](CTarvoMainWidget* window, long device) {
+             auto* page = qobject_cast<CRealPlayWidget*>(openPage(window, FuncWidget_Monitor1));
+             if (!page)
+                 return false;
+             QTreeView* view = page->findChild<CDeviceTreeView*>();
+             const QModelIndex row = view ? deviceRow(view, device) : QModelIndex();
+             if (!row.isValid())
+                 return false;
+             // The menu runs its own loop: its item is pressed from inside it.
+             auto pick = std::make_shared<WhenShown>(
+                 [] { return QApplication::activePopupWidget(); },
+                 [](QWidget* popup) {
+                     auto* menu = qobject_cast<QMenu*>(popup);
+                     for (QAction* action : menu ? menu->actions() : QList<QAction*>()) {
+                         if (action->text() == QLatin1String("Reboot Device"))
+                             click(menu, menu->actionGeometry(action).center());
+                     }
+                     waitRunningEvents([popup] { return !popup->isVisible(); }, kWaitMs);
+                 });
+             pelko::test::pressAndRelease(view->viewport()->mapToGlobal(view->visualRect(row).center()), 3);
+             waitRunningEvents([pick] { return pick->done(); }, kWaitMs);
+             return pick->done();
+         },
+         [] { return static_cast<QWidget*>(shown<CMessageBox>()); }, kEscape},
+    };
+    return cases;
+}
+
+} // namespace
+
+class TestDialogsInFront : public QObject
+{
+    Q_OBJECT
+
+    CTarvoMainWidget* m_window = nullptr;
+    long m_lobby = 0;
+
+private slots:
+    void initTestCase()
+    {
+        m_window = mainWindow();
+        QVERIFY(m_window);
+        m_lobby = onlineDevice("127.0.0.11", QStringLiteral("Lobby"));
+        QVERIFY(m_lobby > 0);
+    }
+
+    void eachDialogIsInFrontAndTakesItsKey_data()
+    {
+        QTest::addColumn<int>("index");
+        for (size_t i = 0; i < dialogCases().size(); ++i)
+            QTest::newRow(dialogCases()[i].name) << int(i);
+    }
+    void eachDialogIsInFrontAndTakesItsKey()
+    {
+        QFETCH(int, index);
+        const DialogCase& c = dialogCases()[size_t(index)];
+        QString problems;
+        WhenShown check(c.find, [&](QWidget* dialog) { checkAndAnswer(dialog, c.key, &problems); });
+        QVERIFY(c.open(m_window, m_lobby));
+        QVERIFY2(waitRunningEvents([&] { return check.done(); }, kWaitMs * 2), "the dialog never came up");
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        // Back in the main window, which has the keys again.
+        QString back;
+        QVERIFY2(takesTheKeys(m_window, &back), qPrintable(back));
+    }
+
+    // Storage page > Disk Manager > a partition > Partition > OK: the question comes up in
+    // front, has the keys, and Enter answers it; the recorder is partitioned.
+    void thePartitionQuestionIsInFrontAndTakesEnter()
+    {
+        auto* config = qobject_cast<CDeviceConfigWidget*>(openPage(m_window, FuncWidget_DeviceConfig));
+        QVERIFY(config);
+        const QModelIndex row = deviceRow(config->tree()->tree()->view(), m_lobby);
+        QVERIFY(row.isValid());
+        click(config->tree()->tree()->view()->viewport(),
+              config->tree()->tree()->view()->visualRect(row).center());
+        QAbstractButton* diskManager = nullptr;
+        QVERIFY(waitRunningEvents(
+            [&] {
+                diskManager = config->panel()->group(CDeviceConfigPanel::GroupStorage)->button(26);
+                return config->boundDevice() == m_lobby && diskManager && diskManager->isVisible() &&
+                       diskManager->isEnabled();
+            },
+            kWaitMs));
+        click(diskManager);
+        CDiskConfig* page = nullptr;
+        QVERIFY(waitRunningEvents(
+            [&] {
+                page = qobject_cast<CDiskConfig*>(config->currentPage());
+                return page && page->recordLoaded() && page->model()->rowCount() > 1;
+            },
+            kWaitMs));
+        // The first partition of the first disk.
+        QTableView* table = page->tableView();
+        int first = -1;
+        for (int r = 0; r < page->model()->rowCount() && first < 0; ++r)
+            first = page->model()->index(r, 0).data().toString() == QLatin1String("1-1") ? r : -1;
+        QVERIFY(first > 0);
+        click(table->viewport(), table->visualRect(page->model()->index(first, 1)).center());
+        QVERIFY(waitRunningEvents([&] { return page->selectedPartIndex() == 0; }, kWaitMs));
+
+        QString problems;
+        QString question;
+        WhenShown partition([] { return static_cast<QWidget*>(shown<CDiskPartitionWidget>()); },
+                            [&](QWidget* dialog) {
+                                seenInFront(dialog, &problems);
+                                takesTheKeys(dialog, &problems);
+                                auto* partitionDialog = static_cast<CDiskPartitionWidget*>(dialog);
+                                click(partitionDialog->okButton());
+                                if (!waitRunningEvents([dialog] { return !dialog->isVisible(); }, kWaitMs)) {
+                                    problems += QStringLiteral("OK did not close the partition dialog. ");
+                                    partitionDialog->accept();
+                                }
+                            });
+        WhenShown box([] { return static_cast<QWidget*>(shown<CMessageBox>()); },
+                      [&](QWidget* dialog) {
+                          question = static_cast<CMessageBox*>(dialog)->textLabel()->text();
+                          checkAndAnswer(dialog, kReturn, &problems);
+                      });
+        click(page->operationButton(CDiskConfig::Partition));
+        QVERIFY(waitRunningEvents([&] { return partition.done() && box.done(); }, kWaitMs * 2));
+        QCOMPARE(question, QStringLiteral("Are You Sure to Execute?"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        // Enter answered "Yes": the partition went to the recorder.
+        QVERIFY(waitRunningEvents([] { return sentDiskControl().value(0, -1) == 2; }, kWaitMs));
+        QString back;
+        QVERIFY2(takesTheKeys(m_window, &back), qPrintable(back));
+        click(page->cancelButton());
+    }
+};
+
+DESKTOP_TEST(TestDialogsInFront);
+#include "test_dialogs.moc"
