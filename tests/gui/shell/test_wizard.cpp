@@ -96,6 +96,21 @@ void whileCountingDown(CWizardDlg* wizard, std::function<void()> then)
     timer->start();
 }
 
+// The demo world with quick searches and failures, and the wizard's and the main window's waits
+// shortened.
+bool loadQuickDemoWorld(std::string* error)
+{
+    if (!devsim::World::instance().load(PELKO_DEMO_WORLD, error))
+        return false;
+    devsim::Settings settings = devsim::World::instance().settings();
+    settings.lanSearchDelayMs = 5;
+    settings.failDelayMs = 5;
+    devsim::World::instance().setSettings(settings);
+    shelltest::setAppSetting(QStringLiteral("Timing/WizardTick"), 5);
+    shelltest::setAppSetting(QStringLiteral("Timing/MainWindowSearch"), 200);
+    return true;
+}
+
 } // namespace
 
 class TestWizard : public QObject
@@ -125,13 +140,7 @@ private slots:
     void initTestCase()
     {
         std::string error;
-        QVERIFY2(devsim::World::instance().load(PELKO_DEMO_WORLD, &error), error.c_str());
-        devsim::Settings settings = devsim::World::instance().settings();
-        settings.lanSearchDelayMs = 5;
-        settings.failDelayMs = 5;
-        devsim::World::instance().setSettings(settings);
-        shelltest::setAppSetting(QStringLiteral("Timing/WizardTick"), 5);
-        shelltest::setAppSetting(QStringLiteral("Timing/MainWindowSearch"), 200);
+        QVERIFY2(loadQuickDemoWorld(&error), error.c_str());
     }
     void cleanup()
     {
@@ -489,13 +498,7 @@ private slots:
     void initTestCase()
     {
         std::string error;
-        QVERIFY2(devsim::World::instance().load(PELKO_DEMO_WORLD, &error), error.c_str());
-        devsim::Settings settings = devsim::World::instance().settings();
-        settings.lanSearchDelayMs = 5;
-        settings.failDelayMs = 5;
-        devsim::World::instance().setSettings(settings);
-        shelltest::setAppSetting(QStringLiteral("Timing/WizardTick"), 5);
-        shelltest::setAppSetting(QStringLiteral("Timing/MainWindowSearch"), 200);
+        QVERIFY2(loadQuickDemoWorld(&error), error.c_str());
     }
     void cleanup()
     {
@@ -601,13 +604,7 @@ private slots:
     void initTestCase()
     {
         std::string error;
-        QVERIFY2(devsim::World::instance().load(PELKO_DEMO_WORLD, &error), error.c_str());
-        devsim::Settings settings = devsim::World::instance().settings();
-        settings.lanSearchDelayMs = 5;
-        settings.failDelayMs = 5;
-        devsim::World::instance().setSettings(settings);
-        shelltest::setAppSetting(QStringLiteral("Timing/WizardTick"), 5);
-        shelltest::setAppSetting(QStringLiteral("Timing/MainWindowSearch"), 200);
+        QVERIFY2(loadQuickDemoWorld(&error), error.c_str());
     }
     void cleanupTestCase()
     {
