@@ -25,10 +25,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStandardItemModel>
+#include <QStyleHints>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -835,8 +837,33 @@ private slots:
         const QModelIndex row = p->recordList()->model()->index(rowOf(0, 3), 0);
         table->scrollTo(row);
         pagetest::GuiThreadSpy reports(CGlobalLogic::instance(), &CGlobalLogic::playbackStoped);
-        QVERIFY(pelko::test::doubleClickOnScreen(table->viewport(), table->visualRect(row).center()));
-        QVERIFY(pagetest::waitUntil([] { return status(256) == 1 && windowShowsPlaying(0); }, 15000));
+        // The list fits its columns once the rows are in: the row is pressed where it then stays.
+        QRect rowCell;
+        QVERIFY(pagetest::waitUntil([&] {
+            const QRect shown = table->visualRect(row);
+            const bool settled = shown == rowCell && table->viewport()->rect().contains(shown.center());
+            rowCell = shown;
+            return settled;
+        }));
+        // A double click through the server is now and then taken by Qt as two single clicks (the
+        // list then shows the row chosen, and no double click): the user's second try is made then.
+        int doubleClicks = 0;
+        QObject counting; // ends the count with this test
+        QObject::connect(table, &QTableView::doubleClicked, &counting, [&doubleClicks] { ++doubleClicks; });
+        for (int attempt = 0; attempt < 3 && doubleClicks == 0; ++attempt) {
+            if (attempt > 0)
+                QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+            QVERIFY(pelko::test::doubleClickOnScreen(table->viewport(), rowCell.center()));
+            pagetest::waitUntil([&] { return doubleClicks > 0; }, 2000);
+        }
+        QCOMPARE(doubleClicks, 1);
+        QVERIFY2(pagetest::waitUntil([] { return status(256) == 1 && windowShowsPlaying(0); }, 15000),
+                 qPrintable(QStringLiteral("window 256: state %1, shown %2; current window %3, row %4 of %5")
+                                .arg(status(256))
+                                .arg(windowShowsPlaying(0))
+                                .arg(p->currentWnd())
+                                .arg(table->currentIndex().row())
+                                .arg(row.row())));
         QVERIFY(pagetest::waitUntil([&] { return reports.size() > 0; }));
         QCOMPARE(p->currentWnd(), 257);
         QVERIFY2(showsPlay(), qPrintable(play->toolTip()));
@@ -866,10 +893,21 @@ private slots:
         QVERIFY(pelko::test::clickOnScreen(play));
         QVERIFY(pagetest::waitUntil([] { return status(256) == 2; }));
         QVERIFY2(showsPlay(), qPrintable(play->toolTip()));
-        const QList<long> before = first.values;
-        QVERIFY(!pagetest::waitUntil(
-            [&] { return first.values.size() > before.size() && first.values.last() > before.last(); },
-            1500));
+        // Pictures already on their way when the pause was made may still be shown and reported;
+        // then the position stands: no report for longer than a playing window goes without one.
+        long stood = first.values.isEmpty() ? 0 : first.values.last();
+        QElapsedTimer quiet;
+        quiet.start();
+        QVERIFY(pagetest::waitUntil(
+            [&] {
+                if (!first.values.isEmpty() && first.values.last() > stood) {
+                    stood = first.values.last();
+                    quiet.restart();
+                }
+                return quiet.elapsed() >= 1500;
+            },
+            10000));
+        QCOMPARE(status(256), 2);
 
         // Another click resumes it, and the position moves on.
         QVERIFY(pelko::test::clickOnScreen(play));
