@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMap>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSet>
 #include <QSignalSpy>
@@ -640,8 +641,21 @@ private slots:
             yesClicked = box->textButtons().size() == 2 &&
                          box->textButtons().at(0)->text() == QLatin1String("Yes") &&
                          pelko::test::clickOnScreen(box->textButtons().at(0));
-            if (!yesClicked)
+            if (!yesClicked) {
                 box->reject();
+                return;
+            }
+            // A press sent through the server is now and then not taken by Qt on a busy machine
+            // (the box stays open under the pointer): the user clicks again.
+            QPointer<CMessageBox> open(box);
+            for (int attempt = 1; attempt < 3; ++attempt) {
+                if (pelko::test::waitRunningEvents([&open] { return !open || !open->isVisible(); }, 3000))
+                    return;
+                if (!pelko::test::clickOnScreen(open->textButtons().at(0))) {
+                    open->reject();
+                    return;
+                }
+            }
             // A click that never arrives fails the test instead of holding it in the box.
             QTimer::singleShot(20000, box, [box] { box->reject(); });
         });
