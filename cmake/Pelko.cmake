@@ -310,8 +310,11 @@ function(pelko_add_desktop_variants test)
     list(FILTER env EXCLUDE REGEX "^QT_QPA_PLATFORM=")
     list(APPEND env "QT_QPA_PLATFORM=xcb" "PELKO_TEST_SCREEN_SIZE=1920x1080x24")
     set(managed ${env} "PELKO_TEST_WINDOW_MANAGER=openbox")
-    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}" LABELS display TIMEOUT ${ARG_TIMEOUT})
+    # Each brings an X server, a window manager and the whole program: they take turns with one
+    # another, not with the rest of the suite.
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}" LABELS display TIMEOUT ${ARG_TIMEOUT}
+        RESOURCE_LOCK own_desktop)
     add_test(NAME ${test}_desktop COMMAND ${ARG_COMMAND})
     set_tests_properties(${test}_desktop PROPERTIES ENVIRONMENT "${managed}" LABELS "display;desktop"
-        TIMEOUT ${ARG_TIMEOUT})
+        TIMEOUT ${ARG_TIMEOUT} RESOURCE_LOCK own_desktop)
 endfunction()

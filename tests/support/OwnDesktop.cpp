@@ -2,6 +2,8 @@
 
 #include "tests/support/OwnXServer.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -317,11 +319,28 @@ void moveTo(QPoint global)
     fake(XCB_MOTION_NOTIFY, 0, global);
 }
 
+namespace {
+
+// A user's hand takes a moment between moving, pressing and letting go: the program sees the
+// pointer arrive (and the window manager its own part of the press) before the next step.
+void settle(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+} // namespace
+
 void pressAndRelease(QPoint global, int button)
 {
     moveTo(global);
+    settle(40);
     fake(XCB_BUTTON_PRESS, uint8_t(button));
+    settle(20);
     fake(XCB_BUTTON_RELEASE, uint8_t(button));
+    settle(20);
 }
 
 void doubleClick(QPoint global)
