@@ -78,4 +78,16 @@ inline bool copyTree(const QString& from, const QString& to)
     return true;
 }
 
+// Makes dir the program's application folder for this process: its temporary folder inside it
+// (the single-instance guard keeps its keys there, so test processes never meet), the device world
+// read from its world.json, and the default skin copied in. False when the skin was not copied.
+inline bool useProgramFolder(const QString& dir, const QString& skinDir)
+{
+    qputenv("PELKO_APP_DIR", dir.toLocal8Bit());
+    QDir().mkpath(dir + QStringLiteral("/tmp"));
+    qputenv("TMPDIR", (dir + QStringLiteral("/tmp")).toLocal8Bit());
+    qputenv("PELKO_WORLD", (dir + QStringLiteral("/world.json")).toLocal8Bit());
+    return copyTree(skinDir, dir + QStringLiteral("/skin"));
+}
+
 } // namespace pelko::test

@@ -63,11 +63,7 @@ int main(int argc, char** argv)
     if (!appDir.isValid())
         return 2;
     const QString dir = appDir.path();
-    setenv("PELKO_APP_DIR", dir.toLocal8Bit().constData(), 1);
-    QDir().mkpath(dir + "/tmp");
-    setenv("TMPDIR", (dir + "/tmp").toLocal8Bit().constData(), 1);
-    setenv("PELKO_WORLD", (dir + "/world.json").toLocal8Bit().constData(), 1);
-    if (!pelko::test::copyTree(QStringLiteral(PELKO_SKIN_DIR), dir + "/skin") ||
+    if (!pelko::test::useProgramFolder(dir, QStringLiteral(PELKO_SKIN_DIR)) ||
         !writeFile(dir + "/world.json", kWorld) ||
         !writeFile(dir + "/config.ini", QByteArray("[Secrets]\ndefaultAdminPassword=") + kAdminPassword +
                                             "\n[Timing]\nMainWindowSearch=20\n"))

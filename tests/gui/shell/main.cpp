@@ -46,12 +46,7 @@ int main(int argc, char** argv)
     if (!appDir.isValid())
         return 2;
     const QString dir = appDir.path();
-    setenv("PELKO_APP_DIR", dir.toLocal8Bit().constData(), 1);
-    // The guard's keys are files of the temporary folder: one folder per test process.
-    QDir().mkpath(dir + "/tmp");
-    setenv("TMPDIR", (dir + "/tmp").toLocal8Bit().constData(), 1);
-    setenv("PELKO_WORLD", (dir + "/world.json").toLocal8Bit().constData(), 1);
-    if (!pelko::test::copyTree(QStringLiteral(PELKO_SKIN_DIR), dir + "/skin"))
+    if (!pelko::test::useProgramFolder(dir, QStringLiteral(PELKO_SKIN_DIR)))
         return 3;
 
     // The classes that press through the X server run on a desktop of their own (the window
