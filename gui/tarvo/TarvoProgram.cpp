@@ -81,6 +81,8 @@ void connectKit()
     kit::setHasFrameProvider([] { return getHasFrame(); });
     // Every dialog and message box comes up in front of a window of the program.
     kit::keepDialogsWithTheirWindows();
+    // Qt places menus and lists where the window manager really put each window.
+    kit::keepWindowPlacesInStep();
     // Upgrade toasts name the device as the device list does.
     kit::setDeviceNameProvider([](long device) {
         Pelko_DeviceInfo info;

@@ -7,10 +7,13 @@
 #include <QGuiApplication>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <xcb/xcb.h>
+
+#include <cstdlib>
 
 namespace kit {
 namespace {
@@ -122,6 +125,83 @@ private:
     }
 };
 
+xcb_connection_t* xcbConnection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Reads a window's place from the server when it is first exposed after being shown, and tells
+// Qt the place it holds wrongly.
+class PlaceWatch : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::Expose || type == QEvent::Hide) && watched->isWindowType()) {
+            auto* window = static_cast<QWindow*>(watched);
+            if (type == QEvent::Hide)
+                m_checked.remove(window);
+            else if (window->isTopLevel() && window->isExposed() && managed(window) && !m_checked.contains(window)) {
+                m_checked.insert(window);
+                QObject::connect(window, &QObject::destroyed, this, [this, window] { m_checked.remove(window); },
+                                 Qt::UniqueConnection);
+                tellThePlace(window);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // Menus, lists and tips are placed by Qt itself, never framed by the manager.
+    static bool managed(const QWindow* window)
+    {
+        const Qt::WindowType type = window->type();
+        return type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop &&
+               !(window->flags() & Qt::BypassWindowManagerHint) && window->handle();
+    }
+
+    static void tellThePlace(QWindow* window)
+    {
+        xcb_connection_t* connection = xcbConnection();
+        if (!connection)
+            return;
+        const auto id = xcb_window_t(window->winId());
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_get_geometry_reply_t* size =
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+        xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr);
+        if (size && place) {
+            const qreal ratio = window->devicePixelRatio();
+            const QPoint held = (QPointF(window->position()) * ratio).toPoint();
+            if (held != QPoint(place->dst_x, place->dst_y)) {
+                xcb_configure_notify_event_t notice{};
+                notice.response_type = XCB_CONFIGURE_NOTIFY;
+                notice.event = id;
+                notice.window = id;
+                notice.above_sibling = XCB_NONE;
+                notice.x = place->dst_x;
+                notice.y = place->dst_y;
+                notice.width = size->width;
+                notice.height = size->height;
+                notice.border_width = size->border_width;
+                xcb_send_event(connection, 0, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                               reinterpret_cast<const char*>(&notice));
+                xcb_flush(connection);
+            }
+        }
+        std::free(size);
+        std::free(place);
+    }
+
+    QSet<QWindow*> m_checked;
+};
+
 // The root window of the display, as a window the program's windows can be transient for: the
 // convention by which a window belongs to its program's whole window group. Null off X11.
 QWindow* groupWindow()
@@ -129,8 +209,7 @@ QWindow* groupWindow()
     static QPointer<QWindow> root;
     if (root)
         return root;
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = xcbConnection();
     if (!connection)
         return nullptr;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
@@ -201,6 +280,15 @@ void keepDialogsWithTheirWindows()
     if (watch || !qApp)
         return;
     watch = new DialogWatch(qApp);
+    qApp->installEventFilter(watch);
+}
+
+void keepWindowPlacesInStep()
+{
+    static QPointer<PlaceWatch> watch;
+    if (watch || !qApp)
+        return;
+    watch = new PlaceWatch(qApp);
     qApp->installEventFilter(watch);
 }
 

@@ -23,6 +23,16 @@ QWidget* ownerWindow(QWidget* preferred, const QWidget* dialog = nullptr);
 // dialog that has the keyboard goes, the keyboard goes back to its owner.
 void keepDialogsWithTheirWindows();
 
+// Keeps Qt's idea of where each window of the program is in step with the server's (once; later
+// calls change nothing). A window manager puts a new window into a frame of its own and then moves
+// the frame to where the window asked to be; when Qt reads the window's place from the server in
+// between, it holds the frame's first place (the screen's corner), and the manager, which moved
+// nothing from the window's point of view, sends no word. Everything Qt then places from that
+// window's position (a combo box's list, a menu, a tip) lands elsewhere on the screen. When a
+// window is first exposed after it is shown, its place is read from the server, and a place Qt
+// holds wrongly is told to it as the manager tells a moved window (a synthetic ConfigureNotify).
+void keepWindowPlacesInStep();
+
 // Keeps a floating top-level window over every window of the program: it is made transient for
 // the program's window group (the manager then stacks it over each of them, full screen ones
 // too, and leaves it up when one is minimised), and raised again whenever another window of the

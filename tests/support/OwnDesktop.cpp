@@ -284,6 +284,43 @@ QRect screenGeometry(quint32 window)
     return rootGeometry(window);
 }
 
+QString describeWindow(quint32 window)
+{
+    auto a = reply(xcb_get_window_attributes_reply(connection(),
+                                                   xcb_get_window_attributes(connection(), window), nullptr));
+    if (!a)
+        return QStringLiteral("window %1 is not on the server").arg(window, 0, 16);
+    static const char* const states[] = {"unmapped", "mapped under an unmapped window", "viewable"};
+    const QRect at = rootGeometry(window);
+    QString text = QStringLiteral("window %1 %2 at %3,%4 %5x%6")
+                       .arg(window, 0, 16)
+                       .arg(QLatin1String(a->map_state <= 2 ? states[a->map_state] : "?"))
+                       .arg(at.x())
+                       .arg(at.y())
+                       .arg(at.width())
+                       .arg(at.height());
+    const std::vector<quint32> state = windowProperty(window, "WM_STATE", atom("WM_STATE"));
+    text += state.empty() ? QStringLiteral(", no WM_STATE") : QStringLiteral(", WM_STATE %1").arg(state.front());
+    xcb_window_t parent = XCB_NONE;
+    childrenOf(window, &parent);
+    if (parent != XCB_NONE && parent != root()) {
+        xcb_window_t frame = parent;
+        for (xcb_window_t up = parent; up != XCB_NONE && up != root();) {
+            frame = up;
+            childrenOf(up, &up);
+        }
+        const QRect f = rootGeometry(frame);
+        text += QStringLiteral(", in frame %1 (%2) at %3,%4 %5x%6")
+                    .arg(frame, 0, 16)
+                    .arg(QLatin1String(viewable(frame) ? "viewable" : "not viewable"))
+                    .arg(f.x())
+                    .arg(f.y())
+                    .arg(f.width())
+                    .arg(f.height());
+    }
+    return text;
+}
+
 quint32 topLevelOf(quint32 window)
 {
     xcb_window_t w = window;

@@ -42,6 +42,10 @@ quint32 windowSeenAt(QPoint global);
 // The window's place on the screen as the server has it (client area, without the frame).
 QRect screenGeometry(quint32 window);
 
+// What the server holds of a window, for a test's failure message: whether it is mapped and
+// viewable, its place, its WM_STATE and the frame the window manager put it in.
+QString describeWindow(quint32 window);
+
 // The top-level window (client window) that holds a window, e.g. a widget's native child.
 quint32 topLevelOf(quint32 window);
 

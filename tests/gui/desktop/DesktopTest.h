@@ -81,7 +81,9 @@ inline QString windowText(quint32 window)
                   : QStringLiteral("the desktop");
 }
 
-// The window is what the server shows at its centre; otherwise says what it shows there.
+// The window is what the server shows at its centre, and Qt holds it where the server has it (the
+// program places its menus and lists from that); otherwise says what the screen shows there and
+// where each of them has the window.
 inline bool seenInFront(const QWidget* w, QString* why)
 {
     // Where the window is may be known only once the server has placed it.
@@ -89,16 +91,24 @@ inline bool seenInFront(const QWidget* w, QString* why)
     if (pelko::test::waitRunningEvents(
             [&] {
                 centre = onScreen(w).center();
-                return w->isVisible() && pelko::test::windowSeenAt(centre) == xid(w);
+                return w->isVisible() && pelko::test::windowSeenAt(centre) == xid(w) &&
+                       onScreen(w->window()).topLeft() == pelko::test::screenGeometry(xid(w)).topLeft();
             },
             kWaitMs))
         return true;
-    if (why)
-        *why += QStringLiteral("%1 is not in front at %2,%3: the screen shows %4 there. ")
+    if (why) {
+        const QRect qt = onScreen(w->window());
+        *why += QStringLiteral("%1 is not in front at %2,%3: the screen shows %4 there; the server has %5, "
+                               "Qt has it at %6,%7 %8x%9. ")
                     .arg(windowText(xid(w)))
                     .arg(centre.x())
                     .arg(centre.y())
-                    .arg(windowText(pelko::test::windowSeenAt(centre)));
+                    .arg(windowText(pelko::test::windowSeenAt(centre)), pelko::test::describeWindow(xid(w)))
+                    .arg(qt.x())
+                    .arg(qt.y())
+                    .arg(qt.width())
+                    .arg(qt.height());
+    }
     return false;
 }
 
