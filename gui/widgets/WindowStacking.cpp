@@ -146,10 +146,12 @@ protected:
             auto* window = static_cast<QWindow*>(watched);
             if (type == QEvent::Hide)
                 m_checked.remove(window);
-            else if (window->isTopLevel() && window->isExposed() && managed(window) && !m_checked.contains(window)) {
+            else if (window->isTopLevel() && window->isExposed() && managed(window) &&
+                     !m_checked.contains(window)) {
                 m_checked.insert(window);
-                QObject::connect(window, &QObject::destroyed, this, [this, window] { m_checked.remove(window); },
-                                 Qt::UniqueConnection);
+                QObject::connect(
+                    window, &QObject::destroyed, this, [this, window] { m_checked.remove(window); },
+                    Qt::UniqueConnection);
                 tellThePlace(window);
             }
         }

@@ -300,7 +300,8 @@ QString describeWindow(quint32 window)
                        .arg(at.width())
                        .arg(at.height());
     const std::vector<quint32> state = windowProperty(window, "WM_STATE", atom("WM_STATE"));
-    text += state.empty() ? QStringLiteral(", no WM_STATE") : QStringLiteral(", WM_STATE %1").arg(state.front());
+    text +=
+        state.empty() ? QStringLiteral(", no WM_STATE") : QStringLiteral(", WM_STATE %1").arg(state.front());
     xcb_window_t parent = XCB_NONE;
     childrenOf(window, &parent);
     if (parent != XCB_NONE && parent != root()) {
