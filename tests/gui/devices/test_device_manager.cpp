@@ -379,21 +379,32 @@ private slots:
                                .arg(table->objectName())
                                .arg(header->length())
                                .arg(table->viewport()->width())));
-            QList<int> extras;
             for (int c = 0; c < table->model()->columnCount(); ++c) {
-                if (table->isColumnHidden(c))
-                    continue;
-                QVERIFY2(
-                    table->columnWidth(c) >= kit::ColumnFit::titleWidth(table, c),
-                    qPrintable(QStringLiteral("%1: the title of column %2").arg(table->objectName()).arg(c)));
-                if (header->sectionResizeMode(c) != QHeaderView::Fixed)
-                    extras << table->columnWidth(c) - kit::ColumnFit::need(table, c);
+                if (!table->isColumnHidden(c))
+                    QVERIFY2(
+                        table->columnWidth(c) >= kit::ColumnFit::titleWidth(table, c),
+                        qPrintable(
+                            QStringLiteral("%1: the title of column %2").arg(table->objectName()).arg(c)));
             }
-            // Room to spare: each column has a like share of it.
-            if (*std::min_element(extras.begin(), extras.end()) >= 0)
-                QVERIFY(*std::max_element(extras.begin(), extras.end()) -
-                            *std::min_element(extras.begin(), extras.end()) <=
-                        1);
+            // Room to spare: each column has a like share of it, once the fit has caught up with
+            // the rows and buttons the search and the list still add.
+            QList<int> extras;
+            const auto evenShares = [&] {
+                extras.clear();
+                for (int c = 0; c < table->model()->columnCount(); ++c) {
+                    if (!table->isColumnHidden(c) && header->sectionResizeMode(c) != QHeaderView::Fixed)
+                        extras << table->columnWidth(c) - kit::ColumnFit::need(table, c);
+                }
+                const auto [least, most] = std::minmax_element(extras.begin(), extras.end());
+                return *least < 0 || *most - *least <= 1;
+            };
+            if (!pagetest::waitUntil(evenShares, 3000)) {
+                QStringList shares;
+                for (int extra : extras)
+                    shares << QString::number(extra);
+                QFAIL(qPrintable(QStringLiteral("%1: room left in each column: %2")
+                                     .arg(table->objectName(), shares.join(QStringLiteral(", ")))));
+            }
         }
         const QStringList faults = screencheck::screenFaults(&page).filter(QStringLiteral("DeviceTable"));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
