@@ -219,8 +219,10 @@ TEST_F(DecodePoolTest, MemoryOfDecodersSetUpColdGoesBackOnceThePortsHaveClosed)
     decodeOnPorts(kFirstPort, kPorts);
     closePorts(kFirstPort, kPorts);
     ASSERT_TRUE(waitUntil([&] { return processThreads() <= threadsBefore; }, std::chrono::seconds(20)));
-    // 40 decoders held about 2 MB each.
-    constexpr long kLeftKb = 12 * 1024;
+    // 40 decoders held about 2 MB each, some 80 MB, which stay when nothing hands them back. What
+    // the heaps keep after the hand-back varies with how the threads' blocks lay: 2 to 12 MB were
+    // measured with other programs running; a quarter of what the decoders held is the bound.
+    constexpr long kLeftKb = 20 * 1024;
     EXPECT_TRUE(
         waitUntil([&] { return statusField("RssAnon:") - before < kLeftKb; }, std::chrono::seconds(5)))
         << statusField("RssAnon:") - before << " kB more than before the ports opened";
