@@ -4,6 +4,7 @@
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
 #include "gui/app/Skin.h"
+#include "gui/widgets/ColumnFit.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -177,6 +178,9 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget* parent) : QFrame(parent)
     recordLayout->setSpacing(0);
     recordLayout->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(recordPanel, 2, 3);
+    // The width the type panel and the device tree leave goes to the list: a table spanning two
+    // columns would otherwise get no more of it than the empty cell beside the type panel.
+    grid->setColumnStretch(2, 1);
     // The empty panel shares its cell with the table's lower right; shown, it would paint over it.
     recordPanel->hide();
 
@@ -186,6 +190,10 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget* parent) : QFrame(parent)
         {tr("Device"), tr("Channel"), tr("Window"), tr("Preset Point"), tr("Stay Time"), QString()});
     m_linkList->setColumnWidth(DeviceColumn, 140);
     m_linkList->setColumnWidth(ChannelColumn, 180);
+    // The table shares its row with the type panel and the device tree: every column as wide as
+    // its title and texts, the spare width shared out, so the list does not scroll sideways for
+    // widths its columns do not need. A long device name gives way, shown whole in its tip.
+    new kit::ColumnFit(m_linkList, {DeviceColumn});
 
     connect(m_cmbAlarmType, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &CAlarmLinkPanel::onPolicyAlarmType);
@@ -281,6 +289,7 @@ void CAlarmLinkPanel::addPolicyRow(long deviceID, int channel, int, int window, 
     m_linkList->insertRow(row);
     QTableWidgetItem* name =
         centred(QString::fromLocal8Bit(device.Name, int(qstrnlen(device.Name, sizeof device.Name))));
+    name->setToolTip(name->text());
     name->setData(KeyRole, QStringLiteral("%1-%2").arg(deviceID).arg(channel));
     name->setData(DeviceRole, qlonglong(deviceID));
     name->setData(ChannelRole, channel);

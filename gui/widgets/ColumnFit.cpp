@@ -54,7 +54,15 @@ int ColumnFit::titleWidth(const QTableView* table, int column)
                                    ? QStyleOptionHeader::SortDown
                                    : QStyleOptionHeader::SortUp;
     const QSize size = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header);
-    return std::max(size.width(), header->minimumSectionSize());
+    // A style sheet may give the sections a width of its own, narrower than their titles: the
+    // title itself with the header's margins (and the sort mark where shown) is the least.
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    int text = option.fontMetrics.horizontalAdvance(option.text) + 2 * margin;
+    if (!option.icon.isNull())
+        text += header->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, header) + margin;
+    if (option.sortIndicator != QStyleOptionHeader::None)
+        text += header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin;
+    return std::max({size.width(), text, header->minimumSectionSize()});
 }
 
 int ColumnFit::need(const QTableView* table, int column)

@@ -84,7 +84,9 @@ void ScreenBook::addWidget(const QString& name, const QString& caption, QWidget*
         widget->show();
     settle();
     addImage(name, caption, widget->grab().toImage());
-    checkWhole(name, widget);
+    // Every widget shot is a page, dialog or panel shown as a window of its own: checked as its
+    // user sees it, as addWindow does.
+    checkScreen(name, widget);
 }
 
 void ScreenBook::addWindow(const QString& name, const QString& caption, QWidget* window)
@@ -94,12 +96,6 @@ void ScreenBook::addWindow(const QString& name, const QString& caption, QWidget*
     settle();
     addImage(name, caption, window->grab().toImage());
     checkScreen(name, window);
-}
-
-void ScreenBook::checkWhole(const QString& name, const QWidget* widget)
-{
-    for (const QString& fault : screencheck::faults(widget))
-        addFault(name + QStringLiteral(": ") + fault);
 }
 
 void ScreenBook::checkScreen(const QString& name, QWidget* window)

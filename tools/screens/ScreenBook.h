@@ -9,8 +9,9 @@
 //     }
 //
 // and lists it in tools/screens/CMakeLists.txt. Every shot becomes <name>.png in the output
-// folder and one line of index.md. Every widget shot is also checked for clipped texts and
-// overlapping siblings (ScreenCheck.h); the faults are listed in the index and fail the run.
+// folder and one line of index.md. Every widget shot is also checked as a screen: clipped texts,
+// overlapping siblings, unreadable texts, cut cells and titles, needless sideways scrolling
+// (ScreenCheck.h); the faults are listed in the index and fail the run.
 // The area "program" runs after all others: it starts the program itself (shots_program.cpp).
 #include <QImage>
 #include <QList>
@@ -25,17 +26,17 @@ class ScreenBook
 public:
     explicit ScreenBook(QString outputDir) : m_outputDir(std::move(outputDir)) {}
 
-    // A widget as it is now: shown (if it is not yet), laid out, painted.
+    // A widget as it is now: shown (if it is not yet), laid out, painted, and checked whole as a
+    // screen (checkScreen).
     void addWidget(const QString& name, const QString& caption, QWidget* widget);
     // A window as its user sees it: its picture, checked whole as a screen (checkScreen).
     void addWindow(const QString& name, const QString& caption, QWidget* window);
     void addImage(const QString& name, const QString& caption, const QImage& image);
-    // Checks a shown widget for clipped texts and overlapping siblings (addWidget does it itself);
-    // for shots taken with addImage.
-    void checkWhole(const QString& name, const QWidget* widget);
-    // Checks a shown window as its user sees it: the faults above, texts below 3:1 against their
-    // ground, fields showing the tail of their text, cells that cut theirs and floating windows
-    // over its controls (ScreenCheck.h).
+    // Checks a shown window as its user sees it (addWidget and addWindow do it themselves; for
+    // shots taken with addImage): clipped texts and overlapping siblings, texts below 3:1 against
+    // their ground, fields showing the tail of their text, cells and titles that cut theirs, views
+    // scrolling sideways for columns wider than they need and floating windows over its controls
+    // (ScreenCheck.h).
     void checkScreen(const QString& name, QWidget* window);
     // The whole screen as the X server shows it (no compositor): where windows, toasts and
     // dialogs sit, and what a backdrop really draws.

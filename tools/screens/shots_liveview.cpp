@@ -122,8 +122,8 @@ void pageShots(ScreenBook& book, const QString& sheet, const QList<QPair<int, in
                           "Live-view page, 16 windows playing: Lobby NVR, Gate, Yard, Entrance HK and "
                           "Loading Dock DH",
                           screenOf(&page));
-        book.checkWhole(count == 4 ? QStringLiteral("liveview-page-4") : QStringLiteral("liveview-page-16"),
-                        &page);
+        book.checkScreen(count == 4 ? QStringLiteral("liveview-page-4") : QStringLiteral("liveview-page-16"),
+                         &page);
     }
     for (int i = 0; i < 64; ++i)
         CGlobalLogic::instance()->stopPreviewByWnd(i);
@@ -198,7 +198,7 @@ void liveShots(ScreenBook& book, const QString& sheet)
                       "Sixteen windows, ten with live video from the demo world (sub streams; "
                       "Yard is H.265), six idle, one with a status text; window 5 active",
                       screenOf(&grid));
-        book.checkWhole(QStringLiteral("liveview-grid-16-live"), &grid);
+        book.checkScreen(QStringLiteral("liveview-grid-16-live"), &grid);
 
         grid.resize(1200, 800);
         waitFor([] { return false; }, 600);

@@ -171,7 +171,7 @@ void pageShots(ScreenBook& book, const QString& sheet)
                   "Playback page, list mode: the Lobby NVR's channels 1 and 2 searched on the device, "
                   "window 1 playing a regular recording, window 2 current",
                   screenOf(&page));
-    book.checkWhole(QStringLiteral("playback-page-list"), &page);
+    book.checkScreen(QStringLiteral("playback-page-list"), &page);
     for (int window = 256; window < 265; ++window)
         logic->stopPlayback(window);
 
@@ -196,7 +196,7 @@ void pageShots(ScreenBook& book, const QString& sheet)
                   "Playback page, time mode with Sync Play: the two channels' recordings as coloured rows, "
                   "both windows playing",
                   screenOf(&page));
-    book.checkWhole(QStringLiteral("playback-page-time"), &page);
+    book.checkScreen(QStringLiteral("playback-page-time"), &page);
     for (int window = 256; window < 265; ++window)
         logic->stopPlayback(window);
     ScreenBook::settleUntil([] { return false; }, 300);

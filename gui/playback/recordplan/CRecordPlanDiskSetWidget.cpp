@@ -3,6 +3,7 @@
 #include "gui/app/ClientSettings.h"
 #include "gui/playback/RecordVolumes.h"
 #include "gui/widgets/BoundedNumber.h"
+#include "gui/widgets/ColumnFit.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QCheckBox>
@@ -84,10 +85,13 @@ CRecordPlanDiskSetWidget::CRecordPlanDiskSetWidget(QWidget* parent) : QWidget(pa
                                         tr("Used Capacity(GB)"), tr("Remaining Capacity(GB)"),
                                         tr("Remaining Percentage(%)")});
     m_table->setModel(m_model);
-    const int widths[6] = {30, 70, 180, 180, 180, 180};
-    for (int c = 0; c < 6; ++c)
-        m_table->setColumnWidth(c, widths[c]);
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    // The check column keeps its width; the others are as wide as their titles and texts, the
+    // spare width shared out. A volume's path (a mount point here, not a drive letter) may be
+    // longer than the tab has room for: its column gives way down to its title, and the cell shows
+    // the path from its start with the whole path as its tip.
+    m_table->setColumnWidth(0, 30);
+    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    new kit::ColumnFit(m_table, {1});
     m_table->verticalHeader()->hide();
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -155,7 +159,9 @@ void CRecordPlanDiskSetWidget::refreshTable()
         // A volume under 1 GiB (or one whose size could not be read) has no share to show.
         const unsigned percent =
             record.totalGB > 0 ? unsigned(record.freeGB) * 100u / unsigned(record.totalGB) : 0u;
-        m_model->appendRow({check, cell(driveText(record)), cell(QString::number(record.totalGB)),
+        QStandardItem* drive = cell(driveText(record));
+        drive->setToolTip(driveText(record));
+        m_model->appendRow({check, drive, cell(QString::number(record.totalGB)),
                             cell(QString::number(record.usedGB)), cell(QString::number(record.freeGB)),
                             cell(QString::number(percent))});
     }

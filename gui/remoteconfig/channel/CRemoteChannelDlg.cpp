@@ -6,6 +6,7 @@
 #include "gui/remoteconfig/FormKit.h"
 #include "gui/remoteconfig/channel/CRemoteNetSetDlg.h"
 #include "gui/widgets/CLoadingTableView.h"
+#include "gui/widgets/ColumnFit.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QComboBox>
@@ -54,6 +55,15 @@ QStandardItem* cell(const QString& text)
     auto* item = new QStandardItem(text);
     item->setTextAlignment(Qt::AlignCenter);
     item->setEditable(false);
+    return item;
+}
+
+// A found device's name: its column gives way where the table is narrow, so the cell keeps the
+// whole name as its tip.
+QStandardItem* nameCell(const QString& text)
+{
+    QStandardItem* item = cell(text);
+    item->setToolTip(text);
     return item;
 }
 
@@ -159,12 +169,11 @@ CRemoteChannelDlg::CRemoteChannelDlg(QWidget* parent)
         {tr("No."), tr("Device Name"), tr("MAC"), tr("IP Address"), tr("PortNum")});
     CLoadingTableView* table = m_ui.tableViewDevice;
     table->setModel(m_model);
-    const int widths[] = {50, 100, 100, 100, 100};
-    for (int c = 0; c < 5; ++c)
-        table->setColumnWidth(c, widths[c]);
-    table->horizontalHeader()->setStretchLastSection(true);
     table->horizontalHeader()->setSectionsClickable(true);
     table->horizontalHeader()->setSortIndicatorShown(true);
+    // Every column as wide as its title and the found devices' texts, the spare width shared out:
+    // MAC texts and addresses stay whole; a long device name gives way, shown whole in its tip.
+    new kit::ColumnFit(table, {1});
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->hide();
     table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -408,7 +417,7 @@ void CRemoteChannelDlg::onUpdateSearchDevice(long device, int, int, char* record
                 byKey.insert(addressKey(records[i].address), records[i]);
         m_localResults = byKey.values();
         for (const SDK_CONFIG_NET_COMMON& r : m_localResults)
-            m_model->appendRow({cell(QString::number(m_model->rowCount() + 1)), cell(local(r.name)),
+            m_model->appendRow({cell(QString::number(m_model->rowCount() + 1)), nameCell(local(r.name)),
                                 cell(local(r.mac)), cell(CRemoteNetSetDlg::dotted(r.address)),
                                 cell(QString::number(r.devicePort))});
         return;
@@ -418,7 +427,7 @@ void CRemoteChannelDlg::onUpdateSearchDevice(long device, int, int, char* record
     const int count = std::clamp(list.count, 0, kFoundDevicesMax);
     for (int j = 0; j < count; ++j) {
         const SDK_NetDevInfo& d = list.devices[j];
-        m_model->appendRow({cell(QString::number(j + 1)), cell(local(d.net.name)), cell(local(d.mac)),
+        m_model->appendRow({cell(QString::number(j + 1)), nameCell(local(d.net.name)), cell(local(d.mac)),
                             cell(CRemoteNetSetDlg::dotted(d.net.address)),
                             cell(QString::number(d.devicePort))});
     }

@@ -4,6 +4,7 @@
 #include "gui/remoteconfig/FormKit.h"
 #include "gui/remoteconfig/network/NetworkPages.h"
 #include "gui/remoteconfig/network/NetworkRecord.h"
+#include "gui/widgets/ColumnFit.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QCheckBox>
@@ -108,8 +109,9 @@ CNetIPFiliter::CNetIPFiliter(QWidget* parent)
     grid->addWidget(m_delete, 2, 2);
     m_table = makeTable(this, "tableViewIPAddressList", m_model);
     m_table->setMaximumWidth(300);
-    m_table->setColumnWidth(0, 40);
-    m_table->setColumnWidth(1, 200);
+    // Both columns as wide as their titles and cells ask (the check box beside "No.", a whole
+    // address), the spare width shared out: the list never scrolls sideways in the room it has.
+    new kit::ColumnFit(m_table);
     grid->addWidget(m_table, 4, 0, 1, 3);
     grid->setColumnStretch(3, 1);
 

@@ -2,10 +2,15 @@
 // window a new row takes, refusals, storing into and loading from the record's blocks, switching
 // the alarm kind, deleting a row, and the spin-box editors.
 #include "gui/alarms/CAlarmLinkPanel.h"
+#include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
+#include "gui/widgets/ColumnFit.h"
 #include "tests/support/PageTest.h"
+#include "tools/screens/ScreenCheck.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QStandardItem>
 #include <QStandardItemModel>
@@ -93,6 +98,59 @@ private slots:
         QCOMPARE(list->rowCount(), 10);
         panel.storePolicies();
         QCOMPARE(record.blocks[0].policyCount, 9);
+    }
+
+    void theListShowsEveryTitleWholeAndLongNamesInTheirTips_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("the panel at its own size") << 772;
+        // The list has little more room than its titles: the device names give way to theirs.
+        QTest::newRow("a narrower panel") << 700;
+    }
+    // With the panel's own style sheet (which gives the header sections a width narrower than
+    // their titles), the list shows every title whole without sideways scrolling; a device name
+    // longer than its column keeps the whole name in its tip.
+    void theListShowsEveryTitleWholeAndLongNamesInTheirTips()
+    {
+        QFETCH(int, width);
+        const QString longName = QStringLiteral("Loading Dock Camera at the North Gate");
+        const long added =
+            CGlobalLogic::instance()->addDevice(0, 0, QStringLiteral("127.0.0.98"), 34567, QString(),
+                                                QStringLiteral("admin"), QString(), longName, 0);
+        QVERIFY(added > 0);
+        const auto removed = qScopeGuard([added] { CGlobalLogic::instance()->removeDevice(added); });
+        Pelko_AlarmArmConfig record{};
+        AlarmArmBlock& motion = record.blocks[0];
+        motion.policyCount = 2;
+        motion.policies[0] = {int32_t(lobby()), 0, 0, 0, 0, 20};
+        motion.policies[1] = {int32_t(added), 0, 0, 1, 3, 30};
+        CAlarmLinkPanel panel;
+        QCOMPARE(panel.size(), QSize(772, 613));
+        panel.resize(width, panel.height());
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.setChannel(lobby(), 0, 0, record.blocks);
+        QTableWidget* list = panel.linkList();
+        QCOMPARE(column(list, CAlarmLinkPanel::DeviceColumn), (QStringList{"Lobby", longName}));
+        QHeaderView* header = list->horizontalHeader();
+        const auto listFaults = [&] {
+            QStringList faults = screencheck::screenFaults(&panel).filter(QStringLiteral("m_linkList"));
+            if (header->length() > list->viewport()->width())
+                faults << QStringLiteral("columns of %1 px in %2")
+                              .arg(header->length())
+                              .arg(list->viewport()->width());
+            return faults;
+        };
+        // The list fits its columns in the turn after its rows came.
+        (void)QTest::qWaitFor([&] { return listFaults().isEmpty(); }, 3000);
+        QVERIFY2(listFaults().isEmpty(), qPrintable(listFaults().join(QLatin1Char('\n'))));
+        for (int c = 0; c < CAlarmLinkPanel::ColumnCount; ++c)
+            QVERIFY2(list->columnWidth(c) >= kit::ColumnFit::titleWidth(list, c),
+                     qPrintable(QStringLiteral("the title of column %1").arg(c)));
+        // The long name does not fit beside the other columns: its cell is cut, its tip holds it.
+        QVERIFY(list->columnWidth(CAlarmLinkPanel::DeviceColumn) <
+                list->fontMetrics().horizontalAdvance(longName));
+        QCOMPARE(list->item(1, CAlarmLinkPanel::DeviceColumn)->toolTip(), longName);
     }
 
     void aNewRowTakesTheWindowAfterTheHighest()

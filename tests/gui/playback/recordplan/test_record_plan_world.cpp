@@ -3,23 +3,29 @@
 #include "gui/app/ClientSettings.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/Skin.h"
 #include "gui/app/UserFolder.h"
 #include "gui/playback/recordplan/CRecordPlanDeviceSetWidget.h"
 #include "gui/playback/recordplan/CRecordPlanDiskSetWidget.h"
 #include "gui/playback/recordplan/CRecordPlanPeriodWidget.h"
 #include "gui/playback/recordplan/CRecordPlanTimeSetWidget.h"
 #include "gui/playback/recordplan/CRecordPlanWidget.h"
+#include "gui/widgets/ColumnFit.h"
 #include "tests/gui/playback/recordplan/ScriptedVolumes.h"
 #include "tests/support/PageTest.h"
+#include "tools/screens/ScreenCheck.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -262,6 +268,44 @@ private slots:
         QCOMPARE(getAlarmRecordDelayTime(), 15);
         QCOMPARE(getOverWrite(), false);
         QCOMPARE(getDiskNo(), a + "," + b);
+    }
+
+    // At the tab's own size, a volume's path longer than its column shows from its start and
+    // whole in the cell's tip, every title is whole and the list does not scroll sideways.
+    void theDiskTabShowsLongPathsFromTheirStartAndWholeInTheirTips()
+    {
+        installSkin(); // as the program runs: the skin's fonts and paddings
+        const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        ScriptedVolumes volumes;
+        const QString deep =
+            volumes.addWritable(QStringLiteral("recordings-of-the-north-loading-dock-and-the-yard-cameras"),
+                                2000 * kGiB, 1500 * kGiB);
+        const QString plainVolume = volumes.addWritable(QStringLiteral("B"), 100 * kGiB, 10 * kGiB);
+        CRecordPlanDiskSetWidget tab;
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        QCOMPARE(tab.size(), QSize(861, 562));
+        auto* table = tab.findChild<QTableView*>(QStringLiteral("tableViewDisk"));
+        QVERIFY(table);
+        QHeaderView* header = table->horizontalHeader();
+        QVERIFY2(pagetest::waitUntil([&] { return header->length() <= table->viewport()->width(); }, 3000),
+                 qPrintable(QStringLiteral("columns of %1 px in %2")
+                                .arg(header->length())
+                                .arg(table->viewport()->width())));
+        for (int c = 1; c < tab.model()->columnCount(); ++c)
+            QVERIFY2(table->columnWidth(c) >= kit::ColumnFit::titleWidth(table, c),
+                     qPrintable(QStringLiteral("the title of column %1").arg(c)));
+
+        const int deepRow = 0;
+        QCOMPARE(cellText(tab.model(), deepRow, 1), deep);
+        QCOMPARE(cellText(tab.model(), 1, 1), plainVolume);
+        // The long path does not fit the tab: its cell is cut at its end, and its tip holds it.
+        QVERIFY(table->columnWidth(1) < table->fontMetrics().horizontalAdvance(deep));
+        QCOMPARE(table->textElideMode(), Qt::ElideRight);
+        for (int row = 0; row < tab.model()->rowCount(); ++row)
+            QCOMPARE(tab.model()->item(row, 1)->toolTip(), cellText(tab.model(), row, 1));
+        const QStringList faults = screencheck::screenFaults(&tab);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     // The tab's numbers are bounded as they are typed and at OK: the user's config.ini never gets

@@ -14,9 +14,11 @@
 #include "gui/remoteconfig/channel/CRemoteChannelDlg.h"
 #include "gui/remoteconfig/channel/CRemoteNetSetDlg.h"
 #include "gui/widgets/CLoadingTableView.h"
+#include "tools/screens/ScreenCheck.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -619,6 +621,57 @@ private slots:
         QVERIFY(pendingRefused);
         QCOMPARE(addresses, (QStringList{"127.0.0.10", "127.0.0.20", "127.0.0.30"}));
         QCOMPARE(localKinds, (QStringList{"cam3", "cam2", "cam0"}));
+    }
+
+    // After a search, at the dialog's own size, every column of the found devices shows its title
+    // and its MAC texts and addresses whole without sideways scrolling; a name longer than its
+    // column keeps the whole name in its tip.
+    void foundDevicesShowEveryColumnWhole()
+    {
+        loadChannels(2, 0, {{}});
+        CRemoteChannelDlg* dlg = digital()->dialog();
+        QStandardItemModel* results = dlg->resultModel();
+        const QStringList names{"Gate Camera 1080p", "Yard Camera H.265",
+                                "Loading dock camera at the north gate entrance, 4K main stream"};
+        QSize size;
+        QString scroll;
+        QStringList faults, tips;
+        whenModal([&] {
+            answerRemoteInfo(dlg, macRecorder);
+            QTest::mouseClick(dlg->form().toolButtonSearch, Qt::LeftButton);
+            SDK_NetDevList& list = *dlg->foundDevices();
+            list.count = int(names.size());
+            for (int j = 0; j < list.count; ++j) {
+                put(list.devices[j].net.name, 64, names[j].toLatin1().constData());
+                const uint8_t a[4] = {192, 168, 100, uint8_t(200 + j)};
+                std::memcpy(list.devices[j].net.address, a, 4);
+                list.devices[j].devicePort = 34567;
+                put(list.devices[j].mac, sizeof list.devices[j].mac,
+                    QString("00:12:31:a0:00:0%1").arg(j).toLatin1().constData());
+            }
+            emit window()->updateDigRemoteChannelSearchDevice(
+                kDevice, 0, 63, reinterpret_cast<char*>(dlg->foundDevices()), 1, 65536);
+            // The table fits its columns in the turn after its rows came.
+            const auto tableFaults = [dlg] {
+                return screencheck::screenFaults(dlg).filter("tableViewDevice");
+            };
+            if (!QTest::qWaitFor([&] { return tableFaults().isEmpty(); }, 3000))
+                faults = tableFaults();
+            QTableView* table = dlg->form().tableViewDevice;
+            QHeaderView* header = table->horizontalHeader();
+            size = dlg->size();
+            if (header->length() > table->viewport()->width())
+                scroll =
+                    QString("columns of %1 px in %2").arg(header->length()).arg(table->viewport()->width());
+            for (int r = 0; r < results->rowCount(); ++r)
+                tips << results->item(r, 1)->toolTip();
+            dlg->form().toolButtonCancel->click();
+        });
+        digital()->form().toolButtonAdd->click();
+        QCOMPARE(size, QSize(549, 665));
+        QVERIFY2(scroll.isEmpty(), qPrintable(scroll));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        QCOMPARE(tips, names);
     }
 
     void theNetworkDialogBuildsTheAddressChange()

@@ -3,9 +3,11 @@
 #include "gui/remoteconfig/network/NetworkPages.h"
 #include "tests/gui/remoteconfig/network/NetworkTest.h"
 #include "tests/support/PageTest.h"
+#include "tools/screens/ScreenCheck.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -314,6 +316,45 @@ private slots:
         QCOMPARE(saved.enable, uint8_t(0));
         QCOMPARE(saved.reserved1[1], uint8_t(0x42));
         QCOMPARE(saved.trusted[2], field(127, 0, 1, 10));
+    }
+
+    // At the page's own size, both columns show their titles and every address whole, and the
+    // list does not scroll sideways, before and after an address is added through the field.
+    void ipFilterListShowsBothColumnsWhole()
+    {
+        // Shown first, as the window shows a page: the showing asks for the record, which comes.
+        auto page = std::make_unique<CNetIPFiliter>();
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        IpFilter& record = recordOf<IpFilter>(page.get());
+        record.enable = 1;
+        record.banned[0] = field(192, 168, 100, 200);
+        record.banned[1] = field(10, 0, 0, 1);
+        deliver(page.get());
+        QVERIFY(page->isEnabled());
+        QCOMPARE(page->size(), QSize(420, 400));
+        auto* table = child<QTableView>(page.get(), "tableViewIPAddressList");
+        const auto tableFaults = [&] {
+            QStringList faults = screencheck::screenFaults(page.get()).filter("tableViewIPAddressList");
+            if (table->horizontalHeader()->length() > table->viewport()->width())
+                faults << QString("columns of %1 px in %2")
+                              .arg(table->horizontalHeader()->length())
+                              .arg(table->viewport()->width());
+            return faults;
+        };
+        // The list fits its columns in the turn after its rows came.
+        (void)QTest::qWaitFor([&] { return tableFaults().isEmpty(); }, 3000);
+        QVERIFY2(tableFaults().isEmpty(), qPrintable(tableFaults().join('\n')));
+
+        QLineEdit* address = child(page.get(), "lineEditIPAddress");
+        QTest::mouseClick(address, Qt::LeftButton, {}, QPoint(4, address->height() / 2));
+        QTest::keyClick(address, Qt::Key_Home);
+        QTest::keyClicks(address, "255255255254");
+        QCOMPARE(address->text(), QString("255.255.255.254"));
+        QTest::mouseClick(child<QToolButton>(page.get(), "toolButtonAddIPAddress"), Qt::LeftButton);
+        QCOMPARE(column(table, 1), (QStringList{"192.168.100.200", "10.0.0.1", "255.255.255.254"}));
+        (void)QTest::qWaitFor([&] { return tableFaults().isEmpty(); }, 3000);
+        QVERIFY2(tableFaults().isEmpty(), qPrintable(tableFaults().join('\n')));
     }
 
     void ipFilterRefusals_data()
