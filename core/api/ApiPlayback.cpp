@@ -9,6 +9,7 @@
 #include "core/api/PreviewHandle.h"
 #include "core/api/SessionRegistry.h"
 #include "core/stores/StorageManager.h"
+#include "core/stores/StoreBase.h"
 #include "core/stores/UserSettings.h"
 
 #include <mutex>
@@ -37,6 +38,7 @@ public:
     {
         return CStorageManager::instance()->saveRecordPlans(added, changed);
     }
+    int lastWriteResult() const override { return CStorageManager::instance()->store().lastWriteResult(); }
 };
 
 StoragePlanStore& planStore()

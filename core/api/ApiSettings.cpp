@@ -45,8 +45,7 @@ PELKO_CLIENT_API int Pelko_Client_SetCapturePath(const char* path)
     if (!path)
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
     CUserPaths::instance()->setCapturePath(QString::fromLocal8Bit(path));
-    CUserPaths::instance()->savePathSettings();
-    return PELKO_CLIENT_SUCCESS;
+    return CUserPaths::instance()->savePathSettings();
 }
 
 PELKO_CLIENT_API int Pelko_Client_GetCapturePath(char* out, int size)
@@ -59,8 +58,7 @@ PELKO_CLIENT_API int Pelko_Client_SetDownloadPath(const char* path)
     if (!path)
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
     CUserPaths::instance()->setDownloadPath(QString::fromLocal8Bit(path));
-    CUserPaths::instance()->savePathSettings();
-    return PELKO_CLIENT_SUCCESS;
+    return CUserPaths::instance()->savePathSettings();
 }
 
 PELKO_CLIENT_API int Pelko_Client_GetDownloadPath(char* out, int size)
@@ -87,8 +85,7 @@ PELKO_CLIENT_API int Pelko_Client_SetRecordSettings(const Pelko_RecordSettings* 
 {
     if (!settings)
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
-    CRecordSettingsCache::instance()->setFromRecord(*settings);
-    return PELKO_CLIENT_SUCCESS;
+    return CRecordSettingsCache::instance()->setFromRecord(*settings);
 }
 
 PELKO_CLIENT_API int Pelko_Client_GetRecordSettings(Pelko_RecordSettings* out)
@@ -100,16 +97,14 @@ PELKO_CLIENT_API int Pelko_Client_SetRecordPlan(const RecordPlanEntry* plan)
 {
     if (!plan)
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
-    CRecordSettingsCache::instance()->setRecordPlan(*plan);
-    return PELKO_CLIENT_SUCCESS;
+    return CRecordSettingsCache::instance()->setRecordPlan(*plan);
 }
 
 PELKO_CLIENT_API int Pelko_Client_SetRecordPlans(const RecordPlanEntry* plans, int count)
 {
     if (!plans || count < 1)
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
-    CRecordSettingsCache::instance()->setRecordPlans(plans, count);
-    return PELKO_CLIENT_SUCCESS;
+    return CRecordSettingsCache::instance()->setRecordPlans(plans, count);
 }
 
 PELKO_CLIENT_API int Pelko_Client_GetRecordPlan(int window, RecordPlanEntry* out)

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 
 class CWriteLogThread;
 class CUserInfoManager;
@@ -80,6 +81,10 @@ public:
     std::mutex dataDirectoryMutex;
     QString dataDirectory;
     std::atomic<int> accountKind{0};
+    // core/stores: the files other than databases (XML documents, the settings file) whose writes
+    // fail, by store name (FileStore.h)
+    std::mutex fileStoreMutex;
+    std::set<QString> failingFileStores;
     // core/media
     RuntimePart<CDecodeChannelPool> decodePool;
     // core/connectors: the factory's connectors by vendor 0 to 3, the makers a test put in place

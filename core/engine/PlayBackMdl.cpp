@@ -252,6 +252,8 @@ QByteArray PlaybackSession::claimDownloadPath(const QByteArray& directory, const
 void PlaybackSession::keepFile()
 {
     std::lock_guard<std::mutex> lock(m_textMutex);
+    // A time download's file has its own name already: it stays.
+    m_spanFile.clear();
     if (m_partPath.isEmpty())
         return;
     const qsizetype slash = m_localPath.lastIndexOf('/');
@@ -289,6 +291,9 @@ void PlaybackSession::dropPartFile()
     if (!m_partPath.isEmpty())
         ::unlink(m_partPath.constData());
     m_partPath.clear();
+    if (!m_spanFile.isEmpty())
+        ::unlink(m_spanFile.constData());
+    m_spanFile.clear();
     // Unlocked only once the name is gone, so that no other program takes the file for one left
     // behind meanwhile.
     if (m_partLock >= 0)
@@ -492,6 +497,12 @@ int PlaybackSession::openByTime(bool download, const TimeSession& span, int posi
         if (!isSessionHandle(handle)) {
             m_gate.close();
             return 0;
+        }
+        {
+            // Until it is whole the file is no recording: a download that ends before goes with it.
+            std::lock_guard<std::mutex> lock(m_textMutex);
+            if (written[0] != '\0')
+                m_spanFile = m_localPath;
         }
         m_handle = handle;
         startWorker();
@@ -1296,12 +1307,9 @@ void CPlayBackMdl::failDownload(const QString& key, int requestId, int cause)
     const int deviceId = session->deviceId();
     const int channel = session->channel();
     const QByteArray name = session->currentFileName();
-    const QByteArray whole = session->localPath();
-    // A cut file never stays behind under a recording's name: a file download's part file goes
-    // with the stop, and what a time download wrote goes here.
+    // A cut file never stays behind under a recording's name: what the download wrote goes with
+    // the stop.
     session->stop();
-    if (mode == PlaybackSession::kDownloadTime && !whole.isEmpty())
-        ::unlink(whole.constData());
     notifyApp(mode == PlaybackSession::kDownloadTime ? pelko::kEventTimeDownloadEnded
                                                      : pelko::kEventFileDownloadEnded,
               deviceId, channel, cause, name.constData());

@@ -139,11 +139,12 @@ private:
     void workerPass();
     void startWorker();
     void stopWorker();
-    // A file download that ended whole: its part file takes the final name (another free one
-    // when that was taken meanwhile).
+    // A download that ended whole: a file download's part file takes the final name (another
+    // free one when that was taken meanwhile); a time download's file stays where it is.
     void keepFile();
-    // A file download that ends without its file: what it wrote goes. Called once its connector
-    // handle is stopped, so nothing writes the file any more.
+    // A download that ends without its file (stopped, failed, its device lost, the session ended
+    // with the library): what it wrote goes, a file download's part file and a time download's
+    // file alike. Called once its connector handle is stopped, so nothing writes the file any more.
     void dropPartFile();
     // All fields to their start values, window -1; a part file still there goes.
     void reset();
@@ -170,7 +171,8 @@ private:
     char m_currentFileName[256] = {};
     QByteArray m_localPath; // whole: a download folder may be as long as the file system takes
     QByteArray m_partPath;
-    int m_partLock = -1; // the part file, open and flock()ed while the download writes it
+    QByteArray m_spanFile; // the file a time download writes until it is whole; empty after
+    int m_partLock = -1;   // the part file, open and flock()ed while the download writes it
     std::atomic<int32_t> m_downloadState{0};
     std::atomic<int32_t> m_speedDirection{0};
     std::atomic<int32_t> m_speedLevel{0};

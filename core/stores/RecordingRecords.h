@@ -28,6 +28,9 @@ struct RecordPlanSlot
 {
     RecordPlanEntry entry = defaultRecordPlanEntry();
     QMutex lock;
+    // Whether the user's store holds a row of the window (guarded by the cache's mutex): a window
+    // whose first plan the store did not keep is added again at its next change.
+    bool stored = false;
 };
 
 // The room for a recording's path, its terminator included: a file path that the record and the

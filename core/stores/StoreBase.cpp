@@ -5,6 +5,7 @@
 #include "core/base/EventSink.h"
 #include "core/base/WriteLogThread.h"
 #include "core/stores/DataDirectory.h"
+#include "core/stores/WriteFaults.h"
 #include "platform/fileguard/StoreGuard.h"
 
 #include <QDebug>
@@ -28,22 +29,6 @@ static_assert(pelko::kEventStoreNotSaved.code == PELKO_EVENT_TEXT_STORE_NOT_SAVE
 namespace {
 
 using pelko::storeguard::Fault;
-
-// What the application is told of a fault: the result code that names it, 0 when the folder does
-// not say why.
-int resultOf(Fault fault)
-{
-    switch (fault) {
-    case Fault::Full:
-        return pelko::kStoreFull;
-    case Fault::ReadOnly:
-        return pelko::kStoreReadOnly;
-    case Fault::Denied:
-        return pelko::kStoreDenied;
-    default:
-        return 0;
-    }
-}
 
 // Statements that change the file; the rest only read it.
 bool isWrite(const QString& sql)
@@ -357,7 +342,7 @@ Fault CStoreBase::lastWriteFault() const
 
 int CStoreBase::lastWriteResult() const
 {
-    return resultOf(lastWriteFault());
+    return pelko::storeResult(lastWriteFault());
 }
 
 void CStoreBase::noteFailedWrite(const QSqlError* error, const QString& path, const QString& driverText)
@@ -387,18 +372,10 @@ void CStoreBase::noteWrite(Fault fault, const QString& driverText)
             ends = m_writeFailing;
         m_writeFailing = fault != Fault::None;
     }
-    QByteArray name = m_name.toLocal8Bit();
-    if (begins) {
-        CWriteLogThread::instance()->append(
-            QStringLiteral("database %1 write failed (%2): %3")
-                .arg(m_name, QLatin1String(pelko::storeguard::faultName(fault)), driverText));
-        QByteArray text = driverText.toLocal8Bit();
-        pelko::raiseEvent(pelko::kEventStoreNotSaved, 0, resultOf(fault), 0, name.data(), text.data());
-    }
-    if (ends) {
-        CWriteLogThread::instance()->append(QStringLiteral("database %1 writes again").arg(m_name));
-        pelko::raiseEvent(pelko::kEventStoreSavesAgain, 0, 0, 0, name.data());
-    }
+    if (begins)
+        pelko::tellWriteFailed("database", m_name, fault, driverText);
+    if (ends)
+        pelko::tellWritesAgain("database", m_name);
 }
 
 void CStoreBase::onOpened(QSqlDatabase&, const QStringList&) {}
@@ -413,8 +390,15 @@ void CStoreBase::onOpenFailed(const QString&, const QString& driverError)
 
 CStoreBase::Transaction::Transaction(CStoreBase& store) : m_store(store)
 {
-    if (store.database(&m_db))
+    if (store.database(&m_db)) {
         m_active = m_db.transaction();
+    } else {
+        // The writes it was begun for cannot be made: a failed write of the file, as exec() tells
+        // one (nothing is lost before a login, which gives the file its place).
+        const QString path = store.filePath();
+        if (!path.isEmpty())
+            store.noteFailedWrite(nullptr, path, QStringLiteral("database %1 is not open").arg(store.m_name));
+    }
     if (m_active)
         ++t_connections.transactions[m_store.m_serial];
 }

@@ -6,9 +6,11 @@
 #include "core/base/SettingsFile.h"
 #include "core/stores/DataDirectory.h"
 #include "core/stores/RecordDisks.h"
+#include "core/stores/WriteFaults.h"
 
 #include <QDir>
 #include <QMutexLocker>
+#include <QPair>
 #include <QSettings>
 #include <QStringList>
 #include <algorithm>
@@ -53,6 +55,26 @@ bool keepPrivate(const QString& path)
         return false;
     makePrivateFile(path);
     return true;
+}
+
+// Writes the values to the settings file at path, the user's own kept owner-only. A write the file
+// did not keep is told as a fault of the settings file's store ("config"): PELKO_CLIENT_SUCCESS,
+// or the store's result.
+int writeSettings(const QString& path, const QList<QPair<QString, QVariant>>& values)
+{
+    const bool own = keepPrivate(path);
+    bool kept = false;
+    {
+        QSettings settings(pelko::settingsFile(path), QSettings::IniFormat);
+        for (const auto& value : values)
+            settings.setValue(value.first, value.second);
+        settings.sync();
+        kept = settings.status() == QSettings::NoError;
+    }
+    if (own)
+        makePrivateFile(path);
+    const storeguard::Fault fault = noteFileWrite(path, kept);
+    return kept ? PELKO_CLIENT_SUCCESS : storeResult(fault);
 }
 
 } // namespace
@@ -135,7 +157,7 @@ void CUserPaths::loadUserSettings()
     CRecordSettingsCache::instance()->setValues(values);
 }
 
-void CUserPaths::savePathSettings()
+int CUserPaths::savePathSettings()
 {
     QString capture, record, download;
     {
@@ -144,15 +166,9 @@ void CUserPaths::savePathSettings()
         record = m_recordPath;
         download = m_downloadPath;
     }
-    const QString path = userSettingsFile();
-    const bool own = keepPrivate(path);
-    QSettings settings(pelko::settingsFile(path), QSettings::IniFormat);
-    settings.setValue(kCapturePathKey, capture);
-    settings.setValue(kRecordPathKey, record);
-    settings.setValue(kDownloadPathKey, download);
-    settings.sync();
-    if (own)
-        makePrivateFile(path);
+    return writeSettings(
+        userSettingsFile(),
+        {{kCapturePathKey, capture}, {kRecordPathKey, record}, {kDownloadPathKey, download}});
 }
 
 // ---- Record plans ----------------------------------------------------------------------------
@@ -301,7 +317,7 @@ bool CRecordSettingsCache::copyTo(Pelko_RecordSettings* out) const
     return true;
 }
 
-void CRecordSettingsCache::setFromRecord(const Pelko_RecordSettings& settings)
+int CRecordSettingsCache::setFromRecord(const Pelko_RecordSettings& settings)
 {
     Values values;
     values.isCover = settings.IsCover;
@@ -317,16 +333,10 @@ void CRecordSettingsCache::setFromRecord(const Pelko_RecordSettings& settings)
     setValues(values);
 
     // The record settings always go to the data directory's file, the one the reload reads.
-    const QString path = userSettingsFile();
-    const bool own = keepPrivate(path);
-    QSettings file(pelko::settingsFile(path), QSettings::IniFormat);
-    file.setValue(kIsCoverKey, values.isCover);
-    file.setValue(kLeaveSpaceKey, values.leaveSpace);
-    file.setValue(kPackageTimeKey, values.packageTime);
-    file.setValue(kDisksKey, disks);
-    file.sync();
-    if (own)
-        makePrivateFile(path);
+    return writeSettings(userSettingsFile(), {{kIsCoverKey, values.isCover},
+                                              {kLeaveSpaceKey, values.leaveSpace},
+                                              {kPackageTimeKey, values.packageTime},
+                                              {kDisksKey, disks}});
 }
 
 bool CRecordSettingsCache::diskReady() const
@@ -348,10 +358,11 @@ void CRecordSettingsCache::setDiskState(bool ready, const QByteArray& recordPath
     m_recordPath = recordPath;
 }
 
-void CRecordSettingsCache::setRecordPlan(const RecordPlanEntry& entry)
+int CRecordSettingsCache::setRecordPlan(const RecordPlanEntry& entry)
 {
     RecordPlanSlot* slot = nullptr;
     IRecordPlanStore* store = nullptr;
+    int result = PELKO_CLIENT_SUCCESS;
     {
         QMutexLocker lock(&m_mutex);
         store = m_planStore;
@@ -359,26 +370,40 @@ void CRecordSettingsCache::setRecordPlan(const RecordPlanEntry& entry)
         if (!owned) {
             owned = std::make_unique<RecordPlanSlot>();
             owned->entry = entry;
-            if (store)
-                store->addRecordPlan(entry);
         }
         slot = owned.get();
+        if (store && !slot->stored) {
+            slot->stored = store->addRecordPlan(entry);
+            if (!slot->stored)
+                result = store->lastWriteResult();
+        }
     }
     // Plans are never removed, so the slot outlives the lock.
+    bool updated = true;
     {
         QMutexLocker entryLock(&slot->lock);
         slot->entry = entry;
         if (store)
-            store->updateRecordPlan(slot->entry);
+            updated = store->updateRecordPlan(slot->entry);
+    }
+    if (!updated) {
+        result = store->lastWriteResult();
+    } else if (result == PELKO_CLIENT_ERROR_UNKNOWN) {
+        // Refused for its data, not for the file: the row was there already, and the update kept
+        // the plan.
+        QMutexLocker lock(&m_mutex);
+        slot->stored = true;
+        result = PELKO_CLIENT_SUCCESS;
     }
     // The recording module applies a changed plan at once.
     RecordSettingsChanges::instance().raise();
+    return result;
 }
 
-void CRecordSettingsCache::setRecordPlans(const RecordPlanEntry* entries, int count)
+int CRecordSettingsCache::setRecordPlans(const RecordPlanEntry* entries, int count)
 {
     if (!entries || count < 1)
-        return;
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
     std::vector<RecordPlanEntry> added;
     std::vector<RecordPlanEntry> changed;
     IRecordPlanStore* store = nullptr;
@@ -388,8 +413,11 @@ void CRecordSettingsCache::setRecordPlans(const RecordPlanEntry* entries, int co
         for (int i = 0; i < count; ++i) {
             const RecordPlanEntry& entry = entries[i];
             auto& owned = m_plans[entry.Wnd];
-            if (!owned) {
+            if (!owned)
                 owned = std::make_unique<RecordPlanSlot>();
+            if (store && !owned->stored) {
+                // Stored from now on unless the store refuses the lot.
+                owned->stored = true;
                 added.push_back(entry);
             } else {
                 changed.push_back(entry);
@@ -399,9 +427,15 @@ void CRecordSettingsCache::setRecordPlans(const RecordPlanEntry* entries, int co
         }
     }
     // A window named twice is written as given last.
-    if (store)
-        store->saveRecordPlans(added, changed);
+    const bool saved = !store || store->saveRecordPlans(added, changed);
+    if (!saved) {
+        // Nothing of the lot was kept: its new windows are added again at their next change.
+        QMutexLocker lock(&m_mutex);
+        for (const RecordPlanEntry& entry : added)
+            m_plans[entry.Wnd]->stored = false;
+    }
     RecordSettingsChanges::instance().raise();
+    return saved ? PELKO_CLIENT_SUCCESS : store->lastWriteResult();
 }
 
 int CRecordSettingsCache::getRecordPlan(int window, RecordPlanEntry* out) const
@@ -425,6 +459,7 @@ void CRecordSettingsCache::loadRecordPlan(const RecordPlanEntry& entry)
     auto& owned = m_plans[entry.Wnd];
     if (!owned)
         owned = std::make_unique<RecordPlanSlot>();
+    owned->stored = true;
     QMutexLocker entryLock(&owned->lock);
     owned->entry = entry;
 }

@@ -4,7 +4,8 @@
 // that the configuration module keeps per device channel.
 //
 // The settings file is "config.ini" in the user's data directory (the application directory
-// before any login). The program keeps its own keys in the same file.
+// before any login). The program keeps its own keys in the same file. A write the file does not
+// keep (its folder read-only, full) is told as a fault of the settings file's store, "config".
 #include "PelkoClient.h"
 #include "core/stores/RecordingRecords.h"
 
@@ -47,8 +48,10 @@ public:
     // after a client login). Missing capture and download paths become "<base>/pictures" and
     // "<base>/downloads", which are created. The record path is never read back.
     void loadUserSettings();
-    // Writes "Path/CapturePath", "Path/RecordPath" and "Path/DownloadPath".
-    void savePathSettings();
+    // Writes "Path/CapturePath", "Path/RecordPath" and "Path/DownloadPath". PELKO_CLIENT_SUCCESS,
+    // or for a write the file did not keep the store's result (-43..-45, 0), the write told as a
+    // fault of the settings file's store "config" (WriteFaults.h).
+    int savePathSettings();
 
 private:
     CUserPaths() = default;
@@ -85,6 +88,9 @@ public:
             saved = updateRecordPlan(entry) && saved;
         return saved;
     }
+    // Why the calling thread's last write of the store was not kept, as the API answers it
+    // (PELKO_CLIENT_ERROR_STORE_FULL, _READONLY, _DENIED); 0 when the folder does not say why.
+    virtual int lastWriteResult() const { return PELKO_CLIENT_ERROR_UNKNOWN; }
 };
 
 // Tells waiters that record settings were set. It outlives the settings cache (the runtime ends
@@ -137,8 +143,10 @@ public:
     void setValues(const Values& values);
     // The record settings exports' record; false for a null pointer.
     bool copyTo(Pelko_RecordSettings* out) const;
-    // Takes the record's values and writes the four "Record/..." keys to the settings file.
-    void setFromRecord(const Pelko_RecordSettings& settings);
+    // Takes the record's values and writes the four "Record/..." keys to the settings file; the
+    // values hold from now on, and the answer says whether the file kept them, as
+    // CUserPaths::savePathSettings.
+    int setFromRecord(const Pelko_RecordSettings& settings);
 
     // Kept by the recording module's disk watcher.
     bool diskReady() const;
@@ -146,10 +154,14 @@ public:
     void setDiskState(bool ready, const QByteArray& recordPath);
 
     // Plans. setRecordPlan creates the window's entry (and its stored row) when absent and then
-    // copies the values in; getRecordPlan gives 1, or -1 when the window has no plan.
-    void setRecordPlan(const RecordPlanEntry& entry);
-    // The same for count entries, handed to the store in one call (one write of its file).
-    void setRecordPlans(const RecordPlanEntry* entries, int count);
+    // copies the values in; getRecordPlan gives 1, or -1 when the window has no plan. A set plan
+    // holds from now on; the answer says whether the store kept it: PELKO_CLIENT_SUCCESS (also
+    // while no store is registered), else the store's result (-43..-45, or 0 when the folder does
+    // not say why).
+    int setRecordPlan(const RecordPlanEntry& entry);
+    // The same for count entries, handed to the store in one call (one write of its file); -1 for
+    // none.
+    int setRecordPlans(const RecordPlanEntry* entries, int count);
     int getRecordPlan(int window, RecordPlanEntry* out) const;
     // Loaded plans (the recorded-files store after a login): inserted or overwritten in place.
     void loadRecordPlan(const RecordPlanEntry& entry);

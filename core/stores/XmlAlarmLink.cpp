@@ -416,7 +416,7 @@ int CXmlAlarmLinkManager::save(const char* path) const
         root->LinkEndChild(deviceElement);
     }
     // The user's file is readable by its owner only.
-    return pelko::xmlguard::save(document, path, pelko::xmlguard::Access::OwnerOnly) ? 0 : kUnreadable;
+    return pelko::saveUserXml(document, path, pelko::xmlguard::Access::OwnerOnly) ? 0 : kUnreadable;
 }
 
 AlarmLinkStore& alarmLinkStore()

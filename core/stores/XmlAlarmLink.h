@@ -129,6 +129,8 @@ public:
     int load(const char* path);
     // load() of a document already in memory: the same limits and codes, without the file.
     int loadDocument(const QByteArray& document);
+    // -101 for no path, -102 when the file was not written: it then stays as it was, and the write
+    // is told as a fault of the file's store (core/stores/XmlFile.h).
     int save(const char* path) const;
 
     static QString keyOf(int32_t device, int16_t channel, int16_t channelType);

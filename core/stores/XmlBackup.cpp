@@ -30,7 +30,7 @@ TiXmlDocument newDocument()
 
 int write(const TiXmlDocument& document, const QByteArray& path)
 {
-    return pelko::xmlguard::save(document, path.constData()) ? kOk : kUnreadable;
+    return pelko::saveUserXml(document, path.constData()) ? kOk : kUnreadable;
 }
 
 // Size bounds: backup.xml holds a row per device channel, the others a few weeks or drives.

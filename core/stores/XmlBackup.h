@@ -14,7 +14,8 @@ namespace pelko::xmlbackup {
 // Results of every load and save.
 constexpr int kOk = 0;
 constexpr int kNoPath = -101;
-constexpr int kUnreadable = -102; // the file could not be read and parsed, or written
+constexpr int kUnreadable = -102; // the file could not be read and parsed, or written (it then
+                                  // stays as it was; the write is told as a fault of its store)
 constexpr int kNoRoot = -201;
 constexpr int kMissingAttribute = -202; // a Channel without Name, a Drive without FilePath
 } // namespace pelko::xmlbackup

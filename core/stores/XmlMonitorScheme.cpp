@@ -483,7 +483,7 @@ int XMLMonitorScheme::save(int)
         }
         root->LinkEndChild(projects);
     }
-    if (!pelko::xmlguard::save(document, m_filePath.c_str())) {
+    if (!pelko::saveUserXml(document, m_filePath.c_str())) {
         setError("Save File Failed");
         return kUnreadable;
     }

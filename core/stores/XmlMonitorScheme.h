@@ -135,7 +135,8 @@ public:
     // Empties the scheme, remembers the path and reads the file. A missing attribute stops the
     // load with -202; what was read before it stays.
     int load(const char* path);
-    // Writes to the path of the last load; the argument is not read.
+    // Writes to the path of the last load; the argument is not read. A write not kept (-102) leaves
+    // the file as it was and is told as a fault of the file's store (core/stores/XmlFile.h).
     int save(int unused = 0);
     const char* lastError() const { return m_lastError; }
     const char* filePath() const { return m_filePath.c_str(); }

@@ -180,7 +180,7 @@ int CXmlUserInfo::save(const char* path) const
         root->LinkEndChild(element);
     }
     document.LinkEndChild(root);
-    return pelko::xmlguard::save(document, path) ? kOk : kUnreadable;
+    return pelko::saveUserXml(document, path) ? kOk : kUnreadable;
 }
 
 int CXmlUserInfo::load(const char* path)
@@ -354,7 +354,7 @@ int CXmlUserList::save(const char* path) const
         root->LinkEndChild(element);
     }
     document.LinkEndChild(root);
-    return pelko::xmlguard::save(document, path) ? kOk : kUnreadable;
+    return pelko::saveUserXml(document, path) ? kOk : kUnreadable;
 }
 
 int CXmlUserList::load(const char* path)

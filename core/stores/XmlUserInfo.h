@@ -14,7 +14,8 @@
 namespace pelko::xmluser {
 constexpr int kOk = 0;
 constexpr int kNoPath = -101;
-constexpr int kUnreadable = -102;
+constexpr int kUnreadable = -102; // not read, or not written (the file then stays as it was; the
+                                  // write is told as a fault of its store, core/stores/XmlFile.h)
 constexpr int kNoRoot = -201;
 constexpr int kMissingInteger = -401;
 constexpr int kMissingText = -402;

@@ -86,6 +86,14 @@ void CStoreNotice::writeKept(const QString& store)
     s.failing.erase(store);
 }
 
+void CStoreNotice::fileWritten(const QString& store, const QString& path, bool kept, int error)
+{
+    if (kept)
+        writeKept(store);
+    else
+        writeFailed(store, changesTo(store), pelko::storeguard::fileWriteFault(error, path));
+}
+
 void CStoreNotice::refused(const QString& store, const QString& what, Fault why)
 {
     State& s = state();
@@ -158,8 +166,15 @@ QString CStoreNotice::changesTo(const QString& store)
         return tr("changes to the list of recordings");
     if (store == QLatin1String("aiface"))
         return tr("changes to the face records");
-    if (store == QLatin1String("settings"))
+    // The library's settings file is the user's settings file the program writes too.
+    if (store == QLatin1String("settings") || store == QLatin1String("config"))
         return tr("changes to the user's settings");
+    if (store == QLatin1String("map"))
+        return tr("changes to the e-map");
+    if (store == QLatin1String("alarmlink"))
+        return tr("changes to the alarm linkage");
+    if (store == QLatin1String("backup") || store == QLatin1String("backupPeriod"))
+        return tr("changes to the backup settings");
     return tr("changes to %1").arg(store);
 }
 

@@ -1,6 +1,7 @@
 #include "gui/emap/EMapDocument.h"
 
 #include "gui/app/AppLog.h"
+#include "gui/app/StoreNotice.h"
 #include "platform/xmlguard/XmlGuard.h"
 
 #include <QDir>
@@ -298,7 +299,12 @@ bool saveDocument(const TiXmlDocument* document)
 {
     if (!document || !document->Value() || !*document->Value())
         return false;
-    return pelko::xmlguard::save(*document, document->Value());
+    int error = 0;
+    const bool kept =
+        pelko::xmlguard::save(*document, document->Value(), pelko::xmlguard::Access::Umask, &error);
+    // A change the folder did not keep is told to the user, once until the file is written again.
+    CStoreNotice::fileWritten(QStringLiteral("map"), QString::fromLocal8Bit(document->Value()), kept, error);
+    return kept;
 }
 
 bool saveDocumentOf(const TiXmlElement* element)

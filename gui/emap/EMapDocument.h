@@ -71,7 +71,8 @@ struct Loaded
 // file is kept as <path>.bad. Bytes that are not UTF-8 (a hand edit in another code page) become
 // replacement characters, with the old file kept the same way.
 Loaded loadDocument(const QString& path);
-// Writes the whole document to the file it was read from; false when that fails.
+// Writes the whole document to the file it was read from; false when that fails, the file then as
+// it was and the user told why (CStoreNotice, store "map").
 bool saveDocument(const TiXmlDocument* document);
 // The document an element belongs to, saved; false without one.
 bool saveDocumentOf(const TiXmlElement* element);

@@ -64,11 +64,11 @@ QTimeEdit* timeEdit(QWidget* parent)
     return edit;
 }
 
-// The windows' plans in one call: the library writes them to the user's store in one go.
-void storePlans(const std::vector<RecordPlanEntry>& plans)
+// The windows' plans in one call: the library writes them to the user's store in one go. True when
+// the store kept them (the library tells the user why it did not).
+bool storePlans(const std::vector<RecordPlanEntry>& plans)
 {
-    if (!plans.empty())
-        CGlobalLogic::instance()->setRecordPlans(plans.data(), int(plans.size()));
+    return plans.empty() || CGlobalLogic::instance()->setRecordPlans(plans.data(), int(plans.size())) == 1;
 }
 
 } // namespace
@@ -411,8 +411,12 @@ void CRecordSettings::onApply()
         if (window >= 0 && entry->Wnd >= 0)
             plans.push_back(*entry);
     }
-    storePlans(plans);
-    CGlobalLogic::instance()->setRecordSettings(settings.get());
+    bool stored = storePlans(plans);
+    stored = CGlobalLogic::instance()->setRecordSettings(settings.get()) == 1 && stored;
+    if (!stored) {
+        showMessage(tr("Save Failed!"));
+        return;
+    }
 
     if (current->Begin < current->End)
         showMessage(tr("Success!"));
@@ -438,14 +442,16 @@ void CRecordSettings::onDefault()
         entry->End = 0;
         plans.push_back(*entry);
     }
-    storePlans(plans);
+    bool stored = storePlans(plans);
     onCurrentWindow(comboBoxWindow->currentIndex());
     auto settings = std::make_unique<Pelko_RecordSettings>();
     std::memset(settings.get(), 0, sizeof *settings);
     settings->LeaveSpace = 5000;
     settings->PackageTime = 30;
     settings->IsCover = true;
-    CGlobalLogic::instance()->setRecordSettings(settings.get());
+    stored = CGlobalLogic::instance()->setRecordSettings(settings.get()) == 1 && stored;
+    if (!stored)
+        showMessage(tr("Save Failed!"));
     loadRecordSettings();
     m_ckbEnable->setChecked(false);
     m_teStart->setTime(QTime(0, 0, 0));

@@ -352,8 +352,12 @@ void CSysBaseConfig::onApply()
 
     CGlobalLogic* logic = CGlobalLogic::instance();
     // Both folders are handed over, changed or not, with "/" as the separator.
-    logic->setCapturePath(QString(m_picturePath->text()).replace(QLatin1Char('\\'), QLatin1Char('/')));
-    logic->setDownloadPath(QString(m_downloadPath->text()).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    written = logic->setCapturePath(
+                  QString(m_picturePath->text()).replace(QLatin1Char('\\'), QLatin1Char('/'))) == 1 &&
+              written;
+    written = logic->setDownloadPath(
+                  QString(m_downloadPath->text()).replace(QLatin1Char('\\'), QLatin1Char('/'))) == 1 &&
+              written;
     written = setUserSettings(userName, {{kAutoStreamKey, m_autoStream->isChecked()}}) && written;
 
     written = setShowWizard(m_showWizard->isChecked()) && written;

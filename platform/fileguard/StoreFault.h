@@ -4,7 +4,9 @@
 // file system mounted read-only, no permission for this process, no free space left. The library's
 // stores and the program's log store both ask here, so that the user is told the same reasons
 // for the same faults. A statement that fails for its data (a constraint, a missing row) is no
-// fault of the file and gives None. Header only, below every layer.
+// fault of the file and gives None. The library's other files (its XML documents, the user's
+// settings file) name their faults here too, from the system's error of the failed write.
+// Header only, below every layer.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -95,6 +97,27 @@ inline Fault probeFolder(const QString& path)
             return Fault::Denied;
     }
     return Fault::Other;
+}
+
+// Why a write of the file at path failed with the system's error (errno): no space left, a
+// read-only file system, no permission, as the error names it; else what the folder says.
+inline Fault fileWriteFault(int error, const QString& path)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: // past the process's file size limit: as full for this process
+        return Fault::Full;
+    case EROFS:
+        return Fault::ReadOnly;
+    case EACCES:
+    case EPERM: {
+        const Fault probed = probeFolder(path);
+        return probed == Fault::Other ? Fault::Denied : probed;
+    }
+    default:
+        return probeFolder(path);
+    }
 }
 
 // Why a statement on the store file at path failed: None when SQLite blames the statement, else

@@ -11,8 +11,10 @@
 #include <QByteArray>
 #include <QString>
 #include <QXmlStreamReader>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -182,28 +184,99 @@ enum class Access
     OwnerOnly,
 };
 
-// Writes the document to path, as a new file or over a regular one. Anything else in its place (a
-// directory, a pipe, a device) is refused without waiting and left as it is.
-inline bool save(const TiXmlDocument& document, const char* path, Access access = Access::Umask)
+namespace detail {
+
+inline bool failedWith(int* error, int value)
 {
-    if (!path)
-        return false;
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                          access == Access::OwnerOnly ? 0600 : 0666);
-    if (fd < 0)
-        return false;
-    struct stat info;
-    const int flags = ::fcntl(fd, F_GETFL);
-    const bool ready = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flags >= 0 &&
-                       ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 &&
-                       (access == Access::Umask || ::fchmod(fd, 0600) == 0) && ::ftruncate(fd, 0) == 0;
-    std::FILE* file = ready ? ::fdopen(fd, "w") : nullptr;
-    if (!file) {
-        ::close(fd);
-        return false;
+    if (error)
+        *error = value;
+    return false;
+}
+
+// A name beside target that no file has, made now (as open makes a new file with mode 0666 and the
+// umask): its descriptor, or -1 with errno set.
+inline int createBeside(const QByteArray& target, QByteArray* name)
+{
+    static std::atomic<unsigned> serial{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = target + '.' + QByteArray::number(::getpid()) + '.' + QByteArray::number(++serial) + ".tmp";
+        const int fd =
+            ::open(name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
     }
-    const bool written = document.SaveFile(file);
-    return std::fclose(file) == 0 && written;
+    return -1;
+}
+
+} // namespace detail
+
+// Writes the document to path, as a new file or in place of a regular one. The document is written
+// to a new file beside it first, which takes the name only once it is whole and on the disk, so a
+// write that fails (a full disk, a read-only folder) leaves the file as it was, never cut short.
+// The file keeps its mode and owner (a new one gets the umask's mode); OwnerOnly makes it 0600
+// either way. A name that is a link is written at the file it leads to. Anything else in the
+// file's place (a directory, a pipe, a device) is refused without waiting and left as it is.
+// error, when given, receives the system's error (errno) of a failed write.
+inline bool save(const TiXmlDocument& document, const char* path, Access access = Access::Umask,
+                 int* error = nullptr)
+{
+    if (error)
+        *error = 0;
+    if (!path || !*path)
+        return detail::failedWith(error, ENOENT);
+    QByteArray target(path);
+    if (char* real = ::realpath(path, nullptr)) {
+        target = real;
+        std::free(real);
+    }
+    struct stat existing;
+    const bool exists = ::stat(target.constData(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode))
+        return detail::failedWith(error, S_ISDIR(existing.st_mode) ? EISDIR : EINVAL);
+    QByteArray temporary;
+    const int fd = detail::createBeside(target, &temporary);
+    if (fd < 0)
+        return detail::failedWith(error, errno);
+    const auto discard = [&](int why) {
+        ::unlink(temporary.constData());
+        return detail::failedWith(error, why);
+    };
+    if (exists && access == Access::Umask) {
+        // Best effort, as the file's own write kept them: its owner may be another.
+        [[maybe_unused]] const int owned = ::fchown(fd, existing.st_uid, existing.st_gid);
+    }
+    const mode_t mode = access == Access::OwnerOnly ? 0600 : exists ? (existing.st_mode & 07777) : 0;
+    if (mode != 0 && ::fchmod(fd, mode) != 0) {
+        const int why = errno;
+        ::close(fd);
+        return discard(why);
+    }
+    std::FILE* file = ::fdopen(fd, "w");
+    if (!file) {
+        const int why = errno;
+        ::close(fd);
+        return discard(why);
+    }
+    errno = 0;
+    bool written = document.SaveFile(file);
+    int why = written ? 0 : errno;
+    if (written && std::fflush(file) != 0) {
+        written = false;
+        why = errno;
+    }
+    if (written && ::fsync(::fileno(file)) != 0) {
+        written = false;
+        why = errno;
+    }
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        why = errno;
+    }
+    if (!written)
+        return discard(why != 0 ? why : EIO);
+    if (::rename(temporary.constData(), target.constData()) != 0)
+        return discard(errno);
+    return true;
 }
 
 } // namespace pelko::xmlguard

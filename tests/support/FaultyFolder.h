@@ -18,6 +18,7 @@
 // away from the folder and its files (a write is then refused for permission), Full lets no file of
 // the process grow past its first byte (DiskFull.h). mounted() and expected() say which fault the
 // program meets.
+#include "PelkoClient.h"
 #include "tests/support/DiskFull.h"
 
 #include <QDir>
@@ -99,6 +100,19 @@ public:
         if (m_kind == Kind::Full)
             return Fault::Full;
         return m_mounted ? Fault::ReadOnly : Fault::Denied;
+    }
+    // The library's result for a write refused for that fault.
+    int expectedResult() const
+    {
+        switch (expected()) {
+        case Fault::Full:
+            return PELKO_CLIENT_ERROR_STORE_FULL;
+        case Fault::ReadOnly:
+            return PELKO_CLIENT_ERROR_STORE_READONLY;
+        case Fault::Denied:
+            return PELKO_CLIENT_ERROR_STORE_DENIED;
+        }
+        return PELKO_CLIENT_ERROR_UNKNOWN;
     }
     // How the program words that fault ("Not saved because <it>: ...").
     QString expectedReason() const

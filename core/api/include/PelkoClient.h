@@ -77,7 +77,9 @@
 #define PELKO_CLIENT_ERROR_VERIFY_LOCKED        (-41)
 #define PELKO_CLIENT_ERROR_DEVICE_BUSY          (-42)
 // The change was not kept: the user's data folder could not be written, and nothing was added or
-// changed. What the folder's file system said: no space left, mounted read-only, no permission.
+// changed (but for the paths, record settings and plans whose exports say they hold for the
+// session all the same). What the folder's file system said: no space left, mounted read-only, no
+// permission.
 // A store that cannot be written for another reason answers PELKO_CLIENT_ERROR_UNKNOWN.
 #define PELKO_CLIENT_ERROR_STORE_FULL           (-43)
 #define PELKO_CLIENT_ERROR_STORE_READONLY       (-44)
@@ -175,8 +177,12 @@ typedef void (*Pelko_PlayPositionCallback)(int window, int position, int64_t pla
 #define PELKO_EVENT_TEXT_MESSAGE                1   // never sent; pData1 a text for the operator
 // A store of the user's data folder failed to keep a write: once, at the first failure, until it
 // writes again. nParam1 why (PELKO_CLIENT_ERROR_STORE_FULL, _READONLY, _DENIED, or 0 when the
-// folder does not say); pData1 the store's name ("devices", "users", "view", "tour",
-// "alarmSetting", "recordplan", "storage", "aiface"); pData2 the driver's error text.
+// folder does not say); pData1 the store's name: a database ("devices", "users", "view", "tour",
+// "alarmSetting", "recordplan", "storage", "aiface") or another file of the library, by its base
+// name (the XML documents "alarmlink", "backup", "backupPeriod" and any other the library's XML
+// classes write, such as a drive list, a monitor scheme or the user-info documents; the user's
+// settings file "config"); pData2 the driver's or the system's error text. A file the folder did
+// not keep is left as it was before the write, never cut short.
 #define PELKO_EVENT_TEXT_STORE_NOT_SAVED        2
 // That store kept a write again; pData1 its name.
 #define PELKO_EVENT_TEXT_STORE_SAVES_AGAIN      3
@@ -667,24 +673,31 @@ PELKO_CLIENT_API int Pelko_Client_RebootDevice(long deviceId);
 PELKO_CLIENT_API int Pelko_Client_SycDeviceTime(long deviceId);
 
 // ---- Paths, record settings, record plans and alarm settings ---------------------------------
-// Stores the capture path in the user's settings; 1, or -1 for null.
+// Stores the capture path in the user's settings; 1, or -1 for null. The path is used from now on;
+// when the user's settings file did not keep it the answer is the store's refusal (-43..-45, or 0
+// when the folder does not say why), and event (7,2) tells of it as for the store "config".
 PELKO_CLIENT_API int Pelko_Client_SetCapturePath(const char* path);
 // Copies the capture path (at most size bytes); 1, or -1.
 PELKO_CLIENT_API int Pelko_Client_GetCapturePath(char* out, int size);
-// Stores the download path in the user's settings; 1, or -1 for null.
+// Stores the download path in the user's settings; 1, or -1 for null; a path the settings file did
+// not keep answers as Pelko_Client_SetCapturePath.
 PELKO_CLIENT_API int Pelko_Client_SetDownloadPath(const char* path);
 // Copies the download path (at most size bytes); 1, or -1.
 PELKO_CLIENT_API int Pelko_Client_GetDownloadPath(char* out, int size);
 // Sets (set true) or copies out the record path; 1, or 0 for a null buffer or an empty path to set.
 PELKO_CLIENT_API int Pelko_Client_RecordPath(char* path, bool set);
-// Takes the record settings and saves them in the user's settings; 1.
+// Takes the record settings and saves them in the user's settings; 1, or -1 for null; settings the
+// file did not keep answer as Pelko_Client_SetCapturePath (they hold until the library ends).
 PELKO_CLIENT_API int Pelko_Client_SetRecordSettings(const Pelko_RecordSettings* settings);
 // Copies the record settings; 1, or 0 for a null out.
 PELKO_CLIENT_API int Pelko_Client_GetRecordSettings(Pelko_RecordSettings* out);
-// Stores the record plan of the window named in plan; 1.
+// Stores the record plan of the window named in plan; 1, or -1 for null. The plan holds from now on;
+// when the user's store did not keep it the answer is the store's refusal (-43..-45, or 0 when the
+// folder does not say why), and event (7,2) tells of it as for the store "storage".
 PELKO_CLIENT_API int Pelko_Client_SetRecordPlan(const RecordPlanEntry* plan);
 // Stores the record plans of count windows as Pelko_Client_SetRecordPlan does each, written to
-// the user's store in one go; 1, or -1 for a null list or a count below 1.
+// the user's store in one go; 1, -1 for a null list or a count below 1, or the store's refusal as
+// Pelko_Client_SetRecordPlan answers it.
 PELKO_CLIENT_API int Pelko_Client_SetRecordPlans(const RecordPlanEntry* plans, int count);
 // Copies a window's record plan; 1, -1 no plan, -2 empty entry.
 PELKO_CLIENT_API int Pelko_Client_GetRecordPlan(int window, RecordPlanEntry* out);

@@ -17,6 +17,7 @@
 #include <QUuid>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct RecordedEvent
     int kind, code;
     long device;
     int p1, p2;
+    std::string text; // pData1 of a text event (kind 7)
 };
 
 // What the context asked of the session engine. A removal logout is answered, on another thread,
@@ -118,10 +120,11 @@ protected:
     static CClientContext* ctx() { return CClientContext::instance(); }
     static CDeviceInfoManager* store() { return CDeviceInfoManager::instance(); }
 
-    static int record(int kind, int code, long device, int p1, int p2, void*, void*, int, void*)
+    static int record(int kind, int code, long device, int p1, int p2, void* d1, void*, int, void*)
     {
+        std::string text = kind == PELKO_EVENT_KIND_TEXT && d1 ? static_cast<const char*>(d1) : "";
         QMutexLocker lock(&eventMutex());
-        events().push_back({kind, code, device, p1, p2});
+        events().push_back({kind, code, device, p1, p2, std::move(text)});
         return 0;
     }
     static std::vector<RecordedEvent> takeEvents()

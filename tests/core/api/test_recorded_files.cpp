@@ -8,12 +8,14 @@
 #include "core/base/CodePage.h"
 #include "core/stores/StorageManager.h"
 #include "core/stores/UserSettings.h"
+#include "tests/support/FaultyFolder.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace pelko::test {
@@ -176,6 +178,66 @@ TEST_F(RecordedFilesLoginTest, WindowPlansAreWrittenThroughAndComeBackAtTheNextL
     EXPECT_EQ(out.bWedn, 1);
     EXPECT_EQ(out.DaysOfWeek, 1);
 }
+
+// A window's plan on a data folder that stops taking writes while the library works: read-only (a
+// read-only bind mount over the user's folder) or full (a filled 1 MB tmpfs over it). The plan
+// takes effect, but the caller learns that the store did not keep it, and why; the application
+// hears of it once; once the folder takes writes the next plan is kept and that is told too.
+class WindowPlanFaults : public RecordedFilesLoginTest,
+                         public ::testing::WithParamInterface<FaultyFolder::Kind>
+{
+};
+
+TEST_P(WindowPlanFaults, APlanTheStoreDidNotKeepAnswersWhy)
+{
+    loginAdmin();
+    takeEvents();
+    auto folder = std::make_unique<FaultyFolder>(pelko::dataDirectory(), GetParam());
+    ASSERT_TRUE(folder->failing());
+    const int expected = folder->expectedResult();
+    RecordPlanEntry plan = defaultRecordPlanEntry(4);
+    plan.Enable = 1;
+    plan.Begin = 60;
+    EXPECT_EQ(Pelko_Client_SetRecordPlan(&plan), expected);
+    plan.Begin = 90;
+    EXPECT_EQ(Pelko_Client_SetRecordPlan(&plan), expected);
+    std::vector<RecordPlanEntry> plans{defaultRecordPlanEntry(5), defaultRecordPlanEntry(4)};
+    EXPECT_EQ(Pelko_Client_SetRecordPlans(plans.data(), int(plans.size())), expected);
+    const auto textEvents = [] {
+        std::vector<RecordedEvent> out;
+        for (RecordedEvent& e : takeEvents()) {
+            if (e.kind == PELKO_EVENT_KIND_TEXT)
+                out.push_back(std::move(e));
+        }
+        return out;
+    };
+    std::vector<RecordedEvent> events = textEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].code, PELKO_EVENT_TEXT_STORE_NOT_SAVED);
+    EXPECT_EQ(events[0].p1, expected);
+    EXPECT_EQ(events[0].text, "storage");
+
+    folder->restore();
+    plan.Begin = 120;
+    EXPECT_EQ(Pelko_Client_SetRecordPlan(&plan), 1);
+    EXPECT_EQ(Pelko_Client_SetRecordPlans(plans.data(), int(plans.size())), 1);
+    events = textEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].code, PELKO_EVENT_TEXT_STORE_SAVES_AGAIN);
+    EXPECT_EQ(events[0].text, "storage");
+    // What the answers said is kept is in the file, the windows whose first plan was lost too.
+    std::map<int, RecordPlanEntry> stored;
+    ASSERT_TRUE(CStorageManager::instance()->loadRecordPlans(
+        [&stored](const RecordPlanEntry& e) { stored[e.Wnd] = e; }));
+    EXPECT_EQ(stored.count(4), 1u);
+    EXPECT_EQ(stored.count(5), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, WindowPlanFaults,
+                         ::testing::Values(FaultyFolder::Kind::ReadOnly, FaultyFolder::Kind::Full),
+                         [](const ::testing::TestParamInfo<FaultyFolder::Kind>& info) {
+                             return std::string(info.param == FaultyFolder::Kind::Full ? "Full" : "ReadOnly");
+                         });
 
 // The file change counter of an SQLite database (header bytes 24-27): one step per write
 // transaction committed to the file; 0 when it cannot be read.

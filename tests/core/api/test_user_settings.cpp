@@ -6,6 +6,7 @@
 #include "core/stores/RecordPlanManager.h"
 #include "core/stores/UserSettings.h"
 #include "core/stores/XmlAlarmLink.h"
+#include "tests/support/FaultyFolder.h"
 
 #include <QDate>
 #include <QFile>
@@ -224,6 +225,74 @@ TEST_F(UserSettingsTest, PathsAreSavedAndReadBack)
     ASSERT_EQ(Pelko_Client_RecordPath(got, false), 1);
     EXPECT_STREQ(got, "");
 }
+
+// The user's settings file on a data folder that stops taking writes while the library works:
+// read-only (a read-only bind mount over the user's folder) or full (a filled 1 MB tmpfs over it).
+// Each setting that was not kept says why, the application hears of it once, as of the store
+// "config"; the file keeps what it held; once the folder takes writes the next one is kept and the
+// application hears that too. The settings hold meanwhile, and the next kept write stores them.
+class SettingsFileFaults : public UserSettingsTest, public ::testing::WithParamInterface<FaultyFolder::Kind>
+{
+protected:
+    static std::vector<RecordedEvent> textEvents()
+    {
+        std::vector<RecordedEvent> out;
+        for (RecordedEvent& e : takeEvents()) {
+            if (e.kind == PELKO_EVENT_KIND_TEXT)
+                out.push_back(std::move(e));
+        }
+        return out;
+    }
+};
+
+TEST_P(SettingsFileFaults, SettingsNotKeptAreRefusedAndToldOnce)
+{
+    loginAdmin();
+    auto s = recordSettings();
+    s->LeaveSpace = 2048;
+    ASSERT_EQ(Pelko_Client_SetCapturePath("/srv/snaps"), 1);
+    ASSERT_EQ(Pelko_Client_SetRecordSettings(s.get()), 1);
+    const QString file = userDir() + QStringLiteral("/config.ini");
+    QFile before(file);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray kept = before.readAll();
+    before.close();
+    takeEvents();
+
+    auto folder = std::make_unique<FaultyFolder>(userDir(), GetParam());
+    ASSERT_TRUE(folder->failing());
+    const int expected = folder->expectedResult();
+    EXPECT_EQ(Pelko_Client_SetCapturePath("/srv/other snaps"), expected);
+    EXPECT_EQ(Pelko_Client_SetDownloadPath("/srv/other downloads"), expected);
+    s->LeaveSpace = 4096;
+    EXPECT_EQ(Pelko_Client_SetRecordSettings(s.get()), expected);
+    std::vector<RecordedEvent> events = textEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].code, PELKO_EVENT_TEXT_STORE_NOT_SAVED);
+    EXPECT_EQ(events[0].p1, expected);
+    EXPECT_EQ(events[0].text, "config");
+    // The file as it was (a full folder's tmpfs hides it: the one there is its own).
+    if (GetParam() == FaultyFolder::Kind::ReadOnly) {
+        QFile during(file);
+        ASSERT_TRUE(during.open(QIODevice::ReadOnly));
+        EXPECT_EQ(during.readAll(), kept);
+    }
+
+    folder->restore();
+    EXPECT_EQ(Pelko_Client_SetCapturePath("/srv/other snaps"), 1);
+    events = textEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].code, PELKO_EVENT_TEXT_STORE_SAVES_AGAIN);
+    EXPECT_EQ(events[0].text, "config");
+    QSettings ini(file, QSettings::IniFormat);
+    EXPECT_EQ(ini.value(QStringLiteral("Path/CapturePath")).toString(), QStringLiteral("/srv/other snaps"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, SettingsFileFaults,
+                         ::testing::Values(FaultyFolder::Kind::ReadOnly, FaultyFolder::Kind::Full),
+                         [](const ::testing::TestParamInfo<FaultyFolder::Kind>& info) {
+                             return std::string(info.param == FaultyFolder::Kind::Full ? "Full" : "ReadOnly");
+                         });
 
 TEST_F(UserSettingsTest, GetPathCopiesAtMostSizeMinusOneAndTerminates)
 {

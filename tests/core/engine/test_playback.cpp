@@ -429,9 +429,17 @@ TEST_F(PlaybackTest, AFailedDownloadEndsWithoutAFile)
     EXPECT_TRUE(kept[0].endsWith(".h264"));
 }
 
-// However the library ends a file download while it writes (stopped on request, the library
-// ended, its device gone, its file not writable), what it wrote is gone with it: no part file is
-// left in the folder. While it writes, the library holds the part file locked.
+// However the library ends a download while it writes (stopped on request, the library ended, its
+// device gone, its file not writable), what it wrote is gone with it: no unfinished file is left in
+// the folder. A file download writes a part file, which the library holds locked meanwhile; a time
+// download writes the file its device SDK names. A time download has no stop of its own: it ends
+// when its span is whole, or in one of the other ways.
+enum class DownloadKind
+{
+    File,
+    Time
+};
+
 enum class DownloadEnd
 {
     Stopped,
@@ -440,7 +448,13 @@ enum class DownloadEnd
     WriteFailed
 };
 
-class DownloadEndTest : public PlaybackTest, public ::testing::WithParamInterface<DownloadEnd>
+struct DownloadCase
+{
+    DownloadKind kind;
+    DownloadEnd end;
+};
+
+class DownloadEndTest : public PlaybackTest, public ::testing::WithParamInterface<DownloadCase>
 {
 };
 
@@ -459,9 +473,11 @@ bool lockedElsewhere(const QString& path)
 
 } // namespace
 
-TEST_P(DownloadEndTest, NoPartFileIsLeftBehind)
+TEST_P(DownloadEndTest, NoUnfinishedFileIsLeftBehind)
 {
-    const DownloadEnd end = GetParam();
+    const DownloadKind kind = GetParam().kind;
+    const DownloadEnd end = GetParam().end;
+    const bool byTime = kind == DownloadKind::Time;
     QTemporaryDir downloads;
     ASSERT_TRUE(downloads.isValid());
     ASSERT_EQ(Pelko_Client_SetDownloadPath(downloads.path().toLocal8Bit().constData()), 1);
@@ -470,29 +486,45 @@ TEST_P(DownloadEndTest, NoPartFileIsLeftBehind)
     const auto files = [&] {
         return QDir(downloads.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
     };
-    const auto ended = [] {
-        return !Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_ENDED).empty();
-    };
+    const int progressCode = byTime ? PELKO_EVENT_TIME_DOWNLOAD_PROGRESS : PELKO_EVENT_FILE_DOWNLOAD_PROGRESS;
+    const int endedCode = byTime ? PELKO_EVENT_TIME_DOWNLOAD_ENDED : PELKO_EVENT_FILE_DOWNLOAD_ENDED;
+    const auto ended = [&] { return !Recorder::of(PELKO_EVENT_KIND_WINDOW, endedCode).empty(); };
     Recorder::clear();
     std::optional<DiskFullAt> full;
     if (end == DownloadEnd::WriteFailed) {
         full.emplace(64 << 10);
         ASSERT_TRUE(full->isSet());
     }
-    // The longest recording: it takes seconds to come.
-    EXPECT_EQ(Pelko_Client_StartDownloadRecordFile(&found[2], nullptr, nullptr), 1);
+    // The longest recording, whole or as a span: it takes seconds to come.
+    if (byTime) {
+        Pelko_DownloadByTimeInfo span{};
+        span.DeviceID = m_device;
+        span.Channel = 0;
+        span.BeginTime = found[2].BeginTime;
+        span.EndTime = found[2].EndTime;
+        std::strcpy(span.FileName, "span of the yard");
+        EXPECT_EQ(Pelko_Client_DownloadByTime(&span, nullptr, nullptr), 1);
+    } else {
+        EXPECT_EQ(Pelko_Client_StartDownloadRecordFile(&found[2], nullptr, nullptr), 1);
+    }
     if (end != DownloadEnd::WriteFailed) {
-        ASSERT_TRUE(waitUntil(
-            [] { return !Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_PROGRESS).empty(); },
-            10s));
-        const Seen running = Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_FILE_DOWNLOAD_PROGRESS)[0];
+        ASSERT_TRUE(
+            waitUntil([&] { return !Recorder::of(PELKO_EVENT_KIND_WINDOW, progressCode).empty(); }, 10s));
+        const Seen running = Recorder::of(PELKO_EVENT_KIND_WINDOW, progressCode)[0];
         ASSERT_LT(running.p3, 1000);
         const QStringList writing = files();
         ASSERT_EQ(writing.size(), 1);
-        ASSERT_TRUE(writing[0].endsWith(".h264" PELKO_DOWNLOAD_PART_SUFFIX)) << writing[0].toStdString();
-        const QString part = downloads.filePath(writing[0]);
-        ASSERT_TRUE(waitUntil([&] { return QFileInfo(part).size() > 0; }, 10s));
-        EXPECT_TRUE(lockedElsewhere(part));
+        const QString written = downloads.filePath(writing[0]);
+        if (byTime) {
+            EXPECT_EQ(QFileInfo(QString::fromLocal8Bit(running.text2.c_str())).absoluteFilePath(),
+                      QFileInfo(written).absoluteFilePath());
+        } else {
+            ASSERT_TRUE(writing[0].endsWith(".h264" PELKO_DOWNLOAD_PART_SUFFIX)) << writing[0].toStdString();
+        }
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo(written).size() > 0; }, 10s));
+        if (!byTime) {
+            EXPECT_TRUE(lockedElsewhere(written));
+        }
         switch (end) {
         case DownloadEnd::Stopped:
             EXPECT_EQ(Pelko_Client_StopDownloadRecordFile(running.p2), 1);
@@ -512,18 +544,26 @@ TEST_P(DownloadEndTest, NoPartFileIsLeftBehind)
         ASSERT_TRUE(waitUntil(ended, 10s));
     }
     EXPECT_TRUE(waitUntil([&] { return files().isEmpty(); }, 2s)) << files().join(' ').toStdString();
+    // Unfinished: never reported whole.
+    for (const Seen& s : Recorder::of(PELKO_EVENT_KIND_WINDOW, progressCode))
+        EXPECT_LT(s.p3, 1000);
 }
 
-std::string downloadEndName(const ::testing::TestParamInfo<DownloadEnd>& info)
+std::string downloadCaseName(const ::testing::TestParamInfo<DownloadCase>& info)
 {
-    const char* const names[] = {"Stopped", "LibraryEnded", "DeviceLost", "WriteFailed"};
-    return names[int(info.param)];
+    const char* const ends[] = {"Stopped", "LibraryEnded", "DeviceLost", "WriteFailed"};
+    return std::string(info.param.kind == DownloadKind::Time ? "Time" : "File") + ends[int(info.param.end)];
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEnd, DownloadEndTest,
-                         ::testing::Values(DownloadEnd::Stopped, DownloadEnd::LibraryEnded,
-                                           DownloadEnd::DeviceLost, DownloadEnd::WriteFailed),
-                         downloadEndName);
+                         ::testing::Values(DownloadCase{DownloadKind::File, DownloadEnd::Stopped},
+                                           DownloadCase{DownloadKind::File, DownloadEnd::LibraryEnded},
+                                           DownloadCase{DownloadKind::File, DownloadEnd::DeviceLost},
+                                           DownloadCase{DownloadKind::File, DownloadEnd::WriteFailed},
+                                           DownloadCase{DownloadKind::Time, DownloadEnd::LibraryEnded},
+                                           DownloadCase{DownloadKind::Time, DownloadEnd::DeviceLost},
+                                           DownloadCase{DownloadKind::Time, DownloadEnd::WriteFailed}),
+                         downloadCaseName);
 
 TEST_F(PlaybackTest, TimeDownloadReportsItsProgressAndFileAndRefusesAFileDownloadMeanwhile)
 {

@@ -11,19 +11,6 @@
 namespace pelko::test {
 namespace {
 
-int resultFor(FaultyFolder::Fault fault)
-{
-    switch (fault) {
-    case FaultyFolder::Fault::Full:
-        return PELKO_CLIENT_ERROR_STORE_FULL;
-    case FaultyFolder::Fault::ReadOnly:
-        return PELKO_CLIENT_ERROR_STORE_READONLY;
-    case FaultyFolder::Fault::Denied:
-        return PELKO_CLIENT_ERROR_STORE_DENIED;
-    }
-    return 0;
-}
-
 std::vector<StoreEvent> textEvents()
 {
     std::vector<StoreEvent> out;
@@ -57,7 +44,7 @@ TEST_P(StoreFaults, AFaultIsToldOnceAndWritingResumesWithoutARestart)
     ASSERT_EQ(store()->deviceCount(), 1);
     StoreEvents::take();
 
-    const int expected = resultFor(folder->expected());
+    const int expected = folder->expectedResult();
     for (int n = 0; n < 3; ++n) {
         Pelko_DeviceInfo lost = device(qPrintable(QStringLiteral("lost %1").arg(n)),
                                        qPrintable(QStringLiteral("127.0.0.%1").arg(20 + n)));

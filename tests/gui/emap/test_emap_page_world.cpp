@@ -7,6 +7,7 @@
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
+#include "gui/app/StoreNotice.h"
 #include "gui/app/UserFolder.h"
 #include "gui/emap/CEMapView.h"
 #include "gui/emap/CEMapWidget.h"
@@ -17,6 +18,7 @@
 #include "gui/liveview/CDeviceTreeWidget.h"
 #include "platform/devsim/DevSim.h"
 #include "tests/gui/emap/EMapTest.h"
+#include "tests/support/FaultyFolder.h"
 #include "tests/support/PageTest.h"
 
 #include <QAction>
@@ -818,6 +820,61 @@ private slots:
     }
 };
 PAGE_TEST(TestEMapPageDevicesAndRights);
+
+// The page on a user's folder that turned read-only (a read-only bind mount over it) while the
+// program runs: a change the file did not keep is told, naming it and why, once until the file is
+// written again; the file holds what it held, and the page shows it. A class of its own: the notice
+// tells a store's fault once a session.
+class TestEMapNotKept : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        pagetest::reset();
+        forgetUserMaps();
+    }
+
+    void aChangeTheFolderDidNotKeepIsTold()
+    {
+        Page p;
+        QTemporaryDir dir;
+        p.addMap(source(dir, QStringLiteral("plan.png")), QStringLiteral("Ground"));
+        p.addMap(source(dir, QStringLiteral("yard.png")), QStringLiteral("Yard"));
+        QCOMPARE(maps()->rowCount(), 2);
+        const QByteArray kept = fileBytes(mapFile());
+        pagetest::toasts().clear();
+
+        auto folder = std::make_unique<FaultyFolder>(loggedInUserFolder(), FaultyFolder::Kind::ReadOnly);
+        QVERIFY(folder->failing());
+        const QString told =
+            QStringLiteral("Not saved because %1: changes to the e-map.").arg(folder->expectedReason());
+        p.page->onViewItemLClicked(maps()->item(0)->index());
+        p.page->onRemove();
+        QVERIFY(pagetest::waitUntil([&] { return pagetest::toasts().contains(told); }));
+        QCOMPARE(fileBytes(mapFile()), kept);
+        // The page shows what the file holds: the map is still there.
+        QCOMPARE(maps()->rowCount(), 2);
+        // Told once: a second change lost in the same fault is not told again.
+        p.page->onViewItemLClicked(maps()->item(0)->index());
+        p.page->onRemove();
+        CStoreNotice::flush();
+        QCOMPARE(pagetest::toasts().all().count(told), 1);
+        QCOMPARE(fileBytes(mapFile()), kept);
+
+        // Writable again: the next change is kept, and the next fault is told anew.
+        folder->restore();
+        p.addMap(source(dir, QStringLiteral("cellar.png")), QStringLiteral("Cellar"));
+        QCOMPARE(xpath(mapFile(), QStringLiteral("count(/MapInfo/Maps/Map)")), QStringLiteral("3"));
+        QCOMPARE(maps()->rowCount(), 3);
+        QVERIFY(folder->fail());
+        p.page->onViewItemLClicked(maps()->item(0)->index());
+        p.page->onRemove();
+        QVERIFY(pagetest::waitUntil([&] { return pagetest::toasts().all().count(told) == 2; }));
+    }
+};
+PAGE_TEST(TestEMapNotKept);
 
 int main(int argc, char** argv)
 {

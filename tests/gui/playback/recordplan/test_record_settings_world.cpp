@@ -5,6 +5,7 @@
 #include "gui/app/UserFolder.h"
 #include "gui/playback/CRecordSettings.h"
 #include "tests/gui/playback/recordplan/ScriptedVolumes.h"
+#include "tests/support/FaultyFolder.h"
 #include "tests/support/PageTest.h"
 
 #include <QCheckBox>
@@ -226,4 +227,55 @@ private slots:
 };
 
 PAGE_TEST(TestRecordSettingsWorld);
+
+// Page 8 on a user's folder that turned read-only (a read-only bind mount over it) while the program
+// runs: Apply neither says the plans and settings were saved nor keeps them, and the user is told
+// why, naming what was lost. A class of its own: the notice tells a store's fault once a session.
+class TestRecordSettingsNotKept : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { pagetest::reset(); }
+
+    void applyOnAReadOnlyFolderSaysItWasNotSaved()
+    {
+        ScriptedVolumes volumes;
+        const QString disk = volumes.addWritable("rec", 100 * kGiB, 50 * kGiB);
+        const QVariant packageTime = userKey("Record/PackageTime");
+        CRecordSettings page;
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        FaultyFolder folder(loggedInUserFolder(), FaultyFolder::Kind::ReadOnly);
+        QVERIFY(folder.failing());
+        child<QTimeEdit>(page, "m_teStart")->setTime(QTime(1, 0, 0));
+        child<QTimeEdit>(page, "m_teEnd")->setTime(QTime(2, 0, 0));
+        child<QCheckBox>(page, "m_ckbEnable")->setChecked(true);
+        child<QSpinBox>(page, "m_sbPackageTime")->setValue(packageTime.toInt() == 40 ? 50 : 40);
+        page.diskBoxes().value(disk)->setChecked(true);
+        QToolButton* apply = nullptr;
+        for (QToolButton* b : page.findChildren<QToolButton*>()) {
+            if (b->text() == QLatin1String("Apply"))
+                apply = b;
+        }
+        QVERIFY(apply);
+        QTest::mouseClick(apply, Qt::LeftButton);
+        QVERIFY(pagetest::toasts().contains(QStringLiteral("Save Failed!")));
+        QVERIFY(!pagetest::toasts().contains(QStringLiteral("Success!")));
+        const QString notice = QStringLiteral("Not saved because %1: ").arg(folder.expectedReason());
+        QVERIFY(pagetest::waitUntil([&] {
+            for (const QString& text : pagetest::toasts().all()) {
+                if (text.startsWith(notice) &&
+                    text.contains(QStringLiteral("changes to the user's settings")) &&
+                    text.contains(QStringLiteral("changes to the list of recordings")))
+                    return true;
+            }
+            return false;
+        }));
+        QCOMPARE(userKey("Record/PackageTime"), packageTime);
+        QCOMPARE(planSummary().value(0), 0);
+    }
+};
+
+PAGE_TEST(TestRecordSettingsNotKept);
 #include "test_record_settings_world.moc"
