@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QList>
 #include <QPointer>
-#include <QSet>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -145,13 +144,10 @@ protected:
         if ((type == QEvent::Expose || type == QEvent::Hide) && watched->isWindowType()) {
             auto* window = static_cast<QWindow*>(watched);
             if (type == QEvent::Hide)
-                m_checked.remove(window);
+                window->setProperty(kChecked, false);
             else if (window->isTopLevel() && window->isExposed() && managed(window) &&
-                     !m_checked.contains(window)) {
-                m_checked.insert(window);
-                QObject::connect(
-                    window, &QObject::destroyed, this, [this, window] { m_checked.remove(window); },
-                    Qt::UniqueConnection);
+                     !window->property(kChecked).toBool()) {
+                window->setProperty(kChecked, true);
                 tellThePlace(window);
             }
         }
@@ -192,7 +188,9 @@ private:
                 notice.width = size->width;
                 notice.height = size->height;
                 notice.border_width = size->border_width;
-                xcb_send_event(connection, 0, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                // With no event mask the event goes to the window's own client alone, not to the
+                // manager, which watches the window too.
+                xcb_send_event(connection, 0, id, XCB_EVENT_MASK_NO_EVENT,
                                reinterpret_cast<const char*>(&notice));
                 xcb_flush(connection);
             }
@@ -201,7 +199,8 @@ private:
         std::free(place);
     }
 
-    QSet<QWindow*> m_checked;
+    // Set on a window once its place has been read, until it hides.
+    static constexpr const char* kChecked = "kitPlaceRead";
 };
 
 // The root window of the display, as a window the program's windows can be transient for: the

@@ -374,6 +374,11 @@ private slots:
         QCOMPARE(toast, QStringLiteral("Save Failed!"));
         QCOMPARE(boxes, 0);
         QCOMPARE(defaultToast, userFile ? QStringLiteral("Save Failed!") : QString());
+        // The library's paths kept in the user's file were not kept either: its notice says so
+        // (once, gathered a moment after the writes).
+        if (userFile)
+            QTRY_VERIFY(pagetest::toasts().all().contains(QStringLiteral(
+                "Not saved because the data folder cannot be written: changes to the user's settings.")));
     }
 
     void aNewLanguageAsksForARestart_data()
