@@ -41,6 +41,16 @@ public:
         out.swap(list());
         return out;
     }
+    // The text events (kind 7) among those taken.
+    static std::vector<StoreEvent> takeTexts()
+    {
+        std::vector<StoreEvent> out;
+        for (const StoreEvent& e : take()) {
+            if (e.kind == PELKO_EVENT_KIND_TEXT)
+                out.push_back(e);
+        }
+        return out;
+    }
 
 private:
     static QMutex& mutex()

@@ -11,16 +11,6 @@
 namespace pelko::test {
 namespace {
 
-std::vector<StoreEvent> textEvents()
-{
-    std::vector<StoreEvent> out;
-    for (const StoreEvent& e : StoreEvents::take()) {
-        if (e.kind == PELKO_EVENT_KIND_TEXT)
-            out.push_back(e);
-    }
-    return out;
-}
-
 class StoreFaults : public DeviceStoreFixture, public ::testing::WithParamInterface<FaultyFolder::Kind>
 {
 };
@@ -52,7 +42,7 @@ TEST_P(StoreFaults, AFaultIsToldOnceAndWritingResumesWithoutARestart)
         EXPECT_EQ(store()->store().lastWriteResult(), expected) << n;
     }
     EXPECT_EQ(store()->deviceCount(), 1);
-    std::vector<StoreEvent> events = textEvents();
+    std::vector<StoreEvent> events = StoreEvents::takeTexts();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].code, PELKO_EVENT_TEXT_STORE_NOT_SAVED);
     EXPECT_EQ(events[0].p1, expected);
@@ -62,7 +52,7 @@ TEST_P(StoreFaults, AFaultIsToldOnceAndWritingResumesWithoutARestart)
     Pelko_DeviceInfo back = device("back", "127.0.0.9");
     EXPECT_EQ(store()->addDevice(&back), 1);
     EXPECT_EQ(store()->store().lastWriteResult(), PELKO_CLIENT_ERROR_UNKNOWN);
-    events = textEvents();
+    events = StoreEvents::takeTexts();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].code, PELKO_EVENT_TEXT_STORE_SAVES_AGAIN);
     EXPECT_EQ(events[0].text, "devices");

@@ -18,16 +18,6 @@
 namespace pelko::test {
 namespace {
 
-std::vector<StoreEvent> textEvents()
-{
-    std::vector<StoreEvent> out;
-    for (const StoreEvent& e : StoreEvents::take()) {
-        if (e.kind == PELKO_EVENT_KIND_TEXT)
-            out.push_back(e);
-    }
-    return out;
-}
-
 QByteArray contentOf(const QString& path)
 {
     QFile file(path);
@@ -152,7 +142,7 @@ TEST_P(XmlFileFaults, AFailedSaveKeepsTheFileWholeAndIsToldOncePerFile)
         left.removeAll(QLatin1String(FaultyFolder::kFillerName));
         EXPECT_EQ(left, QStringList{QLatin1String(document.fileName)}) << "nothing else beside it";
         const QString store = QFileInfo(path).completeBaseName();
-        std::vector<StoreEvent> events = textEvents();
+        std::vector<StoreEvent> events = StoreEvents::takeTexts();
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0].code, PELKO_EVENT_TEXT_STORE_NOT_SAVED);
         EXPECT_EQ(events[0].p1, expected);
@@ -160,7 +150,7 @@ TEST_P(XmlFileFaults, AFailedSaveKeepsTheFileWholeAndIsToldOncePerFile)
 
         folder.restore();
         EXPECT_EQ(document.save(local, 3), 0);
-        events = textEvents();
+        events = StoreEvents::takeTexts();
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0].code, PELKO_EVENT_TEXT_STORE_SAVES_AGAIN);
         EXPECT_EQ(events[0].text, store.toStdString());
