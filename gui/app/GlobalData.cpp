@@ -2,6 +2,7 @@
 
 #include "PelkoClient.h"
 #include "gui/app/ProgramXml.h"
+#include "gui/app/StoreNotice.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -193,7 +194,7 @@ sDeviceState* CGlobalData::findDeviceState(long deviceID)
 
 // ---- preview.xml ---------------------------------------------------------------------------
 
-void savePreview(const QString& userDir)
+bool savePreview(const QString& userDir)
 {
     CGlobalData* data = CGlobalData::instance();
     QMap<int, QList<sMonitorInfo>> byPage;
@@ -224,7 +225,11 @@ void savePreview(const QString& userDir)
             pageElement->LinkEndChild(monitor);
         }
     }
-    pelko::xmlguard::save(doc, previewPath(userDir).constData());
+    const QByteArray path = previewPath(userDir);
+    int error = 0;
+    const bool kept = pelko::xmlguard::save(doc, path.constData(), pelko::xmlguard::Access::Umask, &error);
+    CStoreNotice::fileWritten(QStringLiteral("preview"), QString::fromLocal8Bit(path), kept, error);
+    return kept;
 }
 
 bool loadPreview(const QString& userDir, const PreviewPages& pages)

@@ -111,8 +111,10 @@ struct PreviewPages
     std::function<void(int funcId)> startTour;
 };
 
-// Writes <userDir>/preview.xml: the open live-view pages and the windows each shows.
-void savePreview(const QString& userDir);
+// Writes <userDir>/preview.xml: the open live-view pages and the windows each shows. False when
+// the folder did not keep it (the old file stays): the user is told (CStoreNotice, store
+// "preview"), once until the file is written again.
+bool savePreview(const QString& userDir);
 // Reads <userDir>/preview.xml: selects the pages the user may open and queues their windows in
 // the resume list, to be reopened when each device comes online. Returns false when the file is
 // missing or not a preview file.

@@ -175,6 +175,10 @@ QString CStoreNotice::changesTo(const QString& store)
         return tr("changes to the alarm linkage");
     if (store == QLatin1String("backup") || store == QLatin1String("backupPeriod"))
         return tr("changes to the backup settings");
+    if (store == QLatin1String("tvwall"))
+        return tr("changes to the TV wall's pre-programs");
+    if (store == QLatin1String("preview"))
+        return tr("the windows to reopen");
     return tr("changes to %1").arg(store);
 }
 
@@ -192,7 +196,7 @@ QString CStoreNotice::reasonText(Fault why)
     }
 }
 
-void CStoreNotice::flush()
+bool CStoreNotice::flush()
 {
     State& s = state();
     std::vector<Report> reports;
@@ -204,7 +208,7 @@ void CStoreNotice::flush()
         sink = s.sink;
     }
     if (reports.empty() || !sink)
-        return;
+        return false;
     // One sentence per reason, in the order the reasons first came.
     std::vector<Fault> reasons;
     for (const Report& r : reports) {
@@ -221,4 +225,5 @@ void CStoreNotice::flush()
         sentences << tr("Not saved because %1: %2.").arg(reasonText(why), whats.join(QStringLiteral(", ")));
     }
     sink(sentences.join(QLatin1Char(' ')));
+    return true;
 }

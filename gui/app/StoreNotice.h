@@ -38,9 +38,10 @@ public:
     static void writeFailed(const QString& store, const QString& what, Fault why);
     // The store kept a write: its next failure is told again.
     static void writeKept(const QString& store);
-    // A write of one of the program's own files (store "map": the e-map document) at path, kept or
-    // not, error the system's error (errno) of a failure: told as writeFailed or writeKept, why as
-    // the error and the folder say.
+    // A write of one of the program's own files at path (store "map": the e-map document, "tvwall":
+    // the TV wall's pre-programs, "preview": the windows to reopen), kept or not, error the system's
+    // error (errno) of a failure: told as writeFailed or writeKept, why as the error and the folder
+    // say.
     static void fileWritten(const QString& store, const QString& path, bool kept, int error);
     // What the user asked for was refused because the store could not keep it: always told.
     static void refused(const QString& store, const QString& what, Fault why);
@@ -60,6 +61,6 @@ public:
     // Why, as it follows "because".
     static QString reasonText(Fault why);
 
-    // Sends what was gathered now, on the calling thread.
-    static void flush();
+    // Sends what was gathered now, on the calling thread; whether there was something to send.
+    static bool flush();
 };

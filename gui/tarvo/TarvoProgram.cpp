@@ -14,6 +14,7 @@
 #include "gui/app/SettingsFile.h"
 #include "gui/app/Skin.h"
 #include "gui/app/SqlLogManager.h"
+#include "gui/app/StoreNotice.h"
 #include "gui/app/UnfinishedDownloads.h"
 #include "gui/app/UserFolder.h"
 #include "gui/devices/DevicePages.h"
@@ -41,12 +42,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPropertyAnimation>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 #include <QTranslator>
 #include <cstring>
 #include <memory>
@@ -57,6 +61,29 @@ void step(const TarvoServices& services, const QString& name)
 {
     if (services.trace)
         services.trace(name);
+}
+
+// What the notice has gathered of writes the folder did not keep (preview.xml, written as the
+// program ends) goes out before the facade that carries it goes, and the program ends only once
+// the toast has shown it its whole time: there is no later moment for the user to see it.
+void tellWhatWasNotKept()
+{
+    if (!CStoreNotice::flush())
+        return;
+    FancyMessageBox* toast = FancyMessageBox::instanceIfCreated();
+    if (!toast)
+        return;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!toast->isVisible() && toast->waitingCount() == 0)
+            loop.quit();
+    });
+    poll.start(20);
+    // However many texts wait for their turn, the end is not held past their fades.
+    QTimer::singleShot(toast->fadeAnimation()->duration() * (toast->waitingCount() + 2), &loop,
+                       &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 bool userSetting(const QString& userDir, const QString& key)
@@ -372,6 +399,7 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
     if (CFuncWidgetManager* m = CFuncWidgetManager::existingInstance())
         m->waitSearchFinished();
     setProgramLogSink({});
+    tellWhatWasNotKept();
     CGlobalLogic::releaseInstance();
     step(services, QStringLiteral("library released"));
     saveClientSettings();

@@ -268,12 +268,15 @@ void CDecCofingPanel::onModify(bool bModify)
 
 void CDecCofingPanel::onSavePreProgram(bool)
 {
+    // A write the folder did not keep is told by the store; the page stays in edit status with
+    // "save" offered, so nothing looks saved that the file does not hold.
+    if (m_pPreProgramMgr->save() != CXmlDecoderPreProgramManager::Ok)
+        return;
     showButtons(false);
     m_bNewScheme = false;
     m_bModify = false;
     m_bUnsaved = false;
     m_pScene->setEditStatus(false);
-    m_pPreProgramMgr->save();
 }
 
 void CDecCofingPanel::onRemoveScheme()
@@ -281,12 +284,19 @@ void CDecCofingPanel::onRemoveScheme()
     if (!m_pCurPreProgram)
         return;
     // Nothing on the wall or in the selector may point at the scheme once it is gone.
-    const uint32_t id = m_pCurPreProgram->id;
+    sPreProgram* scheme = m_pCurPreProgram;
     m_pScene->detachPreProgram();
     m_pCurPreProgram = nullptr;
     const int entry = m_comboBox->currentIndex();
     m_comboBox->setItemData(entry, QVariant(), Qt::UserRole);
-    m_pPreProgramMgr->removePreProgram(int(id));
+    if (!m_pPreProgramMgr->removePreProgram(int(scheme->id))) {
+        // The file still holds it (the store told why): the scheme stays, shown as before.
+        m_comboBox->setItemData(entry, QVariant::fromValue<void*>(scheme), Qt::UserRole);
+        m_pScene->loadPreProgram(scheme);
+        m_pScene->setEditStatus(m_bModify);
+        m_pCurPreProgram = scheme;
+        return;
+    }
     m_comboBox->removeItem(entry);
     showButtons(false);
     m_bNewScheme = false;

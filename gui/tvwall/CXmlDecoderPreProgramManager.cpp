@@ -1,6 +1,7 @@
 #include "gui/tvwall/CXmlDecoderPreProgramManager.h"
 
 #include "gui/app/ProgramXml.h"
+#include "gui/app/StoreNotice.h"
 
 #include <QMutexLocker>
 #include <algorithm>
@@ -59,7 +60,12 @@ int CXmlDecoderPreProgramManager::save()
         return BadArgument;
     TiXmlDocument doc;
     writeDocument(&doc);
-    return pelko::xmlguard::save(doc, m_szPath.constData()) ? Ok : FileError;
+    int error = 0;
+    const bool kept =
+        pelko::xmlguard::save(doc, m_szPath.constData(), pelko::xmlguard::Access::Umask, &error);
+    // A write the folder did not keep is told to the user, once until the file is written again.
+    CStoreNotice::fileWritten(QStringLiteral("tvwall"), QString::fromLocal8Bit(m_szPath), kept, error);
+    return kept ? Ok : FileError;
 }
 
 int CXmlDecoderPreProgramManager::readDocument(TiXmlDocument* doc)
@@ -203,9 +209,16 @@ bool CXmlDecoderPreProgramManager::removePreProgram(int id)
         m_szError = QStringLiteral("no scheme %1").arg(id);
         return false;
     }
-    delete it->second;
+    // The scheme goes only once the file is written without it: a write the folder refuses leaves
+    // it in the table, at its address, as the file still has it.
+    sPreProgram* scheme = it->second;
     m_mapPreProgram.erase(it);
-    save();
+    if (save() == FileError) {
+        m_mapPreProgram.emplace(scheme->id, scheme);
+        m_szError = QStringLiteral("scheme %1 not removed: the file was not written").arg(id);
+        return false;
+    }
+    delete scheme;
     return true;
 }
 

@@ -2,7 +2,8 @@
 // The TV-wall schemes of the logged-in user and their file DecoderXml.xml in the user's folder. A
 // scheme is a named layout: for each decoder placed on the wall, the rectangle it covers. The page
 // loads the file once, the wall edits the records in place, and the page writes the whole file on
-// "save" and when a scheme is deleted. Records stay at fixed addresses until they are removed.
+// "save" and when a scheme is deleted. Records stay at fixed addresses until they are removed. A
+// write the folder does not keep is told to the user (CStoreNotice, store "tvwall").
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
@@ -61,14 +62,16 @@ public:
 
     // Empties the table, keeps the path (any length) and reads the file.
     int load(const char* path);
-    // Writes the whole table to the kept path.
+    // Writes the whole table to the kept path; FileError when the file was not written (it then
+    // holds what it held).
     int save();
     int readDocument(TiXmlDocument* doc);
     int writeDocument(TiXmlDocument* doc);
 
     // A new scheme with a free name ("name", else "name n") and an id above every id in the table.
     sPreProgram* addPreProgram(const QString& name);
-    // Deletes the scheme of that id and writes the file.
+    // Deletes the scheme of that id and writes the file; false when there is none, or when the file
+    // was not written (the scheme then stays, as the file still has it).
     bool removePreProgram(int id);
     bool hasPreProgramName(const QString& name);
     sPreProgram* findPreProgram(uint32_t id);

@@ -28,6 +28,7 @@
 #include "gui/widgets/KitEnvironment.h"
 #include "platform/devsim/DevSim.h"
 #include "tests/gui/shell/ShellTest.h"
+#include "tests/support/FaultyFolder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -36,6 +37,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSettings>
@@ -640,6 +642,56 @@ private slots:
         setAutoLogin(false);
         QVERIFY(playedAgain);
         QVERIFY(tabs.contains(FuncWidget_Monitor1));
+    }
+
+    // The user's folder turned read-only (a read-only bind mount over it) while the program ran:
+    // the windows to reopen that the program writes as it ends are not kept, and the user is told
+    // so, the toast shown its whole time before the program goes; the last run's file stays.
+    void windowsToReopenTheFolderDidNotKeepAreTold()
+    {
+        shelltest::loginAdminAutomatically();
+        setUserSetting(QStringLiteral("admin"), QStringLiteral("Monitor/ResumePreview"), true);
+        const QString user = appDirectory() + QStringLiteral("/data/users/admin");
+        const QByteArray lastRun = "<preview><page PageNo=\"1\" WndCount=\"9\" Detach=\"0\" Actived=\"0\" />"
+                                   "</preview>\n";
+        QVERIFY(shelltest::writeAppFile(QStringLiteral("data/users/admin/preview.xml"), lastRun));
+
+        QStringList steps;
+        FancyMessageBox* toast = FancyMessageBox::instance();
+        QObject scope;
+        QObject::connect(toast, &FancyMessageBox::messageShown, &scope,
+                         [&steps](const QString& text) { steps << QStringLiteral("shown: ") + text; });
+        QObject::connect(toast->fadeAnimation(), &QPropertyAnimation::finished, &scope,
+                         [&steps] { steps << QStringLiteral("faded"); });
+        std::unique_ptr<FaultyFolder> folder;
+        bool reopened = false;
+        whenShown<CTarvoMainWidget>([&](CTarvoMainWidget* window) {
+            // The last run's page is open again; then the folder stops taking writes.
+            reopened = QTest::qWaitFor([&] { return livePage(FuncWidget_Monitor2) != nullptr; }, 10000);
+            folder = std::make_unique<FaultyFolder>(user, FaultyFolder::Kind::ReadOnly);
+            QTest::mouseClick(window->tabBar()->closeButton(), Qt::LeftButton);
+        });
+        TarvoServices services = defaultTarvoServices();
+        services.trace = [&steps](const QString& step) { steps << step; };
+        QCOMPARE(
+            runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"), std::move(services)),
+            0);
+        setAutoLogin(false);
+        QVERIFY(reopened);
+        QVERIFY(folder && folder->failing());
+        const QString told = QStringLiteral("shown: Not saved because %1: the windows to reopen.")
+                                 .arg(folder->expectedReason());
+        QVERIFY2(steps.contains(told), qPrintable(steps.join(QLatin1Char('\n'))));
+        // Told while the program still ran, and shown its whole time before the facade went.
+        const int shown = steps.indexOf(told);
+        QVERIFY(steps.indexOf(QStringLiteral("preview saved")) < shown);
+        const int faded = steps.indexOf(QStringLiteral("faded"), shown);
+        QVERIFY(faded > shown);
+        QVERIFY(faded < steps.indexOf(QStringLiteral("library released")));
+        folder.reset();
+        QFile file(user + QStringLiteral("/preview.xml"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), lastRun);
     }
 
     // Pipes in place of the program's and the user's config.ini: the program starts, logs in

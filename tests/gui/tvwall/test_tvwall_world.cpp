@@ -6,6 +6,7 @@
 #include "gui/app/AppDirectory.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/StoreNotice.h"
 #include "gui/app/UserFolder.h"
 #include "gui/liveview/CVideoWidget.h"
 #include "gui/liveview/CVideoWnd.h"
@@ -18,6 +19,7 @@
 #include "gui/tvwall/TvWallDialogs.h"
 #include "platform/devsim/DevSim.h"
 #include "platform/sendra/SendraWire.h"
+#include "tests/support/FaultyFolder.h"
 #include "tests/support/PageTest.h"
 
 #include <QApplication>
@@ -33,6 +35,7 @@
 #include <QToolButton>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 using namespace tvwalltest;
 
@@ -542,6 +545,91 @@ private slots:
     }
 };
 PAGE_TEST(TestTvWallPage);
+
+// The page on a user's folder that turned read-only (a read-only bind mount over it) while the page
+// works: a save or a delete the file did not keep is told, naming it and why, once until the file
+// is written again; the page shows what the file holds: a save that failed stays in edit status
+// with "save" offered, a delete that failed keeps the scheme. A class of its own: the notice tells
+// a store's fault once a session.
+class TestTvWallNotKept : public QObject
+{
+    Q_OBJECT
+
+    static void press(QAbstractButton* button)
+    {
+        QVERIFY(button->isVisible());
+        pagetest::windowClick(button, Qt::LeftButton, button->rect().center());
+    }
+
+private slots:
+    void init()
+    {
+        pagetest::reset();
+        writeSchemeFile(
+            "<PPRPROGRAM><PROGRAM id=\"1\" name=\"Front\" used=\"1\" /><GLOBAL index=\"2\" /></PPRPROGRAM>");
+    }
+
+    void aSaveOrDeleteTheFolderDidNotKeepIsTold()
+    {
+        CDecCofingPanel page;
+        page.resize(1000, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(page.comboBox()->currentText(), QStringLiteral("Front"));
+        press(page.modifyButton());
+        QVERIFY(page.scene()->editStatus());
+        QVERIFY(dropOnScene(page.scene(), {100, 50},
+                            rowsData({deviceRow(decoder9(), QStringLiteral("Wall Decoder 9"), 3, 2)}).get()));
+        const QByteArray kept = readSchemeFile();
+        pagetest::toasts().clear();
+
+        auto folder = std::make_unique<FaultyFolder>(loggedInUserFolder(), FaultyFolder::Kind::ReadOnly);
+        QVERIFY(folder->failing());
+        const QString told = QStringLiteral("Not saved because %1: changes to the TV wall's pre-programs.")
+                                 .arg(folder->expectedReason());
+        press(page.saveButton());
+        QVERIFY(pagetest::waitUntil([&] { return pagetest::toasts().contains(told); }));
+        QCOMPARE(readSchemeFile(), kept);
+        // Nothing looks saved: the page stays in edit status, "save" offered again.
+        QVERIFY(page.scene()->editStatus());
+        QVERIFY(page.isModifying());
+        QVERIFY(page.saveButton()->isVisible());
+        QVERIFY(!page.modifyButton()->isVisible());
+        // Told once: a second save lost in the same fault is not told again.
+        press(page.saveButton());
+        CStoreNotice::flush();
+        QCOMPARE(pagetest::toasts().all().count(told), 1);
+        QCOMPARE(readSchemeFile(), kept);
+
+        // Writable again: the same press keeps the scheme, and the page leaves edit status.
+        folder->restore();
+        press(page.saveButton());
+        QVERIFY(
+            readSchemeFile().contains(QByteArray("devID=\"") + QByteArray::number(qlonglong(decoder9()))));
+        QVERIFY(!page.scene()->editStatus());
+        QVERIFY(page.deleteButton()->isVisible());
+
+        // A delete the file does not keep is told anew; the scheme stays where the file has it.
+        QVERIFY(folder->fail());
+        const QByteArray saved = readSchemeFile();
+        press(page.deleteButton());
+        QVERIFY(pagetest::waitUntil([&] { return pagetest::toasts().all().count(told) == 2; }));
+        QCOMPARE(readSchemeFile(), saved);
+        QCOMPARE(page.comboBox()->count(), 1);
+        QCOMPARE(page.comboBox()->currentText(), QStringLiteral("Front"));
+        QVERIFY(page.currentPreProgram());
+        QCOMPARE(page.store()->preProgramMap().size(), size_t(1));
+        QCOMPARE(page.scene()->preProgram(), page.currentPreProgram());
+        QCOMPARE(page.scene()->decoderCount(), 1);
+
+        // Writable again: the delete goes through.
+        folder->restore();
+        press(page.deleteButton());
+        QCOMPARE(page.comboBox()->count(), 0);
+        QVERIFY(!readSchemeFile().contains("name=\"Front\""));
+    }
+};
+PAGE_TEST(TestTvWallNotKept);
 
 int main(int argc, char** argv)
 {
