@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QStandardItemModel>
 #include <QToolButton>
@@ -207,8 +208,18 @@ void CDecCofingPanel::onComboScheme(int nIndex)
         const int answer = CMessageBox::warning(
             this, tr("Prompt"), tr("Current Scheme has not been saved, do you want to save it or not?"),
             tr("OK"), tr("Cancel"), QString(), 0, -1);
-        if (answer == 0)
+        if (answer == 0) {
             onSavePreProgram(true);
+            // A save the folder did not keep (the store told why) keeps the new scheme on the page:
+            // the selector goes back to it, unasked, and the page stays in edit status with "save"
+            // offered. A scheme already deleted has no entry to go back to.
+            const int entry = m_bUnsaved ? entryOf(m_pCurPreProgram) : -1;
+            if (entry >= 0) {
+                const QSignalBlocker quiet(m_comboBox);
+                m_comboBox->setCurrentIndex(entry);
+                return;
+            }
+        }
         m_bUnsaved = false;
         m_bNewScheme = false;
     }
@@ -230,6 +241,15 @@ void CDecCofingPanel::onComboScheme(int nIndex)
     showButtons(false);
     m_pScene->setEditStatus(false);
     m_bModify = false;
+}
+
+int CDecCofingPanel::entryOf(const sPreProgram* scheme) const
+{
+    for (int i = 0; scheme && i < m_comboBox->count(); ++i) {
+        if (schemeOf(m_comboBox, i) == scheme)
+            return i;
+    }
+    return -1;
 }
 
 void CDecCofingPanel::onNewScheme()

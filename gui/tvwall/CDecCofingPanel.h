@@ -70,6 +70,8 @@ protected:
 private:
     void fillSelector();
     void showButtons(bool editing);
+    // The selector's entry of the scheme; -1 when it has none.
+    int entryOf(const sPreProgram* scheme) const;
 
     CDrawerBox* m_drawer = nullptr;
     QLabel* m_lbScheme = nullptr;

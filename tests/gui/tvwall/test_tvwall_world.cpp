@@ -17,17 +17,20 @@
 #include "gui/tvwall/DigitChannelConfig.h"
 #include "gui/tvwall/QTVWallScene.h"
 #include "gui/tvwall/TvWallDialogs.h"
+#include "gui/widgets/CMessageBox.h"
 #include "platform/devsim/DevSim.h"
 #include "platform/sendra/SendraWire.h"
 #include "tests/support/FaultyFolder.h"
 #include "tests/support/PageTest.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFile>
 #include <QGraphicsView>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -561,6 +564,23 @@ class TestTvWallNotKept : public QObject
         pagetest::windowClick(button, Qt::LeftButton, button->rect().center());
     }
 
+    // Chooses the selector's entry of that text as a user does: a click opens the list, the arrow
+    // keys go to the entry and Return takes it.
+    static void choose(QComboBox* box, const QString& text)
+    {
+        const int wanted = box->findText(text);
+        QVERIFY(wanted >= 0);
+        pagetest::windowClick(box, Qt::LeftButton, box->rect().center());
+        QAbstractItemView* list = box->view();
+        QVERIFY(pagetest::waitUntil([&] { return list->isVisible(); }));
+        while (list->currentIndex().row() != wanted) {
+            const int row = list->currentIndex().row();
+            QTest::keyClick(list, row < wanted ? Qt::Key_Down : Qt::Key_Up);
+            QVERIFY(list->currentIndex().row() != row);
+        }
+        QTest::keyClick(list, Qt::Key_Return);
+    }
+
 private slots:
     void init()
     {
@@ -627,6 +647,68 @@ private slots:
         press(page.deleteButton());
         QCOMPARE(page.comboBox()->count(), 0);
         QVERIFY(!readSchemeFile().contains("name=\"Front\""));
+    }
+
+    // Leaving a new scheme the user chose to save, when the file did not keep it: the user is told,
+    // and the selector goes back to the new scheme, still in edit status with "save" offered.
+    void aNewSchemeTheFolderDidNotKeepStaysWhenAnotherIsChosen()
+    {
+        CDecCofingPanel page;
+        page.resize(1000, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        pagetest::answerNextDialog<CInputDialog>([](CInputDialog* d) { d->okButton()->click(); });
+        press(page.newButton());
+        QCOMPARE(page.comboBox()->currentText(), QStringLiteral("New Scheme 1"));
+        QVERIFY(dropOnScene(page.scene(), {100, 50},
+                            rowsData({deviceRow(decoder9(), QStringLiteral("Wall Decoder 9"), 3, 2)}).get()));
+        sPreProgram* fresh = page.currentPreProgram();
+        const QByteArray kept = readSchemeFile();
+        pagetest::toasts().clear();
+        // Every question is answered "OK" with a press on it, and counted.
+        QStringList asked;
+        CMessageBox::setAnswerHook([&asked](CMessageBox* box) {
+            asked << box->textLabel()->text();
+            for (QAbstractButton* b : box->textButtons()) {
+                if (b->text() == QLatin1String("OK"))
+                    pagetest::windowClick(b, Qt::LeftButton, b->rect().center());
+            }
+        });
+
+        auto folder = std::make_unique<FaultyFolder>(loggedInUserFolder(), FaultyFolder::Kind::ReadOnly);
+        QVERIFY(folder->failing());
+        const QString told = QStringLiteral("Not saved because %1: changes to the TV wall's pre-programs.")
+                                 .arg(folder->expectedReason());
+        choose(page.comboBox(), QStringLiteral("Front"));
+        QVERIFY(pagetest::waitUntil([&] { return pagetest::toasts().contains(told); }));
+        QCOMPARE(asked, QStringList{QStringLiteral(
+                            "Current Scheme has not been saved, do you want to save it or not?")});
+        QCOMPARE(readSchemeFile(), kept);
+        // Nothing is lost: the selector, the wall and the buttons stay on the new scheme.
+        QCOMPARE(page.comboBox()->count(), 2);
+        QCOMPARE(page.comboBox()->currentText(), QStringLiteral("New Scheme 1"));
+        QCOMPARE(page.currentPreProgram(), fresh);
+        QCOMPARE(page.scene()->preProgram(), fresh);
+        QCOMPARE(page.scene()->decoderCount(), 1);
+        QVERIFY(page.scene()->editStatus());
+        QVERIFY(page.isModifying());
+        QVERIFY(page.isUnsaved());
+        QVERIFY(page.saveButton()->isVisible());
+        QVERIFY(!page.newButton()->isVisible());
+        QVERIFY(!page.store()->findPreProgram(1)->used);
+
+        // Writable again: choosing "Front" asks again, and this time the new scheme is kept.
+        folder->restore();
+        choose(page.comboBox(), QStringLiteral("Front"));
+        QVERIFY(
+            pagetest::waitUntil([&] { return page.comboBox()->currentText() == QLatin1String("Front"); }));
+        QCOMPARE(asked.size(), 2);
+        QVERIFY(!page.scene()->editStatus());
+        QVERIFY(!page.isUnsaved());
+        const QByteArray text = readSchemeFile();
+        QVERIFY2(text.contains("name=\"New Scheme 1\""), text.constData());
+        QVERIFY(text.contains(QByteArray("devID=\"") + QByteArray::number(qlonglong(decoder9()))));
+        QCOMPARE(pagetest::toasts().all().count(told), 1);
     }
 };
 PAGE_TEST(TestTvWallNotKept);
