@@ -123,9 +123,14 @@ inline bool takesTheKeys(const QWidget* w, QString* why)
             kWaitMs))
         return true;
     if (why)
-        *why += QStringLiteral("%1 does not have the keys: the active window is %2, the keyboard's %3. ")
+        *why += QStringLiteral("%1 does not have the keys: the active window is %2 (%3), the keyboard's %4; "
+                               "Qt's active window is %5. ")
                     .arg(windowText(xid(w)), windowText(pelko::test::activeWindow()),
-                         windowText(pelko::test::inputFocusWindow()));
+                         pelko::test::describeWindow(pelko::test::activeWindow()),
+                         windowText(pelko::test::inputFocusWindow()),
+                         QApplication::activeWindow()
+                             ? QString::fromLatin1(QApplication::activeWindow()->metaObject()->className())
+                             : QStringLiteral("none"));
     return false;
 }
 
