@@ -13,6 +13,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace kit {
 namespace {
@@ -56,6 +57,46 @@ QWidget* widgetOf(const QWindow* window)
             return w;
     }
     return nullptr;
+}
+
+xcb_connection_t* xcbConnection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// True when the window manager names an active window that is still on the screen, and when no
+// manager says (a bare server, or off X11).
+bool managerNamesALiveWindow()
+{
+    xcb_connection_t* connection = xcbConnection();
+    if (!connection)
+        return true;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const char name[] = "_NET_ACTIVE_WINDOW";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, uint16_t(sizeof name - 1), name), nullptr);
+    const xcb_atom_t activeAtom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(atom);
+    if (activeAtom == XCB_ATOM_NONE)
+        return true;
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, activeAtom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    if (!property || property->type == XCB_ATOM_NONE) {
+        std::free(property);
+        return true;
+    }
+    xcb_window_t active = XCB_NONE;
+    if (xcb_get_property_value_length(property) >= int(sizeof active))
+        std::memcpy(&active, xcb_get_property_value(property), sizeof active);
+    std::free(property);
+    if (active == XCB_NONE)
+        return false;
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, active), nullptr);
+    const bool live = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return live;
 }
 
 // Gives a dialog that comes up its owner as transient parent, and the keyboard back to the owner
@@ -117,18 +158,29 @@ private:
             for (const QPointer<QWidget>& owner : owners) {
                 if (owner && owner->isVisible() && !owner->isMinimized()) {
                     owner->activateWindow();
+                    makeSureItTook(owner);
                     return;
                 }
             }
         });
     }
-};
 
-xcb_connection_t* xcbConnection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
+    // A window manager may drop the request as the dialog's windows go (openbox, now and then,
+    // goes on naming a window that is gone as the active one and gives the keyboard to nobody):
+    // while no window of the program has the keyboard and the manager names no live window as
+    // active (none has it then, the user's or another program's), it is asked once more.
+    static void makeSureItTook(const QPointer<QWidget>& owner)
+    {
+        QTimer::singleShot(kSettleMs, qApp, [owner] {
+            if (!owner || !owner->isVisible() || owner->isMinimized() || QApplication::activeWindow() ||
+                QApplication::activeModalWidget() || managerNamesALiveWindow())
+                return;
+            owner->activateWindow();
+        });
+    }
+
+    static constexpr int kSettleMs = 300;
+};
 
 // Reads a window's place from the server when it is first exposed after being shown, and tells
 // Qt the place it holds wrongly.
