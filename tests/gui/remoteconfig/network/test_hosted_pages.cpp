@@ -328,8 +328,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(page.get()));
         IpFilter& record = recordOf<IpFilter>(page.get());
         record.enable = 1;
-        record.banned[0] = field(192, 168, 100, 200);
-        record.banned[1] = field(10, 0, 0, 1);
+        record.banned[0] = field(127, 168, 100, 200);
+        record.banned[1] = field(127, 0, 0, 1);
         deliver(page.get());
         QVERIFY(page->isEnabled());
         QCOMPARE(page->size(), QSize(420, 400));
@@ -349,10 +349,10 @@ private slots:
         QLineEdit* address = child(page.get(), "lineEditIPAddress");
         QTest::mouseClick(address, Qt::LeftButton, {}, QPoint(4, address->height() / 2));
         QTest::keyClick(address, Qt::Key_Home);
-        QTest::keyClicks(address, "255255255254");
-        QCOMPARE(address->text(), QString("255.255.255.254"));
+        QTest::keyClicks(address, "127255255254");
+        QCOMPARE(address->text(), QString("127.255.255.254"));
         QTest::mouseClick(child<QToolButton>(page.get(), "toolButtonAddIPAddress"), Qt::LeftButton);
-        QCOMPARE(column(table, 1), (QStringList{"192.168.100.200", "10.0.0.1", "255.255.255.254"}));
+        QCOMPARE(column(table, 1), (QStringList{"127.168.100.200", "127.0.0.1", "127.255.255.254"}));
         (void)QTest::qWaitFor([&] { return tableFaults().isEmpty(); }, 3000);
         QVERIFY2(tableFaults().isEmpty(), qPrintable(tableFaults().join('\n')));
     }
