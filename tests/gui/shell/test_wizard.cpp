@@ -112,6 +112,18 @@ bool loadQuickDemoWorld(std::string* error)
     return true;
 }
 
+// Ends what a case of the wizard built: the wizard, the main window, and the program's and the
+// library's singletons, so that the next case starts them afresh.
+void releaseWizardAndWindow(std::unique_ptr<CWizardDlg>& wizard, std::unique_ptr<CTarvoMainWidget>& window)
+{
+    CMessageBox::setAnswerHook(nullptr);
+    wizard.reset();
+    window.reset();
+    CFuncWidgetManager::releaseInstance();
+    CModelManager::releaseInstance();
+    CGlobalLogic::releaseInstance();
+}
+
 } // namespace
 
 class TestWizard : public QObject
@@ -503,13 +515,8 @@ private slots:
     }
     void cleanup()
     {
-        CMessageBox::setAnswerHook(nullptr);
-        m_wizard.reset();
-        m_window.reset();
-        CFuncWidgetManager::releaseInstance();
-        CModelManager::releaseInstance();
         // Each case starts the library afresh on the folder as it leaves it.
-        CGlobalLogic::releaseInstance();
+        releaseWizardAndWindow(m_wizard, m_window);
         std::lock_guard<std::mutex> lock(m_toastMutex);
         m_toasts.clear();
     }
@@ -607,15 +614,7 @@ private slots:
         std::string error;
         QVERIFY2(loadQuickDemoWorld(&error), error.c_str());
     }
-    void cleanupTestCase()
-    {
-        CMessageBox::setAnswerHook(nullptr);
-        m_wizard.reset();
-        m_window.reset();
-        CFuncWidgetManager::releaseInstance();
-        CModelManager::releaseInstance();
-        CGlobalLogic::releaseInstance();
-    }
+    void cleanupTestCase() { releaseWizardAndWindow(m_wizard, m_window); }
 
     void theCameraMovesOnceTheWizardTurnsTheChangeOn()
     {
