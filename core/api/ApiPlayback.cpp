@@ -7,6 +7,7 @@
 #include "core/api/LibraryState.h"
 #include "core/api/PlaybackHandle.h"
 #include "core/api/PreviewHandle.h"
+#include "core/api/RecordCheck.h"
 #include "core/api/SessionRegistry.h"
 #include "core/stores/StorageManager.h"
 #include "core/stores/StoreBase.h"
@@ -215,6 +216,8 @@ PELKO_CLIENT_API int Pelko_Client_DownloadByTime(const Pelko_DownloadByTimeInfo*
     PELKO_REQUIRE_STARTED();
     if (!request)
         return -1;
+    if (!pelko::RecordCheck("Download by time").span(request->BeginTime, request->EndTime).passed())
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
     handle()->startTimeDownload(request, callback, user);
     return 1;
 }

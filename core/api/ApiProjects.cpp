@@ -35,10 +35,15 @@ CViewProjectInfoManager* views()
     return CViewProjectInfoManager::instance();
 }
 
-// A tour's name must end inside its field: a name without its end would be stored cut.
-bool tourNameFits(const char* operation, const Pelko_ProjectInfo& project)
+// A tour's name must end inside its field (a name without its end would be stored cut) and hold
+// whole characters; its stay time lies in the range the tour page offers.
+bool tourFits(const char* operation, const Pelko_ProjectInfo& project)
 {
-    return pelko::RecordCheck(operation).fitsField(project.Name, "the name").passed();
+    return pelko::RecordCheck(operation)
+        .fitsField(project.Name, "the name")
+        .wholeCharacters(pelko::fieldBytes(project.Name), "the name")
+        .within(project.StayTime, PELKO_TOUR_STAY_MIN, PELKO_TOUR_STAY_MAX, "the stay time")
+        .passed();
 }
 
 } // namespace
@@ -75,7 +80,7 @@ PELKO_CLIENT_API int Pelko_Client_AppendTourProject(Pelko_ProjectInfo* project)
 {
     if (!project)
         return 0;
-    if (!tourNameFits("Add tour", *project))
+    if (!tourFits("Add tour", *project))
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
     return toursChanged(tours()->addTourProject(project));
 }
@@ -84,7 +89,7 @@ PELKO_CLIENT_API int Pelko_Client_EditTourProject(int tourIndex, const Pelko_Pro
 {
     if (!project)
         return 0;
-    if (!tourNameFits("Edit tour", *project))
+    if (!tourFits("Edit tour", *project))
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
     return toursChanged(tours()->updateTourProject(tourIndex, *project));
 }

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 #include <cstddef>
 
 namespace pelko {
@@ -68,6 +69,34 @@ public:
     {
         return require(argument != nullptr,
                        [&] { return QStringLiteral("%1 is missing").arg(QLatin1String(what)); });
+    }
+
+    // A text in the local code page (UTF-8) that holds whole characters only: one cut inside a
+    // character would show and be found as another name.
+    RecordCheck& wholeCharacters(const QByteArray& text, const char* what)
+    {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = decoder.decode(text);
+        return require(!decoder.hasError(), [&] {
+            return QStringLiteral("%1 holds a cut or broken character").arg(QLatin1String(what));
+        });
+    }
+    RecordCheck& within(long long value, long long low, long long high, const char* what)
+    {
+        return require(value >= low && value <= high, [&] {
+            return QStringLiteral("%1 %2 is outside %3-%4")
+                .arg(QLatin1String(what))
+                .arg(value)
+                .arg(low)
+                .arg(high);
+        });
+    }
+    // A time range that holds a second at least.
+    RecordCheck& span(long long begin, long long end)
+    {
+        return require(end > begin, [&] {
+            return QStringLiteral("the range ends at %1, not after its begin %2").arg(end).arg(begin);
+        });
     }
 
     bool passed() const { return m_passed; }

@@ -249,40 +249,96 @@ QByteArray PlaybackSession::claimDownloadPath(const QByteArray& directory, const
     return QByteArray();
 }
 
-void PlaybackSession::keepFile()
+QByteArray PlaybackSession::claimSpanFolder(const QByteArray& directory, int* lock)
 {
-    std::lock_guard<std::mutex> lock(m_textMutex);
-    // A time download's file has its own name already: it stays.
-    m_spanFile.clear();
-    if (m_partPath.isEmpty())
-        return;
-    const qsizetype slash = m_localPath.lastIndexOf('/');
-    const QByteArray directory = m_localPath.left(slash);
-    const QByteArray name = m_localPath.mid(slash + 1);
-    // Never over another file: the final name, else the next free one.
+    *lock = -1;
+    if (directory.isEmpty())
+        return QByteArray();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QByteArray folder = directory + "/" PELKO_DOWNLOAD_SPAN_FOLDER_PREFIX "XXXXXX";
+        if (!::mkdtemp(folder.data()))
+            return QByteArray();
+        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        struct stat made
+        {
+        };
+        struct stat named
+        {
+        };
+        // As with part files: the lock only counts on the folder that still has the name.
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &made) == 0 &&
+            ::lstat(folder.constData(), &named) == 0 && made.st_dev == named.st_dev &&
+            made.st_ino == named.st_ino) {
+            *lock = fd;
+            return folder;
+        }
+        if (fd >= 0)
+            ::close(fd);
+        ::rmdir(folder.constData());
+    }
+    return QByteArray();
+}
+
+namespace {
+
+// Moves the file at from into directory under name, or under the next numbered name that no file
+// has; never over another file. The path it took, or empty (errno tells why).
+QByteArray moveUnderFreeName(const QByteArray& from, const QByteArray& directory, const QByteArray& name)
+{
     for (int n = 1; n <= kMaxNumberedNames; ++n) {
         const QByteArray path = directory + '/' + numberedName(name, n);
-        int renamed =
-            ::renameat2(AT_FDCWD, m_partPath.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE);
+        int renamed = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE);
         if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
             // A file system without the no-replace rename: looked at first.
-            renamed = exists(path) ? -1 : ::rename(m_partPath.constData(), path.constData());
+            renamed = exists(path) ? -1 : ::rename(from.constData(), path.constData());
             if (renamed != 0 && exists(path))
                 errno = EEXIST;
         }
-        if (renamed == 0) {
-            m_localPath = path;
-            m_partPath.clear();
-            // Under its own name the file is no part file any more: nothing clears it away.
-            if (m_partLock >= 0)
-                ::close(m_partLock);
-            m_partLock = -1;
-            return;
-        }
+        if (renamed == 0)
+            return path;
         if (errno != EEXIST)
             break;
     }
-    qCWarning(lcPelkoEngine).noquote() << "a finished download keeps its part name:" << m_partPath;
+    return QByteArray();
+}
+
+} // namespace
+
+void PlaybackSession::keepFile()
+{
+    std::lock_guard<std::mutex> lock(m_textMutex);
+    if (!m_spanFile.isEmpty()) {
+        const QByteArray name = m_spanFile.mid(m_spanFile.lastIndexOf('/') + 1);
+        const QByteArray path = moveUnderFreeName(m_spanFile, m_spanTarget, name);
+        if (path.isEmpty()) {
+            qCWarning(lcPelkoEngine).noquote()
+                << "a finished download stays in its own folder:" << m_spanFile << std::strerror(errno);
+            return;
+        }
+        m_localPath = path;
+        m_spanFile.clear();
+        ::rmdir(m_spanFolder.constData());
+        m_spanFolder.clear();
+        if (m_partLock >= 0)
+            ::close(m_partLock);
+        m_partLock = -1;
+        return;
+    }
+    if (m_partPath.isEmpty())
+        return;
+    const qsizetype slash = m_localPath.lastIndexOf('/');
+    const QByteArray path =
+        moveUnderFreeName(m_partPath, m_localPath.left(slash), m_localPath.mid(slash + 1));
+    if (path.isEmpty()) {
+        qCWarning(lcPelkoEngine).noquote() << "a finished download keeps its part name:" << m_partPath;
+        return;
+    }
+    m_localPath = path;
+    m_partPath.clear();
+    // Under its own name the file is no part file any more: nothing clears it away.
+    if (m_partLock >= 0)
+        ::close(m_partLock);
+    m_partLock = -1;
 }
 
 void PlaybackSession::dropPartFile()
@@ -294,6 +350,9 @@ void PlaybackSession::dropPartFile()
     if (!m_spanFile.isEmpty())
         ::unlink(m_spanFile.constData());
     m_spanFile.clear();
+    if (!m_spanFolder.isEmpty())
+        ::rmdir(m_spanFolder.constData());
+    m_spanFolder.clear();
     // Unlocked only once the name is gone, so that no other program takes the file for one left
     // behind meanwhile.
     if (m_partLock >= 0)
@@ -480,29 +539,45 @@ int PlaybackSession::openByTime(bool download, const TimeSession& span, int posi
 
     if (download) {
         m_mode = kDownloadTime;
+        // The connector names the file: it writes it in a folder of its own, so that the name
+        // never meets a file of the download folder (another device's same minute, the user's).
+        const QByteArray target(directory ? directory : "");
+        int folderLock = -1;
+        const QByteArray folder = claimSpanFolder(target, &folderLock);
+        if (folder.isEmpty()) {
+            qCWarning(lcPelkoEngine).noquote()
+                << "a time download has no folder to write in:" << target << std::strerror(errno);
+            return 0;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_textMutex);
+            m_spanFolder = folder;
+            m_spanTarget = target;
+            m_partLock = folderLock;
+        }
         char written[256] = {};
         m_gate.open();
         const int32_t handle =
             connector->DownLoadByTime(device.LoginHandle, span.channel, span.begin, span.end, written,
-                                      directory, &PlaybackSession::onPosition, 0, this);
+                                      folder.constData(), &PlaybackSession::onPosition, 0, this);
         {
             // The connector names the file it writes; the session keeps where it lies.
             std::lock_guard<std::mutex> lock(m_textMutex);
             written[sizeof written - 1] = '\0';
-            if (written[0] != '\0' && directory && written[0] != '/')
-                m_localPath = QByteArray(directory) + '/' + written;
-            else
+            if (written[0] == '\0')
+                m_localPath.clear();
+            else if (written[0] == '/')
                 m_localPath = QByteArray(written);
+            else
+                m_localPath = folder + '/' + written;
+            // Until it is whole the file is no recording: a download that ends before goes with it.
+            if (!m_localPath.isEmpty() && isSessionHandle(handle))
+                m_spanFile = m_localPath;
         }
         if (!isSessionHandle(handle)) {
             m_gate.close();
+            dropPartFile();
             return 0;
-        }
-        {
-            // Until it is whole the file is no recording: a download that ends before goes with it.
-            std::lock_guard<std::mutex> lock(m_textMutex);
-            if (written[0] != '\0')
-                m_spanFile = m_localPath;
         }
         m_handle = handle;
         startWorker();

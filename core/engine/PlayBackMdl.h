@@ -131,6 +131,11 @@ public:
     // Empty when none could be made (*lock is then -1).
     static QByteArray claimDownloadPath(const QByteArray& directory, const QByteArray& name, int* lock);
     static constexpr char kPartSuffix[] = PELKO_DOWNLOAD_PART_SUFFIX;
+    // A new folder of directory's, "<directory>/" PELKO_DOWNLOAD_SPAN_FOLDER_PREFIX "XXXXXX", that a
+    // time download's connector writes its file into, under the name it chooses, so that it never
+    // writes over a file of the download folder; the folder is locked (an exclusive flock on
+    // *lock) while the download runs. Empty when none could be made (*lock is then -1).
+    static QByteArray claimSpanFolder(const QByteArray& directory, int* lock);
 
 private:
     static void onPosition(int32_t handle, int32_t total, int32_t current, void* user);
@@ -139,8 +144,9 @@ private:
     void workerPass();
     void startWorker();
     void stopWorker();
-    // A download that ended whole: a file download's part file takes the final name (another
-    // free one when that was taken meanwhile); a time download's file stays where it is.
+    // A download that ended whole: a file download's part file takes the final name, a time
+    // download's file leaves its folder for the download folder under the name its connector gave
+    // it; either takes the next free numbered name when that one is taken, whoever's file has it.
     void keepFile();
     // A download that ends without its file (stopped, failed, its device lost, the session ended
     // with the library): what it wrote goes, a file download's part file and a time download's
@@ -171,8 +177,10 @@ private:
     char m_currentFileName[256] = {};
     QByteArray m_localPath; // whole: a download folder may be as long as the file system takes
     QByteArray m_partPath;
-    QByteArray m_spanFile; // the file a time download writes until it is whole; empty after
-    int m_partLock = -1;   // the part file, open and flock()ed while the download writes it
+    QByteArray m_spanFile;   // the file a time download writes until it is whole; empty after
+    QByteArray m_spanFolder; // the folder it is written in, made for the download alone
+    QByteArray m_spanTarget; // the download folder it goes to once whole
+    int m_partLock = -1;     // the part file or span folder, open and flock()ed while the download writes
     std::atomic<int32_t> m_downloadState{0};
     std::atomic<int32_t> m_speedDirection{0};
     std::atomic<int32_t> m_speedLevel{0};

@@ -141,8 +141,7 @@ int CGlobalLogic::stopDownloadRecordFile(int downloadId)
 
 int CGlobalLogic::downloadByTime(const Pelko_DownloadByTimeInfo& request)
 {
-    Pelko_Client_DownloadByTime(&request, &CGlobalLogic::onPlayPosition, this);
-    return 1;
+    return Pelko_Client_DownloadByTime(&request, &CGlobalLogic::onPlayPosition, this);
 }
 
 int CGlobalLogic::convertH264ToAvi(const QString& source, const QString& target)

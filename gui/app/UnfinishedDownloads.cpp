@@ -58,6 +58,74 @@ bool isDownloadPartName(const QByteArray& name)
     return true;
 }
 
+bool isSpanFolderName(const QByteArray& name)
+{
+    static const QByteArray prefix = QByteArrayLiteral(PELKO_DOWNLOAD_SPAN_FOLDER_PREFIX);
+    if (!name.startsWith(prefix) || name.size() != prefix.size() + 6)
+        return false;
+    for (qsizetype n = prefix.size(); n < name.size(); ++n) {
+        const char c = name[n];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Empties and removes the span folder name of dirFd when no running download holds it: its files
+// (links as links) go, and the folder with them; one in a folder of its own keeps it. The names of
+// what went, "<folder>/<file>".
+QStringList removeSpanFolder(int dirFd, const QByteArray& name)
+{
+    QStringList removed;
+    struct stat named
+    {
+    };
+    if (::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(named.st_mode))
+        return removed;
+    const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return removed;
+    struct stat opened
+    {
+    };
+    if (::fstat(fd, &opened) != 0 || !sameFile(opened, named) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return removed;
+    }
+    const int listFd = ::dup(fd);
+    DIR* inside = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!inside) {
+        if (listFd >= 0)
+            ::close(listFd);
+        ::close(fd);
+        return removed;
+    }
+    while (const dirent* entry = ::readdir(inside)) {
+        const QByteArray file(entry->d_name);
+        if (file == "." || file == "..")
+            continue;
+        struct stat info
+        {
+        };
+        if (::fstatat(fd, file.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode) &&
+            ::unlinkat(fd, file.constData(), 0) == 0)
+            removed << QFile::decodeName(name + '/' + file);
+    }
+    ::closedir(inside);
+    struct stat still
+    {
+    };
+    if (::fstatat(dirFd, name.constData(), &still, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(still, opened) &&
+        ::unlinkat(dirFd, name.constData(), AT_REMOVEDIR) == 0 && removed.isEmpty())
+        removed << QFile::decodeName(name);
+    ::close(fd);
+    return removed;
+}
+
+} // namespace
+
 QStringList removeUnfinishedDownloads(const QString& folder)
 {
     QStringList removed;
@@ -75,6 +143,10 @@ QStringList removeUnfinishedDownloads(const QString& folder)
     }
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
+        if (isSpanFolderName(name)) {
+            removed << removeSpanFolder(dirFd, name);
+            continue;
+        }
         if (!isDownloadPartName(name))
             continue;
         struct stat named

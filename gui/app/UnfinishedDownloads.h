@@ -6,12 +6,17 @@
 // Only files named as the library names a download's part file count
 // ("<device>_<channel>_<yyyyMMddhhmmss>[_<n>].h264" PELKO_DOWNLOAD_PART_SUFFIX), only plain files
 // directly in the folder (a link of that name, or what it points to, stays), and only those no
-// running download holds locked.
+// running download holds locked. A download by time leaves its folder
+// (PELKO_DOWNLOAD_SPAN_FOLDER_PREFIX and six letters or digits, a folder directly in the download
+// folder, not a link) with what it had written: such a folder no running download holds locked is
+// emptied of its files and removed.
 #include <QString>
 #include <QStringList>
 
 // Whether a file name is one the library gives a download's part file.
 bool isDownloadPartName(const QByteArray& name);
+// Whether a name is one the library gives the folder a download by time writes in.
+bool isSpanFolderName(const QByteArray& name);
 
 // Removes the left part files of the folder; the names of those removed.
 QStringList removeUnfinishedDownloads(const QString& folder);

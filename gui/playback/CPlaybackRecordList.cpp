@@ -153,6 +153,11 @@ void CDownloadByTimeDialog::onOK()
         m_beginEdit->setFocus();
     m_beginEdit->interpretText();
     m_endEdit->interpretText();
+    // A span that ends before it begins holds nothing to download: the dialog stays for another.
+    if (endTime() <= beginTime()) {
+        showMessage(tr("The begin time should be earlier than the end time!"));
+        return;
+    }
     accept();
 }
 
@@ -570,6 +575,9 @@ void CPlaybackRecordList::startTimeDownload(int row, Pelko_RecordInfo record)
     if (CGlobalLogic::instance()->downloadByTime(request) > 0) {
         m_downloading = true;
         m_running = {true, long(record.DeviceID), record.Channel, fileName};
+    } else {
+        item->setData(0, TimeDownloadStateRole);
+        showMessage(tr("The download could not be started."));
     }
 }
 

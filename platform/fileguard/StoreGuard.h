@@ -3,10 +3,11 @@
 // that is not a database (garbage, a write of something else over it), or whose tables lack
 // columns the store writes (another program's file of that name), would make every statement fail
 // with nothing said, and a pipe or a device in its place would block the opener forever. Such a
-// file is moved aside to "<name>.bad" (the first free of "<name>.bad", "<name>.bad.1", ...), with
-// its journals, so that nothing a user may want to recover is overwritten, and the store starts
-// afresh. A file that merely cannot be read now (locked, no permission, a full disk) is not damage
-// and stays where it is. Header only, below every layer.
+// file is moved aside to "<name>.bad", with its journals, and the store starts afresh; the copies
+// of earlier starts move on to "<name>.bad.1" and "<name>.bad.2", and older ones go, so that what a
+// user may want to recover is there and a store damaged at every start does not fill the disk. A file that
+// merely cannot be read now (locked, no permission, a full disk) is not damage and stays where it is. Header
+// only, below every layer.
 #include "platform/fileguard/FileGuard.h"
 
 #include <QFile>
@@ -115,24 +116,71 @@ inline Check checkDatabase(QSqlDatabase& db, const QStringList& createStatements
     return {};
 }
 
-// Moves the store file at path, and its journals, to the first free "<path>.bad", "<path>.bad.1",
-// ...; the new name, or empty when it could not be moved. The rename itself never opens the file.
+// How many set-aside copies of a store are kept: a store damaged at every start would otherwise
+// leave one more copy each time.
+constexpr int kKeptCopies = 3;
+
+namespace detail {
+
+inline QString copyName(const QString& path, int n)
+{
+    return path + (n == 0 ? QStringLiteral(".bad") : QStringLiteral(".bad.%1").arg(n));
+}
+
+inline bool present(const QString& name)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(name).constData(), &info) == 0;
+}
+
+// Removes a copy and its journals when each is a file (a link as a link): whether the name is free.
+inline bool removeCopy(const QString& name)
+{
+    for (const char* journal : {"", "-journal", "-wal", "-shm"}) {
+        const QByteArray file = QFile::encodeName(name + QLatin1String(journal));
+        struct stat info;
+        if (::lstat(file.constData(), &info) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode) || ::unlink(file.constData()) != 0)
+            return false;
+    }
+    return true;
+}
+
+inline bool moveWithJournals(const QString& from, const QString& to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return false;
+    for (const char* journal : {"-journal", "-wal", "-shm"}) {
+        const QByteArray source = QFile::encodeName(from + QLatin1String(journal));
+        std::rename(source.constData(), QFile::encodeName(to + QLatin1String(journal)).constData());
+    }
+    return true;
+}
+
+} // namespace detail
+
+// Moves the store file at path, and its journals, to "<path>.bad": the newest copy has that name,
+// the earlier ones "<path>.bad.1" and "<path>.bad.2", newest first, and older copies go. The new
+// name, or empty when it could not be moved. The rename itself never opens the file. A copy's name
+// held by a folder is never written over: the file then takes the first free "<path>.bad.<n>".
 inline QString setAside(const QString& path)
 {
+    bool shifted = true;
+    for (int n = 999; n >= kKeptCopies - 1 && shifted; --n)
+        shifted = detail::removeCopy(detail::copyName(path, n));
+    for (int n = kKeptCopies - 2; n >= 0 && shifted; --n) {
+        const QString from = detail::copyName(path, n);
+        if (detail::present(from))
+            shifted = detail::moveWithJournals(from, detail::copyName(path, n + 1));
+    }
     QString bad;
     for (int n = 0; n < 1000 && bad.isEmpty(); ++n) {
-        const QString candidate = path + (n == 0 ? QStringLiteral(".bad") : QStringLiteral(".bad.%1").arg(n));
-        struct stat info;
-        if (::lstat(QFile::encodeName(candidate).constData(), &info) != 0 && errno == ENOENT)
-            bad = candidate;
+        if (!detail::present(detail::copyName(path, n)))
+            bad = detail::copyName(path, n);
     }
-    if (bad.isEmpty() ||
-        std::rename(QFile::encodeName(path).constData(), QFile::encodeName(bad).constData()) != 0)
+    if (bad.isEmpty() || !detail::moveWithJournals(path, bad))
         return {};
-    for (const char* journal : {"-journal", "-wal", "-shm"}) {
-        const QByteArray from = QFile::encodeName(path + QLatin1String(journal));
-        std::rename(from.constData(), QFile::encodeName(bad + QLatin1String(journal)).constData());
-    }
     return bad;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/fileguard/FileGuard.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QXmlStreamReader>
 #include <atomic>
@@ -16,7 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <tinyxml.h>
 #include <unistd.h>
@@ -164,12 +167,84 @@ inline Outcome parse(const QByteArray& bytes, qint64 maxBytes, TiXmlDocument* do
     return outcome;
 }
 
+namespace detail {
+
+// The path a save writes: the file a link leads to, else the path itself.
+inline QByteArray resolved(const char* path)
+{
+    QByteArray target(path);
+    if (char* real = ::realpath(path, nullptr)) {
+        target = real;
+        std::free(real);
+    }
+    return target;
+}
+
+inline QByteArray folderOf(const QByteArray& target)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    return slash > 0 ? target.left(slash) : slash == 0 ? QByteArray("/") : QByteArray(".");
+}
+
+// The writer's process of a new file that a save of name makes beside it, "<name>.<pid>.<n>.tmp";
+// 0 for a name of another form.
+inline pid_t writerOf(const QByteArray& entry, const QByteArray& name)
+{
+    if (!entry.startsWith(name + '.') || !entry.endsWith(".tmp"))
+        return 0;
+    const QList<QByteArray> parts = entry.mid(name.size() + 1).chopped(4).split('.');
+    if (parts.size() != 2 || parts[0].isEmpty() || parts[1].isEmpty())
+        return 0;
+    for (const QByteArray& part : parts) {
+        for (const char c : part) {
+            if (c < '0' || c > '9')
+                return 0;
+        }
+    }
+    bool ok = false;
+    const long pid = parts[0].toLong(&ok);
+    return ok && pid > 0 && pid <= 0x3FFFFFFF ? pid_t(pid) : 0;
+}
+
+} // namespace detail
+
+// Removes what saves of the file at path that were cut short (the program killed, the power gone)
+// left beside it: the new files "<file>.<pid>.<n>.tmp" whose writer no longer runs. Only plain
+// files of that form are looked at, never followed through a link; a writer that still runs (this
+// program, another) keeps its file. The number removed.
+inline int clearInterruptedSaves(const char* path)
+{
+    if (!path || !*path)
+        return 0;
+    const QByteArray target = detail::resolved(path);
+    const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
+    if (name.isEmpty())
+        return 0;
+    DIR* dir = ::opendir(detail::folderOf(target).constData());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray entryName(entry->d_name);
+        const pid_t writer = detail::writerOf(entryName, name);
+        if (writer == 0 || writer == ::getpid() || ::kill(writer, 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat info;
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && ::unlinkat(::dirfd(dir), entry->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
 // The file at path into TinyXML: Absent when there is none, Refused for anything but a regular
-// file within the bounds.
+// file within the bounds. What cut-short saves of the file left beside it goes first.
 inline Outcome load(const char* path, qint64 maxBytes, TiXmlDocument* document)
 {
     if (!path)
         return {Status::Absent, QString(), 0};
+    clearInterruptedSaves(path);
     QByteArray bytes;
     Outcome outcome = readRegularFile(path, maxBytes, &bytes);
     if (!outcome.loaded())
@@ -224,11 +299,7 @@ inline bool save(const TiXmlDocument& document, const char* path, Access access 
         *error = 0;
     if (!path || !*path)
         return detail::failedWith(error, ENOENT);
-    QByteArray target(path);
-    if (char* real = ::realpath(path, nullptr)) {
-        target = real;
-        std::free(real);
-    }
+    const QByteArray target = detail::resolved(path);
     struct stat existing;
     const bool exists = ::stat(target.constData(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode))
@@ -276,7 +347,15 @@ inline bool save(const TiXmlDocument& document, const char* path, Access access 
         return discard(why != 0 ? why : EIO);
     if (::rename(temporary.constData(), target.constData()) != 0)
         return discard(errno);
-    return true;
+    // The new name on the disk as well: without it a lost power may bring back the old file, or
+    // none.
+    const int folderFd = ::open(detail::folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return detail::failedWith(error, errno);
+    const bool synced = ::fsync(folderFd) == 0 || errno == EINVAL || errno == EROFS;
+    const int syncError = errno;
+    ::close(folderFd);
+    return synced ? true : detail::failedWith(error, syncError);
 }
 
 } // namespace pelko::xmlguard

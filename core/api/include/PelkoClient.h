@@ -766,7 +766,14 @@ PELKO_CLIENT_API int Pelko_Client_StartDownloadRecordFile(const Pelko_RecordInfo
                                                           void* user);
 // Posts the stop of a file download; 1.
 PELKO_CLIENT_API int Pelko_Client_StopDownloadRecordFile(int downloadId);
-// Starts downloading a time range into the download path; 1, or -1 for a null request.
+// Starts downloading a time range into the download path; 1, or -1 for a null request or a range
+// whose end is not after its begin. The device's SDK
+// names the file; it is written in a folder of the download path made for the download alone,
+// named PELKO_DOWNLOAD_SPAN_FOLDER_PREFIX and six characters, and held with an exclusive flock()
+// while the download runs. Once whole it moves into the download path under its name, or, when a
+// file has that name, "<base>_<n>.<ext>" from 2 up; a download the library ends takes the folder
+// and its file with it, so such a folder nobody holds was left by a process that ended first.
+#define PELKO_DOWNLOAD_SPAN_FOLDER_PREFIX ".pelko-span-"
 PELKO_CLIENT_API int Pelko_Client_DownloadByTime(const Pelko_DownloadByTimeInfo* request,
                                                  Pelko_PlayPositionCallback callback, void* user);
 
@@ -779,7 +786,14 @@ PELKO_CLIENT_API int Pelko_Client_GetFirstTourProject(Pelko_ProjectInfo* out);
 PELKO_CLIENT_API int Pelko_Client_GetNextTourProject(Pelko_ProjectInfo* out);
 // Copies one tour project; 1, 0 not found, -1 null out.
 PELKO_CLIENT_API int Pelko_Client_GetTourProject(int tourIndex, Pelko_ProjectInfo* out);
-// Stores a new tour project and writes its TourIndex into the record; 1 or 0.
+// The stay time of a tour project, in seconds: 0 (shown for about a second) up to an hour. The tour
+// page offers 15 to 120.
+#define PELKO_TOUR_STAY_MIN 0
+#define PELKO_TOUR_STAY_MAX 3600
+// Stores a new tour project and writes its TourIndex into the record; 1 or 0. A project whose name
+// does not end inside its field or holds a cut character, or whose stay time lies outside
+// PELKO_TOUR_STAY_MIN .. PELKO_TOUR_STAY_MAX, is refused with PELKO_CLIENT_ERROR_INVALID_PARAM
+// (as is its edit).
 PELKO_CLIENT_API int Pelko_Client_AppendTourProject(Pelko_ProjectInfo* project);
 // Replaces a tour project; 1 or 0.
 PELKO_CLIENT_API int Pelko_Client_EditTourProject(int tourIndex, const Pelko_ProjectInfo* project);

@@ -15,6 +15,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -386,9 +387,16 @@ TEST_F(PlaybackTest, AFailedDownloadEndsWithoutAFile)
                 return true;
         return false;
     };
-    const auto files = [&] {
-        return QDir(downloads.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    // A time download writes in a folder of its own until its file is whole.
+    const auto entries = [&](QDir::Filters kind) {
+        QStringList found;
+        QDirIterator it(downloads.path(), kind | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << QDir(downloads.path()).relativeFilePath(it.next());
+        return found;
     };
+    const auto files = [&] { return entries(QDir::Files); };
 
     // The disk is full after 16 KB.
     Recorder::clear();
@@ -483,9 +491,16 @@ TEST_P(DownloadEndTest, NoUnfinishedFileIsLeftBehind)
     ASSERT_EQ(Pelko_Client_SetDownloadPath(downloads.path().toLocal8Bit().constData()), 1);
     const std::vector<Pelko_RecordInfo> found = searchChannel0();
     ASSERT_EQ(found.size(), 3u);
-    const auto files = [&] {
-        return QDir(downloads.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    // A time download writes in a folder of its own until its file is whole.
+    const auto entries = [&](QDir::Filters kind) {
+        QStringList found;
+        QDirIterator it(downloads.path(), kind | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << QDir(downloads.path()).relativeFilePath(it.next());
+        return found;
     };
+    const auto files = [&] { return entries(QDir::Files); };
     const int progressCode = byTime ? PELKO_EVENT_TIME_DOWNLOAD_PROGRESS : PELKO_EVENT_FILE_DOWNLOAD_PROGRESS;
     const int endedCode = byTime ? PELKO_EVENT_TIME_DOWNLOAD_ENDED : PELKO_EVENT_FILE_DOWNLOAD_ENDED;
     const auto ended = [&] { return !Recorder::of(PELKO_EVENT_KIND_WINDOW, endedCode).empty(); };
@@ -508,9 +523,17 @@ TEST_P(DownloadEndTest, NoUnfinishedFileIsLeftBehind)
         EXPECT_EQ(Pelko_Client_StartDownloadRecordFile(&found[2], nullptr, nullptr), 1);
     }
     if (end != DownloadEnd::WriteFailed) {
-        ASSERT_TRUE(
-            waitUntil([&] { return !Recorder::of(PELKO_EVENT_KIND_WINDOW, progressCode).empty(); }, 10s));
-        const Seen running = Recorder::of(PELKO_EVENT_KIND_WINDOW, progressCode)[0];
+        // A time download's file is named by its connector once the transfer has begun: the
+        // first report may come before.
+        const auto named = [&] {
+            for (const Seen& s : Recorder::of(PELKO_EVENT_KIND_WINDOW, progressCode)) {
+                if (!byTime || !s.text2.empty())
+                    return std::optional<Seen>(s);
+            }
+            return std::optional<Seen>();
+        };
+        ASSERT_TRUE(waitUntil([&] { return named().has_value(); }, 10s));
+        const Seen running = *named();
         ASSERT_LT(running.p3, 1000);
         const QStringList writing = files();
         ASSERT_EQ(writing.size(), 1);
@@ -543,7 +566,8 @@ TEST_P(DownloadEndTest, NoUnfinishedFileIsLeftBehind)
     } else {
         ASSERT_TRUE(waitUntil(ended, 10s));
     }
-    EXPECT_TRUE(waitUntil([&] { return files().isEmpty(); }, 2s)) << files().join(' ').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return entries(QDir::AllEntries).isEmpty(); }, 2s))
+        << entries(QDir::AllEntries).join(' ').toStdString();
     // Unfinished: never reported whole.
     for (const Seen& s : Recorder::of(PELKO_EVENT_KIND_WINDOW, progressCode))
         EXPECT_LT(s.p3, 1000);
@@ -599,6 +623,71 @@ TEST_F(PlaybackTest, TimeDownloadReportsItsProgressAndFileAndRefusesAFileDownloa
     EXPECT_EQ(written.absolutePath(), QFileInfo(downloads.path()).absoluteFilePath());
     EXPECT_GT(written.size(), 1024);
     EXPECT_TRUE(waitUntil([&] { return playbackModule()->sessionCount() == 0; }));
+}
+
+TEST_F(PlaybackTest, ATimeDownloadNeverWritesOverAFileOfItsNameAndAReversedSpanIsRefused)
+{
+    QTemporaryDir downloads;
+    ASSERT_TRUE(downloads.isValid());
+    ASSERT_EQ(Pelko_Client_SetDownloadPath(downloads.path().toLocal8Bit().constData()), 1);
+    ASSERT_EQ(searchChannel0().size(), 3u);
+    Pelko_DownloadByTimeInfo span{};
+    span.DeviceID = m_device;
+    span.Channel = 0;
+    span.BeginTime = kBase + 200;
+    span.EndTime = kBase + 216;
+    std::strcpy(span.FileName, "span");
+    const auto download = [&] {
+        Recorder::clear();
+        EXPECT_EQ(Pelko_Client_DownloadByTime(&span, nullptr, nullptr), 1);
+        EXPECT_TRUE(waitUntil(
+            [] {
+                const auto p = Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_TIME_DOWNLOAD_PROGRESS);
+                return !p.empty() && p.back().p3 == 1000;
+            },
+            10s));
+        EXPECT_TRUE(waitUntil([&] { return playbackModule()->sessionCount() == 0; }));
+        const auto done = Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_TIME_DOWNLOAD_PROGRESS);
+        return done.empty() ? QFileInfo() : QFileInfo(QString::fromLocal8Bit(done.back().text2.c_str()));
+    };
+    const auto bytesOf = [](const QFileInfo& file) {
+        QFile f(file.absoluteFilePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    // The same span again (as another device's same minute would be): the name is taken, by a
+    // download or by a file of the user's, and the next free one is used.
+    const QFileInfo first = download();
+    ASSERT_TRUE(first.isFile()) << first.filePath().toStdString();
+    EXPECT_EQ(first.absolutePath(), QFileInfo(downloads.path()).absoluteFilePath());
+    const QByteArray firstBytes = bytesOf(first);
+    ASSERT_GT(firstBytes.size(), 1024);
+    const QFileInfo second = download();
+    EXPECT_EQ(second.fileName(), first.completeBaseName() + "_2." + first.suffix());
+    EXPECT_GT(second.size(), 1024);
+    ASSERT_TRUE(QFile::remove(second.absoluteFilePath()));
+    QFile mine(second.absoluteFilePath());
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("the user's own file");
+    mine.close();
+    const QFileInfo third = download();
+    EXPECT_EQ(third.fileName(), first.completeBaseName() + "_3." + first.suffix());
+    EXPECT_EQ(bytesOf(first), firstBytes);
+    EXPECT_EQ(bytesOf(second), QByteArray("the user's own file"));
+    EXPECT_EQ(QDir(downloads.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                  .size(),
+              3);
+
+    // A span that ends before it begins, or as it begins, holds nothing to download.
+    for (int64_t end : {span.BeginTime - 60, span.BeginTime}) {
+        Pelko_DownloadByTimeInfo reversed = span;
+        reversed.EndTime = end;
+        EXPECT_EQ(Pelko_Client_DownloadByTime(&reversed, nullptr, nullptr), PELKO_CLIENT_ERROR_INVALID_PARAM);
+    }
+    EXPECT_EQ(playbackModule()->sessionCount(), 0);
+    EXPECT_EQ(QDir(downloads.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+              3);
 }
 
 TEST_F(PlaybackTest, PlaybackIntoALiveWindowNumberIsRefusedAndTheLiveWindowPlaysOn)

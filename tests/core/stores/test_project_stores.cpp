@@ -334,6 +334,49 @@ TEST_F(ProjectStoresTest, NamesThatWouldBeCutAreRefused)
     EXPECT_EQ(QByteArray(out.Name), QByteArray(63, 't'));
 }
 
+// A tour the runner could not run as given is refused, added or edited, and the store keeps what
+// it held.
+TEST_F(ProjectStoresTest, ToursWithACutNameOrAStayOutsideItsRangeAreRefused)
+{
+    Pelko_ProjectInfo kept = tour("kept", 30);
+    ASSERT_EQ(Pelko_Client_AppendTourProject(&kept), 1);
+    const QByteArray han = QString(QChar(0x4E2D)).toUtf8(); // three bytes
+    struct Case
+    {
+        const char* what;
+        QByteArray name;
+        int stay;
+        bool refused;
+    } cases[] = {
+        {"a day and more", "long", 9999, true},
+        {"negative", "minus", -5, true},
+        {"one past an hour", "hour", PELKO_TOUR_STAY_MAX + 1, true},
+        {"cut inside its last character", han.repeated(20) + han.left(2), 30, true},
+        {"a broken character inside", "a" + han.left(1) + "b", 30, true},
+        {"an hour", "hour", PELKO_TOUR_STAY_MAX, false},
+        {"no stay", "brief", 0, false},
+        {"whole characters", han.repeated(21), 30, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pelko_ProjectInfo p = tour(c.name.constData(), c.stay);
+        const int count = Pelko_Client_GetTourProjectsCount();
+        EXPECT_EQ(Pelko_Client_AppendTourProject(&p), c.refused ? PELKO_CLIENT_ERROR_INVALID_PARAM : 1);
+        EXPECT_EQ(Pelko_Client_GetTourProjectsCount(), count + (c.refused ? 0 : 1));
+        Pelko_ProjectInfo edit = tour(c.name.constData(), c.stay);
+        EXPECT_EQ(Pelko_Client_EditTourProject(kept.TourIndex, &edit),
+                  c.refused ? PELKO_CLIENT_ERROR_INVALID_PARAM : 1);
+        Pelko_ProjectInfo out;
+        ASSERT_EQ(Pelko_Client_GetTourProject(kept.TourIndex, &out), 1);
+        EXPECT_EQ(QByteArray(out.Name), c.refused ? QByteArray("kept") : c.name);
+        EXPECT_EQ(out.StayTime, c.refused ? 30 : c.stay);
+        Pelko_ProjectInfo back = tour("kept", 30);
+        ASSERT_EQ(Pelko_Client_EditTourProject(kept.TourIndex, &back), 1);
+    }
+    const auto rows = sql("tour.db", "SELECT StayTime FROM Projects WHERE StayTime < 0 OR StayTime > 3600");
+    EXPECT_TRUE(rows.empty());
+}
+
 TEST_F(ProjectStoresTest, CreateViewSavesPlayingWindowsOfTheRange)
 {
     play(10, 42, 3, 1);

@@ -425,6 +425,33 @@ private slots:
                  qPrintable(QStringLiteral("%1 of %2").arg(spanBytes).arg(wholeBytes)));
     }
 
+    void aSpanThatEndsBeforeItBeginsIsRefusedAndTheDialogStays()
+    {
+        QVERIFY(search(1, now() - 6 * 3600, now()) > 0);
+        const int row = rowOfType(2);
+        const Pelko_RecordInfo record = m_view->recordFromItem(row);
+        bool stayed = false;
+        pagetest::answerNextDialog<CDownloadByTimeDialog>([&](CDownloadByTimeDialog* dialog) {
+            dialog->beginEdit()->setDateTime(QDateTime::fromSecsSinceEpoch(record.BeginTime + 20));
+            dialog->endEdit()->setDateTime(QDateTime::fromSecsSinceEpoch(record.BeginTime + 5));
+            QToolButton* download = dialog->downloadButton();
+            pagetest::windowClick(download, Qt::LeftButton, download->rect().center());
+            stayed = dialog->isVisible() && dialog->result() != QDialog::Accepted;
+            pagetest::windowClick(dialog->cancelButton(), Qt::LeftButton,
+                                  dialog->cancelButton()->rect().center());
+        });
+        m_view->timeButton(row)->click();
+        QCOMPARE(pagetest::pendingDialogHooks(), 0);
+        QVERIFY(stayed);
+        QVERIFY(pagetest::waitUntil([] {
+            return pagetest::toasts().contains(
+                QStringLiteral("The begin time should be earlier than the end time!"));
+        }));
+        QVERIFY(!m_view->isDownloading());
+        QCOMPARE(m_view->model()->item(row)->data(TimeDownloadStateRole).toInt(), 0);
+        QCOMPARE(devsim::World::instance().stats(kLobbyInWorld).playbacks, 0);
+    }
+
     void fastAndPauseReachThePlaybackWindow()
     {
         QVERIFY(search(0, now() - 6 * 3600, now()) > 0);

@@ -1,7 +1,8 @@
 // A program that downloads a device recording through the library as Tarvo does, and does nothing
-// else: "download_probe <folder> <administrator's password>" logs the administrator in, adds the
-// world's device, finds its recordings on channel 0 and downloads the first into the folder, then
-// prints "writing" once the download has reported progress and waits to be killed. The library,
+// else: "download_probe <folder> <administrator's password> [time]" logs the administrator in, adds
+// the world's device, finds its recordings on channel 0 and downloads the first into the folder
+// (with "time", the span of it by time), then prints "writing" once the download has reported
+// progress and waits to be killed. The library,
 // the world and the application folder come from the environment (PELKO_APP_DIR, PELKO_WORLD).
 #include "PelkoClient.h"
 
@@ -40,7 +41,9 @@ int onEvent(int kind, int code, long, int, int, void* d1, void*, int p3, void*)
         std::memcpy(&s.record, d1, sizeof s.record);
         s.haveRecord = true;
     }
-    if (kind == PELKO_EVENT_KIND_WINDOW && code == PELKO_EVENT_FILE_DOWNLOAD_PROGRESS && p3 > 0 && p3 < 1000)
+    if (kind == PELKO_EVENT_KIND_WINDOW &&
+        (code == PELKO_EVENT_FILE_DOWNLOAD_PROGRESS || code == PELKO_EVENT_TIME_DOWNLOAD_PROGRESS) &&
+        p3 > 0 && p3 < 1000)
         s.downloading = true;
     s.changed.notify_all();
     return 0;
@@ -65,7 +68,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 3)
-        return fail("usage: download_probe <folder> <password>");
+        return fail("usage: download_probe <folder> <password> [time]");
     if (Pelko_Client_Init(0, &onEvent, nullptr, 0) != 0)
         return fail("no library");
     if (Pelko_Client_UserLogin("admin", argv[2], 0, nullptr) != 1)
@@ -92,7 +95,18 @@ int main(int argc, char** argv)
         std::lock_guard<std::mutex> lock(seen().mutex);
         record = seen().record;
     }
-    Pelko_Client_StartDownloadRecordFile(&record, nullptr, nullptr);
+    if (argc > 3 && std::strcmp(argv[3], "time") == 0) {
+        Pelko_DownloadByTimeInfo span{};
+        span.DeviceID = record.DeviceID;
+        span.Channel = record.Channel;
+        span.BeginTime = record.BeginTime;
+        span.EndTime = record.EndTime;
+        std::memcpy(span.FileName, record.FileName, sizeof span.FileName - 1);
+        if (Pelko_Client_DownloadByTime(&span, nullptr, nullptr) != 1)
+            return fail("the download by time was refused");
+    } else {
+        Pelko_Client_StartDownloadRecordFile(&record, nullptr, nullptr);
+    }
     if (!waitFor([](Seen& s) { return s.downloading; }, std::chrono::seconds(30)))
         return fail("the download never wrote");
     std::printf("writing\n");

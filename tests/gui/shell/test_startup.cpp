@@ -762,7 +762,8 @@ private slots:
     // A program killed while it downloads leaves the download's part file behind. The next start
     // removes it and says so in the client log; a file of another name, a link of that name, what
     // it points to, a folder of that name and a file outside the download folder all stay. While
-    // the download still ran, its part file was not taken for one left behind.
+    // the download still ran, its part file was not taken for one left behind. A download by time
+    // killed in the middle leaves the folder it writes in, which goes the same way.
     void aPartFileLeftByAKilledProgramIsRemovedAtTheNextStart()
     {
         QTemporaryDir probeApp;
@@ -807,6 +808,42 @@ private slots:
         QVERIFY(probe.waitForFinished());
         QVERIFY(QFileInfo(downloads.filePath(part)).size() > 0);
 
+        // A download by time, killed as well: its file lies in the folder it was written in. The
+        // program of this one has a data folder of its own, where the device is not known yet.
+        QTemporaryDir probeApp2;
+        QVERIFY(probeApp2.isValid());
+        for (const QString name : {QStringLiteral("config.ini"), QStringLiteral("world.json")})
+            QVERIFY(QFile::copy(probeApp.filePath(name), probeApp2.filePath(name)));
+        environment.insert(QStringLiteral("PELKO_APP_DIR"), probeApp2.path());
+        environment.insert(QStringLiteral("PELKO_WORLD"), probeApp2.filePath(QStringLiteral("world.json")));
+        probe.setProcessEnvironment(environment);
+        probe.start(QStringLiteral(PELKO_DOWNLOAD_PROBE_PATH),
+                    {downloads.path(), QStringLiteral("probe-pass-3"), QStringLiteral("time")});
+        QVERIFY(probe.waitForStarted());
+        QVERIFY2(
+            QTest::qWaitFor([&] { return probe.canReadLine() || probe.state() != QProcess::Running; }, 60000),
+            probe.readAllStandardError().constData());
+        QCOMPARE(probe.readLine().trimmed(), QByteArray("writing"));
+        const QStringList spanFolders =
+            QDir(downloads.path())
+                .entryList({QStringLiteral(PELKO_DOWNLOAD_SPAN_FOLDER_PREFIX "*")},
+                           QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(spanFolders.size(), 1);
+        const QString spanFolder = spanFolders[0];
+        QVERIFY2(isSpanFolderName(QFile::encodeName(spanFolder)), qPrintable(spanFolder));
+        QCOMPARE(removeUnfinishedDownloads(downloads.path()), QStringList());
+        probe.kill();
+        QVERIFY(probe.waitForFinished());
+        const QStringList spanFiles =
+            QDir(downloads.filePath(spanFolder)).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(spanFiles.size(), 1);
+        QVERIFY(QFileInfo(downloads.filePath(spanFolder + QLatin1Char('/') + spanFiles[0])).size() > 0);
+        // Of that naming, but not such a folder: a plain file, a link to a folder outside.
+        QVERIFY(write(downloads.filePath(QStringLiteral(PELKO_DOWNLOAD_SPAN_FOLDER_PREFIX "file00")), "x"));
+        QVERIFY(QFile::link(outside.path(),
+                            downloads.filePath(QStringLiteral(PELKO_DOWNLOAD_SPAN_FOLDER_PREFIX "link00"))));
+        QVERIFY(QDir(downloads.path()).mkdir(QStringLiteral(PELKO_DOWNLOAD_SPAN_FOLDER_PREFIX "longer0")));
+
         // What stays: not of the library's naming, not a plain file directly in the folder.
         const QString stem = QStringLiteral("Hall_1_20240301120000.h264");
         QVERIFY(write(downloads.filePath(stem + QStringLiteral(".partial")), "x"));
@@ -834,6 +871,7 @@ private slots:
 
         QStringList expected = before;
         expected.removeOne(part);
+        expected.removeOne(spanFolder);
         QCOMPARE(QDir(downloads.path())
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                  expected);
@@ -845,7 +883,12 @@ private slots:
             if (r.LogType == 0 && r.SubLogType == kProgramWarningLog)
                 told << QString::fromLocal8Bit(r.Info);
         }
-        QCOMPARE(told, QStringList{QStringLiteral("Unfinished download removed: ") + part});
+        QStringList toldOf{QStringLiteral("Unfinished download removed: ") + part,
+                           QStringLiteral("Unfinished download removed: ") + spanFolder + QLatin1Char('/') +
+                               spanFiles[0]};
+        toldOf.sort();
+        told.sort();
+        QCOMPARE(told, toldOf);
     }
 
     void namesAndOptions()

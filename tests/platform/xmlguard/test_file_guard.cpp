@@ -3,7 +3,9 @@
 #include "platform/fileguard/FileGuard.h"
 #include "platform/fileguard/StoreGuard.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -134,31 +136,53 @@ TEST(StoreGuard, GarbageAndTablesWithoutTheStoresColumnsAreDamageOthersNot)
     EXPECT_EQ(storeguard::checkFile(dir.path()).verdict, storeguard::Verdict::Sound);
 }
 
-TEST(StoreGuard, ADamagedFileGoesAsideWithItsJournalNeverOverAnEarlierOne)
+// A store damaged at every start: the newest copies stay, newest first, each with its journal, and
+// older ones go, copies left by earlier versions of the program as well.
+TEST(StoreGuard, ADamagedFileGoesAsideWithItsJournalAndOnlyTheNewestCopiesStay)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("s.db"));
-    for (const char* content : {"first", "second"}) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        file.close();
-        QFile journal(path + QStringLiteral("-journal"));
-        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
-        journal.write(content);
-        journal.close();
-        storeguard::setAside(path);
-    }
-    EXPECT_FALSE(QFile::exists(path));
-    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
+    const QString path = dir.filePath(QStringLiteral("users.db"));
+    const auto write = [](const QString& name, const QByteArray& content) {
+        QFile file(name);
+        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+    };
     const auto content = [](const QString& name) {
         QFile file(name);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
-    EXPECT_EQ(content(path + QStringLiteral(".bad")), QByteArray("first"));
-    EXPECT_EQ(content(path + QStringLiteral(".bad-journal")), QByteArray("first"));
-    EXPECT_EQ(content(path + QStringLiteral(".bad.1")), QByteArray("second"));
-    EXPECT_EQ(content(path + QStringLiteral(".bad.1-journal")), QByteArray("second"));
+    ASSERT_TRUE(write(path + QStringLiteral(".bad.7"), "of an earlier version"));
+    ASSERT_TRUE(write(path + QStringLiteral(".bad.7-wal"), "of an earlier version"));
+    ASSERT_TRUE(write(dir.filePath(QStringLiteral("users.db.bad.x")), "another's"));
+    ASSERT_TRUE(write(dir.filePath(QStringLiteral("logs.db.bad.4")), "another store's"));
+    for (const QByteArray start : {"first", "second", "third", "fourth", "fifth"}) {
+        ASSERT_TRUE(write(path, start));
+        ASSERT_TRUE(write(path + QStringLiteral("-journal"), start));
+        EXPECT_EQ(storeguard::setAside(path), path + QStringLiteral(".bad"));
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
+    }
+    const QStringList names = {".bad", ".bad.1", ".bad.2"};
+    const QByteArray newestFirst[] = {"fifth", "fourth", "third"};
+    for (int n = 0; n < names.size(); ++n) {
+        EXPECT_EQ(content(path + names[n]), newestFirst[n]) << n;
+        EXPECT_EQ(content(path + names[n] + QStringLiteral("-journal")), newestFirst[n]) << n;
+    }
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"logs.db.bad.4", "users.db.bad", "users.db.bad-journal", "users.db.bad.1",
+                                 "users.db.bad.1-journal", "users.db.bad.2", "users.db.bad.2-journal",
+                                 "users.db.bad.x"}));
+
+    // A folder where a copy would go is never written over: the file takes a free name.
+    ASSERT_TRUE(QFile::remove(path + QStringLiteral(".bad.2")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("users.db.bad.2")));
+    ASSERT_TRUE(write(path, "sixth"));
+    const QString bad = storeguard::setAside(path);
+    EXPECT_FALSE(bad.isEmpty());
+    EXPECT_EQ(content(bad), QByteArray("sixth"));
+    EXPECT_TRUE(QFileInfo(path + QStringLiteral(".bad.2")).isDir());
+    EXPECT_EQ(bad, path + QStringLiteral(".bad.3"));
+    EXPECT_EQ(content(path + QStringLiteral(".bad")), QByteArray("fifth"));
 }
 
 } // namespace

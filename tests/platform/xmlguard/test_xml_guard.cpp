@@ -4,9 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -132,6 +137,76 @@ TEST(XmlGuard, SavesGoToRegularFilesOnly)
     EXPECT_TRUE(save(document, fresh.constData()));
     ::umask(before);
     EXPECT_EQ(modeOf(fresh), 0640);
+}
+
+// A save cut short by a killed program leaves its new file beside the old one. The next read of
+// the file takes it away; what only looks like one, or a writer's that still runs, stays.
+TEST(XmlGuard, WhatAKilledSaveLeftIsClearedAtTheNextRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray path = QFile::encodeName(dir.filePath("alarmlink.xml"));
+    {
+        QFile file(QString::fromLocal8Bit(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("<r a=\"1\"/>") > 0);
+    }
+    // A writer killed while its new file is half written; the child makes the name as a save does,
+    // "<file>.<pid>.<n>.tmp", with system calls alone.
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        char name[4096];
+        size_t at = 0;
+        for (const char* c = path.constData(); *c && at < 4000; ++c)
+            name[at++] = *c;
+        name[at++] = '.';
+        char digits[16];
+        int count = 0;
+        for (long pid = ::getpid(); pid > 0; pid /= 10)
+            digits[count++] = char('0' + pid % 10);
+        while (count > 0)
+            name[at++] = digits[--count];
+        for (const char* c = ".1.tmp"; *c; ++c)
+            name[at++] = *c;
+        name[at] = '\0';
+        const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0 && ::write(fd, "<r a=", 5) == 5)
+            ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const QString left = QStringLiteral("alarmlink.xml.%1.1.tmp").arg(writer);
+    ASSERT_TRUE(QFileInfo(dir.filePath(left)).isFile());
+
+    const auto make = [&](const QString& name) {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+    };
+    const QStringList staying = {
+        QStringLiteral("alarmlink.xml.%1.3.tmp").arg(::getpid()), // this program's own
+        QStringLiteral("alarmlink.xml.1.3.tmp"),                  // a writer that runs
+        QStringLiteral("alarmlink.xml.%1.tmp").arg(writer),       // not of the form
+        QStringLiteral("alarmlink.xml.%1.x.tmp").arg(writer),
+        QStringLiteral("other.xml.%1.1.tmp").arg(writer), // another file's
+    };
+    for (const QString& name : staying)
+        ASSERT_TRUE(make(name)) << name.toStdString();
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("alarmlink.xml")),
+                            dir.filePath(QStringLiteral("alarmlink.xml.%1.2.tmp").arg(writer))));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("alarmlink.xml.%1.4.tmp").arg(writer)));
+
+    TiXmlDocument document;
+    EXPECT_TRUE(load(path.constData(), kSmallFileBytes, &document).loaded());
+    const QStringList after =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    EXPECT_FALSE(after.contains(left));
+    for (const QString& name : staying)
+        EXPECT_TRUE(after.contains(name)) << name.toStdString();
+    EXPECT_TRUE(after.contains(QStringLiteral("alarmlink.xml.%1.2.tmp").arg(writer)));
+    EXPECT_TRUE(after.contains(QStringLiteral("alarmlink.xml.%1.4.tmp").arg(writer)));
+    EXPECT_EQ(after.size(), staying.size() + 3);
 }
 
 } // namespace
