@@ -364,12 +364,26 @@ private slots:
         CDownloadByTimeDialog dialog(&record);
         QCOMPARE(dialog.beginTime().toSecsSinceEpoch(), kBegin);
         QCOMPARE(dialog.endTime().toSecsSinceEpoch(), kBegin + 600);
-        // A begin after the end is handed back as it is.
+        // A begin after the end, or at it, is refused with a word: the dialog stays for a span
+        // that holds something.
         dialog.beginEdit()->setDateTime(QDateTime::fromSecsSinceEpoch(kBegin + 900));
-        pagetest::answerNextDialog<CDownloadByTimeDialog>(
-            [](CDownloadByTimeDialog* d) { d->downloadButton()->click(); });
+        QStringList stayed;
+        pagetest::answerNextDialog<CDownloadByTimeDialog>([&](CDownloadByTimeDialog* d) {
+            for (qint64 begin : {kBegin + 900, kBegin + 600, kBegin + 60}) {
+                d->beginEdit()->setDateTime(QDateTime::fromSecsSinceEpoch(begin));
+                d->downloadButton()->click();
+                if (d->isVisible() && d->result() != QDialog::Accepted)
+                    stayed << QString::number(begin - kBegin);
+            }
+        });
+        pagetest::toasts().clear();
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));
-        QCOMPARE(dialog.beginTime().toSecsSinceEpoch(), kBegin + 900);
+        QCOMPARE(stayed, (QStringList{"900", "600"}));
+        QVERIFY(pagetest::waitUntil([] {
+            return pagetest::toasts().contains(
+                QStringLiteral("The begin time should be earlier than the end time!"));
+        }));
+        QCOMPARE(dialog.beginTime().toSecsSinceEpoch(), kBegin + 60);
         pagetest::answerNextDialog<CDownloadByTimeDialog>(
             [](CDownloadByTimeDialog* d) { d->cancelButton()->click(); });
         QCOMPARE(dialog.exec(), int(QDialog::Rejected));

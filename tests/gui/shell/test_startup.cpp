@@ -790,40 +790,35 @@ private slots:
         environment.insert(QStringLiteral("PELKO_APP_DIR"), probeApp.path());
         environment.insert(QStringLiteral("PELKO_WORLD"), probeApp.filePath(QStringLiteral("world.json")));
         probe.setProcessEnvironment(environment);
+        // A download by time beside it, in another program with a data folder of its own: its file
+        // lies in the folder it is written in.
+        QTemporaryDir probeApp2;
+        QVERIFY(probeApp2.isValid());
+        for (const QString name : {QStringLiteral("config.ini"), QStringLiteral("world.json")})
+            QVERIFY(QFile::copy(probeApp.filePath(name), probeApp2.filePath(name)));
+        QProcess spanProbe;
+        spanProbe.setProcessChannelMode(QProcess::SeparateChannels);
+        QProcessEnvironment spanEnvironment = environment;
+        spanEnvironment.insert(QStringLiteral("PELKO_APP_DIR"), probeApp2.path());
+        spanEnvironment.insert(QStringLiteral("PELKO_WORLD"),
+                               probeApp2.filePath(QStringLiteral("world.json")));
+        spanProbe.setProcessEnvironment(spanEnvironment);
         probe.start(QStringLiteral(PELKO_DOWNLOAD_PROBE_PATH),
                     {downloads.path(), QStringLiteral("probe-pass-3")});
-        QVERIFY(probe.waitForStarted());
-        QVERIFY2(
-            QTest::qWaitFor([&] { return probe.canReadLine() || probe.state() != QProcess::Running; }, 60000),
-            probe.readAllStandardError().constData());
-        QCOMPARE(probe.readLine().trimmed(), QByteArray("writing"));
+        spanProbe.start(QStringLiteral(PELKO_DOWNLOAD_PROBE_PATH),
+                        {downloads.path(), QStringLiteral("probe-pass-3"), QStringLiteral("time")});
+        for (QProcess* p : {&probe, &spanProbe}) {
+            QVERIFY(p->waitForStarted());
+            QVERIFY2(
+                QTest::qWaitFor([&] { return p->canReadLine() || p->state() != QProcess::Running; }, 60000),
+                p->readAllStandardError().constData());
+            QCOMPARE(p->readLine().trimmed(), QByteArray("writing"));
+        }
         const QStringList parts =
             QDir(downloads.path()).entryList({QStringLiteral("*.h264.part")}, QDir::Files | QDir::Hidden);
         QCOMPARE(parts.size(), 1);
         const QString part = parts[0];
         QVERIFY2(isDownloadPartName(QFile::encodeName(part)), qPrintable(part));
-        // A download that still runs is not one left behind.
-        QCOMPARE(removeUnfinishedDownloads(downloads.path()), QStringList());
-        probe.kill(); // SIGKILL: nothing of the library's own end runs
-        QVERIFY(probe.waitForFinished());
-        QVERIFY(QFileInfo(downloads.filePath(part)).size() > 0);
-
-        // A download by time, killed as well: its file lies in the folder it was written in. The
-        // program of this one has a data folder of its own, where the device is not known yet.
-        QTemporaryDir probeApp2;
-        QVERIFY(probeApp2.isValid());
-        for (const QString name : {QStringLiteral("config.ini"), QStringLiteral("world.json")})
-            QVERIFY(QFile::copy(probeApp.filePath(name), probeApp2.filePath(name)));
-        environment.insert(QStringLiteral("PELKO_APP_DIR"), probeApp2.path());
-        environment.insert(QStringLiteral("PELKO_WORLD"), probeApp2.filePath(QStringLiteral("world.json")));
-        probe.setProcessEnvironment(environment);
-        probe.start(QStringLiteral(PELKO_DOWNLOAD_PROBE_PATH),
-                    {downloads.path(), QStringLiteral("probe-pass-3"), QStringLiteral("time")});
-        QVERIFY(probe.waitForStarted());
-        QVERIFY2(
-            QTest::qWaitFor([&] { return probe.canReadLine() || probe.state() != QProcess::Running; }, 60000),
-            probe.readAllStandardError().constData());
-        QCOMPARE(probe.readLine().trimmed(), QByteArray("writing"));
         const QStringList spanFolders =
             QDir(downloads.path())
                 .entryList({QStringLiteral(PELKO_DOWNLOAD_SPAN_FOLDER_PREFIX "*")},
@@ -831,9 +826,13 @@ private slots:
         QCOMPARE(spanFolders.size(), 1);
         const QString spanFolder = spanFolders[0];
         QVERIFY2(isSpanFolderName(QFile::encodeName(spanFolder)), qPrintable(spanFolder));
+        // Downloads that still run are not ones left behind.
         QCOMPARE(removeUnfinishedDownloads(downloads.path()), QStringList());
-        probe.kill();
-        QVERIFY(probe.waitForFinished());
+        for (QProcess* p : {&probe, &spanProbe}) {
+            p->kill(); // SIGKILL: nothing of the library's own end runs
+            QVERIFY(p->waitForFinished());
+        }
+        QVERIFY(QFileInfo(downloads.filePath(part)).size() > 0);
         const QStringList spanFiles =
             QDir(downloads.filePath(spanFolder)).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(spanFiles.size(), 1);
