@@ -142,6 +142,7 @@ TEST_P(AviCutAt, ACutRecordingPlaysAndIsRepairedToTheClosedFile)
     writeFile(cut, running, chunksEnd(running, c.wholeChunks) + c.intoNext);
     const AviProbe played = probeAvi(cut);
     ASSERT_TRUE(played.opened) << c.name;
+    EXPECT_EQ(played.format, "avi");
     EXPECT_EQ(played.videoCodec, "h264");
     // FFmpeg also shows what it can of a picture cut short.
     EXPECT_GE(played.decodedPictures, int(c.wholeChunks)) << c.name;
@@ -184,6 +185,7 @@ TEST_F(AviCut, TheHeaderOnDiskLagsAtMostItsRefreshAndStillPlays)
     writeFile(copy, running, running.size());
     const AviProbe probe = probeAvi(copy);
     ASSERT_TRUE(probe.opened);
+    EXPECT_EQ(probe.format, "avi");
     EXPECT_GT(wholePictures(running), 10);
     EXPECT_GE(probe.decodedPictures, wholePictures(running));
 }
@@ -254,6 +256,7 @@ TEST_F(AviCut, AFileOfOlderWritersWithoutHeaderIsRepaired)
     EXPECT_EQ(le32(b, indexAt + 4), 44u * 16);
     const AviProbe probe = probeAvi(file);
     ASSERT_TRUE(probe.opened);
+    EXPECT_EQ(probe.format, "avi");
     EXPECT_EQ(probe.width, kSubWidth);
     EXPECT_EQ(probe.decodedPictures, 44);
     EXPECT_EQ(probe.videoPackets, 44);
