@@ -131,7 +131,8 @@ TEST_F(KilledRecording, TheFilePlaysAndIsFinishedAndListedAtTheNextStart)
         m_appDir.path(), m_world,
         QStringLiteral("init; userlogin admin plume 0; waitev 3 21 5000; sleep 1000; "
                        "qureylocalrecordbychannel 1 0 0 2147483647 0; uninit"));
-    EXPECT_EQ(again.filter(QStringLiteral("RECORD ")).size(), 1) << again.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(again.filter(QStringLiteral("RECORD ")).size(), 1)
+        << again.join(QLatin1Char('\n')).toStdString();
 
     // device:channel:source:type:begin:end:size:window:path
     const QStringList fields = line.mid(7).split(QLatin1Char(':'));

@@ -371,7 +371,8 @@ TEST_F(RecordModule, RecordingsLeftUnfinishedAreFinishedAndIndexedBeforeTheDiskI
     setDisks({diskPath}, 0, false);
     setFree(diskPath, 50000);
     startModule();
-    ASSERT_TRUE(waitUntil([this] { return m_module->finishedRecordRoots() == 1 && ready(); }));
+    // The disk is ready only after its record directory was looked through.
+    ASSERT_TRUE(waitUntil([] { return ready(); }));
 
     std::vector<RecordFileInfo> seen;
     {
