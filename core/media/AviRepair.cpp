@@ -3,6 +3,7 @@
 #include "core/media/AviLayout.h"
 #include "core/media/RiffBytes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -86,6 +87,142 @@ bool allZero(const uint8_t* p, size_t n)
     return true;
 }
 
+// Reads the bits of an H.264 parameter set, its emulation prevention bytes taken out.
+class Bits
+{
+public:
+    Bits(const uint8_t* data, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i) {
+            if (i >= 2 && data[i] == 3 && data[i - 1] == 0 && data[i - 2] == 0)
+                continue;
+            m_bytes.push_back(data[i]);
+        }
+    }
+    uint32_t bit()
+    {
+        if (m_at >= m_bytes.size() * 8) {
+            m_over = true;
+            return 0;
+        }
+        const uint32_t b = (m_bytes[m_at / 8] >> (7 - m_at % 8)) & 1;
+        ++m_at;
+        return b;
+    }
+    uint32_t bits(int n)
+    {
+        uint32_t v = 0;
+        while (n-- > 0)
+            v = v << 1 | bit();
+        return v;
+    }
+    uint32_t ue()
+    {
+        int zeros = 0;
+        while (bit() == 0 && !m_over && zeros < 32)
+            ++zeros;
+        return zeros >= 32 ? 0 : (uint32_t(1) << zeros) - 1 + bits(zeros);
+    }
+    int32_t se()
+    {
+        const uint32_t v = ue();
+        return (v & 1) ? int32_t((v + 1) / 2) : -int32_t(v / 2);
+    }
+    bool over() const { return m_over; }
+
+private:
+    std::vector<uint8_t> m_bytes;
+    size_t m_at = 0;
+    bool m_over = false;
+};
+
+// The picture size an H.264 sequence parameter set (the bytes after its NAL header) gives.
+bool spsPictureSize(const uint8_t* sps, size_t size, int32_t* width, int32_t* height)
+{
+    Bits b(sps, size);
+    const uint32_t profile = b.bits(8);
+    b.bits(16); // constraint flags, level
+    b.ue();     // set id
+    uint32_t chroma = 1;
+    if (profile == 100 || profile == 110 || profile == 122 || profile == 244 || profile == 44 ||
+        profile == 83 || profile == 86 || profile == 118 || profile == 128 || profile == 138 ||
+        profile == 139 || profile == 134) {
+        chroma = b.ue();
+        if (chroma == 3)
+            b.bit();
+        b.ue();
+        b.ue();
+        b.bit();
+        if (b.bit()) {
+            for (int i = 0; i < (chroma == 3 ? 12 : 8); ++i) {
+                if (!b.bit())
+                    continue;
+                int last = 8, next = 8;
+                for (int j = 0; j < (i < 6 ? 16 : 64) && next != 0; ++j) {
+                    next = (last + b.se() + 256) % 256;
+                    last = next == 0 ? last : next;
+                }
+            }
+        }
+    }
+    b.ue(); // log2 of the frame number range
+    const uint32_t pocType = b.ue();
+    if (pocType == 0) {
+        b.ue();
+    } else if (pocType == 1) {
+        b.bit();
+        b.se();
+        b.se();
+        const uint32_t cycle = b.ue();
+        for (uint32_t i = 0; i < cycle && i < 256; ++i)
+            b.se();
+    }
+    b.ue();  // reference frames
+    b.bit(); // gaps allowed
+    const uint32_t widthMbs = b.ue() + 1;
+    const uint32_t heightUnits = b.ue() + 1;
+    const uint32_t frameOnly = b.bit();
+    if (!frameOnly)
+        b.bit();
+    b.bit(); // direct 8x8 inference
+    uint32_t cropLeft = 0, cropRight = 0, cropTop = 0, cropBottom = 0;
+    if (b.bit()) {
+        cropLeft = b.ue();
+        cropRight = b.ue();
+        cropTop = b.ue();
+        cropBottom = b.ue();
+    }
+    if (b.over() || widthMbs > 1024 || heightUnits > 1024)
+        return false;
+    const uint32_t cropX = chroma == 1 || chroma == 2 ? 2 : 1;
+    const uint32_t cropY = (chroma == 1 ? 2 : 1) * (2 - frameOnly);
+    const int64_t w = int64_t(widthMbs) * 16 - int64_t(cropX) * (cropLeft + cropRight);
+    const int64_t h = int64_t(heightUnits) * 16 * (2 - frameOnly) - int64_t(cropY) * (cropTop + cropBottom);
+    if (w <= 0 || h <= 0)
+        return false;
+    *width = int32_t(w);
+    *height = int32_t(h);
+    return true;
+}
+
+// The picture size of the first key picture's parameter set: a file whose header was never
+// written tells it nowhere else.
+bool keyPictureSize(int fd, uint64_t payloadAt, uint32_t payloadSize, int32_t* width, int32_t* height)
+{
+    std::vector<uint8_t> data(std::min<uint32_t>(payloadSize, 4096));
+    if (data.empty() || !readAll(fd, payloadAt, data.data(), data.size()))
+        return false;
+    for (size_t i = 0; i + 4 < data.size(); ++i) {
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && (data[i + 3] & 0x1F) == 7) {
+            size_t end = i + 4;
+            while (end + 2 < data.size() && !(data[end] == 0 && data[end + 1] == 0 && data[end + 2] <= 1))
+                ++end;
+            return spsPictureSize(data.data() + i + 4, end - (i + 4), width, height);
+        }
+    }
+    return false;
+}
+
 AviRepairOutcome failed(AviRepairOutcome out, const char* reason)
 {
     out.result = AviRepairResult::Failed;
@@ -156,6 +293,10 @@ AviRepairOutcome finishCutRecording(const std::string& path)
     }
     if (facts.frameRate <= 0)
         facts.frameRate = kUnknownFrameRate;
+    // The key picture's chunk: the lead bytes and the clock word, then the picture.
+    if ((facts.width <= 0 || facts.height <= 0) &&
+        !keyPictureSize(fd, kAviFirstChunk + 16, getLe32(first + 4) - 8, &facts.width, &facts.height))
+        facts.width = facts.height = 0;
 
     // The chunks one after another (the writer adds no pad byte); the first that is not whole, or
     // not one of the writer's, ends the data.

@@ -29,13 +29,13 @@ struct Frame
 };
 
 // The sub clip's first count pictures, each followed by an A-law audio frame when asked.
-std::vector<Frame> clipFrames(size_t count, bool audio = false)
+std::vector<Frame> clipFrames(size_t count, bool audio = false, const clips::Clip& clip = subClip())
 {
     std::vector<Frame> out;
-    for (size_t n = 0; n < count && n < subClip().packets.size(); ++n) {
-        const clips::Packet& p = subClip().packets[n];
+    for (size_t n = 0; n < count && n < clip.packets.size(); ++n) {
+        const clips::Packet& p = clip.packets[n];
         Frame f;
-        f.data = clips::withPrivateHeader(p, kSubWidth, kSubHeight, 25);
+        f.data = clips::withPrivateHeader(p, clip.width, clip.height, 25);
         f.info.type = pelko::media::kAviFrameVideo;
         f.info.subType = p.key ? 0 : 1;
         out.push_back(std::move(f));
@@ -235,31 +235,41 @@ TEST_F(AviCut, AStoppedRecordingIsTheSameFileWhateverItsRefreshAndNote)
 
 TEST_F(AviCut, AFileOfOlderWritersWithoutHeaderIsRepaired)
 {
-    // What writers before the header refresh left: 2048 zero bytes and the chunks.
-    const std::vector<Frame> frames = clipFrames(45);
-    const std::vector<uint8_t> closed = closedFile(path("old-closed.avi"), frames);
-    std::vector<uint8_t> old(closed.begin(), closed.begin() + long(chunksEnd(closed, 45)) - 300);
-    std::fill(old.begin(), old.begin() + 2048, uint8_t(0));
-    const std::string file = path("old.avi");
-    writeFile(file, old, old.size());
+    // The 1920x1080 stream's parameter set crops its 1088 coded lines.
+    static const clips::Clip full = clips::loadClip(clipsDir(), "main-1920x1080.h264", 1920, 1080);
+    for (const clips::Clip* clip : {&subClip(), &full}) {
+        SCOPED_TRACE(clip->width);
+        ASSERT_GE(clip->packets.size(), 45u);
+        // What writers before the header refresh left: 2048 zero bytes and the chunks.
+        const std::vector<Frame> frames = clipFrames(45, false, *clip);
+        const std::vector<uint8_t> closed = closedFile(path("old-closed.avi"), frames);
+        std::vector<uint8_t> old(closed.begin(), closed.begin() + long(chunksEnd(closed, 45)) - 300);
+        std::fill(old.begin(), old.begin() + 2048, uint8_t(0));
+        const std::string file = path("old.avi");
+        writeFile(file, old, old.size());
 
-    const auto outcome = finishCutRecording(file);
-    ASSERT_EQ(outcome.result, AviRepairResult::Repaired) << outcome.reason;
-    EXPECT_TRUE(outcome.note.empty());
-    const std::vector<uint8_t> b = clips::readWholeFile(file);
-    ASSERT_GT(b.size(), 2100u);
-    EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
-    EXPECT_EQ(le32(b, 48), 44u);
-    const size_t indexAt = 2044 + le32(b, 2040);
-    ASSERT_LT(indexAt + 8, b.size());
-    EXPECT_EQ(std::string(b.begin() + long(indexAt), b.begin() + long(indexAt) + 4), "idx1");
-    EXPECT_EQ(le32(b, indexAt + 4), 44u * 16);
-    const AviProbe probe = probeAvi(file);
-    ASSERT_TRUE(probe.opened);
-    EXPECT_EQ(probe.format, "avi");
-    EXPECT_EQ(probe.width, kSubWidth);
-    EXPECT_EQ(probe.decodedPictures, 44);
-    EXPECT_EQ(probe.videoPackets, 44);
+        const auto outcome = finishCutRecording(file);
+        ASSERT_EQ(outcome.result, AviRepairResult::Repaired) << outcome.reason;
+        EXPECT_TRUE(outcome.note.empty());
+        const std::vector<uint8_t> b = clips::readWholeFile(file);
+        ASSERT_GT(b.size(), 2100u);
+        EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
+        EXPECT_EQ(le32(b, 48), 44u);
+        // The picture size read from the stream's parameter set, the rate of 25 a header never told.
+        EXPECT_EQ(le32(b, 64), uint32_t(clip->width));
+        EXPECT_EQ(le32(b, 68), uint32_t(clip->height));
+        EXPECT_EQ(le32(b, 32), 40000u);
+        const size_t indexAt = 2044 + le32(b, 2040);
+        ASSERT_LT(indexAt + 8, b.size());
+        EXPECT_EQ(std::string(b.begin() + long(indexAt), b.begin() + long(indexAt) + 4), "idx1");
+        EXPECT_EQ(le32(b, indexAt + 4), 44u * 16);
+        const AviProbe probe = probeAvi(file);
+        ASSERT_TRUE(probe.opened);
+        EXPECT_EQ(probe.format, "avi");
+        EXPECT_EQ(probe.width, clip->width);
+        EXPECT_EQ(probe.decodedPictures, 44);
+        EXPECT_EQ(probe.videoPackets, 44);
+    }
 }
 
 TEST_F(AviCut, WhatIsNotACutRecordingIsLeftAsItIs)
