@@ -212,7 +212,6 @@ void CRecordMdl::finishCutRecordings(const QList<QByteArray>& disks)
         if (pass.repaired || pass.left)
             qCDebug(lcPelkoEngine).noquote() << "recordings finished under" << root << pass.repaired
                                              << "indexed" << pass.indexed << "left" << pass.left;
-        ++m_finishedRootCount;
     }
 }
 

@@ -78,8 +78,6 @@ public:
     int diskPasses() const { return m_diskPasses.load(); }
     // Notifications 12 posted since the module was created.
     int noRoomReports() const { return m_noRoomReports.load(); }
-    // Record directories whose unfinished recordings have been looked after.
-    int finishedRecordRoots() const { return m_finishedRootCount.load(); }
 
 private:
     static void diskWatcherEntry(void* self);
@@ -104,7 +102,6 @@ private:
     CMyThread m_housekeeping;
     bool m_hadDisks = false;          // the watcher's last pass saw a configured disk
     QSet<QByteArray> m_finishedRoots; // the watcher's only
-    std::atomic<int> m_finishedRootCount{0};
     std::atomic<int> m_housekeepingPasses{0};
     std::atomic<int> m_noRoomReports{0};
     std::atomic<int> m_diskPasses{0};
