@@ -135,7 +135,7 @@ void CMonitorMdl::sendRecordFile(RealTimeSession& session, bool player, int spli
     done.channel = session.channel;
     done.split = splitFlag;
     done.window = player ? session.playerRecordWindow : session.localRecordWindow;
-    done.recordType = 4; // manual recording
+    done.recordType = kRecordFileType;
     done.start = player ? session.playerRecordStart : session.localRecordStart;
     done.end = player ? session.playerRecordEnd : session.localRecordEnd;
     done.fileName = (player ? session.playerRecordFile : session.localRecordFile).toLocal8Bit().toStdString();

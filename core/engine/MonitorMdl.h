@@ -100,6 +100,8 @@ public:
     static constexpr int kRecordSettingsWaitMs = 1000;
     // Player recordings are split after this many minutes when the client options give none.
     static constexpr int kDefaultPlayerRecordMinutes = 3;
+    // The record type of every file the module reports finished (a manual recording).
+    static constexpr uint8_t kRecordFileType = 4;
     // The clock of recording start and end times and of the package split (seconds since 1970);
     // null puts the system clock back. Tests move it on to reach a package time.
     using Clock = int32_t (*)();

@@ -7,6 +7,7 @@
 #include "core/base/EventSink.h"
 #include "core/base/LibraryParts.h"
 #include "core/base/WriteLogThread.h"
+#include "core/engine/CutRecordings.h"
 #include "core/engine/DeviceRuntime.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
@@ -162,10 +163,23 @@ bool CMonitorMdl::startLocalFileLocked(RealTimeSession* session, const QString& 
         timeName(), session->vendor != 0 ? QStringLiteral(".h264") : QStringLiteral(".avi"));
     const QString path = newRecordFile(root, window, name);
     session->localRecordKeptFile.clear();
-    if (path.isEmpty() || !decoder->StartRecord(path.toLocal8Bit().constData()))
+    if (path.isEmpty())
+        return false;
+    const int32_t start = nowSeconds();
+    // What the recording is of goes into the file while it runs: should it never be stopped,
+    // the next start finishes it and enters it in the index as the stop would have.
+    RecordFileInfo row;
+    row.DevID = uint32_t(session->deviceId);
+    row.Channel = uint8_t(session->channel);
+    row.Wnd = uint8_t(window);
+    row.Type = kRecordFileType;
+    row.Provider = session->vendor;
+    row.StartTime = start;
+    decoder->setRecordNote(pelko::recordNote(row));
+    if (!decoder->StartRecord(path.toLocal8Bit().constData()))
         return false;
     session->localRecordFile = name;
-    session->localRecordStart = nowSeconds();
+    session->localRecordStart = start;
     session->localRecordRoot = root;
     session->localRecordWindow = window;
     return true;

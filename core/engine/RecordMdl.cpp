@@ -4,6 +4,7 @@
 #include "core/base/DebugLog.h"
 #include "core/base/LibraryParts.h"
 #include "core/base/MessageCodes.h"
+#include "core/engine/CutRecordings.h"
 #include "core/stores/RecordDisks.h"
 #include "core/stores/StorageManager.h"
 #include "core/stores/UserSettings.h"
@@ -152,6 +153,8 @@ int CRecordMdl::diskPass()
         return p.noDiskMs;
     }
     m_hadDisks = true;
+    // Before anything records there again.
+    finishCutRecordings(values.disks);
 
     int chosen = -1;
     int64_t chosenSpare = 0;
@@ -195,6 +198,21 @@ int CRecordMdl::diskPass()
             m_planWorker.start();
     }
     return p.watchMs;
+}
+
+void CRecordMdl::finishCutRecordings(const QList<QByteArray>& disks)
+{
+    for (const QByteArray& disk : disks) {
+        const QByteArray root = disk + "Records";
+        if (m_finishedRoots.contains(root))
+            continue;
+        m_finishedRoots.insert(root);
+        const Links l = links();
+        const pelko::CutRecordingsPass pass = pelko::finishCutRecordings(root, l.indexCutRecording);
+        if (pass.repaired || pass.left)
+            qCDebug(lcPelkoEngine).noquote() << "recordings finished under" << root << pass.repaired
+                                             << "indexed" << pass.indexed << "left" << pass.left;
+    }
 }
 
 void CRecordMdl::reportNoRoom()

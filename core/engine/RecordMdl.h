@@ -7,14 +7,19 @@
 //    every local recording and tells the application (notification 12).
 //  - The housekeeping worker recycles the oldest recordings while space is short and overwriting
 //    is allowed; it runs one pass per start.
+//  - Before a record disk is first used, the recordings left unfinished in its record directory
+//    (the program ended without stopping them) are finished and indexed (CutRecordings.h).
 //  - The plan worker applies every live window's weekly record plan each 5 s while the disks are
 //    ready, starting or stopping the window's plan recording.
 // Workers sleep on a wait condition, so a stop wakes them at once.
 #include "core/base/MyThread.h"
 #include "core/engine/ProcessBase.h"
 
+#include "core/stores/RecordingRecords.h"
+
 #include <QByteArray>
 #include <QDateTime>
+#include <QSet>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -27,6 +32,9 @@ struct RecordModuleLinks
     std::function<void()> stopAllLocalRecord;
     std::function<void(int window, const QByteArray& recordPath)> startPlanRecord;
     std::function<void(int window)> stopPlanRecord;
+    // Enters the row of a recording finished after it had been cut short in the recorded-files
+    // index, unless it is there already; whether it is there now.
+    std::function<bool(const RecordFileInfo& file)> indexCutRecording;
 };
 } // namespace pelko
 
@@ -81,6 +89,8 @@ private:
     int diskPass();
     void applyPlans(const QDateTime& now);
     void reportNoRoom();
+    // Finishes the recordings left unfinished under the disks' record directories not seen yet.
+    void finishCutRecordings(const QList<QByteArray>& disks);
     // Sleeps up to ms or until a stop; false when stopped.
     bool pause(int ms);
 
@@ -90,7 +100,8 @@ private:
     CMyThread m_planWorker;
     CMyThread m_diskWatcher;
     CMyThread m_housekeeping;
-    bool m_hadDisks = false; // the watcher's last pass saw a configured disk
+    bool m_hadDisks = false;          // the watcher's last pass saw a configured disk
+    QSet<QByteArray> m_finishedRoots; // the watcher's only
     std::atomic<int> m_housekeepingPasses{0};
     std::atomic<int> m_noRoomReports{0};
     std::atomic<int> m_diskPasses{0};

@@ -1,11 +1,14 @@
 #include "core/media/AviWriter.h"
 
+#include "core/media/AviLayout.h"
 #include "core/media/PrivateFrameHeader.h"
 #include "core/media/RiffBytes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <new>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,7 +50,7 @@ constexpr uint32_t kMainHeaderSize = 56;
 constexpr uint32_t kStreamHeaderSize = 56;
 constexpr uint32_t kBitmapHeaderSize = 40;
 constexpr uint32_t kWaveFormatSize = 16;
-constexpr uint32_t kMoviList = 2036; // "LIST" of the data, whose "movi" code ends the header block
+constexpr uint32_t kMoviList = kAviMoviList;
 constexpr uint32_t kMaxBytesPerSecond = 50000;
 constexpr uint32_t kMainFlags = 0x910; // has index, interleaved, trust chunk types
 constexpr uint32_t kSuggestedBuffer = 1048576;
@@ -58,8 +61,45 @@ constexpr uint32_t kAudioRate = 16000;
 constexpr uint32_t kAudioLength = 3791;
 constexpr uint32_t kAudioBuffer = 960;
 constexpr uint16_t kPcmBlockAlign = 2; // the 16-bit samples the chunks hold
+constexpr char kNoteTag[8] = {'P', 'e', 'l', 'k', 'o', 'R', 'e', 'c'};
+constexpr size_t kNoteHead = sizeof kNoteTag + 4 + 8; // tag, length, time found cut
+
+// Where the filler's bytes begin: after the "JUNK" code and its size.
+size_t junkData(const uint8_t* header)
+{
+    const uint32_t list = getLe32(header + 16);
+    return (list == kHeaderListAudio ? 20 + kHeaderListAudio : 20 + kHeaderListNoAudio) + 8;
+}
 
 } // namespace
+
+void putAviNote(uint8_t* header, const std::string& note, int64_t cutAt)
+{
+    const size_t at = junkData(header);
+    const size_t length = std::min(note.size(), CAviWriter::kNoteSize);
+    std::memcpy(header + at, kNoteTag, sizeof kNoteTag);
+    putLe32(header + at + 8, uint32_t(length));
+    putLe32(header + at + 12, uint32_t(uint64_t(cutAt)));
+    putLe32(header + at + 16, uint32_t(uint64_t(cutAt) >> 32));
+    std::memcpy(header + at + kNoteHead, note.data(), length);
+}
+
+bool readAviNote(const uint8_t* header, std::string* note, int64_t* cutAt)
+{
+    if (std::memcmp(header + 212, "JUNK", 4) != 0 && std::memcmp(header + 312, "JUNK", 4) != 0)
+        return false;
+    const size_t at = junkData(header);
+    if (std::memcmp(header + at, kNoteTag, sizeof kNoteTag) != 0)
+        return false;
+    const uint32_t length = getLe32(header + at + 8);
+    if (length > CAviWriter::kNoteSize || at + kNoteHead + length > kMoviList)
+        return false;
+    if (note)
+        note->assign(reinterpret_cast<const char*>(header + at + kNoteHead), length);
+    if (cutAt)
+        *cutAt = int64_t(uint64_t(getLe32(header + at + 12)) | uint64_t(getLe32(header + at + 16)) << 32);
+    return true;
+}
 
 int alawToPcm16(const uint8_t* in, int16_t* out, int count, int* outLength)
 {
@@ -93,6 +133,9 @@ CAviWriter* CAviWriter::open(const char* path)
     writer->m_file = std::fopen(path, "wb");
     if (!writer->m_file)
         return nullptr;
+    // Tells the repair that this recording still runs; the lock goes with the file's close, or
+    // with the process.
+    ::flock(::fileno(writer->m_file), LOCK_EX | LOCK_NB);
     static const uint8_t zeros[kHeaderSize] = {};
     std::fwrite(zeros, 1, sizeof zeros, writer->m_file);
     std::memcpy(writer->m_indexPath, path, length);
@@ -174,18 +217,21 @@ int CAviWriter::writeFrame(CAviWriter* writer, const uint8_t* data, int length, 
     } else {
         writer->appendChunk("00dc", 0, nullptr, 0, data, size_t(length));
     }
+    if (!writer->m_headerWritten ||
+        std::chrono::steady_clock::now() - writer->m_lastRefresh >= writer->m_headerRefresh)
+        writer->refreshHeader();
     return 0;
 }
 
-void CAviWriter::buildHeader(uint8_t* header, uint32_t fileSize, uint32_t indexBytes) const
+void buildAviHeader(const AviHeaderFacts& facts, uint32_t fileSize, uint32_t indexBytes, uint8_t* header)
 {
-    const bool audio = m_audioSeen != 0;
-    const uint32_t fps = uint32_t(m_frameRate);
-    const uint32_t w = uint32_t(m_width);
-    const uint32_t h = uint32_t(m_height);
-    const uint32_t frames = uint32_t(m_videoFrames);
-    std::memset(header, 0, kHeaderSize);
-    RiffBlock b(header, kHeaderSize);
+    const bool audio = facts.audio;
+    const uint32_t fps = uint32_t(facts.frameRate);
+    const uint32_t w = uint32_t(facts.width);
+    const uint32_t h = uint32_t(facts.height);
+    const uint32_t frames = uint32_t(facts.videoFrames);
+    std::memset(header, 0, kAviHeaderSize);
+    RiffBlock b(header, kAviHeaderSize);
     b.fourcc("RIFF");
     b.u32(fileSize + indexBytes);
     b.fourcc("AVI ");
@@ -195,7 +241,7 @@ void CAviWriter::buildHeader(uint8_t* header, uint32_t fileSize, uint32_t indexB
 
     b.fourcc("avih");
     b.u32(kMainHeaderSize);
-    b.u32(1000000u / fps);
+    b.u32(fps ? 1000000u / fps : 0);
     b.u32(kMaxBytesPerSecond);
     b.u32(0);
     b.u32(kMainFlags);
@@ -271,8 +317,8 @@ void CAviWriter::buildHeader(uint8_t* header, uint32_t fileSize, uint32_t indexB
         b.u32(kWaveFormatSize);
         b.u16(1); // PCM
         b.u16(1); // one channel
-        b.u32(uint32_t(m_audioRate));
-        b.u32(uint32_t(kPcmBlockAlign) * uint32_t(m_audioRate));
+        b.u32(uint32_t(facts.audioRate));
+        b.u32(uint32_t(kPcmBlockAlign) * uint32_t(facts.audioRate));
         b.u16(kPcmBlockAlign);
         b.u16(16);
     }
@@ -284,6 +330,39 @@ void CAviWriter::buildHeader(uint8_t* header, uint32_t fileSize, uint32_t indexB
     b.fourcc("LIST");
     b.u32(fileSize - (kMoviList + 8));
     b.fourcc("movi");
+}
+
+void CAviWriter::buildHeader(uint8_t* header, uint32_t fileSize, uint32_t indexBytes) const
+{
+    AviHeaderFacts facts;
+    facts.frameRate = m_frameRate;
+    facts.width = m_width;
+    facts.height = m_height;
+    facts.videoFrames = m_videoFrames;
+    facts.audio = m_audioSeen != 0;
+    facts.audioRate = m_audioRate;
+    buildAviHeader(facts, fileSize, indexBytes, header);
+}
+
+void CAviWriter::setNote(const std::string& note)
+{
+    m_note = note.substr(0, kNoteSize);
+}
+
+void CAviWriter::refreshHeader()
+{
+    // The chunks reach the file before a header that counts them.
+    std::fflush(m_file);
+    const uint32_t dataEnd = kMoviList + 8 + m_offset - 4;
+    uint8_t header[kHeaderSize];
+    buildHeader(header, dataEnd, 0);
+    if (!m_note.empty())
+        putAviNote(header, m_note, 0);
+    const int fd = ::fileno(m_file);
+    if (::pwrite(fd, header, kHeaderSize, 0) == ssize_t(kHeaderSize))
+        m_headerWritten = true;
+    ::fdatasync(fd);
+    m_lastRefresh = std::chrono::steady_clock::now();
 }
 
 int CAviWriter::close(CAviWriter* writer)

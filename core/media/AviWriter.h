@@ -5,10 +5,21 @@
 // PCM into "01wb" chunks. The file is written front to back: 2048 bytes are kept for the header,
 // which close() fills in before it appends the "idx1" index. The index is kept in memory and,
 // every 30,000 entries, spilled to "<path>.idx", which close() copies in and deletes.
+//
+// A recording may end without close(): the program killed, the power gone, the disk full. So the
+// header is written as soon as the first key picture is, and brought up to date every few
+// seconds (sizes and frame counts, the data flushed to the disk), and a file cut anywhere after
+// its first key picture still opens in a player, which reads the chunks without the index. While
+// the recording runs, the header's filler also holds the writer's note (what the recording is of,
+// so that a file left unfinished can be finished and indexed later, see AviRepair.h); close()
+// writes the header of a finished file, whose filler is all zeros as always. The file is locked
+// (flock) while the writer has it, so the repair leaves a recording that still runs alone.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace pelko::media {
 
@@ -52,6 +63,13 @@ public:
     int32_t videoFrames() const { return m_videoFrames; }
     bool hasVideo() const { return m_videoSeen != 0; }
 
+    // The note kept in the header while the recording runs; cut to kNoteSize bytes.
+    static constexpr size_t kNoteSize = 512;
+    void setNote(const std::string& note);
+    // How often the header is brought up to date while recording; zero: after every chunk.
+    static constexpr std::chrono::milliseconds kDefaultHeaderRefresh{2000};
+    void setHeaderRefresh(std::chrono::milliseconds every) { m_headerRefresh = every; }
+
     ~CAviWriter();
 
 private:
@@ -63,6 +81,9 @@ private:
                      const uint8_t* payload, size_t payloadSize);
     void spillIndex();
     void buildHeader(uint8_t* header, uint32_t fileSize, uint32_t indexBytes) const;
+    // Writes the header of the chunks so far (with the note) at the front and pushes the data to
+    // the disk; the file's write position stays at its end.
+    void refreshHeader();
 
     std::FILE* m_file = nullptr;
     int32_t m_frameRate = 0;
@@ -78,6 +99,10 @@ private:
     std::unique_ptr<uint8_t[]> m_index; // kIndexEntries x kIndexEntrySize
     int32_t m_entries = 0;
     uint32_t m_offset = 4; // of the next chunk, counted from the "movi" code
+    std::string m_note;
+    std::chrono::milliseconds m_headerRefresh = kDefaultHeaderRefresh;
+    std::chrono::steady_clock::time_point m_lastRefresh{};
+    bool m_headerWritten = false;
 };
 
 } // namespace pelko::media

@@ -91,6 +91,12 @@ std::string CDecodeChannel::takeFinishedRecordPath()
     return path;
 }
 
+void CDecodeChannel::setRecordNote(std::string note)
+{
+    std::lock_guard<std::mutex> lock(m_recordMutex);
+    m_recordNote = std::move(note);
+}
+
 std::string CDecodeChannel::recordPath() const
 {
     std::lock_guard<std::mutex> lock(m_recordMutex);

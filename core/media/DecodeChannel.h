@@ -157,6 +157,10 @@ public:
     // A recording file that the channel finished by itself while the recording went on (an AVI
     // file closed when the stream turned out to be H.265), once; empty when none.
     std::string takeFinishedRecordPath();
+    // What the next local recording is of, kept in its AVI file while it runs so that a file
+    // left unfinished can be finished and indexed later (CAviWriter::setNote). Taken by the
+    // next StartRecord.
+    void setRecordNote(std::string note);
 
 protected:
     void setOpen(bool open) { m_open.store(open); }
@@ -175,4 +179,5 @@ protected:
     std::FILE* m_recordFile = nullptr;
     char m_recordPath[kRecordPathSize] = {};
     std::string m_finishedRecordPath;
+    std::string m_recordNote;
 };

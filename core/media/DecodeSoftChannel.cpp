@@ -541,6 +541,8 @@ bool CDecodeSoftChannel::StartRecord(const char* path)
     if (!path || !*path)
         return false;
     std::lock_guard<std::mutex> lock(m_recordMutex);
+    std::string note;
+    note.swap(m_recordNote);
     if (!ensureRecordDirectory(path))
         return false;
     if (m_recordFile || m_aviWriter) {
@@ -568,8 +570,10 @@ bool CDecodeSoftChannel::StartRecord(const char* path)
         m_aviMode = 1;
         pelko::copyBounded(path, m_recordPath, sizeof m_recordPath);
         m_aviWriter = CAviWriter::open(path);
-        if (m_aviWriter)
+        if (m_aviWriter) {
+            m_aviWriter->setNote(note);
             return true;
+        }
         m_aviMode = 0;
         m_recordPath[0] = '\0';
     } else if (openRawRecordLocked(path)) {

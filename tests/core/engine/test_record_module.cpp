@@ -1,18 +1,28 @@
 // The recording module on its own: which record disk it chooses, when it recycles, when it stops
 // every local recording and tells the application, all with the disks' free space faked through
 // the record-disk probe and the workers' periods shortened.
+#include "core/engine/CutRecordings.h"
 #include "core/engine/RecordMdl.h"
+#include "core/media/AviRepair.h"
+#include "core/media/AviWriter.h"
 #include "core/stores/RecordDisks.h"
 #include "core/stores/StorageManager.h"
 #include "core/stores/UserSettings.h"
 #include "tests/support/Wait.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace recordmoduletest {
 namespace {
@@ -271,6 +281,154 @@ TEST_F(RecordModule, StoppingWakesTheWorkersAtOnce)
     EXPECT_FALSE(m_module->planWorkerRunning());
     // Well inside the 5 s that a worker sleeping through its period would take.
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 4000ms);
+}
+
+// A recording as the writer leaves it on disk when the program is killed: its pictures, and the
+// header as last brought up to date; cut bytes into a chunk when asked. A note is kept when given.
+QByteArray cutRecording(const QString& scratch, const std::string& note, int cutInto)
+{
+    using pelko::media::CAviWriter;
+    const QByteArray path = (scratch + QStringLiteral("/writing.avi")).toLocal8Bit();
+    CAviWriter* writer = CAviWriter::open(path.constData());
+    if (!writer)
+        return {};
+    writer->setHeaderRefresh({});
+    writer->setNote(note);
+    for (int n = 0; n < 20; ++n) {
+        const bool key = n % 10 == 0;
+        // A private frame header (the key header carries the rate and the size in eighths).
+        std::vector<uint8_t> frame{0x00, 0x00, 0x01, uint8_t(key ? 0xFC : 0xFD), 0x00, 25, 44, 36};
+        if (key)
+            frame.insert(frame.end(), {1, 2, 3, 4, 0, 0, 0, 0});
+        frame.insert(frame.end(), {0x00, 0x00, 0x00, 0x01, uint8_t(key ? 0x65 : 0x41)});
+        frame.resize(frame.size() + 300 + size_t(n), uint8_t(n));
+        pelko::media::AviFrameInfo info;
+        info.type = pelko::media::kAviFrameVideo;
+        info.subType = key ? 0 : 1;
+        CAviWriter::writeFrame(writer, frame.data(), int(frame.size()), info);
+    }
+    QFile file(QString::fromLocal8Bit(path));
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    CAviWriter::close(writer);
+    if (cutInto > 0)
+        bytes.chop(300 - cutInto);
+    return bytes;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+TEST_F(RecordModule, RecordingsLeftUnfinishedAreFinishedAndIndexedBeforeTheDiskIsUsed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString disk = dir.path() + QStringLiteral("/disk/");
+    const QString records = disk + QStringLiteral("Records");
+
+    RecordFileInfo noted;
+    noted.DevID = 7;
+    noted.Channel = 2;
+    noted.Wnd = 3;
+    noted.Type = 4;
+    noted.Provider = 0;
+    noted.StartTime = 1700000000;
+    const std::string note = pelko::recordNote(noted);
+    RecordFileInfo other = noted;
+    other.Wnd = 9;
+    other.StartTime = 1700000100;
+
+    // Cut between chunks and inside one; one of an older writer, without a note; one whose name
+    // the recording code does not give; a link to a cut recording.
+    const QString between = records + QStringLiteral("/4/20231114222000123.avi");
+    const QString inside = records + QStringLiteral("/10/20231114222140456.avi");
+    const QString unnoted = records + QStringLiteral("/4/20231114222500000.avi");
+    const QString foreign = records + QStringLiteral("/4/clip.avi");
+    const QString outside = dir.path() + QStringLiteral("/elsewhere.avi");
+    const QString link = records + QStringLiteral("/4/20231114223000000.avi");
+    const QByteArray cutInside = cutRecording(dir.path(), pelko::recordNote(other), 120);
+    ASSERT_TRUE(writeFile(between, cutRecording(dir.path(), note, 0)));
+    ASSERT_TRUE(writeFile(inside, cutInside));
+    ASSERT_TRUE(writeFile(unnoted, cutRecording(dir.path(), {}, 0)));
+    ASSERT_TRUE(writeFile(foreign, cutInside));
+    ASSERT_TRUE(writeFile(outside, cutInside));
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(link).constData()), 0);
+
+    std::vector<RecordFileInfo> rows;
+    CRecordMdl::Links links = CRecordMdl::links();
+    links.indexCutRecording = [&](const RecordFileInfo& file) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        rows.push_back(file);
+        return true;
+    };
+    CRecordMdl::setLinks(links);
+    const QByteArray diskPath = QFile::encodeName(disk);
+    setDisks({diskPath}, 0, false);
+    setFree(diskPath, 50000);
+    startModule();
+    // The disk is ready only after its record directory was looked through.
+    ASSERT_TRUE(waitUntil([] { return ready(); }));
+
+    std::vector<RecordFileInfo> seen;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        seen = rows;
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.Wnd < b.Wnd; });
+    const QString paths[] = {between, inside};
+    const RecordFileInfo* wanted[] = {&noted, &other};
+    for (size_t n = 0; n < 2; ++n) {
+        const RecordFileInfo& row = seen[n];
+        EXPECT_EQ(row.DevID, wanted[n]->DevID);
+        EXPECT_EQ(row.Channel, wanted[n]->Channel);
+        EXPECT_EQ(row.Wnd, wanted[n]->Wnd);
+        EXPECT_EQ(row.Type, 4);
+        EXPECT_EQ(row.Local, 1);
+        EXPECT_EQ(row.StartTime, wanted[n]->StartTime);
+        EXPECT_GE(row.EndTime, row.StartTime);
+        EXPECT_EQ(QString::fromLocal8Bit(row.FilePath), paths[n]);
+        EXPECT_EQ(row.FileSize, int32_t(QFileInfo(paths[n]).size() / 1024));
+        // Finished: header and index as a stop writes them.
+        EXPECT_EQ(pelko::media::finishCutRecording(QFile::encodeName(paths[n]).toStdString()).result,
+                  pelko::media::AviRepairResult::Whole);
+    }
+    // The older writer's file is finished too, though it cannot be indexed.
+    EXPECT_EQ(pelko::media::finishCutRecording(QFile::encodeName(unnoted).toStdString()).result,
+              pelko::media::AviRepairResult::Whole);
+    // Neither the file of another name nor the one behind the link is touched.
+    QFile foreignFile(foreign);
+    ASSERT_TRUE(foreignFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(foreignFile.readAll(), cutInside);
+    EXPECT_EQ(QFileInfo(outside).size(), cutInside.size());
+}
+
+TEST(RecordNote, ReadsBackWhatItWroteAndRefusesOtherText)
+{
+    RecordFileInfo file;
+    file.DevID = 4000000000u;
+    file.Channel = 255;
+    file.Wnd = 17;
+    file.Type = 4;
+    file.Provider = 3;
+    file.StartTime = 2000000000;
+    RecordFileInfo back;
+    ASSERT_TRUE(pelko::parseRecordNote(pelko::recordNote(file), &back));
+    EXPECT_EQ(back.DevID, file.DevID);
+    EXPECT_EQ(back.Channel, file.Channel);
+    EXPECT_EQ(back.Wnd, file.Wnd);
+    EXPECT_EQ(back.Type, file.Type);
+    EXPECT_EQ(back.Provider, file.Provider);
+    EXPECT_EQ(back.StartTime, file.StartTime);
+    for (const char* text : {"", "PelkoLocalRecord dev=1", "Other dev=1 ch=0 wnd=0 type=4 vendor=0 start=5",
+                             "PelkoLocalRecord dev=1 ch=300 wnd=0 type=4 vendor=0 start=5",
+                             "PelkoLocalRecord dev=x ch=0 wnd=0 type=4 vendor=0 start=5"})
+        EXPECT_FALSE(pelko::parseRecordNote(text, &back)) << text;
 }
 
 } // namespace

@@ -19,6 +19,7 @@ namespace pelko::test {
 struct AviProbe
 {
     bool opened = false;
+    std::string format; // the demuxer FFmpeg chose for the file
     std::string videoCodec;
     int width = 0;
     int height = 0;
@@ -70,6 +71,7 @@ inline AviProbe probeAvi(const std::string& path)
     if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) == 0 &&
         avformat_find_stream_info(format, nullptr) >= 0) {
         out.opened = true;
+        out.format = format->iformat ? format->iformat->name : "";
         int videoIndex = -1, audioIndex = -1;
         AVCodecContext* decoder = nullptr;
         for (unsigned n = 0; n < format->nb_streams; ++n) {

@@ -1,0 +1,37 @@
+#pragma once
+// Local recordings that ended without their stop (the program killed, the power gone): each AVI
+// recording carries a note of what it records while it runs (device, channel, window, type,
+// vendor, start), and at start the recordings left unfinished in a record directory are finished
+// (core/media/AviRepair.h) and entered in the recorded-files index from that note, as a stop
+// would have entered them, so that they play and the local record search lists them.
+#include "core/stores/RecordingRecords.h"
+
+#include <QByteArray>
+#include <functional>
+#include <string>
+
+namespace pelko {
+
+// The note of a recording: the row it is to get in the recorded-files index, less its end, size
+// and path.
+std::string recordNote(const RecordFileInfo& file);
+// Reads a note back into file (its DevID, Channel, Wnd, Type, Provider and StartTime); false when
+// it is not one.
+bool parseRecordNote(const std::string& note, RecordFileInfo* file);
+
+struct CutRecordingsPass
+{
+    int repaired = 0; // files finished here
+    int indexed = 0;  // rows handed to the index
+    int left = 0;     // recordings that could not be finished or indexed (each logged)
+};
+
+// Looks through the window folders ("<root>/<1..256>") of a record directory for AVI recordings
+// ("yyyyMMddhhmmsszzz.avi", regular files, no link followed) that were left unfinished, finishes
+// them, and hands index a row for each one that carries a note (also for a file finished on an
+// earlier start, so that a row that could not be written then is written now). index answers
+// whether the row is in the index.
+CutRecordingsPass finishCutRecordings(const QByteArray& recordRoot,
+                                      const std::function<bool(const RecordFileInfo&)>& index);
+
+} // namespace pelko
