@@ -35,7 +35,6 @@ int write(const TiXmlDocument& document, const QByteArray& path)
 
 // Size bounds: backup.xml holds a row per device channel, the others a few weeks or drives.
 constexpr qint64 kBackupBytes = pelko::xmlguard::kLargeFileBytes;
-constexpr qint64 kPeriodBytes = pelko::xmlguard::kSmallFileBytes;
 constexpr qint64 kDriveListBytes = pelko::xmlguard::kSmallFileBytes;
 
 } // namespace
@@ -198,7 +197,8 @@ int CXmlBackupPeriodTimeManager::load(const char* path)
     m_weeks.clear();
     m_path = QByteArray(path);
     TiXmlDocument document;
-    if (!pelko::loadUserXml(path, kPeriodBytes, &document))
+    if (!pelko::loadUserXml(path, pelko::fileguard::userFileBound(QStringLiteral("backupPeriod.xml")),
+                            &document))
         return kUnreadable;
     const TiXmlElement* root = document.FirstChildElement("BackupManager");
     if (!root)

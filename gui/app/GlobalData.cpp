@@ -235,7 +235,8 @@ bool savePreview(const QString& userDir)
 bool loadPreview(const QString& userDir, const PreviewPages& pages)
 {
     TiXmlDocument doc;
-    if (!loadProgramXml(previewPath(userDir), pelko::xmlguard::kSmallFileBytes, &doc))
+    if (!loadProgramXml(previewPath(userDir), pelko::fileguard::userFileBound(QStringLiteral("preview.xml")),
+                        &doc))
         return false;
     const TiXmlElement* root = doc.RootElement();
     if (!root || std::string(root->Value()) != "preview")

@@ -1,4 +1,5 @@
 #include "gui/playback/BackupCopy.h"
+#include "platform/backupfolder/BackupFolder.h"
 #include "platform/fileguard/FileGuard.h"
 
 #include "platform/privatefiles/PrivateFiles.h"
@@ -46,34 +47,37 @@ bool copyDatabase(const QString& source, const QString& target)
     return done;
 }
 
-// Whether name is one of a backup's kinds (matching one of the "*.<ending>" patterns, whatever the
-// letter case, as the copies are listed), or a temporary that a copy of one leaves when it does not
-// end: the name with ".part" (a database) or with a dot and six letters or digits (mkstemp's) after.
-bool isBackupName(const QString& name, const QStringList& patterns)
+// Whether name is a temporary that a copy of an entry in scope leaves when it does not end.
+bool isTemporaryOf(const QString& prefix, const QString& name, const QSet<QString>& scope)
 {
-    QStringList endings;
-    for (const QString& p : patterns)
-        endings << QRegularExpression::escape(p.mid(2));
-    const QString kinds = endings.join(QLatin1Char('|'));
-    const QRegularExpression pattern(QStringLiteral("^.+\\.(%1)(\\.part|\\.[A-Za-z0-9]{6})?$").arg(kinds),
-                                     QRegularExpression::CaseInsensitiveOption);
-    return pattern.match(name).hasMatch();
+    static const QRegularExpression temporary(QStringLiteral("^(.+)(\\.part|\\.[A-Za-z0-9]{6})$"));
+    const QRegularExpressionMatch match = temporary.match(name);
+    return match.hasMatch() && scope.contains(prefix + match.captured(1));
 }
 
-bool removeMatching(const QString& folder, const QString& prefix, const QStringList& patterns,
-                    const QSet<QString>& keep, QString* failed)
+bool removeEntry(const QString& path, QString* failed)
+{
+    const QFileInfo entry(path);
+    if (!entry.exists() && !entry.isSymLink())
+        return true;
+    // A folder of that name is nothing a backup wrote.
+    if (entry.isDir() && !entry.isSymLink())
+        return true;
+    if (QFile::remove(path))
+        return true;
+    *failed = path;
+    return false;
+}
+
+bool removeTemporaries(const QString& folder, const QString& prefix, const QSet<QString>& scope,
+                       QString* failed)
 {
     // Links are listed as links (and removed as such): nothing is followed out of the folder.
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::Files | QDir::System | QDir::Hidden, QDir::NoSort);
     for (const QFileInfo& entry : entries) {
-        const QString name = entry.fileName();
-        if (!isBackupName(name, patterns) || keep.contains(prefix + name))
-            continue;
-        if (!QFile::remove(entry.filePath())) {
-            *failed = entry.filePath();
+        if (isTemporaryOf(prefix, entry.fileName(), scope) && !removeEntry(entry.filePath(), failed))
             return false;
-        }
     }
     return true;
 }
@@ -82,30 +86,31 @@ bool removeMatching(const QString& folder, const QString& prefix, const QStringL
 
 QStringList dataPatterns()
 {
-    return {QStringLiteral("*.db"), QStringLiteral("*.ini"), QStringLiteral("*.xml")};
+    return pelko::backupfolder::dataPatterns();
 }
 
 QStringList picturePatterns()
 {
-    return {QStringLiteral("*.jpg"), QStringLiteral("*.png"), QStringLiteral("*.bmp")};
+    return pelko::backupfolder::picturePatterns();
 }
 
-bool removeBackupFiles(const QString& folder, const QSet<QString>& keep, QString* failed)
+bool removeBackupFiles(const QString& folder, const QSet<QString>& remove, const QSet<QString>& scope,
+                       QString* failed)
 {
-    if (!removeMatching(folder, QString(), dataPatterns(), keep, failed))
-        return false;
     const QString maps = folder + QStringLiteral("/maps");
     const QFileInfo mapsInfo(maps);
-    if (mapsInfo.isSymLink()) {
-        if (!QFile::remove(maps)) {
-            *failed = maps;
-            return false;
-        }
-        return true;
+    if (mapsInfo.isSymLink() && !QFile::remove(maps)) {
+        *failed = maps;
+        return false;
     }
-    if (!mapsInfo.isDir())
-        return true;
-    return removeMatching(maps, QStringLiteral("maps/"), picturePatterns(), keep, failed);
+    for (const QString& entry : remove) {
+        if (pelko::backupfolder::isBackupEntry(entry) &&
+            !removeEntry(folder + QLatin1Char('/') + entry, failed))
+            return false;
+    }
+    if (!removeTemporaries(folder, QString(), scope, failed))
+        return false;
+    return !QFileInfo(maps).isDir() || removeTemporaries(maps, QStringLiteral("maps/"), scope, failed);
 }
 
 bool isSqliteFile(const QString& path)

@@ -4,9 +4,8 @@
 // SQLite itself, so the copy is a consistent database even while the program has it open. Every
 // copy is owner-only: the user's databases hold passwords' cipher text and the user's log.
 //
-// A backup folder holds the user's data files (*.db, *.ini, *.xml) at its top and the user's map
-// pictures (*.jpg, *.png, *.bmp) in "maps"; nothing else in it is part of the backup (the restore
-// program takes only those).
+// A backup folder's layout (its files' kinds, the owner marker, the list of what the backup wrote)
+// is platform/backupfolder's: the restore program reads the same.
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -23,10 +22,13 @@ bool isSqliteFile(const QString& path);
 QStringList dataPatterns();
 QStringList picturePatterns();
 
-// Removes from folder every file or link of a backup's kinds, and every temporary a copy of one
-// left behind, whose name is not in keep (top-level names as they are, pictures as "maps/<name>");
-// a "maps" that is a link, not a folder, goes too (its target stays untouched). Folders and other
-// files stay. False, with the first entry that could not be removed in failed, when one stayed.
-bool removeBackupFiles(const QString& folder, const QSet<QString>& keep, QString* failed);
+// Removes from folder the backup entries named in remove (top-level names as they are, pictures as
+// "maps/<name>"), and the temporaries a copy of an entry named in scope left behind (the name with
+// ".part", or with a dot and six letters or digits, mkstemp's); a "maps" that is a link, not a
+// folder, goes too (its target stays untouched). Nothing else is touched: a folder keeps every
+// file the program did not write there. False, with the first entry that could not be removed in
+// failed, when one stayed.
+bool removeBackupFiles(const QString& folder, const QSet<QString>& remove, const QSet<QString>& scope,
+                       QString* failed);
 
 } // namespace backupcopy

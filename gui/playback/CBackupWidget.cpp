@@ -10,8 +10,9 @@
 #include "gui/widgets/CMessageBox.h"
 #include "gui/widgets/Choosers.h"
 #include "gui/widgets/FancyMessageBox.h"
+#include "platform/backupfolder/BackupFolder.h"
+#include "platform/fileguard/FileGuard.h"
 #include "platform/privatefiles/PrivateFiles.h"
-#include "platform/xmlguard/XmlGuard.h"
 
 #include "PelkoClient.h"
 
@@ -127,32 +128,65 @@ FolderKind folderKind(const QString& folder, QString* owner)
     *owner = markedOwner(folder);
     if (!owner->isEmpty())
         return FolderKind::Backup;
-    return QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
-               ? FolderKind::Empty
-               : FolderKind::Other;
+    // A list of what a backup wrote and nothing else: a first backup that stopped before its marker.
+    QStringList entries =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    entries.removeOne(pelko::backupfolder::listFileName());
+    return entries.isEmpty() ? FolderKind::Empty : FolderKind::Other;
 }
 
-// Writes the user's backup into target, replacing whatever backup it held whole: first the old
-// backup's files that this one does not write are removed (all of them when the old backup was
-// another user's), then the marker names the user (so the folder is the user's before any file of
-// theirs is in it, and a backup that fails half-way can be replaced by the same user), then the
-// user's data files and pictures are copied. The first file that could not be written or removed,
-// or an empty text when all were.
+// The entries the list of what an earlier backup wrote into folder names; none when the folder has
+// no list Backup could have written (a backup of a program that kept none, a list that is a link
+// or names files no backup writes).
+QSet<QString> listedEntries(const QString& folder)
+{
+    QByteArray text;
+    QSet<QString> entries;
+    QString bad;
+    const QString list = folder + QLatin1Char('/') + pelko::backupfolder::listFileName();
+    if (QFileInfo(list).isSymLink() ||
+        !pelko::fileguard::readRegularFile(list, pelko::backupfolder::kListBytes, &text).loaded() ||
+        !pelko::backupfolder::parseList(text, &entries, &bad))
+        return {};
+    return entries;
+}
+
+// Writes the user's backup into target, replacing the backup it held. Only what a backup wrote
+// there is removed, as its list names it: the files the new backup does not write (all of them
+// when the old backup was another user's). A folder without a list (a backup of a program that
+// kept none) loses nothing but the files the new backup writes anew: which of its other files
+// were the program's nobody can tell, and a restore takes only what the new list names. The list
+// names, while the backup is written, every file of the old and the new backup, so a backup that
+// fails half-way still names all that is the program's; then the old files go, the marker names
+// the user (so the folder is the user's before any file of theirs is in it), the user's data
+// files and pictures are copied, and the list names them alone. The first file that could not be
+// written or removed, or an empty text when all were.
 QString writeBackup(const QString& userName, const QString& userDir, const QString& target,
                     bool anotherUsersBackup)
 {
-    const QFileInfoList data = filesMatching(userDir, backupcopy::dataPatterns());
-    const QFileInfoList pictures =
-        filesMatching(userDir + QStringLiteral("/maps"), backupcopy::picturePatterns());
-    QSet<QString> written;
-    if (!anotherUsersBackup) {
-        for (const QFileInfo& file : data)
-            written << file.fileName();
-        for (const QFileInfo& file : pictures)
-            written << QStringLiteral("maps/") + file.fileName();
+    QFileInfoList data, pictures;
+    // A name the list could not hold (a line end in it) is no backup file.
+    for (const QFileInfo& file : filesMatching(userDir, backupcopy::dataPatterns())) {
+        if (pelko::backupfolder::isDataName(file.fileName()))
+            data << file;
     }
+    for (const QFileInfo& file :
+         filesMatching(userDir + QStringLiteral("/maps"), backupcopy::picturePatterns())) {
+        if (pelko::backupfolder::isPictureName(file.fileName()))
+            pictures << file;
+    }
+    QSet<QString> written;
+    for (const QFileInfo& file : data)
+        written << file.fileName();
+    for (const QFileInfo& file : pictures)
+        written << QStringLiteral("maps/") + file.fileName();
+    const QSet<QString> listed = listedEntries(target);
+    const QString list = target + QLatin1Char('/') + pelko::backupfolder::listFileName();
+    if (!pelko::writePrivateFile(list, pelko::backupfolder::listText(listed | written)))
+        return list;
     QString failed;
-    if (!backupcopy::removeBackupFiles(target, written, &failed))
+    if (!backupcopy::removeBackupFiles(target, anotherUsersBackup ? listed : listed - written,
+                                       listed | written, &failed))
         return failed;
     // Whose backup this is: a restore takes it only for that user (or the administrator's).
     const QString marker = target + QLatin1Char('/') + CBackupWidget::markerFileName();
@@ -164,6 +198,8 @@ QString writeBackup(const QString& userName, const QString& userDir, const QStri
         failed = mapsTarget;
     if (failed.isEmpty())
         failed = copyAll(pictures, mapsTarget);
+    if (failed.isEmpty() && !pelko::writePrivateFile(list, pelko::backupfolder::listText(written)))
+        failed = list;
     return failed;
 }
 
@@ -253,7 +289,7 @@ void CBackupWidget::registerPage()
 
 QString CBackupWidget::markerFileName()
 {
-    return QStringLiteral("TarvoBackup.owner");
+    return pelko::backupfolder::markerFileName();
 }
 
 QString CBackupWidget::restoreProgram()
@@ -266,33 +302,67 @@ QString CBackupWidget::restoreReportPath()
     return appDirectory() + QStringLiteral("/restore-failed.txt");
 }
 
-bool CBackupWidget::reportFailedRestore(QWidget* parent)
+QString CBackupWidget::restoreDoneReportPath()
 {
-    const QString path = restoreReportPath();
-    QByteArray bytes;
-    const pelko::xmlguard::Outcome read =
-        pelko::xmlguard::readRegularFile(QFile::encodeName(path).constData(), 64 * 1024, &bytes);
-    if (read.status == pelko::xmlguard::Status::Absent)
-        return false;
-    QFile::remove(path);
-    // Backup folder, user folder, reason; a report that cannot be read still says the restore failed.
-    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
-    const QString backup = lines.value(0);
-    const QString reasonCode = lines.value(2).trimmed();
-    QString reason;
-    if (reasonCode == QLatin1String("program still running"))
-        reason = tr("the program did not end in time");
-    else if (reasonCode == QLatin1String("not a folder"))
-        reason = tr("the backup folder or the user folder is missing");
-    else if (reasonCode == QLatin1String("files refused"))
-        reason = tr("some files could not be restored");
-    else
-        reason = reasonCode.isEmpty() ? tr("unknown") : reasonCode;
-    CMessageBox::warning(parent, tr("Prompt"),
-                         CMessageBox::richText(tr("The data were not restored from the backup %1: %2."),
-                                               {QDir::toNativeSeparators(backup), reason}),
-                         tr("OK"));
-    return true;
+    return appDirectory() + QStringLiteral("/restore-done.txt");
+}
+
+bool CBackupWidget::reportRestore(QWidget* parent)
+{
+    bool told = false;
+    for (const QString& path : {restoreReportPath(), restoreDoneReportPath()}) {
+        QByteArray bytes;
+        // Only the restore program's own report is read: a link or a second name in its place would
+        // show another file's text before anyone has logged in.
+        const pelko::fileguard::Outcome read = pelko::fileguard::readOwnRegularFile(path, 64 * 1024, &bytes);
+        if (read.absent())
+            continue;
+        QFile::remove(path);
+        told = true;
+        if (!read.loaded()) {
+            qCWarning(lcTarvo) << "restore report" << path << "not read:" << read.reason;
+            CMessageBox::warning(parent, tr("Prompt"),
+                                 CMessageBox::richText(tr("The restore report %1 was not read: %2."),
+                                                       {QDir::toNativeSeparators(path), read.reason}),
+                                 tr("OK"));
+            continue;
+        }
+        // Backup folder, user folder, outcome, then the refused files or the failed step.
+        const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+        const QString backup = QDir::toNativeSeparators(lines.value(0));
+        const QString outcome = lines.value(2).trimmed();
+        if (outcome == QLatin1String("done")) {
+            CMessageBox::showMessageBox(
+                parent, QMessageBox::Information, tr("Prompt"),
+                CMessageBox::richText(tr("The data were restored from the backup %1."), {backup}), tr("OK"),
+                QString(), QString(), 0, -1, false);
+            continue;
+        }
+        QString reason;
+        if (outcome == QLatin1String("program still running"))
+            reason = tr("the program did not end in time");
+        else if (outcome == QLatin1String("not a folder"))
+            reason = tr("the backup folder or the user folder is missing");
+        else if (outcome == QLatin1String("files refused"))
+            reason = tr("the backup holds files that cannot be restored");
+        else if (outcome == QLatin1String("not staged"))
+            reason = tr("the restored data could not be written beside yours");
+        else
+            reason = outcome.isEmpty() ? tr("unknown") : outcome;
+        QStringList details;
+        for (int i = 3; i < lines.size() && details.size() < 10; ++i) {
+            if (!lines.at(i).trimmed().isEmpty())
+                details << lines.at(i).trimmed();
+        }
+        QString text = CMessageBox::richText(
+            tr("The data were not restored from the backup %1: %2. Nothing was changed: your data are as "
+               "they were."),
+            {backup, reason});
+        for (const QString& detail : details)
+            text += QStringLiteral("<br>") + detail.toHtmlEscaped();
+        CMessageBox::warning(parent, tr("Prompt"), text, tr("OK"));
+    }
+    return told;
 }
 
 void CBackupWidget::takeChosenPath(QLineEdit* edit, const QString& path)

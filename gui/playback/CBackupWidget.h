@@ -21,11 +21,14 @@ public:
     static void registerPage();
     // The restore program, beside the program.
     static QString restoreProgram();
-    // The restore program's report of a restore it could not do, in the application folder.
+    // The restore program's report of a restore it could not do (nothing was changed), and of one
+    // it did, in the application folder.
     static QString restoreReportPath();
-    // At start-up: tells the user of a restore that failed since the last run (and forgets the
-    // report); false when there was none.
-    static bool reportFailedRestore(QWidget* parent);
+    static QString restoreDoneReportPath();
+    // At start-up: tells the user of a restore done, or refused, since the last run (and forgets
+    // the report); false when there was none. Only a report that is a regular file of the
+    // program's user, under its one name, is read.
+    static bool reportRestore(QWidget* parent);
     // The file Backup writes into its folder, before any data file, with the name of the user
     // whose data it holds. A restore takes a folder only with the logged-in user's name there,
     // unless the administrator restores it, and a backup goes into a folder only with no marker and

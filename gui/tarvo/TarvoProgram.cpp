@@ -295,8 +295,8 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
     // A broken install is told where the user looks for what went wrong: one row a start.
     if (!skinProblem().isEmpty())
         queueProgramLog(programWarningRecord(skinProblem()));
-    // A restore asked for in the last run that the restore program could not do is told first.
-    CBackupWidget::reportFailedRestore(nullptr);
+    // A restore asked for in the last run, done or refused by the restore program, is told first.
+    CBackupWidget::reportRestore(nullptr);
     auto login = std::make_unique<CLoginDlg>();
     bool loggedIn = getAutoLogin() && login->onAccept();
     if (!loggedIn)

@@ -49,7 +49,8 @@ int CXmlDecoderPreProgramManager::load(const char* path)
     clearPreProgram();
     m_szPath = QByteArray(path);
     TiXmlDocument doc;
-    if (!loadProgramXml(m_szPath, pelko::xmlguard::kSmallFileBytes, &doc) || !doc.FirstChild())
+    if (!loadProgramXml(m_szPath, pelko::fileguard::userFileBound(QStringLiteral("DecoderXml.xml")), &doc) ||
+        !doc.FirstChild())
         return FileError;
     return readDocument(&doc);
 }

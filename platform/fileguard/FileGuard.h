@@ -24,6 +24,33 @@ namespace pelko::fileguard {
 // pictures of the e-map (a 5600 x 5600 picture as an uncompressed bitmap is about 90 MiB).
 constexpr qint64 kSettingsFileBytes = qint64(1) << 20;
 constexpr qint64 kPictureFileBytes = qint64(256) << 20;
+// XML documents (platform/xmlguard reads them): the small ones, and the tables that hold a row per
+// device channel of up to 1000 devices.
+constexpr qint64 kSmallXmlBytes = qint64(1) << 20;
+constexpr qint64 kLargeXmlBytes = qint64(8) << 20;
+constexpr qint64 kAnySize = std::numeric_limits<qint64>::max();
+
+// The largest file of a user's data folder, named by its file name, that the file's reader takes:
+// what a backup may bring back into that folder. The readers of the small XML documents take their
+// bound from here. A database has no bound (its store checks that it is one).
+inline qint64 userFileBound(const QString& name)
+{
+    const auto endsWith = [&name](const char* tail) {
+        return name.endsWith(QLatin1String(tail), Qt::CaseInsensitive);
+    };
+    if (endsWith(".ini"))
+        return kSettingsFileBytes;
+    if (endsWith(".xml")) {
+        for (const char* small : {"backupPeriod.xml", "DecoderXml.xml", "preview.xml"}) {
+            if (name == QLatin1String(small))
+                return kSmallXmlBytes;
+        }
+        return kLargeXmlBytes;
+    }
+    if (endsWith(".jpg") || endsWith(".png") || endsWith(".bmp"))
+        return kPictureFileBytes;
+    return kAnySize;
+}
 
 enum class Status
 {
@@ -61,22 +88,29 @@ inline QString errorText(int error)
 }
 
 // Opens path for reading without waiting; Loaded with *fd set for a regular file within the bound.
-inline Outcome openRegular(const char* path, qint64 maxBytes, int* fd)
+// ownOnly takes only a file of the process's own user with no other name (no link to it, hard or
+// symbolic), as a report another program leaves for this one.
+inline Outcome openRegular(const char* path, qint64 maxBytes, int* fd, bool ownOnly = false)
 {
     *fd = -1;
     if (!path || !*path)
         return {Status::Absent, QString(), 0};
-    const int opened = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int opened =
+        ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (ownOnly ? O_NOFOLLOW : 0));
     if (opened < 0) {
         const int error = errno;
         if (error == ENOENT)
             return {Status::Absent, QString(), 0};
+        if (error == ELOOP && ownOnly)
+            return refusal(QStringLiteral("a link"));
         return refusal(QStringLiteral("cannot be opened (%1)").arg(errorText(error)));
     }
     struct stat info;
     Outcome outcome{Status::Loaded, QString(), 0};
     if (::fstat(opened, &info) != 0 || !S_ISREG(info.st_mode))
         outcome = refusal(QStringLiteral("not a regular file"));
+    else if (ownOnly && (info.st_nlink != 1 || info.st_uid != ::geteuid()))
+        outcome = refusal(QStringLiteral("not a file of its own"));
     else if (info.st_size > maxBytes)
         outcome = refusal(QStringLiteral("larger than %1 bytes").arg(maxBytes));
     else
@@ -109,7 +143,6 @@ inline Outcome check(const QString& path, qint64 maxBytes)
 
 // Opens file for reading on the file at path when it is a regular file of at most maxBytes; the
 // file is then read as usual (a file read as a stream from there takes kAnySize as the bound).
-constexpr qint64 kAnySize = std::numeric_limits<qint64>::max();
 inline Outcome openForReading(QFile* file, const QString& path, qint64 maxBytes)
 {
     int fd = -1;
@@ -127,10 +160,10 @@ inline Outcome openForReading(QFile* file, const QString& path, qint64 maxBytes)
 
 // Reads a regular file of at most maxBytes whole. Directories, devices and pipes are refused
 // without blocking.
-inline Outcome readRegularFile(const char* path, qint64 maxBytes, QByteArray* out)
+inline Outcome readRegularFile(const char* path, qint64 maxBytes, QByteArray* out, bool ownOnly = false)
 {
     int fd = -1;
-    Outcome outcome = detail::openRegular(path, maxBytes, &fd);
+    Outcome outcome = detail::openRegular(path, maxBytes, &fd, ownOnly);
     if (fd < 0)
         return outcome;
     QByteArray bytes;
@@ -159,6 +192,13 @@ inline Outcome readRegularFile(const char* path, qint64 maxBytes, QByteArray* ou
 inline Outcome readRegularFile(const QString& path, qint64 maxBytes, QByteArray* out)
 {
     return readRegularFile(QFile::encodeName(path).constData(), maxBytes, out);
+}
+
+// readRegularFile for a file that must be the process user's own, under its one name, not reached
+// through a link: a report another program of ours leaves in the application folder.
+inline Outcome readOwnRegularFile(const QString& path, qint64 maxBytes, QByteArray* out)
+{
+    return readRegularFile(QFile::encodeName(path).constData(), maxBytes, out, true);
 }
 
 // Copies a regular file of at most maxBytes to target, which must not exist yet (as QFile::copy).

@@ -6,28 +6,43 @@
 //      restores nothing when that program still runs then). Other instances of the program, this
 //      user's or another's, are none of its business. Without MOVAKO_PROGRAM_PID it waits for
 //      nothing: whoever started it by hand has ended the program first;
-//   3. copies the backup's *.db, *.ini and *.xml files and the pictures (*.jpg, *.png, *.bmp) of its
-//      "maps" folder into the user folder and its "maps" folder.
-// Only regular files are read and no link is followed, on either side; names are taken one level
-// deep, so nothing is written outside the user folder. Each file is written under a temporary name
-// and renamed over the old one when complete; what it writes is owner-only (files 0600, the maps
-// folder 0700), as the program keeps a user's files.
-// When something was not restored it leaves restore-failed.txt in the application folder
-// (PELKO_APP_DIR, or its own folder): the backup folder, the user folder and the reason, one a
-// line ("program still running", "not a folder", "files refused"); the program's next start tells
-// the user and removes it. A restore that succeeds removes an older report.
-// Exit code: 0 all restored, 1 something was not, 2 a wrong command line.
-#include "platform/privatefiles/PrivateFiles.h"
+//   3. checks the whole backup before anything is replaced: the files the backup's list names (or,
+//      for a folder without a list, its *.db, *.ini and *.xml files and the pictures of its "maps"
+//      folder) must each be a regular file, not a link, within the size its reader in the program
+//      takes (platform/fileguard), and a database must be one. One refused file and nothing is
+//      restored;
+//   4. builds the restored user folder beside the user folder (same file system): the backup's
+//      files, and everything of the user folder the backup does not replace (hard links, so nothing
+//      is copied twice), flushed to the disk; then swaps the two folders in one step and removes
+//      the old one. At no moment is the user folder part old and part new, and a failure before
+//      the swap leaves it as it was.
+// Nothing is followed through a link on either side. What it writes is owner-only (files 0600, the
+// maps folder 0700), as the program keeps a user's files. A database's old journals are not kept
+// beside its restored copy: they belong to the old file.
+// It leaves a report in the application folder (PELKO_APP_DIR, or its own folder) for the
+// program's next start: restore-done.txt after a restore, restore-failed.txt when nothing was
+// restored. Each holds the backup folder, the user folder and the outcome, one a line ("done";
+// "program still running", "not a folder", "files refused", "not staged"), then the refused files
+// or the failed step, one a line. A new report takes the other one away.
+// Exit code: 0 restored, 1 nothing restored, 2 a wrong command line.
+#include "platform/backupfolder/BackupFolder.h"
+#include "platform/fileguard/FileGuard.h"
 
 #include <QFile>
+#include <QSet>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <poll.h>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -37,16 +52,43 @@
 
 namespace {
 
+namespace backupfolder = pelko::backupfolder;
+namespace fileguard = pelko::fileguard;
+
 std::string folderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-bool endsWith(const std::string& text, const char* tail)
+std::string nameOf(const std::string& path)
 {
-    const std::string t(tail);
-    return text.size() > t.size() && text.compare(text.size() - t.size(), t.size(), t) == 0;
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string withoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::string local(const QString& text)
+{
+    return QFile::encodeName(text).toStdString();
+}
+
+QString unicode(const std::string& text)
+{
+    return QFile::decodeName(QByteArray::fromStdString(text));
+}
+
+std::string errorText(int error)
+{
+    return std::strerror(error);
 }
 
 // A real folder, not a link to one.
@@ -94,52 +136,319 @@ bool waitForExit(pid_t pid, long waitMs)
     return true;
 }
 
-// The report the program's next start reads; written whole under a temporary name.
-void writeReport(const std::string& path, const std::string& backup, const std::string& user,
-                 const char* reason)
+bool writeAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= size_t(written);
+    }
+    return true;
+}
+
+// A report for the program's next start; written whole under a temporary name.
+void writeReport(const std::string& path, const std::string& text)
 {
     const std::string temporary = path + ".part";
     unlink(temporary.c_str());
     const int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0)
         return;
-    const std::string text = backup + "\n" + user + "\n" + reason + "\n";
-    const bool written = write(out, text.data(), text.size()) == ssize_t(text.size());
+    const bool written = writeAll(out, text.data(), text.size());
     if (close(out) == 0 && written && rename(temporary.c_str(), path.c_str()) == 0)
         return;
     unlink(temporary.c_str());
 }
 
-// Copies one regular file (never through a link) to target via a temporary beside it, owner-only
-// as the program keeps the user's files.
-bool copyFile(const std::string& source, const std::string& target)
+bool syncFolder(const std::string& path)
 {
-    return pelko::copyPrivateFile(QFile::decodeName(source.c_str()), QFile::decodeName(target.c_str()));
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = fsync(fd) == 0;
+    return close(fd) == 0 && synced;
 }
 
-// Copies the files of one folder whose names end in one of the tails; false when one failed or
-// was refused (a link, or not a regular file).
-bool copyMatching(const std::string& from, const std::string& to, const std::vector<const char*>& tails,
-                  std::FILE* log)
+// Removes a tree without following a link out of it.
+bool removeTree(const std::string& path)
 {
-    DIR* dir = opendir(from.c_str());
-    if (!dir)
-        return true; // nothing to restore from here
+    struct stat info = {};
+    if (lstat(path.c_str(), &info) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(info.st_mode))
+        return unlink(path.c_str()) == 0;
     bool all = true;
-    while (dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        bool wanted = false;
-        for (const char* tail : tails)
-            wanted = wanted || endsWith(name, tail);
-        if (!wanted)
-            continue;
-        const bool copied = copyFile(from + "/" + name, to + "/" + name);
-        if (log)
-            std::fprintf(log, "%s %s\n", copied ? "restored" : "refused", (from + "/" + name).c_str());
-        all = all && copied;
+    if (DIR* dir = opendir(path.c_str())) {
+        std::vector<std::string> names;
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(dir);
+        for (const std::string& name : names)
+            all = removeTree(path + "/" + name) && all;
     }
-    closedir(dir);
-    return all;
+    return rmdir(path.c_str()) == 0 && all;
+}
+
+// One file the restore brings back: its name in the backup and the user folder ("maps/<name>" for
+// a picture) and the largest size its reader takes.
+struct Item
+{
+    std::string entry;
+    qint64 bound = 0;
+};
+
+// Opens a backup file for reading when it is a regular file (not through a link) within bound and,
+// for a database, one; -1 with why otherwise.
+int openBackupFile(const std::string& path, const std::string& entry, qint64 bound, std::string* why)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        *why = error == ELOOP    ? "a link"
+               : error == ENOENT ? "missing"
+                                 : "cannot be opened (" + errorText(error) + ")";
+        return -1;
+    }
+    struct stat info = {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        *why = "not a regular file";
+    else if (info.st_size > bound)
+        *why = "larger than " + std::to_string(bound) + " bytes";
+    if (why->empty() && info.st_size > 0 &&
+        QString::fromStdString(entry).endsWith(".db", Qt::CaseInsensitive)) {
+        char header[16] = {};
+        if (pread(fd, header, sizeof header, 0) != ssize_t(sizeof header) ||
+            std::memcmp(header, "SQLite format 3", 16) != 0)
+            *why = "not a database";
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (why->empty() && (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0))
+        *why = "cannot be opened";
+    if (!why->empty()) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The names of a folder's entries that the test accepts, sorted.
+template <typename Accept> std::vector<std::string> namesIn(const std::string& folder, Accept accept)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            if (accept(unicode(entry->d_name)))
+                names.push_back(entry->d_name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What the restore takes from the backup: the list's names when the backup has a list, else the
+// data files and pictures found there. Refusals ("<entry>: <why>") when the backup cannot be taken.
+std::vector<Item> backupItems(const std::string& backup, std::vector<std::string>* refused)
+{
+    std::vector<std::string> entries;
+    const std::string list = backup + "/" + local(backupfolder::listFileName());
+    QByteArray listText;
+    const fileguard::Outcome listRead =
+        fileguard::readRegularFile(list.c_str(), backupfolder::kListBytes, &listText);
+    struct stat listInfo = {};
+    if (lstat(list.c_str(), &listInfo) == 0 && S_ISLNK(listInfo.st_mode)) {
+        refused->push_back(local(backupfolder::listFileName()) + ": a link");
+        return {};
+    }
+    const std::string maps = backup + "/maps";
+    struct stat mapsInfo = {};
+    const bool hasMaps = lstat(maps.c_str(), &mapsInfo) == 0;
+    if (hasMaps && !S_ISDIR(mapsInfo.st_mode)) {
+        refused->push_back(S_ISLNK(mapsInfo.st_mode) ? "maps: a link" : "maps: not a folder");
+        return {};
+    }
+    if (listRead.absent()) {
+        for (const std::string& name : namesIn(backup, backupfolder::isDataName))
+            entries.push_back(name);
+        if (hasMaps) {
+            for (const std::string& name : namesIn(maps, backupfolder::isPictureName))
+                entries.push_back("maps/" + name);
+        }
+    } else {
+        QSet<QString> listed;
+        QString bad;
+        if (!listRead.loaded()) {
+            refused->push_back(local(backupfolder::listFileName()) + ": " + local(listRead.reason));
+            return {};
+        }
+        if (!backupfolder::parseList(listText, &listed, &bad)) {
+            refused->push_back(local(backupfolder::listFileName()) + ": names " + local(bad) +
+                               ", which is no file of a backup");
+            return {};
+        }
+        for (const QString& entry : listed)
+            entries.push_back(local(entry));
+        std::sort(entries.begin(), entries.end());
+    }
+    std::vector<Item> items;
+    for (const std::string& entry : entries) {
+        const qint64 bound = fileguard::userFileBound(unicode(nameOf(entry)));
+        std::string why;
+        const int fd = openBackupFile(backup + "/" + entry, entry, bound, &why);
+        if (fd < 0) {
+            refused->push_back(entry + ": " + why);
+            continue;
+        }
+        close(fd);
+        items.push_back({entry, bound});
+    }
+    return items;
+}
+
+// Builds the restored user folder: a copy of the user folder's tree whose files are hard links to
+// the user's (a copy where the file system has none), without the names in skip.
+class Stage
+{
+public:
+    explicit Stage(std::string* failed) : m_failed(failed) {}
+
+    bool mirror(const std::string& from, const std::string& to, const std::string& prefix,
+                const std::set<std::string>& skip)
+    {
+        DIR* dir = opendir(from.c_str());
+        if (!dir)
+            return fail("cannot read " + from + " (" + errorText(errno) + ")");
+        std::vector<std::string> names;
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != ".." && !skip.count(prefix + name))
+                names.push_back(name);
+        }
+        closedir(dir);
+        for (const std::string& name : names) {
+            const std::string source = from + "/" + name;
+            const std::string target = to + "/" + name;
+            struct stat info = {};
+            if (lstat(source.c_str(), &info) != 0)
+                return fail("cannot read " + source + " (" + errorText(errno) + ")");
+            if (S_ISDIR(info.st_mode)) {
+                if (mkdir(target.c_str(), 0700) != 0 || !mirror(source, target, prefix + name + "/", skip) ||
+                    chmod(target.c_str(), info.st_mode & 07777) != 0)
+                    return fail("cannot stage " + source);
+            } else if (S_ISREG(info.st_mode)) {
+                if (link(source.c_str(), target.c_str()) != 0 && !copyKeepingMode(source, target, info))
+                    return fail("cannot stage " + source);
+            } else if (S_ISLNK(info.st_mode)) {
+                std::vector<char> leadsTo(size_t(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
+                const ssize_t length = readlink(source.c_str(), leadsTo.data(), leadsTo.size() - 1);
+                if (length < 0 ||
+                    symlink(std::string(leadsTo.data(), size_t(length)).c_str(), target.c_str()) != 0)
+                    return fail("cannot stage " + source);
+            } else if (S_ISFIFO(info.st_mode)) {
+                if (mkfifo(target.c_str(), info.st_mode & 07777) != 0)
+                    return fail("cannot stage " + source);
+            } else {
+                return fail(source + " is a special file the restore cannot keep");
+            }
+        }
+        return true;
+    }
+
+    // Copies a checked backup file into the stage, owner-only, flushed to the disk.
+    bool copyIn(const std::string& source, const std::string& entry, qint64 bound, const std::string& target)
+    {
+        std::string why;
+        const int in = openBackupFile(source, entry, bound, &why);
+        if (in < 0)
+            return fail(entry + ": " + why);
+        const int out = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        bool done = out >= 0 && fchmod(out, 0600) == 0;
+        qint64 total = 0;
+        char chunk[65536];
+        while (done) {
+            const ssize_t n = read(in, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                done = n == 0;
+                break;
+            }
+            total += n;
+            // A file that grew past its bound since it was checked is refused all the same.
+            done = total <= bound && writeAll(out, chunk, size_t(n));
+        }
+        done = out >= 0 && done && fsync(out) == 0;
+        if (out >= 0)
+            done = close(out) == 0 && done;
+        close(in);
+        return done || fail(entry + ": not written whole");
+    }
+
+private:
+    bool copyKeepingMode(const std::string& source, const std::string& target, const struct stat& info)
+    {
+        const int in = open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (in < 0)
+            return false;
+        const int out = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        bool done = out >= 0;
+        char chunk[65536];
+        while (done) {
+            const ssize_t n = read(in, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                done = n == 0;
+                break;
+            }
+            done = writeAll(out, chunk, size_t(n));
+        }
+        done = out >= 0 && done && fchmod(out, info.st_mode & 07777) == 0 && fsync(out) == 0;
+        if (out >= 0)
+            done = close(out) == 0 && done;
+        close(in);
+        return done;
+    }
+
+    bool fail(const std::string& why)
+    {
+        if (m_failed->empty())
+            *m_failed = why;
+        return false;
+    }
+
+    std::string* m_failed;
+};
+
+// Swaps the two folders' contents in one step; where the file system cannot, the user folder is
+// moved aside and the restored one takes its name (the user folder is then missing for a moment,
+// never half restored). old receives where the old folder now is.
+bool swapFolders(const std::string& restored, const std::string& user, const std::string& aside,
+                 std::string* old)
+{
+#ifdef RENAME_EXCHANGE
+    if (renameat2(AT_FDCWD, restored.c_str(), AT_FDCWD, user.c_str(), RENAME_EXCHANGE) == 0) {
+        *old = restored;
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+#endif
+    if (rename(user.c_str(), aside.c_str()) != 0)
+        return false;
+    if (rename(restored.c_str(), user.c_str()) != 0) {
+        rename(aside.c_str(), user.c_str());
+        return false;
+    }
+    *old = aside;
+    return true;
 }
 
 } // namespace
@@ -158,15 +467,22 @@ int main(int argc, char** argv)
             std::fclose(log);
         return 2;
     }
-    const std::string backup = argv[1];
-    const std::string user = argv[2];
+    const std::string backup = withoutTrailingSlashes(argv[1]);
+    const std::string user = withoutTrailingSlashes(argv[2]);
     const char* appDirText = std::getenv("PELKO_APP_DIR");
-    const std::string report =
-        (appDirText && *appDirText ? std::string(appDirText) : ownFolder) + "/restore-failed.txt";
-    const auto fail = [&](const char* reason) {
-        writeReport(report, backup, user, reason);
+    const std::string appDir = appDirText && *appDirText ? std::string(appDirText) : ownFolder;
+    const std::string failedReport = appDir + "/restore-failed.txt";
+    const std::string doneReport = appDir + "/restore-done.txt";
+    const auto fail = [&](const char* reason, const std::vector<std::string>& details) {
+        std::string text = std::string(argv[1]) + "\n" + argv[2] + "\n" + reason + "\n";
+        for (const std::string& line : details)
+            text += line + "\n";
+        writeReport(failedReport, text);
+        unlink(doneReport.c_str());
         if (log) {
-            std::fprintf(log, "not restored whole: %s\n", reason);
+            std::fprintf(log, "nothing restored: %s\n", reason);
+            for (const std::string& line : details)
+                std::fprintf(log, "  %s\n", line.c_str());
             std::fclose(log);
         }
         return 1;
@@ -177,24 +493,90 @@ int main(int argc, char** argv)
     const char* waitText = std::getenv("MOVAKO_WAIT_MS");
     const long waitMs = waitText ? std::strtol(waitText, nullptr, 10) : 30000;
     if (pid > 0 && !waitForExit(pid_t(pid), waitMs))
-        return fail("program still running");
+        return fail("program still running", {});
 
     if (!isRealFolder(backup) || !isRealFolder(user))
-        return fail("not a folder");
-    bool all = copyMatching(backup, user, {".db", ".ini", ".xml"}, log);
-    const std::string maps = backup + "/maps";
-    const std::string userMaps = user + "/maps";
-    if (isRealFolder(maps)) {
-        if (pelko::makePrivateDirectories(QFile::decodeName(user.c_str()), {QStringLiteral("maps")}) &&
-            isRealFolder(userMaps))
-            all = copyMatching(maps, userMaps, {".jpg", ".png", ".bmp"}, log) && all;
-        else
-            all = false;
+        return fail("not a folder", {});
+
+    // The whole backup is checked before anything is touched.
+    std::vector<std::string> refused;
+    const std::vector<Item> items = backupItems(backup, &refused);
+    const bool userMapsIsFolder = isRealFolder(user + "/maps");
+    struct stat userMapsInfo = {};
+    const bool userHasMaps = lstat((user + "/maps").c_str(), &userMapsInfo) == 0;
+    bool picturesToRestore = false;
+    for (const Item& item : items)
+        picturesToRestore = picturesToRestore || item.entry.compare(0, 5, "maps/") == 0;
+    if (picturesToRestore && userHasMaps && !userMapsIsFolder)
+        refused.push_back("maps of the user folder: not a folder");
+    if (!refused.empty())
+        return fail("files refused", refused);
+
+    // The restored folder is built beside the user folder, on its file system.
+    struct stat userInfo = {}, parentInfo = {};
+    const std::string parent = folderOf(user);
+    if (lstat(user.c_str(), &userInfo) != 0 || stat(parent.c_str(), &parentInfo) != 0 ||
+        userInfo.st_dev != parentInfo.st_dev)
+        return fail("not staged", {"the user folder is a file system of its own"});
+    const std::string stageName = "." + nameOf(user) + ".restore-" + std::to_string(getpid());
+    const std::string stage = parent + "/" + stageName;
+    const std::string aside = parent + "/" + stageName + "-old";
+    removeTree(stage);
+    removeTree(aside);
+    std::string failed;
+    Stage staging(&failed);
+    bool staged = mkdir(stage.c_str(), 0700) == 0 || (failed = "cannot make " + stage, false);
+    // The user's files the backup does not replace stay; a replaced database's journals go with it.
+    std::set<std::string> replaced;
+    for (const Item& item : items) {
+        replaced.insert(item.entry);
+        if (QString::fromStdString(item.entry).endsWith(".db", Qt::CaseInsensitive)) {
+            for (const char* journal : {"-wal", "-shm", "-journal"})
+                replaced.insert(item.entry + journal);
+        }
     }
-    if (!all)
-        return fail("files refused");
-    unlink(report.c_str());
-    if (log)
+    staged = staged && staging.mirror(user, stage, "", replaced);
+    if (staged && picturesToRestore && !userHasMaps)
+        staged =
+            mkdir((stage + "/maps").c_str(), 0700) == 0 || (failed = "cannot make the maps folder", false);
+    if (staged && picturesToRestore)
+        staged =
+            chmod((stage + "/maps").c_str(), 0700) == 0 || (failed = "cannot narrow the maps folder", false);
+    for (const Item& item : items) {
+        if (!staged)
+            break;
+        staged = staging.copyIn(backup + "/" + item.entry, item.entry, item.bound, stage + "/" + item.entry);
+        if (staged && log)
+            std::fprintf(log, "staged %s\n", item.entry.c_str());
+    }
+    staged = staged && chmod(stage.c_str(), userInfo.st_mode & 07777) == 0;
+    if (staged && picturesToRestore && !syncFolder(stage + "/maps")) {
+        failed = "cannot flush the maps folder";
+        staged = false;
+    }
+    if (staged && !syncFolder(stage)) {
+        failed = "cannot flush " + stage;
+        staged = false;
+    }
+    std::string old;
+    if (staged && !swapFolders(stage, user, aside, &old)) {
+        failed = "cannot swap " + stage + " and " + user + " (" + errorText(errno) + ")";
+        staged = false;
+    }
+    if (!staged) {
+        removeTree(stage);
+        return fail("not staged", {failed});
+    }
+    syncFolder(parent);
+    const bool oldRemoved = removeTree(old);
+    std::string text = std::string(argv[1]) + "\n" + argv[2] + "\ndone\n";
+    writeReport(doneReport, text);
+    unlink(failedReport.c_str());
+    if (log) {
+        std::fprintf(log, "restored %zu files\n", items.size());
+        if (!oldRemoved)
+            std::fprintf(log, "the old user folder stays at %s\n", old.c_str());
         std::fclose(log);
+    }
     return 0;
 }

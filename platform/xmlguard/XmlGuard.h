@@ -32,8 +32,8 @@ constexpr int kMaxDepth = 32;
 constexpr int kMaxAttributes = 64;
 // Size bounds by kind of file (docs/platform.md): small documents of settings, a profile or a few
 // pages, and the tables with a row per device channel of up to 1000 devices.
-constexpr qint64 kSmallFileBytes = qint64(1) << 20;
-constexpr qint64 kLargeFileBytes = qint64(8) << 20;
+constexpr qint64 kSmallFileBytes = fileguard::kSmallXmlBytes;
+constexpr qint64 kLargeFileBytes = fileguard::kLargeXmlBytes;
 
 // Files are read as every file of the folders is: a regular file within a size bound.
 using fileguard::Outcome;

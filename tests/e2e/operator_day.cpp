@@ -1541,10 +1541,24 @@ int main(int argc, char** argv)
         movako.setProcessEnvironment(environment);
         movako.start(QStringLiteral(PELKO_MOVAKO_PATH), g_restore.arguments);
         if (movako.waitForFinished(30000) && movako.exitCode() == 0) {
+            // The start tells the restore before the login, in a box the user answers.
+            QStringList told;
+            CMessageBox::setAnswerHook([&told](CMessageBox* box) {
+                CMessageBox::setAnswerHook(nullptr);
+                told << box->textLabel()->text();
+                QTest::mouseClick(box->textButtons().at(0), Qt::LeftButton);
+            });
             AfterRecovery recovered;
             recoveryFailures =
                 runSession(app, argc, argv, QStringLiteral("recovered"), QStringLiteral("admin"),
                            QString::fromLatin1(kAdminPassword), &recovered);
+            CMessageBox::setAnswerHook(nullptr);
+            if (told.size() != 1 ||
+                !told.first().contains(QStringLiteral("The data were restored from the backup"))) {
+                std::fprintf(stderr, "the restore was not told at the start: %s\n",
+                             qPrintable(told.join(QLatin1Char('|'))));
+                ++recoveryFailures;
+            }
         } else {
             std::fprintf(stderr, "the restore program failed\n");
         }

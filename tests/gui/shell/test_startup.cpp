@@ -50,6 +50,7 @@
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 #include <thread>
@@ -206,6 +207,35 @@ void typeTheAdministratorsLogin(CLoginDlg* dialog)
 class TestStartup : public QObject
 {
     Q_OBJECT
+
+    // Runs the restore program as the backup page starts it, the program having ended: its exit code.
+    static int restoreWithMovako(const QString& backup, const QString& user)
+    {
+        QProcess movako;
+        movako.start(QStringLiteral(PELKO_MOVAKO_PATH), {backup, user});
+        if (!movako.waitForFinished(60000))
+            return -100;
+        return movako.exitCode();
+    }
+
+    // Starts the program, leaves at the login, and gives the texts of the boxes shown meanwhile.
+    static QStringList boxesAtStart()
+    {
+        QStringList told;
+        CMessageBox::setAnswerHook([&told](CMessageBox* box) {
+            told << box->textLabel()->text();
+            QTest::mouseClick(box->textButtons().at(0), Qt::LeftButton);
+        });
+        Run run;
+        whenShown<CLoginDlg>(
+            [](CLoginDlg* dialog) { QTest::mouseClick(dialog->exitButton(), Qt::LeftButton); });
+        const int code =
+            runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"), run.services());
+        CMessageBox::setAnswerHook(nullptr);
+        if (code != 0)
+            told << QStringLiteral("exit code %1").arg(code);
+        return told;
+    }
 
 private slots:
     void aKilledInstanceRefusesNobody()
@@ -534,6 +564,66 @@ private slots:
             } else {
                 QVERIFY2(told.isEmpty(), qPrintable(told));
             }
+        }
+    }
+
+    // What the restore program did is told at the next start: a refused backup changed nothing and
+    // its refused file is named; a restore that was done says so. Each report is told once.
+    void aRestoreIsToldAsDoneOrAsChangingNothing()
+    {
+        QTemporaryDir backup;
+        QVERIFY(backup.isValid());
+        const QString user = appDirectory() + QStringLiteral("/data/users/admin");
+        QVERIFY(QDir().mkpath(user));
+        QFile big(backup.path() + QStringLiteral("/config.ini"));
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(3 << 20));
+        big.close();
+        QCOMPARE(restoreWithMovako(backup.path(), user), 1);
+        QStringList told = boxesAtStart();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral("Nothing was changed")), qPrintable(told.first()));
+        QVERIFY2(told.first().contains(QStringLiteral("config.ini: larger than 1048576 bytes")),
+                 qPrintable(told.first()));
+
+        QVERIFY(big.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        big.write("[Record]\n");
+        big.close();
+        QCOMPARE(restoreWithMovako(backup.path(), user), 0);
+        told = boxesAtStart();
+        QCOMPARE(told, QStringList{CMessageBox::richText(
+                           QStringLiteral("The data were restored from the backup %1."), {backup.path()})});
+        QVERIFY(boxesAtStart().isEmpty());
+    }
+
+    // A report in the application folder is read only as the restore program's own file: a link to
+    // another file, or a second name of one, does not show that file's text before the login.
+    void aRestoreReportIsReadOnlyAsItsOwnFile()
+    {
+        // Beside the report, so that a second name can be made on the same file system.
+        QTemporaryDir elsewhere(appDirectory() + QStringLiteral("/elsewhere-XXXXXX"));
+        QVERIFY(elsewhere.isValid());
+        const QString secret = elsewhere.path() + QStringLiteral("/secret.txt");
+        QFile file(secret);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("the secret text\n\nfiles refused\n");
+        file.close();
+        const QByteArray report = QFile::encodeName(CBackupWidget::restoreReportPath());
+        const QByteArray native = QFile::encodeName(secret);
+        const struct
+        {
+            const char* what;
+            std::function<int()> make;
+        } rows[] = {{"link", [&] { return ::symlink(native.constData(), report.constData()); }},
+                    {"second name", [&] { return ::link(native.constData(), report.constData()); }}};
+        for (const auto& row : rows) {
+            QCOMPARE(row.make(), 0);
+            const QStringList told = boxesAtStart();
+            QVERIFY2(told.size() == 1, row.what);
+            QVERIFY2(!told.first().contains(QStringLiteral("secret")), qPrintable(told.first()));
+            QVERIFY2(told.first().contains(QStringLiteral("was not read")), qPrintable(told.first()));
+            QVERIFY(!QFileInfo(CBackupWidget::restoreReportPath()).isSymLink());
+            QVERIFY(!QFile::exists(CBackupWidget::restoreReportPath()));
+            QVERIFY(QFile::exists(secret));
         }
     }
 

@@ -1,19 +1,38 @@
 // The stand-in restore program: what it restores, what it refuses, its wait for the program that
 // asked for the restore (and for no other), and the report it leaves when it restores nothing.
+#include "tests/support/FolderState.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstring>
+#include <functional>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
-int modeOf(const QString& path)
+using testsupport::modeOf;
+
+// A folder's whole state as text, one entry a line, to compare and to print when it differs.
+std::string folderState(const QString& folder)
 {
-    struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    const QMap<QString, QByteArray> state = testsupport::folderState(folder);
+    std::string text;
+    for (auto it = state.begin(); it != state.end(); ++it)
+        text += it.key().toStdString() + ": " + it.value().toPercentEncoding(" /").toStdString() + "\n";
+    return text;
+}
+
+// A file as SQLite starts one: a restore takes a database only when it is one.
+QByteArray database(const QByteArray& text)
+{
+    return QByteArray("SQLite format 3", 16) + text;
 }
 
 class MovakoTest : public ::testing::Test
@@ -77,13 +96,41 @@ protected:
     }
 
     QString report() const { return programDir() + "/restore-failed.txt"; }
+    QString doneReport() const { return programDir() + "/restore-done.txt"; }
+    // What the users' folder holds besides the user folder: a restore leaves nothing of its own.
+    QStringList besideUser() const
+    {
+        QStringList names =
+            QDir(m_root.path() + "/users")
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        names.removeOne("ann");
+        return names;
+    }
+    // A user folder with data of every kind: what a refused restore must leave exactly as it is.
+    void fillUser()
+    {
+        ASSERT_TRUE(QDir().mkpath(user() + "/maps"));
+        write(user() + "/devices.db", database("devices-old"));
+        write(user() + "/config.ini", "ini-old");
+        write(user() + "/tour.db", database("tour-old"));
+        write(user() + "/logs.db", database("logs-old"));
+        write(user() + "/maps/old.png", "old png");
+    }
+    // A sound backup of the same kinds.
+    void fillBackup()
+    {
+        write(backup() + "/devices.db", database("devices-new"));
+        write(backup() + "/config.ini", "ini-new");
+        write(backup() + "/tour.db", database("tour-new"));
+        write(backup() + "/maps/a.png", "png");
+    }
 
     QTemporaryDir m_root;
 };
 
 TEST_F(MovakoTest, RestoresDataFilesAndMapPicturesAndRecordsItsArguments)
 {
-    write(backup() + "/devices.db", "db-new");
+    write(backup() + "/devices.db", database("db-new"));
     write(backup() + "/config.ini", "ini-new");
     write(backup() + "/map.xml", "xml-new");
     write(backup() + "/notes.txt", "not restored");
@@ -92,7 +139,7 @@ TEST_F(MovakoTest, RestoresDataFilesAndMapPicturesAndRecordsItsArguments)
     write(user() + "/devices.db", "db-old");
 
     EXPECT_EQ(run({backup(), user()}), 0);
-    EXPECT_EQ(read(user() + "/devices.db"), "db-new");
+    EXPECT_EQ(read(user() + "/devices.db"), database("db-new"));
     EXPECT_EQ(read(user() + "/config.ini"), "ini-new");
     EXPECT_EQ(read(user() + "/map.xml"), "xml-new");
     EXPECT_EQ(read(user() + "/maps/a.png"), "png");
@@ -105,26 +152,184 @@ TEST_F(MovakoTest, RestoresDataFilesAndMapPicturesAndRecordsItsArguments)
     EXPECT_EQ(lines[1], user().toUtf8());
 }
 
-TEST_F(MovakoTest, FollowsNoLinkOnEitherSide)
+// A link at a name of the user folder is replaced, not written through; a map folder that leads out
+// of the user folder takes no picture, and then nothing is restored.
+TEST_F(MovakoTest, FollowsNoLinkOfTheUserFolder)
 {
     const QString secret = m_root.path() + "/secret.txt";
     write(secret, "outside");
-    ASSERT_TRUE(QFile::link(secret, backup() + "/stolen.db"));
     write(backup() + "/config.ini", "ini");
-    // The user's map folder is a link that leads out of the user folder.
-    const QString elsewhere = m_root.path() + "/elsewhere";
-    ASSERT_TRUE(QDir().mkpath(elsewhere));
-    ASSERT_TRUE(QFile::link(elsewhere, user() + "/maps"));
-    write(backup() + "/maps/a.png", "png");
-    // A link at a target name is replaced, not written through.
     ASSERT_TRUE(QFile::link(secret, user() + "/config.ini"));
-
-    EXPECT_EQ(run({backup(), user()}), 1);
-    EXPECT_FALSE(QFile::exists(user() + "/stolen.db"));
-    EXPECT_FALSE(QFile::exists(elsewhere + "/a.png"));
+    EXPECT_EQ(run({backup(), user()}), 0);
     EXPECT_EQ(read(secret), "outside");
     EXPECT_FALSE(QFileInfo(user() + "/config.ini").isSymLink());
     EXPECT_EQ(read(user() + "/config.ini"), "ini");
+
+    const QString elsewhere = m_root.path() + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    QDir(user() + "/maps").removeRecursively();
+    ASSERT_TRUE(QFile::link(elsewhere, user() + "/maps"));
+    write(backup() + "/maps/a.png", "png");
+    write(backup() + "/config.ini", "ini-2");
+    EXPECT_EQ(run({backup(), user()}), 1);
+    EXPECT_FALSE(QFile::exists(elsewhere + "/a.png"));
+    EXPECT_EQ(read(user() + "/config.ini"), "ini");
+    EXPECT_TRUE(read(report()).contains("\nfiles refused\nmaps of the user folder: not a folder\n"));
+}
+
+// A backup with one file the restore refuses changes nothing in the user folder, and the report
+// names that file: the rest of the backup is not brought back over the user's data.
+TEST_F(MovakoTest, AHostileBackupChangesNothing)
+{
+    const QString secret = m_root.path() + "/secret.txt";
+    write(secret, "outside");
+    const qint64 megabyte = qint64(1) << 20;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> spoil;
+        QByteArray refusal;
+    };
+    const Case cases[] = {
+        {"a link to a file outside", [&] { ASSERT_TRUE(QFile::link(secret, backup() + "/stolen.db")); },
+         "stolen.db: a link"},
+        {"a pipe",
+         [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(backup() + "/pipe.xml").constData(), 0600), 0); },
+         "pipe.xml: not a regular file"},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(backup() + "/folder.xml")); },
+         "folder.xml: not a regular file"},
+        {"a settings file over its bound",
+         [&] { ASSERT_TRUE(QFile::resize(backup() + "/config.ini", 3 * megabyte)); },
+         "config.ini: larger than 1048576 bytes"},
+        {"a small document over its bound",
+         [&] {
+             write(backup() + "/preview.xml", "<preview/>");
+             ASSERT_TRUE(QFile::resize(backup() + "/preview.xml", megabyte + 1));
+         },
+         "preview.xml: larger than 1048576 bytes"},
+        {"a picture over its bound",
+         [&] {
+             write(backup() + "/maps/huge.png", "png");
+             ASSERT_TRUE(QFile::resize(backup() + "/maps/huge.png", 256 * megabyte + 1));
+         },
+         "maps/huge.png: larger than 268435456 bytes"},
+        {"a database that is none", [&] { write(backup() + "/garbage.db", "garbage"); },
+         "garbage.db: not a database"},
+        {"a map folder that is a link",
+         [&] {
+             const QString elsewhere = m_root.path() + "/elsewhere";
+             ASSERT_TRUE(QDir().mkpath(elsewhere));
+             write(elsewhere + "/b.png", "png");
+             ASSERT_TRUE(QDir(backup() + "/maps").removeRecursively());
+             ASSERT_TRUE(QFile::link(elsewhere, backup() + "/maps"));
+         },
+         "maps: a link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir(backup()).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(backup() + "/maps"));
+        ASSERT_TRUE(QDir(user()).removeRecursively());
+        fillUser();
+        fillBackup();
+        c.spoil();
+        const std::string before = folderState(user());
+
+        EXPECT_EQ(run({backup(), user()}), 1);
+        EXPECT_EQ(folderState(user()), before);
+        EXPECT_EQ(besideUser(), QStringList());
+        const QByteArray told = read(report());
+        EXPECT_TRUE(told.startsWith((backup() + "\n" + user() + "\nfiles refused\n").toUtf8()))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains("\n" + c.refusal + "\n")) << told.toStdString();
+        EXPECT_FALSE(QFile::exists(doneReport()));
+    }
+}
+
+// A restore replaces what the backup holds and keeps the rest of the user folder (files, folders,
+// links), but not the journals of a database it replaces; it is told as done.
+TEST_F(MovakoTest, ARestoreKeepsWhatTheBackupDoesNotReplace)
+{
+    fillUser();
+    fillBackup();
+    write(user() + "/devices.db-wal", "journal of the old database");
+    ASSERT_TRUE(QDir().mkpath(user() + "/snapshots"));
+    write(user() + "/snapshots/s.jpg", "snapshot");
+    write(m_root.path() + "/outside.xml", "outside");
+    ASSERT_TRUE(QFile::link(m_root.path() + "/outside.xml", user() + "/linked.xml"));
+    write(user() + "/maps/a.png", "png-old");
+    write(report(), "an older report\n");
+
+    EXPECT_EQ(run({backup(), user()}), 0);
+    EXPECT_EQ(read(user() + "/devices.db"), database("devices-new"));
+    EXPECT_EQ(read(user() + "/tour.db"), database("tour-new"));
+    EXPECT_EQ(read(user() + "/config.ini"), "ini-new");
+    EXPECT_EQ(read(user() + "/maps/a.png"), "png");
+    EXPECT_FALSE(QFile::exists(user() + "/devices.db-wal"));
+    EXPECT_EQ(read(user() + "/logs.db"), database("logs-old"));
+    EXPECT_EQ(read(user() + "/maps/old.png"), "old png");
+    EXPECT_EQ(read(user() + "/snapshots/s.jpg"), "snapshot");
+    EXPECT_EQ(QFileInfo(user() + "/linked.xml").symLinkTarget(), m_root.path() + "/outside.xml");
+    EXPECT_EQ(read(m_root.path() + "/outside.xml"), "outside");
+    EXPECT_EQ(besideUser(), QStringList());
+    EXPECT_EQ(read(doneReport()), (backup() + "\n" + user() + "\ndone\n").toUtf8());
+    EXPECT_FALSE(QFile::exists(report()));
+}
+
+// A backup that lists what it wrote gives back exactly those files: what else lies in its folder
+// (a stick's desktop.ini, another program's files) is not the user's data. A list that names a
+// missing file, or a path, restores nothing.
+TEST_F(MovakoTest, TakesWhatTheBackupsListNames)
+{
+    fillUser();
+    write(backup() + "/config.ini", "ini-new");
+    write(backup() + "/maps/a.png", "png");
+    write(backup() + "/desktop.ini", "[.ShellClassInfo]");
+    write(backup() + "/other.xml", "<other/>");
+    write(backup() + "/maps/foreign.png", "foreign");
+    write(backup() + "/TarvoBackup.files", "config.ini\nmaps/a.png\n");
+    EXPECT_EQ(run({backup(), user()}), 0);
+    EXPECT_EQ(read(user() + "/config.ini"), "ini-new");
+    EXPECT_EQ(read(user() + "/maps/a.png"), "png");
+    EXPECT_FALSE(QFile::exists(user() + "/desktop.ini"));
+    EXPECT_FALSE(QFile::exists(user() + "/other.xml"));
+    EXPECT_FALSE(QFile::exists(user() + "/maps/foreign.png"));
+
+    for (const QByteArray& list :
+         {QByteArray("config.ini\ndevices.db\n"), QByteArray("../ann/config.ini\n")}) {
+        SCOPED_TRACE(list.toStdString());
+        write(backup() + "/config.ini", "ini-newer");
+        write(backup() + "/TarvoBackup.files", list);
+        const std::string before = folderState(user());
+        EXPECT_EQ(run({backup(), user()}), 1);
+        EXPECT_EQ(folderState(user()), before);
+        EXPECT_TRUE(read(report()).contains("\nfiles refused\n"));
+    }
+}
+
+// When the restored folder cannot be built whole (here the user folder holds a socket, which no
+// copy can keep), nothing is changed and nothing is left beside the user folder.
+TEST_F(MovakoTest, ARestoreThatCannotBeStagedChangesNothing)
+{
+    fillUser();
+    fillBackup();
+    const QByteArray socketPath = QFile::encodeName(user() + "/control.sock");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(size_t(socketPath.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string before = folderState(user());
+
+    EXPECT_EQ(run({backup(), user()}), 1);
+    ::close(sock);
+    EXPECT_EQ(folderState(user()), before);
+    EXPECT_EQ(besideUser(), QStringList());
+    const QByteArray told = read(report());
+    EXPECT_TRUE(told.contains("\nnot staged\n")) << told.toStdString();
+    EXPECT_TRUE(told.contains("control.sock")) << told.toStdString();
 }
 
 // It waits for the program that asked, and restores once that has ended; another Tarvo of the same
@@ -195,7 +400,7 @@ TEST_F(MovakoTest, RestoredFilesAreTheirOwnersAloneWhateverTheUmask)
 {
     for (const mode_t mask : {mode_t(022), mode_t(0)}) {
         SCOPED_TRACE(mask);
-        write(backup() + "/devices.db", "db-new");
+        write(backup() + "/devices.db", database("db-new"));
         write(backup() + "/config.ini", "ini-new");
         write(backup() + "/maps/a.png", "png");
         write(user() + "/devices.db", "db-old");
@@ -206,7 +411,7 @@ TEST_F(MovakoTest, RestoredFilesAreTheirOwnersAloneWhateverTheUmask)
         const int code = run({backup(), user()});
         ::umask(previous);
         EXPECT_EQ(code, 0);
-        EXPECT_EQ(read(user() + "/devices.db"), "db-new");
+        EXPECT_EQ(read(user() + "/devices.db"), database("db-new"));
         for (const QString& file : {user() + "/devices.db", user() + "/config.ini", user() + "/maps/a.png"})
             EXPECT_EQ(modeOf(file), 0600) << file.toStdString();
         EXPECT_EQ(modeOf(user() + "/maps"), 0700);

@@ -6,15 +6,19 @@
 #include "gui/app/UserFolder.h"
 #include "gui/playback/CBackupWidget.h"
 #include "gui/widgets/CMessageBox.h"
+#include "platform/backupfolder/BackupFolder.h"
 #include "tests/core/media/AviProbe.h"
+#include "tests/support/FolderState.h"
 #include "tests/support/PageTest.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QProcess>
 #include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -88,11 +92,8 @@ void fillUserFolder(const QString& outside)
     QVERIFY(QFile::link(outside, user + "/linked.xml"));
 }
 
-int modeOf(const QString& path)
-{
-    struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
-}
+using testsupport::folderState;
+using testsupport::modeOf;
 
 // The page's button of that text in the row of the edit, as the user sees it.
 QToolButton* buttonBeside(QLineEdit* edit, const QString& text)
@@ -133,28 +134,6 @@ void showPage(CBackupWidget* page)
 QString marker(const QString& folder)
 {
     return QString::fromUtf8(read(folder + "/" + CBackupWidget::markerFileName())).trimmed();
-}
-
-// Every entry under folder, links and hidden ones included, with what it holds and its mode: a
-// folder's whole state, to compare before and after.
-QMap<QString, QByteArray> folderState(const QString& folder)
-{
-    QMap<QString, QByteArray> state;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo entry(it.next());
-        const QString name = QDir(folder).relativeFilePath(entry.filePath());
-        QByteArray what = QByteArray::number(modeOf(entry.filePath()), 8) + ' ';
-        if (entry.isSymLink())
-            what += "link to " + QFile::encodeName(entry.symLinkTarget());
-        else if (entry.isFile())
-            what += read(entry.filePath());
-        else
-            what += "folder";
-        state.insert(name, what);
-    }
-    return state;
 }
 
 const QString kRestoreQuestion =
@@ -333,7 +312,7 @@ class TestBackupFolders : public QObject
         for (const QString& picture :
              QDir(user + "/maps").entryList({"*.png", "*.jpg", "*.bmp"}, QDir::Files))
             names << "maps/" + picture;
-        names << CBackupWidget::markerFileName();
+        names << CBackupWidget::markerFileName() << pelko::backupfolder::listFileName();
         names.sort();
         return names;
     }
@@ -420,6 +399,119 @@ private slots:
         QCOMPARE(marker(target), QStringLiteral("admin"));
     }
 
+    // A backup kept where other programs keep files too (a stick's root, the desktop) removes only
+    // what an earlier backup wrote there, as its list names it; a backup of a program that kept no
+    // list loses nothing but the files written anew.
+    void aBackupRemovesOnlyWhatItWrote()
+    {
+        QTemporaryDir dir;
+        fillUserFolder(dir.path() + "/outside.txt");
+        const QString user = loggedInUserFolder();
+        write(user + "/extra.xml", "<extra/>");
+        write(user + "/maps/b.png", "b png");
+        const QString stick = dir.path() + "/stick";
+        QVERIFY(QDir().mkpath(stick));
+        CBackupWidget page;
+        showPage(&page);
+        chooseAndPress(page.backupPathEdit(), stick, QStringLiteral("Backup"));
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("Backup data succeed"));
+        const QString foreign[] = {"desktop.ini", "autorun.ini", "other.xml", "maps/foreign.png"};
+        for (const QString& name : foreign)
+            write(stick + "/" + name, "not the program's: " + name.toUtf8());
+        // A backup of a program that kept no list: its marker and its files, and a stick's files.
+        const QString older = dir.path() + "/older";
+        QVERIFY(QDir().mkpath(older));
+        write(older + "/" + CBackupWidget::markerFileName(), "admin\n");
+        write(older + "/old.xml", "<old/>");
+        write(older + "/map.xml", "older map");
+        write(older + "/desktop.ini", "not the program's: desktop.ini");
+
+        QVERIFY(QFile::remove(user + "/extra.xml"));
+        QVERIFY(QFile::remove(user + "/maps/b.png"));
+        for (const QString& target : {stick, older}) {
+            pagetest::toasts().clear();
+            chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
+            QCOMPARE(pagetest::toasts().all(), QStringList{QStringLiteral("Backup data succeed")});
+            QCOMPARE(read(target + "/desktop.ini"), QByteArray("not the program's: desktop.ini"));
+            QCOMPARE(read(target + "/map.xml"), QByteArray("<map/>"));
+            QStringList listed = QString::fromUtf8(read(target + "/" + pelko::backupfolder::listFileName()))
+                                     .split('\n', Qt::SkipEmptyParts);
+            listed << CBackupWidget::markerFileName() << pelko::backupfolder::listFileName();
+            listed.sort();
+            QCOMPARE(listed, expectedBackup());
+        }
+        for (const QString& name : foreign)
+            QCOMPARE(read(stick + "/" + name), "not the program's: " + name.toUtf8());
+        QVERIFY(!QFile::exists(stick + "/extra.xml"));
+        QVERIFY(!QFile::exists(stick + "/maps/b.png"));
+        QCOMPARE(read(older + "/old.xml"), QByteArray("<old/>"));
+    }
+
+    // A backup the restore program refuses one file of (here a link in place of a file the backup
+    // wrote) leaves the user's data as they were, and the next start says so and names the file; a
+    // sound backup is restored and told as done.
+    void aRestoreOfABackupWithARefusedFileChangesNothing()
+    {
+        QTemporaryDir dir;
+        fillUserFolder(dir.path() + "/outside.txt");
+        const QString user = loggedInUserFolder();
+        const QString target = dir.path() + "/backup";
+        QVERIFY(QDir().mkpath(target));
+        CBackupWidget page;
+        showPage(&page);
+        chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("Backup data succeed"));
+        write(user + "/map.xml", "<map version='after the backup'/>");
+        write(target + "/map.xml", "<map version='in the backup'/>");
+        QVERIFY(QFile::remove(target + "/config.ini"));
+        QVERIFY(QFile::link(dir.path() + "/outside.txt", target + "/config.ini"));
+        // The files the backup would replace (the library of this process may write its others).
+        const QStringList listed = QString::fromUtf8(read(target + "/" + pelko::backupfolder::listFileName()))
+                                       .split('\n', Qt::SkipEmptyParts);
+        QVERIFY(listed.contains("map.xml") && listed.contains("devices.db") && listed.contains("config.ini"));
+        const auto covered = [&] {
+            QMap<QString, QByteArray> state = folderState(user);
+            for (auto it = state.begin(); it != state.end();)
+                it = listed.contains(it.key()) ? std::next(it) : state.erase(it);
+            return state;
+        };
+        const QMap<QString, QByteArray> before = covered();
+        QCOMPARE(before.size(), listed.size());
+
+        const auto restore = [&] {
+            QProcess movako;
+            movako.start(QStringLiteral(PELKO_MOVAKO_PATH), {target, user});
+            return movako.waitForFinished(60000) ? movako.exitCode() : -100;
+        };
+        const auto told = [] {
+            QStringList texts;
+            CMessageBox::setAnswerHook([&texts](CMessageBox* box) {
+                texts << box->textLabel()->text();
+                QTest::mouseClick(box->textButtons().at(0), Qt::LeftButton);
+            });
+            CBackupWidget::reportRestore(nullptr);
+            CMessageBox::setAnswerHook(nullptr);
+            return texts;
+        };
+        QCOMPARE(restore(), 1);
+        QCOMPARE(covered(), before);
+        QStringList texts = told();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.first().contains("Nothing was changed") &&
+                     texts.first().contains("config.ini: a link"),
+                 qPrintable(texts.first()));
+
+        QVERIFY(QFile::remove(target + "/config.ini"));
+        write(target + "/config.ini", "[Record]\n");
+        QCOMPARE(restore(), 0);
+        QCOMPARE(read(user + "/map.xml"), QByteArray("<map version='in the backup'/>"));
+        QVERIFY(integrity(target + "/devices.db").startsWith("ok "));
+        QCOMPARE(integrity(user + "/devices.db"), integrity(target + "/devices.db"));
+        texts = told();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.first().contains("The data were restored from the backup"), qPrintable(texts.first()));
+    }
+
     void theAdministratorReplacesAnotherUsersBackupWhole()
     {
         QTemporaryDir dir;
@@ -481,8 +573,8 @@ private slots:
                 .entryList({"*.db", "*.ini", "*.xml"}, QDir::Files | QDir::NoSymLinks, QDir::Name);
         QVERIFY(expected.contains("devices.db") && expected.contains("config.ini") &&
                 expected.contains("map.xml"));
-        // ... and the marker naming whose backup it is.
-        expected << CBackupWidget::markerFileName();
+        // ... and the marker naming whose backup it is, and the list of what it wrote.
+        expected << CBackupWidget::markerFileName() << pelko::backupfolder::listFileName();
         expected.sort();
         QCOMPARE(QDir(target).entryList(QDir::Files, QDir::Name), expected);
 

@@ -1,0 +1,110 @@
+#pragma once
+// A backup folder as Backup writes it and the restore program reads it: the user's data files
+// (*.db, *.ini, *.xml, letter case aside) at its top, the user's map pictures (*.jpg, *.png, *.bmp)
+// in "maps", a marker naming the user whose data it holds, and the list of the files the backup
+// wrote ("maps/<name>" for a picture), one a line. A later backup into the folder removes only the
+// names of that list, and a restore takes exactly those names when the list is there: anything
+// else in the folder (a stick's desktop.ini, another program's files) is not the backup's.
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace pelko::backupfolder {
+
+inline QString markerFileName()
+{
+    return QStringLiteral("TarvoBackup.owner");
+}
+
+inline QString listFileName()
+{
+    return QStringLiteral("TarvoBackup.files");
+}
+
+// The list is a few names a file; anything larger was not written by Backup.
+constexpr qint64 kListBytes = qint64(1) << 20;
+
+inline QStringList dataPatterns()
+{
+    return {QStringLiteral("*.db"), QStringLiteral("*.ini"), QStringLiteral("*.xml")};
+}
+
+inline QStringList picturePatterns()
+{
+    return {QStringLiteral("*.jpg"), QStringLiteral("*.png"), QStringLiteral("*.bmp")};
+}
+
+namespace detail {
+
+inline bool isPlainName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\n')) &&
+           !name.contains(QLatin1Char('\r')) && !name.contains(QChar(0));
+}
+
+inline bool hasKind(const QString& name, const QStringList& patterns)
+{
+    for (const QString& pattern : patterns) {
+        const QString ending = pattern.mid(1); // ".db"
+        if (name.size() > ending.size() && name.endsWith(ending, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+} // namespace detail
+
+// Whether name, as a file of the folder's top, is one of a backup's data files.
+inline bool isDataName(const QString& name)
+{
+    return detail::isPlainName(name) && detail::hasKind(name, dataPatterns());
+}
+
+// Whether name, as a file of "maps", is one of a backup's pictures.
+inline bool isPictureName(const QString& name)
+{
+    return detail::isPlainName(name) && detail::hasKind(name, picturePatterns());
+}
+
+// Whether entry (a top-level name, or "maps/<name>") is a name a backup writes.
+inline bool isBackupEntry(const QString& entry)
+{
+    static const QString maps = QStringLiteral("maps/");
+    if (entry.startsWith(maps))
+        return isPictureName(entry.mid(maps.size()));
+    return isDataName(entry);
+}
+
+// The list file's text for these entries, sorted.
+inline QByteArray listText(const QSet<QString>& entries)
+{
+    QStringList sorted(entries.begin(), entries.end());
+    sorted.sort();
+    QByteArray text;
+    for (const QString& entry : sorted)
+        text += entry.toUtf8() + '\n';
+    return text;
+}
+
+// The entries of a list file's text; false with the first line that names no file a backup
+// writes (a path, another kind of file) in bad.
+inline bool parseList(const QByteArray& text, QSet<QString>* entries, QString* bad)
+{
+    for (QByteArray line : text.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const QString entry = QString::fromUtf8(line);
+        if (!isBackupEntry(entry)) {
+            *bad = entry;
+            return false;
+        }
+        entries->insert(entry);
+    }
+    return true;
+}
+
+} // namespace pelko::backupfolder
