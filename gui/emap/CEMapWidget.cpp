@@ -441,9 +441,10 @@ void CEMapWidget::startNextMapCopy()
                 return;
             }
             // The mark tells a later start that this copy is the page's own, until the map is in
-            // the file: a copy left by an add that did not end is then removed.
+            // the file: a copy left by an add that did not end is then removed. A mark left
+            // without its picture is taken over.
             QFile mark(emap::addingMark(target));
-            if (!mark.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (!mark.open(QIODevice::WriteOnly)) {
                 copy->fault = folderFault();
                 return;
             }
