@@ -144,7 +144,10 @@ PELKO_CLIENT_API int Pelko_Client_RemoveUser(const char* name)
                                     : QStringLiteral("the logged-in user")));
         return 0;
     }
-    return users()->removeUserByName(QByteArray(name)) ? 1 : 0;
+    if (users()->removeUserByName(QByteArray(name)))
+        return 1;
+    // A store that did not keep the removal says why (full, read-only, not permitted).
+    return users()->store().lastWriteResult();
 }
 
 PELKO_CLIENT_API int Pelko_Client_EditUser(const char* name, const char* newName, const char* newPassword,

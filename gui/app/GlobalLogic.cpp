@@ -115,7 +115,10 @@ CGlobalLogic::~CGlobalLogic()
 void CGlobalLogic::setHooks(Hooks hooks)
 {
     m_hooks = std::move(hooks);
-    CSqlLogManager::setNoticeSink(m_hooks.postMessage);
+    // The log store's damaged file is told with the library's damaged stores of the same moment.
+    CSqlLogManager::setNoticeSink(m_hooks.postMessage
+                                      ? std::function<void(const QString&)>(&CStoreNotice::tell)
+                                      : std::function<void(const QString&)>());
     CStoreNotice::setSink(m_hooks.postMessage);
     QStringList early;
     {
@@ -123,8 +126,9 @@ void CGlobalLogic::setHooks(Hooks hooks)
         if (m_hooks.postMessage)
             early.swap(g_earlyMessages);
     }
+    // Told together: several stores set aside at the library's start are all named.
     for (const QString& text : std::as_const(early))
-        m_hooks.postMessage(text);
+        CStoreNotice::tell(text);
 }
 
 CGlobalLogic::Hooks CGlobalLogic::programHooks()

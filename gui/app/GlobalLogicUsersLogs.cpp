@@ -13,7 +13,14 @@ using namespace logicparts;
 
 int CGlobalLogic::userLogin(const QString& user, const QString& password, int type, const char* server)
 {
-    return Pelko_Client_UserLogin(local8(user).constData(), local8(password).constData(), type, server);
+    // Stores found damaged while the user's data is read are told together once it has been read
+    // (the login event lets the notice go).
+    CStoreNotice::hold();
+    const int result =
+        Pelko_Client_UserLogin(local8(user).constData(), local8(password).constData(), type, server);
+    if (result != 1)
+        CStoreNotice::letGo();
+    return result;
 }
 
 int CGlobalLogic::loadUsers()
@@ -54,8 +61,14 @@ int CGlobalLogic::editUser(const QString& oldName, const QString& newName, const
 
 bool CGlobalLogic::removeUser(const QString& name)
 {
-    // An account the store no longer knows is gone all the same; a refusal for want of power is not.
+    // An account the store no longer knows is gone all the same; a refusal for want of power is not,
+    // nor one the users store did not keep, which the user hears of with why.
     const int result = Pelko_Client_RemoveUser(local8(name).constData());
+    const CStoreNotice::Fault why = CStoreNotice::faultOfResult(result);
+    if (why != CStoreNotice::Fault::None) {
+        CStoreNotice::refused(QStringLiteral("users"), tr("the removal of the user %1").arg(name), why);
+        return false;
+    }
     return result != 0 && result != PELKO_CLIENT_ERROR_NO_POWER;
 }
 
@@ -91,8 +104,15 @@ bool CGlobalLogic::usersLogsEvent(const LibraryEvent& e)
     if (e.kind == PELKO_EVENT_KIND_TEXT) {
         switch (e.code) {
         case PELKO_EVENT_TEXT_MESSAGE:
-            if (e.d1)
-                postMessage(QString::fromLatin1(static_cast<const char*>(e.d1)));
+            // A store found damaged and set aside: told with the store notices of the same moment,
+            // so that several at one login are all named; before the program has set its toast
+            // the text waits for it.
+            if (!e.d1)
+                return true;
+            if (m_hooks.postMessage)
+                CStoreNotice::tell(QString::fromLocal8Bit(static_cast<const char*>(e.d1)));
+            else
+                postMessage(QString::fromLocal8Bit(static_cast<const char*>(e.d1)));
             return true;
         case PELKO_EVENT_TEXT_STORE_NOT_SAVED: {
             // A store of the data folder lost a write: the user hears of it once, until it writes
@@ -119,6 +139,7 @@ bool CGlobalLogic::usersLogsEvent(const LibraryEvent& e)
     switch (e.code) {
     case PELKO_EVENT_USER_DATA_RELOADED:
         logLogin();
+        CStoreNotice::letGo();
         return true;
     case PELKO_EVENT_VIEW_PROJECT_REMOVED:
         if (e.d1) {

@@ -17,6 +17,7 @@ struct Report
     QString what;
     pelko::storeguard::Fault why;
     bool refused;
+    QString text; // a text of its own, told as it is (store, what and why unused)
 };
 
 struct State
@@ -26,6 +27,7 @@ struct State
     std::set<QString> failing; // stores in a fault episode
     std::vector<Report> pending;
     bool flushScheduled = false;
+    bool held = false;
 };
 
 State& state()
@@ -33,6 +35,19 @@ State& state()
     // Lives to the very end: reports may come from threads that end after the program's objects.
     static auto* s = new State;
     return *s;
+}
+
+// The gathered reports go out, unless held: letGo() then sends them.
+void flushUnlessHeld()
+{
+    State& s = state();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.flushScheduled = false;
+        if (s.held)
+            return;
+    }
+    CStoreNotice::flush();
 }
 
 // Called with the state locked: the gathered reports go out once the moment has passed.
@@ -46,9 +61,7 @@ void scheduleFlush(State& s)
         return; // nothing to run it: flush() sends it when called
     QMetaObject::invokeMethod(
         app,
-        [] {
-            QTimer::singleShot(CStoreNotice::kGatherMs, QCoreApplication::instance(), &CStoreNotice::flush);
-        },
+        [] { QTimer::singleShot(CStoreNotice::kGatherMs, QCoreApplication::instance(), &flushUnlessHeld); },
         Qt::QueuedConnection);
 }
 
@@ -67,6 +80,25 @@ void CStoreNotice::reset()
     std::lock_guard<std::mutex> lock(s.mutex);
     s.failing.clear();
     s.pending.clear();
+    s.held = false;
+}
+
+void CStoreNotice::hold()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.held = true;
+}
+
+void CStoreNotice::letGo()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.held)
+        return;
+    s.held = false;
+    if (!s.pending.empty())
+        scheduleFlush(s);
 }
 
 void CStoreNotice::writeFailed(const QString& store, const QString& what, Fault why)
@@ -104,6 +136,16 @@ void CStoreNotice::refused(const QString& store, const QString& what, Fault why)
                                    [&](const Report& r) { return r.store == store && !r.refused; }),
                     s.pending.end());
     s.pending.push_back({store, what, why, true});
+    scheduleFlush(s);
+}
+
+void CStoreNotice::tell(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.pending.push_back({QString(), QString(), Fault::None, false, text});
     scheduleFlush(s);
 }
 
@@ -203,23 +245,27 @@ bool CStoreNotice::flush()
     std::function<void(const QString&)> sink;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        reports.swap(s.pending);
         s.flushScheduled = false;
+        reports.swap(s.pending);
         sink = s.sink;
     }
     if (reports.empty() || !sink)
         return false;
-    // One sentence per reason, in the order the reasons first came.
+    // The texts of their own first, then one sentence per reason, in the order the reasons came.
+    QStringList sentences;
     std::vector<Fault> reasons;
     for (const Report& r : reports) {
-        if (std::find(reasons.begin(), reasons.end(), r.why) == reasons.end())
+        if (!r.text.isEmpty()) {
+            if (!sentences.contains(r.text))
+                sentences << r.text;
+        } else if (std::find(reasons.begin(), reasons.end(), r.why) == reasons.end()) {
             reasons.push_back(r.why);
+        }
     }
-    QStringList sentences;
     for (Fault why : reasons) {
         QStringList whats;
         for (const Report& r : reports) {
-            if (r.why == why && !whats.contains(r.what))
+            if (r.text.isEmpty() && r.why == why && !whats.contains(r.what))
                 whats << r.what;
         }
         sentences << tr("Not saved because %1: %2.").arg(reasonText(why), whats.join(QStringLiteral(", ")));

@@ -10,6 +10,7 @@
 // come within a moment of each other go out as one toast, grouped by why:
 //   Not saved because the disk is full: the devices LobbyNVR, GateCamera (not added), the operation
 //   log entry "Login".
+// Texts of their own (a damaged store set aside) come first in that toast, each as it was given.
 // Any thread may report; the toast goes out on the GUI thread through the sink the facade sets
 // (its postMessage hook).
 #include "platform/fileguard/StoreFault.h"
@@ -48,6 +49,10 @@ public:
     // The user's settings file at path did not keep what the user asked for: always told, with
     // why as its folder says.
     static void settingsNotSaved(const QString& path);
+    // A text of its own about the data folder (a damaged store set aside): it goes out with the
+    // reports of the same moment, so that several stores found damaged at one login are all named,
+    // none hiding another.
+    static void tell(const QString& text);
     // The devices (by name, in order) that the device store refused to add.
     static void devicesNotAdded(const QStringList& names, Fault why);
     // When result is a store's refusal (PELKO_CLIENT_ERROR_STORE_*), the device name joins the
@@ -61,6 +66,13 @@ public:
     // Why, as it follows "because".
     static QString reasonText(Fault why);
 
-    // Sends what was gathered now, on the calling thread; whether there was something to send.
+    // While held, what is reported waits, and goes out as one toast once let go: a login holds it
+    // until the user's data has been read, so that every store found damaged on the way is named
+    // in one toast (one toast replaces another on screen).
+    static void hold();
+    static void letGo();
+
+    // Sends what was gathered now (held or not), on the calling thread; whether there was
+    // something to send.
     static bool flush();
 };

@@ -7,6 +7,7 @@
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
 #include "gui/app/SkinIcon.h"
+#include "gui/app/StoreNotice.h"
 #include "gui/app/UserFolder.h"
 #include "gui/emap/CEMapView.h"
 #include "gui/emap/CEditMapSources.h"
@@ -27,6 +28,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <tinyxml.h>
@@ -204,6 +206,11 @@ void CEMapWidget::loadMapFile(const QString& path)
     if (!loaded.document)
         return;
     m_doc = std::move(loaded.document);
+    // Pictures of adds that did not end (the program stopped between the copy and the save) would
+    // refuse a map of their name for good. A repaired file may have lost maps that name pictures:
+    // then nothing is taken; nor while an add of this page is under way.
+    if (loaded.state != emap::LoadState::Repaired && !m_pictureCopy->isRunning() && m_pendingMaps.isEmpty())
+        emap::removeUnfinishedAdds(m_doc.get());
     fillMapTree(shownId, shownCenter);
 }
 
@@ -417,30 +424,59 @@ void CEMapWidget::startNextMapCopy()
         folder.isEmpty() ? QString() : emap::pictureTarget(folder, request.name, request.path);
     const bool copyable = mapPlaceable(request.parentId) && !target.isEmpty();
     // A picture may be large, or on a slow disk: it is looked at and copied off the GUI thread.
-    struct Copy
-    {
-        pelko::fileguard::Outcome source;
-        bool copied = false;
-    };
-    auto copy = std::make_shared<Copy>();
+    auto copy = std::make_shared<PictureCopy>();
     m_pictureCopy->start(
         [copy, path = request.path, folder, target, copyable] {
+            using pelko::storeguard::Fault;
             copy->source = pelko::fileguard::check(path, pelko::fileguard::kPictureFileBytes);
-            if (copy->source.refused() || !copyable)
+            if (copy->source.refused() || !copyable || QFileInfo::exists(target))
                 return;
-            copy->copied =
-                QDir().mkpath(emap::mapsFolder(folder)) &&
-                pelko::fileguard::copyRegularFile(path, target, pelko::fileguard::kPictureFileBytes).loaded();
+            // Why the folder took no copy: full, read-only, not permitted, or it does not say.
+            const auto folderFault = [&target] {
+                const Fault fault = pelko::storeguard::probeFolder(target);
+                return fault == Fault::None ? Fault::Other : fault;
+            };
+            if (!QDir().mkpath(emap::mapsFolder(folder))) {
+                copy->fault = folderFault();
+                return;
+            }
+            // The mark tells a later start that this copy is the page's own, until the map is in
+            // the file: a copy left by an add that did not end is then removed. A mark left
+            // without its picture is taken over.
+            QFile mark(emap::addingMark(target));
+            if (!mark.open(QIODevice::WriteOnly)) {
+                copy->fault = folderFault();
+                return;
+            }
+            mark.close();
+            copy->marked = true;
+            const pelko::fileguard::Outcome copied =
+                pelko::fileguard::copyRegularFile(path, target, pelko::fileguard::kPictureFileBytes);
+            copy->copied = copied.loaded();
+            if (copy->copied)
+                return;
+            QFile::remove(mark.fileName());
+            copy->marked = false;
+            // A source that changed since it was looked at is no fault of the folder.
+            if (!pelko::fileguard::check(path, pelko::fileguard::kPictureFileBytes).refused() &&
+                !QFileInfo::exists(target))
+                copy->fault = folderFault();
         },
         [this, copy, request, target] {
-            placeMap(request, target, copy->source, copy->copied);
+            placeMap(request, target, *copy);
             startNextMapCopy();
         });
 }
 
-void CEMapWidget::placeMap(const PendingMap& request, const QString& target,
-                           const pelko::fileguard::Outcome& source, bool copied)
+void CEMapWidget::placeMap(const PendingMap& request, const QString& target, const PictureCopy& copy)
 {
+    // The add is over when this returns, whatever it did: its mark goes.
+    const auto unmark = qScopeGuard([&] {
+        if (copy.marked)
+            QFile::remove(emap::addingMark(target));
+    });
+    const pelko::fileguard::Outcome& source = copy.source;
+    bool copied = copy.copied;
     if (source.refused()) {
         // A pipe or a device would hold the copy, and the page, forever.
         qCWarning(lcTarvo).noquote() << source.report(QStringLiteral("Map picture"), request.path);
@@ -451,6 +487,12 @@ void CEMapWidget::placeMap(const PendingMap& request, const QString& target,
     if (copied && !mapPlaceable(request.parentId)) {
         QFile::remove(target);
         copied = false;
+    }
+    if (!copied && copy.fault != pelko::storeguard::Fault::None) {
+        // The folder took no copy: the user hears why, through the notice of what was not kept.
+        CStoreNotice::refused(QStringLiteral("map"), tr("the map %1 (not added)").arg(request.name),
+                              copy.fault);
+        return;
     }
     if (!copied) {
         showMessage(tr("FileName Error or File is Exist!"));
@@ -468,7 +510,18 @@ void CEMapWidget::placeMap(const PendingMap& request, const QString& target,
         m_view->setMapScene(parent, false, false);
         m_view->setMapScene(map, false, true);
     }
-    saveDocument();
+    if (!emap::saveDocument(m_doc.get())) {
+        // The file does not hold the map: the page shows what the file holds, and the picture
+        // copied for it goes.
+        QFile::remove(target);
+        loadMapFile(mapFilePath());
+        m_mapTree->expandAll();
+        pelko::storeguard::Fault why = pelko::storeguard::probeFolder(mapFilePath());
+        if (why == pelko::storeguard::Fault::None)
+            why = pelko::storeguard::Fault::Other;
+        CStoreNotice::refused(QStringLiteral("map"), tr("the map %1 (not added)").arg(request.name), why);
+        return;
+    }
 
     QStandardItem* row = newRow(request.name, id, QStringLiteral("Map"));
     if (!parent) {

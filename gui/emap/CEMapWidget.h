@@ -6,6 +6,7 @@
 // alarms, device renames and device removals on to the view.
 #include "gui/app/PelkoMetaTypes.h"
 #include "platform/fileguard/FileGuard.h"
+#include "platform/fileguard/StoreFault.h"
 
 #include <QList>
 #include <QModelIndex>
@@ -108,8 +109,15 @@ private:
     TiXmlElement* topLevelMap(const QString& id) const;
     bool mapPlaceable(const QString& parentId) const;
     void startNextMapCopy();
-    void placeMap(const PendingMap& request, const QString& target, const pelko::fileguard::Outcome& source,
-                  bool copied);
+    // What the copy of a new map's picture did.
+    struct PictureCopy
+    {
+        pelko::fileguard::Outcome source;
+        bool copied = false;
+        bool marked = false; // the add's mark was made beside the target
+        pelko::storeguard::Fault fault = pelko::storeguard::Fault::None; // why the folder took no copy
+    };
+    void placeMap(const PendingMap& request, const QString& target, const PictureCopy& copy);
     void saveDocument();
 
     CEMapView* m_view = nullptr;

@@ -200,6 +200,61 @@ QString documentMapsFolder(const TiXmlDocument* document)
     return QFileInfo(QString::fromLocal8Bit(document->Value())).absolutePath() + QStringLiteral("/maps");
 }
 
+QString addingMark(const QString& picture)
+{
+    return picture + QStringLiteral(".adding");
+}
+
+namespace {
+
+// Whether a map at or below element names the picture (an absolute path) as its image.
+bool namesPicture(const TiXmlElement* element, const QString& picture)
+{
+    for (const TiXmlElement* map = element ? element->FirstChildElement("Map") : nullptr; map;
+         map = map->NextSiblingElement("Map")) {
+        const QString image = attributeText(map, "image");
+        if (!image.isEmpty() && QFileInfo(image).absoluteFilePath() == picture)
+            return true;
+        if (namesPicture(map, picture))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QStringList removeUnfinishedAdds(const TiXmlDocument* document)
+{
+    QStringList removed;
+    const QString folder = documentMapsFolder(document);
+    const TiXmlElement* root = document ? document->RootElement() : nullptr;
+    const TiXmlElement* maps = root ? root->FirstChildElement("Maps") : nullptr;
+    if (folder.isEmpty() || !maps)
+        return removed;
+    const QString suffix = addingMark(QString());
+    const QDir dir(folder);
+    for (const QString& markName : dir.entryList({QLatin1Char('*') + suffix}, QDir::Files | QDir::Hidden)) {
+        const QString mark = dir.absoluteFilePath(markName);
+        const QString picture = mark.chopped(suffix.size());
+        const QFileInfo info(picture);
+        // The page copies regular files only: anything else in the picture's place (a link, a
+        // folder) is not its copy. A picture a map names stays.
+        bool over = true;
+        if (info.isFile() && !info.isSymLink() && !namesPicture(maps, info.absoluteFilePath())) {
+            over = QFile::remove(picture);
+            if (over) {
+                removed << picture;
+                qCWarning(lcTarvo).noquote()
+                    << QStringLiteral("E-map picture %1 of a map add that did not end removed").arg(picture);
+            }
+        }
+        // The add that made the mark is over; a picture that could not go is tried again next time.
+        if (over)
+            QFile::remove(mark);
+    }
+    return removed;
+}
+
 bool removePicture(const TiXmlElement* element)
 {
     const QString image = attributeText(element, "image");

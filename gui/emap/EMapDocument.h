@@ -48,6 +48,15 @@ QString documentMapsFolder(const TiXmlDocument* document);
 // maps folder; a path elsewhere (a restored backup, a hand edit) is left alone. True when deleted.
 bool removePicture(const TiXmlElement* element);
 
+// The mark the page leaves beside a picture it copies for a new map (<picture>.adding) until the
+// map is in the file: a picture with its mark and no map naming it is one the page copied for an
+// add that did not end (the program stopped between the copy and the save).
+QString addingMark(const QString& picture);
+// Deletes the pictures of adds that did not end, in the document's maps folder: each picture whose
+// mark is there and that no map of the document names; the marks go too. Only the page's own
+// copies are touched: a file the page did not mark stays, named or not. The pictures deleted.
+QStringList removeUnfinishedAdds(const TiXmlDocument* document);
+
 // A new document: declaration 1.0/UTF-8, "MapInfo" holding an empty "Maps" and "NextMap" id 1.
 std::unique_ptr<TiXmlDocument> newDocument(const QString& path);
 

@@ -194,4 +194,50 @@ std::string damageName(const ::testing::TestParamInfo<Damage>& info)
 
 INSTANTIATE_TEST_SUITE_P(ThreeStores, DamagedStore, ::testing::ValuesIn(kDamages), damageName);
 
+// Several stores found damaged at one login, the users store at the library's start and the
+// user's stores as the login reads them: one toast names them all (a toast replaces the one on
+// screen, so one each would leave only the last to be read).
+TEST(DamagedStores, SeveralAtOneLoginAreNamedInOneToast)
+{
+    const QStringList paths = {appDirectory() + QStringLiteral("/data/users/users.db"),
+                               guitest::adminDir() + QStringLiteral("/devices.db"),
+                               guitest::adminDir() + QStringLiteral("/view.db"),
+                               guitest::adminDir() + QStringLiteral("/tour.db"),
+                               guitest::adminDir() + QStringLiteral("/storage.db")};
+    for (const QString& path : paths) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    static std::mutex toldMutex;
+    static QStringList told;
+    {
+        std::lock_guard<std::mutex> lock(toldMutex);
+        told.clear();
+    }
+    const auto toldNow = [] {
+        std::lock_guard<std::mutex> lock(toldMutex);
+        return told;
+    };
+    ASSERT_TRUE(guitest::startSession(kEmptyWorld, [](CGlobalLogic::Hooks* hooks) {
+        hooks->postMessage = [](const QString& text) {
+            std::lock_guard<std::mutex> lock(toldMutex);
+            told << text;
+        };
+    }));
+    const auto allNamed = [&] {
+        for (const QString& path : paths) {
+            if (toldNow().filter(path + QStringLiteral(".bad")).isEmpty())
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(guitest::waitFor(allNamed, 10000)) << toldNow().join('\n').toStdString();
+    const QStringList toasts = toldNow();
+    ASSERT_FALSE(toasts.isEmpty());
+    for (const QString& path : paths)
+        EXPECT_TRUE(toasts.last().contains(path + QStringLiteral(".bad"))) << toasts.join('\n').toStdString();
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // Events of the facade that only write an operation-log record or show a text.
 #include "event_script.h"
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/StoreNotice.h"
 #include <cstring>
 
 namespace {
@@ -21,13 +22,14 @@ TEST_F(EventScript, RemovedViewIsLoggedByItsName)
 }
 
 // A text message becomes a toast; the library's database error (its only text event) and a
-// message without its text show nothing.
+// message without its text show nothing. The text goes out with the store notices of its moment.
 TEST_F(EventScript, TextMessageBecomesAToast)
 {
     char text[32] = "Disk almost full";
     rec->feed(PELKO_EVENT_KIND_TEXT, PELKO_EVENT_TEXT_MESSAGE, 0, 0, 0, text);
     rec->feed(PELKO_EVENT_KIND_TEXT, PELKO_EVENT_TEXT_MESSAGE, 0, 0, 0, nullptr);
     rec->feed(PELKO_EVENT_KIND_TEXT, PELKO_EVENT_TEXT_DATABASE_ERROR, 0, 0, 16, text);
+    CStoreNotice::flush();
     EXPECT_EQ(rec->takeToasts(), lines({"Disk almost full"}));
     EXPECT_TRUE(rec->take().isEmpty());
     EXPECT_TRUE(rec->takeLogs().empty());

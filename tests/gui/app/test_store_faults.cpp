@@ -117,6 +117,54 @@ INSTANTIATE_TEST_SUITE_P(Folders, LogOnFaultyFolder,
                              return std::string(info.param == FaultyFolder::Kind::Full ? "Full" : "ReadOnly");
                          });
 
+// The log as a program killed while writing it leaves it (its write-ahead file beside it) on a disk
+// that is full at the next start: the Login entry the disk does not keep is told, naming why.
+TEST(LogLeftOverOnFullDisk, TheLoginEntryNotKeptIsTold)
+{
+    // An earlier session's log with an entry still in its write-ahead file, copied while it ran.
+    ASSERT_TRUE(guitest::startSession(kEmptyWorld));
+    CSqlLogManager* store = CSqlLogManager::instance();
+    ASSERT_TRUE(guitest::waitFor([&] { return store->isOpened(); }, 10000));
+    Pelko_LogInfo record;
+    std::memset(&record, 0, sizeof record);
+    record.Year = 2026;
+    record.Month = record.Day = 1;
+    record.SubLogType = 14;
+    ASSERT_EQ(store->addLog(record), 1);
+    ASSERT_TRUE(guitest::waitFor([&] { return store->isIdle(); }, 10000));
+    const QString log = store->databasePath();
+    QByteArray kept[3];
+    const QString suffixes[3] = {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")};
+    for (int i = 0; i < 3; ++i) {
+        QFile file(log + suffixes[i]);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
+        kept[i] = file.readAll();
+    }
+    ASSERT_FALSE(kept[1].isEmpty());
+    CGlobalLogic::releaseInstance();
+
+    FaultyFolder folder(guitest::adminDir(), FaultyFolder::Kind::Full, false);
+    for (int i = 0; i < 3; ++i) {
+        QFile file(log + suffixes[i]);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(kept[i]), kept[i].size());
+    }
+    ASSERT_TRUE(folder.fail());
+    Toasts toasts;
+    store = CSqlLogManager::instance();
+    ASSERT_TRUE(guitest::startSession(kEmptyWorld, [&](CGlobalLogic::Hooks* hooks) {
+        hooks->postMessage = [&](const QString& text) { toasts.add(text); };
+    }));
+    ASSERT_EQ(store->open(), 1);
+    const QString told = QStringLiteral("the operation log entry \"Login\"");
+    EXPECT_TRUE(guitest::waitFor([&] { return !toasts.texts().filter(told).isEmpty(); }, 10000))
+        << toasts.texts().join('\n').toStdString();
+    EXPECT_TRUE(toasts.texts().filter(told).value(0).startsWith(
+        QStringLiteral("Not saved because %1").arg(folder.expectedReason())))
+        << toasts.texts().join('\n').toStdString();
+    CGlobalLogic::releaseInstance();
+}
+
 // The one notice of writes not kept, as every store and page reports to it: a store's fault once
 // per episode, a refusal of what the user asked for every time, reports of a moment in one toast.
 TEST_F(EventScript, StoreFaultsAreToldOncePerEpisodeAndRefusalsAlways)

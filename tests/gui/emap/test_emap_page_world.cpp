@@ -876,6 +876,96 @@ private slots:
 };
 PAGE_TEST(TestEMapNotKept);
 
+// Adding a map where the picture cannot be kept: a disk that is full (a 1 MB tmpfs over the maps
+// folder, filled up), and the picture an earlier run copied for an add it did not end.
+class TestEMapAddNotKept : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        pagetest::reset();
+        forgetUserMaps();
+    }
+
+    // The user hears that the disk took no picture, not that the name is wrong; with room again
+    // the same name is added.
+    void anAddOnAFullDiskIsToldWhyAndNothingIsLeft()
+    {
+        Page p;
+        QTemporaryDir dir;
+        const QString picture = source(dir, QStringLiteral("cellar.png"));
+        const QString mapsDir = emap::mapsFolder(loggedInUserFolder());
+        auto folder = std::make_unique<FaultyFolder>(mapsDir, FaultyFolder::Kind::Full);
+        QVERIFY(folder->failing());
+        addMapThroughMenu(p.page->addMapAction(), picture, QStringLiteral("Cellar"));
+        const QString told =
+            QStringLiteral("Not saved because %1: the map Cellar (not added).").arg(folder->expectedReason());
+        QVERIFY2(pagetest::waitUntil([&] { return pagetest::toasts().contains(told); }),
+                 qPrintable(pagetest::toasts().all().join('\n')));
+        QVERIFY(!pagetest::toasts().contains(QStringLiteral("FileName Error or File is Exist!")));
+        QCOMPARE(maps()->rowCount(), 0);
+        QCOMPARE(xpath(mapFile(), QStringLiteral("count(/MapInfo/Maps/Map)")), QStringLiteral("0"));
+        QCOMPARE(QDir(mapsDir).entryList({QStringLiteral("[Cc]ellar*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
+
+        folder->restore();
+        pagetest::toasts().clear();
+        addMapThroughMenu(p.page->addMapAction(), picture, QStringLiteral("Cellar"));
+        QCOMPARE(xpath(mapFile(), QStringLiteral("count(/MapInfo/Maps/Map)")), QStringLiteral("1"));
+        QCOMPARE(maps()->rowCount(), 1);
+        QVERIFY(!pagetest::toasts().contains(QStringLiteral("FileName Error or File is Exist!")));
+    }
+
+    // An earlier run stopped between copying a picture (its add's mark beside it) and writing the
+    // map into the file: the next page removes that copy, so the name can be added again. What
+    // the page did not copy, or a map names, stays.
+    void thePictureOfAnAddThatDidNotEndIsRemovedAtTheStart()
+    {
+        QTemporaryDir dir;
+        const QString mapsDir = emap::mapsFolder(loggedInUserFolder());
+        QVERIFY(QDir().mkpath(mapsDir));
+        {
+            Page first;
+            first.addMap(source(dir, QStringLiteral("yard.png")), QStringLiteral("Yard"));
+        }
+        const QString yard = mapsDir + QStringLiteral("/Yard.png");
+        const struct
+        {
+            QString picture;
+            bool marked;
+            bool stays;
+        } cases[] = {
+            {mapsDir + QStringLiteral("/Cellar.png"), true, false}, // the page's copy, no map: goes
+            {mapsDir + QStringLiteral("/Loft.png"), false, true},   // put there by someone else: stays
+            {yard, true, true},                                     // a map names it: stays
+        };
+        for (const auto& c : cases) {
+            if (c.picture != yard)
+                QVERIFY(QFile::copy(source(dir, QStringLiteral("copy.png")), c.picture));
+            if (c.marked) {
+                QFile mark(emap::addingMark(c.picture));
+                QVERIFY(mark.open(QIODevice::WriteOnly));
+            }
+        }
+        Page p;
+        for (const auto& c : cases) {
+            QVERIFY2(QFile::exists(c.picture) == c.stays, qPrintable(c.picture));
+            QVERIFY2(!QFile::exists(emap::addingMark(c.picture)), qPrintable(c.picture));
+        }
+        p.addMap(source(dir, QStringLiteral("cellar.png")), QStringLiteral("Cellar"));
+        QVERIFY2(!pagetest::toasts().contains(QStringLiteral("FileName Error or File is Exist!")),
+                 qPrintable(pagetest::toasts().all().join('\n')));
+        QCOMPARE(xpath(mapFile(), QStringLiteral("string(/MapInfo/Maps/Map[2]/@name)")),
+                 QStringLiteral("Cellar"));
+        QVERIFY(QFile::exists(mapsDir + QStringLiteral("/Cellar.png")));
+        QCOMPARE(QDir(mapsDir).entryList({QStringLiteral("*.adding")}, QDir::Files | QDir::Hidden),
+                 QStringList());
+    }
+};
+PAGE_TEST(TestEMapAddNotKept);
+
 int main(int argc, char** argv)
 {
     CEMapWidget::registerPage();

@@ -6,12 +6,15 @@
 #include "gui/app/ClientSettings.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/ModelManager.h"
 #include "gui/users/CUserInfoWidget.h"
 #include "gui/users/CUserListWidget.h"
 #include "gui/users/CUserManageWidget.h"
 #include "gui/users/UserPages.h"
+#include "gui/widgets/FancyMessageBox.h"
 #include "tests/gui/users/SettingsTest.h"
 #include "tests/gui/users/UsersTest.h"
+#include "tests/support/FaultyFolder.h"
 #include "tests/support/PageTest.h"
 
 #include <QDirIterator>
@@ -24,6 +27,7 @@
 #include <QStackedLayout>
 #include <QTest>
 #include <QToolButton>
+#include <memory>
 
 using namespace userstest;
 
@@ -291,5 +295,56 @@ private slots:
     }
 };
 PAGE_TEST(TestUserPage);
+
+// The users store on a disk that fills up while the program runs (a small tmpfs over the folder of
+// users.db, in place from the library's start): a session of its own, started on that folder.
+class TestUserPageOnFullDisk : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FaultyFolder> m_folder;
+
+private slots:
+    void initTestCase()
+    {
+        CFuncWidgetManager::releaseInstance();
+        CModelManager::releaseInstance();
+        CGlobalLogic::releaseInstance();
+        m_folder = std::make_unique<FaultyFolder>(appDirectory() + QStringLiteral("/data/users"),
+                                                  FaultyFolder::Kind::Full, false);
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        CModelManager::instance();
+        CGlobalLogic::Hooks hooks = CGlobalLogic::programHooks();
+        hooks.postMessage = [](const QString& text) { postMessage(text); };
+        logic->setHooks(hooks);
+        QCOMPARE(loginAdministrator(), 1);
+    }
+    void init() { pagetest::reset(); }
+    void cleanupTestCase() { m_folder.reset(); }
+
+    // A removal the store does not keep: the card stays, as the account does, and the user hears
+    // what was not done and why, each time; with room again the same click removes it.
+    void aRemovalTheDiskDoesNotKeepIsToldAndTheCardStays()
+    {
+        CUserListWidget list(nullptr);
+        list.show();
+        QTest::mouseClick(list.addButton(), Qt::LeftButton);
+        QCOMPARE(storedNames(), (QStringList{"admin", "operator"}));
+        QVERIFY(m_folder->fail());
+        const QString told = QStringLiteral("Not saved because %1: the removal of the user operator.")
+                                 .arg(m_folder->expectedReason());
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            QTest::mouseClick(list.cards().at(1)->removeButton(), Qt::LeftButton);
+            QVERIFY(pagetest::waitUntil([&] { return pagetest::toasts().all().count(told) == attempt; }));
+            QCOMPARE(cardNames(list), (QStringList{"admin", "operator"}));
+            QCOMPARE(storedNames(), (QStringList{"admin", "operator"}));
+        }
+        m_folder->restore();
+        QTest::mouseClick(list.cards().at(1)->removeButton(), Qt::LeftButton);
+        QCOMPARE(cardNames(list), QStringList{"admin"});
+        QCOMPARE(storedNames(), QStringList{"admin"});
+    }
+};
+PAGE_TEST(TestUserPageOnFullDisk);
 
 #include "test_user_page.moc"
