@@ -398,6 +398,36 @@ bool holds(quint32 a, quint32 b)
     return false;
 }
 
+quint32 openOtherProgramWindow(QRect place)
+{
+    const xcb_window_t window = xcb_generate_id(connection());
+    const uint32_t background = 0x303030;
+    xcb_create_window(connection(), XCB_COPY_FROM_PARENT, window, root(), int16_t(place.x()),
+                      int16_t(place.y()), uint16_t(place.width()), uint16_t(place.height()), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, &background);
+    const char title[] = "another program";
+    xcb_change_property(connection(), XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        uint32_t(sizeof title - 1), title);
+    // Where it asked to be, not where the manager would place a new window.
+    uint32_t hints[18] = {};
+    hints[0] = 1 | 2 | 4 | 8; // user and program position and size
+    hints[1] = uint32_t(place.x());
+    hints[2] = uint32_t(place.y());
+    hints[3] = uint32_t(place.width());
+    hints[4] = uint32_t(place.height());
+    xcb_change_property(connection(), XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+    xcb_map_window(connection(), window);
+    xcb_flush(connection());
+    return window;
+}
+
+void closeOtherProgramWindow(quint32 window)
+{
+    xcb_destroy_window(connection(), window);
+    xcb_flush(connection());
+}
+
 void moveTo(QPoint global)
 {
     fake(XCB_MOTION_NOTIFY, 0, global);

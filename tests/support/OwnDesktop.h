@@ -53,6 +53,11 @@ quint32 topLevelOf(quint32 window);
 // True when window a holds window b or is b.
 bool holds(quint32 a, quint32 b);
 
+// A plain window of another program (the helper's own X connection, a client of its own to the
+// window manager), mapped at a place of the screen; and taken away again.
+quint32 openOtherProgramWindow(QRect place);
+void closeOtherProgramWindow(quint32 window);
+
 // Real input, through the server.
 void pressAndRelease(QPoint global, int button = 1);
 void doubleClick(QPoint global);
