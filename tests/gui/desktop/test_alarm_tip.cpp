@@ -6,15 +6,19 @@
 // is never the window that gets the keyboard: as full screen is left with Escape, or another
 // program's window goes, the main window has the keys again.
 #include "gui/app/ClientSettings.h"
+#include "gui/liveview/CColorControlWidget.h"
 #include "gui/liveview/CDisplayWidget.h"
+#include "gui/liveview/CMonitorWidget.h"
 #include "gui/liveview/CRealPlayWidget.h"
 #include "gui/liveview/CVToolBtnPanel.h"
 #include "gui/liveview/CVideoWnd.h"
 #include "gui/shell/CDesktopInfoTipWidget.h"
+#include "gui/widgets/CTitleBar.h"
 #include "gui/widgets/FancyMessageBox.h"
 #include "platform/devsim/DevSim.h"
 #include "tests/gui/desktop/DesktopTest.h"
 #include "tests/support/CoveredControls.h"
+#include "tests/support/DesktopInput.h"
 
 #include <QLabel>
 #include <QTest>
@@ -190,6 +194,43 @@ private slots:
             checkTipOver(m_window, QStringLiteral("the home page"), &problems);
         }
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    // The colour panel of a playing video window, a window of its own, clicked and so active, then
+    // closed with its ×: the keyboard comes back to the main window.
+    void theKeysComeBackAsTheColourPanelCloses()
+    {
+        QVERIFY(setMaximised(false));
+        auto* live = qobject_cast<CRealPlayWidget*>(openPage(m_window, FuncWidget_Monitor1));
+        QVERIFY(live);
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        QCOMPARE(logic->playDevice(m_lobby, 0, 0, 1, 4), 1);
+        QVERIFY(waitRunningEvents([&] { return logic->isWindowPlaying(0) > 0; }, kWaitMs * 2));
+        CVideoWnd* grid = live->display()->grid();
+        auto* cell = qobject_cast<CMonitorWidget*>(grid->widgetByWnd(grid->wndAt(0)));
+        QVERIFY(cell);
+        QToolButton* colour = nullptr;
+        QVERIFY(waitRunningEvents(
+            [&] {
+                colour = cell->hasStripWidgets() ? cell->colorButton() : nullptr;
+                return colour && colour->isVisible();
+            },
+            kWaitMs));
+        click(colour);
+        CColorControlWidget* panel = grid->colorPanel();
+        QVERIFY(waitRunningEvents([&] { return panel->isVisible(); }, kWaitMs));
+        auto* title = panel->findChild<CDialogTitle*>();
+        QVERIFY(title);
+        // Pressed once the server shows it where the program believes it is.
+        QVERIFY(pelko::test::clickOnScreen(title, QPoint(20, title->height() / 2)));
+        QString keys;
+        QVERIFY2(takesTheKeys(panel, &keys), qPrintable(keys));
+        QVERIFY(pelko::test::clickOnScreen(title->closeButton()));
+        QVERIFY(waitRunningEvents([&] { return !panel->isVisible(); }, kWaitMs));
+        QString back;
+        const bool taken = takesTheKeys(m_window, &back);
+        logic->stopDevice(m_lobby);
+        QVERIFY2(taken, qPrintable(QStringLiteral("the colour panel closed: ") + back));
     }
 
     // Another program's window, clicked and so active, then closed: the tip stays in sight the
