@@ -72,6 +72,8 @@ CDesktopInfoTipWidget::CDesktopInfoTipWidget(QWidget* parent)
     // Over every window of the program, in every state of the main window, under a window
     // manager too.
     kit::floatOverTheProgram(this);
+    // The count stays readable over full-screen video without hiding the video's own controls.
+    kit::keepClearOfFullScreenControls(this);
 
     CFuncWidgetManager* manager = CFuncWidgetManager::instance();
     connect(this, &CDesktopInfoTipWidget::setActionText, manager, &CFuncWidgetManager::onSetActionText);

@@ -1,6 +1,7 @@
 #include "gui/widgets/FancyMessageBox.h"
 
 #include "gui/widgets/ScreenPlacement.h"
+#include "gui/widgets/WindowStacking.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -60,6 +61,9 @@ void FancyMessageBox::setUp()
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedHeight(50);
+    // Over every window of the program, full-screen video too (whose "Press ESC" it tells), and
+    // never the window a manager hands the keyboard to.
+    kit::floatOverTheProgram(this);
 
     m_effect = new QGraphicsOpacityEffect(this);
     setGraphicsEffect(m_effect);

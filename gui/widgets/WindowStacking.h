@@ -40,4 +40,9 @@ void keepWindowPlacesInStep();
 // before it is first shown.
 void floatOverTheProgram(QWidget* floating);
 
+// While a window of the program is full screen, keeps a floating window off its controls: moved to
+// the nearest place below (or to the left) where it covers none, and back to its own place once no
+// window is full screen. Not while the user drags it.
+void keepClearOfFullScreenControls(QWidget* floating);
+
 } // namespace kit

@@ -1,7 +1,8 @@
 #pragma once
 // A desktop as users have it, for the tests of stacking, focus and input: the test program's own
 // X server (OwnXServer.h), with a window manager on it when PELKO_TEST_WINDOW_MANAGER names one
-// ("openbox"; CTest sets it for the tests named "desktop"), and without one otherwise. What the
+// ("openbox" or "metacity"; CTest sets it for the tests named "desktop"), and without one
+// otherwise. What the
 // tests read is what the X server holds, not what Qt believes: which window is active and has the
 // keyboard, the stacking order, which window is seen at a point of the screen. Input goes through
 // the server too (the XTEST extension), so it reaches the window the server and the window manager
@@ -51,6 +52,11 @@ quint32 topLevelOf(quint32 window);
 
 // True when window a holds window b or is b.
 bool holds(quint32 a, quint32 b);
+
+// A plain window of another program (the helper's own X connection, a client of its own to the
+// window manager), mapped at a place of the screen; and taken away again.
+quint32 openOtherProgramWindow(QRect place);
+void closeOtherProgramWindow(quint32 window);
 
 // Real input, through the server.
 void pressAndRelease(QPoint global, int button = 1);

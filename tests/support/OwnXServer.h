@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -22,6 +23,8 @@ namespace pelko::test {
 constexpr const char* kOwnDisplayVariable = "PELKO_TEST_OWN_DISPLAY";
 // The size of the server's screen, as Xvfb takes it ("1920x1080x24"); 1280x1024x24 when unset.
 constexpr const char* kScreenSizeVariable = "PELKO_TEST_SCREEN_SIZE";
+// The size of a second screen of the server (":N.1"), when set; the server has one screen otherwise.
+constexpr const char* kSecondScreenVariable = "PELKO_TEST_SECOND_SCREEN_SIZE";
 
 // An Xvfb of our own; stopped (by its pid) at the end.
 class OwnXServer
@@ -58,10 +61,14 @@ private:
         // A test of the program's whole window may ask for a desktop of a user's size.
         const char* size = std::getenv(kScreenSizeVariable);
         const std::string screen = size && *size ? size : "1280x1024x24";
-        const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
-                              screen.c_str(), "-nolisten",  "tcp",      nullptr};
+        const char* second = std::getenv(kSecondScreenVariable);
+        std::vector<const char*> argv = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str()};
+        if (second && *second)
+            argv.insert(argv.end(), {"-screen", "1", second});
+        argv.insert(argv.end(), {"-nolisten", "tcp", nullptr});
         pid_t pid = 0;
-        const int spawned = posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ);
+        const int spawned =
+            posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv.data()), environ);
         close(fds[1]);
         if (spawned != 0) {
             close(fds[0]);

@@ -219,6 +219,43 @@ private slots:
         QVERIFY2(takesTheKeys(m_window, &back), qPrintable(back));
     }
 
+    // A user who closes a dialog and at once clicks the bare desktop, which the manager takes as
+    // giving the keyboard to nobody, keeps that choice: the program does not take the keyboard
+    // back a moment later.
+    void aClickOnTheDesktopAfterADialogKeepsTheKeyboardAway()
+    {
+        // A point of the bare desktop: no window of the program, nor any other, shows there.
+        QPoint desktop(-1, -1);
+        const QRect screen = m_window->screen()->geometry();
+        for (const QPoint p : {screen.bottomLeft() + QPoint(8, -8), screen.bottomRight() + QPoint(-8, -8),
+                               screen.topLeft() + QPoint(8, 8)}) {
+            if (desktop.x() < 0 && pelko::test::windowSeenAt(p) == 0)
+                desktop = p;
+        }
+        QVERIFY2(desktop.x() >= 0, "no bare desktop in sight");
+        const DialogCase& c = dialogCases().front();
+        WhenShown answer(c.find, [&](QWidget* dialog) {
+            QString unused;
+            takesTheKeys(keyWindowOf(dialog), &unused);
+            pelko::test::typeKey(c.key);
+            waitRunningEvents([&] { return !dialog->isVisible(); }, kWaitMs);
+            pelko::test::pressAndRelease(desktop);
+        });
+        QVERIFY(c.open(m_window, m_lobby));
+        QVERIFY2(waitRunningEvents([&] { return answer.done(); }, kWaitMs * 2), "the dialog never came up");
+        if (!waitRunningEvents([] { return pelko::test::activeWindow() == 0; }, 3000))
+            QSKIP("this desktop leaves the keyboard where it was when the bare desktop is clicked");
+        // Longer than the program's second look after a dialog goes.
+        waitRunningEvents([] { return false; }, 1500);
+        QVERIFY2(pelko::test::activeWindow() == 0,
+                 qPrintable(QStringLiteral("the keyboard was taken back by %1")
+                                .arg(windowText(pelko::test::activeWindow()))));
+        QVERIFY(QApplication::activeWindow() == nullptr);
+        m_window->activateWindow();
+        QString back;
+        QVERIFY2(takesTheKeys(m_window, &back), qPrintable(back));
+    }
+
     // Storage page > Disk Manager > a partition > Partition > OK: the question comes up in
     // front, has the keys, and Enter answers it; the recorder is partitioned.
     void thePartitionQuestionIsInFrontAndTakesEnter()
