@@ -206,6 +206,12 @@ void openPage()
     p->show();
 }
 
+// The play button's tool tip for the window (counted from 1 as the grid shows them).
+QString tipFor(const char* action, int window)
+{
+    return QStringLiteral("%1 (window %2)").arg(QLatin1String(action)).arg(window - 255);
+}
+
 // The position reports of a window from now on.
 struct Positions
 {
@@ -517,7 +523,7 @@ private slots:
         QVERIFY(stopAll());
     }
 
-    void aWindowPlayingADeviceRecordingLeavesSliderAndMarks()
+    void aWindowPlayingADeviceRecordingKeepsTheMarksAndShowsItsPlace()
     {
         CPlaybackWidget* p = page();
         CPlaybackToolBtnPanel* tools = p->toolPanel();
@@ -525,13 +531,16 @@ private slots:
         p->onActiveWnd(1);
         QVERIFY(doubleClick(rowOf(0, 3)));
         QVERIFY(pagetest::waitUntil([] { return status(257) == 1; }, 15000));
-        // Held still: the page is hidden while the slider is set, so reports do not move it.
+        Positions positions(257);
+        QVERIFY(pagetest::waitUntil([&] { return !positions.values.isEmpty(); }, 10000));
+        // Held still: the page is hidden, so reports do not move the slider.
         p->hide();
         p->slider()->setValue(123);
         tools->onFastedSpeed(4096);
         tools->onSlowedSpeed(4096);
         p->onActiveWnd(1);
-        QCOMPARE(p->slider()->value(), 123);
+        // The slider shows the window's last reported place; the speed marks stay.
+        QCOMPARE(long(p->slider()->value()), positions.values.last());
         QCOMPARE(tools->button(CPlaybackToolBtnPanel::FastButton)->toolTip(), QStringLiteral("Fast X4"));
         p->show();
         QVERIFY(stopAll());
@@ -823,11 +832,12 @@ private slots:
         CPlaybackWidget* p = page();
         QToolButton* play = p->toolPanel()->button(CPlaybackToolBtnPanel::PlayButton);
         // The pause picture (checked) offers to pause a playing window; the play picture, to play.
-        const auto showsPause = [play] {
-            return play->isChecked() && play->toolTip() == QLatin1String("Pause");
+        // The tip names the current window, the one a click acts on.
+        const auto showsPause = [play, p] {
+            return play->isChecked() && play->toolTip() == tipFor("Pause", p->currentWnd());
         };
-        const auto showsPlay = [play] {
-            return !play->isChecked() && play->toolTip() == QLatin1String("Play");
+        const auto showsPlay = [play, p] {
+            return !play->isChecked() && play->toolTip() == tipFor("Play", p->currentWnd());
         };
         QVERIFY(searchDevice({0}, now() - 6 * 3600, now()));
 
@@ -915,6 +925,67 @@ private slots:
         QVERIFY2(showsPause(), qPrintable(play->toolTip()));
         const long paused = first.values.last();
         QVERIFY(pagetest::waitUntil([&] { return first.values.last() > paused; }, 10000));
+    }
+
+    // The slider stands for the current window: an empty window shows an empty slider, a window
+    // made current again shows its own place, and a new search that closed every playback leaves
+    // it empty.
+    void theSliderShowsTheCurrentWindow()
+    {
+        CPlaybackWidget* p = page();
+        QSlider* slider = p->slider();
+        QToolButton* play = p->toolPanel()->button(CPlaybackToolBtnPanel::PlayButton);
+        CVideoWnd* grid = p->displayWidget()->grid();
+        const auto clickCell = [&](int index) {
+            CVideoWidget* cell = grid->widgetByWnd(grid->wndAt(index));
+            return cell && pelko::test::clickOnScreen(cell->surface(), QPoint(20, 20)) &&
+                   pagetest::waitUntil([&] { return p->currentWnd() == 256 + index; });
+        };
+        QVERIFY(searchDevice({0}, now() - 6 * 3600, now()));
+        Positions first(256);
+        QVERIFY(doubleClick(rowOf(0, 3)));
+        QVERIFY(pagetest::waitUntil([] { return status(256) == 1; }, 15000));
+        QCOMPARE(p->currentWnd(), 257);
+        QCOMPARE(play->toolTip(), tipFor("Play", 257));
+
+        // The playing window made current: the slider follows it; paused, it stands.
+        QVERIFY(clickCell(0));
+        QCOMPARE(play->toolTip(), tipFor("Pause", 256));
+        QVERIFY(pagetest::waitUntil([&] { return first.values.size() >= 2 && slider->value() > 0; }, 10000));
+        QVERIFY(pelko::test::clickOnScreen(play));
+        QVERIFY(pagetest::waitUntil([] { return status(256) == 2; }));
+        QElapsedTimer quiet;
+        quiet.start();
+        int stood = slider->value();
+        QVERIFY(pagetest::waitUntil(
+            [&] {
+                if (slider->value() != stood) {
+                    stood = slider->value();
+                    quiet.restart();
+                }
+                return quiet.elapsed() >= 1500;
+            },
+            10000));
+        QVERIFY(stood > 0);
+
+        // The empty window next to it: an empty slider, and the button offers to play there.
+        QVERIFY(clickCell(1));
+        QCOMPARE(slider->value(), 0);
+        QCOMPARE(play->toolTip(), tipFor("Play", 257));
+        // Back to the paused window: its own place again, though it reports nothing meanwhile.
+        QVERIFY(clickCell(0));
+        QCOMPARE(slider->value(), stood);
+
+        // Resumed, then a new search closes every playback: the slider is empty.
+        QVERIFY(pelko::test::clickOnScreen(play));
+        QVERIFY(pagetest::waitUntil([] { return status(256) == 1; }));
+        QVERIFY(pagetest::waitUntil([&] { return slider->value() > stood; }, 10000));
+        QVERIFY(searchDevice({0}, now() - 6 * 3600, now()));
+        QCOMPARE(status(256), 0);
+        QCOMPARE(p->currentWnd(), 256);
+        QCOMPARE(slider->value(), 0);
+        QTest::qWait(500); // a report already on its way when the search stopped the playback
+        QCOMPARE(slider->value(), 0);
     }
 };
 PAGE_TEST(TestPlaybackPagePlayButton);
