@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFontMetrics>
-#include <QGraphicsOpacityEffect>
 #include <QLinearGradient>
 #include <QMutex>
 #include <QPainter>
@@ -59,10 +58,10 @@ void FancyMessageBox::setUp()
                    Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
+    // The toast paints every pixel of itself opaque from its first expose and fades as a whole
+    // window. Drawn through an opacity effect it started out fully transparent, which a desktop
+    // without a compositing manager shows as a black box until the text has faded in.
     setFixedHeight(50);
-
-    m_effect = new QGraphicsOpacityEffect(this);
-    setGraphicsEffect(m_effect);
 
     // In for 1200 ms, full for 1500 ms, out in the last 300 ms.
     m_animation = new QPropertyAnimation(this, "opacity", this);
@@ -103,20 +102,21 @@ void FancyMessageBox::releaseInstance()
 
 double FancyMessageBox::opacity() const
 {
-    return m_effect->opacity();
+    return windowOpacity();
 }
 
 void FancyMessageBox::setOpacity(double value)
 {
-    m_effect->setOpacity(value);
+    // Without a compositing manager the window system shows the toast at once, whole.
+    setWindowOpacity(value);
 }
 
 void FancyMessageBox::restartFade()
 {
     if (m_animation->state() == QAbstractAnimation::Running)
         m_animation->stop();
+    setOpacity(0.0);
     show();
-    m_effect->setOpacity(0.0);
     m_animation->start(QAbstractAnimation::KeepWhenStopped);
 }
 

@@ -3,6 +3,7 @@
 
 #include <QPropertyAnimation>
 #include <QRect>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -173,6 +174,30 @@ private slots:
         for (int x = 10; x < image.width() - 10 && !light; ++x)
             for (int y = 15; y < 35 && !light; ++y)
                 light = image.pixelColor(x, y).lightness() > 200;
+        QVERIFY(light);
+    }
+
+    // What the window system gets on the toast's first expose, with the fade just begun, is the
+    // whole toast, opaque: not a see-through box a desktop without compositing shows as black.
+    void itsFirstExposeHoldsItsWholePicture()
+    {
+        showMessage("MMMM");
+        FancyMessageBox* toast = FancyMessageBox::instance();
+        QVERIFY(QTest::qWaitForWindowExposed(toast));
+        // Held where the fade starts, and painted out to the window system.
+        toast->fadeAnimation()->pause();
+        toast->fadeAnimation()->setCurrentTime(0);
+        toast->repaint();
+        const QImage shown = toast->screen()->grabWindow(toast->winId()).toImage();
+        QVERIFY(!shown.isNull());
+        QCOMPARE(shown.size(), toast->size() * toast->devicePixelRatio());
+        QCOMPARE(shown.pixelColor(3, 1).alpha(), 255);
+        QVERIFY(kittest::near(shown.pixelColor(3, 1), QColor("#aaaaaa"), 8));
+        QVERIFY(kittest::near(shown.pixelColor(3, 48), QColor("#646464"), 8));
+        bool light = false;
+        for (int x = 10; x < shown.width() - 10 && !light; ++x)
+            for (int y = 15; y < 35 && !light; ++y)
+                light = shown.pixelColor(x, y).lightness() > 200;
         QVERIFY(light);
     }
 
