@@ -57,10 +57,10 @@ void FancyMessageBox::setUp()
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                    Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TranslucentBackground);
-    // The toast paints every pixel of itself opaque from its first expose and fades as a whole
-    // window. Drawn through an opacity effect it started out fully transparent, which a desktop
-    // without a compositing manager shows as a black box until the text has faded in.
+    // An opaque window of the screen's own depth, which paints every pixel of itself and fades as
+    // a whole window. A see-through window has a depth of its own: without a compositing manager
+    // the X server shows it black until the program has painted it, a black box for a moment
+    // before every text.
     setFixedHeight(50);
 
     // In for 1200 ms, full for 1500 ms, out in the last 300 ms.

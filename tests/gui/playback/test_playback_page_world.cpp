@@ -13,9 +13,11 @@
 #include "gui/playback/CPlaybackToolBtnPanel.h"
 #include "gui/playback/CPlaybackWidget.h"
 #include "gui/playback/CTimePanel.h"
+#include "gui/widgets/FancyMessageBox.h"
 #include "platform/devsim/DevSim.h"
 #include "tests/gui/playback/WorldDeviceOnline.h"
 #include "tests/support/DesktopInput.h"
+#include "tests/support/OwnDesktop.h"
 #include "tests/support/PageTest.h"
 
 #include <QAtomicInt>
@@ -27,6 +29,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QPalette>
+#include <QPropertyAnimation>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStandardItemModel>
@@ -40,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -989,6 +995,135 @@ private slots:
     }
 };
 PAGE_TEST(TestPlaybackPagePlayButton);
+
+// The page's toast as the X server shows it, on a desktop without a compositing manager as many
+// users have one: from the moment the server maps it, before the program has painted it, it shows
+// what lies beneath (then its picture), never a black box.
+class TestPlaybackPageToastOnTheServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { openPage(); }
+
+    void theToastIsNeverABlackBox()
+    {
+        // A white window under the toast, over the whole work area, in front.
+        QWidget white;
+        white.setAutoFillBackground(true);
+        QPalette palette = white.palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        white.setPalette(palette);
+        white.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        white.show();
+        white.activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&white));
+        QVERIFY(pagetest::waitUntil([&] {
+            const QRect shown = pelko::test::screenGeometry(quint32(white.winId()));
+            return !shown.isEmpty() && blackShare(shown.adjusted(40, 40, -40, -40)) == 0.0;
+        }));
+
+        // The refusal the page shows for a channel that plays; the program paints nothing until
+        // it is back in its event loop, so what the server shows meanwhile is the server's own.
+        showMessage(QStringLiteral("Device Lobby NVR channel 1 is playing, close this channel first please"));
+        FancyMessageBox* toast = FancyMessageBox::instance();
+        QVERIFY(toast->isVisible());
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        QVERIFY(x11);
+        xcb_connection_t* program = x11->connection();
+        xcb_flush(program);
+        std::free(xcb_get_input_focus_reply(program, xcb_get_input_focus(program), nullptr));
+        // A window manager maps it in its own time: waited for without the program's event loop.
+        QRect shown;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10000) {
+            shown = pelko::test::screenGeometry(quint32(toast->winId()));
+            if (!shown.isEmpty() && viewable(quint32(toast->winId())))
+                break;
+            QThread::msleep(20);
+        }
+        QVERIFY2(viewable(quint32(toast->winId())),
+                 qPrintable(pelko::test::describeWindow(quint32(toast->winId()))));
+        const double black = blackShare(shown);
+        QVERIFY2(black < 0.5,
+                 qPrintable(QStringLiteral("%1 % of the toast's %2x%3 pixels black before its paint")
+                                .arg(int(black * 100))
+                                .arg(shown.width())
+                                .arg(shown.height())));
+
+        // Its first picture, held where the fade starts: the grey box with its light text.
+        toast->fadeAnimation()->pause();
+        toast->fadeAnimation()->setCurrentTime(0);
+        QVERIFY(pagetest::waitUntil([&] { return blackShare(shown) > 0.0 || lightShare(shown) > 0.0; }));
+        QVERIFY2(blackShare(shown) == 0.0 && lightShare(shown) > 0.0,
+                 qPrintable(QStringLiteral("%1 % black, %2 % light")
+                                .arg(int(blackShare(shown) * 100))
+                                .arg(int(lightShare(shown) * 100))));
+        toast->dismiss();
+        white.close();
+    }
+
+private:
+    // Pixels of a global rectangle of the screen as the server shows it.
+    static QList<QRgb> screenPixels(const QRect& r)
+    {
+        QList<QRgb> pixels;
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c)) {
+            xcb_disconnect(c);
+            return pixels;
+        }
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        xcb_get_image_reply_t* image =
+            xcb_get_image_reply(c,
+                                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, int16_t(r.x()),
+                                              int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height()), ~0u),
+                                nullptr);
+        if (image && screen->root_depth == 24 &&
+            xcb_get_image_data_length(image) >= r.width() * r.height() * 4) {
+            const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
+            for (int i = 0; i < r.width() * r.height(); ++i)
+                pixels << (data[i] & 0xFFFFFF);
+        }
+        std::free(image);
+        xcb_disconnect(c);
+        return pixels;
+    }
+    static double share(const QRect& r, bool (*test)(QRgb))
+    {
+        const QList<QRgb> pixels = screenPixels(r);
+        if (pixels.isEmpty())
+            return 1.0;
+        const auto hits = std::count_if(pixels.begin(), pixels.end(), test);
+        return double(hits) / double(pixels.size());
+    }
+    static double blackShare(const QRect& r)
+    {
+        return share(r, [](QRgb p) { return qRed(p) < 24 && qGreen(p) < 24 && qBlue(p) < 24; });
+    }
+    static double lightShare(const QRect& r)
+    {
+        // The toast's text (#dedede) inside its grey box, not the white beneath.
+        return share(r.adjusted(2, 2, -2, -2), [](QRgb p) {
+            return qAbs(qRed(p) - 0xde) < 16 && qAbs(qGreen(p) - 0xde) < 16 && qAbs(qBlue(p) - 0xde) < 16;
+        });
+    }
+    static bool viewable(quint32 window)
+    {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        bool seen = false;
+        if (!xcb_connection_has_error(c)) {
+            xcb_get_window_attributes_reply_t* a =
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+            seen = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(a);
+        }
+        xcb_disconnect(c);
+        return seen;
+    }
+};
+PAGE_TEST(TestPlaybackPageToastOnTheServer);
 
 int main(int argc, char** argv)
 {

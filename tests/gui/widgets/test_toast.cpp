@@ -3,7 +3,6 @@
 
 #include <QPropertyAnimation>
 #include <QRect>
-#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -57,7 +56,8 @@ private slots:
         QVERIFY(toast->isWindow());
         QCOMPARE(int(toast->windowFlags() & (Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)),
                  0x4080B);
-        QVERIFY(toast->testAttribute(Qt::WA_TranslucentBackground));
+        // Opaque, of the screen's depth: see-through, it would show black until painted.
+        QVERIFY(!toast->testAttribute(Qt::WA_TranslucentBackground));
     }
 
     // A toast never takes the keyboard from the window the user types in: a password typed while a
@@ -174,30 +174,6 @@ private slots:
         for (int x = 10; x < image.width() - 10 && !light; ++x)
             for (int y = 15; y < 35 && !light; ++y)
                 light = image.pixelColor(x, y).lightness() > 200;
-        QVERIFY(light);
-    }
-
-    // What the window system gets on the toast's first expose, with the fade just begun, is the
-    // whole toast, opaque: not a see-through box a desktop without compositing shows as black.
-    void itsFirstExposeHoldsItsWholePicture()
-    {
-        showMessage("MMMM");
-        FancyMessageBox* toast = FancyMessageBox::instance();
-        QVERIFY(QTest::qWaitForWindowExposed(toast));
-        // Held where the fade starts, and painted out to the window system.
-        toast->fadeAnimation()->pause();
-        toast->fadeAnimation()->setCurrentTime(0);
-        toast->repaint();
-        const QImage shown = toast->screen()->grabWindow(toast->winId()).toImage();
-        QVERIFY(!shown.isNull());
-        QCOMPARE(shown.size(), toast->size() * toast->devicePixelRatio());
-        QCOMPARE(shown.pixelColor(3, 1).alpha(), 255);
-        QVERIFY(kittest::near(shown.pixelColor(3, 1), QColor("#aaaaaa"), 8));
-        QVERIFY(kittest::near(shown.pixelColor(3, 48), QColor("#646464"), 8));
-        bool light = false;
-        for (int x = 10; x < shown.width() - 10 && !light; ++x)
-            for (int y = 15; y < 35 && !light; ++y)
-                light = shown.pixelColor(x, y).lightness() > 200;
         QVERIFY(light);
     }
 
