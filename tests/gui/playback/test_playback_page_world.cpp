@@ -942,21 +942,22 @@ private slots:
         QSlider* slider = p->slider();
         QToolButton* play = p->toolPanel()->button(CPlaybackToolBtnPanel::PlayButton);
         CVideoWnd* grid = p->displayWidget()->grid();
-        const auto clickCell = [&](int index) {
+        // Clicks on one window a moment apart are made at other points: not a double click, which
+        // would enlarge the window.
+        const auto clickCell = [&](int index, QPoint at = QPoint(20, 20)) {
             CVideoWidget* cell = grid->widgetByWnd(grid->wndAt(index));
-            return cell && pelko::test::clickOnScreen(cell->surface(), QPoint(20, 20)) &&
+            return cell && pelko::test::clickOnScreen(cell->surface(), at) &&
                    pagetest::waitUntil([&] { return p->currentWnd() == 256 + index; });
         };
         QVERIFY(searchDevice({0}, now() - 6 * 3600, now()));
+        QVERIFY(clickCell(0, QPoint(80, 80)));
         Positions first(256);
         QVERIFY(doubleClick(rowOf(0, 3)));
         QVERIFY(pagetest::waitUntil([] { return status(256) == 1; }, 15000));
         QCOMPARE(p->currentWnd(), 257);
-        QCOMPARE(play->toolTip(), tipFor("Play", 257));
 
         // The playing window made current: the slider follows it; paused, it stands.
         QVERIFY(clickCell(0));
-        QCOMPARE(play->toolTip(), tipFor("Pause", 256));
         QVERIFY(pagetest::waitUntil([&] { return first.values.size() >= 2 && slider->value() > 0; }, 10000));
         QVERIFY(pelko::test::clickOnScreen(play));
         QVERIFY(pagetest::waitUntil([] { return status(256) == 2; }));
@@ -981,11 +982,13 @@ private slots:
         // Back to the paused window: its own place again, though it reports nothing meanwhile.
         QVERIFY(clickCell(0));
         QCOMPARE(slider->value(), stood);
+        QCOMPARE(play->toolTip(), tipFor("Play", 256));
 
         // Resumed, then a new search closes every playback: the slider is empty.
         QVERIFY(pelko::test::clickOnScreen(play));
         QVERIFY(pagetest::waitUntil([] { return status(256) == 1; }));
         QVERIFY(pagetest::waitUntil([&] { return slider->value() > stood; }, 10000));
+        QCOMPARE(play->toolTip(), tipFor("Pause", 256));
         QVERIFY(searchDevice({0}, now() - 6 * 3600, now()));
         QCOMPARE(status(256), 0);
         QCOMPARE(p->currentWnd(), 256);
