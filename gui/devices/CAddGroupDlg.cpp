@@ -3,6 +3,7 @@
 #include "gui/app/GlobalLogic.h"
 #include "gui/devices/DeviceTexts.h"
 #include "gui/widgets/ByteLimit.h"
+#include "gui/widgets/EnterPresses.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QHBoxLayout>
@@ -44,6 +45,8 @@ CAddGroupDlg::CAddGroupDlg(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
     connect(m_save, &QToolButton::clicked, this, &CAddGroupDlg::onSave);
     connect(m_saveAndContinue, &QToolButton::clicked, this, &CAddGroupDlg::onSaveAndContinue);
+    // Its buttons are tool buttons: Enter presses Save, as a dialog's default button.
+    kit::enterPresses(this, m_save);
 }
 
 bool CAddGroupDlg::checkName(const QString& name)

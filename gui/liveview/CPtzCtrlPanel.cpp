@@ -4,6 +4,7 @@
 #include "gui/liveview/CColorControlWidget.h"
 #include "gui/liveview/CPointTourDialog.h"
 #include "gui/widgets/CTitleBar.h"
+#include "gui/widgets/ScreenPlacement.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -369,8 +370,21 @@ void CPtzCtrlPanel::onEditBtnClicked()
     m_cruiseDialog->exec();
 }
 
+void CPtzCtrlPanel::placeOver(QWidget* videoWindow)
+{
+    m_steered = videoWindow;
+    if (!m_steered) {
+        centreOnDesktop(this);
+        return;
+    }
+    // The panel opens over the picture it moves, so the operator sees both at once.
+    const QPoint middle = m_steered->mapToGlobal(m_steered->rect().center());
+    const QRect wanted(middle - QPoint(width() / 2, height() / 2), size());
+    move(kit::fitOnScreen(wanted).topLeft());
+}
+
 void CPtzCtrlPanel::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    centreOnDesktop(this);
+    placeOver(m_steered);
 }

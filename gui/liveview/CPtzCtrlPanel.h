@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QPoint>
+#include <QPointer>
 #include <QToolButton>
 
 class CDialogTitle;
@@ -71,6 +72,9 @@ public:
 
     // The pad, the six buttons and the slider together.
     void setControlsEnabled(bool enabled);
+    // Puts the panel over the middle of the video window whose camera it steers (kept on the
+    // screen), now and whenever it is resized; without one it stands in the desktop's middle.
+    void placeOver(QWidget* videoWindow);
 
     CPTZButtons* pad() const { return m_pad; }
     QSlider* speedSlider() const { return m_speed; }
@@ -118,4 +122,5 @@ private:
     QToolButton* m_stop = nullptr;
     QToolButton* m_edit = nullptr;
     CPointTourDialog* m_cruiseDialog = nullptr;
+    QPointer<QWidget> m_steered;
 };

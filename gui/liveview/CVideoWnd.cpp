@@ -759,6 +759,8 @@ void CVideoWnd::slot_ColorBtnClicked()
 void CVideoWnd::slot_PtzBtnClicked()
 {
     if (CPtzCtrlPanel* panel = ptzPanel()) {
+        // The window whose PTZ button asked made itself active first: its camera is steered.
+        panel->placeOver(widgetByWnd(d->activeHandle));
         panel->show();
         panel->raise();
     }

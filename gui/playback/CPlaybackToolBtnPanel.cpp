@@ -211,9 +211,24 @@ void CPlaybackToolBtnPanel::onFastedSpeed(int speed)
 
 void CPlaybackToolBtnPanel::onPlayOrPauseState(bool bPause)
 {
-    QToolButton* play = button(PlayButton);
-    play->setToolTip(bPause ? tr("Play") : tr("Pause"));
-    play->setChecked(!bPause);
+    m_offersPlay = bPause;
+    button(PlayButton)->setChecked(!bPause);
+    showPlayTip();
+}
+
+void CPlaybackToolBtnPanel::setPlayWindow(int number)
+{
+    m_playWindow = number;
+    showPlayTip();
+}
+
+void CPlaybackToolBtnPanel::showPlayTip()
+{
+    // The page moves its current window on after a list playback: the tip says which window a
+    // click starts, pauses or resumes.
+    const QString action = m_offersPlay ? tr("Play") : tr("Pause");
+    button(PlayButton)
+        ->setToolTip(m_playWindow > 0 ? tr("%1 (window %2)").arg(action).arg(m_playWindow) : action);
 }
 
 void CPlaybackToolBtnPanel::onSetWndModeNum()

@@ -33,6 +33,10 @@ public:
     QCheckBox* syncPlayBox() const { return m_syncPlayBox; }
     QLabel* spacerLabel() const { return m_spacerLabel; }
     int wndModeIndex() const { return m_wndModeIndex; }
+    // The window the transport buttons act on, counted from 1 as the grid shows them; the play
+    // button's tool tip names it. 0: none named.
+    void setPlayWindow(int number);
+    int playWindow() const { return m_playWindow; }
 
 signals:
     void playOrPause();
@@ -58,12 +62,16 @@ public slots:
     void onSetWndModeNum();
 
 private:
+    void showPlayTip();
+
     QButtonGroup* m_buttonGroup = nullptr;
     QComboBox* m_viewBox = nullptr;
     QCheckBox* m_syncPlayBox = nullptr;
     QLabel* m_spacerLabel = nullptr;
     QComboBox* m_splitBox = nullptr;
     int m_wndModeIndex = 1;
+    int m_playWindow = 0;
+    bool m_offersPlay = true; // the tool tip offers to play ("Play" from construction)
 };
 
 // A date editor in a layout of its own; kept for pages that ask for a day.

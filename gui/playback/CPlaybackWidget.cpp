@@ -159,6 +159,7 @@ void CPlaybackWidget::connectParts()
     connect(m_searchTabs, &QTabWidget::currentChanged, m_recordList, &CPlaybackRecordList::onGetRecordSource);
     connect(logic, &CGlobalLogic::openPlaybackRsp, m_displayWidget, &CDisplayWidget::onOpenVideo);
     connect(logic, &CGlobalLogic::closePlayBackRsp, m_displayWidget, &CDisplayWidget::onCloseVideo);
+    connect(logic, &CGlobalLogic::closePlayBackRsp, this, &CPlaybackWidget::forgetPosition);
     connect(tools, &CPlaybackToolBtnPanel::emitPlayLocalFile, this, &CPlaybackWidget::onPlayLocalFile);
     connect(this, &CPlaybackWidget::emitclosePlayWnd, m_displayWidget, &CDisplayWidget::onCloseVideo);
     connect(m_recordList, &CPlaybackRecordList::playbackStoped, tools,
@@ -182,7 +183,21 @@ void CPlaybackWidget::connectParts()
 
 void CPlaybackWidget::showCurrentPlayState()
 {
+    m_toolPanel->setPlayWindow(m_currentWnd - m_firstWnd + 1);
     emit emitChangedPausedStyle(CGlobalLogic::instance()->getPlaybackStatus(m_currentWnd) != 1);
+}
+
+void CPlaybackWidget::showCurrentPosition()
+{
+    const bool playing = CGlobalLogic::instance()->getPlaybackStatus(m_currentWnd) != 0;
+    m_slider->setValue(playing ? m_positions.value(m_currentWnd, 0) : 0);
+}
+
+void CPlaybackWidget::forgetPosition(int window)
+{
+    m_positions.remove(window);
+    if (window == m_currentWnd)
+        m_slider->setValue(0);
 }
 
 void CPlaybackWidget::registerPage()
@@ -200,11 +215,9 @@ void CPlaybackWidget::onActiveWnd(int index)
     CGlobalLogic* logic = CGlobalLogic::instance();
     int kind = 0;
     const int state = logic->getPlayStatus(m_currentWnd, &kind);
-    // Only a file of this PC has a speed and a position the page shows for it.
+    // Only a file of this PC has a speed the page shows for it.
     if (kind == 3) {
-        if (state == 0) {
-            m_slider->setValue(0);
-        } else if (state == 1) {
+        if (state == 1) {
             const int speed = logic->getPlaySpeed(m_currentWnd);
             if (speed > 0) {
                 emit playbackFastedSpeed(speed);
@@ -214,6 +227,8 @@ void CPlaybackWidget::onActiveWnd(int index)
     }
     // A row of a cleared time view reports -1; the display gets the window made current.
     m_displayWidget->onActiveWnd(cell);
+    // The play bar shows the window as it is: an empty window, an empty slider.
+    showCurrentPosition();
     showCurrentPlayState();
 }
 
@@ -239,6 +254,7 @@ void CPlaybackWidget::onToggleRecordPanelType(int type)
         }
         m_currentView = m_recordList;
         m_slider->show();
+        showCurrentPosition();
     }
 }
 
@@ -246,8 +262,11 @@ void CPlaybackWidget::onToggleRecordPanelType(int type)
 
 void CPlaybackWidget::onSearchRecord_CloseAllPlayBack()
 {
-    for (int i = 0; i < kSearchStopsWindows; ++i)
+    for (int i = 0; i < kSearchStopsWindows; ++i) {
         m_currentView->StopPlayback(m_firstWnd + i);
+        forgetPosition(m_firstWnd + i);
+    }
+    showCurrentPosition();
     emit preSearchRecord();
 }
 
@@ -280,6 +299,7 @@ void CPlaybackWidget::onPlaybackRecordsByFile(QList<Pelko_RecordInfo> records)
     }
     // The row of the window that plays: activeNext moves the current window on.
     const int playing = m_currentWnd - m_firstWnd;
+    forgetPosition(m_currentWnd);
     if (CGlobalLogic::instance()->playbackByFile(m_currentWnd, records, QDateTime()) > 0) {
         m_displayWidget->activeNext(true);
         m_recordTime->onPlayRecordsDirect(playing, records);
@@ -291,6 +311,7 @@ void CPlaybackWidget::onPlaybackAlarmRecord(Pelko_RecordInfo record)
     const QList<Pelko_RecordInfo> records{record};
     const QDateTime begin = playback::recordTime(record.BeginTime);
     qCDebug(lcTarvo) << "alarm record from" << begin;
+    forgetPosition(m_currentWnd);
     if (CGlobalLogic::instance()->playbackByFile(m_currentWnd, records, begin) > 0)
         m_recordTime->onPlayRecordsDirect(m_currentWnd - m_firstWnd, records);
 }
@@ -299,6 +320,7 @@ void CPlaybackWidget::onPlaybackRecordsByTime(int index, QList<Pelko_RecordInfo>
 {
     // A row below the split plays in a window the display may not have bound yet.
     m_displayWidget->bindUpTo(index + 1);
+    forgetPosition(m_firstWnd + index);
     CGlobalLogic::instance()->playbackByFile(m_firstWnd + index, records, time);
 }
 
@@ -307,6 +329,7 @@ void CPlaybackWidget::onPlayLocalFile(QString path)
     // The tool panel refuses such a path with a toast; a cut path would name another file.
     if (!playback::localPathFits(path))
         return;
+    forgetPosition(m_currentWnd);
     CGlobalLogic::instance()->playbackByFile(m_currentWnd, {playback::localFileRecord(path)}, QDateTime());
 }
 
@@ -355,20 +378,31 @@ void CPlaybackWidget::onPlayTimeChanged(long window, long position, long time)
             emit emitChangedPausedStyle(true);
         else
             showCurrentPlayState();
-        m_slider->setValue(0);
+        // The slider goes on showing the current window: empty when that one ended.
+        forgetPosition(int(window));
+        showCurrentPosition();
         return;
     }
     m_recordTime->setItemCurrentTime(int(window - m_firstWnd), playback::recordTime(time));
+    // A report that was on its way when its playback stopped belongs to no playback.
+    if (CGlobalLogic::instance()->getPlaybackStatus(int(window)) == 0)
+        return;
+    m_positions.insert(int(window), int(position));
     if (m_slider->isVisible() && window == m_currentWnd)
         m_slider->setValue(int(position));
 }
 
 void CPlaybackWidget::onStoped(bool stopped, long device, int channel, int window)
 {
-    if (stopped)
+    if (stopped) {
         m_displayWidget->onCloseVideo(window);
-    else
+        // A stop without a window number (the facade's own) leaves the positions to the
+        // window's close answer.
+        if (window >= m_firstWnd)
+            forgetPosition(window);
+    } else {
         m_displayWidget->onOpenVideo(window, device | long(channel) << 24);
+    }
     showCurrentPlayState();
 }
 

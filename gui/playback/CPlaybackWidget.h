@@ -9,6 +9,7 @@
 #include "gui/widgets/CDropWidget.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 
 class CDisplayWidget;
@@ -84,6 +85,11 @@ private:
     // The play button shows the current window's playback as the library has it: the pause
     // picture while it plays, the play picture when it is paused or plays nothing.
     void showCurrentPlayState();
+    // The slider shows the current window's playback: its last reported position, empty when the
+    // window plays nothing.
+    void showCurrentPosition();
+    // A window's playback ended or a new one starts there: its last position no longer holds.
+    void forgetPosition(int window);
 
     QTabWidget* m_searchTabs = nullptr;
     CPlaybackSearchLocal* m_localSearch = nullptr;
@@ -98,4 +104,6 @@ private:
     CPlaybackRecordBase* m_currentView = nullptr;
     int m_firstWnd = 256;
     int m_currentWnd = 256;
+    // The last position each playing window reported (0 to 1000).
+    QHash<int, int> m_positions;
 };

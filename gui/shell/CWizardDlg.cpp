@@ -7,6 +7,7 @@
 #include "gui/app/StoreNotice.h"
 #include "gui/app/UserFolder.h"
 #include "gui/widgets/CMessageBox.h"
+#include "gui/widgets/EnterPresses.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -208,6 +209,8 @@ CWizardDlg::CWizardDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frame
     connect(m_waiting, &CWaitingWidget::sig_timeout, this, &CWizardDlg::onAddAllNearbyDevice);
     connect(m_cancel, &QToolButton::clicked, this, &QDialog::accept);
     connect(m_ok, &QToolButton::clicked, this, &CWizardDlg::onNext);
+    // Its buttons are tool buttons: Enter presses Ok, as a dialog's default button.
+    kit::enterPresses(this, m_ok);
     connect(m_dontShow, &QCheckBox::stateChanged, this, &CWizardDlg::onNextDontShowStateChanged);
     move(desktopCentre(size()));
 }

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFontMetrics>
-#include <QGraphicsOpacityEffect>
 #include <QLinearGradient>
 #include <QMutex>
 #include <QPainter>
@@ -59,14 +58,14 @@ void FancyMessageBox::setUp()
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                    Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // An opaque window of the screen's own depth, which paints every pixel of itself and fades as
+    // a whole window. A see-through window has a depth of its own: without a compositing manager
+    // the X server shows it black until the program has painted it, a black box for a moment
+    // before every text.
     setFixedHeight(50);
     // Over every window of the program, full-screen video too (whose "Press ESC" it tells), and
     // never the window a manager hands the keyboard to.
     kit::floatOverTheProgram(this);
-
-    m_effect = new QGraphicsOpacityEffect(this);
-    setGraphicsEffect(m_effect);
 
     // In for 1200 ms, full for 1500 ms, out in the last 300 ms.
     m_animation = new QPropertyAnimation(this, "opacity", this);
@@ -107,20 +106,21 @@ void FancyMessageBox::releaseInstance()
 
 double FancyMessageBox::opacity() const
 {
-    return m_effect->opacity();
+    return windowOpacity();
 }
 
 void FancyMessageBox::setOpacity(double value)
 {
-    m_effect->setOpacity(value);
+    // Without a compositing manager the window system shows the toast at once, whole.
+    setWindowOpacity(value);
 }
 
 void FancyMessageBox::restartFade()
 {
     if (m_animation->state() == QAbstractAnimation::Running)
         m_animation->stop();
+    setOpacity(0.0);
     show();
-    m_effect->setOpacity(0.0);
     m_animation->start(QAbstractAnimation::KeepWhenStopped);
 }
 

@@ -129,6 +129,17 @@ CDiskConfig::CDiskConfig(QWidget* parent) : CConfigPageBase(parent)
     connect(m_buttons[Recover], &QToolButton::clicked, this, &CDiskConfig::onClickedBtnRecoverDisk);
     connect(m_buttons[Partition], &QToolButton::clicked, this, &CDiskConfig::onClickedBtnPartitionDisk);
     connect(m_cancel, &QToolButton::clicked, this, &CDiskConfig::returnToMainPanel);
+    connect(CGlobalLogic::instance(), &CGlobalLogic::deviceConnected, this, &CDiskConfig::onDeviceBack);
+}
+
+void CDiskConfig::onDeviceBack(long device)
+{
+    if (!m_readAfterRestart || device != ConfigTarget.lDeviceID)
+        return;
+    // The device restarted with what the operation made of its disks: the table shows them.
+    m_readAfterRestart = false;
+    setEnabled(false);
+    emit getConfigByRefush(kConfigType, configBuffer(), configLength());
 }
 
 CDiskConfig::~CDiskConfig() = default;
@@ -401,6 +412,8 @@ void CDiskConfig::onUpdateSaveOpertionStorageInfoResult(long lDeviceID, int, int
             showMessageInFull(tr("Format has finished!"));
         else
             showMessageInFull(tr("Save success!"));
+        // The disks change as the device restarts: they are read again once it is back.
+        m_readAfterRestart = true;
         CGlobalLogic::instance()->rebootDevice(ConfigTarget.lDeviceID);
         break;
     case kNoPower:

@@ -6,7 +6,7 @@
 // a picture partition. Every operation is a save of the whole record with its control block
 // filled in; its result comes back through the window's own storage signal, not as the common
 // save toast: a success reads the table again, "saved, effective after a reboot" restarts the
-// device at once.
+// device at once and reads the table again once the device is back.
 #include "gui/remoteconfig/CConfigPageBase.h"
 #include "platform/configrecords/Storage.h"
 
@@ -82,6 +82,8 @@ private:
     void runOperation(const char* question, int action, int kind);
     void sendControl(int action, int kind, int recordMB, int pictureMB);
     void appendRow(const QStringList& cells, int diskIndex, int partitionIndex);
+    // The bound device logged in again: after a restart this page asked for, the disks are read.
+    void onDeviceBack(long device);
 
     configrecords::STORAGEDEVICEINFO_CONFIG* m_record = nullptr;
     QTableView* m_table = nullptr;
@@ -91,4 +93,5 @@ private:
     int m_selDiskNo = -1;
     int m_selPartIndex = -1;
     int m_selDiskIndex = -1;
+    bool m_readAfterRestart = false;
 };

@@ -11,6 +11,7 @@
 #include "tests/gui/devices/DevicesTest.h"
 #include "tests/support/TypeText.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -403,6 +404,42 @@ private slots:
         QVERIFY(dialog.nameEdit()->text().isEmpty());
         QCOMPARE(added.count(), 1);
         QCOMPARE(QByteArray(added.at(0).at(0).value<Pelko_DeviceGroupInfo>().Name), longest.toLatin1());
+    }
+
+    // Its buttons are tool buttons: Enter in the name field presses Save, Enter on a button that
+    // has the focus presses that one.
+    void enterPressesSaveOrTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("staysOpen");
+        QTest::newRow("name field, Return") << "name" << int(Qt::Key_Return) << false;
+        QTest::newRow("name field, keypad Enter") << "name" << int(Qt::Key_Enter) << false;
+        QTest::newRow("Save and Continue, Return") << "continue" << int(Qt::Key_Return) << true;
+    }
+    void enterPressesSaveOrTheFocusedButton()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(bool, staysOpen);
+        pagetest::GuiThreadSpy added(CGlobalLogic::instance(), &CGlobalLogic::groupAdded);
+        CAddGroupDlg dialog;
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.nameEdit()->setFocus();
+        const QString name = QStringLiteral("Entered %1").arg(QTest::currentDataTag());
+        QTest::keyClicks(dialog.nameEdit(), name);
+        QWidget* target = dialog.nameEdit();
+        if (focus == QLatin1String("continue")) {
+            target = dialog.saveAndContinueButton();
+            target->setFocus();
+        }
+        QCOMPARE(QApplication::focusWidget(), target);
+        QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(added.count(), 1);
+        QCOMPARE(QByteArray(added.at(0).at(0).value<Pelko_DeviceGroupInfo>().Name), name.toLatin1());
+        QCOMPARE(dialog.isVisible(), staysOpen);
     }
 
     void anExistingNameIsRefusedAndSaveCloses()

@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QPixmapCache>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
@@ -506,6 +507,40 @@ private slots:
         // Made late, it still reaches the grid's owner.
         panel->speedSlider()->setValue(8);
         QCOMPARE(ptz.count(), 1);
+    }
+
+    // The panel opens over the window whose PTZ button asked for it, the camera it steers, and
+    // goes over another window when that one asks.
+    void thePtzPanelOpensOverTheWindowItSteers()
+    {
+        CVideoWnd grid;
+        grid.init(0, 64, 6);
+        grid.SetShowWndNum(4);
+        grid.setGeometry(QRect(grid.screen()->availableGeometry().topLeft(), QSize(600, 400)));
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        for (int index : {1, 0}) {
+            auto* w = qobject_cast<CMonitorWidget*>(grid.widgetByWnd(grid.wndAt(index)));
+            QVERIFY(w);
+            w->ptzButton()->click();
+            emit grid.showPtzWidget(true);
+            CPtzCtrlPanel* panel = grid.ptzPanel();
+            QVERIFY(panel->isVisible());
+            QCOMPARE(grid.activeIndex(), index);
+            const QRect cell(w->mapToGlobal(QPoint(0, 0)), w->size());
+            const QPoint middle = panel->geometry().center();
+            QVERIFY2(cell.contains(middle),
+                     qPrintable(QStringLiteral("window %1 at %2,%3 %4x%5, panel middle %6,%7")
+                                    .arg(index)
+                                    .arg(cell.x())
+                                    .arg(cell.y())
+                                    .arg(cell.width())
+                                    .arg(cell.height())
+                                    .arg(middle.x())
+                                    .arg(middle.y())));
+            // Across the window's middle, as far as the screen lets it.
+            QVERIFY(std::abs(middle.x() - cell.center().x()) <= 1);
+        }
     }
 };
 

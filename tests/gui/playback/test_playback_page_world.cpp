@@ -13,9 +13,11 @@
 #include "gui/playback/CPlaybackToolBtnPanel.h"
 #include "gui/playback/CPlaybackWidget.h"
 #include "gui/playback/CTimePanel.h"
+#include "gui/widgets/FancyMessageBox.h"
 #include "platform/devsim/DevSim.h"
 #include "tests/gui/playback/WorldDeviceOnline.h"
 #include "tests/support/DesktopInput.h"
+#include "tests/support/OwnDesktop.h"
 #include "tests/support/PageTest.h"
 
 #include <QAtomicInt>
@@ -27,6 +29,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QPalette>
+#include <QPropertyAnimation>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStandardItemModel>
@@ -40,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -204,6 +210,12 @@ void openPage()
     CPlaybackWidget* p = page();
     p->resize(1280, 860);
     p->show();
+}
+
+// The play button's tool tip for the window (counted from 1 as the grid shows them).
+QString tipFor(const char* action, int window)
+{
+    return QStringLiteral("%1 (window %2)").arg(QLatin1String(action)).arg(window - 255);
 }
 
 // The position reports of a window from now on.
@@ -517,7 +529,7 @@ private slots:
         QVERIFY(stopAll());
     }
 
-    void aWindowPlayingADeviceRecordingLeavesSliderAndMarks()
+    void aWindowPlayingADeviceRecordingKeepsTheMarksAndShowsItsPlace()
     {
         CPlaybackWidget* p = page();
         CPlaybackToolBtnPanel* tools = p->toolPanel();
@@ -525,13 +537,16 @@ private slots:
         p->onActiveWnd(1);
         QVERIFY(doubleClick(rowOf(0, 3)));
         QVERIFY(pagetest::waitUntil([] { return status(257) == 1; }, 15000));
-        // Held still: the page is hidden while the slider is set, so reports do not move it.
+        Positions positions(257);
+        QVERIFY(pagetest::waitUntil([&] { return !positions.values.isEmpty(); }, 10000));
+        // Held still: the page is hidden, so reports do not move the slider.
         p->hide();
         p->slider()->setValue(123);
         tools->onFastedSpeed(4096);
         tools->onSlowedSpeed(4096);
         p->onActiveWnd(1);
-        QCOMPARE(p->slider()->value(), 123);
+        // The slider shows the window's last reported place; the speed marks stay.
+        QCOMPARE(long(p->slider()->value()), positions.values.last());
         QCOMPARE(tools->button(CPlaybackToolBtnPanel::FastButton)->toolTip(), QStringLiteral("Fast X4"));
         p->show();
         QVERIFY(stopAll());
@@ -823,11 +838,12 @@ private slots:
         CPlaybackWidget* p = page();
         QToolButton* play = p->toolPanel()->button(CPlaybackToolBtnPanel::PlayButton);
         // The pause picture (checked) offers to pause a playing window; the play picture, to play.
-        const auto showsPause = [play] {
-            return play->isChecked() && play->toolTip() == QLatin1String("Pause");
+        // The tip names the current window, the one a click acts on.
+        const auto showsPause = [play, p] {
+            return play->isChecked() && play->toolTip() == tipFor("Pause", p->currentWnd());
         };
-        const auto showsPlay = [play] {
-            return !play->isChecked() && play->toolTip() == QLatin1String("Play");
+        const auto showsPlay = [play, p] {
+            return !play->isChecked() && play->toolTip() == tipFor("Play", p->currentWnd());
         };
         QVERIFY(searchDevice({0}, now() - 6 * 3600, now()));
 
@@ -916,8 +932,201 @@ private slots:
         const long paused = first.values.last();
         QVERIFY(pagetest::waitUntil([&] { return first.values.last() > paused; }, 10000));
     }
+
+    // The slider stands for the current window: an empty window shows an empty slider, a window
+    // made current again shows its own place, and a new search that closed every playback leaves
+    // it empty.
+    void theSliderShowsTheCurrentWindow()
+    {
+        CPlaybackWidget* p = page();
+        QSlider* slider = p->slider();
+        QToolButton* play = p->toolPanel()->button(CPlaybackToolBtnPanel::PlayButton);
+        CVideoWnd* grid = p->displayWidget()->grid();
+        // Clicks on one window a moment apart are made at other points: not a double click, which
+        // would enlarge the window.
+        const auto clickCell = [&](int index, QPoint at = QPoint(20, 20)) {
+            CVideoWidget* cell = grid->widgetByWnd(grid->wndAt(index));
+            return cell && pelko::test::clickOnScreen(cell->surface(), at) &&
+                   pagetest::waitUntil([&] { return p->currentWnd() == 256 + index; });
+        };
+        QVERIFY(searchDevice({0}, now() - 6 * 3600, now()));
+        QVERIFY(clickCell(0, QPoint(80, 80)));
+        Positions first(256);
+        QVERIFY(doubleClick(rowOf(0, 3)));
+        QVERIFY(pagetest::waitUntil([] { return status(256) == 1; }, 15000));
+        QCOMPARE(p->currentWnd(), 257);
+
+        // The playing window made current: the slider follows it; paused, it stands.
+        QVERIFY(clickCell(0));
+        QVERIFY(pagetest::waitUntil([&] { return first.values.size() >= 2 && slider->value() > 0; }, 10000));
+        QVERIFY(pelko::test::clickOnScreen(play));
+        QVERIFY(pagetest::waitUntil([] { return status(256) == 2; }));
+        QElapsedTimer quiet;
+        quiet.start();
+        int stood = slider->value();
+        QVERIFY(pagetest::waitUntil(
+            [&] {
+                if (slider->value() != stood) {
+                    stood = slider->value();
+                    quiet.restart();
+                }
+                return quiet.elapsed() >= 1500;
+            },
+            10000));
+        QVERIFY(stood > 0);
+
+        // The empty window next to it: an empty slider, and the button offers to play there.
+        QVERIFY(clickCell(1));
+        QCOMPARE(slider->value(), 0);
+        QCOMPARE(play->toolTip(), tipFor("Play", 257));
+        // Back to the paused window: its own place again, though it reports nothing meanwhile.
+        QVERIFY(clickCell(0));
+        QCOMPARE(slider->value(), stood);
+        QCOMPARE(play->toolTip(), tipFor("Play", 256));
+
+        // Resumed, then a new search closes every playback: the slider is empty.
+        QVERIFY(pelko::test::clickOnScreen(play));
+        QVERIFY(pagetest::waitUntil([] { return status(256) == 1; }));
+        QVERIFY(pagetest::waitUntil([&] { return slider->value() > stood; }, 10000));
+        QCOMPARE(play->toolTip(), tipFor("Pause", 256));
+        QVERIFY(searchDevice({0}, now() - 6 * 3600, now()));
+        QCOMPARE(status(256), 0);
+        QCOMPARE(p->currentWnd(), 256);
+        QCOMPARE(slider->value(), 0);
+        QTest::qWait(500); // a report already on its way when the search stopped the playback
+        QCOMPARE(slider->value(), 0);
+    }
 };
 PAGE_TEST(TestPlaybackPagePlayButton);
+
+// The page's toast as the X server shows it, on a desktop without a compositing manager as many
+// users have one: from the moment the server maps it, before the program has painted it, it shows
+// what lies beneath (then its picture), never a black box.
+class TestPlaybackPageToastOnTheServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { openPage(); }
+
+    void theToastIsNeverABlackBox()
+    {
+        // A white window under the toast, over the whole work area, in front.
+        QWidget white;
+        white.setAutoFillBackground(true);
+        QPalette palette = white.palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        white.setPalette(palette);
+        white.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        white.show();
+        white.activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&white));
+        QVERIFY(pagetest::waitUntil([&] {
+            const QRect shown = pelko::test::screenGeometry(quint32(white.winId()));
+            return !shown.isEmpty() && blackShare(shown.adjusted(40, 40, -40, -40)) == 0.0;
+        }));
+
+        // The refusal the page shows for a channel that plays; the program paints nothing until
+        // it is back in its event loop, so what the server shows meanwhile is the server's own.
+        showMessage(QStringLiteral("Device Lobby NVR channel 1 is playing, close this channel first please"));
+        FancyMessageBox* toast = FancyMessageBox::instance();
+        QVERIFY(toast->isVisible());
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        QVERIFY(x11);
+        xcb_connection_t* program = x11->connection();
+        xcb_flush(program);
+        std::free(xcb_get_input_focus_reply(program, xcb_get_input_focus(program), nullptr));
+        // A window manager maps it in its own time: waited for without the program's event loop.
+        QRect shown;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10000) {
+            shown = pelko::test::screenGeometry(quint32(toast->winId()));
+            if (!shown.isEmpty() && viewable(quint32(toast->winId())))
+                break;
+            QThread::msleep(20);
+        }
+        QVERIFY2(viewable(quint32(toast->winId())),
+                 qPrintable(pelko::test::describeWindow(quint32(toast->winId()))));
+        const double black = blackShare(shown);
+        QVERIFY2(black < 0.5,
+                 qPrintable(QStringLiteral("%1 % of the toast's %2x%3 pixels black before its paint")
+                                .arg(int(black * 100))
+                                .arg(shown.width())
+                                .arg(shown.height())));
+
+        // Its first picture, held where the fade starts: the grey box with its light text.
+        toast->fadeAnimation()->pause();
+        toast->fadeAnimation()->setCurrentTime(0);
+        QVERIFY(pagetest::waitUntil([&] { return blackShare(shown) > 0.0 || lightShare(shown) > 0.0; }));
+        QVERIFY2(blackShare(shown) == 0.0 && lightShare(shown) > 0.0,
+                 qPrintable(QStringLiteral("%1 % black, %2 % light")
+                                .arg(int(blackShare(shown) * 100))
+                                .arg(int(lightShare(shown) * 100))));
+        toast->dismiss();
+        white.close();
+    }
+
+private:
+    // Pixels of a global rectangle of the screen as the server shows it.
+    static QList<QRgb> screenPixels(const QRect& r)
+    {
+        QList<QRgb> pixels;
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c)) {
+            xcb_disconnect(c);
+            return pixels;
+        }
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        xcb_get_image_reply_t* image =
+            xcb_get_image_reply(c,
+                                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, int16_t(r.x()),
+                                              int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height()), ~0u),
+                                nullptr);
+        if (image && screen->root_depth == 24 &&
+            xcb_get_image_data_length(image) >= r.width() * r.height() * 4) {
+            const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
+            for (int i = 0; i < r.width() * r.height(); ++i)
+                pixels << (data[i] & 0xFFFFFF);
+        }
+        std::free(image);
+        xcb_disconnect(c);
+        return pixels;
+    }
+    static double share(const QRect& r, bool (*test)(QRgb))
+    {
+        const QList<QRgb> pixels = screenPixels(r);
+        if (pixels.isEmpty())
+            return 1.0;
+        const auto hits = std::count_if(pixels.begin(), pixels.end(), test);
+        return double(hits) / double(pixels.size());
+    }
+    static double blackShare(const QRect& r)
+    {
+        return share(r, [](QRgb p) { return qRed(p) < 24 && qGreen(p) < 24 && qBlue(p) < 24; });
+    }
+    static double lightShare(const QRect& r)
+    {
+        // The toast's text (#dedede) inside its grey box, not the white beneath.
+        return share(r.adjusted(2, 2, -2, -2), [](QRgb p) {
+            return qAbs(qRed(p) - 0xde) < 16 && qAbs(qGreen(p) - 0xde) < 16 && qAbs(qBlue(p) - 0xde) < 16;
+        });
+    }
+    static bool viewable(quint32 window)
+    {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        bool seen = false;
+        if (!xcb_connection_has_error(c)) {
+            xcb_get_window_attributes_reply_t* a =
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+            seen = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(a);
+        }
+        xcb_disconnect(c);
+        return seen;
+    }
+};
+PAGE_TEST(TestPlaybackPageToastOnTheServer);
 
 int main(int argc, char** argv)
 {

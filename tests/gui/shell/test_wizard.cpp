@@ -262,6 +262,26 @@ private slots:
         }
     }
 
+    // Its buttons are tool buttons: Enter presses Ok, from the way chosen as from the box.
+    void enterPressesOk()
+    {
+        QCOMPARE(shelltest::loginAdmin(), 1);
+        open(false);
+        m_wizard->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_wizard.get()));
+        QSignalSpy action(m_wizard.get(), &CWizardDlg::sig_action);
+        m_wizard->manualAddButton()->setChecked(true);
+        m_wizard->manualAddButton()->setFocus();
+        QCOMPARE(QApplication::focusWidget(), m_wizard->manualAddButton());
+        QTest::keyClick(m_wizard->manualAddButton(), Qt::Key_Return);
+        QCOMPARE(action.count(), 1);
+        QCOMPARE(action.first().first().toInt(), 6);
+        QVERIFY(!m_wizard->isVisible());
+        // The way chosen stays: Enter is not taken by the focused radio button.
+        QVERIFY(m_wizard->manualAddButton()->isChecked());
+        QCOMPARE(managedDevices(), 0);
+    }
+
     void aUserWithoutTheDeviceRightGetsTheManualWay()
     {
         QVERIFY(shelltest::loginWithRights(QStringLiteral("viewer"),

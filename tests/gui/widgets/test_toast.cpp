@@ -56,7 +56,8 @@ private slots:
         QVERIFY(toast->isWindow());
         QCOMPARE(int(toast->windowFlags() & (Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)),
                  0x4080B);
-        QVERIFY(toast->testAttribute(Qt::WA_TranslucentBackground));
+        // Opaque, of the screen's depth: see-through, it would show black until painted.
+        QVERIFY(!toast->testAttribute(Qt::WA_TranslucentBackground));
     }
 
     // A toast never takes the keyboard from the window the user types in: a password typed while a

@@ -363,8 +363,15 @@ private slots:
             dialog->okButton()->click();
         });
         pagetest::answerNextBox("Yes");
-        QSignalSpy refresh(page, &CDiskConfig::getConfigByRefush);
         const int reboots = devsim::World::instance().stats(lobbyInWorld()).reboots;
+        // Each time the page asks for its disks: whether the device had restarted and was back.
+        QList<bool> readsWhenBack;
+        QObject reads;
+        connect(page, &CDiskConfig::getConfigByRefush, &reads, [&readsWhenBack, reboots] {
+            devsim::World& world = devsim::World::instance();
+            readsWhenBack << (world.stats(lobbyInWorld()).reboots == reboots + 1 &&
+                              world.device(lobbyInWorld())->online);
+        });
         // What the toast shows, and each fade that ran to its end (not one cut short by a new text).
         QStringList toastEvents;
         QObject listener;
@@ -392,9 +399,16 @@ private slots:
         QCOMPARE(sentControl(), (QList<int>{2, 0, 0, 0, 4000, 2144, 0, 0}));
         QVERIFY(pagetest::waitUntil(
             [&] { return devsim::World::instance().stats(lobbyInWorld()).reboots == reboots + 1; }, kWait));
-        QCOMPARE(refresh.size(), 0);
 
-        // Once the device is back, showing the page lists the new partitions.
+        // Once the device is back, and not before, the page reads its disks again by itself and
+        // shows the new partitions, without being opened again.
+        QVERIFY2(pagetest::waitUntil([&] { return row(page, 1).value(3) == "3.91GB"; }, 3 * kWait),
+                 qPrintable(row(page, 1).join(" | ")));
+        QCOMPARE(readsWhenBack, QList<bool>{true});
+        QCOMPARE(row(page, 2).mid(0, 4), (QStringList{"1-2", "Snapshot", "Normal", "2.09GB"}));
+        QVERIFY(page->isEnabled());
+
+        // Showing the page again lists them too.
         QVERIFY(pagetest::waitUntil(
             [&] {
                 if (!devsim::World::instance().device(lobbyInWorld())->online)

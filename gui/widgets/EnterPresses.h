@@ -1,0 +1,17 @@
+#pragma once
+// Enter in a dialog whose buttons are tool buttons. QDialog presses its default push button on
+// Enter; a tool button is never a default button, so such a dialog did nothing on Enter. This
+// gives it the same answer: Enter presses the button that has the keyboard focus, else the
+// dialog's default button.
+class QAbstractButton;
+class QDialog;
+
+namespace kit {
+
+// From now on, Enter or Return in dialog that no child takes for itself (a line edit passes it
+// on) presses the focused push or tool button of the dialog, else defaultButton when it is
+// enabled and shown. Check boxes and radio buttons with the focus do not count as a button to
+// press: Enter still reaches the default button.
+void enterPresses(QDialog* dialog, QAbstractButton* defaultButton);
+
+} // namespace kit
