@@ -42,6 +42,14 @@ bool is(const char* where, const char* name)
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && is(argv[1], "stall")) {
+        // A program that takes its alarms another way (sigwait, a signalfd) blocks SIGALRM in
+        // every thread, from the first on.
+        sigset_t alarm;
+        sigemptyset(&alarm);
+        sigaddset(&alarm, SIGALRM);
+        pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
+    }
     QCoreApplication app(argc, argv);
     const QString executable = QCoreApplication::applicationFilePath();
     installCrashHandler(defaultCrashReportSetup(executable, applicationNameFromPath(executable)));
