@@ -33,11 +33,10 @@ QString errorLogText()
     return text;
 }
 
-// What the library's error log says when the program reads its device list, once the main
-// window exists.
+// What the library's error log says when it reads the user's device list after a login.
 const QString kDevicesRead = QStringLiteral("real all devices from db");
 
-// The program has read its device list more often than before, or has ended.
+// The program has logged in once more than before (it read the device list), or has ended.
 bool waitForDeviceListRead(const QProcess& tarvo, int before)
 {
     return QTest::qWaitFor(
@@ -432,15 +431,27 @@ private slots:
         QFile::remove(dump);
         QFile::remove(preview);
         const int logoutsBefore = qMax(operationRows(2), 0);
-        const int readsBefore = errorLogText().count(kDevicesRead);
+        // A download part file an earlier run left: start-up clears it once the main window
+        // exists, which tells the test the program is that far.
+        QTemporaryDir downloads;
+        QVERIFY(downloads.isValid());
+        QVERIFY(setUserSettings(QStringLiteral("admin"),
+                                {{QStringLiteral("Path/DownloadPath"), downloads.path()}}));
+        const QString leftPart = downloads.filePath(QStringLiteral("Door_1_20240301120000.h264.part"));
+        QFile part(leftPart);
+        QVERIFY(part.open(QIODevice::WriteOnly));
+        part.write("cut");
+        part.close();
 
         QProcess tarvo;
         tarvo.setProcessChannelMode(QProcess::ForwardedChannels);
         tarvo.start(QStringLiteral(PELKO_TARVO_PATH), {});
         QVERIFY(tarvo.waitForStarted());
-        // The device list is read once the main window exists.
-        QVERIFY2(waitForDeviceListRead(tarvo, readsBefore), qPrintable(errorLogText()));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return !QFile::exists(leftPart) || tarvo.state() != QProcess::Running; }, 30000),
+                 qPrintable(errorLogText()));
         QCOMPARE(tarvo.state(), QProcess::Running);
+        QVERIFY(!QFile::exists(leftPart));
         QCOMPARE(::kill(pid_t(tarvo.processId()), signal), 0);
         QVERIFY(tarvo.waitForFinished(60000));
         QCOMPARE(tarvo.exitStatus(), QProcess::NormalExit);
@@ -449,6 +460,8 @@ private slots:
         QVERIFY(QFile::exists(preview));
         QCOMPARE(operationRows(2), logoutsBefore + 1);
         setAutoLogin(false);
+        QSettings(userSettingsPath(QStringLiteral("admin")), QSettings::IniFormat)
+            .remove(QStringLiteral("Path/DownloadPath"));
     }
 
     // Asked to end while the login dialog waits: the end of a cancelled login, no dump.
