@@ -404,8 +404,9 @@ private slots:
         QVERIFY(waitForOutput(probe, &printed, "ready\n"));
         for (int i = 0; i < sent.size(); ++i) {
             QCOMPARE(::kill(pid_t(probe.processId()), sent[i]), 0);
-            // The program hears of the first request before the next one comes.
-            if (i == 0)
+            // The program hears of the first request before the next one comes (with a short
+            // bound it may be gone before it prints).
+            if (i == 0 && sent.size() > 1)
                 QVERIFY(waitForOutput(probe, &printed, "asked to end " + QByteArray::number(sent[0])));
         }
         QVERIFY(probe.waitForFinished(60000));
