@@ -42,9 +42,11 @@ constexpr unsigned kHandlerSeconds = 10;
 // Faults and aborts: the dump, the reporter, the end with 255.
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE,  SIGILL,  SIGABRT,
                                  SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ, SIGQUIT};
-// Requests to end from outside whose default ends the process: the dump, then that end.
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP,    SIGINT,  SIGALRM, SIGUSR1,  SIGUSR2,
-                               SIGPOLL, SIGVTALRM, SIGPROF, SIGPWR,  SIGSTKFLT};
+// Other signals whose default ends the process: the dump, then that end. TERM, HUP and INT, the
+// requests to end a logout, a shutdown or Ctrl+C send, are an ordinary end (EndRequests.h).
+constexpr int kEndSignals[] = {SIGALRM, SIGUSR1, SIGUSR2, SIGPOLL, SIGVTALRM, SIGPROF, SIGPWR, SIGSTKFLT};
+// Earlier dumps kept beside the latest, CrashDumpFile-1.dmp and on.
+constexpr int kKeptDumps = 99;
 
 // Prepared at installation: nothing is allocated in the handler.
 struct Prepared
@@ -151,9 +153,61 @@ void copyMaps(int fd)
     ::close(maps);
 }
 
+int createDump(const char* path)
+{
+    return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
+// path with "-<number>" before its ".dmp" (or at its end) into out.
+void numberedPath(char* out, int size, const char* path, int number)
+{
+    const size_t length = std::strlen(path);
+    const size_t stem = length >= 4 && std::strcmp(path + length - 4, ".dmp") == 0 ? length - 4 : length;
+    int pos = 0;
+    for (size_t i = 0; i < stem && pos < size - 1; ++i)
+        out[pos++] = path[i];
+    appendText(out, size, &pos, "-");
+    appendDecimal(out, size, &pos, number);
+    appendText(out, size, &pos, ".dmp");
+    out[pos] = '\0';
+}
+
+// Moves from to to unless to exists; false with errno set otherwise.
+bool moveWithoutReplacing(const char* from, const char* to)
+{
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: a second name, then the first one goes.
+    if (::link(from, to) != 0)
+        return false;
+    ::unlink(from);
+    return true;
+}
+
+// The dump at path, the latest one always there. An earlier dump, which nobody may have read yet
+// (a crash the user has not reported), is never written over: it moves to the first free numbered
+// name; where it cannot be moved, the new dump takes that name instead.
 int openDump(const char* path)
 {
-    return path[0] ? ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600) : -1;
+    if (!path[0])
+        return -1;
+    int fd = createDump(path);
+    if (fd >= 0 || errno != EEXIST)
+        return fd;
+    char numbered[sizeof g_prepared.dumpPath + 16];
+    for (int n = 1; n <= kKeptDumps; ++n) {
+        numberedPath(numbered, sizeof numbered, path, n);
+        if (moveWithoutReplacing(path, numbered) || errno != EEXIST)
+            break;
+    }
+    fd = createDump(path);
+    for (int n = 1; fd < 0 && errno == EEXIST && n <= kKeptDumps; ++n) {
+        numberedPath(numbered, sizeof numbered, path, n);
+        fd = createDump(numbered);
+    }
+    return fd;
 }
 
 // Beside the program; its folder made again when it has gone since the start; else the fallback.
@@ -217,6 +271,16 @@ void writeDump(int signal, siginfo_t* info, pid_t thread)
     ::close(fd);
 }
 
+void setDefault(int signal)
+{
+    struct sigaction action
+    {
+    };
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+}
+
 void startReporter()
 {
     if (!g_prepared.reporter[0])
@@ -224,8 +288,14 @@ void startReporter()
     // _Fork runs no fork handlers, so it may be called from a signal handler.
     const pid_t child = ::_Fork();
     if (child == 0) {
-        // Detached from the dying process: a grandchild of nobody once we are gone.
+        // Detached from the dying process: a grandchild of nobody once we are gone. It starts as
+        // any program does: the handler's blocked signals would keep a logout from ending it,
+        // and an ignored SIGPIPE would pass on to it through exec.
         ::setsid();
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        setDefault(SIGPIPE);
         ::execve(g_prepared.reporter, g_prepared.argv, environ);
         ::_exit(127);
     }
@@ -250,16 +320,6 @@ unsigned long faultingInstruction(const void* context)
 #endif
 }
 
-void setDefault(int signal)
-{
-    struct sigaction action
-    {
-    };
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(signal, &action, nullptr);
-}
-
 void onSignal(int signal, siginfo_t* info, void* context)
 {
     const pid_t self = ::gettid();
@@ -273,7 +333,13 @@ void onSignal(int signal, siginfo_t* info, void* context)
         for (;;)
             ::pause();
     }
+    // The alarm must be able to end the process from this thread: the handler runs with SIGALRM
+    // blocked, and every other thread may block it too (or wait in this handler).
     setDefault(SIGALRM);
+    sigset_t alarmSet;
+    sigemptyset(&alarmSet);
+    sigaddset(&alarmSet, SIGALRM);
+    ::pthread_sigmask(SIG_UNBLOCK, &alarmSet, nullptr);
     ::alarm(kHandlerSeconds);
     // A file-size limit that raised the signal must not cut the dump short.
     struct rlimit size

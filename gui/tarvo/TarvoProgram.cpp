@@ -5,6 +5,7 @@
 #include "gui/app/AutoCapture.h"
 #include "gui/app/BackgroundTask.h"
 #include "gui/app/ClientSettings.h"
+#include "gui/app/EndRequests.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalData.h"
 #include "gui/app/GlobalLogic.h"
@@ -46,6 +47,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPropertyAnimation>
 #include <QScreen>
@@ -118,6 +120,17 @@ void connectKit()
             return QString();
         return QString::fromLocal8Bit(info.Name, int(strnlen(info.Name, sizeof info.Name)));
     });
+}
+
+// Dialogs a request to end finds open close as their own close button would close them (a
+// bounded number: one that will not close stays).
+void closeModalWindows()
+{
+    for (int i = 0; i < 16; ++i) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->close())
+            return;
+    }
 }
 
 } // namespace
@@ -297,14 +310,58 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
         queueProgramLog(programWarningRecord(skinProblem()));
     // A restore asked for in the last run, done or refused by the restore program, is told first.
     CBackupWidget::reportRestore(nullptr);
+
+    // A request to end from outside (a logout, a shutdown, Ctrl+C) is an ordinary end. While
+    // logging in it ends as a cancelled login; while the main window runs, as its close button
+    // does (the windows to reopen written, recordings stopped, the logout logged); once the end
+    // has begun it changes nothing. What it cannot end in time, the bound ends.
+    enum class Stage
+    {
+        LoggingIn,
+        Opening,
+        Running,
+        Ending
+    };
+    Stage stage = Stage::LoggingIn;
+    QPointer<CTarvoMainWidget> shownWindow;
+    const auto endSession = [&shownWindow] {
+        closeModalWindows();
+        if (shownWindow)
+            shownWindow->tabBar()->onClose();
+        QApplication::closeAllWindows();
+    };
+    QObject endRequestScope;
+    if (CEndRequests* ends = CEndRequests::instance()) {
+        QObject::connect(ends, &CEndRequests::requested, &endRequestScope, [&](int signal) {
+            step(services, QStringLiteral("asked to end (%1)").arg(signal));
+            if (stage == Stage::LoggingIn) {
+                closeModalWindows();
+                QCoreApplication::exit(0);
+            } else if (stage == Stage::Running) {
+                endSession();
+                // Every loop ends, a dialog's or a wait's too, and the program with 0: no restart.
+                QCoreApplication::exit(0);
+            }
+            // Opening: start-up looks once the main window is up. Ending: already so.
+        });
+    }
+
     auto login = std::make_unique<CLoginDlg>();
-    bool loggedIn = getAutoLogin() && login->onAccept();
-    if (!loggedIn)
+    bool loggedIn = !CEndRequests::requestedSignal() && getAutoLogin() && login->onAccept();
+    if (!loggedIn && !CEndRequests::requestedSignal())
         loggedIn = login->exec() == QDialog::Accepted;
+    stage = Stage::Opening;
 
     int exitCode = 0;
     QString userDir;
-    if (loggedIn) {
+    if (loggedIn && CEndRequests::requestedSignal()) {
+        // Asked to end while the login went through: the session ends before any window opened,
+        // and the windows the last run left to reopen are not written over.
+        if (services.openLogStore)
+            services.openLogStore();
+        queueProgramLog(operationLogRecord(2));
+        step(services, QStringLiteral("ended before the main window"));
+    } else if (loggedIn) {
         step(services, QStringLiteral("logged in"));
         if (services.openLogStore)
             services.openLogStore();
@@ -374,7 +431,16 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
         if (services.autoCapture)
             services.autoCapture(getAutoCapture(), getAutoCaptureTime());
 
-        exitCode = app.exec();
+        shownWindow = window;
+        if (CEndRequests::requestedSignal()) {
+            // Asked to end while the window opened: it closes before the loop would run.
+            stage = Stage::Ending;
+            endSession();
+        } else {
+            stage = Stage::Running;
+            exitCode = app.exec();
+            stage = Stage::Ending;
+        }
         step(services, QStringLiteral("event loop ended %1").arg(exitCode));
         // Copies still under way (a backup, a map picture) end whole before the pages go.
         BackgroundTask::finishAll();
@@ -392,6 +458,7 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
     } else {
         step(services, QStringLiteral("login cancelled"));
     }
+    stage = Stage::Ending;
 
     if (services.releaseAutoCapture)
         services.releaseAutoCapture();

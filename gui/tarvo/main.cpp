@@ -2,7 +2,9 @@
 // when asked (--world <file>) and hands over to the start-up in TarvoProgram.
 #include "gui/app/AppLog.h"
 #include "gui/app/AppVersionInfo.h"
+#include "gui/app/ClientSettings.h"
 #include "gui/app/CrashHandler.h"
+#include "gui/app/EndRequests.h"
 #include "gui/app/InstanceGuard.h"
 #include "gui/tarvo/TarvoProgram.h"
 
@@ -22,6 +24,8 @@ int main(int argc, char** argv)
     const QString executable = QCoreApplication::applicationFilePath();
     const QString name = applicationNameFromPath(executable);
     installCrashHandler(defaultCrashReportSetup(executable, name));
+    // A logout, a shutdown or Ctrl+C ends the program as its close does, within the bound.
+    CEndRequests::arm(waitMs(QStringLiteral("endRequest"), 10000));
     // The stand-ins read the world when the library first starts them, which is after this.
     const QString world = worldOption(QCoreApplication::arguments());
     if (!world.isEmpty())
