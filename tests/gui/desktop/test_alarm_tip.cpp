@@ -131,12 +131,13 @@ private slots:
             QVERIFY(live);
             click(live->toolBar()->functionButton(0));
             CVideoWnd* grid = live->display()->grid();
-            QVERIFY(waitRunningEvents([&] { return grid->isWindow() && grid->isFullScreen(); }, kWaitMs));
+            QVERIFY(waitRunningEvents(
+                [&] { return grid->window() != m_window && grid->window()->isFullScreen(); }, kWaitMs));
             QString keys;
             QVERIFY2(takesTheKeys(grid, &keys), qPrintable(keys));
             checkTipOver(grid, QStringLiteral("full screen video"), &problems);
             pelko::test::typeKey(kEscape);
-            QVERIFY(waitRunningEvents([&] { return !grid->isWindow(); }, kWaitMs));
+            QVERIFY(waitRunningEvents([&] { return grid->window() == m_window; }, kWaitMs));
         } else {
             for (int id : {FuncWidget_Playback, FuncWidget_DeviceManager, FuncWidget_Monitor1, FuncWidget_Log,
                            FuncWidget_AlarmInfo}) {
