@@ -290,10 +290,12 @@ function(pelko_add_test name)
 endfunction()
 
 # pelko_add_desktop_variants(test COMMAND program [args ...] [TIMEOUT seconds])
-# The tests of stacking, focus and always-on-top run twice on a 1920x1080 X server of their own
-# (tests/support/OwnDesktop.h): as added (the same command), on the bare server, and again as
-# "<test>_desktop" under the window manager users have, so that `ctest -R desktop` runs every
-# such test under it. The test's own name must not hold "desktop".
+# The tests of stacking, focus and always-on-top run on a 1920x1080 X server of their own
+# (tests/support/OwnDesktop.h): as added (the same command), on the bare server, and again under
+# each window manager users have, as "<test>_desktop" (openbox) and "<test>_desktop_<manager>"
+# (the others), so that `ctest -R desktop` runs every such test under each of them. The test's own
+# name must not hold "desktop".
+set(PELKO_DESKTOP_WINDOW_MANAGERS openbox metacity)
 function(pelko_add_desktop_variants test)
     cmake_parse_arguments(ARG "" "TIMEOUT" "COMMAND" ${ARGN})
     if(test MATCHES "desktop")
@@ -309,12 +311,18 @@ function(pelko_add_desktop_variants test)
     endif()
     list(FILTER env EXCLUDE REGEX "^QT_QPA_PLATFORM=")
     list(APPEND env "QT_QPA_PLATFORM=xcb" "PELKO_TEST_SCREEN_SIZE=1920x1080x24")
-    set(managed ${env} "PELKO_TEST_WINDOW_MANAGER=openbox")
     # Each brings an X server, a window manager and the whole program: they take turns with one
     # another, not with the rest of the suite.
     set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}" LABELS display TIMEOUT ${ARG_TIMEOUT}
         RESOURCE_LOCK own_desktop)
-    add_test(NAME ${test}_desktop COMMAND ${ARG_COMMAND})
-    set_tests_properties(${test}_desktop PROPERTIES ENVIRONMENT "${managed}" LABELS "display;desktop"
-        TIMEOUT ${ARG_TIMEOUT} RESOURCE_LOCK own_desktop)
+    foreach(manager IN LISTS PELKO_DESKTOP_WINDOW_MANAGERS)
+        set(name ${test}_desktop_${manager})
+        if(manager STREQUAL "openbox")
+            set(name ${test}_desktop)
+        endif()
+        set(managed ${env} "PELKO_TEST_WINDOW_MANAGER=${manager}")
+        add_test(NAME ${name} COMMAND ${ARG_COMMAND})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${managed}" LABELS "display;desktop"
+            TIMEOUT ${ARG_TIMEOUT} RESOURCE_LOCK own_desktop)
+    endforeach()
 endfunction()

@@ -121,14 +121,16 @@ QRect rootGeometry(xcb_window_t window)
     return QRect(t->dst_x, t->dst_y, g->width, g->height);
 }
 
-// The window manager of the program's desktop, ended (by its pid) at the program's end.
+// The window manager of the program's desktop, ended at the program's end. It runs in a process
+// group of its own (the manager and, for metacity, the session bus it was started with), which is
+// ended whole by the group's id.
 struct WindowManager
 {
     pid_t pid = -1;
     ~WindowManager()
     {
         if (pid > 0) {
-            kill(pid, SIGTERM);
+            kill(-pid, SIGTERM);
             waitpid(pid, nullptr, 0);
         }
     }
@@ -169,13 +171,57 @@ bool probeUntilFramed(std::chrono::milliseconds deadline, const std::function<bo
     return ready;
 }
 
+// How a manager is started: openbox alone; metacity, a GNOME program, inside a session bus of its
+// own (dbus-run-session), as a GNOME session gives it one. Either takes its settings from the
+// package's defaults: the user's home holds none here, and a test never reads a developer's own
+// (metacity's settings are held in memory, not in the user's dconf database). Neither starts the
+// accessibility bus.
+struct ManagerCommand
+{
+    std::vector<std::string> argv;
+    std::vector<std::string> environment;
+};
+
+ManagerCommand managerCommand(const std::string& name)
+{
+    ManagerCommand command;
+    if (name == "metacity") {
+        command.argv = {"dbus-run-session", "--", "metacity", "--sm-disable"};
+        command.environment = {"GSETTINGS_BACKEND=memory", "NO_AT_BRIDGE=1", "GTK_A11Y=none"};
+    } else {
+        command.argv = {name, "--sm-disable"};
+    }
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string key = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& own : command.environment)
+            replaced = replaced || own.compare(0, key.size(), key) == 0;
+        if (!replaced)
+            command.environment.push_back(entry);
+    }
+    return command;
+}
+
 bool startWindowManager(const std::string& name)
 {
-    // Its own configuration, from the package's defaults: the user's home holds none here, and
-    // a test never reads a developer's own.
-    const char* argv[] = {name.c_str(), "--sm-disable", nullptr};
+    const ManagerCommand command = managerCommand(name);
+    std::vector<char*> argv;
+    for (const std::string& a : command.argv)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& e : command.environment)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, name.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+    const int spawned = posix_spawnp(&pid, argv[0], nullptr, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0)
         return false;
     windowManager().pid = pid;
     return probeUntilFramed(std::chrono::seconds(20), [pid] {

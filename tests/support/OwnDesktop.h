@@ -1,7 +1,8 @@
 #pragma once
 // A desktop as users have it, for the tests of stacking, focus and input: the test program's own
 // X server (OwnXServer.h), with a window manager on it when PELKO_TEST_WINDOW_MANAGER names one
-// ("openbox"; CTest sets it for the tests named "desktop"), and without one otherwise. What the
+// ("openbox" or "metacity"; CTest sets it for the tests named "desktop"), and without one
+// otherwise. What the
 // tests read is what the X server holds, not what Qt believes: which window is active and has the
 // keyboard, the stacking order, which window is seen at a point of the screen. Input goes through
 // the server too (the XTEST extension), so it reaches the window the server and the window manager
