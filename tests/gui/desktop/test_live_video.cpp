@@ -64,26 +64,28 @@ std::vector<quint32> pixelsIn(const pelko::test::ScreenPixels& screen, const QRe
 bool showsVideo(CVideoWidget* cell, int port, quint32 top, const QString& name, QString* why)
 {
     const quint32 frame = frameId(cell);
+    // Read where the server has the frame at each look: a picture that changes while the frame
+    // stays in one place, with many colours in it. A frame moved or resized meanwhile (the
+    // manager placing a window) starts the comparison again.
     QRect at;
+    QRect before;
     std::vector<quint32> first;
-    const bool coloured = waitRunningEvents(
+    const bool moving = waitRunningEvents(
         [&] {
             at = pelko::test::screenGeometry(frame).adjusted(2, 2, -2, -2);
             if (at.width() < 16 || at.height() < 16 || pelko::test::topLevelOf(frame) != top ||
                 pelko::test::windowSeenAt(at.center()) != top)
                 return false;
             const pelko::test::ScreenPixels screen = pelko::test::grabScreen();
-            first = pixelsIn(screen, at);
-            return coloursIn(screen, at) >= 8;
+            std::vector<quint32> now = pixelsIn(screen, at);
+            if (at != before || coloursIn(screen, at) < 8) {
+                before = at;
+                first = std::move(now);
+                return false;
+            }
+            return now != first;
         },
         kPictureWaitMs);
-    const bool moving =
-        coloured && waitRunningEvents(
-                        [&] {
-                            const QRect now = pelko::test::screenGeometry(frame).adjusted(2, 2, -2, -2);
-                            return now == at && pixelsIn(pelko::test::grabScreen(), at) != first;
-                        },
-                        kPictureWaitMs);
     if (moving)
         return true;
     PelkoPlayerDiagnostics d{};
