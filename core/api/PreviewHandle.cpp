@@ -716,7 +716,12 @@ void CPreviewHandle::onDeviceLost(const ModuleMessage& m)
     CSessionRegistry* reg = registry();
     for (int index = 0; index < kLiveWindows; ++index) {
         ChannelSession* session = liveSession(index);
-        if (!session || session->assigned() != 1 || session->deviceId() != deviceId)
+        // Only a window that was opened for the device is closed by its loss and reopened on its
+        // return. A window kept for a newly added device (assigned, waiting, never opened) has
+        // nothing to close: reported lost, the program would open it when the device came back,
+        // though nobody had asked for it.
+        if (!session || session->assigned() != 1 || session->kind() != ChannelSession::KindLive ||
+            session->deviceId() != deviceId)
             continue;
         const int channel = session->channel();
         const int stream = session->stream();

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPalette>
+#include <QScreen>
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
@@ -471,25 +472,74 @@ void CDisplayWidget::onDoubleClickChangedStreamType(void* wnd, int showState)
 
 // ---- full screen -----------------------------------------------------------------------------
 
+bool CDisplayWidget::isGridFullScreen() const
+{
+    return m_fullScreen && m_grid->parentWidget() == m_fullScreen;
+}
+
+// The grid goes full screen inside a top-level window of its own that the window manager holds
+// in its full-screen state, and comes back as a child of this widget. The grid itself is never a
+// top-level window: turning a widget with native children into a managed window and back races
+// the manager, which reparents a window it stops managing to the root (the grid was left loose
+// at the screen's corner, its cells white). Moving it between two parents that are both
+// children of Qt's windows is a plain reparent of its native windows that no manager sees; the
+// render frames keep their ids, so the library's windows stay bound.
 void CDisplayWidget::onShowFullScreen(bool on)
 {
     if (on) {
-        m_grid->setWindowFlags(Qt::Window);
-        m_grid->showFullScreen();
-        m_grid->raise();
+        if (!m_fullScreen) {
+            m_fullScreen = new QWidget(this, Qt::Window);
+            m_fullScreen->setObjectName(QStringLiteral("FullScreenVideo"));
+            m_fullScreen->setWindowTitle(window()->windowTitle());
+            auto* layout = new QHBoxLayout(m_fullScreen);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(0);
+            m_fullScreen->installEventFilter(this);
+        }
+        if (!isGridFullScreen()) {
+            layout()->removeWidget(m_grid);
+            m_fullScreen->layout()->addWidget(m_grid);
+            m_grid->show();
+        }
+        // The whole screen the page is on. A manager that keeps the full-screen state places
+        // the window so itself; without one (or one that ignores the state) this is where it is.
+        if (QScreen* screen = window()->screen())
+            m_fullScreen->setGeometry(screen->geometry());
+        m_fullScreen->showFullScreen();
+        m_fullScreen->raise();
+        m_fullScreen->activateWindow();
         showMessage(tr("Press the key 'ESC' to exit the full screen"));
     } else {
-        m_grid->setWindowFlags(Qt::WindowFlags());
-        m_grid->show();
+        if (isGridFullScreen()) {
+            m_fullScreen->layout()->removeWidget(m_grid);
+            m_grid->setParent(this);
+            layout()->addWidget(m_grid);
+            m_grid->show();
+        }
+        if (m_fullScreen)
+            m_fullScreen->hide();
     }
+}
+
+void CDisplayWidget::leaveFullScreen()
+{
+    onShowFullScreen(false);
+    emit setWndModeNum();
 }
 
 bool CDisplayWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_grid && event->type() == QEvent::KeyPress && m_grid->isFullScreen() &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        onShowFullScreen(false);
-        emit setWndModeNum();
+    const bool ours = watched == m_grid || (m_fullScreen && watched == m_fullScreen);
+    if (ours && isGridFullScreen()) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            leaveFullScreen();
+        } else if (watched == m_fullScreen && event->type() == QEvent::Close) {
+            // Closed by the manager (its close button or key): the grid goes back into the page
+            // instead of going with the window.
+            event->ignore();
+            leaveFullScreen();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -43,6 +43,12 @@ public:
     // The context menu of a cell, built as a right click shows it.
     QMenu* buildContextMenu(void* wnd);
 
+    // The top-level window that shows the grid over the whole screen while it is full screen;
+    // null until full screen is first asked for.
+    QWidget* fullScreenWindow() const { return m_fullScreen; }
+    // The grid is in the full-screen window.
+    bool isGridFullScreen() const;
+
 signals:
     void changeWindowMode(int count);
     void maximizeWindow(bool on);
@@ -92,6 +98,8 @@ private:
     // A live page's cells have a 20-pixel tool bar strip above the picture.
     int stripHeight() const { return m_firstWindow < 256 ? 20 : 0; }
     void showOutline(void* wnd, QPoint p1, QPoint p2);
+    // Leaves full screen (the grid back in this widget) and tells the page.
+    void leaveFullScreen();
 
     CVideoWnd* m_grid = nullptr;
     int m_createdCount = 0;
@@ -102,4 +110,6 @@ private:
     // pictures the library draws into the frame do not cover it.
     QWidget* m_outline[4] = {};
     QTimer* m_binding = nullptr;
+    // Made on first use and kept: shown full screen with the grid in it, hidden without.
+    QWidget* m_fullScreen = nullptr;
 };

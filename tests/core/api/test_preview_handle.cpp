@@ -496,6 +496,34 @@ TEST_F(PreviewHandleTest, ALostDeviceClosesAndMarksItsAssignedWindowsAndAsksForI
     EXPECT_EQ(events().size(), 5u);
 }
 
+TEST_F(PreviewHandleTest, ALostDeviceLeavesTheWindowKeptForItWhenNothingWasOpenedThere)
+{
+    const int device = addDevice("Kept", "127.0.0.6");
+    CClientContext::instance()->setDeviceLoginState(device, 3);
+    // As adding the device leaves its first free live window: kept for channel 0, never opened.
+    ChannelSession* kept = session(0);
+    kept->setAssigned(1);
+    kept->setReopenPending(1);
+    kept->setDeviceId(device);
+    kept->setChannel(0);
+    kept->setStream(1);
+    showLive(3, device, 1);
+
+    ModuleMessage lost = notification(1);
+    lost.lDeviceID = device;
+    lost.param8 = 78;
+    CAppThread::dispatch(lost);
+    // Only the window that played is reported closed by the loss (and so reopened on return).
+    std::vector<std::vector<int>> windowEvents;
+    for (const Event& e : events())
+        if (e.kind != PELKO_EVENT_KIND_DEVICE)
+            windowEvents.push_back({e.kind, e.code, e.p2});
+    EXPECT_EQ(windowEvents, (std::vector<std::vector<int>>{{2, 3, 3}, {3, 1, 3}}));
+    EXPECT_EQ(kept->kind(), ChannelSession::KindNone);
+    EXPECT_EQ(kept->deviceId(), device);
+    EXPECT_EQ(kept->reopenPending(), 1);
+}
+
 TEST_F(PreviewHandleTest, FinishedRecordFilesAreIndexedUnlessTheyHoldNothing)
 {
     const int device = addDevice("Rec", "127.0.0.6");

@@ -404,13 +404,25 @@ private slots:
         QCOMPARE(left.size(), 0);
 
         display.onShowFullScreen(true);
-        QVERIFY(display.grid()->isWindow());
-        QVERIFY(display.grid()->isFullScreen());
+        // The grid goes into a top-level window of its own, full screen; it never is one.
+        QWidget* full = display.fullScreenWindow();
+        QVERIFY(full && full->isWindow());
+        QCOMPARE(display.grid()->window(), full);
+        QVERIFY(!display.grid()->isWindow());
+        QVERIFY(full->isFullScreen());
         QCOMPARE(toastText(), QStringLiteral("Press the key 'ESC' to exit the full screen"));
         QTest::keyClick(display.grid(), Qt::Key_Escape);
         QCOMPARE(left.size(), 1);
-        QVERIFY(!display.grid()->isWindow());
         QCOMPARE(display.grid()->parentWidget(), &display);
+        QCOMPARE(display.grid()->window(), &display);
+        QVERIFY(!full->isVisible());
+        // Closed by the window manager, the full-screen window gives the grid back too.
+        display.onShowFullScreen(true);
+        QCOMPARE(display.fullScreenWindow(), full);
+        QVERIFY(!full->close());
+        QCOMPARE(left.size(), 2);
+        QCOMPARE(display.grid()->parentWidget(), &display);
+        QVERIFY(!full->isVisible());
     }
 
     // Last: it logs another user in and back.

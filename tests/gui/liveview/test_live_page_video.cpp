@@ -196,13 +196,13 @@ private slots:
         QCOMPARE(reinterpret_cast<void*>(before), cell->renderHandle());
         QTest::mouseClick(page->toolBar()->functionButton(0), Qt::LeftButton);
         CVideoWnd* grid = page->display()->grid();
-        QVERIFY(grid->isWindow());
-        QVERIFY(QTest::qWaitForWindowExposed(grid));
+        QVERIFY(grid->window() != page && grid->window()->isFullScreen());
+        QVERIFY(QTest::qWaitForWindowExposed(grid->window()));
         QCOMPARE(cell->renderFrame()->winId(), before);
         // The library keeps drawing into the same window, now over the whole screen.
         QTRY_VERIFY_WITH_TIMEOUT(m_screen.colours(frameOnScreen(cell)) >= 8, 10000);
         QTest::keyClick(grid, Qt::Key_Escape);
-        QVERIFY(!grid->isWindow());
+        QCOMPARE(grid->window(), static_cast<QWidget*>(page));
         QCOMPARE(cell->renderFrame()->winId(), before);
         QTRY_VERIFY_WITH_TIMEOUT(m_screen.colours(frameOnScreen(cell)) >= 8, 10000);
     }

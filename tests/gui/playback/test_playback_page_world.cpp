@@ -772,10 +772,11 @@ private slots:
         splits->setCurrentIndex(2);
         QCOMPARE(p->displayWidget()->getWindowMode(), 9);
         splits->setCurrentIndex(3);
-        QVERIFY(p->displayWidget()->grid()->isFullScreen());
+        QVERIFY(p->displayWidget()->grid()->window()->isFullScreen());
         QCOMPARE(pagetest::toasts().last(), QStringLiteral("Press the key 'ESC' to exit the full screen"));
         QTest::keyClick(p->displayWidget()->grid(), Qt::Key_Escape);
-        QVERIFY(!p->displayWidget()->grid()->isWindow());
+        QCOMPARE(p->displayWidget()->grid()->parentWidget(), p->displayWidget());
+        QVERIFY(!p->displayWidget()->grid()->window()->isFullScreen());
         QCOMPARE(splits->currentIndex(), 2);
         QCOMPARE(p->displayWidget()->getWindowMode(), 9);
         splits->setCurrentIndex(0);

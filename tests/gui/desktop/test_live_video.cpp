@@ -1,0 +1,333 @@
+// Live video as the X server shows it in the real program: the grid's full screen, entered with
+// the tool bar's button and left with Escape again and again, and windows opened while their page
+// is hidden, read from the screen's pixels once the page shows.
+#include "gui/app/GlobalData.h"
+#include "gui/liveview/CDisplayWidget.h"
+#include "gui/liveview/CRealPlayWidget.h"
+#include "gui/liveview/CVToolBtnPanel.h"
+#include "gui/liveview/CVideoWidget.h"
+#include "gui/liveview/CVideoWnd.h"
+#include "platform/devsim/DevSim.h"
+#include "platform/player/PelkoPlayer.h"
+#include "tests/gui/desktop/DesktopTest.h"
+
+#include <QScreen>
+#include <QSet>
+#include <QTest>
+#include <QToolButton>
+
+using namespace desktoptest;
+using pelko::test::waitRunningEvents;
+
+namespace {
+
+constexpr quint32 kEscape = 0xff1b;
+constexpr int kCells = 4;
+// The recorder's channels come up in a cell each; a picture shows within moments.
+constexpr int kPictureWaitMs = 20000;
+
+CVideoWidget* cellOf(CRealPlayWidget* page, int i)
+{
+    CVideoWnd* grid = page->display()->grid();
+    return grid->widgetByWnd(grid->wndAt(i));
+}
+
+quint32 frameId(CVideoWidget* cell)
+{
+    return quint32(cell->renderFrame()->winId());
+}
+
+// The distinct colours the screen shows in a rectangle.
+int coloursIn(const pelko::test::ScreenPixels& screen, const QRect& r)
+{
+    QSet<quint32> seen;
+    const QRect on = r.intersected(QRect(0, 0, screen.width, screen.height));
+    for (int y = on.top(); y <= on.bottom(); y += 2)
+        for (int x = on.left(); x <= on.right(); x += 2)
+            seen.insert(screen.at(x, y));
+    return int(seen.size());
+}
+
+std::vector<quint32> pixelsIn(const pelko::test::ScreenPixels& screen, const QRect& r)
+{
+    std::vector<quint32> out;
+    const QRect on = r.intersected(QRect(0, 0, screen.width, screen.height));
+    for (int y = on.top(); y <= on.bottom(); ++y)
+        for (int x = on.left(); x <= on.right(); ++x)
+            out.push_back(screen.at(x, y));
+    return out;
+}
+
+// The cell's render frame is a viewable window of the top-level window `top` on the server, and
+// the screen shows a moving picture where the server has it: many colours, changing between two
+// reads. Otherwise says what the server has there.
+bool showsVideo(CVideoWidget* cell, int port, quint32 top, const QString& name, QString* why)
+{
+    const quint32 frame = frameId(cell);
+    // Read where the server has the frame at each look: a picture that changes while the frame
+    // stays in one place, with many colours in it. A frame moved or resized meanwhile (the
+    // manager placing a window) starts the comparison again.
+    QRect at;
+    QRect before;
+    std::vector<quint32> first;
+    const bool moving = waitRunningEvents(
+        [&] {
+            at = pelko::test::screenGeometry(frame).adjusted(2, 2, -2, -2);
+            if (at.width() < 16 || at.height() < 16 || pelko::test::topLevelOf(frame) != top ||
+                pelko::test::windowSeenAt(at.center()) != top)
+                return false;
+            const pelko::test::ScreenPixels screen = pelko::test::grabScreen();
+            std::vector<quint32> now = pixelsIn(screen, at);
+            if (at != before || coloursIn(screen, at) < 8) {
+                before = at;
+                first = std::move(now);
+                return false;
+            }
+            return now != first;
+        },
+        kPictureWaitMs);
+    if (moving)
+        return true;
+    PelkoPlayerDiagnostics d{};
+    PelkoPlayer_GetDiagnostics(PELKO_PLAYER_FAMILY_DUNMO, port, &d);
+    PelkoPlayerView view{};
+    PelkoPlayer_GetView(PELKO_PLAYER_FAMILY_DUNMO, port, &view);
+    *why += QStringLiteral(
+                "%1: no moving picture in the render frame (%2; held by %3, the screen shows %4 "
+                "at its centre; %5 colours there; its port decoded %9 pictures, drew %6 (the last %10x%11), "
+                "left %7 undrawn, into window %8). ")
+                .arg(name, pelko::test::describeWindow(frame), windowText(pelko::test::topLevelOf(frame)),
+                     windowText(pelko::test::windowSeenAt(at.center())))
+                .arg(coloursIn(pelko::test::grabScreen(), at))
+                .arg(d.framesDrawn)
+                .arg(d.framesNotDrawn)
+                .arg(quint64(view.window), 0, 16)
+                .arg(d.framesDecoded)
+                .arg(d.drawWidth)
+                .arg(d.drawHeight);
+    return false;
+}
+
+// The live page's first cells play the recorder's channels.
+bool playOnPage(CRealPlayWidget* page, long device)
+{
+    page->setWindowMode(kCells);
+    page->display()->grid()->slot_setActiveWnd(page->display()->grid()->wndAt(0));
+    page->onPlayDevice(device, 1);
+    return waitRunningEvents(
+        [&] {
+            for (int i = 0; i < kCells; ++i)
+                if (!cellOf(page, i)->isPlaying())
+                    return false;
+            return true;
+        },
+        kPictureWaitMs);
+}
+
+bool allPlaying(CRealPlayWidget* page, bool playing)
+{
+    for (int i = 0; i < kCells; ++i)
+        if (cellOf(page, i)->isPlaying() != playing)
+            return false;
+    return true;
+}
+
+} // namespace
+
+class TestFullScreenVideo : public QObject
+{
+    Q_OBJECT
+
+    CTarvoMainWidget* m_window = nullptr;
+    CRealPlayWidget* m_page = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        m_window = mainWindow();
+        QVERIFY(m_window);
+        const long device = onlineDevice("127.0.0.11", QStringLiteral("Lobby"));
+        QVERIFY(device > 0);
+        m_page = qobject_cast<CRealPlayWidget*>(openPage(m_window, FuncWidget_Monitor1));
+        QVERIFY(m_page);
+        QVERIFY(playOnPage(m_page, device));
+        QString problems;
+        for (int i = 0; i < kCells; ++i)
+            showsVideo(cellOf(m_page, i), m_page->display()->firstWindow() + i, xid(m_window),
+                       QStringLiteral("cell %1 in the page").arg(i), &problems);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    // Full screen is the manager's full-screen state of a window of its own over the whole
+    // screen, and Escape puts the grid back into its page with its video, every time.
+    void fullScreenInAndOutKeepsTheGridInItsPage()
+    {
+        CDisplayWidget* display = m_page->display();
+        CVideoWnd* grid = display->grid();
+        const QRect screen = m_window->screen()->geometry();
+        for (int round = 1; round <= 5; ++round) {
+            const QString when = QStringLiteral("round %1: ").arg(round);
+            click(m_page->toolBar()->functionButton(0));
+            QWidget* full = nullptr;
+            QVERIFY2(waitRunningEvents(
+                         [&] {
+                             full = grid->window();
+                             return full != m_window && full->isFullScreen() &&
+                                    pelko::test::screenGeometry(xid(full)) == screen &&
+                                    pelko::test::windowSeenAt(screen.topLeft()) == xid(full) &&
+                                    pelko::test::windowSeenAt(screen.bottomLeft()) == xid(full);
+                         },
+                         kWaitMs),
+                     qPrintable(when + QStringLiteral("the full-screen window does not cover the screen: ") +
+                                pelko::test::describeWindow(xid(grid->window()))));
+            const quint32 fullId = xid(full);
+            QString problems;
+            for (int i = 0; i < kCells; ++i)
+                showsVideo(cellOf(m_page, i), m_page->display()->firstWindow() + i, fullId,
+                           when + QStringLiteral("cell %1 full screen").arg(i), &problems);
+            QVERIFY2(problems.isEmpty(), qPrintable(problems));
+
+            QString keys;
+            QVERIFY2(takesTheKeys(full, &keys), qPrintable(when + keys));
+            pelko::test::typeKey(kEscape);
+            QVERIFY2(waitRunningEvents(
+                         [&] {
+                             return grid->window() == m_window && grid->parentWidget() == display &&
+                                    grid->isVisible() &&
+                                    pelko::test::topLevelOf(frameId(cellOf(m_page, 0))) == xid(m_window);
+                         },
+                         kWaitMs),
+                     qPrintable(when + QStringLiteral("the grid did not come back into the page: ") +
+                                pelko::test::describeWindow(frameId(cellOf(m_page, 0)))));
+            // Nothing of the grid is left loose: every cell is inside the main window on the
+            // server and shows its picture there.
+            for (int i = 0; i < kCells; ++i)
+                showsVideo(cellOf(m_page, i), m_page->display()->firstWindow() + i, xid(m_window),
+                           when + QStringLiteral("cell %1 back in the page").arg(i), &problems);
+            QVERIFY2(problems.isEmpty(), qPrintable(problems));
+            QVERIFY2(waitRunningEvents([&] { return pelko::test::windowSeenAt(screen.topLeft()) != fullId; },
+                                       kWaitMs),
+                     qPrintable(when + QStringLiteral("the full-screen window is still seen: ") +
+                                pelko::test::describeWindow(fullId)));
+        }
+    }
+};
+
+// Windows that open while their page is hidden (a device back while another page shows, the
+// windows to reopen on a page not shown yet) show their video once the page shows.
+class TestVideoOpenedWhileHidden : public QObject
+{
+    Q_OBJECT
+
+    CTarvoMainWidget* m_window = nullptr;
+    long m_device = 0;
+
+private slots:
+    void initTestCase()
+    {
+        m_window = mainWindow();
+        QVERIFY(m_window);
+        m_device = onlineDevice("127.0.0.11", QStringLiteral("Lobby"));
+        QVERIFY(m_device > 0);
+    }
+
+    // Only the windows the device's loss closed reopen on its return: not the window the library
+    // keeps for a device added while nothing was opened there.
+    void aDeviceBackOpensOnlyTheWindowsItsLossClosed()
+    {
+        auto* page = qobject_cast<CRealPlayWidget*>(openPage(m_window, FuncWidget_Monitor1));
+        QVERIFY(page);
+        page->setWindowMode(kCells);
+        QVERIFY(allPlaying(page, false));
+        // Added again while the page's windows are there: the library keeps window 0 for it.
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        QVERIFY(logic->removeDevice(m_device) >= 0);
+        m_device = onlineDevice("127.0.0.11", QStringLiteral("Lobby"));
+        QVERIFY(m_device > 0);
+        // The user opens channel 2 in window 1.
+        page->display()->grid()->slot_setActiveWnd(page->display()->grid()->wndAt(1));
+        page->onRealPlay(m_device, 2, 1, 0);
+        QVERIFY(waitRunningEvents([&] { return cellOf(page, 1)->isPlaying(); }, kPictureWaitMs));
+        QVERIFY(goHome(m_window));
+
+        devsim::World& world = devsim::World::instance();
+        const int worldId = world.findDevice("127.0.0.11");
+        world.setOnline(worldId, false);
+        QVERIFY(waitRunningEvents([&] { return !cellOf(page, 1)->isPlaying(); }, kPictureWaitMs));
+        // What is open the moment the program has handled the device's return.
+        QList<int> reopened;
+        bool back = false;
+        const QMetaObject::Connection watch =
+            connect(logic, &CGlobalLogic::updateDeviceDisconnectStatus, this, [&](long device, int status) {
+                if (device != m_device || status != 1 || back)
+                    return;
+                back = true;
+                for (const sMonitorInfo& m : CGlobalData::instance()->getMonitorList())
+                    if (m.deviceID == m_device)
+                        reopened << m.wndNo;
+            });
+        world.setOnline(worldId, true);
+        const bool returned = waitRunningEvents([&] { return back; }, 40000);
+        disconnect(watch);
+        QVERIFY(returned);
+        QCOMPARE(reopened, QList<int>({1}));
+
+        QCOMPARE(openPage(m_window, FuncWidget_Monitor1), page);
+        QString problems;
+        showsVideo(cellOf(page, 1), page->display()->firstWindow() + 1, xid(m_window),
+                   QStringLiteral("cell 1"), &problems);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QVERIFY(!cellOf(page, 0)->isPlaying());
+        page->onStopVideo(page->display()->firstWindow() + 1);
+        QVERIFY(waitRunningEvents([&] { return allPlaying(page, false); }, kPictureWaitMs));
+    }
+
+    void aDeviceBackWhileAnotherPageShowsPlaysWhenThePageShows()
+    {
+        auto* page = qobject_cast<CRealPlayWidget*>(openPage(m_window, FuncWidget_Monitor1));
+        QVERIFY(page);
+        QVERIFY(playOnPage(page, m_device));
+        QVERIFY(goHome(m_window));
+
+        devsim::World& world = devsim::World::instance();
+        const int worldId = world.findDevice("127.0.0.11");
+        world.setOnline(worldId, false);
+        QVERIFY(waitRunningEvents([&] { return allPlaying(page, false); }, kPictureWaitMs));
+        world.setOnline(worldId, true);
+        // Reopened by the program while the home page shows.
+        QVERIFY(waitRunningEvents([&] { return allPlaying(page, true); }, 40000));
+        QVERIFY(m_window->currentPage() == m_window->homeWidget());
+
+        QCOMPARE(openPage(m_window, FuncWidget_Monitor1), page);
+        QString problems;
+        for (int i = 0; i < kCells; ++i)
+            showsVideo(cellOf(page, i), page->display()->firstWindow() + i, xid(m_window),
+                       QStringLiteral("cell %1").arg(i), &problems);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    void windowsOpenedOnAPageLeftAtOncePlayWhenItShows()
+    {
+        // As the windows to reopen open their page at start, and the user goes on elsewhere
+        // before its windows open: their frames have never been on the screen.
+        m_window->onSelectedFuction(FuncWidget_Monitor2);
+        auto* page = qobject_cast<CRealPlayWidget*>(
+            CFuncWidgetManager::instance()->existingWidget(FuncWidget_Monitor2));
+        QVERIFY(page);
+        QVERIFY(goHome(m_window));
+        QVERIFY(!page->isVisible());
+        QVERIFY(playOnPage(page, m_device));
+        QVERIFY(m_window->currentPage() == m_window->homeWidget());
+
+        QCOMPARE(openPage(m_window, FuncWidget_Monitor2), page);
+        QString problems;
+        for (int i = 0; i < kCells; ++i)
+            showsVideo(cellOf(page, i), page->display()->firstWindow() + i, xid(m_window),
+                       QStringLiteral("cell %1").arg(i), &problems);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+};
+
+DESKTOP_TEST(TestFullScreenVideo);
+DESKTOP_TEST(TestVideoOpenedWhileHidden);
+#include "test_live_video.moc"
