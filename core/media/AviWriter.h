@@ -51,6 +51,9 @@ public:
 
     int32_t videoFrames() const { return m_videoFrames; }
     bool hasVideo() const { return m_videoSeen != 0; }
+    // The system's error (errno) of the first chunk or index write that failed, 0 while every
+    // write was taken. Nothing more is appended after it; close() still writes the header.
+    int writeError() const { return m_writeError; }
 
     ~CAviWriter();
 
@@ -59,6 +62,8 @@ private:
     CAviWriter(const CAviWriter&) = delete;
     CAviWriter& operator=(const CAviWriter&) = delete;
 
+    // Writes size bytes at the end of the file; false, with the error kept, when not all went.
+    bool put(const void* data, size_t size);
     void appendChunk(const char* id, uint32_t flags, const uint8_t* prefix, size_t prefixSize,
                      const uint8_t* payload, size_t payloadSize);
     void spillIndex();
@@ -78,6 +83,7 @@ private:
     std::unique_ptr<uint8_t[]> m_index; // kIndexEntries x kIndexEntrySize
     int32_t m_entries = 0;
     uint32_t m_offset = 4; // of the next chunk, counted from the "movi" code
+    int m_writeError = 0;
 };
 
 } // namespace pelko::media

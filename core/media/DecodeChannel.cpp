@@ -91,6 +91,12 @@ std::string CDecodeChannel::takeFinishedRecordPath()
     return path;
 }
 
+int CDecodeChannel::recordWriteError() const
+{
+    std::lock_guard<std::mutex> lock(m_recordMutex);
+    return m_recordWriteError;
+}
+
 std::string CDecodeChannel::recordPath() const
 {
     std::lock_guard<std::mutex> lock(m_recordMutex);

@@ -157,6 +157,11 @@ public:
     // A recording file that the channel finished by itself while the recording went on (an AVI
     // file closed when the stream turned out to be H.265), once; empty when none.
     std::string takeFinishedRecordPath();
+    // The system's error (errno) of a local recording whose file could not be written, 0 when
+    // none. A recording whose write fails is ended by the channel itself (the file closed as a
+    // stop closes it, as far as the disk takes it; IsRecording false from then on); a file that
+    // could not be made fails StartRecord. The error stays until the next StartRecord.
+    int recordWriteError() const;
 
 protected:
     void setOpen(bool open) { m_open.store(open); }
@@ -175,4 +180,5 @@ protected:
     std::FILE* m_recordFile = nullptr;
     char m_recordPath[kRecordPathSize] = {};
     std::string m_finishedRecordPath;
+    int m_recordWriteError = 0;
 };
