@@ -225,6 +225,10 @@ int CMonitorMdl::startLocalRecord(const BusMessage& message)
         auto it = m_sessions.find(sessionKey(deviceId, channel));
         if (it == m_sessions.end())
             return -1;
+        // A start the plan posted before the window's recording ended on a write fault finds the
+        // window held.
+        if (pelko::CRecordSettingsCache::instance()->planRecordingHeld(window))
+            return -1;
         RealTimeSession* session = it->second.get();
         if (session->localRecording) {
             if (session->localRecordWindow == window)
