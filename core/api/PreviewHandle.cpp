@@ -642,10 +642,10 @@ void CPreviewHandle::onResponse(const ModuleMessage& request, const ModuleMessag
         }
         break;
     case pelko::kRequestCapture: {
-        // A picture that was not written is reported without a path.
+        // A picture that was not written is reported without a path, and with why.
         auto capture = pelko::bus::unpack<pelko::bus::Capture>(request);
         reg->notifyApp(pelko::kEventCapture, deviceId, channel, capture.window,
-                       response.result == 0 ? capture.path.data() : nullptr, nullptr, 0);
+                       response.result == 0 ? capture.path.data() : nullptr, nullptr, response.result);
         break;
     }
     case pelko::kRequestLogin:

@@ -255,6 +255,9 @@ enum LibraryResult : int
     kStoreFull = -43,
     kStoreReadOnly = -44,
     kStoreDenied = -45,
+    // A recording's file could not be written and the system gives no reason above
+    // (PELKO_RECORD_WRITE_FAILED).
+    kRecordWriteFailed = -1,
 };
 
 } // namespace pelko

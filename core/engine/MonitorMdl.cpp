@@ -75,6 +75,8 @@ bool CMonitorMdl::isRecording(int deviceId, int channel)
     if (it == m_sessions.end())
         return false;
     RealTimeSession* session = it->second.get();
+    // A recording that ended on a write fault is told before the answer says it is off.
+    endUnwritableRecordLocked(session);
     CDecodeChannel* decoder =
         session->decodePort >= 0 ? CDecodeChannelPool::instance()->channel(session->decodePort) : nullptr;
     session->localRecording = decoder && decoder->IsRecording() ? 1 : 0;

@@ -171,7 +171,10 @@ private:
     // Stops and reports both recordings of a session, closes and removes it.
     void closeAndRemoveLocked(SessionMap::iterator it, bool reportPlayer);
     int handleCapture(const BusMessage& message, bool afterLogin);
-    bool captureLocked(RealTimeSession* session, const char* path);
+    // Writes the channel's picture to path, whole or not at all; why (when given) gets 0, or the
+    // reason of a failure: a store code of the public header for a disk or folder that did not
+    // take it, else kResultFailed.
+    bool captureLocked(RealTimeSession* session, const char* path, int* why = nullptr);
     static void onStreamData(int32_t streamHandle, int32_t dataType, uint8_t* data, int32_t size, void* user);
 
     // ---- Requests and notifications (MonitorMdl.cpp) ----
@@ -197,6 +200,10 @@ private:
     bool startPlayerRecordLocked(RealTimeSession* session, const QString& root);
     void stopPlayerRecordLocked(RealTimeSession* session);
     bool stopLocalRecordLocked(RealTimeSession* session);
+    // The local recording's file could not be written and the decode channel ended it: the
+    // session stops recording, the error log and the application are told why, the file is
+    // reported as finished and the window's plan is held. False when nothing of that happened.
+    bool endUnwritableRecordLocked(RealTimeSession* session);
     // A new local recording file of the session in the window's folder below root.
     bool startLocalFileLocked(RealTimeSession* session, const QString& root, int window);
     // Stops and reports a session's recordings before its stream goes.

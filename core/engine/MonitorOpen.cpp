@@ -4,14 +4,23 @@
 #include "core/base/BusMessages.h"
 #include "core/base/DebugLog.h"
 #include "core/base/EventSink.h"
+#include "core/base/WriteLogThread.h"
 #include "core/connectors/SocketInterFace.h"
 #include "core/engine/DeviceRuntime.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
+#include "core/stores/WriteFaults.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -290,6 +299,7 @@ int CMonitorMdl::handleCapture(const BusMessage& message, bool afterLogin)
         return 0;
     }
     bool captured = false;
+    int why = pelko::kResultFailed;
     if (online) {
         std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
         const QString key = sessionKey(deviceId, channel);
@@ -316,15 +326,16 @@ int CMonitorMdl::handleCapture(const BusMessage& message, bool afterLogin)
                     return 0;
             }
         }
-        captured = session->streamHandle != 0 && captureLocked(session, capture.path.c_str());
+        captured = session->streamHandle != 0 && captureLocked(session, capture.path.c_str(), &why);
         if (openedHere)
             closeSessionLocked(session);
         if (created || openedHere)
             closeAndRemoveLocked(it, true);
     }
-    // Only a picture that was written is answered; a failed capture is not.
-    if (captured && capture.unanswered == 0)
-        reply(message, 0);
+    // The caller hears whether the picture was written, and why not (the automatic snapshots,
+    // which ask no answer, find a failure in the error log).
+    if (capture.unanswered == 0)
+        reply(message, captured ? 0 : why);
     return 0;
 }
 
@@ -341,8 +352,60 @@ void RealTimeSession::notePicture()
     pictureReady.notify_all();
 }
 
-bool CMonitorMdl::captureLocked(RealTimeSession* session, const char* path)
+namespace {
+
+// A picture file whose header names its size (a BMP) must be that long: a player that reports a
+// picture written while the disk took only part of it does not leave a cut picture.
+bool pictureWhole(int fd)
 {
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || st.st_size <= 0)
+        return false;
+    unsigned char head[6] = {};
+    if (::pread(fd, head, sizeof head, 0) != ssize_t(sizeof head))
+        return false;
+    if (head[0] != 'B' || head[1] != 'M')
+        return true;
+    const uint32_t declared =
+        uint32_t(head[2]) | uint32_t(head[3]) << 8 | uint32_t(head[4]) << 16 | uint32_t(head[5]) << 24;
+    return off_t(declared) == st.st_size;
+}
+
+// Makes the picture written at part whole on the disk and gives it its name; 0, or the system's
+// error (errno) of the step that failed.
+int settlePicture(const QByteArray& part, const QByteArray& path)
+{
+    const int fd = ::open(part.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno != 0 ? errno : EIO;
+    int error = 0;
+    if (::fsync(fd) != 0)
+        error = errno != 0 ? errno : EIO;
+    else if (!pictureWhole(fd))
+        error = ENOSPC; // a picture the player wrote short: the disk did not take the rest
+    ::close(fd);
+    if (error == 0 && ::rename(part.constData(), path.constData()) != 0)
+        error = errno != 0 ? errno : EIO;
+    if (error == 0) {
+        // The new name is kept on the disk too.
+        const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
+        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+    return error;
+}
+
+} // namespace
+
+bool CMonitorMdl::captureLocked(RealTimeSession* session, const char* path, int* why)
+{
+    if (why)
+        *why = pelko::kResultFailed;
     if (!path || !*path)
         return false;
     const QString file = QString::fromLocal8Bit(path);
@@ -353,5 +416,43 @@ bool CMonitorMdl::captureLocked(RealTimeSession* session, const char* path)
             QDir().mkpath(directory);
     }
     CDecodeChannel* decoder = session->decoder.load();
-    return decoder && decoder->CapturePicture(path);
+    if (!decoder)
+        return false;
+    // The picture is written under a hidden name beside its own, made whole on the disk and only
+    // then named: a disk that fills up or a folder that refuses leaves no picture at all rather
+    // than an empty or cut one.
+    const QByteArray target(path);
+    const int nameAt = std::max(int(target.lastIndexOf('/')), int(target.lastIndexOf('\\'))) + 1;
+    const QByteArray part = target.left(nameAt) + ".~" + target.mid(nameAt);
+    errno = 0;
+    const bool written = decoder->CapturePicture(part.constData());
+    int error = written ? 0 : errno;
+    const bool attempted = QFileInfo::exists(QString::fromLocal8Bit(part));
+    if (written)
+        error = settlePicture(part, target);
+    if (written && error == 0) {
+        if (why)
+            *why = 0;
+        return true;
+    }
+    ::unlink(part.constData());
+    // A picture the disk or folder did not take is named and logged; a player that had no
+    // picture to give (it wrote nothing, and the folder finds no fault) is a plain failure.
+    const bool namedError = error == ENOSPC || error == EDQUOT || error == EFBIG || error == EROFS ||
+                            error == EACCES || error == EPERM;
+    const pelko::storeguard::Fault fault = written || attempted || namedError
+                                               ? pelko::storeguard::fileWriteFault(error, file)
+                                               : pelko::storeguard::probeFolder(file);
+    if (fault == pelko::storeguard::Fault::None ||
+        (fault == pelko::storeguard::Fault::Other && !written && !attempted))
+        return false;
+    const int result = pelko::storeResult(fault);
+    if (why)
+        *why = result != 0 ? result : pelko::kResultFailed;
+    const QString line = QStringLiteral("Snapshot not written (%1): %2: %3")
+                             .arg(QLatin1String(pelko::storeguard::faultName(fault)),
+                                  QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO)), file);
+    qCWarning(lcPelkoEngine).noquote() << line;
+    CWriteLogThread::instance()->append(line);
+    return false;
 }

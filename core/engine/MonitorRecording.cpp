@@ -14,11 +14,13 @@
 #include "core/stores/RecordDisks.h"
 #include "core/stores/RecordingRecords.h"
 #include "core/stores/UserSettings.h"
+#include "core/stores/WriteFaults.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <atomic>
+#include <cstring>
 
 namespace {
 
@@ -53,6 +55,29 @@ QString newRecordFile(const QString& root, int window, const QString& name)
     if (!QDir(directory).exists())
         QDir().mkpath(directory);
     return path;
+}
+
+// Why a recording's file could not be written, as the events say it: a store code of the public
+// header, or kRecordWriteFailed when the system gives another reason.
+int recordFaultResult(int error, const QString& path)
+{
+    const int result = pelko::storeResult(pelko::storeguard::fileWriteFault(error, path));
+    return result != 0 ? result : pelko::kRecordWriteFailed;
+}
+
+// The error-log line of a recording that could not be written.
+void logRecordFault(const QString& what, int window, int deviceId, int channel, int error,
+                    const QString& path)
+{
+    const pelko::storeguard::Fault fault = pelko::storeguard::fileWriteFault(error, path);
+    const QString line = QStringLiteral("Recording of window %1 (device %2, channel %3) %4 (%5): %6: %7")
+                             .arg(window)
+                             .arg(deviceId)
+                             .arg(channel)
+                             .arg(what, QLatin1String(pelko::storeguard::faultName(fault)),
+                                  QString::fromLocal8Bit(std::strerror(error)), path);
+    qCWarning(lcPelkoEngine).noquote() << line;
+    CWriteLogThread::instance()->append(line);
 }
 
 // Minutes of one player recording file: the client options give none, so 3.
@@ -176,8 +201,18 @@ bool CMonitorMdl::startLocalFileLocked(RealTimeSession* session, const QString& 
     row.Provider = session->vendor;
     row.StartTime = start;
     decoder->setRecordNote(pelko::recordNote(row));
-    if (!decoder->StartRecord(path.toLocal8Bit().constData()))
+    if (!decoder->StartRecord(path.toLocal8Bit().constData())) {
+        if (const int error = decoder->recordWriteError()) {
+            // Told as a recording whose file cannot be written; the plan waits for the user.
+            pelko::CRecordSettingsCache::instance()->holdPlanRecording(window);
+            logRecordFault(QStringLiteral("did not start, its file cannot be made"), window,
+                           session->deviceId, session->channel, error, path);
+            pelko::raiseEvent(pelko::kEventWindowRecordOff.kind, pelko::kEventWindowRecordOff.code,
+                              session->deviceId, session->channel, window,
+                              reinterpret_cast<void*>(intptr_t(recordFaultResult(error, path))));
+        }
         return false;
+    }
     session->localRecordFile = name;
     session->localRecordStart = start;
     session->localRecordRoot = root;
@@ -201,6 +236,10 @@ int CMonitorMdl::startLocalRecord(const BusMessage& message)
         std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
         auto it = m_sessions.find(sessionKey(deviceId, channel));
         if (it == m_sessions.end())
+            return -1;
+        // A start the plan posted before the window's recording ended on a write fault finds the
+        // window held.
+        if (pelko::CRecordSettingsCache::instance()->planRecordingHeld(window))
             return -1;
         RealTimeSession* session = it->second.get();
         if (session->localRecording) {
@@ -256,6 +295,44 @@ bool CMonitorMdl::stopLocalRecordLocked(RealTimeSession* session)
     return stopped;
 }
 
+bool CMonitorMdl::endUnwritableRecordLocked(RealTimeSession* session)
+{
+    if (!session->localRecording)
+        return false;
+    CDecodeChannel* decoder = session->decoder.load();
+    const int error = decoder ? decoder->recordWriteError() : 0;
+    if (error == 0 || decoder->IsRecording())
+        return false;
+    const int window = session->localRecordWindow;
+    // Held before the window is told, so that no plan pass starts it again in between.
+    pelko::CRecordSettingsCache::instance()->holdPlanRecording(window);
+    session->localRecording = 0;
+    session->localRecordEnd = nowSeconds();
+    int wasH265 = 0;
+    // The channel closed the file already; this resets its recording state.
+    decoder->StopRecord(&wasH265);
+    const std::string kept = decoder->takeFinishedRecordPath();
+    if (!kept.empty())
+        session->localRecordKeptFile = QFileInfo(QString::fromLocal8Bit(kept.c_str())).fileName();
+    if (wasH265 && !session->localRecordFile.isEmpty()) {
+        const int dot = session->localRecordFile.lastIndexOf(QLatin1Char('.'));
+        session->localRecordFile =
+            (dot >= 0 ? session->localRecordFile.left(dot) : session->localRecordFile) +
+            QStringLiteral(".h265");
+    }
+    const QString path = pelko::recordFilePath(session->localRecordRoot, window, session->localRecordFile);
+    logRecordFault(QStringLiteral("ended, its file cannot be written"), window, session->deviceId,
+                   session->channel, error, path);
+    pelko::raiseEvent(pelko::kEventChannelRecordStopped.kind, pelko::kEventChannelRecordStopped.code,
+                      session->deviceId, session->channel, -1);
+    pelko::raiseEvent(pelko::kEventWindowRecordOff.kind, pelko::kEventWindowRecordOff.code, session->deviceId,
+                      session->channel, window,
+                      reinterpret_cast<void*>(intptr_t(recordFaultResult(error, path))));
+    // What was written is a recording like any other.
+    sendRecordFile(*session, false, 0);
+    return true;
+}
+
 int CMonitorMdl::stopLocalRecord(const BusMessage& message)
 {
     const auto stop = pelko::bus::unpack<pelko::bus::StopLocalRecord>(message.msg);
@@ -266,6 +343,11 @@ int CMonitorMdl::stopLocalRecord(const BusMessage& message)
     if (it == m_sessions.end() || !it->second->localRecording)
         return -1;
     RealTimeSession* session = it->second.get();
+    if (endUnwritableRecordLocked(session)) {
+        // It had ended already, on a write fault, and has been told and reported as such.
+        reply(message, 0);
+        return 0;
+    }
     pelko::raiseEvent(1, 14, deviceId, channel, -1);
     stopLocalRecordLocked(session);
     reply(message, 0);
@@ -277,7 +359,7 @@ int CMonitorMdl::stopAllLocalRecords()
 {
     std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
     for (auto& [key, session] : m_sessions) {
-        if (!session->localRecording)
+        if (!session->localRecording || endUnwritableRecordLocked(session.get()))
             continue;
         stopLocalRecordLocked(session.get());
         sendRecordFile(*session, false, 0);
@@ -303,7 +385,7 @@ void CMonitorMdl::stopRecordingsLocked(RealTimeSession* session, bool reportPlay
         if (reportPlayer)
             sendRecordFile(*session, true, 0);
     }
-    if (session->localRecording) {
+    if (session->localRecording && !endUnwritableRecordLocked(session)) {
         stopLocalRecordLocked(session);
         sendRecordFile(*session, false, 0);
     }
@@ -376,6 +458,7 @@ bool CMonitorMdl::splitPass()
     std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
     for (auto& [key, session] : m_sessions) {
         RealTimeSession* s = session.get();
+        endUnwritableRecordLocked(s);
         if (s->playerRecording && now - s->playerRecordStart >= playerMinutes * 60) {
             const QString root = s->playerRecordRoot;
             stopPlayerRecordLocked(s);

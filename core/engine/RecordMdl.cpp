@@ -231,8 +231,10 @@ void CRecordMdl::runPlanWorker()
     pelko::RecordSettingsChanges& changes = pelko::RecordSettingsChanges::instance();
     while (!m_stop) {
         const uint64_t seen = changes.generation();
-        if (pelko::CRecordSettingsCache::instance()->diskReady())
+        if (pelko::CRecordSettingsCache::instance()->diskReady()) {
             applyPlans(QDateTime::currentDateTime());
+            ++m_planPasses;
+        }
         if (m_stop)
             break;
         changes.wait(seen, periods().planMs, [this] { return m_stop.load(); });

@@ -78,6 +78,8 @@ public:
     int diskPasses() const { return m_diskPasses.load(); }
     // Notifications 12 posted since the module was created.
     int noRoomReports() const { return m_noRoomReports.load(); }
+    // Passes the plan worker has applied the plans in since the module was created.
+    int planPasses() const { return m_planPasses.load(); }
 
 private:
     static void diskWatcherEntry(void* self);
@@ -105,4 +107,5 @@ private:
     std::atomic<int> m_housekeepingPasses{0};
     std::atomic<int> m_noRoomReports{0};
     std::atomic<int> m_diskPasses{0};
+    std::atomic<int> m_planPasses{0};
 };

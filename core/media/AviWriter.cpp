@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <new>
+#include <stdio_ext.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -145,18 +147,28 @@ CAviWriter* CAviWriter::open(const char* path)
     return writer.release();
 }
 
+bool CAviWriter::put(const void* data, size_t size)
+{
+    errno = 0;
+    if (std::fwrite(data, 1, size, m_file) == size)
+        return true;
+    m_writeError = errno != 0 ? errno : EIO;
+    return false;
+}
+
 void CAviWriter::appendChunk(const char* id, uint32_t flags, const uint8_t* prefix, size_t prefixSize,
                              const uint8_t* payload, size_t payloadSize)
 {
+    // After a failed write the file ends where the disk stopped taking it.
+    if (m_writeError != 0)
+        return;
     const uint32_t size = uint32_t(prefixSize + payloadSize);
     uint8_t head[8];
     std::memcpy(head, id, 4);
     putLe32(head + 4, size);
-    std::fwrite(head, 1, sizeof head, m_file);
-    if (prefixSize)
-        std::fwrite(prefix, 1, prefixSize, m_file);
-    if (payloadSize)
-        std::fwrite(payload, 1, payloadSize, m_file);
+    if (!put(head, sizeof head) || (prefixSize && !put(prefix, prefixSize)) ||
+        (payloadSize && !put(payload, payloadSize)))
+        return;
 
     uint8_t* entry = m_index.get() + size_t(m_entries) * kIndexEntrySize;
     std::memcpy(entry, id, 4);
@@ -170,10 +182,13 @@ void CAviWriter::appendChunk(const char* id, uint32_t flags, const uint8_t* pref
 
 void CAviWriter::spillIndex()
 {
-    if (std::FILE* side = std::fopen(m_indexPath, "ab")) {
-        std::fwrite(m_index.get(), 1, size_t(m_entries) * kIndexEntrySize, side);
-        std::fclose(side);
-    }
+    const size_t bytes = size_t(m_entries) * kIndexEntrySize;
+    errno = 0;
+    std::FILE* side = std::fopen(m_indexPath, "ab");
+    const bool written = side && std::fwrite(m_index.get(), 1, bytes, side) == bytes;
+    const bool closed = !side || std::fclose(side) == 0;
+    if ((!written || !closed) && m_writeError == 0)
+        m_writeError = errno != 0 ? errno : EIO;
     m_entries = 0;
 }
 
@@ -351,8 +366,15 @@ void CAviWriter::setNote(const std::string& note)
 
 void CAviWriter::refreshHeader()
 {
-    // The chunks reach the file before a header that counts them.
-    std::fflush(m_file);
+    // The chunks reach the file before a header that counts them; a flush the disk did not take
+    // is a failed write like any other, and close() writes the header of what is there.
+    errno = 0;
+    if (m_writeError != 0 || std::fflush(m_file) != 0) {
+        if (m_writeError == 0)
+            m_writeError = errno != 0 ? errno : EIO;
+        m_lastRefresh = std::chrono::steady_clock::now();
+        return;
+    }
     const uint32_t dataEnd = kMoviList + 8 + m_offset - 4;
     uint8_t header[kHeaderSize];
     buildHeader(header, dataEnd, 0);
@@ -384,6 +406,12 @@ int CAviWriter::close(CAviWriter* writer)
     }
 
     std::FILE* file = writer->m_file;
+    if (writer->m_writeError != 0) {
+        // What the disk did not take is dropped, so that the header goes in over the first
+        // bytes, which the disk holds already.
+        __fpurge(file);
+        std::clearerr(file);
+    }
     std::fseek(file, 0, SEEK_END);
     uint32_t fileSize = uint32_t(std::ftell(file));
     if (fileSize & 1) {

@@ -62,6 +62,9 @@ public:
 
     int32_t videoFrames() const { return m_videoFrames; }
     bool hasVideo() const { return m_videoSeen != 0; }
+    // The system's error (errno) of the first chunk or index write that failed, 0 while every
+    // write was taken. Nothing more is appended after it; close() still writes the header.
+    int writeError() const { return m_writeError; }
 
     // The note kept in the header while the recording runs; cut to kNoteSize bytes.
     static constexpr size_t kNoteSize = 512;
@@ -77,6 +80,8 @@ private:
     CAviWriter(const CAviWriter&) = delete;
     CAviWriter& operator=(const CAviWriter&) = delete;
 
+    // Writes size bytes at the end of the file; false, with the error kept, when not all went.
+    bool put(const void* data, size_t size);
     void appendChunk(const char* id, uint32_t flags, const uint8_t* prefix, size_t prefixSize,
                      const uint8_t* payload, size_t payloadSize);
     void spillIndex();
@@ -103,6 +108,7 @@ private:
     std::chrono::milliseconds m_headerRefresh = kDefaultHeaderRefresh;
     std::chrono::steady_clock::time_point m_lastRefresh{};
     bool m_headerWritten = false;
+    int m_writeError = 0;
 };
 
 } // namespace pelko::media

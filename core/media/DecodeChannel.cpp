@@ -97,6 +97,12 @@ void CDecodeChannel::setRecordNote(std::string note)
     m_recordNote = std::move(note);
 }
 
+int CDecodeChannel::recordWriteError() const
+{
+    std::lock_guard<std::mutex> lock(m_recordMutex);
+    return m_recordWriteError;
+}
+
 std::string CDecodeChannel::recordPath() const
 {
     std::lock_guard<std::mutex> lock(m_recordMutex);

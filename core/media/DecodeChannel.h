@@ -161,6 +161,11 @@ public:
     // left unfinished can be finished and indexed later (CAviWriter::setNote). Taken by the
     // next StartRecord.
     void setRecordNote(std::string note);
+    // The system's error (errno) of a local recording whose file could not be written, 0 when
+    // none. A recording whose write fails is ended by the channel itself (the file closed as a
+    // stop closes it, as far as the disk takes it; IsRecording false from then on); a file that
+    // could not be made fails StartRecord. The error stays until the next StartRecord.
+    int recordWriteError() const;
 
 protected:
     void setOpen(bool open) { m_open.store(open); }
@@ -180,4 +185,5 @@ protected:
     char m_recordPath[kRecordPathSize] = {};
     std::string m_finishedRecordPath;
     std::string m_recordNote;
+    int m_recordWriteError = 0;
 };

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -543,8 +544,12 @@ bool CDecodeSoftChannel::StartRecord(const char* path)
     std::lock_guard<std::mutex> lock(m_recordMutex);
     std::string note;
     note.swap(m_recordNote);
-    if (!ensureRecordDirectory(path))
+    m_recordWriteError = 0;
+    errno = 0;
+    if (!ensureRecordDirectory(path)) {
+        m_recordWriteError = errno != 0 ? errno : EIO;
         return false;
+    }
     if (m_recordFile || m_aviWriter) {
         // A recording runs already: it ends here and nothing new starts.
         if (m_recordFile)
@@ -582,6 +587,7 @@ bool CDecodeSoftChannel::StartRecord(const char* path)
     const int error = errno;
     qCDebug(lcPelkoEngine).noquote() << "StartRecord" << static_cast<const void*>(m_recordFile)
                                      << " fopen error: " << std::strerror(error);
+    m_recordWriteError = error != 0 ? error : EIO;
     return false;
 }
 
@@ -623,17 +629,42 @@ void CDecodeSoftChannel::writeRawLocked(const uint8_t* data, size_t length)
 {
     if (!m_recordFile || !data || length == 0)
         return;
-    if (m_pendingLength > 0)
-        std::fwrite(m_pending.get(), 1, m_pendingLength, m_recordFile);
+    errno = 0;
+    if (m_pendingLength > 0 &&
+        std::fwrite(m_pending.get(), 1, m_pendingLength, m_recordFile) != m_pendingLength) {
+        endRecordOnWriteErrorLocked(errno);
+        return;
+    }
     if (length <= kPendingBufferSize) {
         std::memcpy(m_pending.get(), data, length);
         m_pendingLength = length;
     } else {
         // Larger than the pending buffer: written through at once, in order, and nothing is
         // kept pending.
-        std::fwrite(data, 1, length, m_recordFile);
         m_pendingLength = 0;
+        if (std::fwrite(data, 1, length, m_recordFile) != length)
+            endRecordOnWriteErrorLocked(errno);
     }
+}
+
+void CDecodeSoftChannel::endRecordOnWriteErrorLocked(int error)
+{
+    m_recordWriteError = error != 0 ? error : EIO;
+    qCWarning(lcPelkoEngine).noquote() << "Recording ended, its file cannot be written:" << m_recordPath
+                                       << std::strerror(m_recordWriteError);
+    if (m_recordFile) {
+        // What the disk did not take is dropped: the file ends at the last byte it took.
+        m_pendingLength = 0;
+        __fpurge(m_recordFile);
+        std::fclose(m_recordFile);
+        m_recordFile = nullptr;
+    }
+    if (m_aviWriter)
+        CAviWriter::close(m_aviWriter);
+    m_aviWriter = nullptr;
+    m_aviMode = 0;
+    m_keyFrameSeen = 0;
+    m_recordPath[0] = '\0';
 }
 
 void CDecodeSoftChannel::recordOwnStream(const uint8_t* data, size_t length)
@@ -669,6 +700,10 @@ void CDecodeSoftChannel::recordOwnStream(const uint8_t* data, size_t length)
                 info.audioBits = frame.audioBits;
                 info.audioRate = frame.audioRate;
                 CAviWriter::writeFrame(m_aviWriter, frame.data, frame.length, info);
+                if (const int error = m_aviWriter->writeError()) {
+                    endRecordOnWriteErrorLocked(error);
+                    return;
+                }
             }
         }
     }
@@ -699,10 +734,13 @@ void CDecodeSoftChannel::restartAsH265Locked()
     m_aviMode = 0;
     m_pendingLength = 0;
     m_recordPath[0] = '\0';
+    errno = 0;
     if (!openRawRecordLocked(rawPath.c_str())) {
         const int error = errno;
         qCDebug(lcPelkoEngine).noquote() << "StartRecord" << static_cast<const void*>(m_recordFile)
                                          << " fopen error: " << std::strerror(error);
+        // The recording cannot go on: told as a file that could not be written.
+        m_recordWriteError = error != 0 ? error : EIO;
     }
     m_h265RestartDone = 1;
 }

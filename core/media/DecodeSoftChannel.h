@@ -90,6 +90,9 @@ private:
     // The one-packet-behind raw write; writeRawLocked with m_recordMutex held.
     void writeRaw(const uint8_t* data, size_t length);
     void writeRawLocked(const uint8_t* data, size_t length);
+    // A write of the recording failed with error: the recording ends here, its file closed as
+    // far as the disk takes it; m_recordMutex held.
+    void endRecordOnWriteErrorLocked(int error);
     // The recording step of the maker's player kinds: AVI through the stream reader, or raw.
     void recordOwnStream(const uint8_t* data, size_t length);
     // The stream turned out to be H.265, which the AVI file cannot hold: the recording goes on

@@ -295,6 +295,7 @@ void CRecordSettingsCache::setValues(const Values& values)
     {
         QMutexLocker lock(&m_mutex);
         m_values = values;
+        m_heldPlanWindows.clear();
         // Whoever gives the disks, settings file or export, a disk path names a directory.
         m_values.disks = normaliseRecordDisks(values.disks);
     }
@@ -355,6 +356,8 @@ void CRecordSettingsCache::setDiskState(bool ready, const QByteArray& recordPath
 {
     QMutexLocker lock(&m_mutex);
     m_diskReady = ready;
+    if (recordPath != m_recordPath)
+        m_heldPlanWindows.clear();
     m_recordPath = recordPath;
 }
 
@@ -366,6 +369,7 @@ int CRecordSettingsCache::setRecordPlan(const RecordPlanEntry& entry)
     {
         QMutexLocker lock(&m_mutex);
         store = m_planStore;
+        m_heldPlanWindows.erase(entry.Wnd);
         auto& owned = m_plans[entry.Wnd];
         if (!owned) {
             owned = std::make_unique<RecordPlanSlot>();
@@ -412,6 +416,7 @@ int CRecordSettingsCache::setRecordPlans(const RecordPlanEntry* entries, int cou
         store = m_planStore;
         for (int i = 0; i < count; ++i) {
             const RecordPlanEntry& entry = entries[i];
+            m_heldPlanWindows.erase(entry.Wnd);
             auto& owned = m_plans[entry.Wnd];
             if (!owned)
                 owned = std::make_unique<RecordPlanSlot>();
@@ -481,13 +486,29 @@ void CRecordSettingsCache::applyPlans(const QDateTime& now, const PlanSink& sink
             if (!plan.second)
                 continue;
             QMutexLocker entryLock(&plan.second->lock);
-            decisions.emplace_back(plan.second->entry.Wnd, planWantsRecording(plan.second->entry, now));
+            const int window = plan.second->entry.Wnd;
+            const bool start = planWantsRecording(plan.second->entry, now);
+            if (start && m_heldPlanWindows.count(window) != 0)
+                continue;
+            decisions.emplace_back(window, start);
         }
     }
     if (!sink)
         return;
     for (const auto& decision : decisions)
         sink(decision.first, decision.second, path);
+}
+
+void CRecordSettingsCache::holdPlanRecording(int window)
+{
+    QMutexLocker lock(&m_mutex);
+    m_heldPlanWindows.insert(window);
+}
+
+bool CRecordSettingsCache::planRecordingHeld(int window) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_heldPlanWindows.count(window) != 0;
 }
 
 void CRecordSettingsCache::setPlanStore(IRecordPlanStore* store)

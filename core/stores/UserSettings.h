@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace pelko {
@@ -172,6 +173,11 @@ public:
     // cache's mutex.
     using PlanSink = std::function<void(int window, bool start, const QByteArray& recordPath)>;
     void applyPlans(const QDateTime& now, const PlanSink& sink);
+    // The window's recording ended because its file could not be written: its plan starts no
+    // recording until the plan is set again, the record settings change or the record directory
+    // moves (a disk that stays full would otherwise be tried, and told, on every pass).
+    void holdPlanRecording(int window);
+    bool planRecordingHeld(int window) const;
 
     void setPlanStore(IRecordPlanStore* store);
 
@@ -183,6 +189,7 @@ private:
     bool m_diskReady = false;
     QByteArray m_recordPath;
     std::map<int, std::unique_ptr<RecordPlanSlot>> m_plans;
+    std::set<int> m_heldPlanWindows;
     IRecordPlanStore* m_planStore = nullptr;
 };
 

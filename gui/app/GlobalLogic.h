@@ -336,6 +336,9 @@ private:
     bool alarmEvent(const LibraryEvent& event);     // GlobalLogicAlarms.cpp
     void playbackStateStep(int p3);
     void postMessage(const QString& text) const;
+    // Why a picture or a recording file was not written, from the library's result (a store
+    // code); empty when the result names no reason.
+    static QString fileFaultText(int result);
     void playAlarmSound(int kind);
 
     // The operation log: records go to the hooks' store (m_log writes them); the writers here
@@ -349,6 +352,10 @@ private:
     std::atomic<long> m_lastPlaybackDevice{0};
     std::atomic<int> m_lastPlaybackChannel{0};
     std::atomic<int> m_playbackState{0};
+    // A recording that the library ended because its file could not be written has been told; the
+    // next one is told only after a recording has started again (one message per episode, not one
+    // per window or per plan pass).
+    std::atomic<bool> m_recordFaultTold{false};
     Hooks m_hooks;
     COperationLog m_log{[this](const Pelko_LogInfo& record) { addLog(record); }};
 };

@@ -502,9 +502,12 @@ bool CGlobalLogic::liveEvent(const LibraryEvent& e)
             emit showFishEyeEnable(e.p2, e.dev, e.p1);
             return true;
         case PELKO_EVENT_WINDOW_SNAPSHOT:
-            if (!e.d1)
-                postMessage(tr("Capture Failed!"));
-            else if (e.p2 >= 0)
+            if (!e.d1) {
+                const QString why = fileFaultText(e.p3);
+                postMessage(why.isEmpty() ? tr("Capture Failed!")
+                                          : tr("Capture Failed!") + QLatin1Char(' ') +
+                                                tr("The picture was not saved because %1.").arg(why));
+            } else if (e.p2 >= 0)
                 emit capturePicture(e.dev, e.p1, e.p2,
                                     QString::fromLocal8Bit(static_cast<const char*>(e.d1)));
             else
@@ -512,11 +515,22 @@ bool CGlobalLogic::liveEvent(const LibraryEvent& e)
                                                   QString::fromLocal8Bit(static_cast<const char*>(e.d1)));
             return true;
         case PELKO_EVENT_WINDOW_RECORD_ON:
+            if (e.d1 != nullptr)
+                m_recordFaultTold = false;
             emit updateRecordStatus(e.dev, e.p1, e.p2, e.d1 != nullptr);
             return true;
-        case PELKO_EVENT_WINDOW_RECORD_OFF:
+        case PELKO_EVENT_WINDOW_RECORD_OFF: {
             emit updateRecordStatus(e.dev, e.p1, e.p2, e.d1 == nullptr);
+            // Below 0: the library ended the recording because its file could not be written.
+            const intptr_t result = reinterpret_cast<intptr_t>(e.d1);
+            if (result < 0 && !m_recordFaultTold.exchange(true)) {
+                QString why = fileFaultText(int(result));
+                if (why.isEmpty())
+                    why = tr("its file cannot be written");
+                postMessage(tr("The recording of window %1 stopped because %2.").arg(e.p2 + 1).arg(why));
+            }
             return true;
+        }
         case PELKO_EVENT_WINDOW_PICTURE_SIZE:
             emit resolutionChanged(int(e.dev), e.p1, e.p2);
             return true;
@@ -541,6 +555,20 @@ bool CGlobalLogic::liveEvent(const LibraryEvent& e)
         }
     default:
         return false;
+    }
+}
+
+QString CGlobalLogic::fileFaultText(int result)
+{
+    switch (result) {
+    case PELKO_CLIENT_ERROR_STORE_FULL:
+        return tr("the disk is full");
+    case PELKO_CLIENT_ERROR_STORE_READONLY:
+        return tr("the folder is read-only");
+    case PELKO_CLIENT_ERROR_STORE_DENIED:
+        return tr("there is no permission to write the folder");
+    default:
+        return QString();
     }
 }
 

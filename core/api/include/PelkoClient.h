@@ -135,9 +135,13 @@ typedef void (*Pelko_PlayPositionCallback)(int window, int position, int64_t pla
 // Kind 3, window and playback.
 #define PELKO_EVENT_WINDOW_SHOWING              0
 #define PELKO_EVENT_WINDOW_CLOSED               1   // nParam3 < 0 for a failed open
-#define PELKO_EVENT_WINDOW_SNAPSHOT             2   // pData1 the file path
+// A snapshot's answer: pData1 the file path, nParam3 0. A picture is written whole or not at all
+// (it gets its name only once the disk holds all of it); one that was not written is answered
+// with pData1 null and nParam3 why: PELKO_CLIENT_ERROR_STORE_FULL, _READONLY or _DENIED when the
+// disk or folder did not take it, else -1 (no picture to take, or the system gives no reason).
+#define PELKO_EVENT_WINDOW_SNAPSHOT             2
 #define PELKO_EVENT_WINDOW_RECORD_ON            3
-#define PELKO_EVENT_WINDOW_RECORD_OFF           4
+#define PELKO_EVENT_WINDOW_RECORD_OFF           4   // pData1 1, or below 0: see PELKO_RECORD_WRITE_FAILED
 #define PELKO_EVENT_WINDOW_PICTURE_SIZE         7   // lDeviceID the window; nParam1 x nParam2
 #define PELKO_EVENT_PLAYBACK_OPENED             8
 #define PELKO_EVENT_PLAYBACK_CLOSED             9
@@ -162,6 +166,18 @@ typedef void (*Pelko_PlayPositionCallback)(int window, int position, int64_t pla
 #define PELKO_DOWNLOAD_STOPPED                  (-2) // stopped on request
 #define PELKO_DOWNLOAD_WRITE_FAILED             (-3) // its file could not be written (the disk is full)
 #define PELKO_DOWNLOAD_DEVICE_LOST              (-4) // its device went away
+
+// A window's local recording whose file cannot be written is ended by the library: the file is
+// closed as a stop closes it, as far as the disk takes it, and goes to the recorded-files index as
+// any finished file does; Pelko_Client_isRecording answers 0 from then on. It is told by
+// PELKO_EVENT_DEVICE_LOCAL_RECORD_STOPPED and then PELKO_EVENT_WINDOW_RECORD_OFF (device, nParam1
+// the channel, nParam2 the window) whose pData1, as an integer, says why: PELKO_CLIENT_ERROR_STORE_FULL
+// (no space left, or the quota used up), PELKO_CLIENT_ERROR_STORE_READONLY (a read-only file
+// system), PELKO_CLIENT_ERROR_STORE_DENIED (no permission), or PELKO_RECORD_WRITE_FAILED when the
+// system gives another reason; the error log names the file. A start whose file cannot be made
+// is told the same way (without the first event). The window's record plan then starts nothing
+// until the plan is set again, the record settings change or the record directory moves.
+#define PELKO_RECORD_WRITE_FAILED               (-1)
 
 // Kind 4, configuration.
 #define PELKO_EVENT_CONFIG_READ                 0   // nParam2 type; pData1 buffer; nParam3 result

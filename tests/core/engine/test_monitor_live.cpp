@@ -2,6 +2,7 @@
 // is opened once for a device that is not logged in yet, is captured (only pictures written are
 // answered), and is closed when its device is lost, left for the caller to open again.
 #include "tests/core/engine/test_monitor_fixture.h"
+#include "tests/support/FaultyFolder.h"
 
 #include "core/api/PreviewHandle.h"
 #include "core/stores/UserSettings.h"
@@ -300,7 +301,7 @@ TEST_F(LiveView, ACaptureOfAChannelNotOpenOpensItForThePictureOnly)
     EXPECT_TRUE(Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_PICTURE_SIZE).empty());
 }
 
-TEST_F(LiveView, FailedCapturesAreNotAnswered)
+TEST_F(LiveView, FailedCapturesAreAnsweredWithoutAPath)
 {
     const int hall = startOnline();
     // Window 6 is asked for a channel the device does not have; its capture is posted while the
@@ -321,19 +322,72 @@ TEST_F(LiveView, FailedCapturesAreNotAnswered)
     ASSERT_TRUE(waitUntil([] { return diagnostics(4).framesDecoded > 0; }));
     ASSERT_EQ(Pelko_Client_CaptureByChannel(hall, 0, 0, unwritable.toLocal8Bit().constData()), 1);
 
-    // A capture that works, asked last, is answered after the others have been handled.
+    // A capture that works, asked last, is answered after the others have been handled; the
+    // failed ones are answered without a path and with a failure.
     const QString written = base + QStringLiteral("/shot.bmp");
     ASSERT_EQ(Pelko_Client_CaptureByChannel(hall, 0, 0, written.toLocal8Bit().constData()), 1);
-    ASSERT_TRUE(
-        waitUntil([] { return !Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SNAPSHOT).empty(); }));
+    ASSERT_TRUE(waitUntil(
+        [] { return Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SNAPSHOT).size() >= 3; }));
     const std::vector<Event> shots = Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SNAPSHOT);
-    ASSERT_EQ(shots.size(), 1u);
-    EXPECT_EQ(shots[0].text, written.toStdString());
+    ASSERT_EQ(shots.size(), 3u);
+    for (size_t n = 0; n < 2; ++n) {
+        EXPECT_EQ(shots[n].d1, 0);
+        EXPECT_EQ(shots[n].p3, -1);
+    }
+    EXPECT_EQ(shots[0].p2, 6);
+    EXPECT_EQ(shots[1].p2, -1);
+    EXPECT_EQ(shots[2].text, written.toStdString());
+    EXPECT_EQ(shots[2].p3, 0);
     EXPECT_GT(QFileInfo(written).size(), 54);
     EXPECT_FALSE(QFileInfo::exists(unwritable));
     EXPECT_EQ(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_CLOSED, 6).size(), 1u);
     // Only window 4's stream is left.
     EXPECT_EQ(monitor()->sessionCount(), 1u);
+}
+
+// A snapshot into a folder whose disk is full, or which refuses writing, leaves no picture (neither
+// an empty nor a cut one) and is answered without a path and with why; once the folder takes
+// writes again the next snapshot is whole.
+TEST_F(LiveView, ASnapshotTheFolderDoesNotTakeLeavesNoPictureAndSaysWhy)
+{
+    const int hall = startOnline();
+    ASSERT_EQ(Pelko_Client_StartPreview(hall, 6, 0, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(6));
+    ASSERT_TRUE(waitUntil([] { return diagnostics(6).framesDecoded > 0; }));
+    for (const FaultyFolder::Kind kind : {FaultyFolder::Kind::Full, FaultyFolder::Kind::ReadOnly}) {
+        Events::clear();
+        const QString pictures =
+            pelko::appDirectory() + QStringLiteral("/shots/") + QUuid::createUuid().toString(QUuid::Id128);
+        FaultyFolder folder(pictures, kind);
+        ASSERT_TRUE(folder.failing());
+        ASSERT_EQ(Pelko_Client_SetCapturePath(pictures.toLocal8Bit().constData()), 1);
+        ASSERT_EQ(Pelko_Client_CaptureByWnd(6, 0, nullptr), 1);
+        ASSERT_TRUE(waitUntil(
+            [] { return !Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SNAPSHOT).empty(); }, 10s));
+        const Event shot = Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SNAPSHOT).at(0);
+        EXPECT_EQ(shot.d1, 0);
+        EXPECT_EQ(shot.p2, 6);
+        EXPECT_EQ(shot.p3, folder.expectedResult());
+        const QStringList left = QDir(pictures).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        EXPECT_TRUE(left.isEmpty() || left == QStringList{QLatin1String(FaultyFolder::kFillerName)})
+            << left.join(QLatin1Char(' ')).toStdString();
+
+        folder.restore();
+        Events::clear();
+        ASSERT_EQ(Pelko_Client_CaptureByWnd(6, 0, nullptr), 1);
+        ASSERT_TRUE(waitUntil(
+            [] { return !Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SNAPSHOT).empty(); }, 10s));
+        const Event again = Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SNAPSHOT).at(0);
+        ASSERT_NE(again.d1, 0);
+        QFile bmp(QString::fromStdString(again.text));
+        ASSERT_TRUE(bmp.open(QIODevice::ReadOnly));
+        const QByteArray bytes = bmp.readAll();
+        ASSERT_GT(bytes.size(), 54);
+        EXPECT_EQ(bytes.left(2), QByteArray("BM"));
+        const uint32_t declared = uint8_t(bytes[2]) | uint8_t(bytes[3]) << 8 | uint8_t(bytes[4]) << 16 |
+                                  uint32_t(uint8_t(bytes[5])) << 24;
+        EXPECT_EQ(declared, uint32_t(bytes.size()));
+    }
 }
 
 TEST_F(LiveView, ALostDeviceClosesItsWindowsAndTheCallerReopensThem)

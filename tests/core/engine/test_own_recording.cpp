@@ -2,6 +2,8 @@
 // H.265 camera, a raw ".h265" file) that enters storage.db when it ends; a window's all-day record
 // plan that starts recording, splits it at the package time and is stopped by full disks.
 #include "tests/core/engine/test_monitor_fixture.h"
+#include "tests/core/media/AviProbe.h"
+#include "tests/support/FaultyFolder.h"
 
 #include "core/api/PlaybackHandle.h"
 #include "core/api/PreviewHandle.h"
@@ -221,6 +223,117 @@ TEST_F(OwnRecording, AnAllDayPlanRecordsSplitsAtThePackageTimeAndStopsOnFullDisk
     EXPECT_FALSE(pelko::CRecordSettingsCache::instance()->diskReady());
     CRecordMdl* recording = CSessionRegistry::instance()->logicModule()->recordModule();
     EXPECT_TRUE(waitUntil([&] { return recording->noRoomReports() >= 2; }));
+}
+
+// A plan recording whose folder fills up: the library ends it, says why, keeps what was written
+// as a playable, indexed file, and its plan starts nothing more until it is set again.
+TEST_F(OwnRecording, ARecordingWhoseDiskFillsUpEndsSaysWhyAndStaysPlayable)
+{
+    CRecordMdl::Periods periods;
+    periods.planMs = 500;
+    CRecordMdl::setPeriods(periods);
+    const int gate = startOnline(kGate);
+    ASSERT_EQ(Pelko_Client_StartPreview(gate, 3, 0, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(3));
+    const QString folder = m_root + QStringLiteral("Records/4");
+    // A 1 MB disk of its own under the window's folder, which the recording fills by itself; the
+    // record disk above it keeps reporting room.
+    FaultyFolder disk(folder, FaultyFolder::Kind::Full, false);
+
+    RecordPlanEntry plan = defaultRecordPlanEntry(3);
+    plan.Enable = 1;
+    plan.bDaysWeek = 1;
+    ASSERT_EQ(Pelko_Client_SetRecordPlan(&plan), 1);
+    ASSERT_TRUE(waitUntil(
+        [] { return !Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON, 3).empty(); },
+        5s));
+    if (!disk.mounted()) {
+        // Without a mount of its own the file stops growing from now on.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON, 3).size() >
+                           0 &&
+                       filesIn(folder, QStringLiteral("*.avi")).size() == 1 &&
+                       QFileInfo(filesIn(folder, QStringLiteral("*.avi")).at(0)).size() > 64 * 1024;
+            },
+            10s));
+        ASSERT_TRUE(disk.fail());
+    }
+    const auto endedOnFault = [] {
+        for (const Event& e : Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 3)) {
+            if (e.d1 < 0)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(endedOnFault, 30s));
+    const std::vector<Event> offs =
+        Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 3);
+    ASSERT_EQ(offs.size(), 1u);
+    EXPECT_EQ(offs[0].device, gate);
+    EXPECT_EQ(offs[0].p1, 0);
+    EXPECT_EQ(offs[0].d1, PELKO_CLIENT_ERROR_STORE_FULL);
+    // The stop is told as any stop of the channel's recording, before the window's event.
+    const int stopped = Events::indexOf([&](const Event& e) {
+        return e.kind == PELKO_EVENT_KIND_DEVICE && e.code == PELKO_EVENT_DEVICE_LOCAL_RECORD_STOPPED &&
+               e.device == gate;
+    });
+    const int off = Events::indexOf([](const Event& e) {
+        return e.kind == PELKO_EVENT_KIND_WINDOW && e.code == PELKO_EVENT_WINDOW_RECORD_OFF;
+    });
+    EXPECT_GE(stopped, 0);
+    EXPECT_LT(stopped, off);
+    EXPECT_EQ(Pelko_Client_isRecording(3), 0);
+
+    // What was written is indexed and plays: a header, and pictures a standard player decodes.
+    ASSERT_TRUE(waitUntil([&] { return indexed(gate, 0).size() == 1; }));
+    const QString file = QString::fromLocal8Bit(indexed(gate, 0).at(0).FilePath);
+    EXPECT_TRUE(file.startsWith(folder));
+    const pelko::test::AviProbe probe = pelko::test::probeAvi(file.toStdString());
+    EXPECT_TRUE(probe.opened);
+    EXPECT_EQ(probe.videoCodec, "h264");
+    EXPECT_GT(probe.decodedPictures, 10);
+
+    // The plan starts nothing on the full disk until it is set again.
+    EXPECT_TRUE(pelko::CRecordSettingsCache::instance()->planRecordingHeld(3));
+    const size_t onsBefore =
+        Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON, 3).size();
+    CRecordMdl* recording = CSessionRegistry::instance()->logicModule()->recordModule();
+    const int passes = recording->planPasses();
+    ASSERT_TRUE(waitUntil([&] { return recording->planPasses() >= passes + 3; }, 10s));
+    EXPECT_EQ(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON, 3).size(), onsBefore);
+    EXPECT_EQ(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 3).size(), 1u);
+    ASSERT_EQ(Pelko_Client_SetRecordPlan(&plan), 1);
+    EXPECT_FALSE(pelko::CRecordSettingsCache::instance()->planRecordingHeld(3));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON, 3).size() >
+                   onsBefore;
+        },
+        10s));
+    plan.Enable = 0;
+    ASSERT_EQ(Pelko_Client_SetRecordPlan(&plan), 1);
+}
+
+// A recording whose file cannot even be made (a read-only folder, or one without permission) is
+// told the same way, and not shown as going on.
+TEST_F(OwnRecording, ARecordingWhoseFileCannotBeMadeIsToldNotShownOn)
+{
+    const int gate = startOnline(kGate);
+    ASSERT_EQ(Pelko_Client_StartPreview(gate, 1, 0, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(1));
+    FaultyFolder folder(m_root + QStringLiteral("/2"), FaultyFolder::Kind::ReadOnly);
+    ASSERT_TRUE(folder.failing());
+    CPreviewHandle::instance()->startPlanRecord(1, m_root.toLocal8Bit().constData());
+    ASSERT_TRUE(waitUntil(
+        [] { return !Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 1).empty(); },
+        10s));
+    EXPECT_EQ(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 1).at(0).d1,
+              folder.expectedResult());
+    EXPECT_TRUE(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON, 1).empty());
+    EXPECT_EQ(Pelko_Client_isRecording(1), 0);
+    EXPECT_TRUE(filesIn(folder.folder(), QStringLiteral("*.avi")).isEmpty());
+    EXPECT_TRUE(pelko::CRecordSettingsCache::instance()->planRecordingHeld(1));
 }
 
 } // namespace

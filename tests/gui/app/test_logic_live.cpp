@@ -72,6 +72,39 @@ TEST_F(EventScript, TourSnapshotAndLoggedLiveEvents)
     EXPECT_EQ(logs[2].SubLogType, 15);
 }
 
+// A recording the library ended because its file could not be written turns the window's record
+// state off and is told once per episode: a second window ending the same way adds nothing, a
+// recording that starts again opens the next episode. A snapshot that was not written says why.
+TEST_F(EventScript, UnwritableRecordingsAndSnapshotsAreToldWithWhy)
+{
+    const auto ended = [](int why) { return reinterpret_cast<void*>(intptr_t(why)); };
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON, 5, 2, 1, reinterpret_cast<void*>(1));
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 5, 2, 1,
+              ended(PELKO_CLIENT_ERROR_STORE_FULL));
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 5, 3, 2,
+              ended(PELKO_CLIENT_ERROR_STORE_FULL));
+    EXPECT_EQ(rec->take(), lines({"updateRecordStatus 5 2 1 1", "updateRecordStatus 5 2 1 0",
+                                  "updateRecordStatus 5 3 2 0"}));
+    EXPECT_EQ(rec->takeToasts(), lines({"The recording of window 2 stopped because the disk is full."}));
+
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON, 5, 2, 1, reinterpret_cast<void*>(1));
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 5, 2, 1,
+              ended(PELKO_CLIENT_ERROR_STORE_READONLY));
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON, 5, 2, 1, reinterpret_cast<void*>(1));
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 5, 2, 1,
+              ended(PELKO_RECORD_WRITE_FAILED));
+    rec->take();
+    EXPECT_EQ(rec->takeToasts(),
+              lines({"The recording of window 2 stopped because the folder is read-only.",
+                     "The recording of window 2 stopped because its file cannot be written."}));
+
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SNAPSHOT, 5, 1, 70, nullptr, nullptr,
+              PELKO_CLIENT_ERROR_STORE_DENIED);
+    EXPECT_EQ(rec->takeToasts(),
+              lines({"Capture Failed! The picture was not saved because there is no permission to write the "
+                     "folder."}));
+}
+
 // No library sends a decoded picture today; a sender's picture reaches the receiver as its pointer,
 // with the window, the size and the other values where the signal puts them.
 TEST_F(EventScript, WindowPictureEventKeepsItsArgumentsInTheirPlaces)

@@ -13,15 +13,21 @@
 #include "gui/liveview/CVideoWidget.h"
 #include "gui/liveview/CVideoWnd.h"
 #include "gui/widgets/CMessageBox.h"
+#include "gui/widgets/FancyMessageBox.h"
 #include "platform/devsim/DevSim.h"
 #include "tests/gui/liveview/LiveViewTest.h"
 #include "tests/gui/liveview/XScreen.h"
+#include "tests/support/FaultyFolder.h"
 #include "tests/support/GuiTestTools.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <cstring>
@@ -257,6 +263,89 @@ private slots:
         QVERIFY(!record->isChecked());
         QCOMPARE(Pelko_Client_isRecording(1), 0);
         logic->stopRecord(1);
+    }
+
+    // Two cells record onto a disk that fills up: both record buttons go off by themselves and the
+    // user is told once, with why. A snapshot the full disk cannot take leaves no picture and is
+    // told.
+    void fullDiskEndsRecordingsAndTellsOnce()
+    {
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        const QString disk = base.path() + QStringLiteral("/disk/");
+        QVERIFY(QDir().mkpath(disk));
+        // The record directory is a 1 MB disk of its own, which the recordings fill.
+        FaultyFolder records(disk + QStringLiteral("Records"), FaultyFolder::Kind::Full, false);
+        Pelko_RecordSettings settings;
+        std::memset(&settings, 0, sizeof settings);
+        Pelko_Client_GetRecordSettings(&settings);
+        settings.DiskCount = 1;
+        settings.LeaveSpace = 1;
+        std::memset(settings.Disks, 0, sizeof settings.Disks);
+        std::strncpy(settings.Disks[0], disk.toLocal8Bit().constData(), sizeof settings.Disks[0] - 1);
+        QCOMPARE(Pelko_Client_SetRecordSettings(&settings), 1);
+
+        QSignalSpy toasts(FancyMessageBox::instance(), &FancyMessageBox::signal_message);
+        const auto recordingToasts = [&] {
+            QStringList texts;
+            for (const QList<QVariant>& args : toasts) {
+                if (args.at(0).toString().startsWith(QStringLiteral("The recording of window")))
+                    texts << args.at(0).toString();
+            }
+            return texts;
+        };
+        QList<QToolButton*> buttons;
+        for (int i : {1, 2}) {
+            auto* cell = qobject_cast<CMonitorWidget*>(cellAt(i));
+            QVERIFY(cell && cell->isPlaying());
+            page->display()->grid()->slot_setActiveWnd(page->display()->grid()->wndAt(i));
+            QToolButton* record = cell->recordButton();
+            QTRY_VERIFY_WITH_TIMEOUT(record->isVisible(), 5000);
+            QVERIFY(!record->isChecked());
+            QTest::mouseClick(record, Qt::LeftButton);
+            buttons << record;
+        }
+        // They record, then the disk is full.
+        QTRY_VERIFY_WITH_TIMEOUT(buttons[0]->isChecked() || !recordingToasts().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!buttons[0]->isChecked() && !buttons[1]->isChecked() &&
+                                     Pelko_Client_isRecording(1) == 0 && Pelko_Client_isRecording(2) == 0,
+                                 60000);
+        QCoreApplication::processEvents();
+        const QStringList told = recordingToasts();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].endsWith(QStringLiteral("stopped because the disk is full.")), qPrintable(told[0]));
+        // What was written of each recording is kept.
+        QDirIterator files(records.folder(), {QStringLiteral("*.avi")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        int kept = 0;
+        while (files.hasNext())
+            kept += QFileInfo(files.next()).size() > 2048 ? 1 : 0;
+        QCOMPARE(kept, 2);
+
+        // A snapshot into a full folder.
+        const QString pictures = base.path() + QStringLiteral("/pictures");
+        FaultyFolder full(pictures, FaultyFolder::Kind::Full);
+        QVERIFY(full.failing());
+        QCOMPARE(logic->setCapturePath(pictures), 1);
+        auto* cell = qobject_cast<CMonitorWidget*>(cellAt(1));
+        page->display()->grid()->slot_setActiveWnd(page->display()->grid()->wndAt(1));
+        QTRY_VERIFY_WITH_TIMEOUT(cell->snapshotButton()->isVisible(), 5000);
+        toasts.clear();
+        QTest::mouseClick(cell->snapshotButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!toasts.isEmpty(), 20000);
+        QCOMPARE(toasts.at(0).at(0).toString(),
+                 QStringLiteral("Capture Failed! The picture was not saved because %1.")
+                     .arg(full.expected() == FaultyFolder::Fault::Full ? QStringLiteral("the disk is full")
+                                                                       : QStringLiteral("?")));
+        const QStringList left = QDir(pictures).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        QVERIFY2(left.isEmpty() || left == QStringList{QLatin1String(FaultyFolder::kFillerName)},
+                 qPrintable(left.join(QLatin1Char(' '))));
+
+        logic->stopRecord(1);
+        logic->stopRecord(2);
+        settings.DiskCount = 0;
+        std::memset(settings.Disks, 0, sizeof settings.Disks);
+        QCOMPARE(Pelko_Client_SetRecordSettings(&settings), 1);
     }
 
     // Last: the rebuilt page takes the library's windows over.
