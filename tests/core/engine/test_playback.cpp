@@ -37,6 +37,18 @@ using namespace std::chrono_literals;
 constexpr int64_t kBase = 1709287200; // the first recording's start
 constexpr int kWindow = 256;
 
+// What lies below a download folder, relative to it: a time download writes in a folder of its
+// own until its file is whole.
+QStringList entriesBelow(const QString& folder, QDir::Filters kind)
+{
+    QStringList found;
+    QDirIterator it(folder, kind | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(folder).relativeFilePath(it.next());
+    return found;
+}
+
 // Every event of the library, with copies of what its pointers carry.
 struct Seen
 {
@@ -387,15 +399,7 @@ TEST_F(PlaybackTest, AFailedDownloadEndsWithoutAFile)
                 return true;
         return false;
     };
-    // A time download writes in a folder of its own until its file is whole.
-    const auto entries = [&](QDir::Filters kind) {
-        QStringList found;
-        QDirIterator it(downloads.path(), kind | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            found << QDir(downloads.path()).relativeFilePath(it.next());
-        return found;
-    };
+    const auto entries = [&](QDir::Filters kind) { return entriesBelow(downloads.path(), kind); };
     const auto files = [&] { return entries(QDir::Files); };
 
     // The disk is full after 16 KB.
@@ -491,15 +495,7 @@ TEST_P(DownloadEndTest, NoUnfinishedFileIsLeftBehind)
     ASSERT_EQ(Pelko_Client_SetDownloadPath(downloads.path().toLocal8Bit().constData()), 1);
     const std::vector<Pelko_RecordInfo> found = searchChannel0();
     ASSERT_EQ(found.size(), 3u);
-    // A time download writes in a folder of its own until its file is whole.
-    const auto entries = [&](QDir::Filters kind) {
-        QStringList found;
-        QDirIterator it(downloads.path(), kind | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            found << QDir(downloads.path()).relativeFilePath(it.next());
-        return found;
-    };
+    const auto entries = [&](QDir::Filters kind) { return entriesBelow(downloads.path(), kind); };
     const auto files = [&] { return entries(QDir::Files); };
     const int progressCode = byTime ? PELKO_EVENT_TIME_DOWNLOAD_PROGRESS : PELKO_EVENT_FILE_DOWNLOAD_PROGRESS;
     const int endedCode = byTime ? PELKO_EVENT_TIME_DOWNLOAD_ENDED : PELKO_EVENT_FILE_DOWNLOAD_ENDED;
