@@ -159,8 +159,8 @@ private slots:
             const bool toastSeen = waitRunningEvents(
                 [&] {
                     toastAt = onScreen(toast).center();
-                    return grid->isWindow() && grid->isFullScreen() && toast->isVisible() &&
-                           toast->text().contains(QLatin1String("ESC")) &&
+                    return grid->window() != m_window && grid->window()->isFullScreen() &&
+                           toast->isVisible() && toast->text().contains(QLatin1String("ESC")) &&
                            pelko::test::windowSeenAt(toastAt) == xid(toast);
                 },
                 kWaitMs);
@@ -173,12 +173,13 @@ private slots:
                         .arg(toastAt.x())
                         .arg(toastAt.y())
                         .arg(windowText(pelko::test::windowSeenAt(toastAt)));
-            QVERIFY(waitRunningEvents([&] { return grid->isWindow() && grid->isFullScreen(); }, kWaitMs));
+            QVERIFY(waitRunningEvents(
+                [&] { return grid->window() != m_window && grid->window()->isFullScreen(); }, kWaitMs));
             QString keys;
             QVERIFY2(takesTheKeys(grid, &keys), qPrintable(keys));
-            checkTipOver(grid, QStringLiteral("full screen video"), &problems);
+            checkTipOver(grid->window(), QStringLiteral("full screen video"), &problems);
             pelko::test::typeKey(kEscape);
-            QVERIFY(waitRunningEvents([&] { return !grid->isWindow(); }, kWaitMs));
+            QVERIFY(waitRunningEvents([&] { return grid->window() == m_window; }, kWaitMs));
             // The keyboard is back in the main window, not left to nobody.
             QString back;
             if (!takesTheKeys(m_window, &back))
