@@ -344,6 +344,20 @@ QWindow* groupWindow(const QWidget* member)
     return window;
 }
 
+// The window of the program shown full screen (the active one first), other than except; null
+// when there is none.
+QWidget* fullScreenWindow(const QWidget* except)
+{
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != except && active->isVisible() && active->isFullScreen())
+        return active;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != except && w->isVisible() && w->isFullScreen())
+            return w;
+    }
+    return nullptr;
+}
+
 // Keeps one floating window transient for the group, and raised over windows of the program that
 // come up after it.
 class FloatWatch : public QObject
@@ -357,14 +371,18 @@ protected:
         if (!watched->isWidgetType())
             return QObject::eventFilter(watched, event);
         auto* w = static_cast<QWidget*>(watched);
+        const QEvent::Type type = event->type();
         if (w == m_floating) {
-            if (event->type() == QEvent::Show)
+            if (type == QEvent::Show) {
                 belongToTheGroup();
-        } else if ((event->type() == QEvent::Show || event->type() == QEvent::WindowStateChange) &&
+                QTimer::singleShot(0, this, &FloatWatch::followTheFullScreenWindow);
+            }
+        } else if ((type == QEvent::Show || type == QEvent::WindowStateChange || type == QEvent::Hide) &&
                    w->isWindow() && w->windowType() == Qt::Window) {
-            QTimer::singleShot(0, m_floating, [floating = m_floating] {
-                if (floating->isVisible())
-                    floating->raise();
+            QTimer::singleShot(0, this, [this, type] {
+                followTheFullScreenWindow();
+                if (type != QEvent::Hide && m_floating->isVisible())
+                    m_floating->raise();
             });
         }
         return QObject::eventFilter(watched, event);
@@ -378,11 +396,39 @@ private:
         QWindow* group = groupWindow(m_floating);
         if (handle && group && handle->transientParent() != group)
             handle->setTransientParent(group);
+        // Qt names the transient parent as it maps the window.
+        m_owner = XCB_NONE;
         if (xcb_connection_t* connection = xcbConnection(); connection && m_floating->internalWinId())
             refuseTheKeyboard(connection, xcb_window_t(m_floating->internalWinId()));
     }
 
+    // While a window of the program is full screen, the floating window is transient for that
+    // window itself, and for the group again once none is. A manager keeps a full-screen window
+    // that has the keyboard in a layer above "always on top" windows, and a window transient for
+    // the whole group in the layer of a window of the group, which openbox reckons from each of
+    // them in turn: the last one reckoned, the main window as often as the full-screen video, had
+    // its say, and the tip and the toast went under the video now and then (with cameras playing,
+    // most times). A window transient for the full-screen window itself stays over it.
+    void followTheFullScreenWindow()
+    {
+        xcb_connection_t* connection = xcbConnection();
+        if (!connection || !m_floating->internalWinId() || !m_floating->isVisible())
+            return;
+        const auto id = xcb_window_t(m_floating->internalWinId());
+        QWidget* full = fullScreenWindow(m_floating);
+        const xcb_window_t owner =
+            full && full->internalWinId() ? xcb_window_t(full->internalWinId()) : rootOf(connection, id);
+        if (owner == m_owner)
+            return;
+        m_owner = owner;
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW,
+                            32, 1, &owner);
+        xcb_flush(connection);
+    }
+
     QWidget* m_floating;
+    // The window it was last made transient for; none when Qt has named it since.
+    xcb_window_t m_owner = XCB_NONE;
 };
 
 // True when w is a control a user works with or reads: a button, a list to choose from, a field,
@@ -429,18 +475,6 @@ protected:
     }
 
 private:
-    static QWidget* fullScreenWindow(const QWidget* except)
-    {
-        QWidget* active = QApplication::activeWindow();
-        if (active && active != except && active->isVisible() && active->isFullScreen())
-            return active;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w != except && w->isVisible() && w->isFullScreen())
-                return w;
-        }
-        return nullptr;
-    }
-
     void look()
     {
         QWidget* full = fullScreenWindow(m_floating);

@@ -20,7 +20,8 @@ QWidget* ownerWindow(QWidget* preferred, const QWidget* dialog = nullptr);
 // dialog (any modal window, and every window of the dialog kind) that comes up without a shown
 // window of the program as its transient parent, because it was made without a parent or before
 // its parent was shown, is given its owner window before the window manager sees it. When a
-// dialog that has the keyboard goes, the keyboard goes back to its owner.
+// dialog that has the keyboard goes, the keyboard goes back to its owner; so it does when the
+// program closes another window of its own that has it (to the main window when it has no owner).
 void keepDialogsWithTheirWindows();
 
 // Keeps Qt's idea of where each window of the program is in step with the server's (once; later
@@ -34,9 +35,10 @@ void keepDialogsWithTheirWindows();
 void keepWindowPlacesInStep();
 
 // Keeps a floating top-level window over every window of the program: it is made transient for
-// the program's window group (the manager then stacks it over each of them, full screen ones
-// too, and leaves it up when one is minimised), and raised again whenever another window of the
-// program comes up (for a desktop without a window manager). It never takes the keyboard. Call
+// the program's window group (the manager then stacks it over each of them and leaves it up when
+// one is minimised), for the full-screen window itself while one is up, and raised again whenever
+// another window of the program comes up (for a desktop without a window manager). It never takes
+// the keyboard, and a manager is never asked to give it the keyboard (no WM_TAKE_FOCUS). Call
 // before it is first shown.
 void floatOverTheProgram(QWidget* floating);
 

@@ -177,7 +177,7 @@ private slots:
                 [&] { return grid->window() != m_window && grid->window()->isFullScreen(); }, kWaitMs));
             QString keys;
             QVERIFY2(takesTheKeys(grid, &keys), qPrintable(keys));
-            checkTipOver(grid, QStringLiteral("full screen video"), &problems);
+            checkTipOver(grid->window(), QStringLiteral("full screen video"), &problems);
             pelko::test::typeKey(kEscape);
             QVERIFY(waitRunningEvents([&] { return grid->window() == m_window; }, kWaitMs));
             // The keyboard is back in the main window, not left to nobody.
