@@ -42,9 +42,16 @@ PELKO_CLIENT_API int Pelko_Client_CreatePlayWindow(int window, PELKO_HWND render
         window >= CPreviewHandle::kPlaybackWindowBase && window < CDecodeChannelPool::kMaxChannels;
     if ((mode == 0 && !live) || (mode == 1 && !playback))
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
-    if (mode == 0)
+    if (mode == 0) {
+        ChannelSession* bound = registry->channelSession(window);
+        const uintptr_t before = bound ? bound->renderWindow() : 0;
         registry->bindLiveWindow(renderWindow, window);
-    else if (mode == 1)
+        // The window's channel plays on while its widgets were made anew (a page built again):
+        // the picture goes to the new render window, not on into the old one.
+        if (bound && before != uintptr_t(renderWindow) && bound->kind() == ChannelSession::KindLive)
+            handle()->startPreview(bound->deviceId(), bound->channel(), window, bound->stream(),
+                                   bound->assigned(), 0, false);
+    } else if (mode == 1)
         registry->bindPlaybackWindow(renderWindow, window);
     return 0;
 }

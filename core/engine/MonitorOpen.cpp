@@ -79,8 +79,14 @@ void CMonitorMdl::handleOpenVideo(const BusMessage& message, bool afterLogin)
         if (session->streamHandle != 0 && session->streamKind == stream && session->window == window) {
             // Already shown there: only the render surface may have changed.
             CDecodeChannel* decoder = session->decoder.load();
-            if (decoder && decoder->isOpen())
+            if (decoder && decoder->isOpen()) {
+                const bool moved = renderWindow != 0 && decoder->GetWnd() != renderWindow;
                 decoder->SetWnd(renderWindow);
+                // The player is told its window when it starts playing: a new window is handed
+                // to it the same way, and the stream plays on into it.
+                if (moved)
+                    decoder->StartPreview();
+            }
             if (capture)
                 captureLocked(session, open.capturePath.c_str());
             lock.unlock();

@@ -326,6 +326,35 @@ private slots:
                        QStringLiteral("cell %1").arg(i), &problems);
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
+
+    // A window the library opened before its page was made (nothing bound a render window to it
+    // then): once the page is made and shown, the picture is in its cell.
+    void aWindowOpenedBeforeItsPageIsMadePlaysWhenThePageShows()
+    {
+        QVERIFY(goHome(m_window));
+        QVERIFY(!CFuncWidgetManager::instance()->existingWidget(FuncWidget_Monitor3));
+        const int window = (FuncWidget_Monitor3 - FuncWidget_Monitor1) * 64;
+        CGlobalLogic::instance()->startPreview(m_device, 3, window, 1);
+        // It plays in the library: its port decodes pictures.
+        QVERIFY(waitRunningEvents(
+            [&] {
+                PelkoPlayerDiagnostics d{};
+                return PelkoPlayer_GetDiagnostics(PELKO_PLAYER_FAMILY_DUNMO, window, &d) == 1 &&
+                       d.framesDecoded > 10;
+            },
+            kPictureWaitMs));
+
+        m_window->onSelectedFuction(FuncWidget_Monitor3);
+        auto* page = qobject_cast<CRealPlayWidget*>(
+            CFuncWidgetManager::instance()->existingWidget(FuncWidget_Monitor3));
+        QVERIFY(page);
+        QVERIFY(
+            waitRunningEvents([&] { return m_window->currentPage() == page && page->isVisible(); }, kWaitMs));
+        QVERIFY(waitRunningEvents([&] { return cellOf(page, 0)->isPlaying(); }, kPictureWaitMs));
+        QString problems;
+        showsVideo(cellOf(page, 0), window, xid(m_window), QStringLiteral("cell 0"), &problems);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
 };
 
 DESKTOP_TEST(TestFullScreenVideo);

@@ -362,6 +362,19 @@ private slots:
             QVERIFY(cell->isPlaying());
             QCOMPARE(again.display()->getWindowTag(i), tags[i]);
         }
+        // The pictures go to the rebuilt page's windows: shown where the old page was, over it,
+        // each of its cells shows a moving picture.
+        again.setWindowFlags(Qt::FramelessWindowHint);
+        again.setGeometry(page->geometry());
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        for (int i = 0; i < 4; ++i) {
+            CVideoWidget* cell = again.display()->grid()->widgetByWnd(again.display()->grid()->wndAt(i));
+            const QString name = QStringLiteral("cell %1").arg(i);
+            QTRY_VERIFY2_WITH_TIMEOUT(m_screen.colours(frameOnScreen(cell)) >= 8, qPrintable(name), 10000);
+            const std::vector<lvtest::Rgb> first = m_screen.grab(frameOnScreen(cell));
+            QTRY_VERIFY2_WITH_TIMEOUT(m_screen.grab(frameOnScreen(cell)) != first, qPrintable(name), 10000);
+        }
     }
 
 private:
