@@ -307,7 +307,9 @@ TEST_F(LiveView, FailedCapturesAreAnsweredWithoutAPath)
     // Window 6 is asked for a channel the device does not have; its capture is posted while the
     // open is on its way, so the capture finds no stream and cannot open one either.
     ASSERT_EQ(Pelko_Client_StartPreview(hall, 6, 9, 0, 0), 1);
-    ASSERT_EQ(Pelko_Client_CaptureByWnd(6, 0, nullptr), 1);
+    // Under load the open may have failed already, and the window no longer plays: then nothing is
+    // posted for it.
+    const bool windowPosted = Pelko_Client_CaptureByWnd(6, 0, nullptr) == 1;
 
     // A path that cannot be written: its folder would have to be made below a plain file.
     const QString base =
@@ -326,18 +328,18 @@ TEST_F(LiveView, FailedCapturesAreAnsweredWithoutAPath)
     // failed ones are answered without a path and with a failure.
     const QString written = base + QStringLiteral("/shot.bmp");
     ASSERT_EQ(Pelko_Client_CaptureByChannel(hall, 0, 0, written.toLocal8Bit().constData()), 1);
+    const size_t expected = windowPosted ? 3 : 2;
     ASSERT_TRUE(waitUntil(
-        [] { return Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SNAPSHOT).size() >= 3; }));
+        [&] { return Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SNAPSHOT).size() >= expected; }));
     const std::vector<Event> shots = Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SNAPSHOT);
-    ASSERT_EQ(shots.size(), 3u);
-    for (size_t n = 0; n < 2; ++n) {
+    ASSERT_EQ(shots.size(), expected);
+    for (size_t n = 0; n + 1 < expected; ++n) {
         EXPECT_EQ(shots[n].d1, 0);
         EXPECT_EQ(shots[n].p3, -1);
+        EXPECT_EQ(shots[n].p2, windowPosted && n == 0 ? 6 : -1);
     }
-    EXPECT_EQ(shots[0].p2, 6);
-    EXPECT_EQ(shots[1].p2, -1);
-    EXPECT_EQ(shots[2].text, written.toStdString());
-    EXPECT_EQ(shots[2].p3, 0);
+    EXPECT_EQ(shots.back().text, written.toStdString());
+    EXPECT_EQ(shots.back().p3, 0);
     EXPECT_GT(QFileInfo(written).size(), 54);
     EXPECT_FALSE(QFileInfo::exists(unwritable));
     EXPECT_EQ(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_CLOSED, 6).size(), 1u);

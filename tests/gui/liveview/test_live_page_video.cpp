@@ -85,6 +85,13 @@ private slots:
 
         // As the program starts: the log store and the models before the facade, the login, then
         // the user's log file.
+        // Toasts go where the program sends them, set as the program sets it: after the log store
+        // and the models, before the login.
+        CSqlLogManager::instance();
+        CModelManager::instance();
+        CGlobalLogic::Hooks hooks = CGlobalLogic::instance()->hooks();
+        hooks.postMessage = [](const QString& text) { postMessage(text); };
+        CGlobalLogic::instance()->setHooks(hooks);
         logic = lvtest::startAsTheProgram(kPassword);
         QVERIFY(logic);
 
