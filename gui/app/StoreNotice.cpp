@@ -135,7 +135,7 @@ void CStoreNotice::refused(const QString& store, const QString& what, Fault why)
     s.pending.erase(std::remove_if(s.pending.begin(), s.pending.end(),
                                    [&](const Report& r) { return r.store == store && !r.refused; }),
                     s.pending.end());
-    s.pending.push_back({store, what, why, true});
+    s.pending.push_back({store, what, why, true, QString()});
     scheduleFlush(s);
 }
 
