@@ -107,7 +107,7 @@ void CStoreNotice::writeFailed(const QString& store, const QString& what, Fault 
     std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.failing.insert(store).second)
         return;
-    s.pending.push_back({store, what, why, false});
+    s.pending.push_back({store, what, why, false, QString()});
     scheduleFlush(s);
 }
 
