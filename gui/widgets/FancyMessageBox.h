@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QList>
 
-class QGraphicsOpacityEffect;
 class QPropertyAnimation;
 
 class FancyMessageBox : public QLabel
@@ -68,7 +67,6 @@ private:
     void display(const QString& text, bool inFull);
     void onFadeFinished();
 
-    QGraphicsOpacityEffect* m_effect = nullptr;
     QPropertyAnimation* m_animation = nullptr;
     bool m_inFull = false; // the text shown keeps the toast until its fade ends
     QList<Waiting> m_waiting;
