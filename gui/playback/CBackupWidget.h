@@ -1,7 +1,8 @@
 #pragma once
 // Function page 35: copies the logged-in user's data files and map pictures into a chosen folder
-// (owner-only, with a marker naming the user) that is empty or holds a backup of the same user,
-// which the new one replaces whole (another user's backup: the administrator's choice), restores a backup of
+// (owner-only, with a marker naming the user and a list of the files it wrote) that is empty or
+// holds a backup of the same user, whose listed files the new one replaces (another user's backup:
+// the administrator's choice; files the program did not write stay), restores a backup of
 // the same user (any folder for the administrator) through the restore program Movako (which runs once this
 // program has ended), and converts a recorded .h264 file into an AVI file through the library.
 #include <QWidget>
