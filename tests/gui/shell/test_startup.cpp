@@ -884,7 +884,7 @@ private slots:
         // lies in the folder it is written in.
         QTemporaryDir probeApp2;
         QVERIFY(probeApp2.isValid());
-        for (const QString name : {QStringLiteral("config.ini"), QStringLiteral("world.json")})
+        for (const QString& name : {QStringLiteral("config.ini"), QStringLiteral("world.json")})
             QVERIFY(QFile::copy(probeApp.filePath(name), probeApp2.filePath(name)));
         QProcess spanProbe;
         spanProbe.setProcessChannelMode(QProcess::SeparateChannels);
