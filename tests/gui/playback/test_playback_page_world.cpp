@@ -1056,10 +1056,20 @@ private slots:
                                 .arg(shown.width())
                                 .arg(shown.height())));
 
-        // Its first picture, held where the fade starts: the grey box with its light text.
+        // Its first picture, held where the fade starts: the grey box with its light text. A
+        // compositing manager (metacity is one) shows the fade itself, so there the fade is held
+        // where the toast is whole.
         toast->fadeAnimation()->pause();
-        toast->fadeAnimation()->setCurrentTime(0);
-        QVERIFY(pagetest::waitUntil([&] { return blackShare(shown) > 0.0 || lightShare(shown) > 0.0; }));
+        toast->fadeAnimation()->setCurrentTime(compositing(program) ? toast->fadeAnimation()->duration() / 2
+                                                                    : 0);
+        QVERIFY2(
+            pagetest::waitUntil([&] { return blackShare(shown) > 0.0 || lightShare(shown) > 0.0; }),
+            qPrintable(QStringLiteral("the toast at %1,%2 %3x%4; the screen shows %5 there")
+                           .arg(shown.x())
+                           .arg(shown.y())
+                           .arg(shown.width())
+                           .arg(shown.height())
+                           .arg(pelko::test::describeWindow(pelko::test::windowSeenAt(shown.center())))));
         QVERIFY2(blackShare(shown) == 0.0 && lightShare(shown) > 0.0,
                  qPrintable(QStringLiteral("%1 % black, %2 % light")
                                 .arg(int(blackShare(shown) * 100))
@@ -1069,6 +1079,25 @@ private slots:
     }
 
 private:
+    // Whether a compositing manager runs on the first screen: it owns the screen's selection.
+    static bool compositing(xcb_connection_t* c)
+    {
+        static const char name[] = "_NET_WM_CM_S0";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+        if (!atom)
+            return false;
+        const xcb_atom_t selection = atom->atom;
+        std::free(atom);
+        if (selection == XCB_ATOM_NONE)
+            return false;
+        xcb_get_selection_owner_reply_t* owner =
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+        const bool owned = owner && owner->owner != XCB_WINDOW_NONE;
+        std::free(owner);
+        return owned;
+    }
+
     // Pixels of a global rectangle of the screen as the server shows it.
     static QList<QRgb> screenPixels(const QRect& r)
     {
