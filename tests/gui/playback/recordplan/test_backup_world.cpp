@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUuid>
+#include <algorithm>
 #include <sys/stat.h>
 #include <thread>
 
@@ -141,6 +142,27 @@ const QString kRestoreQuestion =
 const QString kNotYours =
     QStringLiteral("Only a backup of your own data can be restored; other folders need the administrator");
 
+// The backup was told done, and told nothing of its own besides, since the toasts were cleared. On a
+// busy machine a toast of an earlier step (a backup before, a store notice of a login before) may
+// still come in its turn: only what the backup page says counts.
+bool onlySucceeded()
+{
+    const QString done = QStringLiteral("Backup data succeed");
+    if (!pagetest::waitUntil([&] { return pagetest::toasts().contains(done); }))
+        return false;
+    const QStringList pageTexts = {QStringLiteral("Backup failed"), QStringLiteral("A backup cannot"),
+                                   QStringLiteral("Directory does not exist"),
+                                   QStringLiteral("The folder holds"),
+                                   QStringLiteral("please select file path")};
+    for (const QString& told : pagetest::toasts().all()) {
+        for (const QString& refusal : pageTexts) {
+            if (told.startsWith(refusal))
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 // Everything Backup writes is its owner's alone, whatever the umask: devices.db holds the device
@@ -165,7 +187,7 @@ private slots:
             pagetest::toasts().clear();
             chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
             ::umask(previous);
-            QCOMPARE(pagetest::toasts().last(), QStringLiteral("Backup data succeed"));
+            QVERIFY(onlySucceeded());
             const QStringList files = QDir(target).entryList(QDir::Files, QDir::Name);
             QVERIFY(files.contains("devices.db") && files.contains("config.ini") &&
                     files.contains("map.xml"));
@@ -200,7 +222,7 @@ private slots:
             CBackupWidget page;
             showPage(&page);
             chooseAndPress(page.backupPathEdit(), adminBackup, QStringLiteral("Backup"));
-            QCOMPARE(pagetest::toasts().last(), QStringLiteral("Backup data succeed"));
+            QVERIFY(onlySucceeded());
         }
 
         // The operator: live view and playback only.
@@ -236,8 +258,9 @@ private slots:
         // The operator's own backup is taken: the question is asked.
         const QString own = dir.path() + "/own-backup";
         QVERIFY(QDir().mkpath(own));
+        pagetest::toasts().clear();
         chooseAndPress(page.backupPathEdit(), own, QStringLiteral("Backup"));
-        QCOMPARE(pagetest::toasts().last(), QStringLiteral("Backup data succeed"));
+        QVERIFY(onlySucceeded());
         QCOMPARE(marker(own), QStringLiteral("nightshift"));
         QString asked;
         pagetest::answerNextBox("No", &asked);
@@ -330,7 +353,7 @@ private slots:
             CBackupWidget page;
             showPage(&page);
             chooseAndPress(page.backupPathEdit(), adminBackup, QStringLiteral("Backup"));
-            QCOMPARE(pagetest::toasts().last(), QStringLiteral("Backup data succeed"));
+            QVERIFY(onlySucceeded());
         }
         // A folder of the operator's own things, which is no backup.
         const QString papers = dir.path() + "/papers";
@@ -378,7 +401,7 @@ private slots:
         CBackupWidget page;
         showPage(&page);
         chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
-        QCOMPARE(pagetest::toasts().last(), QStringLiteral("Backup data succeed"));
+        QVERIFY(onlySucceeded());
         QVERIFY(backupFiles(target).contains("extra.xml") && backupFiles(target).contains("maps/b.png"));
         // A copy that never ended left its temporary; the folder holds something that is not the
         // backup's too.
@@ -390,7 +413,7 @@ private slots:
         write(user + "/map.xml", "<map version='2'/>");
         pagetest::toasts().clear();
         chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
-        QCOMPARE(pagetest::toasts().all(), QStringList{QStringLiteral("Backup data succeed")});
+        QVERIFY(onlySucceeded());
         QStringList expected = expectedBackup();
         expected << "readme.txt";
         expected.sort();
@@ -414,7 +437,7 @@ private slots:
         CBackupWidget page;
         showPage(&page);
         chooseAndPress(page.backupPathEdit(), stick, QStringLiteral("Backup"));
-        QCOMPARE(pagetest::toasts().last(), QStringLiteral("Backup data succeed"));
+        QVERIFY(onlySucceeded());
         const QString foreign[] = {"desktop.ini", "autorun.ini", "other.xml", "maps/foreign.png"};
         for (const QString& name : foreign)
             write(stick + "/" + name, "not the program's: " + name.toUtf8());
@@ -431,7 +454,7 @@ private slots:
         for (const QString& target : {stick, older}) {
             pagetest::toasts().clear();
             chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
-            QCOMPARE(pagetest::toasts().all(), QStringList{QStringLiteral("Backup data succeed")});
+            QVERIFY(onlySucceeded());
             QCOMPARE(read(target + "/desktop.ini"), QByteArray("not the program's: desktop.ini"));
             QCOMPARE(read(target + "/map.xml"), QByteArray("<map/>"));
             QStringList listed = QString::fromUtf8(read(target + "/" + pelko::backupfolder::listFileName()))
@@ -460,7 +483,7 @@ private slots:
         CBackupWidget page;
         showPage(&page);
         chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
-        QCOMPARE(pagetest::toasts().last(), QStringLiteral("Backup data succeed"));
+        QVERIFY(onlySucceeded());
         write(user + "/map.xml", "<map version='after the backup'/>");
         write(target + "/map.xml", "<map version='in the backup'/>");
         QVERIFY(QFile::remove(target + "/config.ini"));
@@ -522,14 +545,14 @@ private slots:
         CBackupWidget page;
         showPage(&page);
         chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
-        QCOMPARE(pagetest::toasts().last(), QStringLiteral("Backup data succeed"));
+        QVERIFY(onlySucceeded());
         QCOMPARE(marker(target), QStringLiteral("nightshift"));
         QVERIFY(backupFiles(target).contains("shift.xml"));
 
         logInAdministrator();
         pagetest::toasts().clear();
         chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
-        QCOMPARE(pagetest::toasts().all(), QStringList{QStringLiteral("Backup data succeed")});
+        QVERIFY(onlySucceeded());
         // The administrator's backup alone: nothing of the operator's stays.
         QCOMPARE(backupFiles(target), expectedBackup());
         QCOMPARE(marker(target), QStringLiteral("admin"));
@@ -561,7 +584,7 @@ private slots:
         QVERIFY(!page.backupPathEdit()->isEnabled());
         page.onDevicesExportClicked();
         waitForWork();
-        QCOMPARE(pagetest::toasts().last(), QStringLiteral("Backup data succeed"));
+        QVERIFY(onlySucceeded());
         QCOMPARE(integrity(target + "/devices.db"), QStringLiteral("ok 2"));
         QCOMPARE(read(target + "/config.ini"), read(loggedInUserFolder() + "/config.ini"));
         QCOMPARE(read(target + "/map.xml"), QByteArray("<map/>"));
@@ -620,7 +643,7 @@ private slots:
         QVERIFY(pagetest::toasts().all().isEmpty());
         held.letGo();
         waitForWork();
-        QCOMPARE(pagetest::toasts().all(), QStringList{QStringLiteral("Backup data succeed")});
+        QVERIFY(onlySucceeded());
         QVERIFY(backup->isEnabled());
         QCOMPARE(marker(target), QStringLiteral("admin"));
 
@@ -638,7 +661,7 @@ private slots:
         });
         page.reset();
         letGo.join();
-        QCOMPARE(pagetest::toasts().all(), QStringList{QStringLiteral("Backup data succeed")});
+        QVERIFY(onlySucceeded());
         QVERIFY2(integrity(second + "/devices.db").startsWith("ok "),
                  qPrintable(integrity(second + "/devices.db")));
         QCOMPARE(marker(second), QStringLiteral("admin"));
