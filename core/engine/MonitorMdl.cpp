@@ -76,7 +76,8 @@ bool CMonitorMdl::isRecording(int deviceId, int channel)
         return false;
     RealTimeSession* session = it->second.get();
     // A recording that ended on a write fault is told before the answer says it is off.
-    endUnwritableRecordLocked(session);
+    endUnwritableRecordLocked(session, false);
+    endUnwritableRecordLocked(session, true);
     CDecodeChannel* decoder =
         session->decodePort >= 0 ? CDecodeChannelPool::instance()->channel(session->decodePort) : nullptr;
     session->localRecording = decoder && decoder->IsRecording() ? 1 : 0;
@@ -124,13 +125,15 @@ void CMonitorMdl::sendOpenResult(int result, int stream, int window, int channel
 
 void CMonitorMdl::sendRecordFile(RealTimeSession& session, bool player, int splitFlag)
 {
-    if (!player && !session.localRecordKeptFile.isEmpty()) {
+    QString& kept = player ? session.playerRecordKeptFile : session.localRecordKeptFile;
+    if (!kept.isEmpty()) {
         // The AVI part comes first: it ended before the raw H.265 part began.
-        const QString rest = session.localRecordFile;
-        session.localRecordFile = session.localRecordKeptFile;
-        session.localRecordKeptFile.clear();
-        sendRecordFile(session, false, splitFlag);
-        session.localRecordFile = rest;
+        QString& file = player ? session.playerRecordFile : session.localRecordFile;
+        const QString rest = file;
+        file = kept;
+        kept.clear();
+        sendRecordFile(session, player, splitFlag);
+        file = rest;
     }
     pelko::bus::RecordFileDone done;
     done.deviceId = session.deviceId;

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 class CDecodeChannel;
 class ISocketInterFace;
@@ -60,6 +61,8 @@ struct RealTimeSession
     // An AVI file of the local recording that the decode channel finished when the stream turned
     // out to be H.265; reported with the recording's own file.
     QString localRecordKeptFile;
+    // The same of the player recording.
+    QString playerRecordKeptFile;
     int32_t spare = 0;
     std::atomic<int32_t> lastWidth{0};
     std::atomic<int32_t> lastHeight{0};
@@ -200,10 +203,13 @@ private:
     bool startPlayerRecordLocked(RealTimeSession* session, const QString& root);
     void stopPlayerRecordLocked(RealTimeSession* session);
     bool stopLocalRecordLocked(RealTimeSession* session);
-    // The local recording's file could not be written and the decode channel ended it: the
-    // session stops recording, the error log and the application are told why, the file is
-    // reported as finished and the window's plan is held. False when nothing of that happened.
-    bool endUnwritableRecordLocked(RealTimeSession* session);
+    // The local recording's (with player, the player recording's) file could not be written and
+    // the decode channel ended it: the session stops recording, the error log and the
+    // application are told why, the file is reported as finished and, for a local recording, the
+    // window's plan is held. False when nothing of that happened.
+    bool endUnwritableRecordLocked(RealTimeSession* session, bool player);
+    // Finishes the recordings left unfinished below a player recording's root, once per root.
+    void finishCutPlayerRecordingsLocked(const QString& root);
     // A new local recording file of the session in the window's folder below root.
     bool startLocalFileLocked(RealTimeSession* session, const QString& root, int window);
     // Stops and reports a session's recordings before its stream goes.
@@ -219,6 +225,7 @@ private:
     // held, and a callback may ask the module (isRecording) on that same thread.
     mutable std::recursive_mutex m_sessionMutex;
     SessionMap m_sessions;
+    std::set<QString> m_finishedPlayerRoots; // under m_sessionMutex
 
     CMyThread m_splitWorker;
     std::atomic<bool> m_splitStop{true};

@@ -9,6 +9,7 @@
 #include "core/base/WriteLogThread.h"
 #include "core/engine/CutRecordings.h"
 #include "core/engine/DeviceRuntime.h"
+#include "core/engine/RecordMdl.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
 #include "core/stores/RecordDisks.h"
@@ -20,9 +21,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
+
+// Milliseconds a new recording waits at most for a name of its own.
+constexpr int kFreeNameAttempts = 1000;
 
 int32_t nowSeconds()
 {
@@ -37,24 +43,45 @@ QString timeName()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
 }
 
+// A recording file's name: when it starts, and an AVI file for an own-protocol stream, raw H.264
+// for the streams of other vendors' devices, which the recording writes as they come.
+QString recordFileName(int32_t vendor)
+{
+    return timeName() + (vendor != 0 ? QStringLiteral(".h264") : QStringLiteral(".avi"));
+}
+
 // The path of a new recording file of the window, with its directory created; empty, with the
 // error logged, when the path could not be kept whole in the recorded-files index: such a
-// recording is refused before it starts rather than indexed under a cut name.
-QString newRecordFile(const QString& root, int window, const QString& name)
+// recording is refused before it starts rather than indexed under a cut name. *name gets the
+// file's name, one that no file of the folder has: the window's player and local recordings
+// often start in the same millisecond.
+QString newRecordFile(const QString& root, int window, int32_t vendor, QString* name)
 {
-    const QString path = pelko::recordFilePath(root, window, name);
-    if (!fitsRecordFilePath(path.toLocal8Bit())) {
-        const QString line = QStringLiteral("Recording refused, its path is longer than %1 bytes: %2")
-                                 .arg(kRecordFilePathSize - 1)
-                                 .arg(path);
-        qCWarning(lcPelkoEngine).noquote() << line;
-        CWriteLogThread::instance()->append(line);
-        return QString();
-    }
     const QString directory = pelko::recordWindowDirectory(root, window);
-    if (!QDir(directory).exists())
-        QDir().mkpath(directory);
-    return path;
+    for (int attempt = 0;; ++attempt) {
+        *name = recordFileName(vendor);
+        const QString path = pelko::recordFilePath(root, window, *name);
+        if (!fitsRecordFilePath(path.toLocal8Bit())) {
+            const QString line = QStringLiteral("Recording refused, its path is longer than %1 bytes: %2")
+                                     .arg(kRecordFilePathSize - 1)
+                                     .arg(path);
+            qCWarning(lcPelkoEngine).noquote() << line;
+            CWriteLogThread::instance()->append(line);
+            return QString();
+        }
+        if (!QDir(directory).exists())
+            QDir().mkpath(directory);
+        if (!QFileInfo::exists(path))
+            return path;
+        if (attempt >= kFreeNameAttempts) {
+            // Never over another recording's file.
+            const QString line = QStringLiteral("Recording refused, no free file name: %1").arg(path);
+            qCWarning(lcPelkoEngine).noquote() << line;
+            CWriteLogThread::instance()->append(line);
+            return QString();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 // Why a recording's file could not be written, as the events say it: a store code of the public
@@ -78,6 +105,24 @@ void logRecordFault(const QString& what, int window, int deviceId, int channel, 
                                   QString::fromLocal8Bit(std::strerror(error)), path);
     qCWarning(lcPelkoEngine).noquote() << line;
     CWriteLogThread::instance()->append(line);
+}
+
+// What a recording of the session in window from start is of, for its file to carry.
+std::string recordNoteOf(const RealTimeSession& session, int window, int32_t start)
+{
+    RecordFileInfo row;
+    row.DevID = uint32_t(session.deviceId);
+    row.Channel = uint8_t(session.channel);
+    row.Wnd = uint8_t(window);
+    row.Type = CMonitorMdl::kRecordFileType;
+    row.Provider = session.vendor;
+    row.StartTime = start;
+    return pelko::recordNote(row);
+}
+
+QString fileNameOf(const std::string& path)
+{
+    return QFileInfo(QString::fromLocal8Bit(path.c_str())).fileName();
 }
 
 // Minutes of one player recording file: the client options give none, so 3.
@@ -105,28 +150,64 @@ bool CMonitorMdl::startPlayerRecordLocked(RealTimeSession* session, const QStrin
     // An empty root would put the files at the top of the file system.
     if (!decoder || root.isEmpty())
         return false;
+    finishCutPlayerRecordingsLocked(root);
     const int window = session->window;
-    const QString name = QStringLiteral("%1.avi").arg(timeName());
-    const QString path = newRecordFile(root, window, name);
-    const bool started = !path.isEmpty() && decoder->StartPlayerRecord(path.toLocal8Bit().constData(), 0);
+    QString name;
+    const QString path = newRecordFile(root, window, session->vendor, &name);
+    session->playerRecordKeptFile.clear();
+    if (path.isEmpty())
+        return false;
+    const int32_t start = nowSeconds();
+    decoder->setRecordNote(recordNoteOf(*session, window, start));
+    const bool started = decoder->StartPlayerRecord(path.toLocal8Bit().constData(), 0);
     session->playerRecording = started ? 1 : 0;
-    if (started) {
-        session->playerRecordFile = name;
-        session->playerRecordRoot = root;
-        session->playerRecordWindow = window;
-        session->playerRecordStart = nowSeconds();
-        if (DeviceRuntime* context = deviceRuntime())
-            context->setChannelRecording(session->deviceId, session->channel, true);
+    if (!started) {
+        if (const int error = decoder->recordWriteError(true)) {
+            logRecordFault(QStringLiteral("did not start, its file cannot be made"), window,
+                           session->deviceId, session->channel, error, path);
+            pelko::raiseEvent(pelko::kEventWindowRecordOff.kind, pelko::kEventWindowRecordOff.code,
+                              session->deviceId, session->channel, window,
+                              reinterpret_cast<void*>(intptr_t(recordFaultResult(error, path))));
+        }
+        return false;
     }
-    return started;
+    session->playerRecordFile = name;
+    session->playerRecordRoot = root;
+    session->playerRecordWindow = window;
+    session->playerRecordStart = start;
+    if (DeviceRuntime* context = deviceRuntime())
+        context->setChannelRecording(session->deviceId, session->channel, true);
+    return true;
 }
 
 void CMonitorMdl::stopPlayerRecordLocked(RealTimeSession* session)
 {
-    if (CDecodeChannel* decoder = session->decoder.load())
+    if (CDecodeChannel* decoder = session->decoder.load()) {
         decoder->StopPlayerRecord();
+        // The recording may have gone on raw as H.265 under another extension, its AVI part
+        // finished before.
+        const std::string last = decoder->lastRecordPath(true);
+        if (!last.empty())
+            session->playerRecordFile = fileNameOf(last);
+        const std::string kept = decoder->takeFinishedRecordPath(true);
+        if (!kept.empty())
+            session->playerRecordKeptFile = fileNameOf(kept);
+    }
     session->playerRecording = 0;
     session->playerRecordEnd = nowSeconds();
+}
+
+void CMonitorMdl::finishCutPlayerRecordingsLocked(const QString& root)
+{
+    // The record disks' folders are finished by the recording module; a player recording may go
+    // anywhere, and its folder is looked through before its first recording.
+    if (!m_finishedPlayerRoots.insert(root).second)
+        return;
+    const pelko::CutRecordingsPass pass =
+        pelko::finishCutRecordings(root.toLocal8Bit(), CRecordMdl::links().indexCutRecording);
+    if (pass.repaired || pass.left)
+        qCDebug(lcPelkoEngine).noquote() << "recordings finished under" << root << pass.repaired << "indexed"
+                                         << pass.indexed << "left" << pass.left;
 }
 
 int CMonitorMdl::startPlayerRecord(const BusMessage& message)
@@ -155,6 +236,11 @@ int CMonitorMdl::stopPlayerRecord(const BusMessage& message)
         if (it == m_sessions.end() || !it->second->playerRecording)
             return -1;
         RealTimeSession* session = it->second.get();
+        if (endUnwritableRecordLocked(session, true)) {
+            // It had ended already, on a write fault, and has been told and reported as such.
+            reply(message, 0);
+            return 0;
+        }
         stopPlayerRecordLocked(session);
         if (DeviceRuntime* context = deviceRuntime())
             context->setChannelRecording(session->deviceId, session->channel, session->localRecording != 0);
@@ -184,23 +270,15 @@ bool CMonitorMdl::startLocalFileLocked(RealTimeSession* session, const QString& 
     CDecodeChannel* decoder = session->decoder.load();
     if (!decoder)
         return false;
-    const QString name = QStringLiteral("%1%2").arg(
-        timeName(), session->vendor != 0 ? QStringLiteral(".h264") : QStringLiteral(".avi"));
-    const QString path = newRecordFile(root, window, name);
+    QString name;
+    const QString path = newRecordFile(root, window, session->vendor, &name);
     session->localRecordKeptFile.clear();
     if (path.isEmpty())
         return false;
     const int32_t start = nowSeconds();
     // What the recording is of goes into the file while it runs: should it never be stopped,
     // the next start finishes it and enters it in the index as the stop would have.
-    RecordFileInfo row;
-    row.DevID = uint32_t(session->deviceId);
-    row.Channel = uint8_t(session->channel);
-    row.Wnd = uint8_t(window);
-    row.Type = kRecordFileType;
-    row.Provider = session->vendor;
-    row.StartTime = start;
-    decoder->setRecordNote(pelko::recordNote(row));
+    decoder->setRecordNote(recordNoteOf(*session, window, start));
     if (!decoder->StartRecord(path.toLocal8Bit().constData())) {
         if (const int error = decoder->recordWriteError()) {
             // Told as a recording whose file cannot be written; the plan waits for the user.
@@ -295,32 +373,43 @@ bool CMonitorMdl::stopLocalRecordLocked(RealTimeSession* session)
     return stopped;
 }
 
-bool CMonitorMdl::endUnwritableRecordLocked(RealTimeSession* session)
+bool CMonitorMdl::endUnwritableRecordLocked(RealTimeSession* session, bool player)
 {
-    if (!session->localRecording)
+    if (!(player ? session->playerRecording : session->localRecording))
         return false;
     CDecodeChannel* decoder = session->decoder.load();
-    const int error = decoder ? decoder->recordWriteError() : 0;
-    if (error == 0 || decoder->IsRecording())
+    const int error = decoder ? decoder->recordWriteError(player) : 0;
+    if (error == 0 || (player ? decoder->isPlayerRecording() : decoder->IsRecording()))
         return false;
-    const int window = session->localRecordWindow;
-    // Held before the window is told, so that no plan pass starts it again in between.
-    pelko::CRecordSettingsCache::instance()->holdPlanRecording(window);
-    session->localRecording = 0;
-    session->localRecordEnd = nowSeconds();
-    int wasH265 = 0;
-    // The channel closed the file already; this resets its recording state.
-    decoder->StopRecord(&wasH265);
-    const std::string kept = decoder->takeFinishedRecordPath();
-    if (!kept.empty())
-        session->localRecordKeptFile = QFileInfo(QString::fromLocal8Bit(kept.c_str())).fileName();
-    if (wasH265 && !session->localRecordFile.isEmpty()) {
-        const int dot = session->localRecordFile.lastIndexOf(QLatin1Char('.'));
-        session->localRecordFile =
-            (dot >= 0 ? session->localRecordFile.left(dot) : session->localRecordFile) +
-            QStringLiteral(".h265");
+    int window = 0;
+    QString path;
+    if (player) {
+        window = session->playerRecordWindow;
+        // The channel closed the file already; this resets its recording state.
+        stopPlayerRecordLocked(session);
+        if (DeviceRuntime* context = deviceRuntime())
+            context->setChannelRecording(session->deviceId, session->channel, session->localRecording != 0);
+        path = pelko::recordFilePath(session->playerRecordRoot, window, session->playerRecordFile);
+    } else {
+        window = session->localRecordWindow;
+        // Held before the window is told, so that no plan pass starts it again in between.
+        pelko::CRecordSettingsCache::instance()->holdPlanRecording(window);
+        session->localRecording = 0;
+        session->localRecordEnd = nowSeconds();
+        int wasH265 = 0;
+        // The channel closed the file already; this resets its recording state.
+        decoder->StopRecord(&wasH265);
+        const std::string kept = decoder->takeFinishedRecordPath();
+        if (!kept.empty())
+            session->localRecordKeptFile = fileNameOf(kept);
+        if (wasH265 && !session->localRecordFile.isEmpty()) {
+            const int dot = session->localRecordFile.lastIndexOf(QLatin1Char('.'));
+            session->localRecordFile =
+                (dot >= 0 ? session->localRecordFile.left(dot) : session->localRecordFile) +
+                QStringLiteral(".h265");
+        }
+        path = pelko::recordFilePath(session->localRecordRoot, window, session->localRecordFile);
     }
-    const QString path = pelko::recordFilePath(session->localRecordRoot, window, session->localRecordFile);
     logRecordFault(QStringLiteral("ended, its file cannot be written"), window, session->deviceId,
                    session->channel, error, path);
     pelko::raiseEvent(pelko::kEventChannelRecordStopped.kind, pelko::kEventChannelRecordStopped.code,
@@ -329,7 +418,7 @@ bool CMonitorMdl::endUnwritableRecordLocked(RealTimeSession* session)
                       session->channel, window,
                       reinterpret_cast<void*>(intptr_t(recordFaultResult(error, path))));
     // What was written is a recording like any other.
-    sendRecordFile(*session, false, 0);
+    sendRecordFile(*session, player, 0);
     return true;
 }
 
@@ -343,7 +432,7 @@ int CMonitorMdl::stopLocalRecord(const BusMessage& message)
     if (it == m_sessions.end() || !it->second->localRecording)
         return -1;
     RealTimeSession* session = it->second.get();
-    if (endUnwritableRecordLocked(session)) {
+    if (endUnwritableRecordLocked(session, false)) {
         // It had ended already, on a write fault, and has been told and reported as such.
         reply(message, 0);
         return 0;
@@ -359,7 +448,7 @@ int CMonitorMdl::stopAllLocalRecords()
 {
     std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
     for (auto& [key, session] : m_sessions) {
-        if (!session->localRecording || endUnwritableRecordLocked(session.get()))
+        if (!session->localRecording || endUnwritableRecordLocked(session.get(), false))
             continue;
         stopLocalRecordLocked(session.get());
         sendRecordFile(*session, false, 0);
@@ -371,7 +460,7 @@ void CMonitorMdl::stopAllPlayerRecords(int splitFlag)
 {
     std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
     for (auto& [key, session] : m_sessions) {
-        if (!session->playerRecording)
+        if (!session->playerRecording || endUnwritableRecordLocked(session.get(), true))
             continue;
         stopPlayerRecordLocked(session.get());
         sendRecordFile(*session, true, splitFlag);
@@ -380,12 +469,12 @@ void CMonitorMdl::stopAllPlayerRecords(int splitFlag)
 
 void CMonitorMdl::stopRecordingsLocked(RealTimeSession* session, bool reportPlayer)
 {
-    if (session->playerRecording) {
+    if (session->playerRecording && !endUnwritableRecordLocked(session, true)) {
         stopPlayerRecordLocked(session);
         if (reportPlayer)
             sendRecordFile(*session, true, 0);
     }
-    if (session->localRecording && !endUnwritableRecordLocked(session)) {
+    if (session->localRecording && !endUnwritableRecordLocked(session, false)) {
         stopLocalRecordLocked(session);
         sendRecordFile(*session, false, 0);
     }
@@ -458,7 +547,8 @@ bool CMonitorMdl::splitPass()
     std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
     for (auto& [key, session] : m_sessions) {
         RealTimeSession* s = session.get();
-        endUnwritableRecordLocked(s);
+        endUnwritableRecordLocked(s, false);
+        endUnwritableRecordLocked(s, true);
         if (s->playerRecording && now - s->playerRecordStart >= playerMinutes * 60) {
             const QString root = s->playerRecordRoot;
             stopPlayerRecordLocked(s);

@@ -46,8 +46,6 @@ CDecodeChannel::~CDecodeChannel()
 {
     if (m_playerRecordFile)
         std::fclose(m_playerRecordFile);
-    if (m_recordFile)
-        std::fclose(m_recordFile);
 }
 
 void CDecodeChannel::SetWnd(uintptr_t window)
@@ -83,12 +81,10 @@ int CDecodeChannel::ReservedValue()
     return 0;
 }
 
-std::string CDecodeChannel::takeFinishedRecordPath()
+std::string CDecodeChannel::takeFinishedRecordPath(bool player)
 {
     std::lock_guard<std::mutex> lock(m_recordMutex);
-    std::string path;
-    path.swap(m_finishedRecordPath);
-    return path;
+    return (player ? m_playerRecording : m_localRecording).takeFinishedPath();
 }
 
 void CDecodeChannel::setRecordNote(std::string note)
@@ -97,14 +93,26 @@ void CDecodeChannel::setRecordNote(std::string note)
     m_recordNote = std::move(note);
 }
 
-int CDecodeChannel::recordWriteError() const
+int CDecodeChannel::recordWriteError(bool player) const
 {
     std::lock_guard<std::mutex> lock(m_recordMutex);
-    return m_recordWriteError;
+    return (player ? m_playerRecording : m_localRecording).writeError();
 }
 
-std::string CDecodeChannel::recordPath() const
+bool CDecodeChannel::isPlayerRecording() const
 {
     std::lock_guard<std::mutex> lock(m_recordMutex);
-    return std::string(m_recordPath);
+    return m_playerRecording.active();
+}
+
+std::string CDecodeChannel::recordPath(bool player) const
+{
+    std::lock_guard<std::mutex> lock(m_recordMutex);
+    return (player ? m_playerRecording : m_localRecording).path();
+}
+
+std::string CDecodeChannel::lastRecordPath(bool player) const
+{
+    std::lock_guard<std::mutex> lock(m_recordMutex);
+    return (player ? m_playerRecording : m_localRecording).lastPath();
 }

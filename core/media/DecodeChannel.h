@@ -6,6 +6,8 @@
 //
 // The virtual operations keep the order they have always had; the live-view and playback modules
 // and the preview and playback handles call them.
+#include "core/media/StreamRecording.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -120,7 +122,9 @@ public:
     // Time kind 1: the frame clock as six int32 (year, month 1-12, day, hour, minute,
     // second) in buffer; *written gets the bytes that takes (24).
     virtual bool GetFrameTime(int reserved, int timeKind, char* buffer, int size, int* written) = 0;
-    // The player's own recording of the stream; requires the channel open.
+    // The player recording of the stream; requires the channel open. The own-protocol kinds and
+    // dhplay's are written by the channel itself (the player's data record cannot say that a write
+    // failed), as the local recording is: an AVI file, or raw for a stream the reader cannot split.
     virtual bool StartPlayerRecord(const char* path, int value) = 0;
     virtual bool StopPlayerRecord() = 0;
     // Local recording of the fed data.
@@ -152,20 +156,27 @@ public:
     // false while the channel is closed or no frame has given a plausible time yet.
     bool frameSeconds(int64_t* seconds);
     int32_t playerKind() const { return m_playerKind.load(); }
-    // The path of the running local recording, empty when none.
-    std::string recordPath() const;
+    // The path of the running local recording (with player, of the player recording the channel
+    // writes), empty when none.
+    std::string recordPath(bool player = false) const;
+    // The path of the file the recording writes or last wrote (StreamRecording::lastPath).
+    std::string lastRecordPath(bool player = false) const;
     // A recording file that the channel finished by itself while the recording went on (an AVI
-    // file closed when the stream turned out to be H.265), once; empty when none.
-    std::string takeFinishedRecordPath();
-    // What the next local recording is of, kept in its AVI file while it runs so that a file
-    // left unfinished can be finished and indexed later (CAviWriter::setNote). Taken by the
-    // next StartRecord.
+    // file closed when the stream turned out to be H.265), once; empty when none. The player
+    // recording's own with player.
+    std::string takeFinishedRecordPath(bool player = false);
+    // What the next recording is of, kept in its AVI file while it runs so that a file left
+    // unfinished can be finished and indexed later (CAviWriter::setNote). Taken by the next
+    // StartRecord or StartPlayerRecord.
     void setRecordNote(std::string note);
-    // The system's error (errno) of a local recording whose file could not be written, 0 when
-    // none. A recording whose write fails is ended by the channel itself (the file closed as a
-    // stop closes it, as far as the disk takes it; IsRecording false from then on); a file that
-    // could not be made fails StartRecord. The error stays until the next StartRecord.
-    int recordWriteError() const;
+    // The system's error (errno) of a local recording (or, with player, of the player recording)
+    // whose file could not be written, 0 when none. A recording whose write fails is ended by the
+    // channel itself (the file closed as a stop closes it, as far as the disk takes it;
+    // IsRecording or isPlayerRecording false from then on); a file that could not be made fails
+    // its start. The error stays until the next start.
+    int recordWriteError(bool player = false) const;
+    // Whether the player recording that the channel writes itself still runs.
+    bool isPlayerRecording() const;
 
 protected:
     void setOpen(bool open) { m_open.store(open); }
@@ -176,14 +187,13 @@ protected:
     std::atomic<int32_t> m_playerKind{0};
     std::atomic<int32_t> m_port;
     std::atomic<uintptr_t> m_window{0};
-    std::FILE* m_playerRecordFile = nullptr;
+    std::FILE* m_playerRecordFile = nullptr; // kind 5
 
-    // The recording side: the raw record file and its path, guarded by m_recordMutex (the data
-    // thread writes while the live-view thread starts and stops).
+    // The recordings of the fed data, guarded by m_recordMutex (the data thread writes while the
+    // live-view thread starts and stops): the local recording, and the player recording of the
+    // kinds whose player recording the channel writes itself (StartPlayerRecord).
     mutable std::mutex m_recordMutex;
-    std::FILE* m_recordFile = nullptr;
-    char m_recordPath[kRecordPathSize] = {};
-    std::string m_finishedRecordPath;
+    pelko::media::CStreamRecording m_localRecording;
+    pelko::media::CStreamRecording m_playerRecording;
     std::string m_recordNote;
-    int m_recordWriteError = 0;
 };

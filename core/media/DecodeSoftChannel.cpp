@@ -2,20 +2,13 @@
 
 #include "core/base/CodePage.h"
 #include "core/base/DebugLog.h"
-#include "core/media/AviWriter.h"
 #include "platform/player/dhplay/DhPlay.h"
 #include "platform/player/dunmo/Dunmo.h"
 #include "platform/player/playm4/PlayM4.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <stdio_ext.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-using pelko::media::CAviWriter;
 
 const uint8_t CDecodeSoftChannel::kPlayM4Header[kPlayM4HeaderSize] = {
     0x34, 0x48, 0x4B, 0x48, 0xFE, 0xB3, 0xD0, 0xD6, 0x08, 0x03, 0x04, 0x20, 0x00, 0x00,
@@ -38,46 +31,11 @@ void ignoreFileEnd(int32_t, void*) {}
 
 void ignoreDecodedPicture(int32_t, const uint8_t*, int32_t, const DunmoFrameInfo*, void*) {}
 
-// The directory part of a path (up to the last slash) is created when it does not exist; only
-// the last level is made, its parent must exist.
-bool ensureRecordDirectory(const char* path)
-{
-    const char* slash = std::strrchr(path, '/');
-    if (!slash || slash == path)
-        return true;
-    const std::string directory(path, size_t(slash - path));
-    struct stat st
-    {
-    };
-    if (::stat(directory.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode);
-    return ::mkdir(directory.c_str(), 0755) == 0 || errno == EEXIST;
-}
-
-bool hasAviExtension(const char* path)
-{
-    const char* slash = std::strrchr(path, '/');
-    const char* name = slash ? slash + 1 : path;
-    const char* dot = std::strrchr(name, '.');
-    return dot && std::strcmp(dot + 1, "avi") == 0;
-}
-
 } // namespace
 
 CDecodeSoftChannel::CDecodeSoftChannel(int32_t port) : CDecodeChannel(port) {}
 
-CDecodeSoftChannel::~CDecodeSoftChannel()
-{
-    std::lock_guard<std::mutex> lock(m_recordMutex);
-    if (m_recordFile)
-        closeRawRecordLocked();
-    if (m_aviWriter)
-        CAviWriter::close(m_aviWriter);
-    m_aviWriter = nullptr;
-    if (m_reader)
-        Rilva_Release(m_reader);
-    m_reader = 0;
-}
+CDecodeSoftChannel::~CDecodeSoftChannel() = default;
 
 bool CDecodeSoftChannel::isDunmoKind() const
 {
@@ -270,11 +228,12 @@ bool CDecodeSoftChannel::InputData(intptr_t, const uint8_t* data, int32_t length
     default:
         break;
     }
-    // The recording follows the packet whatever the player made of it.
-    if (isDunmoKind())
-        recordOwnStream(data, size_t(length));
-    else
-        writeRaw(data, size_t(length));
+    // The recordings follow the packet whatever the player made of it.
+    if (data && length > 0) {
+        std::lock_guard<std::mutex> lock(m_recordMutex);
+        m_localRecording.feed(data, size_t(length), isDunmoKind());
+        m_playerRecording.feed(data, size_t(length), isDunmoKind());
+    }
     return decoded;
 }
 
@@ -476,19 +435,21 @@ bool CDecodeSoftChannel::GetFrameTime(int, int timeKind, char* buffer, int size,
     return false;
 }
 
-bool CDecodeSoftChannel::StartPlayerRecord(const char* path, int value)
+bool CDecodeSoftChannel::StartPlayerRecord(const char* path, int)
 {
     if (!isOpen() || !path)
         return false;
-    const int32_t port = GetPort();
-    if (isDunmoKind())
-        return Dunmo_StartRecord(port, path, value) != 0;
-    if (playerKind() == kPlayerDahua) {
-        char local[256] = {};
-        pelko::copyBounded(path, local, sizeof local);
-        return DhPlay_StartDataRecord(port, local, value) != 0;
+    const int32_t kind = playerKind();
+    if (isDunmoKind() || kind == kPlayerDahua) {
+        // Written here, as the local recording is, rather than by the player's data record: the
+        // file is then a playable AVI from its first key picture however the recording ends, and
+        // a write that fails is told.
+        std::lock_guard<std::mutex> lock(m_recordMutex);
+        std::string note;
+        note.swap(m_recordNote);
+        return m_playerRecording.start(path, note);
     }
-    if (playerKind() == kPlayerPlainFile) {
+    if (kind == kPlayerPlainFile) {
         // A second start replaces the first file rather than leaking it.
         if (m_playerRecordFile)
             std::fclose(m_playerRecordFile);
@@ -500,11 +461,12 @@ bool CDecodeSoftChannel::StartPlayerRecord(const char* path, int value)
 
 bool CDecodeSoftChannel::StopPlayerRecord()
 {
-    if (isDunmoKind())
-        return Dunmo_StopRecord(GetPort()) != 0;
-    if (playerKind() == kPlayerDahua)
-        return DhPlay_StopDataRecord(GetPort()) != 0;
-    if (playerKind() == kPlayerPlainFile) {
+    const int32_t kind = playerKind();
+    if (isDunmoKind() || kind == kPlayerDahua) {
+        std::lock_guard<std::mutex> lock(m_recordMutex);
+        return m_playerRecording.stop(nullptr);
+    }
+    if (kind == kPlayerPlainFile) {
         if (m_playerRecordFile) {
             std::fclose(m_playerRecordFile);
             m_playerRecordFile = nullptr;
@@ -514,29 +476,6 @@ bool CDecodeSoftChannel::StopPlayerRecord()
     return false;
 }
 
-bool CDecodeSoftChannel::openRawRecordLocked(const char* path)
-{
-    m_recordFile = std::fopen(path, "ab+");
-    if (!m_recordFile)
-        return false;
-    pelko::copyBounded(path, m_recordPath, sizeof m_recordPath);
-    if (!m_pending)
-        m_pending = std::make_unique<uint8_t[]>(kPendingBufferSize);
-    m_pendingLength = 0;
-    return true;
-}
-
-void CDecodeSoftChannel::closeRawRecordLocked()
-{
-    // The packet still pending is the newest one: it goes into the file before it closes.
-    if (m_pendingLength > 0)
-        std::fwrite(m_pending.get(), 1, m_pendingLength, m_recordFile);
-    m_pendingLength = 0;
-    std::fflush(m_recordFile);
-    std::fclose(m_recordFile);
-    m_recordFile = nullptr;
-}
-
 bool CDecodeSoftChannel::StartRecord(const char* path)
 {
     if (!path || !*path)
@@ -544,205 +483,19 @@ bool CDecodeSoftChannel::StartRecord(const char* path)
     std::lock_guard<std::mutex> lock(m_recordMutex);
     std::string note;
     note.swap(m_recordNote);
-    m_recordWriteError = 0;
-    errno = 0;
-    if (!ensureRecordDirectory(path)) {
-        m_recordWriteError = errno != 0 ? errno : EIO;
-        return false;
-    }
-    if (m_recordFile || m_aviWriter) {
-        // A recording runs already: it ends here and nothing new starts.
-        if (m_recordFile)
-            closeRawRecordLocked();
-        if (m_aviWriter)
-            CAviWriter::close(m_aviWriter);
-        m_aviWriter = nullptr;
-        m_aviMode = 0;
-        m_recordPath[0] = '\0';
-        return false;
-    }
-    m_aviMode = 0;
-    m_pendingLength = 0;
-    m_keyFrameSeen = 0;
-    m_videoCodec = kCodecUnknown;
-    m_h265RestartDone = 0;
-    m_finishedRecordPath.clear();
-    if (hasAviExtension(path)) {
-        if (!m_reader)
-            m_reader = Rilva_Create(kReaderBufferSize);
-        else
-            Rilva_Reset(m_reader);
-        m_aviMode = 1;
-        pelko::copyBounded(path, m_recordPath, sizeof m_recordPath);
-        m_aviWriter = CAviWriter::open(path);
-        if (m_aviWriter) {
-            m_aviWriter->setNote(note);
-            return true;
-        }
-        m_aviMode = 0;
-        m_recordPath[0] = '\0';
-    } else if (openRawRecordLocked(path)) {
-        return true;
-    }
-    const int error = errno;
-    qCDebug(lcPelkoEngine).noquote() << "StartRecord" << static_cast<const void*>(m_recordFile)
-                                     << " fopen error: " << std::strerror(error);
-    m_recordWriteError = error != 0 ? error : EIO;
-    return false;
+    return m_localRecording.start(path, note);
 }
 
 bool CDecodeSoftChannel::StopRecord(int* wasH265)
 {
     std::lock_guard<std::mutex> lock(m_recordMutex);
-    if (wasH265)
-        *wasH265 = m_videoCodec == kCodecH265 ? 1 : 0;
-    m_videoCodec = kCodecUnknown;
-    const bool hadFile = m_recordFile != nullptr || m_aviWriter != nullptr;
-    if (m_recordFile)
-        closeRawRecordLocked();
-    if (m_aviWriter)
-        CAviWriter::close(m_aviWriter);
-    m_aviWriter = nullptr;
-    m_pendingLength = 0;
-    m_recordPath[0] = '\0';
-    m_aviMode = 0;
-    m_keyFrameSeen = 0;
-    return hadFile;
+    return m_localRecording.stop(wasH265);
 }
 
 bool CDecodeSoftChannel::IsRecording()
 {
     std::lock_guard<std::mutex> lock(m_recordMutex);
-    return m_recordFile != nullptr || m_aviWriter != nullptr;
-}
-
-void CDecodeSoftChannel::writeRaw(const uint8_t* data, size_t length)
-{
-    if (!data || length == 0)
-        return;
-    std::lock_guard<std::mutex> lock(m_recordMutex);
-    if (!m_aviMode)
-        writeRawLocked(data, length);
-}
-
-void CDecodeSoftChannel::writeRawLocked(const uint8_t* data, size_t length)
-{
-    if (!m_recordFile || !data || length == 0)
-        return;
-    errno = 0;
-    if (m_pendingLength > 0 &&
-        std::fwrite(m_pending.get(), 1, m_pendingLength, m_recordFile) != m_pendingLength) {
-        endRecordOnWriteErrorLocked(errno);
-        return;
-    }
-    if (length <= kPendingBufferSize) {
-        std::memcpy(m_pending.get(), data, length);
-        m_pendingLength = length;
-    } else {
-        // Larger than the pending buffer: written through at once, in order, and nothing is
-        // kept pending.
-        m_pendingLength = 0;
-        if (std::fwrite(data, 1, length, m_recordFile) != length)
-            endRecordOnWriteErrorLocked(errno);
-    }
-}
-
-void CDecodeSoftChannel::endRecordOnWriteErrorLocked(int error)
-{
-    m_recordWriteError = error != 0 ? error : EIO;
-    qCWarning(lcPelkoEngine).noquote() << "Recording ended, its file cannot be written:" << m_recordPath
-                                       << std::strerror(m_recordWriteError);
-    if (m_recordFile) {
-        // What the disk did not take is dropped: the file ends at the last byte it took.
-        m_pendingLength = 0;
-        __fpurge(m_recordFile);
-        std::fclose(m_recordFile);
-        m_recordFile = nullptr;
-    }
-    if (m_aviWriter)
-        CAviWriter::close(m_aviWriter);
-    m_aviWriter = nullptr;
-    m_aviMode = 0;
-    m_keyFrameSeen = 0;
-    m_recordPath[0] = '\0';
-}
-
-void CDecodeSoftChannel::recordOwnStream(const uint8_t* data, size_t length)
-{
-    if (!data || length == 0)
-        return;
-    // The reader's frames point into its buffer, and a start or stop resets it: the whole step
-    // runs under the recording mutex.
-    std::lock_guard<std::mutex> lock(m_recordMutex);
-    if (m_aviMode && m_aviWriter && m_reader &&
-        (m_videoCodec == kCodecUnknown || m_videoCodec == kCodecH264)) {
-        Rilva_InputData(m_reader, data, int32_t(length));
-        RilvaFrameInfo frame;
-        while (Rilva_GetNextFrame(m_reader, &frame)) {
-            if (frame.length == 0 || frame.type == RILVA_FRAME_OTHER)
-                continue;
-            if (!frame.whole) {
-                // Something was lost before this frame: pictures wait for the next key picture.
-                m_keyFrameSeen = 0;
-                continue;
-            }
-            if (frame.type == RILVA_FRAME_VIDEO) {
-                m_h265RestartDone = 0;
-                m_videoCodec = frame.codec == RILVA_CODEC_UNKNOWN ? kCodecUnknown : frame.codec;
-                if (frame.subType == RILVA_VIDEO_I)
-                    m_keyFrameSeen = 1;
-            }
-            if (m_keyFrameSeen && m_videoCodec == kCodecH264 &&
-                (frame.type == RILVA_FRAME_VIDEO || frame.type == RILVA_FRAME_AUDIO)) {
-                pelko::media::AviFrameInfo info;
-                info.type = frame.type;
-                info.subType = frame.subType;
-                info.audioBits = frame.audioBits;
-                info.audioRate = frame.audioRate;
-                CAviWriter::writeFrame(m_aviWriter, frame.data, frame.length, info);
-                if (const int error = m_aviWriter->writeError()) {
-                    endRecordOnWriteErrorLocked(error);
-                    return;
-                }
-            }
-        }
-    }
-    if (m_aviMode && m_videoCodec == kCodecH265 && !m_h265RestartDone) {
-        restartAsH265Locked();
-        writeRawLocked(data, length);
-        return;
-    }
-    if (!m_aviMode)
-        writeRawLocked(data, length);
-}
-
-void CDecodeSoftChannel::restartAsH265Locked()
-{
-    const std::string aviPath(m_recordPath);
-    // An AVI file that already holds pictures is finished as it is rather than thrown away.
-    const bool keep = m_aviWriter && m_aviWriter->videoFrames() > 0;
-    if (m_aviWriter)
-        CAviWriter::close(m_aviWriter);
-    m_aviWriter = nullptr;
-    if (keep)
-        m_finishedRecordPath = aviPath;
-    else
-        ::unlink(aviPath.c_str());
-    std::string rawPath = aviPath;
-    if (rawPath.size() >= 3)
-        rawPath.replace(rawPath.size() - 3, 3, "h265");
-    m_aviMode = 0;
-    m_pendingLength = 0;
-    m_recordPath[0] = '\0';
-    errno = 0;
-    if (!openRawRecordLocked(rawPath.c_str())) {
-        const int error = errno;
-        qCDebug(lcPelkoEngine).noquote() << "StartRecord" << static_cast<const void*>(m_recordFile)
-                                         << " fopen error: " << std::strerror(error);
-        // The recording cannot go on: told as a file that could not be written.
-        m_recordWriteError = error != 0 ? error : EIO;
-    }
-    m_h265RestartDone = 1;
+    return m_localRecording.active();
 }
 
 bool CDecodeSoftChannel::SetVolume(int volume)

@@ -3,27 +3,14 @@
 // 1, 5 and 6, PlayM4 for kind 2 and dhplay for kind 3. Kind 4 refuses everything; kind 7
 // accepts a stream without a player and only records it.
 #include "core/media/DecodeChannel.h"
-#include "platform/rilva/Rilva.h"
 
 #include <memory>
-
-namespace pelko::media {
-class CAviWriter;
-}
 
 class CDecodeSoftChannel : public CDecodeChannel
 {
 public:
     // Buffer sizes given to the players.
     static constexpr uint32_t kStreamBufferSize = 4096000;
-    // The one-packet-behind raw writer keeps the last packet here until the next one comes.
-    static constexpr size_t kPendingBufferSize = 1048576;
-    // The stream reader that splits an own-protocol stream into frames for the AVI writer.
-    static constexpr int32_t kReaderBufferSize = 1024000;
-    // Codecs of the recorded stream, as the stream reader reports them.
-    static constexpr int32_t kCodecUnknown = -1;
-    static constexpr int32_t kCodecH264 = 2;
-    static constexpr int32_t kCodecH265 = 5;
     // The stream header every PlayM4 stream is opened with.
     static constexpr size_t kPlayM4HeaderSize = 40;
     static const uint8_t kPlayM4Header[kPlayM4HeaderSize];
@@ -83,32 +70,8 @@ public:
 private:
     bool isDunmoKind() const;       // kinds 0 and 1
     bool isDunmoPlayerKind() const; // kinds 0, 1, 5 and 6
-    // Opens the raw record file; m_recordMutex held.
-    bool openRawRecordLocked(const char* path);
-    // Writes the pending packet and closes the raw file; m_recordMutex held.
-    void closeRawRecordLocked();
-    // The one-packet-behind raw write; writeRawLocked with m_recordMutex held.
-    void writeRaw(const uint8_t* data, size_t length);
-    void writeRawLocked(const uint8_t* data, size_t length);
-    // A write of the recording failed with error: the recording ends here, its file closed as
-    // far as the disk takes it; m_recordMutex held.
-    void endRecordOnWriteErrorLocked(int error);
-    // The recording step of the maker's player kinds: AVI through the stream reader, or raw.
-    void recordOwnStream(const uint8_t* data, size_t length);
-    // The stream turned out to be H.265, which the AVI file cannot hold: the recording goes on
-    // raw under the same name with the extension "h265"; m_recordMutex held.
-    void restartAsH265Locked();
 
-    // Recording state (under m_recordMutex).
-    pelko::media::CAviWriter* m_aviWriter = nullptr;
-    RilvaHandle m_reader = 0; // made at the first AVI recording
-    int32_t m_keyFrameSeen = 0;
-    int32_t m_videoCodec = -1; // -1 unknown, 2 H.264, 5 H.265
-    uint8_t m_h265RestartDone = 0;
-    uint8_t m_aviMode = 0;
     uint8_t m_inputSuppressed = 0;
-    size_t m_pendingLength = 0;
-    std::unique_ptr<uint8_t[]> m_pending; // kPendingBufferSize bytes, made at the first recording
 
     int32_t m_decodeCallbackState = 0;
     int32_t m_decodeValue1 = 0;

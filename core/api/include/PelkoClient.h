@@ -649,7 +649,9 @@ PELKO_CLIENT_API int Pelko_Client_SaveCaptureInfo(intptr_t reserved1);
 // Not supported; -25.
 PELKO_CLIENT_API int Pelko_Client_QueryCaptureInfo(intptr_t reserved1, intptr_t reserved2, intptr_t reserved3,
                                                    intptr_t reserved4, intptr_t reserved5, intptr_t reserved6);
-// Starts local recording of a window (-1: every playing window); 1, or -1 when one records already.
+// Starts the player recording of a window (-1: every playing window) into "<path>/<window + 1>/"
+// (path null or empty: the record path), an AVI file of an own-protocol stream, else raw ".h264";
+// 1, or -1 when one records already. A file that cannot be written ends it with (1,14) and (3,4).
 PELKO_CLIENT_API int Pelko_Client_StartManualRecord(int window, int reserved, const char* path);
 // Stops local recording of a window (-1: every recording window); 1.
 PELKO_CLIENT_API int Pelko_Client_StopManualRecord(int window);

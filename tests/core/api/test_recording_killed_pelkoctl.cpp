@@ -1,7 +1,8 @@
-// A window recording whose program is killed: pelkoctl records a simulated camera into a record
-// disk and is ended with SIGKILL. The file it leaves plays in FFmpeg as it is, and the next start
-// of the library on that disk finishes it (header and index) and enters it in the recorded-files
-// index, so that the local record search lists it.
+// A recording whose program is killed: pelkoctl records a simulated camera, by the window's plan
+// into a record disk or by hand (the player recording) into a folder of the caller's, and is
+// ended with SIGKILL. The file it leaves plays in FFmpeg as it is, and the next start of the
+// library on that disk, or of a recording by hand into that folder, finishes it (header and index)
+// and enters it in the recorded-files index, so that the local record search lists it.
 #include "core/media/AviRepair.h"
 #include "tests/core/api/PelkoctlRun.h"
 #include "tests/core/media/AviProbe.h"
@@ -30,7 +31,26 @@ QByteArray headerOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.read(2048) : QByteArray();
 }
 
-class KilledRecording : public ::testing::Test
+// How the killed program records window 3, and what the next program does before it asks for
+// the recordings; %1 is the record disk, %2 the folder of recordings by hand.
+struct RecordingKind
+{
+    const char* name;
+    const char* record;
+    const char* next;
+    const char* folder; // of window 3's files, below the test's folder
+};
+
+const RecordingKind kKinds[] = {
+    {"Plan", "setrecordsettings 0 30 0 %1; setrecordplan 3 1 0 86399 1 1111111", "sleep 1000",
+     "disk/Records/4"},
+    {"ByHand", "startmanualrecord 3 %2",
+     "window 3; startpreview 1 3 0 1 0; waitev 3 0 5000; startmanualrecord 3 %2; sleep 500; "
+     "stopmanualrecord 3; sleep 500",
+     "byhand/4"},
+};
+
+class KilledRecording : public ::testing::TestWithParam<RecordingKind>
 {
 protected:
     void SetUp() override
@@ -48,10 +68,17 @@ protected:
         ASSERT_TRUE(QDir().mkpath(m_disk));
     }
 
+    QString commands(const char* text) const
+    {
+        return QString::fromLatin1(text)
+            .replace(QLatin1String("%1"), m_disk)
+            .replace(QLatin1String("%2"), m_appDir.path() + QStringLiteral("/byhand"));
+    }
+
     // The recording files of window 3 (folder 4).
     QStringList recordings() const
     {
-        QDir folder(m_disk + QStringLiteral("Records/4"));
+        QDir folder(m_appDir.path() + QLatin1Char('/') + QLatin1String(GetParam().folder));
         QStringList out;
         for (const QString& name : folder.entryList({QStringLiteral("*.avi")}, QDir::Files))
             out << folder.filePath(name);
@@ -63,19 +90,18 @@ protected:
     QString m_disk;
 };
 
-TEST_F(KilledRecording, TheFilePlaysAndIsFinishedAndListedAtTheNextStart)
+TEST_P(KilledRecording, TheFilePlaysAndIsFinishedAndListedAtTheNextStart)
 {
-    // Window 3 plays the camera's sub stream and records it by its plan, all day; then the
-    // program sleeps until it is killed.
+    // Window 3 plays the camera's sub stream and records it (all day by its plan, or by hand);
+    // then the program sleeps until it is killed.
     QProcess recorder;
     recorder.start(pelkoctltest::pelkoctlPath(),
                    {QStringLiteral("--appdir"), m_appDir.path(), QStringLiteral("--world"), m_world,
                     QStringLiteral("init; userlogin admin plume 0; waitev 3 21 5000; "
                                    "adddevicebyip 127.0.0.174 34567 admin cam-pw 0 Cam 0; waitev 1 3 5000; "
-                                   "window 3; startpreview 1 3 0 1 0; waitev 3 0 5000; "
-                                   "setrecordsettings 0 30 0 %1; setrecordplan 3 1 0 86399 1 1111111; "
+                                   "window 3; startpreview 1 3 0 1 0; waitev 3 0 5000; %1; "
                                    "sleep 600000")
-                        .arg(m_disk)});
+                        .arg(commands(GetParam().record))});
     ASSERT_TRUE(recorder.waitForStarted(30000));
 
     // Killed once the header on disk counts three seconds of pictures.
@@ -111,27 +137,23 @@ TEST_F(KilledRecording, TheFilePlaysAndIsFinishedAndListedAtTheNextStart)
     EXPECT_EQ(cut.width, 352);
     EXPECT_GE(cut.decodedPictures, int(counted));
 
-    // The next start on the same disk: the file is finished and the local search lists it, once,
-    // however often the program starts.
+    // The next start on the same disk (or recording by hand into the same folder): the file is
+    // finished and the local search lists it, once, however often the program starts.
+    const QString next = QStringLiteral("init; userlogin admin plume 0; waitev 3 21 5000; %1; "
+                                        "qureylocalrecordbychannel 1 0 0 2147483647 0; uninit")
+                             .arg(commands(GetParam().next));
     int listed = 0;
     QString line;
     for (int run = 0; run < 30 && listed == 0; ++run) {
-        const QStringList lines = pelkoctltest::runPelkoctl(
-            m_appDir.path(), m_world,
-            QStringLiteral("init; userlogin admin plume 0; waitev 3 21 5000; sleep 1000; "
-                           "qureylocalrecordbychannel 1 0 0 2147483647 0; uninit"));
-        const QStringList records = lines.filter(QStringLiteral("RECORD "));
-        listed = int(records.filter(file).size());
+        const QStringList lines = pelkoctltest::runPelkoctl(m_appDir.path(), m_world, next);
+        const QStringList records = lines.filter(QStringLiteral("RECORD ")).filter(file);
+        listed = int(records.size());
         if (listed)
-            line = records.filter(file).first();
-        EXPECT_EQ(records.size(), listed) << lines.join(QLatin1Char('\n')).toStdString();
+            line = records.first();
     }
     ASSERT_EQ(listed, 1) << line.toStdString();
-    const QStringList again = pelkoctltest::runPelkoctl(
-        m_appDir.path(), m_world,
-        QStringLiteral("init; userlogin admin plume 0; waitev 3 21 5000; sleep 1000; "
-                       "qureylocalrecordbychannel 1 0 0 2147483647 0; uninit"));
-    EXPECT_EQ(again.filter(QStringLiteral("RECORD ")).size(), 1)
+    const QStringList again = pelkoctltest::runPelkoctl(m_appDir.path(), m_world, next);
+    EXPECT_EQ(again.filter(QStringLiteral("RECORD ")).filter(file).size(), 1)
         << again.join(QLatin1Char('\n')).toStdString();
 
     // device:channel:source:type:begin:end:size:window:path
@@ -152,5 +174,10 @@ TEST_F(KilledRecording, TheFilePlaysAndIsFinishedAndListedAtTheNextStart)
     EXPECT_GE(finished.decodedPictures, int(counted));
     EXPECT_TRUE(finished.complaints.empty()) << finished.complaints.front();
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, KilledRecording, ::testing::ValuesIn(kKinds),
+                         [](const ::testing::TestParamInfo<RecordingKind>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -4,9 +4,9 @@
 // window is stopped only when the stop asks for it, and a finished file is kept (and said so in
 // the error log) while no recorded-files index takes it.
 //
-// Local recordings are raw stream files for every vendor but the own protocol (whose AVI files
-// test_own_recording.cpp covers), so the device here is a Dahua one, reached through a small
-// connector over the simulated world.
+// Recordings, the local and the player recording alike, are raw stream files for every vendor but
+// the own protocol (whose AVI files test_own_recording.cpp covers), so the device here is a Dahua
+// one, reached through a small connector over the simulated world.
 #include "tests/core/engine/test_monitor_fixture.h"
 
 #include "core/api/AppThread.h"
@@ -290,7 +290,7 @@ TEST_F(LocalRecording, AStoppedWindowReportsItsPlayerRecordingOnlyWhenTheStopAsk
     ASSERT_EQ(Pelko_Client_StopPreviewByWnd(1), 1);
     ASSERT_TRUE(waitUntil(
         [] { return !Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_CLOSED, 1).empty(); }));
-    EXPECT_EQ(reportedOf(1), QStringList({QStringLiteral("avi"), QStringLiteral("h264")}));
+    EXPECT_EQ(reportedOf(1), QStringList({QStringLiteral("h264"), QStringLiteral("h264")}));
 
     // Stopped with every live window (as a tour does), without asking for the recording: only the
     // local recording is reported; the player's file stays where it is.
@@ -299,7 +299,8 @@ TEST_F(LocalRecording, AStoppedWindowReportsItsPlayerRecordingOnlyWhenTheStopAsk
         [] { return !Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_CLOSED, 2).empty(); }));
     EXPECT_EQ(reportedOf(2), QStringList({QStringLiteral("h264")}));
     EXPECT_EQ(
-        QDir(QStringLiteral("%1/3").arg(m_root)).entryList({QStringLiteral("*.avi")}, QDir::Files).size(), 1);
+        QDir(QStringLiteral("%1/3").arg(m_root)).entryList({QStringLiteral("*.h264")}, QDir::Files).size(),
+        2);
     EXPECT_EQ(monitor()->sessionCount(), 0u);
 }
 
@@ -379,12 +380,12 @@ TEST_F(LocalRecording, ARecordingPathIsIndexedWholeOrTheRecordingIsRefusedBefore
     for (int bytes : {int(kRecordFilePathSize), 200}) {
         SCOPED_TRACE(bytes);
         const QString planRoot = rootForPathsOf(base.path(), bytes, "h264");
-        const QString manualRoot = rootForPathsOf(base.path(), bytes, "avi");
+        const QString manualRoot = rootForPathsOf(base.path(), bytes, "h264");
         const size_t startsBefore = Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON).size();
         preview->startPlanRecord(1, planRoot.toLocal8Bit().constData());
         ASSERT_TRUE(waitUntil([&] { return errorLogNames(planRoot, "h264"); }));
         ASSERT_EQ(Pelko_Client_StartManualRecord(1, 0, manualRoot.toLocal8Bit().constData()), 1);
-        ASSERT_TRUE(waitUntil([&] { return errorLogNames(manualRoot, "avi"); }));
+        ASSERT_TRUE(waitUntil([&] { return errorLogNames(manualRoot, "h264"); }));
         EXPECT_EQ(Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON).size(), startsBefore);
         EXPECT_EQ(Pelko_Client_isRecording(1), 0);
         EXPECT_FALSE(QFileInfo::exists(planRoot + QStringLiteral("/2")));

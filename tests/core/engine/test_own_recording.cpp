@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <atomic>
 #include <climits>
 
@@ -149,23 +150,37 @@ TEST_F(OwnRecording, ALocalRecordingIsAnAviFileIndexedWhenItEnds)
     EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".idx")));
 }
 
+// The recording by hand (into its own folder) and the plan's alike.
 TEST_F(OwnRecording, AnH265CameraIsRecordedRawUnderTheH265Name)
 {
     const int dome = startOnline(kDome);
     ASSERT_EQ(Pelko_Client_StartPreview(dome, 2, 0, 0, 0), 1);
     ASSERT_TRUE(waitOpened(2));
+    const QString byHand = m_root + QStringLiteral("ByHand");
     CPreviewHandle::instance()->startPlanRecord(2, m_root.toLocal8Bit().constData());
-    const QString folder = m_root + QStringLiteral("/3");
+    ASSERT_EQ(Pelko_Client_StartManualRecord(2, 0, byHand.toLocal8Bit().constData()), 1);
+    const QStringList folders = {m_root + QStringLiteral("3"), byHand + QStringLiteral("/3")};
     ASSERT_TRUE(waitUntil(
         [&] {
-            const QStringList found = filesIn(folder, QStringLiteral("*.h265"));
-            return found.size() == 1 && QFileInfo(found[0]).size() > 64 * 1024;
+            for (const QString& folder : folders) {
+                const QStringList found = filesIn(folder, QStringLiteral("*.h265"));
+                if (found.size() != 1 || QFileInfo(found[0]).size() <= 64 * 1024)
+                    return false;
+            }
+            return true;
         },
         10s));
     CPreviewHandle::instance()->stopPlanRecord(2);
-    ASSERT_TRUE(waitUntil([&] { return indexed(dome, 0).size() == 1; }));
-    EXPECT_TRUE(QString::fromLocal8Bit(indexed(dome, 0).at(0).FilePath).endsWith(QStringLiteral(".h265")));
-    EXPECT_TRUE(filesIn(folder, QStringLiteral("*.avi")).isEmpty());
+    ASSERT_EQ(Pelko_Client_StopManualRecord(2), 1);
+    ASSERT_TRUE(waitUntil([&] { return indexed(dome, 0).size() == 2; }));
+    QStringList paths;
+    for (const RecordFileInfo& row : indexed(dome, 0))
+        paths << QString::fromLocal8Bit(row.FilePath);
+    paths.sort();
+    EXPECT_EQ(paths, QStringList({filesIn(folders[0], QStringLiteral("*.h265")).at(0),
+                                  filesIn(folders[1], QStringLiteral("*.h265")).at(0)}));
+    for (const QString& folder : folders)
+        EXPECT_TRUE(filesIn(folder, QStringLiteral("*.avi")).isEmpty()) << folder.toStdString();
 }
 
 TEST_F(OwnRecording, AnAllDayPlanRecordsSplitsAtThePackageTimeAndStopsOnFullDisks)
@@ -334,6 +349,66 @@ TEST_F(OwnRecording, ARecordingWhoseFileCannotBeMadeIsToldNotShownOn)
     EXPECT_EQ(Pelko_Client_isRecording(1), 0);
     EXPECT_TRUE(filesIn(folder.folder(), QStringLiteral("*.avi")).isEmpty());
     EXPECT_TRUE(pelko::CRecordSettingsCache::instance()->planRecordingHeld(1));
+}
+
+// A recording by hand (the window's player recording) is written as its local recording is: an
+// AVI file that plays however it ends. A disk that fills up ends it and says why; what was
+// written stays playable and is indexed.
+TEST_F(OwnRecording, ARecordingByHandWhoseDiskFillsUpEndsSaysWhyAndStaysPlayable)
+{
+    const int gate = startOnline(kGate);
+    ASSERT_EQ(Pelko_Client_StartPreview(gate, 2, 0, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(2));
+    const QString root = m_root + QStringLiteral("ByHand");
+    const QString folder = root + QStringLiteral("/3");
+    FaultyFolder disk(folder, FaultyFolder::Kind::Full, false);
+    ASSERT_EQ(Pelko_Client_StartManualRecord(2, 0, root.toLocal8Bit().constData()), 1);
+    ASSERT_TRUE(waitUntil([] { return session(2)->isRecording() == 1; }, 10s));
+    if (!disk.mounted()) {
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const QStringList files = filesIn(folder, QStringLiteral("*.avi"));
+                return files.size() == 1 && QFileInfo(files.at(0)).size() > 64 * 1024;
+            },
+            10s));
+        ASSERT_TRUE(disk.fail());
+    }
+    const auto endedOnFault = [] {
+        for (const Event& e : Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 2)) {
+            if (e.d1 < 0)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(endedOnFault, 30s));
+    const std::vector<Event> offs =
+        Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 2);
+    ASSERT_EQ(offs.size(), 1u);
+    EXPECT_EQ(offs[0].device, gate);
+    EXPECT_EQ(offs[0].d1, PELKO_CLIENT_ERROR_STORE_FULL);
+    EXPECT_GE(Events::indexOf([&](const Event& e) {
+                  return e.kind == PELKO_EVENT_KIND_DEVICE &&
+                         e.code == PELKO_EVENT_DEVICE_LOCAL_RECORD_STOPPED && e.device == gate;
+              }),
+              0);
+    EXPECT_TRUE(waitUntil([] { return session(2)->isRecording() == 0; }));
+
+    // What was written is indexed and plays.
+    ASSERT_TRUE(waitUntil([&] { return indexed(gate, 0).size() == 1; }));
+    const QString file = QString::fromLocal8Bit(indexed(gate, 0).at(0).FilePath);
+    EXPECT_TRUE(file.startsWith(folder + QLatin1Char('/')));
+    EXPECT_TRUE(file.endsWith(QStringLiteral(".avi")));
+    const pelko::test::AviProbe probe = pelko::test::probeAvi(file.toStdString());
+    EXPECT_TRUE(probe.opened);
+    EXPECT_EQ(probe.format, "avi");
+    EXPECT_EQ(probe.videoCodec, "h264");
+    EXPECT_GT(probe.decodedPictures, 10);
+
+    // The stop asked afterwards finds it ended: nothing more is told or indexed.
+    ASSERT_EQ(Pelko_Client_StopManualRecord(2), 1);
+    QThread::msleep(300);
+    EXPECT_EQ(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 2).size(), 1u);
+    EXPECT_EQ(indexed(gate, 0).size(), 1u);
 }
 
 } // namespace

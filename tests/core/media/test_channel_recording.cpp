@@ -61,9 +61,9 @@ TEST_F(MediaTest, APacketLargerThanThePendingBufferIsWrittenThroughInOrder)
     const std::string file = path("big.h264");
     ASSERT_TRUE(channel.StartRecord(file.c_str()));
     const auto a = bytesOf(100, 1);
-    const auto big = bytesOf(CDecodeSoftChannel::kPendingBufferSize * 2 + 3, 2);
+    const auto big = bytesOf(pelko::media::CStreamRecording::kPendingBufferSize * 2 + 3, 2);
     const auto c = bytesOf(50, 3);
-    const auto exact = bytesOf(CDecodeSoftChannel::kPendingBufferSize, 4);
+    const auto exact = bytesOf(pelko::media::CStreamRecording::kPendingBufferSize, 4);
     const auto d = bytesOf(10, 5);
     for (const auto* p : {&a, &big, &c, &exact, &d})
         ASSERT_TRUE(channel.InputData(0, p->data(), int32_t(p->size())));
@@ -86,7 +86,7 @@ TEST_F(MediaTest, ABigPacketIsDecodedAndRecordedOnADunmoChannel)
         for (const auto& p : packetsFor(kPlayerOwnProtocol, subClip(), subClip().packets.size()))
             all.insert(all.end(), p.begin(), p.end());
     }
-    ASSERT_GT(all.size(), CDecodeSoftChannel::kPendingBufferSize);
+    ASSERT_GT(all.size(), pelko::media::CStreamRecording::kPendingBufferSize);
     const auto tail = bytesOf(20, 9);
     EXPECT_TRUE(channel.InputData(0, all.data(), int32_t(all.size())));
     channel.InputData(0, tail.data(), int32_t(tail.size()));
