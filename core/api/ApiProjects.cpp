@@ -35,6 +35,16 @@ CViewProjectInfoManager* views()
     return CViewProjectInfoManager::instance();
 }
 
+// A change the store's file did not keep (a statement or its commit) answers why:
+// PELKO_CLIENT_ERROR_STORE_FULL, _READONLY or _DENIED; any other answer stays as it is.
+int kept(int result, CStoreBase& store)
+{
+    if (result > 0)
+        return result;
+    const int why = store.lastWriteResult();
+    return why != PELKO_CLIENT_ERROR_UNKNOWN ? why : result;
+}
+
 // A tour's name must end inside its field (a name without its end would be stored cut) and hold
 // whole characters; its stay time lies in the range the tour page offers.
 bool tourFits(const char* operation, const Pelko_ProjectInfo& project)
@@ -82,7 +92,7 @@ PELKO_CLIENT_API int Pelko_Client_AppendTourProject(Pelko_ProjectInfo* project)
         return 0;
     if (!tourFits("Add tour", *project))
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
-    return toursChanged(tours()->addTourProject(project));
+    return toursChanged(kept(tours()->addTourProject(project), tours()->store()));
 }
 
 PELKO_CLIENT_API int Pelko_Client_EditTourProject(int tourIndex, const Pelko_ProjectInfo* project)
@@ -91,12 +101,12 @@ PELKO_CLIENT_API int Pelko_Client_EditTourProject(int tourIndex, const Pelko_Pro
         return 0;
     if (!tourFits("Edit tour", *project))
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
-    return toursChanged(tours()->updateTourProject(tourIndex, *project));
+    return toursChanged(kept(tours()->updateTourProject(tourIndex, *project), tours()->store()));
 }
 
 PELKO_CLIENT_API int Pelko_Client_RemoveTourProject(int tourIndex)
 {
-    return toursChanged(tours()->removeTourProject(tourIndex));
+    return toursChanged(kept(tours()->removeTourProject(tourIndex), tours()->store()));
 }
 
 // ---- Saved views ----------------------------------------------------------------------------------
@@ -136,7 +146,7 @@ PELKO_CLIENT_API int Pelko_Client_CreateViewProject(const char* name, int firstW
     }
     if (!anyPlaying)
         return PELKO_CLIENT_ERROR_NOT_PLAYING;
-    return views()->addViewProject(&view);
+    return kept(views()->addViewProject(&view), views()->store());
 }
 
 PELKO_CLIENT_API int Pelko_Client_GetFirstViewProject(Pelko_ViewProjectInfo* out)
@@ -162,5 +172,5 @@ PELKO_CLIENT_API int Pelko_Client_GetViewProject(int projectId, Pelko_ViewProjec
 
 PELKO_CLIENT_API int Pelko_Client_RemoveViewProject(int projectId)
 {
-    return views()->removeViewProject(projectId);
+    return kept(views()->removeViewProject(projectId), views()->store());
 }

@@ -125,19 +125,24 @@ PELKO_CLIENT_API int Pelko_Client_SetAlarmSettings(int window, const Pelko_Alarm
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
 
     CAlarmSettingsCache* cache = CAlarmSettingsCache::instance();
+    CAlarmManager* store = CAlarmManager::instance();
     AlarmChannelSettings* entry = nullptr;
+    bool stored = true;
     {
         QMutexLocker lock(&cache->mutex());
         bool created = false;
         entry = cache->findOrCreateLocked(deviceId, channel, &created);
         if (created)
-            CAlarmManager::instance()->insertAlarmSettings(entry->snapshot());
+            stored = store->insertAlarmSettings(entry->snapshot());
     }
     // The record speaks for the window's channel, whatever identity the caller wrote in it.
     Pelko_AlarmSettings values = *settings;
     values.DevID = deviceId;
     values.Channel = channel;
-    entry->updateFrom(values);
+    stored = entry->updateFrom(values) && stored;
+    // The settings hold for the session either way; a file that did not keep them says why.
+    if (!stored && store->store().lastWriteFault() != pelko::storeguard::Fault::None)
+        return store->store().lastWriteResult();
     return PELKO_CLIENT_SUCCESS;
 }
 
@@ -182,7 +187,9 @@ PELKO_CLIENT_API int Pelko_Client_AddRecordPlanTime(const RecordPlanTimeInfo* pl
     PELKO_REQUIRE_STARTED();
     if (!plan)
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
-    return CRecordPlanManager::instance()->saveTime(*plan) ? PELKO_CLIENT_SUCCESS : 0;
+    CRecordPlanManager* plans = CRecordPlanManager::instance();
+    // A schedule the file did not keep says why (0 for any other refusal, as before).
+    return plans->saveTime(*plan) ? PELKO_CLIENT_SUCCESS : plans->store().lastWriteResult();
 }
 
 PELKO_CLIENT_API int Pelko_Client_GetRecordPlanTimeByIDandChannel(RecordPlanTimeInfo* out, long deviceId,

@@ -61,7 +61,7 @@ AlarmChannelSettings::AlarmChannelSettings(int32_t devId, int32_t channel)
 {
 }
 
-void AlarmChannelSettings::updateFrom(const Pelko_AlarmSettings& settings)
+bool AlarmChannelSettings::updateFrom(const Pelko_AlarmSettings& settings)
 {
     Pelko_AlarmSettings copy;
     {
@@ -77,7 +77,7 @@ void AlarmChannelSettings::updateFrom(const Pelko_AlarmSettings& settings)
         }
         copy = *this;
     }
-    CAlarmManager::instance()->updateAlarmSettings(copy);
+    return CAlarmManager::instance()->updateAlarmSettings(copy);
 }
 
 Pelko_AlarmSettings AlarmChannelSettings::snapshot()
@@ -194,19 +194,20 @@ bool CAlarmManager::insertAlarmSettings(const Pelko_AlarmSettings& settings)
                                      entry.Sound ? 1 : 0, soundFile(entry), entry.MaxWnd ? 1 : 0}) &&
              ok;
     }
-    transaction.commit();
-    return ok;
+    return transaction.commit() && ok;
 }
 
-void CAlarmManager::updateAlarmSettings(const Pelko_AlarmSettings& settings)
+bool CAlarmManager::updateAlarmSettings(const Pelko_AlarmSettings& settings)
 {
     CStoreBase::Transaction transaction(*m_store);
+    bool ok = true;
     for (int k = 0; k < PELKO_ALARM_TYPE_COUNT; ++k) {
         const AlarmTypeSetting& entry = settings.Types[k];
-        m_store->exec(kUpdate, {entry.Enable ? 1 : 0, entry.Sound ? 1 : 0, soundFile(entry),
-                                entry.MaxWnd ? 1 : 0, settings.DevID, settings.Channel, k});
+        ok = m_store->exec(kUpdate, {entry.Enable ? 1 : 0, entry.Sound ? 1 : 0, soundFile(entry),
+                                     entry.MaxWnd ? 1 : 0, settings.DevID, settings.Channel, k}) &&
+             ok;
     }
-    transaction.commit();
+    return transaction.commit() && ok;
 }
 
 bool CAlarmManager::deleteAlarmSettings(int32_t devId, int32_t channel)

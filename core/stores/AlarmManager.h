@@ -22,8 +22,9 @@ struct AlarmChannelSettings : Pelko_AlarmSettings
     AlarmChannelSettings& operator=(const AlarmChannelSettings&) = delete;
 
     // Copies type, enable, sound, enlarge flag and sound file of the seven entries of settings
-    // (the identity stays this record's) and writes them to the alarm settings store.
-    void updateFrom(const Pelko_AlarmSettings& settings);
+    // (the identity stays this record's) and writes them to the alarm settings store; false when
+    // the store did not keep them (its lastWriteFault() says why).
+    bool updateFrom(const Pelko_AlarmSettings& settings);
     // The exported record, copied under the lock.
     Pelko_AlarmSettings snapshot();
 
@@ -76,10 +77,12 @@ public:
     // Fills the cache from the table (records are updated in place, never dropped); true when
     // the SELECT ran. A row whose type lies outside 0-6 still creates its channel's record.
     bool loadAlarmSettings();
-    // Writes the channel's seven rows (type k for entry k); false when any INSERT failed.
+    // Writes the channel's seven rows (type k for entry k); false when any INSERT failed or the
+    // file did not keep them.
     bool insertAlarmSettings(const Pelko_AlarmSettings& settings);
-    // Rewrites Enable, Sound, SoundFile and MaxWnd of the channel's seven rows.
-    void updateAlarmSettings(const Pelko_AlarmSettings& settings);
+    // Rewrites Enable, Sound, SoundFile and MaxWnd of the channel's seven rows; false when any
+    // UPDATE failed or the file did not keep them.
+    bool updateAlarmSettings(const Pelko_AlarmSettings& settings);
     // Deletes the channel's rows; true.
     bool deleteAlarmSettings(int32_t devId, int32_t channel);
     // Reads the channel's rows into out (DevID, Channel and each entry found); 1.

@@ -368,14 +368,19 @@ int CDeviceInfoManager::importBackup(const QString& directory, BackupImportCount
         ++tally.added;
         ++stored;
     }
+    // A commit the file did not take keeps none of the rows: the import failed, and says why.
+    int result = 0;
     if (transaction && !transaction->commit()) {
         tally.skipped += tally.added;
         tally.added = 0;
+        result = m_store.lastWriteResult();
+        if (result == PELKO_CLIENT_ERROR_UNKNOWN)
+            result = -1;
     }
     CWriteLogThread::instance()->append(QStringLiteral("Import devices: %1 rows taken, %2 lines skipped")
                                             .arg(tally.added)
                                             .arg(tally.skipped));
     if (counts)
         *counts = tally;
-    return 0;
+    return result;
 }

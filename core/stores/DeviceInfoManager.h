@@ -145,7 +145,9 @@ public:
     int exportBackup(const QString& directory);
     // Adds the rows of the file to the database (not to the cached list, which the next
     // loadDevices reads): 0 once the whole file was read, -1 when it is missing or unreadable;
-    // the counts, also written to the error log, tell how many rows were taken.
+    // the counts, also written to the error log, tell how many rows were taken. When the database
+    // does not keep the rows (its commit failed) none is taken: the store's lastWriteResult(), or
+    // -1 when the folder does not say why.
     // Only lines of the exported form are taken, their values bound into one fixed INSERT; every
     // other line is skipped, so the file can never run a statement of its own. Skipped too: a line
     // over kMaxBackupLineBytes, an integer beyond 32 bits (or an ID below 1), a device whose name

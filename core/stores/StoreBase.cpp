@@ -86,6 +86,15 @@ struct ThreadConnections
     std::set<quint64> reopen;            // stores whose connection is to be opened again
     std::map<quint64, int> transactions; // open transactions per store, which keep the connection
     std::map<quint64, Fault> lastFault;  // why this thread's last write of a store was not kept
+    // The first fault of the file that a statement of a store's open transaction met: its commit
+    // does not end the store's episode then, and its caller still reads why.
+    std::map<quint64, Fault> transactionFault;
+
+    bool inTransaction(quint64 store) const
+    {
+        auto it = transactions.find(store);
+        return it != transactions.end() && it->second > 0;
+    }
 
     static void drop(const QString& connection)
     {
@@ -326,10 +335,14 @@ bool CStoreBase::exec(const QString& sql, const QVariantList& values, QSqlQuery*
     if (query)
         *query = std::move(q);
     if (write) {
-        if (ok)
-            noteWrite(Fault::None, QString());
-        else
+        if (!ok)
             noteFailedWrite(&failure, filePath(), text);
+        else if (t_connections.inTransaction(m_serial))
+            // Kept in the transaction only: the file holds it once the commit is kept, which ends
+            // an episode of faults then.
+            t_connections.lastFault[m_serial] = Fault::None;
+        else
+            noteWrite(Fault::None, QString());
     }
     return ok;
 }
@@ -356,6 +369,8 @@ void CStoreBase::noteFailedWrite(const QSqlError* error, const QString& path, co
         t_connections.lastFault[m_serial] = Fault::None;
         return;
     }
+    if (t_connections.inTransaction(m_serial))
+        t_connections.transactionFault.emplace(m_serial, fault);
     noteWrite(fault, driverText);
 }
 
@@ -390,6 +405,8 @@ void CStoreBase::onOpenFailed(const QString&, const QString& driverError)
 
 CStoreBase::Transaction::Transaction(CStoreBase& store) : m_store(store)
 {
+    // Its caller reads why this group of writes was not kept, not why an earlier write was not.
+    t_connections.lastFault[store.m_serial] = Fault::None;
     if (store.database(&m_db)) {
         m_active = m_db.transaction();
     } else {
@@ -399,8 +416,10 @@ CStoreBase::Transaction::Transaction(CStoreBase& store) : m_store(store)
         if (!path.isEmpty())
             store.noteFailedWrite(nullptr, path, QStringLiteral("database %1 is not open").arg(store.m_name));
     }
-    if (m_active)
+    if (m_active) {
         ++t_connections.transactions[m_store.m_serial];
+        t_connections.transactionFault.erase(m_store.m_serial);
+    }
 }
 
 CStoreBase::Transaction::~Transaction()
@@ -409,6 +428,7 @@ CStoreBase::Transaction::~Transaction()
         return;
     m_db.rollback();
     --t_connections.transactions[m_store.m_serial];
+    t_connections.transactionFault.erase(m_store.m_serial);
 }
 
 bool CStoreBase::Transaction::commit()
@@ -416,14 +436,31 @@ bool CStoreBase::Transaction::commit()
     if (!m_active)
         return false;
     m_active = false;
-    --t_connections.transactions[m_store.m_serial];
-    if (m_db.commit())
+    const quint64 serial = m_store.m_serial;
+    --t_connections.transactions[serial];
+    auto met = t_connections.transactionFault.find(serial);
+    const Fault statementFault = met == t_connections.transactionFault.end() ? Fault::None : met->second;
+    t_connections.transactionFault.erase(serial);
+    // The commit as a statement of its own: QSqlDatabase::commit() keeps only the driver's text of
+    // a failure, not SQLite's code, which says why the file did not take it.
+    QSqlQuery statement(m_db);
+    if (statement.exec(QStringLiteral("COMMIT"))) {
+        if (statementFault == Fault::None)
+            m_store.noteWrite(Fault::None, QString());
+        else
+            t_connections.lastFault[serial] = statementFault; // its caller still reads why
         return true;
-    // What the statements wrote is lost with the commit: a fault of the file like theirs.
-    const QSqlError failure = m_db.lastError();
-    m_store.noteFailedWrite(&failure, m_store.filePath(),
-                            failure.databaseText().isEmpty() ? failure.text() : failure.databaseText());
-    // The transaction is still open when its commit failed: it ends here, kept or not.
+    }
+    // What the statements wrote is lost with the commit, and nothing of it is refused for its
+    // data: always a fault of the file, as the folder tells when SQLite does not. SQLite may
+    // have left the file open for reading only: it is opened again before the next statement.
+    const QSqlError failure = statement.lastError();
+    statement = QSqlQuery();
+    const QString path = m_store.filePath();
+    const Fault fault = pelko::storeguard::commitFault(failure, path);
+    t_connections.reopen.insert(serial);
+    m_store.noteWrite(fault, failure.databaseText().isEmpty() ? failure.text() : failure.databaseText());
+    // The transaction may still be open when its commit failed: it ends here, kept or not.
     m_db.rollback();
     return false;
 }

@@ -66,7 +66,11 @@ public:
     int lastWriteResult() const;
 
     // Groups writes: one transaction on the calling thread's connection, committed by commit() or
-    // rolled back when the guard goes out of scope first.
+    // rolled back when the guard goes out of scope first. A commit the file does not take loses
+    // every write of the transaction: it is a fault of the file like a statement's (why from SQLite,
+    // else from the folder, else "cannot be written"), told and read with lastWriteFault() alike,
+    // and the connection is opened again before the next statement. The writes of a transaction
+    // end an episode of faults only once their commit is kept.
     class Transaction
     {
     public:

@@ -475,16 +475,11 @@ Fault CSqlLogManager::insertBatch(const std::deque<Pelko_LogInfo>& batch, std::d
     }
     if (!db.commit()) {
         // Nothing of the batch is in the file: a failed commit is always a fault of the file (a
-        // write-ahead file that the disk did not take), and Qt's commit error carries no SQLite
-        // code, so the folder says why.
-        const QSqlError failure = db.lastError();
-        Fault f = failure.nativeErrorCode().isEmpty() ? Fault::None : note(failure);
-        if (f == Fault::None) {
-            f = pelko::storeguard::probeFolder(path);
-            if (fault == Fault::None)
-                fault = f;
-            *reopen = true;
-        }
+        // write-ahead file that the disk did not take).
+        const Fault f = pelko::storeguard::commitFault(db.lastError(), path);
+        if (fault == Fault::None)
+            fault = f;
+        *reopen = true;
         lost->insert(lost->end(), written.begin(), written.end());
         db.rollback();
     }

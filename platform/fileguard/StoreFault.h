@@ -148,6 +148,18 @@ inline Fault writeFault(const QSqlError& error, const QString& path)
     }
 }
 
+// Why a COMMIT of the store file at path failed. Whatever its statements wrote is lost with it, and
+// nothing of the commit's own is refused for its data, so a failed commit is always a fault of the
+// file: the journal or write-ahead file, or the file itself, that the disk did not take. Qt's error
+// for a failed commit carries no SQLite code (only the driver's text), so the folder says why, and
+// Other when even it says nothing. Never None. The connection is best opened again before the next
+// write, as after a fault needsReopen() names.
+inline Fault commitFault(const QSqlError& error, const QString& path)
+{
+    const Fault fault = writeFault(error, path);
+    return fault == Fault::None ? probeFolder(path) : fault;
+}
+
 // SQLite keeps a file it could only open for reading so for as long as it is open: a store whose
 // write failed so reopens its file before the next one, which then finds the folder writable again.
 inline bool needsReopen(const QSqlError& error)

@@ -719,7 +719,9 @@ PELKO_CLIENT_API int Pelko_Client_SetRecordPlan(const RecordPlanEntry* plan);
 PELKO_CLIENT_API int Pelko_Client_SetRecordPlans(const RecordPlanEntry* plans, int count);
 // Copies a window's record plan; 1, -1 no plan, -2 empty entry.
 PELKO_CLIENT_API int Pelko_Client_GetRecordPlan(int window, RecordPlanEntry* out);
-// Stores the alarm settings of the live window's device channel; 1, or -1 without a session.
+// Stores the alarm settings of the live window's device channel; 1, or -1 without a session. When
+// the data folder does not keep them they hold for the session all the same, and the answer says
+// why: PELKO_CLIENT_ERROR_STORE_FULL, _READONLY or _DENIED, or 0 when the folder does not say.
 PELKO_CLIENT_API int Pelko_Client_SetAlarmSettings(int window, const Pelko_AlarmSettings* settings);
 // Copies the alarm settings of the live window's device channel; 1, -2 or -1.
 PELKO_CLIENT_API int Pelko_Client_GetAlarmSettings(int window, Pelko_AlarmSettings* out);
@@ -729,6 +731,7 @@ PELKO_CLIENT_API int Pelko_Client_AddRecordPlanDevice(RecordPlanDeviceInfo info)
 // Copies the stored slots that name a device, in slot order, into out (room for 36); the count.
 PELKO_CLIENT_API int Pelko_Client_GetAllRecordPlanDevices(RecordPlanDeviceInfo* out, int reserved);
 // Stores the week plan of a device channel in recordplan.db; 1, 0 when it was not stored, -1.
+// A plan the data folder did not keep answers PELKO_CLIENT_ERROR_STORE_FULL, _READONLY or _DENIED.
 PELKO_CLIENT_API int Pelko_Client_AddRecordPlanTime(const RecordPlanTimeInfo* plan);
 // Copies the stored week plan of a device channel; 1, 0 when none is stored, -1.
 PELKO_CLIENT_API int Pelko_Client_GetRecordPlanTimeByIDandChannel(RecordPlanTimeInfo* out, long deviceId, int channel);
@@ -796,6 +799,8 @@ PELKO_CLIENT_API int Pelko_Client_DownloadByTime(const Pelko_DownloadByTimeInfo*
                                                  Pelko_PlayPositionCallback callback, void* user);
 
 // ---- Tours and saved views -------------------------------------------------------------------
+// A change of a tour or a view that the data folder did not keep answers PELKO_CLIENT_ERROR_STORE_FULL,
+// _READONLY or _DENIED in place of 0 (0 still when the folder does not say why).
 // Number of tour projects.
 PELKO_CLIENT_API int Pelko_Client_GetTourProjectsCount(void);
 // Copies the first tour project; 1, -2 none, -1 null out.
@@ -886,7 +891,9 @@ PELKO_CLIENT_API int AddPrivateHead1(const Pelko_FrameInfo* frame, void* out, in
 // ---- Exports taking Qt strings (C++ callers only) --------------------------------------------
 // Writes the device list as devices.backup into a directory; 0, or -1.
 PELKO_CLIENT_API int Pelko_Client_ExportDevicesDB(QString directory);
-// Reads devices.backup of a directory into the device database; 0, or -1.
+// Reads devices.backup of a directory into the device database; 0, or -1. A file the device
+// database did not take whole adds no device and answers PELKO_CLIENT_ERROR_STORE_FULL, _READONLY
+// or _DENIED (-1 when the folder does not say why).
 PELKO_CLIENT_API int Pelko_Client_ImportDevicesDB(QString directory);
 // Posts a device-log search of the named device (queryKind 0 first, 1 previous, 2 next page);
 // entries arrive as (1,10), the page state as (1,11); 0.
