@@ -181,6 +181,40 @@ private slots:
         QCOMPARE(storedName(gate), letters);
     }
 
+    // A password of other letters than ASCII is shown as it was typed and stored back unchanged
+    // by OK.
+    void aStoredPasswordOfOtherLettersIsKeptByOk()
+    {
+        const long gate = pagetest::device(QStringLiteral("Gate"));
+        const auto setPassword = [gate](const QByteArray& password) {
+            Pelko_DeviceInfo info;
+            initDeviceInfo(&info);
+            if (CGlobalLogic::instance()->getDeviceInfo(gate, &info) <= 0)
+                return false;
+            std::memset(info.Password, 0, sizeof info.Password);
+            std::memcpy(info.Password, password.constData(), size_t(password.size()));
+            return CGlobalLogic::instance()->editDevice(gate, &info) > 0;
+        };
+        const auto storedPassword = [gate] {
+            Pelko_DeviceInfo info;
+            initDeviceInfo(&info);
+            CGlobalLogic::instance()->getDeviceInfo(gate, &info);
+            return QByteArray(info.Password, int(strnlen(info.Password, sizeof info.Password)));
+        };
+        const QByteArray before = storedPassword();
+        const auto back = qScopeGuard([&] { setPassword(before); });
+        const QString password = QStringLiteral("p\u00e4ssw\u00f6rd");
+        QVERIFY(setPassword(password.toUtf8()));
+        CDeviceEditDlg dialog;
+        dialog.setDeviceID(int(gate));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.passwordEdit()->text(), password);
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(storedPassword(), password.toUtf8());
+    }
+
     // 40 characters given to the name field, pasted or set whole: a paste keeps what the field
     // takes and says its limit; a name set whole stays whole, and OK stores it when it fits the
     // record or refuses it by the record's limit. Never a cut name in silence.
