@@ -53,7 +53,7 @@ CByteLimitValidator::CByteLimitValidator(int maxBytes, QObject* parent, int maxC
     : QValidator(parent), m_maxBytes(std::max(0, maxBytes)), m_maxChars(std::max(0, maxChars))
 {
     if (const auto* edit = qobject_cast<const QLineEdit*>(parent))
-        m_lastLength = int(edit->text().size());
+        m_lastText = edit->text();
 }
 
 bool CByteLimitValidator::fits(const QString& text) const
@@ -69,28 +69,44 @@ QValidator::State CByteLimitValidator::validate(QString& input, int& pos) const
     const auto* edit = qobject_cast<const QLineEdit*>(parent());
     const bool byUser = !edit || edit->isModified();
     if (byUser && !fits(input)) {
-        // What the edit added gives way, and no more: a longer text the program set stays as long.
-        const int added = int(input.size()) - m_lastLength;
-        int removed = 0;
-        // It stands before the cursor: the text fitted, or was as long, before it came.
-        int start = pos;
-        while (start > 0 && removed < added && !fits(input.left(start) + input.mid(pos))) {
-            const int n = characterBefore(input, start);
-            start -= n;
-            removed += n;
+        // What the edit put in gives way, and no more: a longer text the program set, or what the
+        // user kept of it, stays as long. What was put in is what differs from the text before,
+        // ending at the cursor where that is possible (typing a letter its neighbour also has).
+        const QString& before = m_lastText;
+        const int grown = int(input.size() - before.size());
+        int prefix = 0;
+        const int maxPrefix = std::min(int(before.size()), grown > 0 ? pos - grown : pos);
+        while (prefix < maxPrefix && before.at(prefix) == input.at(prefix))
+            ++prefix;
+        int suffix = 0;
+        const int maxSuffix = std::min({int(before.size()) - prefix, int(input.size()) - prefix,
+                                        int(input.size()) - std::max(pos, prefix)});
+        while (suffix < maxSuffix &&
+               before.at(before.size() - 1 - suffix) == input.at(input.size() - 1 - suffix))
+            ++suffix;
+        int from = prefix;
+        int to = int(input.size()) - suffix;
+        // Whole characters: a pair the comparison split belongs to what was put in.
+        if (from > 0 && from < input.size() && input.at(from).isLowSurrogate() &&
+            input.at(from - 1).isHighSurrogate())
+            --from;
+        if (to > from && to < input.size() && input.at(to).isLowSurrogate() &&
+            input.at(to - 1).isHighSurrogate())
+            ++to;
+        int end = to;
+        while (end > from && !fits(input.left(end) + input.mid(to)))
+            end -= characterBefore(input, end);
+        end = std::max(end, from);
+        if (end < to) {
+            input.remove(end, to - end);
+            if (pos >= to)
+                pos -= to - end;
+            else if (pos > end)
+                pos = end;
+            changed = true;
         }
-        input.remove(start, pos - start);
-        pos = start;
-        // A text given with the cursor before it (QLineEdit::insert at the start): its end gives way.
-        while (removed < added && !input.isEmpty() && !fits(input)) {
-            const int n = characterBefore(input, int(input.size()));
-            input.chop(n);
-            removed += n;
-        }
-        pos = std::min(pos, int(input.size()));
-        changed = changed || removed > 0;
     }
-    m_lastLength = int(input.size());
+    m_lastText = input;
     if (changed)
         emit const_cast<CByteLimitValidator*>(this)->cut();
     return Acceptable;

@@ -28,7 +28,7 @@ class QLineEdit;
 // QLineEdit counts them). What goes past a limit is what was just typed or pasted (the characters
 // before the cursor): it gives way, whole characters at a time, until the text fits or nothing of
 // it is left; cut() tells that it did. A text the program set (the edit not modified since) is
-// taken whole, as is a text that an edit of the user made no longer.
+// taken whole, and so is what the user leaves of it by deleting.
 class CByteLimitValidator : public QValidator
 {
     Q_OBJECT
@@ -49,8 +49,8 @@ private:
 
     int m_maxBytes;
     int m_maxChars;
-    // Length of the text last taken: an edit that makes it longer added what gives way.
-    mutable int m_lastLength = 0;
+    // The text last taken: what an edit of the user put in is what differs from it.
+    mutable QString m_lastText;
 };
 
 namespace kit {

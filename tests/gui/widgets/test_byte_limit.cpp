@@ -72,6 +72,12 @@ private slots:
         QCOMPARE(edit.text(), QString(38, QLatin1Char('g')));
         QCOMPARE(edit.cursorPosition(), 1);
         QCOMPARE(cut.count(), 2);
+        // Pasted over all of it, a shorter text is held to the field's limit as any paste.
+        edit.selectAll();
+        QGuiApplication::clipboard()->setText(QString(35, QLatin1Char('k')));
+        QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit.text(), QString(31, QLatin1Char('k')));
+        QCOMPARE(cut.count(), 3);
 
         // Typed or pasted afresh: the characters stop at 31, the bytes at 63, whole characters.
         const struct
