@@ -1,6 +1,8 @@
 #include "gui/devices/CAddGroupDlg.h"
 
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/StoreNotice.h"
+#include "gui/app/UserFolder.h"
 #include "gui/devices/DeviceTexts.h"
 #include "gui/widgets/ByteLimit.h"
 #include "gui/widgets/EnterPresses.h"
@@ -66,26 +68,43 @@ bool CAddGroupDlg::checkName(const QString& name)
     return true;
 }
 
-void CAddGroupDlg::onSaveAndContinue()
+bool CAddGroupDlg::addAndContinue(const QString& name)
 {
-    const QString name = m_name->text();
     if (!checkName(name))
-        return;
+        return true;
     for (const CDeviceTexts::Group& group : CDeviceTexts::groups()) {
         if (group.name == name) {
             showMessage(tr("Group name exist!"));
-            return;
+            return true;
         }
     }
-    if (CGlobalLogic::instance()->addGroup(name) > 0)
-        showMessage(tr("Added Success!"));
+    const int result = CGlobalLogic::instance()->addGroup(name);
+    if (result <= 0) {
+        // The library answers a group its store did not keep with 0: the folder says why.
+        CStoreNotice::Fault why = CStoreNotice::faultOfResult(result);
+        if (why == CStoreNotice::Fault::None && result == 0)
+            why = pelko::storeguard::probeFolder(loggedInUserFolder() + QStringLiteral("/devices.db"));
+        if (why == CStoreNotice::Fault::None)
+            showMessage(tr("The group %1 was not added: %2").arg(name, CGlobalLogic::errorString(result)));
+        else
+            CStoreNotice::refused(QStringLiteral("devices"), tr("the group %1 (not added)").arg(name), why);
+        return false;
+    }
+    showMessage(tr("Added Success!"));
     m_name->clear();
+    return true;
+}
+
+void CAddGroupDlg::onSaveAndContinue()
+{
+    addAndContinue(m_name->text());
 }
 
 void CAddGroupDlg::onSave()
 {
     if (!checkName(m_name->text()))
         return;
-    onSaveAndContinue();
-    close();
+    // Closed after a refusal of its own ("Group name exist!"), not after one of the library.
+    if (addAndContinue(m_name->text()))
+        close();
 }

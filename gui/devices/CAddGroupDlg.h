@@ -25,6 +25,9 @@ public slots:
 private:
     // The checks "Save" makes before it adds; false after the refusal's toast.
     bool checkName(const QString& name);
+    // "Save and Continue" for name; false when the library did not keep the group (told, and the
+    // name stays in the field for another try).
+    bool addAndContinue(const QString& name);
 
     QLabel* m_label = nullptr;
     QLineEdit* m_name = nullptr;

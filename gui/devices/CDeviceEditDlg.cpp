@@ -230,7 +230,9 @@ void CDeviceEditDlg::loadDeviceInfo()
             }
             m_port->setText(QString::number(device.Port));
             m_user->setText(CDeviceTexts::fieldText(device.UserName));
-            m_password->setText(QString::fromLatin1(device.Password, int(strnlen(device.Password, 64))));
+            // Decoded as it is written (local 8-bit): read as Latin-1, a password of other letters
+            // than ASCII would be stored back changed by the next OK.
+            m_password->setText(CDeviceTexts::fieldText(device.Password));
             m_name->setText(CDeviceTexts::fieldText(device.Name));
             const QString address = QString::fromLatin1(device.Address, int(strnlen(device.Address, 64)));
             const QString cloudId = QString::fromLatin1(device.CloudID, int(strnlen(device.CloudID, 64)));

@@ -553,7 +553,12 @@ void CDeviceManagerWidget::onCloseEditDeviceName(QWidget* editor, QAbstractItemD
     if (text == stored)
         return;
     CDeviceTexts::copyField(device.Name, text);
-    CGlobalLogic::instance()->editDevice(id, &device);
+    // A change the library did not keep is told, and the row shows the name it still has.
+    const int result = CGlobalLogic::instance()->editDevice(id, &device);
+    if (result <= 0) {
+        CDeviceTexts::tellRefusal(result, stored, false);
+        restoreName(id, stored);
+    }
 }
 
 void CDeviceManagerWidget::onEnableAutoModDeviceIP(int state)

@@ -38,6 +38,9 @@ bool dropHalfPair(QString& input, int& pos)
     return false;
 }
 
+// QLineEdit's own maxLength when nothing limits it.
+constexpr int kNoLengthLimit = 32767;
+
 // The field's character limit, when it stops plain letters before the bytes do.
 int ownCharacterLimit(int maxBytes, int maxChars)
 {
@@ -46,32 +49,64 @@ int ownCharacterLimit(int maxBytes, int maxChars)
 
 } // namespace
 
-CByteLimitValidator::CByteLimitValidator(int maxBytes, QObject* parent)
-    : QValidator(parent), m_maxBytes(std::max(0, maxBytes))
+CByteLimitValidator::CByteLimitValidator(int maxBytes, QObject* parent, int maxChars)
+    : QValidator(parent), m_maxBytes(std::max(0, maxBytes)), m_maxChars(std::max(0, maxChars))
 {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(parent))
+        m_lastText = edit->text();
+}
+
+bool CByteLimitValidator::fits(const QString& text) const
+{
+    return kit::fitsBytes(text, m_maxBytes) && (m_maxChars == 0 || text.size() <= m_maxChars);
 }
 
 QValidator::State CByteLimitValidator::validate(QString& input, int& pos) const
 {
     bool changed = dropHalfPair(input, pos);
-    int excess = kit::localBytes(input) - m_maxBytes;
-    if (excess > 0) {
-        // What was just typed or pasted stands before the cursor; the text fitted before it came.
-        int start = pos;
-        while (excess > 0 && start > 0) {
-            const int n = characterBefore(input, start);
-            start -= n;
-            excess -= kit::localBytes(input.mid(start, n));
+    // QLineEdit::setText starts the edit's undo history afresh: not modified, the text is one the
+    // program set, and it stays whole. An edit of the user (typing, a paste, a drop) is modified.
+    const auto* edit = qobject_cast<const QLineEdit*>(parent());
+    const bool byUser = !edit || edit->isModified();
+    if (byUser && !fits(input)) {
+        // What the edit put in gives way, and no more: a longer text the program set, or what the
+        // user kept of it, stays as long. What was put in is what differs from the text before,
+        // ending at the cursor where that is possible (typing a letter its neighbour also has).
+        const QString& before = m_lastText;
+        const int grown = int(input.size() - before.size());
+        int prefix = 0;
+        const int maxPrefix = std::min(int(before.size()), grown > 0 ? pos - grown : pos);
+        while (prefix < maxPrefix && before.at(prefix) == input.at(prefix))
+            ++prefix;
+        int suffix = 0;
+        const int maxSuffix = std::min({int(before.size()) - prefix, int(input.size()) - prefix,
+                                        int(input.size()) - std::max(pos, prefix)});
+        while (suffix < maxSuffix &&
+               before.at(before.size() - 1 - suffix) == input.at(input.size() - 1 - suffix))
+            ++suffix;
+        int from = prefix;
+        int to = int(input.size()) - suffix;
+        // Whole characters: a pair the comparison split belongs to what was put in.
+        if (from > 0 && from < input.size() && input.at(from).isLowSurrogate() &&
+            input.at(from - 1).isHighSurrogate())
+            --from;
+        if (to > from && to < input.size() && input.at(to).isLowSurrogate() &&
+            input.at(to - 1).isHighSurrogate())
+            ++to;
+        int end = to;
+        while (end > from && !fits(input.left(end) + input.mid(to)))
+            end -= characterBefore(input, end);
+        end = std::max(end, from);
+        if (end < to) {
+            input.remove(end, to - end);
+            if (pos >= to)
+                pos -= to - end;
+            else if (pos > end)
+                pos = end;
+            changed = true;
         }
-        input.remove(start, pos - start);
-        pos = start;
-        if (excess > 0) {
-            // A text given whole with the cursor before it: its end gives way.
-            input = kit::fittingPrefix(input, m_maxBytes);
-            pos = std::min(pos, int(input.size()));
-        }
-        changed = true;
     }
+    m_lastText = input;
     if (changed)
         emit const_cast<CByteLimitValidator*>(this)->cut();
     return Acceptable;
@@ -108,21 +143,25 @@ void limitBytes(QLineEdit* edit, int maxBytes, int maxChars, const QString& fiel
 {
     if (!edit)
         return;
-    const int chars = maxChars > 0 ? std::min(maxChars, maxBytes) : maxBytes;
-    auto* validator = new CByteLimitValidator(maxBytes, edit);
-    edit->setMaxLength(chars);
+    const int chars = ownCharacterLimit(maxBytes, maxChars);
+    auto* validator = new CByteLimitValidator(maxBytes, edit, chars);
+    // QLineEdit cuts a text set whole to its maxLength before a validator sees it, without a word:
+    // the validator holds the limits, and a text the program sets stays whole.
+    edit->setMaxLength(kNoLengthLimit);
     edit->setValidator(validator);
     edit->setToolTip(byteLimitHint(maxBytes, chars));
     if (field.isEmpty())
         return;
     const QString text = byteLimitText(field, maxBytes, chars);
-    const auto tell = [text] { showMessage(text); };
-    QObject::connect(validator, &CByteLimitValidator::cut, edit, tell);
-    // Typing past the character limit: Qt stops it before the validator sees it.
-    QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, tell] {
-        if (edit->text().size() >= edit->maxLength())
-            tell();
-    });
+    QObject::connect(validator, &CByteLimitValidator::cut, edit, [text] { showMessage(text); });
+}
+
+int characterLimit(const QLineEdit* edit)
+{
+    const auto* validator = edit ? qobject_cast<const CByteLimitValidator*>(edit->validator()) : nullptr;
+    if (!validator)
+        return 0;
+    return validator->maxChars() > 0 ? validator->maxChars() : validator->maxBytes();
 }
 
 QString byteLimitText(const QString& field, int maxBytes, int maxChars)

@@ -1,6 +1,7 @@
 #include "gui/remoteconfig/channel/CChannelNameSet.h"
 #include "gui/remoteconfig/FormKit.h"
 
+#include "gui/widgets/ByteLimit.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QGridLayout>
@@ -48,11 +49,14 @@ void CChannelNameSet::setChannelNames(const char* names, int count)
     grid->setContentsMargins(40, 60, 40, 20);
     grid->setSpacing(10);
     for (int i = 0; i < m_count; ++i) {
-        auto* label = new QLabel(tr("ChannelName") + QString::number(i + 1), this);
+        const QString field = tr("ChannelName") + QString::number(i + 1);
+        auto* label = new QLabel(field, this);
         label->setFixedSize(120, 25);
         const char* slot = m_names.constData() + kNameSize * i;
         auto* edit = new QLineEdit(QString::fromLocal8Bit(slot, int(strnlen(slot, kNameSize))), this);
         edit->setFixedSize(120, 25);
+        // A name slot holds 63 bytes and its NUL: typing and pasting stop there and say so.
+        kit::limitBytes(edit, kNameSize - 1, 0, field);
         m_fields << edit;
         connect(edit, &QLineEdit::textChanged, this, &CChannelNameSet::onChannelNameChanged);
         const int row = i / 2;
@@ -115,6 +119,14 @@ void CChannelNameSet::onChannelNameChanged(QString text)
 
 void CChannelNameSet::onBtnOk()
 {
+    // A name its slot cannot hold whole (one given longer than typing takes) is not taken cut.
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (!kit::fitsBytes(m_fields.at(i)->text(), kNameSize - 1)) {
+            showMessage(kit::byteLimitText(tr("ChannelName") + QString::number(i + 1), kNameSize - 1));
+            m_fields.at(i)->setFocus();
+            return;
+        }
+    }
     accept();
 }
 

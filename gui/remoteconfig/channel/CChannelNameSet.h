@@ -1,9 +1,9 @@
 #pragma once
 // CChannelNameSet: the "ChannelName Setting" dialog, the names of all of a device's channels, two
 // to a row, in editable fields. It works on its own copy of a names table in the overlay record's
-// layout (64 names of 64 bytes) and offers the edited names back in that layout; a name of 64
-// bytes or more is warned about at every change, and cut to 63 bytes (on a character boundary)
-// when the names are taken.
+// layout (64 names of 64 bytes) and offers the edited names back in that layout. Typing and
+// pasting stop at a slot's 63 bytes; a name of 64 bytes or more given to a field is warned about at
+// every change and refused by OK (channelNames would cut it to 63 bytes on a character boundary).
 #include "gui/widgets/CFramelessDialog.h"
 
 #include <QByteArray>

@@ -5,6 +5,7 @@
 #include "gui/app/GlobalLogic.h"
 #include "gui/remoteconfig/channel/CChannelNameSet.h"
 #include "gui/remoteconfig/channel/COverplayOSDWidget.h"
+#include "gui/widgets/ByteLimit.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QCheckBox>
@@ -71,7 +72,9 @@ COutputModeConfig::COutputModeConfig(QWidget* parent) : CConfigPageBase(parent)
 
     m_nameLabel = formkit::label(m_form, "label", tr_("Channel Name"));
     m_name = formkit::lineEdit(m_form, "lineEditChannelName", 0, formkit::Menu::Own);
-    m_name->setMaxLength(kNameBytes);
+    // Typing and pasting stop at the page's 42 bytes and say so; a longer name of the record (the
+    // device's own, or one of the names dialog) is shown and saved back whole.
+    kit::limitBytes(m_name, kNameBytes, 0, tr_("Channel Name"));
     m_nameSettingLabel = formkit::label(m_form, "label_2", tr_("Channel Name"));
     m_nameSetting = formkit::button(m_form, tr_("Setting"), "toolButtonChannelNameSetting");
     m_transparencyLabel = formkit::label(m_form, "label_4", tr_("Transparency"));
@@ -345,10 +348,6 @@ void COutputModeConfig::onChannelNameChanged(QString text)
 {
     if (text.contains(QLatin1Char('\\')) || text.contains(QLatin1Char('"'))) {
         showMessage(tr("Unsupport character"));
-        m_name->setText(m_lastName);
-        return;
-    }
-    if (localBytes(text) > kNameBytes) {
         m_name->setText(m_lastName);
         return;
     }

@@ -5,6 +5,7 @@
 #include "gui/app/KeptBuffers.h"
 #include "gui/remoteconfig/FormKit.h"
 #include "gui/remoteconfig/channel/CRemoteNetSetDlg.h"
+#include "gui/widgets/ByteLimit.h"
 #include "gui/widgets/CLoadingTableView.h"
 #include "gui/widgets/ColumnFit.h"
 #include "gui/widgets/FancyMessageBox.h"
@@ -126,11 +127,12 @@ CRemoteChannelDlg::CRemoteChannelDlg(QWidget* parent)
     m_ui.toolButtonOk = formkit::commonButton(this, tr("OK"), "toolButtonOk", formkit::Size::Small);
     m_ui.toolButtonCancel =
         formkit::commonButton(this, tr("Cancel"), "toolButtonCancel", formkit::Size::Small);
-    // Longer texts than the source's fields hold are refused on OK; the fields stop there first.
-    m_ui.lineEditCfgName->setMaxLength(int(sizeof m_entry.configName) - 1);
-    m_ui.lineEditUserName->setMaxLength(int(sizeof m_entry.userName) - 1);
-    m_ui.lineEditPassword->setMaxLength(int(sizeof m_entry.password) - 1);
-    m_ui.lineEditIPAddress->setMaxLength(int(sizeof m_entry.address) - 1);
+    // Longer texts than the source's fields hold are refused on OK; typing and pasting stop at the
+    // last character that fits and say so.
+    kit::limitBytes(m_ui.lineEditCfgName, int(sizeof m_entry.configName) - 1, 0, m_ui.labelCfgName->text());
+    kit::limitBytes(m_ui.lineEditUserName, int(sizeof m_entry.userName) - 1, 0, m_ui.labelUserName->text());
+    kit::limitBytes(m_ui.lineEditPassword, int(sizeof m_entry.password) - 1, 0, m_ui.labelPassword->text());
+    kit::limitBytes(m_ui.lineEditIPAddress, int(sizeof m_entry.address) - 1, 0, m_ui.labelIPAddress->text());
 
     grid->addWidget(m_ui.labelCfgName, 0, 0);
     grid->addWidget(m_ui.lineEditCfgName, 0, 1);
@@ -553,9 +555,9 @@ void CRemoteChannelDlg::onUpdateModifyDeviceIP(long device, int, int, int result
 
 bool CRemoteChannelDlg::textFits(const QString& text, size_t field, const QString& label)
 {
-    if (size_t(text.toLocal8Bit().size()) < field)
+    if (kit::fitsBytes(text, int(field) - 1))
         return true;
-    showMessage(tr("%1 is too long").arg(label));
+    showMessage(kit::byteLimitText(label, int(field) - 1));
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "gui/devices/CModifyIPWidget.h"
 #include "gui/devices/DeviceDelegates.h"
 #include "gui/devices/DeviceTexts.h"
+#include "gui/widgets/ByteLimit.h"
 #include "tests/gui/devices/DevicesTest.h"
 #include "tests/support/TypeText.h"
 
@@ -17,6 +18,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
@@ -116,7 +118,7 @@ private slots:
                            "character outside ASCII takes 2 to 4)");
         // Name, user and password say their limit, in characters and in the record's bytes.
         for (QLineEdit* field : {dialog.nameEdit(), dialog.userEdit(), dialog.passwordEdit()}) {
-            QCOMPARE(field->maxLength(), 31);
+            QCOMPARE(kit::characterLimit(field), 31);
             QVERIFY2(field->toolTip().contains(QStringLiteral("31 characters and 63 bytes")),
                      qPrintable(field->toolTip()));
         }
@@ -141,6 +143,133 @@ private slots:
         QCOMPARE(added.count(), 1);
         const long id = added.at(0).at(0).value<Pelko_DeviceInfo>().ID;
         QCOMPARE(storedName(id), name);
+        CGlobalLogic::instance()->removeDevice(id);
+    }
+
+    // A stored name longer than the 31 characters typing takes (the record holds 63 bytes) is
+    // shown whole, cannot be made longer, and OK stores it as it was.
+    void aLongStoredNameIsKeptWholeByOk()
+    {
+        const long gate = pagetest::device(QStringLiteral("Gate"));
+        const auto rename = [gate](const QString& name) {
+            Pelko_DeviceInfo info;
+            initDeviceInfo(&info);
+            return CGlobalLogic::instance()->getDeviceInfo(gate, &info) > 0 &&
+                   (CDeviceTexts::copyField(info.Name, name),
+                    CGlobalLogic::instance()->editDevice(gate, &info) > 0);
+        };
+        const auto back = qScopeGuard([&] { rename(QStringLiteral("Gate")); });
+        const QString letters(40, QLatin1Char('g'));
+        QVERIFY(rename(letters));
+        QCOMPARE(storedName(gate), letters);
+        CDeviceEditDlg dialog;
+        dialog.setDeviceID(int(gate));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QLineEdit* name = dialog.nameEdit();
+        QCOMPARE(name->text(), letters);
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_End);
+        QTest::keyClicks(name, QStringLiteral("h"));
+        QCOMPARE(name->text(), letters);
+        QCOMPARE(
+            pagetest::toasts().all(),
+            QStringList{QStringLiteral("Device name Maximum character limit is 31 characters, 63 bytes (a "
+                                       "character outside ASCII takes 2 to 4)")});
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(storedName(gate), letters);
+    }
+
+    // A password of other letters than ASCII is shown as it was typed and stored back unchanged
+    // by OK.
+    void aStoredPasswordOfOtherLettersIsKeptByOk()
+    {
+        const long gate = pagetest::device(QStringLiteral("Gate"));
+        const auto setPassword = [gate](const QByteArray& password) {
+            Pelko_DeviceInfo info;
+            initDeviceInfo(&info);
+            if (CGlobalLogic::instance()->getDeviceInfo(gate, &info) <= 0)
+                return false;
+            std::memset(info.Password, 0, sizeof info.Password);
+            std::memcpy(info.Password, password.constData(), size_t(password.size()));
+            return CGlobalLogic::instance()->editDevice(gate, &info) > 0;
+        };
+        const auto storedPassword = [gate] {
+            Pelko_DeviceInfo info;
+            initDeviceInfo(&info);
+            CGlobalLogic::instance()->getDeviceInfo(gate, &info);
+            return QByteArray(info.Password, int(strnlen(info.Password, sizeof info.Password)));
+        };
+        const QByteArray before = storedPassword();
+        const auto back = qScopeGuard([&] { setPassword(before); });
+        const QString password = QStringLiteral("p\u00e4ssw\u00f6rd");
+        QVERIFY(setPassword(password.toUtf8()));
+        CDeviceEditDlg dialog;
+        dialog.setDeviceID(int(gate));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.passwordEdit()->text(), password);
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(storedPassword(), password.toUtf8());
+    }
+
+    // 40 characters given to the name field, pasted or set whole: a paste keeps what the field
+    // takes and says its limit; a name set whole stays whole, and OK stores it when it fits the
+    // record or refuses it by the record's limit. Never a cut name in silence.
+    void fortyCharacterNamesAreStoredWholeOrRefusedAloud_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<bool>("paste");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<bool>("stored");
+        const QString umlauts(40, QChar(0xfc));
+        const QString letters(40, QLatin1Char('k'));
+        const QString typingLimit = QStringLiteral("Device name Maximum character limit is 31 characters, 63 "
+                                                   "bytes (a character outside ASCII takes 2 to 4)");
+        const QString recordLimit = QStringLiteral(
+            "Device name Maximum character limit is 63 bytes (a character outside ASCII takes 2 to 4)");
+        QTest::newRow("40 u-umlauts pasted") << umlauts << true << umlauts.left(31) << typingLimit << true;
+        QTest::newRow("40 letters pasted") << letters << true << letters.left(31) << typingLimit << true;
+        QTest::newRow("40 u-umlauts set") << umlauts << false << umlauts << recordLimit << false;
+        QTest::newRow("40 letters set") << letters << false << letters << QString() << true;
+    }
+    void fortyCharacterNamesAreStoredWholeOrRefusedAloud()
+    {
+        QFETCH(QString, given);
+        QFETCH(bool, paste);
+        QFETCH(QString, shown);
+        QFETCH(QString, toast);
+        QFETCH(bool, stored);
+        CDeviceEditDlg dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::keyClicks(dialog.addressEdit(), QStringLiteral("127.0.0.96"));
+        QLineEdit* name = dialog.nameEdit();
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(name, Qt::Key_Delete);
+        pagetest::toasts().clear();
+        if (paste) {
+            QGuiApplication::clipboard()->setText(given);
+            QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            name->setText(given);
+        }
+        QCOMPARE(name->text(), shown);
+        pagetest::GuiThreadSpy added(CGlobalLogic::instance(), &CGlobalLogic::deviceAdded);
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        if (!toast.isEmpty())
+            QVERIFY2(pagetest::toasts().all().contains(toast),
+                     qPrintable(pagetest::toasts().all().join('|')));
+        QCOMPARE(added.count(), stored ? 1 : 0);
+        QCOMPARE(dialog.isVisible(), !stored);
+        if (!stored)
+            return;
+        const long id = added.at(0).at(0).value<Pelko_DeviceInfo>().ID;
+        QCOMPARE(storedName(id), shown);
         CGlobalLogic::instance()->removeDevice(id);
     }
 
@@ -344,7 +473,7 @@ private slots:
         CAddGroupDlg dialog;
         dialog.show();
         QLineEdit* name = dialog.nameEdit();
-        QCOMPARE(name->maxLength(), 63);
+        QCOMPARE(kit::characterLimit(name), 63);
         QVERIFY2(name->toolTip().contains(QStringLiteral("At most 63 bytes")), qPrintable(name->toolTip()));
         const QString limit = QStringLiteral(
             "Group name Maximum character limit is 63 bytes (a character outside ASCII takes 2 to 4)");

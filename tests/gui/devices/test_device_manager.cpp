@@ -7,6 +7,7 @@
 #include "gui/app/Skin.h"
 #include "gui/app/StoreNotice.h"
 #include "gui/app/UserFolder.h"
+#include "gui/devices/CAddGroupDlg.h"
 #include "gui/devices/CDeviceEditDlg.h"
 #include "gui/devices/CDeviceManagerWidget.h"
 #include "gui/devices/CModifyIPWidget.h"
@@ -16,6 +17,7 @@
 #include "gui/widgets/FancyMessageBox.h"
 #include "tests/gui/devices/DevicesTest.h"
 #include "tests/support/FaultyFolder.h"
+#include "tests/support/TypeText.h"
 #include "tools/screens/ScreenCheck.h"
 
 #include <QAbstractButton>
@@ -69,7 +71,8 @@ QStringList storedDevices()
     return rows;
 }
 
-// Opens the name editor of the device list's row, types the text and presses Enter.
+// Opens the name editor of the device list's row, types the text over the name it shows and
+// presses Enter.
 void renameInTable(CDeviceManagerWidget& page, int row, const QString& text)
 {
     const QModelIndex index = deviceModel()->index(row, 1);
@@ -83,7 +86,11 @@ void renameInTable(CDeviceManagerWidget& page, int row, const QString& text)
     }
     QVERIFY(editor);
     QVERIFY(editor->isVisible());
-    editor->setText(text);
+    editor->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(editor, Qt::Key_Delete);
+    else
+        pelko::test::typeText(editor, text);
     QPointer<QLineEdit> open(editor);
     QTest::keyClick(editor, Qt::Key_Return);
     // The delegate commits and closes the editor from the event loop.
@@ -284,13 +291,29 @@ private slots:
         renameInTable(page, row, QStringLiteral("Lobby"));
         QCOMPARE(storedName(lobby), QStringLiteral("Lobby"));
 
-        // A name past the record's 63 bytes stops at the last character that fits, and says so.
-        pagetest::toasts().clear();
-        renameInTable(page, row, QString(22, QChar(0x4e2d)));
-        QCOMPARE(pagetest::toasts().all(),
-                 QStringList{QStringLiteral("Device name Maximum character limit is 63 "
-                                            "bytes (a character outside ASCII takes 2 to 4)")});
-        QCOMPARE(storedName(lobby), QString(21, QChar(0x4e2d)));
+        // A name past the record's 63 bytes stops at the last character that fits, and says so; 40
+        // plain letters fit whole.
+        const struct
+        {
+            QString typed;
+            QString stored;
+            bool told;
+        } longNames[] = {{QString(22, QChar(0x4e2d)), QString(21, QChar(0x4e2d)), true},
+                         {QString(40, QChar(0xfc)), QString(31, QChar(0xfc)), true},
+                         {QString(40, QLatin1Char('k')), QString(40, QLatin1Char('k')), false}};
+        for (const auto& n : longNames) {
+            pagetest::toasts().clear();
+            renameInTable(page, row, n.typed);
+            // One toast for each key the field stopped.
+            QStringList told = pagetest::toasts().all();
+            told.removeDuplicates();
+            QCOMPARE(told, n.told
+                               ? QStringList{QStringLiteral("Device name Maximum character limit is 63 "
+                                                            "bytes (a character outside ASCII takes 2 to 4)")}
+                               : QStringList{});
+            QCOMPARE(storedName(lobby), n.stored);
+            QCOMPARE(deviceModel()->item(row, 1)->text(), n.stored);
+        }
         renameInTable(page, row, QStringLiteral("Lobby"));
         QCOMPARE(storedName(lobby), QStringLiteral("Lobby"));
     }
@@ -630,6 +653,46 @@ private slots:
         CStoreNotice::flush();
         QCOMPARE(pagetest::toasts().all(),
                  QStringList{QStringLiteral("Not saved because %1: the changes to the device Gate.")
+                                 .arg(m_folder->expectedReason())});
+    }
+
+    // A name typed in the device list that the folder does not keep: the message names the change
+    // and why, and the row shows the stored name again.
+    void aRenameInTheListTheFolderDoesNotKeepIsToldAndUndone()
+    {
+        CDeviceManagerWidget page;
+        page.show();
+        const long gate = pagetest::device(QStringLiteral("Gate"));
+        const int row = rowWith(deviceModel(), ModelRole::Id, qlonglong(gate));
+        QVERIFY(row >= 0);
+        renameInTable(page, row, QString(40, QLatin1Char('k')));
+        QCOMPARE(storedName(gate), QStringLiteral("Gate"));
+        QCOMPARE(deviceModel()->item(row, 1)->text(), QStringLiteral("Gate"));
+        QCOMPARE(deviceModel()->item(row, 0)->data(ModelRole::DeviceName).toString(), QStringLiteral("Gate"));
+        QVERIFY(pagetest::waitUntil([] { return !pagetest::toasts().all().isEmpty(); }));
+        CStoreNotice::flush();
+        QCOMPARE(pagetest::toasts().all(),
+                 QStringList{QStringLiteral("Not saved because %1: the changes to the device Gate.")
+                                 .arg(m_folder->expectedReason())});
+    }
+
+    // A group the folder does not keep: Save says so and why, and the dialog stays open with the
+    // name for another try.
+    void aGroupTheFolderDoesNotKeepIsToldAndTheDialogStays()
+    {
+        pagetest::GuiThreadSpy added(CGlobalLogic::instance(), &CGlobalLogic::groupAdded);
+        CAddGroupDlg dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::keyClicks(dialog.nameEdit(), QStringLiteral("Yard"));
+        QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.nameEdit()->text(), QStringLiteral("Yard"));
+        QCOMPARE(added.count(), 0);
+        QVERIFY(pagetest::waitUntil([] { return !pagetest::toasts().all().isEmpty(); }));
+        CStoreNotice::flush();
+        QCOMPARE(pagetest::toasts().all(),
+                 QStringList{QStringLiteral("Not saved because %1: the group Yard (not added).")
                                  .arg(m_folder->expectedReason())});
     }
 

@@ -12,6 +12,7 @@
 #include "gui/liveview/CVideoWnd.h"
 #include "gui/liveview/QSubWidget.h"
 #include "gui/liveview/VideoWindowKinds.h"
+#include "gui/widgets/ByteLimit.h"
 #include "gui/widgets/CElidedLabel.h"
 #include "gui/widgets/CMyListView.h"
 #include "gui/widgets/FancyMessageBox.h"
@@ -419,7 +420,7 @@ private slots:
         QVERIFY(!bar->splitButton(25));
         QVERIFY(!bar->tourButton());
         QVERIFY(!bar->functionButton(1));
-        QCOMPARE(dialog.nameEditor()->maxLength(), 32);
+        QCOMPARE(kit::characterLimit(dialog.nameEditor()), 32);
         QCOMPARE(dialog.grid()->gridMode(), 5);
         QCOMPARE(dialog.grid()->createdCount(), 64);
         // The tool bar sets the grid's window count.

@@ -4,6 +4,7 @@
 #include "gui/liveview/CAddViewProjectDlg.h"
 #include "gui/liveview/CCaptureDialog.h"
 #include "gui/liveview/CSystemState.h"
+#include "gui/widgets/ByteLimit.h"
 #include "gui/widgets/Choosers.h"
 #include "gui/widgets/FancyMessageBox.h"
 #include "tests/gui/liveview/LiveViewTest.h"
@@ -99,7 +100,7 @@ private slots:
         QFETCH(bool, saved);
         CAddViewProjectDlg dialog(nullptr);
         dialog.show();
-        QCOMPARE(dialog.nameEdit()->maxLength(), 63);
+        QCOMPARE(kit::characterLimit(dialog.nameEdit()), 63);
         QSignalSpy savedSpy(&dialog, &CAddViewProjectDlg::viewSaved);
         pelko::test::typeText(dialog.nameEdit(), typed);
         QCOMPARE(dialog.nameEdit()->text(), name);

@@ -5,6 +5,7 @@
 #include "gui/app/Skin.h"
 #include "gui/users/CUserAuthorityWidget.h"
 #include "gui/users/CUserInfoWidget.h"
+#include "gui/widgets/ByteLimit.h"
 #include "tests/gui/users/UsersTest.h"
 #include "tests/support/PageTest.h"
 
@@ -100,7 +101,7 @@ private slots:
         card.show();
         QCOMPARE(card.size(), QSize(210, 220));
         QCOMPARE(card.nameEdit()->text(), QStringLiteral("admin"));
-        QCOMPARE(card.nameEdit()->maxLength(), 32);
+        QCOMPARE(kit::characterLimit(card.nameEdit()), 32);
         QCOMPARE(card.passwordEdit()->echoMode(), QLineEdit::Password);
         QCOMPARE(card.passwordEdit()->contextMenuPolicy(), Qt::NoContextMenu);
         QCOMPARE(card.confirmEdit()->contextMenuPolicy(), Qt::NoContextMenu);

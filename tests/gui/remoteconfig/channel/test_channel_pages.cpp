@@ -17,7 +17,9 @@
 #include "tools/screens/ScreenCheck.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -753,19 +755,35 @@ private slots:
         loadChannels(2, 0, {{}});
         CRemoteChannelDlg* dlg = digital()->dialog();
         bool stayed = false;
+        QString pasted;
+        QString pasteToast, okToast;
         whenModal([&] {
             answerRemoteInfo(dlg, macRecorder);
             dlg->form().lineEditIPAddress->setText("127.0.0.5");
-            // 40 two-byte characters: 80 bytes for a 64-byte name.
-            dlg->form().lineEditCfgName->setText(QString(40, QChar(0x00e9)));
+            // 40 two-byte characters pasted: the name keeps the 31 that fit its 63 bytes, and says so.
+            QLineEdit* name = dlg->form().lineEditCfgName;
+            name->setFocus();
+            name->selectAll();
+            QGuiApplication::clipboard()->setText(QString(40, QChar(0x00fc)));
+            clearToast();
+            QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+            pasted = name->text();
+            pasteToast = toast();
+            // Given whole, 80 bytes for a 64-byte name are refused by OK with the limit.
+            name->setText(QString(40, QChar(0x00e9)));
+            clearToast();
             dlg->form().toolButtonOk->click();
+            okToast = toast();
             stayed = dlg->isVisible();
             dlg->form().toolButtonCancel->click();
         });
         digital()->form().toolButtonAdd->click();
-        if (QString::fromLocal8Bit(QString(QChar(0x00e9)).toLocal8Bit()).size() == 1 &&
-            QString(QChar(0x00e9)).toLocal8Bit().size() == 2)
-            QVERIFY(stayed);
+        const QString limit(
+            "CfgName Maximum character limit is 63 bytes (a character outside ASCII takes 2 to 4)");
+        QCOMPARE(pasted, QString(31, QChar(0x00fc)));
+        QCOMPARE(pasteToast, limit);
+        QCOMPARE(okToast, limit);
+        QVERIFY(stayed);
         QCOMPARE(digital()->model()->rowCount(), 0);
     }
 

@@ -16,11 +16,14 @@
 #include "platform/sendra/SendraWire.h"
 #include "tests/gui/remoteconfig/RemoteConfigTest.h"
 #include "tests/support/PageTest.h"
+#include "tests/support/TypeText.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -490,6 +493,45 @@ private slots:
         QCOMPARE(out[128], '\0');
     }
 
+    // Typed or pasted, a name stops at its slot's 63 bytes and says so; a longer name given to a
+    // field is refused by OK with the limit, never taken cut.
+    void namesStopAtTheSlotAndOkRefusesALongerOne()
+    {
+        std::vector<char> names(4096, 0);
+        CChannelNameSet dialog;
+        dialog.setChannelNames(names.data(), 2);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QSignalSpy accepted(&dialog, &QDialog::accepted);
+        QLineEdit* first = dialog.nameFields().at(0);
+        const QString limit(
+            "ChannelName1 Maximum character limit is 63 bytes (a character outside ASCII takes 2 to 4)");
+        first->setFocus();
+        QGuiApplication::clipboard()->setText(QString(40, QChar(0xfc)));
+        QTest::keyClick(first, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(first->text(), QString(31, QChar(0xfc)));
+        QCOMPARE(pagetest::toasts().all(), QStringList{limit});
+        first->selectAll();
+        pelko::test::typeText(first, QString(64, 'k'));
+        QCOMPARE(first->text(), QString(63, 'k'));
+        dialog.nameFields().at(1)->setText(QString(40, QChar(0xfc)));
+        pagetest::toasts().clear();
+        QToolButton* ok = dialog.findChild<QToolButton*>("toolButtonOK");
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(pagetest::toasts().all(),
+                 QStringList{QString("ChannelName2 Maximum character limit is 63 bytes (a character outside "
+                                     "ASCII takes 2 to 4)")});
+        QCOMPARE(accepted.count(), 0);
+        QVERIFY(dialog.isVisible());
+        dialog.nameFields().at(1)->setText(QString(31, QChar(0xfc)));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(accepted.count(), 1);
+        std::vector<char> out(4096, 0);
+        dialog.channelNames(out.data());
+        QCOMPARE(QString::fromUtf8(out.data()), QString(63, 'k'));
+        QCOMPARE(QString::fromUtf8(out.data() + 64), QString(31, QChar(0xfc)));
+    }
+
     void noChannelsLeaveOnlyTheButtons()
     {
         CChannelNameSet dialog;
@@ -581,10 +623,31 @@ private slots:
         name->setText("Fr\\ont");
         QCOMPARE(pagetest::toasts().last(), QString("Unsupport character"));
         QCOMPARE(name->text(), QString("Front"));
-        pagetest::toasts().clear();
-        name->setText(QString(22, QChar(0xe9))); // 44 bytes
-        QCOMPARE(name->text(), QString("Front"));
-        QVERIFY(pagetest::toasts().all().isEmpty());
+        // Typed or pasted, a name stops at the last character within 42 bytes and says so.
+        const QString limit(
+            "Channel Name Maximum character limit is 42 bytes (a character outside ASCII takes 2 to 4)");
+        const struct
+        {
+            QString given;
+            bool paste;
+            QString kept;
+        } tooLong[] = {{QString(22, QChar(0xe9)), false, QString(21, QChar(0xe9))},
+                       {QString(40, QChar(0xfc)), true, QString(21, QChar(0xfc))},
+                       {QString(43, 'n'), false, QString(42, 'n')}};
+        for (const auto& t : tooLong) {
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClick(name, Qt::Key_Delete);
+            pagetest::toasts().clear();
+            if (t.paste) {
+                QGuiApplication::clipboard()->setText(t.given);
+                QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                pelko::test::typeText(name, t.given);
+            }
+            QCOMPARE(name->text(), t.kept);
+            QCOMPARE(pagetest::toasts().all(), QStringList{limit});
+        }
         name->setText(QString(42, 'n'));
         QCOMPARE(page()->channelTitleBox()->size(), QSize(420, 24));
     }
@@ -723,6 +786,27 @@ private slots:
         QCOMPARE(pagetest::toasts().last(), CConfigPageBase::notLoadedText());
         QTest::qWait(0);
         QCOMPARE(devsim::World::instance().stats(2).configWrites, writes);
+    }
+
+    // A name of the names dialog longer than the page's 42 bytes (the slot holds 63) is shown
+    // whole and saved as it is, not replaced by the name the field showed before.
+    void aLongNameOfTheNameDialogIsShownAndSavedWhole()
+    {
+        QVERIFY(open(0));
+        const QString before = ui<QLineEdit>("lineEditChannelName")->text();
+        const QString longName(50, 'w');
+        QVERIFY(before != longName);
+        pagetest::answerNextDialog<CChannelNameSet>([&](CChannelNameSet* d) {
+            QLineEdit* field = d->nameFields().at(0);
+            field->selectAll();
+            pelko::test::typeText(field, longName);
+            QTest::mouseClick(d->findChild<QToolButton*>("toolButtonOK"), Qt::LeftButton);
+        });
+        page()->onChannelNameSetting();
+        QCOMPARE(pagetest::pendingDialogHooks(), 0);
+        QCOMPARE(ui<QLineEdit>("lineEditChannelName")->text(), longName);
+        page()->onSaveConfig();
+        QCOMPARE(QByteArray(record().channelNames[0]), longName.toLatin1());
     }
 
     void theNameDialogsNamesAreTaken()
