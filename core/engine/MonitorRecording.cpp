@@ -125,6 +125,17 @@ QString fileNameOf(const std::string& path)
     return QFileInfo(QString::fromLocal8Bit(path.c_str())).fileName();
 }
 
+// A recording of the session in window did not start, its file could not be made: told as a
+// recording whose file cannot be written.
+void tellFileNotMade(const RealTimeSession& session, int window, int error, const QString& path)
+{
+    logRecordFault(QStringLiteral("did not start, its file cannot be made"), window, session.deviceId,
+                   session.channel, error, path);
+    pelko::raiseEvent(pelko::kEventWindowRecordOff.kind, pelko::kEventWindowRecordOff.code, session.deviceId,
+                      session.channel, window,
+                      reinterpret_cast<void*>(intptr_t(recordFaultResult(error, path))));
+}
+
 // Minutes of one player recording file: the client options give none, so 3.
 int playerRecordMinutes()
 {
@@ -162,13 +173,8 @@ bool CMonitorMdl::startPlayerRecordLocked(RealTimeSession* session, const QStrin
     const bool started = decoder->StartPlayerRecord(path.toLocal8Bit().constData(), 0);
     session->playerRecording = started ? 1 : 0;
     if (!started) {
-        if (const int error = decoder->recordWriteError(true)) {
-            logRecordFault(QStringLiteral("did not start, its file cannot be made"), window,
-                           session->deviceId, session->channel, error, path);
-            pelko::raiseEvent(pelko::kEventWindowRecordOff.kind, pelko::kEventWindowRecordOff.code,
-                              session->deviceId, session->channel, window,
-                              reinterpret_cast<void*>(intptr_t(recordFaultResult(error, path))));
-        }
+        if (const int error = decoder->recordWriteError(true))
+            tellFileNotMade(*session, window, error, path);
         return false;
     }
     session->playerRecordFile = name;
@@ -283,11 +289,7 @@ bool CMonitorMdl::startLocalFileLocked(RealTimeSession* session, const QString& 
         if (const int error = decoder->recordWriteError()) {
             // Told as a recording whose file cannot be written; the plan waits for the user.
             pelko::CRecordSettingsCache::instance()->holdPlanRecording(window);
-            logRecordFault(QStringLiteral("did not start, its file cannot be made"), window,
-                           session->deviceId, session->channel, error, path);
-            pelko::raiseEvent(pelko::kEventWindowRecordOff.kind, pelko::kEventWindowRecordOff.code,
-                              session->deviceId, session->channel, window,
-                              reinterpret_cast<void*>(intptr_t(recordFaultResult(error, path))));
+            tellFileNotMade(*session, window, error, path);
         }
         return false;
     }
