@@ -103,6 +103,17 @@ protected:
         return out;
     }
 
+    // Whether the window's recording was told off with why it could not be written.
+    static bool endedOnFault(int window)
+    {
+        for (const Event& e :
+             Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, window)) {
+            if (e.d1 < 0)
+                return true;
+        }
+        return false;
+    }
+
     static RecordFileList indexed(int deviceId, int channel)
     {
         RecordFileList rows;
@@ -274,14 +285,7 @@ TEST_F(OwnRecording, ARecordingWhoseDiskFillsUpEndsSaysWhyAndStaysPlayable)
             10s));
         ASSERT_TRUE(disk.fail());
     }
-    const auto endedOnFault = [] {
-        for (const Event& e : Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 3)) {
-            if (e.d1 < 0)
-                return true;
-        }
-        return false;
-    };
-    ASSERT_TRUE(waitUntil(endedOnFault, 30s));
+    ASSERT_TRUE(waitUntil([] { return endedOnFault(3); }, 30s));
     const std::vector<Event> offs =
         Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 3);
     ASSERT_EQ(offs.size(), 1u);
@@ -373,14 +377,7 @@ TEST_F(OwnRecording, ARecordingByHandWhoseDiskFillsUpEndsSaysWhyAndStaysPlayable
             10s));
         ASSERT_TRUE(disk.fail());
     }
-    const auto endedOnFault = [] {
-        for (const Event& e : Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 2)) {
-            if (e.d1 < 0)
-                return true;
-        }
-        return false;
-    };
-    ASSERT_TRUE(waitUntil(endedOnFault, 30s));
+    ASSERT_TRUE(waitUntil([] { return endedOnFault(2); }, 30s));
     const std::vector<Event> offs =
         Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 2);
     ASSERT_EQ(offs.size(), 1u);
