@@ -653,11 +653,13 @@ PELKO_CLIENT_API int Pelko_Client_QueryCaptureInfo(intptr_t reserved1, intptr_t 
 // (path null or empty: the record path), an AVI file of an own-protocol stream, else raw ".h264";
 // 1, or -1 when one records already. A file that cannot be written ends it with (1,14) and (3,4).
 PELKO_CLIENT_API int Pelko_Client_StartManualRecord(int window, int reserved, const char* path);
-// Stops local recording of a window (-1: every recording window); 1.
+// Stops the player recording of a window (-1: every recording window); 1.
 PELKO_CLIENT_API int Pelko_Client_StopManualRecord(int window);
-// 1 while the channel shown in the live window is recorded, else 0.
+// 1 while the channel shown in the live window has a local (window or plan) recording, else 0; a
+// player recording (Pelko_Client_StartManualRecord) does not count.
 PELKO_CLIENT_API int Pelko_Client_isRecording(int window);
-// Posts an alarm recording request; 1.
+// Posts an alarm recording request, which the live-view module does not carry out: nothing is
+// recorded; 1.
 PELKO_CLIENT_API int Pelko_Client_StartAlarmRecord(long deviceId, int channel, int value1, int value2, int value3);
 // Does nothing; 1.
 PELKO_CLIENT_API int Pelko_Client_StopAlarmRecord(long deviceId, int channel, int kind, int reserved1, int reserved2);
