@@ -31,11 +31,11 @@ struct Fd
     }
 };
 
-bool readAll(int fd, uint64_t at, void* out, size_t size)
+// Reads or writes all of size bytes at at, as pread or pwrite (io) take them.
+template <typename Buffer, typename Io> bool transferAll(int fd, uint64_t at, Buffer* p, size_t size, Io io)
 {
-    auto* p = static_cast<uint8_t*>(out);
     while (size > 0) {
-        const ssize_t n = ::pread(fd, p, size, off_t(at));
+        const ssize_t n = io(fd, p, size, off_t(at));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -47,20 +47,14 @@ bool readAll(int fd, uint64_t at, void* out, size_t size)
     return true;
 }
 
+bool readAll(int fd, uint64_t at, void* out, size_t size)
+{
+    return transferAll(fd, at, static_cast<uint8_t*>(out), size, ::pread);
+}
+
 bool writeAll(int fd, uint64_t at, const void* data, size_t size)
 {
-    const auto* p = static_cast<const uint8_t*>(data);
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, p, size, off_t(at));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        at += uint64_t(n);
-        size -= size_t(n);
-    }
-    return true;
+    return transferAll(fd, at, static_cast<const uint8_t*>(data), size, ::pwrite);
 }
 
 bool code(const uint8_t* p, const char* c)

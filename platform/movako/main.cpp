@@ -150,6 +150,24 @@ bool writeAll(int fd, const char* data, size_t size)
     return true;
 }
 
+// Copies what is left of in into out; false when a read or write fails or more than bound bytes
+// come (bound < 0: no bound), as a file that grew since it was checked.
+bool copyAll(int in, int out, qint64 bound)
+{
+    qint64 total = 0;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = read(in, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n == 0;
+        total += n;
+        if ((bound >= 0 && total > bound) || !writeAll(out, chunk, size_t(n)))
+            return false;
+    }
+}
+
 // A report for the program's next start; written whole under a temporary name.
 void writeReport(const std::string& path, const std::string& text)
 {
@@ -369,22 +387,9 @@ public:
         if (in < 0)
             return fail(entry + ": " + why);
         const int out = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        bool done = out >= 0 && fchmod(out, 0600) == 0;
-        qint64 total = 0;
-        char chunk[65536];
-        while (done) {
-            const ssize_t n = read(in, chunk, sizeof chunk);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                done = n == 0;
-                break;
-            }
-            total += n;
-            // A file that grew past its bound since it was checked is refused all the same.
-            done = total <= bound && writeAll(out, chunk, size_t(n));
-        }
-        done = out >= 0 && done && fsync(out) == 0;
+        // A file that grew past its bound since it was checked is refused all the same.
+        bool done = out >= 0 && fchmod(out, 0600) == 0 && copyAll(in, out, bound);
+        done = done && fsync(out) == 0;
         if (out >= 0)
             done = close(out) == 0 && done;
         close(in);
@@ -398,19 +403,8 @@ private:
         if (in < 0)
             return false;
         const int out = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        bool done = out >= 0;
-        char chunk[65536];
-        while (done) {
-            const ssize_t n = read(in, chunk, sizeof chunk);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                done = n == 0;
-                break;
-            }
-            done = writeAll(out, chunk, size_t(n));
-        }
-        done = out >= 0 && done && fchmod(out, info.st_mode & 07777) == 0 && fsync(out) == 0;
+        bool done = out >= 0 && copyAll(in, out, -1);
+        done = done && fchmod(out, info.st_mode & 07777) == 0 && fsync(out) == 0;
         if (out >= 0)
             done = close(out) == 0 && done;
         close(in);
