@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUuid>
@@ -18,10 +17,9 @@ namespace {
 
 bool copyDatabase(const QString& source, const QString& target)
 {
-    const QString temporary = target + QStringLiteral(".part");
-    QFile::remove(temporary);
     // SQLite writes into an empty file that is there already, and keeps its owner-only mode.
-    if (!pelko::makePrivateFile(temporary))
+    const QString temporary = pelko::makePrivateTemporary(pelko::backupfolder::temporaryTemplate(target));
+    if (temporary.isEmpty())
         return false;
     const QString connection = QStringLiteral("backup-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool done = false;
@@ -50,9 +48,8 @@ bool copyDatabase(const QString& source, const QString& target)
 // Whether name is a temporary that a copy of an entry in scope leaves when it does not end.
 bool isTemporaryOf(const QString& prefix, const QString& name, const QSet<QString>& scope)
 {
-    static const QRegularExpression temporary(QStringLiteral("^(.+)(\\.part|\\.[A-Za-z0-9]{6})$"));
-    const QRegularExpressionMatch match = temporary.match(name);
-    return match.hasMatch() && scope.contains(prefix + match.captured(1));
+    const QString entry = pelko::backupfolder::temporaryEntry(prefix, name);
+    return !entry.isEmpty() && scope.contains(entry);
 }
 
 bool removeEntry(const QString& path, QString* failed)
@@ -124,7 +121,7 @@ bool copyWhole(const QString& source, const QString& target)
 {
     if (isSqliteFile(source))
         return copyDatabase(source, target);
-    return pelko::copyPrivateFile(source, target);
+    return pelko::copyPrivateFile(source, target, pelko::backupfolder::temporaryTemplate(target));
 }
 
 } // namespace backupcopy

@@ -1,8 +1,8 @@
 #pragma once
 // Copies that are either whole or absent: each file is written under a temporary name beside its
-// target and renamed over the old copy only once complete. A SQLite database is copied through
-// SQLite itself, so the copy is a consistent database even while the program has it open. Every
-// copy is owner-only: the user's databases hold passwords' cipher text and the user's log.
+// target (one only a backup makes) and renamed over the old copy only once complete. A SQLite database is
+// copied through SQLite itself, so the copy is a consistent database even while the program has it open.
+// Every copy is owner-only: the user's databases hold passwords' cipher text and the user's log.
 //
 // A backup folder's layout (its files' kinds, the owner marker, the list of what the backup wrote)
 // is platform/backupfolder's: the restore program reads the same.
@@ -23,8 +23,8 @@ QStringList dataPatterns();
 QStringList picturePatterns();
 
 // Removes from folder the backup entries named in remove (top-level names as they are, pictures as
-// "maps/<name>"), and the temporaries a copy of an entry named in scope left behind (the name with
-// ".part", or with a dot and six letters or digits, mkstemp's); a "maps" that is a link, not a
+// "maps/<name>"), and the temporaries a copy of an entry named in scope left behind (under the name
+// only a backup's copy makes, platform/backupfolder's); a "maps" that is a link, not a
 // folder, goes too (its target stays untouched). Nothing else is touched: a folder keeps every
 // file the program did not write there. False, with the first entry that could not be removed in
 // failed, when one stayed.

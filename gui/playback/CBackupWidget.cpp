@@ -11,6 +11,7 @@
 #include "gui/widgets/Choosers.h"
 #include "gui/widgets/FancyMessageBox.h"
 #include "platform/backupfolder/BackupFolder.h"
+#include "platform/backupfolder/RestoreJournal.h"
 #include "platform/fileguard/FileGuard.h"
 #include "platform/privatefiles/PrivateFiles.h"
 
@@ -19,12 +20,14 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cstring>
@@ -307,6 +310,42 @@ QString CBackupWidget::restoreDoneReportPath()
     return appDirectory() + QStringLiteral("/restore-done.txt");
 }
 
+std::unique_ptr<pelko::backupfolder::UsersFolderLock> CBackupWidget::holdUsersFolder(int waitMs)
+{
+    namespace backupfolder = pelko::backupfolder;
+    const QString appDir = appDirectory();
+    pelko::makePrivateDirectories(appDir, {QStringLiteral("data"), QStringLiteral("users")});
+    const std::string users = QFile::encodeName(appDir + QStringLiteral("/data/users")).toStdString();
+    auto lock = std::make_unique<backupfolder::UsersFolderLock>(users);
+    // Where no lock can be made no restore can run either.
+    if (!lock->usable()) {
+        qCWarning(lcTarvo) << "the users folder's lock cannot be opened";
+        return lock;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (lock->tryExclusive()) {
+            backupfolder::settleInterruptedRestores(users, QFile::encodeName(appDir).toStdString());
+            lock->shared();
+            return lock;
+        }
+        // Held shared: another instance runs, no restore; what a stopped restore left waits for a
+        // start of the program alone.
+        if (lock->tryShared())
+            return lock;
+        if (waited.elapsed() >= waitMs)
+            break;
+        QThread::msleep(50);
+    }
+    qCWarning(lcTarvo) << "a restore of the data is under way; the program does not start";
+    CMessageBox::warning(nullptr, tr("Prompt"),
+                         tr("A restore of the data is under way: start the program again once it has "
+                            "ended."),
+                         tr("OK"));
+    return nullptr;
+}
+
 bool CBackupWidget::reportRestore(QWidget* parent)
 {
     bool told = false;
@@ -338,6 +377,23 @@ bool CBackupWidget::reportRestore(QWidget* parent)
                 QString(), QString(), 0, -1, false);
             continue;
         }
+        QStringList details;
+        for (int i = 3; i < lines.size() && details.size() < 10; ++i) {
+            if (!lines.at(i).trimmed().isEmpty())
+                details << lines.at(i).trimmed();
+        }
+        if (outcome == QLatin1String("not undone")) {
+            // The user folder holds neither the old data nor the restored ones: where they are is
+            // said, and nothing claims that the data are as they were.
+            QString text = CMessageBox::richText(
+                tr("The data were not restored from the backup %1, and your data could not be put back "
+                   "in place: they are kept as follows."),
+                {backup});
+            for (const QString& detail : details)
+                text += QStringLiteral("<br>") + QDir::toNativeSeparators(detail).toHtmlEscaped();
+            CMessageBox::warning(parent, tr("Prompt"), text, tr("OK"));
+            continue;
+        }
         QString reason;
         if (outcome == QLatin1String("program still running"))
             reason = tr("the program did not end in time");
@@ -347,13 +403,10 @@ bool CBackupWidget::reportRestore(QWidget* parent)
             reason = tr("the backup holds files that cannot be restored");
         else if (outcome == QLatin1String("not staged"))
             reason = tr("the restored data could not be written beside yours");
+        else if (outcome == QLatin1String("interrupted"))
+            reason = tr("the restore was stopped before it ended");
         else
             reason = outcome.isEmpty() ? tr("unknown") : outcome;
-        QStringList details;
-        for (int i = 3; i < lines.size() && details.size() < 10; ++i) {
-            if (!lines.at(i).trimmed().isEmpty())
-                details << lines.at(i).trimmed();
-        }
         QString text = CMessageBox::richText(
             tr("The data were not restored from the backup %1: %2. Nothing was changed: your data are as "
                "they were."),

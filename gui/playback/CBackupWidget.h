@@ -6,7 +6,11 @@
 // the same user (any folder for the administrator) through the restore program Movako (which runs once this
 // program has ended), and converts a recorded .h264 file into an AVI file through the library.
 #include <QWidget>
+#include <memory>
 
+namespace pelko::backupfolder {
+class UsersFolderLock;
+}
 class QLineEdit;
 class QToolButton;
 class BackgroundTask;
@@ -30,6 +34,12 @@ public:
     // the report); false when there was none. Only a report that is a regular file of the
     // program's user, under its one name, is read.
     static bool reportRestore(QWidget* parent);
+    // At start-up, before anything of a user's is read: the users folder's lock, held shared for
+    // the program's run so that no restore works on a user folder meanwhile. Taken once no restore
+    // works there (waiting up to waitMs); what a restore that was stopped left is settled first
+    // (finished or undone, and reported for reportRestore) unless another instance runs. Null, with
+    // the user told, when a restore still works after waitMs: the program must not start then.
+    static std::unique_ptr<pelko::backupfolder::UsersFolderLock> holdUsersFolder(int waitMs);
     // The file Backup writes into its folder, before any data file, with the name of the user
     // whose data it holds. A restore takes a folder only with the logged-in user's name there,
     // unless the administrator restores it, and a backup goes into a folder only with no marker and

@@ -40,6 +40,7 @@
 #include "gui/widgets/FancyMessageBox.h"
 #include "gui/widgets/KitEnvironment.h"
 #include "gui/widgets/WindowStacking.h"
+#include "platform/backupfolder/RestoreJournal.h"
 
 #include <QApplication>
 #include <QDir>
@@ -276,6 +277,14 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
     installSkin();
     connectKit();
     FancyMessageBox::instance();
+    // No restore works on the users' folders while the program runs, and what a stopped one left is
+    // finished or undone before anything of a user's is read.
+    const std::unique_ptr<pelko::backupfolder::UsersFolderLock> usersFolderLock =
+        CBackupWidget::holdUsersFolder(services.restoreWaitMs);
+    if (!usersFolderLock) {
+        step(services, QStringLiteral("restore under way"));
+        return 0;
+    }
 
     registerShellPages();
     CMainTabBar::setVersionSource(services.versionInfo ? services.versionInfo() : nullptr);

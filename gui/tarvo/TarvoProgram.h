@@ -42,6 +42,8 @@ struct TarvoServices
     // The command line after the program's path, as it was given (Qt's own options included): the
     // next instance on exit code 799 gets it again, so it starts on the same world and display.
     QStringList arguments;
+    // How long the start waits for a restore that works on the users' folders to end.
+    int restoreWaitMs = 60000;
     // Told each step of start-up and shut-down by name, in order (for tests and debugging).
     std::function<void(const QString& step)> trace;
 };

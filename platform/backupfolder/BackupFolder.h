@@ -68,6 +68,40 @@ inline bool isPictureName(const QString& name)
     return detail::isPlainName(name) && detail::hasKind(name, picturePatterns());
 }
 
+// A copy into a backup folder is written under a name only a backup makes, beside its target, and
+// renamed over it once whole: ".TarvoBackup.<name>.<six letters or digits>" (mkstemp's). What a
+// backup that never ended left behind is told apart from the user's own files by that name alone
+// ("logs.db.backup" or "view.db.2024ab" are the user's).
+inline QString temporaryPrefix()
+{
+    return QStringLiteral(".TarvoBackup.");
+}
+
+// The mkstemp template of a copy to target (a path in a backup folder).
+inline QString temporaryTemplate(const QString& target)
+{
+    const int slash = target.lastIndexOf(QLatin1Char('/'));
+    return target.left(slash + 1) + temporaryPrefix() + target.mid(slash + 1) + QStringLiteral(".XXXXXX");
+}
+
+// The entry whose copy name (a file of a backup folder's top, or of its "maps" with prefix "maps/")
+// is a temporary of; empty when name is no backup's temporary.
+inline QString temporaryEntry(const QString& prefix, const QString& name)
+{
+    const int tail = 7; // ".XXXXXX"
+    if (!name.startsWith(temporaryPrefix()) || name.size() <= temporaryPrefix().size() + tail ||
+        name.at(name.size() - tail) != QLatin1Char('.'))
+        return {};
+    for (int i = name.size() - tail + 1; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (!((c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+              (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+              (c >= QLatin1Char('0') && c <= QLatin1Char('9'))))
+            return {};
+    }
+    return prefix + name.mid(temporaryPrefix().size(), name.size() - temporaryPrefix().size() - tail);
+}
+
 // Whether entry (a top-level name, or "maps/<name>") is a name a backup writes.
 inline bool isBackupEntry(const QString& entry)
 {

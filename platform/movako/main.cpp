@@ -11,21 +11,28 @@
 //      folder) must each be a regular file, not a link, within the size its reader in the program
 //      takes (platform/fileguard), and a database must be one. One refused file and nothing is
 //      restored;
-//   4. builds the restored user folder beside the user folder (same file system): the backup's
-//      files, and everything of the user folder the backup does not replace (hard links, so nothing
-//      is copied twice), flushed to the disk; then swaps the two folders in one step and removes
-//      the old one. At no moment is the user folder part old and part new, and a failure before
-//      the swap leaves it as it was.
+//   4. takes the users folder's lock, which the program holds while it runs (at most
+//      MOVAKO_WAIT_MS; "program still running" otherwise), and keeps it to its end;
+//   5. writes its journal beside the user folder and flushes it (platform/backupfolder's
+//      RestoreJournal), then builds the restored user folder beside the user folder (same file
+//      system): the backup's files, and everything of the user folder the backup does not replace
+//      (hard links, so nothing is copied twice), flushed to the disk; notes in the journal that it
+//      is whole, swaps the two folders in one step and removes the old one. At no moment is the user
+//      folder part old and part new, a failure before the swap leaves it as it was, and a restore
+//      stopped anywhere (a kill, a power cut) is finished or undone at the program's next start. A
+//      file system mounted inside the user folder cannot go with it: nothing is restored then.
 // Nothing is followed through a link on either side. What it writes is owner-only (files 0600, the
 // maps folder 0700), as the program keeps a user's files. A database's old journals are not kept
 // beside its restored copy: they belong to the old file.
 // It leaves a report in the application folder (PELKO_APP_DIR, or its own folder) for the
 // program's next start: restore-done.txt after a restore, restore-failed.txt when nothing was
 // restored. Each holds the backup folder, the user folder and the outcome, one a line ("done";
-// "program still running", "not a folder", "files refused", "not staged"), then the refused files
-// or the failed step, one a line. A new report takes the other one away.
+// "program still running", "not a folder", "files refused", "not staged"; "not undone" when the
+// user folder could be neither swapped nor put back, with where the data are), then the refused
+// files or the failed step, one a line. A new report takes the other one away.
 // Exit code: 0 restored, 1 nothing restored, 2 a wrong command line.
 #include "platform/backupfolder/BackupFolder.h"
+#include "platform/backupfolder/RestoreJournal.h"
 #include "platform/fileguard/FileGuard.h"
 
 #include <QFile>
@@ -168,50 +175,21 @@ bool copyAll(int in, int out, qint64 bound)
     }
 }
 
-// A report for the program's next start; written whole under a temporary name.
-void writeReport(const std::string& path, const std::string& text)
+// MOVAKO_PAUSE_AT=<phase>: the first time the restore reaches that phase it says "<phase> <pid>" on
+// its standard output and waits for a line on its standard input, so that a test can stop it there
+// (a kill, a fault of the file system) as a power cut would.
+void pauseAt(const char* phase)
 {
-    const std::string temporary = path + ".part";
-    unlink(temporary.c_str());
-    const int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out < 0)
+    static bool paused = false;
+    const char* wanted = std::getenv("MOVAKO_PAUSE_AT");
+    if (paused || !wanted || std::strcmp(wanted, phase) != 0)
         return;
-    const bool written = writeAll(out, text.data(), text.size());
-    if (close(out) == 0 && written && rename(temporary.c_str(), path.c_str()) == 0)
-        return;
-    unlink(temporary.c_str());
-}
-
-bool syncFolder(const std::string& path)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = fsync(fd) == 0;
-    return close(fd) == 0 && synced;
-}
-
-// Removes a tree without following a link out of it.
-bool removeTree(const std::string& path)
-{
-    struct stat info = {};
-    if (lstat(path.c_str(), &info) != 0)
-        return errno == ENOENT;
-    if (!S_ISDIR(info.st_mode))
-        return unlink(path.c_str()) == 0;
-    bool all = true;
-    if (DIR* dir = opendir(path.c_str())) {
-        std::vector<std::string> names;
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        closedir(dir);
-        for (const std::string& name : names)
-            all = removeTree(path + "/" + name) && all;
+    paused = true;
+    std::printf("%s %ld\n", phase, long(getpid()));
+    std::fflush(stdout);
+    char byte = 0;
+    while (read(STDIN_FILENO, &byte, 1) == 1 && byte != '\n') {
     }
-    return rmdir(path.c_str()) == 0 && all;
 }
 
 // One file the restore brings back: its name in the backup and the user folder ("maps/<name>" for
@@ -335,7 +313,7 @@ std::vector<Item> backupItems(const std::string& backup, std::vector<std::string
 class Stage
 {
 public:
-    explicit Stage(std::string* failed) : m_failed(failed) {}
+    Stage(std::string* failed, dev_t device) : m_failed(failed), m_device(device) {}
 
     bool mirror(const std::string& from, const std::string& to, const std::string& prefix,
                 const std::set<std::string>& skip)
@@ -356,6 +334,10 @@ public:
             struct stat info = {};
             if (lstat(source.c_str(), &info) != 0)
                 return fail("cannot read " + source + " (" + errorText(errno) + ")");
+            // A file system mounted inside the user folder cannot go with it into the restored one,
+            // and must not be copied in, nor emptied with the old folder.
+            if (info.st_dev != m_device)
+                return fail(source + " is a file system of its own, which a restore cannot move");
             if (S_ISDIR(info.st_mode)) {
                 if (mkdir(target.c_str(), 0700) != 0 || !mirror(source, target, prefix + name + "/", skip) ||
                     chmod(target.c_str(), info.st_mode & 07777) != 0)
@@ -419,30 +401,44 @@ private:
     }
 
     std::string* m_failed;
+    dev_t m_device;
 };
 
-// Swaps the two folders' contents in one step; where the file system cannot, the user folder is
-// moved aside and the restored one takes its name (the user folder is then missing for a moment,
-// never half restored). old receives where the old folder now is.
-bool swapFolders(const std::string& restored, const std::string& user, const std::string& aside,
+// How a swap of the user folder and the restored one ended.
+enum class Swap
+{
+    Done,     // the user folder holds the restored data; the old folder is at old
+    Undone,   // the user folder is as it was
+    Stranded, // the user folder is missing: its data are at aside, the restored data at restored
+};
+
+// Swaps the two folders in one step; where the file system cannot, the user folder is moved aside
+// and the restored one takes its name (the user folder is then missing for a moment, never half
+// restored), and a failure of the second rename moves the user folder back. old receives where the
+// old folder now is.
+Swap swapFolders(const std::string& restored, const std::string& user, const std::string& aside,
                  std::string* old)
 {
 #ifdef RENAME_EXCHANGE
     if (renameat2(AT_FDCWD, restored.c_str(), AT_FDCWD, user.c_str(), RENAME_EXCHANGE) == 0) {
         *old = restored;
-        return true;
+        return Swap::Done;
     }
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return false;
+        return Swap::Undone;
 #endif
     if (rename(user.c_str(), aside.c_str()) != 0)
-        return false;
+        return Swap::Undone;
+    pauseAt("aside");
     if (rename(restored.c_str(), user.c_str()) != 0) {
-        rename(aside.c_str(), user.c_str());
-        return false;
+        const int error = errno;
+        if (rename(aside.c_str(), user.c_str()) != 0)
+            return Swap::Stranded;
+        errno = error;
+        return Swap::Undone;
     }
     *old = aside;
-    return true;
+    return Swap::Done;
 }
 
 } // namespace
@@ -465,14 +461,9 @@ int main(int argc, char** argv)
     const std::string user = withoutTrailingSlashes(argv[2]);
     const char* appDirText = std::getenv("PELKO_APP_DIR");
     const std::string appDir = appDirText && *appDirText ? std::string(appDirText) : ownFolder;
-    const std::string failedReport = appDir + "/restore-failed.txt";
-    const std::string doneReport = appDir + "/restore-done.txt";
+    namespace journaling = pelko::backupfolder;
     const auto fail = [&](const char* reason, const std::vector<std::string>& details) {
-        std::string text = std::string(argv[1]) + "\n" + argv[2] + "\n" + reason + "\n";
-        for (const std::string& line : details)
-            text += line + "\n";
-        writeReport(failedReport, text);
-        unlink(doneReport.c_str());
+        journaling::writeReport(appDir, argv[1], argv[2], reason, details);
         if (log) {
             std::fprintf(log, "nothing restored: %s\n", reason);
             for (const std::string& line : details)
@@ -492,6 +483,15 @@ int main(int argc, char** argv)
     if (!isRealFolder(backup) || !isRealFolder(user))
         return fail("not a folder", {});
 
+    // The program and a restore never work on the users' folders at once: the program holds the
+    // lock while it runs (another instance of it, too), the restore from here to its end.
+    const std::string parent = folderOf(user);
+    journaling::UsersFolderLock lock(parent);
+    if (!lock.usable())
+        return fail("not staged", {"cannot open the lock of " + parent});
+    if (!lock.exclusive(waitMs))
+        return fail("program still running", {});
+
     // The whole backup is checked before anything is touched.
     std::vector<std::string> refused;
     const std::vector<Item> items = backupItems(backup, &refused);
@@ -508,25 +508,45 @@ int main(int argc, char** argv)
 
     // The restored folder is built beside the user folder, on its file system.
     struct stat userInfo = {}, parentInfo = {};
-    const std::string parent = folderOf(user);
     if (lstat(user.c_str(), &userInfo) != 0 || stat(parent.c_str(), &parentInfo) != 0 ||
         userInfo.st_dev != parentInfo.st_dev)
         return fail("not staged", {"the user folder is a file system of its own"});
-    const std::string stageName = "." + nameOf(user) + ".restore-" + std::to_string(getpid());
-    const std::string stage = parent + "/" + stageName;
-    const std::string aside = parent + "/" + stageName + "-old";
-    removeTree(stage);
-    removeTree(aside);
+    const long ownPid = long(getpid());
+    const std::string stage = journaling::stagePath(user, ownPid);
+    const std::string aside = journaling::asidePath(user, ownPid);
+    // What lies at these names is no restore's of this process: it stays, and nothing is restored.
+    for (const std::string& path : {stage, aside, journaling::journalPath(user, ownPid)}) {
+        struct stat there = {};
+        if (lstat(path.c_str(), &there) == 0)
+            return fail("not staged", {path + " is there already"});
+    }
+    // The journal is on the disk before anything is built: whatever stops the restore from here
+    // on, the program's next start finds what it left and finishes or undoes it.
+    journaling::RestoreJournal journal;
+    journal.pid = ownPid;
+    journal.phase = "staging";
+    journal.user = user;
+    journal.backup = argv[1];
+    journal.device = userInfo.st_dev;
+    journal.folder = userInfo.st_ino;
+    if (!journaling::writeJournal(journal)) {
+        unlink(journaling::journalPath(user, ownPid).c_str());
+        return fail("not staged", {"cannot write " + journaling::journalPath(user, ownPid)});
+    }
+    const auto endJournal = [&] {
+        unlink(journaling::journalPath(user, ownPid).c_str());
+        journaling::syncFolder(parent);
+    };
     std::string failed;
-    Stage staging(&failed);
+    Stage staging(&failed, userInfo.st_dev);
     bool staged = mkdir(stage.c_str(), 0700) == 0 || (failed = "cannot make " + stage, false);
     // The user's files the backup does not replace stay; a replaced database's journals go with it.
     std::set<std::string> replaced;
     for (const Item& item : items) {
         replaced.insert(item.entry);
         if (QString::fromStdString(item.entry).endsWith(".db", Qt::CaseInsensitive)) {
-            for (const char* journal : {"-wal", "-shm", "-journal"})
-                replaced.insert(item.entry + journal);
+            for (const char* journalSuffix : {"-wal", "-shm", "-journal"})
+                replaced.insert(item.entry + journalSuffix);
         }
     }
     staged = staged && staging.mirror(user, stage, "", replaced);
@@ -542,30 +562,59 @@ int main(int argc, char** argv)
         staged = staging.copyIn(backup + "/" + item.entry, item.entry, item.bound, stage + "/" + item.entry);
         if (staged && log)
             std::fprintf(log, "staged %s\n", item.entry.c_str());
+        pauseAt("staging");
     }
     staged = staged && chmod(stage.c_str(), userInfo.st_mode & 07777) == 0;
-    if (staged && picturesToRestore && !syncFolder(stage + "/maps")) {
+    if (staged && picturesToRestore && !journaling::syncFolder(stage + "/maps")) {
         failed = "cannot flush the maps folder";
         staged = false;
     }
-    if (staged && !syncFolder(stage)) {
+    if (staged && !journaling::syncFolder(stage)) {
         failed = "cannot flush " + stage;
         staged = false;
     }
-    std::string old;
-    if (staged && !swapFolders(stage, user, aside, &old)) {
-        failed = "cannot swap " + stage + " and " + user + " (" + errorText(errno) + ")";
+    struct stat stageInfo = {};
+    if (staged && lstat(stage.c_str(), &stageInfo) != 0) {
+        failed = "cannot read " + stage;
         staged = false;
     }
-    if (!staged) {
-        removeTree(stage);
+    // The restored folder is whole on the disk: from here on the next start finishes the swap
+    // once the user folder's name holds it.
+    journal.phase = "swapping";
+    journal.restored = stageInfo.st_ino;
+    if (staged && !journaling::writeJournal(journal)) {
+        failed = "cannot write " + journaling::journalPath(user, ownPid);
+        staged = false;
+    }
+    pauseAt("staged");
+    std::string old;
+    const Swap swap = staged ? swapFolders(stage, user, aside, &old) : Swap::Undone;
+    if (staged && swap != Swap::Done)
+        failed = "cannot swap " + stage + " and " + user + " (" + errorText(errno) + ")";
+    if (swap == Swap::Stranded) {
+        // The user folder could be neither restored nor put back: where the data are is told, and
+        // the journal stays for the next start to try again.
+        journaling::writeReport(appDir, argv[1], argv[2], "not undone",
+                                {"your data: " + aside, "the restored data: " + stage, failed});
+        if (log) {
+            std::fprintf(log, "not undone: %s\n", failed.c_str());
+            std::fclose(log);
+        }
+        return 1;
+    }
+    if (swap != Swap::Done) {
+        const bool removed = journaling::removeOwnTree(stage, userInfo.st_dev);
+        if (removed)
+            endJournal();
         return fail("not staged", {failed});
     }
-    syncFolder(parent);
-    const bool oldRemoved = removeTree(old);
-    std::string text = std::string(argv[1]) + "\n" + argv[2] + "\ndone\n";
-    writeReport(doneReport, text);
-    unlink(failedReport.c_str());
+    journaling::syncFolder(parent);
+    pauseAt("swapped");
+    const bool oldRemoved = journaling::removeOwnTree(old, userInfo.st_dev);
+    pauseAt("removed");
+    journaling::writeReport(appDir, argv[1], argv[2], "done", {});
+    if (oldRemoved)
+        endJournal();
     if (log) {
         std::fprintf(log, "restored %zu files\n", items.size());
         if (!oldRemoved)

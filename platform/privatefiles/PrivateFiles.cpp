@@ -92,6 +92,25 @@ bool makePrivateDatabase(const QString& path)
 
 bool copyPrivateFile(const QString& source, const QString& target)
 {
+    return copyPrivateFile(source, target, target + QStringLiteral(".XXXXXX"));
+}
+
+QString makePrivateTemporary(const QString& temporaryTemplate)
+{
+    QByteArray temporary = QFile::encodeName(temporaryTemplate);
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return {};
+    const bool narrowed = ::fchmod(fd, 0600) == 0;
+    if (::close(fd) != 0 || !narrowed) {
+        ::unlink(temporary.constData());
+        return {};
+    }
+    return QFile::decodeName(temporary);
+}
+
+bool copyPrivateFile(const QString& source, const QString& target, const QString& temporaryTemplate)
+{
     const int in =
         ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (in < 0)
@@ -101,7 +120,7 @@ bool copyPrivateFile(const QString& source, const QString& target)
         ::close(in);
         return false;
     }
-    QByteArray temporary = QFile::encodeName(target) + ".XXXXXX";
+    QByteArray temporary = QFile::encodeName(temporaryTemplate);
     const int out = ::mkstemp(temporary.data());
     if (out < 0) {
         ::close(in);

@@ -24,6 +24,12 @@ bool makePrivateDatabase(const QString& path);
 // temporary beside target moved into place when complete: target is the old file or the whole
 // copy. False when source is not a regular file or the copy cannot be written (no temporary stays).
 bool copyPrivateFile(const QString& source, const QString& target);
+// The same with the temporary made from temporaryTemplate (a path ending in "XXXXXX", mkstemp's),
+// for a folder whose reader must tell the writer's temporaries from other files by their names.
+bool copyPrivateFile(const QString& source, const QString& target, const QString& temporaryTemplate);
+// Makes an empty file with mode 0600 from temporaryTemplate (a path ending in "XXXXXX") under a name
+// nobody else holds: its path, or an empty text when it cannot be made.
+QString makePrivateTemporary(const QString& temporaryTemplate);
 // Opens the file for appending, created with mode 0600 when missing and narrowed to 0600 when it
 // exists: a descriptor the caller closes, or -1.
 int openPrivateFileForAppend(const QString& path);

@@ -29,6 +29,7 @@
 #include "platform/devsim/DevSim.h"
 #include "tests/gui/shell/ShellTest.h"
 #include "tests/support/FaultyFolder.h"
+#include "tests/support/PausedRestore.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -218,8 +219,11 @@ class TestStartup : public QObject
         return movako.exitCode();
     }
 
-    // Starts the program, leaves at the login, and gives the texts of the boxes shown meanwhile.
-    static QStringList boxesAtStart()
+    // Starts the program, leaves at the login, and gives the texts of the boxes shown meanwhile;
+    // atLogin runs first at the login, restoreWaitMs bounds the wait for a restore under way, and
+    // steps receives the steps of start-up.
+    static QStringList boxesAtStart(std::function<void()> atLogin = {}, int restoreWaitMs = 60000,
+                                    QStringList* steps = nullptr)
     {
         QStringList told;
         CMessageBox::setAnswerHook([&told](CMessageBox* box) {
@@ -227,14 +231,54 @@ class TestStartup : public QObject
             QTest::mouseClick(box->textButtons().at(0), Qt::LeftButton);
         });
         Run run;
+        QObject scope;
         whenShown<CLoginDlg>(
-            [](CLoginDlg* dialog) { QTest::mouseClick(dialog->exitButton(), Qt::LeftButton); });
+            [atLogin](CLoginDlg* dialog) {
+                if (atLogin)
+                    atLogin();
+                QTest::mouseClick(dialog->exitButton(), Qt::LeftButton);
+            },
+            &scope);
+        TarvoServices services = run.services();
+        services.restoreWaitMs = restoreWaitMs;
         const int code =
-            runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"), run.services());
+            runTarvo(*qApp, QStringLiteral("/opt/tarvo/Tarvo"), QStringLiteral("Tarvo"), services);
         CMessageBox::setAnswerHook(nullptr);
         if (code != 0)
             told << QStringLiteral("exit code %1").arg(code);
+        if (steps)
+            *steps = run.steps;
         return told;
+    }
+
+    // What a restore left beside the users' folders: its journal and its folders.
+    static QStringList restoreLeftovers()
+    {
+        return QDir(appDirectory() + QStringLiteral("/data/users"))
+            .entryList({QStringLiteral(".*.restore-*")},
+                       QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+    // A user folder of the administrator's with its settings file, and a backup of another one.
+    static void prepareRestore(const QString& backup, const QString& user)
+    {
+        QDir(user).removeRecursively();
+        QVERIFY(QDir().mkpath(user));
+        QFile::remove(CBackupWidget::restoreReportPath());
+        QFile::remove(CBackupWidget::restoreDoneReportPath());
+        for (const auto& [path, text] :
+             {std::pair{user + QStringLiteral("/config.ini"), QByteArray("[Old]\n")},
+              std::pair{backup + QStringLiteral("/config.ini"), QByteArray("[New]\n")}}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        }
+    }
+
+    static QByteArray settingsOf(const QString& user)
+    {
+        QFile file(user + QStringLiteral("/config.ini"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
 private slots:
@@ -593,6 +637,133 @@ private slots:
         QCOMPARE(told, QStringList{CMessageBox::richText(
                            QStringLiteral("The data were restored from the backup %1."), {backup.path()})});
         QVERIFY(boxesAtStart().isEmpty());
+    }
+
+    // A restore killed (kill -9) on its way is finished or undone at the next start, before the
+    // login, and told as either; nothing of it stays beside the users' folders. Also where the file
+    // system cannot swap two folders in one step and the kill comes between the two renames.
+    void aRestoreKilledOnItsWayIsFinishedOrUndoneAndTold()
+    {
+        QTemporaryDir backup;
+        QVERIFY(backup.isValid());
+        const QString user = appDirectory() + QStringLiteral("/data/users/admin");
+        const struct
+        {
+            const char* phase;
+            bool withoutExchange;
+            bool finished;
+        } rows[] = {{"staged", false, false}, {"swapped", false, true}, {"aside", true, true}};
+        for (const auto& row : rows) {
+            const QByteArray what = QByteArray(row.phase) + (row.withoutExchange ? " without exchange" : "");
+            prepareRestore(backup.path(), user);
+            {
+                PausedRestore restore(QStringLiteral(PELKO_MOVAKO_PATH), {backup.path(), user},
+                                      QString::fromLatin1(row.phase), row.withoutExchange);
+                QVERIFY2(restore.reached(), what.constData());
+                QVERIFY2(restore.kill(), what.constData());
+            }
+            QVERIFY2(!restoreLeftovers().isEmpty(), what.constData());
+            const QStringList told = boxesAtStart();
+            QVERIFY2(told.size() == 1, qPrintable(what + ": " + told.join(QLatin1Char('|'))));
+            if (row.finished) {
+                QCOMPARE(told.first(),
+                         CMessageBox::richText(QStringLiteral("The data were restored from the backup %1."),
+                                               {backup.path()}));
+                QCOMPARE(settingsOf(user), QByteArray("[New]\n"));
+            } else {
+                QVERIFY2(told.first().contains(QStringLiteral("the restore was stopped before it ended")),
+                         qPrintable(told.first()));
+                QVERIFY2(told.first().contains(QStringLiteral("Nothing was changed")),
+                         qPrintable(told.first()));
+                QCOMPARE(settingsOf(user), QByteArray("[Old]\n"));
+            }
+            QVERIFY2(restoreLeftovers().isEmpty(),
+                     qPrintable(what + ": " + restoreLeftovers().join(QLatin1Char(' '))));
+            QVERIFY(boxesAtStart().isEmpty());
+        }
+    }
+
+    // The program and a restore never work on the users' folders at once: a start while a restore
+    // builds the restored folder waits for it, and starts nothing of the program when it does not
+    // end in time; a restore while the program runs changes nothing.
+    void theProgramAndARestoreNeverWorkOnTheUsersFoldersAtOnce()
+    {
+        QTemporaryDir backup;
+        QVERIFY(backup.isValid());
+        const QString user = appDirectory() + QStringLiteral("/data/users/admin");
+        prepareRestore(backup.path(), user);
+        {
+            PausedRestore restore(QStringLiteral(PELKO_MOVAKO_PATH), {backup.path(), user},
+                                  QStringLiteral("staging"), false);
+            QVERIFY(restore.reached());
+            QStringList steps;
+            const QStringList told = boxesAtStart({}, 200, &steps);
+            QCOMPARE(told,
+                     QStringList{QStringLiteral("A restore of the data is under way: start the program again "
+                                                "once it has ended.")});
+            QVERIFY2(steps.contains(QStringLiteral("restore under way")),
+                     qPrintable(steps.join(QLatin1Char(','))));
+            QVERIFY2(!steps.contains(QStringLiteral("library initialised")),
+                     qPrintable(steps.join(QLatin1Char(','))));
+            QCOMPARE(restore.resume(), 0);
+        }
+        QCOMPARE(settingsOf(user), QByteArray("[New]\n"));
+        QCOMPARE(boxesAtStart(),
+                 QStringList{CMessageBox::richText(
+                     QStringLiteral("The data were restored from the backup %1."), {backup.path()})});
+
+        prepareRestore(backup.path(), user);
+        int restoreCode = -1;
+        boxesAtStart([&] {
+            QProcess movako;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("MOVAKO_WAIT_MS"), QStringLiteral("300"));
+            movako.setProcessEnvironment(environment);
+            movako.start(QStringLiteral(PELKO_MOVAKO_PATH), {backup.path(), user});
+            restoreCode = movako.waitForFinished(30000) ? movako.exitCode() : -100;
+        });
+        QCOMPARE(restoreCode, 1);
+        QCOMPARE(settingsOf(user), QByteArray("[Old]\n"));
+        QVERIFY(restoreLeftovers().isEmpty());
+        QFile::remove(CBackupWidget::restoreReportPath());
+    }
+
+    // Where the file system cannot swap two folders in one step, a restore whose user folder can be
+    // neither restored nor put back (the users' folders turned read-only between the two renames)
+    // is told as a failure that says where the data are, never as changing nothing; once the
+    // folders can be written again the next start finishes it.
+    void aRestoreThatCanBeNeitherFinishedNorUndoneIsToldAsAFailure()
+    {
+        QTemporaryDir backup;
+        QVERIFY(backup.isValid());
+        const QString users = appDirectory() + QStringLiteral("/data/users");
+        const QString user = users + QStringLiteral("/admin");
+        prepareRestore(backup.path(), user);
+        {
+            PausedRestore restore(QStringLiteral(PELKO_MOVAKO_PATH), {backup.path(), user},
+                                  QStringLiteral("aside"), true);
+            QVERIFY(restore.reached());
+            FaultyFolder readOnly(users, FaultyFolder::Kind::ReadOnly);
+            QVERIFY(readOnly.mounted() && readOnly.failing());
+            QCOMPARE(restore.resume(), 1);
+            for (int start = 0; start < 2; ++start) {
+                const QStringList told = boxesAtStart();
+                const QStringList aboutRestore = told.filter(backup.path().toHtmlEscaped());
+                QVERIFY2(aboutRestore.size() == 1, qPrintable(told.join(QLatin1Char('|'))));
+                QVERIFY2(!aboutRestore.first().contains(QStringLiteral("Nothing was changed")),
+                         qPrintable(aboutRestore.first()));
+                QVERIFY2(aboutRestore.first().contains(QStringLiteral("could not be put back")),
+                         qPrintable(aboutRestore.first()));
+                QVERIFY2(
+                    aboutRestore.first().contains(QStringLiteral(".admin.restore-%1-old").arg(restore.pid())),
+                    qPrintable(aboutRestore.first()));
+            }
+        }
+        QCOMPARE(boxesAtStart(),
+                 QStringList{CMessageBox::richText(
+                     QStringLiteral("The data were restored from the backup %1."), {backup.path()})});
+        QCOMPARE(settingsOf(user), QByteArray("[New]\n"));
+        QVERIFY(restoreLeftovers().isEmpty());
     }
 
     // A report in the application folder is read only as the restore program's own file: a link to

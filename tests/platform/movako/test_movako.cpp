@@ -1,6 +1,8 @@
 // The stand-in restore program: what it restores, what it refuses, its wait for the program that
 // asked for the restore (and for no other), and the report it leaves when it restores nothing.
+#include "platform/backupfolder/RestoreJournal.h"
 #include "tests/support/FolderState.h"
+#include "tests/support/PausedRestore.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +11,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -97,14 +101,30 @@ protected:
 
     QString report() const { return programDir() + "/restore-failed.txt"; }
     QString doneReport() const { return programDir() + "/restore-done.txt"; }
-    // What the users' folder holds besides the user folder: a restore leaves nothing of its own.
+    // What the users' folder holds besides the user folder: a restore leaves nothing of its own
+    // (but the lock file it shares with the program).
     QStringList besideUser() const
     {
         QStringList names =
             QDir(m_root.path() + "/users")
                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         names.removeOne("ann");
+        names.removeOne(QString::fromStdString(pelko::backupfolder::UsersFolderLock::fileName()));
         return names;
+    }
+    // What the program's next start does about a restore that was stopped.
+    void settle() const
+    {
+        pelko::backupfolder::settleInterruptedRestores(
+            QFile::encodeName(m_root.path() + "/users").toStdString(),
+            QFile::encodeName(programDir()).toStdString());
+    }
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("PELKO_APP_DIR");
+        env.remove("MOVAKO_PROGRAM_PID");
+        return env;
     }
     // A user folder with data of every kind: what a refused restore must leave exactly as it is.
     void fillUser()
@@ -381,6 +401,132 @@ TEST_F(MovakoTest, ReportsARestoreItCouldNotDo)
     EXPECT_EQ(run({backup(), user()}), 0);
     EXPECT_EQ(read(user() + "/config.ini"), "ini");
     EXPECT_FALSE(QFile::exists(report()));
+}
+
+// A restore killed at any step of its way is finished (once the restored folder has the user
+// folder's name, or is whole and the user folder moved aside) or undone (before) by the program's
+// next start, which removes what it built and reports which: never a copy of the user's devices
+// and passwords left beside, never a user folder missing. Also where the file system cannot swap
+// two folders in one step.
+TEST_F(MovakoTest, ARestoreKilledAtAnyStepIsFinishedOrUndoneAtTheNextStart)
+{
+    const struct
+    {
+        const char* phase;
+        bool withoutExchange;
+        bool finished;
+    } cases[] = {
+        {"staging", false, false}, {"staged", false, false}, {"swapped", false, true},
+        {"removed", false, true},  {"staged", true, false},  {"aside", true, true},
+        {"swapped", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.phase) + (c.withoutExchange ? " without RENAME_EXCHANGE" : ""));
+        ASSERT_TRUE(QDir(user()).removeRecursively());
+        fillUser();
+        fillBackup();
+        QFile::remove(report());
+        QFile::remove(doneReport());
+        const std::string before = folderState(user());
+        {
+            PausedRestore restore(programDir() + "/Movako", {backup(), user()}, c.phase, c.withoutExchange,
+                                  environment());
+            ASSERT_TRUE(restore.reached());
+            ASSERT_TRUE(restore.kill());
+        }
+        // What the kill left: the journal and what it names.
+        EXPECT_FALSE(besideUser().isEmpty());
+
+        settle();
+        EXPECT_EQ(besideUser(), QStringList());
+        if (c.finished) {
+            EXPECT_EQ(read(user() + "/devices.db"), database("devices-new"));
+            EXPECT_EQ(read(user() + "/config.ini"), "ini-new");
+            EXPECT_EQ(read(user() + "/maps/a.png"), "png");
+            EXPECT_EQ(read(user() + "/logs.db"), database("logs-old"));
+            EXPECT_EQ(read(user() + "/maps/old.png"), "old png");
+            EXPECT_EQ(read(doneReport()), (backup() + "\n" + user() + "\ndone\n").toUtf8());
+            EXPECT_FALSE(QFile::exists(report()));
+        } else {
+            EXPECT_EQ(folderState(user()), before);
+            const QByteArray told = read(report());
+            EXPECT_TRUE(told.startsWith((backup() + "\n" + user() + "\ninterrupted\n").toUtf8()))
+                << told.toStdString();
+            EXPECT_FALSE(QFile::exists(doneReport()));
+        }
+        // Settled once: a second start finds nothing more.
+        QFile::remove(report());
+        QFile::remove(doneReport());
+        settle();
+        EXPECT_FALSE(QFile::exists(report()));
+        EXPECT_FALSE(QFile::exists(doneReport()));
+    }
+}
+
+// Only what a restore's journal names is the restore's: a folder of the user's named like the
+// restore's own, or one beside a journal another user wrote by hand, stays as it is.
+TEST_F(MovakoTest, TheNextStartRemovesOnlyWhatARestoreJournalNames)
+{
+    fillUser();
+    const QString users = m_root.path() + "/users";
+    ASSERT_TRUE(QDir().mkpath(users + "/.ann.restore-4242"));
+    write(users + "/.ann.restore-4242/devices.db", "mine");
+    write(users + "/.ann.restore-4343.journal", "pid=4343\nphase=staging\n");
+    ASSERT_TRUE(QDir().mkpath(users + "/.ann.restore-4343"));
+    write(users + "/.ann.restore-4343/devices.db", "mine too");
+    const std::string before = folderState(users);
+    settle();
+    EXPECT_EQ(folderState(users), before);
+    EXPECT_FALSE(QFile::exists(report()));
+}
+
+// A file system mounted inside the user folder cannot move with it: the restore changes nothing and
+// says why, and nothing of that file system is copied or emptied.
+TEST_F(MovakoTest, AFileSystemMountedInsideTheUserFolderIsNeverEmptied)
+{
+    fillUser();
+    fillBackup();
+    const QString records = user() + "/records";
+    ASSERT_TRUE(QDir().mkpath(records));
+    ASSERT_EQ(::mount("tmpfs", QFile::encodeName(records).constData(), "tmpfs", 0, "size=1m,mode=0700"), 0)
+        << std::strerror(errno);
+    write(records + "/recording.avi", "a recording on its own disk");
+    // The mounted file system itself, wherever a restore moves it.
+    const int mounted = ::open(QFile::encodeName(records).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(mounted, 0);
+    const std::string before = folderState(user());
+
+    const int code = run({backup(), user()});
+    const std::string after = folderState(user());
+    const QByteArray told = read(report());
+    struct stat recording = {};
+    EXPECT_EQ(::fstatat(mounted, "recording.avi", &recording, AT_SYMLINK_NOFOLLOW), 0);
+    ::close(mounted);
+    ::umount2(QFile::encodeName(records).constData(), MNT_DETACH);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(besideUser(), QStringList());
+    EXPECT_TRUE(told.contains("\nnot staged\n")) << told.toStdString();
+    EXPECT_TRUE(told.contains("records is a file system of its own")) << told.toStdString();
+}
+
+// While the program runs (it holds the users folder's lock) a restore changes nothing: it waits
+// for the lock as long as it waits for the program, then reports the program as still running.
+TEST_F(MovakoTest, NoRestoreWhileTheProgramHoldsTheUsersFolder)
+{
+    fillUser();
+    fillBackup();
+    const std::string before = folderState(user());
+    {
+        pelko::backupfolder::UsersFolderLock program(
+            QFile::encodeName(m_root.path() + "/users").toStdString());
+        ASSERT_TRUE(program.tryShared());
+        EXPECT_EQ(run({backup(), user()}, 300), 1);
+        EXPECT_EQ(folderState(user()), before);
+        EXPECT_EQ(read(report()), (backup() + "\n" + user() + "\nprogram still running\n").toUtf8());
+    }
+    EXPECT_EQ(run({backup(), user()}), 0);
+    EXPECT_EQ(read(user() + "/config.ini"), "ini-new");
 }
 
 TEST_F(MovakoTest, AWrongCommandLineRestoresNothing)

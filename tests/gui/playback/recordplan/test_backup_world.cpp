@@ -405,7 +405,7 @@ private slots:
         QVERIFY(backupFiles(target).contains("extra.xml") && backupFiles(target).contains("maps/b.png"));
         // A copy that never ended left its temporary; the folder holds something that is not the
         // backup's too.
-        write(target + "/devices.db.part", "half a database");
+        write(target + "/" + pelko::backupfolder::temporaryPrefix() + "devices.db.Qw3Er5", "half a database");
         write(target + "/readme.txt", "kept");
 
         QVERIFY(QFile::remove(user + "/extra.xml"));
@@ -451,10 +451,26 @@ private slots:
 
         QVERIFY(QFile::remove(user + "/extra.xml"));
         QVERIFY(QFile::remove(user + "/maps/b.png"));
+        // The user's own files named as a backup's files with something after them, and what a
+        // backup that never ended left of its copies, under the names only a backup's copy makes.
+        const QString usersLookalikes[] = {"logs.db.backup",    "config.ini.backup", "preview.xml.backup",
+                                           "devices.db.before", "view.db.2024ab",    "devices.db.part",
+                                           "maps/a.png.backup"};
+        const QString temporaries[] = {pelko::backupfolder::temporaryPrefix() + "devices.db.Ab12Cd",
+                                       "maps/" + pelko::backupfolder::temporaryPrefix() + "a.png.x9Y8z7"};
         for (const QString& target : {stick, older}) {
+            QVERIFY(QDir().mkpath(target + "/maps"));
+            for (const QString& name : usersLookalikes)
+                write(target + "/" + name, "the user's own " + name.toUtf8());
+            for (const QString& name : temporaries)
+                write(target + "/" + name, "half a copy");
             pagetest::toasts().clear();
             chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
             QVERIFY(onlySucceeded());
+            for (const QString& name : usersLookalikes)
+                QCOMPARE(read(target + "/" + name), "the user's own " + name.toUtf8());
+            for (const QString& name : temporaries)
+                QVERIFY2(!QFile::exists(target + "/" + name), qPrintable(target + "/" + name));
             QCOMPARE(read(target + "/desktop.ini"), QByteArray("not the program's: desktop.ini"));
             QCOMPARE(read(target + "/map.xml"), QByteArray("<map/>"));
             QStringList listed = QString::fromUtf8(read(target + "/" + pelko::backupfolder::listFileName()))

@@ -1,0 +1,97 @@
+#pragma once
+// What the restore program leaves beside a user folder while it works, and how whatever it left is
+// settled: the one place that finishes or undoes a restore that was stopped (a kill, a power cut).
+//
+// A restore of <users>/<name> by process <pid> works on:
+//   <users>/.<name>.restore-<pid>.journal  its journal, written and flushed before anything else;
+//   <users>/.<name>.restore-<pid>          the restored folder it builds (after the swap: the old);
+//   <users>/.<name>.restore-<pid>-old      the old user folder, where the two folders cannot be
+//                                          swapped in one step and the user folder is moved aside.
+// The journal names the process, the phase ("staging" while the restored folder is built,
+// "swapping" once it is whole and flushed), the user folder, the backup, and the file system and
+// inode numbers of the user folder and of the restored one: which of the two holds the user
+// folder's name tells whether the swap happened. Only a folder a journal names is ever removed, and
+// a removal follows no link and never goes into another file system mounted inside.
+//
+// The lock file <users>/.restore.lock keeps the program and a restore apart: a restore holds it
+// exclusively from before it reads the user folder until it has ended; the program holds it shared
+// for its whole run, and settles what a stopped restore left while it holds it exclusively.
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace pelko::backupfolder {
+
+// The lock on a users folder; released when the object ends (or the process does).
+class UsersFolderLock
+{
+public:
+    // Opens (or makes, owner-only) the lock file of usersFolder; takes nothing yet.
+    explicit UsersFolderLock(const std::string& usersFolder);
+    ~UsersFolderLock();
+    UsersFolderLock(const UsersFolderLock&) = delete;
+    UsersFolderLock& operator=(const UsersFolderLock&) = delete;
+
+    // Whether the lock file could be opened.
+    bool usable() const { return m_fd >= 0; }
+    // Takes the lock without waiting; false when another process holds it so.
+    bool tryExclusive();
+    bool tryShared();
+    // Takes the lock, waiting up to waitMs for the holders to give it up.
+    bool exclusive(long waitMs);
+    // Exclusive to shared (waits for a restore that took the lock in between to end).
+    bool shared();
+
+    static std::string fileName() { return ".restore.lock"; }
+
+private:
+    int m_fd = -1;
+};
+
+// A restore's journal.
+struct RestoreJournal
+{
+    long pid = 0;
+    std::string phase; // "staging" or "swapping"
+    std::string user;  // the user folder, as the restore was given it
+    std::string backup;
+    dev_t device = 0;   // the users folder's file system
+    ino_t folder = 0;   // the user folder before the restore
+    ino_t restored = 0; // the restored folder, once whole ("swapping")
+};
+
+// The names the restore of userFolder by process pid works with (see above).
+std::string journalPath(const std::string& userFolder, long pid);
+std::string stagePath(const std::string& userFolder, long pid);
+std::string asidePath(const std::string& userFolder, long pid);
+
+// Writes the journal whole under a temporary name, flushed, and renames it into place; the folder
+// is flushed too. False when it is not on the disk.
+bool writeJournal(const RestoreJournal& journal);
+
+// Removes the tree at path, which must lie on device: links are removed, never followed, and a file
+// system mounted inside is left whole (and with it the folders above it). False when something
+// stayed.
+bool removeOwnTree(const std::string& path, dev_t device);
+
+// Flushes a folder's entries to the disk.
+bool syncFolder(const std::string& path);
+
+// A report for the program's next start, written whole under a temporary name: the backup folder,
+// the user folder and the outcome, one a line, then the details, one a line. Outcomes: "done";
+// "program still running", "not a folder", "files refused", "not staged", "interrupted" (nothing
+// was changed); "not undone" (the user's data are not in the user folder: the details say where).
+void writeReport(const std::string& appDir, const std::string& backup, const std::string& user,
+                 const std::string& outcome, const std::vector<std::string>& details);
+
+// The report files in appDir.
+std::string doneReportPath(const std::string& appDir);
+std::string failedReportPath(const std::string& appDir);
+
+// Finishes a restore of usersFolder that was swapped in, undoes one that was not, removes what it
+// built, and writes the report of each (see writeReport). A journal that is not the restore
+// program's, or a state it cannot settle, leaves everything as it is. Call with the users folder's
+// lock held exclusively. The number of restores found.
+int settleInterruptedRestores(const std::string& usersFolder, const std::string& appDir);
+
+} // namespace pelko::backupfolder
