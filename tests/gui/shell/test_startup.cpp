@@ -746,6 +746,10 @@ private slots:
             FaultyFolder readOnly(users, FaultyFolder::Kind::ReadOnly);
             QVERIFY(readOnly.mounted() && readOnly.failing());
             QCOMPARE(restore.resume(), 1);
+            QFile report(CBackupWidget::restoreReportPath());
+            QVERIFY(report.open(QIODevice::ReadOnly));
+            QCOMPARE(report.readAll().split('\n').value(2), QByteArray("not undone"));
+            report.close();
             for (int start = 0; start < 2; ++start) {
                 const QStringList told = boxesAtStart();
                 const QStringList aboutRestore = told.filter(backup.path().toHtmlEscaped());
