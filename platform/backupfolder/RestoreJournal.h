@@ -16,11 +16,18 @@
 // The lock file <users>/.restore.lock keeps the program and a restore apart: a restore holds it
 // exclusively from before it reads the user folder until it has ended; the program holds it shared
 // for its whole run, and settles what a stopped restore left while it holds it exclusively.
+#include <cstddef>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 namespace pelko::backupfolder {
+
+// The folder a path lies in ("." for a bare name), and the path's last name.
+std::string folderOf(const std::string& path);
+std::string nameOf(const std::string& path);
+// Writes all of data (through interruptions); false on a failed write.
+bool writeAll(int fd, const char* data, size_t size);
 
 // The lock on a users folder; released when the object ends (or the process does).
 class UsersFolderLock

@@ -62,19 +62,9 @@ namespace {
 namespace backupfolder = pelko::backupfolder;
 namespace fileguard = pelko::fileguard;
 
-std::string folderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+using backupfolder::folderOf;
+using backupfolder::nameOf;
+using backupfolder::writeAll;
 
 std::string withoutTrailingSlashes(std::string path)
 {
@@ -139,20 +129,6 @@ bool waitForExit(pid_t pid, long waitMs)
         if (remainingMs() == 0)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
-}
-
-bool writeAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= size_t(written);
     }
     return true;
 }
