@@ -456,7 +456,9 @@ int main(int argc, char** argv)
     if (pid > 0 && !waitForExit(pid_t(pid), waitMs))
         return fail("program still running", {});
 
-    if (!isRealFolder(backup) || !isRealFolder(user))
+    // A path is one line of the report and of the journal.
+    if (backup.find('\n') != std::string::npos || user.find('\n') != std::string::npos ||
+        !isRealFolder(backup) || !isRealFolder(user))
         return fail("not a folder", {});
 
     // The program and a restore never work on the users' folders at once: the program holds the
