@@ -31,7 +31,8 @@ namespace {
 
 // The recorder "Lobby" with its two disks (the partition dialog opens on the first), a second
 // quick to reboot after a partition; "Gate", a camera of one channel, and "Yard", a recorder whose
-// channels are rows of their own in the device tree.
+// channels are rows of their own in the device tree; "Wall", a TV-wall decoder of four digital
+// channels.
 const char* const kWorld = R"({
   "settings": { "failDelayMs": 5, "lanSearchDelayMs": 5, "rebootMs": 300 },
   "devices": [
@@ -46,7 +47,10 @@ const char* const kWorld = R"({
       "users": [ { "name": "admin", "password": "" } ] },
     { "id": 3, "name": "Yard", "vendor": 0, "loginType": 0, "address": "127.0.0.13", "port": 34567,
       "cloudSerial": "a3f1c0de11220013", "mac": "00:12:31:a0:00:13", "deviceType": 1, "analogChannels": 4,
-      "users": [ { "name": "admin", "password": "" } ] }
+      "users": [ { "name": "admin", "password": "" } ] },
+    { "id": 4, "name": "Wall", "vendor": 0, "loginType": 0, "address": "127.0.0.14", "port": 34567,
+      "cloudSerial": "a3f1c0de11220014", "mac": "00:12:31:a0:00:14", "deviceType": 3, "analogChannels": 0,
+      "digitalChannels": 4, "users": [ { "name": "admin", "password": "" } ] }
   ]
 })";
 
