@@ -454,4 +454,8 @@ void CDeviceEditDlg::showEvent(QShowEvent* event)
 {
     loadDeviceInfo();
     CFramelessDialog::showEvent(event);
+    // The dialog is kept and shown again for each add or edit: each run starts with the keyboard
+    // in its name field, not wherever the last run left it (a list, a button).
+    if (!event->spontaneous())
+        m_name->setFocus(Qt::OtherFocusReason);
 }

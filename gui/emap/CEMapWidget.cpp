@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QStandardItemModel>
@@ -429,7 +430,11 @@ void CEMapWidget::startNextMapCopy()
         [copy, path = request.path, folder, target, copyable] {
             using pelko::storeguard::Fault;
             copy->source = pelko::fileguard::check(path, pelko::fileguard::kPictureFileBytes);
-            if (copy->source.refused() || !copyable || QFileInfo::exists(target))
+            if (copy->source.refused())
+                return;
+            // Only what reads as a picture becomes a map: anything else would show a blank one.
+            copy->picture = QImageReader(path).canRead();
+            if (!copy->picture || !copyable || QFileInfo::exists(target))
                 return;
             // Why the folder took no copy: full, read-only, not permitted, or it does not say.
             const auto folderFault = [&target] {
@@ -481,6 +486,13 @@ void CEMapWidget::placeMap(const PendingMap& request, const QString& target, con
         // A pipe or a device would hold the copy, and the page, forever.
         qCWarning(lcTarvo).noquote() << source.report(QStringLiteral("Map picture"), request.path);
         showMessage(tr("The picture %1 cannot be used: %2").arg(request.path, source.reason));
+        return;
+    }
+    if (!copy.picture) {
+        qCWarning(lcTarvo).noquote() << "Map picture" << request.path << "is not a picture; no map added";
+        showMessage(tr("%1 is not a picture a map can show: no map was added. Choose a PNG, JPEG, BMP "
+                       "or XPM picture.")
+                        .arg(request.path));
         return;
     }
     // The document may have changed while the picture was copied: the parent is looked up again.

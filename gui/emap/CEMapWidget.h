@@ -113,6 +113,7 @@ private:
     struct PictureCopy
     {
         pelko::fileguard::Outcome source;
+        bool picture = false; // the source reads as a picture the map can show
         bool copied = false;
         bool marked = false; // the add's mark was made beside the target
         pelko::storeguard::Fault fault = pelko::storeguard::Fault::None; // why the folder took no copy

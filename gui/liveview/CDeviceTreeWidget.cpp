@@ -209,8 +209,16 @@ void CDeviceTreeView::mouseMoveEvent(QMouseEvent* event)
 {
     if (event->buttons() & Qt::LeftButton) {
         const QPoint moved = event->position().toPoint() - QPoint(m_pressX, m_pressY);
-        if (moved.manhattanLength() >= QApplication::startDragDistance())
+        if (moved.manhattanLength() >= QApplication::startDragDistance()) {
             emit dragStart();
+            // A listener that ran a drag has seen the button let go: the release went to the
+            // drag, not to the view. The press ends here; handed on, this move would start a
+            // selection by dragging that the next press on another row is taken for part of.
+            if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+                setState(NoState);
+                return;
+            }
+        }
     }
     QTreeView::mouseMoveEvent(event);
 }

@@ -109,13 +109,17 @@ void CVideoWidget::OnActive(bool active, bool show)
     update(QRegion(rect()) - QRegion(rect().adjusted(2, 2, -2, -2)));
 }
 
+// A drop lands on whatever part of the window is under the pointer: the render frame, or the
+// surface around it (all of the window while the frame shows no video).
 void CVideoWidget::setSurfaceAcceptDrops(bool accept)
 {
+    m_surface->setAcceptDrops(accept);
     m_surface->renderFrame()->setAcceptDrops(accept);
 }
 
 void CVideoWidget::setSurfaceEventFilter(QObject* filter)
 {
+    m_surface->installEventFilter(filter);
     m_surface->renderFrame()->installEventFilter(filter);
 }
 

@@ -58,7 +58,10 @@ template <size_t N> void copyField(char (&field)[N], const char* text)
 } // namespace
 
 CDecoderDisplayBox::CDecoderDisplayBox(QWidget* parent)
-    : QFrame(parent, Qt::Window | Qt::FramelessWindowHint), m_pDigitChnCfg(new DIGIT_CHANNEL_CONFIG_INFO{})
+    // A tool window of the program, not a window of its own: every window manager keeps it over
+    // the main window it belongs to (and out of the taskbar) while the user works in the page's
+    // trees to drag cameras onto it.
+    : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint), m_pDigitChnCfg(new DIGIT_CHANNEL_CONFIG_INFO{})
 {
     setObjectName(QStringLiteral("CDecoderDisplayBox"));
     setStyleSheet(QStringLiteral("CDecoderDisplayBox{border:1px solid black;}"));
@@ -189,8 +192,13 @@ bool CDecoderDisplayBox::eventFilter(QObject* watched, QEvent* event)
             static_cast<QDropEvent*>(event)->accept();
             return true;
         case QEvent::Drop:
-            handleDrop(reinterpret_cast<void*>(static_cast<QWidget*>(watched)->winId()),
-                       static_cast<QDropEvent*>(event));
+            // The window dropped on, by its render handle, whichever of its parts took the drop.
+            for (QObject* o = watched; o; o = o->parent()) {
+                if (auto* window = qobject_cast<CVideoWidget*>(o)) {
+                    handleDrop(window->renderHandle(), static_cast<QDropEvent*>(event));
+                    break;
+                }
+            }
             break;
         default:
             break;
@@ -202,20 +210,25 @@ bool CDecoderDisplayBox::eventFilter(QObject* watched, QEvent* event)
 void CDecoderDisplayBox::handleDrop(void* hWnd, QDropEvent* event)
 {
     QList<ModelRow> rows;
-    if (!decodeModelRows(event->mimeData(), &rows))
-        return;
+    decodeModelRows(event->mimeData(), &rows);
+    bool taken = false;
     for (const ModelRow& row : std::as_const(rows)) {
         if (row.value(ModelRole::DeviceType).toInt() == kIpcDevice) {
             event->setDropAction(Qt::IgnoreAction);
             event->accept();
+            taken = true;
             bindChannel(hWnd, long(row.value(ModelRole::Id).toLongLong()), 0);
         } else if (row.value(ModelRole::NodeKind).toInt() == kChannelNode) {
             event->setDropAction(Qt::IgnoreAction);
             event->accept();
+            taken = true;
             bindChannel(hWnd, long(row.value(ModelRole::Online).toLongLong()),
                         row.value(ModelRole::Id).toInt());
         }
     }
+    // A drop that binds nothing is not passed over in silence.
+    if (!taken)
+        showMessage(tr("Only a camera or a channel of a device can be bound to a decoder's channel."));
 }
 
 void CDecoderDisplayBox::bindChannel(void* hWnd, long camId, int camChannel)

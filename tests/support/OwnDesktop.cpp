@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -455,6 +456,33 @@ void pressAndRelease(QPoint global, int button)
     settle(20);
     fake(XCB_BUTTON_RELEASE, uint8_t(button));
     settle(20);
+}
+
+void dragAndDrop(QPoint from, QPoint to, int button)
+{
+    moveTo(from);
+    settle(40);
+    fake(XCB_BUTTON_PRESS, uint8_t(button));
+    settle(40);
+    std::atomic<bool> letGo{false};
+    std::thread hand([&] {
+        constexpr int kSteps = 24;
+        for (int i = 1; i <= kSteps; ++i) {
+            fake(XCB_MOTION_NOTIFY, 0, from + (to - from) * i / kSteps);
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        // The hand rests over the target before it lets go, as a user's does.
+        for (int i = 0; i < 6; ++i) {
+            fake(XCB_MOTION_NOTIFY, 0, to + QPoint(i % 2, 0));
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+        fake(XCB_BUTTON_RELEASE, uint8_t(button));
+        letGo = true;
+    });
+    while (!letGo)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    hand.join();
+    settle(40);
 }
 
 void doubleClick(QPoint global)

@@ -62,6 +62,10 @@ void closeOtherProgramWindow(quint32 window);
 void pressAndRelease(QPoint global, int button = 1);
 void doubleClick(QPoint global);
 void moveTo(QPoint global);
+// A drag by a user's hand: pressed at from, moved there in steps, let go. The program may run
+// a loop of its own for the drag (a drag's exec() from inside a move): the hand moves on a thread
+// of its own meanwhile, and this runs the program's events until the hand has let go.
+void dragAndDrop(QPoint from, QPoint to, int button = 1);
 // A key by its X keysym (e.g. 0xff0d Return, 0xff1b Escape, 'a'), with Shift when needed;
 // optional modifier keysyms are held around it (e.g. 0xffe9 Alt_L).
 void typeKey(quint32 keysym, const std::vector<quint32>& modifiers = {});

@@ -1,6 +1,7 @@
 #include "gui/remoteconfig/system/CDiskPartitionWidget.h"
 #include "gui/remoteconfig/FormKit.h"
 
+#include "gui/widgets/EnterPresses.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QGridLayout>
@@ -54,6 +55,7 @@ CDiskPartitionWidget::CDiskPartitionWidget(QWidget* parent) : CFramelessDialog(p
     connect(m_recordEdit, &QLineEdit::textChanged, this, &CDiskPartitionWidget::onRecPartitionChanged);
     connect(m_ok, &QToolButton::clicked, this, &CDiskPartitionWidget::onBtnOK);
     connect(m_cancel, &QToolButton::clicked, this, &CDiskPartitionWidget::onBtnCancel);
+    kit::enterPresses(this, m_ok);
 }
 
 CDiskPartitionWidget::~CDiskPartitionWidget() = default;

@@ -30,7 +30,9 @@ std::vector<std::function<QObject*()>>& registry()
 namespace {
 
 // The recorder "Lobby" with its two disks (the partition dialog opens on the first), a second
-// quick to reboot after a partition.
+// quick to reboot after a partition; "Gate", a camera of one channel, and "Yard", a recorder whose
+// channels are rows of their own in the device tree; "Wall", a TV-wall decoder of four digital
+// channels.
 const char* const kWorld = R"({
   "settings": { "failDelayMs": 5, "lanSearchDelayMs": 5, "rebootMs": 300 },
   "devices": [
@@ -39,7 +41,16 @@ const char* const kWorld = R"({
       "users": [ { "name": "admin", "password": "" } ],
       "disks": [
         { "partitions": [ { "kind": 0, "totalMB": 4096 }, { "kind": 4, "totalMB": 2048 } ] },
-        { "partitions": [ { "kind": 1, "totalMB": 1023 } ] } ] }
+        { "partitions": [ { "kind": 1, "totalMB": 1023 } ] } ] },
+    { "id": 2, "name": "Gate", "vendor": 0, "loginType": 0, "address": "127.0.0.12", "port": 34567,
+      "cloudSerial": "a3f1c0de11220012", "mac": "00:12:31:a0:00:12", "deviceType": 2, "analogChannels": 1,
+      "users": [ { "name": "admin", "password": "" } ] },
+    { "id": 3, "name": "Yard", "vendor": 0, "loginType": 0, "address": "127.0.0.13", "port": 34567,
+      "cloudSerial": "a3f1c0de11220013", "mac": "00:12:31:a0:00:13", "deviceType": 1, "analogChannels": 4,
+      "users": [ { "name": "admin", "password": "" } ] },
+    { "id": 4, "name": "Wall", "vendor": 0, "loginType": 0, "address": "127.0.0.14", "port": 34567,
+      "cloudSerial": "a3f1c0de11220014", "mac": "00:12:31:a0:00:14", "deviceType": 3, "analogChannels": 0,
+      "digitalChannels": 4, "users": [ { "name": "admin", "password": "" } ] }
   ]
 })";
 

@@ -5,6 +5,7 @@
 // dialog) is the one users met behind the main window.
 #include "gui/app/ModelManager.h"
 #include "gui/devices/CAddGroupDlg.h"
+#include "gui/devices/CDeviceEditDlg.h"
 #include "gui/devices/CDeviceManagerWidget.h"
 #include "gui/liveview/CAddViewProjectDlg.h"
 #include "gui/liveview/CDeviceTreeWidget.h"
@@ -26,10 +27,12 @@
 #include "platform/sendra/SendraWire.h"
 #include "tests/gui/desktop/DesktopTest.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -256,7 +259,65 @@ private slots:
         QVERIFY2(takesTheKeys(m_window, &back), qPrintable(back));
     }
 
-    // Storage page > Disk Manager > a partition > Partition > OK: the question comes up in
+    // Device manager > Add, its vendor list opened and closed, the dialog cancelled and opened
+    // again: one of its fields has the keyboard, and what the user types lands there.
+    void addDeviceHasTheKeyboardAgainAfterItsVendorList()
+    {
+        auto* page = qobject_cast<CDeviceManagerWidget*>(openPage(m_window, FuncWidget_DeviceManager));
+        QVERIFY(page);
+        QString problems;
+        WhenShown first(
+            [] { return static_cast<QWidget*>(shown<CDeviceEditDlg>()); },
+            [&](QWidget* w) {
+                auto* dialog = static_cast<CDeviceEditDlg*>(w);
+                takesTheKeys(dialog, &problems);
+                click(dialog->vendorBox());
+                if (!waitRunningEvents([] { return QApplication::activePopupWidget() != nullptr; }, kWaitMs))
+                    problems += QStringLiteral("The vendor list did not open. ");
+                pelko::test::typeKey(kEscape);
+                waitRunningEvents([] { return QApplication::activePopupWidget() == nullptr; }, kWaitMs);
+                click(dialog->cancelButton());
+                if (!waitRunningEvents([dialog] { return !dialog->isVisible(); }, kWaitMs)) {
+                    problems += QStringLiteral("Cancel did not close the dialog. ");
+                    dialog->reject();
+                }
+            });
+        click(page->manualAddButton());
+        QVERIFY2(waitRunningEvents([&] { return first.done(); }, kWaitMs * 2), "the dialog never came up");
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+
+        QString typedInto;
+        WhenShown second(
+            [] { return static_cast<QWidget*>(shown<CDeviceEditDlg>()); },
+            [&](QWidget* w) {
+                auto* dialog = static_cast<CDeviceEditDlg*>(w);
+                takesTheKeys(dialog, &problems);
+                pelko::test::typeText(QStringLiteral("Qz7"));
+                auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                waitRunningEvents([&] { return field && field->text().contains(QLatin1String("Qz7")); },
+                                  3000);
+                if (!field || !dialog->isAncestorOf(field))
+                    problems +=
+                        QStringLiteral("No field of the dialog has the keyboard (the focus is on %1). ")
+                            .arg(QApplication::focusWidget()
+                                     ? QString::fromLatin1(
+                                           QApplication::focusWidget()->metaObject()->className())
+                                     : QStringLiteral("nothing"));
+                else
+                    typedInto = field->text();
+                click(dialog->cancelButton());
+                if (!waitRunningEvents([dialog] { return !dialog->isVisible(); }, kWaitMs))
+                    dialog->reject();
+            });
+        click(page->manualAddButton());
+        QVERIFY2(waitRunningEvents([&] { return second.done(); }, kWaitMs * 2), "the dialog never came up");
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QVERIFY2(typedInto.contains(QLatin1String("Qz7")), qPrintable(typedInto));
+        QString back;
+        QVERIFY2(takesTheKeys(m_window, &back), qPrintable(back));
+    }
+
+    // Storage page > Disk Manager > a partition > Partition > Enter: the question comes up in
     // front, has the keys, and Enter answers it; the recorder is partitioned.
     void thePartitionQuestionIsInFrontAndTakesEnter()
     {
@@ -298,9 +359,11 @@ private slots:
                                 seenInFront(dialog, &problems);
                                 takesTheKeys(dialog, &problems);
                                 auto* partitionDialog = static_cast<CDiskPartitionWidget*>(dialog);
-                                click(partitionDialog->okButton());
+                                // Enter presses OK, as in every dialog of the program.
+                                pelko::test::typeKey(kReturn);
                                 if (!waitRunningEvents([dialog] { return !dialog->isVisible(); }, kWaitMs)) {
-                                    problems += QStringLiteral("OK did not close the partition dialog. ");
+                                    problems +=
+                                        QStringLiteral("Enter did not press OK in the partition dialog. ");
                                     partitionDialog->accept();
                                 }
                             });

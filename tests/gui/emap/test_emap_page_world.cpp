@@ -918,6 +918,38 @@ private slots:
         QVERIFY(!pagetest::toasts().contains(QStringLiteral("FileName Error or File is Exist!")));
     }
 
+    // A file that reads as no picture, whatever its name says, is refused aloud: no map, no copy,
+    // no id taken; a picture after it is added as usual.
+    void aFileThatIsNoPictureIsRefusedAloud()
+    {
+        Page p;
+        QTemporaryDir dir;
+        const QString mapsDir = emap::mapsFolder(loggedInUserFolder());
+        const QString next = nextMap();
+        for (const QString& name : {QStringLiteral("notes.txt"), QStringLiteral("plan.png")}) {
+            const QString path = dir.path() + QLatin1Char('/') + name;
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write("the floor plan is on the wall by the door\n") > 0);
+            file.close();
+            pagetest::toasts().clear();
+            addMapThroughMenu(p.page->addMapAction(), path, QStringLiteral("Plan"));
+            QVERIFY2(pagetest::toasts().all().size() == 1 && pagetest::toasts().all().first().startsWith(
+                                                                 path + QStringLiteral(" is not a picture")),
+                     qPrintable(pagetest::toasts().all().join('\n')));
+            QCOMPARE(maps()->rowCount(), 0);
+            QCOMPARE(xpath(mapFile(), QStringLiteral("count(/MapInfo/Maps/Map)")), QStringLiteral("0"));
+            QCOMPARE(QDir(mapsDir).entryList({QStringLiteral("Plan*")}, QDir::Files | QDir::Hidden),
+                     QStringList());
+            QCOMPARE(nextMap(), next);
+        }
+        pagetest::toasts().clear();
+        addMapThroughMenu(p.page->addMapAction(), source(dir, QStringLiteral("real.png")),
+                          QStringLiteral("Plan"));
+        QCOMPARE(pagetest::toasts().all(), QStringList());
+        QCOMPARE(maps()->rowCount(), 1);
+    }
+
     // An earlier run stopped between copying a picture (its add's mark beside it) and writing the
     // map into the file: the next page removes that copy, so the name can be added again. What
     // the page did not copy, or a map names, stays.

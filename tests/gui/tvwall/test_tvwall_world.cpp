@@ -238,12 +238,14 @@ private slots:
             QCOMPARE(pagetest::toasts().all(),
                      QStringList{QStringLiteral("Set channel failed, check channel is exist.")});
         }
-        // Rows that are neither cameras nor channels do nothing.
+        // Rows that are neither cameras nor channels bind nothing, and the user hears why.
         pagetest::toasts().clear();
         QVERIFY(
             !dropOnWidget(renderFrameOf(m_box.get(), 2),
                           rowsData({deviceRow(decoder9(), QStringLiteral("Wall Decoder 9"), 3, 2)}).get()));
-        QVERIFY(pagetest::toasts().all().isEmpty());
+        QCOMPARE(pagetest::toasts().all(),
+                 QStringList{QStringLiteral(
+                     "Only a camera or a channel of a device can be bound to a decoder's channel.")});
         QCOMPARE(std::memcmp(worldRecord(kDecoder23InWorld).get(), before.get(), sizeof *before), 0);
     }
 
