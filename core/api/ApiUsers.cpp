@@ -5,6 +5,7 @@
 #include "core/api/LibraryState.h"
 #include "core/base/CodePage.h"
 #include "core/base/WriteLogThread.h"
+#include "core/stores/RemovedUserFolder.h"
 #include "core/stores/UserInfoManager.h"
 #include "platform/quorcloud/QuorCloudClientAPI.h"
 
@@ -144,8 +145,14 @@ PELKO_CLIENT_API int Pelko_Client_RemoveUser(const char* name)
                                     : QStringLiteral("the logged-in user")));
         return 0;
     }
+    // The user's data folder goes with the user, set aside first, so that a new user of the same
+    // name starts empty; when the store does not keep the removal, the folder is given back.
+    const pelko::SetAsideFolder folder = pelko::setAsideUserFolder(QByteArray(name));
+    if (folder.result != 1)
+        return folder.result;
     if (users()->removeUserByName(QByteArray(name)))
         return 1;
+    pelko::putBackUserFolder(QByteArray(name), folder);
     // A store that did not keep the removal says why (full, read-only, not permitted).
     return users()->store().lastWriteResult();
 }

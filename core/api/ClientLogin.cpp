@@ -41,6 +41,7 @@ namespace {
 constexpr int32_t kCloudLoginId = 2;
 constexpr int32_t kCloudLoginType = 1;
 constexpr int32_t kAllRights = 0xFFFF;
+constexpr int32_t kAdministratorType = 0;
 
 // ---- Settings --------------------------------------------------------------------------------
 
@@ -257,6 +258,14 @@ int CClientLogin::loginLocal(const QByteArray& name, const QByteArray& password)
     Pelko_UserInfo user;
     if (!users->copyUserByName(name, &user))
         return PELKO_CLIENT_ERROR_USER_NOTEXIST;
+    // An operator without a password would be a login nobody checks, with every right the account
+    // was given: it waits for the administrator to set one. The administrator's own empty password
+    // (a first password set so) still logs in, or nobody could manage the users.
+    if (user.Type != kAdministratorType && user.Password[0] == '\0') {
+        CWriteLogThread::instance()->append(
+            QStringLiteral("Client login refused, the account has no password yet"));
+        return PELKO_CLIENT_ERROR_PASSWORD_NOT_SET;
+    }
 
     CClientContext* context = CClientContext::instance();
     const Pelko_UserInfo current = context->loginUser();

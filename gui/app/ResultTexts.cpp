@@ -41,6 +41,8 @@ QString CResultTexts::library(int code)
         return tr("Not saved: the data folder is read-only");
     case -45:
         return tr("Not saved: no permission to write the data folder");
+    case -46:
+        return tr("This account has no password yet: the administrator must set one before it can log in");
     case -100:
         return tr("Success") + QStringLiteral(",") + tr("Take effect affter reboot device");
     default:

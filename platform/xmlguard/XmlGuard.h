@@ -291,7 +291,9 @@ inline int createBeside(const QByteArray& target, QByteArray* name)
 // The file keeps its mode and owner (a new one gets the umask's mode); OwnerOnly makes it 0600
 // either way. A name that is a link is written at the file it leads to. Anything else in the
 // file's place (a directory, a pipe, a device) is refused without waiting and left as it is.
-// error, when given, receives the system's error (errno) of a failed write.
+// error, when given, receives the system's error (errno) of a failed write. The answer is what the
+// file holds afterwards: true once the new document has taken the name, false while the old one
+// stays.
 inline bool save(const TiXmlDocument& document, const char* path, Access access = Access::Umask,
                  int* error = nullptr)
 {
@@ -345,17 +347,22 @@ inline bool save(const TiXmlDocument& document, const char* path, Access access 
     }
     if (!written)
         return discard(why != 0 ? why : EIO);
-    if (::rename(temporary.constData(), target.constData()) != 0)
-        return discard(errno);
-    // The new name on the disk as well: without it a lost power may bring back the old file, or
-    // none.
+    // Everything that can refuse the save happens before the rename: once the new file has the
+    // name, the file holds the new document and the save is done, whatever follows.
     const int folderFd = ::open(detail::folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)
-        return detail::failedWith(error, errno);
-    const bool synced = ::fsync(folderFd) == 0 || errno == EINVAL || errno == EROFS;
-    const int syncError = errno;
+        return discard(errno);
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const int renameError = errno;
+        ::close(folderFd);
+        return discard(renameError);
+    }
+    // The new name on the disk as well, so that a lost power does not bring back the old file. A
+    // folder that cannot be synced (a network or FUSE file system that does not sync folders, a
+    // failing disk) leaves the new file in place all the same: the save stands.
+    [[maybe_unused]] const int synced = ::fsync(folderFd);
     ::close(folderFd);
-    return synced ? true : detail::failedWith(error, syncError);
+    return true;
 }
 
 } // namespace pelko::xmlguard

@@ -84,6 +84,10 @@
 #define PELKO_CLIENT_ERROR_STORE_FULL           (-43)
 #define PELKO_CLIENT_ERROR_STORE_READONLY       (-44)
 #define PELKO_CLIENT_ERROR_STORE_DENIED         (-45)
+// A local operator account without a password (the users page makes new operators so, unless the
+// application sets a first password): Pelko_Client_UserLogin refuses it until the administrator has
+// given it one. The built-in administrator is not refused for an empty password.
+#define PELKO_CLIENT_ERROR_PASSWORD_NOT_SET     (-46)
 
 // ---- Basic types -----------------------------------------------------------------------------
 // A native window handle: the render surface a window number draws into.
@@ -522,7 +526,8 @@ PELKO_CLIENT_API int Pelko_Client_RegisterAllCallback(int kind, void* callback, 
 
 // ---- Client users, login and update check ----------------------------------------------------
 // Logs a client user in (0 local, 1 cloud at server) and loads that user's data; 1, -7, -8, -1,
-// -25, 0 or a cloud error.
+// -25, 0 or a cloud error; -46 (PELKO_CLIENT_ERROR_PASSWORD_NOT_SET) for a local operator without
+// a password.
 PELKO_CLIENT_API int Pelko_Client_UserLogin(const char* name, const char* password, int accountType, const char* server);
 // Copies the logged-in user's record; 1, or -1 for a null out.
 PELKO_CLIENT_API int Pelko_Client_GetLoginedUser(Pelko_UserInfo* out);
@@ -540,7 +545,9 @@ PELKO_CLIENT_API int Pelko_Client_CheckUserExist(const char* name);
 PELKO_CLIENT_API int Pelko_Client_AddUser(const char* name, const char* password, int rights);
 // Renames a local user and sets password and rights; 1, -1, -8, -2 (name used) or 0.
 PELKO_CLIENT_API int Pelko_Client_EditUser(const char* name, const char* newName, const char* newPassword, int rights);
-// Removes a local user; 1 or 0, -1 for null, -8 when unknown.
+// Removes a local user; 1 or 0, -1 for null, -8 when unknown. The user's data folder goes with it,
+// set aside in data/users as "<name>..removed-<UTC time>" (never deleted); a folder that cannot be
+// set aside refuses the removal (-43 to -45 as a store does, 0 for a file system mounted there).
 PELKO_CLIENT_API int Pelko_Client_RemoveUser(const char* name);
 // Not supported; -25.
 PELKO_CLIENT_API int Pelko_Client_AddDeviceToUser(const char* name, long deviceId);

@@ -8,8 +8,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mount.h>
 #include <vector>
 
 namespace pelko::test {
@@ -243,6 +246,95 @@ TEST_F(LoginTest, UserManagementExports)
     EXPECT_EQ(Pelko_Client_AddDeviceToUser("robert", 1), -25);
     EXPECT_EQ(Pelko_Client_RemoveDeviceFromUser("robert", 1), -25);
     EXPECT_EQ(Pelko_Client_GetLoginedUser(nullptr), -1);
+}
+
+// An operator without a password (as the users page makes new ones) would log in unchecked with
+// every right it was given: it is refused, and told why, until the administrator gives it one. The
+// administrator's own empty password still logs in.
+TEST_F(LoginTest, AnOperatorWithoutAPasswordWaitsForOne)
+{
+    ASSERT_GT(Pelko_Client_AddUser("operator", "", 0xFFFF), 0);
+    EXPECT_EQ(Pelko_Client_UserLogin("operator", "", 0, nullptr), PELKO_CLIENT_ERROR_PASSWORD_NOT_SET);
+    EXPECT_EQ(Pelko_Client_UserLogin("operator", "guess", 0, nullptr), PELKO_CLIENT_ERROR_INVALID_PASSWORD);
+    EXPECT_EQ(std::string(loginUser().Name), "");
+    EXPECT_EQ(reloadsSinceSetUp(), 0);
+    EXPECT_FALSE(QFileInfo::exists(appDir() + QStringLiteral("/data/users/operator")));
+
+    ASSERT_EQ(Pelko_Client_UserLogin("admin", "plume", 0, nullptr), 1);
+    ASSERT_EQ(Pelko_Client_EditUser("operator", "operator", "0p", 0xFFFF), 1);
+    EXPECT_EQ(Pelko_Client_UserLogin("operator", "0p", 0, nullptr), 1);
+    EXPECT_EQ(std::string(loginUser().Name), "operator");
+
+    // A password taken away again closes the account again.
+    ASSERT_EQ(Pelko_Client_UserLogin("admin", "plume", 0, nullptr), 1);
+    ASSERT_EQ(Pelko_Client_EditUser("operator", "operator", "", 0xFFFF), 1);
+    EXPECT_EQ(Pelko_Client_UserLogin("operator", "", 0, nullptr), PELKO_CLIENT_ERROR_PASSWORD_NOT_SET);
+    EXPECT_EQ(std::string(loginUser().Name), "admin");
+
+    ASSERT_EQ(Pelko_Client_EditUser("admin", "admin", "", 0xFFFF), 1);
+    ASSERT_EQ(Pelko_Client_UserLogin("operator", "0p", 0, nullptr), PELKO_CLIENT_ERROR_INVALID_PASSWORD);
+    EXPECT_EQ(Pelko_Client_UserLogin("admin", "", 0, nullptr), 1);
+}
+
+// A removed user's data folder goes with it, set aside in data/users as it is: a new user of the
+// same name starts with a folder of its own, the old folder keeps what it held, a link is moved as a
+// link (what it leads to stays), and a file system mounted at the folder is left alone, the removal
+// refused.
+TEST_F(LoginTest, ARemovedUsersFolderIsSetAsideAsItIs)
+{
+    const QString users = appDir() + QStringLiteral("/data/users");
+    const auto setAside = [&](const char* name) {
+        return QDir(users).entryList({QLatin1String(name) + QStringLiteral("..removed-*")},
+                                     QDir::AllEntries | QDir::System | QDir::Hidden);
+    };
+    const auto write = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("mine") == 4;
+    };
+
+    ASSERT_GT(Pelko_Client_AddUser("bob", "b0b", 1), 0);
+    ASSERT_EQ(Pelko_Client_UserLogin("bob", "b0b", 0, nullptr), 1);
+    ASSERT_TRUE(write(users + QStringLiteral("/bob/mine.txt")));
+    ASSERT_EQ(Pelko_Client_UserLogin("admin", "plume", 0, nullptr), 1);
+    ASSERT_EQ(Pelko_Client_RemoveUser("bob"), 1);
+    EXPECT_FALSE(QFileInfo::exists(users + QStringLiteral("/bob")));
+    ASSERT_EQ(setAside("bob").size(), 1);
+    EXPECT_TRUE(
+        QFileInfo::exists(users + QLatin1Char('/') + setAside("bob").first() + QStringLiteral("/mine.txt")));
+
+    ASSERT_GT(Pelko_Client_AddUser("bob", "n3w", 1), 0);
+    ASSERT_EQ(Pelko_Client_UserLogin("bob", "n3w", 0, nullptr), 1);
+    EXPECT_TRUE(QFileInfo(users + QStringLiteral("/bob")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(users + QStringLiteral("/bob/mine.txt")));
+    // The second bob goes too, within the same second or not: neither folder replaces the other.
+    ASSERT_EQ(Pelko_Client_UserLogin("admin", "plume", 0, nullptr), 1);
+    ASSERT_EQ(Pelko_Client_RemoveUser("bob"), 1);
+    EXPECT_EQ(setAside("bob").size(), 2);
+
+    // A link in the user's place is moved as a link; what it leads to stays as it was.
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    ASSERT_TRUE(write(outside.filePath(QStringLiteral("theirs.txt"))));
+    ASSERT_GT(Pelko_Client_AddUser("carol", "c", 1), 0);
+    ASSERT_TRUE(QFile::link(outside.path(), users + QStringLiteral("/carol")));
+    ASSERT_EQ(Pelko_Client_RemoveUser("carol"), 1);
+    ASSERT_EQ(setAside("carol").size(), 1);
+    EXPECT_TRUE(QFileInfo(users + QLatin1Char('/') + setAside("carol").first()).isSymLink());
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files), QStringList{QStringLiteral("theirs.txt")});
+
+    // A file system mounted at the folder is not moved, and the user stays.
+    ASSERT_GT(Pelko_Client_AddUser("dave", "d", 1), 0);
+    ASSERT_TRUE(QDir(users).mkdir(QStringLiteral("dave")));
+    const QByteArray mountPoint = QFile::encodeName(users + QStringLiteral("/dave"));
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=1m") == 0) {
+        EXPECT_EQ(Pelko_Client_RemoveUser("dave"), 0);
+        EXPECT_EQ(Pelko_Client_CheckUserExist("dave"), 1);
+        EXPECT_TRUE(setAside("dave").isEmpty());
+        EXPECT_EQ(::umount2(mountPoint.constData(), MNT_DETACH), 0);
+    } else {
+        // Mounting needs the right to (the tests run as root); without it this case is not met.
+        std::printf("no mount for the mount-point case: %s\n", std::strerror(errno));
+    }
 }
 
 TEST_F(LoginTest, UserPowerReadsTheBitModulo32)

@@ -446,6 +446,58 @@ TEST_F(LogStore, WritersOnThreeThreadsWhileTheGuiThreadReads)
     // The store ends with the facade while nothing is left to write.
 }
 
+// A removed user's log goes with the user: a new user given the same name starts with an empty
+// log, and the old rows are set aside in data/users, not lost.
+TEST_F(LogStore, ARemovedUsersLogGoesWithItAndANewUserOfItsNameStartsEmpty)
+{
+    CGlobalLogic* logic = CGlobalLogic::instance();
+    const QString users = appDirectory() + QStringLiteral("/data/users");
+    const auto rowsOf = [&](const QString& name) {
+        QStringList texts;
+        for (const Pelko_LogInfo& r : page(0).rows) {
+            texts << QString::fromLocal8Bit(r.Info);
+        }
+        return texts.contains(name);
+    };
+    const auto logInAs = [&](const QString& name, const QString& password) {
+        if (logic->userLogin(name, password, 0, nullptr) != 1 || store->open() != 1)
+            return false;
+        // A row of the session: once the page shows it, the store reads this user's file. What is
+        // queued before the store has switched files still goes to the previous user's, so the
+        // row is handed over again until it shows.
+        const QString marker =
+            name + QStringLiteral(" in ") + QString::number(QDateTime::currentMSecsSinceEpoch());
+        return guitest::waitFor(
+            [&] {
+                if (rowsOf(marker))
+                    return true;
+                store->addLog(
+                    logRecord(0, 5, QDateTime::currentDateTime(), marker.toLocal8Bit().constData()));
+                return false;
+            },
+            10000);
+    };
+
+    ASSERT_GT(logic->addUser(QStringLiteral("bob"), QStringLiteral("b0b"), 65535), 0);
+    ASSERT_TRUE(logInAs(QStringLiteral("bob"), QStringLiteral("b0b")));
+    store->addLog(logRecord(0, 5, QDateTime::currentDateTime(), "the first bob's row"));
+    ASSERT_TRUE(guitest::waitFor([&] { return rowsOf(QStringLiteral("the first bob's row")); }, 10000));
+    ASSERT_TRUE(logInAs(QStringLiteral("admin"), QString::fromLatin1(guitest::adminPassword())));
+
+    ASSERT_TRUE(logic->removeUser(QStringLiteral("bob")));
+    const QStringList aside = QDir(users).entryList({QStringLiteral("bob..removed-*")}, QDir::Dirs);
+    ASSERT_EQ(aside.size(), 1) << QDir(users).entryList().join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(users + QStringLiteral("/bob")));
+
+    ASSERT_GT(logic->addUser(QStringLiteral("bob"), QStringLiteral("n3w"), 65535), 0);
+    ASSERT_TRUE(logInAs(QStringLiteral("bob"), QStringLiteral("n3w")));
+    EXPECT_FALSE(rowsOf(QStringLiteral("the first bob's row")));
+
+    // The first bob's log is kept where it was set aside.
+    path = users + QLatin1Char('/') + aside.first() + QStringLiteral("/logs.db");
+    EXPECT_EQ(rowCount(QStringLiteral("Info = 'the first bob''s row'")), 1);
+}
+
 TEST(LogStoreOpen, RecordsWaitForTheFileAndAFailedOpenRefusesThem)
 {
     ASSERT_TRUE(guitest::startSession(kEmptyWorld));

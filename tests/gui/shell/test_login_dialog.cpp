@@ -2,6 +2,8 @@
 // stored enciphered only when asked, and the automatic login uses what was remembered.
 #include "gui/app/PasswordCipher.h"
 #include "gui/shell/CLoginDlg.h"
+#include "gui/users/CUserInfoWidget.h"
+#include "gui/users/CUserListWidget.h"
 #include "tests/gui/shell/ShellTest.h"
 
 #include <QCheckBox>
@@ -227,6 +229,46 @@ private slots:
         CGlobalLogic::instance()->getLoginedUser(&user);
         QCOMPARE(user.AccountType, 1);
         setLoginInfo(QStringLiteral("admin"), QString(), 0);
+    }
+
+    // The operator the users page's add button makes has no password: the login dialog refuses it
+    // and says why, until the administrator has given it one on its card.
+    void anOperatorWithoutAPasswordWaitsForTheAdministrator()
+    {
+        QCOMPARE(shelltest::loginAdmin(), 1);
+        CUserListWidget list(nullptr);
+        list.show();
+        QTest::mouseClick(list.addButton(), Qt::LeftButton);
+        CUserInfoWidget* card = list.cards().last();
+        const QString name = QString::fromLocal8Bit(card->userInfo().Name);
+        QVERIFY(name.startsWith(QStringLiteral("operator")));
+        const auto logInAsOperator = [&](const QString& password) {
+            CLoginDlg dialog;
+            dialog.show();
+            if (!QTest::qWaitForWindowExposed(&dialog))
+                return -1;
+            typeInto(dialog.userEdit(), name);
+            typeInto(dialog.passwordEdit(), password);
+            QTest::mouseClick(dialog.loginButton(), Qt::LeftButton);
+            return dialog.result();
+        };
+
+        shelltest::clearToast();
+        QCOMPARE(logInAsOperator(QString()), int(QDialog::Rejected));
+        QCOMPARE(shelltest::toastText(), CGlobalLogic::errorString(PELKO_CLIENT_ERROR_PASSWORD_NOT_SET));
+        QVERIFY(shelltest::toastText().contains(QStringLiteral("administrator must set")));
+        QCOMPARE(loggedInUser(), QStringLiteral("admin"));
+
+        QTest::mouseClick(card->editButton(), Qt::LeftButton);
+        typeInto(card->passwordEdit(), QStringLiteral("0p3r"));
+        typeInto(card->confirmEdit(), QStringLiteral("0p3r"));
+        QTest::mouseClick(card->okButton(), Qt::LeftButton);
+        QCOMPARE(QByteArray(card->userInfo().Password), QByteArray("0p3r"));
+        QCOMPARE(logInAsOperator(QStringLiteral("0p3r")), int(QDialog::Accepted));
+        QCOMPARE(loggedInUser(), name);
+
+        QCOMPARE(shelltest::loginAdmin(), 1);
+        QVERIFY(CGlobalLogic::instance()->removeUser(name));
     }
 };
 

@@ -144,9 +144,10 @@ private slots:
         QCOMPARE(stored.size(), 4);
         for (int i = 1; i < 4; ++i)
             QCOMPARE(stored.at(i), (StoredUser{cardNames(list).at(i), 1, 65535}));
-        // New operators have an empty password, an operator's picture and a remove button.
+        // New operators have no password yet (they cannot log in until the administrator gives them
+        // one), an operator's picture and a remove button.
         for (const char* name : {"operator", "operator2", "operator3"})
-            QCOMPARE(loginAs(QLatin1String(name), QString()), 1);
+            QCOMPARE(loginAs(QLatin1String(name), QString()), int(PELKO_CLIENT_ERROR_PASSWORD_NOT_SET));
         QCOMPARE(loginAdministrator(), 1);
         for (CUserInfoWidget* card : list.cards().mid(1)) {
             QCOMPARE(card->userInfo().Type, 1);

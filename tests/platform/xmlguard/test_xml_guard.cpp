@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <csignal>
 #include <fcntl.h>
@@ -207,6 +209,77 @@ TEST(XmlGuard, WhatAKilledSaveLeftIsClearedAtTheNextRead)
     EXPECT_TRUE(after.contains(QStringLiteral("alarmlink.xml.%1.2.tmp").arg(writer)));
     EXPECT_TRUE(after.contains(QStringLiteral("alarmlink.xml.%1.4.tmp").arg(writer)));
     EXPECT_EQ(after.size(), staying.size() + 3);
+}
+
+// A save answers what the file holds afterwards. The save runs alone in a process under strace,
+// which fails one of its system calls: a fault before the new file takes the name leaves the old
+// document and is told; once the rename has put the new document in place, the save is kept, even
+// when the folder's sync that follows fails.
+TEST(XmlGuard, ASaveAnswersWhatTheFileHoldsWhicheverStepFails)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    ASSERT_FALSE(strace.isEmpty()) << "strace is needed to fail the save's system calls";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    const QString path = folder + QStringLiteral("/scheme.xml");
+    const QString renames = QStringLiteral("rename,renameat,renameat2");
+    const struct
+    {
+        const char* what;
+        QStringList strace; // what strace is told: the calls to trace and the fault to inject
+        bool kept;
+    } cases[] = {
+        {"no fault", {}, true},
+        {"the new file's sync fails",
+         {QStringLiteral("-e"), QStringLiteral("trace=fsync"), QStringLiteral("-e"),
+          QStringLiteral("inject=fsync:error=ENOSPC:when=1")},
+         false},
+        {"the rename fails",
+         {QStringLiteral("-e"), QStringLiteral("trace=") + renames, QStringLiteral("-e"),
+          QStringLiteral("inject=") + renames + QStringLiteral(":error=EIO")},
+         false},
+        {"the folder cannot be opened",
+         {QStringLiteral("-P"), folder, QStringLiteral("-e"), QStringLiteral("trace=open,openat"),
+          QStringLiteral("-e"), QStringLiteral("inject=open,openat:error=EMFILE")},
+         false},
+        {"the folder's sync fails",
+         {QStringLiteral("-P"), folder, QStringLiteral("-e"), QStringLiteral("trace=fsync"),
+          QStringLiteral("-e"), QStringLiteral("inject=fsync:error=EIO")},
+         true},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        const QByteArray value = "new" + QByteArray::number(round);
+        const QByteArray before = "<r a=\"old" + QByteArray::number(round) + "\" />\n";
+        const QByteArray after = "<r a=\"" + value + "\" />\n";
+        ++round;
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                        file.write(before) == before.size());
+        }
+        QProcess probe;
+        QStringList arguments{QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
+                              QStringLiteral("/dev/null")};
+        arguments << c.strace << QStringLiteral(PELKO_XML_SAVE_PROBE) << path << QString::fromLatin1(value);
+        probe.start(strace, arguments);
+        ASSERT_TRUE(probe.waitForFinished(30000)) << c.what;
+        const QByteArray answer = probe.readAllStandardOutput().trimmed();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.what;
+        const QByteArray held = file.readAll();
+        EXPECT_EQ(held.toStdString(), (c.kept ? after : before).toStdString()) << c.what;
+        EXPECT_EQ(answer.startsWith("kept"), held == after)
+            << c.what << ": the answer \"" << answer.toStdString() << "\" for a file holding "
+            << held.toStdString();
+        EXPECT_EQ(probe.exitCode(), held == after ? 0 : 1) << c.what;
+        // Nothing of the save stays beside the file.
+        EXPECT_EQ(
+            QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("scheme.xml")})
+            << c.what;
+    }
 }
 
 } // namespace
