@@ -10,6 +10,7 @@
 #include "core/engine/PlaybackRegistry.h"
 #include "core/stores/StorageManager.h"
 #include "platform/brenix/Brenix.h"
+#include "platform/fileguard/DownloadFolder.h"
 #include "tests/core/media/ClipPackets.h"
 #include "tests/support/DiskFull.h"
 #include "tests/support/FaultyFolder.h"
@@ -497,7 +498,14 @@ TEST_P(DownloadEndTest, NoUnfinishedFileIsLeftBehind)
     const std::vector<Pelko_RecordInfo> found = searchChannel0();
     ASSERT_EQ(found.size(), 3u);
     const auto entries = [&](QDir::Filters kind) { return entriesBelow(downloads.path(), kind); };
-    const auto files = [&] { return entries(QDir::Files); };
+    // The files a download writes: a time download's folder holds the library's marker beside it.
+    const auto files = [&] {
+        QStringList written = entries(QDir::Files);
+        written.removeIf([](const QString& path) {
+            return QFileInfo(path).fileName() == QLatin1String(pelko::downloadfolder::kMarkerName);
+        });
+        return written;
+    };
     const int progressCode = byTime ? PELKO_EVENT_TIME_DOWNLOAD_PROGRESS : PELKO_EVENT_FILE_DOWNLOAD_PROGRESS;
     const int endedCode = byTime ? PELKO_EVENT_TIME_DOWNLOAD_ENDED : PELKO_EVENT_FILE_DOWNLOAD_ENDED;
     const auto ended = [&] { return !Recorder::of(PELKO_EVENT_KIND_WINDOW, endedCode).empty(); };
