@@ -881,6 +881,11 @@ void PlaybackSession::onPosition(int32_t, int32_t total, int32_t current, void* 
     } else {
         self->m_current = current;
         value = int(uint32_t(int64_t(current) * 1000 / total));
+        // A download is whole only once its end is reported and its file has its name: all its
+        // bytes come before that, and 1000 would have it stopped, and its part file removed,
+        // first.
+        if (self->m_download.load() && value >= 1000)
+            value = 999;
     }
     self->m_listener->OnPlaybackNotify(self->m_download.load() ? 4 : 3, self, value);
 }

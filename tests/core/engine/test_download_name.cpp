@@ -114,11 +114,11 @@ protected:
     }
 
     // The probe's last line: how the download ended.
-    QByteArray outcome()
+    std::string outcome()
     {
         if (!m_probe.waitForFinished(60000))
-            return QByteArray("still running");
-        return m_probe.readAllStandardOutput().trimmed();
+            return "still running";
+        return m_probe.readAllStandardOutput().trimmed().toStdString();
     }
 
     QTemporaryDir m_app;
@@ -141,7 +141,7 @@ TEST_F(DownloadNameTest, AFinalNameTheDiskRefusesKeepsTheDataAndSaysWhy)
                              .arg(PELKO_DOWNLOAD_WRITE_FAILED)
                              .arg(PELKO_CLIENT_ERROR_STORE_FULL)
                              .arg(part)
-                             .toLocal8Bit());
+                             .toStdString());
     EXPECT_FALSE(QFileInfo::exists(final));
     struct stat kept
     {
@@ -165,8 +165,8 @@ TEST_F(DownloadNameTest, WithoutTheNoReplaceRenameAFileThatAppearsIsNeverReplace
     const QFileInfo named(final);
     const QString second = named.absolutePath() + QLatin1Char('/') + named.completeBaseName() +
                            QStringLiteral("_2.") + named.suffix();
-    EXPECT_EQ(outcome(), QByteArray("done ") + second.toLocal8Bit());
-    EXPECT_EQ(readFile(final), QByteArray("the user's own file"));
+    EXPECT_EQ(outcome(), "done " + second.toStdString());
+    EXPECT_EQ(readFile(final).toStdString(), "the user's own file");
     EXPECT_GT(QFileInfo(second).size(), 1024);
     EXPECT_FALSE(QFileInfo::exists(final + QStringLiteral(PELKO_DOWNLOAD_PART_SUFFIX)));
 }
