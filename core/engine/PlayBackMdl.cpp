@@ -11,7 +11,10 @@
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
 #include "core/stores/DeviceInfoManager.h"
+#include "core/stores/WriteFaults.h"
 #include "platform/calendar/LocalCalendar.h"
+#include "platform/fileguard/DownloadFolder.h"
+#include "platform/fileguard/NoReplace.h"
 
 #include <QDateTime>
 #include <QMutexLocker>
@@ -163,6 +166,18 @@ QByteArray PlaybackSession::partPath() const
     return m_partPath;
 }
 
+QByteArray PlaybackSession::keptPath() const
+{
+    std::lock_guard<std::mutex> lock(m_textMutex);
+    return m_keptPath;
+}
+
+int PlaybackSession::failWhy() const
+{
+    std::lock_guard<std::mutex> lock(m_textMutex);
+    return m_failWhy;
+}
+
 QByteArray PlaybackSession::downloadFileName(const QByteArray& deviceName, int channel, const QDateTime& now)
 {
     // The name may come from a LAN search or an import: it must not leave the download folder or
@@ -265,12 +280,20 @@ QByteArray PlaybackSession::claimSpanFolder(const QByteArray& directory, int* lo
         struct stat named
         {
         };
-        // As with part files: the lock only counts on the folder that still has the name.
+        // As with part files: the lock only counts on the folder that still has the name. The
+        // marker tells the folder from any of the user's that bears such a name.
         if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &made) == 0 &&
             ::lstat(folder.constData(), &named) == 0 && made.st_dev == named.st_dev &&
             made.st_ino == named.st_ino) {
-            *lock = fd;
-            return folder;
+            if (pelko::downloadfolder::writeMarker(fd)) {
+                *lock = fd;
+                return folder;
+            }
+            const int error = errno;
+            ::close(fd);
+            ::rmdir(folder.constData());
+            errno = error;
+            return QByteArray();
         }
         if (fd >= 0)
             ::close(fd);
@@ -287,14 +310,7 @@ QByteArray moveUnderFreeName(const QByteArray& from, const QByteArray& directory
 {
     for (int n = 1; n <= kMaxNumberedNames; ++n) {
         const QByteArray path = directory + '/' + numberedName(name, n);
-        int renamed = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE);
-        if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
-            // A file system without the no-replace rename: looked at first.
-            renamed = exists(path) ? -1 : ::rename(from.constData(), path.constData());
-            if (renamed != 0 && exists(path))
-                errno = EEXIST;
-        }
-        if (renamed == 0)
+        if (pelko::fileguard::moveWithoutReplacing(from.constData(), path.constData()))
             return path;
         if (errno != EEXIST)
             break;
@@ -304,41 +320,63 @@ QByteArray moveUnderFreeName(const QByteArray& from, const QByteArray& directory
 
 } // namespace
 
-void PlaybackSession::keepFile()
+bool PlaybackSession::keepFile()
 {
     std::lock_guard<std::mutex> lock(m_textMutex);
-    if (!m_spanFile.isEmpty()) {
-        const QByteArray name = m_spanFile.mid(m_spanFile.lastIndexOf('/') + 1);
-        const QByteArray path = moveUnderFreeName(m_spanFile, m_spanTarget, name);
-        if (path.isEmpty()) {
-            qCWarning(lcPelkoEngine).noquote()
-                << "a finished download stays in its own folder:" << m_spanFile << std::strerror(errno);
-            return;
-        }
-        m_localPath = path;
-        m_spanFile.clear();
-        ::rmdir(m_spanFolder.constData());
-        m_spanFolder.clear();
-        if (m_partLock >= 0)
-            ::close(m_partLock);
-        m_partLock = -1;
-        return;
-    }
-    if (m_partPath.isEmpty())
-        return;
-    const qsizetype slash = m_localPath.lastIndexOf('/');
-    const QByteArray path =
-        moveUnderFreeName(m_partPath, m_localPath.left(slash), m_localPath.mid(slash + 1));
+    if (!m_keptPath.isEmpty())
+        return false;
+    const bool span = !m_spanFile.isEmpty();
+    const QByteArray written = span ? m_spanFile : m_partPath;
+    if (written.isEmpty())
+        return true;
+    const QByteArray directory = span ? m_spanTarget : m_localPath.left(m_localPath.lastIndexOf('/'));
+    const QByteArray name = span ? m_spanFile.mid(m_spanFile.lastIndexOf('/') + 1)
+                                 : m_localPath.mid(m_localPath.lastIndexOf('/') + 1);
+    const QByteArray path = moveUnderFreeName(written, directory, name);
     if (path.isEmpty()) {
-        qCWarning(lcPelkoEngine).noquote() << "a finished download keeps its part name:" << m_partPath;
-        return;
+        // The data is whole: it stays where it was written, read-only, so that neither the end of
+        // the download nor the next start's clean-up takes it, and the download ends as failed.
+        const int error = errno;
+        m_failWhy =
+            pelko::storeResult(pelko::storeguard::fileWriteFault(error, QFile::decodeName(directory)));
+        if (!pelko::downloadfolder::keepWritten(written))
+            qCWarning(lcPelkoEngine).noquote()
+                << "a finished download could not be made read-only:" << written;
+        qCWarning(lcPelkoEngine).noquote()
+            << "a finished download could not take its name" << directory + '/' + name << "and stays as"
+            << written << std::strerror(error);
+        m_keptPath = written;
+        m_localPath = written;
+        m_partPath.clear();
+        m_spanFile.clear();
+        m_spanFolder.clear();
+        // The folder keeps the data: it is no folder of an unfinished download any more.
+        if (span && m_partLock >= 0)
+            pelko::downloadfolder::removeMarker(m_partLock);
+    } else {
+        m_localPath = path;
+        m_partPath.clear();
+        m_spanFile.clear();
+        if (span) {
+            pelko::downloadfolder::removeMarker(m_partLock);
+            ::rmdir(m_spanFolder.constData());
+            m_spanFolder.clear();
+        }
     }
-    m_localPath = path;
-    m_partPath.clear();
     // Under its own name the file is no part file any more: nothing clears it away.
     if (m_partLock >= 0)
         ::close(m_partLock);
     m_partLock = -1;
+    return !path.isEmpty();
+}
+
+bool PlaybackSession::finishDownload()
+{
+    if (keepFile())
+        return true;
+    m_lastPositionSecond = 0;
+    m_listener->OnPlaybackNotify(IPlaybackListener::kSubTypeFailed, this, PELKO_DOWNLOAD_WRITE_FAILED);
+    return false;
 }
 
 void PlaybackSession::dropPartFile()
@@ -350,8 +388,11 @@ void PlaybackSession::dropPartFile()
     if (!m_spanFile.isEmpty())
         ::unlink(m_spanFile.constData());
     m_spanFile.clear();
-    if (!m_spanFolder.isEmpty())
+    if (!m_spanFolder.isEmpty()) {
+        if (m_partLock >= 0)
+            pelko::downloadfolder::removeMarker(m_partLock);
         ::rmdir(m_spanFolder.constData());
+    }
     m_spanFolder.clear();
     // Unlocked only once the name is gone, so that no other program takes the file for one left
     // behind meanwhile.
@@ -398,6 +439,8 @@ void PlaybackSession::reset()
         std::lock_guard<std::mutex> lock(m_textMutex);
         m_currentFileName[0] = '\0';
         m_localPath.clear();
+        m_keptPath.clear();
+        m_failWhy = 0;
     }
     m_downloadState = 0;
     m_speedDirection = 0;
@@ -528,6 +571,7 @@ int PlaybackSession::openByTime(bool download, const TimeSession& span, int posi
     {
         std::lock_guard<std::mutex> lock(m_textMutex);
         copyText(m_currentFileName, fileName);
+        m_failWhy = 0;
     }
     Pelko_DeviceInfo device;
     if (!copyDevice(span.deviceId, &device))
@@ -545,8 +589,13 @@ int PlaybackSession::openByTime(bool download, const TimeSession& span, int posi
         int folderLock = -1;
         const QByteArray folder = claimSpanFolder(target, &folderLock);
         if (folder.isEmpty()) {
+            const int error = errno;
             qCWarning(lcPelkoEngine).noquote()
-                << "a time download has no folder to write in:" << target << std::strerror(errno);
+                << "a time download has no folder to write in:" << target << std::strerror(error);
+            // A disk that takes no folder or marker (full, read-only) is told as such.
+            std::lock_guard<std::mutex> lock(m_textMutex);
+            m_failWhy =
+                pelko::storeResult(pelko::storeguard::fileWriteFault(error, QFile::decodeName(target)));
             return 0;
         }
         {
@@ -827,11 +876,16 @@ void PlaybackSession::onPosition(int32_t, int32_t total, int32_t current, void* 
         value = 1000;
         self->m_current = total;
         self->m_lastPositionSecond = 0;
-        if (self->m_download.load())
-            self->keepFile();
+        if (self->m_download.load() && !self->finishDownload())
+            return;
     } else {
         self->m_current = current;
         value = int(uint32_t(int64_t(current) * 1000 / total));
+        // A download is whole only once its end is reported and its file has its name: all its
+        // bytes come before that, and 1000 would have it stopped, and its part file removed,
+        // first.
+        if (self->m_download.load() && value >= 1000)
+            value = 999;
     }
     self->m_listener->OnPlaybackNotify(self->m_download.load() ? 4 : 3, self, value);
 }
@@ -905,8 +959,8 @@ void PlaybackSession::workerPass()
             const int32_t total = m_total.load();
             const int progress = total > 0 ? int(int64_t(m_current.load()) * 1000 / total) : 0;
             if (progress > 950) {
-                keepFile();
-                m_listener->OnPlaybackNotify(4, this, 1000);
+                if (finishDownload())
+                    m_listener->OnPlaybackNotify(4, this, 1000);
             } else
                 m_listener->OnPlaybackNotify(9, this, 0);
         }
@@ -1318,8 +1372,14 @@ int CPlayBackMdl::openTimeSession(BusMessage& message, int id, int mode)
     const QByteArray directory = downloadDirectory(span.directory, message);
     const int result = session->openByTime(download, span, 0, directory.constData(), fileName.c_str());
     if (result == 0 || result == -1) {
-        if (download)
-            notifyApp(pelko::kEventTimeDownloadEnded, span.deviceId, span.channel, -1, fileName.c_str());
+        // Refused, or, when the disk did not take its folder, failed with why.
+        const int why = session->failWhy();
+        if (download) {
+            QByteArray name(fileName.c_str());
+            pelko::raiseEvent(pelko::kEventTimeDownloadEnded, span.deviceId, span.channel,
+                              why != 0 ? PELKO_DOWNLOAD_WRITE_FAILED : PELKO_DOWNLOAD_REFUSED, name.data(),
+                              nullptr, why);
+        }
         return -1;
     }
     answer(message, 0);
@@ -1381,13 +1441,17 @@ void CPlayBackMdl::failDownload(const QString& key, int requestId, int cause)
     const int mode = session->mode();
     const int deviceId = session->deviceId();
     const int channel = session->channel();
-    const QByteArray name = session->currentFileName();
+    QByteArray name = session->currentFileName();
+    // Whole data that could not take its name stays where it was written: the event says where
+    // and why.
+    QByteArray kept = session->keptPath();
+    const int why = session->failWhy();
     // A cut file never stays behind under a recording's name: what the download wrote goes with
     // the stop.
     session->stop();
-    notifyApp(mode == PlaybackSession::kDownloadTime ? pelko::kEventTimeDownloadEnded
-                                                     : pelko::kEventFileDownloadEnded,
-              deviceId, channel, cause, name.constData());
+    pelko::raiseEvent(mode == PlaybackSession::kDownloadTime ? pelko::kEventTimeDownloadEnded
+                                                             : pelko::kEventFileDownloadEnded,
+                      deviceId, channel, cause, name.data(), kept.isEmpty() ? nullptr : kept.data(), why);
     remove(key);
 }
 

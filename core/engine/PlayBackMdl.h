@@ -118,6 +118,12 @@ public:
     // The file a download of a record file writes until it is whole; empty once it was kept, and
     // for other sessions.
     QByteArray partPath() const;
+    // A download whose data came whole but could not take its name keeps it where it was written:
+    // that file (read-only), and why it could not be named (PELKO_CLIENT_ERROR_STORE_FULL, _READONLY,
+    // _DENIED, or 0 when the system does not say). Empty and 0 for any other session. A time
+    // download whose folder the disk did not take gives why too.
+    QByteArray keptPath() const;
+    int failWhy() const;
 
     // The file name a download of a device record is written under: the device name (path
     // separators, control characters and a leading '.' turned into '_'), the channel from 1 and
@@ -147,7 +153,11 @@ private:
     // A download that ended whole: a file download's part file takes the final name, a time
     // download's file leaves its folder for the download folder under the name its connector gave
     // it; either takes the next free numbered name when that one is taken, whoever's file has it.
-    void keepFile();
+    // False when the file could take no name: it then stays where it was written (keptPath()).
+    bool keepFile();
+    // A download whose data came whole: its file is kept (true), or, when it could take no name,
+    // the download is reported failed (false); no finish is reported then.
+    bool finishDownload();
     // A download that ends without its file (stopped, failed, its device lost, the session ended
     // with the library): what it wrote goes, a file download's part file and a time download's
     // file alike. Called once its connector handle is stopped, so nothing writes the file any more.
@@ -180,6 +190,8 @@ private:
     QByteArray m_spanFile;   // the file a time download writes until it is whole; empty after
     QByteArray m_spanFolder; // the folder it is written in, made for the download alone
     QByteArray m_spanTarget; // the download folder it goes to once whole
+    QByteArray m_keptPath;   // a whole download's file that could not take its name
+    int m_failWhy = 0;       // why it could not
     int m_partLock = -1;     // the part file or span folder, open and flock()ed while the download writes
     std::atomic<int32_t> m_downloadState{0};
     std::atomic<int32_t> m_speedDirection{0};

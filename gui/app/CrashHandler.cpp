@@ -3,6 +3,7 @@
 #include "gui/app/AppDirectory.h"
 #include "gui/app/AppLog.h"
 #include "gui/app/AppVersionInfo.h"
+#include "platform/fileguard/NoReplace.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -172,20 +173,6 @@ void numberedPath(char* out, int size, const char* path, int number)
     out[pos] = '\0';
 }
 
-// Moves from to to unless to exists; false with errno set otherwise.
-bool moveWithoutReplacing(const char* from, const char* to)
-{
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without the flag: a second name, then the first one goes.
-    if (::link(from, to) != 0)
-        return false;
-    ::unlink(from);
-    return true;
-}
-
 // The dump at path, the latest one always there. An earlier dump, which nobody may have read yet
 // (a crash the user has not reported), is never written over: it moves to the first free numbered
 // name; where it cannot be moved, the new dump takes that name instead.
@@ -199,7 +186,7 @@ int openDump(const char* path)
     char numbered[sizeof g_prepared.dumpPath + 16];
     for (int n = 1; n <= kKeptDumps; ++n) {
         numberedPath(numbered, sizeof numbered, path, n);
-        if (moveWithoutReplacing(path, numbered) || errno != EEXIST)
+        if (pelko::fileguard::moveWithoutReplacing(path, numbered) || errno != EEXIST)
             break;
     }
     fd = createDump(path);

@@ -229,6 +229,10 @@ public:
     // playback, 2 local-file playback).
     int playbackState() const { return m_playbackState.load(); }
 
+    // Why a picture, a recording or a download file was not written, from the library's result (a
+    // store code); empty when the result names no reason.
+    static QString fileFaultText(int result);
+
 signals:
     void searchDeviceStarted();
     void searchedOneDevice(Pelko_LanDeviceInfo info, int mode);
@@ -288,8 +292,12 @@ signals:
     // The two texts are the facade's own copies, owned by the signal's arguments.
     void updateDownloadFilesPos(long device, int p1, int p2, QString text1, QString text2, long p3);
     void downloadByTimePosChanged(long device, int p1, int p2, QString text1, QString text2, long p3);
-    void updateDownloadFileState(long device, int p1, QString text, int p2);
-    void downloadByTimeState(long device, int p1, QString text, int p2);
+    // A download that failed with its data whole (p2 PELKO_DOWNLOAD_WRITE_FAILED) gives the file that
+    // keeps it as kept and why it could not be named (PELKO_CLIENT_ERROR_STORE_*, or 0) as why.
+    void updateDownloadFileState(long device, int p1, QString text, int p2, int why = 0,
+                                 QString kept = QString());
+    void downloadByTimeState(long device, int p1, QString text, int p2, int why = 0,
+                             QString kept = QString());
     void updateChannelNames(long device, char* names, int result);
     void updateFishEyeEnable(long device, bool enabled, int p1, int p2);
     void config(long device);
@@ -336,9 +344,6 @@ private:
     bool alarmEvent(const LibraryEvent& event);     // GlobalLogicAlarms.cpp
     void playbackStateStep(int p3);
     void postMessage(const QString& text) const;
-    // Why a picture or a recording file was not written, from the library's result (a store
-    // code); empty when the result names no reason.
-    static QString fileFaultText(int result);
     void playAlarmSound(int kind);
 
     // The operation log: records go to the hooks' store (m_log writes them); the writers here

@@ -189,10 +189,10 @@ bool CGlobalLogic::playbackEvent(const LibraryEvent& e)
                                 static_cast<const char*>(e.d1), e.p3);
         return true;
     case PELKO_EVENT_FILE_DOWNLOAD_ENDED:
-        emit updateDownloadFileState(e.dev, e.p1, downloadText(e.d1), e.p2);
+        emit updateDownloadFileState(e.dev, e.p1, downloadText(e.d1), e.p2, e.p3, downloadText(e.d2));
         return true;
     case PELKO_EVENT_TIME_DOWNLOAD_ENDED:
-        emit downloadByTimeState(e.dev, e.p1, downloadText(e.d1), e.p2);
+        emit downloadByTimeState(e.dev, e.p1, downloadText(e.d1), e.p2, e.p3, downloadText(e.d2));
         return true;
     case PELKO_EVENT_PLAYBACK_PAUSED:
         playbackStateStep(e.p3);

@@ -3,6 +3,7 @@
 #include "PelkoClient.h"
 #include "gui/app/AppLog.h"
 #include "gui/app/ProgramLog.h"
+#include "platform/fileguard/DownloadFolder.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -73,11 +74,14 @@ bool isSpanFolderName(const QByteArray& name)
 
 namespace {
 
-// Empties and removes the span folder name of dirFd when no running download holds it: its files
-// (links as links) go, and the folder with them; one in a folder of its own keeps it. The names of
+// Empties and removes the span folder name of dirFd when the library made it and no running
+// download holds it: the plain files the download wrote go (never through a link, never on another
+// file system, never a file another name also has, never whole data the library kept read-only),
+// then the marker and the folder. A folder with anything else in it stays as it is. The names of
 // what went, "<folder>/<file>".
 QStringList removeSpanFolder(int dirFd, const QByteArray& name)
 {
+    namespace folders = pelko::downloadfolder;
     QStringList removed;
     struct stat named
     {
@@ -90,7 +94,8 @@ QStringList removeSpanFolder(int dirFd, const QByteArray& name)
     struct stat opened
     {
     };
-    if (::fstat(fd, &opened) != 0 || !sameFile(opened, named) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::fstat(fd, &opened) != 0 || !sameFile(opened, named) || !folders::isOwnFolder(dirFd, fd) ||
+        ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return removed;
     }
@@ -102,24 +107,32 @@ QStringList removeSpanFolder(int dirFd, const QByteArray& name)
         ::close(fd);
         return removed;
     }
+    bool othersStay = false;
     while (const dirent* entry = ::readdir(inside)) {
         const QByteArray file(entry->d_name);
-        if (file == "." || file == "..")
+        if (file == "." || file == ".." || file == folders::kMarkerName)
             continue;
         struct stat info
         {
         };
-        if (::fstatat(fd, file.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode) &&
-            ::unlinkat(fd, file.constData(), 0) == 0)
+        const bool written = ::fstatat(fd, file.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                             S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_dev == opened.st_dev &&
+                             info.st_uid == ::geteuid() && !folders::isKeptWritten(info);
+        if (written && ::unlinkat(fd, file.constData(), 0) == 0)
             removed << QFile::decodeName(name + '/' + file);
+        else
+            othersStay = true;
     }
     ::closedir(inside);
     struct stat still
     {
     };
-    if (::fstatat(dirFd, name.constData(), &still, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(still, opened) &&
-        ::unlinkat(dirFd, name.constData(), AT_REMOVEDIR) == 0 && removed.isEmpty())
-        removed << QFile::decodeName(name);
+    if (!othersStay && ::fstatat(dirFd, name.constData(), &still, AT_SYMLINK_NOFOLLOW) == 0 &&
+        sameFile(still, opened)) {
+        folders::removeMarker(fd);
+        if (::unlinkat(dirFd, name.constData(), AT_REMOVEDIR) == 0 && removed.isEmpty())
+            removed << QFile::decodeName(name);
+    }
     ::close(fd);
     return removed;
 }
@@ -152,7 +165,8 @@ QStringList removeUnfinishedDownloads(const QString& folder)
         struct stat named
         {
         };
-        if (::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+        if (::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+            pelko::downloadfolder::isKeptWritten(named))
             continue;
         const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)

@@ -6,10 +6,13 @@
 // Only files named as the library names a download's part file count
 // ("<device>_<channel>_<yyyyMMddhhmmss>[_<n>].h264" PELKO_DOWNLOAD_PART_SUFFIX), only plain files
 // directly in the folder (a link of that name, or what it points to, stays), and only those no
-// running download holds locked. A download by time leaves its folder
-// (PELKO_DOWNLOAD_SPAN_FOLDER_PREFIX and six letters or digits, a folder directly in the download
-// folder, not a link) with what it had written: such a folder no running download holds locked is
-// emptied of its files and removed.
+// running download holds locked; a read-only one holds whole data the library could not name, and
+// stays. A download by time leaves its folder (PELKO_DOWNLOAD_SPAN_FOLDER_PREFIX and six letters or
+// digits, a folder directly in the download folder, not a link, on its file system) with what it
+// had written: such a folder that holds the library's marker naming it
+// (platform/fileguard/DownloadFolder.h) and that no running download holds locked is emptied of
+// the plain files the download wrote, and removed; a folder of the user's that bears the name stays
+// as it is, and one with anything else in it keeps that and its marker.
 #include <QString>
 #include <QStringList>
 

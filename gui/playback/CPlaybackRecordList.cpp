@@ -644,14 +644,21 @@ bool CPlaybackRecordList::isFailure(int state)
     return state == PELKO_DOWNLOAD_WRITE_FAILED || state == PELKO_DOWNLOAD_DEVICE_LOST;
 }
 
-void CPlaybackRecordList::showFailure(int state)
+void CPlaybackRecordList::showFailure(int state, int why, const QString& kept)
 {
-    showMessage(state == PELKO_DOWNLOAD_DEVICE_LOST
-                    ? tr("The download failed: the device is offline!")
-                    : tr("The download failed: the file could not be written!"));
+    const QString reason = CGlobalLogic::fileFaultText(why);
+    QString text = state == PELKO_DOWNLOAD_DEVICE_LOST ? tr("The download failed: the device is offline!")
+                   : reason.isEmpty() ? tr("The download failed: the file could not be written!")
+                                      : tr("The download failed: %1!").arg(reason);
+    // Its data came whole and stays where it was written: the user may move it.
+    if (!kept.isEmpty())
+        text +=
+            QLatin1Char(' ') + tr("What was downloaded is kept in %1.").arg(QDir::toNativeSeparators(kept));
+    showMessage(text);
 }
 
-void CPlaybackRecordList::onUpdateDownloadFileState(long device, int channel, QString fileName, int state)
+void CPlaybackRecordList::onUpdateDownloadFileState(long device, int channel, QString fileName, int state,
+                                                    int why, QString kept)
 {
     qCDebug(lcTarvo) << "onUpdateDownloadFileState" << device << fileName << state;
     if (isFailure(state)) {
@@ -666,7 +673,7 @@ void CPlaybackRecordList::onUpdateDownloadFileState(long device, int channel, QS
         rowItem(row)->setData(-1, FileDownloadStateRole);
         setProgress(row, kFailedProgress);
         setButton(fileButton(row), kDownloadIcon, tr("Download"));
-        showFailure(state);
+        showFailure(state, why, kept);
         return;
     }
     if (state != -1 && state != -2)
@@ -720,7 +727,8 @@ void CPlaybackRecordList::onDownloadByTimePosChanged(long device, int channel, i
         button->setIcon(skinIcon(timeDownloadIconName(progress, m_downloadSpan, m_recordSpan)));
 }
 
-void CPlaybackRecordList::onDownloadByTimeState(long device, int channel, QString fileName, int state)
+void CPlaybackRecordList::onDownloadByTimeState(long device, int channel, QString fileName, int state,
+                                                int why, QString kept)
 {
     const int row = findRow(device, channel, fileName);
     if (row < 0) {
@@ -741,7 +749,7 @@ void CPlaybackRecordList::onDownloadByTimeState(long device, int channel, QStrin
     } else if (isFailure(state)) {
         m_downloading = false;
         setButton(timeButton(row), kTimeDownloadIcon, tr("Time Download"));
-        showFailure(state);
+        showFailure(state, why, kept);
     }
 }
 

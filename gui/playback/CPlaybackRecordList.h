@@ -154,10 +154,13 @@ public slots:
     void onTimeDownloadBtnClicked(int row);
     void onUpdateDownloadFilesPos(long device, int channel, int downloadId, QString fileName,
                                   QString localPath, long progress);
-    void onUpdateDownloadFileState(long device, int channel, QString fileName, int state);
+    // why and kept: a download that failed with its data whole (PELKO_DOWNLOAD_WRITE_FAILED).
+    void onUpdateDownloadFileState(long device, int channel, QString fileName, int state, int why = 0,
+                                   QString kept = QString());
     void onDownloadByTimePosChanged(long device, int channel, int downloadId, QString reportedFile,
                                     QString fileName, long progress);
-    void onDownloadByTimeState(long device, int channel, QString fileName, int state);
+    void onDownloadByTimeState(long device, int channel, QString fileName, int state, int why = 0,
+                               QString kept = QString());
 
     void onPlayOrPause(int nIndex) override;
     void StopPlayback(int nIndex) override;
@@ -196,7 +199,7 @@ private:
     void downloadEnded(bool byTime, long device, int channel, const QString& fileName, bool compareDevice);
     // A download the library ended as failed (its file could not be written, its device went).
     static bool isFailure(int state);
-    void showFailure(int state);
+    void showFailure(int state, int why, const QString& kept);
     void play(const Pelko_RecordInfo& record);
     void refuseWhileDownloading();
 

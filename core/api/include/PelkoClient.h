@@ -165,7 +165,13 @@ typedef void (*Pelko_PlayPositionCallback)(int window, int position, int64_t pla
 #define PELKO_EVENT_WINDOW_PICTURE              23  // never sent; lDeviceID the window, pData1 a picture
 
 // How a download ended (nParam2 of PELKO_EVENT_FILE_DOWNLOAD_ENDED and _TIME_DOWNLOAD_ENDED). A
-// download that failed leaves no file behind.
+// download that failed leaves no file behind, except one whose data came whole but could not take
+// its name in the download path: it ends as PELKO_DOWNLOAD_WRITE_FAILED with pData2 the file that
+// keeps the data where it was written (made read-only, so that no clean-up of unfinished downloads
+// takes it) and nParam3 why the name could not be taken (PELKO_CLIENT_ERROR_STORE_FULL, _READONLY,
+// _DENIED, or 0 when the system does not say). A download by time whose folder the disk does not
+// take (full, read-only) ends as PELKO_DOWNLOAD_WRITE_FAILED with nParam3 why and pData2 null. In
+// every other case pData2 is null and nParam3 0.
 #define PELKO_DOWNLOAD_REFUSED                  (-1) // not started (the channel is busy, the device absent)
 #define PELKO_DOWNLOAD_STOPPED                  (-2) // stopped on request
 #define PELKO_DOWNLOAD_WRITE_FAILED             (-3) // its file could not be written (the disk is full)
@@ -797,12 +803,14 @@ PELKO_CLIENT_API int Pelko_Client_StartDownloadRecordFile(const Pelko_RecordInfo
 // Posts the stop of a file download; 1.
 PELKO_CLIENT_API int Pelko_Client_StopDownloadRecordFile(int downloadId);
 // Starts downloading a time range into the download path; 1, or -1 for a null request or a range
-// whose end is not after its begin. The device's SDK
-// names the file; it is written in a folder of the download path made for the download alone,
-// named PELKO_DOWNLOAD_SPAN_FOLDER_PREFIX and six characters, and held with an exclusive flock()
-// while the download runs. Once whole it moves into the download path under its name, or, when a
-// file has that name, "<base>_<n>.<ext>" from 2 up; a download the library ends takes the folder
-// and its file with it, so such a folder nobody holds was left by a process that ended first.
+// whose end is not after its begin. The device's SDK names the file; it is written in a folder of
+// the download path made for the download alone, named PELKO_DOWNLOAD_SPAN_FOLDER_PREFIX and six
+// characters, holding a marker file the library writes into it at once, whose text names that very
+// folder (its device, inode, owner and birth time), and held with an exclusive flock() while the
+// download runs. Once whole it moves into the download path under its name, or, when a file has
+// that name, "<base>_<n>.<ext>" from 2 up; a download the library ends takes the folder and its
+// file with it, so such a folder nobody holds, whose marker names it, was left by a process that
+// ended first.
 #define PELKO_DOWNLOAD_SPAN_FOLDER_PREFIX ".pelko-span-"
 PELKO_CLIENT_API int Pelko_Client_DownloadByTime(const Pelko_DownloadByTimeInfo* request,
                                                  Pelko_PlayPositionCallback callback, void* user);

@@ -10,8 +10,10 @@
 #include "core/engine/PlaybackRegistry.h"
 #include "core/stores/StorageManager.h"
 #include "platform/brenix/Brenix.h"
+#include "platform/fileguard/DownloadFolder.h"
 #include "tests/core/media/ClipPackets.h"
 #include "tests/support/DiskFull.h"
+#include "tests/support/FaultyFolder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -496,7 +498,14 @@ TEST_P(DownloadEndTest, NoUnfinishedFileIsLeftBehind)
     const std::vector<Pelko_RecordInfo> found = searchChannel0();
     ASSERT_EQ(found.size(), 3u);
     const auto entries = [&](QDir::Filters kind) { return entriesBelow(downloads.path(), kind); };
-    const auto files = [&] { return entries(QDir::Files); };
+    // The files a download writes: a time download's folder holds the library's marker beside it.
+    const auto files = [&] {
+        QStringList written = entries(QDir::Files);
+        written.removeIf([](const QString& path) {
+            return QFileInfo(path).fileName() == QLatin1String(pelko::downloadfolder::kMarkerName);
+        });
+        return written;
+    };
     const int progressCode = byTime ? PELKO_EVENT_TIME_DOWNLOAD_PROGRESS : PELKO_EVENT_FILE_DOWNLOAD_PROGRESS;
     const int endedCode = byTime ? PELKO_EVENT_TIME_DOWNLOAD_ENDED : PELKO_EVENT_FILE_DOWNLOAD_ENDED;
     const auto ended = [&] { return !Recorder::of(PELKO_EVENT_KIND_WINDOW, endedCode).empty(); };
@@ -684,6 +693,39 @@ TEST_F(PlaybackTest, ATimeDownloadNeverWritesOverAFileOfItsNameAndAReversedSpanI
     EXPECT_EQ(playbackModule()->sessionCount(), 0);
     EXPECT_EQ(QDir(downloads.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
               3);
+}
+
+// A download by time into a folder the disk does not take (full, read-only) ends as a write
+// failure that says why, before anything is written, and leaves nothing in the folder.
+TEST_F(PlaybackTest, ATimeDownloadWhoseFolderTheDiskRefusesSaysWhy)
+{
+    ASSERT_EQ(searchChannel0().size(), 3u);
+    for (const FaultyFolder::Kind kind : {FaultyFolder::Kind::Full, FaultyFolder::Kind::ReadOnly}) {
+        QTemporaryDir base;
+        ASSERT_TRUE(base.isValid());
+        const QString downloads = base.filePath(QStringLiteral("downloads"));
+        FaultyFolder folder(downloads, kind);
+        ASSERT_EQ(Pelko_Client_SetDownloadPath(downloads.toLocal8Bit().constData()), 1);
+        Recorder::clear();
+        Pelko_DownloadByTimeInfo span{};
+        span.DeviceID = m_device;
+        span.Channel = 0;
+        span.BeginTime = kBase + 200;
+        span.EndTime = kBase + 216;
+        std::strcpy(span.FileName, "span");
+        EXPECT_EQ(Pelko_Client_DownloadByTime(&span, nullptr, nullptr), 1);
+        ASSERT_TRUE(waitUntil(
+            [] { return !Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_TIME_DOWNLOAD_ENDED).empty(); },
+            10s));
+        const Seen ended = Recorder::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_TIME_DOWNLOAD_ENDED)[0];
+        EXPECT_EQ(ended.p2, PELKO_DOWNLOAD_WRITE_FAILED) << int(kind);
+        EXPECT_EQ(ended.p3, folder.expectedResult()) << int(kind);
+        EXPECT_EQ(ended.text1, "span");
+        QStringList left = entriesBelow(downloads, QDir::AllEntries);
+        left.removeAll(QString::fromLatin1(FaultyFolder::kFillerName));
+        EXPECT_EQ(left, QStringList()) << int(kind);
+        EXPECT_TRUE(waitUntil([&] { return world().stats(m_device).playbacks == 0; }));
+    }
 }
 
 TEST_F(PlaybackTest, PlaybackIntoALiveWindowNumberIsRefusedAndTheLiveWindowPlaysOn)

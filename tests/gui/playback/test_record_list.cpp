@@ -543,6 +543,47 @@ private slots:
                                     .arg(need)));
     }
 
+    // A download that failed with its data whole says why and where the data is kept; one whose
+    // file could not be written at all says so as before.
+    void aFailedDownloadSaysWhyAndWhereItsDataIsKept_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("why");
+        QTest::addColumn<QByteArray>("kept");
+        QTest::addColumn<QString>("told");
+        const QString kept = QStringLiteral(" What was downloaded is kept in /d/Lobby_1.h264.part.");
+        QTest::newRow("file, disk full, kept")
+            << PELKO_EVENT_FILE_DOWNLOAD_ENDED << PELKO_CLIENT_ERROR_STORE_FULL
+            << QByteArray("/d/Lobby_1.h264.part")
+            << QStringLiteral("The download failed: the disk is full!") + kept;
+        QTest::newRow("time, read-only, kept")
+            << PELKO_EVENT_TIME_DOWNLOAD_ENDED << PELKO_CLIENT_ERROR_STORE_READONLY
+            << QByteArray("/d/Lobby_1.h264.part")
+            << QStringLiteral("The download failed: the folder is read-only!") + kept;
+        QTest::newRow("time, disk full, nothing kept")
+            << PELKO_EVENT_TIME_DOWNLOAD_ENDED << PELKO_CLIENT_ERROR_STORE_FULL << QByteArray()
+            << QStringLiteral("The download failed: the disk is full!");
+        QTest::newRow("file, no reason")
+            << PELKO_EVENT_FILE_DOWNLOAD_ENDED << 0 << QByteArray()
+            << QStringLiteral("The download failed: the file could not be written!");
+    }
+    void aFailedDownloadSaysWhyAndWhereItsDataIsKept()
+    {
+        QFETCH(int, code);
+        QFETCH(int, why);
+        QFETCH(QByteArray, kept);
+        QFETCH(QString, told);
+        const int row = addRow(hit(600, 900));
+        if (code == PELKO_EVENT_TIME_DOWNLOAD_ENDED)
+            startTimeDownload(row);
+        else
+            m_view->model()->item(row)->setData(1, FileDownloadStateRole); // as after a successful start
+        feedEvent(code, 0, PELKO_DOWNLOAD_WRITE_FAILED, "ch01_10.h264", kept, why);
+        QVERIFY(pagetest::waitUntil([&] { return !pagetest::toasts().all().isEmpty(); }, 5000));
+        QCOMPARE(pagetest::toasts().last(), told);
+        QVERIFY(!m_view->isDownloading());
+    }
+
     void aSecondTimeDownloadWaits()
     {
         const int first = addRow(hit(600, 900));

@@ -27,6 +27,7 @@
 #include "gui/widgets/Choosers.h"
 #include "gui/widgets/KitEnvironment.h"
 #include "platform/devsim/DevSim.h"
+#include "platform/fileguard/DownloadFolder.h"
 #include "tests/gui/shell/ShellTest.h"
 #include "tests/support/FaultyFolder.h"
 #include "tests/support/PausedRestore.h"
@@ -1028,7 +1029,9 @@ private slots:
     // removes it and says so in the client log; a file of another name, a link of that name, what
     // it points to, a folder of that name and a file outside the download folder all stay. While
     // the download still ran, its part file was not taken for one left behind. A download by time
-    // killed in the middle leaves the folder it writes in, which goes the same way.
+    // killed in the middle leaves the folder it writes in, which goes the same way; a folder of the
+    // user's that bears such a name, a copy of the left folder and a part file the library kept
+    // read-only with whole data in it stay.
     void aPartFileLeftByAKilledProgramIsRemovedAtTheNextStart()
     {
         QTemporaryDir probeApp;
@@ -1098,8 +1101,8 @@ private slots:
             QVERIFY(p->waitForFinished());
         }
         QVERIFY(QFileInfo(downloads.filePath(part)).size() > 0);
-        const QStringList spanFiles =
-            QDir(downloads.filePath(spanFolder)).entryList(QDir::Files | QDir::Hidden);
+        QStringList spanFiles = QDir(downloads.filePath(spanFolder)).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY(spanFiles.removeOne(QString::fromLatin1(pelko::downloadfolder::kMarkerName)));
         QCOMPARE(spanFiles.size(), 1);
         QVERIFY(QFileInfo(downloads.filePath(spanFolder + QLatin1Char('/') + spanFiles[0])).size() > 0);
         // Of that naming, but not such a folder: a plain file, a link to a folder outside.
@@ -1107,6 +1110,20 @@ private slots:
         QVERIFY(QFile::link(outside.path(),
                             downloads.filePath(QStringLiteral(PELKO_DOWNLOAD_SPAN_FOLDER_PREFIX "link00"))));
         QVERIFY(QDir(downloads.path()).mkdir(QStringLiteral(PELKO_DOWNLOAD_SPAN_FOLDER_PREFIX "longer0")));
+        // Of that naming but not the library's: the user's own folder, and a copy of the left one,
+        // marker and all (the marker names the folder it was written in).
+        const QString mine = QStringLiteral(PELKO_DOWNLOAD_SPAN_FOLDER_PREFIX "MINE01");
+        QVERIFY(QDir(downloads.path()).mkdir(mine));
+        QVERIFY(write(downloads.filePath(mine + QStringLiteral("/mine.txt")), "the user's"));
+        const QString copy = QStringLiteral(PELKO_DOWNLOAD_SPAN_FOLDER_PREFIX "COPY01");
+        QVERIFY(QDir(downloads.path()).mkdir(copy));
+        for (const QString& file : QDir(downloads.filePath(spanFolder)).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY(QFile::copy(downloads.filePath(spanFolder + QLatin1Char('/') + file),
+                                downloads.filePath(copy + QLatin1Char('/') + file)));
+        // Whole data the library could not name, kept read-only where it was written.
+        const QString keptPart = QStringLiteral("Hall_1_20240301130000.h264" PELKO_DOWNLOAD_PART_SUFFIX);
+        QVERIFY(write(downloads.filePath(keptPart), "whole"));
+        QVERIFY(QFile::setPermissions(downloads.filePath(keptPart), QFile::ReadOwner | QFile::ReadGroup));
 
         // What stays: not of the library's naming, not a plain file directly in the folder.
         const QString stem = QStringLiteral("Hall_1_20240301120000.h264");
@@ -1142,6 +1159,10 @@ private slots:
         QFile kept(outside.filePath(stem + QStringLiteral(".part")));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("outside"));
+        QFile user(downloads.filePath(mine + QStringLiteral("/mine.txt")));
+        QVERIFY(user.open(QIODevice::ReadOnly));
+        QCOMPARE(user.readAll(), QByteArray("the user's"));
+        QCOMPARE(QDir(downloads.filePath(copy)).entryList(QDir::Files | QDir::Hidden).size(), 2);
         QStringList told;
         for (const Pelko_LogInfo& r : run.rows) {
             if (r.LogType == 0 && r.SubLogType == kProgramWarningLog)

@@ -1,9 +1,12 @@
 // A program that downloads a device recording through the library as Tarvo does, and does nothing
-// else: "download_probe <folder> <administrator's password> [time]" logs the administrator in, adds
-// the world's device, finds its recordings on channel 0 and downloads the first into the folder
-// (with "time", the span of it by time), then prints "writing" once the download has reported
-// progress and waits to be killed. The library,
-// the world and the application folder come from the environment (PELKO_APP_DIR, PELKO_WORLD).
+// else: "download_probe <folder> <administrator's password> [time|whole]" logs the administrator
+// in, adds the world's device, finds its recordings on channel 0 and downloads the first into the
+// folder (with "time", the span of it by time), then prints "writing" once the download has
+// reported progress and waits to be killed. With "whole" it prints "writing <the file's path>"
+// instead and lets the download end: "done <path>" once it is reported whole, or "ended <how>
+// <why> <the file kept, or ->" when it ends otherwise (PELKO_EVENT_FILE_DOWNLOAD_ENDED), then ends
+// the library and exits. The library, the world and the application folder come from the
+// environment (PELKO_APP_DIR, PELKO_WORLD).
 #include "PelkoClient.h"
 
 #include <QCoreApplication>
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +29,10 @@ struct Seen
     bool haveRecord = false;
     Pelko_RecordInfo record{};
     bool downloading = false;
+    std::string path;   // where the download's file goes, as its progress names it
+    bool whole = false; // reported whole
+    bool ended = false; // ended otherwise
+    std::string end;    // how, why and the file kept
 };
 
 Seen& seen()
@@ -33,10 +41,19 @@ Seen& seen()
     return s;
 }
 
-int onEvent(int kind, int code, long, int, int, void* d1, void*, int p3, void*)
+int onEvent(int kind, int code, long, int, int p2, void* d1, void* d2, int p3, void*)
 {
     Seen& s = seen();
     std::lock_guard<std::mutex> lock(s.mutex);
+    if (kind == PELKO_EVENT_KIND_WINDOW && code == PELKO_EVENT_FILE_DOWNLOAD_PROGRESS && d2) {
+        s.path = static_cast<const char*>(d2);
+        s.whole = s.whole || p3 >= 1000;
+    }
+    if (kind == PELKO_EVENT_KIND_WINDOW && code == PELKO_EVENT_FILE_DOWNLOAD_ENDED && !s.whole && !s.ended) {
+        s.ended = true;
+        s.end =
+            std::to_string(p2) + ' ' + std::to_string(p3) + ' ' + (d2 ? static_cast<const char*>(d2) : "-");
+    }
     if (kind == PELKO_EVENT_KIND_DEVICE && code == PELKO_EVENT_DEVICE_RECORD_FOUND && d1 && !s.haveRecord) {
         std::memcpy(&s.record, d1, sizeof s.record);
         s.haveRecord = true;
@@ -68,7 +85,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 3)
-        return fail("usage: download_probe <folder> <password> [time]");
+        return fail("usage: download_probe <folder> <password> [time|whole]");
     if (Pelko_Client_Init(0, &onEvent, nullptr, 0) != 0)
         return fail("no library");
     if (Pelko_Client_UserLogin("admin", argv[2], 0, nullptr) != 1)
@@ -109,6 +126,26 @@ int main(int argc, char** argv)
     }
     if (!waitFor([](Seen& s) { return s.downloading; }, std::chrono::seconds(30)))
         return fail("the download never wrote");
+    if (argc > 3 && std::strcmp(argv[3], "whole") == 0) {
+        std::string path;
+        {
+            std::lock_guard<std::mutex> lock(seen().mutex);
+            path = seen().path;
+        }
+        std::printf("writing %s\n", path.c_str());
+        std::fflush(stdout);
+        if (!waitFor([](Seen& s) { return s.whole || s.ended; }, std::chrono::seconds(60)))
+            return fail("the download never ended");
+        std::string result;
+        {
+            std::lock_guard<std::mutex> lock(seen().mutex);
+            result = seen().whole ? "done " + seen().path : "ended " + seen().end;
+        }
+        std::printf("%s\n", result.c_str());
+        std::fflush(stdout);
+        Pelko_Client_UnInit();
+        return 0;
+    }
     std::printf("writing\n");
     std::fflush(stdout);
     // Killed here, in the middle of the download: nothing of the library's own end runs.

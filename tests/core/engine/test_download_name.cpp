@@ -1,0 +1,174 @@
+// A download is done only when its file has the name its report gives. The download probe
+// downloads a device recording in a process of its own; once it writes, strace attaches to it and
+// fails the system calls that give the whole file its name, as a full disk or a file system
+// without the no-replace rename would.
+#include "PelkoClient.h"
+#include "tests/support/Wait.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using pelko::test::waitUntil;
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whether a tracer holds every thread of the process.
+bool traced(qint64 pid)
+{
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    const QStringList ids = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (ids.isEmpty())
+        return false;
+    for (const QString& id : ids) {
+        const QByteArray status = readFile(tasks + QLatin1Char('/') + id + QStringLiteral("/status"));
+        const qsizetype at = status.indexOf("TracerPid:");
+        if (at < 0 || status.mid(at + 10, status.indexOf('\n', at) - at - 10).trimmed().toLongLong() == 0)
+            return false;
+    }
+    return true;
+}
+
+class DownloadNameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_app.isValid() && m_downloads.isValid());
+        ASSERT_TRUE(writeFile(m_app.filePath(QStringLiteral("config.ini")),
+                              "[Secrets]\ndefaultAdminPassword=probe-pass-5\n"));
+        ASSERT_TRUE(writeFile(m_app.filePath(QStringLiteral("world.json")), R"({
+          "settings": { "failDelayMs": 5, "downloadSpeed": 2 },
+          "devices": [ { "id": 1, "name": "Hall", "vendor": 0, "address": "127.0.0.43", "port": 34567,
+            "analogChannels": 1, "users": [ { "name": "admin", "password": "" } ],
+            "recordings": [ { "channel": 0, "type": "R", "begin": 1709287200, "end": 1709287212 } ] } ]
+        })"));
+    }
+    void TearDown() override
+    {
+        for (QProcess* p : {&m_strace, &m_probe}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished();
+            }
+        }
+    }
+
+    // Starts the probe on a whole download into the download folder; the path its file is to
+    // have, once it writes (empty when it never does).
+    QString startDownload()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PELKO_APP_DIR"), m_app.path());
+        environment.insert(QStringLiteral("PELKO_WORLD"), m_app.filePath(QStringLiteral("world.json")));
+        m_probe.setProcessEnvironment(environment);
+        m_probe.setProcessChannelMode(QProcess::SeparateChannels);
+        m_probe.start(QStringLiteral(PELKO_DOWNLOAD_PROBE_PATH),
+                      {m_downloads.path(), QStringLiteral("probe-pass-5"), QStringLiteral("whole")});
+        if (!m_probe.waitForStarted() || !waitUntil(
+                                             [&] {
+                                                 m_probe.waitForReadyRead(20);
+                                                 return m_probe.canReadLine() ||
+                                                        m_probe.state() != QProcess::Running;
+                                             },
+                                             60s))
+            return QString();
+        const QByteArray line = m_probe.readLine().trimmed();
+        if (!line.startsWith("writing /")) {
+            ADD_FAILURE() << line.constData() << m_probe.readAllStandardError().constData();
+            return QString();
+        }
+        return QFile::decodeName(line.mid(8));
+    }
+
+    // Attaches strace to the probe with the system calls on paths failed as the arguments say.
+    bool inject(const QStringList& paths, const QStringList& failures)
+    {
+        QStringList arguments{QStringLiteral("-f"), QStringLiteral("-qq"),
+                              QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                              QStringLiteral("-p"), QString::number(m_probe.processId())};
+        for (const QString& path : paths)
+            arguments << QStringLiteral("-P") << path;
+        for (const QString& failure : failures)
+            arguments << QStringLiteral("-e") << QStringLiteral("inject=") + failure;
+        m_strace.start(QStringLiteral("strace"), arguments);
+        return m_strace.waitForStarted() && waitUntil([&] { return traced(m_probe.processId()); }, 10s);
+    }
+
+    // The probe's last line: how the download ended.
+    std::string outcome()
+    {
+        if (!m_probe.waitForFinished(60000))
+            return "still running";
+        return m_probe.readAllStandardOutput().trimmed().toStdString();
+    }
+
+    QTemporaryDir m_app;
+    QTemporaryDir m_downloads;
+    QProcess m_probe;
+    QProcess m_strace;
+};
+
+// The final rename fails for want of space: the download is not reported whole; it ends as a
+// write failure that says the disk is full and names its part file, which keeps the whole data,
+// read-only, so that no clean-up takes it.
+TEST_F(DownloadNameTest, AFinalNameTheDiskRefusesKeepsTheDataAndSaysWhy)
+{
+    const QString final = startDownload();
+    ASSERT_FALSE(final.isEmpty());
+    const QString part = final + QStringLiteral(PELKO_DOWNLOAD_PART_SUFFIX);
+    ASSERT_TRUE(inject({part}, {QStringLiteral("renameat2:error=ENOSPC")}));
+
+    EXPECT_EQ(outcome(), QStringLiteral("ended %1 %2 %3")
+                             .arg(PELKO_DOWNLOAD_WRITE_FAILED)
+                             .arg(PELKO_CLIENT_ERROR_STORE_FULL)
+                             .arg(part)
+                             .toStdString());
+    EXPECT_FALSE(QFileInfo::exists(final));
+    struct stat kept
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(part).constData(), &kept), 0) << part.toStdString();
+    EXPECT_GT(kept.st_size, 1024);
+    EXPECT_EQ(kept.st_mode & 0222, 0u);
+}
+
+// On a file system without the no-replace rename, a file of the user's appears under the
+// download's name after any look the library might take (strace hides it from a look): it is
+// never replaced, and the download takes the next free name.
+TEST_F(DownloadNameTest, WithoutTheNoReplaceRenameAFileThatAppearsIsNeverReplaced)
+{
+    const QString final = startDownload();
+    ASSERT_FALSE(final.isEmpty());
+    ASSERT_TRUE(writeFile(final, "the user's own file"));
+    ASSERT_TRUE(inject(
+        {final}, {QStringLiteral("renameat2:error=EINVAL"), QStringLiteral("newfstatat:error=ENOENT")}));
+
+    const QFileInfo named(final);
+    const QString second = named.absolutePath() + QLatin1Char('/') + named.completeBaseName() +
+                           QStringLiteral("_2.") + named.suffix();
+    EXPECT_EQ(outcome(), "done " + second.toStdString());
+    EXPECT_EQ(readFile(final).toStdString(), "the user's own file");
+    EXPECT_GT(QFileInfo(second).size(), 1024);
+    EXPECT_FALSE(QFileInfo::exists(final + QStringLiteral(PELKO_DOWNLOAD_PART_SUFFIX)));
+}
+
+} // namespace
