@@ -399,8 +399,12 @@ constexpr uint32_t kTornPictureMin = 9;
 
 // Reads the chunks from the first on. A chunk whose head is damaged is gone past: the chunks go on
 // with the next whole one behind it. A picture cut short by the end of the file is kept with what
-// made it, as players show it; an audio chunk cut short, and what is no chunk at the end, go.
-ChunkScan scanChunks(FileWindow& file)
+// of it made it where players show what there is of it: in a file without a header (they read it
+// as the stream it holds) and where the data the header on disk counts (up to shownEnd) holds it
+// whole (the header went to the disk, the picture's last blocks did not). Behind the data the
+// header counts they pass it by, and it goes, as do an audio chunk cut short and what is no chunk
+// at the end.
+ChunkScan scanChunks(FileWindow& file, uint64_t shownEnd)
 {
     ChunkScan scan;
     uint64_t at = kAviFirstChunk;
@@ -455,7 +459,7 @@ ChunkScan scanChunks(FileWindow& file)
             at = scan.dataEnd = next;
             continue;
         }
-        if (h.video && file.size() - (at + 8) >= kTornPictureMin) {
+        if (h.video && file.size() - (at + 8) >= kTornPictureMin && at + 8 + uint64_t(h.size) <= shownEnd) {
             scan.tornAt = at;
             scan.tornSize = uint32_t(file.size() - (at + 8));
             if (!keep(at, true, scan.tornSize))
@@ -592,7 +596,8 @@ AviRepairOutcome finishCutRecording(const std::string& path)
         facts.width = facts.height = 0;
 
     FileWindow window(fd, size);
-    const ChunkScan scan = scanChunks(window);
+    const ChunkScan scan = scanChunks(
+        window, written ? uint64_t(kAviMoviList) + 8 + getLe32(header + kAviMoviList + 4) : UINT64_MAX);
     if (scan.fault)
         return failed(out, scan.fault);
     if (scan.videoFrames == 0)

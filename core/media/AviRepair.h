@@ -4,9 +4,10 @@
 // would have written them. Chunks are read with or without the pad byte that follows odd data
 // (earlier writers wrote none); a chunk whose head is damaged is gone past, and the chunks go on
 // with the next whole one behind it. A picture cut short by the end of the file keeps what of it
-// made it; an audio chunk cut short goes. The finished file holds every picture that a player
-// read in it before: where a cut would take one (a whole picture behind bytes that cannot be
-// read as chunks), the file is left as it is.
+// made it where players show it (without a header, or counted whole by the header on disk), else
+// it goes, as does an audio chunk cut short. The finished file holds every picture that a player read in it
+// before: where a cut would take one (a whole picture behind bytes that cannot be read as
+// chunks), the file is left as it is.
 //
 // Only a file that this program wrote is touched: a regular file of the program's user, under one
 // name only (no link followed, no second hard link), that begins with either the writer's header

@@ -218,7 +218,8 @@ TEST_P(AviCutAt, ACutRecordingPlaysAndIsRepairedToTheClosedFile)
     EXPECT_LE(played.decodedPictures, int(c.wholeChunks) + 1) << c.name;
 
     // Repaired, it is byte for byte the file a stop after those pictures gives, the note kept in
-    // its filler. A picture cut short keeps what of it made it, as a player shows it, as if the
+    // its filler. A picture cut short that the header on disk counts (it went to the disk before
+    // the picture's last bytes did) keeps what of it made it, as a player shows it, as if the
     // writer had been given only that much of it.
     std::vector<Frame> kept(frames.begin(), frames.begin() + long(c.wholeChunks));
     const bool tornKept = c.intoNext >= 8 + 9;
@@ -237,6 +238,7 @@ TEST_P(AviCutAt, ACutRecordingPlaysAndIsRepairedToTheClosedFile)
     const AviProbe repaired = probeAvi(cut);
     EXPECT_GE(repaired.decodedPictures, played.decodedPictures) << c.name;
     EXPECT_GE(repaired.decodedPictures, int(c.wholeChunks)) << c.name;
+    EXPECT_TRUE(noNewComplaints(repaired, played)) << repaired.complaints.front();
     if (!tornKept)
         EXPECT_TRUE(repaired.complaints.empty()) << repaired.complaints.front();
 }
@@ -335,7 +337,8 @@ TEST_F(AviCut, AFileOfOlderWritersWithoutHeaderIsRepaired)
         const std::vector<uint8_t> b = clips::readWholeFile(file);
         ASSERT_GT(b.size(), 2100u);
         EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
-        // The last picture, cut short, keeps what of it made it.
+        // The last picture, cut short, keeps what of it made it: a player shows it, reading the
+        // file without a header as the stream it holds.
         EXPECT_EQ(le32(b, 48), 45u);
         // The picture size read from the stream's parameter set, the rate of 25 a header never told.
         EXPECT_EQ(le32(b, 64), uint32_t(clip->width));
@@ -350,7 +353,8 @@ TEST_F(AviCut, AFileOfOlderWritersWithoutHeaderIsRepaired)
         ASSERT_TRUE(probe.opened);
         EXPECT_EQ(probe.format, "avi");
         EXPECT_EQ(probe.width, clip->width);
-        EXPECT_GE(probe.decodedPictures, std::max(before.decodedPictures, 44));
+        EXPECT_EQ(probe.decodedPictures, 45);
+        EXPECT_GE(probe.decodedPictures, before.decodedPictures);
         EXPECT_EQ(probe.videoPackets, 45);
     }
 }
