@@ -24,6 +24,8 @@ inline QByteArray cutRecording(const QString& scratch, const std::string& note, 
 {
     using pelko::media::CAviWriter;
     const QByteArray path = (scratch + QStringLiteral("/writing.avi")).toLocal8Bit();
+    // The writer makes its file new: the one an earlier call left goes first.
+    QFile::remove(QString::fromLocal8Bit(path));
     CAviWriter* writer = CAviWriter::open(path.constData());
     if (!writer)
         return {};
