@@ -418,8 +418,9 @@ TEST_F(OwnRecording, TheLookForUnfinishedRecordingsByHandHoldsNeitherTheRecordin
     const int gate = startOnline(kGate);
     ASSERT_EQ(Pelko_Client_StartPreview(gate, 2, 0, 0, 0), 1);
     ASSERT_TRUE(waitOpened(2));
-    const QString root = m_root + QStringLiteral("ByHand");
+    const QString root = m_root + QStringLiteral("ByHandLook");
     const QString folder = root + QStringLiteral("/3");
+    ASSERT_TRUE(QDir(root).removeRecursively());
     RecordFileInfo noted;
     noted.DevID = uint32_t(gate);
     noted.Channel = 3;
