@@ -69,7 +69,8 @@ bool parseRecordNote(const std::string& note, RecordFileInfo* file)
 }
 
 CutRecordingsPass finishCutRecordings(const QByteArray& recordRoot,
-                                      const std::function<bool(const RecordFileInfo&)>& index)
+                                      const std::function<bool(const RecordFileInfo&)>& index,
+                                      const std::function<bool()>& goOn)
 {
     CutRecordingsPass pass;
     const QDir root(QString::fromLocal8Bit(recordRoot));
@@ -87,6 +88,10 @@ CutRecordingsPass finishCutRecordings(const QByteArray& recordRoot,
         for (const QFileInfo& entry : files) {
             if (!recordingName.match(entry.fileName()).hasMatch())
                 continue;
+            if (goOn && !goOn()) {
+                pass.broken = true;
+                return pass;
+            }
             const QString path = entry.filePath();
             const QByteArray localPath = path.toLocal8Bit();
             const media::AviRepairOutcome outcome = media::finishCutRecording(localPath.toStdString());

@@ -21,17 +21,20 @@ bool parseRecordNote(const std::string& note, RecordFileInfo* file);
 
 struct CutRecordingsPass
 {
-    int repaired = 0; // files finished here
-    int indexed = 0;  // rows handed to the index
-    int left = 0;     // recordings that could not be finished or indexed (each logged)
+    int repaired = 0;    // files finished here
+    int indexed = 0;     // rows handed to the index
+    int left = 0;        // recordings that could not be finished or indexed (each logged)
+    bool broken = false; // goOn ended the walk before its last file
 };
 
 // Looks through the window folders ("<root>/<1..256>") of a record directory for AVI recordings
 // ("yyyyMMddhhmmsszzz.avi", regular files, no link followed) that were left unfinished, finishes
 // them, and hands index a row for each one that carries a note (also for a file finished on an
 // earlier start, so that a row that could not be written then is written now). index answers
-// whether the row is in the index.
+// whether the row is in the index. goOn, when given, is asked before each file whether the walk
+// goes on.
 CutRecordingsPass finishCutRecordings(const QByteArray& recordRoot,
-                                      const std::function<bool(const RecordFileInfo&)>& index);
+                                      const std::function<bool(const RecordFileInfo&)>& index,
+                                      const std::function<bool()>& goOn = {});
 
 } // namespace pelko

@@ -37,6 +37,8 @@ CLogicMdl::CLogicMdl(std::shared_ptr<DeviceRuntime> devices) : CProcessBase(null
     m_playbackMdl = std::make_unique<CPlayBackMdl>(this);
     m_recordMdl = std::make_unique<CRecordMdl>(this);
     m_alarmMdl = std::make_unique<AlarmModule>();
+    m_monitorMdl->setCutRecordingsQueue(
+        [record = m_recordMdl.get()](const QByteArray& root) { record->finishCutRecordingsUnder(root); });
     setModuleName("router");
     m_monitorMdl->setModuleName("live-view");
     m_logDevMdl->setModuleName("login");

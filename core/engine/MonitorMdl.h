@@ -14,14 +14,15 @@
 #include "core/engine/LiveStreamWatch.h"
 #include "core/engine/ProcessBase.h"
 
+#include <QByteArray>
 #include <QString>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 
 class CDecodeChannel;
 class ISocketInterFace;
@@ -116,6 +117,13 @@ public:
     explicit CMonitorMdl(CProcessBase* parentModule);
     ~CMonitorMdl() override;
 
+    // Where the recordings left unfinished below a folder of recordings by hand are handed at the
+    // first recording there, to be finished on another thread (the recording module's): this
+    // module goes on at once. Set by the router before the module's thread starts; without it
+    // they are not looked for.
+    using CutRecordingsQueue = std::function<void(const QByteArray& root)>;
+    void setCutRecordingsQueue(CutRecordingsQueue queue) { m_cutRecordingsQueue = std::move(queue); }
+
     // True while a local recording of the device channel runs (asks the decode channel).
     virtual bool isRecording(int deviceId, int channel);
 
@@ -208,8 +216,6 @@ private:
     // application are told why, the file is reported as finished and, for a local recording, the
     // window's plan is held. False when nothing of that happened.
     bool endUnwritableRecordLocked(RealTimeSession* session, bool player);
-    // Finishes the recordings left unfinished below a player recording's root, once per root.
-    void finishCutPlayerRecordingsLocked(const QString& root);
     // A new local recording file of the session in the window's folder below root.
     bool startLocalFileLocked(RealTimeSession* session, const QString& root, int window);
     // Stops and reports a session's recordings before its stream goes.
@@ -225,7 +231,7 @@ private:
     // held, and a callback may ask the module (isRecording) on that same thread.
     mutable std::recursive_mutex m_sessionMutex;
     SessionMap m_sessions;
-    std::set<QString> m_finishedPlayerRoots; // under m_sessionMutex
+    CutRecordingsQueue m_cutRecordingsQueue;
 
     CMyThread m_splitWorker;
     std::atomic<bool> m_splitStop{true};

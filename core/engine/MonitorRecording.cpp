@@ -9,7 +9,6 @@
 #include "core/base/WriteLogThread.h"
 #include "core/engine/CutRecordings.h"
 #include "core/engine/DeviceRuntime.h"
-#include "core/engine/RecordMdl.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
 #include "core/stores/RecordDisks.h"
@@ -161,7 +160,9 @@ bool CMonitorMdl::startPlayerRecordLocked(RealTimeSession* session, const QStrin
     // An empty root would put the files at the top of the file system.
     if (!decoder || root.isEmpty())
         return false;
-    finishCutPlayerRecordingsLocked(root);
+    // The recordings an earlier run left unfinished in the folder are finished beside this one.
+    if (m_cutRecordingsQueue)
+        m_cutRecordingsQueue(root.toLocal8Bit());
     const int window = session->window;
     QString name;
     const QString path = newRecordFile(root, window, session->vendor, &name);
@@ -201,19 +202,6 @@ void CMonitorMdl::stopPlayerRecordLocked(RealTimeSession* session)
     }
     session->playerRecording = 0;
     session->playerRecordEnd = nowSeconds();
-}
-
-void CMonitorMdl::finishCutPlayerRecordingsLocked(const QString& root)
-{
-    // The record disks' folders are finished by the recording module; a player recording may go
-    // anywhere, and its folder is looked through before its first recording.
-    if (!m_finishedPlayerRoots.insert(root).second)
-        return;
-    const pelko::CutRecordingsPass pass =
-        pelko::finishCutRecordings(root.toLocal8Bit(), CRecordMdl::links().indexCutRecording);
-    if (pass.repaired || pass.left)
-        qCDebug(lcPelkoEngine).noquote() << "recordings finished under" << root << pass.repaired << "indexed"
-                                         << pass.indexed << "left" << pass.left;
 }
 
 int CMonitorMdl::startPlayerRecord(const BusMessage& message)

@@ -60,6 +60,7 @@ CRecordMdl::CRecordMdl(CProcessBase* parentModule) : CProcessBase(parentModule)
     m_housekeeping.init(&CRecordMdl::housekeepingEntry, this);
     m_stop = false;
     m_diskWatcher.start();
+    m_housekeeping.start();
 }
 
 CRecordMdl::~CRecordMdl()
@@ -88,6 +89,7 @@ void CRecordMdl::startRecordThread()
         m_stop = false;
     }
     m_diskWatcher.start();
+    m_housekeeping.start();
 }
 
 void CRecordMdl::stopAllLocalRecord()
@@ -116,9 +118,83 @@ void CRecordMdl::planWorkerEntry(void* self)
 
 void CRecordMdl::housekeepingEntry(void* self)
 {
-    auto* module = static_cast<CRecordMdl*>(self);
+    static_cast<CRecordMdl*>(self)->runHousekeeping();
+}
+
+void CRecordMdl::finishCutRecordingsUnder(const QByteArray& root)
+{
+    if (root.isEmpty())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
+        if (m_stop || m_seenRoots.contains(root))
+            return;
+        m_seenRoots.insert(root);
+        m_cutRoots.append(root);
+    }
+    m_wake.notify_all();
+}
+
+void CRecordMdl::askRecycle()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
+        m_recycleAsked = true;
+    }
+    m_wake.notify_all();
+}
+
+void CRecordMdl::recycleWhenAsked()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
+        if (!m_recycleAsked)
+            return;
+        m_recycleAsked = false;
+    }
     CStorageManager::instance()->recycleOldestRecordFiles();
-    ++module->m_housekeepingPasses;
+    ++m_housekeepingPasses;
+}
+
+void CRecordMdl::runHousekeeping()
+{
+    for (;;) {
+        QByteArray root;
+        {
+            std::unique_lock<std::mutex> lock(m_wakeMutex);
+            m_wake.wait(lock, [this] { return m_stop || m_recycleAsked || !m_cutRoots.isEmpty(); });
+            if (m_stop) {
+                // What was not looked through is looked through after a start again.
+                for (const QByteArray& left : std::as_const(m_cutRoots))
+                    m_seenRoots.remove(left);
+                m_cutRoots.clear();
+                return;
+            }
+            if (!m_recycleAsked)
+                root = m_cutRoots.takeFirst();
+        }
+        recycleWhenAsked();
+        if (!root.isEmpty())
+            walkCutRecordings(root);
+    }
+}
+
+void CRecordMdl::walkCutRecordings(const QByteArray& root)
+{
+    // Space comes first: a recycling pass asked meanwhile is made between two files.
+    const pelko::CutRecordingsPass pass = pelko::finishCutRecordings(root, links().indexCutRecording, [this] {
+        recycleWhenAsked();
+        return !m_stop;
+    });
+    if (pass.repaired || pass.left)
+        qCDebug(lcPelkoEngine).noquote() << "recordings finished under" << root << pass.repaired << "indexed"
+                                         << pass.indexed << "left" << pass.left;
+    if (pass.broken) {
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
+        m_seenRoots.remove(root);
+        return;
+    }
+    ++m_cutRecordingWalks;
 }
 
 void CRecordMdl::runDiskWatcher()
@@ -153,8 +229,9 @@ int CRecordMdl::diskPass()
         return p.noDiskMs;
     }
     m_hadDisks = true;
-    // Before anything records there again.
-    finishCutRecordings(values.disks);
+    // What an earlier run left unfinished there is finished beside the recordings of this one.
+    for (const QByteArray& disk : values.disks)
+        finishCutRecordingsUnder(disk + "Records");
 
     int chosen = -1;
     int64_t chosenSpare = 0;
@@ -182,8 +259,8 @@ int CRecordMdl::diskPass()
         reportNoRoom();
         return p.watchMs;
     }
-    if (values.isCover && spare <= kRoomMb && !m_housekeeping.isRunning())
-        m_housekeeping.start();
+    if (values.isCover && spare <= kRoomMb)
+        askRecycle();
     if (chosen >= 0) {
         const QByteArray directory = values.disks[chosen] + "Records";
         if (directory != cache->recordPath()) {
@@ -198,21 +275,6 @@ int CRecordMdl::diskPass()
             m_planWorker.start();
     }
     return p.watchMs;
-}
-
-void CRecordMdl::finishCutRecordings(const QList<QByteArray>& disks)
-{
-    for (const QByteArray& disk : disks) {
-        const QByteArray root = disk + "Records";
-        if (m_finishedRoots.contains(root))
-            continue;
-        m_finishedRoots.insert(root);
-        const Links l = links();
-        const pelko::CutRecordingsPass pass = pelko::finishCutRecordings(root, l.indexCutRecording);
-        if (pass.repaired || pass.left)
-            qCDebug(lcPelkoEngine).noquote() << "recordings finished under" << root << pass.repaired
-                                             << "indexed" << pass.indexed << "left" << pass.left;
-    }
 }
 
 void CRecordMdl::reportNoRoom()

@@ -5,10 +5,14 @@
 //    first with more than 1 GB above the space to keep free as the record directory
 //    ("<disk>Records") and keeps the record-ready flag; with no disk left that has room it stops
 //    every local recording and tells the application (notification 12).
-//  - The housekeeping worker recycles the oldest recordings while space is short and overwriting
-//    is allowed; it runs one pass per start.
-//  - Before a record disk is first used, the recordings left unfinished in its record directory
-//    (the program ended without stopping them) are finished and indexed (CutRecordings.h).
+//  - The housekeeping worker (started with the module) waits for work: a recycling pass of the
+//    oldest recordings, asked by the disk watcher while space is short and overwriting is allowed,
+//    and the look through a folder of recordings for those left unfinished (the program ended
+//    without stopping them), which it finishes and indexes (CutRecordings.h). A record disk's
+//    folder is handed to it when the disk is first seen, a folder of recordings by hand by the
+//    live-view module at its first recording there; nobody waits for the look, which may take
+//    long on a slow disk: a new recording has a file name of its own, and a file its writer
+//    still has is left to it.
 //  - The plan worker applies every live window's weekly record plan each 5 s while the disks are
 //    ready, starting or stopping the window's plan recording.
 // Workers sleep on a wait condition, so a stop wakes them at once.
@@ -19,6 +23,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QSet>
 #include <atomic>
 #include <condition_variable>
@@ -70,10 +75,15 @@ public:
     void startRecordThread();
     // Has the live-view side stop every local recording.
     void stopAllLocalRecord();
+    // Has the housekeeping worker finish and index the recordings left unfinished under root, once
+    // per root while the module runs; returns at once.
+    void finishCutRecordingsUnder(const QByteArray& root);
 
     bool planWorkerRunning() const { return m_planWorker.isRunning(); }
-    // Passes the housekeeping worker has made since the module was created.
+    // Recycling passes the housekeeping worker has made since the module was created.
     int housekeepingPasses() const { return m_housekeepingPasses.load(); }
+    // Folders the housekeeping worker has looked through to their end since the module was created.
+    int cutRecordingWalks() const { return m_cutRecordingWalks.load(); }
     // Passes the disk watcher has made since the module was created.
     int diskPasses() const { return m_diskPasses.load(); }
     // Notifications 12 posted since the module was created.
@@ -87,12 +97,16 @@ private:
     static void housekeepingEntry(void* self);
     void runDiskWatcher();
     void runPlanWorker();
+    void runHousekeeping();
+    // A recycling pass, when one was asked since the last.
+    void recycleWhenAsked();
+    // Asks the housekeeping worker for a recycling pass.
+    void askRecycle();
+    void walkCutRecordings(const QByteArray& root);
     // One pass of the watcher; the milliseconds until the next.
     int diskPass();
     void applyPlans(const QDateTime& now);
     void reportNoRoom();
-    // Finishes the recordings left unfinished under the disks' record directories not seen yet.
-    void finishCutRecordings(const QList<QByteArray>& disks);
     // Sleeps up to ms or until a stop; false when stopped.
     bool pause(int ms);
 
@@ -102,9 +116,14 @@ private:
     CMyThread m_planWorker;
     CMyThread m_diskWatcher;
     CMyThread m_housekeeping;
-    bool m_hadDisks = false;          // the watcher's last pass saw a configured disk
-    QSet<QByteArray> m_finishedRoots; // the watcher's only
+    bool m_hadDisks = false; // the watcher's last pass saw a configured disk
+    // The housekeeping worker's work, under m_wakeMutex: the folders to look through, the folders
+    // handed to it (queued, being looked through or looked through), and a recycling pass asked.
+    QList<QByteArray> m_cutRoots;
+    QSet<QByteArray> m_seenRoots;
+    bool m_recycleAsked = false;
     std::atomic<int> m_housekeepingPasses{0};
+    std::atomic<int> m_cutRecordingWalks{0};
     std::atomic<int> m_noRoomReports{0};
     std::atomic<int> m_diskPasses{0};
     std::atomic<int> m_planPasses{0};

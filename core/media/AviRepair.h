@@ -1,10 +1,18 @@
 #pragma once
 // Finishes a recording AVI file whose writer never closed it (the program killed, the power gone,
 // the disk full): the chunks it holds get their header and "idx1" index, as the writer's close()
-// would have written them, and a chunk cut short at the end is dropped. Only a file of the
-// writer's own form is touched: a regular file (no link followed) that begins with either the
-// writer's header or the 2048 zero bytes that older writers left there, followed by a key picture
-// chunk. A file the writer still has open (locked) is left alone.
+// would have written them. Chunks are read with or without the pad byte that follows odd data
+// (earlier writers wrote none); a chunk whose head is damaged is gone past, and the chunks go on
+// with the next whole one behind it. A picture cut short by the end of the file keeps what of it
+// made it where players show it (without a header, or counted whole by the header on disk), else
+// it goes, as does an audio chunk cut short. The finished file holds every picture that a player read in it
+// before: where a cut would take one (a whole picture behind bytes that cannot be read as
+// chunks), the file is left as it is.
+//
+// Only a file that this program wrote is touched: a regular file of the program's user, under one
+// name only (no link followed, no second hard link), that begins with either the writer's header
+// holding the writer's note or the 2048 zero bytes that older writers left there, followed by a
+// key picture chunk. A file the writer still has open (locked) is left alone.
 #include <cstdint>
 #include <string>
 
@@ -14,9 +22,9 @@ enum class AviRepairResult
 {
     Whole,    // the file was already finished; nothing written
     Repaired, // header and index written
-    NotOurs,  // not a recording of the writer's form (or nothing to keep); left as it is
+    NotOurs,  // not a recording this program wrote, or a file it may not write; left as it is
     Busy,     // a writer still has the file
-    Failed,   // a recording of the writer's, but it could not be finished; left as it is
+    Failed,   // a recording of the writer's, but it could not be finished whole; left as it is
 };
 
 struct AviRepairOutcome

@@ -172,6 +172,8 @@ TEST_P(KilledRecording, TheFilePlaysAndIsFinishedAndListedAtTheNextStart)
     ASSERT_TRUE(finished.opened);
     EXPECT_EQ(finished.format, "avi");
     EXPECT_GE(finished.decodedPictures, int(counted));
+    // It plays every picture it played before.
+    EXPECT_GE(finished.decodedPictures, cut.decodedPictures);
     EXPECT_TRUE(finished.complaints.empty()) << finished.complaints.front();
 }
 

@@ -1,12 +1,14 @@
 // Local recording of own-protocol devices through the whole library: an AVI file (or, for an
 // H.265 camera, a raw ".h265" file) that enters storage.db when it ends; a window's all-day record
 // plan that starts recording, splits it at the package time and is stopped by full disks.
+#include "tests/core/engine/CutRecordingFile.h"
 #include "tests/core/engine/test_monitor_fixture.h"
 #include "tests/core/media/AviProbe.h"
 #include "tests/support/FaultyFolder.h"
 
 #include "core/api/PlaybackHandle.h"
 #include "core/api/PreviewHandle.h"
+#include "core/engine/CutRecordings.h"
 #include "core/engine/RecordMdl.h"
 #include "core/stores/RecordDisks.h"
 #include "core/stores/StorageManager.h"
@@ -406,6 +408,55 @@ TEST_F(OwnRecording, ARecordingByHandWhoseDiskFillsUpEndsSaysWhyAndStaysPlayable
     QThread::msleep(300);
     EXPECT_EQ(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 2).size(), 1u);
     EXPECT_EQ(indexed(gate, 0).size(), 1u);
+}
+
+// The recordings an earlier run left unfinished in a folder of recordings by hand are looked for at
+// the first recording there, beside the live view: a slow look (here: the index does not answer)
+// holds neither that recording nor the live view's answers.
+TEST_F(OwnRecording, TheLookForUnfinishedRecordingsByHandHoldsNeitherTheRecordingNorTheLiveView)
+{
+    const int gate = startOnline(kGate);
+    ASSERT_EQ(Pelko_Client_StartPreview(gate, 2, 0, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(2));
+    const QString root = m_root + QStringLiteral("ByHandLook");
+    const QString folder = root + QStringLiteral("/3");
+    ASSERT_TRUE(QDir(root).removeRecursively());
+    RecordFileInfo noted;
+    noted.DevID = uint32_t(gate);
+    noted.Channel = 3;
+    noted.Wnd = 2;
+    noted.Type = CMonitorMdl::kRecordFileType;
+    noted.StartTime = 1700000000;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile cut(folder + QStringLiteral("/20231114222000123.avi"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    const QByteArray cutBytes = pelko::test::cutRecording(m_root, pelko::recordNote(noted), 0);
+    ASSERT_EQ(cut.write(cutBytes), cutBytes.size());
+    cut.close();
+
+    pelko::test::HeldIndex held;
+    CRecordMdl::Links links = CRecordMdl::links();
+    ASSERT_TRUE(links.indexCutRecording);
+    links.indexCutRecording = held.link(links.indexCutRecording);
+    CRecordMdl::setLinks(links);
+
+    ASSERT_EQ(Pelko_Client_StartManualRecord(2, 0, root.toLocal8Bit().constData()), 1);
+    ASSERT_TRUE(waitUntil([&] { return held.asked() == 1; }, 10s));
+    // The recording runs, and another window opens.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QStringList files = filesIn(folder, QStringLiteral("*.avi"));
+            return files.size() == 2 && QFileInfo(files.at(1)).size() > 64 * 1024;
+        },
+        10s));
+    ASSERT_EQ(Pelko_Client_StartPreview(gate, 3, 1, 0, 0), 1);
+    EXPECT_TRUE(waitOpened(3));
+    EXPECT_TRUE(indexed(gate, 3).empty());
+
+    held.letGo();
+    EXPECT_TRUE(waitUntil([&] { return indexed(gate, 3).size() == 1; }));
+    ASSERT_EQ(Pelko_Client_StopManualRecord(2), 1);
+    EXPECT_TRUE(waitUntil([&] { return indexed(gate, 0).size() == 1; }));
 }
 
 } // namespace

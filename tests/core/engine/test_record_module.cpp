@@ -8,11 +8,13 @@
 #include "core/stores/RecordDisks.h"
 #include "core/stores/StorageManager.h"
 #include "core/stores/UserSettings.h"
+#include "tests/core/engine/CutRecordingFile.h"
 #include "tests/support/Wait.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -27,6 +29,7 @@
 namespace recordmoduletest {
 namespace {
 
+using pelko::test::cutRecording;
 using pelko::test::waitUntil;
 using namespace std::chrono_literals;
 
@@ -283,40 +286,6 @@ TEST_F(RecordModule, StoppingWakesTheWorkersAtOnce)
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 4000ms);
 }
 
-// A recording as the writer leaves it on disk when the program is killed: its pictures, and the
-// header as last brought up to date; cut bytes into a chunk when asked. A note is kept when given.
-QByteArray cutRecording(const QString& scratch, const std::string& note, int cutInto)
-{
-    using pelko::media::CAviWriter;
-    const QByteArray path = (scratch + QStringLiteral("/writing.avi")).toLocal8Bit();
-    CAviWriter* writer = CAviWriter::open(path.constData());
-    if (!writer)
-        return {};
-    writer->setHeaderRefresh({});
-    writer->setNote(note);
-    for (int n = 0; n < 20; ++n) {
-        const bool key = n % 10 == 0;
-        // A private frame header (the key header carries the rate and the size in eighths).
-        std::vector<uint8_t> frame{0x00, 0x00, 0x01, uint8_t(key ? 0xFC : 0xFD), 0x00, 25, 44, 36};
-        if (key)
-            frame.insert(frame.end(), {1, 2, 3, 4, 0, 0, 0, 0});
-        frame.insert(frame.end(), {0x00, 0x00, 0x00, 0x01, uint8_t(key ? 0x65 : 0x41)});
-        frame.resize(frame.size() + 300 + size_t(n), uint8_t(n));
-        pelko::media::AviFrameInfo info;
-        info.type = pelko::media::kAviFrameVideo;
-        info.subType = key ? 0 : 1;
-        CAviWriter::writeFrame(writer, frame.data(), int(frame.size()), info);
-    }
-    QFile file(QString::fromLocal8Bit(path));
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    CAviWriter::close(writer);
-    if (cutInto > 0)
-        bytes.chop(300 - cutInto);
-    return bytes;
-}
-
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
@@ -324,7 +293,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-TEST_F(RecordModule, RecordingsLeftUnfinishedAreFinishedAndIndexedBeforeTheDiskIsUsed)
+TEST_F(RecordModule, RecordingsLeftUnfinishedAreFinishedAndIndexedWhenTheDiskIsSeen)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -343,21 +312,28 @@ TEST_F(RecordModule, RecordingsLeftUnfinishedAreFinishedAndIndexedBeforeTheDiskI
     other.Wnd = 9;
     other.StartTime = 1700000100;
 
-    // Cut between chunks and inside one; one of an older writer, without a note; one whose name
-    // the recording code does not give; a link to a cut recording.
+    // Cut between chunks and inside one; one without the note this program's recordings carry;
+    // one whose name the recording code does not give; a link to a cut recording, and a second
+    // name of one.
     const QString between = records + QStringLiteral("/4/20231114222000123.avi");
     const QString inside = records + QStringLiteral("/10/20231114222140456.avi");
     const QString unnoted = records + QStringLiteral("/4/20231114222500000.avi");
     const QString foreign = records + QStringLiteral("/4/clip.avi");
     const QString outside = dir.path() + QStringLiteral("/elsewhere.avi");
     const QString link = records + QStringLiteral("/4/20231114223000000.avi");
+    const QString outsideLinked = dir.path() + QStringLiteral("/linked.avi");
+    const QString hardLink = records + QStringLiteral("/4/20231114223500000.avi");
     const QByteArray cutInside = cutRecording(dir.path(), pelko::recordNote(other), 120);
+    const QByteArray cutUnnoted = cutRecording(dir.path(), {}, 0);
     ASSERT_TRUE(writeFile(between, cutRecording(dir.path(), note, 0)));
     ASSERT_TRUE(writeFile(inside, cutInside));
-    ASSERT_TRUE(writeFile(unnoted, cutRecording(dir.path(), {}, 0)));
+    ASSERT_TRUE(writeFile(unnoted, cutUnnoted));
     ASSERT_TRUE(writeFile(foreign, cutInside));
     ASSERT_TRUE(writeFile(outside, cutInside));
+    ASSERT_TRUE(writeFile(outsideLinked, cutInside));
     ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(link).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(outsideLinked).constData(), QFile::encodeName(hardLink).constData()),
+              0);
 
     std::vector<RecordFileInfo> rows;
     CRecordMdl::Links links = CRecordMdl::links();
@@ -371,8 +347,8 @@ TEST_F(RecordModule, RecordingsLeftUnfinishedAreFinishedAndIndexedBeforeTheDiskI
     setDisks({diskPath}, 0, false);
     setFree(diskPath, 50000);
     startModule();
-    // The disk is ready only after its record directory was looked through.
-    ASSERT_TRUE(waitUntil([] { return ready(); }));
+    ASSERT_TRUE(waitUntil([this] { return m_module->cutRecordingWalks() == 1; }));
+    EXPECT_TRUE(ready());
 
     std::vector<RecordFileInfo> seen;
     {
@@ -398,14 +374,61 @@ TEST_F(RecordModule, RecordingsLeftUnfinishedAreFinishedAndIndexedBeforeTheDiskI
         EXPECT_EQ(pelko::media::finishCutRecording(QFile::encodeName(paths[n]).toStdString()).result,
                   pelko::media::AviRepairResult::Whole);
     }
-    // The older writer's file is finished too, though it cannot be indexed.
-    EXPECT_EQ(pelko::media::finishCutRecording(QFile::encodeName(unnoted).toStdString()).result,
-              pelko::media::AviRepairResult::Whole);
-    // Neither the file of another name nor the one behind the link is touched.
-    QFile foreignFile(foreign);
-    ASSERT_TRUE(foreignFile.open(QIODevice::ReadOnly));
-    EXPECT_EQ(foreignFile.readAll(), cutInside);
-    EXPECT_EQ(QFileInfo(outside).size(), cutInside.size());
+    // None of the others is touched: not the file without the note, nor the file of another
+    // name, nor the one behind the link, nor the one of two names.
+    const auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    EXPECT_EQ(bytesOf(unnoted), cutUnnoted);
+    EXPECT_EQ(bytesOf(foreign), cutInside);
+    EXPECT_EQ(bytesOf(outside), cutInside);
+    EXPECT_EQ(bytesOf(outsideLinked), cutInside);
+    // Each disk is looked through once.
+    ASSERT_TRUE(waitUntil([this] { return m_module->diskPasses() >= 5; }));
+    EXPECT_EQ(m_module->cutRecordingWalks(), 1);
+}
+
+// The look through a record disk's recordings left unfinished is slow on a slow disk (here: the
+// index does not answer): the disk is used meanwhile, and the plans record.
+TEST_F(RecordModule, TheDiskIsUsedWhileItsOldRecordingsAreLookedThrough)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString disk = dir.path() + QStringLiteral("/disk/");
+    RecordFileInfo noted;
+    noted.DevID = 7;
+    noted.Wnd = 3;
+    noted.StartTime = 1700000000;
+    const QString cut = disk + QStringLiteral("Records/4/20231114222000123.avi");
+    ASSERT_TRUE(writeFile(cut, cutRecording(dir.path(), pelko::recordNote(noted), 0)));
+
+    pelko::test::HeldIndex held;
+    CRecordMdl::Links links = CRecordMdl::links();
+    links.indexCutRecording = held.link();
+    CRecordMdl::setLinks(links);
+    const QByteArray diskPath = QFile::encodeName(disk);
+    setDisks({diskPath}, 0, false);
+    setFree(diskPath, 50000);
+    RecordPlanEntry plan = defaultRecordPlanEntry(3);
+    plan.Enable = 1;
+    plan.bDaysWeek = 1;
+    pelko::CRecordSettingsCache::instance()->setRecordPlan(plan);
+    const auto planOff = qScopeGuard([plan]() mutable {
+        plan.Enable = 0;
+        pelko::CRecordSettingsCache::instance()->setRecordPlan(plan);
+    });
+    startModule();
+    ASSERT_TRUE(waitUntil([&] { return held.asked() == 1; }));
+    EXPECT_TRUE(waitUntil([] { return ready(); }));
+    EXPECT_EQ(recordPath(), QFile::encodeName(disk + QStringLiteral("Records")));
+    EXPECT_TRUE(waitUntil([this] {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_starts[3] >= 1;
+    }));
+    EXPECT_EQ(m_module->cutRecordingWalks(), 0);
+    held.letGo();
+    EXPECT_TRUE(waitUntil([this] { return m_module->cutRecordingWalks() == 1; }));
 }
 
 TEST(RecordNote, ReadsBackWhatItWroteAndRefusesOtherText)

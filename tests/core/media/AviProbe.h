@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -126,6 +127,17 @@ inline AviProbe probeAvi(const std::string& path)
     av_log_set_callback(&av_log_default_callback);
     probe_detail::logTarget() = nullptr;
     return out;
+}
+
+// Whether FFmpeg said nothing of after that it did not say of before as well (a repaired file and
+// the file as it was cut: a picture cut short is shown, with its complaint, by both).
+inline bool noNewComplaints(const AviProbe& after, const AviProbe& before)
+{
+    for (const std::string& line : after.complaints) {
+        if (std::find(before.complaints.begin(), before.complaints.end(), line) == before.complaints.end())
+            return false;
+    }
+    return true;
 }
 
 } // namespace pelko::test

@@ -6,6 +6,7 @@
 #include "core/media/AviLayout.h"
 #include "core/media/AviRepair.h"
 #include "core/media/AviWriter.h"
+#include "core/media/RiffBytes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,12 +29,13 @@ struct Frame
     AviFrameInfo info;
 };
 
-// The sub clip's first count pictures, each followed by an A-law audio frame when asked.
+// The sub clip's first count pictures (the clip played again from its start when it is shorter),
+// each followed by an A-law audio frame when asked.
 std::vector<Frame> clipFrames(size_t count, bool audio = false, const clips::Clip& clip = subClip())
 {
     std::vector<Frame> out;
-    for (size_t n = 0; n < count && n < clip.packets.size(); ++n) {
-        const clips::Packet& p = clip.packets[n];
+    for (size_t n = 0; n < count && !clip.packets.empty(); ++n) {
+        const clips::Packet& p = clip.packets[n % clip.packets.size()];
         Frame f;
         f.data = clips::withPrivateHeader(p, clip.width, clip.height, 25);
         f.info.type = pelko::media::kAviFrameVideo;
@@ -62,17 +64,83 @@ uint32_t le32(const std::vector<uint8_t>& b, size_t at)
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
 
+std::string codeAt(const std::vector<uint8_t>& b, size_t at)
+{
+    return at + 4 <= b.size() ? std::string(b.begin() + long(at), b.begin() + long(at) + 4) : std::string();
+}
+
+// Where the chunk behind the one at at begins: after its data and, in a file whose writer pads
+// odd data, the pad byte.
+size_t nextChunkAt(const std::vector<uint8_t>& b, size_t at)
+{
+    const size_t end = at + 8 + le32(b, at + 4);
+    return (le32(b, at + 4) & 1) && end < b.size() && b[end] == 0 ? end + 1 : end;
+}
+
+// The whole chunks of the file's bytes, read one after another from the first: their heads.
+std::vector<size_t> wholeChunks(const std::vector<uint8_t>& b)
+{
+    std::vector<size_t> heads;
+    size_t at = pelko::media::kAviFirstChunk;
+    while (at + 8 <= b.size() && at + 8 + le32(b, at + 4) <= b.size() &&
+           (codeAt(b, at) == "00dc" || codeAt(b, at) == "01wb")) {
+        heads.push_back(at);
+        at = nextChunkAt(b, at);
+    }
+    return heads;
+}
+
 // The whole picture chunks in the file's bytes.
 int wholePictures(const std::vector<uint8_t>& b)
 {
     int count = 0;
-    size_t at = pelko::media::kAviFirstChunk;
-    while (at + 8 <= b.size() && at + 8 + le32(b, at + 4) <= b.size()) {
-        count += std::string(b.begin() + long(at), b.begin() + long(at) + 4) == "00dc" ? 1 : 0;
-        at += 8 + le32(b, at + 4);
-    }
+    for (size_t at : wholeChunks(b))
+        count += codeAt(b, at) == "00dc" ? 1 : 0;
     return count;
 }
+
+// The head of the n-th picture chunk (from 1).
+size_t pictureHead(const std::vector<uint8_t>& b, size_t n)
+{
+    for (size_t at : wholeChunks(b)) {
+        if (codeAt(b, at) == "00dc" && --n == 0)
+            return at;
+    }
+    return 0;
+}
+
+// The bytes with the header's filler, where the writer's note goes, zeroed.
+std::vector<uint8_t> withoutNote(std::vector<uint8_t> b)
+{
+    if (b.size() >= pelko::media::kAviHeaderSize) {
+        const size_t filler = (le32(b, 16) == 292 ? 312 : 212) + 8;
+        std::fill(b.begin() + long(filler), b.begin() + pelko::media::kAviMoviList, uint8_t(0));
+    }
+    return b;
+}
+
+// Whether every entry of a finished file's index names the chunk at its offset: its code, its
+// size, and nothing but its head where it points.
+bool indexMatchesChunks(const std::vector<uint8_t>& b)
+{
+    if (b.size() < pelko::media::kAviHeaderSize)
+        return false;
+    const size_t indexAt = 2044 + le32(b, 2040);
+    if (indexAt + 8 > b.size() || codeAt(b, indexAt) != "idx1" || indexAt % 2 != 0)
+        return false;
+    const size_t entries = le32(b, indexAt + 4) / 16;
+    for (size_t n = 0; n < entries; ++n) {
+        const size_t entry = indexAt + 8 + n * 16;
+        const size_t head = 2044 + le32(b, entry + 8);
+        if (entry + 16 > b.size() || codeAt(b, head) != codeAt(b, entry) ||
+            le32(b, head + 4) != le32(b, entry + 12) || head + 8 + le32(b, head + 4) > indexAt)
+            return false;
+    }
+    return true;
+}
+
+// A note as the recordings carry it while they run.
+const std::string kNote = "PelkoLocalRecord dev=7 ch=2 wnd=3 type=4 vendor=0 start=1700000000";
 
 class AviCut : public MediaTest
 {
@@ -80,7 +148,8 @@ protected:
     // Writes the frames and returns the file as it is on disk while the writer still has it (as
     // a killed program leaves it); the writer is closed afterwards.
     std::vector<uint8_t> onDiskWhileRecording(const std::string& file, const std::vector<Frame>& frames,
-                                              std::chrono::milliseconds refresh, const std::string& note = {})
+                                              std::chrono::milliseconds refresh,
+                                              const std::string& note = kNote)
     {
         CAviWriter* writer = CAviWriter::open(file.c_str());
         EXPECT_NE(writer, nullptr);
@@ -113,7 +182,7 @@ protected:
     {
         size_t at = pelko::media::kAviFirstChunk;
         for (size_t n = 0; n < count; ++n)
-            at += 8 + le32(closed, at + 4);
+            at = nextChunkAt(closed, at);
         return at;
     }
 };
@@ -148,17 +217,30 @@ TEST_P(AviCutAt, ACutRecordingPlaysAndIsRepairedToTheClosedFile)
     EXPECT_GE(played.decodedPictures, int(c.wholeChunks)) << c.name;
     EXPECT_LE(played.decodedPictures, int(c.wholeChunks) + 1) << c.name;
 
-    // Repaired, it is byte for byte the file a stop after those pictures gives.
-    const std::vector<Frame> kept(frames.begin(), frames.begin() + long(c.wholeChunks));
+    // Repaired, it is byte for byte the file a stop after those pictures gives, the note kept in
+    // its filler. A picture cut short that the header on disk counts (it went to the disk before
+    // the picture's last bytes did) keeps what of it made it, as a player shows it, as if the
+    // writer had been given only that much of it.
+    std::vector<Frame> kept(frames.begin(), frames.begin() + long(c.wholeChunks));
+    const bool tornKept = c.intoNext >= 8 + 9;
+    if (tornKept) {
+        kept.push_back(frames[c.wholeChunks]);
+        ASSERT_GT(kept.back().data.size(), c.intoNext);
+        kept.back().data.resize(c.intoNext);
+    }
     const std::vector<uint8_t> closed = closedFile(path("cut-closed.avi"), kept);
     const auto outcome = finishCutRecording(cut);
     EXPECT_EQ(outcome.result, AviRepairResult::Repaired) << outcome.reason;
-    EXPECT_EQ(outcome.videoFrames, int(c.wholeChunks));
-    EXPECT_TRUE(clips::readWholeFile(cut) == closed) << c.name;
+    EXPECT_EQ(outcome.videoFrames, int(kept.size()));
+    EXPECT_EQ(outcome.note, kNote);
+    EXPECT_TRUE(withoutNote(clips::readWholeFile(cut)) == closed) << c.name;
     EXPECT_EQ(finishCutRecording(cut).result, AviRepairResult::Whole);
     const AviProbe repaired = probeAvi(cut);
-    EXPECT_EQ(repaired.decodedPictures, int(c.wholeChunks));
-    EXPECT_TRUE(repaired.complaints.empty()) << repaired.complaints.front();
+    EXPECT_GE(repaired.decodedPictures, played.decodedPictures) << c.name;
+    EXPECT_GE(repaired.decodedPictures, int(c.wholeChunks)) << c.name;
+    EXPECT_TRUE(noNewComplaints(repaired, played)) << repaired.complaints.front();
+    if (!tornKept)
+        EXPECT_TRUE(repaired.complaints.empty()) << repaired.complaints.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, AviCutAt,
@@ -247,6 +329,7 @@ TEST_F(AviCut, AFileOfOlderWritersWithoutHeaderIsRepaired)
         std::fill(old.begin(), old.begin() + 2048, uint8_t(0));
         const std::string file = path("old.avi");
         writeFile(file, old, old.size());
+        const AviProbe before = probeAvi(file);
 
         const auto outcome = finishCutRecording(file);
         ASSERT_EQ(outcome.result, AviRepairResult::Repaired) << outcome.reason;
@@ -254,7 +337,9 @@ TEST_F(AviCut, AFileOfOlderWritersWithoutHeaderIsRepaired)
         const std::vector<uint8_t> b = clips::readWholeFile(file);
         ASSERT_GT(b.size(), 2100u);
         EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
-        EXPECT_EQ(le32(b, 48), 44u);
+        // The last picture, cut short, keeps what of it made it: a player shows it, reading the
+        // file without a header as the stream it holds.
+        EXPECT_EQ(le32(b, 48), 45u);
         // The picture size read from the stream's parameter set, the rate of 25 a header never told.
         EXPECT_EQ(le32(b, 64), uint32_t(clip->width));
         EXPECT_EQ(le32(b, 68), uint32_t(clip->height));
@@ -262,13 +347,15 @@ TEST_F(AviCut, AFileOfOlderWritersWithoutHeaderIsRepaired)
         const size_t indexAt = 2044 + le32(b, 2040);
         ASSERT_LT(indexAt + 8, b.size());
         EXPECT_EQ(std::string(b.begin() + long(indexAt), b.begin() + long(indexAt) + 4), "idx1");
-        EXPECT_EQ(le32(b, indexAt + 4), 44u * 16);
+        EXPECT_EQ(le32(b, indexAt + 4), 45u * 16);
+        EXPECT_TRUE(indexMatchesChunks(b));
         const AviProbe probe = probeAvi(file);
         ASSERT_TRUE(probe.opened);
         EXPECT_EQ(probe.format, "avi");
         EXPECT_EQ(probe.width, clip->width);
-        EXPECT_EQ(probe.decodedPictures, 44);
-        EXPECT_EQ(probe.videoPackets, 44);
+        EXPECT_EQ(probe.decodedPictures, 45);
+        EXPECT_GE(probe.decodedPictures, before.decodedPictures);
+        EXPECT_EQ(probe.videoPackets, 45);
     }
 }
 
@@ -308,6 +395,7 @@ TEST_F(AviCut, ARecordingStillWrittenIsLeftToItsWriter)
     CAviWriter* writer = CAviWriter::open(file.c_str());
     ASSERT_NE(writer, nullptr);
     writer->setHeaderRefresh({});
+    writer->setNote(kNote);
     for (const Frame& f : clipFrames(10))
         CAviWriter::writeFrame(writer, f.data.data(), int(f.data.size()), f.info);
     const size_t before = clips::readWholeFile(file).size();
@@ -315,6 +403,174 @@ TEST_F(AviCut, ARecordingStillWrittenIsLeftToItsWriter)
     EXPECT_EQ(clips::readWholeFile(file).size(), before);
     EXPECT_EQ(CAviWriter::close(writer), 0);
     EXPECT_EQ(finishCutRecording(file).result, AviRepairResult::Whole);
+}
+
+// A chunk head damaged on the disk of a recording left unfinished: the repair goes on with the
+// next whole chunk behind it, and the finished file never plays fewer pictures than it did.
+struct DamageCase
+{
+    const char* name;
+    size_t picture;   // the picture whose head is damaged, from 1
+    bool audio;       // audio chunks between the pictures
+    const char* code; // written over the chunk's code; null: left
+    uint32_t size;    // written over its size
+    int lost;         // pictures the index goes without: the damaged one, unless its size still fits
+};
+
+class AviDamagedChunk : public AviCut, public ::testing::WithParamInterface<DamageCase>
+{
+};
+
+TEST_P(AviDamagedChunk, TheRepairGoesOnBehindItAndKeepsEveryPicture)
+{
+    const DamageCase c = GetParam();
+    const int pictures = 300;
+    const std::vector<Frame> frames = clipFrames(size_t(pictures), c.audio);
+    std::vector<uint8_t> bytes = onDiskWhileRecording(path("damaged-running.avi"), frames, {});
+    const size_t head = pictureHead(bytes, c.picture);
+    ASSERT_GT(head, 0u);
+    if (c.code)
+        std::memcpy(bytes.data() + head, c.code, 4);
+    pelko::media::putLe32(bytes.data() + head + 4, c.size);
+    const std::string file = path(std::string("damaged-") + c.name + ".avi");
+    writeFile(file, bytes, bytes.size());
+    const AviProbe before = probeAvi(file);
+    ASSERT_TRUE(before.opened);
+
+    const auto outcome = finishCutRecording(file);
+    ASSERT_EQ(outcome.result, AviRepairResult::Repaired) << outcome.reason;
+    // Every picture but the damaged one is in the index.
+    EXPECT_EQ(outcome.videoFrames, pictures - c.lost);
+    const std::vector<uint8_t> b = clips::readWholeFile(file);
+    EXPECT_EQ(le32(b, 48), uint32_t(pictures - c.lost));
+    EXPECT_TRUE(indexMatchesChunks(b));
+    EXPECT_EQ(finishCutRecording(file).result, AviRepairResult::Whole);
+    const AviProbe after = probeAvi(file);
+    ASSERT_TRUE(after.opened);
+    EXPECT_EQ(after.format, "avi");
+    EXPECT_GE(after.decodedPictures, before.decodedPictures);
+    std::printf("%s: %d pictures played before, %d after\n", c.name, before.decodedPictures,
+                after.decodedPictures);
+    if (c.audio)
+        EXPECT_EQ(after.audioPackets, pictures);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heads, AviDamagedChunk,
+                         ::testing::Values(DamageCase{"size31", 31, false, nullptr, 0x40000000u, 1},
+                                           DamageCase{"size2", 2, false, nullptr, 0x40000000u, 1},
+                                           DamageCase{"small31", 31, true, nullptr, 100, 0},
+                                           DamageCase{"code31", 31, true, "\xff\x01zz", 0x40000000u, 1},
+                                           DamageCase{"code2", 2, false, "JUNK", 17, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AviCut, AFileWhosePicturesTheRepairCannotAllKeepIsLeftAsItIs)
+{
+    // The head of the 11th picture damaged, and behind the 12th, the last, bytes that are no
+    // chunk: no chunk behind the damage can be told from the pictures' data, and a cut there
+    // would take the 12th picture, which a player still shows.
+    std::vector<uint8_t> bytes = onDiskWhileRecording(path("lost-running.avi"), clipFrames(12), {});
+    const size_t head = pictureHead(bytes, 11);
+    ASSERT_GT(head, 0u);
+    std::memcpy(bytes.data() + head, "\xff\xff\xff\xff", 4);
+    bytes.insert(bytes.end(), 20, uint8_t('x'));
+    const std::string file = path("lost.avi");
+    writeFile(file, bytes, bytes.size());
+    const AviProbe before = probeAvi(file);
+    EXPECT_GE(before.decodedPictures, 11);
+
+    const auto outcome = finishCutRecording(file);
+    EXPECT_EQ(outcome.result, AviRepairResult::Failed);
+    EXPECT_TRUE(clips::readWholeFile(file) == bytes);
+}
+
+// Only a file that this program wrote, under its one name, is written by the repair; a file put
+// in a record folder in a recording's form, as a second name of a file of elsewhere, without the
+// note the recordings carry, or of another user, stays as it is and tells no note.
+TEST_F(AviCut, AFileTheProgramCannotTellItWroteIsLeftAsItIs)
+{
+    const std::vector<uint8_t> noted = onDiskWhileRecording(path("own-running.avi"), clipFrames(20), {});
+    const std::vector<uint8_t> unnoted =
+        onDiskWhileRecording(path("own-unnoted.avi"), clipFrames(20), {}, std::string());
+    const std::string elsewhere = path("elsewhere");
+    ::mkdir(elsewhere.c_str(), 0700);
+
+    struct Case
+    {
+        const char* name;
+        const std::vector<uint8_t>* bytes;
+        bool finished; // repaired once before it is put there
+        bool link;     // given a second name in another folder
+        bool otherUser;
+    };
+    std::vector<Case> cases{{"linked", &noted, false, true, false},
+                            {"linked-finished", &noted, true, true, false},
+                            {"no-note", &unnoted, false, false, false}};
+    // Only the super-user can give a file to another user.
+    if (::geteuid() == 0)
+        cases.push_back({"other-user", &noted, false, false, true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path(std::string("own-") + c.name + ".avi");
+        const std::string other = elsewhere + "/" + c.name + ".avi";
+        ::unlink(other.c_str());
+        writeFile(file, *c.bytes, c.bytes->size() - 10);
+        if (c.finished)
+            ASSERT_EQ(finishCutRecording(file).result, AviRepairResult::Repaired);
+        const std::vector<uint8_t> before = clips::readWholeFile(file);
+        if (c.link)
+            ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
+        if (c.otherUser)
+            ASSERT_EQ(::chown(file.c_str(), 4242, 4242), 0);
+
+        const auto outcome = finishCutRecording(file);
+        EXPECT_EQ(outcome.result, AviRepairResult::NotOurs);
+        EXPECT_TRUE(outcome.note.empty());
+        EXPECT_TRUE(clips::readWholeFile(file) == before);
+        if (c.link) {
+            EXPECT_EQ(finishCutRecording(other).result, AviRepairResult::NotOurs);
+            EXPECT_TRUE(clips::readWholeFile(other) == before);
+        }
+    }
+}
+
+// Odd chunks are followed by a pad byte in the files of writers that pad, and by the next chunk
+// in those of earlier writers: the repair reads both, and indexes every chunk where it lies.
+TEST_F(AviCut, ChunksWithOrWithoutTheirPadByteAreRepaired)
+{
+    const std::vector<Frame> frames = clipFrames(40, true);
+    const std::vector<uint8_t> running = onDiskWhileRecording(path("pad-running.avi"), frames, {});
+    // The same file laid out both ways.
+    std::vector<uint8_t> padded(running.begin(), running.begin() + pelko::media::kAviFirstChunk);
+    std::vector<uint8_t> unpadded = padded;
+    int odd = 0;
+    for (size_t at : wholeChunks(running)) {
+        const size_t size = le32(running, at + 4);
+        for (std::vector<uint8_t>* out : {&padded, &unpadded})
+            out->insert(out->end(), running.begin() + long(at), running.begin() + long(at + 8 + size));
+        if (size & 1) {
+            padded.push_back(0);
+            ++odd;
+        }
+    }
+    ASSERT_GT(odd, 3);
+    for (const auto* layout : {&padded, &unpadded}) {
+        const bool pads = layout == &padded;
+        SCOPED_TRACE(pads ? "padded" : "unpadded");
+        const std::string file = path(pads ? "padded.avi" : "unpadded.avi");
+        writeFile(file, *layout, layout->size() - 5);
+        const AviProbe before = probeAvi(file);
+        const auto outcome = finishCutRecording(file);
+        ASSERT_EQ(outcome.result, AviRepairResult::Repaired) << outcome.reason;
+        EXPECT_EQ(outcome.videoFrames, 40);
+        const std::vector<uint8_t> b = clips::readWholeFile(file);
+        EXPECT_TRUE(indexMatchesChunks(b));
+        EXPECT_EQ(le32(b, 2040) % 2, 0u);
+        const AviProbe after = probeAvi(file);
+        EXPECT_GE(after.decodedPictures, before.decodedPictures);
+        EXPECT_EQ(after.decodedPictures, 40);
+        EXPECT_EQ(after.audioPackets, 39);
+        EXPECT_TRUE(after.complaints.empty()) << after.complaints.front();
+    }
 }
 
 } // namespace
