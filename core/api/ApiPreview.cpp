@@ -213,16 +213,18 @@ PELKO_CLIENT_API int Pelko_Client_StartManualRecord(int window, int /*reserved*/
 PELKO_CLIENT_API int Pelko_Client_StopManualRecord(int window)
 {
     PELKO_REQUIRE_STARTED();
+    // The stop goes to the live-view module, which alone knows whether the window records by
+    // hand: the session's recording flag also follows the window's plan recording, whose end
+    // clears it while a recording by hand goes on.
     if (window == -1) {
         for (int index = 0; index < CPreviewHandle::kLiveWindows; ++index) {
             ChannelSession* session = liveSession(index);
-            if (session && session->isRecording())
+            if (session && session->playState() == ChannelSession::Playing)
                 handle()->stopManualRecord(session);
         }
         return 1;
     }
-    ChannelSession* session = liveSession(window);
-    if (session && session->isRecording())
+    if (ChannelSession* session = liveSession(window))
         handle()->stopManualRecord(session);
     return 1;
 }
