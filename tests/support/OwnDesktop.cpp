@@ -336,11 +336,20 @@ std::vector<quint32> stackingOrder()
     return order;
 }
 
+// True for a window that shows something: not an input-only window, which a manager lays over
+// parts of the screen to catch the pointer (icewm along the screen's edges).
+bool drawn(xcb_window_t window)
+{
+    auto r = reply(xcb_get_window_attributes_reply(connection(),
+                                                   xcb_get_window_attributes(connection(), window), nullptr));
+    return r && r->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
+}
+
 quint32 windowSeenAt(QPoint global)
 {
     const std::vector<xcb_window_t> tops = childrenOf(root());
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-        if (viewable(*it) && rootGeometry(*it).contains(global))
+        if (viewable(*it) && drawn(*it) && rootGeometry(*it).contains(global))
             return clientIn(*it);
     }
     return 0;

@@ -37,7 +37,7 @@ quint32 inputFocusWindow();
 std::vector<quint32> stackingOrder();
 
 // The top-level client window that is seen at a point of the screen: the highest mapped one in
-// the stacking order whose frame holds the point. 0 for the root.
+// the stacking order whose frame holds the point, input-only windows passed over. 0 for the root.
 quint32 windowSeenAt(QPoint global);
 
 // The window's place on the screen as the server has it (client area, without the frame).
