@@ -81,6 +81,12 @@ private slots:
         full->showFullScreen();
         QVERIFY(QTest::qWaitForWindowExposed(full.get()));
         QTRY_COMPARE(full->frameGeometry(), screen);
+        // The watch waits while a button is held (the user drags the floating window): a press
+        // that an earlier test left held is let go.
+        for (Qt::MouseButton held : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+            if (QApplication::mouseButtons() & held)
+                QTest::mouseRelease(full->windowHandle(), held, Qt::NoModifier, QPoint(1, 1));
+        QCOMPARE(QApplication::mouseButtons(), Qt::NoButton);
         const QList<QRect> places = buttonPlaces(full.get());
         QCOMPARE(places.size(), columns * rows * buttons);
 
