@@ -435,8 +435,8 @@ bool managerRuns(xcb_connection_t* connection, xcb_window_t window)
 }
 
 // Keeps one floating window a window of its own, over the window that a manager stacks over the
-// others while one is up, shown while the program shows it, and raised over windows of the
-// program that come up after it on a desktop without a window manager.
+// others while one is up, and raised over windows of the program that come up after it on a
+// desktop without a window manager.
 class FloatWatch : public QObject
 {
 public:
@@ -453,13 +453,7 @@ protected:
             if (type == QEvent::Show) {
                 standAloneBeforeTheMap();
                 QTimer::singleShot(0, this, &FloatWatch::followTheFullScreenWindow);
-            } else if (type == QEvent::WindowStateChange && m_floating->isMinimized())
-                // A manager that iconified it with a window of the program (one it was transient
-                // for as that was minimised) is asked to show it again.
-                QTimer::singleShot(0, this, [this] {
-                    if (m_floating->isVisible() && m_floating->isMinimized())
-                        m_floating->showNormal();
-                });
+            }
         } else if ((type == QEvent::Show || type == QEvent::WindowStateChange || type == QEvent::Hide ||
                     type == QEvent::ActivationChange || type == QEvent::Resize) &&
                    w->isWindow() && w->windowType() == Qt::Window && mayOwn(w)) {
