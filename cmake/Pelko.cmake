@@ -295,7 +295,7 @@ endfunction()
 # each window manager users have, as "<test>_desktop" (openbox) and "<test>_desktop_<manager>"
 # (the others), so that `ctest -R desktop` runs every such test under each of them. The test's own
 # name must not hold "desktop".
-set(PELKO_DESKTOP_WINDOW_MANAGERS openbox metacity)
+set(PELKO_DESKTOP_WINDOW_MANAGERS openbox metacity icewm)
 function(pelko_add_desktop_variants test)
     cmake_parse_arguments(ARG "" "TIMEOUT" "COMMAND" ${ARGN})
     if(test MATCHES "desktop")

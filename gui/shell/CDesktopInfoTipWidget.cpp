@@ -29,7 +29,8 @@ CDesktopInfoTipWidget::CDesktopInfoTipWidget(QWidget* parent)
     setObjectName(QStringLiteral("CDesktopInfoTipWidget"));
     setWindowModality(Qt::NonModal);
     resize(141, 45);
-    setWindowOpacity(0.85);
+    // Opaque: under a compositing manager a see-through tip lets the video beneath show through
+    // the count.
     m_grid = new QGridLayout(this);
     m_grid->setObjectName(QStringLiteral("gridLayout"));
     m_grid->setSpacing(6);

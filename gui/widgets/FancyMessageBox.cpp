@@ -67,11 +67,12 @@ void FancyMessageBox::setUp()
     // never the window a manager hands the keyboard to.
     kit::floatOverTheProgram(this);
 
-    // In for 1200 ms, full for 1500 ms, out in the last 300 ms.
+    // Whole at once for 2700 ms, out in the last 300 ms. It does not fade in: a compositing manager
+    // shows a window of little opacity as nothing, and a toast that tells what to do now (leave
+    // full screen with Escape) must be read as it comes.
     m_animation = new QPropertyAnimation(this, "opacity", this);
     m_animation->setDuration(3000);
-    m_animation->setStartValue(0.0);
-    m_animation->setKeyValueAt(0.4, 1.0);
+    m_animation->setStartValue(1.0);
     m_animation->setKeyValueAt(0.9, 1.0);
     m_animation->setEndValue(0.0);
 
@@ -119,7 +120,8 @@ void FancyMessageBox::restartFade()
 {
     if (m_animation->state() == QAbstractAnimation::Running)
         m_animation->stop();
-    setOpacity(0.0);
+    // Mapped as it is to be seen.
+    setOpacity(m_animation->startValue().toDouble());
     show();
     m_animation->start(QAbstractAnimation::KeepWhenStopped);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The program's toast: one small grey box on top of every window that fades in, stays a moment
-// and fades out. Any thread may call showMessage; only the GUI thread touches the widget.
+// The program's toast: one small grey box on top of every window that shows at once, stays a
+// moment and fades out. Any thread may call showMessage; only the GUI thread touches the widget.
 #include <QLabel>
 #include <QList>
 

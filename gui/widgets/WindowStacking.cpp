@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QList>
 #include <QPointer>
+#include <QScreen>
 #include <QTabBar>
 #include <QTimer>
 #include <QWidget>
@@ -326,22 +327,69 @@ private:
     static constexpr const char* kChecked = "kitPlaceRead";
 };
 
-// The root window of a window's screen, as a window the program's windows can be transient for:
-// the convention by which a window belongs to its program's whole window group. Null off X11.
-QWindow* groupWindow(const QWidget* member)
+xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name)
 {
-    static QHash<xcb_window_t, QPointer<QWindow>> roots;
-    xcb_connection_t* connection = xcbConnection();
-    if (!connection)
-        return nullptr;
-    const xcb_window_t root = rootOf(connection, xcb_window_t(member->internalWinId()));
-    QPointer<QWindow>& window = roots[root];
-    if (!window) {
-        window = QWindow::fromWinId(WId(root));
-        // Goes with the application.
-        static_cast<QObject*>(window.data())->setParent(qGuiApp);
+    return internedAtom(connection, name, false);
+}
+
+QList<xcb_atom_t> atomList(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
+{
+    QList<xcb_atom_t> atoms;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_ATOM, 0, 64), nullptr);
+    if (reply && reply->format == 32) {
+        const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+            atoms << data[i];
     }
-    return window;
+    std::free(reply);
+    return atoms;
+}
+
+// Makes a floating window a window of its own for the window manager, before it is mapped (the
+// manager reads all of it as it takes the window on): in no window's group and transient for no
+// window, so that no manager treats it as a part of the main window (kwin hides and iconifies the
+// utility windows of a group whose leader is not active, and those of a minimised window); a
+// notification (a utility window to a manager that knows no notifications), above the others,
+// out of the taskbar and the pager, never modal and never asking for attention.
+void standAlone(xcb_connection_t* connection, xcb_window_t id)
+{
+    // Its own client leader and its own group: Qt names its hidden leader for both.
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atomNamed(connection, "WM_CLIENT_LEADER"),
+                        XCB_ATOM_WINDOW, 32, 1, &id);
+    // WM_HINTS: flags, input, initial state, icon pixmap, icon window, icon x, y, icon mask, group.
+    uint32_t hints[9] = {};
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr);
+    if (reply && reply->format == 32)
+        std::memcpy(hints, xcb_get_property_value(reply),
+                    std::min<size_t>(sizeof hints, size_t(xcb_get_property_value_length(reply))));
+    std::free(reply);
+    constexpr uint32_t kGroupHint = 1u << 6;
+    constexpr uint32_t kUrgencyHint = 1u << 8;
+    hints[0] = (hints[0] | kGroupHint) & ~kUrgencyHint;
+    hints[8] = id;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9,
+                        hints);
+    xcb_delete_property(connection, id, XCB_ATOM_WM_TRANSIENT_FOR);
+    const xcb_atom_t types[] = {atomNamed(connection, "_NET_WM_WINDOW_TYPE_NOTIFICATION"),
+                                atomNamed(connection, "_NET_WM_WINDOW_TYPE_UTILITY")};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atomNamed(connection, "_NET_WM_WINDOW_TYPE"),
+                        XCB_ATOM_ATOM, 32, 2, types);
+    // Qt adds its own states to these as it maps the window.
+    const xcb_atom_t stateAtom = atomNamed(connection, "_NET_WM_STATE");
+    QList<xcb_atom_t> states = atomList(connection, id, stateAtom);
+    states.removeAll(atomNamed(connection, "_NET_WM_STATE_MODAL"));
+    states.removeAll(atomNamed(connection, "_NET_WM_STATE_DEMANDS_ATTENTION"));
+    states.removeAll(atomNamed(connection, "_NET_WM_STATE_HIDDEN"));
+    for (const char* wanted :
+         {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+        if (!states.contains(atomNamed(connection, wanted)))
+            states << atomNamed(connection, wanted);
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, stateAtom, XCB_ATOM_ATOM, 32,
+                        uint32_t(states.size()), states.constData());
+    xcb_flush(connection);
 }
 
 // The window of the program shown full screen (the active one first), other than except; null
@@ -358,8 +406,37 @@ QWidget* fullScreenWindow(const QWidget* except)
     return nullptr;
 }
 
-// Keeps one floating window transient for the group, and raised over windows of the program that
-// come up after it.
+// The window of the program that a manager may stack over "always on top" windows: a full-screen
+// one, else the active window when it covers its whole screen (openbox takes a frameless window the
+// size of the screen, the main window maximised by its caption's button, for a full-screen one
+// while it has the keyboard). Null when there is none.
+QWidget* windowOverTheTop(const QWidget* except)
+{
+    if (QWidget* full = fullScreenWindow(except))
+        return full;
+    QWidget* active = QApplication::activeWindow();
+    if (!active || active == except || !active->isVisible() || active->isMinimized() || !active->screen())
+        return nullptr;
+    return active->frameGeometry().contains(active->screen()->geometry()) ? active : nullptr;
+}
+
+// True when a window manager runs on the display (it names its check window on the root).
+bool managerRuns(xcb_connection_t* connection, xcb_window_t window)
+{
+    const xcb_atom_t check = internedAtom(connection, "_NET_SUPPORTING_WM_CHECK", true);
+    if (check == XCB_ATOM_NONE)
+        return false;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, rootOf(connection, window), check, XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    const bool runs = reply && reply->type != XCB_ATOM_NONE && xcb_get_property_value_length(reply) > 0;
+    std::free(reply);
+    return runs;
+}
+
+// Keeps one floating window a window of its own, over the window that a manager stacks over the
+// others while one is up, and raised over windows of the program that come up after it on a
+// desktop without a window manager.
 class FloatWatch : public QObject
 {
 public:
@@ -374,14 +451,18 @@ protected:
         const QEvent::Type type = event->type();
         if (w == m_floating) {
             if (type == QEvent::Show) {
-                belongToTheGroup();
+                standAloneBeforeTheMap();
                 QTimer::singleShot(0, this, &FloatWatch::followTheFullScreenWindow);
             }
-        } else if ((type == QEvent::Show || type == QEvent::WindowStateChange || type == QEvent::Hide) &&
-                   w->isWindow() && w->windowType() == Qt::Window) {
+        } else if ((type == QEvent::Show || type == QEvent::WindowStateChange || type == QEvent::Hide ||
+                    type == QEvent::ActivationChange || type == QEvent::Resize) &&
+                   w->isWindow() && w->windowType() == Qt::Window && mayOwn(w)) {
             QTimer::singleShot(0, this, [this, type] {
                 followTheFullScreenWindow();
-                if (type != QEvent::Hide && m_floating->isVisible())
+                // A manager keeps it above by itself; one asked to raise it takes that for a wish
+                // for the keyboard (icewm then has it ask for attention).
+                if ((type == QEvent::Show || type == QEvent::WindowStateChange) && m_floating->isVisible() &&
+                    !managerRunsHere())
                     m_floating->raise();
             });
         }
@@ -390,44 +471,50 @@ protected:
 
 private:
     // On its show event, before the window is mapped: the manager meets it as it is to be.
-    void belongToTheGroup()
+    void standAloneBeforeTheMap()
     {
-        QWindow* handle = m_floating->windowHandle();
-        QWindow* group = groupWindow(m_floating);
-        if (handle && group && handle->transientParent() != group)
-            handle->setTransientParent(group);
-        // Qt names the transient parent as it maps the window.
         m_owner = XCB_NONE;
-        if (xcb_connection_t* connection = xcbConnection(); connection && m_floating->internalWinId())
-            refuseTheKeyboard(connection, xcb_window_t(m_floating->internalWinId()));
+        xcb_connection_t* connection = xcbConnection();
+        if (!connection || !m_floating->internalWinId())
+            return;
+        const auto id = xcb_window_t(m_floating->internalWinId());
+        standAlone(connection, id);
+        refuseTheKeyboard(connection, id);
     }
 
-    // While a window of the program is full screen, the floating window is transient for that
-    // window itself, and for the group again once none is. A manager keeps a full-screen window
-    // that has the keyboard in a layer above "always on top" windows, and a window transient for
-    // the whole group in the layer of a window of the group, which openbox reckons from each of
-    // them in turn: the last one reckoned, the main window as often as the full-screen video, had
-    // its say, and the tip and the toast went under the video now and then (with cameras playing,
-    // most times). A window transient for the full-screen window itself stays over it.
+    bool managerRunsHere() const
+    {
+        xcb_connection_t* connection = xcbConnection();
+        return connection && m_floating->internalWinId() &&
+               managerRuns(connection, xcb_window_t(m_floating->internalWinId()));
+    }
+
+    // While a window of the program is full screen (or taken for one), the floating window is
+    // transient for that window, and for none again once none is. A manager keeps a full-screen
+    // window that has the keyboard in a layer above "always on top" windows (openbox, kwin), and a
+    // window transient for it with it; so the floating window stays over the full-screen video.
     void followTheFullScreenWindow()
     {
         xcb_connection_t* connection = xcbConnection();
         if (!connection || !m_floating->internalWinId() || !m_floating->isVisible())
             return;
         const auto id = xcb_window_t(m_floating->internalWinId());
-        QWidget* full = fullScreenWindow(m_floating);
+        QWidget* full = windowOverTheTop(m_floating);
         const xcb_window_t owner =
-            full && full->internalWinId() ? xcb_window_t(full->internalWinId()) : rootOf(connection, id);
+            full && full->internalWinId() ? xcb_window_t(full->internalWinId()) : XCB_NONE;
         if (owner == m_owner)
             return;
         m_owner = owner;
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW,
-                            32, 1, &owner);
+        if (owner == XCB_NONE)
+            xcb_delete_property(connection, id, XCB_ATOM_WM_TRANSIENT_FOR);
+        else
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR,
+                                XCB_ATOM_WINDOW, 32, 1, &owner);
         xcb_flush(connection);
     }
 
     QWidget* m_floating;
-    // The window it was last made transient for; none when Qt has named it since.
+    // The full-screen window it was last made transient for; none when it is transient for none.
     xcb_window_t m_owner = XCB_NONE;
 };
 
@@ -442,13 +529,25 @@ bool isControl(const QWidget* w)
            qobject_cast<const QHeaderView*>(w) || (label && !label->text().trimmed().isEmpty());
 }
 
-bool coversAControl(const QWidget* window, const QRect& area)
+int g_controlPlacesRead = 0;
+
+// The places on the screen of a window's shown controls, read once for a look.
+QList<QRect> controlPlaces(const QWidget* window)
 {
+    QList<QRect> places;
     const QList<QWidget*> children = window->findChildren<QWidget*>();
-    return std::any_of(children.begin(), children.end(), [&](const QWidget* w) {
-        return w->isVisible() && w->window() == window && isControl(w) &&
-               QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).intersects(area);
-    });
+    for (const QWidget* w : children) {
+        if (w->isVisible() && w->window() == window && isControl(w)) {
+            places << QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+            ++g_controlPlacesRead;
+        }
+    }
+    return places;
+}
+
+bool coversAny(const QList<QRect>& places, const QRect& area)
+{
+    return std::any_of(places.begin(), places.end(), [&](const QRect& r) { return r.intersects(area); });
 }
 
 // Moves a floating window off the controls of a full-screen window of the program (the live video's
@@ -492,28 +591,21 @@ private:
         if (!m_floating->isVisible() || QApplication::mouseButtons() != Qt::NoButton)
             return;
         const QRect here = m_floating->frameGeometry();
-        if (!coversAControl(full, here))
+        // The controls' places are read once; the free place is worked out from them.
+        const QList<QRect> controls = controlPlaces(full);
+        if (!coversAny(controls, here))
             return;
-        // The nearest free place below, in its own column first, then in the columns to its left.
-        const QRect screen = full->frameGeometry();
-        const int step = std::max(1, here.width() / 2);
-        for (int x = std::min(here.x(), screen.right() + 1 - here.width()); x >= screen.x(); x -= step) {
-            for (int y = screen.y(); y + here.height() <= screen.bottom() + 1; y += kRowStep) {
-                const QRect place(QPoint(x, y), here.size());
-                if (coversAControl(full, place))
-                    continue;
-                if (!m_moved)
-                    m_ownPlace = m_floating->pos();
-                m_moved = true;
-                m_placedAt = m_floating->pos() + (place.topLeft() - here.topLeft());
-                m_floating->move(m_placedAt);
-                return;
-            }
-        }
+        const QRect place = freePlaceFor(here, full->frameGeometry(), controls);
+        if (place.isNull())
+            return;
+        if (!m_moved)
+            m_ownPlace = m_floating->pos();
+        m_moved = true;
+        m_placedAt = m_floating->pos() + (place.topLeft() - here.topLeft());
+        m_floating->move(m_placedAt);
     }
 
     static constexpr int kLookAgainMs = 500;
-    static constexpr int kRowStep = 4;
     QWidget* m_floating;
     QTimer m_timer;
     bool m_moved = false;
@@ -522,6 +614,35 @@ private:
 };
 
 } // namespace
+
+QRect freePlaceFor(const QRect& here, const QRect& area, const QList<QRect>& controls)
+{
+    // The nearest free place below, in its own column first, then in the columns to its left. In
+    // a column the highest free place lies at the area's top or right under a control there.
+    const int step = std::max(1, here.width() / 2);
+    for (int x = std::min(here.x(), area.right() + 1 - here.width()); x >= area.x(); x -= step) {
+        QList<QRect> column;
+        QList<int> tops = {area.y()};
+        for (const QRect& r : controls) {
+            if (r.right() >= x && r.left() < x + here.width()) {
+                column << r;
+                tops << r.bottom() + 1;
+            }
+        }
+        std::sort(tops.begin(), tops.end());
+        for (int y : tops) {
+            const QRect place(QPoint(x, y), here.size());
+            if (y >= area.y() && place.bottom() <= area.bottom() && !coversAny(column, place))
+                return place;
+        }
+    }
+    return QRect();
+}
+
+int controlPlacesReadForTests()
+{
+    return g_controlPlacesRead;
+}
 
 QWidget* ownerWindow(QWidget* preferred, const QWidget* dialog)
 {
@@ -567,8 +688,13 @@ void floatOverTheProgram(QWidget* floating)
         return;
     // It shows and is clicked, but never takes the keyboard from the window the user works in,
     // neither as it comes up nor when the manager looks for a window to give the keyboard to.
+    // A window of its own, not a tool window: Qt makes a tool window transient for its hidden
+    // client leader, which a manager takes for a window of the main window's group.
+    floating->setWindowFlags((floating->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window |
+                             Qt::WindowDoesNotAcceptFocus);
     floating->setAttribute(Qt::WA_ShowWithoutActivating);
-    floating->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    // It keeps the program running no more than a tool window does.
+    floating->setAttribute(Qt::WA_QuitOnClose, false);
     qApp->installEventFilter(new FloatWatch(floating));
 }
 

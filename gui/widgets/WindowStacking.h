@@ -4,8 +4,12 @@
 // - a dialog or message box belongs to a window of the program that is shown, so the manager
 //   keeps it in front of that window and gives it the keyboard, and hands the keyboard back to
 //   that window when it closes;
-// - a floating window such as the desktop alarm tip belongs to the program as a whole, so it
-//   floats over every window of the program, whatever that window's state.
+// - a floating window such as the desktop alarm tip is a window of its own, above the others, so
+//   it floats over every window of the program, whatever that window's state, and no manager
+//   hides it with the main window.
+#include <QList>
+#include <QRect>
+
 class QWidget;
 
 namespace kit {
@@ -34,17 +38,26 @@ void keepDialogsWithTheirWindows();
 // holds wrongly is told to it as the manager tells a moved window (a synthetic ConfigureNotify).
 void keepWindowPlacesInStep();
 
-// Keeps a floating top-level window over every window of the program: it is made transient for
-// the program's window group (the manager then stacks it over each of them and leaves it up when
-// one is minimised), for the full-screen window itself while one is up, and raised again whenever
-// another window of the program comes up (for a desktop without a window manager). It never takes
-// the keyboard, and a manager is never asked to give it the keyboard (no WM_TAKE_FOCUS). Call
-// before it is first shown.
+// Keeps a floating top-level window over every window of the program: a window of its own (not a
+// tool window, in no window's group, transient for none, its own client leader), which asks the
+// manager to keep it above the others and out of the taskbar and the pager, as a notification (a
+// utility window to a manager that knows none); transient for the full-screen window itself while
+// one is up; raised again whenever another window of the program comes up (for a desktop without
+// a window manager). It never takes the keyboard, and a manager is never asked to give it the
+// keyboard (no WM_TAKE_FOCUS). Call before it is first shown.
 void floatOverTheProgram(QWidget* floating);
 
 // While a window of the program is full screen, keeps a floating window off its controls: moved to
 // the nearest place below (or to the left) where it covers none, and back to its own place once no
 // window is full screen. Not while the user drags it.
 void keepClearOfFullScreenControls(QWidget* floating);
+
+// The free place for a window at here within area that covers none of the controls' places: the
+// highest in its own column, else in the columns to its left, half its width apart. Null when
+// there is none. Worked out from the controls' places, never by trying places row by row.
+QRect freePlaceFor(const QRect& here, const QRect& area, const QList<QRect>& controls);
+
+// How many controls' places the watches of keepClearOfFullScreenControls have read, for tests.
+int controlPlacesReadForTests();
 
 } // namespace kit

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <spawn.h>
@@ -128,12 +130,16 @@ QRect rootGeometry(xcb_window_t window)
 struct WindowManager
 {
     pid_t pid = -1;
+    // The settings folder made for the manager (icewm's), removed after it ended.
+    std::string settingsFolder;
     ~WindowManager()
     {
         if (pid > 0) {
             kill(-pid, SIGTERM);
             waitpid(pid, nullptr, 0);
         }
+        if (!settingsFolder.empty())
+            std::filesystem::remove_all(settingsFolder);
     }
 };
 
@@ -173,9 +179,10 @@ bool probeUntilFramed(std::chrono::milliseconds deadline, const std::function<bo
 }
 
 // How a manager is started: openbox alone; metacity, a GNOME program, inside a session bus of its
-// own (dbus-run-session), as a GNOME session gives it one. Either takes its settings from the
-// package's defaults: the user's home holds none here, and a test never reads a developer's own
-// (metacity's settings are held in memory, not in the user's dconf database). Neither starts the
+// own (dbus-run-session), as a GNOME session gives it one; icewm with its taskbar, as it starts by
+// default. Each takes its settings from the package's defaults: the user's home holds none here,
+// and a test never reads a developer's own (metacity's settings are held in memory, not in the
+// user's dconf database; icewm reads a folder of the test's own, ICEWM_PRIVCFG). None starts the
 // accessibility bus.
 struct ManagerCommand
 {
@@ -183,12 +190,26 @@ struct ManagerCommand
     std::vector<std::string> environment;
 };
 
+// icewm's own settings folder: the package's defaults, with the taskbar a user of it has.
+std::string icewmSettingsFolder()
+{
+    std::string folder = (std::filesystem::temp_directory_path() / "pelko-icewm-XXXXXX").string();
+    if (!mkdtemp(folder.data()))
+        return std::string();
+    windowManager().settingsFolder = folder;
+    std::ofstream(folder + "/preferences") << "ShowTaskBar=1\n";
+    return folder;
+}
+
 ManagerCommand managerCommand(const std::string& name)
 {
     ManagerCommand command;
     if (name == "metacity") {
         command.argv = {"dbus-run-session", "--", "metacity", "--sm-disable"};
         command.environment = {"GSETTINGS_BACKEND=memory", "NO_AT_BRIDGE=1", "GTK_A11Y=none"};
+    } else if (name == "icewm") {
+        command.argv = {"icewm"};
+        command.environment = {"ICEWM_PRIVCFG=" + icewmSettingsFolder()};
     } else {
         command.argv = {name, "--sm-disable"};
     }
@@ -316,11 +337,20 @@ std::vector<quint32> stackingOrder()
     return order;
 }
 
+// True for a window that shows something: not an input-only window, which a manager lays over
+// parts of the screen to catch the pointer (icewm along the screen's edges).
+bool drawn(xcb_window_t window)
+{
+    auto r = reply(xcb_get_window_attributes_reply(connection(),
+                                                   xcb_get_window_attributes(connection(), window), nullptr));
+    return r && r->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
+}
+
 quint32 windowSeenAt(QPoint global)
 {
     const std::vector<xcb_window_t> tops = childrenOf(root());
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-        if (viewable(*it) && rootGeometry(*it).contains(global))
+        if (viewable(*it) && drawn(*it) && rootGeometry(*it).contains(global))
             return clientIn(*it);
     }
     return 0;
@@ -367,6 +397,21 @@ QString describeWindow(quint32 window)
                     .arg(f.height());
     }
     return text;
+}
+
+std::vector<quint32> property32(quint32 window, const char* name)
+{
+    return windowProperty(window, name, XCB_ATOM_ANY);
+}
+
+quint32 atomNamed(const char* name)
+{
+    return atom(name);
+}
+
+bool isViewable(quint32 window)
+{
+    return viewable(window);
 }
 
 quint32 topLevelOf(quint32 window)

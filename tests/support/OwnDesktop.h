@@ -1,7 +1,7 @@
 #pragma once
 // A desktop as users have it, for the tests of stacking, focus and input: the test program's own
 // X server (OwnXServer.h), with a window manager on it when PELKO_TEST_WINDOW_MANAGER names one
-// ("openbox" or "metacity"; CTest sets it for the tests named "desktop"), and without one
+// ("openbox", "metacity" or "icewm"; CTest sets it for the tests named "desktop"), and without one
 // otherwise. What the
 // tests read is what the X server holds, not what Qt believes: which window is active and has the
 // keyboard, the stacking order, which window is seen at a point of the screen. Input goes through
@@ -37,7 +37,7 @@ quint32 inputFocusWindow();
 std::vector<quint32> stackingOrder();
 
 // The top-level client window that is seen at a point of the screen: the highest mapped one in
-// the stacking order whose frame holds the point. 0 for the root.
+// the stacking order whose frame holds the point, input-only windows passed over. 0 for the root.
 quint32 windowSeenAt(QPoint global);
 
 // The window's place on the screen as the server has it (client area, without the frame).
@@ -46,6 +46,14 @@ QRect screenGeometry(quint32 window);
 // What the server holds of a window, for a test's failure message: whether it is mapped and
 // viewable, its place, its WM_STATE and the frame the window manager put it in.
 QString describeWindow(quint32 window);
+
+// A window's property as the server holds it, as 32-bit values (atoms, windows, numbers, the
+// fields of WM_HINTS); empty when the window has none. What the window managers act on.
+std::vector<quint32> property32(quint32 window, const char* name);
+// The server's atom of a name.
+quint32 atomNamed(const char* name);
+// True when the window is mapped and so is every window that holds it.
+bool isViewable(quint32 window);
 
 // The top-level window (client window) that holds a window, e.g. a widget's native child.
 quint32 topLevelOf(quint32 window);

@@ -1,8 +1,10 @@
 // The desktop alarm tip stays in sight: with an alarm of the world waiting, the X server shows the
 // tip at its centre, over every page of the main window, with the window at its own size,
 // maximised by its caption's button, with the live video full screen (cameras playing, and the
-// "Press ESC" toast over it too), with the window minimised and while another program works, on
-// the bare server and under each window manager; and it covers none of the window's controls. It
+// "Press ESC" toast over it too, whole from the moment it is mapped), with the window minimised,
+// the colour panel active and while another program works, on the bare server and under each
+// window manager, as a window of its own that every manager keeps mapped, above, opaque and out of
+// the taskbar and the pager; and it covers none of the window's controls. It
 // is never the window that gets the keyboard: as full screen is left with Escape, or another
 // program's window goes, the main window has the keys again.
 #include "gui/app/ClientSettings.h"
@@ -20,9 +22,12 @@
 #include "tests/support/CoveredControls.h"
 #include "tests/support/DesktopInput.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QRegion>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
 using namespace desktoptest;
 using pelko::test::waitRunningEvents;
@@ -66,6 +71,106 @@ void checkTipOver(const QWidget* window, const QString& where, QString* why)
     if (!covered.isEmpty())
         *why += where + QStringLiteral(": the tip covers ") + covered.join(QStringLiteral(", ")) +
                 QStringLiteral(". ");
+}
+
+// What the window managers act on, as the server holds it: the tip is a window of its own, not of
+// the main window's group (no transient parent, its own group and client leader; kwin hides and
+// iconifies a group's utility windows while its leader is not active, and those of a minimised
+// window), a notification or utility window, above the others, out of the taskbar and the pager,
+// never modal nor asking for attention, opaque; and the manager keeps it mapped, viewable and in
+// the normal state. What is wrong goes to *why with the place it was met.
+void checkTipStandsAlone(const QWidget* window, const QString& where, QString* why)
+{
+    using namespace pelko::test;
+    const quint32 id = xid(tip());
+    const quint32 main = xid(window);
+    QStringList wrong;
+    // The manager's answer to a change of the program's windows comes a moment later.
+    waitRunningEvents(
+        [&] {
+            const std::vector<quint32> state = property32(id, "WM_STATE");
+            return isViewable(id) && (!windowManagerRuns() || (!state.empty() && state.front() == 1));
+        },
+        kWaitMs);
+    // A bare server keeps no WM_STATE: the manager writes it.
+    const std::vector<quint32> wmState = property32(id, "WM_STATE");
+    if (!isViewable(id) || (windowManagerRuns() && (wmState.empty() || wmState.front() != 1)))
+        wrong << QStringLiteral("not mapped in the normal state (%1)").arg(describeWindow(id));
+    if (const std::vector<quint32> owner = property32(id, "WM_TRANSIENT_FOR"); !owner.empty())
+        wrong << QStringLiteral("transient for %1").arg(windowText(owner.front()));
+    const auto groupOf = [](quint32 w) {
+        const std::vector<quint32> hints = property32(w, "WM_HINTS");
+        return hints.size() >= 9 && (hints[0] & (1u << 6)) ? hints[8] : 0u;
+    };
+    if (groupOf(id) == 0 || groupOf(id) == groupOf(main) || groupOf(id) == main)
+        wrong << QStringLiteral("in the group %1, the main window's %2")
+                     .arg(groupOf(id), 0, 16)
+                     .arg(groupOf(main), 0, 16);
+    const std::vector<quint32> leader = property32(id, "WM_CLIENT_LEADER");
+    const std::vector<quint32> mainLeader = property32(main, "WM_CLIENT_LEADER");
+    if (!leader.empty() && !mainLeader.empty() && leader.front() == mainLeader.front())
+        wrong << QStringLiteral("the main window's client leader %1").arg(leader.front(), 0, 16);
+    const std::vector<quint32> types = property32(id, "_NET_WM_WINDOW_TYPE");
+    if (types.empty() || (types.front() != atomNamed("_NET_WM_WINDOW_TYPE_NOTIFICATION") &&
+                          types.front() != atomNamed("_NET_WM_WINDOW_TYPE_UTILITY")))
+        wrong << QStringLiteral("not a notification nor a utility window");
+    const std::vector<quint32> states = property32(id, "_NET_WM_STATE");
+    const auto has = [&](const char* name) {
+        return std::find(states.begin(), states.end(), atomNamed(name)) != states.end();
+    };
+    for (const char* wanted :
+         {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+        if (!has(wanted))
+            wrong << QStringLiteral("without %1").arg(QLatin1String(wanted));
+    for (const char* unwanted :
+         {"_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_MODAL", "_NET_WM_STATE_DEMANDS_ATTENTION"})
+        if (has(unwanted))
+            wrong << QStringLiteral("with %1").arg(QLatin1String(unwanted));
+    if (const std::vector<quint32> opacity = property32(id, "_NET_WM_WINDOW_OPACITY");
+        !opacity.empty() && opacity.front() != 0xffffffffu)
+        wrong << QStringLiteral("see-through (opacity %1 of %2)").arg(opacity.front()).arg(0xffffffffu);
+    if (!wrong.isEmpty())
+        *why +=
+            where + QStringLiteral(": the tip is ") + wrong.join(QStringLiteral(", ")) + QStringLiteral(". ");
+}
+
+// The screen shows the count as the tip paints it, whatever lies beneath (the compositing manager
+// blends nothing of the video into it); otherwise says how far the screen is from it.
+void checkCountOpaque(const QString& where, QString* why)
+{
+    QLabel* count = tip()->infoLabel();
+    double difference = 0;
+    const bool same = waitRunningEvents(
+        [&] {
+            const QImage own = count->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QRect at(count->mapToGlobal(QPoint(0, 0)), own.size());
+            const pelko::test::ScreenPixels screen = pelko::test::grabScreen();
+            if (screen.width == 0 || !QRect(0, 0, screen.width, screen.height).contains(at))
+                return false;
+            // Only what the tip's rounded outline keeps: its corners show what lies beneath.
+            const QRegion outline = tip()->mask();
+            qint64 sum = 0;
+            qint64 pixels = 0;
+            for (int y = 0; y < own.height(); ++y)
+                for (int x = 0; x < own.width(); ++x) {
+                    if (!outline.isEmpty() && !outline.contains(count->mapTo(tip(), QPoint(x, y))))
+                        continue;
+                    ++pixels;
+                    const QRgb a = own.pixel(x, y);
+                    const quint32 b = screen.at(at.x() + x, at.y() + y);
+                    sum += qAbs(qRed(a) - int((b >> 16) & 0xff)) + qAbs(qGreen(a) - int((b >> 8) & 0xff)) +
+                           qAbs(qBlue(a) - int(b & 0xff));
+                }
+            if (pixels == 0)
+                return false;
+            difference = double(sum) / (3.0 * double(pixels));
+            return difference < 2.0;
+        },
+        kWaitMs);
+    if (!same)
+        *why += where + QStringLiteral(": the screen does not show the count as the tip paints it (a mean "
+                                       "difference of %1 per colour). ")
+                            .arg(difference, 0, 'f', 1);
 }
 
 } // namespace
@@ -140,6 +245,7 @@ private slots:
             QString seen;
             if (!seenInFront(tip(), &seen))
                 problems += QStringLiteral("the window minimised: ") + seen;
+            checkTipStandsAlone(m_window, QStringLiteral("the window minimised"), &problems);
             m_window->OnSystemTrayClicked(QSystemTrayIcon::Trigger);
             QVERIFY(waitRunningEvents([&] { return !m_window->isMinimized() && m_window->isVisible(); },
                                       kWaitMs));
@@ -156,14 +262,28 @@ private slots:
             // The toast that tells how to leave is seen over the full-screen video while it shows.
             FancyMessageBox* toast = FancyMessageBox::instance();
             QPoint toastAt;
+            // Whole from the moment the server maps it with the text: no fade-in that a compositing
+            // manager would show as nothing at first.
+            std::vector<quint32> opacityAtMap;
+            bool mapped = false;
             const bool toastSeen = waitRunningEvents(
                 [&] {
                     toastAt = onScreen(toast).center();
+                    if (!mapped && toast->isVisible() && toast->text().contains(QLatin1String("ESC")) &&
+                        pelko::test::isViewable(xid(toast))) {
+                        mapped = true;
+                        opacityAtMap = pelko::test::property32(xid(toast), "_NET_WM_WINDOW_OPACITY");
+                    }
                     return grid->window() != m_window && grid->window()->isFullScreen() &&
                            toast->isVisible() && toast->text().contains(QLatin1String("ESC")) &&
                            pelko::test::windowSeenAt(toastAt) == xid(toast);
                 },
                 kWaitMs);
+            if (!opacityAtMap.empty() && opacityAtMap.front() != 0xffffffffu)
+                problems += QStringLiteral("full screen video: the toast was mapped see-through (opacity %1 "
+                                           "of %2). ")
+                                .arg(opacityAtMap.front())
+                                .arg(0xffffffffu);
             if (!toastSeen)
                 problems +=
                     QStringLiteral("full screen video: the toast \"%1\" (%2) is not seen at %3,%4, the "
@@ -178,6 +298,7 @@ private slots:
             QString keys;
             QVERIFY2(takesTheKeys(grid, &keys), qPrintable(keys));
             checkTipOver(grid->window(), QStringLiteral("full screen video"), &problems);
+            checkCountOpaque(QStringLiteral("full screen video"), &problems);
             pelko::test::typeKey(kEscape);
             QVERIFY(waitRunningEvents([&] { return grid->window() == m_window; }, kWaitMs));
             // The keyboard is back in the main window, not left to nobody.
@@ -226,12 +347,15 @@ private slots:
         QVERIFY(pelko::test::clickOnScreen(title, QPoint(20, title->height() / 2)));
         QString keys;
         QVERIFY2(takesTheKeys(panel, &keys), qPrintable(keys));
+        QString problems;
+        checkTipStandsAlone(m_window, QStringLiteral("the colour panel active"), &problems);
         QVERIFY(pelko::test::clickOnScreen(title->closeButton()));
         QVERIFY(waitRunningEvents([&] { return !panel->isVisible(); }, kWaitMs));
         QString back;
         const bool taken = takesTheKeys(m_window, &back);
         logic->stopDevice(m_lobby);
         QVERIFY2(taken, qPrintable(QStringLiteral("the colour panel closed: ") + back));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     // Another program's window, clicked and so active, then closed: the tip stays in sight the
@@ -256,6 +380,7 @@ private slots:
         QString seen;
         if (!seenInFront(tip(), &seen))
             problems += QStringLiteral("another program active: ") + seen;
+        checkTipStandsAlone(m_window, QStringLiteral("another program active"), &problems);
         pelko::test::closeOtherProgramWindow(other);
         QVERIFY2(active || !pelko::test::windowManagerRuns(),
                  "the other program's window never became active");

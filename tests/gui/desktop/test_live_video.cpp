@@ -169,17 +169,23 @@ private slots:
             const QString when = QStringLiteral("round %1: ").arg(round);
             click(m_page->toolBar()->functionButton(0));
             QWidget* full = nullptr;
-            QVERIFY2(waitRunningEvents(
-                         [&] {
-                             full = grid->window();
-                             return full != m_window && full->isFullScreen() &&
-                                    pelko::test::screenGeometry(xid(full)) == screen &&
-                                    pelko::test::windowSeenAt(screen.topLeft()) == xid(full) &&
-                                    pelko::test::windowSeenAt(screen.bottomLeft()) == xid(full);
-                         },
-                         kWaitMs),
-                     qPrintable(when + QStringLiteral("the full-screen window does not cover the screen: ") +
-                                pelko::test::describeWindow(xid(grid->window()))));
+            QVERIFY2(
+                waitRunningEvents(
+                    [&] {
+                        full = grid->window();
+                        return full != m_window && full->isFullScreen() &&
+                               pelko::test::screenGeometry(xid(full)) == screen &&
+                               pelko::test::windowSeenAt(screen.topLeft()) == xid(full) &&
+                               pelko::test::windowSeenAt(screen.bottomLeft()) == xid(full);
+                    },
+                    kWaitMs),
+                qPrintable(when + QStringLiteral("the full-screen window does not cover the screen: ") +
+                           pelko::test::describeWindow(xid(grid->window())) +
+                           QStringLiteral("; the screen shows %1 at its top left, %2 at its bottom left, "
+                                          "the active window is %3")
+                               .arg(windowText(pelko::test::windowSeenAt(screen.topLeft())),
+                                    windowText(pelko::test::windowSeenAt(screen.bottomLeft())),
+                                    windowText(pelko::test::activeWindow()))));
             const quint32 fullId = xid(full);
             QString problems;
             for (int i = 0; i < kCells; ++i)

@@ -50,12 +50,14 @@ private slots:
             QCOMPARE(toast->width(), 20);
     }
 
-    void isAToolWindowOnTop()
+    // A frameless window of its own on top (not a tool window, which a window manager takes for a
+    // part of the main window).
+    void isAWindowOfItsOwnOnTop()
     {
         FancyMessageBox* toast = FancyMessageBox::instance();
         QVERIFY(toast->isWindow());
-        QCOMPARE(int(toast->windowFlags() & (Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)),
-                 0x4080B);
+        QCOMPARE(toast->windowType(), Qt::Window);
+        QCOMPARE(int(toast->windowFlags() & (Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)), 0x40800);
         // Opaque, of the screen's depth: see-through, it would show black until painted.
         QVERIFY(!toast->testAttribute(Qt::WA_TranslucentBackground));
     }
@@ -75,17 +77,16 @@ private slots:
         QVERIFY(toast->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
     }
 
-    void fadesInStaysAndFadesOut_data()
+    void showsWholeStaysAndFadesOut_data()
     {
         QTest::addColumn<int>("ms");
         QTest::addColumn<double>("opacity");
-        QTest::newRow("start") << 0 << 0.0;
-        QTest::newRow("half way in") << 600 << 0.5;
-        QTest::newRow("in") << 1200 << 1.0;
-        QTest::newRow("held") << 2700 << 1.0;
+        QTest::newRow("start, whole at once") << 0 << 1.0;
+        QTest::newRow("held") << 1200 << 1.0;
+        QTest::newRow("held to the last 300 ms") << 2700 << 1.0;
         QTest::newRow("half way out") << 2850 << 0.5;
     }
-    void fadesInStaysAndFadesOut()
+    void showsWholeStaysAndFadesOut()
     {
         QFETCH(int, ms);
         QFETCH(double, opacity);
@@ -121,7 +122,7 @@ private slots:
         QCOMPARE(toast->text(), QString("second and longer"));
         QCOMPARE(toast->width(), expectedWidth("second and longer"));
         QVERIFY(toast->fadeAnimation()->currentTime() < 100);
-        QVERIFY(toast->opacity() < 0.1);
+        QVERIFY(toast->opacity() > 0.99);
         // The first message's end passes: still up, for the second's full period.
         toast->fadeAnimation()->setCurrentTime(600);
         QVERIFY(toast->isVisible());
