@@ -276,6 +276,34 @@ private slots:
                  qPrintable(problems +
                             QStringLiteral("(%1 ms after the device answered again)").arg(back.elapsed())));
     }
+
+    // Restarted while the user is on another page: back on the live page before the device is,
+    // the cells reopen as the device returns and show it.
+    void aDeviceRestartedWhileAnotherPageShowsMovesWhenBack()
+    {
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        const long device = onlineDevice("127.0.0.11", QStringLiteral("Lobby"));
+        QVERIFY(device > 0);
+        QVERIFY(waitRunningEvents([&] { return allPlaying(m_page, true); }, kPictureWaitMs));
+        QVERIFY(goHome(m_window));
+        QVERIFY(logic->rebootDevice(device) > 0);
+        QVERIFY(waitRunningEvents([&] { return DevSim_IsReachable("127.0.0.11") == 0; }, kWaitMs));
+        QVERIFY(waitRunningEvents([&] { return allPlaying(m_page, false); }, kPictureWaitMs));
+        QCOMPARE(openPage(m_window, FuncWidget_Monitor1), m_page);
+
+        QVERIFY(
+            waitRunningEvents([&] { return DevSim_IsReachable("127.0.0.11") == 1; }, kRestartMs + kWaitMs));
+        QElapsedTimer back;
+        back.start();
+        QString problems;
+        for (int i = 0; i < kCells; ++i)
+            showsVideo(cellOf(m_page, i), m_page->display()->firstWindow() + i, xid(m_window),
+                       QStringLiteral("cell %1 after the restart").arg(i), &problems,
+                       kBackWithinMs - back.elapsed());
+        QVERIFY2(problems.isEmpty(),
+                 qPrintable(problems +
+                            QStringLiteral("(%1 ms after the device answered again)").arg(back.elapsed())));
+    }
 };
 
 // Windows that open while their page is hidden (a device back while another page shows, the
