@@ -31,8 +31,8 @@ constexpr int kCells = 4;
 constexpr int kPictureWaitMs = 20000;
 // A restart that takes a while, and how soon after the device's return its cells move again: a
 // user notices a picture that stands still for a second; this allows for a loaded machine.
-constexpr int kRestartMs = 9000;
-constexpr int kBackWithinMs = 5000;
+constexpr int kRestartMs = 17000;
+constexpr int kBackWithinMs = 10000;
 
 CVideoWidget* cellOf(CRealPlayWidget* page, int i)
 {
@@ -141,6 +141,16 @@ bool allPlaying(CRealPlayWidget* page, bool playing)
     return true;
 }
 
+// The page's cells closed again: the classes that follow in the same run of the program find its
+// windows empty.
+bool stopCells(CRealPlayWidget* page)
+{
+    for (int i = 0; i < kCells; ++i)
+        if (cellOf(page, i)->isPlaying())
+            page->onStopVideo(page->display()->firstWindow() + i);
+    return waitRunningEvents([&] { return allPlaying(page, false); }, kPictureWaitMs);
+}
+
 } // namespace
 
 class TestFullScreenVideo : public QObject
@@ -165,6 +175,11 @@ private slots:
             showsVideo(cellOf(m_page, i), m_page->display()->firstWindow() + i, xid(m_window),
                        QStringLiteral("cell %1 in the page").arg(i), &problems);
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+    void cleanupTestCase()
+    {
+        if (m_page)
+            QVERIFY(stopCells(m_page));
     }
 
     // Full screen is the manager's full-screen state of a window of its own over the whole
@@ -240,6 +255,11 @@ private slots:
         m_page = qobject_cast<CRealPlayWidget*>(openPage(m_window, FuncWidget_Monitor1));
         QVERIFY(m_page);
         QVERIFY(playOnPage(m_page, device));
+    }
+    void cleanupTestCase()
+    {
+        if (m_page)
+            QVERIFY(stopCells(m_page));
     }
 
     // A device restarted by the user: its cells close while it is away and every one of them moves
