@@ -206,7 +206,9 @@ bool CLoginDeviceMdl::waitForRelogin()
         const int64_t now = retryClockMs();
         QMutexLocker lock(&m_queueMutex);
         std::list<int>::iterator due;
-        left = msUntilWorkLocked(now, &due);
+        const int64_t work = msUntilWorkLocked(now, &due);
+        const int64_t ping = msUntilPingLocked(now);
+        left = work < 0 ? ping : ping < 0 ? work : std::min(work, ping);
         return left == 0;
     };
     std::unique_lock<std::mutex> lock(m_pauseMutex);
@@ -279,8 +281,61 @@ void CLoginDeviceMdl::retryUnlessQueued(int deviceId)
 void CLoginDeviceMdl::backOffLocked(int deviceId, int64_t now)
 {
     RetryWait& wait = m_retryWaits[deviceId];
+    if (wait.delayMs <= 0)
+        wait.sinceMs = now;
     wait.delayMs = wait.delayMs <= 0 ? kRetryFirstMs : std::min(wait.delayMs * 2, kRetryMaxMs);
     wait.dueMs = now + wait.delayMs;
+}
+
+bool CLoginDeviceMdl::watchedLocked(int deviceId, int64_t now) const
+{
+    const auto wait = m_retryWaits.find(deviceId);
+    return wait != m_retryWaits.end() && wait->second.dueMs > now &&
+           now - wait->second.sinceMs < kReturnWatchMs;
+}
+
+int64_t CLoginDeviceMdl::msUntilPingLocked(int64_t now) const
+{
+    for (int id : m_retryQueue) {
+        if (watchedLocked(id, now))
+            return std::max<int64_t>(m_nextPingMs - now, 0);
+    }
+    return -1;
+}
+
+void CLoginDeviceMdl::pingWaiting()
+{
+    DeviceRuntime* context = deviceRuntime();
+    std::vector<int> watched;
+    {
+        const int64_t now = retryClockMs();
+        QMutexLocker lock(&m_queueMutex);
+        if (now < m_nextPingMs)
+            return;
+        m_nextPingMs = now + kReturnPingMs;
+        for (int id : m_retryQueue) {
+            if (watchedLocked(id, now))
+                watched.push_back(id);
+        }
+    }
+    for (int id : watched) {
+        Pelko_DeviceInfo device;
+        if (m_reloginStop || !context || !context->copyDevice(id, &device))
+            continue;
+        // Reached through the cloud: nothing to ping.
+        const QByteArray address = pelko::fieldBytes(device.Address);
+        if (address.isEmpty())
+            continue;
+        const bool answers = pelko::pingHost(address.constData(), kReturnPingTimeoutMs);
+        const int64_t now = retryClockMs();
+        QMutexLocker lock(&m_queueMutex);
+        const auto wait = m_retryWaits.find(id);
+        if (wait == m_retryWaits.end())
+            continue;
+        if (answers && wait->second.silent)
+            wait->second.dueMs = std::min(wait->second.dueMs, now);
+        wait->second.silent = !answers;
+    }
 }
 
 int CLoginDeviceMdl::retryDelayMs(int deviceId) const
@@ -801,6 +856,8 @@ void CLoginDeviceMdl::runRelogin()
     while (waitForRelogin()) {
         if (const int deviceId = takeNext())
             reloginOne(deviceId);
+        else
+            pingWaiting();
     }
 }
 

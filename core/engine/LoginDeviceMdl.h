@@ -72,6 +72,14 @@ public:
     // it over. The worker still pauses kPauseMs after every attempt.
     static constexpr int kRetryFirstMs = 1000;
     static constexpr int kRetryMaxMs = 30000;
+    // While a device waits for its retry it is pinged every kReturnPingMs, for kReturnWatchMs after
+    // its first failure: one that did not answer a ping and answers the next (a restarted device
+    // back) is tried at once, not at the end of its wait. A ping is one packet, a login attempt a
+    // session the SDK sets up and tears down; a device that answers pings but fails its logins keeps
+    // its waits.
+    static constexpr int kReturnPingMs = 500;
+    static constexpr int kReturnPingTimeoutMs = 100;
+    static constexpr int kReturnWatchMs = 180000;
     // SDK alarms waiting for the alarm worker; one more is dropped and reported in the error log.
     static constexpr size_t kAlarmQueueCapacity = 1024;
 
@@ -154,6 +162,13 @@ private:
     int takeNext(int64_t* waitMs = nullptr);
     // takeNext's answer without taking: 0 work now, else as its waitMs. Under m_queueMutex.
     int64_t msUntilWorkLocked(int64_t now, std::list<int>::iterator* due);
+    // Until the next ping of the waiting devices: 0 now, -1 when no device is watched for its return.
+    // Under m_queueMutex.
+    int64_t msUntilPingLocked(int64_t now) const;
+    // Whether the device's wait is one whose end is watched for with pings. Under m_queueMutex.
+    bool watchedLocked(int deviceId, int64_t now) const;
+    // Pings the watched devices once (when their round is due); one back after a silence is due now.
+    void pingWaiting();
     void removeFromQueues(int deviceId);
     // After a failed attempt: to the end of the retry queue, unless something queued the device
     // while the attempt ran (a login asked for then keeps its place in the login queue); either way
@@ -193,8 +208,11 @@ private:
     {
         int delayMs = 0;
         int64_t dueMs = 0;
+        int64_t sinceMs = 0; // its first failure since it last answered
+        bool silent = false; // its last ping went unanswered
     };
     std::map<int, RetryWait> m_retryWaits;
+    int64_t m_nextPingMs = 0; // the next ping round of the waiting devices (retry clock)
     mutable QMutex m_queueMutex;
     std::atomic<bool> m_reloginStop{false};
     CMyThread m_alarmWorker;

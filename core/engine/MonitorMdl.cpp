@@ -8,6 +8,7 @@
 #include "core/stores/UserSettings.h"
 
 #include <QStorageInfo>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <iterator>
@@ -451,6 +452,14 @@ void CMonitorMdl::setRenderStatus(const BusMessage& message)
     const int end = status.end;
     const bool render = status.render != 0;
     std::unique_lock<std::recursive_mutex> lock(m_sessionMutex);
+    const int64_t last =
+        end == -1 ? int64_t(first) + 1 : std::min<int64_t>(end, int64_t(first) + kMaxRenderRange);
+    for (int64_t window = first; window < last; ++window) {
+        if (render)
+            m_renderOff.erase(int(window));
+        else
+            m_renderOff.insert(int(window));
+    }
     for (auto& [key, session] : m_sessions) {
         const int port = session->decodePort;
         const bool selected = end == -1 ? port == first : port >= first && port < end;

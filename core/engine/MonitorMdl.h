@@ -232,6 +232,14 @@ private:
     mutable std::recursive_mutex m_sessionMutex;
     SessionMap m_sessions;
     CutRecordingsQueue m_cutRecordingsQueue;
+    // Windows the application asked not to draw into (their page hidden, beyond the split), under
+    // m_sessionMutex. A stream opened in one later (a device back, a window reopened) is told so;
+    // one opened in any other window draws, whatever its port was last told while it showed
+    // another stream.
+    std::set<int> m_renderOff;
+    // The widest range of windows one render status remembers (the application asks for a page's
+    // 64 windows at a time).
+    static constexpr int kMaxRenderRange = 4096;
 
     CMyThread m_splitWorker;
     std::atomic<bool> m_splitStop{true};

@@ -166,6 +166,8 @@ bool CMonitorMdl::openSessionLocked(RealTimeSession* session, uintptr_t renderWi
         restore();
         return false;
     }
+    // The port keeps what it was last told; the window's own wish holds for this stream.
+    decoder->SetRenderStatus(m_renderOff.count(port) == 0);
     const bool playing = decoder->StartPreview();
     trace(QStringLiteral("pChannel->StartPreview() result = %1").arg(playing));
     if (!playing) {

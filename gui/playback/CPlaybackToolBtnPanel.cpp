@@ -143,6 +143,10 @@ CPlaybackToolBtnPanel::CPlaybackToolBtnPanel(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_syncPlayBox, 0, Qt::AlignBottom);
     layout->addWidget(expandingFrame(this));
     layout->addWidget(group);
+    m_windowsLabel = new QLabel(this);
+    m_windowsLabel->setObjectName(QStringLiteral("PlaybackWindowsLabel"));
+    m_windowsLabel->setContentsMargins(10, 0, 10, 0);
+    layout->addWidget(m_windowsLabel);
     layout->addWidget(expandingFrame(this));
     layout->addWidget(m_spacerLabel);
     layout->addWidget(m_splitBox, 0, Qt::AlignBottom);
@@ -222,13 +226,30 @@ void CPlaybackToolBtnPanel::setPlayWindow(int number)
     showPlayTip();
 }
 
+void CPlaybackToolBtnPanel::setNextWindow(int number)
+{
+    m_nextWindow = number;
+    showWindows();
+}
+
 void CPlaybackToolBtnPanel::showPlayTip()
 {
-    // The page moves its current window on after a list playback: the tip says which window a
-    // click starts, pauses or resumes.
+    // The buttons may act on another window than the one the next row goes to: the tip says
+    // which window a click starts, pauses or resumes.
     const QString action = m_offersPlay ? tr("Play") : tr("Pause");
     button(PlayButton)
         ->setToolTip(m_playWindow > 0 ? tr("%1 (window %2)").arg(action).arg(m_playWindow) : action);
+    showWindows();
+}
+
+void CPlaybackToolBtnPanel::showWindows()
+{
+    QStringList lines;
+    if (m_playWindow > 0)
+        lines << tr("Buttons: window %1").arg(m_playWindow);
+    if (m_nextWindow > 0)
+        lines << tr("Next row: window %1").arg(m_nextWindow);
+    m_windowsLabel->setText(lines.join(QLatin1Char('\n')));
 }
 
 void CPlaybackToolBtnPanel::onSetWndModeNum()

@@ -34,9 +34,14 @@ public:
     QLabel* spacerLabel() const { return m_spacerLabel; }
     int wndModeIndex() const { return m_wndModeIndex; }
     // The window the transport buttons act on, counted from 1 as the grid shows them; the play
-    // button's tool tip names it. 0: none named.
+    // button's tool tip and the windows label name it. 0: none named.
     void setPlayWindow(int number);
     int playWindow() const { return m_playWindow; }
+    // The window the next row chosen goes to, counted the same way; the windows label names it.
+    void setNextWindow(int number);
+    int nextWindow() const { return m_nextWindow; }
+    // Beside the transport buttons: the window they act on and the window the next row goes to.
+    QLabel* windowsLabel() const { return m_windowsLabel; }
 
 signals:
     void playOrPause();
@@ -63,14 +68,17 @@ public slots:
 
 private:
     void showPlayTip();
+    void showWindows();
 
     QButtonGroup* m_buttonGroup = nullptr;
     QComboBox* m_viewBox = nullptr;
     QCheckBox* m_syncPlayBox = nullptr;
     QLabel* m_spacerLabel = nullptr;
     QComboBox* m_splitBox = nullptr;
+    QLabel* m_windowsLabel = nullptr;
     int m_wndModeIndex = 1;
     int m_playWindow = 0;
+    int m_nextWindow = 0;
     bool m_offersPlay = true; // the tool tip offers to play ("Play" from construction)
 };
 

@@ -46,7 +46,7 @@ QToolButton* toggleButton(QWidget* parent, const QString& unchecked, const QStri
 } // namespace
 
 CPlaybackWidget::CPlaybackWidget(QWidget* parent, int firstWindow)
-    : CDropWidget(parent), m_firstWnd(firstWindow), m_currentWnd(firstWindow)
+    : CDropWidget(parent), m_firstWnd(firstWindow), m_currentWnd(firstWindow), m_playBarWnd(firstWindow)
 {
     auto* layout = new QGridLayout(this);
     layout->setSpacing(0);
@@ -183,21 +183,41 @@ void CPlaybackWidget::connectParts()
 
 void CPlaybackWidget::showCurrentPlayState()
 {
-    m_toolPanel->setPlayWindow(m_currentWnd - m_firstWnd + 1);
-    emit emitChangedPausedStyle(CGlobalLogic::instance()->getPlaybackStatus(m_currentWnd) != 1);
+    m_toolPanel->setPlayWindow(m_playBarWnd - m_firstWnd + 1);
+    m_toolPanel->setNextWindow(m_currentWnd - m_firstWnd + 1);
+    emit emitChangedPausedStyle(CGlobalLogic::instance()->getPlaybackStatus(m_playBarWnd) != 1);
 }
 
 void CPlaybackWidget::showCurrentPosition()
 {
-    const bool playing = CGlobalLogic::instance()->getPlaybackStatus(m_currentWnd) != 0;
-    m_slider->setValue(playing ? m_positions.value(m_currentWnd, 0) : 0);
+    const bool playing = CGlobalLogic::instance()->getPlaybackStatus(m_playBarWnd) != 0;
+    m_slider->setValue(playing ? m_positions.value(m_playBarWnd, 0) : 0);
 }
 
 void CPlaybackWidget::forgetPosition(int window)
 {
     m_positions.remove(window);
-    if (window == m_currentWnd)
+    if (window == m_playBarWnd)
         m_slider->setValue(0);
+}
+
+void CPlaybackWidget::followWithPlayBar(int window)
+{
+    m_playBarWnd = window;
+    CGlobalLogic* logic = CGlobalLogic::instance();
+    int kind = 0;
+    const int state = logic->getPlayStatus(window, &kind);
+    // Only a file of this PC has a speed the page shows for it.
+    if (kind == 3 && state == 1) {
+        const int speed = logic->getPlaySpeed(window);
+        if (speed > 0) {
+            emit playbackFastedSpeed(speed);
+            emit playbackSlowedSpeed(speed);
+        }
+    }
+    // The play bar shows the window as it is: an empty window, an empty slider.
+    showCurrentPosition();
+    showCurrentPlayState();
 }
 
 void CPlaybackWidget::registerPage()
@@ -212,24 +232,11 @@ void CPlaybackWidget::onActiveWnd(int index)
 {
     const int cell = std::max(index, 0);
     m_currentWnd = m_firstWnd + cell;
-    CGlobalLogic* logic = CGlobalLogic::instance();
-    int kind = 0;
-    const int state = logic->getPlayStatus(m_currentWnd, &kind);
-    // Only a file of this PC has a speed the page shows for it.
-    if (kind == 3) {
-        if (state == 1) {
-            const int speed = logic->getPlaySpeed(m_currentWnd);
-            if (speed > 0) {
-                emit playbackFastedSpeed(speed);
-                emit playbackSlowedSpeed(speed);
-            }
-        }
-    }
     // A row of a cleared time view reports -1; the display gets the window made current.
     m_displayWidget->onActiveWnd(cell);
-    // The play bar shows the window as it is: an empty window, an empty slider.
-    showCurrentPosition();
-    showCurrentPlayState();
+    // A window the operator chose: the play bar goes with it. (After a list playback the page
+    // takes the bar back to the window that plays.)
+    followWithPlayBar(m_currentWnd);
 }
 
 void CPlaybackWidget::onToggleRecordPannel(bool show)
@@ -298,11 +305,13 @@ void CPlaybackWidget::onPlaybackRecordsByFile(QList<Pelko_RecordInfo> records)
         }
     }
     // The row of the window that plays: activeNext moves the current window on.
-    const int playing = m_currentWnd - m_firstWnd;
-    forgetPosition(m_currentWnd);
-    if (CGlobalLogic::instance()->playbackByFile(m_currentWnd, records, QDateTime()) > 0) {
+    const int playing = m_currentWnd;
+    forgetPosition(playing);
+    if (CGlobalLogic::instance()->playbackByFile(playing, records, QDateTime()) > 0) {
+        // The next row goes to the next window; the play bar stays with the row just started.
         m_displayWidget->activeNext(true);
-        m_recordTime->onPlayRecordsDirect(playing, records);
+        m_recordTime->onPlayRecordsDirect(playing - m_firstWnd, records);
+        followWithPlayBar(playing);
     }
 }
 
@@ -312,8 +321,10 @@ void CPlaybackWidget::onPlaybackAlarmRecord(Pelko_RecordInfo record)
     const QDateTime begin = playback::recordTime(record.BeginTime);
     qCDebug(lcTarvo) << "alarm record from" << begin;
     forgetPosition(m_currentWnd);
-    if (CGlobalLogic::instance()->playbackByFile(m_currentWnd, records, begin) > 0)
+    if (CGlobalLogic::instance()->playbackByFile(m_currentWnd, records, begin) > 0) {
         m_recordTime->onPlayRecordsDirect(m_currentWnd - m_firstWnd, records);
+        followWithPlayBar(m_currentWnd);
+    }
 }
 
 void CPlaybackWidget::onPlaybackRecordsByTime(int index, QList<Pelko_RecordInfo> records, QDateTime time)
@@ -331,14 +342,18 @@ void CPlaybackWidget::onPlayLocalFile(QString path)
         return;
     forgetPosition(m_currentWnd);
     CGlobalLogic::instance()->playbackByFile(m_currentWnd, {playback::localFileRecord(path)}, QDateTime());
+    followWithPlayBar(m_currentWnd);
 }
 
 // ---- transport -------------------------------------------------------------------------------
 
 void CPlaybackWidget::onPlayOrPause()
 {
-    const int index = m_currentWnd - m_firstWnd;
-    if (CGlobalLogic::instance()->getPlaybackStatus(m_currentWnd) == 0) {
+    const int index = m_playBarWnd - m_firstWnd;
+    if (CGlobalLogic::instance()->getPlaybackStatus(m_playBarWnd) == 0) {
+        // The row chosen starts in the window the button names: it is the next row's window now.
+        if (m_playBarWnd != m_currentWnd)
+            onActiveWnd(index);
         m_currentView->onPlayRecord(index);
         // The click itself turned the button over: it shows what came of it.
         showCurrentPlayState();
@@ -353,17 +368,17 @@ void CPlaybackWidget::onPlayOrPause()
 
 void CPlaybackWidget::onStopBtnClicked()
 {
-    m_currentView->StopPlayback(m_currentWnd);
+    m_currentView->StopPlayback(m_playBarWnd);
 }
 
 void CPlaybackWidget::onSlowBtnClicked()
 {
-    m_currentView->onPlaybackSlowed(m_currentWnd - m_firstWnd);
+    m_currentView->onPlaybackSlowed(m_playBarWnd - m_firstWnd);
 }
 
 void CPlaybackWidget::onFastBtnClicked()
 {
-    m_currentView->onPlaybackFasted(m_currentWnd - m_firstWnd);
+    m_currentView->onPlaybackFasted(m_playBarWnd - m_firstWnd);
 }
 
 // ---- reports ---------------------------------------------------------------------------------
@@ -373,12 +388,12 @@ void CPlaybackWidget::onPlayTimeChanged(long window, long position, long time)
     if (position == -1) {
         emit emitclosePlayWnd(int(window));
         emit emitChangedStopedStyle(true);
-        // The current window's playback ended; another window's end leaves the button as it is.
-        if (window == m_currentWnd)
+        // The play bar window's playback ended; another window's end leaves the button as it is.
+        if (window == m_playBarWnd)
             emit emitChangedPausedStyle(true);
         else
             showCurrentPlayState();
-        // The slider goes on showing the current window: empty when that one ended.
+        // The slider goes on showing the play bar window: empty when that one ended.
         forgetPosition(int(window));
         showCurrentPosition();
         return;
@@ -388,7 +403,7 @@ void CPlaybackWidget::onPlayTimeChanged(long window, long position, long time)
     if (CGlobalLogic::instance()->getPlaybackStatus(int(window)) == 0)
         return;
     m_positions.insert(int(window), int(position));
-    if (m_slider->isVisible() && window == m_currentWnd)
+    if (m_slider->isVisible() && window == m_playBarWnd)
         m_slider->setValue(int(position));
 }
 
@@ -422,7 +437,7 @@ void CPlaybackWidget::onDeviceOffline(long device)
 
 void CPlaybackWidget::onSeek(int value)
 {
-    CGlobalLogic::instance()->seekPlayback(m_currentWnd, value);
+    CGlobalLogic::instance()->seekPlayback(m_playBarWnd, value);
 }
 
 bool CPlaybackWidget::eventFilter(QObject* watched, QEvent* event)

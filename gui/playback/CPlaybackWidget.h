@@ -45,7 +45,11 @@ public:
     QToolButton* recordPanelToggle() const { return m_recordToggle; }
     QToolButton* searchPanelToggle() const { return m_searchToggle; }
     int firstWnd() const { return m_firstWnd; }
+    // The window the next row goes to: the active window of the display.
     int currentWnd() const { return m_currentWnd; }
+    // The window the play bar (slider, play and pause, stop, slow, fast) shows and acts on: the
+    // one that plays the row last started, or the window last made current by the operator.
+    int playBarWnd() const { return m_playBarWnd; }
 
 signals:
     void emitclosePlayWnd(int window);
@@ -82,12 +86,15 @@ protected:
 
 private:
     void connectParts();
-    // The play button shows the current window's playback as the library has it: the pause
+    // The play button shows the play bar window's playback as the library has it: the pause
     // picture while it plays, the play picture when it is paused or plays nothing.
     void showCurrentPlayState();
-    // The slider shows the current window's playback: its last reported position, empty when the
+    // The slider shows the play bar window's playback: its last reported position, empty when the
     // window plays nothing.
     void showCurrentPosition();
+    // The play bar follows the window: its position, play state and, for a file of this PC, its
+    // speed.
+    void followWithPlayBar(int window);
     // A window's playback ended or a new one starts there: its last position no longer holds.
     void forgetPosition(int window);
 
@@ -104,6 +111,7 @@ private:
     CPlaybackRecordBase* m_currentView = nullptr;
     int m_firstWnd = 256;
     int m_currentWnd = 256;
+    int m_playBarWnd = 256;
     // The last position each playing window reported (0 to 1000).
     QHash<int, int> m_positions;
 };

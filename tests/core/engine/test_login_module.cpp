@@ -61,15 +61,17 @@ TEST_F(LoginModuleTest, LinkCheckLogsReachableDevicesInAtOnceAndCloudDevicesWith
     ASSERT_TRUE(waitOnline(shed));
     ASSERT_TRUE(waitUntil([&] { return Recorder::loginResults(yard).size() >= 2; }));
 
-    // The pass pinged the two addresses in id order, with its 200 ms limit, and nothing else.
+    // The pass pinged the two addresses in id order, with its 200 ms limit; the only other pings
+    // are those that watch for the return of the device waiting for its retry.
     std::vector<std::pair<std::string, int>> pings;
     for (const auto& p : Recorder::pingList()) {
         if (p.second == CLoginDeviceMdl::kPingCheckAllMs)
             pings.push_back(p);
+        else
+            EXPECT_EQ(p, std::make_pair(std::string("127.0.0.22"), CLoginDeviceMdl::kReturnPingTimeoutMs));
     }
     const std::vector<std::pair<std::string, int>> expected{{"127.0.0.21", 200}, {"127.0.0.22", 200}};
     EXPECT_EQ(pings, expected);
-    EXPECT_EQ(Recorder::pingList().size(), 2u);
 
     // Devices that answered went first; the one that did not is tried in the retry queue.
     std::vector<long> order;
@@ -197,6 +199,65 @@ TEST_F(LoginModuleTest, RetriesOfADeviceThatDoesNotAnswerBackOffAndStartOverOnce
     now += CLoginDeviceMdl::kRetryFirstMs;
     ASSERT_TRUE(waitUntil([&] { return attempts() == 11; }));
     ASSERT_TRUE(waitsFor(2000)) << module()->retryDelayMs(yard);
+}
+
+// A device that lost its link and waits for a retry is pinged meanwhile: once it answers again
+// after a silence (a restart over) it is logged in at once, not at the end of its wait. One that
+// answers pings all along keeps its waits.
+TEST_F(LoginModuleTest, ADeviceBackFromARestartIsLoggedInWithoutWaitingForItsRetry)
+{
+    std::atomic<int64_t> now{1000000};
+    CLoginDeviceMdl::setRetryClock([&now] { return now.load(); });
+    const int front = addDevice({"Front", "127.0.0.21", "pw1"});
+    startBus();
+    m_app.answerLostDevices = true;
+    module()->queueLogin(front);
+    ASSERT_TRUE(waitOnline(front));
+    const auto attempts = [&] { return Recorder::loginResults(front).size(); };
+    const auto waitsFor = [&](int ms) {
+        return waitUntil([&] { return module()->retryDelayMs(front) == ms; });
+    };
+
+    // Away: each retry fails and the waits grow.
+    world().setOnline(1, false);
+    ASSERT_TRUE(waitUntil([&] { return attempts() == 2; }));
+    ASSERT_TRUE(waitsFor(CLoginDeviceMdl::kRetryFirstMs));
+    now += CLoginDeviceMdl::kRetryFirstMs;
+    ASSERT_TRUE(waitUntil([&] { return attempts() == 3; }));
+    ASSERT_TRUE(waitsFor(2000));
+    now += 2000;
+    ASSERT_TRUE(waitUntil([&] { return attempts() == 4; }));
+    ASSERT_TRUE(waitsFor(4000));
+    // A ping goes unanswered while it is away.
+    const size_t pinged = Recorder::pingList().size();
+    now += CLoginDeviceMdl::kReturnPingMs;
+    ASSERT_TRUE(waitUntil([&] { return Recorder::pingList().size() > pinged; }));
+
+    // Back: the next ping answers and the device is logged in long before its wait is over.
+    world().setOnline(1, true);
+    now += CLoginDeviceMdl::kReturnPingMs;
+    ASSERT_TRUE(waitOnline(front));
+    EXPECT_EQ(attempts(), 5u);
+    ASSERT_TRUE(waitsFor(0));
+
+    // Lost while it answers pings (its logins fail): the pings bring no attempt before its wait ends.
+    world().failNextCall(1, -1, devsim::Op::Login);
+    world().failNextCall(1, -1, devsim::Op::Login);
+    world().dropLink(1);
+    ASSERT_TRUE(waitUntil([&] { return attempts() == 6; }));
+    ASSERT_TRUE(waitsFor(CLoginDeviceMdl::kRetryFirstMs));
+    now += CLoginDeviceMdl::kRetryFirstMs;
+    ASSERT_TRUE(waitUntil([&] { return attempts() == 7; }));
+    ASSERT_TRUE(waitsFor(2000));
+    for (int round = 0; round < 3; ++round) {
+        const size_t before = Recorder::pingList().size();
+        now += CLoginDeviceMdl::kReturnPingMs;
+        ASSERT_TRUE(waitUntil([&] { return Recorder::pingList().size() > before; }));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(attempts(), 7u);
+    now += 500;
+    ASSERT_TRUE(waitOnline(front));
 }
 
 TEST_F(LoginModuleTest, QueuesHoldAnIdOnceAcrossBoth)

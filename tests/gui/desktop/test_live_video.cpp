@@ -1,6 +1,7 @@
 // Live video as the X server shows it in the real program: the grid's full screen, entered with
-// the tool bar's button and left with Escape again and again, and windows opened while their page
-// is hidden, read from the screen's pixels once the page shows.
+// the tool bar's button and left with Escape again and again, a device restarted under its
+// playing cells, and windows opened while their page is hidden, read from the screen's pixels once
+// the page shows.
 #include "gui/app/GlobalData.h"
 #include "gui/liveview/CDisplayWidget.h"
 #include "gui/liveview/CRealPlayWidget.h"
@@ -11,10 +12,13 @@
 #include "platform/player/PelkoPlayer.h"
 #include "tests/gui/desktop/DesktopTest.h"
 
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QSet>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
+#include <memory>
 
 using namespace desktoptest;
 using pelko::test::waitRunningEvents;
@@ -25,6 +29,10 @@ constexpr quint32 kEscape = 0xff1b;
 constexpr int kCells = 4;
 // The recorder's channels come up in a cell each; a picture shows within moments.
 constexpr int kPictureWaitMs = 20000;
+// A restart that takes a while, and how soon after the device's return its cells move again: a
+// user notices a picture that stands still for a second; this allows for a loaded machine.
+constexpr int kRestartMs = 17000;
+constexpr int kBackWithinMs = 10000;
 
 CVideoWidget* cellOf(CRealPlayWidget* page, int i)
 {
@@ -61,7 +69,8 @@ std::vector<quint32> pixelsIn(const pelko::test::ScreenPixels& screen, const QRe
 // The cell's render frame is a viewable window of the top-level window `top` on the server, and
 // the screen shows a moving picture where the server has it: many colours, changing between two
 // reads. Otherwise says what the server has there.
-bool showsVideo(CVideoWidget* cell, int port, quint32 top, const QString& name, QString* why)
+bool showsVideo(CVideoWidget* cell, int port, quint32 top, const QString& name, QString* why,
+                int deadlineMs = kPictureWaitMs)
 {
     const quint32 frame = frameId(cell);
     // Read where the server has the frame at each look: a picture that changes while the frame
@@ -85,7 +94,7 @@ bool showsVideo(CVideoWidget* cell, int port, quint32 top, const QString& name, 
             }
             return now != first;
         },
-        kPictureWaitMs);
+        std::max(deadlineMs, 0));
     if (moving)
         return true;
     PelkoPlayerDiagnostics d{};
@@ -132,6 +141,16 @@ bool allPlaying(CRealPlayWidget* page, bool playing)
     return true;
 }
 
+// The page's cells closed again: the classes that follow in the same run of the program find its
+// windows empty.
+bool stopCells(CRealPlayWidget* page)
+{
+    for (int i = 0; i < kCells; ++i)
+        if (cellOf(page, i)->isPlaying())
+            page->onStopVideo(page->display()->firstWindow() + i);
+    return waitRunningEvents([&] { return allPlaying(page, false); }, kPictureWaitMs);
+}
+
 } // namespace
 
 class TestFullScreenVideo : public QObject
@@ -156,6 +175,11 @@ private slots:
             showsVideo(cellOf(m_page, i), m_page->display()->firstWindow() + i, xid(m_window),
                        QStringLiteral("cell %1 in the page").arg(i), &problems);
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+    void cleanupTestCase()
+    {
+        if (m_page)
+            QVERIFY(stopCells(m_page));
     }
 
     // Full screen is the manager's full-screen state of a window of its own over the whole
@@ -216,6 +240,95 @@ private slots:
                      qPrintable(when + QStringLiteral("the full-screen window is still seen: ") +
                                 pelko::test::describeWindow(fullId)));
         }
+    }
+};
+
+// A device restarted while its channels play in the live page's cells.
+class TestVideoAfterRestart : public QObject
+{
+    Q_OBJECT
+
+    CTarvoMainWidget* m_window = nullptr;
+    CRealPlayWidget* m_page = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        m_window = mainWindow();
+        QVERIFY(m_window);
+        const long device = onlineDevice("127.0.0.11", QStringLiteral("Lobby"));
+        QVERIFY(device > 0);
+        m_page = qobject_cast<CRealPlayWidget*>(openPage(m_window, FuncWidget_Monitor1));
+        QVERIFY(m_page);
+        QVERIFY(playOnPage(m_page, device));
+    }
+    void cleanupTestCase()
+    {
+        if (m_page)
+            QVERIFY(stopCells(m_page));
+    }
+
+    // A device restarted by the user: its cells close while it is away and every one of them moves
+    // again within moments of its return, however long the restart took (a device stays away for a
+    // while when it reboots; the program tries to log in again less and less often meanwhile).
+    void aRestartedDeviceMovesAgainInEveryCell()
+    {
+        devsim::World& world = devsim::World::instance();
+        const devsim::Settings before = world.settings();
+        // The world's own settings again when the test ends, however it ends.
+        const std::shared_ptr<void> restore(nullptr, [&world, before](void*) { world.setSettings(before); });
+        devsim::Settings slow = before;
+        slow.rebootMs = kRestartMs;
+        world.setSettings(slow);
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        const long device = onlineDevice("127.0.0.11", QStringLiteral("Lobby"));
+        QVERIFY(device > 0);
+        QVERIFY(allPlaying(m_page, true));
+
+        QVERIFY(logic->rebootDevice(device) > 0);
+        QVERIFY(waitRunningEvents([&] { return DevSim_IsReachable("127.0.0.11") == 0; }, kWaitMs));
+        QVERIFY(waitRunningEvents([&] { return allPlaying(m_page, false); }, kPictureWaitMs));
+        // Back when its restart is over.
+        QVERIFY(
+            waitRunningEvents([&] { return DevSim_IsReachable("127.0.0.11") == 1; }, kRestartMs + kWaitMs));
+        QElapsedTimer back;
+        back.start();
+        QString problems;
+        for (int i = 0; i < kCells; ++i)
+            showsVideo(cellOf(m_page, i), m_page->display()->firstWindow() + i, xid(m_window),
+                       QStringLiteral("cell %1 after the restart").arg(i), &problems,
+                       kBackWithinMs - back.elapsed());
+        QVERIFY2(problems.isEmpty(),
+                 qPrintable(problems +
+                            QStringLiteral("(%1 ms after the device answered again)").arg(back.elapsed())));
+    }
+
+    // Restarted while the user is on another page: back on the live page before the device is,
+    // the cells reopen as the device returns and show it.
+    void aDeviceRestartedWhileAnotherPageShowsMovesWhenBack()
+    {
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        const long device = onlineDevice("127.0.0.11", QStringLiteral("Lobby"));
+        QVERIFY(device > 0);
+        QVERIFY(waitRunningEvents([&] { return allPlaying(m_page, true); }, kPictureWaitMs));
+        QVERIFY(goHome(m_window));
+        QVERIFY(logic->rebootDevice(device) > 0);
+        QVERIFY(waitRunningEvents([&] { return DevSim_IsReachable("127.0.0.11") == 0; }, kWaitMs));
+        QVERIFY(waitRunningEvents([&] { return allPlaying(m_page, false); }, kPictureWaitMs));
+        QCOMPARE(openPage(m_window, FuncWidget_Monitor1), m_page);
+
+        QVERIFY(
+            waitRunningEvents([&] { return DevSim_IsReachable("127.0.0.11") == 1; }, kRestartMs + kWaitMs));
+        QElapsedTimer back;
+        back.start();
+        QString problems;
+        for (int i = 0; i < kCells; ++i)
+            showsVideo(cellOf(m_page, i), m_page->display()->firstWindow() + i, xid(m_window),
+                       QStringLiteral("cell %1 after the restart").arg(i), &problems,
+                       kBackWithinMs - back.elapsed());
+        QVERIFY2(problems.isEmpty(),
+                 qPrintable(problems +
+                            QStringLiteral("(%1 ms after the device answered again)").arg(back.elapsed())));
     }
 };
 
@@ -365,4 +478,5 @@ private slots:
 
 DESKTOP_TEST(TestFullScreenVideo);
 DESKTOP_TEST(TestVideoOpenedWhileHidden);
+DESKTOP_TEST(TestVideoAfterRestart);
 #include "test_live_video.moc"

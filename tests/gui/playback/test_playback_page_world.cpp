@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QPalette>
 #include <QPropertyAnimation>
@@ -822,116 +823,150 @@ private slots:
 };
 PAGE_TEST(TestPlaybackPageFactory);
 
-// The play button on a desktop, with a user's double click and clicks through the X server: it
-// shows the current window's playback as the library has it, and a click pauses and resumes that
-// window's playback for real.
+// The play bar on a desktop, with a user's double clicks and clicks through the X server: after a
+// row is started the next row goes to the next window, while the slider, the play button and the
+// other buttons show and step the window that plays the row, until the user clicks another window.
 class TestPlaybackPagePlayButton : public QObject
 {
     Q_OBJECT
+
+    // A double click through the server on the listed row, taken as one by the program.
+    static bool doubleClickRowOnScreen(int rowNumber)
+    {
+        QTableView* table = page()->recordList()->tableView();
+        const QModelIndex row = page()->recordList()->model()->index(rowNumber, 0);
+        if (!row.isValid())
+            return false;
+        table->scrollTo(row);
+        // The list fits its columns once the rows are in: the row is pressed where it then stays.
+        QRect rowCell;
+        if (!pagetest::waitUntil([&] {
+                const QRect shown = table->visualRect(row);
+                const bool settled = shown == rowCell && table->viewport()->rect().contains(shown.center());
+                rowCell = shown;
+                return settled;
+            }))
+            return false;
+        // A double click through the server is now and then taken by Qt as two single clicks (the
+        // list then shows the row chosen, and no double click): the user's second try is made then.
+        int doubleClicks = 0;
+        QObject counting; // ends the count with this call
+        QObject::connect(table, &QTableView::doubleClicked, &counting, [&doubleClicks] { ++doubleClicks; });
+        for (int attempt = 0; attempt < 3 && doubleClicks == 0; ++attempt) {
+            if (attempt > 0)
+                QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+            if (!pelko::test::doubleClickOnScreen(table->viewport(), rowCell.center()))
+                return false;
+            pagetest::waitUntil([&] { return doubleClicks > 0; }, 2000);
+        }
+        return doubleClicks == 1;
+    }
+
+    // Whether the slider moves on from where it stands now.
+    static bool sliderMovesOn()
+    {
+        QSlider* slider = page()->slider();
+        const int from = slider->value();
+        return pagetest::waitUntil([&] { return slider->value() > from; }, 10000);
+    }
+
+    // Whether the slider stands while the window's reports stand: pictures already on their way when
+    // a pause was made may still be reported, then nothing for longer than a playing window goes
+    // without a report.
+    static bool sliderStands()
+    {
+        QSlider* slider = page()->slider();
+        int stood = slider->value();
+        QElapsedTimer quiet;
+        quiet.start();
+        return pagetest::waitUntil(
+            [&] {
+                if (slider->value() != stood) {
+                    stood = slider->value();
+                    quiet.restart();
+                }
+                return quiet.elapsed() >= 1500;
+            },
+            10000);
+    }
 
 private slots:
     void initTestCase() { QVERIFY(lobby() > 0); }
     void init() { openPage(); }
     void cleanup() { QVERIFY(stopAll()); }
 
-    void theButtonShowsAndStepsTheCurrentWindowsPlayback()
+    void theBarFollowsTheWindowThatPlaysTheRowStarted()
     {
         CPlaybackWidget* p = page();
         QToolButton* play = p->toolPanel()->button(CPlaybackToolBtnPanel::PlayButton);
+        QLabel* windows = p->toolPanel()->windowsLabel();
         // The pause picture (checked) offers to pause a playing window; the play picture, to play.
-        // The tip names the current window, the one a click acts on.
-        const auto showsPause = [play, p] {
-            return play->isChecked() && play->toolTip() == tipFor("Pause", p->currentWnd());
+        // The tip names the window a click acts on.
+        const auto showsPause = [play](int window) {
+            return play->isChecked() && play->toolTip() == tipFor("Pause", window);
         };
-        const auto showsPlay = [play, p] {
-            return !play->isChecked() && play->toolTip() == tipFor("Play", p->currentWnd());
+        const auto showsPlay = [play](int window) {
+            return !play->isChecked() && play->toolTip() == tipFor("Play", window);
         };
-        QVERIFY(searchDevice({0}, now() - 6 * 3600, now()));
+        const auto namesWindows = [windows](int buttons, int next) {
+            return windows->isVisible() &&
+                   windows->text() == QStringLiteral("Buttons: window %1\nNext row: window %2")
+                                          .arg(buttons - 255)
+                                          .arg(next - 255);
+        };
+        QVERIFY(searchDevice({0, 1}, now() - 6 * 3600, now()));
+        QVERIFY2(namesWindows(256, 256), qPrintable(windows->text()));
 
-        // A double click on the row plays it in the current window; the next, empty one becomes
-        // current, and the button shows that it plays nothing.
-        QTableView* table = p->recordList()->tableView();
-        const QModelIndex row = p->recordList()->model()->index(rowOf(0, 3), 0);
-        table->scrollTo(row);
+        // A double click on a row plays it in the first window, and the second, empty one is
+        // chosen for the next row; the bar stays with the first.
         pagetest::GuiThreadSpy reports(CGlobalLogic::instance(), &CGlobalLogic::playbackStoped);
-        // The list fits its columns once the rows are in: the row is pressed where it then stays.
-        QRect rowCell;
-        QVERIFY(pagetest::waitUntil([&] {
-            const QRect shown = table->visualRect(row);
-            const bool settled = shown == rowCell && table->viewport()->rect().contains(shown.center());
-            rowCell = shown;
-            return settled;
-        }));
-        // A double click through the server is now and then taken by Qt as two single clicks (the
-        // list then shows the row chosen, and no double click): the user's second try is made then.
-        int doubleClicks = 0;
-        QObject counting; // ends the count with this test
-        QObject::connect(table, &QTableView::doubleClicked, &counting, [&doubleClicks] { ++doubleClicks; });
-        for (int attempt = 0; attempt < 3 && doubleClicks == 0; ++attempt) {
-            if (attempt > 0)
-                QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
-            QVERIFY(pelko::test::doubleClickOnScreen(table->viewport(), rowCell.center()));
-            pagetest::waitUntil([&] { return doubleClicks > 0; }, 2000);
-        }
-        QCOMPARE(doubleClicks, 1);
-        QVERIFY2(pagetest::waitUntil([] { return status(256) == 1 && windowShowsPlaying(0); }, 15000),
-                 qPrintable(QStringLiteral("window 256: state %1, shown %2; current window %3, row %4 of %5")
-                                .arg(status(256))
-                                .arg(windowShowsPlaying(0))
-                                .arg(p->currentWnd())
-                                .arg(table->currentIndex().row())
-                                .arg(row.row())));
+        QVERIFY(doubleClickRowOnScreen(rowOf(0, 3)));
+        QVERIFY(pagetest::waitUntil([] { return status(256) == 1 && windowShowsPlaying(0); }, 15000));
         QVERIFY(pagetest::waitUntil([&] { return reports.size() > 0; }));
         QCOMPARE(p->currentWnd(), 257);
-        QVERIFY2(showsPlay(), qPrintable(play->toolTip()));
+        QCOMPARE(p->displayWidget()->grid()->activeIndex(), 1);
+        QVERIFY2(namesWindows(256, 257), qPrintable(windows->text()));
+        QVERIFY2(showsPause(256), qPrintable(play->toolTip()));
+        // The slider moves with the first window's playback.
+        QVERIFY(sliderMovesOn());
+        QVERIFY(sliderMovesOn());
 
-        // A click there pauses nothing: the row's channel plays in the first window, so it is not
-        // played again; the first window plays on, and the button shows no pause.
-        Positions first(256);
-        pagetest::toasts().clear();
-        QVERIFY(pelko::test::clickOnScreen(play));
-        QVERIFY(pagetest::waitUntil([] { return !pagetest::toasts().all().isEmpty(); }));
-        QCOMPARE(pagetest::toasts().last(),
-                 QStringLiteral("Device Lobby NVR channel 1 is playing, close this channel first please"));
-        QVERIFY2(showsPlay(), qPrintable(play->toolTip()));
-        QCOMPARE(status(256), 1);
-        QVERIFY(pagetest::waitUntil([&] { return first.values.size() >= 3; }, 10000));
-        QVERIFY(first.values.last() > first.values.first());
-
-        // The first window made current with a click: the button offers its pause.
-        CVideoWnd* grid = p->displayWidget()->grid();
-        CVideoWidget* cell = grid->widgetByWnd(grid->wndAt(0));
-        QVERIFY(cell);
-        QVERIFY(pelko::test::clickOnScreen(cell->surface(), QPoint(20, 20)));
-        QVERIFY(pagetest::waitUntil([&] { return p->currentWnd() == 256; }));
-        QVERIFY2(showsPause(), qPrintable(play->toolTip()));
-
-        // A click pauses it: the library holds it, its position stands, the button offers to play.
+        // A click pauses the first window: the library holds it, the slider stands, the button
+        // offers to play it.
         QVERIFY(pelko::test::clickOnScreen(play));
         QVERIFY(pagetest::waitUntil([] { return status(256) == 2; }));
-        QVERIFY2(showsPlay(), qPrintable(play->toolTip()));
-        // Pictures already on their way when the pause was made may still be shown and reported;
-        // then the position stands: no report for longer than a playing window goes without one.
-        long stood = first.values.isEmpty() ? 0 : first.values.last();
-        QElapsedTimer quiet;
-        quiet.start();
-        QVERIFY(pagetest::waitUntil(
-            [&] {
-                if (!first.values.isEmpty() && first.values.last() > stood) {
-                    stood = first.values.last();
-                    quiet.restart();
-                }
-                return quiet.elapsed() >= 1500;
-            },
-            10000));
+        QVERIFY2(showsPlay(256), qPrintable(play->toolTip()));
+        QVERIFY(sliderStands());
         QCOMPARE(status(256), 2);
-
-        // Another click resumes it, and the position moves on.
+        // Another click resumes it, and the slider moves on.
         QVERIFY(pelko::test::clickOnScreen(play));
         QVERIFY(pagetest::waitUntil([] { return status(256) == 1; }));
-        QVERIFY2(showsPause(), qPrintable(play->toolTip()));
-        const long paused = first.values.last();
-        QVERIFY(pagetest::waitUntil([&] { return first.values.last() > paused; }, 10000));
+        QVERIFY2(showsPause(256), qPrintable(play->toolTip()));
+        QVERIFY(sliderMovesOn());
+
+        // The next row goes to the second window, and the bar goes with it.
+        QVERIFY(doubleClickRowOnScreen(rowOf(1, 3)));
+        QVERIFY(pagetest::waitUntil([] { return status(257) == 1 && windowShowsPlaying(1); }, 15000));
+        QVERIFY(pagetest::waitUntil([&] { return p->playBarWnd() == 257; }));
+        QCOMPARE(p->currentWnd(), 258);
+        QVERIFY2(namesWindows(257, 258), qPrintable(windows->text()));
+        QVERIFY2(showsPause(257), qPrintable(play->toolTip()));
+
+        // A click in the first window, which plays, takes the bar there: its pause pauses it and
+        // leaves the second playing.
+        CVideoWnd* grid = p->displayWidget()->grid();
+        CVideoWidget* first = grid->widgetByWnd(grid->wndAt(0));
+        QVERIFY(first);
+        QVERIFY(pelko::test::clickOnScreen(first->surface(), QPoint(20, 20)));
+        QVERIFY(pagetest::waitUntil([&] { return p->playBarWnd() == 256; }));
+        QVERIFY2(namesWindows(256, 256), qPrintable(windows->text()));
+        QVERIFY2(showsPause(256), qPrintable(play->toolTip()));
+        QVERIFY(sliderMovesOn());
+        QVERIFY(pelko::test::clickOnScreen(play));
+        QVERIFY(pagetest::waitUntil([] { return status(256) == 2; }));
+        QCOMPARE(status(257), 1);
+        QVERIFY2(showsPlay(256), qPrintable(play->toolTip()));
+        QVERIFY(sliderStands());
     }
 
     // The slider stands for the current window: an empty window shows an empty slider, a window
