@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 class CDecodeChannel;
 class ISocketInterFace;
