@@ -2,8 +2,10 @@
 
 #include "core/base/BusMessages.h"
 #include "core/base/DebugLog.h"
+#include "core/base/EventSink.h"
 #include "core/base/LibraryParts.h"
 #include "core/base/MessageCodes.h"
+#include "core/base/WriteLogThread.h"
 #include "core/engine/CutRecordings.h"
 #include "core/stores/RecordDisks.h"
 #include "core/stores/StorageManager.h"
@@ -11,7 +13,10 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <algorithm>
 #include <chrono>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -117,7 +122,7 @@ void CRecordMdl::planWorkerEntry(void* self)
 void CRecordMdl::housekeepingEntry(void* self)
 {
     auto* module = static_cast<CRecordMdl*>(self);
-    CStorageManager::instance()->recycleOldestRecordFiles();
+    module->m_lastRecycled = CStorageManager::instance()->recycleOldestRecordFiles();
     ++module->m_housekeepingPasses;
 }
 
@@ -176,14 +181,19 @@ int CRecordMdl::diskPass()
     }
     const int64_t spare = chosen >= 0 ? chosenSpare : haveSmall ? smallSpare : lastSpare;
 
+    // With overwriting on, what cannot record is told only once the oldest recordings are used
+    // up: a pass that deleted some may have made room.
+    const bool recycledAll = !m_housekeeping.isRunning() && m_lastRecycled.load() == 0;
+    // Also while no disk has any room left at all: the oldest recordings give way then most of all.
+    if (values.isCover && spare <= kRoomMb && !m_housekeeping.isRunning())
+        m_housekeeping.start();
     if (spare < 1) {
         cache->setDiskState(false, cache->recordPath());
         stopAllLocalRecord();
         reportNoRoom();
+        tellNoRoom(values, !values.isCover || recycledAll);
         return p.watchMs;
     }
-    if (values.isCover && spare <= kRoomMb && !m_housekeeping.isRunning())
-        m_housekeeping.start();
     if (chosen >= 0) {
         const QByteArray directory = values.disks[chosen] + "Records";
         if (directory != cache->recordPath()) {
@@ -197,7 +207,72 @@ int CRecordMdl::diskPass()
         if (!m_planWorker.isRunning())
             m_planWorker.start();
     }
+    if (cache->diskReady())
+        m_noRoomTold.clear();
+    else
+        tellNoRoom(values, !values.isCover || recycledAll);
     return p.watchMs;
+}
+
+void CRecordMdl::tellNoRoom(const pelko::CRecordSettingsCache::Values& values, bool mayTell)
+{
+    if (values.disks != m_noRoomDisks || values.leaveSpace != m_noRoomLeaveSpace ||
+        values.isCover != m_noRoomCover) {
+        // Other record settings: what was told does not hold any more.
+        m_noRoomTold.clear();
+        m_noRoomDisks = values.disks;
+        m_noRoomLeaveSpace = values.leaveSpace;
+        m_noRoomCover = values.isCover;
+    }
+    pelko::CRecordSettingsCache* cache = pelko::CRecordSettingsCache::instance();
+    QList<int> wanting;
+    cache->applyPlans(QDateTime::currentDateTime(), [&wanting](int window, bool start, const QByteArray&) {
+        if (start)
+            wanting << window;
+    });
+    std::sort(wanting.begin(), wanting.end());
+    // A window that stopped wanting is told again when it wants again (the record button pressed
+    // once more).
+    for (auto it = m_noRoomTold.begin(); it != m_noRoomTold.end();)
+        it = wanting.contains(*it) ? std::next(it) : m_noRoomTold.erase(it);
+    QList<int> fresh;
+    for (int window : wanting) {
+        if (!m_noRoomTold.contains(window))
+            fresh << window;
+    }
+    if (fresh.isEmpty() || !mayTell)
+        return;
+
+    QByteArray roomiest;
+    int64_t roomiestMb = -1;
+    for (const QByteArray& disk : values.disks) {
+        int64_t freeMb = 0;
+        if (!pelko::getDiskSpace(&freeMb, disk, 1))
+            freeMb = 0;
+        if (freeMb > roomiestMb) {
+            roomiest = disk;
+            roomiestMb = freeMb;
+        }
+    }
+    for (int window : fresh) {
+        const QString line =
+            QStringLiteral("Recording of window %1 not started: no record disk has room (%2 has %3 MB free, "
+                           "%4 MB to keep free%5)")
+                .arg(window)
+                .arg(QString::fromLocal8Bit(roomiest))
+                .arg(roomiestMb)
+                .arg(values.leaveSpace)
+                .arg(values.isCover ? QStringLiteral(", no recording left to overwrite") : QString());
+        qCWarning(lcPelkoEngine).noquote() << line;
+        CWriteLogThread::instance()->append(line);
+        m_noRoomTold.insert(window);
+    }
+    m_noRoomToldWindows += int(fresh.size());
+    std::vector<int> windows(wanting.begin(), wanting.end());
+    windows.push_back(-1);
+    pelko::raiseEvent(pelko::kEventRecordNoRoom, 0, values.leaveSpace,
+                      int(std::min<int64_t>(roomiestMb, std::numeric_limits<int>::max())), roomiest.data(),
+                      windows.data(), int(values.disks.size()));
 }
 
 void CRecordMdl::finishCutRecordings(const QList<QByteArray>& disks)

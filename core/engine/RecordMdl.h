@@ -7,6 +7,9 @@
 //    every local recording and tells the application (notification 12).
 //  - The housekeeping worker recycles the oldest recordings while space is short and overwriting
 //    is allowed; it runs one pass per start.
+//  - While no disk is ready, every window whose plan wants to record is told once why nothing
+//    records (PELKO_EVENT_RECORD_NO_ROOM and the error log); with overwriting on, once the oldest
+//    recordings are used up.
 //  - Before a record disk is first used, the recordings left unfinished in its record directory
 //    (the program ended without stopping them) are finished and indexed (CutRecordings.h).
 //  - The plan worker applies every live window's weekly record plan each 5 s while the disks are
@@ -16,6 +19,7 @@
 #include "core/engine/ProcessBase.h"
 
 #include "core/stores/RecordingRecords.h"
+#include "core/stores/UserSettings.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -80,6 +84,8 @@ public:
     int noRoomReports() const { return m_noRoomReports.load(); }
     // Passes the plan worker has applied the plans in since the module was created.
     int planPasses() const { return m_planPasses.load(); }
+    // Windows told that they do not record for want of room since the module was created.
+    int noRoomToldWindows() const { return m_noRoomToldWindows.load(); }
 
 private:
     static void diskWatcherEntry(void* self);
@@ -91,6 +97,9 @@ private:
     int diskPass();
     void applyPlans(const QDateTime& now);
     void reportNoRoom();
+    // The disks are not ready: tells the windows that want to record and were not told yet, when
+    // it may (with overwriting on, once the oldest recordings are used up).
+    void tellNoRoom(const pelko::CRecordSettingsCache::Values& values, bool mayTell);
     // Finishes the recordings left unfinished under the disks' record directories not seen yet.
     void finishCutRecordings(const QList<QByteArray>& disks);
     // Sleeps up to ms or until a stop; false when stopped.
@@ -104,6 +113,15 @@ private:
     CMyThread m_housekeeping;
     bool m_hadDisks = false;          // the watcher's last pass saw a configured disk
     QSet<QByteArray> m_finishedRoots; // the watcher's only
+    // The watcher's only: the windows told that nothing records, and the record settings they
+    // were told for.
+    QSet<int> m_noRoomTold;
+    QList<QByteArray> m_noRoomDisks;
+    int64_t m_noRoomLeaveSpace = -1;
+    bool m_noRoomCover = false;
+    // Recordings the last housekeeping pass deleted; -1 before the first pass ends.
+    std::atomic<int> m_lastRecycled{-1};
+    std::atomic<int> m_noRoomToldWindows{0};
     std::atomic<int> m_housekeepingPasses{0};
     std::atomic<int> m_noRoomReports{0};
     std::atomic<int> m_diskPasses{0};

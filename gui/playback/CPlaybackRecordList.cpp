@@ -641,14 +641,23 @@ void CPlaybackRecordList::onUpdateDownloadFilesPos(long device, int channel, int
 
 bool CPlaybackRecordList::isFailure(int state)
 {
-    return state == PELKO_DOWNLOAD_WRITE_FAILED || state == PELKO_DOWNLOAD_DEVICE_LOST;
+    return state == PELKO_DOWNLOAD_WRITE_FAILED || state == PELKO_DOWNLOAD_DISK_FULL ||
+           state == PELKO_DOWNLOAD_DEVICE_LOST;
 }
 
 void CPlaybackRecordList::showFailure(int state)
 {
-    showMessage(state == PELKO_DOWNLOAD_DEVICE_LOST
-                    ? tr("The download failed: the device is offline!")
-                    : tr("The download failed: the file could not be written!"));
+    switch (state) {
+    case PELKO_DOWNLOAD_DEVICE_LOST:
+        showMessage(tr("The download failed: the device is offline!"));
+        break;
+    case PELKO_DOWNLOAD_DISK_FULL:
+        showMessage(tr("The download failed: the disk is full!"));
+        break;
+    default:
+        showMessage(tr("The download failed: the file could not be written!"));
+        break;
+    }
 }
 
 void CPlaybackRecordList::onUpdateDownloadFileState(long device, int channel, QString fileName, int state)
