@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -903,7 +904,14 @@ private slots:
         QFETCH(qint64, freeBytes);
         Page p;
         QTemporaryDir dir;
-        const QString picture = source(dir, QStringLiteral("cellar.png"));
+        // A picture of noise, which no compression makes smaller than the free block.
+        QImage noise(256, 256, QImage::Format_RGB32);
+        QRandomGenerator random(7);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, random.generate() | 0xff000000u);
+        const QString picture = dir.filePath(QStringLiteral("cellar.png"));
+        QVERIFY(noise.save(picture, "PNG"));
         QVERIFY(QFileInfo(picture).size() > 2 * freeBytes);
         const QString mapsDir = emap::mapsFolder(loggedInUserFolder());
         auto folder = std::make_unique<FaultyFolder>(mapsDir, FaultyFolder::Kind::Full);

@@ -297,7 +297,7 @@ private slots:
         const auto recordingToasts = [&] {
             QStringList texts;
             for (const QList<QVariant>& args : toasts) {
-                if (args.at(0).toString().startsWith(QStringLiteral("The recording of window")))
+                if (args.at(0).toString().startsWith(QStringLiteral("The recording")))
                     texts << args.at(0).toString();
             }
             return texts;
@@ -318,13 +318,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!buttons[0]->isChecked() && !buttons[1]->isChecked() &&
                                      Pelko_Client_isRecording(1) == 0 && Pelko_Client_isRecording(2) == 0,
                                  60000);
-        QCoreApplication::processEvents();
         // Each window is told once; the last message names both (a message replaces the one on
         // screen).
+        QTRY_COMPARE_WITH_TIMEOUT(
+            recordingToasts().value(recordingToasts().size() - 1),
+            QStringLiteral("The recordings of windows 2 and 3 stopped because the disk is full."), 20000);
         const QStringList told = recordingToasts();
-        QVERIFY2(!told.isEmpty() && told.size() <= 2, qPrintable(told.join(QLatin1Char('\n'))));
-        QCOMPARE(told.last(),
-                 QStringLiteral("The recordings of windows 2 and 3 stopped because the disk is full."));
+        QVERIFY2(told.size() <= 2, qPrintable(told.join(QLatin1Char('\n'))));
         // What was written of each recording is kept.
         QDirIterator files(records.folder(), {QStringLiteral("*.avi")}, QDir::Files,
                            QDirIterator::Subdirectories);
