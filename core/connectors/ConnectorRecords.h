@@ -89,9 +89,10 @@ using StreamDataCallback = void (*)(int32_t streamHandle, int32_t dataType, uint
 using RecordListCallback = void (*)(int32_t loginHandle, const RecordFileEntry* entries, int32_t count,
                                     void* user);
 // Progress of a playback or download: (handle, total, current; -1 once at the end, user). A
-// download whose file could not be written reports kPositionWriteFailed once instead, and has
-// ended.
+// download whose file could not be written reports kPositionDiskFull (no space left) or
+// kPositionWriteFailed (another fault) once instead, and has ended.
 inline constexpr int32_t kPositionWriteFailed = -2;
+inline constexpr int32_t kPositionDiskFull = -3;
 using PositionCallback = void (*)(int32_t handle, int32_t total, int32_t current, void* user);
 // Audio received while talking: (talk handle, data, length, unused, user).
 using TalkDataCallback = void (*)(int32_t talkHandle, char* data, int32_t length, int32_t unused, void* user);

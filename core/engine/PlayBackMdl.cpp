@@ -862,11 +862,12 @@ void PlaybackSession::onPosition(int32_t, int32_t total, int32_t current, void* 
     GateEntry entry(self->m_gate);
     if (!entry || !self->m_listener || total == 0 || self->m_beforeSeek.load())
         return;
-    if (current == kPositionWriteFailed && self->m_download.load()) {
+    if ((current == kPositionWriteFailed || current == kPositionDiskFull) && self->m_download.load()) {
         // The download has ended without its file; the module ends the session.
         self->m_lastPositionSecond = 0;
         self->m_listener->OnPlaybackNotify(IPlaybackListener::kSubTypeFailed, self,
-                                           PELKO_DOWNLOAD_WRITE_FAILED);
+                                           current == kPositionDiskFull ? PELKO_DOWNLOAD_DISK_FULL
+                                                                        : PELKO_DOWNLOAD_WRITE_FAILED);
         return;
     }
     self->m_lastPositionSecond = nowSeconds();

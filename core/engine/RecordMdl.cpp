@@ -2,8 +2,10 @@
 
 #include "core/base/BusMessages.h"
 #include "core/base/DebugLog.h"
+#include "core/base/EventSink.h"
 #include "core/base/LibraryParts.h"
 #include "core/base/MessageCodes.h"
+#include "core/base/WriteLogThread.h"
 #include "core/engine/CutRecordings.h"
 #include "core/stores/RecordDisks.h"
 #include "core/stores/StorageManager.h"
@@ -11,7 +13,10 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <algorithm>
 #include <chrono>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -151,9 +156,21 @@ void CRecordMdl::recycleWhenAsked()
         if (!m_recycleAsked)
             return;
         m_recycleAsked = false;
+        m_recycling = true;
     }
-    CStorageManager::instance()->recycleOldestRecordFiles();
+    const int recycled = CStorageManager::instance()->recycleOldestRecordFiles();
+    {
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
+        m_lastRecycled = recycled;
+        m_recycling = false;
+    }
     ++m_housekeepingPasses;
+}
+
+bool CRecordMdl::recycledAll()
+{
+    std::lock_guard<std::mutex> lock(m_wakeMutex);
+    return !m_recycleAsked && !m_recycling && m_lastRecycled == 0;
 }
 
 void CRecordMdl::runHousekeeping()
@@ -253,14 +270,19 @@ int CRecordMdl::diskPass()
     }
     const int64_t spare = chosen >= 0 ? chosenSpare : haveSmall ? smallSpare : lastSpare;
 
+    // With overwriting on, what cannot record is told only once the oldest recordings are used
+    // up: a pass that deleted some may have made room.
+    const bool usedUp = recycledAll();
+    // Also while no disk has any room left at all: the oldest recordings give way then most of all.
+    if (values.isCover && spare <= kRoomMb)
+        askRecycle();
     if (spare < 1) {
         cache->setDiskState(false, cache->recordPath());
         stopAllLocalRecord();
         reportNoRoom();
+        tellNoRoom(values, !values.isCover || usedUp);
         return p.watchMs;
     }
-    if (values.isCover && spare <= kRoomMb)
-        askRecycle();
     if (chosen >= 0) {
         const QByteArray directory = values.disks[chosen] + "Records";
         if (directory != cache->recordPath()) {
@@ -274,7 +296,72 @@ int CRecordMdl::diskPass()
         if (!m_planWorker.isRunning())
             m_planWorker.start();
     }
+    if (cache->diskReady())
+        m_noRoomTold.clear();
+    else
+        tellNoRoom(values, !values.isCover || usedUp);
     return p.watchMs;
+}
+
+void CRecordMdl::tellNoRoom(const pelko::CRecordSettingsCache::Values& values, bool mayTell)
+{
+    if (values.disks != m_noRoomDisks || values.leaveSpace != m_noRoomLeaveSpace ||
+        values.isCover != m_noRoomCover) {
+        // Other record settings: what was told does not hold any more.
+        m_noRoomTold.clear();
+        m_noRoomDisks = values.disks;
+        m_noRoomLeaveSpace = values.leaveSpace;
+        m_noRoomCover = values.isCover;
+    }
+    pelko::CRecordSettingsCache* cache = pelko::CRecordSettingsCache::instance();
+    QList<int> wanting;
+    cache->applyPlans(QDateTime::currentDateTime(), [&wanting](int window, bool start, const QByteArray&) {
+        if (start)
+            wanting << window;
+    });
+    std::sort(wanting.begin(), wanting.end());
+    // A window that stopped wanting is told again when it wants again (the record button pressed
+    // once more).
+    for (auto it = m_noRoomTold.begin(); it != m_noRoomTold.end();)
+        it = wanting.contains(*it) ? std::next(it) : m_noRoomTold.erase(it);
+    QList<int> fresh;
+    for (int window : wanting) {
+        if (!m_noRoomTold.contains(window))
+            fresh << window;
+    }
+    if (fresh.isEmpty() || !mayTell)
+        return;
+
+    QByteArray roomiest;
+    int64_t roomiestMb = -1;
+    for (const QByteArray& disk : values.disks) {
+        int64_t freeMb = 0;
+        if (!pelko::getDiskSpace(&freeMb, disk, 1))
+            freeMb = 0;
+        if (freeMb > roomiestMb) {
+            roomiest = disk;
+            roomiestMb = freeMb;
+        }
+    }
+    for (int window : fresh) {
+        const QString line =
+            QStringLiteral("Recording of window %1 not started: no record disk has room (%2 has %3 MB free, "
+                           "%4 MB to keep free%5)")
+                .arg(window)
+                .arg(QString::fromLocal8Bit(roomiest))
+                .arg(roomiestMb)
+                .arg(values.leaveSpace)
+                .arg(values.isCover ? QStringLiteral(", no recording left to overwrite") : QString());
+        qCWarning(lcPelkoEngine).noquote() << line;
+        CWriteLogThread::instance()->append(line);
+        m_noRoomTold.insert(window);
+    }
+    m_noRoomToldWindows += int(fresh.size());
+    std::vector<int> windows(wanting.begin(), wanting.end());
+    windows.push_back(-1);
+    pelko::raiseEvent(pelko::kEventRecordNoRoom, 0, values.leaveSpace,
+                      int(std::min<int64_t>(roomiestMb, std::numeric_limits<int>::max())), roomiest.data(),
+                      windows.data(), int(values.disks.size()));
 }
 
 void CRecordMdl::reportNoRoom()

@@ -13,6 +13,9 @@
 //    live-view module at its first recording there; nobody waits for the look, which may take
 //    long on a slow disk: a new recording has a file name of its own, and a file its writer
 //    still has is left to it.
+//  - While no disk is ready, every window whose plan wants to record is told once why nothing
+//    records (PELKO_EVENT_RECORD_NO_ROOM and the error log); with overwriting on, once the oldest
+//    recordings are used up.
 //  - The plan worker applies every live window's weekly record plan each 5 s while the disks are
 //    ready, starting or stopping the window's plan recording.
 // Workers sleep on a wait condition, so a stop wakes them at once.
@@ -20,6 +23,7 @@
 #include "core/engine/ProcessBase.h"
 
 #include "core/stores/RecordingRecords.h"
+#include "core/stores/UserSettings.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -90,6 +94,8 @@ public:
     int noRoomReports() const { return m_noRoomReports.load(); }
     // Passes the plan worker has applied the plans in since the module was created.
     int planPasses() const { return m_planPasses.load(); }
+    // Windows told that they do not record for want of room since the module was created.
+    int noRoomToldWindows() const { return m_noRoomToldWindows.load(); }
 
 private:
     static void diskWatcherEntry(void* self);
@@ -107,6 +113,11 @@ private:
     int diskPass();
     void applyPlans(const QDateTime& now);
     void reportNoRoom();
+    // The disks are not ready: tells the windows that want to record and were not told yet, when
+    // it may (with overwriting on, once the oldest recordings are used up).
+    void tellNoRoom(const pelko::CRecordSettingsCache::Values& values, bool mayTell);
+    // No recycling pass is asked or running, and the last one deleted nothing.
+    bool recycledAll();
     // Sleeps up to ms or until a stop; false when stopped.
     bool pause(int ms);
 
@@ -122,6 +133,17 @@ private:
     QList<QByteArray> m_cutRoots;
     QSet<QByteArray> m_seenRoots;
     bool m_recycleAsked = false;
+    // Recordings the last recycling pass deleted (-1 before the first), and a pass running; under
+    // m_wakeMutex.
+    int m_lastRecycled = -1;
+    bool m_recycling = false;
+    // The watcher's only: the windows told that nothing records, and the record settings they
+    // were told for.
+    QSet<int> m_noRoomTold;
+    QList<QByteArray> m_noRoomDisks;
+    int64_t m_noRoomLeaveSpace = -1;
+    bool m_noRoomCover = false;
+    std::atomic<int> m_noRoomToldWindows{0};
     std::atomic<int> m_housekeepingPasses{0};
     std::atomic<int> m_cutRecordingWalks{0};
     std::atomic<int> m_noRoomReports{0};

@@ -11,12 +11,14 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPair>
 #include <QString>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class CGlobalLogic : public QObject
 {
@@ -344,6 +346,8 @@ private:
     bool alarmEvent(const LibraryEvent& event);     // GlobalLogicAlarms.cpp
     void playbackStateStep(int p3);
     void postMessage(const QString& text) const;
+    // "2", "2 and 3", "1, 2 and 3": window numbers as the user counts them, from window indexes.
+    static QString windowNumbersText(QList<int> windows);
     void playAlarmSound(int kind);
 
     // The operation log: records go to the hooks' store (m_log writes them); the writers here
@@ -357,10 +361,15 @@ private:
     std::atomic<long> m_lastPlaybackDevice{0};
     std::atomic<int> m_lastPlaybackChannel{0};
     std::atomic<int> m_playbackState{0};
-    // A recording that the library ended because its file could not be written has been told; the
-    // next one is told only after a recording has started again (one message per episode, not one
-    // per window or per plan pass).
-    std::atomic<bool> m_recordFaultTold{false};
+    // Recordings the library ended because their file could not be written, told: window -> why
+    // (the event's result). A window is told once until it records again; a window that ends
+    // while others have ended for the same reason is told with them, in one message that names
+    // them all (a message replaces the one on screen).
+    std::mutex m_recordFaultsMutex;
+    QMap<int, int> m_recordFaults;
+    // What the texts of windows that do not record for want of room say.
+    static QString noRoomText(const QList<int>& windows, const QString& disk, int freeMb, int keepMb,
+                              int diskCount, bool overwriting);
     Hooks m_hooks;
     COperationLog m_log{[this](const Pelko_LogInfo& record) { addLog(record); }};
 };

@@ -9,6 +9,8 @@
 #include "gui/app/GlobalLogicParts.h"
 
 #include <QDebug>
+#include <QStringList>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -515,20 +517,50 @@ bool CGlobalLogic::liveEvent(const LibraryEvent& e)
                                                   QString::fromLocal8Bit(static_cast<const char*>(e.d1)));
             return true;
         case PELKO_EVENT_WINDOW_RECORD_ON:
-            if (e.d1 != nullptr)
-                m_recordFaultTold = false;
+            if (e.d1 != nullptr) {
+                std::lock_guard<std::mutex> lock(m_recordFaultsMutex);
+                m_recordFaults.remove(e.p2);
+            }
             emit updateRecordStatus(e.dev, e.p1, e.p2, e.d1 != nullptr);
             return true;
         case PELKO_EVENT_WINDOW_RECORD_OFF: {
             emit updateRecordStatus(e.dev, e.p1, e.p2, e.d1 == nullptr);
             // Below 0: the library ended the recording because its file could not be written.
-            const intptr_t result = reinterpret_cast<intptr_t>(e.d1);
-            if (result < 0 && !m_recordFaultTold.exchange(true)) {
-                QString why = fileFaultText(int(result));
-                if (why.isEmpty())
-                    why = tr("its file cannot be written");
-                postMessage(tr("The recording of window %1 stopped because %2.").arg(e.p2 + 1).arg(why));
+            const int result = int(reinterpret_cast<intptr_t>(e.d1));
+            if (result >= 0)
+                return true;
+            QList<int> windows;
+            {
+                std::lock_guard<std::mutex> lock(m_recordFaultsMutex);
+                if (m_recordFaults.contains(e.p2))
+                    return true;
+                m_recordFaults.insert(e.p2, result);
+                for (auto it = m_recordFaults.cbegin(); it != m_recordFaults.cend(); ++it) {
+                    if (it.value() == result)
+                        windows << it.key();
+                }
             }
+            QString why = fileFaultText(result);
+            if (why.isEmpty())
+                why = tr("its file cannot be written");
+            postMessage(windows.size() == 1 ? tr("The recording of window %1 stopped because %2.")
+                                                  .arg(windowNumbersText(windows), why)
+                                            : tr("The recordings of windows %1 stopped because %2.")
+                                                  .arg(windowNumbersText(windows), why));
+            return true;
+        }
+        case PELKO_EVENT_RECORD_NO_ROOM: {
+            QList<int> windows;
+            for (const int* w = static_cast<const int*>(e.d2); w && *w >= 0; ++w)
+                windows << *w;
+            if (windows.isEmpty())
+                return true;
+            Pelko_RecordSettings settings;
+            std::memset(&settings, 0, sizeof settings);
+            const bool overwriting = Pelko_Client_GetRecordSettings(&settings) == 1 && settings.IsCover;
+            const QString disk = e.d1 ? QString::fromLocal8Bit(static_cast<const char*>(e.d1)) : QString();
+            const QString text = noRoomText(windows, disk, e.p2, e.p1, e.p3, overwriting);
+            postMessage(text);
             return true;
         }
         case PELKO_EVENT_WINDOW_PICTURE_SIZE:
@@ -556,6 +588,43 @@ bool CGlobalLogic::liveEvent(const LibraryEvent& e)
     default:
         return false;
     }
+}
+
+QString CGlobalLogic::windowNumbersText(QList<int> windows)
+{
+    std::sort(windows.begin(), windows.end());
+    QStringList numbers;
+    for (int window : windows)
+        numbers << QString::number(window + 1);
+    if (numbers.size() < 2)
+        return numbers.join(QString());
+    const QString last = numbers.takeLast();
+    return tr("%1 and %2").arg(numbers.join(QStringLiteral(", ")), last);
+}
+
+QString CGlobalLogic::noRoomText(const QList<int>& windows, const QString& disk, int freeMb, int keepMb,
+                                 int diskCount, bool overwriting)
+{
+    // A disk records once it has more than the space to keep free, and 1024 MB more to begin on.
+    const bool belowKeep = freeMb <= keepMb;
+    QString why;
+    if (diskCount <= 1)
+        why = belowKeep
+                  ? tr("the record disk %1 has %2 MB free, less than the %3 MB of free space to keep.")
+                  : tr("the record disk %1 has %2 MB free, not 1024 MB more than the %3 MB of free space "
+                       "to keep.");
+    else
+        why = belowKeep ? tr("no record disk has room: the roomiest, %1, has %2 MB free, less than the %3 MB "
+                             "of free space to keep.")
+                        : tr("no record disk has room: the roomiest, %1, has %2 MB free, not 1024 MB more "
+                             "than the %3 MB of free space to keep.");
+    why = why.arg(disk).arg(freeMb).arg(keepMb);
+    QString text = windows.size() == 1
+                       ? tr("Window %1 does not record: %2").arg(windowNumbersText(windows), why)
+                       : tr("Windows %1 do not record: %2").arg(windowNumbersText(windows), why);
+    if (overwriting)
+        text += QLatin1Char(' ') + tr("No recording is left to overwrite.");
+    return text;
 }
 
 QString CGlobalLogic::fileFaultText(int result)

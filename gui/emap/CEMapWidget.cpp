@@ -462,10 +462,14 @@ void CEMapWidget::startNextMapCopy()
                 return;
             QFile::remove(mark.fileName());
             copy->marked = false;
-            // A source that changed since it was looked at is no fault of the folder.
+            // A source that changed since it was looked at is no fault of the folder. The write's
+            // own error says why the folder took no copy: once the part written is gone, the
+            // folder may well have room again.
             if (!pelko::fileguard::check(path, pelko::fileguard::kPictureFileBytes).refused() &&
-                !QFileInfo::exists(target))
-                copy->fault = folderFault();
+                !QFileInfo::exists(target)) {
+                copy->fault = copied.error != 0 ? pelko::storeguard::fileWriteFault(copied.error, target)
+                                                : folderFault();
+            }
         },
         [this, copy, request, target] {
             placeMap(request, target, *copy);
@@ -522,13 +526,17 @@ void CEMapWidget::placeMap(const PendingMap& request, const QString& target, con
         m_view->setMapScene(parent, false, false);
         m_view->setMapScene(map, false, true);
     }
-    if (!emap::saveDocument(m_doc.get())) {
+    int saveError = 0;
+    if (!emap::saveDocument(m_doc.get(), &saveError)) {
         // The file does not hold the map: the page shows what the file holds, and the picture
-        // copied for it goes.
+        // copied for it goes. The save's own error says why: with the picture gone the folder
+        // may have room again.
         QFile::remove(target);
         loadMapFile(mapFilePath());
         m_mapTree->expandAll();
-        pelko::storeguard::Fault why = pelko::storeguard::probeFolder(mapFilePath());
+        pelko::storeguard::Fault why = saveError != 0
+                                           ? pelko::storeguard::fileWriteFault(saveError, mapFilePath())
+                                           : pelko::storeguard::probeFolder(mapFilePath());
         if (why == pelko::storeguard::Fault::None)
             why = pelko::storeguard::Fault::Other;
         CStoreNotice::refused(QStringLiteral("map"), tr("the map %1 (not added)").arg(request.name), why);

@@ -350,13 +350,15 @@ Loaded loadDocument(const QString& path)
     return result;
 }
 
-bool saveDocument(const TiXmlDocument* document)
+bool saveDocument(const TiXmlDocument* document, int* failure)
 {
     if (!document || !document->Value() || !*document->Value())
         return false;
     int error = 0;
     const bool kept =
         pelko::xmlguard::save(*document, document->Value(), pelko::xmlguard::Access::Umask, &error);
+    if (failure)
+        *failure = kept ? 0 : error;
     // A change the folder did not keep is told to the user, once until the file is written again.
     CStoreNotice::fileWritten(QStringLiteral("map"), QString::fromLocal8Bit(document->Value()), kept, error);
     return kept;

@@ -82,7 +82,8 @@ struct Loaded
 Loaded loadDocument(const QString& path);
 // Writes the whole document to the file it was read from; false when that fails, the file then as
 // it was and the user told why (CStoreNotice, store "map").
-bool saveDocument(const TiXmlDocument* document);
+// *failure, when given, gets the system's error of a save that failed (0 when it gives none).
+bool saveDocument(const TiXmlDocument* document, int* failure = nullptr);
 // The document an element belongs to, saved; false without one.
 bool saveDocumentOf(const TiXmlElement* element);
 

@@ -641,12 +641,17 @@ void CPlaybackRecordList::onUpdateDownloadFilesPos(long device, int channel, int
 
 bool CPlaybackRecordList::isFailure(int state)
 {
-    return state == PELKO_DOWNLOAD_WRITE_FAILED || state == PELKO_DOWNLOAD_DEVICE_LOST;
+    return state == PELKO_DOWNLOAD_WRITE_FAILED || state == PELKO_DOWNLOAD_DISK_FULL ||
+           state == PELKO_DOWNLOAD_DEVICE_LOST;
 }
 
 void CPlaybackRecordList::showFailure(int state, int why, const QString& kept)
 {
-    const QString reason = CGlobalLogic::fileFaultText(why);
+    // A full disk may be all the device's download says (PELKO_DOWNLOAD_DISK_FULL), or the reason
+    // of a kept file's move (why).
+    const QString reason = state == PELKO_DOWNLOAD_DISK_FULL
+                               ? CGlobalLogic::fileFaultText(PELKO_CLIENT_ERROR_STORE_FULL)
+                               : CGlobalLogic::fileFaultText(why);
     QString text = state == PELKO_DOWNLOAD_DEVICE_LOST ? tr("The download failed: the device is offline!")
                    : reason.isEmpty() ? tr("The download failed: the file could not be written!")
                                       : tr("The download failed: %1!").arg(reason);

@@ -11,8 +11,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 QMutex g_instanceLock;
@@ -23,6 +26,29 @@ QFont toastFont(QFont font)
     font.setWeight(QFont::Bold); // 75 in the old scale
     font.setPointSize(10);
     return font;
+}
+
+// Lines wrap at a word where one fits, else anywhere: a long path still stays inside the toast.
+QTextOption wrappedCentred()
+{
+    QTextOption option(Qt::AlignCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+// The height of text laid out in lines of width.
+int wrappedHeight(const QString& text, const QFont& font, int width)
+{
+    QTextLayout layout(text, font);
+    layout.setTextOption(wrappedCentred());
+    layout.beginLayout();
+    qreal height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        height += line.height();
+    }
+    layout.endLayout();
+    return int(std::ceil(height));
 }
 
 bool onGuiThread()
@@ -62,7 +88,7 @@ void FancyMessageBox::setUp()
     // a whole window. A see-through window has a depth of its own: without a compositing manager
     // the X server shows it black until the program has painted it, a black box for a moment
     // before every text.
-    setFixedHeight(50);
+    setFixedHeight(kLineHeight);
     // Over every window of the program, full-screen video too (whose "Press ESC" it tells), and
     // never the window a manager hands the keyboard to.
     kit::floatOverTheProgram(this);
@@ -172,11 +198,27 @@ void FancyMessageBox::display(const QString& text, bool inFull)
 {
     m_inFull = inFull;
     setText(text);
-    const QFontMetrics metrics(toastFont(font()));
-    resize(metrics.horizontalAdvance(text) + 20, 50);
+    // One line as wide as the text where the screen has room for it; else as wide as the screen
+    // allows, the text wrapped into as many lines as it takes, every word of it shown.
+    const QFont font = toastFont(this->font());
+    const QRect area = screenArea();
+    const int widest = std::max(kPadding * 4, area.width() - 2 * kScreenMargin);
+    const int wanted = QFontMetrics(font).horizontalAdvance(text) + kPadding;
+    QSize size(wanted, kLineHeight);
+    if (wanted > widest) {
+        size.setWidth(widest);
+        size.setHeight(std::max(kLineHeight, wrappedHeight(text, font, widest - kPadding) + kPadding));
+    }
+    setFixedSize(size.boundedTo(area.size()));
     placeOverAnchor();
     restartFade();
     emit messageShown(text);
+}
+
+QRect FancyMessageBox::screenArea() const
+{
+    const QWidget* anchor = kit::messageAnchorWindow(this);
+    return kit::screenAreaAt(anchor ? anchor->frameGeometry().center() : QCursor::pos());
 }
 
 void FancyMessageBox::placeOverAnchor()
@@ -202,7 +244,12 @@ void FancyMessageBox::paintEvent(QPaintEvent*)
 
     painter.setPen(QColor("#dedede"));
     painter.setFont(toastFont(painter.font()));
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    if (height() <= kLineHeight &&
+        QFontMetrics(painter.font()).horizontalAdvance(text()) + kPadding <= width())
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    else
+        painter.drawText(QRectF(rect().adjusted(kPadding / 2, kPadding / 2, -kPadding / 2, -kPadding / 2)),
+                         text(), wrappedCentred());
 }
 
 void FancyMessageBox::showEvent(QShowEvent*) {}

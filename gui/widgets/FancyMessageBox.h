@@ -1,6 +1,7 @@
 #pragma once
 // The program's toast: one small grey box on top of every window that shows at once, stays a
-// moment and fades out. Any thread may call showMessage; only the GUI thread touches the widget.
+// moment and fades out. A text too wide for its screen is wrapped, so that all of it is on the
+// screen. Any thread may call showMessage; only the GUI thread touches the widget.
 #include <QLabel>
 #include <QList>
 
@@ -61,7 +62,15 @@ private:
         bool inFull = false;
     };
 
+    // One line of text; a text wider than its screen is wrapped into more.
+    static constexpr int kLineHeight = 50;
+    // Room beside the text, and between a wrapped toast and its screen's edges.
+    static constexpr int kPadding = 20;
+    static constexpr int kScreenMargin = 20;
+
     void setUp();
+    // The work area of the screen the toast is shown on.
+    QRect screenArea() const;
     void placeOverAnchor();
     bool held() const;
     void display(const QString& text, bool inFull);

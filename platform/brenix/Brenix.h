@@ -281,9 +281,11 @@ typedef int (*BrenixMessageCallback)(int32_t loginHandle, char* data, int32_t le
 typedef void (*BrenixDataCallback)(int32_t handle, int32_t dataType, uint8_t* data, int32_t length,
                                    void* user);
 /* Progress of a playback or download: total and current in KiB; current -1 once, at the end. A
- * download whose file cannot be written (the disk is full) reports current BRENIX_POS_WRITE_FAILED
- * once instead, and nothing after it: the download has ended, what was written is left as it is. */
+ * download whose file cannot be written reports current BRENIX_POS_DISK_FULL (no space left, the
+ * quota or the file size limit reached) or BRENIX_POS_WRITE_FAILED (another fault) once instead,
+ * and nothing after it: the download has ended, what was written is left as it is. */
 #define BRENIX_POS_WRITE_FAILED (-2)
+#define BRENIX_POS_DISK_FULL (-3)
 typedef void (*BrenixPositionCallback)(int32_t handle, int32_t total, int32_t current, void* user);
 /* Audio from the device while talking: blocks behind the private audio header. */
 typedef void (*BrenixTalkCallback)(int32_t talkHandle, char* data, int32_t length, int32_t dataType,

@@ -4,6 +4,7 @@
 #include "platform/devsim/loader/WorldLoader.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -52,6 +53,7 @@ struct Delivery
     int32_t login = 0;
     std::FILE* file = nullptr;   // a download's target
     bool fileFailed = false;     // a write of the target failed (disk full): the download has ended
+    int fileError = 0;           // the system's error of that write, when it gave one
     bool failReported = false;   // the position callback has heard of it
     std::vector<uint8_t> buffer; // used on the delivering thread only
 
@@ -70,9 +72,25 @@ struct Delivery
     {
         if (!file)
             return true;
+        errno = 0;
         const bool written = std::fclose(file) == 0;
         file = nullptr;
+        if (!written)
+            failFile();
         return written;
+    }
+    // A write of the file failed: the download ends, the first error kept to say why.
+    void failFile()
+    {
+        if (!fileFailed)
+            fileError = errno;
+        fileFailed = true;
+    }
+    // What the position callback reports for the failed file: the disk full, or another fault.
+    int32_t failedPosition() const
+    {
+        return fileError == ENOSPC || fileError == EDQUOT || fileError == EFBIG ? BRENIX_POS_DISK_FULL
+                                                                                : BRENIX_POS_WRITE_FAILED;
     }
 };
 

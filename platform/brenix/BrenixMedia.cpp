@@ -121,7 +121,7 @@ void deliverFrame(Delivery& d, const devsim::Frame& frame)
         // the next position report tells so.
         std::lock_guard<std::mutex> lock(d.mutex);
         if (d.file && std::fwrite(d.buffer.data(), 1, length, d.file) != length) {
-            d.fileFailed = true;
+            d.failFile();
             d.closeFile();
         }
     }
@@ -135,14 +135,14 @@ void deliverPosition(Delivery& d, int64_t totalKb, int64_t doneKb, bool finished
     {
         std::lock_guard<std::mutex> lock(d.mutex);
         // The file is whole before anyone hears that the download ended.
-        if (finished && !d.closeFile())
-            d.fileFailed = true;
+        if (finished)
+            d.closeFile();
         if (d.failReported)
             return;
         if (d.fileFailed) {
             // Once, and nothing after it: the download has ended without its file.
             d.failReported = true;
-            current = BRENIX_POS_WRITE_FAILED;
+            current = d.failedPosition();
         } else if (finished) {
             current = -1;
         }

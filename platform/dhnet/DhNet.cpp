@@ -6,6 +6,7 @@
 #include "platform/devsim/loader/WorldLoader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -122,6 +123,7 @@ struct Delivery
     void* positionUser = nullptr;
     std::FILE* file = nullptr;
     bool fileFailed = false;   // a write of the file failed (disk full): the download has ended
+    int fileError = 0;         // the system's error of that write, when it gave one
     bool failReported = false; // the position callback has heard of it
 
     // False when what was still buffered could not be written.
@@ -129,9 +131,25 @@ struct Delivery
     {
         if (!file)
             return true;
+        errno = 0;
         const bool written = std::fclose(file) == 0;
         file = nullptr;
+        if (!written)
+            failFile();
         return written;
+    }
+    // A write of the file failed: the download ends, the first error kept to say why.
+    void failFile()
+    {
+        if (!fileFailed)
+            fileError = errno;
+        fileFailed = true;
+    }
+    // What the position callback reports for the failed file: the disk full, or another fault.
+    int32_t failedPosition() const
+    {
+        return fileError == ENOSPC || fileError == EDQUOT || fileError == EFBIG ? DHNET_POS_DISK_FULL
+                                                                                : DHNET_POS_WRITE_FAILED;
     }
 };
 
@@ -235,7 +253,7 @@ void deliverFrame(Delivery& d, const devsim::Frame& frame)
     std::lock_guard<std::mutex> lock(d.mutex);
     // A write that fails ends the download: nothing more is written, the next report tells so.
     if (d.file && std::fwrite(frame.data, 1, frame.size, d.file) != frame.size) {
-        d.fileFailed = true;
+        d.failFile();
         d.closeFile();
     }
     if (d.data)
@@ -251,13 +269,13 @@ void deliverPosition(Delivery& d, int64_t totalKb, int64_t doneKb, bool finished
     {
         // The file is whole before anyone hears that the download ended.
         std::lock_guard<std::mutex> lock(d.mutex);
-        if (finished && !d.closeFile())
-            d.fileFailed = true;
+        if (finished)
+            d.closeFile();
         if (d.failReported)
             return;
         if (d.fileFailed) {
             d.failReported = true;
-            current = DHNET_POS_WRITE_FAILED;
+            current = d.failedPosition();
         } else if (finished) {
             current = -1;
         }

@@ -111,9 +111,10 @@ typedef struct DhLanDevice
 typedef void (*DhDisconnectCallback)(int32_t loginHandle, const char* address, int32_t port, void* user);
 typedef void (*DhDataCallback)(int32_t handle, int32_t dataType, uint8_t* data, int32_t size, void* user);
 /* Progress of a playback or download in KiB; current -1 once, at the end. A download whose file
- * cannot be written (the disk is full) reports current DHNET_POS_WRITE_FAILED once instead, and
- * nothing after it. */
+ * cannot be written reports current DHNET_POS_DISK_FULL (no space left, the quota or the file size
+ * limit reached) or DHNET_POS_WRITE_FAILED (another fault) once instead, and nothing after it. */
 #define DHNET_POS_WRITE_FAILED (-2)
+#define DHNET_POS_DISK_FULL (-3)
 typedef void (*DhPositionCallback)(int32_t handle, int32_t total, int32_t current, void* user);
 
 /* ---- Functions -------------------------------------------------------------------------------- */

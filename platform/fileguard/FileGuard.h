@@ -64,6 +64,7 @@ struct Outcome
     Status status = Status::Refused;
     QString reason;
     qint64 size = 0; // the file's size when it was found usable
+    int error = 0;   // the system's error (errno) of a write that failed, where one did
 
     bool loaded() const { return status == Status::Loaded; }
     bool absent() const { return status == Status::Absent; }
@@ -211,21 +212,34 @@ inline Outcome copyRegularFile(const QString& source, const QString& target, qin
         return outcome;
     const QByteArray name = QFile::encodeName(target);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0)
-        return refusal(QStringLiteral("%1 cannot be made (%2)").arg(target, detail::errorText(errno)));
+    if (fd < 0) {
+        const int error = errno;
+        Outcome refused =
+            refusal(QStringLiteral("%1 cannot be made (%2)").arg(target, detail::errorText(error)));
+        refused.error = error;
+        return refused;
+    }
+    // Why a write fell short goes with the refusal (the disk full, most often).
+    int error = 0;
     qsizetype written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
             break;
+        }
         written += n;
     }
-    const bool closed = ::close(fd) == 0;
-    if (written != bytes.size() || !closed) {
+    if (::close(fd) != 0 && error == 0)
+        error = errno != 0 ? errno : EIO;
+    if (written != bytes.size() || error != 0) {
         ::unlink(name.constData());
-        return refusal(QStringLiteral("%1 not written whole").arg(target));
+        Outcome refused = refusal(
+            QStringLiteral("%1 not written whole (%2)").arg(target, detail::errorText(error ? error : EIO)));
+        refused.error = error;
+        return refused;
     }
     return outcome;
 }

@@ -128,6 +128,18 @@ public:
         return {};
     }
 
+    // A full tmpfs given bytes of room back (a block is a page: 4096 bytes), so that a small
+    // write still fits and a larger one fills the disk part way; false where the folder is no
+    // full tmpfs of its own.
+    bool leaveFree(qint64 bytes)
+    {
+        if (m_kind != Kind::Full || !m_mounted || !m_failing)
+            return false;
+        const QString filler = m_folder + QLatin1Char('/') + QLatin1String(kFillerName);
+        const qint64 size = QFileInfo(filler).size();
+        return size >= bytes && ::truncate(QFile::encodeName(filler).constData(), size - bytes) == 0;
+    }
+
     // Writing works again; the mount stays.
     void restore()
     {

@@ -163,6 +163,14 @@ typedef void (*Pelko_PlayPositionCallback)(int window, int position, int64_t pla
 #define PELKO_EVENT_USER_DATA_RELOADED          21
 #define PELKO_EVENT_VIEW_PROJECT_REMOVED        22  // pData1 the removed Pelko_ViewProjectInfo
 #define PELKO_EVENT_WINDOW_PICTURE              23  // never sent; lDeviceID the window, pData1 a picture
+// Windows whose record plan (a recording switched on by hand included) wants to record, while no
+// record disk has room enough: nothing records until one has. Told once for each window, until the
+// window stops wanting, a disk has room again or the record disks or the space to keep change;
+// with overwriting on, only once the oldest recordings of the program are used up. nParam1 the
+// space to keep free (MB); pData1 the roomiest record disk (text) and nParam2 its free space (MB);
+// nParam3 the number of record disks; pData2 the windows (int, ended by -1), every window that
+// wants to record now, told before or not. The error log has a line for each.
+#define PELKO_EVENT_RECORD_NO_ROOM              24
 
 // How a download ended (nParam2 of PELKO_EVENT_FILE_DOWNLOAD_ENDED and _TIME_DOWNLOAD_ENDED). A
 // download that failed leaves no file behind, except one whose data came whole but could not take
@@ -174,8 +182,10 @@ typedef void (*Pelko_PlayPositionCallback)(int window, int position, int64_t pla
 // every other case pData2 is null and nParam3 0.
 #define PELKO_DOWNLOAD_REFUSED                  (-1) // not started (the channel is busy, the device absent)
 #define PELKO_DOWNLOAD_STOPPED                  (-2) // stopped on request
-#define PELKO_DOWNLOAD_WRITE_FAILED             (-3) // its file could not be written (the disk is full)
+#define PELKO_DOWNLOAD_WRITE_FAILED             (-3) // its file could not be written, for another reason
 #define PELKO_DOWNLOAD_DEVICE_LOST              (-4) // its device went away
+#define PELKO_DOWNLOAD_DISK_FULL                (-5) // its file could not be written: the disk is full
+                                                     // (no space left, or the quota used up)
 
 // A window's local recording whose file cannot be written is ended by the library: the file is
 // closed as a stop closes it, as far as the disk takes it, and goes to the recorded-files index as

@@ -40,17 +40,24 @@ struct Event
     int p2 = 0;
     int p3 = 0;
     intptr_t d1 = 0;
-    std::string text; // d1 as text, for the events that carry a path
+    std::string text;         // d1 as text, for the events that carry a path
+    std::vector<int> windows; // d2's windows, for the events that carry them
 };
 
 class Events
 {
 public:
-    static int onEvent(int kind, int code, long device, int p1, int p2, void* d1, void*, int p3, void*)
+    static int onEvent(int kind, int code, long device, int p1, int p2, void* d1, void* d2, int p3, void*)
     {
-        Event e{kind, code, device, p1, p2, p3, reinterpret_cast<intptr_t>(d1), {}};
+        Event e{kind, code, device, p1, p2, p3, reinterpret_cast<intptr_t>(d1), {}, {}};
         if (kind == PELKO_EVENT_KIND_WINDOW && code == PELKO_EVENT_WINDOW_SNAPSHOT && d1)
             e.text = static_cast<const char*>(d1);
+        if (kind == PELKO_EVENT_KIND_WINDOW && code == PELKO_EVENT_RECORD_NO_ROOM) {
+            if (d1)
+                e.text = static_cast<const char*>(d1);
+            for (const int* w = static_cast<const int*>(d2); w && *w >= 0; ++w)
+                e.windows.push_back(*w);
+        }
         QMutexLocker lock(&mutex());
         list().push_back(e);
         return 0;

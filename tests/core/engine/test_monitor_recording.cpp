@@ -14,12 +14,15 @@
 #include "core/base/WriteLogThread.h"
 #include "core/connectors/SocketInterFace.h"
 #include "core/stores/UserSettings.h"
+#include "tests/support/FaultyFolder.h"
 #include "tests/support/NullConnector.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -392,6 +395,80 @@ TEST_F(LocalRecording, ARecordingPathIsIndexedWholeOrTheRecordingIsRefusedBefore
         EXPECT_FALSE(QFileInfo::exists(manualRoot + QStringLiteral("/2")));
     }
     EXPECT_EQ(files().size(), 1u);
+}
+
+// Whether the error log holds a line with every text of parts.
+bool errorLogHas(const QStringList& parts)
+{
+    QFile log(CWriteLogThread::instance()->fileName());
+    if (!log.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        const QString text = QString::fromLocal8Bit(line);
+        if (std::all_of(parts.begin(), parts.end(), [&](const QString& part) { return text.contains(part); }))
+            return true;
+    }
+    return false;
+}
+
+// A record disk with less free space than the space to keep (a small disk of its own, 5000 MB to
+// keep): a window switched on to record, by hand or by its schedule, records nothing, and is told
+// once why, naming the disk and the space to keep, in an event and in the error log. A second
+// window switched on later is told with the first; neither is told again while nothing changes.
+TEST_F(LocalRecording, ARecordDiskWithLessRoomThanTheSpaceToKeepIsToldOncePerWindow)
+{
+    FaultyFolder small(m_root + QStringLiteral("/small"), FaultyFolder::Kind::Full, false);
+    // Mounting may not be granted: the space to keep is then made larger than the disk's room.
+    const int keep = small.mounted() ? 5000 : int(QStorageInfo(small.folder()).bytesAvailable() >> 20) + 5000;
+    const QByteArray disk = QFile::encodeName(small.folder()) + '/';
+    pelko::CRecordSettingsCache::Values values;
+    values.leaveSpace = keep;
+    values.packageTime = 30;
+    values.disks = {disk};
+    pelko::CRecordSettingsCache::instance()->setValues(values);
+
+    const int dock = addDevices({{"Dock", "127.0.0.91", "dock-pw", kVendor}})[0];
+    start();
+    bindWindows(0, 4);
+    ASSERT_EQ(Pelko_Client_StartPreview(dock, 2, 0, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(2));
+    const auto switchOn = [](int window) {
+        RecordPlanEntry plan = defaultRecordPlanEntry(window);
+        plan.Enable = 1;
+        plan.bDaysWeek = 1;
+        plan.Begin = 0;
+        plan.End = 86399;
+        return Pelko_Client_SetRecordPlan(&plan);
+    };
+    const auto told = [] { return Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_RECORD_NO_ROOM); };
+
+    ASSERT_EQ(switchOn(2), PELKO_CLIENT_SUCCESS);
+    ASSERT_TRUE(waitUntil([&] { return !told().empty(); }, 10s));
+    {
+        const Event e = told().at(0);
+        EXPECT_EQ(e.p1, keep);
+        EXPECT_EQ(e.text, disk.toStdString());
+        EXPECT_LT(e.p2, keep);
+        EXPECT_EQ(e.p3, 1);
+        EXPECT_EQ(e.windows, std::vector<int>{2});
+    }
+    EXPECT_TRUE(waitUntil([&] {
+        return errorLogHas({QStringLiteral("Recording of window 2 not started: no record disk has room"),
+                            QString::fromLocal8Bit(disk), QStringLiteral("%1 MB to keep free").arg(keep)});
+    }));
+
+    // Another window switched on: told with the first, which is not told again.
+    ASSERT_EQ(switchOn(3), PELKO_CLIENT_SUCCESS);
+    ASSERT_TRUE(waitUntil([&] { return told().size() >= 2; }, 10s));
+    EXPECT_EQ(told().at(1).windows, (std::vector<int>{2, 3}));
+    ASSERT_TRUE(
+        waitUntil([&] { return errorLogHas({QStringLiteral("Recording of window 3 not started")}); }));
+    EXPECT_EQ(told().size(), 2u);
+
+    // Nothing records, and nothing was made on the disk.
+    EXPECT_EQ(Pelko_Client_isRecording(2), 0);
+    EXPECT_TRUE(Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON).empty());
+    EXPECT_TRUE(QDir(small.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
 } // namespace

@@ -413,7 +413,8 @@ TEST_F(PlaybackTest, AFailedDownloadEndsWithoutAFile)
         ASSERT_TRUE(waitUntil([&] { return !ended().empty(); }, 10s));
         EXPECT_TRUE(waitUntil([&] { return world().stats(m_device).playbacks == 0; }));
     }
-    EXPECT_EQ(ended()[0].p2, PELKO_DOWNLOAD_WRITE_FAILED);
+    // Past the process's file size limit: as a full disk.
+    EXPECT_EQ(ended()[0].p2, PELKO_DOWNLOAD_DISK_FULL);
     EXPECT_EQ(ended()[0].text1, std::string(found[2].FileName));
     EXPECT_FALSE(finished());
     EXPECT_EQ(files(), QStringList());

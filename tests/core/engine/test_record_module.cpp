@@ -169,6 +169,39 @@ TEST_F(RecordModule, LittleRoomWithOverwritingRecyclesEveryPassAndKeepsTheDirect
     EXPECT_LE(m_module->housekeepingPasses(), passes + 1);
 }
 
+// No disk with room while a window's plan wants to record: the window is told once, not on every
+// pass, and nothing is started. With overwriting on, the oldest recordings are recycled on every
+// pass meanwhile (room may come of it), and the window is told once nothing is left to recycle.
+TEST_F(RecordModule, NoRoomRecyclesWithOverwritingAndTellsAWaitingWindowOnce)
+{
+    for (const bool cover : {false, true}) {
+        SCOPED_TRACE(cover ? "overwriting" : "not overwriting");
+        setDisks({"/rec/a/"}, 2000, cover);
+        setFree("/rec/a/", 1000); // 1000 MB below the space to keep free
+        RecordPlanEntry plan = defaultRecordPlanEntry(3);
+        plan.Enable = 1;
+        plan.bDaysWeek = 1;
+        plan.Begin = 0;
+        plan.End = 0;
+        pelko::CRecordSettingsCache::instance()->loadRecordPlan(plan);
+        startModule();
+        if (cover)
+            EXPECT_TRUE(waitUntil([this] { return m_module->housekeepingPasses() >= 3; }));
+        ASSERT_TRUE(waitUntil([this] { return m_module->noRoomToldWindows() >= 1; }));
+        const int passes = m_module->diskPasses();
+        ASSERT_TRUE(waitUntil([&] { return m_module->diskPasses() >= passes + 5; }));
+        EXPECT_EQ(m_module->noRoomToldWindows(), 1);
+        if (!cover)
+            EXPECT_EQ(m_module->housekeepingPasses(), 0);
+        EXPECT_FALSE(ready());
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            EXPECT_TRUE(m_starts.empty());
+        }
+        m_module.reset();
+    }
+}
+
 TEST_F(RecordModule, NoDiskWithRoomStopsRecordingAndReportsEveryPass)
 {
     setDisks({"/rec/a/"}, 2000, false);

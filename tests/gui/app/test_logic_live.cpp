@@ -73,8 +73,10 @@ TEST_F(EventScript, TourSnapshotAndLoggedLiveEvents)
 }
 
 // A recording the library ended because its file could not be written turns the window's record
-// state off and is told once per episode: a second window ending the same way adds nothing, a
-// recording that starts again opens the next episode. A snapshot that was not written says why.
+// state off and is told once per episode of the window: a second window ending the same way is
+// told with the first (one message naming both, since a message replaces the one on screen), a
+// window ending again is not told again until it has recorded again. A snapshot that was not
+// written says why.
 TEST_F(EventScript, UnwritableRecordingsAndSnapshotsAreToldWithWhy)
 {
     const auto ended = [](int why) { return reinterpret_cast<void*>(intptr_t(why)); };
@@ -83,9 +85,19 @@ TEST_F(EventScript, UnwritableRecordingsAndSnapshotsAreToldWithWhy)
               ended(PELKO_CLIENT_ERROR_STORE_FULL));
     rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 5, 3, 2,
               ended(PELKO_CLIENT_ERROR_STORE_FULL));
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 5, 3, 2,
+              ended(PELKO_CLIENT_ERROR_STORE_FULL));
     EXPECT_EQ(rec->take(), lines({"updateRecordStatus 5 2 1 1", "updateRecordStatus 5 2 1 0",
-                                  "updateRecordStatus 5 3 2 0"}));
-    EXPECT_EQ(rec->takeToasts(), lines({"The recording of window 2 stopped because the disk is full."}));
+                                  "updateRecordStatus 5 3 2 0", "updateRecordStatus 5 3 2 0"}));
+    EXPECT_EQ(rec->takeToasts(),
+              lines({"The recording of window 2 stopped because the disk is full.",
+                     "The recordings of windows 2 and 3 stopped because the disk is full."}));
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 5, 4, 0,
+              ended(PELKO_CLIENT_ERROR_STORE_FULL));
+    EXPECT_EQ(rec->takeToasts(),
+              lines({"The recordings of windows 1, 2 and 3 stopped because the disk is full."}));
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON, 5, 4, 0, reinterpret_cast<void*>(1));
+    rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON, 5, 3, 2, reinterpret_cast<void*>(1));
 
     rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON, 5, 2, 1, reinterpret_cast<void*>(1));
     rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 5, 2, 1,
@@ -103,6 +115,48 @@ TEST_F(EventScript, UnwritableRecordingsAndSnapshotsAreToldWithWhy)
     EXPECT_EQ(rec->takeToasts(),
               lines({"Capture Failed! The picture was not saved because there is no permission to write the "
                      "folder."}));
+}
+
+// Windows that want to record while no record disk has room are told why, naming the disk, its free
+// space and the space to keep; several windows in one message.
+TEST_F(EventScript, WindowsWithoutARecordDiskWithRoomAreToldWhy)
+{
+    char disk[] = "/media/rec/";
+    struct Case
+    {
+        std::vector<int> windows;
+        int freeMb;
+        int disks;
+        const char* told;
+    };
+    const Case cases[] = {
+        {{1},
+         60,
+         1,
+         "Window 2 does not record: the record disk /media/rec/ has 60 MB free, less than the 5000 MB of "
+         "free "
+         "space to keep."},
+        {{0, 3},
+         5500,
+         1,
+         "Windows 1 and 4 do not record: the record disk /media/rec/ has 5500 MB free, not 1024 MB more than "
+         "the "
+         "5000 MB of free space to keep."},
+        {{2, 0, 5},
+         70,
+         2,
+         "Windows 1, 3 and 6 do not record: no record disk has room: the roomiest, /media/rec/, has 70 MB "
+         "free, "
+         "less than the 5000 MB of free space to keep."},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> windows = c.windows;
+        windows.push_back(-1);
+        rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_RECORD_NO_ROOM, 0, 5000, c.freeMb, disk,
+                  windows.data(), c.disks);
+        EXPECT_EQ(rec->takeToasts(), lines({c.told}));
+    }
+    EXPECT_TRUE(rec->take().isEmpty());
 }
 
 // No library sends a decoded picture today; a sender's picture reaches the receiver as its pointer,

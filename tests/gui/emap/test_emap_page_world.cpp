@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -889,16 +890,34 @@ private slots:
         forgetUserMaps();
     }
 
-    // The user hears that the disk took no picture, not that the name is wrong; with room again
-    // the same name is added.
+    // The user hears that the disk took no picture, not that the name is wrong, also when the
+    // disk had room for a block of it (the part written is gone when the folder is looked at):
+    // with room again the same name is added.
+    void anAddOnAFullDiskIsToldWhyAndNothingIsLeft_data()
+    {
+        QTest::addColumn<qint64>("freeBytes");
+        QTest::newRow("no room") << qint64(0);
+        QTest::newRow("one free block") << qint64(4096);
+    }
     void anAddOnAFullDiskIsToldWhyAndNothingIsLeft()
     {
+        QFETCH(qint64, freeBytes);
         Page p;
         QTemporaryDir dir;
-        const QString picture = source(dir, QStringLiteral("cellar.png"));
+        // A picture of noise, which no compression makes smaller than the free block.
+        QImage noise(256, 256, QImage::Format_RGB32);
+        QRandomGenerator random(7);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, random.generate() | 0xff000000u);
+        const QString picture = dir.filePath(QStringLiteral("cellar.png"));
+        QVERIFY(noise.save(picture, "PNG"));
+        QVERIFY(QFileInfo(picture).size() > 2 * freeBytes);
         const QString mapsDir = emap::mapsFolder(loggedInUserFolder());
         auto folder = std::make_unique<FaultyFolder>(mapsDir, FaultyFolder::Kind::Full);
         QVERIFY(folder->failing());
+        if (freeBytes > 0)
+            QVERIFY(!folder->mounted() || folder->leaveFree(freeBytes));
         addMapThroughMenu(p.page->addMapAction(), picture, QStringLiteral("Cellar"));
         const QString told =
             QStringLiteral("Not saved because %1: the map Cellar (not added).").arg(folder->expectedReason());

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -296,7 +297,7 @@ private slots:
         const auto recordingToasts = [&] {
             QStringList texts;
             for (const QList<QVariant>& args : toasts) {
-                if (args.at(0).toString().startsWith(QStringLiteral("The recording of window")))
+                if (args.at(0).toString().startsWith(QStringLiteral("The recording")))
                     texts << args.at(0).toString();
             }
             return texts;
@@ -317,10 +318,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!buttons[0]->isChecked() && !buttons[1]->isChecked() &&
                                      Pelko_Client_isRecording(1) == 0 && Pelko_Client_isRecording(2) == 0,
                                  60000);
-        QCoreApplication::processEvents();
+        // Each window is told once; the last message names both (a message replaces the one on
+        // screen).
+        QTRY_COMPARE_WITH_TIMEOUT(
+            recordingToasts().value(recordingToasts().size() - 1),
+            QStringLiteral("The recordings of windows 2 and 3 stopped because the disk is full."), 20000);
         const QStringList told = recordingToasts();
-        QCOMPARE(told.size(), 1);
-        QVERIFY2(told[0].endsWith(QStringLiteral("stopped because the disk is full.")), qPrintable(told[0]));
+        QVERIFY2(told.size() <= 2, qPrintable(told.join(QLatin1Char('\n'))));
         // What was written of each recording is kept.
         QDirIterator files(records.folder(), {QStringLiteral("*.avi")}, QDir::Files,
                            QDirIterator::Subdirectories);
@@ -353,6 +357,68 @@ private slots:
         settings.DiskCount = 0;
         std::memset(settings.Disks, 0, sizeof settings.Disks);
         QCOMPARE(Pelko_Client_SetRecordSettings(&settings), 1);
+    }
+
+    // A record disk with less free space than the space to keep (a 1 MB disk, 5000 MB to keep):
+    // the record button shows no recording, and the user is told why, with the disk and the space
+    // to keep; with overwriting on, also that no recording is left to overwrite. No file is made.
+    void aRecordDiskWithoutRoomIsToldAndNothingRecords()
+    {
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        FaultyFolder small(base.path() + QStringLiteral("/disk"), FaultyFolder::Kind::Full, false);
+        const QString disk = small.folder() + QLatin1Char('/');
+        // Mounting may not be granted: the space to keep is then made larger than the disk's room.
+        const int keep =
+            small.mounted() ? 5000 : int(QStorageInfo(small.folder()).bytesAvailable() >> 20) + 5000;
+        Pelko_RecordSettings settings;
+        std::memset(&settings, 0, sizeof settings);
+        Pelko_Client_GetRecordSettings(&settings);
+        const Pelko_RecordSettings before = settings;
+        settings.DiskCount = 1;
+        settings.LeaveSpace = keep;
+        std::memset(settings.Disks, 0, sizeof settings.Disks);
+        std::strncpy(settings.Disks[0], disk.toLocal8Bit().constData(), sizeof settings.Disks[0] - 1);
+
+        auto* cell = qobject_cast<CMonitorWidget*>(cellAt(1));
+        QVERIFY(cell && cell->isPlaying());
+        const int window = 1; // the library's window of cell 1
+        for (const bool overwrite : {false, true}) {
+            const QString name =
+                overwrite ? QStringLiteral("overwriting") : QStringLiteral("not overwriting");
+            settings.IsCover = overwrite ? 1 : 0;
+            QCOMPARE(Pelko_Client_SetRecordSettings(&settings), 1);
+            QSignalSpy toasts(FancyMessageBox::instance(), &FancyMessageBox::signal_message);
+            const auto told = [&] {
+                QStringList texts;
+                for (const QList<QVariant>& args : toasts) {
+                    if (args.at(0).toString().startsWith(QStringLiteral("Window %1 ").arg(window + 1)))
+                        texts << args.at(0).toString();
+                }
+                return texts;
+            };
+            page->display()->grid()->slot_setActiveWnd(page->display()->grid()->wndAt(1));
+            QToolButton* record = cell->recordButton();
+            QTRY_VERIFY_WITH_TIMEOUT(record->isVisible(), 5000);
+            QVERIFY2(!record->isChecked(), qPrintable(name));
+            QTest::mouseClick(record, Qt::LeftButton);
+            QTRY_VERIFY2_WITH_TIMEOUT(!told().isEmpty(), qPrintable(name), 20000);
+            QString expected =
+                QStringLiteral("Window %1 does not record: the record disk %2 has %3 MB free, less "
+                               "than the %4 MB of free space to keep.")
+                    .arg(window + 1)
+                    .arg(disk)
+                    .arg(QStorageInfo(small.folder()).bytesAvailable() >> 20)
+                    .arg(keep);
+            if (overwrite)
+                expected += QStringLiteral(" No recording is left to overwrite.");
+            QCOMPARE(told(), QStringList{expected});
+            QVERIFY2(!record->isChecked(), qPrintable(name));
+            QCOMPARE(Pelko_Client_isRecording(window), 0);
+            QVERIFY(QDir(small.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+            logic->stopRecord(window);
+        }
+        QCOMPARE(Pelko_Client_SetRecordSettings(&before), 1);
     }
 
     // Last: the rebuilt page takes the library's windows over.

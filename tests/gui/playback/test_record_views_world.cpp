@@ -9,6 +9,7 @@
 #include "platform/devsim/DevSim.h"
 #include "tests/gui/playback/WorldDeviceOnline.h"
 #include "tests/support/DiskFull.h"
+#include "tests/support/FaultyFolder.h"
 #include "tests/support/PageTest.h"
 
 #include <QDateTimeEdit>
@@ -251,8 +252,8 @@ private slots:
             QVERIFY(pagetest::waitUntil(
                 [] { return devsim::World::instance().stats(kLobbyInWorld).playbacks == 0; }));
         }
-        QCOMPARE(pagetest::toasts().last(),
-                 QStringLiteral("The download failed: the file could not be written!"));
+        // Past the process's file size limit, as on a full disk.
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("The download failed: the disk is full!"));
         QVERIFY(!m_view->isDownloading());
         QCOMPARE(m_view->fileButton(row)->toolTip(), QStringLiteral("Download"));
         QVERIFY2(!lengthCell(row).contains(QLatin1Char('%')), qPrintable(lengthCell(row)));
@@ -423,6 +424,27 @@ private slots:
         const qint64 wholeBytes = QFileInfo(downloads() + "/" + whole).size();
         QVERIFY2(spanBytes > wholeBytes / 4 && spanBytes < wholeBytes * 3 / 4,
                  qPrintable(QStringLiteral("%1 of %2").arg(spanBytes).arg(wholeBytes)));
+    }
+
+    // A span downloaded onto a full disk (a small tmpfs over the download folder, filled up): the
+    // user hears that the disk is full, and no file is left.
+    void aSpanDownloadedOntoAFullDiskSaysTheDiskIsFull()
+    {
+        QVERIFY(search(1, now() - 6 * 3600, now()) > 0);
+        const int row = rowOfType(2);
+        QVERIFY(row >= 0);
+        {
+            FaultyFolder full(downloads(), FaultyFolder::Kind::Full);
+            QVERIFY(full.failing());
+            pagetest::answerNextDialog<CDownloadByTimeDialog>([](CDownloadByTimeDialog* d) { d->onOK(); });
+            m_view->timeButton(row)->click();
+            QVERIFY(pagetest::waitUntil([&] { return !m_view->isDownloading(); }, 30000));
+            QVERIFY(pagetest::waitUntil(
+                [] { return devsim::World::instance().stats(kLobbyInWorld).playbacks == 0; }));
+            QCOMPARE(pagetest::toasts().last(), QStringLiteral("The download failed: the disk is full!"));
+            QCOMPARE(downloadedFiles(), QStringList());
+        }
+        QCOMPARE(m_view->model()->item(row)->data(TimeDownloadStateRole).toInt(), 0);
     }
 
     void aSpanThatEndsBeforeItBeginsIsRefusedAndTheDialogStays()

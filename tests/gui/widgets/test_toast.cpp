@@ -1,5 +1,6 @@
 #include "gui/widgets/FancyMessageBox.h"
 #include "tests/gui/widgets/KitTest.h"
+#include "tests/gui/widgets/ToastOnScreen.h"
 
 #include <QPropertyAnimation>
 #include <QRect>
@@ -36,7 +37,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("empty") << QString();
         QTest::newRow("short") << QString("Success!");
-        QTest::newRow("long, not wrapped") << QString(120, QChar('W'));
+        QTest::newRow("long, on one line") << QString(40, QChar('W'));
     }
     void sizeFollowsTheText()
     {
@@ -48,6 +49,20 @@ private slots:
         QCOMPARE(toast->size(), QSize(expectedWidth(text), 50));
         if (text.isEmpty())
             QCOMPARE(toast->width(), 20);
+    }
+
+    // A text wider than the screen is wrapped within the screen's work area, all of it shown:
+    // words, and a path too long for one line.
+    void aTextWiderThanTheScreenIsWrappedWithinIt_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("many store names") << toasttest::manyStoresText();
+        QTest::newRow("one long path") << QStringLiteral("Not saved: /") + QString(300, QChar('d'));
+    }
+    void aTextWiderThanTheScreenIsWrappedWithinIt()
+    {
+        QFETCH(QString, text);
+        toasttest::checkWrappedWithinScreen(text);
     }
 
     // A frameless window of its own on top (not a tool window, which a window manager takes for a
