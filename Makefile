@@ -25,7 +25,7 @@ DEB_PACKAGES := cmake ninja-build g++ pkg-config make \
 	libtinyxml-dev libavcodec-dev libavutil-dev libswscale-dev libavformat-dev \
 	libxcb1-dev libxcb-image0-dev libxcb-shm0-dev libxcb-xtest0-dev openbox metacity dbus-daemon \
 	libgtest-dev libgmock-dev googletest \
-	sqlite3 libxml2-utils xvfb xauth clang-format \
+	sqlite3 libxml2-utils xvfb xauth clang-format strace \
 	qt6-l10n-tools qt6-tools-dev qt6-translations-l10n \
 	python3 librsvg2-bin breeze-icon-theme fonts-noto-core libzbar-dev
 
