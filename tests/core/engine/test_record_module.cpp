@@ -289,6 +289,8 @@ QByteArray cutRecording(const QString& scratch, const std::string& note, int cut
 {
     using pelko::media::CAviWriter;
     const QByteArray path = (scratch + QStringLiteral("/writing.avi")).toLocal8Bit();
+    // The writer makes its file new: the one an earlier call left goes first.
+    QFile::remove(QString::fromLocal8Bit(path));
     CAviWriter* writer = CAviWriter::open(path.constData());
     if (!writer)
         return {};

@@ -82,6 +82,8 @@ protected:
     std::vector<uint8_t> onDiskWhileRecording(const std::string& file, const std::vector<Frame>& frames,
                                               std::chrono::milliseconds refresh, const std::string& note = {})
     {
+        // A writer makes its file new: the one an earlier case left under the name goes first.
+        ::unlink(file.c_str());
         CAviWriter* writer = CAviWriter::open(file.c_str());
         EXPECT_NE(writer, nullptr);
         if (!writer)
@@ -98,6 +100,8 @@ protected:
     // The file that a normal stop makes of the frames.
     std::vector<uint8_t> closedFile(const std::string& file, const std::vector<Frame>& frames)
     {
+        // A writer makes its file new: the one an earlier case left under the name goes first.
+        ::unlink(file.c_str());
         CAviWriter* writer = CAviWriter::open(file.c_str());
         EXPECT_NE(writer, nullptr);
         if (!writer)

@@ -71,6 +71,8 @@ protected:
                 int* wasH265 = nullptr)
     {
         CDecodeSoftChannel& channel = makeChannel(70 + int(m_channels.size()));
+        // A recording makes its file new: the one an earlier case left under the name goes first.
+        ::unlink(file.c_str());
         if (!channel.open(kPlayerOwnProtocol, kStreamModeRealTime) || !channel.StartRecord(file.c_str()))
             return false;
         if (!channel.IsRecording())
