@@ -18,6 +18,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <string>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 class StraceInject
@@ -30,6 +31,8 @@ public:
         // The descriptors name the file by its real path.
         char real[PATH_MAX] = {};
         const std::string path = ::realpath(file.c_str(), real) ? std::string(real) : file;
+        // Where only a parent may trace its children (Yama), this process lets its child trace it.
+        ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
         m_strace.setProgram(QStringLiteral("strace"));
         m_strace.setArguments({QStringLiteral("-qq"), QStringLiteral("-f"), QStringLiteral("-o"),
                                QStringLiteral("/dev/null"), QStringLiteral("-p"), QString::number(::getpid()),
