@@ -71,9 +71,14 @@ QString newRecordFile(const QString& root, int window, int32_t vendor, QString* 
         }
         if (!QDir(directory).exists())
             QDir().mkpath(directory);
-        // A link at the name counts as a file there, even one that leads nowhere.
-        const QFileInfo there(path);
-        if (!there.exists() && !there.isSymLink())
+        // A link at the name counts as a file there, even one that leads nowhere. An AVI
+        // recording may go on under the ".h265" name (an H.265 stream), which must be free too:
+        // another recording's AVI file of the name may be gone already for that reason.
+        const auto taken = [](const QString& file) {
+            const QFileInfo there(file);
+            return there.exists() || there.isSymLink();
+        };
+        if (!taken(path) && (vendor != 0 || !taken(path.left(path.size() - 3) + QStringLiteral("h265"))))
             return path;
         if (attempt >= kFreeNameAttempts) {
             // Never over another recording's file.
