@@ -288,8 +288,9 @@ void CAviWriter::appendChunk(const char* id, uint32_t flags, const uint8_t* pref
     uint8_t head[8];
     std::memcpy(head, id, 4);
     putLe32(head + 4, size);
+    // An odd-sized chunk is followed by its pad byte, so that the next one starts at an even offset.
     if (!put(head, sizeof head) || (prefixSize && !put(prefix, prefixSize)) ||
-        (payloadSize && !put(payload, payloadSize)))
+        (payloadSize && !put(payload, payloadSize)) || (riffPadBytes(size) && !put(&kRiffPad, 1)))
         return;
 
     uint8_t* entry = m_index.get() + size_t(m_entries) * kIndexEntrySize;
@@ -297,7 +298,7 @@ void CAviWriter::appendChunk(const char* id, uint32_t flags, const uint8_t* pref
     putLe32(entry + 4, flags);
     putLe32(entry + 8, m_offset);
     putLe32(entry + 12, size);
-    m_offset += size + 8;
+    m_offset += uint32_t(riffChunkSpan(size));
     if (++m_entries == int32_t(kIndexEntries))
         spillIndex();
 }
@@ -558,7 +559,8 @@ int CAviWriter::close(CAviWriter* writer, int* error)
             indexBytes += uint32_t(st.st_size);
     }
 
-    // The data part, ending even (the RIFF pad byte), then the index behind it.
+    // The data part ends even (its chunks are padded; a file cut by an earlier writer may not
+    // be), then the index behind it.
     errno = 0;
     if (std::fseek(file, 0, SEEK_END) != 0) {
         writer->keepError(errno);

@@ -2,8 +2,9 @@
 // The library's own AVI writer for local recordings of own-protocol streams. Frames come in as
 // the stream reader splits them, still behind their private headers; pictures go into "00dc"
 // chunks (a key picture's chunk keeps its clock word in front), A-law audio is expanded to 16-bit
-// PCM into "01wb" chunks. The file is written front to back: 2048 bytes are kept for the header,
-// which close() fills in before it appends the "idx1" index. The index is kept in memory and,
+// PCM into "01wb" chunks; a chunk of odd size is followed by a zero pad byte, so that every
+// chunk starts at an even offset as RIFF requires. The file is written front to back: 2048 bytes are kept for
+// the header, which close() fills in before it appends the "idx1" index. The index is kept in memory and,
 // every 30,000 entries, spilled to "<path>.idx", which close() copies in and deletes.
 //
 // A recording may end without close(): the program killed, the power gone, the disk full. So the

@@ -26,6 +26,20 @@ inline uint32_t getLe32(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// RIFF keeps every chunk at an even offset: a chunk whose data has an odd size is followed by one
+// zero pad byte, which its size field (and an AVI index entry's size) does not count.
+constexpr uint8_t kRiffPad = 0;
+// The pad bytes that follow a chunk of size bytes of data: 0 or 1.
+inline constexpr uint64_t riffPadBytes(uint64_t size)
+{
+    return size & 1;
+}
+// The room a chunk of size bytes of data takes in the file, header and pad included.
+inline constexpr uint64_t riffChunkSpan(uint64_t size)
+{
+    return 8 + size + riffPadBytes(size);
+}
+
 // Writes into a fixed byte block front to back; what does not fit is left out.
 class RiffBlock
 {

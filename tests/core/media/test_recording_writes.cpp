@@ -52,6 +52,11 @@ const WriteFault kWriteFaults[] = {
     {"RawCloseAtStop", "h264", "close", "error=EIO", Stage::AtStop, EIO},
 };
 
+void PrintTo(const WriteFault& fault, std::ostream* out)
+{
+    *out << fault.name;
+}
+
 class RecordingWriteFault : public MediaTest, public ::testing::WithParamInterface<WriteFault>
 {
 };
@@ -174,6 +179,54 @@ TEST_P(RecordingFileOfItsOwn, NeverWritesThroughALinkOrOverAFileAtItsName)
 
 INSTANTIATE_TEST_SUITE_P(Forms, RecordingFileOfItsOwn, ::testing::Values("avi", "h264"),
                          [](const auto& info) { return std::string(info.param); });
+
+// ---- Chunks at even offsets ------------------------------------------------------------------
+
+uint32_t le32At(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+TEST_F(MediaTest, EveryChunkOfARecordingStartsAtAnEvenOffset)
+{
+    CDecodeSoftChannel& channel = makeChannel(74);
+    ASSERT_TRUE(channel.open(kPlayerOwnProtocol, kStreamModeRealTime));
+    const std::string file = path("even/pictures.avi");
+    ::unlink(file.c_str());
+    ASSERT_TRUE(channel.StartRecord(file.c_str()));
+    feed(channel, packetsFor(kPlayerOwnProtocol, subClip(), 60));
+    ASSERT_TRUE(channel.StopRecord(nullptr));
+    const std::vector<uint8_t> b = clips::readWholeFile(file);
+    ASSERT_GT(b.size(), 2048u);
+
+    // The chunks one after another, each behind the pad byte of an odd-sized one before it, up to
+    // the index; the index points at each of them.
+    const size_t moviEnd = 2044 + le32At(b, 2040);
+    ASSERT_LE(moviEnd + 8, b.size());
+    std::vector<size_t> starts;
+    int odd = 0;
+    for (size_t at = 2048; at < moviEnd;) {
+        ASSERT_EQ(at % 2, 0u) << "chunk " << starts.size() << " at " << at;
+        ASSERT_LE(at + 8, moviEnd);
+        const uint32_t size = le32At(b, at + 4);
+        starts.push_back(at);
+        odd += size & 1;
+        at += 8 + size + (size & 1);
+        if (size & 1) {
+            ASSERT_LT(at - 1, b.size());
+            EXPECT_EQ(b[at - 1], 0) << "pad byte of the chunk at " << starts.back();
+        }
+    }
+    EXPECT_GT(odd, 0) << "no odd-sized chunk: nothing was checked";
+    ASSERT_EQ(std::string(b.begin() + long(moviEnd), b.begin() + long(moviEnd) + 4), "idx1");
+    const uint32_t entries = le32At(b, moviEnd + 4) / 16;
+    ASSERT_EQ(entries, starts.size());
+    for (uint32_t n = 0; n < entries; ++n) {
+        const size_t entry = moviEnd + 8 + size_t(n) * 16;
+        EXPECT_EQ(2044 + le32At(b, entry + 8), starts[n]) << "entry " << n;
+        EXPECT_EQ(le32At(b, entry + 12), le32At(b, starts[n] + 4)) << "entry " << n;
+    }
+}
 
 // ---- A recording killed while it stops ------------------------------------------------------
 
