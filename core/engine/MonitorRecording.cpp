@@ -70,7 +70,14 @@ QString newRecordFile(const QString& root, int window, int32_t vendor, QString* 
         }
         if (!QDir(directory).exists())
             QDir().mkpath(directory);
-        if (!QFileInfo::exists(path))
+        // A link at the name counts as a file there, even one that leads nowhere. An AVI
+        // recording may go on under the ".h265" name (an H.265 stream), which must be free too:
+        // another recording's AVI file of the name may be gone already for that reason.
+        const auto taken = [](const QString& file) {
+            const QFileInfo there(file);
+            return there.exists() || there.isSymLink();
+        };
+        if (!taken(path) && (vendor != 0 || !taken(path.left(path.size() - 3) + QStringLiteral("h265"))))
             return path;
         if (attempt >= kFreeNameAttempts) {
             // Never over another recording's file.
@@ -135,6 +142,22 @@ void tellFileNotMade(const RealTimeSession& session, int window, int error, cons
                       reinterpret_cast<void*>(intptr_t(recordFaultResult(error, path))));
 }
 
+// A recording of the session in window ended on a write fault: logged and told as a full disk is,
+// as a stop of the channel's recording (not where a stop that was asked for tells its own) and the window's
+// recording off with why.
+void tellRecordFault(const RealTimeSession& session, int window, int error, const QString& path,
+                     bool tellChannelStop = true)
+{
+    logRecordFault(QStringLiteral("ended, its file cannot be written"), window, session.deviceId,
+                   session.channel, error, path);
+    if (tellChannelStop)
+        pelko::raiseEvent(pelko::kEventChannelRecordStopped.kind, pelko::kEventChannelRecordStopped.code,
+                          session.deviceId, session.channel, -1);
+    pelko::raiseEvent(pelko::kEventWindowRecordOff.kind, pelko::kEventWindowRecordOff.code, session.deviceId,
+                      session.channel, window,
+                      reinterpret_cast<void*>(intptr_t(recordFaultResult(error, path))));
+}
+
 // Minutes of one player recording file: the client options give none, so 3.
 int playerRecordMinutes()
 {
@@ -189,8 +212,13 @@ bool CMonitorMdl::startPlayerRecordLocked(RealTimeSession* session, const QStrin
 
 void CMonitorMdl::stopPlayerRecordLocked(RealTimeSession* session)
 {
+    int error = 0;
     if (CDecodeChannel* decoder = session->decoder.load()) {
+        const int before = decoder->recordWriteError(true);
         decoder->StopPlayerRecord();
+        // The file's last writes (its index and header) failed: told as a fault while it ran is.
+        if (before == 0)
+            error = decoder->recordWriteError(true);
         // The recording may have gone on raw as H.265 under another extension, its AVI part
         // finished before.
         const std::string last = decoder->lastRecordPath(true);
@@ -202,6 +230,10 @@ void CMonitorMdl::stopPlayerRecordLocked(RealTimeSession* session)
     }
     session->playerRecording = 0;
     session->playerRecordEnd = nowSeconds();
+    if (error != 0)
+        tellRecordFault(*session, session->playerRecordWindow, error,
+                        pelko::recordFilePath(session->playerRecordRoot, session->playerRecordWindow,
+                                              session->playerRecordFile));
 }
 
 int CMonitorMdl::startPlayerRecord(const BusMessage& message)
@@ -344,7 +376,10 @@ bool CMonitorMdl::stopLocalRecordLocked(RealTimeSession* session)
     session->localRecordEnd = nowSeconds();
     int wasH265 = 0;
     CDecodeChannel* decoder = session->decoder.load();
+    const int before = decoder ? decoder->recordWriteError() : 0;
     const bool stopped = decoder && decoder->StopRecord(&wasH265);
+    // The file's last writes (the pending packet, the index and header, the close) failed.
+    const int error = decoder && before == 0 ? decoder->recordWriteError() : 0;
     if (decoder) {
         const std::string kept = decoder->takeFinishedRecordPath();
         if (!kept.empty())
@@ -357,9 +392,17 @@ bool CMonitorMdl::stopLocalRecordLocked(RealTimeSession* session)
             (dot >= 0 ? session->localRecordFile.left(dot) : session->localRecordFile) +
             QStringLiteral(".h265");
     }
-    if (stopped)
+    if (error != 0) {
+        // Told as a recording whose disk filled up while it ran; the plan waits for the user.
+        const int window = session->localRecordWindow;
+        pelko::CRecordSettingsCache::instance()->holdPlanRecording(window);
+        tellRecordFault(*session, window, error,
+                        pelko::recordFilePath(session->localRecordRoot, window, session->localRecordFile),
+                        false);
+    } else if (stopped) {
         pelko::raiseEvent(3, 4, session->deviceId, session->channel, session->localRecordWindow,
                           reinterpret_cast<void*>(intptr_t(1)));
+    }
     return stopped;
 }
 
@@ -400,13 +443,7 @@ bool CMonitorMdl::endUnwritableRecordLocked(RealTimeSession* session, bool playe
         }
         path = pelko::recordFilePath(session->localRecordRoot, window, session->localRecordFile);
     }
-    logRecordFault(QStringLiteral("ended, its file cannot be written"), window, session->deviceId,
-                   session->channel, error, path);
-    pelko::raiseEvent(pelko::kEventChannelRecordStopped.kind, pelko::kEventChannelRecordStopped.code,
-                      session->deviceId, session->channel, -1);
-    pelko::raiseEvent(pelko::kEventWindowRecordOff.kind, pelko::kEventWindowRecordOff.code, session->deviceId,
-                      session->channel, window,
-                      reinterpret_cast<void*>(intptr_t(recordFaultResult(error, path))));
+    tellRecordFault(*session, window, error, path);
     // What was written is a recording like any other.
     sendRecordFile(*session, player, 0);
     return true;

@@ -8,6 +8,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <new>
 #include <stdio_ext.h>
 #include <sys/file.h>
@@ -66,6 +68,14 @@ constexpr uint16_t kPcmBlockAlign = 2; // the 16-bit samples the chunks hold
 constexpr char kNoteTag[8] = {'P', 'e', 'l', 'k', 'o', 'R', 'e', 'c'};
 constexpr size_t kNoteHead = sizeof kNoteTag + 4 + 8; // tag, length, time found cut
 
+std::atomic<CAviWriter::SyncCall> g_sync{nullptr};
+std::atomic<CAviWriter::CloseStepCall> g_closeStep{nullptr};
+
+int errorOr(int error)
+{
+    return error != 0 ? error : EIO;
+}
+
 // Where the filler's bytes begin: after the "JUNK" code and its size.
 size_t junkData(const uint8_t* header)
 {
@@ -113,31 +123,54 @@ int alawToPcm16(const uint8_t* in, int16_t* out, int count, int* outLength)
     return 1;
 }
 
+void CAviWriter::setSyncForTests(SyncCall sync)
+{
+    g_sync.store(sync);
+}
+
+void CAviWriter::setCloseStepForTests(CloseStepCall step)
+{
+    g_closeStep.store(step);
+}
+
 CAviWriter::~CAviWriter()
 {
+    endSyncThread();
     if (m_file)
         std::fclose(m_file);
 }
 
 CAviWriter* CAviWriter::open(const char* path)
 {
+    errno = 0;
     if (!path || !*path)
         return nullptr;
     const size_t length = std::strlen(path);
-    if (length + 5 > kIndexPathSize)
+    if (length + 5 > kIndexPathSize) {
+        errno = ENAMETOOLONG;
         return nullptr;
+    }
     std::unique_ptr<CAviWriter> writer(new (std::nothrow) CAviWriter);
     if (!writer)
         return nullptr;
     writer->m_index.reset(new (std::nothrow) uint8_t[kIndexEntries * kIndexEntrySize]);
     if (!writer->m_index)
         return nullptr;
-    writer->m_file = std::fopen(path, "wb");
-    if (!writer->m_file)
+    // A new file of its own: nothing that is at the name already is written through or over.
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
         return nullptr;
     // Tells the repair that this recording still runs; the lock goes with the file's close, or
     // with the process.
-    ::flock(::fileno(writer->m_file), LOCK_EX | LOCK_NB);
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    writer->m_file = ::fdopen(fd, "wb");
+    if (!writer->m_file) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(path);
+        errno = error;
+        return nullptr;
+    }
     static const uint8_t zeros[kHeaderSize] = {};
     std::fwrite(zeros, 1, sizeof zeros, writer->m_file);
     std::memcpy(writer->m_indexPath, path, length);
@@ -147,13 +180,102 @@ CAviWriter* CAviWriter::open(const char* path)
     return writer.release();
 }
 
+std::string CAviWriter::filePath() const
+{
+    const size_t length = std::strlen(m_indexPath);
+    return std::string(m_indexPath, length >= 4 ? length - 4 : 0);
+}
+
+void CAviWriter::keepError(int error)
+{
+    if (m_writeError == 0)
+        m_writeError = errorOr(error);
+}
+
 bool CAviWriter::put(const void* data, size_t size)
 {
     errno = 0;
     if (std::fwrite(data, 1, size, m_file) == size)
         return true;
-    m_writeError = errno != 0 ? errno : EIO;
+    keepError(errno);
     return false;
+}
+
+bool CAviWriter::putAt(const void* data, size_t size, off_t offset)
+{
+    const int fd = ::fileno(m_file);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        errno = 0;
+        const ssize_t n = ::pwrite(fd, bytes, size, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            keepError(n == 0 ? ENOSPC : errno);
+            return false;
+        }
+        bytes += n;
+        size -= size_t(n);
+        offset += n;
+    }
+    return true;
+}
+
+bool CAviWriter::syncNow()
+{
+    const SyncCall sync = g_sync.load();
+    errno = 0;
+    const int fd = ::fileno(m_file);
+    if ((sync ? sync(fd) : ::fdatasync(fd)) == 0)
+        return true;
+    keepError(errno);
+    return false;
+}
+
+void CAviWriter::askSync()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_syncMutex);
+        m_syncDue = true;
+    }
+    if (!m_syncThread.joinable())
+        m_syncThread = std::thread([this] { syncLoop(); });
+    else
+        m_syncWake.notify_one();
+}
+
+void CAviWriter::syncLoop()
+{
+    const int fd = ::fileno(m_file);
+    std::unique_lock<std::mutex> lock(m_syncMutex);
+    for (;;) {
+        m_syncWake.wait(lock, [this] { return m_syncDue || m_syncEnd; });
+        if (!m_syncDue)
+            return;
+        m_syncDue = false;
+        lock.unlock();
+        const SyncCall sync = g_sync.load();
+        errno = 0;
+        const int result = sync ? sync(fd) : ::fdatasync(fd);
+        const int error = errorOr(errno);
+        lock.lock();
+        if (result != 0 && m_syncError.load() == 0)
+            m_syncError.store(error);
+    }
+}
+
+void CAviWriter::endSyncThread()
+{
+    if (!m_syncThread.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_syncMutex);
+        m_syncEnd = true;
+    }
+    m_syncWake.notify_one();
+    m_syncThread.join();
+    if (const int error = m_syncError.load())
+        keepError(error);
 }
 
 void CAviWriter::appendChunk(const char* id, uint32_t flags, const uint8_t* prefix, size_t prefixSize,
@@ -166,8 +288,9 @@ void CAviWriter::appendChunk(const char* id, uint32_t flags, const uint8_t* pref
     uint8_t head[8];
     std::memcpy(head, id, 4);
     putLe32(head + 4, size);
+    // An odd-sized chunk is followed by its pad byte, so that the next one starts at an even offset.
     if (!put(head, sizeof head) || (prefixSize && !put(prefix, prefixSize)) ||
-        (payloadSize && !put(payload, payloadSize)))
+        (payloadSize && !put(payload, payloadSize)) || (riffPadBytes(size) && !put(&kRiffPad, 1)))
         return;
 
     uint8_t* entry = m_index.get() + size_t(m_entries) * kIndexEntrySize;
@@ -175,7 +298,7 @@ void CAviWriter::appendChunk(const char* id, uint32_t flags, const uint8_t* pref
     putLe32(entry + 4, flags);
     putLe32(entry + 8, m_offset);
     putLe32(entry + 12, size);
-    m_offset += size + 8;
+    m_offset += uint32_t(riffChunkSpan(size));
     if (++m_entries == int32_t(kIndexEntries))
         spillIndex();
 }
@@ -184,11 +307,12 @@ void CAviWriter::spillIndex()
 {
     const size_t bytes = size_t(m_entries) * kIndexEntrySize;
     errno = 0;
-    std::FILE* side = std::fopen(m_indexPath, "ab");
+    std::FILE* side = std::fopen(m_indexPath, "abe");
     const bool written = side && std::fwrite(m_index.get(), 1, bytes, side) == bytes;
+    const int error = errno;
     const bool closed = !side || std::fclose(side) == 0;
-    if ((!written || !closed) && m_writeError == 0)
-        m_writeError = errno != 0 ? errno : EIO;
+    if (!written || !closed)
+        keepError(written ? errno : error);
     m_entries = 0;
 }
 
@@ -196,6 +320,9 @@ int CAviWriter::writeFrame(CAviWriter* writer, const uint8_t* data, int length, 
 {
     if (!writer || !data || length <= int(kPrivateKeyHeaderSize))
         return -1;
+    // A push to the disk that failed on the writer's thread ends the recording as a failed write.
+    if (const int error = writer->m_syncError.load())
+        writer->keepError(error);
     const bool video = frame.type == kAviFrameVideo;
     const bool key = video && frame.subType == 0;
     if (key) {
@@ -366,45 +493,38 @@ void CAviWriter::setNote(const std::string& note)
 
 void CAviWriter::refreshHeader()
 {
+    m_lastRefresh = std::chrono::steady_clock::now();
     // The chunks reach the file before a header that counts them; a flush the disk did not take
     // is a failed write like any other, and close() writes the header of what is there.
     errno = 0;
     if (m_writeError != 0 || std::fflush(m_file) != 0) {
-        if (m_writeError == 0)
-            m_writeError = errno != 0 ? errno : EIO;
-        m_lastRefresh = std::chrono::steady_clock::now();
+        keepError(errno);
         return;
     }
+    if (!putRunningHeader())
+        return;
+    m_headerWritten = true;
+    askSync();
+}
+
+bool CAviWriter::putRunningHeader()
+{
     const uint32_t dataEnd = kMoviList + 8 + m_offset - 4;
     uint8_t header[kHeaderSize];
     buildHeader(header, dataEnd, 0);
     if (!m_note.empty())
         putAviNote(header, m_note, 0);
-    const int fd = ::fileno(m_file);
-    if (::pwrite(fd, header, kHeaderSize, 0) == ssize_t(kHeaderSize))
-        m_headerWritten = true;
-    ::fdatasync(fd);
-    m_lastRefresh = std::chrono::steady_clock::now();
+    return putAt(header, kHeaderSize, 0);
 }
 
-int CAviWriter::close(CAviWriter* writer)
+int CAviWriter::close(CAviWriter* writer, int* error)
 {
+    if (error)
+        *error = 0;
     if (!writer)
         return -1;
     std::unique_ptr<CAviWriter> owned(writer);
-    if (writer->m_frameRate == 0)
-        return -1;
-
-    uint32_t indexBytes = uint32_t(writer->m_entries) * uint32_t(kIndexEntrySize);
-    std::FILE* side = std::fopen(writer->m_indexPath, "rb");
-    if (side) {
-        struct stat st
-        {
-        };
-        if (::fstat(::fileno(side), &st) == 0)
-            indexBytes += uint32_t(st.st_size);
-    }
-
+    writer->endSyncThread();
     std::FILE* file = writer->m_file;
     if (writer->m_writeError != 0) {
         // What the disk did not take is dropped, so that the header goes in over the first
@@ -412,35 +532,103 @@ int CAviWriter::close(CAviWriter* writer)
         __fpurge(file);
         std::clearerr(file);
     }
-    std::fseek(file, 0, SEEK_END);
-    uint32_t fileSize = uint32_t(std::ftell(file));
-    if (fileSize & 1) {
-        std::fputc(0, file);
-        ++fileSize;
+    const auto finish = [&](bool written) {
+        // A file that could not be finished keeps a header of its whole chunks, and its note, so
+        // that it plays and the next start's repair finishes and lists it.
+        if (!written && writer->m_headerWritten)
+            writer->putRunningHeader();
+        errno = 0;
+        writer->m_file = nullptr;
+        if (std::fclose(file) != 0)
+            writer->keepError(errno);
+        if (error)
+            *error = writer->m_writeError;
+        return written && writer->m_writeError == 0 ? 0 : -1;
+    };
+    if (writer->m_frameRate == 0)
+        return finish(false);
+
+    uint32_t indexBytes = uint32_t(writer->m_entries) * uint32_t(kIndexEntrySize);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> side(std::fopen(writer->m_indexPath, "rbe"),
+                                                         &std::fclose);
+    if (side) {
+        struct stat st
+        {
+        };
+        if (::fstat(::fileno(side.get()), &st) == 0)
+            indexBytes += uint32_t(st.st_size);
     }
 
-    uint8_t header[kHeaderSize];
-    writer->buildHeader(header, fileSize, indexBytes);
-    std::fseek(file, 0, SEEK_SET);
-    std::fwrite(header, 1, kHeaderSize, file);
-    std::fseek(file, 0, SEEK_END);
-
+    // The data part ends even (its chunks are padded; a file cut by an earlier writer may not
+    // be), then the index behind it.
+    errno = 0;
+    if (std::fseek(file, 0, SEEK_END) != 0) {
+        writer->keepError(errno);
+        return finish(false);
+    }
+    uint32_t fileSize = uint32_t(std::ftell(file));
+    if (fileSize & 1) {
+        const uint8_t zero = 0;
+        if (!writer->put(&zero, 1))
+            return finish(false);
+        ++fileSize;
+    }
     uint8_t head[8];
     std::memcpy(head, "idx1", 4);
     putLe32(head + 4, indexBytes);
-    std::fwrite(head, 1, sizeof head, file);
+    if (!writer->put(head, sizeof head))
+        return finish(false);
     if (side) {
         std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[kIndexCopyBlock]);
+        if (!block) {
+            writer->keepError(ENOMEM);
+            return finish(false);
+        }
         size_t n = 0;
-        while (block && (n = std::fread(block.get(), 1, kIndexCopyBlock, side)) > 0)
-            std::fwrite(block.get(), 1, n, file);
-        std::fclose(side);
+        while ((n = std::fread(block.get(), 1, kIndexCopyBlock, side.get())) > 0) {
+            if (!writer->put(block.get(), n))
+                return finish(false);
+        }
+        if (std::ferror(side.get())) {
+            writer->keepError(EIO);
+            return finish(false);
+        }
+    }
+    static const uint8_t trailer[16] = {};
+    errno = 0;
+    if (!writer->put(writer->m_index.get(), size_t(writer->m_entries) * kIndexEntrySize) ||
+        !writer->put(trailer, sizeof trailer))
+        return finish(false);
+    if (std::fflush(file) != 0) {
+        writer->keepError(errno);
+        return finish(false);
+    }
+    const std::string path = writer->filePath();
+    const CloseStepCall step = g_closeStep.load();
+    if (step)
+        step(path.c_str(), CloseStep::IndexWritten);
+
+    // The header that counts the index keeps the note until both are on the disk: a recording
+    // killed before is finished and listed by the next start's repair.
+    uint8_t header[kHeaderSize];
+    writer->buildHeader(header, fileSize, indexBytes);
+    bool written = true;
+    if (!writer->m_note.empty()) {
+        uint8_t noted[kHeaderSize];
+        std::memcpy(noted, header, kHeaderSize);
+        putAviNote(noted, writer->m_note, int64_t(std::time(nullptr)));
+        written = writer->putAt(noted, kHeaderSize, 0) && writer->syncNow();
+        if (written && step)
+            step(path.c_str(), CloseStep::HeaderWithNote);
+    }
+    written = written && writer->putAt(header, kHeaderSize, 0) && writer->syncNow();
+    if (written && step)
+        step(path.c_str(), CloseStep::HeaderWithoutNote);
+    if (side) {
+        side.reset();
         ::unlink(writer->m_indexPath);
     }
-    std::fwrite(writer->m_index.get(), 1, size_t(writer->m_entries) * kIndexEntrySize, file);
-    static const uint8_t trailer[16] = {};
-    std::fwrite(trailer, 1, sizeof trailer, file);
-    return 0;
+    return finish(written);
 }
 
 } // namespace pelko::media

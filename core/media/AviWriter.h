@@ -2,8 +2,9 @@
 // The library's own AVI writer for local recordings of own-protocol streams. Frames come in as
 // the stream reader splits them, still behind their private headers; pictures go into "00dc"
 // chunks (a key picture's chunk keeps its clock word in front), A-law audio is expanded to 16-bit
-// PCM into "01wb" chunks. The file is written front to back: 2048 bytes are kept for the header,
-// which close() fills in before it appends the "idx1" index. The index is kept in memory and,
+// PCM into "01wb" chunks; a chunk of odd size is followed by a zero pad byte, so that every
+// chunk starts at an even offset as RIFF requires. The file is written front to back: 2048 bytes are kept for
+// the header, which close() fills in before it appends the "idx1" index. The index is kept in memory and,
 // every 30,000 entries, spilled to "<path>.idx", which close() copies in and deletes.
 //
 // A recording may end without close(): the program killed, the power gone, the disk full. So the
@@ -14,12 +15,25 @@
 // so that a file left unfinished can be finished and indexed later, see AviRepair.h); close()
 // writes the header of a finished file, whose filler is all zeros as always. The file is locked
 // (flock) while the writer has it, so the repair leaves a recording that still runs alone.
+//
+// The file is made new (never through a link, never over a file that is there) and close-on-exec,
+// so that no program the library starts holds it or its lock. The refresh's push to the disk runs
+// on a thread of the writer's own: a slow disk then holds up neither the stream that is recorded
+// nor the other streams its data thread delivers. Every write is checked to its end: a write, a
+// push or the close that fails is kept as writeError(), and close() answers -1 with its error.
+// close() writes the index before the header that counts it, and the note leaves the header
+// only once both are on the disk: a recording killed while it stops is finished by the repair
+// like any other.
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace pelko::media {
 
@@ -50,20 +64,23 @@ public:
     static constexpr size_t kIndexCopyBlock = 51200;
     static constexpr uint32_t kKeyFrameFlag = 0x10;
 
-    // A writer on a new file at path (truncated); null when the file cannot be made or the path
-    // and its ".idx" suffix do not fit.
+    // A writer on a new file at path; null, with errno set, when the file cannot be made (one is
+    // there already, or a link) or the path and its ".idx" suffix do not fit.
     static CAviWriter* open(const char* path);
     // Appends one frame's chunk. 0, or -1 when the writer or the data is missing, the frame is
     // 16 bytes or less, or no key picture has been written yet (nothing is written then).
     static int writeFrame(CAviWriter* writer, const uint8_t* data, int length, const AviFrameInfo& frame);
-    // Writes the header and the index, closes the file and frees the writer. -1 without a writer
-    // and when no key picture ever came (the file is then closed as it is, without a header).
-    static int close(CAviWriter* writer);
+    // Writes the index and the header, closes the file and frees the writer. -1 without a writer,
+    // when no key picture ever came (the file is then closed as it is, without a header), and when
+    // a write of the recording failed, now or before; *error then gets the system's error (errno),
+    // 0 when none was written.
+    static int close(CAviWriter* writer, int* error = nullptr);
 
     int32_t videoFrames() const { return m_videoFrames; }
     bool hasVideo() const { return m_videoSeen != 0; }
-    // The system's error (errno) of the first chunk or index write that failed, 0 while every
-    // write was taken. Nothing more is appended after it; close() still writes the header.
+    // The system's error (errno) of the first write of the recording that failed (a chunk, the
+    // index, the header or its push to the disk), 0 while every write was taken. Nothing more is
+    // appended after it; close() still writes the header.
     int writeError() const { return m_writeError; }
 
     // The note kept in the header while the recording runs; cut to kNoteSize bytes.
@@ -72,6 +89,19 @@ public:
     // How often the header is brought up to date while recording; zero: after every chunk.
     static constexpr std::chrono::milliseconds kDefaultHeaderRefresh{2000};
     void setHeaderRefresh(std::chrono::milliseconds every) { m_headerRefresh = every; }
+
+    // Test seams. sync pushes a file's data to the disk (fdatasync when none is set). The close
+    // step is called at each step of close() that leaves the file as a kill would find it.
+    enum class CloseStep
+    {
+        IndexWritten,      // the index behind the data, the header as the last refresh wrote it
+        HeaderWithNote,    // the final header, still with the note, on the disk
+        HeaderWithoutNote, // the file as it stays
+    };
+    using SyncCall = int (*)(int fd);
+    using CloseStepCall = void (*)(const char* path, CloseStep step);
+    static void setSyncForTests(SyncCall sync);
+    static void setCloseStepForTests(CloseStepCall step);
 
     ~CAviWriter();
 
@@ -86,9 +116,22 @@ private:
                      const uint8_t* payload, size_t payloadSize);
     void spillIndex();
     void buildHeader(uint8_t* header, uint32_t fileSize, uint32_t indexBytes) const;
-    // Writes the header of the chunks so far (with the note) at the front and pushes the data to
-    // the disk; the file's write position stays at its end.
+    // Writes the header of the chunks so far (with the note) at the front and has the data
+    // pushed to the disk; the file's write position stays at its end.
     void refreshHeader();
+    // The header of the whole chunks so far, with the note, as the refresh writes it.
+    bool putRunningHeader();
+    // Writes the whole block at offset; false, with the error kept, when not all went.
+    bool putAt(const void* data, size_t size, off_t offset);
+    // Pushes the file's data to the disk now; false, with the error kept, when it failed.
+    bool syncNow();
+    // The push to the disk that the refresh asks for runs on the writer's own thread.
+    void askSync();
+    void syncLoop();
+    void endSyncThread();
+    void keepError(int error);
+    // The file's path, from the index path.
+    std::string filePath() const;
 
     std::FILE* m_file = nullptr;
     int32_t m_frameRate = 0;
@@ -109,6 +152,13 @@ private:
     std::chrono::steady_clock::time_point m_lastRefresh{};
     bool m_headerWritten = false;
     int m_writeError = 0;
+
+    std::thread m_syncThread;
+    std::mutex m_syncMutex;
+    std::condition_variable m_syncWake;
+    bool m_syncDue = false;
+    bool m_syncEnd = false;
+    std::atomic<int> m_syncError{0};
 };
 
 } // namespace pelko::media

@@ -453,7 +453,7 @@ bool CDecodeSoftChannel::StartPlayerRecord(const char* path, int)
         // A second start replaces the first file rather than leaking it.
         if (m_playerRecordFile)
             std::fclose(m_playerRecordFile);
-        m_playerRecordFile = std::fopen(path, "ab+");
+        m_playerRecordFile = std::fopen(path, "ab+e");
         return m_playerRecordFile != nullptr;
     }
     return false;

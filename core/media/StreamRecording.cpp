@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,11 +106,22 @@ bool CStreamRecording::stop(int* wasH265)
         *wasH265 = m_videoCodec == kCodecH265 ? 1 : 0;
     m_videoCodec = kCodecUnknown;
     const bool hadFile = active();
+    // The last writes of a recording are checked as every other: a failed one is its error.
+    int error = 0;
     if (m_rawFile)
-        closeRaw();
-    if (m_aviWriter)
-        CAviWriter::close(m_aviWriter);
+        error = closeRaw();
+    if (m_aviWriter) {
+        int aviError = 0;
+        if (CAviWriter::close(m_aviWriter, &aviError) != 0 && error == 0)
+            error = aviError;
+    }
     m_aviWriter = nullptr;
+    if (error != 0) {
+        m_writeError = error;
+        qCWarning(lcPelkoEngine).noquote()
+            << "Recording ended, its file cannot be written:" << QString::fromStdString(m_path)
+            << std::strerror(error);
+    }
     m_pendingLength = 0;
     m_path.clear();
     m_aviMode = false;
@@ -126,9 +138,18 @@ std::string CStreamRecording::takeFinishedPath()
 
 bool CStreamRecording::openRaw(const char* path)
 {
-    m_rawFile = std::fopen(path, "ab+");
-    if (!m_rawFile)
+    // A new file of its own, as the AVI writer makes it (CAviWriter::open).
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
         return false;
+    m_rawFile = ::fdopen(fd, "ab");
+    if (!m_rawFile) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(path);
+        errno = error;
+        return false;
+    }
     m_path = path;
     m_lastPath = m_path;
     if (!m_pending)
@@ -137,15 +158,22 @@ bool CStreamRecording::openRaw(const char* path)
     return true;
 }
 
-void CStreamRecording::closeRaw()
+int CStreamRecording::closeRaw()
 {
     // The packet still pending is the newest one: it goes into the file before it closes.
-    if (m_pendingLength > 0)
-        std::fwrite(m_pending.get(), 1, m_pendingLength, m_rawFile);
+    errno = 0;
+    bool written = m_pendingLength == 0 ||
+                   std::fwrite(m_pending.get(), 1, m_pendingLength, m_rawFile) == m_pendingLength;
+    written = written && std::fflush(m_rawFile) == 0;
+    int error = written ? 0 : (errno != 0 ? errno : EIO);
     m_pendingLength = 0;
-    std::fflush(m_rawFile);
-    std::fclose(m_rawFile);
+    if (!written)
+        __fpurge(m_rawFile);
+    errno = 0;
+    if (std::fclose(m_rawFile) != 0 && error == 0)
+        error = errno != 0 ? errno : EIO;
     m_rawFile = nullptr;
+    return error;
 }
 
 void CStreamRecording::writeRaw(const uint8_t* data, size_t length)
@@ -248,8 +276,14 @@ void CStreamRecording::restartAsH265()
     const std::string aviPath = m_path;
     // An AVI file that already holds pictures is finished as it is rather than thrown away.
     const bool keep = m_aviWriter && m_aviWriter->videoFrames() > 0;
-    if (m_aviWriter)
-        CAviWriter::close(m_aviWriter);
+    int error = 0;
+    if (m_aviWriter && CAviWriter::close(m_aviWriter, &error) != 0 && error != 0) {
+        // Its file could not be finished: the recording ends there, as on any failed write.
+        m_aviWriter = nullptr;
+        endOnWriteError(error);
+        m_h265RestartDone = true;
+        return;
+    }
     m_aviWriter = nullptr;
     if (keep)
         m_finishedPath = aviPath;

@@ -39,12 +39,15 @@ public:
     CStreamRecording(const CStreamRecording&) = delete;
     CStreamRecording& operator=(const CStreamRecording&) = delete;
 
-    // Starts a recording into path (its directory made when missing, its parent must exist), with
-    // the note an AVI file carries while it runs. A recording that runs already ends here and
+    // Starts a recording into a new file at path (its directory made when missing, its parent must
+    // exist; a file or link that is at path already is left alone and the start fails), with the
+    // note an AVI file carries while it runs. The file is not handed to programs the process
+    // starts (close-on-exec). A recording that runs already ends here and
     // nothing new starts (false). False, with writeError() set, when the file cannot be made.
     bool start(const char* path, const std::string& note);
     // Ends the recording: the raw file's pending packet written, the AVI file's header and index.
-    // *wasH265 tells whether the stream was H.265. Whether a file was open.
+    // *wasH265 tells whether the stream was H.265. Whether a file was open. A last write that
+    // fails is kept as writeError(), as one while the recording ran.
     bool stop(int* wasH265);
     bool active() const { return m_rawFile != nullptr || m_aviWriter != nullptr; }
 
@@ -65,7 +68,9 @@ public:
 
 private:
     bool openRaw(const char* path);
-    void closeRaw();
+    // Writes the pending packet and closes the raw file; the system's error of a write or of the
+    // close that failed, 0 when all went.
+    int closeRaw();
     void writeRaw(const uint8_t* data, size_t length);
     void endOnWriteError(int error);
     // The stream is H.265, which the AVI file cannot hold: the recording goes on raw under the

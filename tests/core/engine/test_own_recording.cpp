@@ -5,11 +5,13 @@
 #include "tests/core/engine/test_monitor_fixture.h"
 #include "tests/core/media/AviProbe.h"
 #include "tests/support/FaultyFolder.h"
+#include "tests/support/StraceInject.h"
 
 #include "core/api/PlaybackHandle.h"
 #include "core/api/PreviewHandle.h"
 #include "core/engine/CutRecordings.h"
 #include "core/engine/RecordMdl.h"
+#include "core/media/AviWriter.h"
 #include "core/stores/RecordDisks.h"
 #include "core/stores/StorageManager.h"
 #include "core/stores/UserSettings.h"
@@ -20,6 +22,9 @@
 #include <QThread>
 #include <atomic>
 #include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <unistd.h>
 
 namespace monitortest {
 namespace {
@@ -47,6 +52,41 @@ int32_t shiftedClock()
 
 // Free space of the record disk as the probe reports it, in MB.
 std::atomic<int64_t> g_freeMb{1 << 20};
+
+// A disk that takes its time: a recording's push of its data to the disk waits until the test
+// lets it go.
+class HeldDisk
+{
+public:
+    HeldDisk() { pelko::media::CAviWriter::setSyncForTests(&held); }
+    ~HeldDisk()
+    {
+        release();
+        pelko::media::CAviWriter::setSyncForTests(nullptr);
+    }
+    static void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(s_mutex);
+            s_held = false;
+        }
+        s_wake.notify_all();
+    }
+    static int pushes() { return s_pushes.load(); }
+
+private:
+    static int held(int fd)
+    {
+        ++s_pushes;
+        std::unique_lock<std::mutex> lock(s_mutex);
+        s_wake.wait(lock, [] { return !s_held; });
+        return ::fdatasync(fd);
+    }
+    static inline std::mutex s_mutex;
+    static inline std::condition_variable s_wake;
+    static inline bool s_held = true;
+    static inline std::atomic<int> s_pushes{0};
+};
 
 class OwnRecording : public LiveViewFixture
 {
@@ -457,6 +497,63 @@ TEST_F(OwnRecording, TheLookForUnfinishedRecordingsByHandHoldsNeitherTheRecordin
     EXPECT_TRUE(waitUntil([&] { return indexed(gate, 3).size() == 1; }));
     ASSERT_EQ(Pelko_Client_StopManualRecord(2), 1);
     EXPECT_TRUE(waitUntil([&] { return indexed(gate, 0).size() == 1; }));
+}
+
+// A disk slow to take a recording's data: the other windows' live video of the device (which
+// comes on the same data thread as the recorded stream) and the recorded window's own go on.
+TEST_F(OwnRecording, ASlowDiskHoldsUpNoWindowsLiveVideo)
+{
+    const int gate = startOnline(kGate);
+    ASSERT_EQ(Pelko_Client_StartPreview(gate, 1, 0, 0, 0), 1);
+    ASSERT_EQ(Pelko_Client_StartPreview(gate, 2, 1, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(1));
+    ASSERT_TRUE(waitOpened(2));
+    HeldDisk disk;
+    CPreviewHandle::instance()->startPlanRecord(1, m_root.toLocal8Bit().constData());
+    // The recording's first header is on its way to the disk, which holds it.
+    ASSERT_TRUE(waitUntil([] { return HeldDisk::pushes() > 0; }, 10s));
+    const uint64_t recorded = decoded(PELKO_PLAYER_FAMILY_DUNMO, 1);
+    const uint64_t other = decoded(PELKO_PLAYER_FAMILY_DUNMO, 2);
+    EXPECT_TRUE(waitUntil([&] { return decoded(PELKO_PLAYER_FAMILY_DUNMO, 2) >= other + 50; }, 20s))
+        << "the other window's pictures stopped at " << other;
+    EXPECT_TRUE(waitUntil([&] { return decoded(PELKO_PLAYER_FAMILY_DUNMO, 1) >= recorded + 50; }, 20s))
+        << "the recorded window's pictures stopped at " << recorded;
+    HeldDisk::release();
+    CPreviewHandle::instance()->stopPlanRecord(1);
+    EXPECT_TRUE(waitUntil([&] { return indexed(gate, 0).size() == 1; }));
+}
+
+// The last writes of a recording (its index and final header) that the disk refuses at the stop
+// are told as a disk that fills up while it runs; what was written is indexed.
+TEST_F(OwnRecording, ARecordingWhoseStopCannotBeWrittenIsToldAsAFullDisk)
+{
+    const int gate = startOnline(kGate);
+    ASSERT_EQ(Pelko_Client_StartPreview(gate, 1, 0, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(1));
+    CPreviewHandle::instance()->startPlanRecord(1, m_root.toLocal8Bit().constData());
+    const QString folder = m_root + QStringLiteral("2");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QStringList found = filesIn(folder, QStringLiteral("*.avi"));
+            return found.size() == 1 && QFileInfo(found[0]).size() > 64 * 1024;
+        },
+        10s));
+    const QString file = filesIn(folder, QStringLiteral("*.avi")).at(0);
+    {
+        StraceInject disk(QFile::encodeName(file).toStdString(), "pwrite64", "error=ENOSPC");
+        ASSERT_TRUE(disk.ready());
+        CPreviewHandle::instance()->stopPlanRecord(1);
+        ASSERT_TRUE(waitUntil([] { return endedOnFault(1); }, 20s));
+    }
+    const std::vector<Event> offs =
+        Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 1);
+    ASSERT_EQ(offs.size(), 1u);
+    EXPECT_EQ(offs[0].d1, PELKO_CLIENT_ERROR_STORE_FULL);
+    EXPECT_EQ(Pelko_Client_isRecording(1), 0);
+    EXPECT_TRUE(pelko::CRecordSettingsCache::instance()->planRecordingHeld(1));
+    ASSERT_TRUE(waitUntil([&] { return indexed(gate, 0).size() == 1; }));
+    EXPECT_EQ(QDir::cleanPath(QString::fromLocal8Bit(indexed(gate, 0).at(0).FilePath)),
+              QDir::cleanPath(file));
 }
 
 } // namespace

@@ -151,6 +151,8 @@ protected:
                                               std::chrono::milliseconds refresh,
                                               const std::string& note = kNote)
     {
+        // A writer makes its file new: the one an earlier case left under the name goes first.
+        ::unlink(file.c_str());
         CAviWriter* writer = CAviWriter::open(file.c_str());
         EXPECT_NE(writer, nullptr);
         if (!writer)
@@ -167,6 +169,8 @@ protected:
     // The file that a normal stop makes of the frames.
     std::vector<uint8_t> closedFile(const std::string& file, const std::vector<Frame>& frames)
     {
+        // A writer makes its file new: the one an earlier case left under the name goes first.
+        ::unlink(file.c_str());
         CAviWriter* writer = CAviWriter::open(file.c_str());
         EXPECT_NE(writer, nullptr);
         if (!writer)

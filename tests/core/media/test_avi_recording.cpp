@@ -71,6 +71,8 @@ protected:
                 int* wasH265 = nullptr)
     {
         CDecodeSoftChannel& channel = makeChannel(70 + int(m_channels.size()));
+        // A recording makes its file new: the one an earlier case left under the name goes first.
+        ::unlink(file.c_str());
         if (!channel.open(kPlayerOwnProtocol, kStreamModeRealTime) || !channel.StartRecord(file.c_str()))
             return false;
         if (!channel.IsRecording())
@@ -160,7 +162,7 @@ TEST_F(AviRecording, TheHeaderAndIndexSayWhatTheFileHolds)
         EXPECT_EQ(le32At(b, entry + 8), offset) << n;
         EXPECT_EQ(le32At(b, entry + 12), payload) << n;
         EXPECT_EQ(codeAt(b, 2044 + offset), "00dc") << n;
-        offset += uint32_t(payload) + 8;
+        offset += uint32_t(payload) + 8 + uint32_t(payload & 1); // an odd chunk's pad byte
     }
     EXPECT_EQ(std::vector<uint8_t>(b.end() - 16, b.end()), std::vector<uint8_t>(16, 0));
 }
@@ -320,7 +322,8 @@ TEST_F(AviRecording, TheIndexSpillsToItsSideFileEveryThirtyThousandChunks)
     EXPECT_EQ(le32At(b, first + 12), 17u);
     const size_t last = first + size_t(entries - 1) * 16;
     EXPECT_EQ(le32At(b, last + 4), 0u);
-    EXPECT_EQ(le32At(b, last + 8), 4u + 25u + (entries - 2) * 18u);
+    // The key picture's 17 bytes take 26 with the chunk head and the pad byte.
+    EXPECT_EQ(le32At(b, last + 8), 4u + 26u + (entries - 2) * 18u);
     EXPECT_EQ(le32At(b, last + 12), 10u);
     EXPECT_EQ(le32At(b, 48), entries);
 }

@@ -114,22 +114,26 @@ TEST_F(MediaTest, StartingAgainWhileRecordingEndsTheRecording)
     EXPECT_FALSE(channel.StopRecord(nullptr));
 }
 
-TEST_F(MediaTest, ARecordingAppendsToAnExistingFileAndStartsWithoutStaleData)
+TEST_F(MediaTest, ARecordingStartsWithoutStaleDataAndNeverIntoAFileThatIsThere)
 {
     CDecodeSoftChannel& channel = makeChannel(63);
     ASSERT_TRUE(channel.open(kPlayerRecordOnly, kStreamModeRealTime));
-    const std::string file = path("append.h264");
+    const std::string first = path("first.h264");
+    const std::string second = path("second.h264");
     const auto a = bytesOf(30, 1), b = bytesOf(40, 2), c = bytesOf(50, 3), d = bytesOf(60, 4);
-    ASSERT_TRUE(channel.StartRecord(file.c_str()));
+    ASSERT_TRUE(channel.StartRecord(first.c_str()));
     channel.InputData(0, a.data(), int32_t(a.size()));
     channel.InputData(0, b.data(), int32_t(b.size()));
     ASSERT_TRUE(channel.StopRecord(nullptr));
+    // The first file is not written again; a new one is made.
+    EXPECT_FALSE(channel.StartRecord(first.c_str()));
     // b was pending at the stop: it ends the first recording and is not written again.
-    ASSERT_TRUE(channel.StartRecord(file.c_str()));
+    ASSERT_TRUE(channel.StartRecord(second.c_str()));
     channel.InputData(0, c.data(), int32_t(c.size()));
     channel.InputData(0, d.data(), int32_t(d.size()));
     ASSERT_TRUE(channel.StopRecord(nullptr));
-    EXPECT_EQ(clips::readWholeFile(file), joined({&a, &b, &c, &d}));
+    EXPECT_EQ(clips::readWholeFile(first), joined({&a, &b}));
+    EXPECT_EQ(clips::readWholeFile(second), joined({&c, &d}));
 }
 
 struct StartCase
