@@ -4,6 +4,7 @@
 // and a way to act on a window from inside the modal loop that shows it.
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/ModelManager.h"
 #include "gui/shell/CHomeWidget.h"
 #include "gui/shell/CTarvoMainWidget.h"
 #include "gui/widgets/CButtonPanel.h"
@@ -11,6 +12,7 @@
 #include "tests/support/OwnDesktop.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QMenu>
 #include <QScrollArea>
@@ -266,6 +268,27 @@ inline long onlineDevice(const char* address, const QString& name)
         },
         20000);
     return online ? id : 0;
+}
+
+// The row of a device (kind 1) in one of the program's device trees, or of its channel (kind 2,
+// a child of the device's row) when a channel is given; invalid when the model has none.
+inline QModelIndex deviceTreeRow(const QAbstractItemModel* model, long device, int channel = -1)
+{
+    QList<QModelIndex> pending;
+    for (int r = 0; r < model->rowCount(); ++r)
+        pending << model->index(r, 0);
+    while (!pending.isEmpty()) {
+        const QModelIndex index = pending.takeFirst();
+        const int kind = index.data(ModelRole::NodeKind).toInt();
+        if (channel < 0 && kind == 1 && index.data(ModelRole::Id).toLongLong() == device)
+            return index;
+        if (channel >= 0 && kind == 2 && index.parent().data(ModelRole::Id).toLongLong() == device &&
+            index.data(ModelRole::Id).toInt() == channel)
+            return index;
+        for (int r = 0; r < model->rowCount(index); ++r)
+            pending << model->index(r, 0, index);
+    }
+    return {};
 }
 
 } // namespace desktoptest

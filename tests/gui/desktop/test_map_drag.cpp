@@ -24,27 +24,6 @@ using pelko::test::waitRunningEvents;
 
 namespace {
 
-// The row of model 0 of a device (kind 1) or of a channel of it (kind 2).
-QModelIndex deviceTreeRow(long device, int channel = -1)
-{
-    QStandardItemModel* model = CModelManager::instance()->getModel(MODEL_DEVICE_TREE);
-    QList<QStandardItem*> pending;
-    for (int r = 0; r < model->rowCount(); ++r)
-        pending << model->item(r);
-    while (!pending.isEmpty()) {
-        QStandardItem* item = pending.takeFirst();
-        const int kind = item->data(ModelRole::NodeKind).toInt();
-        if (channel < 0 && kind == 1 && item->data(ModelRole::Id).toLongLong() == device)
-            return item->index();
-        if (channel >= 0 && kind == 2 && item->parent()->data(ModelRole::Id).toLongLong() == device &&
-            item->data(ModelRole::Id).toInt() == channel)
-            return item->index();
-        for (int r = 0; r < item->rowCount(); ++r)
-            pending << item->child(r);
-    }
-    return {};
-}
-
 bool placedOnAMap(CEMapView* view, const QString& key)
 {
     for (CMapScene* scene : view->scenes())
@@ -109,7 +88,7 @@ private slots:
         QModelIndex row;
         waitRunningEvents(
             [&] {
-                row = deviceTreeRow(device, single ? -1 : channel);
+                row = deviceTreeRow(tree->model(), device, single ? -1 : channel);
                 return row.isValid();
             },
             kWaitMs);

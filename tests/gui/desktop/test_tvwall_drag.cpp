@@ -19,23 +19,6 @@ using pelko::test::waitRunningEvents;
 
 namespace {
 
-// The row of a device in one of the TV wall's trees.
-QModelIndex wallTreeRow(QAbstractItemView* tree, long device)
-{
-    QAbstractItemModel* model = tree->model();
-    QList<QModelIndex> pending;
-    for (int r = 0; r < model->rowCount(); ++r)
-        pending << model->index(r, 0);
-    while (!pending.isEmpty()) {
-        const QModelIndex index = pending.takeFirst();
-        if (index.data(ModelRole::NodeKind).toInt() == 1 && index.data(ModelRole::Id).toLongLong() == device)
-            return index;
-        for (int r = 0; r < model->rowCount(index); ++r)
-            pending << model->index(r, 0, index);
-    }
-    return {};
-}
-
 CDrawerBoxItem* drawerItem(QWidget* page, const QString& text)
 {
     for (CDrawerBoxItem* item : page->findChildren<CDrawerBoxItem*>())
@@ -84,7 +67,7 @@ private slots:
         QModelIndex row;
         QVERIFY(waitRunningEvents(
             [&] {
-                row = wallTreeRow(tree, m_gate);
+                row = deviceTreeRow(tree->model(), m_gate);
                 return row.isValid();
             },
             kWaitMs));
