@@ -173,6 +173,14 @@ inline constexpr EventCode kEventRecordFound{1, 12};
 inline constexpr EventCode kEventChannelRecordStarted{1, 13};
 inline constexpr EventCode kEventChannelRecordStopped{1, 14};
 inline constexpr EventCode kEventDeviceAddressMoved{1, 15};
+// A talk cannot start; nParam2 why (PELKO_EVENT_DEVICE_TALK_FAILED).
+inline constexpr EventCode kEventTalkFailed{1, 16};
+enum TalkFailure
+{
+    kTalkFailedDevice = 1,
+    kTalkFailedNoSoundInput = 2,
+    kTalkFailedRefused = 3
+};
 // Live streams.
 inline constexpr EventCode kEventOpenVideoAnswer{2, 0};
 inline constexpr EventCode kEventLiveStopped{2, 1};

@@ -150,8 +150,13 @@ int CDevControlMdl::startTalk(BusMessage& message)
     const auto talk = pelko::bus::unpack<pelko::bus::StartTalk>(message.msg);
     const int deviceId = talk.deviceId;
     Pelko_DeviceInfo device;
+    // A talk that cannot start is told with why, so that the program does not show it as going on.
+    const auto fail = [deviceId](int result, pelko::TalkFailure why) {
+        pelko::raiseEvent(pelko::kEventTalkFailed, deviceId, 0, why);
+        return result;
+    };
     if (!copyDevice(deviceId, &device))
-        return -1;
+        return fail(-1, pelko::kTalkFailedDevice);
     TalkSession* session = getOrCreateSession(QString(), deviceId);
     // A session that talks already keeps its talk, and its audio kind with it: the capture thread
     // reads the kind for every block it sends. The player captures for one talk at a time.
@@ -163,14 +168,14 @@ int CDevControlMdl::startTalk(BusMessage& message)
     DeviceRuntime* tables = deviceRuntime();
     ISocketInterFace* connector = getConnector(0, device.Vendor);
     if (!connector || !tables || tables->getDeviceLoginState(deviceId) != kLoginOnline)
-        return -3;
+        return fail(-3, pelko::kTalkFailedDevice);
 
     session->captureValue = 0;
     session->sampleBits = 0;
     CDecodeChannelPool* pool = CDecodeChannelPool::instance();
     if (!pool->openAudioCapture(&CDevControlMdl::onCapturedAudio, kCaptureBits, kCaptureRate,
                                 kCaptureBlockBytes, 0, session, device.Vendor))
-        return -3;
+        return fail(-3, device.Vendor == 0 ? pelko::kTalkFailedNoSoundInput : pelko::kTalkFailedDevice);
 
     int32_t handle = 0;
     if (pool->openTalkAudio(session->talkAudioPort, device.Vendor)) {
@@ -182,7 +187,7 @@ int CDevControlMdl::startTalk(BusMessage& message)
     if (handle == 0) {
         pool->closeAudioCapture(device.Vendor);
         std::memset(&session->device, 0, sizeof session->device);
-        return -3;
+        return fail(-3, pelko::kTalkFailedRefused);
     }
     session->talkHandle.store(handle);
     pelko::raiseEvent(pelko::kEventTalkStarted, deviceId, 0, 0);

@@ -246,6 +246,8 @@ signals:
     void deviceRemoved(Pelko_DeviceInfo device);
     void updateDeviceInfo(Pelko_DeviceInfo device);
     void updateDeviceStatus(long device, int status);
+    // The library could not start the talk asked for with the device (the toast tells why).
+    void talkFailed(long device);
     void playbackTimePos(long window, long position, long time);
     void playbackStateChanged();
     void playSound(QString file);

@@ -470,6 +470,21 @@ bool CGlobalLogic::liveEvent(const LibraryEvent& e)
         case PELKO_EVENT_DEVICE_TALK_STOPPED:
             onUpdateTalkStatus(e.dev, 0);
             return true;
+        case PELKO_EVENT_DEVICE_TALK_FAILED: {
+            Pelko_DeviceInfo info;
+            initDeviceInfo(&info);
+            const QString name =
+                Pelko_Client_GetDeviceInfo(e.dev, &info) > 0
+                    ? QString::fromLocal8Bit(info.Name, int(qstrnlen(info.Name, sizeof info.Name)))
+                    : QString::number(e.dev);
+            const QString why =
+                e.p2 == PELKO_TALK_FAILED_NO_SOUND_INPUT ? tr("there is no sound input device")
+                : e.p2 == PELKO_TALK_FAILED_DEVICE       ? tr("the device is not online or cannot talk")
+                                                         : tr("the device refused it");
+            emit talkFailed(e.dev);
+            postMessage(tr("The talk with %1 cannot start: %2.").arg(name, why));
+            return true;
+        }
         case PELKO_EVENT_DEVICE_LOCAL_RECORD_STARTED:
             m_log.record(e.dev, e.p1, 5);
             return true;

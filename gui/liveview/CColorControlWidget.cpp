@@ -2,6 +2,7 @@
 
 #include "gui/app/Skin.h"
 #include "gui/widgets/CTitleBar.h"
+#include "gui/widgets/ScreenPlacement.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -25,6 +26,17 @@ void centreOnDesktop(QWidget* panel)
     const QRect area = screen->availableGeometry();
     panel->move(std::max(area.left(), (area.width() - panel->width()) / 2),
                 std::max(area.top(), (area.height() - panel->height()) / 2));
+}
+
+void placePanelOver(QWidget* panel, QWidget* videoWindow)
+{
+    if (!videoWindow) {
+        centreOnDesktop(panel);
+        return;
+    }
+    const QPoint middle = videoWindow->mapToGlobal(videoWindow->rect().center());
+    const QRect wanted(middle - QPoint(panel->width() / 2, panel->height() / 2), panel->size());
+    panel->move(kit::fitOnScreen(wanted).topLeft());
 }
 
 CColorControlWidget::CColorControlWidget(QWidget* parent) : QFrame(parent)
@@ -184,7 +196,13 @@ void CColorControlWidget::onDefault()
 void CColorControlWidget::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
-    centreOnDesktop(this);
+    placePanelOver(this, m_adjusted);
+}
+
+void CColorControlWidget::placeOver(QWidget* videoWindow)
+{
+    m_adjusted = videoWindow;
+    placePanelOver(this, m_adjusted);
 }
 
 // ---- tool-button painter ---------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // the live windows' tool buttons through the current style.
 #include <QFrame>
 #include <QObject>
+#include <QPointer>
 
 class CDialogTitle;
 class QLabel;
@@ -16,6 +17,9 @@ class CColorControlWidget : public QFrame
 
 public:
     explicit CColorControlWidget(QWidget* parent);
+
+    // Opens over the video window whose picture it adjusts (again after each resize).
+    void placeOver(QWidget* videoWindow);
 
     // Shows the values without reporting a change.
     void setColorValues(int brightness, int contrast, int saturation, int hue);
@@ -48,6 +52,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QPointer<QWidget> m_adjusted;
     CDialogTitle* m_title = nullptr;
     QWidget* m_form = nullptr;
     bool m_emit = true;
@@ -81,3 +86,6 @@ private:
 
 // Centres a panel in the available area of its screen, as the frameless panels place themselves.
 void centreOnDesktop(QWidget* panel);
+// Centres a panel over the video window it acts on, whole on the screen, so that the operator
+// sees both at once; without a window, centres it on its screen.
+void placePanelOver(QWidget* panel, QWidget* videoWindow);

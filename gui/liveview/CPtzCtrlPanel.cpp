@@ -373,14 +373,7 @@ void CPtzCtrlPanel::onEditBtnClicked()
 void CPtzCtrlPanel::placeOver(QWidget* videoWindow)
 {
     m_steered = videoWindow;
-    if (!m_steered) {
-        centreOnDesktop(this);
-        return;
-    }
-    // The panel opens over the picture it moves, so the operator sees both at once.
-    const QPoint middle = m_steered->mapToGlobal(m_steered->rect().center());
-    const QRect wanted(middle - QPoint(width() / 2, height() / 2), size());
-    move(kit::fitOnScreen(wanted).topLeft());
+    placePanelOver(this, m_steered);
 }
 
 void CPtzCtrlPanel::resizeEvent(QResizeEvent* event)

@@ -140,6 +140,7 @@ CRealPlayWidget::CRealPlayWidget(QWidget* parent, int firstWindow)
             &CDeviceTreeWidget::onSelectDeviceChannel);
     connect(m_display, &CDisplayWidget::gotoFunctionWidget, this, &CRealPlayWidget::emitGotoFunctionWidget);
     connect(this, &CRealPlayWidget::UpdateTalkStatus, logic, &CGlobalLogic::onUpdateTalkStatus);
+    connect(logic, &CGlobalLogic::talkFailed, this, &CRealPlayWidget::onTalkFailed, Qt::QueuedConnection);
     connect(m_display, &CDisplayWidget::changeFishMode, this, &CRealPlayWidget::onChangeFishMode);
     connect(logic, &CGlobalLogic::showFishEyeEnable, this, &CRealPlayWidget::onShowFishEyeEnable);
     connect(m_display, &CDisplayWidget::changeStream, this, &CRealPlayWidget::onRealPlay);
@@ -522,6 +523,17 @@ void CRealPlayWidget::onTalk(long device)
         state->talking = true;
         data->setTalkDeviceID(device);
     }
+}
+
+void CRealPlayWidget::onTalkFailed(long device)
+{
+    // Only the talk still shown as going on is taken back; a later request may have replaced it.
+    CGlobalData* data = CGlobalData::instance();
+    if (data->getTalkDeviceID() != device)
+        return;
+    if (sDeviceState* state = data->findDeviceState(device))
+        state->talking = false;
+    data->setTalkDeviceID(-1);
 }
 
 void CRealPlayWidget::onRemoveGroup(long group)

@@ -74,6 +74,7 @@ public slots:
     void onSynDeviceTime(long device);
     void onSyncDeviceTimeByGroup(long group);
     void onTalk(long device);
+    void onTalkFailed(long device);
     void onRemoveGroup(long group);
     void onUpdateRecordStatus(long device, int channel, int window, bool recording);
     void onChangeFishMode(int window, int mode);

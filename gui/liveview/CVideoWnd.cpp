@@ -751,6 +751,8 @@ void CVideoWnd::onCloseTab()
 void CVideoWnd::slot_ColorBtnClicked()
 {
     if (m_colorPanel) {
+        // As the PTZ panel: over the window that asked, which made itself active first.
+        m_colorPanel->placeOver(widgetByWnd(d->activeHandle));
         m_colorPanel->show();
         m_colorPanel->raise();
     }

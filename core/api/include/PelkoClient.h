@@ -130,6 +130,12 @@ typedef void (*Pelko_PlayPositionCallback)(int window, int position, int64_t pla
 #define PELKO_EVENT_DEVICE_LOCAL_RECORD_STOPPED 14
 #define PELKO_EVENT_DEVICE_ADDRESS_MOVED        15  // the automatic IP change moved the device:
                                                     // pData1 the old, pData2 the new address (text)
+// A talk that was asked for and cannot start (one already going on is not told): nParam2 why, one
+// of PELKO_TALK_FAILED_*.
+#define PELKO_EVENT_DEVICE_TALK_FAILED          16
+#define PELKO_TALK_FAILED_DEVICE                1   // unknown, not online, or its vendor has no talk
+#define PELKO_TALK_FAILED_NO_SOUND_INPUT        2   // no sound input device can record for the talk
+#define PELKO_TALK_FAILED_REFUSED               3   // the talk sound port or the device refused
 
 // Kind 2, real-time stream.
 #define PELKO_EVENT_STREAM_OPENED               0   // nParam3 result

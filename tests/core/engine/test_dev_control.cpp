@@ -262,6 +262,12 @@ TEST_F(DevControl, TalkIsRefusedForUnknownOfflineAndOtherVendorDevices)
     ASSERT_TRUE(waitEvent(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_REBOOTED, 999));
     EXPECT_TRUE(Events::of(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_TALK_STARTED).empty());
     EXPECT_EQ(world().stats(1).talkBlocksReceived, 0);
+    // Each refusal is told, with why.
+    for (long device : {long(ids[1]), long(ids[2]), 999L}) {
+        EXPECT_TRUE(waitEvent(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_TALK_FAILED, device)) << device;
+        EXPECT_EQ(lastResult(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_TALK_FAILED, device),
+                  PELKO_TALK_FAILED_DEVICE);
+    }
 }
 
 TEST_F(DevControl, WithoutAMicrophoneTalkDoesNotStart)
@@ -277,6 +283,10 @@ TEST_F(DevControl, WithoutAMicrophoneTalkDoesNotStart)
         return;
     }
     EXPECT_TRUE(Events::of(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_TALK_STARTED).empty());
+    // The program is told that the talk cannot start, and why.
+    ASSERT_TRUE(waitEvent(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_TALK_FAILED, hall));
+    EXPECT_EQ(lastResult(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_TALK_FAILED, hall),
+              PELKO_TALK_FAILED_NO_SOUND_INPUT);
     EXPECT_FALSE(portOpen(TalkSession::kTalkAudioPort));
     EXPECT_EQ(world().stats(1).talkBlocksReceived, 0);
 }

@@ -3,7 +3,9 @@
 // playing cells, and windows opened while their page is hidden, read from the screen's pixels once
 // the page shows.
 #include "gui/app/GlobalData.h"
+#include "gui/liveview/CColorControlWidget.h"
 #include "gui/liveview/CDisplayWidget.h"
+#include "gui/liveview/CMonitorWidget.h"
 #include "gui/liveview/CRealPlayWidget.h"
 #include "gui/liveview/CVToolBtnPanel.h"
 #include "gui/liveview/CVideoWidget.h"
@@ -239,6 +241,55 @@ private slots:
                                        kWaitMs),
                      qPrintable(when + QStringLiteral("the full-screen window is still seen: ") +
                                 pelko::test::describeWindow(fullId)));
+        }
+    }
+
+    // The colour panel of a cell opens over that cell, as the PTZ panel does, whole on the screen:
+    // the first cell and the last of the grid, neither in its middle.
+    void theColourPanelOpensOverItsCell()
+    {
+        CVideoWnd* grid = m_page->display()->grid();
+        CColorControlWidget* panel = grid->colorPanel();
+        QVERIFY(panel);
+        const QRect screen = m_window->screen()->geometry();
+        for (int i : {0, kCells - 1}) {
+            auto* cell = qobject_cast<CMonitorWidget*>(cellOf(m_page, i));
+            QVERIFY(cell);
+            QToolButton* colour = nullptr;
+            QVERIFY(waitRunningEvents(
+                [&] {
+                    colour = cell->hasStripWidgets() ? cell->colorButton() : nullptr;
+                    return colour && colour->isVisible();
+                },
+                kWaitMs));
+            click(colour);
+            const QRect cellRect = pelko::test::screenGeometry(frameId(cell));
+            QRect seen;
+            const bool over = waitRunningEvents(
+                [&] {
+                    if (!panel->isVisible())
+                        return false;
+                    seen = pelko::test::screenGeometry(xid(panel));
+                    return cellRect.contains(seen.center()) && screen.contains(seen) &&
+                           pelko::test::windowSeenAt(seen.center()) == xid(panel);
+                },
+                kWaitMs);
+            panel->hide();
+            QVERIFY(waitRunningEvents([&] { return !panel->isVisible(); }, kWaitMs));
+            QVERIFY2(over,
+                     qPrintable(QStringLiteral("cell %1 at %2,%3 %4x%5: its colour panel is at %6,%7 %8x%9 "
+                                               "on a screen of %10x%11")
+                                    .arg(i)
+                                    .arg(cellRect.x())
+                                    .arg(cellRect.y())
+                                    .arg(cellRect.width())
+                                    .arg(cellRect.height())
+                                    .arg(seen.x())
+                                    .arg(seen.y())
+                                    .arg(seen.width())
+                                    .arg(seen.height())
+                                    .arg(screen.width())
+                                    .arg(screen.height())));
         }
     }
 };

@@ -18,6 +18,7 @@
 #include "gui/liveview/CVToolBtnPanel.h"
 #include "gui/liveview/CVideoWnd.h"
 #include "gui/widgets/CMessageBox.h"
+#include "gui/widgets/FancyMessageBox.h"
 #include "platform/devsim/DevSim.h"
 #include "platform/player/PelkoPlayer.h"
 #include "tests/gui/liveview/LiveViewTest.h"
@@ -29,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -680,6 +682,49 @@ private slots:
         page.onTalk(9999);
         QCOMPARE(data->getTalkDeviceID(), -1L);
         PelkoPlayer_SetAudioCaptureFile(nullptr);
+    }
+
+    void talkWithoutSoundInputIsTakenBackAndTold()
+    {
+        // No sound input for the talk: a machine with one has its capture held by another reader.
+        PelkoPlayer_SetAudioCaptureFile(nullptr);
+        const bool held = PelkoPlayer_AudioInputAvailable() &&
+                          PelkoPlayer_StartAudioCapture([](const uint8_t*, uint32_t, void*) {}, 16, 8000, 640,
+                                                        nullptr) != 0;
+        CGlobalData* data = CGlobalData::instance();
+        const long gate = session().gate;
+        const int64_t heard = world().stats(kGateInWorld).talkBlocksReceived;
+        CRealPlayWidget page(nullptr, 0);
+        QStandardItem* item = CModelManager::instance()->findDeviceItem(MODEL_DEVICE_TREE, gate);
+        QVERIFY(item);
+        const auto talkEntry = [&] {
+            QMenu menu;
+            page.tree()->tree()->fillContextMenu(&menu, item->index());
+            for (QAction* action : menu.actions()) {
+                if (action->data().toInt() == int(TreeOp::Talk))
+                    return action->isChecked() ? QStringLiteral("[x]") : QStringLiteral("[ ]");
+            }
+            return QString();
+        };
+        // The library's texts reach the toast as in the program.
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        const CGlobalLogic::Hooks before = logic->hooks();
+        CGlobalLogic::Hooks hooks = before;
+        hooks.postMessage = [](const QString& text) { postMessage(text); };
+        logic->setHooks(hooks);
+        clearToast();
+        page.onTalk(gate);
+        const QString told =
+            QStringLiteral("The talk with Gate cannot start: there is no sound input device.");
+        waitUntil([&] { return toastText() == told; }, 10000);
+        logic->setHooks(before);
+        QCOMPARE(toastText(), told);
+        QVERIFY(waitUntil([&] { return data->getTalkDeviceID() == -1; }, 10000));
+        QVERIFY(!data->findDeviceState(gate)->talking);
+        QCOMPARE(talkEntry(), QStringLiteral("[ ]"));
+        QCOMPARE(world().stats(kGateInWorld).talkBlocksReceived, heard);
+        if (held)
+            PelkoPlayer_StopAudioCapture();
     }
 
     void rebootAsks()
