@@ -128,6 +128,9 @@ namespace {
 
 const char* const kAdminPassword = "day-admin-5";
 const char* const kOperator = "operator";
+// The operator's password, which the administrator gives on the operator's card: an operator
+// without one cannot log in.
+const char* const kOperatorPassword = "sh1ft-0p3r";
 
 // What the morning's program must show again: the live view's windows at the day's end.
 QList<int> g_lastViewTags;
@@ -1217,6 +1220,14 @@ private slots:
         QCOMPARE(pagetest::pendingDialogHooks(), 0);
         QVERIFY(pagetest::waitUntil([] { return storedRights(QString::fromLatin1(kOperator)) == 0x7; }));
         QCOMPARE(card->userInfo().Right, 0x7);
+        // A password on the card, or the operator could not log in for the shift.
+        QTest::mouseClick(card->editButton(), Qt::LeftButton);
+        for (QLineEdit* edit : {card->passwordEdit(), card->confirmEdit()}) {
+            edit->clear();
+            QTest::keyClicks(edit, QString::fromLatin1(kOperatorPassword));
+        }
+        QTest::mouseClick(card->okButton(), Qt::LeftButton);
+        QCOMPARE(QByteArray(card->userInfo().Password), QByteArray(kOperatorPassword));
     }
 
     // The day ends with the live view open; the settings page keeps the last view for tomorrow.
@@ -1514,8 +1525,9 @@ int main(int argc, char** argv)
     NextMorning morning;
     const int dayFailures = runSession(app, argc, argv, QStringLiteral("day"), QStringLiteral("admin"),
                                        QString::fromLatin1(kAdminPassword), &day);
-    const int shiftFailures = runSession(app, argc, argv, QStringLiteral("shift"),
-                                         QString::fromLatin1(kOperator), QString(), &shift);
+    const int shiftFailures =
+        runSession(app, argc, argv, QStringLiteral("shift"), QString::fromLatin1(kOperator),
+                   QString::fromLatin1(kOperatorPassword), &shift);
     CloudAccount cloud;
     const int cloudFailures = runSession(app, argc, argv, QStringLiteral("cloud"), QStringLiteral("dayshift"),
                                          QStringLiteral("day-shift-7"), &cloud, QStringLiteral("Cloud"));

@@ -247,13 +247,27 @@ TEST_F(PreviewHandleTest, ManualRecordOfEveryWindowStopsAtTheFirstThatRecords)
 
     EXPECT_EQ(Pelko_Client_StartManualRecord(2, 0, "/rec"), -1);
     EXPECT_EQ(Pelko_Client_StartManualRecord(3, 0, "/rec"), 1);
+    const std::vector<ModuleMessage> started = posted();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].type, 157);
+    EXPECT_STREQ(started[0].text, "/rec");
+
+    // A stop goes to the live-view module, which alone knows which window records by hand: the
+    // window's flag also follows its plan recording, whose end clears it while the recording by
+    // hand goes on.
+    session(3)->setRecording(0);
+    EXPECT_EQ(Pelko_Client_StopManualRecord(3), 1);
+    const std::vector<ModuleMessage> one = posted();
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].type, 158);
+    EXPECT_EQ(one[0].context, 3);
     EXPECT_EQ(Pelko_Client_StopManualRecord(-1), 1);
-    const std::vector<ModuleMessage> more = posted();
-    ASSERT_EQ(more.size(), 2u);
-    EXPECT_EQ(more[0].type, 157);
-    EXPECT_STREQ(more[0].text, "/rec");
-    EXPECT_EQ(more[1].type, 158); // only window 2 records
-    EXPECT_EQ(more[1].context, 2);
+    const std::vector<ModuleMessage> every = posted();
+    ASSERT_EQ(every.size(), 3u); // each playing window
+    for (size_t i = 0; i < every.size(); ++i) {
+        EXPECT_EQ(every[i].type, 158);
+        EXPECT_EQ(every[i].context, int(i) + 1);
+    }
 }
 
 TEST_F(PreviewHandleTest, CapturesNameTheirFileOrKeepTheCallersAndAreAnsweredOnlyWithoutAPath)
