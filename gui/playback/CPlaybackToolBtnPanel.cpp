@@ -145,7 +145,7 @@ CPlaybackToolBtnPanel::CPlaybackToolBtnPanel(QWidget* parent) : QWidget(parent)
     layout->addWidget(group);
     m_windowsLabel = new QLabel(this);
     m_windowsLabel->setObjectName(QStringLiteral("PlaybackWindowsLabel"));
-    m_windowsLabel->setContentsMargins(10, 0, 10, 0);
+    m_windowsLabel->setContentsMargins(2, 0, 2, 0);
     layout->addWidget(m_windowsLabel);
     layout->addWidget(expandingFrame(this));
     layout->addWidget(m_spacerLabel);
@@ -244,12 +244,20 @@ void CPlaybackToolBtnPanel::showPlayTip()
 
 void CPlaybackToolBtnPanel::showWindows()
 {
+    // Short, so that the row of buttons keeps its room at the window's default size; the tool tip
+    // says it whole.
     QStringList lines;
-    if (m_playWindow > 0)
-        lines << tr("Buttons: window %1").arg(m_playWindow);
-    if (m_nextWindow > 0)
-        lines << tr("Next row: window %1").arg(m_nextWindow);
+    QStringList whole;
+    if (m_playWindow > 0) {
+        lines << tr("Buttons: %1").arg(m_playWindow);
+        whole << tr("The buttons act on window %1.").arg(m_playWindow);
+    }
+    if (m_nextWindow > 0) {
+        lines << tr("Next row: %1").arg(m_nextWindow);
+        whole << tr("The next row plays in window %1.").arg(m_nextWindow);
+    }
     m_windowsLabel->setText(lines.join(QLatin1Char('\n')));
+    m_windowsLabel->setToolTip(whole.join(QLatin1Char(' ')));
 }
 
 void CPlaybackToolBtnPanel::onSetWndModeNum()

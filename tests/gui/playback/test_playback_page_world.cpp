@@ -910,9 +910,8 @@ private slots:
         };
         const auto namesWindows = [windows](int buttons, int next) {
             return windows->isVisible() &&
-                   windows->text() == QStringLiteral("Buttons: window %1\nNext row: window %2")
-                                          .arg(buttons - 255)
-                                          .arg(next - 255);
+                   windows->text() ==
+                       QStringLiteral("Buttons: %1\nNext row: %2").arg(buttons - 255).arg(next - 255);
         };
         QVERIFY(searchDevice({0, 1}, now() - 6 * 3600, now()));
         QVERIFY2(namesWindows(256, 256), qPrintable(windows->text()));
