@@ -185,14 +185,16 @@ TEST_F(RecordModule, NoRoomRecyclesWithOverwritingAndTellsAWaitingWindowOnce)
         plan.End = 0;
         pelko::CRecordSettingsCache::instance()->loadRecordPlan(plan);
         startModule();
-        if (cover)
+        if (cover) {
             EXPECT_TRUE(waitUntil([this] { return m_module->housekeepingPasses() >= 3; }));
+        }
         ASSERT_TRUE(waitUntil([this] { return m_module->noRoomToldWindows() >= 1; }));
         const int passes = m_module->diskPasses();
         ASSERT_TRUE(waitUntil([&] { return m_module->diskPasses() >= passes + 5; }));
         EXPECT_EQ(m_module->noRoomToldWindows(), 1);
-        if (!cover)
+        if (!cover) {
             EXPECT_EQ(m_module->housekeepingPasses(), 0);
+        }
         EXPECT_FALSE(ready());
         {
             std::lock_guard<std::mutex> lock(m_mutex);

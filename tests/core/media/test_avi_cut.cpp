@@ -243,8 +243,9 @@ TEST_P(AviCutAt, ACutRecordingPlaysAndIsRepairedToTheClosedFile)
     EXPECT_GE(repaired.decodedPictures, played.decodedPictures) << c.name;
     EXPECT_GE(repaired.decodedPictures, int(c.wholeChunks)) << c.name;
     EXPECT_TRUE(noNewComplaints(repaired, played)) << repaired.complaints.front();
-    if (!tornKept)
+    if (!tornKept) {
         EXPECT_TRUE(repaired.complaints.empty()) << repaired.complaints.front();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, AviCutAt,
@@ -455,8 +456,9 @@ TEST_P(AviDamagedChunk, TheRepairGoesOnBehindItAndKeepsEveryPicture)
     EXPECT_GE(after.decodedPictures, before.decodedPictures);
     std::printf("%s: %d pictures played before, %d after\n", c.name, before.decodedPictures,
                 after.decodedPictures);
-    if (c.audio)
+    if (c.audio) {
         EXPECT_EQ(after.audioPackets, pictures);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Heads, AviDamagedChunk,
@@ -518,13 +520,16 @@ TEST_F(AviCut, AFileTheProgramCannotTellItWroteIsLeftAsItIs)
         const std::string other = elsewhere + "/" + c.name + ".avi";
         ::unlink(other.c_str());
         writeFile(file, *c.bytes, c.bytes->size() - 10);
-        if (c.finished)
+        if (c.finished) {
             ASSERT_EQ(finishCutRecording(file).result, AviRepairResult::Repaired);
+        }
         const std::vector<uint8_t> before = clips::readWholeFile(file);
-        if (c.link)
+        if (c.link) {
             ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
-        if (c.otherUser)
+        }
+        if (c.otherUser) {
             ASSERT_EQ(::chown(file.c_str(), 4242, 4242), 0);
+        }
 
         const auto outcome = finishCutRecording(file);
         EXPECT_EQ(outcome.result, AviRepairResult::NotOurs);
