@@ -322,11 +322,19 @@ void CLoginDlg::showEvent(QShowEvent*)
 
 void CLoginDlg::mousePressEvent(QMouseEvent* event)
 {
-    // An empty spot of the dialog is its caption: a press there starts moving the window.
-    if (event->button() == Qt::LeftButton && !childAt(event->position().toPoint())) {
-        if (QWindow* handle = windowHandle())
-            handle->startSystemMove();
-        return;
-    }
-    QDialog::mousePressEvent(event);
+    // An empty spot of the dialog is its caption: a press there may start moving the window.
+    if (!m_drag.press(this, event))
+        QDialog::mousePressEvent(event);
+}
+
+void CLoginDlg::mouseMoveEvent(QMouseEvent* event)
+{
+    m_drag.move(this, event);
+    QDialog::mouseMoveEvent(event);
+}
+
+void CLoginDlg::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_drag.release();
+    QDialog::mouseReleaseEvent(event);
 }

@@ -2,6 +2,8 @@
 // The login dialog: a frameless dialog with a painted title band and rounded corners that logs a
 // client user in through the facade, remembering the password enciphered when asked. The account
 // kind is not offered as a choice: it comes from the remembered login.
+#include "gui/widgets/FramelessLook.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -39,8 +41,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    kit::CaptionDrag m_drag;
     void buildForm();
 
     QLabel* m_accountCaption = nullptr;

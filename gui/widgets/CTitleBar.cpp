@@ -2,13 +2,12 @@
 
 #include "gui/widgets/KitEnvironment.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QToolButton>
-#include <QWindow>
 
 CTitleBar::CTitleBar(QWidget* window) : QFrame(window), m_window(window)
 {
@@ -93,6 +92,7 @@ void CTitleBar::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     m_dragging = true;
+    m_moving = false;
     if (m_window) {
         m_windowX = m_window->pos().x();
         m_windowY = m_window->pos().y();
@@ -106,19 +106,24 @@ void CTitleBar::mouseMoveEvent(QMouseEvent* event)
 {
     if (!m_dragging || !m_window)
         return;
+    // A release the bar never saw ends the drag here.
+    if (!(event->buttons() & Qt::LeftButton)) {
+        m_dragging = m_moving = false;
+        return;
+    }
     const QPoint global = event->globalPosition().toPoint();
     const QPoint offset(global.x() - m_mouseX, global.y() - m_mouseY);
+    // A click that slips a pixel or two is still a click: it neither moves nor restores the window.
+    if (!m_moving && offset.manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_moving = true;
     // A drag restores a maximised window, which then keeps its corner where the maximised one
     // had it, so the caption stays under the mouse.
     if (m_maximized)
         onMaxNormal(true);
-    // A top-level window is moved by the window manager when it can; it then owns the drag.
-    if (m_window->isWindow() && !m_followBar) {
-        if (QWindow* handle = m_window->windowHandle(); handle && handle->startSystemMove()) {
-            m_dragging = false;
-            return;
-        }
-    }
+    // The program moves the window itself, also under a window manager: a manager handed the move
+    // (QWindow::startSystemMove) after the button is already up keeps the window on the pointer
+    // until the next click, and that click, meant for a button, ends the move instead.
     m_window->move(m_windowX + offset.x(), m_windowY + offset.y());
     if (m_followBar) {
         const QRect g = m_window->geometry();
@@ -129,7 +134,7 @@ void CTitleBar::mouseMoveEvent(QMouseEvent* event)
 void CTitleBar::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        m_dragging = false;
+        m_dragging = m_moving = false;
     QFrame::mouseReleaseEvent(event);
 }
 

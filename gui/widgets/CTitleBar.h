@@ -60,6 +60,7 @@ private:
     QString m_title = QStringLiteral("test title");
     int m_titleAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool m_dragging = false;
+    bool m_moving = false; // the drag went past the drag distance
     int m_windowX = 0;
     int m_windowY = 0;
     int m_mouseX = 0;

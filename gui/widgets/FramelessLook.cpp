@@ -1,10 +1,10 @@
 #include "gui/widgets/FramelessLook.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
-#include <QWindow>
 
 namespace kit {
 
@@ -31,17 +31,27 @@ bool CaptionDrag::press(QWidget* window, QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || !movesAt(window, event->position().toPoint()))
         return false;
-    if (QWindow* handle = window->windowHandle(); handle && handle->startSystemMove())
-        return true;
-    m_dragging = true;
-    m_pressOffset = event->globalPosition().toPoint() - window->pos();
+    m_pressed = true;
+    m_moving = false;
+    m_pressAt = event->globalPosition().toPoint();
+    m_pressOffset = m_pressAt - window->pos();
     return true;
 }
 
 void CaptionDrag::move(QWidget* window, QMouseEvent* event)
 {
-    if (m_dragging)
-        window->move(event->globalPosition().toPoint() - m_pressOffset);
+    if (!m_pressed)
+        return;
+    // A release the window never saw (it went to a popup, say) ends the drag here.
+    if (!(event->buttons() & Qt::LeftButton)) {
+        release();
+        return;
+    }
+    const QPoint at = event->globalPosition().toPoint();
+    if (!m_moving && (at - m_pressAt).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_moving = true;
+    window->move(at - m_pressOffset);
 }
 
 } // namespace kit

@@ -13,23 +13,27 @@ namespace kit {
 // A mask over the whole of size with rounded corners of radius (antialiased path).
 QBitmap roundedMask(const QSize& size, int radius);
 
-// Moves a top-level window while the left button, pressed on an empty spot of it, is held. The
-// window manager takes the move where it can (QWindow::startSystemMove); where it refuses
-// (offscreen, no manager) the window follows the pointer by hand. The window forwards its three
-// mouse events.
+// Moves a top-level window while the left button, pressed on an empty spot of it, is held: once
+// the pointer has gone the drag distance with the button down, the window follows it. The program
+// moves the window itself rather than handing the drag to the window manager: a manager handed a
+// move after the button is already up (a quick click the program read late) keeps the window on
+// the pointer until the next click, and the click meant for a button ends the move instead. The
+// window forwards its three mouse events.
 class CaptionDrag
 {
 public:
-    // True when the press starts a move (left button, no child under the point); the window then
+    // True when the press may start a move (left button, no child under the point); the window then
     // leaves the event alone.
     bool press(QWidget* window, QMouseEvent* event);
     // The drag decision: a spot of the window that no child widget covers moves it.
     static bool movesAt(const QWidget* window, const QPoint& pos);
     void move(QWidget* window, QMouseEvent* event);
-    void release() { m_dragging = false; }
+    void release() { m_pressed = m_moving = false; }
 
 private:
-    bool m_dragging = false;
+    bool m_pressed = false;
+    bool m_moving = false;
+    QPoint m_pressAt;
     QPoint m_pressOffset;
 };
 

@@ -530,11 +530,13 @@ bool isControl(const QWidget* w)
 }
 
 int g_controlPlacesRead = 0;
+int g_controlLooks = 0;
 
 // The places on the screen of a window's shown controls, read once for a look.
 QList<QRect> controlPlaces(const QWidget* window)
 {
     QList<QRect> places;
+    ++g_controlLooks;
     const QList<QWidget*> children = window->findChildren<QWidget*>();
     for (const QWidget* w : children) {
         if (w->isVisible() && w->window() == window && isControl(w)) {
@@ -642,6 +644,11 @@ QRect freePlaceFor(const QRect& here, const QRect& area, const QList<QRect>& con
 int controlPlacesReadForTests()
 {
     return g_controlPlacesRead;
+}
+
+int controlLooksForTests()
+{
+    return g_controlLooks;
 }
 
 QWidget* ownerWindow(QWidget* preferred, const QWidget* dialog)

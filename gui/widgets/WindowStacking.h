@@ -57,7 +57,9 @@ void keepClearOfFullScreenControls(QWidget* floating);
 // there is none. Worked out from the controls' places, never by trying places row by row.
 QRect freePlaceFor(const QRect& here, const QRect& area, const QList<QRect>& controls);
 
-// How many controls' places the watches of keepClearOfFullScreenControls have read, for tests.
+// How many controls' places the watches of keepClearOfFullScreenControls have read, and in how
+// many looks, for tests.
 int controlPlacesReadForTests();
+int controlLooksForTests();
 
 } // namespace kit

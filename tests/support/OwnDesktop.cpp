@@ -180,24 +180,32 @@ bool probeUntilFramed(std::chrono::milliseconds deadline, const std::function<bo
 
 // How a manager is started: openbox alone; metacity, a GNOME program, inside a session bus of its
 // own (dbus-run-session), as a GNOME session gives it one; icewm with its taskbar, as it starts by
-// default. Each takes its settings from the package's defaults: the user's home holds none here,
-// and a test never reads a developer's own (metacity's settings are held in memory, not in the
-// user's dconf database; icewm reads a folder of the test's own, ICEWM_PRIVCFG). None starts the
-// accessibility bus.
+// default; kwin_x11 (by hand only) in a session bus too. Each takes its settings from the package's
+// defaults: the user's home holds none here, and a test never reads a developer's own (metacity's
+// settings are held in memory, not in the user's dconf database; icewm and kwin read a folder of
+// the test's own). None starts the accessibility bus.
 struct ManagerCommand
 {
     std::vector<std::string> argv;
     std::vector<std::string> environment;
 };
 
-// icewm's own settings folder: the package's defaults, with the taskbar a user of it has.
-std::string icewmSettingsFolder()
+// An empty settings folder of the manager's own, removed after it ended.
+std::string managerSettingsFolder(const std::string& name)
 {
-    std::string folder = (std::filesystem::temp_directory_path() / "pelko-icewm-XXXXXX").string();
+    std::string folder = (std::filesystem::temp_directory_path() / ("pelko-" + name + "-XXXXXX")).string();
     if (!mkdtemp(folder.data()))
         return std::string();
     windowManager().settingsFolder = folder;
-    std::ofstream(folder + "/preferences") << "ShowTaskBar=1\n";
+    return folder;
+}
+
+// icewm's own settings folder: the package's defaults, with the taskbar a user of it has.
+std::string icewmSettingsFolder()
+{
+    const std::string folder = managerSettingsFolder("icewm");
+    if (!folder.empty())
+        std::ofstream(folder + "/preferences") << "ShowTaskBar=1\n";
     return folder;
 }
 
@@ -210,6 +218,12 @@ ManagerCommand managerCommand(const std::string& name)
     } else if (name == "icewm") {
         command.argv = {"icewm"};
         command.environment = {"ICEWM_PRIVCFG=" + icewmSettingsFolder()};
+    } else if (name == "kwin_x11") {
+        // Not installed by the build (it brings several hundred packages); run by hand where it is.
+        // KDE's manager with its defaults, in a session bus of its own, without compositing (the
+        // test's server has no GL).
+        command.argv = {"dbus-run-session", "--", "kwin_x11"};
+        command.environment = {"XDG_CONFIG_HOME=" + managerSettingsFolder("kwin"), "KWIN_COMPOSE=N"};
     } else {
         command.argv = {name, "--sm-disable"};
     }
@@ -528,6 +542,17 @@ void dragAndDrop(QPoint from, QPoint to, int button)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     hand.join();
     settle(40);
+}
+
+void quickClick(QPoint global, QPoint slip)
+{
+    moveTo(global);
+    settle(40);
+    fake(XCB_BUTTON_PRESS, 1);
+    if (!slip.isNull())
+        moveTo(global + slip);
+    fake(XCB_BUTTON_RELEASE, 1);
+    settle(20);
 }
 
 void doubleClick(QPoint global)

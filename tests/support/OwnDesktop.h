@@ -69,6 +69,10 @@ void closeOtherProgramWindow(quint32 window);
 // Real input, through the server.
 void pressAndRelease(QPoint global, int button = 1);
 void doubleClick(QPoint global);
+// A click the program reads only once the button is up again, as a busy program reads a quick
+// click: the press, the hand's slip by a few pixels (none by default) and the release reach the
+// server before the program sees any of them.
+void quickClick(QPoint global, QPoint slip = QPoint());
 void moveTo(QPoint global);
 // A drag by a user's hand: pressed at from, moved there in steps, let go. The program may run
 // a loop of its own for the drag (a drag's exec() from inside a move): the hand moves on a thread

@@ -221,9 +221,19 @@ void CRecordPlanPeriodWidget::resizeEvent(QResizeEvent* event)
 
 void CRecordPlanPeriodWidget::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && !childAt(event->position().toPoint())) {
-        if (QWindow* handle = windowHandle(); handle && handle->startSystemMove())
-            return;
-    }
-    QDialog::mousePressEvent(event);
+    // An empty spot of the dialog is its caption: a press there may start moving the window.
+    if (!m_drag.press(this, event))
+        QDialog::mousePressEvent(event);
+}
+
+void CRecordPlanPeriodWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    m_drag.move(this, event);
+    QDialog::mouseMoveEvent(event);
+}
+
+void CRecordPlanPeriodWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_drag.release();
+    QDialog::mouseReleaseEvent(event);
 }

@@ -4,6 +4,8 @@
 // the caller takes it back with getPlan once the dialog was accepted.
 #include "PelkoClient.h"
 
+#include "gui/widgets/FramelessLook.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -40,8 +42,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // A press on a free spot moves the dialog, as its caption would.
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    kit::CaptionDrag m_drag;
     void buildForm();
     void loadPeriods();
     void storePeriods();

@@ -106,13 +106,17 @@ private slots:
                                 .arg(found.x())
                                 .arg(found.y())));
 
-        // Put back over a strip, it is moved off again at the next look, which reads each button's
-        // place once: the place is worked out, not tried row by row.
+        // Put back over a strip, it is moved off again at the next look, and each look reads each
+        // button's place once: the place is worked out, not tried row by row. (A slow machine may
+        // see more than one look before the test does.)
         floating.move(own);
         const int readBefore = kit::controlPlacesReadForTests();
+        const int looksBefore = kit::controlLooksForTests();
         QTRY_VERIFY(!coversAButton(places, floating.frameGeometry()));
         QCOMPARE(floating.frameGeometry(), found);
-        QCOMPARE(kit::controlPlacesReadForTests() - readBefore, int(places.size()));
+        const int looks = kit::controlLooksForTests() - looksBefore;
+        QVERIFY(looks >= 1);
+        QCOMPARE(kit::controlPlacesReadForTests() - readBefore, looks * int(places.size()));
 
         // Back to its own place once nothing is full screen.
         full->hide();

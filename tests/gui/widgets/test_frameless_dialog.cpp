@@ -134,6 +134,11 @@ private slots:
         QCOMPARE(dialog.pos(), QPoint(70, 80));
         kittest::drag(&dialog, QPoint(110, 110), {QPoint(20, 30)});
         QCOMPARE(dialog.pos(), QPoint(70, 80));
+        // A click whose hand slips a few pixels is a click, and a move after the release is no drag.
+        kittest::drag(&dialog, QPoint(10, 10), {QPoint(3, 2)});
+        QCOMPARE(dialog.pos(), QPoint(70, 80));
+        kittest::hover(&dialog, QPoint(200, 200));
+        QCOMPARE(dialog.pos(), QPoint(70, 80));
     }
 };
 

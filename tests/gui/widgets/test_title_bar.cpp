@@ -110,6 +110,21 @@ private slots:
         QCOMPARE(m_dialog->size(), normal.size());
     }
 
+    // A click whose hand slips a few pixels neither moves nor restores the window.
+    void aSlippedClickIsAClick()
+    {
+        const QPoint before = m_dialog->pos();
+        kittest::drag(m_title, QPoint(100, 10), {QPoint(3, 2)});
+        QCOMPARE(m_dialog->pos(), before);
+        m_title->onMaxNormal();
+        const QRect maximised = m_dialog->geometry();
+        kittest::drag(m_title, QPoint(100, 10), {QPoint(2, 3)});
+        QVERIFY(m_title->isMaximized());
+        QCOMPARE(m_dialog->geometry(), maximised);
+        m_title->onMaxNormal();
+        QCOMPARE(m_dialog->pos(), before);
+    }
+
     void doubleClickMaximisesUnlessLocked()
     {
         QTest::mouseDClick(m_title, Qt::LeftButton, {}, QPoint(100, 10));
