@@ -13,6 +13,7 @@
 #include "platform/devsim/DevSim.h"
 #include "platform/player/PelkoPlayer.h"
 #include "tests/gui/desktop/DesktopTest.h"
+#include "tests/support/DesktopInput.h"
 
 #include <QElapsedTimer>
 #include <QScreen>
@@ -242,6 +243,62 @@ private slots:
                      qPrintable(when + QStringLiteral("the full-screen window is still seen: ") +
                                 pelko::test::describeWindow(fullId)));
         }
+    }
+
+    // A cell enlarged by a double click, taken full screen, back with Escape and shrunk by a double
+    // click again: every cell of the grid moves again, not only the one enlarged.
+    void anEnlargedCellThroughFullScreenLeavesEveryCellMoving()
+    {
+        CVideoWnd* grid = m_page->display()->grid();
+        QString problems;
+        for (int round = 1; round <= 3 && problems.isEmpty(); ++round) {
+            const QString when = QStringLiteral("round %1: ").arg(round);
+            CVideoWidget* enlarged = cellOf(m_page, round % kCells);
+            QVERIFY(pelko::test::doubleClickOnScreen(enlarged->renderFrame(),
+                                                     enlarged->renderFrame()->rect().center()));
+            QVERIFY2(waitRunningEvents(
+                         [&] {
+                             int shown = 0;
+                             for (int i = 0; i < kCells; ++i)
+                                 shown += cellOf(m_page, i)->isVisible();
+                             return shown == 1 && enlarged->isVisible();
+                         },
+                         kWaitMs),
+                     qPrintable(when + QStringLiteral("the double click did not enlarge the cell")));
+            click(m_page->toolBar()->functionButton(0));
+            QVERIFY2(waitRunningEvents(
+                         [&] {
+                             return grid->window() != m_window && grid->window()->isFullScreen() &&
+                                    pelko::test::windowSeenAt(QPoint(0, 0)) == xid(grid->window());
+                         },
+                         kWaitMs),
+                     qPrintable(when + QStringLiteral("no full screen")));
+            showsVideo(enlarged, m_page->display()->firstWindow() + round % kCells, xid(grid->window()),
+                       when + QStringLiteral("the enlarged cell full screen"), &problems);
+            pelko::test::typeKey(kEscape);
+            QVERIFY2(waitRunningEvents(
+                         [&] {
+                             return grid->window() == m_window &&
+                                    pelko::test::topLevelOf(frameId(enlarged)) == xid(m_window);
+                         },
+                         kWaitMs),
+                     qPrintable(when + QStringLiteral("the grid did not come back")));
+            QVERIFY(pelko::test::doubleClickOnScreen(enlarged->renderFrame(),
+                                                     enlarged->renderFrame()->rect().center()));
+            QVERIFY2(waitRunningEvents(
+                         [&] {
+                             for (int i = 0; i < kCells; ++i)
+                                 if (!cellOf(m_page, i)->isVisible())
+                                     return false;
+                             return true;
+                         },
+                         kWaitMs),
+                     qPrintable(when + QStringLiteral("the double click did not bring the grid back")));
+            for (int i = 0; i < kCells; ++i)
+                showsVideo(cellOf(m_page, i), m_page->display()->firstWindow() + i, xid(m_window),
+                           when + QStringLiteral("cell %1 back in the grid").arg(i), &problems, kBackWithinMs);
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     // The colour panel of a cell opens over that cell, as the PTZ panel does, whole on the screen:
