@@ -17,14 +17,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QShortcut>
 #include <QSpacerItem>
 #include <QToolButton>
-#include <QWindow>
 #include <cstring>
 
 namespace {
@@ -52,6 +50,8 @@ QFont pointFont(const QFont& base, int points)
 
 CLoginDlg::CLoginDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
+    // An empty spot of the dialog is its caption.
+    kit::CaptionDrag::attach(this);
     buildForm();
 
     m_noAccount->hide();
@@ -318,23 +318,4 @@ void CLoginDlg::showEvent(QShowEvent*)
     // it on later shows.
     if (!testAttribute(Qt::WA_Moved))
         move(kit::centredIn(kit::screenAreaAt(QCursor::pos()), size()));
-}
-
-void CLoginDlg::mousePressEvent(QMouseEvent* event)
-{
-    // An empty spot of the dialog is its caption: a press there may start moving the window.
-    if (!m_drag.press(this, event))
-        QDialog::mousePressEvent(event);
-}
-
-void CLoginDlg::mouseMoveEvent(QMouseEvent* event)
-{
-    m_drag.move(this, event);
-    QDialog::mouseMoveEvent(event);
-}
-
-void CLoginDlg::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_drag.release();
-    QDialog::mouseReleaseEvent(event);
 }

@@ -3,11 +3,13 @@
 #include "gui/widgets/FramelessLook.h"
 #include "gui/widgets/KitEnvironment.h"
 
-#include <QMouseEvent>
+#include <QEvent>
 #include <QPainter>
 
 CWindow::CWindow(QWidget* parent) : QFrame(parent, Qt::Window | Qt::FramelessWindowHint)
 {
+    // Any spot that no child covers is the caption the window lacks.
+    kit::CaptionDrag::attach(this);
     setContentsMargins(6, 38, 6, 6);
 }
 
@@ -29,24 +31,6 @@ void CWindow::paintEvent(QPaintEvent*)
     painter.setFont(font);
     painter.setPen(QColor(57, 57, 57));
     painter.drawText(QRect(0, 0, width(), 55), Qt::AlignCenter, windowTitle());
-}
-
-void CWindow::mousePressEvent(QMouseEvent* event)
-{
-    if (!m_drag.press(this, event))
-        QFrame::mousePressEvent(event);
-}
-
-void CWindow::mouseMoveEvent(QMouseEvent* event)
-{
-    m_drag.move(this, event);
-    QFrame::mouseMoveEvent(event);
-}
-
-void CWindow::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_drag.release();
-    QFrame::mouseReleaseEvent(event);
 }
 
 CFancyDialog::CFancyDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)

@@ -15,13 +15,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    // An empty spot of the frame drags the window, as a caption would.
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    kit::CaptionDrag m_drag;
 };
 
 class CFancyDialog : public QDialog

@@ -2,12 +2,13 @@
 
 #include "gui/widgets/ScreenPlacement.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 CFramelessDialog::CFramelessDialog(QWidget* parent, Family family)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_family(family)
 {
+    // Any spot that no child covers is the caption the dialog lacks.
+    kit::CaptionDrag::attach(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 }
 
@@ -51,22 +52,4 @@ void CFramelessDialog::resizeEvent(QResizeEvent* event)
 {
     setMask(kit::roundedMask(size(), kCornerRadius));
     QDialog::resizeEvent(event);
-}
-
-void CFramelessDialog::mousePressEvent(QMouseEvent* event)
-{
-    if (!m_drag.press(this, event))
-        QDialog::mousePressEvent(event);
-}
-
-void CFramelessDialog::mouseMoveEvent(QMouseEvent* event)
-{
-    m_drag.move(this, event);
-    QDialog::mouseMoveEvent(event);
-}
-
-void CFramelessDialog::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_drag.release();
-    QDialog::mouseReleaseEvent(event);
 }

@@ -22,23 +22,52 @@ QBitmap roundedMask(const QSize& size, int radius)
     return mask;
 }
 
+CaptionDrag::CaptionDrag(QWidget* window) : QObject(window), m_window(window)
+{
+    window->installEventFilter(this);
+}
+
+CaptionDrag* CaptionDrag::attach(QWidget* window)
+{
+    return new CaptionDrag(window);
+}
+
 bool CaptionDrag::movesAt(const QWidget* window, const QPoint& pos)
 {
     return window->rect().contains(pos) && !window->childAt(pos);
 }
 
-bool CaptionDrag::press(QWidget* window, QMouseEvent* event)
+bool CaptionDrag::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !movesAt(window, event->position().toPoint()))
+    if (watched == m_window) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            return press(static_cast<QMouseEvent*>(event));
+        case QEvent::MouseMove:
+            move(static_cast<QMouseEvent*>(event));
+            break;
+        case QEvent::MouseButtonRelease:
+            release();
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool CaptionDrag::press(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !movesAt(m_window, event->position().toPoint()))
         return false;
     m_pressed = true;
     m_moving = false;
     m_pressAt = event->globalPosition().toPoint();
-    m_pressOffset = m_pressAt - window->pos();
+    m_pressOffset = m_pressAt - m_window->pos();
     return true;
 }
 
-void CaptionDrag::move(QWidget* window, QMouseEvent* event)
+void CaptionDrag::move(QMouseEvent* event)
 {
     if (!m_pressed)
         return;
@@ -51,7 +80,7 @@ void CaptionDrag::move(QWidget* window, QMouseEvent* event)
     if (!m_moving && (at - m_pressAt).manhattanLength() < QApplication::startDragDistance())
         return;
     m_moving = true;
-    window->move(at - m_pressOffset);
+    m_window->move(at - m_pressOffset);
 }
 
 } // namespace kit

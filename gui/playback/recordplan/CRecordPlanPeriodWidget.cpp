@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QShowEvent>
@@ -15,7 +14,6 @@
 #include <QTime>
 #include <QTimeEdit>
 #include <QToolButton>
-#include <QWindow>
 
 namespace {
 
@@ -39,6 +37,8 @@ CRecordPlanPeriodWidget::CRecordPlanPeriodWidget(const RecordPlanTimeInfo* plan,
                                                  QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_dayIndex(dayIndex), m_plan(*plan)
 {
+    // A free spot of the dialog is its caption.
+    kit::CaptionDrag::attach(this);
     buildForm();
     setWindowTitle(tr("Record Plan Time"));
     if (dayIndex >= 0 && dayIndex <= 6)
@@ -217,23 +217,4 @@ void CRecordPlanPeriodWidget::resizeEvent(QResizeEvent* event)
     painter.end();
     setMask(mask);
     QDialog::resizeEvent(event);
-}
-
-void CRecordPlanPeriodWidget::mousePressEvent(QMouseEvent* event)
-{
-    // An empty spot of the dialog is its caption: a press there may start moving the window.
-    if (!m_drag.press(this, event))
-        QDialog::mousePressEvent(event);
-}
-
-void CRecordPlanPeriodWidget::mouseMoveEvent(QMouseEvent* event)
-{
-    m_drag.move(this, event);
-    QDialog::mouseMoveEvent(event);
-}
-
-void CRecordPlanPeriodWidget::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_drag.release();
-    QDialog::mouseReleaseEvent(event);
 }

@@ -40,13 +40,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    // A press on a free spot moves the dialog, as its caption would.
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    kit::CaptionDrag m_drag;
     void buildForm();
     void loadPeriods();
     void storePeriods();

@@ -4,6 +4,9 @@
 // and a way to act on a window from inside the modal loop that shows it.
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
+#include "gui/liveview/CDeviceTreeWidget.h"
+#include "gui/remoteconfig/CDeviceConfigPanel.h"
+#include "gui/remoteconfig/CDeviceConfigWidget.h"
 #include "gui/app/ModelManager.h"
 #include "gui/shell/CHomeWidget.h"
 #include "gui/shell/CTarvoMainWidget.h"
@@ -17,6 +20,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 #include <cstring>
 #include <functional>
@@ -289,6 +293,33 @@ inline QModelIndex deviceTreeRow(const QAbstractItemModel* model, long device, i
             pending << model->index(r, 0, index);
     }
     return {};
+}
+
+// The device configuration page at one of a device's pages, as a user gets there: the page opened,
+// the device's row of its tree clicked, then the button of a group of the panel. The page, or
+// null when a step did not come about.
+inline CDeviceConfigWidget* openDeviceConfigPage(CTarvoMainWidget* window, long device, int group, int button)
+{
+    auto* config = qobject_cast<CDeviceConfigWidget*>(openPage(window, FuncWidget_DeviceConfig));
+    if (!config)
+        return nullptr;
+    QTreeView* tree = config->tree()->tree()->view();
+    const QModelIndex row = deviceTreeRow(tree->model(), device);
+    if (!row.isValid())
+        return nullptr;
+    tree->scrollTo(row);
+    click(tree->viewport(), tree->visualRect(row).center());
+    QAbstractButton* pageButton = nullptr;
+    if (!pelko::test::waitRunningEvents(
+            [&] {
+                pageButton = config->panel()->group(group)->button(button);
+                return config->boundDevice() == device && pageButton && pageButton->isVisible() &&
+                       pageButton->isEnabled();
+            },
+            kWaitMs))
+        return nullptr;
+    click(pageButton);
+    return config;
 }
 
 } // namespace desktoptest

@@ -321,21 +321,9 @@ private slots:
     // front, has the keys, and Enter answers it; the recorder is partitioned.
     void thePartitionQuestionIsInFrontAndTakesEnter()
     {
-        auto* config = qobject_cast<CDeviceConfigWidget*>(openPage(m_window, FuncWidget_DeviceConfig));
+        CDeviceConfigWidget* config =
+            openDeviceConfigPage(m_window, m_lobby, CDeviceConfigPanel::GroupStorage, 26);
         QVERIFY(config);
-        const QModelIndex row = deviceRow(config->tree()->tree()->view(), m_lobby);
-        QVERIFY(row.isValid());
-        click(config->tree()->tree()->view()->viewport(),
-              config->tree()->tree()->view()->visualRect(row).center());
-        QAbstractButton* diskManager = nullptr;
-        QVERIFY(waitRunningEvents(
-            [&] {
-                diskManager = config->panel()->group(CDeviceConfigPanel::GroupStorage)->button(26);
-                return config->boundDevice() == m_lobby && diskManager && diskManager->isVisible() &&
-                       diskManager->isEnabled();
-            },
-            kWaitMs));
-        click(diskManager);
         CDiskConfig* page = nullptr;
         QVERIFY(waitRunningEvents(
             [&] {

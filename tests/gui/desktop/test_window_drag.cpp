@@ -44,22 +44,8 @@ private slots:
     // empty spot, the pointer to OK, OK; three rounds, the last with a drag by that spot; once more.
     void aClickOnTheDialogLeavesItWhereItIs()
     {
-        auto* config = qobject_cast<CDeviceConfigWidget*>(openPage(m_window, FuncWidget_DeviceConfig));
+        CDeviceConfigWidget* config = openDeviceConfigPage(m_window, m_gate, CDeviceConfigPanel::GroupAlarm, 23);
         QVERIFY(config);
-        QTreeView* tree = config->tree()->tree()->view();
-        const QModelIndex row = deviceTreeRow(tree->model(), m_gate);
-        QVERIFY(row.isValid());
-        tree->scrollTo(row);
-        click(tree->viewport(), tree->visualRect(row).center());
-        QAbstractButton* videoDetect = nullptr;
-        QVERIFY(waitRunningEvents(
-            [&] {
-                videoDetect = config->panel()->group(CDeviceConfigPanel::GroupAlarm)->button(23);
-                return config->boundDevice() == m_gate && videoDetect && videoDetect->isVisible() &&
-                       videoDetect->isEnabled();
-            },
-            kWaitMs));
-        click(videoDetect);
         CVDMotionDetect* motion = nullptr;
         QVERIFY(waitRunningEvents(
             [&] {
