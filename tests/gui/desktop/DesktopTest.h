@@ -4,10 +4,10 @@
 // and a way to act on a window from inside the modal loop that shows it.
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/ModelManager.h"
 #include "gui/liveview/CDeviceTreeWidget.h"
 #include "gui/remoteconfig/CDeviceConfigPanel.h"
 #include "gui/remoteconfig/CDeviceConfigWidget.h"
-#include "gui/app/ModelManager.h"
 #include "gui/shell/CHomeWidget.h"
 #include "gui/shell/CTarvoMainWidget.h"
 #include "gui/widgets/CButtonPanel.h"

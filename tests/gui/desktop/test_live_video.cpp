@@ -296,7 +296,8 @@ private slots:
                      qPrintable(when + QStringLiteral("the double click did not bring the grid back")));
             for (int i = 0; i < kCells; ++i)
                 showsVideo(cellOf(m_page, i), m_page->display()->firstWindow() + i, xid(m_window),
-                           when + QStringLiteral("cell %1 back in the grid").arg(i), &problems, kBackWithinMs);
+                           when + QStringLiteral("cell %1 back in the grid").arg(i), &problems,
+                           kBackWithinMs);
         }
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }

@@ -28,7 +28,11 @@ class TestWindowsMoveOnlyByADrag : public QObject
 
     static QString placeText(const QRect& place)
     {
-        return QStringLiteral("%1,%2 %3x%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height());
+        return QStringLiteral("%1,%2 %3x%4")
+            .arg(place.x())
+            .arg(place.y())
+            .arg(place.width())
+            .arg(place.height());
     }
 
 private slots:
@@ -44,7 +48,8 @@ private slots:
     // empty spot, the pointer to OK, OK; three rounds, the last with a drag by that spot; once more.
     void aClickOnTheDialogLeavesItWhereItIs()
     {
-        CDeviceConfigWidget* config = openDeviceConfigPage(m_window, m_gate, CDeviceConfigPanel::GroupAlarm, 23);
+        CDeviceConfigWidget* config =
+            openDeviceConfigPage(m_window, m_gate, CDeviceConfigPanel::GroupAlarm, 23);
         QVERIFY(config);
         CVDMotionDetect* motion = nullptr;
         QVERIFY(waitRunningEvents(
@@ -102,9 +107,10 @@ private slots:
                                            dialog->geometry() == pelko::test::screenGeometry(xid(dialog));
                                 },
                                 kWaitMs))
-                            problems += QStringLiteral("A drag by an empty spot took the dialog to %1, not %2. ")
-                                            .arg(placeText(pelko::test::screenGeometry(xid(dialog))),
-                                                 placeText(dropped));
+                            problems +=
+                                QStringLiteral("A drag by an empty spot took the dialog to %1, not %2. ")
+                                    .arg(placeText(pelko::test::screenGeometry(xid(dialog))),
+                                         placeText(dropped));
                         const QRect left = pelko::test::screenGeometry(xid(dialog));
                         pelko::test::moveTo(ok->mapToGlobal(ok->rect().center()));
                         QTest::qWait(300);
@@ -132,14 +138,14 @@ private slots:
                         });
         click(setting);
         QVERIFY(waitRunningEvents([&] { return again.done(); }, kWaitMs));
-        QVERIFY2((places.last().topLeft() - places.first().translated(-120, -60).topLeft()).manhattanLength() <= 1,
-                 qPrintable(placeText(places.last())));
+        QVERIFY2(
+            (places.last().topLeft() - places.first().translated(-120, -60).topLeft()).manhattanLength() <= 1,
+            qPrintable(placeText(places.last())));
         for (const QRect& place : places) {
-            QVERIFY2(screen.contains(place),
-                     qPrintable(QStringLiteral("the dialog at %1 on a %2x%3 screen")
-                                    .arg(placeText(place))
-                                    .arg(screen.width())
-                                    .arg(screen.height())));
+            QVERIFY2(screen.contains(place), qPrintable(QStringLiteral("the dialog at %1 on a %2x%3 screen")
+                                                            .arg(placeText(place))
+                                                            .arg(screen.width())
+                                                            .arg(screen.height())));
         }
         QCOMPARE(places[1], places[0]);
         QCOMPARE(places[2], places[0]);
