@@ -145,6 +145,12 @@ protected:
         return out;
     }
 
+    // The folder holds one recording of the kind, grown past its header into its pictures.
+    bool holdsOneGrownRecording(const QString& folder, const QString& pattern = QStringLiteral("*.avi")) const
+    {
+        const QStringList found = filesIn(folder, pattern);
+        return found.size() == 1 && QFileInfo(found[0]).size() > 64 * 1024;
+    }
     // Whether the window's recording was told off with why it could not be written.
     static bool endedOnFault(int window)
     {
@@ -177,12 +183,7 @@ TEST_F(OwnRecording, ALocalRecordingIsAnAviFileIndexedWhenItEnds)
         [] { return !Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON, 1).empty(); }));
     EXPECT_EQ(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON, 1).at(0).d1, 1);
     const QString folder = m_root + QStringLiteral("/2");
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const QStringList found = filesIn(folder, QStringLiteral("*.avi"));
-            return found.size() == 1 && QFileInfo(found[0]).size() > 64 * 1024;
-        },
-        10s));
+    ASSERT_TRUE(waitUntil([&] { return holdsOneGrownRecording(folder); }, 10s));
     const QString file = filesIn(folder, QStringLiteral("*.avi")).at(0);
 
     CPreviewHandle::instance()->stopPlanRecord(1);
@@ -215,11 +216,9 @@ TEST_F(OwnRecording, AnH265CameraIsRecordedRawUnderTheH265Name)
     const QStringList folders = {m_root + QStringLiteral("3"), byHand + QStringLiteral("/3")};
     ASSERT_TRUE(waitUntil(
         [&] {
-            for (const QString& folder : folders) {
-                const QStringList found = filesIn(folder, QStringLiteral("*.h265"));
-                if (found.size() != 1 || QFileInfo(found[0]).size() <= 64 * 1024)
+            for (const QString& folder : folders)
+                if (!holdsOneGrownRecording(folder, QStringLiteral("*.h265")))
                     return false;
-            }
             return true;
         },
         10s));
@@ -321,8 +320,7 @@ TEST_F(OwnRecording, ARecordingWhoseDiskFillsUpEndsSaysWhyAndStaysPlayable)
             [&] {
                 return Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON, 3).size() >
                            0 &&
-                       filesIn(folder, QStringLiteral("*.avi")).size() == 1 &&
-                       QFileInfo(filesIn(folder, QStringLiteral("*.avi")).at(0)).size() > 64 * 1024;
+                       holdsOneGrownRecording(folder);
             },
             10s));
         ASSERT_TRUE(disk.fail());
@@ -411,12 +409,7 @@ TEST_F(OwnRecording, ARecordingByHandWhoseDiskFillsUpEndsSaysWhyAndStaysPlayable
     ASSERT_EQ(Pelko_Client_StartManualRecord(2, 0, root.toLocal8Bit().constData()), 1);
     ASSERT_TRUE(waitUntil([] { return session(2)->isRecording() == 1; }, 10s));
     if (!disk.mounted()) {
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                const QStringList files = filesIn(folder, QStringLiteral("*.avi"));
-                return files.size() == 1 && QFileInfo(files.at(0)).size() > 64 * 1024;
-            },
-            10s));
+        ASSERT_TRUE(waitUntil([&] { return holdsOneGrownRecording(folder); }, 10s));
         ASSERT_TRUE(disk.fail());
     }
     ASSERT_TRUE(waitUntil([] { return endedOnFault(2); }, 30s));
@@ -532,12 +525,7 @@ TEST_F(OwnRecording, ARecordingWhoseStopCannotBeWrittenIsToldAsAFullDisk)
     ASSERT_TRUE(waitOpened(1));
     CPreviewHandle::instance()->startPlanRecord(1, m_root.toLocal8Bit().constData());
     const QString folder = m_root + QStringLiteral("2");
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const QStringList found = filesIn(folder, QStringLiteral("*.avi"));
-            return found.size() == 1 && QFileInfo(found[0]).size() > 64 * 1024;
-        },
-        10s));
+    ASSERT_TRUE(waitUntil([&] { return holdsOneGrownRecording(folder); }, 10s));
     const QString file = filesIn(folder, QStringLiteral("*.avi")).at(0);
     {
         StraceInject disk(QFile::encodeName(file).toStdString(), "pwrite64", "error=ENOSPC");

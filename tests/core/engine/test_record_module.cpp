@@ -33,6 +33,17 @@ using pelko::test::cutRecording;
 using pelko::test::waitUntil;
 using namespace std::chrono_literals;
 
+// The window's plan switched on for every day, begin and end both at midnight.
+void loadEveryDayPlan(int window)
+{
+    RecordPlanEntry plan = defaultRecordPlanEntry(window);
+    plan.Enable = 1;
+    plan.bDaysWeek = 1;
+    plan.Begin = 0;
+    plan.End = 0;
+    pelko::CRecordSettingsCache::instance()->loadRecordPlan(plan);
+}
+
 class RecordModule : public ::testing::Test
 {
 protected:
@@ -178,12 +189,7 @@ TEST_F(RecordModule, NoRoomRecyclesWithOverwritingAndTellsAWaitingWindowOnce)
         SCOPED_TRACE(cover ? "overwriting" : "not overwriting");
         setDisks({"/rec/a/"}, 2000, cover);
         setFree("/rec/a/", 1000); // 1000 MB below the space to keep free
-        RecordPlanEntry plan = defaultRecordPlanEntry(3);
-        plan.Enable = 1;
-        plan.bDaysWeek = 1;
-        plan.Begin = 0;
-        plan.End = 0;
-        pelko::CRecordSettingsCache::instance()->loadRecordPlan(plan);
+        loadEveryDayPlan(3);
         startModule();
         if (cover) {
             EXPECT_TRUE(waitUntil([this] { return m_module->housekeepingPasses() >= 3; }));
@@ -209,14 +215,7 @@ TEST_F(RecordModule, NoDiskWithRoomStopsRecordingAndReportsEveryPass)
     setDisks({"/rec/a/"}, 2000, false);
     setFree("/rec/a/", 1000); // 1000 MB below the space to keep free
     pelko::CRecordSettingsCache::instance()->setDiskState(true, "/rec/a/Records");
-    {
-        RecordPlanEntry plan = defaultRecordPlanEntry(3);
-        plan.Enable = 1;
-        plan.bDaysWeek = 1;
-        plan.Begin = 0;
-        plan.End = 0;
-        pelko::CRecordSettingsCache::instance()->loadRecordPlan(plan);
-    }
+    loadEveryDayPlan(3);
     startModule();
     ASSERT_TRUE(waitUntil([this] { return m_module->noRoomReports() >= 3; }));
     EXPECT_GE(m_stopAll.load(), 3);

@@ -6,6 +6,7 @@
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
 #include "gui/liveview/CDeviceTreeWidget.h"
+#include "gui/liveview/CMonitorWidget.h"
 #include "gui/remoteconfig/CDeviceConfigPanel.h"
 #include "gui/remoteconfig/CDeviceConfigWidget.h"
 #include "gui/shell/CHomeWidget.h"
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <QWidget>
 #include <cstring>
@@ -320,6 +322,19 @@ inline CDeviceConfigWidget* openDeviceConfigPage(CTarvoMainWidget* window, long 
         return nullptr;
     click(pageButton);
     return config;
+}
+
+// A playing video window's colour button, once its tool strip shows it; null when it never does.
+inline QToolButton* shownColourButton(CMonitorWidget* cell)
+{
+    QToolButton* colour = nullptr;
+    const bool shown = pelko::test::waitRunningEvents(
+        [&] {
+            colour = cell->hasStripWidgets() ? cell->colorButton() : nullptr;
+            return colour && colour->isVisible();
+        },
+        kWaitMs);
+    return shown ? colour : nullptr;
 }
 
 } // namespace desktoptest

@@ -331,13 +331,8 @@ private slots:
         CVideoWnd* grid = live->display()->grid();
         auto* cell = qobject_cast<CMonitorWidget*>(grid->widgetByWnd(grid->wndAt(0)));
         QVERIFY(cell);
-        QToolButton* colour = nullptr;
-        QVERIFY(waitRunningEvents(
-            [&] {
-                colour = cell->hasStripWidgets() ? cell->colorButton() : nullptr;
-                return colour && colour->isVisible();
-            },
-            kWaitMs));
+        QToolButton* colour = shownColourButton(cell);
+        QVERIFY(colour);
         click(colour);
         CColorControlWidget* panel = grid->colorPanel();
         QVERIFY(waitRunningEvents([&] { return panel->isVisible(); }, kWaitMs));

@@ -156,10 +156,13 @@ bool stopCells(CRealPlayWidget* page)
 
 } // namespace
 
-class TestFullScreenVideo : public QObject
+// The recorder's channels playing in the live page's first cells while a class's tests run, and
+// closed again after them.
+class LobbyOnTheLivePage : public QObject
 {
     Q_OBJECT
 
+protected:
     CTarvoMainWidget* m_window = nullptr;
     CRealPlayWidget* m_page = nullptr;
 
@@ -184,7 +187,13 @@ private slots:
         if (m_page)
             QVERIFY(stopCells(m_page));
     }
+};
 
+class TestFullScreenVideo : public LobbyOnTheLivePage
+{
+    Q_OBJECT
+
+private slots:
     // Full screen is the manager's full-screen state of a window of its own over the whole
     // screen, and Escape puts the grid back into its page with its video, every time.
     void fullScreenInAndOutKeepsTheGridInItsPage()
@@ -313,13 +322,8 @@ private slots:
         for (int i : {0, kCells - 1}) {
             auto* cell = qobject_cast<CMonitorWidget*>(cellOf(m_page, i));
             QVERIFY(cell);
-            QToolButton* colour = nullptr;
-            QVERIFY(waitRunningEvents(
-                [&] {
-                    colour = cell->hasStripWidgets() ? cell->colorButton() : nullptr;
-                    return colour && colour->isVisible();
-                },
-                kWaitMs));
+            QToolButton* colour = shownColourButton(cell);
+            QVERIFY(colour);
             click(colour);
             const QRect cellRect = pelko::test::screenGeometry(frameId(cell));
             QRect seen;
@@ -353,29 +357,11 @@ private slots:
 };
 
 // A device restarted while its channels play in the live page's cells.
-class TestVideoAfterRestart : public QObject
+class TestVideoAfterRestart : public LobbyOnTheLivePage
 {
     Q_OBJECT
 
-    CTarvoMainWidget* m_window = nullptr;
-    CRealPlayWidget* m_page = nullptr;
-
 private slots:
-    void initTestCase()
-    {
-        m_window = mainWindow();
-        QVERIFY(m_window);
-        const long device = onlineDevice("127.0.0.11", QStringLiteral("Lobby"));
-        QVERIFY(device > 0);
-        m_page = qobject_cast<CRealPlayWidget*>(openPage(m_window, FuncWidget_Monitor1));
-        QVERIFY(m_page);
-        QVERIFY(playOnPage(m_page, device));
-    }
-    void cleanupTestCase()
-    {
-        if (m_page)
-            QVERIFY(stopCells(m_page));
-    }
 
     // A device restarted by the user: its cells close while it is away and every one of them moves
     // again within moments of its return, however long the restart took (a device stays away for a
