@@ -175,27 +175,34 @@ void CPreviewHandle::startPreview(int deviceId, int channel, int window, int str
     open.renderWindow = uintptr_t(session->renderWindow());
     open.window = window;
     ModuleMessage m = pelko::bus::pack(open);
-    session->setDeviceId(deviceId);
-    session->setChannel(channel);
-    session->setStream(stream);
-    session->setPlayState(ChannelSession::Playing);
-    session->setKind(ChannelSession::KindLive);
-    session->setAssigned(assigned);
-    session->setOpenOrder(++m_opens);
+    {
+        QMutexLocker lock(&m_sessionsMutex);
+        session->setDeviceId(deviceId);
+        session->setChannel(channel);
+        session->setStream(stream);
+        session->setPlayState(ChannelSession::Playing);
+        session->setKind(ChannelSession::KindLive);
+        session->setAssigned(assigned);
+        session->setOpenOrder(++m_opens);
+    }
     post(m);
 }
 
 void CPreviewHandle::stopPreviewByWindow(int window, int flag)
 {
     ChannelSession* session = liveSession(window);
-    if (!session || session->kind() != ChannelSession::KindLive)
-        return;
-    pelko::bus::CloseByWindow close = closeOf(*session, window);
-    close.recording = uint8_t(session->isRecording());
-    close.flag = flag;
+    pelko::bus::CloseByWindow close;
+    {
+        QMutexLocker lock(&m_sessionsMutex);
+        if (!session || session->kind() != ChannelSession::KindLive)
+            return;
+        close = closeOf(*session, window);
+        close.recording = uint8_t(session->isRecording());
+        close.flag = flag;
+        session->reset();
+    }
     ModuleMessage m = pelko::bus::pack(close);
     post(m);
-    session->reset();
 }
 
 void CPreviewHandle::stopPreview(int deviceId, int channel)
@@ -579,9 +586,12 @@ void CPreviewHandle::onResponse(const ModuleMessage& request, const ModuleMessag
         // A window opened again after the stop was asked (its open may still be on its way to
         // the live-view module) keeps that open: resetting it would leave a stream playing in a
         // window that reads as closed, which no later stop of the window would end.
-        if (shows(session, deviceId, channel) && session->streamHandle() == close.streamHandle &&
-            session->openOrder() == close.openOrder)
-            session->reset();
+        {
+            QMutexLocker lock(&m_sessionsMutex);
+            if (shows(session, deviceId, channel) && session->streamHandle() == close.streamHandle &&
+                session->openOrder() == close.openOrder)
+                session->reset();
+        }
         // A channel that was not open in the window (the answer found no session) did not stop.
         if (response.result == 0)
             reg->notifyApp(pelko::kEventLiveStopped, deviceId, channel, window, nullptr, nullptr, 0);
@@ -599,13 +609,21 @@ void CPreviewHandle::onResponse(const ModuleMessage& request, const ModuleMessag
         const bool played = response.result == 0;
         const uint32_t asked = pelko::bus::unpack<pelko::bus::CloseByCamera>(request).openOrder;
         const auto closeSession = [&](ChannelSession* session, int index) {
-            const bool live = session->kind() == ChannelSession::KindLive;
-            if (live && int32_t(session->openOrder() - asked) > 0)
-                return;
+            bool live = false;
+            {
+                // An open on the program's thread between the look and the reset would be wiped
+                // out half written: the window would play on while it reads as no device's.
+                QMutexLocker lock(&m_sessionsMutex);
+                if (!shows(session, deviceId, channel))
+                    return;
+                live = session->kind() == ChannelSession::KindLive;
+                if (live && int32_t(session->openOrder() - asked) > 0)
+                    return;
+                session->reset();
+            }
             reg->notifyApp(pelko::kEventWindowClosed, deviceId, channel, index, nullptr, nullptr, 0);
             if (live && played)
                 reg->notifyApp(pelko::kEventLiveStopped, deviceId, channel, index, nullptr, nullptr, 0);
-            session->reset();
         };
         for (int index = 0; index < kLiveWindows; ++index) {
             ChannelSession* session = liveSession(index);
@@ -720,19 +738,25 @@ void CPreviewHandle::onDeviceLost(const ModuleMessage& m)
         // return. A window kept for a newly added device (assigned, waiting, never opened) has
         // nothing to close: reported lost, the program would open it when the device came back,
         // though nobody had asked for it.
-        if (!session || session->assigned() != 1 || session->kind() != ChannelSession::KindLive ||
-            session->deviceId() != deviceId)
-            continue;
-        const int channel = session->channel();
-        const int stream = session->stream();
-        // The window is reported closed and its stream goes with the device, so it no longer
-        // reads as playing; it keeps the device channel it waits for. It is so before the
-        // program hears of it: the program stops such a window at once, and that stop must find
-        // nothing to close (the stream is the device's to end, and no stop is reported for it).
-        session->reset();
-        session->setDeviceId(deviceId);
-        session->setChannel(channel);
-        session->setReopenPending(1);
+        int channel = 0;
+        int stream = 0;
+        {
+            QMutexLocker lock(&m_sessionsMutex);
+            if (!session || session->assigned() != 1 || session->kind() != ChannelSession::KindLive ||
+                session->deviceId() != deviceId)
+                continue;
+            channel = session->channel();
+            stream = session->stream();
+            // The window is reported closed and its stream goes with the device, so it no longer
+            // reads as playing; it keeps the device channel it waits for. It is so before the
+            // program hears of it: the program stops such a window at once, and that stop must
+            // find nothing to close (the stream is the device's to end, and no stop is reported
+            // for it).
+            session->reset();
+            session->setDeviceId(deviceId);
+            session->setChannel(channel);
+            session->setReopenPending(1);
+        }
         reg->notifyApp(pelko::kEventLiveLost, deviceId, channel, index, nullptr, nullptr, stream);
         reg->notifyApp(pelko::kEventWindowClosed, deviceId, channel, index, nullptr, nullptr, 0);
     }

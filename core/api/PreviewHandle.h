@@ -126,4 +126,8 @@ private:
     std::atomic<int32_t> m_storedCounter{0};
     // Counts the opens of live windows; a stop of a channel carries the count it was asked at.
     std::atomic<uint32_t> m_opens{0};
+    // One change of a live window's session at a time: an open made on the program's thread
+    // (device, channel, kind, assigned and order written together) and the event pump's answers
+    // that look at a session and reset it. Never held while an event goes to the application.
+    QMutex m_sessionsMutex;
 };

@@ -18,9 +18,11 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QUuid>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -440,6 +442,45 @@ TEST_F(PreviewHandleTest, AChannelStopReportsAStopOnlyWhereTheChannelPlayedWhenA
         EXPECT_EQ(session(5)->deviceId(), device);
         session(5)->reset();
     }
+}
+
+// The window kept for a new device opened by the program while the answer to a stop of that
+// channel, asked before, is handled on the pump's thread: whichever comes first, the window holds
+// the open whole, as the window it was opened for, so that the device's loss later closes it.
+TEST_F(PreviewHandleTest, AKeptWindowOpenedAsAnEarlierStopIsAnsweredKeepsItsOpen)
+{
+    const int device = addDevice("Kept", "127.0.0.6");
+    ChannelSession* kept = session(0);
+    int lostOpens = 0;
+    for (int round = 0; round < 3000 && lostOpens == 0; ++round) {
+        kept->reset();
+        kept->setAssigned(1);
+        kept->setReopenPending(1);
+        kept->setDeviceId(device);
+        kept->setChannel(0);
+        kept->setStream(1);
+        ASSERT_EQ(Pelko_Client_StopPreview(device, 0), 1);
+        const std::vector<ModuleMessage> requests = posted();
+        ASSERT_EQ(requests.size(), 1u);
+        ASSERT_EQ(requests[0].type, 153);
+        std::atomic<int> ready{0};
+        std::thread program([&] {
+            ready.fetch_add(1);
+            while (ready.load() < 2) {
+            }
+            Pelko_Client_StartPreview(device, 0, 0, 1, 1);
+        });
+        ready.fetch_add(1);
+        while (ready.load() < 2) {
+        }
+        answer(requests[0], -1);
+        program.join();
+        posted();
+        if (kept->kind() != ChannelSession::KindLive || kept->assigned() != 1 || kept->deviceId() != device)
+            ++lostOpens;
+    }
+    EXPECT_EQ(lostOpens, 0) << "the open was undone: kind " << kept->kind() << ", assigned "
+                            << kept->assigned() << ", device " << kept->deviceId();
 }
 
 TEST_F(PreviewHandleTest, ASnapshotAnswerCarriesThePathOnlyWhenThePictureWasWritten)
