@@ -238,11 +238,17 @@ void CPreviewHandle::stopAllPreview()
 {
     for (int index = 0; index < kLiveWindows; ++index) {
         ChannelSession* session = liveSession(index);
-        if (!session || session->kind() != ChannelSession::KindLive)
-            continue;
-        ModuleMessage m = pelko::bus::pack(closeOf(*session, index));
+        pelko::bus::CloseByWindow close;
+        {
+            // An open answered on the pump's thread meanwhile is either closed whole or left whole.
+            QMutexLocker lock(&m_sessionsMutex);
+            if (!session || session->kind() != ChannelSession::KindLive)
+                continue;
+            close = closeOf(*session, index);
+            session->reset();
+        }
+        ModuleMessage m = pelko::bus::pack(close);
         post(m);
-        session->reset();
     }
 }
 
@@ -274,16 +280,15 @@ void CPreviewHandle::tourProjectsChanged()
 
 void CPreviewHandle::stopDevicePreview(int deviceId, int logoutFlag)
 {
-    for (int index = 0; index < kLiveWindows; ++index) {
-        ChannelSession* session = liveSession(index);
+    const auto resetIfOfDevice = [&](ChannelSession* session) {
+        QMutexLocker lock(&m_sessionsMutex);
         if (session && session->deviceId() == deviceId)
             session->reset();
-    }
-    for (unsigned index = 0; index < CSessionRegistry::kAuxSessions; ++index) {
-        ChannelSession* session = registry()->auxSession(index);
-        if (session && session->deviceId() == deviceId)
-            session->reset();
-    }
+    };
+    for (int index = 0; index < kLiveWindows; ++index)
+        resetIfOfDevice(liveSession(index));
+    for (unsigned index = 0; index < CSessionRegistry::kAuxSessions; ++index)
+        resetIfOfDevice(registry()->auxSession(index));
     postRecord(pelko::bus::CloseByDevice{deviceId, uint8_t(logoutFlag & 0xFF)});
 }
 
@@ -646,11 +651,17 @@ void CPreviewHandle::onResponse(const ModuleMessage& request, const ModuleMessag
         }
         break;
     case pelko::kRequestStartPlayerRecord:
-    case pelko::kRequestStopPlayerRecord:
-        if (ChannelSession* session =
-                liveSession(pelko::bus::unpack<pelko::bus::StopPlayerRecord>(request).window))
-            session->setRecording(context && context->isChannelRecording(deviceId, channel) ? 1 : 0);
+    case pelko::kRequestStopPlayerRecord: {
+        const bool recording = context && context->isChannelRecording(deviceId, channel);
+        ChannelSession* session =
+            liveSession(pelko::bus::unpack<pelko::bus::StopPlayerRecord>(request).window);
+        // A window stopped (or opened for another channel) before the answer came does not record
+        // that channel: marked so, it would refuse its next manual recording.
+        QMutexLocker lock(&m_sessionsMutex);
+        if (shows(session, deviceId, channel) && session->kind() == ChannelSession::KindLive)
+            session->setRecording(recording ? 1 : 0);
         break;
+    }
     case pelko::kRequestMonitorUnused:
         if (const auto unused = pelko::bus::unpack<pelko::bus::MonitorUnused>(request);
             response.result == 0 && unused.first != 0) {
@@ -785,34 +796,45 @@ void CPreviewHandle::onOpenResult(const ModuleMessage& m)
     const int deviceId = answer.deviceId;
     const int channel = answer.channel;
     CSessionRegistry* reg = registry();
-    if (result == 0) {
-        session->setReopenPending(0);
-        session->setPlayState(ChannelSession::Playing);
-        session->setKind(ChannelSession::KindLive);
-        session->setDeviceId(deviceId);
-        session->setChannel(channel);
-        if (auxiliary)
-            session->setOpenTime(int32_t(std::time(nullptr)));
-        if (!auxiliary) {
-            // The stream has moved here: a window that showed the channel before shows nothing now.
-            for (int other = 0; other < kLiveWindows; ++other) {
-                ChannelSession* previous = liveSession(other);
-                if (other == index || !previous || previous->kind() != ChannelSession::KindLive ||
-                    !shows(previous, deviceId, channel))
-                    continue;
-                previous->reset();
-                reg->notifyApp(pelko::kEventWindowClosed, deviceId, channel, other, nullptr, nullptr, 0);
+    int shownDevice = 0;
+    int shownChannel = 0;
+    std::vector<int> left; // live windows that showed the channel before it moved here
+    {
+        // A stop or an open of the window on another thread meanwhile is not half undone.
+        QMutexLocker lock(&m_sessionsMutex);
+        if (result == 0) {
+            session->setReopenPending(0);
+            session->setPlayState(ChannelSession::Playing);
+            session->setKind(ChannelSession::KindLive);
+            session->setDeviceId(deviceId);
+            session->setChannel(channel);
+            if (auxiliary)
+                session->setOpenTime(int32_t(std::time(nullptr)));
+            if (!auxiliary) {
+                // The stream has moved here: a window that showed the channel before shows nothing
+                // now.
+                for (int other = 0; other < kLiveWindows; ++other) {
+                    ChannelSession* previous = liveSession(other);
+                    if (other == index || !previous || previous->kind() != ChannelSession::KindLive ||
+                        !shows(previous, deviceId, channel))
+                        continue;
+                    previous->reset();
+                    left.push_back(other);
+                }
             }
+        } else if (shows(session, deviceId, channel)) {
+            session->reset();
         }
-    } else if (shows(session, deviceId, channel)) {
-        session->reset();
+        shownDevice = session->deviceId();
+        shownChannel = session->channel();
     }
+    for (int other : left)
+        reg->notifyApp(pelko::kEventWindowClosed, deviceId, channel, other, nullptr, nullptr, 0);
     reg->notifyApp(pelko::kEventOpenVideoAnswer, deviceId, channel, stream, nullptr, nullptr, result);
     if (result < 0)
         reg->notifyApp(pelko::kEventWindowClosed, deviceId, channel, index, nullptr, nullptr, result);
     else
-        reg->notifyApp(pelko::kEventWindowShown, session->deviceId(), session->channel(), index, nullptr,
-                       nullptr, result);
+        reg->notifyApp(pelko::kEventWindowShown, shownDevice, shownChannel, index, nullptr, nullptr, result);
 }
 
 void CPreviewHandle::onRecordFileFinished(const ModuleMessage& m)
@@ -826,8 +848,12 @@ void CPreviewHandle::onRecordFileFinished(const ModuleMessage& m)
         return;
     const bool recording = done.split != 0 && done.split != 2;
     context->setChannelRecording(deviceId, channel, recording);
-    if (ChannelSession* session = registry()->findLiveSession(deviceId, channel))
-        session->setRecording(recording ? 1 : 0);
+    if (ChannelSession* session = registry()->findLiveSession(deviceId, channel)) {
+        // Looked at again under the lock: a window stopped since it was found records nothing.
+        QMutexLocker lock(&m_sessionsMutex);
+        if (shows(session, deviceId, channel) && session->kind() == ChannelSession::KindLive)
+            session->setRecording(recording ? 1 : 0);
+    }
 
     // The same path the live-view module wrote the file under.
     const QString path = pelko::recordFilePath(QString::fromLocal8Bit(done.root.c_str()), done.window,

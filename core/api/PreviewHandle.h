@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <vector>
 
 class ChannelSession;
 class CMonitorProcess;
@@ -126,8 +127,10 @@ private:
     std::atomic<int32_t> m_storedCounter{0};
     // Counts the opens of live windows; a stop of a channel carries the count it was asked at.
     std::atomic<uint32_t> m_opens{0};
-    // One change of a live window's session at a time: an open made on the program's thread
-    // (device, channel, kind, assigned and order written together) and the event pump's answers
-    // that look at a session and reset it. Never held while an event goes to the application.
+    // Every change this handle makes to a window's session is made whole under this lock: opens
+    // and stops on the program's thread (one window, every window, a device's windows), the
+    // event pump's answers to opens and stops, a lost device, and the recording flag. A look
+    // followed by a change is one step under it. Never held while an event goes to the
+    // application or a message is posted.
     QMutex m_sessionsMutex;
 };

@@ -8,6 +8,7 @@
 #include "core/api/PreviewHandle.h"
 #include "core/api/SessionRegistry.h"
 #include "core/base/AppPaths.h"
+#include "core/base/BusMessages.h"
 #include "core/base/CodePage.h"
 #include "core/stores/DataDirectory.h"
 #include "core/stores/DeviceInfoManager.h"
@@ -19,6 +20,8 @@
 #include <QRegularExpression>
 #include <QUuid>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -481,6 +484,151 @@ TEST_F(PreviewHandleTest, AKeptWindowOpenedAsAnEarlierStopIsAnsweredKeepsItsOpen
     }
     EXPECT_EQ(lostOpens, 0) << "the open was undone: kind " << kept->kind() << ", assigned "
                             << kept->assigned() << ", device " << kept->deviceId();
+}
+
+// A window's session is changed whole. While the pump's thread hands the handle an answer or a
+// notice about a window, the program's thread opens the window again, stops every window, stops
+// the device's windows or stops the window, at the same moment: the window ends as one of the two
+// left it, never with some of its fields from each (a window that reads as live while it shows no
+// device, as idle while it shows one, or as recording while it is stopped).
+TEST_F(PreviewHandleTest, AnAnswerAndAStopOrOpenOfTheSameWindowAtOnceLeaveItWhole)
+{
+    const int device = addDevice("Race", "127.0.0.8");
+    const auto openAnswer = [device](int result, int channel = 0) {
+        pelko::bus::OpenVideoResult answer;
+        answer.result = result;
+        answer.stream = 1;
+        answer.index = 0;
+        answer.channel = channel;
+        answer.deviceId = device;
+        return pelko::bus::pack(answer);
+    };
+    pelko::bus::RecordFileDone split;
+    split.deviceId = device;
+    split.split = 1; // a package split: the channel goes on recording
+    split.fileName = "gone.h264";
+    split.root = "/nonexistent";
+    // Whole: idle, or live with the device's channel 0 (for the answer of a window that has shown
+    // channel 1 since, together with the window's stop: the stop names what the window showed
+    // when it was stopped, so a channel left idle is also the channel that was stopped).
+    const auto idle = [](const ChannelSession* w) {
+        return w->kind() == ChannelSession::KindNone && w->playState() == ChannelSession::Idle &&
+               w->deviceId() == 0 && w->assigned() == 0 && w->isRecording() == 0;
+    };
+    const auto live = [device](const ChannelSession* w) {
+        return w->kind() == ChannelSession::KindLive && w->playState() == ChannelSession::Playing &&
+               w->deviceId() == device && w->channel() == 0;
+    };
+    const auto stopped = [](const std::vector<ModuleMessage>& requests) {
+        for (const ModuleMessage& m : requests) {
+            if (m.type == 152 && m.param2 == 0)
+                return int(m.param1);
+        }
+        return -1;
+    };
+    const struct
+    {
+        const char* name;
+        int shown; // the channel the window shows when the round starts
+        std::function<void()> program;
+        ModuleMessage pump;
+    } cases[] = {
+        {"a failed open answered as the window is opened again", 0,
+         [device] { Pelko_Client_StartPreview(device, 0, 0, 1, 1); }, openAnswer(-4)},
+        {"an earlier open answered as every window is stopped (a tour starts or ends)", 1,
+         [this] { m_handle->stopAllPreview(); }, openAnswer(0)},
+        {"an open answered as the device's windows are stopped", 0,
+         [this, device] { m_handle->stopDevicePreview(device, 0); }, openAnswer(0)},
+        {"a recording's split told as the window is stopped", 0, [] { Pelko_Client_StopPreviewByWnd(0); },
+         pelko::bus::pack(split)},
+    };
+    ChannelSession* window = session(0);
+    for (const auto& c : cases) {
+        // The program's thread waits for each round to start. Round by round one side sets out
+        // later than the other, by 20 ns more each round up to 40 us, so that the rounds meet at
+        // every point of each other's change (an open runs for some 25 us, a stop of every window
+        // for some 40 us, an answer for a few).
+        std::atomic<int> started{-1};
+        std::atomic<int> finished{-1};
+        std::atomic<int64_t> startedAt{0};
+        std::atomic<bool> over{false};
+        const auto nowNs = [] {
+            return int64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count());
+        };
+        const auto waitFor = [](const std::atomic<int>& mark, int round, const std::atomic<bool>* end) {
+            for (int spins = 0; mark.load() < round; ++spins) {
+                if (end && end->load())
+                    return false;
+                if (spins > 1000)
+                    std::this_thread::yield();
+            }
+            return true;
+        };
+        const auto setOff = [&](int round, bool program) {
+            const int64_t lag = int64_t(round % 2000) * 20 - 2000; // below 0: the program sets out later
+            const int64_t wait = program ? -lag : lag;
+            while (nowNs() - startedAt.load() < wait) {
+            }
+        };
+        std::thread program([&] {
+            for (int round = 0; waitFor(started, round, &over); ++round) {
+                setOff(round, true);
+                c.program();
+                finished.store(round);
+            }
+        });
+        int broken = 0;
+        int round = 0;
+        for (; round < 20000 && broken == 0; ++round) {
+            window->reset();
+            showLive(0, device, c.shown);
+            startedAt.store(nowNs());
+            started.store(round);
+            setOff(round, false);
+            CAppThread::dispatch(c.pump);
+            waitFor(finished, round, nullptr);
+            const int stop = stopped(posted());
+            const bool whole = c.shown == 0
+                                   ? idle(window) || live(window)
+                                   : (idle(window) && stop == 0) || (live(window) && stop == c.shown);
+            if (!whole)
+                ++broken;
+        }
+        over.store(true);
+        program.join();
+        EXPECT_EQ(broken, 0) << c.name << " (round " << round << "): kind " << window->kind() << ", channel "
+                             << window->channel() << ", play state " << window->playState() << ", device "
+                             << window->deviceId() << ", assigned " << window->assigned() << ", recording "
+                             << int(window->isRecording());
+    }
+    window->reset();
+    CClientContext::instance()->setChannelRecording(device, 0, false);
+}
+
+// The answer to a manual recording that comes after its window was stopped leaves the window
+// alone: the channel opened there next can be recorded by hand.
+TEST_F(PreviewHandleTest, ARecordingAnsweredAfterItsWindowStoppedLeavesTheWindowFreeToRecord)
+{
+    const int device = addDevice("Late", "127.0.0.9");
+    ASSERT_EQ(Pelko_Client_StartPreview(device, 3, 1, 1, 1), 1);
+    posted();
+    ASSERT_EQ(Pelko_Client_StartManualRecord(3, 0, "/tmp/records"), 1);
+    const std::vector<ModuleMessage> requests = posted();
+    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_EQ(requests[0].type, 157);
+    ASSERT_EQ(Pelko_Client_StopPreviewByWnd(3), 1);
+    posted();
+    // The live-view module had started the recording before the window's stop reached it.
+    CClientContext::instance()->setChannelRecording(device, 1, true);
+    answer(requests[0], 0);
+    EXPECT_EQ(session(3)->isRecording(), 0);
+
+    ASSERT_EQ(Pelko_Client_StartPreview(device, 3, 2, 1, 1), 1);
+    posted();
+    EXPECT_EQ(Pelko_Client_StartManualRecord(3, 0, "/tmp/records"), 1);
+    session(3)->reset();
 }
 
 TEST_F(PreviewHandleTest, ASnapshotAnswerCarriesThePathOnlyWhenThePictureWasWritten)
