@@ -131,6 +131,9 @@ CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase* parentModule) : CProcessBase(pare
     m_reloginStop = false;
     m_reloginWorker.init(&reloginWorker, this);
     m_reloginWorker.start();
+    m_pingStop = false;
+    m_pingWorker.init(&pingWorker, this);
+    m_pingWorker.start();
     m_alarmStop = false;
     m_alarmWorker.init(&alarmWorker, this);
     m_alarmWorker.start();
@@ -166,6 +169,10 @@ CLoginDeviceMdl::~CLoginDeviceMdl()
     m_reloginStop = true;
     wakeAll();
     m_reloginWorker.wait(-1);
+    // The pings that watch for returning devices go with the logins they bring forward.
+    m_pingStop = true;
+    wakeAll();
+    m_pingWorker.wait(-1);
     trace("StopAlarmThread() before");
     m_alarmStop = true;
     wakeAll();
@@ -197,22 +204,22 @@ bool CLoginDeviceMdl::waitForWork(const std::atomic<bool>& stopFlag, const std::
     return !stopFlag.load();
 }
 
-bool CLoginDeviceMdl::waitForRelogin()
+bool CLoginDeviceMdl::waitUntilDue(const std::atomic<bool>& stopFlag,
+                                   const std::function<int64_t(int64_t now)>& msUntilDueLocked,
+                                   std::atomic<uint64_t>& idleLooks)
 {
     int64_t left = 0;
-    const auto workOrStop = [&] {
-        if (m_reloginStop)
+    const auto dueOrStop = [&] {
+        if (stopFlag)
             return true;
         const int64_t now = retryClockMs();
         QMutexLocker lock(&m_queueMutex);
-        std::list<int>::iterator due;
-        const int64_t work = msUntilWorkLocked(now, &due);
-        const int64_t ping = msUntilPingLocked(now);
-        left = work < 0 ? ping : ping < 0 ? work : std::min(work, ping);
+        left = msUntilDueLocked(now);
         return left == 0;
     };
     std::unique_lock<std::mutex> lock(m_pauseMutex);
-    while (!workOrStop()) {
+    while (!dueOrStop()) {
+        ++idleLooks;
         if (left < 0) {
             m_pauseWake.wait(lock); // nothing queued: queueing wakes the worker
             continue;
@@ -221,7 +228,18 @@ bool CLoginDeviceMdl::waitForRelogin()
         const bool ownClock = bool(pelko::librarySeam(&pelko::LibraryParts::reloginClock));
         m_pauseWake.wait_for(lock, std::chrono::milliseconds(ownClock ? std::min<int64_t>(left, 5) : left));
     }
-    return !m_reloginStop;
+    return !stopFlag;
+}
+
+bool CLoginDeviceMdl::waitForRelogin()
+{
+    return waitUntilDue(
+        m_reloginStop,
+        [this](int64_t now) {
+            std::list<int>::iterator due;
+            return msUntilWorkLocked(now, &due);
+        },
+        m_reloginIdleLooks);
 }
 
 void CLoginDeviceMdl::wakeAll()
@@ -320,7 +338,7 @@ void CLoginDeviceMdl::pingWaiting()
     }
     for (int id : watched) {
         Pelko_DeviceInfo device;
-        if (m_reloginStop || !context || !context->copyDevice(id, &device))
+        if (m_pingStop || !context || !context->copyDevice(id, &device))
             continue;
         // Reached through the cloud: nothing to ping.
         const QByteArray address = pelko::fieldBytes(device.Address);
@@ -336,6 +354,19 @@ void CLoginDeviceMdl::pingWaiting()
             wait->second.dueMs = std::min(wait->second.dueMs, now);
         wait->second.silent = !answers;
     }
+    ++m_pingRounds;
+    // A device back after a silence is due now: the relogin worker looks at once.
+    wakeAll();
+}
+
+uint64_t CLoginDeviceMdl::reloginIdleLooks() const
+{
+    return m_reloginIdleLooks.load();
+}
+
+uint64_t CLoginDeviceMdl::returnPingRounds() const
+{
+    return m_pingRounds.load();
 }
 
 int CLoginDeviceMdl::retryDelayMs(int deviceId) const
@@ -807,6 +838,16 @@ void CLoginDeviceMdl::reloginWorker(void* self)
     static_cast<CLoginDeviceMdl*>(self)->runRelogin();
 }
 
+void CLoginDeviceMdl::pingWorker(void* self)
+{
+    auto* module = static_cast<CLoginDeviceMdl*>(self);
+    // Sleeps while no device is watched for its return, or until its next round is due.
+    while (module->waitUntilDue(
+        module->m_pingStop, [module](int64_t now) { return module->msUntilPingLocked(now); },
+        module->m_pingIdleLooks))
+        module->pingWaiting();
+}
+
 void CLoginDeviceMdl::alarmWorker(void* self)
 {
     static_cast<CLoginDeviceMdl*>(self)->runAlarms();
@@ -852,12 +893,12 @@ void CLoginDeviceMdl::runCheckAll()
 void CLoginDeviceMdl::runRelogin()
 {
     // Sleeps while no device may be tried: both queues empty, or every device of the retry queue
-    // waiting after its last failure. Queueing a device wakes it.
+    // waiting after its last failure. Queueing a device wakes it, and so does the ping worker when
+    // a waiting device is back. The pings themselves (and any name lookup they need) run on that
+    // worker: a round over many devices that do not answer holds up no login that falls due.
     while (waitForRelogin()) {
         if (const int deviceId = takeNext())
             reloginOne(deviceId);
-        else
-            pingWaiting();
     }
 }
 

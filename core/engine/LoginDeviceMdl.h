@@ -76,7 +76,7 @@ public:
     // its first failure: one that did not answer a ping and answers the next (a restarted device
     // back) is tried at once, not at the end of its wait. A ping is one packet, a login attempt a
     // session the SDK sets up and tears down; a device that answers pings but fails its logins keeps
-    // its waits.
+    // its waits. The pings run on a worker of their own, so the logins never wait for them.
     static constexpr int kReturnPingMs = 500;
     static constexpr int kReturnPingTimeoutMs = 100;
     static constexpr int kReturnWatchMs = 180000;
@@ -120,6 +120,11 @@ public:
     size_t alarmsDropped() const;
     // How long the device waits for its next retry since its last failure; 0 when it does not wait.
     int retryDelayMs(int deviceId) const;
+    // How often the relogin worker has looked at its queues and found no device to try (it then
+    // sleeps until one may be tried), and how many rounds of return pings have ended: a look
+    // counted after a round ended has seen what the round found.
+    uint64_t reloginIdleLooks() const;
+    uint64_t returnPingRounds() const;
     // Where the retry waits take the time from (milliseconds of a steady clock); an empty function
     // restores the system's steady clock.
     static void setRetryClock(std::function<int64_t()> clock);
@@ -140,6 +145,7 @@ protected:
 private:
     static void checkAllWorker(void* self);
     static void reloginWorker(void* self);
+    static void pingWorker(void* self);
     static void alarmWorker(void* self);
     static void linkWorker(void* self);
     static void onSdkDisconnect(int32_t unused, int32_t loginHandle, void* user);
@@ -168,6 +174,7 @@ private:
     // Whether the device's wait is one whose end is watched for with pings. Under m_queueMutex.
     bool watchedLocked(int deviceId, int64_t now) const;
     // Pings the watched devices once (when their round is due); one back after a silence is due now.
+    // On the ping worker.
     void pingWaiting();
     void removeFromQueues(int deviceId);
     // After a failed attempt: to the end of the retry queue, unless something queued the device
@@ -186,6 +193,11 @@ private:
     // Sleeps until hasWork() holds or the flag is set; false when it was set. Whatever makes work
     // calls wakeAll() after it.
     bool waitForWork(const std::atomic<bool>& stopFlag, const std::function<bool()>& hasWork);
+    // Sleeps until msUntilDueLocked (asked under m_queueMutex with the retry clock) says 0 or the
+    // flag is set; false when it was set. Every look that finds nothing due is counted in idleLooks.
+    bool waitUntilDue(const std::atomic<bool>& stopFlag,
+                      const std::function<int64_t(int64_t now)>& msUntilDueLocked,
+                      std::atomic<uint64_t>& idleLooks);
     // The relogin worker's wait: until a device may be tried, or the stop flag; false when it was set.
     bool waitForRelogin();
     void wakeAll();
@@ -215,6 +227,12 @@ private:
     int64_t m_nextPingMs = 0; // the next ping round of the waiting devices (retry clock)
     mutable QMutex m_queueMutex;
     std::atomic<bool> m_reloginStop{false};
+    std::atomic<uint64_t> m_reloginIdleLooks{0};
+    // Pings the devices that wait for a retry, watching for their return.
+    CMyThread m_pingWorker;
+    std::atomic<bool> m_pingStop{false};
+    std::atomic<uint64_t> m_pingIdleLooks{0};
+    std::atomic<uint64_t> m_pingRounds{0};
     CMyThread m_alarmWorker;
     std::deque<AlarmRecord> m_alarmQueue;
     mutable QMutex m_alarmMutex;

@@ -253,7 +253,8 @@ enum class Op
     Upgrade,
     LanSearch,
     NetConfig,
-    Cloud
+    Cloud,
+    Ping // an echo to the device's address (isReachable)
 };
 
 enum class Status
@@ -461,7 +462,9 @@ public:
     std::optional<Device> device(int id) const;
     // The device with this address (and port, when port > 0), cloud serial, UUID or MAC; 0 if none.
     int findDevice(const std::string& key, int port = 0) const;
-    // Whether an address belongs to the world, and whether it answers now.
+    // Whether an address belongs to the world, and whether it answers now. A ping held for a
+    // device of that address (holdAnswers with Op::Ping) waits here until the hold is released: a
+    // slow answer, or a name lookup that takes its time.
     Reachability isReachable(const std::string& address) const;
     std::vector<CloudAccount> cloudAccounts() const;
     std::optional<CloudAccount> cloudAccount(const std::string& name) const;
@@ -490,8 +493,9 @@ public:
     void raiseAlarm(int deviceId, int channel, AlarmKind kind, int status = 0);
     void dropLink(int deviceId);                                        // every session of the device is lost
     void setAnswerDelay(int deviceId, std::chrono::milliseconds delay); // 0 answers at once
-    // Calls of kind op to the device (Op::Login and Op::Logout) wait without a time-out until the
-    // hold is released or the world is replaced: a test acts while such a call is under way.
+    // Calls of kind op to the device (Op::Login, Op::Logout and Op::Ping) wait without a time-out
+    // until the hold is released or the world is replaced: a test acts while such a call is under
+    // way.
     void holdAnswers(int deviceId, Op op, bool hold);
     // How many calls of kind op to the device wait at a hold now.
     int heldCalls(int deviceId, Op op) const;

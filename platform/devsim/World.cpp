@@ -379,12 +379,22 @@ Reachability World::isReachable(const std::string& address) const
     Reachability r;
     if (address.empty())
         return r;
-    std::lock_guard<std::mutex> lock(d->mutex);
-    for (const auto& [id, s] : d->devices) {
-        if (s.dev.address == address || s.dev.ipv6 == address) {
-            r.known = true;
-            r.reachable = r.reachable || (s.dev.online && s.dev.reachable);
+    std::unique_lock<std::mutex> lock(d->mutex);
+    const auto atAddress = [&] {
+        std::vector<int> ids;
+        for (const auto& [id, s] : d->devices) {
+            if (s.dev.address == address || s.dev.ipv6 == address)
+                ids.push_back(id);
         }
+        return ids;
+    };
+    // The answer is the world's as it stands once no hold keeps the ping back.
+    for (int id : atAddress())
+        d->waitWhileHeldLocked(lock, id, Op::Ping);
+    for (int id : atAddress()) {
+        const DeviceState& s = d->devices.at(id);
+        r.known = true;
+        r.reachable = r.reachable || (s.dev.online && s.dev.reachable);
     }
     return r;
 }

@@ -46,6 +46,14 @@ protected:
         LoginModuleFixture::SetUp();
         loadWorld(kWorld);
     }
+    // Waits until the relogin worker has looked at its queues, with the retry clock and the queues
+    // as they are when this is called, and found no device to try. The worker counts a look after
+    // it; the second look counted from here began after this call did.
+    bool lookedAtTheClockAsItIs() const
+    {
+        const uint64_t looks = module()->reloginIdleLooks();
+        return waitUntil([&] { return module()->reloginIdleLooks() >= looks + 2; });
+    }
 };
 
 TEST_F(LoginModuleTest, LinkCheckLogsReachableDevicesInAtOnceAndCloudDevicesWithoutAPing)
@@ -160,11 +168,12 @@ TEST_F(LoginModuleTest, RetriesOfADeviceThatDoesNotAnswerBackOffAndStartOverOnce
     ASSERT_TRUE(waitUntil([&] { return attempts() == 1; }));
     ASSERT_TRUE(waitsFor(CLoginDeviceMdl::kRetryFirstMs));
 
-    // While the clock stands still the device is left alone, however long the worker runs.
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // While the clock stands still the device is left alone, however often the worker looks.
+    const uint64_t looks = module()->reloginIdleLooks();
+    ASSERT_TRUE(waitUntil([&] { return module()->reloginIdleLooks() >= looks + 20; }));
     EXPECT_EQ(attempts(), 1u);
     now += 999;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(lookedAtTheClockAsItIs());
     EXPECT_EQ(attempts(), 1u);
 
     // Each wait ends with one more attempt, and the next wait doubles up to 30 s.
@@ -181,7 +190,7 @@ TEST_F(LoginModuleTest, RetriesOfADeviceThatDoesNotAnswerBackOffAndStartOverOnce
     // 91 seconds of an unreachable device: eight attempts.
     ASSERT_TRUE(waitUntil([&] { return attempts() == 8; }));
     EXPECT_EQ(span, 91000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(lookedAtTheClockAsItIs());
     EXPECT_EQ(attempts(), 8u);
 
     // It answers at its next turn: online, and nothing waits any more.
@@ -251,13 +260,58 @@ TEST_F(LoginModuleTest, ADeviceBackFromARestartIsLoggedInWithoutWaitingForItsRet
     ASSERT_TRUE(waitsFor(2000));
     for (int round = 0; round < 3; ++round) {
         const size_t before = Recorder::pingList().size();
+        const uint64_t rounds = module()->returnPingRounds();
         now += CLoginDeviceMdl::kReturnPingMs;
-        ASSERT_TRUE(waitUntil([&] { return Recorder::pingList().size() > before; }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return Recorder::pingList().size() > before && module()->returnPingRounds() > rounds; }));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The worker has looked at what the last round found.
+    ASSERT_TRUE(lookedAtTheClockAsItIs());
     EXPECT_EQ(attempts(), 7u);
     now += 500;
     ASSERT_TRUE(waitOnline(front));
+}
+
+// The devices that are down are pinged while they wait for their retries, to see them back at
+// once. A round of those pings takes its time (each unanswered echo waits out its limit, and an
+// address given by name is looked up first): a device that falls due for its login meanwhile (it
+// lost its link and is there again) is logged in while the round is still under way.
+TEST_F(LoginModuleTest, ALoginThatFallsDueDuringARoundOfPingsIsNotHeldBehindIt)
+{
+    const int front = addDevice({"Front", "127.0.0.21", "pw1"});
+    const int yard = addDevice({"Yard", "127.0.0.22", "pw2"});
+    const int hall = addDevice({"Hall", "127.0.0.23", "pw3"});
+    // The pings of the devices that are down answer when the test lets them.
+    const int down[] = {2, 3};
+    struct Release
+    {
+        const int* ids;
+        ~Release()
+        {
+            for (int n = 0; n < 2; ++n)
+                devsim::World::instance().holdAnswers(ids[n], devsim::Op::Ping, false);
+        }
+    } release{down};
+    for (int id : down)
+        world().holdAnswers(id, devsim::Op::Ping, true);
+    startBus();
+    m_app.answerLostDevices = true;
+    module()->queueLogin(front);
+    ASSERT_TRUE(waitOnline(front));
+    module()->queueRelogin(yard);
+    module()->queueRelogin(hall);
+    // Both failed their logins and wait for their retries; the first ping of their round waits.
+    ASSERT_TRUE(waitUntil([&] {
+        return Recorder::loginResults(yard).size() == 1 && Recorder::loginResults(hall).size() == 1 &&
+               world().heldCalls(2, devsim::Op::Ping) == 1;
+    }));
+
+    // The front device loses its link: its login is due at once.
+    world().dropLink(1);
+    EXPECT_TRUE(waitUntil([&] { return world().stats(1).logins == 2; }))
+        << "no new login of the front device while the pings of the devices that are down wait";
+    EXPECT_TRUE(waitOnline(front));
+    EXPECT_EQ(world().heldCalls(2, devsim::Op::Ping), 1);
 }
 
 TEST_F(LoginModuleTest, QueuesHoldAnIdOnceAcrossBoth)
