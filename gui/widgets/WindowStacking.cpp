@@ -619,8 +619,8 @@ private:
 
 QRect freePlaceFor(const QRect& here, const QRect& area, const QList<QRect>& controls)
 {
-    // The nearest free place below, in its own column first, then in the columns to its left. In
-    // a column the highest free place lies at the area's top or right under a control there.
+    // The highest free place in its own column first, then in the columns to its left. In a column
+    // the highest free place lies at the area's top or right under a control there.
     const int step = std::max(1, here.width() / 2);
     for (int x = std::min(here.x(), area.right() + 1 - here.width()); x >= area.x(); x -= step) {
         QList<QRect> column;

@@ -47,14 +47,21 @@ void keepWindowPlacesInStep();
 // keyboard (no WM_TAKE_FOCUS). Call before it is first shown.
 void floatOverTheProgram(QWidget* floating);
 
-// While a window of the program is full screen, keeps a floating window off its controls: moved to
-// the nearest place below (or to the left) where it covers none, and back to its own place once no
-// window is full screen. Not while the user drags it.
+// While a window of the program is full screen, keeps a floating window off its controls: when it
+// covers one it is moved to the place freePlaceFor finds within the full-screen window (the highest
+// free place in its own column, which may lie above it as well as below, else in a column to its
+// left), and back to its own place once no window is full screen, unless the user has moved it
+// since. Looked at again every half second while a window is full screen. Not while the user
+// drags it, nor when there is no free place.
 void keepClearOfFullScreenControls(QWidget* floating);
 
-// The free place for a window at here within area that covers none of the controls' places: the
-// highest in its own column, else in the columns to its left, half its width apart. Null when
-// there is none. Worked out from the controls' places, never by trying places row by row.
+// The place of here's size within area that covers none of the controls' places. The columns are
+// looked at from here's own (moved left as far as it reaches past the area's right edge) towards
+// the area's left edge, half here's width apart; the first column that has a free place gives its
+// highest one, whose top is the area's top or the line right under a control of that column, so
+// it may lie above here as well as below. Null when no column has one (also when here begins left
+// of the area or is wider or taller than it). Worked out from the controls' places, never by trying
+// places row by row.
 QRect freePlaceFor(const QRect& here, const QRect& area, const QList<QRect>& controls);
 
 // How many controls' places the watches of keepClearOfFullScreenControls have read, and in how
