@@ -454,7 +454,8 @@ TEST_F(LocalRecording, ARecordDiskWithLessRoomThanTheSpaceToKeepIsToldOncePerWin
     }
     EXPECT_TRUE(waitUntil([&] {
         return errorLogHas({QStringLiteral("Recording of window 2 not started: no record disk has room"),
-                            QString::fromLocal8Bit(disk), QStringLiteral("%1 MB to keep free").arg(keep)});
+                            QString::fromLocal8Bit(disk), QStringLiteral("%1 MB to keep free").arg(keep),
+                            QStringLiteral("and 1024 MB more to begin on")});
     }));
 
     // Another window switched on: told with the first, which is not told again.
