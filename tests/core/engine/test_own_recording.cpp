@@ -625,8 +625,9 @@ TEST_P(WholeRecordingListed, ARecordingWhoseRowTheIndexRefusedIsListedAtTheNextS
     EXPECT_EQ(pelko::media::finishCutRecording(QFile::encodeName(file).toStdString()).result,
               pelko::media::AviRepairResult::Whole);
 
-    // The next start lists it, once.
+    // The next start (the user's folder is the client login's) lists it, once.
     Pelko_Client_UnInit();
+    pelko::setDataDirectory(m_userDir);
     CStorageManager::destroyInstance();
     pelko::CRecordSettingsCache::instance()->setValues(m_values);
     wireRecordedFilesStore();
@@ -639,7 +640,10 @@ TEST_P(WholeRecordingListed, ARecordingWhoseRowTheIndexRefusedIsListedAtTheNextS
     EXPECT_GE(row.EndTime, row.StartTime);
     EXPECT_EQ(row.FileSize, int32_t(QFileInfo(file).size() / 1024));
     Pelko_Client_UnInit();
+    pelko::setDataDirectory(m_userDir);
+    CStorageManager::destroyInstance();
     pelko::CRecordSettingsCache::instance()->setValues(m_values);
+    wireRecordedFilesStore();
     start();
     CRecordMdl* recording = CSessionRegistry::instance()->logicModule()->recordModule();
     ASSERT_TRUE(waitUntil([&] { return recording->cutRecordingWalks() >= 1; }, 20s));
