@@ -16,6 +16,7 @@
 #include "core/engine/DeviceRuntime.h"
 #include "core/engine/PlaybackRegistry.h"
 #include "core/media/DecodeChannelPool.h"
+#include "core/media/RecordingClose.h"
 #include "core/stores/AiFaceInfoManager.h"
 #include "core/stores/AlarmManager.h"
 #include "core/stores/ClientOptions.h"
@@ -180,6 +181,9 @@ void ClientRuntime::tearDown()
     // release them: they go with the runtime, or each Init/UnInit cycle would leave them behind.
     CConfigureHandle::destroy();
     CDevCtrlHandle::destroy();
+    // Recording files whose last writes still run (a note taken out after its row) are closed
+    // before the stores and the channels go.
+    pelko::media::RecordingClose::waitForAll();
 }
 
 void ClientRuntime::releaseLibraryParts()

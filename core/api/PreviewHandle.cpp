@@ -10,9 +10,12 @@
 #include "core/base/AppPaths.h"
 #include "core/base/BusMessages.h"
 #include "core/base/CodePage.h"
+#include "core/base/DebugLog.h"
 #include "core/base/WriteLogThread.h"
+#include "core/media/AviRepair.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
+#include "core/media/RecordingClose.h"
 #include "core/stores/RecordDisks.h"
 #include "core/stores/UserSettings.h"
 
@@ -886,8 +889,22 @@ void CPreviewHandle::onRecordFileFinished(const ModuleMessage& m)
     ClientRuntime* runtime = ClientRuntime::existing();
     const RecordFileSink sink = runtime ? runtime->recordFileSink() : RecordFileSink();
     if (sink) {
-        if (!sink(info))
+        if (!sink(info)) {
+            // The file keeps its note: the next start enters it.
             CWriteLogThread::instance()->append(QStringLiteral("Record file not indexed: %1").arg(path));
+            return;
+        }
+        // The row is in: the note that would have the next start enter it goes, apart from the
+        // event pump (a push to the disk).
+        if (path.endsWith(QStringLiteral(".avi")))
+            pelko::media::RecordingClose::start([localPath] {
+                std::string why;
+                if (!pelko::media::dropAviNote(localPath.toStdString(), &why))
+                    qCDebug(lcPelkoApi).noquote()
+                        << "The note stays in the indexed recording" << QString::fromLocal8Bit(localPath)
+                        << QString::fromStdString(why);
+                return 0;
+            });
         return;
     }
     // Nothing takes the file into the recorded-files index yet: it stays on disk, and the log

@@ -133,6 +133,11 @@ CutRecordingsPass finishCutRecordings(const QByteArray& recordRoot,
                 logLine(QStringLiteral("Recording that had not ended was finished: %1").arg(path));
             if (index && index(file)) {
                 ++pass.indexed;
+                // The row is in: the note goes, and later starts pass the file by.
+                std::string why;
+                if (!media::dropAviNote(localPath.toStdString(), &why))
+                    qCDebug(lcPelkoEngine).noquote()
+                        << "The note stays in the indexed recording" << path << QString::fromStdString(why);
             } else {
                 ++pass.left;
                 logLine(QStringLiteral("Record file not indexed: %1").arg(path));

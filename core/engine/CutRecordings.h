@@ -31,8 +31,10 @@ struct CutRecordingsPass
 // ("yyyyMMddhhmmsszzz.avi", regular files, no link followed) that were left unfinished, finishes
 // them, and hands index a row for each one that carries a note (also for a file finished on an
 // earlier start, so that a row that could not be written then is written now). index answers
-// whether the row is in the index. goOn, when given, is asked before each file whether the walk
-// goes on.
+// whether the row is in the index; once it is, the note is taken out of the file
+// (media::dropAviNote) and later walks pass the file by. A recording stopped as usual keeps its
+// note until its row is in, so a row the index did not take then is written by the next walk.
+// goOn, when given, is asked before each file whether the walk goes on.
 CutRecordingsPass finishCutRecordings(const QByteArray& recordRoot,
                                       const std::function<bool(const RecordFileInfo&)>& index,
                                       const std::function<bool()>& goOn = {});

@@ -35,6 +35,9 @@ CMonitorMdl::~CMonitorMdl()
         closeSessionLocked(session.get());
     }
     m_sessions.clear();
+    lock.unlock();
+    // The files that ended here are told and reported once closed.
+    waitForCloses();
 }
 
 QString CMonitorMdl::sessionKey(int deviceId, int channel)
@@ -126,16 +129,6 @@ void CMonitorMdl::sendOpenResult(int result, int stream, int window, int channel
 
 void CMonitorMdl::sendRecordFile(RealTimeSession& session, bool player, int splitFlag)
 {
-    QString& kept = player ? session.playerRecordKeptFile : session.localRecordKeptFile;
-    if (!kept.isEmpty()) {
-        // The AVI part comes first: it ended before the raw H.265 part began.
-        QString& file = player ? session.playerRecordFile : session.localRecordFile;
-        const QString rest = file;
-        file = kept;
-        kept.clear();
-        sendRecordFile(session, player, splitFlag);
-        file = rest;
-    }
     pelko::bus::RecordFileDone done;
     done.deviceId = session.deviceId;
     done.channel = session.channel;
@@ -146,8 +139,57 @@ void CMonitorMdl::sendRecordFile(RealTimeSession& session, bool player, int spli
     done.end = player ? session.playerRecordEnd : session.localRecordEnd;
     done.fileName = (player ? session.playerRecordFile : session.localRecordFile).toLocal8Bit().toStdString();
     done.root = (player ? session.playerRecordRoot : session.localRecordRoot).toLocal8Bit().toStdString();
-    BusMessage message = pelko::bus::packBus(done);
-    notifyApplication(message);
+    std::shared_ptr<pelko::media::RecordingClose> close =
+        std::move(player ? session.playerRecordClose : session.localRecordClose);
+    // The AVI part comes first: it ended before the raw H.265 part began.
+    QString& kept = player ? session.playerRecordKeptFile : session.localRecordKeptFile;
+    std::shared_ptr<pelko::media::RecordingClose> keptClose =
+        std::move(player ? session.playerRecordKeptClose : session.localRecordKeptClose);
+    std::vector<pelko::bus::RecordFileDone> files;
+    if (!kept.isEmpty()) {
+        pelko::bus::RecordFileDone part = done;
+        part.fileName = kept.toLocal8Bit().toStdString();
+        files.push_back(part);
+        kept.clear();
+    }
+    files.push_back(done);
+    // The file is entered in the recorded-files index once it is whole on the disk.
+    afterClose(close, [this, files, keptClose](int) {
+        if (keptClose)
+            keptClose->wait();
+        for (const pelko::bus::RecordFileDone& file : files) {
+            BusMessage message = pelko::bus::packBus(file);
+            notifyApplication(message);
+        }
+    });
+}
+
+void CMonitorMdl::afterClose(const std::shared_ptr<pelko::media::RecordingClose>& close,
+                             std::function<void(int error)> then)
+{
+    if (!close) {
+        then(0);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_closesMutex);
+        m_closes.erase(
+            std::remove_if(m_closes.begin(), m_closes.end(), [](const auto& c) { return c->finished(); }),
+            m_closes.end());
+        m_closes.push_back(close);
+    }
+    close->then(std::move(then));
+}
+
+void CMonitorMdl::waitForCloses()
+{
+    std::vector<std::shared_ptr<pelko::media::RecordingClose>> closes;
+    {
+        std::lock_guard<std::mutex> lock(m_closesMutex);
+        closes.swap(m_closes);
+    }
+    for (const auto& close : closes)
+        close->wait();
 }
 
 void CMonitorMdl::holdForLogin(const BusMessage& message)

@@ -13,6 +13,7 @@
 #include "core/base/MyThread.h"
 #include "core/engine/LiveStreamWatch.h"
 #include "core/engine/ProcessBase.h"
+#include "core/media/RecordingClose.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <vector>
 
 class CDecodeChannel;
 class ISocketInterFace;
@@ -65,6 +67,12 @@ struct RealTimeSession
     QString localRecordKeptFile;
     // The same of the player recording.
     QString playerRecordKeptFile;
+    // The closes of the files the recordings last ended with (their last writes run apart from
+    // the stop): a file is told and reported once its close ran. Null when nothing is closed.
+    std::shared_ptr<pelko::media::RecordingClose> localRecordClose;
+    std::shared_ptr<pelko::media::RecordingClose> localRecordKeptClose;
+    std::shared_ptr<pelko::media::RecordingClose> playerRecordClose;
+    std::shared_ptr<pelko::media::RecordingClose> playerRecordKeptClose;
     int32_t spare = 0;
     std::atomic<int32_t> lastWidth{0};
     std::atomic<int32_t> lastHeight{0};
@@ -169,7 +177,14 @@ private:
     // Answers a request itself with the given result.
     void reply(const BusMessage& request, int result);
     void sendOpenResult(int result, int stream, int window, int channel, int deviceId);
+    // Reports the recording's file (and an AVI part kept before it) as finished once its close
+    // ran.
     void sendRecordFile(RealTimeSession& session, bool player, int splitFlag);
+    // Runs then with the close's error once the close ran (at once without a close); the
+    // module's end waits for every one.
+    void afterClose(const std::shared_ptr<pelko::media::RecordingClose>& close,
+                    std::function<void(int error)> then);
+    void waitForCloses();
     // Asks the login module for the device's login and keeps the message until it answers.
     void holdForLogin(const BusMessage& message);
 
@@ -251,6 +266,9 @@ private:
     std::condition_variable m_splitWake;
     bool m_splitWork = false;
     uint64_t m_splitStarts = 0; // recordings started, so that a pass does not miss one
+    // The closes of recording files whose calls may still run (afterClose).
+    std::mutex m_closesMutex;
+    std::vector<std::shared_ptr<pelko::media::RecordingClose>> m_closes;
     // Streams closed by device, for the debug log.
     std::atomic<int> m_closedChannels{0};
 };

@@ -145,17 +145,22 @@ void tellFileNotMade(const RealTimeSession& session, int window, int error, cons
 // A recording of the session in window ended on a write fault: logged and told as a full disk is,
 // as a stop of the channel's recording (not where a stop that was asked for tells its own) and the window's
 // recording off with why.
+void tellRecordFault(int deviceId, int channel, int window, int error, const QString& path,
+                     bool tellChannelStop = true)
+{
+    logRecordFault(QStringLiteral("ended, its file cannot be written"), window, deviceId, channel, error,
+                   path);
+    if (tellChannelStop)
+        pelko::raiseEvent(pelko::kEventChannelRecordStopped.kind, pelko::kEventChannelRecordStopped.code,
+                          deviceId, channel, -1);
+    pelko::raiseEvent(pelko::kEventWindowRecordOff.kind, pelko::kEventWindowRecordOff.code, deviceId, channel,
+                      window, reinterpret_cast<void*>(intptr_t(recordFaultResult(error, path))));
+}
+
 void tellRecordFault(const RealTimeSession& session, int window, int error, const QString& path,
                      bool tellChannelStop = true)
 {
-    logRecordFault(QStringLiteral("ended, its file cannot be written"), window, session.deviceId,
-                   session.channel, error, path);
-    if (tellChannelStop)
-        pelko::raiseEvent(pelko::kEventChannelRecordStopped.kind, pelko::kEventChannelRecordStopped.code,
-                          session.deviceId, session.channel, -1);
-    pelko::raiseEvent(pelko::kEventWindowRecordOff.kind, pelko::kEventWindowRecordOff.code, session.deviceId,
-                      session.channel, window,
-                      reinterpret_cast<void*>(intptr_t(recordFaultResult(error, path))));
+    tellRecordFault(session.deviceId, session.channel, window, error, path, tellChannelStop);
 }
 
 // Minutes of one player recording file: the client options give none, so 3.
@@ -212,28 +217,39 @@ bool CMonitorMdl::startPlayerRecordLocked(RealTimeSession* session, const QStrin
 
 void CMonitorMdl::stopPlayerRecordLocked(RealTimeSession* session)
 {
-    int error = 0;
+    std::shared_ptr<pelko::media::RecordingClose> close;
+    int before = 0;
     if (CDecodeChannel* decoder = session->decoder.load()) {
-        const int before = decoder->recordWriteError(true);
-        decoder->StopPlayerRecord();
-        // The file's last writes (its index and header) failed: told as a fault while it ran is.
-        if (before == 0)
-            error = decoder->recordWriteError(true);
+        before = decoder->recordWriteError(true);
+        // The file's last writes run on a close of their own, off this module's lock and the
+        // channel's: a slow disk holds up no live video and no other window's stop.
+        decoder->stopRecordLater(true, nullptr, &close);
         // The recording may have gone on raw as H.265 under another extension, its AVI part
         // finished before.
         const std::string last = decoder->lastRecordPath(true);
         if (!last.empty())
             session->playerRecordFile = fileNameOf(last);
         const std::string kept = decoder->takeFinishedRecordPath(true);
-        if (!kept.empty())
+        if (!kept.empty()) {
             session->playerRecordKeptFile = fileNameOf(kept);
+            session->playerRecordKeptClose = decoder->takeFinishedRecordClose(true);
+        }
     }
     session->playerRecording = 0;
     session->playerRecordEnd = nowSeconds();
-    if (error != 0)
-        tellRecordFault(*session, session->playerRecordWindow, error,
-                        pelko::recordFilePath(session->playerRecordRoot, session->playerRecordWindow,
-                                              session->playerRecordFile));
+    session->playerRecordClose = close;
+    if (before != 0)
+        return;
+    // The file's last writes (its index and header) that failed are told as a fault while it ran is.
+    const int deviceId = session->deviceId;
+    const int channel = session->channel;
+    const int window = session->playerRecordWindow;
+    const QString path = pelko::recordFilePath(session->playerRecordRoot, session->playerRecordWindow,
+                                               session->playerRecordFile);
+    afterClose(close, [deviceId, channel, window, path](int error) {
+        if (error != 0)
+            tellRecordFault(deviceId, channel, window, error, path);
+    });
 }
 
 int CMonitorMdl::startPlayerRecord(const BusMessage& message)
@@ -377,14 +393,20 @@ bool CMonitorMdl::stopLocalRecordLocked(RealTimeSession* session)
     int wasH265 = 0;
     CDecodeChannel* decoder = session->decoder.load();
     const int before = decoder ? decoder->recordWriteError() : 0;
-    const bool stopped = decoder && decoder->StopRecord(&wasH265);
-    // The file's last writes (the pending packet, the index and header, the close) failed.
-    const int error = decoder && before == 0 ? decoder->recordWriteError() : 0;
+    // The file's last writes (the pending packet, the index and header, their pushes to the disk,
+    // the close) run on a close of their own, off this module's lock and the channel's.
+    std::shared_ptr<pelko::media::RecordingClose> close;
+    const bool stopped = decoder && decoder->stopRecordLater(false, &wasH265, &close);
+    // The recording ended by itself on a failed write just now.
+    const int ended = decoder && before == 0 ? decoder->recordWriteError() : 0;
     if (decoder) {
         const std::string kept = decoder->takeFinishedRecordPath();
-        if (!kept.empty())
+        if (!kept.empty()) {
             session->localRecordKeptFile = QFileInfo(QString::fromLocal8Bit(kept.c_str())).fileName();
+            session->localRecordKeptClose = decoder->takeFinishedRecordClose();
+        }
     }
+    session->localRecordClose = close;
     if (wasH265 && stopped && !session->localRecordFile.isEmpty()) {
         // The channel restarted the file as a raw H.265 stream under that extension.
         const int dot = session->localRecordFile.lastIndexOf(QLatin1Char('.'));
@@ -392,17 +414,23 @@ bool CMonitorMdl::stopLocalRecordLocked(RealTimeSession* session)
             (dot >= 0 ? session->localRecordFile.left(dot) : session->localRecordFile) +
             QStringLiteral(".h265");
     }
-    if (error != 0) {
-        // Told as a recording whose disk filled up while it ran; the plan waits for the user.
-        const int window = session->localRecordWindow;
-        pelko::CRecordSettingsCache::instance()->holdPlanRecording(window);
-        tellRecordFault(*session, window, error,
-                        pelko::recordFilePath(session->localRecordRoot, window, session->localRecordFile),
-                        false);
-    } else if (stopped) {
-        pelko::raiseEvent(3, 4, session->deviceId, session->channel, session->localRecordWindow,
-                          reinterpret_cast<void*>(intptr_t(1)));
-    }
+    if (before != 0 || (!stopped && ended == 0))
+        return stopped;
+    // Told once the file is closed: a failed last write as a recording whose disk filled up
+    // while it ran (the plan waits for the user), else the window's recording off.
+    const int deviceId = session->deviceId;
+    const int channel = session->channel;
+    const int window = session->localRecordWindow;
+    const QString path = pelko::recordFilePath(session->localRecordRoot, window, session->localRecordFile);
+    afterClose(close, [deviceId, channel, window, path, stopped, ended](int closeError) {
+        const int error = ended != 0 ? ended : (stopped ? closeError : 0);
+        if (error != 0) {
+            pelko::CRecordSettingsCache::instance()->holdPlanRecording(window);
+            tellRecordFault(deviceId, channel, window, error, path, false);
+        } else if (stopped) {
+            pelko::raiseEvent(3, 4, deviceId, channel, window, reinterpret_cast<void*>(intptr_t(1)));
+        }
+    });
     return stopped;
 }
 
@@ -430,11 +458,14 @@ bool CMonitorMdl::endUnwritableRecordLocked(RealTimeSession* session, bool playe
         session->localRecording = 0;
         session->localRecordEnd = nowSeconds();
         int wasH265 = 0;
-        // The channel closed the file already; this resets its recording state.
-        decoder->StopRecord(&wasH265);
+        // The channel ended the file already (its close may still run); this resets its
+        // recording state.
+        decoder->stopRecordLater(false, &wasH265, &session->localRecordClose);
         const std::string kept = decoder->takeFinishedRecordPath();
-        if (!kept.empty())
+        if (!kept.empty()) {
             session->localRecordKeptFile = fileNameOf(kept);
+            session->localRecordKeptClose = decoder->takeFinishedRecordClose();
+        }
         if (wasH265 && !session->localRecordFile.isEmpty()) {
             const int dot = session->localRecordFile.lastIndexOf(QLatin1Char('.'));
             session->localRecordFile =

@@ -5,6 +5,7 @@
 #include "core/base/DebugLog.h"
 #include "core/base/EventSink.h"
 #include "core/base/MyThread.h"
+#include "core/base/WriteLogThread.h"
 #include "core/connectors/SocketInterFace.h"
 #include "core/engine/DeviceRuntime.h"
 #include "core/engine/PlaybackRegistry.h"
@@ -17,6 +18,7 @@
 #include "platform/fileguard/NoReplace.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QMutexLocker>
 #include <algorithm>
 #include <cerrno>
@@ -342,9 +344,13 @@ bool PlaybackSession::keepFile()
         if (!pelko::downloadfolder::keepWritten(written))
             qCWarning(lcPelkoEngine).noquote()
                 << "a finished download could not be made read-only:" << written;
-        qCWarning(lcPelkoEngine).noquote()
-            << "a finished download could not take its name" << directory + '/' + name << "and stays as"
-            << written << std::strerror(error);
+        // The error log says where the data is and why it did not get its name.
+        const QString line =
+            QStringLiteral("Download finished but could not take its name %1 (%2): it is kept in %3")
+                .arg(QFile::decodeName(directory + '/' + name), QString::fromLocal8Bit(std::strerror(error)),
+                     QFile::decodeName(written));
+        qCWarning(lcPelkoEngine).noquote() << line;
+        CWriteLogThread::instance()->append(line);
         m_keptPath = written;
         m_localPath = written;
         m_partPath.clear();

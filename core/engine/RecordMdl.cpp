@@ -346,11 +346,12 @@ void CRecordMdl::tellNoRoom(const pelko::CRecordSettingsCache::Values& values, b
     for (int window : fresh) {
         const QString line =
             QStringLiteral("Recording of window %1 not started: no record disk has room (%2 has %3 MB free, "
-                           "%4 MB to keep free%5)")
+                           "%4 MB to keep free and %5 MB more to begin on%6)")
                 .arg(window)
                 .arg(QString::fromLocal8Bit(roomiest))
                 .arg(roomiestMb)
                 .arg(values.leaveSpace)
+                .arg(kRoomMb)
                 .arg(values.isCover ? QStringLiteral(", no recording left to overwrite") : QString());
         qCWarning(lcPelkoEngine).noquote() << line;
         CWriteLogThread::instance()->append(line);

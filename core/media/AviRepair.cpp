@@ -649,4 +649,44 @@ AviRepairOutcome finishCutRecording(const std::string& path)
     return out;
 }
 
+bool dropAviNote(const std::string& path, std::string* reason)
+{
+    const auto refuse = [reason](const char* why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    Fd file;
+    file.fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file.fd < 0)
+        return refuse(std::strerror(errno));
+    const int fd = file.fd;
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0)
+        return refuse(std::strerror(errno));
+    if (const char* why = notOwnFile(st))
+        return refuse(why);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return refuse("still written");
+    uint8_t header[kAviHeaderSize];
+    bool written = false;
+    AviRepairOutcome out;
+    if (formOf(fd, uint64_t(st.st_size), header, &written, &out) != Form::Whole)
+        return refuse("not a finished recording");
+    std::string note;
+    if (!readAviNote(header, &note, nullptr))
+        return true; // nothing to take out
+    // The note lies in the filler, which a header without it holds as zeros.
+    const size_t at = size_t(getLe32(header + 16)) + 20 + 8;
+    const size_t end = kAviMoviList;
+    if (at >= end)
+        return refuse("not a header of the writer's");
+    std::memset(header + at, 0, end - at);
+    if (!writeAll(fd, 0, header, kAviHeaderSize) || ::fdatasync(fd) != 0)
+        return refuse(std::strerror(errno != 0 ? errno : EIO));
+    return true;
+}
+
 } // namespace pelko::media

@@ -42,4 +42,11 @@ constexpr uint32_t kAviRepairMaxChunks = 4000000;
 
 AviRepairOutcome finishCutRecording(const std::string& path);
 
+// Takes the writer's note out of a finished recording whose row is in the recorded-files index:
+// the file becomes the one a stop without a note leaves, and the next start no longer looks for
+// its row. Only a finished recording of the writer's that holds a note and is the program's own
+// (as above) is written; a file its writer still has is left alone. False, with why in *reason,
+// when the note could not be taken out (it then stays, and the next start finds the row there).
+bool dropAviNote(const std::string& path, std::string* reason = nullptr);
+
 } // namespace pelko::media

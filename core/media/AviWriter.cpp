@@ -14,6 +14,7 @@
 #include <stdio_ext.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace pelko::media {
@@ -138,6 +139,8 @@ CAviWriter::~CAviWriter()
     endSyncThread();
     if (m_file)
         std::fclose(m_file);
+    if (m_sideFd >= 0)
+        ::close(m_sideFd);
 }
 
 CAviWriter* CAviWriter::open(const char* path)
@@ -238,10 +241,19 @@ void CAviWriter::askSync()
         std::lock_guard<std::mutex> lock(m_syncMutex);
         m_syncDue = true;
     }
-    if (!m_syncThread.joinable())
-        m_syncThread = std::thread([this] { syncLoop(); });
-    else
+    if (m_syncThread.joinable()) {
         m_syncWake.notify_one();
+        return;
+    }
+    try {
+        m_syncThread = std::thread([this] { syncLoop(); });
+    } catch (const std::system_error& error) {
+        // Without its thread the recording cannot be kept on the disk as it goes: it ends as
+        // one whose write failed.
+        std::lock_guard<std::mutex> lock(m_syncMutex);
+        m_syncDue = false;
+        keepError(error.code().value() != 0 ? error.code().value() : EAGAIN);
+    }
 }
 
 void CAviWriter::syncLoop()
@@ -306,14 +318,32 @@ void CAviWriter::appendChunk(const char* id, uint32_t flags, const uint8_t* pref
 void CAviWriter::spillIndex()
 {
     const size_t bytes = size_t(m_entries) * kIndexEntrySize;
-    errno = 0;
-    std::FILE* side = std::fopen(m_indexPath, "abe");
-    const bool written = side && std::fwrite(m_index.get(), 1, bytes, side) == bytes;
-    const int error = errno;
-    const bool closed = !side || std::fclose(side) == 0;
-    if (!written || !closed)
-        keepError(written ? errno : error);
     m_entries = 0;
+    if (m_writeError != 0)
+        return;
+    errno = 0;
+    if (m_sideFd < 0) {
+        // A new file of its own, as the recording's: nothing at the name is written through.
+        m_sideFd = ::open(m_indexPath, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_sideFd < 0) {
+            keepError(errno);
+            return;
+        }
+    }
+    const uint8_t* p = m_index.get();
+    size_t left = bytes;
+    while (left > 0) {
+        errno = 0;
+        const ssize_t n = ::write(m_sideFd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            keepError(n == 0 ? ENOSPC : errno);
+            return;
+        }
+        p += n;
+        left -= size_t(n);
+    }
 }
 
 int CAviWriter::writeFrame(CAviWriter* writer, const uint8_t* data, int length, const AviFrameInfo& frame)
@@ -537,6 +567,13 @@ int CAviWriter::close(CAviWriter* writer, int* error)
         // that it plays and the next start's repair finishes and lists it.
         if (!written && writer->m_headerWritten)
             writer->putRunningHeader();
+        // The side file goes with the close, whether the index got into the file or not: the
+        // repair rebuilds an index from the chunks.
+        if (writer->m_sideFd >= 0) {
+            ::close(writer->m_sideFd);
+            writer->m_sideFd = -1;
+            ::unlink(writer->m_indexPath);
+        }
         errno = 0;
         writer->m_file = nullptr;
         if (std::fclose(file) != 0)
@@ -549,14 +586,18 @@ int CAviWriter::close(CAviWriter* writer, int* error)
         return finish(false);
 
     uint32_t indexBytes = uint32_t(writer->m_entries) * uint32_t(kIndexEntrySize);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> side(std::fopen(writer->m_indexPath, "rbe"),
-                                                         &std::fclose);
-    if (side) {
+    const int side = writer->m_sideFd;
+    uint64_t sideBytes = 0;
+    if (side >= 0) {
         struct stat st
         {
         };
-        if (::fstat(::fileno(side.get()), &st) == 0)
-            indexBytes += uint32_t(st.st_size);
+        if (::fstat(side, &st) != 0) {
+            writer->keepError(errno);
+            return finish(false);
+        }
+        sideBytes = uint64_t(st.st_size);
+        indexBytes += uint32_t(sideBytes);
     }
 
     // The data part ends even (its chunks are padded; a file cut by an earlier writer may not
@@ -578,20 +619,24 @@ int CAviWriter::close(CAviWriter* writer, int* error)
     putLe32(head + 4, indexBytes);
     if (!writer->put(head, sizeof head))
         return finish(false);
-    if (side) {
+    if (side >= 0) {
         std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[kIndexCopyBlock]);
         if (!block) {
             writer->keepError(ENOMEM);
             return finish(false);
         }
-        size_t n = 0;
-        while ((n = std::fread(block.get(), 1, kIndexCopyBlock, side.get())) > 0) {
-            if (!writer->put(block.get(), n))
+        for (uint64_t at = 0; at < sideBytes;) {
+            const ssize_t n = ::pread(side, block.get(),
+                                      size_t(std::min<uint64_t>(kIndexCopyBlock, sideBytes - at)), off_t(at));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                writer->keepError(n == 0 ? EIO : errno);
                 return finish(false);
-        }
-        if (std::ferror(side.get())) {
-            writer->keepError(EIO);
-            return finish(false);
+            }
+            if (!writer->put(block.get(), size_t(n)))
+                return finish(false);
+            at += uint64_t(n);
         }
     }
     static const uint8_t trailer[16] = {};
@@ -621,12 +666,11 @@ int CAviWriter::close(CAviWriter* writer, int* error)
         if (written && step)
             step(path.c_str(), CloseStep::HeaderWithNote);
     }
-    written = written && writer->putAt(header, kHeaderSize, 0) && writer->syncNow();
-    if (written && step)
-        step(path.c_str(), CloseStep::HeaderWithoutNote);
-    if (side) {
-        side.reset();
-        ::unlink(writer->m_indexPath);
+    // A note kept after the close leaves the file once the recording's row is in.
+    if (!writer->m_keepNote || writer->m_note.empty()) {
+        written = written && writer->putAt(header, kHeaderSize, 0) && writer->syncNow();
+        if (written && step)
+            step(path.c_str(), CloseStep::HeaderWithoutNote);
     }
     return finish(written);
 }

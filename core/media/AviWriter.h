@@ -23,7 +23,12 @@
 // push or the close that fails is kept as writeError(), and close() answers -1 with its error.
 // close() writes the index before the header that counts it, and the note leaves the header
 // only once both are on the disk: a recording killed while it stops is finished by the repair
-// like any other.
+// like any other. A recording whose row in the recorded-files index is still to be written keeps
+// its note after close() (keepNoteAfterClose) until the row is in (dropAviNote, AviRepair.h): the
+// next start lists a file that has a note and no row.
+//
+// The index's side file is made new as the recording is (never through a link, never over a file
+// at its name) and goes with close(), also with one that fails.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -86,6 +91,8 @@ public:
     // The note kept in the header while the recording runs; cut to kNoteSize bytes.
     static constexpr size_t kNoteSize = 512;
     void setNote(const std::string& note);
+    // The note stays in the header close() writes, until dropAviNote takes it out.
+    void keepNoteAfterClose() { m_keepNote = true; }
     // How often the header is brought up to date while recording; zero: after every chunk.
     static constexpr std::chrono::milliseconds kDefaultHeaderRefresh{2000};
     void setHeaderRefresh(std::chrono::milliseconds every) { m_headerRefresh = every; }
@@ -96,7 +103,7 @@ public:
     {
         IndexWritten,      // the index behind the data, the header as the last refresh wrote it
         HeaderWithNote,    // the final header, still with the note, on the disk
-        HeaderWithoutNote, // the file as it stays
+        HeaderWithoutNote, // the file as it stays (without a note kept after the close)
     };
     using SyncCall = int (*)(int fd);
     using CloseStepCall = void (*)(const char* path, CloseStep step);
@@ -148,6 +155,8 @@ private:
     int32_t m_entries = 0;
     uint32_t m_offset = 4; // of the next chunk, counted from the "movi" code
     std::string m_note;
+    bool m_keepNote = false;
+    int m_sideFd = -1; // the index's side file, once the index spilled into it
     std::chrono::milliseconds m_headerRefresh = kDefaultHeaderRefresh;
     std::chrono::steady_clock::time_point m_lastRefresh{};
     bool m_headerWritten = false;

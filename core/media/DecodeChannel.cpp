@@ -105,6 +105,31 @@ bool CDecodeChannel::isPlayerRecording() const
     return m_playerRecording.active();
 }
 
+bool CDecodeChannel::stopRecordLater(bool player, int* wasH265,
+                                     std::shared_ptr<pelko::media::RecordingClose>* close)
+{
+    if (close)
+        close->reset();
+    if (wasH265)
+        *wasH265 = 0;
+    // The plain file of that kind's player recording is the player's, closed as it always was.
+    if (player && playerKind() == kPlayerPlainFile)
+        return StopPlayerRecord();
+    std::lock_guard<std::mutex> lock(m_recordMutex);
+    pelko::media::CStreamRecording& recording = player ? m_playerRecording : m_localRecording;
+    const bool hadFile = recording.active();
+    std::shared_ptr<pelko::media::RecordingClose> closing = recording.stopLater(wasH265);
+    if (close)
+        *close = std::move(closing);
+    return hadFile;
+}
+
+std::shared_ptr<pelko::media::RecordingClose> CDecodeChannel::takeFinishedRecordClose(bool player)
+{
+    std::lock_guard<std::mutex> lock(m_recordMutex);
+    return (player ? m_playerRecording : m_localRecording).takeFinishedClose();
+}
+
 std::string CDecodeChannel::recordPath(bool player) const
 {
     std::lock_guard<std::mutex> lock(m_recordMutex);

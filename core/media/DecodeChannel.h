@@ -177,6 +177,13 @@ public:
     int recordWriteError(bool player = false) const;
     // Whether the player recording that the channel writes itself still runs.
     bool isPlayerRecording() const;
+    // Ends the local recording (with player, the player recording) as StopRecord and
+    // StopPlayerRecord do, but hands the file's last writes to a close of their own, which *close
+    // gets (null when no file is to be closed): a disk slow to take them holds up neither this
+    // call nor the data thread. Whether a file was open; *wasH265 as with StopRecord.
+    bool stopRecordLater(bool player, int* wasH265, std::shared_ptr<pelko::media::RecordingClose>* close);
+    // The close of the file takeFinishedRecordPath names, null when none.
+    std::shared_ptr<pelko::media::RecordingClose> takeFinishedRecordClose(bool player = false);
 
 protected:
     void setOpen(bool open) { m_open.store(open); }

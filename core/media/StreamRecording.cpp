@@ -38,6 +38,30 @@ bool hasAviExtension(const char* path)
     return dot && std::strcmp(dot + 1, "avi") == 0;
 }
 
+// Writes the pending packet and closes a raw file; the system's error of a write or of the close
+// that failed, 0 when all went.
+int closeRawFile(std::FILE* file, const uint8_t* pending, size_t pendingLength)
+{
+    // The packet still pending is the newest one: it goes into the file before it closes.
+    errno = 0;
+    bool written = pendingLength == 0 || std::fwrite(pending, 1, pendingLength, file) == pendingLength;
+    written = written && std::fflush(file) == 0;
+    int error = written ? 0 : (errno != 0 ? errno : EIO);
+    if (!written)
+        __fpurge(file);
+    errno = 0;
+    if (std::fclose(file) != 0 && error == 0)
+        error = errno != 0 ? errno : EIO;
+    return error;
+}
+
+void logWriteFailure(const std::string& path, int error)
+{
+    qCWarning(lcPelkoEngine).noquote()
+        << "Recording ended, its file cannot be written:" << QString::fromStdString(path)
+        << std::strerror(error);
+}
+
 void logOpenFailure(std::FILE* file, int error)
 {
     qCDebug(lcPelkoEngine).noquote() << "StartRecord" << static_cast<const void*>(file)
@@ -48,10 +72,8 @@ void logOpenFailure(std::FILE* file, int error)
 
 CStreamRecording::~CStreamRecording()
 {
-    if (m_rawFile)
-        closeRaw();
-    if (m_aviWriter)
-        CAviWriter::close(m_aviWriter);
+    if (active())
+        stop(nullptr);
     if (m_reader)
         Rilva_Release(m_reader);
 }
@@ -77,6 +99,8 @@ bool CStreamRecording::start(const char* path, const std::string& note)
     m_videoCodec = kCodecUnknown;
     m_h265RestartDone = false;
     m_finishedPath.clear();
+    m_finishedClose.reset();
+    m_endedClose.reset();
     m_lastPath.clear();
     if (hasAviExtension(path)) {
         if (!m_reader)
@@ -89,6 +113,10 @@ bool CStreamRecording::start(const char* path, const std::string& note)
             m_path = path;
             m_lastPath = m_path;
             m_aviWriter->setNote(note);
+            // The note tells the next start that the file's row may be missing: it stays until
+            // the row is in.
+            if (!note.empty())
+                m_aviWriter->keepNoteAfterClose();
             return true;
         }
     } else if (openRaw(path)) {
@@ -102,31 +130,74 @@ bool CStreamRecording::start(const char* path, const std::string& note)
 
 bool CStreamRecording::stop(int* wasH265)
 {
+    const bool hadFile = active();
+    const std::shared_ptr<RecordingClose> close = stopLater(wasH265);
+    // The last writes of a recording are checked as every other: a failed one is its error.
+    const int error = close ? close->wait() : 0;
+    if (hadFile && error != 0)
+        m_writeError = error;
+    if (m_finishedClose)
+        m_finishedClose->wait();
+    return hadFile;
+}
+
+std::shared_ptr<RecordingClose> CStreamRecording::stopLater(int* wasH265)
+{
     if (wasH265)
         *wasH265 = m_videoCodec == kCodecH265 ? 1 : 0;
     m_videoCodec = kCodecUnknown;
-    const bool hadFile = active();
-    // The last writes of a recording are checked as every other: a failed one is its error.
-    int error = 0;
-    if (m_rawFile)
-        error = closeRaw();
-    if (m_aviWriter) {
-        int aviError = 0;
-        if (CAviWriter::close(m_aviWriter, &aviError) != 0 && error == 0)
-            error = aviError;
-    }
-    m_aviWriter = nullptr;
-    if (error != 0) {
-        m_writeError = error;
-        qCWarning(lcPelkoEngine).noquote()
-            << "Recording ended, its file cannot be written:" << QString::fromStdString(m_path)
-            << std::strerror(error);
-    }
+    std::shared_ptr<RecordingClose> close = closeFileLater();
+    if (!close)
+        close = std::move(m_endedClose);
+    m_endedClose.reset();
     m_pendingLength = 0;
     m_path.clear();
     m_aviMode = false;
     m_keyFrameSeen = 0;
-    return hadFile;
+    return close;
+}
+
+std::shared_ptr<RecordingClose> CStreamRecording::closeFileLater(bool removeEmptyAvi)
+{
+    std::FILE* raw = m_rawFile;
+    CAviWriter* writer = m_aviWriter;
+    m_rawFile = nullptr;
+    m_aviWriter = nullptr;
+    if (!raw && !writer)
+        return nullptr;
+    // The pending packet goes with the file; the next raw file gets a buffer of its own.
+    std::shared_ptr<uint8_t[]> pending;
+    size_t pendingLength = 0;
+    if (raw) {
+        pending.reset(m_pending.release(), std::default_delete<uint8_t[]>());
+        pendingLength = m_pendingLength;
+    }
+    m_pendingLength = 0;
+    const std::string path = m_path;
+    return RecordingClose::start([raw, writer, pending, pendingLength, path, removeEmptyAvi] {
+        int error = 0;
+        if (raw)
+            error = closeRawFile(raw, pending.get(), pendingLength);
+        if (writer) {
+            const bool empty = writer->videoFrames() == 0;
+            int aviError = 0;
+            if (CAviWriter::close(writer, &aviError) != 0 && error == 0)
+                error = aviError;
+            // An AVI file that got no picture before the stream turned out to be H.265.
+            if (removeEmptyAvi && empty) {
+                ::unlink(path.c_str());
+                error = 0;
+            }
+        }
+        if (error != 0)
+            logWriteFailure(path, error);
+        return error;
+    });
+}
+
+std::shared_ptr<RecordingClose> CStreamRecording::takeFinishedClose()
+{
+    return std::move(m_finishedClose);
 }
 
 std::string CStreamRecording::takeFinishedPath()
@@ -156,24 +227,6 @@ bool CStreamRecording::openRaw(const char* path)
         m_pending = std::make_unique<uint8_t[]>(kPendingBufferSize);
     m_pendingLength = 0;
     return true;
-}
-
-int CStreamRecording::closeRaw()
-{
-    // The packet still pending is the newest one: it goes into the file before it closes.
-    errno = 0;
-    bool written = m_pendingLength == 0 ||
-                   std::fwrite(m_pending.get(), 1, m_pendingLength, m_rawFile) == m_pendingLength;
-    written = written && std::fflush(m_rawFile) == 0;
-    int error = written ? 0 : (errno != 0 ? errno : EIO);
-    m_pendingLength = 0;
-    if (!written)
-        __fpurge(m_rawFile);
-    errno = 0;
-    if (std::fclose(m_rawFile) != 0 && error == 0)
-        error = errno != 0 ? errno : EIO;
-    m_rawFile = nullptr;
-    return error;
 }
 
 void CStreamRecording::writeRaw(const uint8_t* data, size_t length)
@@ -211,9 +264,16 @@ void CStreamRecording::endOnWriteError(int error)
         std::fclose(m_rawFile);
         m_rawFile = nullptr;
     }
-    if (m_aviWriter)
-        CAviWriter::close(m_aviWriter);
-    m_aviWriter = nullptr;
+    // The AVI file gets its header over what the disk took, on a close of its own: the data
+    // thread that found the failed write goes on with the other streams it delivers.
+    if (m_aviWriter) {
+        CAviWriter* writer = m_aviWriter;
+        m_aviWriter = nullptr;
+        m_endedClose = RecordingClose::start([writer] {
+            CAviWriter::close(writer);
+            return 0;
+        });
+    }
     m_aviMode = false;
     m_keyFrameSeen = 0;
     m_path.clear();
@@ -274,21 +334,15 @@ void CStreamRecording::feed(const uint8_t* data, size_t length, bool ownStream)
 void CStreamRecording::restartAsH265()
 {
     const std::string aviPath = m_path;
-    // An AVI file that already holds pictures is finished as it is rather than thrown away.
+    // An AVI file that already holds pictures is finished as it is rather than thrown away; it
+    // is closed apart from the data thread, which goes on with the raw file (a close that fails
+    // is told with that file's report).
     const bool keep = m_aviWriter && m_aviWriter->videoFrames() > 0;
-    int error = 0;
-    if (m_aviWriter && CAviWriter::close(m_aviWriter, &error) != 0 && error != 0) {
-        // Its file could not be finished: the recording ends there, as on any failed write.
-        m_aviWriter = nullptr;
-        endOnWriteError(error);
-        m_h265RestartDone = true;
-        return;
-    }
-    m_aviWriter = nullptr;
-    if (keep)
+    std::shared_ptr<RecordingClose> close = closeFileLater(true);
+    if (keep) {
         m_finishedPath = aviPath;
-    else
-        ::unlink(aviPath.c_str());
+        m_finishedClose = std::move(close);
+    }
     std::string rawPath = aviPath;
     if (rawPath.size() >= 3)
         rawPath.replace(rawPath.size() - 3, 3, "h265");

@@ -7,8 +7,14 @@
 // that fails ends the recording there: the file keeps what the disk took and the error stays for
 // the owner to tell.
 //
+// A file's last writes run apart from the recording (RecordingClose.h): stopLater() hands them
+// over and answers at once, and so do the ends the recording comes to by itself (a failed write,
+// an H.265 stream going on raw), which run on the data thread. stop() waits for them. An AVI file
+// keeps its note after the close until its row is in the recorded-files index (dropAviNote).
+//
 // Not serialised: the decode channel calls it under its recording mutex (the data thread writes
 // while the live-view module starts and stops).
+#include "core/media/RecordingClose.h"
 #include "platform/rilva/Rilva.h"
 
 #include <cstddef>
@@ -49,6 +55,11 @@ public:
     // *wasH265 tells whether the stream was H.265. Whether a file was open. A last write that
     // fails is kept as writeError(), as one while the recording ran.
     bool stop(int* wasH265);
+    // Ends the recording as stop() does, its file's last writes handed to a close of their own:
+    // the close of the file (also of one the recording ended by itself on a failed write, whose
+    // close may still run), null when there is none. *wasH265 as with stop(). writeError() does
+    // not get the close's error: the close tells it.
+    std::shared_ptr<RecordingClose> stopLater(int* wasH265);
     bool active() const { return m_rawFile != nullptr || m_aviWriter != nullptr; }
 
     // The stream's next packet. ownStream: an own-protocol stream, which an AVI recording splits
@@ -65,12 +76,13 @@ public:
     std::string lastPath() const { return m_lastPath; }
     // An AVI file the recording finished by itself when the stream turned out to be H.265, once.
     std::string takeFinishedPath();
+    // The close of that file, null when none.
+    std::shared_ptr<RecordingClose> takeFinishedClose();
 
 private:
     bool openRaw(const char* path);
-    // Writes the pending packet and closes the raw file; the system's error of a write or of the
-    // close that failed, 0 when all went.
-    int closeRaw();
+    // Hands the open file (raw or AVI) to a close of its own and forgets it; null when none.
+    std::shared_ptr<RecordingClose> closeFileLater(bool removeEmptyAvi = false);
     void writeRaw(const uint8_t* data, size_t length);
     void endOnWriteError(int error);
     // The stream is H.265, which the AVI file cannot hold: the recording goes on raw under the
@@ -85,6 +97,8 @@ private:
     std::string m_path;
     std::string m_lastPath;
     std::string m_finishedPath;
+    std::shared_ptr<RecordingClose> m_finishedClose;
+    std::shared_ptr<RecordingClose> m_endedClose; // of a file the recording ended on a failed write
     int32_t m_keyFrameSeen = 0;
     int32_t m_videoCodec = kCodecUnknown;
     bool m_h265RestartDone = false;

@@ -1,9 +1,10 @@
 #pragma once
 // While a StraceInject lives, strace is attached to every thread of this process (those it starts
 // later too) and fails or delays one system call as "-e inject=" says, only where the call is on
-// the given file (strace's -P: a call on a descriptor of that path). What a disk does that the
-// program must live with: a write or a push to the disk that fails with ENOSPC or EIO, a slow
-// fdatasync. ready() once strace holds every thread; its end detaches strace again.
+// the given file (strace's -P: a call on a descriptor of that path), or, with no file given,
+// wherever it is made (a thread that cannot be made: "clone,clone3" with "error=EAGAIN"). What a
+// disk does that the program must live with: a write or a push to the disk that fails with ENOSPC
+// or EIO, a slow fdatasync. ready() once strace holds every thread; its end detaches strace again.
 //
 // Needs strace and the right to trace this process (the tests run as root).
 #include "tests/support/Wait.h"
@@ -34,13 +35,15 @@ public:
         // Where only a parent may trace its children (Yama), this process lets its child trace it.
         ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
         m_strace.setProgram(QStringLiteral("strace"));
-        m_strace.setArguments({QStringLiteral("-qq"), QStringLiteral("-f"), QStringLiteral("-o"),
-                               QStringLiteral("/dev/null"), QStringLiteral("-p"), QString::number(::getpid()),
-                               QStringLiteral("-P"), QString::fromStdString(path), QStringLiteral("-e"),
-                               QStringLiteral("trace=") + QString::fromStdString(syscall),
-                               QStringLiteral("-e"),
-                               QStringLiteral("inject=%1:%2")
-                                   .arg(QString::fromStdString(syscall), QString::fromStdString(inject))});
+        QStringList arguments{QStringLiteral("-qq"),       QStringLiteral("-f"), QStringLiteral("-o"),
+                              QStringLiteral("/dev/null"), QStringLiteral("-p"), QString::number(::getpid())};
+        if (!file.empty())
+            arguments << QStringLiteral("-P") << QString::fromStdString(path);
+        arguments << QStringLiteral("-e") << QStringLiteral("trace=") + QString::fromStdString(syscall)
+                  << QStringLiteral("-e")
+                  << QStringLiteral("inject=%1:%2")
+                         .arg(QString::fromStdString(syscall), QString::fromStdString(inject));
+        m_strace.setArguments(arguments);
         m_strace.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_strace.start();
         m_ready = m_strace.waitForStarted(10000) &&

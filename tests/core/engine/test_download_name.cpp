@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -149,6 +151,14 @@ TEST_F(DownloadNameTest, AFinalNameTheDiskRefusesKeepsTheDataAndSaysWhy)
     ASSERT_EQ(::stat(QFile::encodeName(part).constData(), &kept), 0) << part.toStdString();
     EXPECT_GT(kept.st_size, 1024);
     EXPECT_EQ(kept.st_mode & 0222, 0u);
+    // The error log names the file that keeps the data and the system's error.
+    QByteArray log;
+    const QDir logs(m_app.filePath(QStringLiteral("ErrorLog")));
+    for (const QString& name : logs.entryList({QStringLiteral("*.txt")}, QDir::Files))
+        log += readFile(logs.filePath(name));
+    const QString text = QString::fromLocal8Bit(log);
+    EXPECT_TRUE(text.contains(part) && text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << text.toStdString();
 }
 
 // On a file system without the no-replace rename, a file of the user's appears under the

@@ -227,7 +227,10 @@ TEST_F(LocalRecording, AStreamMovedToAnotherWindowReportsItsFileAMovedRecordingD
     ASSERT_TRUE(waitUntil([] {
         return Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON, 2).size() == 1;
     }));
-    EXPECT_EQ(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 1).size(), 2u);
+    // Told once its file is closed, which runs apart from the move.
+    EXPECT_TRUE(waitUntil([] {
+        return Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 1).size() == 2u;
+    }));
     EXPECT_TRUE(QFileInfo::exists(continued));
 
     ASSERT_TRUE(waitUntil([&] { return growing(2, 4096); }));
@@ -454,7 +457,8 @@ TEST_F(LocalRecording, ARecordDiskWithLessRoomThanTheSpaceToKeepIsToldOncePerWin
     }
     EXPECT_TRUE(waitUntil([&] {
         return errorLogHas({QStringLiteral("Recording of window 2 not started: no record disk has room"),
-                            QString::fromLocal8Bit(disk), QStringLiteral("%1 MB to keep free").arg(keep)});
+                            QString::fromLocal8Bit(disk), QStringLiteral("%1 MB to keep free").arg(keep),
+                            QStringLiteral("and 1024 MB more to begin on")});
     }));
 
     // Another window switched on: told with the first, which is not told again.

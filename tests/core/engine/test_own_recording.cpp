@@ -9,9 +9,12 @@
 
 #include "core/api/PlaybackHandle.h"
 #include "core/api/PreviewHandle.h"
+#include "core/base/WriteLogThread.h"
 #include "core/engine/CutRecordings.h"
 #include "core/engine/RecordMdl.h"
+#include "core/media/AviRepair.h"
 #include "core/media/AviWriter.h"
+#include "core/stores/DataDirectory.h"
 #include "core/stores/RecordDisks.h"
 #include "core/stores/StorageManager.h"
 #include "core/stores/UserSettings.h"
@@ -58,7 +61,15 @@ std::atomic<int64_t> g_freeMb{1 << 20};
 class HeldDisk
 {
 public:
-    HeldDisk() { pelko::media::CAviWriter::setSyncForTests(&held); }
+    HeldDisk()
+    {
+        {
+            std::lock_guard<std::mutex> lock(s_mutex);
+            s_held = true;
+        }
+        s_pushes = 0;
+        pelko::media::CAviWriter::setSyncForTests(&held);
+    }
     ~HeldDisk()
     {
         release();
@@ -112,6 +123,7 @@ protected:
         values.packageTime = 30;
         values.disks = {root};
         pelko::CRecordSettingsCache::instance()->setValues(values);
+        m_values = values;
         CStorageManager::destroyInstance();
         wireRecordedFilesStore();
     }
@@ -162,6 +174,31 @@ protected:
         return false;
     }
 
+    // Whether the error log has a line with every one of the texts.
+    static bool errorLogHas(const QStringList& texts)
+    {
+        QFile log(CWriteLogThread::instance()->fileName());
+        if (!log.open(QIODevice::ReadOnly))
+            return false;
+        const QStringList lines = QString::fromLocal8Bit(log.readAll()).split(QLatin1Char('\n'));
+        for (const QString& line : lines) {
+            bool all = true;
+            for (const QString& text : texts)
+                all = all && line.contains(text);
+            if (all)
+                return true;
+        }
+        return false;
+    }
+    // How often the channel's local recording was told stopped ((1,14)).
+    static size_t stopsOf(int deviceId, int channel)
+    {
+        size_t n = 0;
+        for (const Event& e : Events::of(PELKO_EVENT_KIND_DEVICE, PELKO_EVENT_DEVICE_LOCAL_RECORD_STOPPED))
+            n += e.device == deviceId && e.p1 == channel ? 1 : 0;
+        return n;
+    }
+
     static RecordFileList indexed(int deviceId, int channel)
     {
         RecordFileList rows;
@@ -170,6 +207,7 @@ protected:
     }
 
     QString m_root;
+    pelko::CRecordSettingsCache::Values m_values;
 };
 
 TEST_F(OwnRecording, ALocalRecordingIsAnAviFileIndexedWhenItEnds)
@@ -542,6 +580,124 @@ TEST_F(OwnRecording, ARecordingWhoseStopCannotBeWrittenIsToldAsAFullDisk)
     ASSERT_TRUE(waitUntil([&] { return indexed(gate, 0).size() == 1; }));
     EXPECT_EQ(QDir::cleanPath(QString::fromLocal8Bit(indexed(gate, 0).at(0).FilePath)),
               QDir::cleanPath(file));
+}
+
+// The recorded-files index refuses the row of a recording that ended whole (the data folder's
+// disk full, or storage.db's push to the disk failing): the file keeps what it recorded, and the
+// next start of the library lists it.
+struct IndexFault
+{
+    const char* name;
+    const char* syscall;
+    const char* inject;
+};
+
+class WholeRecordingListed : public OwnRecording, public ::testing::WithParamInterface<IndexFault>
+{
+};
+
+TEST_P(WholeRecordingListed, ARecordingWhoseRowTheIndexRefusedIsListedAtTheNextStart)
+{
+    const int gate = startOnline(kGate);
+    ASSERT_EQ(Pelko_Client_StartPreview(gate, 1, 0, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(1));
+    const QString records = m_root + QStringLiteral("Records");
+    CPreviewHandle::instance()->startPlanRecord(1, records.toLocal8Bit().constData());
+    const QString folder = records + QStringLiteral("/2");
+    ASSERT_TRUE(waitUntil([&] { return holdsOneGrownRecording(folder); }, 10s));
+    const QString file = filesIn(folder, QStringLiteral("*.avi")).at(0);
+    // The store is made and written before the disk refuses it.
+    ASSERT_TRUE(indexed(gate, 0).empty());
+    const QString database = pelko::dataDirectory() + QStringLiteral("/storage.db");
+    ASSERT_TRUE(QFileInfo::exists(database));
+    {
+        StraceInject disk(QFile::encodeName(database).toStdString(), GetParam().syscall, GetParam().inject);
+        ASSERT_TRUE(disk.ready());
+        CPreviewHandle::instance()->stopPlanRecord(1);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return errorLogHas({QStringLiteral("Record file not indexed"), file});
+            },
+            20s));
+    }
+    EXPECT_TRUE(indexed(gate, 0).empty());
+    // The file is whole: its pictures, its header and index.
+    EXPECT_EQ(pelko::media::finishCutRecording(QFile::encodeName(file).toStdString()).result,
+              pelko::media::AviRepairResult::Whole);
+
+    // The next start (the user's folder is the client login's) lists it, once.
+    Pelko_Client_UnInit();
+    pelko::setDataDirectory(m_userDir);
+    CStorageManager::destroyInstance();
+    pelko::CRecordSettingsCache::instance()->setValues(m_values);
+    wireRecordedFilesStore();
+    start();
+    ASSERT_TRUE(waitUntil([&] { return indexed(gate, 0).size() == 1; }, 20s));
+    const RecordFileInfo row = indexed(gate, 0).at(0);
+    EXPECT_EQ(QDir::cleanPath(QString::fromLocal8Bit(row.FilePath)), QDir::cleanPath(file));
+    EXPECT_EQ(row.Wnd, 1);
+    EXPECT_EQ(row.Type, CMonitorMdl::kRecordFileType);
+    EXPECT_GE(row.EndTime, row.StartTime);
+    EXPECT_EQ(row.FileSize, int32_t(QFileInfo(file).size() / 1024));
+    Pelko_Client_UnInit();
+    pelko::setDataDirectory(m_userDir);
+    CStorageManager::destroyInstance();
+    pelko::CRecordSettingsCache::instance()->setValues(m_values);
+    wireRecordedFilesStore();
+    start();
+    CRecordMdl* recording = CSessionRegistry::instance()->logicModule()->recordModule();
+    ASSERT_TRUE(waitUntil([&] { return recording->cutRecordingWalks() >= 1; }, 20s));
+    EXPECT_EQ(indexed(gate, 0).size(), 1u);
+}
+
+const IndexFault kIndexFaults[] = {
+    {"DiskFull", "pwrite64", "error=ENOSPC"},
+    {"SyncFails", "fdatasync,fsync", "error=EIO"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, WholeRecordingListed, ::testing::ValuesIn(kIndexFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A stop on a disk slow to take a recording's last writes: the stopped window's live video, the
+// other window's of the same device (its pictures come on the same data thread) and the other
+// window's stop go on while the close waits for the disk; the file is indexed once it is closed.
+TEST_F(OwnRecording, AStopOnASlowDiskHoldsUpNoLiveVideoAndNoOtherStop)
+{
+    const int gate = startOnline(kGate);
+    ASSERT_EQ(Pelko_Client_StartPreview(gate, 1, 0, 0, 0), 1);
+    ASSERT_EQ(Pelko_Client_StartPreview(gate, 2, 1, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(1));
+    ASSERT_TRUE(waitOpened(2));
+    CPreviewHandle::instance()->startPlanRecord(1, m_root.toLocal8Bit().constData());
+    CPreviewHandle::instance()->startPlanRecord(2, m_root.toLocal8Bit().constData());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return holdsOneGrownRecording(m_root + QStringLiteral("2")) &&
+                   holdsOneGrownRecording(m_root + QStringLiteral("3"));
+        },
+        10s));
+
+    HeldDisk disk;
+    CPreviewHandle::instance()->stopPlanRecord(1);
+    // The stop is under way and its file waits for the disk.
+    ASSERT_TRUE(waitUntil([&] { return stopsOf(gate, 0) == 1 && HeldDisk::pushes() > 0; }, 10s));
+    const uint64_t stopped = decoded(PELKO_PLAYER_FAMILY_DUNMO, 1);
+    const uint64_t other = decoded(PELKO_PLAYER_FAMILY_DUNMO, 2);
+    EXPECT_TRUE(waitUntil([&] { return decoded(PELKO_PLAYER_FAMILY_DUNMO, 2) >= other + 50; }, 20s))
+        << "the other window's pictures stopped at " << other;
+    EXPECT_TRUE(waitUntil([&] { return decoded(PELKO_PLAYER_FAMILY_DUNMO, 1) >= stopped + 50; }, 20s))
+        << "the stopped window's pictures stopped at " << stopped;
+    CPreviewHandle::instance()->stopPlanRecord(2);
+    EXPECT_TRUE(waitUntil([&] { return stopsOf(gate, 1) == 1; }, 20s)) << "the other window's stop waited";
+    EXPECT_EQ(Pelko_Client_isRecording(1), 0);
+    // Neither file is indexed before it is whole on the disk.
+    EXPECT_TRUE(indexed(gate, 0).empty());
+    EXPECT_TRUE(indexed(gate, 1).empty());
+
+    HeldDisk::release();
+    EXPECT_TRUE(waitUntil([&] { return indexed(gate, 0).size() == 1 && indexed(gate, 1).size() == 1; }));
+    EXPECT_EQ(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 1).size(), 1u);
+    EXPECT_EQ(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 1).at(0).d1, 1);
 }
 
 } // namespace

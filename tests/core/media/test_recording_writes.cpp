@@ -5,6 +5,7 @@
 // file that the next start's repair finishes and lists.
 #include "MediaFixture.h"
 #include "core/engine/CutRecordings.h"
+#include "core/media/AviRepair.h"
 #include "core/media/AviWriter.h"
 #include "tests/support/StraceInject.h"
 
@@ -292,11 +293,117 @@ TEST_F(StopCloseSteps, ARecordingKilledAtAnyStepOfItsStopIsFinishedAndListedAtTh
         EXPECT_EQ(listed[0].StartTime, row.StartTime);
         EXPECT_GE(listed[0].EndTime, row.StartTime);
     }
-    // The file as the stop leaves it is finished and holds no note: its row is the stop's.
-    const pelko::CutRecordingsPass done = pelko::finishCutRecordings(
-        QFile::encodeName(QString::fromStdString(g_killedRoot)), [](const RecordFileInfo&) { return true; });
-    EXPECT_EQ(done.indexed, 0);
-    EXPECT_EQ(done.repaired, 0);
+    // The file as the stop leaves it is finished and keeps its note until its row is in: a start
+    // whose index does not take the row leaves it to the next, which lists it; once the row is
+    // in, later starts pass the file by.
+    const QByteArray stopped = QFile::encodeName(QString::fromStdString(g_killedRoot));
+    std::vector<RecordFileInfo> listed;
+    const auto index = [&listed](bool takes) {
+        return [&listed, takes](const RecordFileInfo& f) {
+            listed.push_back(f);
+            return takes;
+        };
+    };
+    const pelko::CutRecordingsPass refused = pelko::finishCutRecordings(stopped, index(false));
+    EXPECT_EQ(refused.repaired, 0);
+    EXPECT_EQ(refused.left, 1);
+    const pelko::CutRecordingsPass taken = pelko::finishCutRecordings(stopped, index(true));
+    EXPECT_EQ(taken.indexed, 1);
+    EXPECT_EQ(taken.repaired, 0);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[1].DevID, row.DevID);
+    EXPECT_EQ(listed[1].Wnd, row.Wnd);
+    EXPECT_EQ(QString::fromLocal8Bit(listed[1].FilePath), QString::fromStdString(file));
+    const pelko::CutRecordingsPass later = pelko::finishCutRecordings(stopped, index(true));
+    EXPECT_EQ(later.indexed, 0);
+    EXPECT_EQ(listed.size(), 2u);
+    EXPECT_EQ(pelko::media::finishCutRecording(file).result, pelko::media::AviRepairResult::Whole);
+}
+
+// ---- The writer's own thread and side file ----------------------------------------------------
+
+// A recording whose writer cannot start the thread that pushes its header to the disk (the
+// system has no thread to give) ends as one whose write failed, and the process goes on.
+TEST_F(MediaTest, ARecordingWithoutItsWritersThreadEndsAsAFailedWrite)
+{
+    CDecodeSoftChannel& channel = makeChannel(74);
+    ASSERT_TRUE(channel.open(kPlayerOwnProtocol, kStreamModeRealTime));
+    const std::string file = path("nothread.avi");
+    ::unlink(file.c_str());
+    ASSERT_TRUE(channel.StartRecord(file.c_str()));
+    const auto packets = packetsFor(kPlayerOwnProtocol, subClip(), 60);
+    {
+        // No thread of the process can be made meanwhile.
+        StraceInject noThreads("", "clone,clone3", "error=EAGAIN");
+        ASSERT_TRUE(noThreads.ready());
+        feed(channel, packets);
+    }
+    EXPECT_FALSE(channel.IsRecording());
+    EXPECT_EQ(channel.recordWriteError(), EAGAIN) << std::strerror(channel.recordWriteError());
+    channel.StopRecord(nullptr);
+}
+
+// The index's side file is made new, as the recording is: a link put at its name is not written
+// through (nor the file it leads to), and the side file goes with a close that fails.
+TEST_F(MediaTest, TheIndexSideFileIsTheWritersOwnAndGoesWithAFailedClose)
+{
+    using pelko::media::AviFrameInfo;
+    AviFrameInfo key;
+    key.type = pelko::media::kAviFrameVideo;
+    key.subType = 0;
+    AviFrameInfo other = key;
+    other.subType = 1;
+    const std::vector<uint8_t> keyFrame =
+        clips::withPrivateHeader({std::vector<uint8_t>(9, 0x11), true}, 352, 288);
+    const std::vector<uint8_t> frame =
+        clips::withPrivateHeader({std::vector<uint8_t>(10, 0x22), false}, 352, 288);
+    const auto writeSpill = [&](CAviWriter* writer) {
+        CAviWriter::writeFrame(writer, keyFrame.data(), int(keyFrame.size()), key);
+        for (size_t n = 1; n <= CAviWriter::kIndexEntries; ++n)
+            CAviWriter::writeFrame(writer, frame.data(), int(frame.size()), other);
+    };
+
+    // A link at the side file's name, put there while the recording runs.
+    const std::string linked = path("sidelinked.avi");
+    const std::string victim = path("victim.txt");
+    ::unlink(linked.c_str());
+    ::unlink((linked + ".idx").c_str());
+    {
+        QFile v(QString::fromStdString(victim));
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        v.write("the user's own words");
+    }
+    CAviWriter* writer = CAviWriter::open(linked.c_str());
+    ASSERT_NE(writer, nullptr);
+    ASSERT_EQ(::symlink(victim.c_str(), (linked + ".idx").c_str()), 0);
+    writeSpill(writer);
+    EXPECT_EQ(writer->writeError(), EEXIST) << std::strerror(writer->writeError());
+    int error = 0;
+    EXPECT_EQ(CAviWriter::close(writer, &error), -1);
+    QFile v(QString::fromStdString(victim));
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v.readAll(), QByteArray("the user's own words"));
+    ::unlink((linked + ".idx").c_str());
+
+    // A close whose writes the disk refuses.
+    const std::string failing = path("sidefailing.avi");
+    ::unlink(failing.c_str());
+    ::unlink((failing + ".idx").c_str());
+    writer = CAviWriter::open(failing.c_str());
+    ASSERT_NE(writer, nullptr);
+    writeSpill(writer);
+    ASSERT_EQ(writer->writeError(), 0);
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat((failing + ".idx").c_str(), &st), 0);
+    {
+        StraceInject disk(failing, "write", "error=ENOSPC");
+        ASSERT_TRUE(disk.ready());
+        EXPECT_EQ(CAviWriter::close(writer, &error), -1);
+    }
+    EXPECT_EQ(error, ENOSPC);
+    EXPECT_NE(::lstat((failing + ".idx").c_str(), &st), 0);
 }
 
 } // namespace
