@@ -2,6 +2,7 @@
 
 #include "core/media/AviLayout.h"
 #include "core/media/RiffBytes.h"
+#include "platform/sweep/Sweep.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -642,7 +643,8 @@ AviRepairOutcome finishCutRecording(const std::string& path)
     if (!writeAll(fd, dataEnd, tail.data(), tail.size()) || ::fdatasync(fd) != 0 ||
         !writeAll(fd, 0, fresh.data(), fresh.size()) || ::fdatasync(fd) != 0)
         return failed(out, "cannot write");
-    ::unlink((path + ".idx").c_str());
+    // The writer's index side file goes, when it is one: a plain file of this user with one name.
+    pelko::sweep::removeFile(path + ".idx", pelko::sweep::Take::OwnFile);
     out.result = AviRepairResult::Repaired;
     out.videoFrames = facts.videoFrames;
     out.fileSize = dataEnd + tail.size();

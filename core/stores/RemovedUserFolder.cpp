@@ -3,6 +3,7 @@
 #include "core/base/WriteLogThread.h"
 #include "core/stores/UserInfoManager.h"
 #include "core/stores/WriteFaults.h"
+#include "platform/sweep/Sweep.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -94,7 +95,9 @@ SetAsideFolder setAsideUserFolder(const QByteArray& name)
         outcome.result = errno == ENOENT ? 1 : refusal(errno);
         return outcome;
     }
-    if (entryInfo.st_dev != folder.st_dev) {
+    // A mount at the folder, also a binding of data/users' own file system, is not the user's to
+    // move: it is told by its mount id, not by its device.
+    if (pelko::sweep::isMountPoint(users.fd(), entry.constData())) {
         CWriteLogThread::instance()->append(QStringLiteral(
             "Pelko_Client_RemoveUser failed, a file system is mounted at the user's data folder"));
         outcome.result = 0;

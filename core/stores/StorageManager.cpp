@@ -3,17 +3,24 @@
 #include "core/base/CodePage.h"
 #include "core/base/DebugLog.h"
 #include "core/base/LibraryParts.h"
+#include "core/base/WriteLogThread.h"
 #include "core/stores/StoreBase.h"
+#include "platform/sweep/Sweep.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QVariant>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 const char* const CStorageManager::kCreateManualRecord =
     "CREATE TABLE ManualRecord (ID INTEGER PRIMARY KEY AUTOINCREMENT,Wnd INTEGER NOT NULL,DevID INTEGER NOT "
@@ -86,6 +93,86 @@ void fillPlan(RecordPlanEntry* e, const QSqlQuery& row)
     e->bFri = row.value(10).toInt() != 0;
     e->bSat = row.value(11).toInt() != 0;
     e->bSun = row.value(12).toInt() != 0;
+}
+
+// Window folders of a record directory: windows 0-255 record into "1" to "256".
+constexpr int kHighestWindowFolder = 256;
+
+// Where a row's path would lie were it a recording as the writer makes it on one of the disks:
+// "<disk>Records/<window folder>/<yyyyMMddhhmmsszzz>.<avi|h264|h265>", text for text, so that no
+// "..", "." or doubled separator leads elsewhere. The disk (as configured), the window folder and
+// the file's name; false when the path is no such recording's.
+bool recordingPlace(const QByteArray& path, const QList<QByteArray>& disks, QByteArray* disk,
+                    QByteArray* window, QByteArray* name)
+{
+    static const QRegularExpression windowForm(QStringLiteral("^[1-9][0-9]{0,2}$"));
+    static const QRegularExpression nameForm(QStringLiteral("^[0-9]{17}\\.(avi|h264|h265)$"));
+    for (const QByteArray& configured : disks) {
+        const QByteArray root = withoutTrailingSlash(configured);
+        if (root.isEmpty())
+            continue;
+        const QByteArray records = (root.endsWith('/') ? root : root + '/') + "Records/";
+        if (!path.startsWith(records))
+            continue;
+        const QList<QByteArray> parts = path.mid(records.size()).split('/');
+        if (parts.size() != 2 || !windowForm.match(QString::fromLatin1(parts[0])).hasMatch() ||
+            parts[0].toInt() > kHighestWindowFolder ||
+            !nameForm.match(QString::fromLatin1(parts[1])).hasMatch())
+            continue;
+        *disk = root;
+        *window = parts[0];
+        *name = parts[1];
+        return true;
+    }
+    return false;
+}
+
+// Removes a recording of the disk's Records folder: no link is followed on the way from the disk
+// (the Records folder and the window folder are real folders on one mount), and the file goes only
+// when it is a plain file of this user with one name on that mount.
+pelko::sweep::Outcome removeRecording(const QByteArray& disk, const QByteArray& window,
+                                      const QByteArray& name)
+{
+    using pelko::sweep::Outcome;
+    using pelko::sweep::Why;
+    const auto refused = [&](Why why, int error = 0) {
+        Outcome out;
+        out.why = why;
+        out.error = error;
+        return out;
+    };
+    const auto openFolder = [](int at, const char* folder) {
+        return ::openat(at, folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    };
+    const auto why = [&](int error) {
+        return refused(error == ENOENT    ? Why::Absent
+                       : error == ELOOP   ? Why::Link
+                       : error == ENOTDIR ? Why::NotFolder
+                                          : Why::Failed,
+                       error);
+    };
+    const int diskFd = ::open(disk.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (diskFd < 0)
+        return why(errno);
+    const int recordsFd = openFolder(diskFd, "Records");
+    const int recordsError = errno;
+    ::close(diskFd);
+    if (recordsFd < 0)
+        return why(recordsError);
+    const int windowFd = openFolder(recordsFd, window.constData());
+    const int windowError = errno;
+    Outcome out = windowFd < 0 ? why(windowError) : Outcome();
+    if (windowFd >= 0) {
+        const pelko::sweep::Entry records = pelko::sweep::look(recordsFd, "");
+        const pelko::sweep::Entry folder = pelko::sweep::look(windowFd, "");
+        if (!records.found || !folder.found || folder.mount != records.mount || folder.mountRoot)
+            out = refused(Why::Mount);
+        else
+            out = pelko::sweep::removeFile(windowFd, name.toStdString(), pelko::sweep::Take::OwnFile);
+        ::close(windowFd);
+    }
+    ::close(recordsFd);
+    return out;
 }
 
 } // namespace
@@ -258,14 +345,33 @@ int CStorageManager::selectOldestRecordFiles(RecordFileList* out, const QList<QB
 
 int CStorageManager::recycleOldestRecordFiles()
 {
+    const QList<QByteArray> disks = diskRoots();
     RecordFileList oldest;
-    selectOldestRecordFiles(&oldest, diskRoots());
+    selectOldestRecordFiles(&oldest, disks);
     int deleted = 0;
     for (int n = 0; n < oldest.size() && n < kRecycleBatch; ++n) {
         const QByteArray path = pelko::fieldBytes(oldest[n].FilePath);
-        const QString name = QString::fromLocal8Bit(path);
-        if (QFileInfo::exists(name) && !QFile::remove(name))
-            continue; // tried again on the next call
+        // A row names a file; only a file proved to be one of the program's recordings is removed
+        // with its row. A row may come from anywhere (a restored storage.db, the add call): the
+        // row of anything else goes and the file stays, told once in the error log.
+        QByteArray disk;
+        QByteArray window;
+        QByteArray name;
+        const bool placed = recordingPlace(path, disks, &disk, &window, &name);
+        const pelko::sweep::Outcome removed =
+            placed ? removeRecording(disk, window, name) : pelko::sweep::Outcome();
+        if (placed && removed.why == pelko::sweep::Why::Failed)
+            continue; // a recording the system would not let go: tried again on the next call
+        struct stat there
+        {
+        };
+        if (placed ? !removed.ok() : ::lstat(path.constData(), &there) == 0) {
+            const QString reason = placed ? QString::fromStdString(removed.reason())
+                                          : QStringLiteral("not named as a recording of a record disk");
+            CWriteLogThread::instance()->append(
+                QStringLiteral("Recycling kept a file that is not one of the program's recordings: %1 (%2)")
+                    .arg(QString::fromLocal8Bit(path), reason));
+        }
         deleteRecordFileByPath(path);
         ++deleted;
     }

@@ -4,6 +4,7 @@
 #include "gui/app/AppLog.h"
 #include "gui/app/ProgramLog.h"
 #include "platform/fileguard/DownloadFolder.h"
+#include "platform/sweep/Sweep.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -23,6 +24,28 @@ constexpr int kMaxNumberedName = 1000;
 bool sameFile(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The file looked at, for the removal to take that file only.
+pelko::sweep::Entry expectedFile(const struct stat& info)
+{
+    pelko::sweep::Entry entry;
+    entry.found = true;
+    entry.device = info.st_dev;
+    entry.inode = info.st_ino;
+    return entry;
+}
+
+// Removes the plain file name of dirFd, when it is still the file looked at (platform/sweep: a file
+// of this user with one name, on the folder's mount, no link followed).
+bool removeDownloadFile(int dirFd, const QByteArray& name, const struct stat& looked)
+{
+    const pelko::sweep::Entry expected = expectedFile(looked);
+    const pelko::sweep::Outcome gone =
+        pelko::sweep::removeFile(dirFd, name.toStdString(), pelko::sweep::Take::OwnFile, &expected);
+    if (gone.why != pelko::sweep::Why::Removed && gone.why != pelko::sweep::Why::Absent)
+        qCInfo(lcTarvo).noquote() << "an unfinished download stays:" << QString::fromStdString(gone.text());
+    return gone.why == pelko::sweep::Why::Removed;
 }
 
 } // namespace
@@ -116,9 +139,8 @@ QStringList removeSpanFolder(int dirFd, const QByteArray& name)
         {
         };
         const bool written = ::fstatat(fd, file.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                             S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_dev == opened.st_dev &&
-                             info.st_uid == ::geteuid() && !folders::isKeptWritten(info);
-        if (written && ::unlinkat(fd, file.constData(), 0) == 0)
+                             S_ISREG(info.st_mode) && !folders::isKeptWritten(info);
+        if (written && removeDownloadFile(fd, file, info))
             removed << QFile::decodeName(name + '/' + file);
         else
             othersStay = true;
@@ -130,7 +152,10 @@ QStringList removeSpanFolder(int dirFd, const QByteArray& name)
     if (!othersStay && ::fstatat(dirFd, name.constData(), &still, AT_SYMLINK_NOFOLLOW) == 0 &&
         sameFile(still, opened)) {
         folders::removeMarker(fd);
-        if (::unlinkat(dirFd, name.constData(), AT_REMOVEDIR) == 0 && removed.isEmpty())
+        const pelko::sweep::Entry expected = expectedFile(opened);
+        if (pelko::sweep::removeFolder(dirFd, name.toStdString(), &expected).why ==
+                pelko::sweep::Why::Removed &&
+            removed.isEmpty())
             removed << QFile::decodeName(name);
     }
     ::close(fd);
@@ -181,7 +206,7 @@ QStringList removeUnfinishedDownloads(const QString& folder)
         // at on the file the name still has.
         if (::fstat(fd, &opened) == 0 && sameFile(opened, named) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(dirFd, name.constData(), &still, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(still, opened) &&
-            ::unlinkat(dirFd, name.constData(), 0) == 0)
+            removeDownloadFile(dirFd, name, opened))
             removed << QFile::decodeName(name);
         ::close(fd);
     }

@@ -3,6 +3,7 @@
 #include "platform/fileguard/FileGuard.h"
 
 #include "platform/privatefiles/PrivateFiles.h"
+#include "platform/sweep/Sweep.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +42,7 @@ bool copyDatabase(const QString& source, const QString& target)
         done =
             std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) == 0;
     if (!done)
-        QFile::remove(temporary);
+        pelko::sweep::removeFile(QFile::encodeName(temporary).toStdString(), pelko::sweep::Take::OwnFile);
     return done;
 }
 
@@ -60,7 +61,10 @@ bool removeEntry(const QString& path, QString* failed)
     // A folder of that name is nothing a backup wrote.
     if (entry.isDir() && !entry.isSymLink())
         return true;
-    if (QFile::remove(path))
+    // A link goes as a link; a file system mounted at the name stays (platform/sweep).
+    const pelko::sweep::Outcome removed =
+        pelko::sweep::removeFile(QFile::encodeName(path).toStdString(), pelko::sweep::Take::AnyEntry);
+    if (removed.ok())
         return true;
     *failed = path;
     return false;
@@ -96,7 +100,8 @@ bool removeBackupFiles(const QString& folder, const QSet<QString>& remove, const
 {
     const QString maps = folder + QStringLiteral("/maps");
     const QFileInfo mapsInfo(maps);
-    if (mapsInfo.isSymLink() && !QFile::remove(maps)) {
+    if (mapsInfo.isSymLink() &&
+        !pelko::sweep::removeFile(QFile::encodeName(maps).toStdString(), pelko::sweep::Take::AnyEntry).ok()) {
         *failed = maps;
         return false;
     }

@@ -1,4 +1,5 @@
 #include "platform/backupfolder/RestoreJournal.h"
+#include "platform/sweep/Sweep.h"
 
 #include <cerrno>
 #include <chrono>
@@ -99,6 +100,8 @@ bool readJournal(const std::string& path, RestoreJournal* journal)
             journal->folder = ino_t(std::strtoull(value.c_str(), nullptr, 10));
         else if (key == "restored")
             journal->restored = ino_t(std::strtoull(value.c_str(), nullptr, 10));
+        else if (key == "left")
+            journal->left = value;
         else if (key == "end")
             whole = true;
     }
@@ -121,41 +124,6 @@ bool exists(const std::string& path)
     return lstat(path.c_str(), &info) == 0;
 }
 
-bool removeTreeAt(int parentFd, const char* name, dev_t device)
-{
-    struct stat info = {};
-    if (fstatat(parentFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT;
-    // A file system mounted here is not the restore's to empty.
-    if (info.st_dev != device)
-        return false;
-    if (!S_ISDIR(info.st_mode))
-        return unlinkat(parentFd, name, 0) == 0;
-    const int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat opened = {};
-    if (fstat(fd, &opened) != 0 || opened.st_dev != device || opened.st_ino != info.st_ino) {
-        close(fd);
-        return false;
-    }
-    DIR* dir = fdopendir(fd);
-    if (!dir) {
-        close(fd);
-        return false;
-    }
-    std::vector<std::string> names;
-    while (dirent* entry = readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names.push_back(entry->d_name);
-    }
-    bool all = true;
-    for (const std::string& entry : names)
-        all = removeTreeAt(dirfd(dir), entry.c_str(), device) && all;
-    closedir(dir);
-    return all && unlinkat(parentFd, name, AT_REMOVEDIR) == 0;
-}
-
 std::string number(unsigned long long value)
 {
     return std::to_string(value);
@@ -171,10 +139,14 @@ bool settle(const std::string& usersFolder, const std::string& name, const Resto
     const std::string aside = asidePath(user, journal.pid);
     const dev_t device = journal.device;
     const ino_t userNow = folderOn(user, device);
+    // The restore ended and told what it could not remove: that is not tried again.
+    if (!journal.left.empty())
+        return true;
     std::vector<std::string> kept;
     const auto removeOld = [&](const std::string& path) {
-        if (!removeOwnTree(path, device))
-            kept.push_back(path + " could not be removed whole");
+        std::string why;
+        if (!removeOwnTree(path, device, &why))
+            kept.push_back(path + " could not be removed (" + why + ")");
     };
     std::string outcome;
     std::vector<std::string> details;
@@ -216,11 +188,9 @@ bool settle(const std::string& usersFolder, const std::string& name, const Resto
                      "the restored data: " + stage});
         return false;
     }
-    if (!kept.empty()) {
-        details.insert(details.end(), kept.begin(), kept.end());
-        writeReport(appDir, journal.backup, user, outcome, details);
-        return false;
-    }
+    // A folder that could not be removed is told once, with why, and stays as it is: no later
+    // start empties it again.
+    details.insert(details.end(), kept.begin(), kept.end());
     writeReport(appDir, journal.backup, user, outcome, details);
     return true;
 }
@@ -326,18 +296,24 @@ bool writeJournal(const RestoreJournal& journal)
     text += "device=" + number(journal.device) + "\n";
     text += "folder=" + number(journal.folder) + "\n";
     text += "restored=" + number(journal.restored) + "\n";
+    if (!journal.left.empty())
+        text += "left=" + journal.left + "\n";
     text += "end=\n";
     return writeWhole(journalPath(journal.user, journal.pid), text, true);
 }
 
-bool removeOwnTree(const std::string& path, dev_t device)
+bool removeOwnTree(const std::string& path, dev_t device, std::string* why)
 {
-    const int parent = open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parent < 0)
+    struct stat info = {};
+    if (lstat(path.c_str(), &info) == 0 && info.st_dev != device) {
+        if (why)
+            *why = path + ": not on the file system of the users folder";
         return false;
-    const bool removed = removeTreeAt(parent, nameOf(path).c_str(), device);
-    close(parent);
-    return removed;
+    }
+    const sweep::Outcome removed = sweep::removeTree(path);
+    if (!removed.ok() && why)
+        *why = removed.text();
+    return removed.ok();
 }
 
 bool syncFolder(const std::string& path)

@@ -65,6 +65,9 @@ struct RestoreJournal
     dev_t device = 0;   // the users folder's file system
     ino_t folder = 0;   // the user folder before the restore
     ino_t restored = 0; // the restored folder, once whole ("swapping")
+    // Set once the restore has ended but a folder of its own could not be removed: what stays and
+    // why. The restore has told it in its report; the next start only ends the journal.
+    std::string left;
 };
 
 // The names the restore of userFolder by process pid works with (see above).
@@ -76,10 +79,10 @@ std::string asidePath(const std::string& userFolder, long pid);
 // is flushed too. False when it is not on the disk.
 bool writeJournal(const RestoreJournal& journal);
 
-// Removes the tree at path, which must lie on device: links are removed, never followed, and a file
-// system mounted inside is left whole (and with it the folders above it). False when something
-// stayed.
-bool removeOwnTree(const std::string& path, dev_t device);
+// Removes the tree at path, which must lie on device (platform/sweep): links are removed, never
+// followed, and a folder with a file system mounted anywhere inside (a binding of the same one too)
+// is left whole. False, with why (where and the reason) when given, when something stayed.
+bool removeOwnTree(const std::string& path, dev_t device, std::string* why = nullptr);
 
 // Flushes a folder's entries to the disk.
 bool syncFolder(const std::string& path);

@@ -13,6 +13,8 @@
 // for unfinished ones, so that the data is there until the user moves it.
 //
 // Header only, below every layer: the library and the program use this one copy.
+#include "platform/sweep/Sweep.h"
+
 #include <QByteArray>
 #include <cerrno>
 #include <cstdio>
@@ -79,7 +81,7 @@ inline bool writeMarker(int folderFd)
 // Removes the marker of the open folder fd, as the library does before it removes the folder.
 inline void removeMarker(int folderFd)
 {
-    ::unlinkat(folderFd, kMarkerName, 0);
+    sweep::removeFile(folderFd, kMarkerName, sweep::Take::OwnFile);
 }
 
 // Whether the open folder fd is one the library made: owned by this user, on the file system of
@@ -95,6 +97,12 @@ inline bool isOwnFolder(int parentFd, int folderFd)
     };
     if (::fstat(parentFd, &parent) != 0 || ::fstat(folderFd, &folder) != 0 || !S_ISDIR(folder.st_mode) ||
         folder.st_dev != parent.st_dev || folder.st_uid != ::geteuid())
+        return false;
+    // A mount is told by its mount id: a binding of the same file system has the same device.
+    const sweep::Entry parentMount = sweep::look(parentFd, "");
+    const sweep::Entry folderMount = sweep::look(folderFd, "");
+    if (!parentMount.found || !folderMount.found || folderMount.mount != parentMount.mount ||
+        folderMount.mountRoot)
         return false;
     const int fd = ::openat(folderFd, kMarkerName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)

@@ -34,6 +34,7 @@
 #include "platform/backupfolder/BackupFolder.h"
 #include "platform/backupfolder/RestoreJournal.h"
 #include "platform/fileguard/FileGuard.h"
+#include "platform/sweep/Sweep.h"
 
 #include <QFile>
 #include <QSet>
@@ -289,7 +290,7 @@ std::vector<Item> backupItems(const std::string& backup, std::vector<std::string
 class Stage
 {
 public:
-    Stage(std::string* failed, dev_t device) : m_failed(failed), m_device(device) {}
+    Stage(std::string* failed, uint64_t mount) : m_failed(failed), m_mount(mount) {}
 
     bool mirror(const std::string& from, const std::string& to, const std::string& prefix,
                 const std::set<std::string>& skip)
@@ -310,9 +311,11 @@ public:
             struct stat info = {};
             if (lstat(source.c_str(), &info) != 0)
                 return fail("cannot read " + source + " (" + errorText(errno) + ")");
-            // A file system mounted inside the user folder cannot go with it into the restored one,
-            // and must not be copied in, nor emptied with the old folder.
-            if (info.st_dev != m_device)
+            // A file system mounted inside the user folder (a binding of the same disk too) cannot
+            // go with it into the restored one, and must not be copied in, nor emptied with the old
+            // folder.
+            const pelko::sweep::Entry mounted = pelko::sweep::look(AT_FDCWD, source.c_str());
+            if (!mounted.found || mounted.mount != m_mount || mounted.mountRoot)
                 return fail(source + " is a file system of its own, which a restore cannot move");
             if (S_ISDIR(info.st_mode)) {
                 if (mkdir(target.c_str(), 0700) != 0 || !mirror(source, target, prefix + name + "/", skip) ||
@@ -377,7 +380,7 @@ private:
     }
 
     std::string* m_failed;
-    dev_t m_device;
+    uint64_t m_mount;
 };
 
 // How a swap of the user folder and the restored one ended.
@@ -487,7 +490,7 @@ int main(int argc, char** argv)
     // The restored folder is built beside the user folder, on its file system.
     struct stat userInfo = {}, parentInfo = {};
     if (lstat(user.c_str(), &userInfo) != 0 || stat(parent.c_str(), &parentInfo) != 0 ||
-        userInfo.st_dev != parentInfo.st_dev)
+        userInfo.st_dev != parentInfo.st_dev || pelko::sweep::isMountPoint(user))
         return fail("not staged", {"the user folder is a file system of its own"});
     const long ownPid = long(getpid());
     const std::string stage = journaling::stagePath(user, ownPid);
@@ -516,7 +519,7 @@ int main(int argc, char** argv)
         journaling::syncFolder(parent);
     };
     std::string failed;
-    Stage staging(&failed, userInfo.st_dev);
+    Stage staging(&failed, pelko::sweep::look(AT_FDCWD, user.c_str()).mount);
     bool staged = mkdir(stage.c_str(), 0700) == 0 || (failed = "cannot make " + stage, false);
     // The user's files the backup does not replace stay; a replaced database's journals go with it.
     std::set<std::string> replaced;
@@ -580,23 +583,41 @@ int main(int argc, char** argv)
         }
         return 1;
     }
-    if (swap != Swap::Done) {
-        const bool removed = journaling::removeOwnTree(stage, userInfo.st_dev);
-        if (removed)
+    // A folder of the restore's own that cannot be removed is told in the report, and the journal
+    // says so: the next start ends it without trying to empty that folder again.
+    const auto leave = [&](const std::string& why) {
+        journal.left = why;
+        if (journaling::writeJournal(journal))
             endJournal();
-        return fail("not staged", {failed});
+    };
+    if (swap != Swap::Done) {
+        std::string why;
+        std::vector<std::string> details{failed};
+        if (journaling::removeOwnTree(stage, userInfo.st_dev, &why)) {
+            endJournal();
+        } else {
+            details.push_back(stage + " could not be removed (" + why + ")");
+            leave(why);
+        }
+        return fail("not staged", details);
     }
     journaling::syncFolder(parent);
     pauseAt("swapped");
-    const bool oldRemoved = journaling::removeOwnTree(old, userInfo.st_dev);
+    std::string why;
+    const bool oldRemoved = journaling::removeOwnTree(old, userInfo.st_dev, &why);
     pauseAt("removed");
-    journaling::writeReport(appDir, argv[1], argv[2], "done", {});
+    std::vector<std::string> details;
+    if (!oldRemoved)
+        details.push_back(old + " could not be removed (" + why + ")");
+    journaling::writeReport(appDir, argv[1], argv[2], "done", details);
     if (oldRemoved)
         endJournal();
+    else
+        leave(why);
     if (log) {
         std::fprintf(log, "restored %zu files\n", items.size());
         if (!oldRemoved)
-            std::fprintf(log, "the old user folder stays at %s\n", old.c_str());
+            std::fprintf(log, "the old user folder stays at %s: %s\n", old.c_str(), why.c_str());
         std::fclose(log);
     }
     return 0;

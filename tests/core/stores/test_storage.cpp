@@ -9,6 +9,11 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QVariant>
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -56,6 +61,20 @@ protected:
         r.Provider = 0;
         pelko::copyToField(r.FilePath, path);
         return r;
+    }
+
+    // A recording's name as the writer makes it (when it starts, to the millisecond).
+    static QByteArray recordingName(int n)
+    {
+        return QByteArray("20261217200000") + QByteArray::number(n).rightJustified(3, '0') + ".h264";
+    }
+    // Where the writer puts recording n of a window on a disk below the user's directory.
+    static QString recording(const QString& disk, int windowFolder, int n)
+    {
+        return QStringLiteral("%1/Records/%2/%3")
+            .arg(disk)
+            .arg(windowFolder)
+            .arg(QString::fromLatin1(recordingName(n)));
     }
 
     int rowCount()
@@ -167,12 +186,12 @@ TEST_F(StorageTest, RecyclingTakesTheOldestRowsOfTheRecordDisksWithTheirFiles)
     m_disks = {diskA, diskB};
     QList<QByteArray> onA;
     for (int n = 0; n < 12; ++n) {
-        onA.append(makeFile(QStringLiteral("diskA/Records/%1.h264").arg(n)));
+        onA.append(makeFile(recording("diskA", 1 + n % 2, n)));
         ASSERT_TRUE(store()->addRecordFile(record(onA.last(), 1, 0, 1000 + n * 10, 1009 + n * 10)));
     }
     QList<QByteArray> onB;
     for (int n = 0; n < 3; ++n) {
-        onB.append(makeFile(QStringLiteral("diskB/Records/%1.h264").arg(n)));
+        onB.append(makeFile(recording("diskB", 256, n)));
         ASSERT_TRUE(store()->addRecordFile(record(onB.last(), 1, 0, 500 + n * 10, 509 + n * 10)));
     }
     EXPECT_EQ(store()->recycleOldestRecordFiles(), 10);
@@ -191,27 +210,124 @@ TEST_F(StorageTest, RecyclingTakesTheOldestRowsOfTheRecordDisksWithTheirFiles)
     EXPECT_EQ(store()->recycleOldestRecordFiles(), 0);
 }
 
+// Without a record disk no file can be proved a recording of one: the ten oldest rows go, their
+// files stay.
 TEST_F(StorageTest, RecyclingWithoutDisksTakesTheTenOldestOfAll)
 {
-    for (int n = 0; n < 12; ++n)
-        ASSERT_TRUE(
-            store()->addRecordFile(record(makeFile(QStringLiteral("x/%1.h264").arg(n)), 1, 0, n, n + 1)));
+    QList<QByteArray> files;
+    for (int n = 0; n < 12; ++n) {
+        files.append(makeFile(recording("x", 1, n)));
+        ASSERT_TRUE(store()->addRecordFile(record(files.last(), 1, 0, n, n + 1)));
+    }
     RecordFileList oldest;
     EXPECT_EQ(store()->selectOldestRecordFiles(&oldest, {}), 10);
     EXPECT_EQ(oldest.first().StartTime, 0);
     EXPECT_EQ(oldest.last().StartTime, 9);
     EXPECT_EQ(store()->recycleOldestRecordFiles(), 10);
     EXPECT_EQ(rowCount(), 2);
+    for (const QByteArray& file : files)
+        EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(file)));
 }
 
+// A recording the file system will not let go (a read-only mount) keeps its row and goes on a later
+// call.
 TEST_F(StorageTest, AFileThatCannotBeRemovedKeepsItsRow)
 {
-    // A non-empty directory in place of a file cannot be removed as a file.
-    const QByteArray stuck = makeFile("stuck.h264/inside").replace("/inside", "");
+    const QByteArray disk = (m_userDir + "/disk").toLocal8Bit();
+    m_disks = {disk};
+    const QByteArray stuck = makeFile(recording("disk", 1, 1));
+    const QByteArray records = disk + "/Records";
+    ASSERT_EQ(::mount(records.constData(), records.constData(), nullptr, MS_BIND, nullptr), 0)
+        << std::strerror(errno);
+    ASSERT_EQ(::mount(nullptr, records.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
     ASSERT_TRUE(store()->addRecordFile(record(stuck, 1, 0, 1, 2)));
-    ASSERT_TRUE(store()->addRecordFile(record(makeFile("gone.h264"), 1, 0, 3, 4)));
-    EXPECT_EQ(store()->recycleOldestRecordFiles(), 1);
+    EXPECT_EQ(store()->recycleOldestRecordFiles(), 0);
     EXPECT_EQ(rowCount(), 1);
+    ::umount2(records.constData(), MNT_DETACH);
+    EXPECT_EQ(store()->recycleOldestRecordFiles(), 1);
+    EXPECT_EQ(rowCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromLocal8Bit(stuck)));
+}
+
+// A row names a file, and may come from anywhere: the add call, or a storage.db restored from a
+// backup. Only a file proved to be one of the program's recordings goes with its row: a regular file
+// of this user with one name, named as the writer names recordings, in a window folder of the disk's
+// Records folder, reached through no link. Of every other row the row goes and the file stays.
+TEST_F(StorageTest, RecyclingRemovesOnlyFilesProvedToBeRecordings)
+{
+    const QByteArray disk = (m_userDir + "/disk").toLocal8Bit();
+    m_disks = {disk};
+    ASSERT_TRUE(QDir().mkpath(m_userDir + "/disk/Records/1"));
+    const auto userFile = [this](const QString& name) { return makeFile(name); };
+    const auto linkTo = [](const QByteArray& target, const QByteArray& link) {
+        return ::symlink(target.constData(), link.constData()) == 0;
+    };
+    const QByteArray good = makeFile(recording("disk", 1, 1));
+    struct Case
+    {
+        const char* what;
+        QByteArray rowPath; // the path the row names
+        QByteArray kept;    // the user's file that must stay ("" for the good recording)
+        bool viaStorageDb;  // the row written straight into storage.db, as a restored one holds it
+    };
+    std::vector<Case> cases;
+    cases.push_back({"a good recording", good, QByteArray(), false});
+    {
+        const QByteArray thesis = userFile("thesis.odt");
+        cases.push_back({"a .. escape from the disk", disk + "/../thesis.odt", thesis, false});
+        cases.push_back({"a .. escape in a restored storage.db", disk + "/../thesis.odt", thesis, true});
+    }
+    {
+        const QByteArray notes = userFile("notes.odt");
+        const QByteArray row = disk + "/Records/1/" + recordingName(2);
+        ASSERT_TRUE(linkTo(notes, row));
+        cases.push_back({"a link at a recording's name", row, notes, false});
+    }
+    {
+        const QByteArray hard = userFile("hard.odt");
+        const QByteArray row = disk + "/Records/1/" + recordingName(3);
+        ASSERT_EQ(::link(hard.constData(), row.constData()), 0);
+        cases.push_back({"a hard link at a recording's name", row, hard, false});
+    }
+    cases.push_back({"a foreign name", makeFile("disk/Records/1/thesis.odt"), QByteArray(), false});
+    cases.back().kept = cases.back().rowPath;
+    {
+        const QByteArray inside = makeFile("docs/" + QString::fromLatin1(recordingName(4)));
+        ASSERT_TRUE(linkTo((m_userDir + "/docs").toLocal8Bit(), disk + "/Records/2"));
+        cases.push_back(
+            {"a window folder that is a link", disk + "/Records/2/" + recordingName(4), inside, false});
+    }
+    {
+        const QByteArray theirs = makeFile(recording("disk", 1, 5));
+        ASSERT_EQ(::chown(theirs.constData(), ::geteuid() + 1, ::getegid()), 0);
+        cases.push_back({"a file of another user", theirs, theirs, false});
+    }
+    for (const Case& c : cases) {
+        if (c.viaStorageDb) {
+            ASSERT_TRUE(store()->store().exec(
+                "INSERT INTO ManualRecord (Wnd,DevID,Channel,Date,StartTime,EndTime,Type,FileSize,FileDriver,"
+                "FilePath,Provider) VALUES(0,1,0,20261217,1,2,4,4,?,?,0)",
+                {QString::fromLocal8Bit(disk), QString::fromLocal8Bit(c.rowPath)}));
+        } else {
+            ASSERT_TRUE(store()->addRecordFile(record(c.rowPath, 1, 0, 1, 2))) << c.what;
+        }
+    }
+    EXPECT_EQ(store()->recycleOldestRecordFiles(), int(cases.size()));
+    EXPECT_EQ(rowCount(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.kept.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(QString::fromLocal8Bit(c.rowPath)));
+            continue;
+        }
+        QFile file(QString::fromLocal8Bit(c.kept));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray(4096, 'x'));
+        // A link the row names stays as it is too.
+        EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(c.rowPath)) ||
+                    QFileInfo(QString::fromLocal8Bit(c.rowPath)).isSymLink());
+    }
 }
 
 TEST_F(StorageTest, PlansPersistAndLoadWithTheirDaysWordReset)

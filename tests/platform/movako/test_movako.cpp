@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstring>
@@ -481,33 +482,106 @@ TEST_F(MovakoTest, TheNextStartRemovesOnlyWhatARestoreJournalNames)
 }
 
 // A file system mounted inside the user folder cannot move with it: the restore changes nothing and
-// says why, and nothing of that file system is copied or emptied.
+// says why, and nothing of that file system is copied or emptied. Also a binding of a folder of the
+// same file system (mount --bind), which has the user folder's device number.
 TEST_F(MovakoTest, AFileSystemMountedInsideTheUserFolderIsNeverEmptied)
 {
-    fillUser();
-    fillBackup();
-    const QString records = user() + "/records";
-    ASSERT_TRUE(QDir().mkpath(records));
-    ASSERT_EQ(::mount("tmpfs", QFile::encodeName(records).constData(), "tmpfs", 0, "size=1m,mode=0700"), 0)
-        << std::strerror(errno);
-    write(records + "/recording.avi", "a recording on its own disk");
-    // The mounted file system itself, wherever a restore moves it.
-    const int mounted = ::open(QFile::encodeName(records).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(mounted, 0);
-    const std::string before = folderState(user());
+    const QString elsewhere = m_root.path() + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    for (const bool binding : {false, true}) {
+        SCOPED_TRACE(binding ? "mount --bind of the same file system" : "tmpfs");
+        ASSERT_TRUE(QDir(user()).removeRecursively());
+        fillUser();
+        fillBackup();
+        QFile::remove(report());
+        QFile::remove(doneReport());
+        const QString records = user() + "/records";
+        ASSERT_TRUE(QDir().mkpath(records));
+        const QByteArray at = QFile::encodeName(records);
+        ASSERT_EQ(binding ? ::mount(QFile::encodeName(elsewhere).constData(), at.constData(), nullptr,
+                                    MS_BIND, nullptr)
+                          : ::mount("tmpfs", at.constData(), "tmpfs", 0, "size=1m,mode=0700"),
+                  0)
+            << std::strerror(errno);
+        write(records + "/recording.avi", "a recording on its own disk");
+        // The mounted file system itself, wherever a restore moves it.
+        const int mounted = ::open(at.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(mounted, 0);
+        const std::string before = folderState(user());
 
-    const int code = run({backup(), user()});
-    const std::string after = folderState(user());
-    const QByteArray told = read(report());
-    struct stat recording = {};
-    EXPECT_EQ(::fstatat(mounted, "recording.avi", &recording, AT_SYMLINK_NOFOLLOW), 0);
-    ::close(mounted);
-    ::umount2(QFile::encodeName(records).constData(), MNT_DETACH);
-    EXPECT_EQ(code, 1);
-    EXPECT_EQ(after, before);
-    EXPECT_EQ(besideUser(), QStringList());
-    EXPECT_TRUE(told.contains("\nnot staged\n")) << told.toStdString();
-    EXPECT_TRUE(told.contains("records is a file system of its own")) << told.toStdString();
+        const int code = run({backup(), user()});
+        const std::string after = folderState(user());
+        const QByteArray told = read(report());
+        struct stat recording = {};
+        EXPECT_EQ(::fstatat(mounted, "recording.avi", &recording, AT_SYMLINK_NOFOLLOW), 0);
+        ::close(mounted);
+        ::umount2(at.constData(), MNT_DETACH);
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(besideUser(), QStringList());
+        EXPECT_TRUE(told.contains("\nnot staged\n")) << told.toStdString();
+        EXPECT_TRUE(told.contains("records is a file system of its own")) << told.toStdString();
+    }
+}
+
+// A folder of the restore's own that holds a mount (bound in while the restore worked) is not
+// emptied: the restore, or the next start that settles it, tells once why it stays, and no later
+// start tries again (a file put there since stays too).
+TEST_F(MovakoTest, AFolderThatCannotBeRemovedIsToldOnceAndNeverEmptied)
+{
+    const QString elsewhere = m_root.path() + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed after the swap, settled at the next start" : "the restore goes on");
+        ASSERT_TRUE(QDir(user()).removeRecursively());
+        fillUser();
+        fillBackup();
+        QFile::remove(report());
+        QFile::remove(doneReport());
+        write(elsewhere + "/recording.avi", "a recording");
+        QString old;
+        QByteArray told;
+        {
+            PausedRestore restore(programDir() + "/Movako", {backup(), user()}, "swapped", false,
+                                  environment());
+            ASSERT_TRUE(restore.reached());
+            old = QFile::decodeName(
+                pelko::backupfolder::stagePath(QFile::encodeName(user()).toStdString(), long(restore.pid()))
+                    .c_str());
+            ASSERT_TRUE(QDir().mkpath(old + "/records"));
+            ASSERT_EQ(::mount(QFile::encodeName(elsewhere).constData(),
+                              QFile::encodeName(old + "/records").constData(), nullptr, MS_BIND, nullptr),
+                      0)
+                << std::strerror(errno);
+            if (killed) {
+                ASSERT_TRUE(restore.kill());
+                settle();
+            } else {
+                EXPECT_EQ(restore.resume(), 0);
+            }
+        }
+        told = read(doneReport());
+        EXPECT_TRUE(told.startsWith((backup() + "\n" + user() + "\ndone\n").toUtf8())) << told.toStdString();
+        EXPECT_TRUE(told.contains("could not be removed")) << told.toStdString();
+        EXPECT_TRUE(told.contains("a file system is mounted inside")) << told.toStdString();
+        EXPECT_EQ(read(user() + "/config.ini"), "ini-new");
+        EXPECT_EQ(read(elsewhere + "/recording.avi"), "a recording");
+
+        // Told once: the next starts say nothing more and leave the folder as it is.
+        QFile::remove(doneReport());
+        write(elsewhere + "/later.avi", "put there after the restore");
+        settle();
+        settle();
+        EXPECT_FALSE(QFile::exists(doneReport()));
+        EXPECT_FALSE(QFile::exists(report()));
+        EXPECT_EQ(read(elsewhere + "/recording.avi"), "a recording");
+        EXPECT_EQ(read(elsewhere + "/later.avi"), "put there after the restore");
+        EXPECT_EQ(read(old + "/devices.db"), database("devices-old"));
+        EXPECT_EQ(besideUser(), QStringList{QFileInfo(old).fileName()});
+        ::umount2(QFile::encodeName(old + "/records").constData(), MNT_DETACH);
+        QDir(old).removeRecursively();
+        QFile::remove(elsewhere + "/later.avi");
+    }
 }
 
 // While the program runs (it holds the users folder's lock) a restore changes nothing: it waits

@@ -1,0 +1,97 @@
+#pragma once
+// The one way the library and the programs remove what they made: the restore's folders, a removed
+// user's folder, the download clean-up, the start-up repair's side files, recycled recordings and
+// a backup's temporaries all go through here.
+//
+// A removal never follows a link (every name is looked at and removed relative to an open folder,
+// O_NOFOLLOW, AT_SYMLINK_NOFOLLOW) and never enters a mount: a mount is told by its mount id
+// (statx STATX_MNT_ID), so that a file system bound in with `mount --bind` from the same disk is
+// told from a folder as surely as another disk is. A folder that holds a mount anywhere inside is
+// not touched at all. When a removal is refused, the outcome says why, for the caller to log or
+// show.
+//
+// Not a stand-in and not part of the library: below every layer, the core, the program and the
+// restore program use this one copy. No Qt.
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+namespace pelko::sweep {
+
+// How a removal ended.
+enum class Why
+{
+    Removed,      // it went
+    Absent,       // nothing had the name
+    Link,         // a symbolic link where a plain file or a folder was looked for; not followed
+    Mount,        // a file system is mounted at the name (another one, or a binding of the same)
+    MountInside,  // a folder holds a mount below it: nothing of the folder was removed
+    Folder,       // a folder where a file was looked for
+    NotFolder,    // something else where a folder was looked for
+    NotRegular,   // not a plain file (a pipe, a socket, a device)
+    SeveralNames, // a plain file that has more than one name (a hard link)
+    OtherUser,    // a file of another user
+    Changed,      // the name leads to another file than the one looked at, or than the one expected
+    Failed,       // the system refused; error says why
+};
+
+struct Outcome
+{
+    Why why = Why::Failed;
+    int error = 0;     // errno of a Failed removal
+    std::string where; // what went, or what stopped the removal (a path, or the name given)
+
+    bool ok() const { return why == Why::Removed || why == Why::Absent; }
+    // Why, in a few words ("a file system is mounted there").
+    std::string reason() const;
+    // Where and why: "<where>: <reason>".
+    std::string text() const;
+};
+
+// What removeFile takes.
+enum class Take
+{
+    AnyEntry, // anything but a folder: a link goes as a link, a pipe as a pipe
+    OwnFile,  // only a plain file of this user with one name
+};
+
+// One name as it is, a link looked at as a link (the mount id is that of the mount the name lies
+// on, or of the mount whose root it is).
+struct Entry
+{
+    bool found = false;
+    int error = 0; // errno when not found
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    nlink_t links = 0;
+    uint64_t mount = 0;     // mount id
+    bool mountRoot = false; // the root of a mount
+};
+
+// The entry name of the open folder dirFd ("" for dirFd itself).
+Entry look(int dirFd, const char* name);
+// Whether the entry name of dirFd is a mount point (a mount of its own, also a binding of the
+// folder's own file system); a name that cannot be looked at is no mount point.
+bool isMountPoint(int dirFd, const char* name);
+// The same for a path, looked at beside its folder (the last name not followed).
+bool isMountPoint(const std::string& path);
+
+// Removes the file name of the open folder dirFd as take allows, when it is on the folder's mount
+// (and is the file expected, when one is given: same device and inode).
+Outcome removeFile(int dirFd, const std::string& name, Take take, const Entry* expected = nullptr);
+// The same for a path: its folder is opened as it is named, the last name is not followed.
+Outcome removeFile(const std::string& path, Take take);
+
+// Removes the folder name of the open folder dirFd when it is empty, on the folder's mount, and the
+// folder expected (same device and inode), when one is given.
+Outcome removeFolder(int dirFd, const std::string& name, const Entry* expected = nullptr);
+
+// Removes the folder name of the open folder dirFd with all it holds: what is inside is removed as
+// it is (links as links), and nothing at all when a mount lies anywhere inside, or the folder is a
+// link, a mount point, or not the folder expected (same device and inode, when given).
+Outcome removeTree(int dirFd, const std::string& name, const Entry* expected = nullptr);
+Outcome removeTree(const std::string& path, const Entry* expected = nullptr);
+
+} // namespace pelko::sweep
