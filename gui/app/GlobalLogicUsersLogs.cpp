@@ -140,6 +140,9 @@ bool CGlobalLogic::usersLogsEvent(const LibraryEvent& e)
     case PELKO_EVENT_USER_DATA_RELOADED:
         logLogin();
         CStoreNotice::letGo();
+        // The user's saved views are in the library from now on: the list is read again on the
+        // GUI thread, whether start-up read it before the reload had them or after.
+        QMetaObject::invokeMethod(this, [this] { loadViewProjects(); });
         return true;
     case PELKO_EVENT_VIEW_PROJECT_REMOVED:
         if (e.d1) {

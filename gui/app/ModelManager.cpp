@@ -83,6 +83,8 @@ CModelManager::CModelManager()
     connect(logic, &CGlobalLogic::realPlayStarted, this, &CModelManager::onRealPlayStarted);
     connect(logic, &CGlobalLogic::realPlayStoped, this, &CModelManager::onRealPlayStoped);
     connect(logic, &CGlobalLogic::viewProjectAdded, this, &CModelManager::onViewProjectAdded);
+    // The list is read whole again when the user's data is reloaded: it starts empty each time.
+    connect(logic, &CGlobalLogic::clearViewProjects, this, &CModelManager::onClearViewProjects);
     connect(logic, &CGlobalLogic::searchedOneDevice, this, &CModelManager::onDeviceSearched);
     connect(logic, &CGlobalLogic::updateDeviceStatus, this, &CModelManager::onDeviceStatusChanged);
     connect(logic, &CGlobalLogic::updateDeviceInfo, this, &CModelManager::onUpdateDeviceInfo);

@@ -105,6 +105,7 @@ public slots:
     void onDeviceStatusChanged(long deviceID, int state);
     void onStartSearchDevice();
     void onViewProjectAdded(int id, QString name);
+    void onClearViewProjects();
     void onAlarmInfo(Pelko_LogInfo alarm);
     void onProcessSatusChanged(int row, bool processed);
     void onClearList();

@@ -138,3 +138,8 @@ void CModelManager::onViewProjectAdded(int id, QString name)
     item->setData(id, ModelRole::ViewIdOrProcessed);
     m_viewListModel->appendRow(item);
 }
+
+void CModelManager::onClearViewProjects()
+{
+    m_viewListModel->removeRows(0, m_viewListModel->rowCount());
+}

@@ -59,6 +59,7 @@ CDisplayWidget::CDisplayWidget(QWidget* parent, int gridMode, int firstWindow, i
     connect(this, &CDisplayWidget::changeWindowMode, this, &CDisplayWidget::setWindowMode);
     connect(m_grid, &CVideoWnd::activeWnd, this, &CDisplayWidget::activeWnd);
     connect(m_grid, &CVideoWnd::activeWnd, this, &CDisplayWidget::onActiveWnd);
+    connect(m_grid, &CVideoWnd::activeWndPressedAgain, this, &CDisplayWidget::activeWndPressedAgain);
     connect(m_grid, &CVideoWnd::wndBtnClicked, this, &CDisplayWidget::onVideoOpration);
     connect(m_grid, &CVideoWnd::ptzContral, this, &CDisplayWidget::ptzControl);
     connect(m_grid, &CVideoWnd::cruiseControl, this, &CDisplayWidget::cruiseControl);
@@ -130,6 +131,11 @@ bool CDisplayWidget::isActivePlaying() const
 bool CDisplayWidget::isChannelShown(long device, int channel) const
 {
     return m_grid->isChannelShown(device, channel);
+}
+
+int CDisplayWidget::shownChannelIndex(long device, int channel) const
+{
+    return m_grid->shownChannelIndex(device, channel);
 }
 
 int CDisplayWidget::getWindowTag(int index) const

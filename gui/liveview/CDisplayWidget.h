@@ -35,6 +35,8 @@ public:
     void activeNext(bool send);
     bool isActivePlaying() const;
     bool isChannelShown(long device, int channel) const;
+    // The index of the shown cell that plays the channel, -1 when none does.
+    int shownChannelIndex(long device, int channel) const;
     // The tag of the channel the cell shows (device | channel << 24), 0 when none.
     int getWindowTag(int index) const;
     void setRecordState(int index, bool recording);
@@ -53,6 +55,8 @@ signals:
     void changeWindowMode(int count);
     void maximizeWindow(bool on);
     void activeWnd(int index);
+    // A press in the cell that already was the active one (the grid's activeWndPressedAgain).
+    void activeWndPressedAgain(int index);
     void capture(int index);
     void startRecord(int index);
     void stopRecord(int index);

@@ -536,15 +536,20 @@ int CVideoWnd::gridMode() const
 
 bool CVideoWnd::isChannelShown(long deviceID, int channel) const
 {
+    return shownChannelIndex(deviceID, channel) >= 0;
+}
+
+int CVideoWnd::shownChannelIndex(long deviceID, int channel) const
+{
     CVideoWindow* current = currentPage();
     const int n = current ? std::min(current->shownCount(), d->inUseCount) : 0;
     for (int i = 0; i < n; ++i) {
         CVideoWidget* window = d->pool.at(i);
         const int tag = window->channelTag();
         if (window->isPlaying() && (tag & 0xFFFFFF) == deviceID && (tag >> 24) == channel)
-            return true;
+            return i;
     }
-    return false;
+    return -1;
 }
 
 QMap<void*, CVideoWidget*> CVideoWnd::wndMap() const
@@ -658,8 +663,11 @@ void CVideoWnd::onRealResolutionChanged(int index, int width, int height)
 
 void CVideoWnd::slot_setActiveWnd(void* handle)
 {
-    if (handle == d->activeHandle)
+    if (handle == d->activeHandle) {
+        if (CVideoWidget* window = widgetByWnd(handle))
+            emit activeWndPressedAgain(window->windowIndex());
         return;
+    }
     CVideoWidget* window = widgetByWnd(handle);
     if (!window)
         return;

@@ -104,6 +104,8 @@ public:
     int pageWndCount(int page) const;
     int pageCount() const;
     bool isChannelShown(long deviceID, int channel) const;
+    // The index of the shown window that plays the channel, -1 when none does.
+    int shownChannelIndex(long deviceID, int channel) const;
     QMap<void*, CVideoWidget*> wndMap() const;
     CVideoWindow* page(int index) const;
     int createdCount() const;
@@ -148,6 +150,9 @@ signals:
     void sig_DoubleClickChangedStreamType(void* handle, int viewMode);
     void sig_onSetRender(int window, bool on);
     void activeWnd(int index);
+    // The user pressed in the window that already was the active one: nothing changed in the
+    // grid, but an owner that follows the user's choice may want to know.
+    void activeWndPressedAgain(int index);
 
 public slots:
     void moveAnyBar();

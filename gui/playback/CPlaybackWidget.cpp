@@ -109,6 +109,8 @@ void CPlaybackWidget::connectParts()
     connect(m_searchToggle, &QToolButton::toggled, m_searchTabs, &QWidget::setHidden);
     connect(m_recordToggle, &QToolButton::toggled, this, &CPlaybackWidget::onToggleRecordPannel);
     connect(m_displayWidget, &CDisplayWidget::activeWnd, this, &CPlaybackWidget::onActiveWnd);
+    // A click in the window the next row goes to (the active one) gives it the bar as well.
+    connect(m_displayWidget, &CDisplayWidget::activeWndPressedAgain, this, &CPlaybackWidget::onActiveWnd);
     connect(m_displayWidget, &CDisplayWidget::activeWnd, m_recordTime,
             &CPlaybackRecordTime::onChangeCurrentItem);
     connect(this, &CPlaybackWidget::preSearchRecord, m_recordList, &CPlaybackRecordList::onClearRecordList);
@@ -297,10 +299,14 @@ void CPlaybackWidget::onPlaybackRecordsByFile(QList<Pelko_RecordInfo> records)
         // A local recording ends the checks.
         if (record.Source == 0)
             break;
-        if (m_displayWidget->isChannelShown(record.DeviceID, record.Channel)) {
+        const int shownAt = m_displayWidget->shownChannelIndex(record.DeviceID, record.Channel);
+        if (shownAt >= 0) {
             showMessage(tr("Device %1 channel %2 is playing, close this channel first please")
                             .arg(playback::deviceName(record.DeviceID))
                             .arg(record.Channel + 1));
+            // The bar goes to the window that plays the channel the row asked for: its buttons
+            // pause, resume and stop that playback, and the next row still goes where it would.
+            followWithPlayBar(m_firstWnd + shownAt);
             return;
         }
     }

@@ -187,6 +187,9 @@ TarvoServices defaultTarvoServices()
     services.createModels = [] { CModelManager::instance(); };
     services.releaseModels = [] { CModelManager::releaseInstance(); };
     services.setSoundDir = [](const QString& dir) { CGlobalData::instance()->setSoundDir(dir); };
+    // The saved views as the library has them now; the facade reads them again when the user's
+    // data has been reloaded, so the list is whole whichever comes first.
+    services.loadViewProjects = [] { CGlobalLogic::instance()->loadViewProjects(); };
     services.loadPreview = [](const QString& userDir, QWidget* mainWindow) {
         // The windows read wait for their devices: the facade reopens them as each comes online.
         CGlobalData* data = CGlobalData::instance();

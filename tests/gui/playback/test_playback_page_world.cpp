@@ -968,6 +968,122 @@ private slots:
         QVERIFY(sliderStands());
     }
 
+    // A row double-clicked while its channel, or another, plays in the first window, that window
+    // playing or paused, with the bar on it and the empty second window chosen for the next row,
+    // or the second window clicked, or the first: a row of the playing channel is refused aloud
+    // and the bar goes to the window that plays it; a row of another channel plays in the window
+    // "Next row" named and the bar goes with it; "Next row" names the window the next double click
+    // uses, and a click on that window gives it the bar.
+    void aRowOfAPlayingChannel_data()
+    {
+        QTest::addColumn<bool>("sameChannel");
+        QTest::addColumn<int>("clicked"); // the window clicked before the row: 0 none
+        QTest::addColumn<bool>("paused");
+        for (const bool same : {true, false}) {
+            for (const int clicked : {0, 257, 256}) {
+                for (const bool paused : {false, true}) {
+                    const QString name =
+                        QStringLiteral("%1 channel, %2, %3")
+                            .arg(same ? QStringLiteral("same") : QStringLiteral("other"),
+                                 clicked == 0     ? QStringLiteral("bar on the playing window")
+                                 : clicked == 257 ? QStringLiteral("the empty next window clicked")
+                                                  : QStringLiteral("the playing window clicked"),
+                                 paused ? QStringLiteral("paused") : QStringLiteral("playing"));
+                    QTest::newRow(qPrintable(name)) << same << clicked << paused;
+                }
+            }
+        }
+    }
+    void aRowOfAPlayingChannel()
+    {
+        QFETCH(bool, sameChannel);
+        QFETCH(int, clicked);
+        QFETCH(bool, paused);
+        CPlaybackWidget* p = page();
+        QToolButton* play = p->toolPanel()->button(CPlaybackToolBtnPanel::PlayButton);
+        QLabel* windows = p->toolPanel()->windowsLabel();
+        CVideoWnd* grid = p->displayWidget()->grid();
+        const auto clickCell = [&](int window, QPoint at) {
+            CVideoWidget* cell = grid->widgetByWnd(grid->wndAt(window - 256));
+            return cell && pelko::test::clickOnScreen(cell->surface(), at);
+        };
+        const auto labels = [windows] { return windows->text(); };
+        const auto names = [](int buttons, int next) {
+            return QStringLiteral("Buttons: %1\nNext row: %2").arg(buttons - 255).arg(next - 255);
+        };
+        QVERIFY(searchDevice({0, 1}, now() - 6 * 3600, now()));
+        QList<int> zero;
+        for (int row = 0; row < p->recordList()->model()->rowCount(); ++row) {
+            const QStandardItem* item = p->recordList()->model()->item(row);
+            if (item->data(RecordChannelRole).toInt() == 0 && item->data(RecordTypeRole).toInt() != 2)
+                zero << row;
+        }
+        QVERIFY2(zero.size() >= 2, qPrintable(QString::number(zero.size())));
+        const int other = rowOf(1, 3);
+        QVERIFY(other >= 0);
+
+        // The recorder's first channel plays in the first window, chosen for it.
+        QVERIFY(clickCell(256, QPoint(80, 80)));
+        QVERIFY(pagetest::waitUntil([&] { return p->currentWnd() == 256; }));
+        QVERIFY(doubleClickRowOnScreen(zero[0]));
+        QVERIFY(pagetest::waitUntil([] { return status(256) == 1 && windowShowsPlaying(0); }, 15000));
+        QVERIFY(pagetest::waitUntil([&] { return p->playBarWnd() == 256 && p->currentWnd() == 257; }));
+        if (paused) {
+            QVERIFY(pelko::test::clickOnScreen(play));
+            QVERIFY(pagetest::waitUntil([] { return status(256) == 2; }));
+        }
+        if (clicked != 0) {
+            QVERIFY(clickCell(clicked, QPoint(20, 20)));
+            QVERIFY(pagetest::waitUntil([&] { return p->playBarWnd() == clicked; }));
+        }
+        const int next = p->currentWnd();
+        QCOMPARE(labels(), names(clicked != 0 ? clicked : 256, next));
+
+        QStringList told;
+        QObject listening;
+        connect(FancyMessageBox::instance(), &FancyMessageBox::messageShown, &listening,
+                [&told](const QString& text) { told << text; });
+        QVERIFY(doubleClickRowOnScreen(sameChannel ? zero[1] : other));
+        // Where the row's channel plays, and the window the next row goes to then.
+        const int plays = sameChannel ? 256 : next;
+        const int nextAfter = sameChannel ? next : next + 1;
+        QVERIFY2(pagetest::waitUntil(
+                     [&] { return p->playBarWnd() == plays && labels() == names(plays, nextAfter); }, 15000),
+                 qPrintable(labels()));
+        if (sameChannel) {
+            QVERIFY(pagetest::waitUntil([&] { return !told.isEmpty(); }));
+            QCOMPARE(told, QStringList{QStringLiteral(
+                               "Device Lobby NVR channel 1 is playing, close this channel first please")});
+            QCOMPARE(status(256), paused ? 2 : 1);
+        } else {
+            QVERIFY(pagetest::waitUntil([&] { return status(plays) == 1 && windowShowsPlaying(plays - 256); },
+                                        15000));
+            QCOMPARE(p->displayWidget()->getWindowTag(plays - 256), int(lobby() | 1 << 24));
+            if (plays != 256)
+                QCOMPARE(status(256), paused ? 2 : 1);
+            QVERIFY2(told.isEmpty(), qPrintable(told.join(QLatin1Char('\n'))));
+        }
+        // Nothing plays anywhere else.
+        for (int window = 256; window < 260; ++window) {
+            if (window != 256 && window != plays)
+                QCOMPARE(status(window), 0);
+        }
+        // The play button offers what the window the bar names allows.
+        const bool playing = status(plays) == 1;
+        QVERIFY(pagetest::waitUntil([&] {
+            return play->isChecked() == playing &&
+                   play->toolTip() == tipFor(playing ? "Pause" : "Play", plays);
+        }));
+        if (playing)
+            QVERIFY(sliderMovesOn());
+
+        // The window "Next row" names, clicked, has the bar.
+        QVERIFY(clickCell(nextAfter, QPoint(60, 40)));
+        QVERIFY2(pagetest::waitUntil(
+                     [&] { return p->playBarWnd() == nextAfter && labels() == names(nextAfter, nextAfter); }),
+                 qPrintable(labels()));
+    }
+
     // The slider stands for the current window: an empty window shows an empty slider, a window
     // made current again shows its own place, and a new search that closed every playback leaves
     // it empty.

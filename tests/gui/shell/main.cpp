@@ -51,7 +51,8 @@ int main(int argc, char** argv)
 
     // The classes that press through the X server run on a desktop of their own (the window
     // manager when asked for), also within a whole run; CTest gives them the xcb platform.
-    const bool desktopClass = argc > 1 && std::strcmp(argv[1], "TestWizardMove") == 0;
+    const bool desktopClass = argc > 1 && (std::strcmp(argv[1], "TestWizardMove") == 0 ||
+                                           std::strcmp(argv[1], "TestSavedViewsAfterRestart") == 0);
     if ((desktopClass || qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("xcb")) &&
         !pelko::test::startOwnDesktop()) {
         std::fprintf(stderr, "the test's own X server or window manager did not start\n");
