@@ -34,6 +34,15 @@ public:
     // the report); false when there was none. Only a report that is a regular file of the
     // program's user, under its one name, is read.
     static bool reportRestore(QWidget* parent);
+    // The note a backup keeps in the application folder while it is under way (its folder, its
+    // user and its id, one a line); one left behind is a backup that was stopped.
+    static QString backupNotePath();
+    // Writes that note for a backup of userName into folder, named id in its list.
+    static bool noteBackupUnderWay(const QString& folder, const QString& userName, const QString& id);
+    // At start-up: tells the user of a backup that was stopped on its way, and which backup its
+    // folder holds whole (the new one when it had got that far, else the earlier one); false when
+    // there was none. The note goes once it has been shown.
+    static bool reportInterruptedBackup(QWidget* parent);
     // At start-up, before anything of a user's is read: the users folder's lock, held shared for
     // the program's run so that no restore works on a user folder meanwhile. Taken once no restore
     // works there (waiting up to waitMs); what a restore that was stopped left is settled first
