@@ -395,7 +395,29 @@ bool writeReport(const std::string& appDir, const std::string& backup, const std
     const bool done = outcome == "done";
     std::string path = done ? doneReportPath(appDir) : failedReportPath(appDir);
     if (kind == Report::Add) {
-        // Beside the reports already there: each restore settled is told.
+        // A report of the same restore (its backup and user folder) already there is replaced: a
+        // restore is told once, with what is known of it last.
+        if (DIR* dir = opendir(appDir.c_str())) {
+            std::vector<std::string> same;
+            while (dirent* entry = readdir(dir)) {
+                if (!isReportName(entry->d_name))
+                    continue;
+                const std::string other = appDir + "/" + entry->d_name;
+                char head[8192];
+                const int fd = open(other.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+                if (fd < 0)
+                    continue;
+                const ssize_t n = pread(fd, head, sizeof head, 0);
+                close(fd);
+                const std::string prefix = backup + "\n" + user + "\n";
+                if (n >= ssize_t(prefix.size()) && std::string(head, prefix.size()) == prefix)
+                    same.push_back(other);
+            }
+            closedir(dir);
+            for (const std::string& other : same)
+                unlink(other.c_str());
+        }
+        // Beside the reports of other restores: each restore settled is told.
         const std::string stem = appDir + (done ? "/restore-done" : "/restore-failed");
         for (int n = 2; exists(path) && n < 1000; ++n)
             path = stem + "-" + std::to_string(n) + ".txt";
