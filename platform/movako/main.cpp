@@ -1,5 +1,8 @@
 // Stand-in restore program. Started detached as Movako <backup folder> <user folder> by the program
 // that then ends, it:
+//   0. holds the note the program left of the restore it asked for (restore-asked.txt in the
+//      application folder) locked until its end, and removes it once its report is on the disk: a
+//      restore that ends without a report is told at the program's next start;
 //   1. writes its arguments, one a line, to movako-args.txt in its own folder;
 //   2. waits until the program instance that asked for the restore has ended: the process named by
 //      MOVAKO_PROGRAM_PID, watched through a pidfd (at most MOVAKO_WAIT_MS, default 30000 ms; it
@@ -9,7 +12,9 @@
 //   3. checks the whole backup before anything is replaced: the files the backup's list names (or,
 //      for a folder without a list, its *.db, *.ini and *.xml files and the pictures of its "maps"
 //      folder) must each be a regular file, not a link, within the size its reader in the program
-//      takes (platform/fileguard), and a database must be one. One refused file and nothing is
+//      takes (platform/fileguard), and a database must be one; a file the list names by its size
+//      and digest (a backup committed whole) must be that file, taken from the temporary it still
+//      lies under when the backup was stopped after its commit. One refused file and nothing is
 //      restored;
 //   4. takes the users folder's lock, which the program holds while it runs (at most
 //      MOVAKO_WAIT_MS; "program still running" otherwise), and keeps it to its end;
@@ -29,7 +34,9 @@
 // restored. Each holds the backup folder, the user folder and the outcome, one a line ("done";
 // "program still running", "not a folder", "files refused", "not staged"; "not undone" when the
 // user folder could be neither swapped nor put back, with where the data are), then the refused
-// files or the failed step, one a line. A new report takes the other one away.
+// files or the failed step, one a line. A new report takes the other one away. Its journal goes only
+// once the report is on the disk, so a report that could not be written is written at the next
+// start.
 // Exit code: 0 restored, 1 nothing restored, 2 a wrong command line.
 #include "platform/backupfolder/BackupFolder.h"
 #include "platform/backupfolder/RestoreJournal.h"
